@@ -1,0 +1,53 @@
+// Language tables: kgLang (tag, tag length, LCID) and kgPWM.
+#include "Foundation/Language.h"
+
+const SLangEntry kgLang[kLangRows] = {
+    {"neutral", 7, 0x0000}, {"af", 2, 0x0036},      {"sq", 2, 0x001C},    {"ar-dz", 5, 0x1401},
+    {"ar-bh", 5, 0x3C01},   {"ar-eg", 5, 0x0C01},   {"ar-eg", 5, 0x0801}, {"ar-jo", 5, 0x2C01},
+    {"ar-kw", 5, 0x3401},   {"ar-lb", 5, 0x3001},   {"ar-lb", 5, 0x1001}, {"ar-ma", 5, 0x1801},
+    {"ar-om", 5, 0x2001},   {"ar-qa", 5, 0x4001},   {"ar-sa", 5, 0x0401}, {"ar-sy", 5, 0x2801},
+    {"ar-tn", 5, 0x1C01},   {"ar-ae", 5, 0x3801},   {"ar-ye", 5, 0x2401}, {"ar", 2, 0x0001},
+    {"hy", 2, 0x002B},      {"az", 2, 0x082C},      {"az", 2, 0x042C},    {"eu", 2, 0x002D},
+    {"be", 2, 0x0023},      {"bn", 2, 0x0045},      {"bg", 2, 0x0002},    {"ca", 2, 0x0003},
+    {"zh", 2, 0x0004},      {"zh-hans", 7, 0x0804}, {"zh-cn", 5, 0x0804}, {"zh-sg", 5, 0x1004},
+    {"zh-hant", 7, 0x0404}, {"zh-hk", 5, 0x0C04},   {"zh-tw", 5, 0x0404}, {"zh-mo", 5, 0x0404},
+    {"hr", 2, 0x001A},      {"cs", 2, 0x0005},      {"da", 2, 0x0006},    {"nl-be", 5, 0x0813},
+    {"nl", 2, 0x0413},      {"en-au", 5, 0x0C09},   {"en-bz", 5, 0x2809}, {"en-ca", 5, 0x1009},
+    {"en-ie", 5, 0x1809},   {"en-jm", 5, 0x2009},   {"en-nz", 5, 0x1409}, {"en-ph", 5, 0x3409},
+    {"en-za", 5, 0x1C09},   {"en-tt", 5, 0x2C09},   {"en-gb", 5, 0x0809}, {"en-us", 5, 0x0409},
+    {"en-zw", 5, 0x3009},   {"en", 2, 0x0009},      {"et", 2, 0x0025},    {"fo", 2, 0x0038},
+    {"fa", 2, 0x0029},      {"fi", 2, 0x000B},      {"fr-be", 5, 0x080C}, {"fr-ca", 5, 0x0C0C},
+    {"fr", 2, 0x040C},      {"fr-lu", 5, 0x140C},   {"fr-mc", 5, 0x180C}, {"fr-ch", 5, 0x100C},
+    {"ka", 2, 0x0037},      {"de-at", 5, 0x0C07},   {"de", 2, 0x0407},    {"de-de", 5, 0x0407},
+    {"de-li", 5, 0x1407},   {"de-lu", 5, 0x1007},   {"de-ch", 5, 0x0807}, {"el", 2, 0x0008},
+    {"gu", 2, 0x0047},      {"he", 2, 0x000D},      {"hi", 2, 0x0039},    {"hu", 2, 0x000E},
+    {"is", 2, 0x000F},      {"id", 2, 0x0021},      {"it", 2, 0x0410},    {"it-ch", 5, 0x0810},
+    {"ja", 2, 0x0011},      {"kn", 2, 0x004B},      {"kk", 2, 0x003F},    {"x-kok", 5, 0x0057},
+    {"ko", 2, 0x0412},      {"la", 2, 0x00C8},      {"lv", 2, 0x0026},    {"lt", 2, 0x0427},
+    {"mk", 2, 0x002F},      {"ms", 2, 0x083E},      {"ms", 2, 0x043E},    {"ml", 2, 0x004C},
+    {"mt", 2, 0x003A},      {"mr", 2, 0x004E},      {"ne", 2, 0x0061},    {"no", 2, 0x0414},
+    {"no", 2, 0x0814},      {"or", 2, 0x0048},      {"pl", 2, 0x0015},    {"pt-br", 5, 0x0416},
+    {"pt", 2, 0x0816},      {"pa", 2, 0x0046},      {"rm", 2, 0x0017},    {"ro-mo", 5, 0x0018},
+    {"ro", 2, 0x0018},      {"ru-mo", 5, 0x0019},   {"ru", 2, 0x0019},    {"sz", 2, 0x003B},
+    {"sa", 2, 0x004F},      {"sr", 2, 0x0C1A},      {"sr", 2, 0x081A},    {"sk", 2, 0x001B},
+    {"sl", 2, 0x0024},      {"sb", 2, 0x002E},      {"es-ar", 5, 0x2C0A}, {"es-bo", 5, 0x400A},
+    {"es-cl", 5, 0x340A},   {"es-co", 5, 0x240A},   {"es-cr", 5, 0x140A}, {"es-do", 5, 0x1C0A},
+    {"es-ec", 5, 0x300A},   {"es-sv", 5, 0x440A},   {"es-gt", 5, 0x100A}, {"es-hn", 5, 0x480A},
+    {"es-mx", 5, 0x080A},   {"es-ni", 5, 0x4C0A},   {"es-pa", 5, 0x180A}, {"es-py", 5, 0x3C0A},
+    {"es-pe", 5, 0x280A},   {"es-pr", 5, 0x500A},   {"es", 2, 0x040A},    {"es-uy", 5, 0x380A},
+    {"es-ve", 5, 0x200A},   {"es-es", 5, 0x540A},   {"sx", 2, 0x0030},    {"sw", 2, 0x0041},
+    {"sv-fi", 5, 0x081D},   {"sv", 2, 0x041D},      {"ta", 2, 0x0049},    {"tt", 2, 0x0044},
+    {"te", 2, 0x004A},      {"th", 2, 0x001E},      {"ts", 2, 0x0031},    {"tn", 2, 0x0032},
+    {"tr", 2, 0x001F},      {"uk", 2, 0x0022},      {"ur", 2, 0x0020},    {"uz", 2, 0x0843},
+    {"uz", 2, 0x0443},      {"vi", 2, 0x002A},      {"xh", 2, 0x0034},    {"zu", 2, 0x0035},
+};
+
+// Searched in order; a language of "" matches any language.
+const SPrimaryWritingMode kgPWM[kPWMRows] = {
+    {"ja", KW_PAGE_PROGRESSION_DIRECTION_RTL, KW_WRITING_MODE_VERTICAL_RL},
+    {"zh", KW_PAGE_PROGRESSION_DIRECTION_RTL, KW_WRITING_MODE_VERTICAL_RL},
+    {"ko", KW_PAGE_PROGRESSION_DIRECTION_RTL, KW_WRITING_MODE_VERTICAL_RL},
+    {"", KW_PAGE_PROGRESSION_DIRECTION_LTR, KW_WRITING_MODE_HORIZONTAL_LR},
+    {"", KW_PAGE_PROGRESSION_DIRECTION_DEFAULT, KW_WRITING_MODE_HORIZONTAL_LR},
+    {"", KW_PAGE_PROGRESSION_DIRECTION_RTL, KW_WRITING_MODE_HORIZONTAL_RL},
+};

@@ -1,0 +1,158 @@
+#include "SystemUnix/RawFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kAccessMask = 0x3;
+constexpr uint32_t kAccessRead = 1;
+constexpr uint32_t kAccessWrite = 2;
+constexpr uint32_t kAccessReadWrite = 3;
+constexpr uint32_t kCreationMask = 0x1C;
+constexpr uint32_t kCreateNew = 4;        // creation value 1
+constexpr uint32_t kCreateAlways = 20;    // creation value 5
+constexpr uint32_t kCreateAppend = 12;    // creation value 3
+constexpr uint32_t kDeleteOnClose = 0x80;
+
+int stdio_origin(ERawFileSeekRef ref) {
+  switch (ref) {
+    case RAWFILE_SEEK_CUR: return SEEK_CUR;
+    case RAWFILE_SEEK_END: return SEEK_END;
+    default: return SEEK_SET;
+  }
+}
+
+}  // namespace
+
+RawFile::RawFile(const char* path, uint32_t flags, uint32_t unused) {
+  Open(path, flags, unused);
+}
+
+RawFile::~RawFile() { Close(); }
+
+void RawFile::initialize() {
+  stream_ = nullptr;
+  name_ = nullptr;
+  delete_on_close_ = false;
+}
+
+#ifdef FRAMEWORK_CONVERTER
+// The converter opens files for update wherever it may write: access 2 and 3
+// read as well, creation values 1 and 5 create for update, and creation
+// value 3 appends.
+void RawFile::system_open_mode_stdio(uint32_t flags, char* mode) {
+  const uint32_t creation = flags & kCreationMask;
+  const char* text = "";
+  switch (flags & kAccessMask) {
+    case kAccessRead: text = "rb"; break;
+    case kAccessWrite:
+    case kAccessReadWrite: text = "rb+"; break;
+    default: break;
+  }
+  if (creation == kCreateNew || creation == kCreateAlways) text = "wb+";
+  else if (creation == kCreateAppend) text = "a+";
+  std::strcpy(mode, text);
+}
+#else
+// Creation values 1 and 5 create the file anew (or empty it). A request
+// that reads as well as writes keeps its reading side ("w+b"), so a file
+// created for read and write can be read back.
+void RawFile::system_open_mode_stdio(uint32_t flags, char* mode) {
+  const uint32_t access = flags & kAccessMask;
+  const uint32_t creation = flags & kCreationMask;
+  const char* text = "";
+  switch (access) {
+    case kAccessRead: text = "rb"; break;
+    case kAccessWrite: text = "wb"; break;
+    case kAccessReadWrite: text = "r+b"; break;
+    default: break;
+  }
+  if (creation == kCreateNew || creation == kCreateAlways)
+    text = access == kAccessReadWrite ? "w+b" : "wb";
+  std::strcpy(mode, text);
+}
+#endif
+
+bool RawFile::Open(const char* path, uint32_t flags, uint32_t /*unused*/) {
+  if (stream_ != nullptr || path == nullptr) return false;
+  char mode[4];
+  system_open_mode_stdio(flags, mode);
+  if (mode[0] == '\0') return false;  // access 0 without a creation value
+
+  // The path goes to the system exactly as given: names are UTF-8 bytes.
+  FILE* stream = std::fopen(path, mode);
+#ifndef FRAMEWORK_CONVERTER
+  // Read and write on a missing file creates it. Only a missing file is
+  // created: an existing file that could not be opened is never emptied.
+  if (stream == nullptr && (flags & kAccessMask) == kAccessReadWrite && errno == ENOENT)
+    stream = std::fopen(path, "w+b");
+#endif
+  if (stream == nullptr) return false;
+
+  char* name = strdup(path);
+  if (name == nullptr) {
+    std::fclose(stream);
+    return false;
+  }
+  stream_ = stream;
+  name_ = name;
+  delete_on_close_ = (flags & kDeleteOnClose) != 0;
+  return true;
+}
+
+uint32_t RawFile::Read(void* buffer, uint32_t count) {
+  if (stream_ == nullptr || buffer == nullptr) return 0;
+  return static_cast<uint32_t>(std::fread(buffer, 1, count, stream_));
+}
+
+uint32_t RawFile::Write(const void* bytes, uint32_t count) {
+  if (stream_ == nullptr || bytes == nullptr) return 0;
+  return static_cast<uint32_t>(std::fwrite(bytes, 1, count, stream_));
+}
+
+int32_t RawFile::Seek(int32_t offset, ERawFileSeekRef ref) {
+  if (stream_ == nullptr) return 0;
+  const int origin = stdio_origin(ref);
+#ifdef FRAMEWORK_CONVERTER
+  if (std::fseek(stream_, offset, origin) != 0) return -1;
+#else
+  // A failed seek is not reported: the answer is wherever the stream stands.
+  std::fseek(stream_, 0, origin);
+  std::fseek(stream_, offset, origin);
+#endif
+  return static_cast<int32_t>(std::ftell(stream_));
+}
+
+uint32_t RawFile::Size() const {
+  if (stream_ == nullptr) return 0;
+  const long position = std::ftell(stream_);
+  if (position < 0 || std::fseek(stream_, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(stream_);
+  std::fseek(stream_, position, SEEK_SET);
+  return size < 0 ? 0 : static_cast<uint32_t>(size);
+}
+
+bool RawFile::SetSize(uint32_t size) {
+  if (stream_ == nullptr) return false;
+  if (Size() == size) return true;
+  if (std::fflush(stream_) != 0) return false;
+  // Truncate through the open descriptor: it is the file this object holds,
+  // whatever has happened to its name since.
+  return ftruncate(fileno(stream_), static_cast<off_t>(size)) == 0;
+}
+
+void RawFile::Flush() {
+  if (stream_ != nullptr) std::fflush(stream_);
+}
+
+void RawFile::Close() {
+  if (stream_ == nullptr) return;
+  std::fclose(stream_);
+  if (delete_on_close_ && name_ != nullptr) std::remove(name_);
+  std::free(name_);
+  initialize();
+}

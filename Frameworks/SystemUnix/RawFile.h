@@ -1,0 +1,56 @@
+// The framework's file object: a thin owner of a C stdio stream.
+//
+// Open flags (unsigned 32-bit):
+//   bits 0-1  access: 1 read ("rb"), 2 write ("wb"), 3 read and write
+//             ("r+b"; a missing file is created with "w+b")
+//   bits 2-4  creation: (flags & 0x1C) == 4 or 20 forces "wb" (create anew
+//             or empty; "w+b" with access 3); other values keep the
+//             access mode
+// The converter variant maps access 1 to "rb", 2 and 3 to "rb+", creation
+// values 1 and 5 to "wb+" and 3 to "a+", never retries, and Seek answers -1
+// when the seek fails.
+//   bit 7     delete the file when it is closed
+// Paths are used exactly as given (UTF-8 bytes).
+//
+// Failure: Open returns false and leaves no file; the other operations on a
+// closed object return 0 or do nothing. Nothing is reported through Error.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+enum ERawFileSeekRef : int32_t {
+  RAWFILE_SEEK_SET = 0,
+  RAWFILE_SEEK_CUR = 1,
+  RAWFILE_SEEK_END = 2,
+};
+
+class RawFile {
+public:
+  RawFile() = default;
+  RawFile(const char* path, uint32_t flags, uint32_t unused);
+  ~RawFile();
+
+  RawFile(const RawFile&) = delete;
+  RawFile& operator=(const RawFile&) = delete;
+
+  // Clears the fields without closing anything.
+  void initialize();
+  bool Open(const char* path, uint32_t flags, uint32_t unused);
+  bool Valid() const { return stream_ != nullptr; }
+  uint32_t Read(void* buffer, uint32_t count);
+  uint32_t Write(const void* bytes, uint32_t count);
+  int32_t Seek(int32_t offset, ERawFileSeekRef ref);
+  uint32_t Size() const;
+  bool SetSize(uint32_t size);
+  void Flush();
+  void Close();
+
+  // Writes the stdio mode that Open derives from flags (buffer >= 4 bytes).
+  static void system_open_mode_stdio(uint32_t flags, char* mode);
+
+private:
+  FILE* stream_ = nullptr;
+  char* name_ = nullptr;  // the path as given to Open (strdup)
+  bool delete_on_close_ = false;
+};

@@ -1,0 +1,233 @@
+#include "SystemUnix/RawFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RawFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "rawfile-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static void put(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string get(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path dir_;
+};
+
+struct ModeCase {
+  uint32_t flags;
+  const char* mode;
+};
+
+TEST(RawFileModeTest, ModeFollowsAccessAndCreationBits) {
+#ifdef FRAMEWORK_CONVERTER
+  const ModeCase cases[] = {
+      {1, "rb"},   {2, "rb+"}, {3, "rb+"}, {41, "rb"},  {54, "wb+"}, {55, "wb+"},
+      {0x4 | 1, "wb+"}, {0xC | 2, "a+"}, {0x80 | 1, "rb"}, {0, ""},
+  };
+#else
+  const ModeCase cases[] = {
+      {1, "rb"},        {2, "wb"},       {3, "r+b"},       {41, "rb"},
+      {54, "wb"},       {55, "w+b"},     {0x4 | 1, "wb"},  {0x14, "wb"},
+      {0xC | 2, "wb"},  {0x80 | 1, "rb"}, {0x8 | 3, "r+b"}, {0, ""},
+  };
+#endif
+  for (const ModeCase& c : cases) {
+    char mode[4] = "xyz";
+    RawFile::system_open_mode_stdio(c.flags, mode);
+    EXPECT_STREQ(mode, c.mode) << "flags " << c.flags;
+  }
+}
+
+TEST_F(RawFileTest, ReadOnMissingFileFailsAndLeavesNoFile) {
+  RawFile file;
+  EXPECT_FALSE(file.Open(path("missing").c_str(), 1, 0));
+  EXPECT_FALSE(file.Valid());
+  EXPECT_FALSE(fs::exists(path("missing")));
+  EXPECT_FALSE(file.Open(path("x").c_str(), 0, 0));  // access 0 is no request
+  EXPECT_FALSE(file.Open(nullptr, 2, 0));
+}
+
+TEST_F(RawFileTest, ReadWriteOnMissingFile) {
+  RawFile file;
+#ifdef FRAMEWORK_CONVERTER
+  // The converter does not create a missing file for read and write.
+  EXPECT_FALSE(file.Open(path("new").c_str(), 3, 0));
+  EXPECT_FALSE(fs::exists(path("new")));
+#else
+  ASSERT_TRUE(file.Open(path("new").c_str(), 3, 0));
+  EXPECT_EQ(fs::file_size(path("new")), 0u);
+  // Created for read and write: what was written reads back.
+  EXPECT_EQ(file.Write("abcdef", 6), 6u);
+  EXPECT_EQ(file.Seek(1, RAWFILE_SEEK_SET), 1);
+  char buffer[8] = {};
+  EXPECT_EQ(file.Read(buffer, 8), 5u);
+  EXPECT_STREQ(buffer, "bcdef");
+#endif
+}
+
+TEST_F(RawFileTest, ReadWriteKeepsExistingContent) {
+  put(path("f"), "0123456789");
+  RawFile file(path("f").c_str(), 0x8 | 3, 0);
+  ASSERT_TRUE(file.Valid());
+  EXPECT_EQ(file.Size(), 10u);
+  EXPECT_EQ(file.Seek(4, RAWFILE_SEEK_SET), 4);
+  EXPECT_EQ(file.Write("AB", 2), 2u);
+  file.Close();
+  EXPECT_EQ(get(path("f")), "0123AB6789");
+}
+
+TEST_F(RawFileTest, CreateFlagsEmptyAnExistingFile) {
+  put(path("log"), "old content");
+  RawFile file(path("log").c_str(), 54, 0);
+  ASSERT_TRUE(file.Valid());
+  EXPECT_EQ(file.Size(), 0u);
+  EXPECT_EQ(file.Write("new", 3), 3u);
+  file.Close();
+  EXPECT_EQ(get(path("log")), "new");
+}
+
+TEST_F(RawFileTest, DeleteOnCloseRemovesTheFile) {
+  {
+    RawFile file(path("a").c_str(), 54 | 0x80, 0);
+    ASSERT_TRUE(file.Valid());
+    file.Close();
+    EXPECT_FALSE(fs::exists(path("a")));
+    file.Close();  // closing twice does nothing
+  }
+  {
+    RawFile file(path("b").c_str(), 54 | 0x80, 0);
+    ASSERT_TRUE(file.Valid());
+    EXPECT_TRUE(fs::exists(path("b")));
+  }
+  EXPECT_FALSE(fs::exists(path("b")));
+  {
+    RawFile file(path("c").c_str(), 54, 0);
+    ASSERT_TRUE(file.Valid());
+  }
+  EXPECT_TRUE(fs::exists(path("c")));
+}
+
+TEST_F(RawFileTest, PathIsUsedAsGivenUtf8Bytes) {
+  // Non-ASCII names reach the file system byte for byte, never cut to 7 bits.
+  const std::string name = path("d\xC3\xA9j\xC3\xA0 vu \xF0\x9F\x93\x96.txt");
+  {
+    RawFile file(name.c_str(), 54 | 0x80, 0);
+    ASSERT_TRUE(file.Valid());
+    EXPECT_EQ(file.Write("x", 1), 1u);
+    file.Flush();
+    struct stat st;
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 1);
+    EXPECT_FALSE(fs::exists(path("dj vu .txt")));
+  }
+  EXPECT_FALSE(fs::exists(name));  // removed by the same name
+}
+
+TEST_F(RawFileTest, SeekFromEachReference) {
+  put(path("ten"), "0123456789");
+  RawFile file(path("ten").c_str(), 41, 0);
+  ASSERT_TRUE(file.Valid());
+  EXPECT_EQ(file.Seek(-2, RAWFILE_SEEK_END), 8);
+  EXPECT_EQ(file.Seek(-3, RAWFILE_SEEK_CUR), 5);
+  EXPECT_EQ(file.Seek(3, RAWFILE_SEEK_SET), 3);
+  EXPECT_EQ(file.Seek(6, static_cast<ERawFileSeekRef>(7)), 6);  // unknown: from start
+  char c = 0;
+  EXPECT_EQ(file.Read(&c, 1), 1u);
+  EXPECT_EQ(c, '6');
+  // Size leaves the position alone.
+  EXPECT_EQ(file.Size(), 10u);
+  EXPECT_EQ(file.Read(&c, 1), 1u);
+  EXPECT_EQ(c, '7');
+}
+
+TEST_F(RawFileTest, FailedSeek) {
+  put(path("ten"), "0123456789");
+  RawFile file(path("ten").c_str(), 41, 0);
+  ASSERT_TRUE(file.Valid());
+  ASSERT_EQ(file.Seek(4, RAWFILE_SEEK_SET), 4);
+#ifdef FRAMEWORK_CONVERTER
+  EXPECT_EQ(file.Seek(-20, RAWFILE_SEEK_SET), -1);
+#else
+  // Not reported: the answer is where the stream stands (at the origin).
+  EXPECT_EQ(file.Seek(-20, RAWFILE_SEEK_SET), 0);
+#endif
+}
+
+TEST_F(RawFileTest, SetSizeShrinksAndGrows) {
+  put(path("f"), "0123456789");
+  RawFile file(path("f").c_str(), 0x8 | 3, 0);
+  ASSERT_TRUE(file.Valid());
+  EXPECT_TRUE(file.SetSize(10));
+  EXPECT_TRUE(file.SetSize(4));
+  EXPECT_EQ(file.Size(), 4u);
+  EXPECT_EQ(fs::file_size(path("f")), 4u);
+  EXPECT_EQ(file.Seek(2, RAWFILE_SEEK_SET), 2);
+  char buffer[8] = {};
+  EXPECT_EQ(file.Read(buffer, 8), 2u);  // nothing past the new end
+  EXPECT_EQ(std::string(buffer), "23");
+  EXPECT_EQ(file.Seek(0, RAWFILE_SEEK_END), 4);
+  EXPECT_EQ(file.Read(buffer, 8), 0u);
+  EXPECT_TRUE(file.SetSize(6));
+  EXPECT_EQ(file.Size(), 6u);
+  file.Close();
+  EXPECT_EQ(get(path("f")), std::string("0123\0\0", 6));
+}
+
+TEST_F(RawFileTest, SetSizeWritesBufferedBytesFirst) {
+  RawFile file(path("f").c_str(), 54, 0);
+  ASSERT_TRUE(file.Valid());
+  EXPECT_EQ(file.Write("abcdefgh", 8), 8u);
+  EXPECT_TRUE(file.SetSize(3));
+  file.Close();
+  EXPECT_EQ(get(path("f")), "abc");
+}
+
+TEST_F(RawFileTest, ClosedFileAnswersZero) {
+  RawFile file;
+  char buffer[4];
+  EXPECT_FALSE(file.Valid());
+  EXPECT_EQ(file.Read(buffer, 4), 0u);
+  EXPECT_EQ(file.Write("abcd", 4), 0u);
+  EXPECT_EQ(file.Seek(2, RAWFILE_SEEK_SET), 0);
+  EXPECT_EQ(file.Size(), 0u);
+  EXPECT_FALSE(file.SetSize(0));
+  file.Flush();
+  file.Close();
+}
+
+TEST_F(RawFileTest, OpenOnOpenObjectFails) {
+  put(path("one"), "1");
+  put(path("two"), "22");
+  RawFile file(path("one").c_str(), 41, 0);
+  ASSERT_TRUE(file.Valid());
+  EXPECT_FALSE(file.Open(path("two").c_str(), 41, 0));
+  EXPECT_EQ(file.Size(), 1u);  // still the first file
+  file.Close();
+  EXPECT_TRUE(file.Open(path("two").c_str(), 41, 0));
+  EXPECT_EQ(file.Size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+// bookdump subcommands. Each takes the arguments after its own name and
+// returns the process exit code (0 success, 1 failure, 2 bad usage).
+#pragma once
+
+int bookdump_errline(int argc, char** argv);
+int bookdump_md5(int argc, char** argv);
+int bookdump_pdb(int argc, char** argv);

@@ -1,0 +1,40 @@
+// bookdump: prints what the system reads and writes.
+#include <cstdio>
+#include <cstring>
+
+#include "Subcommands.h"
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);
+};
+
+const Subcommand kSubcommands[] = {
+    {"errline", "errline KIND CODE [A [B [C]]]   one error-handler line "
+                "(KIND error|warning|info; @text registers a name)",
+     bookdump_errline},
+    {"md5", "md5                             MD5 digest of standard input, lower-case hex",
+     bookdump_md5},
+};
+
+void print_usage(FILE* out) {
+  std::fprintf(out, "usage: bookdump SUBCOMMAND ARGS...\n");
+  for (const Subcommand& s : kSubcommands) std::fprintf(out, "  %s\n", s.usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    print_usage(stderr);
+    return 2;
+  }
+  for (const Subcommand& s : kSubcommands)
+    if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
+  std::fprintf(stderr, "bookdump: unknown subcommand '%s'\n", argv[1]);
+  print_usage(stderr);
+  return 2;
+}
