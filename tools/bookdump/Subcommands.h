@@ -3,5 +3,8 @@
 #pragma once
 
 int bookdump_errline(int argc, char** argv);
+int bookdump_exth(int argc, char** argv);
 int bookdump_md5(int argc, char** argv);
+int bookdump_conv(int argc, char** argv);
 int bookdump_pdb(int argc, char** argv);
+int bookdump_xmltext(int argc, char** argv);

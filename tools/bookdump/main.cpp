@@ -18,6 +18,13 @@ const Subcommand kSubcommands[] = {
      bookdump_errline},
     {"md5", "md5                             MD5 digest of standard input, lower-case hex",
      bookdump_md5},
+    {"conv", "conv FROM TO                    convert standard input between code pages "
+             "(numbers: 1252, 65001 UTF-8, 65002 UTF-16, ...)",
+     bookdump_conv},
+    {"pdb", "pdb FILE                        record database: name=NAME type=TYPE creator=CRTR "
+            "records=N, then INDEX SIZE ATTR UID per record (decimal; ATTR two lower-case hex "
+            "digits; \\xHH for other bytes in texts)",
+     bookdump_pdb},
 };
 
 void print_usage(FILE* out) {

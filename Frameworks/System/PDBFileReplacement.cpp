@@ -1,0 +1,131 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "System/PDBFile.h"
+
+namespace {
+
+// Files without a mode of their own (the target is missing) get this one.
+constexpr mode_t kNewFileMode = 0644;
+
+bool write_all(int fd, const uint8_t* bytes, size_t count, off_t offset) {
+  while (count > 0) {
+    const ssize_t n = pwrite(fd, bytes, count, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// The folder part of a path ("." when it has none), malloc'd.
+char* folder_of(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return strdup(".");
+  if (slash == path) return strdup("/");
+  return strndup(path, static_cast<size_t>(slash - path));
+}
+
+}  // namespace
+
+PDBFileReplacement::PDBFileReplacement(const char* path) {
+  if (path == nullptr || *path == '\0') return;
+  // A symbolic link stays a link: the file it names is replaced.
+  struct stat link_info {};
+  if (lstat(path, &link_info) == 0 && S_ISLNK(link_info.st_mode))
+    target_ = realpath(path, nullptr);
+  else
+    target_ = strdup(path);
+  if (target_ == nullptr) return;
+  char* folder = folder_of(target_);
+  if (folder == nullptr) return;
+  const size_t length = std::strlen(folder) + sizeof("/.pdbsave-XXXXXX");
+  temporary_ = static_cast<char*>(std::malloc(length));
+  if (temporary_ != nullptr) {
+    std::snprintf(temporary_, length, "%s/.pdbsave-XXXXXX", folder);
+    fd_ = mkstemp(temporary_);
+    if (fd_ < 0) {
+      std::free(temporary_);
+      temporary_ = nullptr;
+    }
+  }
+  std::free(folder);
+}
+
+PDBFileReplacement::~PDBFileReplacement() {
+  discard();
+  std::free(target_);
+}
+
+void PDBFileReplacement::discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (temporary_ != nullptr) unlink(temporary_);
+  std::free(temporary_);
+  temporary_ = nullptr;
+}
+
+bool PDBFileReplacement::write(const void* bytes, uint32_t count) {
+  if (!ok()) return false;
+  ok_ = write_all(fd_, static_cast<const uint8_t*>(bytes), count, static_cast<off_t>(appended_));
+  appended_ += count;
+  return ok_;
+}
+
+bool PDBFileReplacement::write_at(uint32_t offset, const void* bytes, uint32_t count) {
+  if (!ok()) return false;
+  ok_ = write_all(fd_, static_cast<const uint8_t*>(bytes), count, static_cast<off_t>(offset));
+  return ok_;
+}
+
+bool PDBFileReplacement::copy_from(RawFile& source, uint32_t size) {
+  if (!ok()) return false;
+  uint8_t chunk[65536];
+  if (source.Seek(0, RAWFILE_SEEK_SET) != 0) ok_ = false;
+  while (ok_ && size > 0) {
+    const uint32_t n = size < sizeof chunk ? size : static_cast<uint32_t>(sizeof chunk);
+    if (source.Read(chunk, n) != n) {
+      ok_ = false;
+      break;
+    }
+    write(chunk, n);
+    size -= n;
+  }
+  return ok_;
+}
+
+bool PDBFileReplacement::commit() {
+  if (!ok() || target_ == nullptr) {
+    discard();
+    return false;
+  }
+  struct stat info {};
+  const mode_t mode = stat(target_, &info) == 0 ? (info.st_mode & 07777) : kNewFileMode;
+  bool done = fchmod(fd_, mode) == 0 && fsync(fd_) == 0;
+  done = close(fd_) == 0 && done;
+  fd_ = -1;
+  if (done && rename(temporary_, target_) == 0) {
+    std::free(temporary_);
+    temporary_ = nullptr;
+    // The rename itself reaches the disk with its folder.
+    char* folder = folder_of(target_);
+    const int folder_fd = folder ? open(folder, O_RDONLY | O_DIRECTORY) : -1;
+    if (folder_fd >= 0) {
+      fsync(folder_fd);
+      close(folder_fd);
+    }
+    std::free(folder);
+    return true;
+  }
+  discard();
+  return false;
+}

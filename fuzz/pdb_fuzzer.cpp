@@ -1,0 +1,85 @@
+// libFuzzer target for the record-database readers: the input is written to
+// a file and opened as a database with records loaded (mode 0) and read on
+// demand (mode 1), through access_database, and by PDBModify; every record
+// is read back. Any crash, leak or sanitizer report is a fault.
+//
+// Run with a memory cap, e.g.
+//   pdb_fuzzer -malloc_limit_mb=256 -rss_limit_mb=1024 fuzz/corpus/pdb
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "Foundation/PalmDatabase.h"
+#include "System/PDBFile.h"
+#include "TavoFormat/PDBModify.h"
+
+namespace {
+
+// One scratch file for the whole run, removed at once and reached through
+// its descriptor, so that nothing is left behind however the run ends.
+int scratch_fd() {
+  static const int fd = [] {
+    char name[] = "/tmp/pdb_fuzzer-XXXXXX";
+    const int created = mkstemp(name);
+    if (created < 0) std::abort();
+    unlink(name);
+    return created;
+  }();
+  return fd;
+}
+
+void read_everything(PalmDatabase& db) {
+  const uint16_t count = db.RecordsCount();
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto index = static_cast<uint16_t>(i);
+    uint32_t size = 0, attributes = 0, id = 0;
+    db.RecordSize(index, size);
+    db.RecordInfo(index, &attributes, &id);
+    if (PalmRecord* r = db.GetRecord(index, false)) {
+      volatile uint8_t sink = 0;
+      for (uint32_t k = 0; k < r->GetSize(); k += 97) sink = sink ^ r->Lock()[k];
+      total += r->GetSize();
+      db.ReleaseRecord(r, false);
+    }
+  }
+  uint32_t sum = 0;
+  db.RecordsSizes(0, count, sum);
+  if (count != 0 && total < (1u << 20)) {
+    std::string all(static_cast<size_t>(total), '\0');
+    db.RecordsCopy(0, 0, static_cast<uint32_t>(total), reinterpret_cast<uint8_t*>(all.data()));
+  }
+  uint16_t found = 0;
+  db.FindRecordByKey(1, found);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const int fd = scratch_fd();
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+
+  for (PDBMemoryManagement mode : {PDB_RECORDS_IN_MEMORY, PDB_RECORDS_ON_DEMAND}) {
+    if (auto db = PDBFile::OpenDatabase(path.c_str(), 1, mode)) {
+      read_everything(*db);
+      uint32_t length = 0;
+      db->GetHeader(nullptr, length);
+    }
+  }
+  EOpenError error = OPEN_OK;
+  if (auto db = PalmDatabase::access_database(path.c_str(), 9, 0, 0, &error)) read_everything(*db);
+
+  PDBModify modify;
+  uint32_t creator = 0, type = 0;
+  if (!modify.open(path.c_str(), creator, type, true)) {
+    for (uint32_t i = 0; i < 70000; ++i) {
+      if (modify.get_record_size(static_cast<uint16_t>(i)) < 0) break;
+      uint32_t record_size = 0;
+      modify.load_record(static_cast<uint16_t>(i), record_size);
+    }
+  }
+  return 0;
+}

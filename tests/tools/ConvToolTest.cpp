@@ -1,0 +1,178 @@
+// Drives `bookdump conv FROM TO` and compares its output with the system's
+// iconv tool on the same bytes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs a shell command with input as its standard input; returns its exit
+// status (-1 when it could not run) and its standard output.
+int run_with_input(const std::string& command, const std::string& input, std::string& output) {
+  char path[] = "/tmp/conv-tool-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return -1;
+  const bool wrote = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  close(fd);
+  output.clear();
+  int status = -1;
+  if (wrote) {
+    const std::string full = command + " < '" + path + "' 2>/dev/null";
+    if (FILE* pipe = popen(full.c_str(), "r")) {
+      char buffer[4096];
+      std::size_t got;
+      while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+      const int raw = pclose(pipe);
+      status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
+    }
+  }
+  unlink(path);
+  return status;
+}
+
+int bookdump_conv(int from, int to, const std::string& input, std::string& output) {
+  return run_with_input(std::string(TOOLS_BIN_DIR "/bookdump/bookdump conv ") +
+                            std::to_string(from) + " " + std::to_string(to),
+                        input, output);
+}
+
+int iconv(const std::string& from, const std::string& to, const std::string& input,
+          std::string& output, bool drop_invalid = false) {
+  return run_with_input(std::string("iconv ") + (drop_invalid ? "-c " : "") + "-f " + from +
+                            " -t " + to,
+                        input, output);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream data;
+  data << in.rdbuf();
+  return data.str();
+}
+
+// Splits UTF-8 text into its characters (sequences), trusting its form.
+std::vector<std::string> utf8_characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::string utf8_of(unsigned code_point) {
+  std::string out;
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+  return out;
+}
+
+TEST(ConvTool, Windows1252ToUtf8MatchesIconvForEveryByte) {
+  // Line b of iconv's output is byte b converted; a byte iconv rejects
+  // leaves its line empty (-c drops it).
+  std::string lines;
+  std::string every_byte;
+  for (unsigned b = 0; b < 256; ++b) {
+    every_byte.push_back(static_cast<char>(b));
+    if (b == '\n') continue;
+    lines.push_back(static_cast<char>(b));
+    lines.push_back('\n');
+  }
+  std::string reference;
+  const int status = iconv("CP1252", "UTF-8", lines, reference, true);
+  ASSERT_TRUE(status == 0 || status == 1) << status;
+  std::vector<std::string> expected(256);
+  std::size_t at = 0;
+  for (unsigned b = 0; b < 256; ++b) {
+    if (b == '\n') {
+      expected[b] = "\n";
+      continue;
+    }
+    const std::size_t end = reference.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    expected[b] = reference.substr(at, end - at);
+    at = end + 1;
+  }
+
+  std::string converted;
+  ASSERT_EQ(bookdump_conv(1252, 65001, every_byte, converted), 0);
+  const std::vector<std::string> got = utf8_characters(converted);
+  ASSERT_EQ(got.size(), 256u);
+  int rejected = 0;
+  for (unsigned b = 0; b < 256; ++b) {
+    if (expected[b].empty()) {
+      // The five bytes the Windows-1252 assignment leaves open decode to
+      // the code point of the same value.
+      ++rejected;
+      EXPECT_EQ(got[b], utf8_of(b)) << "byte " << b;
+    } else {
+      EXPECT_EQ(got[b], expected[b]) << "byte " << b;
+    }
+  }
+  EXPECT_EQ(rejected, 5);
+}
+
+TEST(ConvTool, Utf8ToUtf16MatchesIconv) {
+  const std::string text =
+      "plain ASCII, caf\xC3\xA9, \xE2\x82\xAC 5, \xE6\x97\xA5\xE6\x9C\xAC, "
+      "\xF0\x9F\x93\x96 and \xF0\x90\x8D\x88\n";
+  std::string expected, got;
+  ASSERT_EQ(iconv("UTF-8", "UTF-16LE", text, expected), 0);
+  ASSERT_EQ(bookdump_conv(65001, 65002, text, got), 0);
+  EXPECT_EQ(got, expected);
+
+  std::string back;
+  ASSERT_EQ(bookdump_conv(65002, 65001, got, back), 0);
+  EXPECT_EQ(back, text);
+}
+
+TEST(ConvTool, DoubleByteAndCyrillicSamplesRoundTripThroughUtf8) {
+  struct Sample {
+    const char* encoded;
+    const char* utf8;
+    int code_page;
+    const char* iconv_name;
+  };
+  const Sample samples[] = {
+      {"japanese.shift_jis.txt", "japanese.utf8.txt", 932, "SHIFT_JIS"},
+      {"japanese.euc-jp.txt", "japanese.utf8.txt", 51932, "EUC-JP"},
+      {"chinese-simplified.gb2312.txt", "chinese-simplified.utf8.txt", 936, "GB2312"},
+      {"chinese-traditional.big5.txt", "chinese-traditional.utf8.txt", 950, "BIG5"},
+      {"russian.koi8-r.txt", "russian.utf8.txt", 20866, "KOI8-R"},
+  };
+  for (const Sample& s : samples) {
+    SCOPED_TRACE(s.encoded);
+    const std::string encoded = read_file(std::string(TEST_DATA_DIR "/codepages/") + s.encoded);
+    const std::string utf8 = read_file(std::string(TEST_DATA_DIR "/codepages/") + s.utf8);
+    ASSERT_FALSE(encoded.empty());
+
+    std::string reference, to_utf8, back;
+    ASSERT_EQ(iconv(s.iconv_name, "UTF-8", encoded, reference), 0);
+    EXPECT_EQ(reference, utf8);
+    ASSERT_EQ(bookdump_conv(s.code_page, 65001, encoded, to_utf8), 0);
+    EXPECT_EQ(to_utf8, reference);
+    ASSERT_EQ(bookdump_conv(65001, s.code_page, to_utf8, back), 0);
+    EXPECT_EQ(back, encoded);
+  }
+}
+
+TEST(ConvTool, BadUsageIsRefused) {
+  std::string out;
+  EXPECT_EQ(run_with_input(TOOLS_BIN_DIR "/bookdump/bookdump conv 1252", "", out), 2);
+  EXPECT_EQ(run_with_input(TOOLS_BIN_DIR "/bookdump/bookdump conv x 65001", "", out), 2);
+}
+
+}  // namespace
