@@ -17,7 +17,7 @@
 #include <cstdint>
 
 class CrcComputer {
-public:
+ public:
   // Allocates and fills the table; without memory the table is null.
   CrcComputer();
   ~CrcComputer();
@@ -37,6 +37,6 @@ public:
   // Continues crc over n more bytes with the same step (n = 0 returns crc).
   uint32_t crc32(uint32_t crc, const unsigned char* data, uint32_t n) const;
 
-private:
+ private:
   uint32_t* table_ = nullptr;
 };

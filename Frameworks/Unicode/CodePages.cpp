@@ -112,8 +112,14 @@ int32_t f_get_system_encoding() {
   return kCodePageUtf8;
 }
 
+// The code page new text is written in: UTF-8 for the reader, Windows
+// Western for the converter.
 int32_t f_get_preferred_encoding() {
+#ifdef FRAMEWORK_CONVERTER
+  return 1252;
+#else
   return kCodePageUtf8;
+#endif
 }
 
 uint32_t f_get_max_char_length(int32_t code_page) {

@@ -1,5 +1,3 @@
-#include "Foundation/CrcComputer.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/CrcComputer.h"
 #include "Foundation/Memory.h"
 
 namespace {

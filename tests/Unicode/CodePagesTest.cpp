@@ -57,7 +57,11 @@ bool convert_to_encoding(const std::string& in, int32_t from, int32_t to, std::s
 
 TEST(CodePagesTest, PlatformAnswers) {
   EXPECT_EQ(f_get_system_encoding(), 65001);
+#ifdef FRAMEWORK_CONVERTER
+  EXPECT_EQ(f_get_preferred_encoding(), 1252);
+#else
   EXPECT_EQ(f_get_preferred_encoding(), 65001);
+#endif
   const struct {
     int32_t code_page;
     uint32_t length;
