@@ -4,6 +4,13 @@
 # variant (target NAME) and the converter variant (target NAME_conv), which
 # differs only by the FRAMEWORK_CONVERTER compile definition. Sources are the
 # folder's *.cpp files.
+#
+# In the converter variant, framework objects report through the converter's
+# own Error and ErrorHandler (converter/startup, library converter_errors,
+# with the message catalogues of converter_messages), so every _conv library
+# and test links them and sees the project root as an include directory
+# ("converter/startup/ErrorHandler.h"). The static libraries then depend on
+# each other in a cycle, which CMake repeats on the link line.
 
 set(FRAMEWORK_VARIANTS reader converter)
 
@@ -26,6 +33,8 @@ function(framework_library name)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/Frameworks)
     if(variant STREQUAL "converter")
       target_compile_definitions(${target} PUBLIC FRAMEWORK_CONVERTER=1)
+      target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+      target_link_libraries(${target} PUBLIC converter_errors converter_messages)
     endif()
     foreach(dep ${FL_DEPS})
       target_link_libraries(${target} PUBLIC ${dep}${sfx})
@@ -51,6 +60,9 @@ function(framework_test name)
     foreach(dep ${FT_DEPS})
       target_link_libraries(${target} PRIVATE ${dep}${sfx})
     endforeach()
+    if(variant STREQUAL "converter")
+      target_link_libraries(${target} PRIVATE converter_errors converter_messages)
+    endif()
     target_link_libraries(${target} PRIVATE ${FT_LIBS} GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
       TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

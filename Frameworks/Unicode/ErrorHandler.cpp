@@ -1,3 +1,6 @@
+// The reader's handler; the converter's build has its own (converter/startup).
+#ifndef FRAMEWORK_CONVERTER
+
 #include "Unicode/ErrorHandler.h"
 
 #include <algorithm>
@@ -565,3 +568,5 @@ void ErrorHandler::purge() {
 void ErrorHandler::flush() {
   if (active_) log_.Flush();
 }
+
+#endif  // FRAMEWORK_CONVERTER

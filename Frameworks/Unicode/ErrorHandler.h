@@ -1,5 +1,9 @@
 // The process-wide message writer behind Error.
 //
+// The converter's build uses the converter's own handler (the same name,
+// with message pipes, a catalogue per language and message layouts by
+// code), declared in converter/startup; the reader's follows below.
+//
 // A handler turns a code and its values into one message line (the code's
 // text, then the values laid out by code) and appends it to its log file.
 // Text values are name ids: texts registered in the handler's table of 400
@@ -18,6 +22,12 @@
 //
 // Thread safety: none; the handler is used from one thread at a time.
 #pragma once
+
+#ifdef FRAMEWORK_CONVERTER
+
+#include "converter/startup/ErrorHandler.h"
+
+#else  // the reader's handler
 
 #include <cstdint>
 
@@ -140,3 +150,5 @@ private:
   bool given_[kNameSlots] = {};
   uint32_t line_count_ = 0;
 };
+
+#endif  // FRAMEWORK_CONVERTER

@@ -1,3 +1,6 @@
+// The reader's handler; the converter's own is tested in tests/converter/startup.
+#ifndef FRAMEWORK_CONVERTER
+
 #include "Unicode/ErrorHandler.h"
 
 #include <gtest/gtest.h>
@@ -563,3 +566,5 @@ TEST_F(ErrorHandlerTest, LogThatCannotBeOpenedLeavesTheHandlerInactive) {
 }
 
 }  // namespace
+
+#endif  // FRAMEWORK_CONVERTER

@@ -1,0 +1,181 @@
+// English prefixes, fragments, banner, usage and release-notes lines.
+// Index = category, position or line; nullptr = empty slot.
+#include "messages/EnglishErrorMessages.h"
+
+// The manual's host, a build setting (see CMakeLists.txt).
+#ifndef TOMEFORGE_MANUAL_HOST
+#define TOMEFORGE_MANUAL_HOST "tomeforge.norvan.example"
+#endif
+
+// One row per line, texts unbroken.
+// clang-format off
+const char* const kEnglishErrorPrefixes[kEnglishErrorPrefixCount] = {
+    "Error:",
+    "Error(core):",
+    "Error(parsing):",
+    "Error(DTD):",
+    "Error(rendering):",
+    "Error(extraction):",
+    "Error(numbered block parser):",
+    "Error(configuration):",
+    "Error(communication):",
+    "Error(Rez parser):",
+    "Error(Rez compiler):",
+    "Error(tavogen):",
+    "Error(aspparser):",
+    "Error(htmlparser):",
+    "Error(opfparser):",
+    "Error(index build):",
+    "Error(tavogen/medic_interact):",
+    "Error(tavogen/compress):",
+    "Error(xmlmake):",
+    "Error(xmlmake):",
+    "Error(xmlmake plugin):",
+    "Error(xmlguigen):",
+    "Error(javascript):",
+    "Error(FragValidator):",
+    "Error(tomeforge):",
+    "Error(preprocessor):",
+    "Error(htmlprocessor):",
+    "Error(RegionMagnification):",
+    "Error(xmdfprocessor):",
+    "Error(fb2processor):",
+};
+
+const char* const kEnglishWarningPrefixes[kEnglishWarningPrefixCount] = {
+    "Warning:",
+    "Warning(core):",
+    "Warning(Storage):",
+    "Warning(parser):",
+    "Warning(DTD):",
+    "Warning(rendering):",
+    "Warning(extraction):",
+    "Warning(extraction):",
+    "Warning(web):",
+    "Warning(communication):",
+    "Warning(tavogen):",
+    "Warning(aspparser):",
+    "Warning(tavofile):",
+    "Warning(tavogen/medic_interact):",
+    "Warning(opfparser):",
+    "Warning(index build):",
+    "Warning(webcompanion):",
+    "Warning(xmlmake plugin):",
+    "Warning(brevel):",
+    "Warning(SA):",
+    "Warning(pagemap):",
+    "Warning(PositionMap):",
+    "Warning(svgparser):",
+    "Warning(FragValidator):",
+    "Warning(parser8):",
+    "Warning(htmlprocessor):",
+    "Warning(inputpreprocessor):",
+    "Warning(NCXBuilder):",
+    "Warning(xmdfprocessor):",
+    "Warning(fb2processor):",
+};
+
+const char* const kEnglishInfoPrefixes[kEnglishInfoPrefixCount] = {
+    "Info:",
+    "Info(tavogen):",
+    "Info(tavogen/inflections):",
+    "Info(tavogen/compress):",
+    "Info(tavogen/medic_interact):",
+    "Info(pagemap):",
+    "Info(officecomp):",
+    "Info(xmlmake):",
+    "Info(xmlmake plugin):",
+    "Info(cssparser):",
+    "Info(xslparser):",
+    "Info(parser8):",
+    "Info(htmlprocessor):",
+    "Info(@font-face):",
+    "Info(inputpreprocessor):",
+    "Info(xmdfprocessor):",
+    "Info(fb2processor):",
+};
+
+// Position 0 ends a line; 2 to 11 are the digits by value; 27, 28 size units.
+const char* const kEnglishFragments[kEnglishFragmentCount] = {
+    "\r\n",
+    "line: ",
+    "0",
+    "1",
+    "2",
+    "3",
+    "4",
+    "5",
+    "6",
+    "7",
+    "8",
+    "9",
+    "       ",
+    "     ",
+    "  ",
+    " ",
+    " in file: ",
+    " Index name: ",
+    " Key type: ",
+    "URL: ",
+    "Error(internet): ",
+    "%",
+    ".",
+    " bytes ",
+    " entries ",
+    " records ",
+    "\"",
+    "KB",
+    "MB",
+    " in pattern: ",
+    " plugin: ",
+    "<",
+    ">",
+    " attribute of ",
+    " by ",
+    " with ",
+    "'",
+    ":",
+    "Page Symbol: ",
+    ", Page HTML Ref: ",
+    " duplicate of ",
+};
+
+const char* const kEnglishReleaseNotes[kEnglishReleaseNotesCount] = {
+    " Release Notes:\n",
+    "    Check the latest release notes and known issues at https://" TOMEFORGE_MANUAL_HOST
+    "/manual.html\n",
+};
+
+// Lines 1 to 3 are printf formats: major (%u), minor (%.1u), build text (%s).
+const char* const kEnglishBannerLines[kEnglishBannerLineCount] = {
+    "\n*************************************************************\n",
+    " Norvan tomeforge(Linux) V%u.%.1u build %s \n",
+    " Norvan tomeforge(MAC OSX) V%u.%.1u build %s \n",
+    " Norvan tomeforge(Windows) V%u.%.1u build %s \n",
+    " A command line e-book compiler \n",
+    " Copyright (C) 2025 Norvan. All rights reserved. \n",
+    "*************************************************************\n\n",
+};
+
+const char* const kEnglishUsageLines[kEnglishUsageLineCount] = {
+    "Usage : tomeforge [filename.opf/.htm/.html/.epub/.zip or directory] [-c0 or -c1 or c2] [-verbose] [-western] [-o <file name>] \nNote: \n",
+    "   zip/directory formats are supported for XMDF sources\nOptions: \n",
+    "   -c0: no compression \n",
+    "   -c1: standard DOC compression \n",
+    "   -c2: Brevel huffdic compression \n",
+    "   -o <file name>: Specifies the output file name. Output file will be created in the same directory as that of input file. <file name> should not contain directory path. \n",
+    "   -verbose: provides more information during ebook conversion \n",
+    "   -western: force build of Windows-1252 book \n",
+    "   -releasenotes: display release notes \n",
+    "   -gif: images are converted to GIF format (no JPEG in the book) \n",
+    "   -locale <locale option> : To display messages in selected language \n",
+    "      en: English\n",
+    "      de: German\n",
+    "      fr: French\n",
+    "      it: Italian\n",
+    "      es: Spanish\n",
+    "      zh: Chinese\n",
+    "      ja: Japanese\n",
+    "      pt: Portuguese\n",
+};
+// clang-format on
