@@ -32,7 +32,7 @@ constexpr SEncodingName kgEncodingNames[] = {
     {65002, "UTF-16"},     {1250, "CP1250"},      {1251, "CP1251"},      {1253, "CP1253"},
     {1254, "CP1254"},      {20866, "KOI8-R"},     {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"},
     {28597, "ISO-8859-7"}, {28599, "ISO-8859-9"}, {1256, "CP1256"},      {874, "CP874"},
-    {1258, "CP1258"},      {10000, "MACINTOSH"},
+    {1258, "CP1258"},      {10000, "MACINTOSH"},    {28592, "ISO-8859-2"},
 };
 constexpr const char* kUnlistedName = "NONE";
 #else
@@ -43,9 +43,19 @@ constexpr SEncodingName kgEncodingNames[] = {
     {1250, "CP1250"},      {1251, "CP1251"},      {1253, "CP1253"},      {1254, "CP1254"},
     {20866, "KOI8-R"},     {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"}, {28597, "ISO-8859-7"},
     {28599, "ISO-8859-9"}, {1256, "CP1256"},      {874, "CP874"},        {1258, "CP1258"},
+    {28592, "ISO-8859-2"},
 };
 constexpr const char* kUnlistedName = "ASCII";
 #endif
+
+// True for a code page with a row of its own in the encoding-name table:
+// one the converter backend can decode and encode by name.
+bool has_backend_name(int32_t code_page) {
+  if (code_page == 0 || code_page == kCodePageAscii7 || code_page == kCodePageUtf16) return false;
+  for (const SEncodingName& row : kgEncodingNames)
+    if (row.code_page == code_page) return true;
+  return false;
+}
 
 void print_no_date_notice() {
 #ifdef FRAMEWORK_CONVERTER
@@ -211,8 +221,12 @@ bool f_convert_to_unicode(const void* bytes, uint32_t n, int32_t code_page, void
     return false;
   }
   if (code_page != kCodePageWestern && code_page != kCodePageAscii7 && code_page != kCodePageUtf8 &&
-      code_page != kCodePageSizeOnly)
-    return true;
+      code_page != kCodePageSizeOnly) {
+    // Other named code pages (double-byte, Cyrillic, ...) decode through
+    // the backend, so that text declared in them can be read at all.
+    if (!has_backend_name(code_page)) return true;
+    return f_convert_to_encoding(bytes, n, code_page, out, room, kCodePageUtf16);
+  }
   if (n > UINT32_MAX / 2) {
     room = 0;
     return true;
@@ -274,7 +288,11 @@ bool f_convert_from_unicode(const void* units, uint32_t n, int32_t code_page, vo
       if (room < n) room = n;
       return true;
     default:
-      return true;
+      // Other named code pages encode through the backend; a character
+      // without a place there fails the conversion.
+      if (!has_backend_name(code_page) || (n & 1u)) return true;
+      lost = false;
+      return f_convert_to_encoding(units, n, kCodePageUtf16, out, room, code_page);
   }
 }
 

@@ -157,6 +157,8 @@ bool f_translate_position(uint32_t position, uint32_t& out, bool direction,
 //   65001: f_convert_from_utf8 to 65002.
 //   For these three, room / 2 < n (or out null) is a size answer of 2n.
 //   65020: the same size answer; otherwise failure.
+//   Another code page with a row in the encoding-name table: decoded by the
+//   converter backend (f_convert_to_encoding to 65002).
 //   Any other code page: failure.
 // On success room receives the bytes written.
 bool f_convert_to_unicode(const void* bytes, uint32_t n, int32_t code_page, void* out,
@@ -176,6 +178,9 @@ bool f_convert_to_unicode(const void* bytes, uint32_t n, int32_t code_page, void
 //         null) is a size answer of n / 2; otherwise room becomes n / 2 and
 //         lost is set when any unit had other bits.
 //   65020: room < n makes room n; fails in any case.
+//   Another code page with a row in the encoding-name table: encoded by the
+//   converter backend (f_convert_to_encoding from 65002); a character
+//   without a place in it fails.
 //   Any other code page: failure.
 bool f_convert_from_unicode(const void* units, uint32_t n, int32_t code_page, void* out,
                             uint32_t& room, bool& lost);

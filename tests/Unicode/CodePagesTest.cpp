@@ -189,8 +189,46 @@ TEST(CodePagesTest, ToUnicodeSizeAnswersAndFailures) {
   uint8_t out[6];
   room = sizeof out;
   EXPECT_TRUE(f_convert_to_unicode(text, 3, 65020, out, room));  // sizes only
-  EXPECT_TRUE(f_convert_to_unicode(text, 3, 932, out, room));
+  EXPECT_TRUE(f_convert_to_unicode(text, 3, 437, out, room));  // not in the name table
   EXPECT_TRUE(f_convert_to_unicode(text, 3, 0, out, room));
+}
+
+// Named code pages other than the table-driven ones go through the backend
+// both ways, so that text declared in them can be read and written.
+TEST(CodePagesTest, NamedCodePagesConvertThroughTheBackend) {
+  struct Case {
+    int32_t code_page;
+    std::string bytes;
+    std::string units;  // UTF-16, machine order
+  };
+  const Case cases[] = {
+      {932, "\x93\xFA\x96\x7B", utf16({0x65E5, 0x672C})},  // Shift_JIS
+      {28592, "\xB1\xE8", utf16({0x0105, 0x010D})},        // ISO-8859-2
+      {20866, "\xD2\xC1", utf16({0x0440, 0x0430})},        // KOI8-R
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    uint8_t decoded[16];
+    uint32_t room = sizeof decoded;
+    ASSERT_FALSE(f_convert_to_unicode(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()),
+                                      c.code_page, decoded, room));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(decoded), room), c.units);
+
+    const std::string& units = c.units;
+    uint8_t encoded[16];
+    room = sizeof encoded;
+    bool lost = true;
+    ASSERT_FALSE(f_convert_from_unicode(units.data(), static_cast<uint32_t>(units.size()),
+                                        c.code_page, encoded, room, lost));
+    EXPECT_FALSE(lost);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(encoded), room), c.bytes);
+  }
+  // A character without a place in the code page fails.
+  const std::string euro_sign = utf16({0x20AC});
+  uint8_t out[8];
+  uint32_t room = sizeof out;
+  bool lost = false;
+  EXPECT_TRUE(f_convert_from_unicode(euro_sign.data(), 2, 28592, out, room, lost));
 }
 
 TEST(CodePagesTest, ToUnicodeFromSevenBitAsciiKeepsLowBits) {
@@ -307,7 +345,7 @@ TEST(CodePagesTest, FromUnicodeSizeOnlyAndUnknownCodePages) {
   room = 8;
   EXPECT_TRUE(f_convert_from_unicode(units.data(), 4, 65020, out, room, lost));
   EXPECT_EQ(room, 8u);
-  EXPECT_TRUE(f_convert_from_unicode(units.data(), 4, 932, out, room, lost));
+  EXPECT_TRUE(f_convert_from_unicode(units.data(), 4, 437, out, room, lost));
 }
 
 // ---- Between code pages ---------------------------------------------------

@@ -435,9 +435,16 @@ TEST(StringTest, ReaderConversionRules) {
   EXPECT_EQ(unlabelled.get_error(), String::kErrConversionToUnicode);
   EXPECT_EQ(bytes(unlabelled), "ab");
 
-  String sjis("a", 1252);
-  EXPECT_FALSE(sjis.convert(932));  // no encoder for double-byte code pages
-  EXPECT_EQ(sjis.get_error(), String::kErrEncodingNotSupported);
+  // Code pages of the encoding-name table convert through the backend.
+  String sjis("\x93\xFA\x96\x7B", 932);
+  EXPECT_TRUE(sjis.convert(65001));
+  EXPECT_EQ(bytes(sjis), "\xE6\x97\xA5\xE6\x9C\xAC");
+  EXPECT_TRUE(sjis.convert(932));
+  EXPECT_EQ(bytes(sjis), "\x93\xFA\x96\x7B");
+
+  String unnamed("a", 1252);
+  EXPECT_FALSE(unnamed.convert(437));  // not in the encoding-name table
+  EXPECT_EQ(unnamed.get_error(), String::kErrEncodingNotSupported);
 }
 
 TEST(StringTest, ResolveAscii) {

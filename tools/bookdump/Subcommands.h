@@ -8,3 +8,4 @@ int bookdump_md5(int argc, char** argv);
 int bookdump_conv(int argc, char** argv);
 int bookdump_pdb(int argc, char** argv);
 int bookdump_xmltext(int argc, char** argv);
+int bookdump_text(int argc, char** argv);

@@ -25,6 +25,9 @@ const Subcommand kSubcommands[] = {
             "records=N, then INDEX SIZE ATTR UID per record (decimal; ATTR two lower-case hex "
             "digits; \\xHH for other bytes in texts)",
      bookdump_pdb},
+    {"xmltext", "xmltext FILE                    text content of a markup file in UTF-8 (references "
+                "decoded, CDATA unwrapped, line ends as LF), then a line feed",
+     bookdump_xmltext},
 };
 
 void print_usage(FILE* out) {

@@ -1,0 +1,665 @@
+// The markup parser's tree: XmlNode records in an index-linked node store
+// owned by an XmlParser, with navigation, parsing, loading, editing,
+// attribute and content access, and writing back.
+//
+// Node store. Every node is an XmlNode record in one comb
+// (CombStorage<XmlNode>, teeth of 256 records that never move), and every
+// link (parent, children) is a 32-bit index into that comb. Node 0 is always
+// the document root. kNoNode (0xFFFFFFFF) means "no node". Indexes are
+// assigned in creation order (the store only appends) and stay valid until
+// the store is emptied: deleting a node marks its slot NODE_DELETED and
+// unlinks it; no other node moves. nb_nodes() counts deleted slots too.
+// Node references from get_node stay valid while nodes are appended, until
+// the store is emptied, reset or destroyed.
+//
+// Names (tags, attributes) are compared with String equality, which ignores
+// ASCII case; they are stored as written. Texts and attribute values are
+// kept in markup form (entity references as written): getters decode and
+// setters encode on request (f_xml_string_code).
+//
+// Ownership: the parser owns its nodes, its open stack and its structured
+// tag names. The DTD and the progress task are the caller's (not freed).
+//
+// Failure: operations return bool, kNoNode (-1), 0 or nothing as each says,
+// and record codes in the parser's Error state (codes below). Memory
+// exhaustion keeps the previous state. Nothing throws. Bounded work: no
+// operation recurses over the depth of the tree, so a hostile document
+// nested arbitrarily deep is walked, copied, deleted and written without
+// exhausting the call stack.
+//
+// Thread safety: none. A parser and its iterators are used by one thread at
+// a time; const getters may run in any thread while nobody edits the tree.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <type_traits>
+
+#include "Foundation/CombStorage.h"
+#include "Foundation/Error.h"
+#include "Foundation/Storage.h"
+#include "Unicode/String.h"
+
+class DTD;
+class ParsedString;
+class ProgressTask;
+class QLVDate;
+class RawFile;
+class Writable;
+
+// Child list of a node: the indexes of its children in document order,
+// attributes and content in one list. A Storage_s (slot 0 spare, element i
+// in slot i + 1, count 1 and cursor 1 when empty) with the few whole-list
+// operations the node record needs.
+class XmlChildList : public Storage_s<unsigned int> {
+ public:
+  XmlChildList() = default;
+
+  // Replaces this list by a new array of other's capacity holding other's
+  // count, cursor and indexes (the Error state is not copied). Out of
+  // memory: the memory error, and this list is left empty without an
+  // array. Copying a list onto itself does nothing.
+  void copy_from(const XmlChildList& other);
+  // Frees this list's array and takes over other's array, count and
+  // cursor; other is left without an array (count 1, cursor 1).
+  void take_over(XmlChildList& other);
+  // Forgets the array without freeing it (count 1, cursor 1, no array).
+  void forget();
+
+  // Removes element i (later entries move down; the cursor moves down by
+  // one when it was above slot i + 1). Nothing when i is not an element.
+  void remove_at(uint32_t i);
+  // Inserts value at position i (later entries move up, the cursor
+  // follows); appends when i is at or past the end. False (the memory
+  // error, nothing changed) when the list cannot grow.
+  bool insert_at(uint32_t i, uint32_t value);
+  // Appends value; false (the memory error, nothing changed) when the list
+  // cannot grow.
+  bool append(uint32_t value);
+  // Position of the first entry equal to value; kNoPosition when absent.
+  uint32_t find(uint32_t value) const;
+  // Makes the list empty: a fresh array of 6 slots, count 1, cursor 1
+  // (the array is kept when it already has 6 slots). Out of memory: the
+  // memory error and no array.
+  void clear_fresh();
+  // Count 1 and cursor 1; the array is kept.
+  void clear() {
+    count_ = 1;
+    cursor_ = 1;
+  }
+  // Indexes of the elements, contiguous (nb_elem() of them); null without
+  // an array.
+  const unsigned int* elements() const { return data_ ? data_ + 1 : nullptr; }
+
+  static constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+};
+
+// A typed comb whose count can also be lowered (teeth kept), as the node
+// store, the open stack and the walks' stacks need.
+template <typename T>
+class XmlComb : public CombStorage<T> {
+ public:
+  using CombStorage<T>::CombStorage;
+  // Count n (not above the capacity); elements past it keep their values.
+  void set_count(uint32_t n) {
+    assert(n <= this->capacity_);
+    this->count_ = n <= this->capacity_ ? n : this->capacity_;
+  }
+  // The last element, removed; kNoIndex when empty.
+  T pop_value() requires std::is_trivially_copyable_v<T> {
+    if (this->count_ == 0) return T(CombTable::kNoIndex);
+    --this->count_;
+    // The const access: the other one would raise the count again.
+    return static_cast<const CombStorage<T>&>(*this)[this->count_];
+  }
+  // The last element (the comb must not be empty).
+  T& top() { return (*this)[this->count_ - 1]; }
+  // Count 0, the first tooth kept and the teeth behind it freed.
+  void truncate_to_first_tooth() {
+    this->count_ = this->capacity_ ? 1 : 0;
+    this->minimize();
+    this->count_ = 0;
+  }
+};
+
+class XmlNode {
+ public:
+  enum ENodeType : int32_t {
+    NODE_TEXT = 0,       // character data in markup form; a CDATA section whole
+    NODE_ATTRIBUTE = 1,  // one attribute of its parent element
+    NODE_COMMENT = 2,    // comment, declaration or processing instruction, raw
+    NODE_ELEMENT = 3,    // an element, named by its start tag
+    NODE_END_TAG = 4,    // an end tag kept as a node (single-tag, incremental)
+    NODE_DOCUMENT = 5,   // the root (node 0); type of a fresh record
+    NODE_DELETED = 6,    // a deleted slot, unlinked, never reused
+    NODE_ANY = 7,        // never stored: the iterator's filter for every type
+  };
+
+  // Both texts empty, children with 6 slots (code 14 in the list's Error
+  // state when they cannot be had), no parent, NODE_DOCUMENT, flags and
+  // mark 0, end_seen and dtd_index -1, offsets 0, line 0xFFFFFFFF.
+  XmlNode();
+  // Default construction followed by operator=.
+  XmlNode(const XmlNode& other);
+  ~XmlNode() = default;
+
+  // Copies both texts (their selected bytes), every scalar field and the
+  // child list (a new array of the source's capacity). Self-assignment
+  // copies nothing.
+  XmlNode& operator=(const XmlNode& other);
+  // Takes over the other's texts and child array and copies every scalar
+  // field; the other is left without buffers. Nothing for the same node.
+  void move_from(XmlNode& other);
+  // Forgets the buffers of both texts and the child array without freeing
+  // them.
+  void nullify();
+  // Back to the state of a new record (a reused slot of the store): texts
+  // emptied and unlabelled, a fresh child list, scalars as in a new node.
+  void renew();
+
+  bool is_element() const { return type == NODE_ELEMENT; }
+  bool is_text() const { return type == NODE_TEXT; }
+  bool is_attribute() const { return type == NODE_ATTRIBUTE; }
+  bool is_comment() const { return type == NODE_COMMENT; }
+  bool is_deleted() const { return type == NODE_DELETED; }
+  // Element or document: the two types that hold attributes and content.
+  bool is_container() const { return type == NODE_ELEMENT || type == NODE_DOCUMENT; }
+  uint32_t nb_children() const { return children.nb_elem(); }
+  // Index of child i; 0xFFFFFFFF when i is not below nb_children().
+  uint32_t child(uint32_t i) const { return i < children.nb_elem() ? children[i] : 0xFFFFFFFFu; }
+
+  // Fields in the framework's order.
+  String text;       // element / end tag: name; text, comment: content; attribute: value
+  String attr_name;  // attribute: its name; empty for every other type
+  XmlChildList children;
+  uint32_t parent = 0xFFFFFFFFu;  // 0xFFFFFFFF: none
+  ENodeType type = NODE_DOCUMENT;
+  bool closed = false;          // end tag met, written self-closing, or closed by the DTD
+  bool self_closed = false;     // start tag ended with "/>", or declared empty by the DTD
+  uint8_t write_mark = 0;       // 0 none, 1 write content without own tags, 2 erased
+  int32_t end_seen = -1;        // the DTD's word (see DTD); XSL: compiled request index
+  int32_t dtd_index = -1;       // the element's DTD index; XSL: loop slot
+  uint32_t start = 0;           // byte offset where the node begins in the parsed text
+  uint32_t end = 0;             // byte offset one past the node
+  uint32_t line = 0xFFFFFFFFu;  // the parser's line count when the node was made
+#ifdef FRAMEWORK_CONVERTER
+  // The converter's namespace bookkeeping: the node's namespace index and
+  // a second word of that bookkeeping; both -1 in a new node.
+  int32_t ns_index = -1;
+  int32_t ns_aux = -1;
+#endif
+};
+
+class XmlParser : public Error {
+ public:
+  static constexpr uint32_t kNoNode = 0xFFFFFFFFu;
+
+  // Parse modes (stored in the mode field).
+  enum EParserMode : int32_t {
+    PARSE_XML = 0,
+    PARSE_TEMPLATE = 1,
+    PARSE_BLOCKS = 2,
+    PARSE_HTML_HEAD_ENCODING = 3,
+    PARSE_XML_PROLOG_ENCODING = 4,
+    PARSE_TEMPLATE_ENCODING = 5,
+    PARSE_HTML_HEAD = 6,
+    PARSE_XML_PROLOG = 7,
+    PARSE_SINGLE_TAG = 8,
+    PARSE_INCREMENTAL = 9,
+  };
+
+  // Bit flags of the writers (combined with |; passed as uint32_t).
+  enum EWriteFlags : uint32_t {
+    WRITE_SLASH_UNCLOSED = 1,         // unclosed element: "/>" instead of ">"
+    WRITE_SKIP_ERASED = 2,            // leave out nodes with write mark 2
+    WRITE_UNWRAP_MARKED = 4,          // elements with write mark 1: content only
+    WRITE_LOWER_CASE = 8,             // lower-case names (in the tree too)
+    WRITE_COLLAPSE_SPACE = 16,        // runs of blanks written as one space
+    WRITE_NO_SELF_CLOSING_SLASH = 32  // self-closed elements without "/"
+  };
+
+  // Kind of text given to find_encoding; any other value is markup.
+  enum EMediaType : int32_t {
+    MEDIA_MARKUP = 0,
+    MEDIA_PLAIN_TEXT = 1,
+    MEDIA_SERVER_PAGE = 2,
+  };
+
+  // Codes recorded by the parser. The converter variant numbers them in its
+  // own spaces.
+#ifdef FRAMEWORK_CONVERTER
+  static constexpr EErrorCode kErrUserCancel = 100;
+  static constexpr EErrorCode kErrBadTagName = 3002;
+  static constexpr EErrorCode kErrSelfCheck = 3004;
+  static constexpr EErrorCode kErrFileAccess = 3005;
+  static constexpr EErrorCode kErrUnknown = 3006;
+  static constexpr EErrorCode kErrClosingUnknown = 3007;
+  static constexpr EErrorCode kErrCommentEnd = 3008;
+  static constexpr EErrorCode kErrCDataEnd = 3009;
+  static constexpr EErrorCode kErrBadText = 3010;
+  static constexpr EErrorCode kErrLoad = 3011;
+  static constexpr EErrorCode kErrNewNode = 3012;
+  static constexpr EWarningCode kWarnNoAttrValue = 3001;
+  static constexpr EWarningCode kWarnUnclosedAbove = 3002;
+  static constexpr EWarningCode kWarnClosingUnknown = 3003;
+  static constexpr EWarningCode kWarnNoEncoding = 3004;
+  static constexpr EWarningCode kWarnBadEncoding = 3005;
+  static constexpr EWarningCode kWarnSingleTagPanic = 3006;
+  static constexpr EWarningCode kWarnExpectedGt = 3007;
+  static constexpr EWarningCode kWarnBadAttrName = 3008;
+#else
+  static constexpr EErrorCode kErrUserCancel = 1;
+  static constexpr EErrorCode kErrBadTagName = 20;
+  static constexpr EErrorCode kErrSelfCheck = 22;
+  static constexpr EErrorCode kErrFileAccess = 23;
+  static constexpr EErrorCode kErrUnknown = 24;
+  static constexpr EErrorCode kErrClosingUnknown = 25;
+  static constexpr EErrorCode kErrCommentEnd = 26;
+  static constexpr EErrorCode kErrCDataEnd = 27;
+  static constexpr EErrorCode kErrBadText = 28;
+  static constexpr EErrorCode kErrLoad = 29;
+  static constexpr EErrorCode kErrNewNode = 30;
+  static constexpr EWarningCode kWarnNoAttrValue = 8;
+  static constexpr EWarningCode kWarnUnclosedAbove = 9;
+  static constexpr EWarningCode kWarnClosingUnknown = 10;
+  static constexpr EWarningCode kWarnNoEncoding = 11;
+  static constexpr EWarningCode kWarnBadEncoding = 12;
+  static constexpr EWarningCode kWarnSingleTagPanic = 13;
+  static constexpr EWarningCode kWarnExpectedGt = 14;
+  static constexpr EWarningCode kWarnBadAttrName = 15;
+#endif
+  // A node index outside the store (19; 3001 in the converter).
+  static constexpr EErrorCode kErrNoNode = Error::kErrNoXmlNode;
+  // A scratch list or child list that cannot grow (14; 2001 in the converter).
+  static constexpr EErrorCode kErrMemory = Error::kErrContainerMemory;
+
+  // Pre-order walk below one node (first_subnode starts it).
+  //
+  // Invariants: level node kNoNode once the walk has ended; position =
+  // how many children of the level node were taken; the stack holds the
+  // outer levels as (level node, position) pairs, innermost last, so that
+  // the way back up never depends on parent fields. Only elements are
+  // entered; a walk deeper than the store has nodes (child lists that form
+  // a cycle) ends. An iterator is valid while the nodes it walks are
+  // neither deleted nor relinked.
+  class Iterator {
+   public:
+    Iterator() : stack_(4) {}
+    // Copies parser, current node, level node, position and stack; when
+    // the stack cannot be copied the copy is an ended walk.
+    Iterator(const Iterator& other);
+    Iterator& operator=(const Iterator& other);
+    ~Iterator() = default;
+
+    // The next node of the type (any for NODE_ANY) in the walk; deep walks
+    // enter element children. kNoNode at the end (and for ever after).
+    uint32_t get_next_node(bool deep, XmlNode::ENodeType type);
+    // The node last returned; kNoNode when the walk has ended.
+    uint32_t get_current_node() const { return current_; }
+
+   private:
+    friend class XmlParser;
+
+    const XmlParser* parser_ = nullptr;
+    uint32_t current_ = kNoNode;
+    uint32_t level_ = kNoNode;
+    uint32_t position_ = 0;
+    XmlComb<unsigned int> stack_;  // teeth of 16: level node, position pairs
+  };
+
+  // ==== Construction and life (node store) =====================================
+
+  // Mode 0, empty stores, target encoding -1, no progress task, no DTD, and
+  // a default root at index 0; current node 0 (kNoNode when the store could
+  // not grow).
+  XmlParser();
+  XmlParser(const XmlParser&) = delete;
+  XmlParser& operator=(const XmlParser&) = delete;
+  // Destroys every node and the structured tag names; the DTD and the
+  // progress task are the caller's.
+  ~XmlParser() override;
+
+  // ==== Write hooks (virtual; derived writers inject or suppress output) ======
+  // file is the sink's file, null for String and counting sinks.
+
+  // Asked before a text, an attribute, a comment or an element's start tag
+  // is written; false leaves that item out (an element: both its tags, not
+  // its content). The base returns true.
+  virtual bool on_write_tag(RawFile* file, uint32_t node);
+  // After an element's start tag was dealt with (written or not).
+  virtual void on_after_write_tag(Writable& sink, uint32_t node);
+  // Before the end tag of a closed, not self-closed element, and before an
+  // end-tag node.
+  virtual void on_write_tag_close(RawFile* file, uint32_t node);
+  // After any closed element (self-closed ones too) and after an end-tag node.
+  virtual void on_after_write_tag_close(Writable& sink, uint32_t node);
+
+  // ==== Set-up and reset ==========================================================
+
+  // Attaches a DTD that repairs the tree while it is parsed (null detaches);
+  // not owned.
+  void set_dtd(DTD* dtd) {
+    dtd_ = dtd;
+  }
+  DTD* get_dtd() const {
+    return dtd_;
+  }
+  // Line 1; current node, state and the two flags 0; open stack emptied.
+  void parse_init();
+  // Stores the mode, does what parse_init does, and destroys every declared
+  // structured tag name.
+  void set_mode(EParserMode mode);
+  EParserMode get_mode() const {
+    return mode_;
+  }
+  // Open stack and node store emptied (teeth kept), a new root appended;
+  // current node 0 (kNoNode when the store could not grow).
+  void delete_all_nodes();
+  // Open stack emptied (first tooth kept), node teeth past the one holding
+  // node 50 freed, node count 0, state, mode and raw text flag 0, a new
+  // root, current node 0, error and warning codes cleared. The line
+  // counter, the in structured flag and the structured tag names stay.
+  void reset();
+
+  // The parser's line counter (1 for the first line of the parse under way).
+  uint32_t get_line() const {
+    return line_;
+  }
+  // Loaded texts are converted to this encoding before parsing (-1: none).
+  String::EEncoding get_target_encoding() const {
+    return target_encoding_;
+  }
+  void set_target_encoding(String::EEncoding encoding) {
+    target_encoding_ = encoding;
+  }
+  // Receives parse progress and may cancel a parse; not owned; null: none.
+  ProgressTask* get_progress_task() const {
+    return progress_task_;
+  }
+  void set_progress_task(ProgressTask* task) {
+    progress_task_ = task;
+  }
+
+  // ==== Queries ====================================================================
+
+  uint32_t nb_nodes() const {
+    return nodes_.get_count();
+  }
+  // Fewer than 2 nodes.
+  bool is_empty() const {
+    return nodes_.get_count() < 2;
+  }
+  // The node, or the root when the index is not below the count (silently).
+  const XmlNode& get_node(uint32_t index) const;
+  // The node; an index not below the count records kErrNoNode and gives the
+  // root (the count becomes 1 when it was 0).
+  XmlNode& get_node(uint32_t index);
+  // The lowest index of type NODE_ELEMENT; kNoNode when there is none.
+  uint32_t get_xml_base_node() const;
+  // True when b is a proper ancestor of a (see the algorithm); false for
+  // a = kNoNode or 0, b = kNoNode, or an index not below the count.
+  bool child_of(uint32_t a, uint32_t b) const;
+  // Index of the n-th (from 0) element child named name; kNoNode when none
+  // or when the node is neither an element nor the document.
+  uint32_t find_node(const XmlNode& node, const String& name, uint32_t n) const;
+  uint32_t find_node(uint32_t node, const String& name, uint32_t n) const;
+  // Sets it up to walk below node and returns its first get_next_node.
+  uint32_t first_subnode(Iterator& it, bool deep, uint32_t node, XmlNode::ENodeType type) const;
+
+  // ==== Maintenance =================================================================
+
+  // Checks the store's invariants; records kErrSelfCheck once per
+  // violation; repairs nothing.
+  void self_check();
+  // Moves the record of node from into slot to (the old content of to is
+  // destroyed, from is left empty and not marked deleted); children and
+  // the parent's list follow. kErrUnknown for 0, kNoNode or out-of-range
+  // indexes, and after the move when from was missing from its parent.
+  void move_physical_node(uint32_t from, uint32_t to);
+
+  // ==== Parsing (XmlParserParse.cpp) =================================================
+
+  // Parses the text from its cursor in the current mode; true when the
+  // cursor ends where it began (nothing consumed, a cancel or a refused
+  // text).
+  bool parse(ParsedString& text);
+  void declare_structured_tag(const String& name);
+  // Declares prefix, ":" and name (name alone when prefix is empty).
+  void declare_structured_tag(const String& name, const String& prefix);
+  bool is_structured_tag_name(const String& name) const;
+  // Node hooks of the parser: each appends the new node to its parent's
+  // child list and returns its index, or kNoNode (nothing appended) when
+  // the store could not grow.
+  uint32_t hook_new_node(uint32_t parent, const String& name, uint32_t start = kNoNode,
+                         uint32_t end = kNoNode, bool end_tag = false);
+  uint32_t hook_new_attr(uint32_t parent, const String& name);
+  uint32_t hook_new_text(uint32_t parent, const String& text, bool encode);
+  uint32_t hook_new_comment(uint32_t parent, const String& text);
+  // Fills the value of the attribute just added to node; true when the
+  // element is to hold raw text.
+  bool fill_attr_val(uint32_t node, ParsedString& value, bool check_raw);
+  // Closes the open element named name (no DTD); false when something was
+  // closed, true when no open element has that name.
+  bool close_node(const String& name, bool& watched, uint32_t& closed, uint32_t end_offset,
+                  uint32_t watched_node);
+
+  // ==== Loading and encoding detection (XmlParserLoad.cpp) =========================
+
+  // Loads and parses each file into this tree; the encoding of the first
+  // file loaded, -1 when none could be loaded (kErrLoad per failed file).
+  String::EEncoding load(const Storage_d<String>& file_names, EParserMode mode,
+                         String::EEncoding encoding);
+  String::EEncoding load(const String& file_name, EParserMode mode, String::EEncoding encoding);
+  // Labels the text with its detected encoding.
+  static void find_encoding(ParsedString& text, EMediaType media_type);
+  // Read the tree and relabel the text: 0, kWarnNoEncoding or
+  // kWarnBadEncoding.
+  int32_t xml_get_encoding(String& text) const;
+  int32_t html_get_encoding(String& text) const;
+  int32_t xsl_get_encoding(String& text) const;
+  // 0 (target relabelled), kWarnNoEncoding (empty name) or kWarnBadEncoding.
+  static int32_t decode_encoding(String& target, const String& name);
+  // 0 (target relabelled) when some row of the name table has the code
+  // page, else kWarnBadEncoding.
+  static int32_t check_numeric_encoding(String& target, String::EEncoding code_page);
+  bool html_get_refresh(uint32_t& seconds, String& address) const;
+  bool html_get_baseurl(String& address) const;
+
+  // ==== Tree editing (XmlEdit.cpp) ===================================================
+
+  // Appends a copy of the record (its child list as given) linked under
+  // parent, last or first; the new index, kNoNode when the store or the
+  // parent's list cannot grow (nothing appended) or, with kErrNoNode, when
+  // parent is not a node.
+  uint32_t add_child(uint32_t parent, const XmlNode& node, bool at_end);
+  // Wraps a text or element node in a new closed element named name, which
+  // takes its place; the new index, 0 when the node cannot be wrapped
+  // (kErrNoNode for a bad index), kNoNode when the store cannot grow.
+  uint32_t insert_node_before(uint32_t node, const String& name);
+  // Copies node and its subtree from source (may be this parser) to the end
+  // of this store; the top copy is not linked (its parent field keeps the
+  // source's parent index). kNoNode for a bad node.
+  uint32_t copy_node(const XmlParser& source, uint32_t node);
+  // The same with a text budget of limit characters (kNoNode: none),
+  // counted in count (in and out).
+  uint32_t copy_node(const XmlParser& source, uint32_t node, uint32_t limit, uint32_t& count);
+  // Copies a subtree of source under parent at position (kNoNode: the end);
+  // with children_only, or for the source root, only the children. The
+  // new top node, or kNoNode when only children were inserted or on
+  // failure (kErrNoNode for bad indexes or position).
+  uint32_t insert_external_nodes(uint32_t parent, uint32_t source_node, const XmlParser& source,
+                                 bool children_only, uint32_t position);
+  // Replaces node (or its content) by a copy of a source subtree; result as
+  // insert_external_nodes (kErrNoNode / kErrUnknown on failure). With this
+  // parser as source, the source subtree is copied aside first, so that it
+  // may lie inside what is replaced.
+  uint32_t replace_node(uint32_t node, uint32_t source_node, const XmlParser& source,
+                        bool children_only);
+  // Moves node under new_parent at position (kNoNode: the end). kErrNoNode
+  // for bad indexes and for a new parent inside the moved subtree (which
+  // would make a cycle); kErrUnknown when node is missing from its parent.
+  void relink_node(uint32_t node, uint32_t new_parent, uint32_t position);
+  // Removes the first occurrence of child from parent's list; false when
+  // removed, true when not (bad parent or child absent).
+  bool unlink(uint32_t parent, uint32_t child);
+  // Deletes node with its subtree, or with keep_node only its subtree; node
+  // 0 deletes the whole tree. kErrMemory (nothing deleted) when the scratch
+  // list cannot grow.
+  void delete_node(uint32_t node, bool keep_node);
+  // Deletes every child that is not an attribute, last first.
+  void delete_node_content(uint32_t node);
+  // Gives back the slot of the last node when it has no children and is in
+  // its parent's list; else kErrUnknown.
+  void delete_last_node();
+  // Deletes the first comment child of the root when it begins with "?xml".
+  void remove_xml_declaration();
+  // Marks empty subtrees erased (write mark 2); true when node is empty.
+  bool erase_empty_nodes(uint32_t node);
+  // name_HEX_ancestor_HEX_... for an element (see the algorithm).
+  void unique_nodname(String& out, uint32_t node) const;
+  // Appends the indexes of the text nodes of a subtree (the node itself
+  // when a text or attribute; below it, descending only through elements).
+  void harvest_text_nodes(Storage_s<unsigned int>& list, uint32_t node) const;
+
+  // ==== Attribute and content access (XmlAccess.cpp) ==================================
+  // Getters decode from markup form when asked (f_xml_string_code: the four
+  // references &quot; &amp; &lt; &gt;, CDATA unwrapped); setters encode.
+  // Getters report nothing: a miss is false or kNoNode with out unchanged
+  // (cleared where said); an index out of range reads the root.
+
+  // First attribute child named name; kNoNode when none or when the node
+  // is neither an element nor the document.
+  uint32_t find_attribute_node(const XmlNode& node, const String& name) const;
+  uint32_t find_attribute_node(uint32_t node, const String& name) const;
+  // out = the first such attribute's value.
+  bool find_attribute(const XmlNode& node, const String& name, String& out, bool decode) const;
+  bool find_attribute(uint32_t node, const String& name, String& out, bool decode) const;
+  // Replaces the value of an existing attribute (same node) or appends a
+  // new attribute as the last child; false when the new node cannot be made
+  // or, with kErrNoNode, for a bad index.
+  bool set_attribute(uint32_t node, const String& name, const String& value, bool encode);
+  // Deletes the first attribute named name; false when there is none.
+  bool remove_attribute(uint32_t node, const String& name);
+  // out = the text of the first text child of an element or the document.
+  bool get_content(const XmlNode& node, String& out, bool decode) const;
+  // That text, decoded, read as base-10 digits (no sign, no blanks skipped).
+  bool get_integer_content(const XmlNode& node, int32_t& out) const;
+  // That text, decoded, read as a date; true once a text child was found.
+  bool get_date_content(const XmlNode& node, QLVDate& out) const;
+  // All the text of a subtree (harvest_text_nodes) in encoding (-1: the
+  // first text's); false, out empty, when there is none.
+  bool get_text_content(uint32_t node, String& out, String::EEncoding encoding, bool decode) const;
+  // The markup of a node, outer (with_tags) or inner, texts and values as
+  // stored; unclosed elements get an end tag here. Wholly selected.
+  void get_full_content(uint32_t node, String& out, bool with_tags,
+                        String::EEncoding encoding) const;
+  // The first text child gets the text, or a text child is appended; a bad
+  // index records kErrNoNode and works on the root. False when the append
+  // fails.
+  bool set_text_content(uint32_t node, const String& text, bool encode);
+  // The element's own text when it is named name, else the text of its
+  // first child element named name (empty unless that child holds exactly
+  // one text node).
+  bool find_node_text(uint32_t node, const String& name, String& out, bool decode) const;
+
+  // ==== Writing back (XmlWriter.cpp) =================================================
+
+  // Prepares the sink (encoding, file, byte-order mark) and writes the
+  // header; true when that failed.
+  bool init_write(Writable& sink, const String& header);
+  // Writes node and its subtree.
+  void write_node(Writable& sink, uint32_t node);
+  void stream_write(Writable& sink) {
+    write_node(sink, 0);
+  }
+  void write_file(const String& file_name, uint32_t flags, String::EEncoding encoding,
+                  const String& header);
+  // Appends the markup behind what out holds, then selects all of out.
+  void write_string(String& out, uint32_t flags, String::EEncoding encoding, const String& header);
+  // Bytes that write_file would write (mark, header and markup).
+  uint32_t get_write_size(uint32_t flags, String::EEncoding encoding, const String& header);
+
+ protected:
+  // Appends a default node; its index, kNoNode when the store cannot grow.
+  uint32_t append_node();
+  // Node at a valid index (the caller checked it).
+  XmlNode& node_at(uint32_t index) {
+    return nodes_[index];
+  }
+  const XmlNode& node_at(uint32_t index) const {
+    return nodes_[index];
+  }
+  bool valid(uint32_t index) const {
+    return index < nodes_.get_count();
+  }
+
+ private:
+  // Fields in the framework's order.
+  EParserMode mode_ = PARSE_XML;
+  XmlComb<XmlNode> nodes_;  // teeth of 256
+  uint32_t line_ = 1;
+  DTD* dtd_ = nullptr;                   // not owned
+  CombStorage<String> structured_tags_;  // teeth of 16
+  XmlComb<unsigned int> open_stack_;     // teeth of 32, bottom first
+  uint32_t current_node_ = 0;
+  int32_t state_ = 0;
+  int32_t raw_text_ = 0;
+  int32_t in_structured_ = 0;
+  String::EEncoding target_encoding_ = String::ENC_NONE;
+  ProgressTask* progress_task_ = nullptr;  // not owned
+
+  // Appends the root after the store was emptied.
+  void add_root();
+  // Collects node's subtree in pre-order (node first unless skip_top) into
+  // out; false when out cannot grow.
+  bool collect_subtree(uint32_t node, bool skip_top, XmlComb<unsigned int>& out) const;
+  // Copies source's subtree (pre-order list) into this store; the index of
+  // the top copy or kNoNode. See copy_node.
+  uint32_t copy_subtree(const XmlParser& source, uint32_t node, uint32_t limit, uint32_t* count);
+  // Steps of write_node's walk (XmlWriter.cpp).
+  bool write_enter(Writable& sink, uint32_t n, XmlComb<unsigned int>& stack);
+  uint32_t write_start_tag(Writable& sink, uint32_t n, String::EEncoding e);
+  void write_end_tag(Writable& sink, uint32_t n, uint32_t flags);
+
+  // ---- Parse machine (XmlParserParse.cpp, XmlParserHooks.cpp) ----
+  // One call of parse: the per-call values and the state actions. Nested so
+  // that it works on the parser's fields directly.
+  struct ParseRun;
+
+  // Counts the elements of the open stack by a hash of their name (ASCII
+  // case folded, as names compare), so that an end tag that matches no open
+  // element is refused without walking the whole stack: a hostile text of
+  // many open elements and many stray end tags stays linear. A count that
+  // disagrees with the stack (the stack was emptied elsewhere) makes the
+  // index rebuild itself; when memory runs out it answers "maybe" and the
+  // stack is searched as before.
+  class OpenNames {
+   public:
+    OpenNames() = default;
+    OpenNames(const OpenNames&) = delete;
+    OpenNames& operator=(const OpenNames&) = delete;
+    ~OpenNames();
+    // Rebuilds the index when it does not count the stack's elements.
+    void sync(const XmlParser& parser);
+    void add(const String& name);
+    void remove(const String& name);
+    // False only when no open element can have the name.
+    bool may_hold(const String& name) const;
+    void clear();
+
+   private:
+    struct Slot {
+      uint64_t hash;
+      uint32_t count;
+    };
+    Slot* find(uint64_t hash) const;
+    bool rehash(uint32_t capacity);
+
+    Slot* slots_ = nullptr;  // owned (f_alloc); capacity_ slots, hash 0 = free
+    uint32_t capacity_ = 0;  // a power of two, or 0
+    uint32_t occupied_ = 0;  // slots with a hash, counts of 0 included
+    uint32_t total_ = 0;     // sum of the counts
+    bool failed_ = false;    // out of memory: every answer is "maybe"
+  };
+  OpenNames open_names_;
+};

@@ -1,0 +1,17 @@
+// tomeforge: the converter's entry point.
+//
+// The console handler is made before main, in the system's language, and is
+// current for the whole run; it is destroyed at process exit.
+#include "converter/startup/CommandLine.h"
+#include "converter/startup/SystemLanguage.h"
+#include "converter/startup/TomeforgeErrorHandler.h"
+
+namespace {
+
+TomeforgeErrorHandler g_console_handler(f_get_system_language());
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return f_run_tomeforge(argc, argv, g_console_handler);
+}

@@ -1,0 +1,148 @@
+// bookdump xmltext against xmllint --xpath 'string(/)': the text content of
+// the markup fixtures and of the content documents of the sample books
+// must come out byte for byte the same.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBookdump = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
+// The fixtures sit beside this file: tests/tools/ -> tests/data/xml/.
+const std::string kFixtures =
+    std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/data/xml";
+
+struct RunResult {
+  std::string out;
+  int status = -1;  // exit code, or -1 when the command did not exit normally
+};
+
+RunResult run(const std::string& command) {
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char chunk[4096];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
+  const int status = pclose(pipe);
+  if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
+}
+
+std::string quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+bool tool_available(const char* name) {
+  return run(std::string("command -v ") + name + " >/dev/null 2>&1 && echo yes").out == "yes\n";
+}
+
+// Compares both tools on one file. A file whose text this build cannot
+// convert to UTF-8 is noted and left out (its code page has no converter in
+// this variant of the framework).
+void compare_with_xmllint(const std::string& path, int& compared,
+                          std::vector<std::string>& left_out) {
+  const RunResult reference = run("xmllint --xpath 'string(/)' " + quoted(path) + " 2>/dev/null");
+  ASSERT_EQ(reference.status, 0) << path;
+  const RunResult ours = run(quoted(kBookdump) + " xmltext " + quoted(path) + " 2>/dev/null");
+  if (ours.status == 1) {
+    const RunResult message =
+        run(quoted(kBookdump) + " xmltext " + quoted(path) + " 2>&1 >/dev/null");
+    if (message.out.find("cannot convert") != std::string::npos) {
+      left_out.push_back(path);
+      return;
+    }
+  }
+  EXPECT_EQ(ours.status, 0) << path;
+  EXPECT_EQ(ours.out, reference.out) << path;
+  ++compared;
+}
+
+void report_left_out(const std::vector<std::string>& left_out) {
+  for (const std::string& path : left_out)
+    std::printf("note: %s left out: its code page cannot be converted by this build\n",
+                path.c_str());
+}
+
+TEST(XmlTextTool, MatchesXmllintOnFixtures) {
+  if (!tool_available("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  int compared = 0;
+  std::vector<std::string> left_out;
+  for (const auto& entry : std::filesystem::directory_iterator(kFixtures)) {
+    if (entry.path().extension() != ".xhtml") continue;
+    compare_with_xmllint(entry.path().string(), compared, left_out);
+  }
+  report_left_out(left_out);
+  EXPECT_GE(compared, 3);  // basic, crlf and utf16 at least
+}
+
+// Unpacks the content documents of the sample books (Python's zipfile),
+// entries that would leave the folder excepted, and lists their paths.
+bool unpack_books(const std::string& corpus, const std::string& dir,
+                  std::vector<std::string>& documents) {
+  const std::string script = dir + "/unpack.py";
+  {
+    std::ofstream out(script);
+    out << "import sys, zipfile, glob, os\n"
+           "src, dst = sys.argv[1], sys.argv[2]\n"
+           "for book in sorted(glob.glob(os.path.join(src, '*.epub'))):\n"
+           "    name = os.path.splitext(os.path.basename(book))[0]\n"
+           "    with zipfile.ZipFile(book) as z:\n"
+           "        for info in z.infolist():\n"
+           "            parts = info.filename.split('/')\n"
+           "            if not info.filename.lower().endswith(('.xhtml', '.html', '.htm')) or "
+           "'..' in parts or info.filename.startswith('/'):\n"
+           "                continue\n"
+           "            target = os.path.join(dst, name, *parts)\n"
+           "            os.makedirs(os.path.dirname(target), exist_ok=True)\n"
+           "            with open(target, 'wb') as f:\n"
+           "                f.write(z.read(info))\n"
+           "            print(target)\n";
+    if (!out) return false;
+  }
+  const RunResult listing =
+      run("python3 " + quoted(script) + " " + quoted(corpus) + " " + quoted(dir) + " 2>/dev/null");
+  std::istringstream lines(listing.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) documents.push_back(line);
+  return listing.status == 0 && !documents.empty();
+}
+
+TEST(XmlTextTool, MatchesXmllintOnSampleBooks) {
+  if (!tool_available("xmllint") || !tool_available("python3"))
+    GTEST_SKIP() << "xmllint or python3 is not installed";
+  const char* env = std::getenv("BOOK_CORPUS_DIR");
+  const std::string corpus = env && *env ? env : "/work/shared/corpus/epub";
+  char dir_template[] = "/tmp/xmltextbooksXXXXXX";
+  const char* dir = mkdtemp(dir_template);
+  ASSERT_NE(dir, nullptr);
+  std::vector<std::string> documents;
+  if (!unpack_books(corpus, dir, documents)) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "no sample books in " << corpus;
+  }
+  int compared = 0;
+  std::vector<std::string> left_out;
+  for (const std::string& path : documents) compare_with_xmllint(path, compared, left_out);
+  report_left_out(left_out);
+  EXPECT_EQ(compared, static_cast<int>(documents.size()));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(XmlTextTool, UsageAndUnreadableFiles) {
+  EXPECT_EQ(run(quoted(kBookdump) + " xmltext 2>/dev/null").status, 2);
+  EXPECT_EQ(run(quoted(kBookdump) + " xmltext a b 2>/dev/null").status, 2);
+  const RunResult missing = run(quoted(kBookdump) + " xmltext /nonexistent/x.xhtml 2>/dev/null");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+}
+
+}  // namespace

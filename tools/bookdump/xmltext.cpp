@@ -1,0 +1,90 @@
+// bookdump xmltext FILE
+//
+// Loads and parses a markup file (encoding detected from the file, full XML
+// parse) and prints its text content in UTF-8: the character data of every
+// text node inside an element, in document order, followed by one line
+// feed. The tree keeps text in markup form; this command turns it into the
+// characters a reader of the XML document sees:
+//   - line ends: CR LF and a lone CR become LF (before anything else, so a
+//     carriage return written as a character reference stays);
+//   - a CDATA section gives its content as it stands, without its markers;
+//   - other text has its references decoded: the XML names (lt, gt, amp,
+//     quot, apos), the HTML entity names, and numeric references;
+//   - comments, declarations, processing instructions and attribute values
+//     are not text; blanks outside the document element are not either.
+// A file that cannot be read fails with exit code 1.
+#include <cstdio>
+#include <cstring>
+
+#include "Foundation/XmlParser.h"
+#include "Subcommands.h"
+#include "Unicode/Escaping.h"
+
+namespace {
+
+constexpr const char kCDataOpen[] = "<![CDATA[";
+constexpr const char kCDataClose[] = "]]>";
+
+// CR LF and lone CR become LF, in place (UTF-8 bytes).
+void normalize_line_ends(String& text) {
+  unsigned char* b = text.to_bytes();
+  const uint32_t n = text.nb_bytes();
+  uint32_t out = 0;
+  for (uint32_t i = 0; b && i < n; ++i) {
+    if (b[i] == '\r') {
+      b[out++] = '\n';
+      if (i + 1 < n && b[i + 1] == '\n') ++i;
+    } else {
+      b[out++] = b[i];
+    }
+  }
+  if (out < n) text.get_byte_range(0, out);
+  text.select_all();
+}
+
+// Writes the character data of one text node, held in markup form.
+bool print_text_node(const String& stored) {
+  String text(stored);
+  if (text.get_encoding() != String::ENC_UTF8 && !text.convert(String::ENC_UTF8)) return false;
+  normalize_line_ends(text);
+  const char* bytes = text.to_charnz();
+  uint32_t n = text.nb_bytes();
+  const uint32_t open = sizeof kCDataOpen - 1;
+  const uint32_t close = sizeof kCDataClose - 1;
+  if (n >= open && std::memcmp(bytes, kCDataOpen, open) == 0) {
+    // An unterminated section runs to the end of the text.
+    if (n >= open + close && std::memcmp(bytes + n - close, kCDataClose, close) == 0) n -= close;
+    std::fwrite(bytes + open, 1, n - open, stdout);
+    return true;
+  }
+  String decoded;
+  f_html_entities_code(text, decoded, false);
+  if (decoded.nb_bytes() > 0) std::fwrite(decoded.to_charnz(), 1, decoded.nb_bytes(), stdout);
+  return true;
+}
+
+}  // namespace
+
+int bookdump_xmltext(int argc, char** argv) {
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: bookdump xmltext FILE\n");
+    return 2;
+  }
+  XmlParser parser;
+  if (parser.load(String(argv[0]), XmlParser::PARSE_XML, String::ENC_NONE) == String::ENC_NONE) {
+    std::fprintf(stderr, "bookdump: cannot read %s\n", argv[0]);
+    return 1;
+  }
+  XmlParser::Iterator it;
+  for (uint32_t n = parser.first_subnode(it, true, 0, XmlNode::NODE_TEXT); n != XmlParser::kNoNode;
+       n = it.get_next_node(true, XmlNode::NODE_TEXT)) {
+    const XmlNode& node = parser.get_node(n);
+    if (node.parent == 0) continue;
+    if (!print_text_node(node.text)) {
+      std::fprintf(stderr, "bookdump: cannot convert the text of %s to UTF-8\n", argv[0]);
+      return 1;
+    }
+  }
+  std::putchar('\n');
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
