@@ -16,6 +16,9 @@ const Subcommand kSubcommands[] = {
     {"errline", "errline KIND CODE [A [B [C]]]   one error-handler line "
                 "(KIND error|warning|info; @text registers a name)",
      bookdump_errline},
+    {"exth", "exth FILE                       EXTH items of record 0: TYPE LENGTH VALUE per item "
+             "(decimal; VALUE \"TEXT\" when printable UTF-8, else 0x and lower-case hex)",
+     bookdump_exth},
     {"md5", "md5                             MD5 digest of standard input, lower-case hex",
      bookdump_md5},
     {"conv", "conv FROM TO                    convert standard input between code pages "
@@ -28,6 +31,9 @@ const Subcommand kSubcommands[] = {
     {"xmltext", "xmltext FILE                    text content of a markup file in UTF-8 (references "
                 "decoded, CDATA unwrapped, line ends as LF), then a line feed",
      bookdump_xmltext},
+    {"text", "text FILE                       decoded text of a book's main flow, in the book's "
+             "own encoding, byte for byte",
+     bookdump_text},
 };
 
 void print_usage(FILE* out) {

@@ -15,6 +15,7 @@
 
 #include "Foundation/PalmDatabase.h"
 #include "Subcommands.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -50,20 +51,9 @@ const char* describe(EOpenError error) {
 }  // namespace
 
 int bookdump_pdb(int argc, char** argv) {
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: bookdump pdb FILE\n");
-    return 2;
-  }
-  // An existing file, read-only, any creator and type.
-  constexpr uint32_t kReadExisting = 0x1 | 0x8;
-  EOpenError error = OPEN_OK;
-  std::unique_ptr<PalmDatabase> db =
-      PalmDatabase::access_database(argv[0], kReadExisting, 0, 0, &error);
-  if (!db) {
-    std::fprintf(stderr, "bookdump pdb: %s: %s (error %d)\n", argv[0], describe(error),
-                 static_cast<int>(error));
-    return 1;
-  }
+  int exit_code = 0;
+  std::unique_ptr<PalmDatabase> db = f_open_tool_database("pdb", argc, argv, exit_code, describe);
+  if (!db) return exit_code;
   uint32_t type = 0;
   uint32_t creator = 0;
   db->DatabaseInfo(nullptr, nullptr, nullptr, &type, &creator);
