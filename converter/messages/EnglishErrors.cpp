@@ -136,7 +136,7 @@ const MessageEntry kEnglishErrors[kEnglishErrorCount] = {
     {20003, {" No DC-METADATA tag found in opf file.", 14}},
     {20004, {" the id in the spine does not match any item in the manifest: ", 14}},
     {20005, {" ReplicaView set in X-METADATA in OPF but NCX file is not specified.", 14}},
-    {20006, {" There are more than one title defined in OPF metadata. But none of them is refined with \"title-type\" as \"main\" title. Refer http://www.idpf.org/epub/30/spec/epub30-publications.html#sec-opf-dctitle for more info.", 14}},
+    {20006, {" There are more than one title defined in OPF metadata. But none of them is refined with \"title-type\" as \"main\" title. Refer http://www.idpf.org/epub/30/publications.html#sec-opf-dctitle for more info.", 14}},
     {21001, {" content file not found.", 11}},
     {21002, {" tag <BODY> not found in the content file.", 11}},
     {21003, {" CSS file not found.", 11}},

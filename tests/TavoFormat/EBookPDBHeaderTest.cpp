@@ -343,7 +343,7 @@ TEST(EBookPDBOpen, DamagedExthStillOpensAndIsNoted) {
 }
 
 TEST(EBookPDBOpen, NotBooks) {
-  EXPECT_EQ(open_record0(Record0().bytes(), 3, "BOOK", "MOBI").error, OPEN_NOT_A_DATABASE);
+  EXPECT_EQ(open_record0(Record0().bytes(), 3, "BOOK", "OTHR").error, OPEN_NOT_A_DATABASE);
   EXPECT_EQ(open_record0(Record0().bytes(), 3, "TEXt", "TAVO").error, OPEN_NOT_A_DATABASE);
   std::string no_magic = Record0().bytes();
   no_magic[17] = 'x';

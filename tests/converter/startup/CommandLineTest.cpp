@@ -47,7 +47,7 @@ TEST(CommandLineOutputPath, FollowsTheInputNameOrTheGivenName) {
       {"/books/x.d/story", false, 2, nullptr, "/books/x.d/storytavo"},
       {"/books/story.epub", false, 2, "out.tavo", "/books/out.tavo"},
       {"/books/story.epub", false, 1, "out", "/books/out"},
-      {"/books/my.story", true, 2, "other.mobi", "/books/other.mobi"},
+      {"/books/my.story", true, 2, "other.book", "/books/other.book"},
       {"/story.opf", false, 2, "x", "/x"},
   };
   for (const OutputCase& c : kCases) {
