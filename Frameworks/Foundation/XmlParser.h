@@ -594,6 +594,10 @@ class XmlParser : public Error {
   }
 
  private:
+  // The DTD repairs the tree while it is parsed: it reads and changes the
+  // open stack and the node store directly.
+  friend class DTD;
+
   // Fields in the framework's order.
   EParserMode mode_ = PARSE_XML;
   XmlComb<XmlNode> nodes_;  // teeth of 256

@@ -23,6 +23,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "Foundation/DTD.h"
 #include "Foundation/ParsedString.h"
 #include "Foundation/ProgressTask.h"
 #include "Foundation/XmlParser.h"
@@ -326,6 +327,7 @@ void XmlParser::ParseRun::finish() {
       (p.state_ == STATE_TPL_TAG || p.state_ == STATE_TPL_END_TAG)) {
     flush_template_run(used());
   }
+  if (p.dtd_) p.dtd_->close_remaining_nodes(p, t, offset());
   int32_t warning = 0;
   if (mode == PARSE_TEMPLATE_ENCODING) warning = p.xsl_get_encoding(t);
   if (mode == PARSE_XML_PROLOG_ENCODING) warning = p.xml_get_encoding(t);
@@ -479,14 +481,29 @@ void XmlParser::ParseRun::act_tag_open() {
 void XmlParser::ParseRun::open_element(bool end_tag) {
   tag_lost = false;
   attr_lost = false;
-  const uint32_t index = p.hook_new_node(p.current_node_, t, tag_start, kNoNode, end_tag);
-  p.open_names_.sync(p);
-  if (index == kNoNode || p.open_stack_.push(index) == CombTable::kNoIndex) {
-    tag_lost = true;
-    return;
+  uint32_t index = kNoNode;
+  if (p.dtd_) {
+    const uint32_t before = p.nb_nodes();
+    if (p.dtd_->open_node(p, t, tag_start)) p.raw_text_ = 1;
+    const uint32_t count = p.open_stack_.get_count();
+    p.current_node_ = count ? p.open_stack_[count - 1] : 0;
+    // A tag the DTD dropped has no node: its attributes and a "/>" must not
+    // land on the element that is open.
+    if (p.nb_nodes() == before || p.current_node_ != p.nb_nodes() - 1) {
+      tag_lost = true;
+      return;
+    }
+    index = p.current_node_;
+  } else {
+    index = p.hook_new_node(p.current_node_, t, tag_start, kNoNode, end_tag);
+    p.open_names_.sync(p);
+    if (index == kNoNode || p.open_stack_.push(index) == CombTable::kNoIndex) {
+      tag_lost = true;
+      return;
+    }
+    p.open_names_.add(t);
+    p.current_node_ = index;
   }
-  p.open_names_.add(t);
-  p.current_node_ = index;
   if (mode == PARSE_BLOCKS && (t == "begin" || t == "end" || t == "filter")) p.raw_text_ = 1;
   const bool script_mode =
       is_head_mode(mode) || mode == PARSE_INCREMENTAL || (mode == PARSE_SINGLE_TAG && !end_tag);
@@ -672,7 +689,11 @@ void XmlParser::ParseRun::act_end_tag() {
   }
   bool watched = false;
   uint32_t closed = kNoNode;
-  if (p.close_node(t, watched, closed, tag_start, structured)) {
+  if (p.dtd_) {
+    p.dtd_->close_node(p, t, tag_start);
+    const uint32_t count = p.open_stack_.get_count();
+    p.current_node_ = count ? p.open_stack_[count - 1] : 0;
+  } else if (p.close_node(t, watched, closed, tag_start, structured)) {
     if (mode == PARSE_INCREMENTAL && !p.in_structured_)
       closed = p.hook_new_node(p.current_node_, t, tag_start, kNoNode, true);
     else
