@@ -56,7 +56,6 @@ void EBookPDB::get_dictionary_info(uint16_t& input_language, uint16_t& output_la
 bool EBookPDB::is_mapped() { return database_ && database_->is_mapped(); }
 bool EBookPDB::remap() { return database_ && database_->remap(); }
 
-bool EBookPDB::get_embedded_object(uint32_t, PalmDatabase*&, uint16_t&) { return false; }
 uint16_t EBookPDB::get_default_index_id(int32_t type) const {
   return type >= 0 && type <= 10 ? default_indexes_[type] : 0xFFFF;
 }

@@ -9,3 +9,4 @@ int bookdump_conv(int argc, char** argv);
 int bookdump_pdb(int argc, char** argv);
 int bookdump_xmltext(int argc, char** argv);
 int bookdump_text(int argc, char** argv);
+int bookdump_sax(int argc, char** argv);

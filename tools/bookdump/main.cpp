@@ -34,6 +34,9 @@ const Subcommand kSubcommands[] = {
     {"text", "text FILE                       decoded text of a book's main flow, in the book's "
              "own encoding, byte for byte",
      bookdump_text},
+    {"sax", "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
+            "text TEXT (adjacent runs joined), end NAME; \\\\ and \\n for backslash and line feed",
+     bookdump_sax},
 };
 
 void print_usage(FILE* out) {

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Foundation/LexerTables.h"
+#include "Foundation/VexelLexer.h"
+#include "Unicode/CodePages.h"
+
+namespace {
+
+struct Step {
+  bool done;
+  uint32_t position;
+  int32_t token;
+};
+
+// One call from a fresh token state over text[from, end).
+Step next(VexelLexer& lexer, const std::string& text, uint32_t from,
+          uint32_t budget = 0xFFFFFFFFu) {
+  lexer.state = 0;
+  lexer.token = -1;
+  uint32_t position = from;
+  const bool done =
+      lexer.follow_transitions_ex(reinterpret_cast<const unsigned char*>(text.data()), position,
+                                  static_cast<uint32_t>(text.size()) - from, budget);
+  return {done, position, lexer.token};
+}
+
+// Tokens of the whole text with the plain-text automaton, as "token:length".
+std::string text_tokens(const std::string& text) {
+  VexelLexer lexer;
+  lexer.init_lexer(_CTXTLLexerinit);
+  std::string out;
+  uint32_t position = 0;
+  while (position < text.size()) {
+    const Step s = next(lexer, text, position);
+    if (s.position == position) return out + "stuck";
+    out += std::to_string(s.token) + ":" + std::to_string(s.position - position) + " ";
+    position = s.position;
+  }
+  return out;
+}
+
+TEST(VexelLexer, PlainTextWordThenSpace) {
+  VexelLexer lexer;
+  lexer.init_lexer(_CTXTLLexerinit);
+  const std::string text = "ab c";
+  Step s = next(lexer, text, 0);
+  EXPECT_TRUE(s.done);
+  EXPECT_EQ(s.position, 2u);
+  EXPECT_EQ(s.token, 0);
+  s = next(lexer, text, 2);
+  EXPECT_TRUE(s.done);
+  EXPECT_EQ(s.position, 3u);
+  EXPECT_EQ(s.token, 1);
+}
+
+TEST(VexelLexer, InputRunningOutInsideAToken) {
+  VexelLexer lexer;
+  lexer.init_lexer(_CTXTLLexerinit);
+  Step s = next(lexer, "ab", 0);
+  EXPECT_FALSE(s.done);
+  EXPECT_EQ(s.position, 2u);
+  // With nothing more: the token is the accept code; complete only when the
+  // budget is used up.
+  const unsigned char none = 0;
+  uint32_t position = 0;
+  uint32_t budget = 0xFFFFFFFFu;
+  EXPECT_FALSE(lexer.follow_transitions_ex(&none, position, 0, budget));
+  EXPECT_EQ(lexer.token, 0);
+  budget = 0;
+  EXPECT_TRUE(lexer.follow_transitions_ex(&none, position, 0, budget));
+  EXPECT_EQ(lexer.token, 0);
+  // The automaton state carries over to the next buffer.
+  lexer.state = 1;
+  position = 0;
+  budget = 0xFFFFFFFFu;
+  const std::string more = "cd e";
+  EXPECT_TRUE(lexer.follow_transitions_ex(reinterpret_cast<const unsigned char*>(more.data()),
+                                          position, 4, budget));
+  EXPECT_EQ(position, 2u);
+  EXPECT_EQ(lexer.token, 0);
+}
+
+TEST(VexelLexer, PlainTextTokens) {
+  const struct {
+    const char* text;
+    const char* tokens;
+  } kCases[] = {
+      {"\r\nx", "3:2 0:1 "},   // CR LF is one line end
+      {"\rx", "3:1 0:1 "},     // CR alone
+      {"\n\rx", "3:2 0:1 "},   // LF CR
+      {"\n\n", "3:1 3:1 "},    // two line ends
+      {"  \t x", "2:4 0:1 "},  // spaces and tabs holding a tab
+      {"\t  ", "2:3 "},       {"   a", "1:3 0:1 "},
+      {"a\x01", "0:1 stuck"},  // a control byte cannot start a token
+  };
+  for (const auto& c : kCases) EXPECT_EQ(text_tokens(c.text), c.tokens) << c.text;
+}
+
+TEST(VexelLexer, BudgetEndsTheToken) {
+  VexelLexer lexer;
+  lexer.init_lexer(_CTXTLLexerinit);
+  const Step s = next(lexer, "ab", 0, 1);
+  EXPECT_TRUE(s.done);
+  EXPECT_EQ(s.position, 1u);
+  EXPECT_EQ(s.token, 0);
+}
+
+TEST(VexelLexer, MultiByteCharactersAreOneCharacter) {
+  VexelLexer lexer;
+  lexer.init_lexer(_CTXTLLexerinit);
+  MbcsLeadByte utf8(65001);
+  lexer.lead_bytes = &utf8;
+  // "中" (ideographic, class 0x81) and "é" (class 0x80) are both "other"
+  // characters in the plain-text automaton; a word of 5 bytes.
+  const std::string word = "\xe4\xb8\xad\xc3\xa9 ";
+  Step s = next(lexer, word, 0);
+  EXPECT_TRUE(s.done);
+  EXPECT_EQ(s.position, 5u);
+  EXPECT_EQ(s.token, 0);
+  // The XML tag state tells the classes apart from letters: a multi-byte
+  // character after a name makes bad tag text, consumed whole.
+  lexer.init_lexer(_CXMLLLexerinit);
+  lexer.set_global_lex_state(6);
+  s = next(lexer, "a\xe4\xb8\xad>", 0);
+  EXPECT_TRUE(s.done);
+  EXPECT_EQ(s.position, 4u);
+  EXPECT_EQ(lexer.action(s.token).code, 10);
+}
+
+// Action codes of the lexemes of the XML automaton, with their lengths.
+TEST(VexelLexer, XmlLexemes) {
+  const struct {
+    int32_t global_state;
+    const char* text;
+    uint32_t length;
+    int code;        // action code; -1 for none; 0xFFFF for discarded
+    int next_state;  // global state after the token
+  } kCases[] = {
+      {7, "ab&c", 2, 6, 7},        {7, "&amp;x", 5, 16, 7},
+      {7, "&#x41;", 6, 16, 7},     {7, "&T ", 2, 16, 7},
+      {7, "<a", 1, 5, 1},          {7, "</a", 2, 4, 1},
+      {7, "<?x", 2, 2, 1},         {7, "<!D", 2, 3, 1},
+      {7, "<!-- x", 4, 0xFFFF, 5}, {7, "<![CDATA[x", 9, 83, 0},
+      {7, "<!-x", 3, -1, 7},       {1, " \t\r\nb", 4, 0xFFFF, 1},
+      {1, "a-1:b_c>", 7, 11, 6},   {1, ">", 0, -1, 1},
+      {6, "x=", 1, 11, 6},         {6, "=", 1, 8, 6},
+      {6, "\"", 1, 85, 2},         {6, "'", 1, 85, 3},
+      {6, ">", 1, 1, 7},           {6, "/>", 2, 9, 7},
+      {6, "/ ", 1, 10, 6},         {6, "a.b ", 3, 10, 6},
+      {6, "1a ", 2, 10, 6},        {6, "b/>", 1, 11, 6},
+      {2, "x'y\"", 3, 6, 2},       {2, "\"", 1, 86, 6},
+      {2, "<", 0, -1, 2},          {2, ">a", 1, 6, 2},
+      {3, "x\"y'", 3, 6, 3},       {3, "'", 1, 86, 6},
+      {4, " junk>x", 6, 1, 7},     {5, "a--b-->x", 7, 0xFFFF, 7},
+      {5, "--->x", 4, 0xFFFF, 7},  {0, "a]]]>x", 5, 84, 7},
+      {0, "]>]]>", 5, 84, 7},
+  };
+  VexelLexer lexer;
+  lexer.init_lexer(_CXMLLLexerinit);
+  EXPECT_EQ(lexer.current_global_state, 7);
+  for (const auto& c : kCases) {
+    lexer.set_global_lex_state(c.global_state);
+    const Step s = next(lexer, c.text, 0);
+    EXPECT_TRUE(s.done) << c.text;
+    if (c.code < 0) {
+      EXPECT_EQ(s.token, -1) << c.text;
+      continue;
+    }
+    EXPECT_EQ(s.position, c.length) << c.text;
+    ASSERT_GE(s.token, 0) << c.text;
+    ASSERT_LT(s.token, lexer.token_count());
+    const SLexerAction& action = lexer.action(s.token);
+    EXPECT_EQ(action.code, c.code) << c.text;
+    EXPECT_EQ(action.kind(), c.code == 0xFFFF ? SLexerAction::kKindSkip : 0) << c.text;
+    const int next_state = action.switches_state() ? action.next_state : c.global_state;
+    EXPECT_EQ(next_state, c.next_state) << c.text;
+  }
+}
+
+// Every transition of the generated tables stays inside its table.
+TEST(VexelLexer, TablesAreClosed) {
+  for (const SLexerInit<signed char>* init : {&_CXMLLLexerinit, &_CTXTLLexerinit}) {
+    for (int32_t g = 0; g < init->global_state_count; ++g) {
+      const int32_t w = init->row_widths[g];
+      for (int c = 0; c < 256; ++c) {
+        ASSERT_LT(init->character_maps[g][c], w - 1);
+      }
+      EXPECT_EQ(init->character_maps[g][0x82], init->character_maps[g][0x80]);
+      EXPECT_EQ(init->character_maps[g][0xFF], init->character_maps[g][0x80]);
+      // Rows are found by walking from state 0.
+      int32_t rows = 1;
+      for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < w - 1; ++c) {
+          const int v = init->tables[g][w * r + c];
+          if (v >= rows) rows = v + 1;
+          if (v <= -2) {
+            EXPECT_LT(-v - 2, init->token_count);
+          }
+        }
+        const int accept = init->tables[g][w * r + w - 1];
+        EXPECT_LT(accept, init->token_count);
+        ASSERT_LT(rows, 128);
+      }
+    }
+    for (int32_t t = 0; t < init->token_count; ++t) {
+      if (init->actions[t].switches_state()) {
+        EXPECT_LT(init->actions[t].next_state, init->global_state_count);
+      }
+    }
+  }
+}
+
+TEST(VexelLexer, PlainTextActions) {
+  VexelLexer lexer;
+  lexer.init_lexer(_CTXTLLexerinit);
+  ASSERT_EQ(lexer.token_count(), 4);
+  const uint16_t codes[] = {17, 13, 14, 15};
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(lexer.action(t).code, codes[t]);
+    EXPECT_EQ(lexer.action(t).kind(), 0);
+  }
+}
+
+}  // namespace

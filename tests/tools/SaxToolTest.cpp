@@ -1,0 +1,73 @@
+// bookdump sax against Python's xml.sax (tests/oracles/sax_events.py): the
+// event lists of the well-formed fixtures in tests/data/sax must be the
+// same byte for byte.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const std::string kBookdump = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
+const std::filesystem::path kTests = std::filesystem::path(__FILE__).parent_path().parent_path();
+
+struct RunResult {
+  std::string out;
+  int status = -1;
+};
+
+RunResult run(const std::string& command) {
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char chunk[4096];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
+  const int status = pclose(pipe);
+  if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
+}
+
+std::string quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+TEST(SaxTool, MatchesPythonSaxOnFixtures) {
+  if (run("command -v python3 >/dev/null 2>&1 && echo yes").out != "yes\n")
+    GTEST_SKIP() << "python3 is not installed";
+  const std::string oracle = (kTests / "oracles" / "sax_events.py").string();
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kTests / "data" / "sax")) {
+    if (entry.path().extension() != ".xml") continue;
+    const std::string path = entry.path().string();
+    const RunResult reference = run("python3 " + quoted(oracle) + " " + quoted(path));
+    ASSERT_EQ(reference.status, 0) << path;
+    const RunResult ours = run(quoted(kBookdump) + " sax " + quoted(path));
+    EXPECT_EQ(ours.status, 0) << path;
+    EXPECT_EQ(ours.out, reference.out) << path;
+    ++compared;
+  }
+  EXPECT_GE(compared, 5);
+}
+
+TEST(SaxTool, ReportsParseErrorAndKeepsEventsSeen) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("sax_tool_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "bad.xml").string();
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("<a>x<b c=d></b></a>", f);
+    std::fclose(f);
+  }
+  const RunResult out = run(quoted(kBookdump) + " sax " + quoted(path) + " 2>&1");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.out, "start a\ntext x\nbookdump sax: parse error 4\n");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
