@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/PinnedTimeZoneTest.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -17,32 +19,8 @@ constexpr double kHour = 3600000.0;
 // 2012-12-25 00:00:00 UTC.
 constexpr double kChristmas2012 = 1356393600000.0;
 
-// Pins the local time zone for the test and restores it afterwards.
-class QLVDateTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    had_tz_ = tz != nullptr;
-    if (tz) old_tz_ = tz;
-    set_zone("UTC");
-  }
-  void TearDown() override {
-    if (had_tz_) {
-      setenv("TZ", old_tz_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void set_zone(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-
- private:
-  bool had_tz_ = false;
-  std::string old_tz_;
-};
+// Dates here are read and written in a pinned time zone.
+using QLVDateTest = PinnedTimeZoneTest;
 
 std::string text_of(String& s) {
   return s.nb_bytes() ? std::string(s.to_charnz(), s.nb_bytes()) : std::string();

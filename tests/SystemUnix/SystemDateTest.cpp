@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/PinnedTimeZoneTest.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -9,32 +11,8 @@
 
 namespace {
 
-// Pins the local time zone for the test and restores it afterwards.
-class SystemDateTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    had_tz_ = tz != nullptr;
-    if (tz) old_tz_ = tz;
-    set_zone("UTC");
-  }
-  void TearDown() override {
-    if (had_tz_) {
-      setenv("TZ", old_tz_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void set_zone(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-
- private:
-  bool had_tz_ = false;
-  std::string old_tz_;
-};
+// Dates here are read and written in a pinned time zone.
+using SystemDateTest = PinnedTimeZoneTest;
 
 std::string equivalent(const SystemDate& d, bool with_time) {
   std::unique_ptr<String> s = d.get_equivalent_string(with_time);
