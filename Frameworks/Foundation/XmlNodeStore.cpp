@@ -89,11 +89,8 @@ XmlNode::XmlNode(const XmlNode& other) {
   *this = other;
 }
 
-XmlNode& XmlNode::operator=(const XmlNode& other) {
-  if (&other == this) return *this;
-  text = other.text;
-  attr_name = other.attr_name;
-  children.copy_from(other.children);
+// The fields that own nothing, shared by copying and moving.
+void XmlNode::copy_plain_fields(const XmlNode& other) {
   parent = other.parent;
   type = other.type;
   closed = other.closed;
@@ -108,6 +105,14 @@ XmlNode& XmlNode::operator=(const XmlNode& other) {
   ns_index = other.ns_index;
   ns_aux = other.ns_aux;
 #endif
+}
+
+XmlNode& XmlNode::operator=(const XmlNode& other) {
+  if (&other == this) return *this;
+  text = other.text;
+  attr_name = other.attr_name;
+  children.copy_from(other.children);
+  copy_plain_fields(other);
   return *this;
 }
 
@@ -116,20 +121,7 @@ void XmlNode::move_from(XmlNode& other) {
   text.move_from(other.text);
   attr_name.move_from(other.attr_name);
   children.take_over(other.children);
-  parent = other.parent;
-  type = other.type;
-  closed = other.closed;
-  self_closed = other.self_closed;
-  write_mark = other.write_mark;
-  end_seen = other.end_seen;
-  dtd_index = other.dtd_index;
-  start = other.start;
-  end = other.end;
-  line = other.line;
-#ifdef FRAMEWORK_CONVERTER
-  ns_index = other.ns_index;
-  ns_aux = other.ns_aux;
-#endif
+  copy_plain_fields(other);
 }
 
 void XmlNode::nullify() {

@@ -150,6 +150,8 @@ class XmlNode {
   // Takes over the other's texts and child array and copies every scalar
   // field; the other is left without buffers. Nothing for the same node.
   void move_from(XmlNode& other);
+  // Copies every field but the text, attribute name and child list.
+  void copy_plain_fields(const XmlNode& other);
   // Forgets the buffers of both texts and the child array without freeing
   // them.
   void nullify();
