@@ -241,6 +241,7 @@ class DTD {
   friend class DTDEntity;
 
   struct Chain;
+  struct CostRows;
   int32_t register_element(DTDElement* element);
   const DTDElement* element_of(const XmlNode& node) const;
   // Whether a start tag of incoming may close open (can_close strict, or an
@@ -249,10 +250,15 @@ class DTD {
   // The scan value of find_valid_parent's step 5 over positions 0..depth.
   DTDCardinality scan_stack(const XmlParser& parser, int32_t depth,
                             const DTDElement* element) const;
+  // The costs of the chain's elements under the stack cut at depth (the
+  // first element's is returned); with rows, every depth's costs are kept.
+  int32_t run_costs(const XmlParser& parser, int32_t depth, const Chain& chain,
+                    CostRows* rows) const;
   void alter_stack(XmlParser& parser, const String& text, const DTDElement* element,
-                   uint32_t offset, uint32_t nesting) const;
+                   uint32_t offset, uint32_t nesting, const CostRows* rows, uint32_t k) const;
   void open_implied_parent(XmlParser& parser, const String& text, const DTDElement* element,
-                           uint32_t offset, uint32_t nesting) const;
+                           uint32_t offset, uint32_t nesting, const CostRows* rows,
+                           uint32_t k) const;
   void pop_top(XmlParser& parser, uint32_t end, bool set_end) const;
 
   DTDElement* cdata_ = nullptr;

@@ -8,6 +8,7 @@
 // closed yet; such a node is popped without a message as soon as it can be.
 
 #include "Foundation/DTD.h"
+#include "Foundation/Memory.h"
 #include "Foundation/ParsedString.h"
 #include "Foundation/XmlParser.h"
 
@@ -82,6 +83,58 @@ int32_t DTD::find_valid_parent(const XmlParser& parser, int32_t depth,
     if (cell >= kDtdOne && scan_stack(parser, depth, element) >= kDtdOne) return 0;
   }
   const Chain chain(element);
+  return run_costs(parser, depth, chain, nullptr);
+}
+
+// The rows of run_costs: for every depth from first - 1 up to the top, the
+// cost of each chain element and which of them a node at or below that
+// depth excludes.
+struct DTD::CostRows {
+  int32_t first = 0;  // row 0 is depth first - 1
+  int32_t top = -1;
+  uint32_t n = 0;
+  int32_t* costs = nullptr;      // f_alloc'd, rows * n
+  uint64_t* excluded = nullptr;  // f_alloc'd, one mask per row
+
+  CostRows() = default;
+  CostRows(const CostRows&) = delete;
+  CostRows& operator=(const CostRows&) = delete;
+  ~CostRows() {
+    f_free(costs);
+    f_free(excluded);
+  }
+  bool allocate(int32_t first_depth, int32_t top_depth, uint32_t chain_count) {
+    first = first_depth;
+    top = top_depth;
+    n = chain_count;
+    const uint64_t rows = static_cast<uint64_t>(top - first) + 2;
+    if (rows * n > 0x3FFFFFFF) return false;
+    costs = static_cast<int32_t*>(f_alloc(rows * n * sizeof(int32_t)));
+    excluded = static_cast<uint64_t*>(f_alloc(rows * sizeof(uint64_t)));
+    return costs && excluded;
+  }
+  void store(int32_t depth, const int32_t* row, const bool* excl) {
+    const uint64_t r = static_cast<uint64_t>(depth - first + 1);
+    uint64_t mask = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      costs[r * n + i] = row[i];
+      if (excl[i]) mask |= uint64_t{1} << i;
+    }
+    excluded[r] = mask;
+  }
+  // Depths below the first row are never reached by closing nodes.
+  int32_t cost(int32_t depth, uint32_t i) const {
+    if (i >= n || depth < first - 1 || depth > top) return kImpossible;
+    return costs[static_cast<uint64_t>(depth - first + 1) * n + i];
+  }
+  bool is_excluded(int32_t depth, uint32_t i) const {
+    if (i >= n || depth < first - 1 || depth > top) return false;
+    return (excluded[static_cast<uint64_t>(depth - first + 1)] >> i) & 1;
+  }
+};
+
+int32_t DTD::run_costs(const XmlParser& parser, int32_t depth, const Chain& chain,
+                       CostRows* rows) const {
   const uint32_t n = chain.count;
   bool any_excludable = false;
   for (uint32_t i = 0; i < n; ++i) any_excludable |= chain.items[i]->excludable_;
@@ -117,8 +170,12 @@ int32_t DTD::find_valid_parent(const XmlParser& parser, int32_t depth,
     else
       prev[i - 1] = i < n ? add_one(prev[i]) : kImpossible;
   }
-  if (depth < 0) return prev[0];
   const int32_t first = low < 0 ? 0 : low;
+  if (rows && !rows->allocate(first, depth, n)) return kImpossible;
+  if (depth < 0) {
+    if (rows) rows->store(-1, prev, excluded);
+    return prev[0];
+  }
   // Exclusions by nodes below the first depth computed still count.
   for (int32_t d = 0; any_excludable && d < first; ++d) {
     const XmlNode& node = parser.get_node(parser.open_stack_[static_cast<uint32_t>(d)]);
@@ -129,6 +186,7 @@ int32_t DTD::find_valid_parent(const XmlParser& parser, int32_t depth,
   }
   if (low >= 0)
     for (uint32_t i = 0; i < n; ++i) prev[i] = kImpossible;  // not reached from here
+  if (rows) rows->store(first - 1, prev, excluded);
 
   for (int32_t d = first; d <= depth; ++d) {
     const XmlNode& node = parser.get_node(parser.open_stack_[static_cast<uint32_t>(d)]);
@@ -158,43 +216,65 @@ int32_t DTD::find_valid_parent(const XmlParser& parser, int32_t depth,
       cur[i - 1] = cheaper(e, f);
     }
     for (uint32_t i = 0; i < n; ++i) prev[i] = cur[i];
+    if (rows) rows->store(d, prev, excluded);
   }
   return prev[0];
 }
 
+// The costs of the element's implied chain are computed once for the whole
+// stack and read while nodes are closed: closing only removes depths above
+// the ones read next, and nodes are pushed only on the way out. A chain cut
+// by a cycle or its length limit would give a parent other costs than its
+// own chain does, so such chains are costed afresh at each step.
 void DTD::alter_stack_for_valid_parent(XmlParser& parser, const String& text,
                                        const DTDElement* element, uint32_t offset) const {
-  alter_stack(parser, text, element, offset, 0);
+  if (!element) return;
+  const int32_t depth = static_cast<int32_t>(parser.open_stack_.get_count()) - 1;
+  if (depth >= 0) {  // the usual case: the innermost node takes it as it is
+    const XmlNode& top = parser.get_node(parser.open_stack_[static_cast<uint32_t>(depth)]);
+    if (!element_of(top) || scan_stack(parser, depth, element) >= kDtdOne) return;
+  }
+  const Chain chain(element);
+  const bool whole = chain.count > 0 && !chain.items[chain.count - 1]->get_implicit_parent();
+  CostRows rows;
+  const bool costed = whole && (run_costs(parser, depth, chain, &rows), rows.costs && rows.excluded);
+  alter_stack(parser, text, element, offset, 0, costed ? &rows : nullptr, 0);
 }
 
 // nesting counts the implied parents being opened below this call; it is
 // bounded by the element count, so that a cycle of implied parents cannot
-// recurse for ever.
+// recurse for ever. With rows, element is item k of their chain.
 void DTD::alter_stack(XmlParser& parser, const String& text, const DTDElement* element,
-                      uint32_t offset, uint32_t nesting) const {
+                      uint32_t offset, uint32_t nesting, const CostRows* rows,
+                      uint32_t k) const {
   if (!element) return;
   for (;;) {
     const uint32_t count = parser.open_stack_.get_count();
     if (count == 0) {
-      if (element->is_topmost() || !implied_parents_ ||
-          find_valid_parent(parser, -1, element->get_implicit_parent()) == kImpossible)
-        return;
-      open_implied_parent(parser, text, element, offset, nesting);
+      if (element->is_topmost() || !implied_parents_) return;
+      const int32_t cost = rows ? rows->cost(-1, k + 1)
+                                : find_valid_parent(parser, -1, element->get_implicit_parent());
+      if (cost == kImpossible) return;
+      open_implied_parent(parser, text, element, offset, nesting, rows, k);
       return;
     }
     const int32_t depth = static_cast<int32_t>(count) - 1;
     XmlNode& top = parser.get_node(parser.open_stack_[count - 1]);
     const DTDElement* open = element_of(top);
     if (!open) return;
-    const DTDCardinality value = scan_stack(parser, depth, element);
+    const DTDCardinality value =
+        !rows ? scan_stack(parser, depth, element)
+              : (rows->is_excluded(depth, k) ? kDtdExcluded
+                                             : get_cell(open->index_, element->index_));
     if (value >= kDtdOne) return;
-    const int32_t e = (value == kDtdExcluded || !implied_parents_)
-                          ? kImpossible
-                          : add_one(find_valid_parent(parser, depth, element->get_implicit_parent()));
+    int32_t e = kImpossible;
+    if (value != kDtdExcluded && implied_parents_)
+      e = add_one(rows ? rows->cost(depth, k + 1)
+                       : find_valid_parent(parser, depth, element->get_implicit_parent()));
     int32_t f = kImpossible;
     const bool closable = may_close(open, element);
     if (top.end_seen > 0 || closable) {
-      f = find_valid_parent(parser, depth - 1, element);
+      f = rows ? rows->cost(depth - 1, k) : find_valid_parent(parser, depth - 1, element);
       if (closable) f = add_one(f);
     }
     if (f != kImpossible && (e == kImpossible || f <= e)) {
@@ -208,16 +288,17 @@ void DTD::alter_stack(XmlParser& parser, const String& text, const DTDElement* e
       parser.open_stack_.pop_value();
       continue;
     }
-    if (e != kImpossible) open_implied_parent(parser, text, element, offset, nesting);
+    if (e != kImpossible) open_implied_parent(parser, text, element, offset, nesting, rows, k);
     return;
   }
 }
 
 void DTD::open_implied_parent(XmlParser& parser, const String& text, const DTDElement* element,
-                              uint32_t offset, uint32_t nesting) const {
+                              uint32_t offset, uint32_t nesting, const CostRows* rows,
+                              uint32_t k) const {
   const DTDElement* parent = element->get_implicit_parent();
   if (!parent || nesting >= element_count_) return;
-  alter_stack(parser, text, parent, offset, nesting + 1);
+  alter_stack(parser, text, parent, offset, nesting + 1, rows, k + 1);
   set_warning(parser, kWarnImplicitParent, parent, text);
   push_new_node(parser, parent->get_name(), parent, offset, offset);
 }

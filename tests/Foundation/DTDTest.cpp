@@ -206,12 +206,34 @@ TEST(DTD, LongImpliedChainOverADeepStackIsLinear) {
 #endif
 }
 
+// 20,000 open fillers closed for one element: the costs are computed once
+// for the stack, not once per closed node (that took minutes). The tree is
+// walked here without recursion.
 TEST(DTD, DeepStackIsHandledWithoutRecursion) {
   ChainDtd dtd(true);
   dtd.build();
-  const dtdtest::Outcome got = parse_with(dtd, nested_fillers(1000).c_str());
-  EXPECT_EQ(got.tree.substr(0, 9), "top{f{f{f");
-  EXPECT_NE(got.tree.find("k0{'x'}"), std::string::npos);
+  XmlParser parser;
+  parser.set_dtd(&dtd);
+  ParsedString text;
+  const std::string markup = nested_fillers(20000);
+  xmltest::parse_utf8(parser, text, markup.c_str(), XmlParser::PARSE_XML);
+  const XmlNode& root = parser.get_node(0);
+  ASSERT_EQ(root.nb_children(), 1u);
+  const XmlNode& top = parser.get_node(root.child(0));
+  ASSERT_EQ(top.nb_children(), 2u);  // the closed fillers, then k39
+  uint32_t depth = 0;
+  for (uint32_t n = top.child(0); parser.get_node(n).nb_children() > 0;
+       n = parser.get_node(n).child(0))
+    ++depth;
+  EXPECT_EQ(depth + 1, 20000u);
+  uint32_t n = top.child(1);
+  for (int i = ChainDtd::kChain - 1; i >= 0; --i) {
+    const XmlNode& node = parser.get_node(n);
+    ASSERT_EQ(xmltest::utf8_of(node.text), "k" + std::to_string(i));
+    ASSERT_EQ(node.nb_children(), 1u);
+    n = node.child(0);
+  }
+  EXPECT_EQ(xmltest::utf8_of(parser.get_node(n).text), "x");
 }
 
 TEST(DTD, CostsOfPlacingAnElement) {
