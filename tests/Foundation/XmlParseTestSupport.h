@@ -24,6 +24,7 @@
 
 #include "Foundation/ParsedString.h"
 #include "Foundation/XmlParser.h"
+#include "support/RunCommand.h"
 
 namespace xmltest {
 
@@ -155,14 +156,9 @@ inline bool unpack_book_documents(const std::string& corpus_dir, const std::stri
   }
   const std::string command =
       "python3 '" + script_path + "' '" + corpus_dir + "' '" + out_dir + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return false;
-  std::string listing;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) listing.append(chunk, n);
-  const int status = pclose(pipe);
-  std::istringstream lines(listing);
+  const testsupport::CommandRun run = testsupport::run_command(command);
+  const int status = run.status;
+  std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) documents.push_back(line);
   return status == 0 && !documents.empty();

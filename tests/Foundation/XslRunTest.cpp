@@ -13,6 +13,7 @@
 #include "Foundation/ParsedString.h"
 #include "Foundation/XslRequest.h"
 #include "XmlParseTestSupport.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ std::vector<std::string> xmllint(const std::string& file, const std::string& xpa
   const std::string command =
       "xmllint --xpath \"" + xpath + "\" '" + kDataDir + file + "' 2>/dev/null";
   std::vector<std::string> lines;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return lines;
-  std::string all;
-  std::array<char, 4096> buffer;
-  size_t got;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) all.append(buffer.data(), got);
-  pclose(pipe);
+  const std::string all = testsupport::run_command(command).out;
   size_t start = 0;
   while (start < all.size()) {
     size_t end = all.find('\n', start);

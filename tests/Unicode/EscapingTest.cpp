@@ -8,6 +8,7 @@
 #include "Foundation/Memory.h"
 #include "Foundation/StrDescriptor.h"
 #include "Unicode/Escaping.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -181,14 +182,8 @@ std::string python_unescape(const std::string& text) {
       "python3 -I -c 'import html,sys; "
       "sys.stdout.buffer.write(html.unescape(sys.argv[1]).encode(\"utf-8\"))' '" +
       text + "'";
-  std::string result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.append(buffer, n);
-  if (pclose(pipe) != 0) result.clear();
-  return result;
+  const testsupport::CommandRun run = testsupport::run_command(command);
+  return run.status == 0 ? run.out : std::string();
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {

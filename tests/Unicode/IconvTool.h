@@ -2,38 +2,19 @@
 // reference for the code-page conversions.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "support/RunCommand.h"
 
 // Converts input with `iconv -f from -t to`. Returns true when the tool
 // accepted the whole input, with its output in output.
 inline bool run_iconv(const std::string& from, const std::string& to, const std::string& input,
                       std::string& output, bool omit_invalid = false) {
-  char path[] = "/tmp/codepages-iconv-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return false;
-  const bool wrote = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
-  close(fd);
-  output.clear();
-  bool ok = false;
-  if (wrote) {
-    const std::string command = std::string(omit_invalid ? "iconv -c" : "iconv") + " -f '" + from +
-                                "' -t '" + to + "' < '" + path + "' 2>/dev/null";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      std::size_t got;
-      while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-      const int status = pclose(pipe);
-      ok = status != -1 && WIFEXITED(status) && (WEXITSTATUS(status) == 0 || omit_invalid);
-    }
-  }
-  unlink(path);
-  return ok;
+  const testsupport::CommandRun run = testsupport::run_with_input(
+      std::string(omit_invalid ? "iconv -c" : "iconv") + " -f '" + from + "' -t '" + to + "'", input);
+  output = run.out;
+  return run.status == 0 || (omit_invalid && run.status != -1);
 }
 
 // True when the iconv tool runs at all (checked once per test that needs it).

@@ -11,30 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "support/RunCommand.h"
+
 namespace {
 
 // Runs a shell command with input as its standard input; returns its exit
 // status (-1 when it could not run) and its standard output.
 int run_with_input(const std::string& command, const std::string& input, std::string& output) {
-  char path[] = "/tmp/conv-tool-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return -1;
-  const bool wrote = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
-  close(fd);
-  output.clear();
-  int status = -1;
-  if (wrote) {
-    const std::string full = command + " < '" + path + "' 2>/dev/null";
-    if (FILE* pipe = popen(full.c_str(), "r")) {
-      char buffer[4096];
-      std::size_t got;
-      while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-      const int raw = pclose(pipe);
-      status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
-    }
-  }
-  unlink(path);
-  return status;
+  const testsupport::CommandRun run = testsupport::run_with_input(command, input);
+  output = run.out;
+  return run.status;
 }
 
 int bookdump_conv(int from, int to, const std::string& input, std::string& output) {

@@ -9,30 +9,18 @@
 #include <filesystem>
 #include <string>
 
+#include "support/RunCommand.h"
+
 namespace {
 
 const std::string kBookdump = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
 const std::filesystem::path kTests = std::filesystem::path(__FILE__).parent_path().parent_path();
 
-struct RunResult {
-  std::string out;
-  int status = -1;
-};
+using RunResult = testsupport::CommandRun;
+using testsupport::quoted;
 
 RunResult run(const std::string& command) {
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
-  const int status = pclose(pipe);
-  if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
-}
-
-std::string quoted(const std::string& path) {
-  return "'" + path + "'";
+  return testsupport::run_command(command);
 }
 
 TEST(SaxTool, MatchesPythonSaxOnFixtures) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/RunCommand.h"
+
 namespace {
 
 const std::string kBookdump = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
@@ -20,29 +22,12 @@ const std::string kBookdump = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
 const std::string kFixtures =
     std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/data/xml";
 
-struct RunResult {
-  std::string out;
-  int status = -1;  // exit code, or -1 when the command did not exit normally
-};
+using RunResult = testsupport::CommandRun;
+using testsupport::quoted;
+using testsupport::tool_available;
 
 RunResult run(const std::string& command) {
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
-  const int status = pclose(pipe);
-  if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
-}
-
-std::string quoted(const std::string& path) {
-  return "'" + path + "'";
-}
-
-bool tool_available(const char* name) {
-  return run(std::string("command -v ") + name + " >/dev/null 2>&1 && echo yes").out == "yes\n";
+  return testsupport::run_command(command);
 }
 
 // Compares both tools on one file. A file whose text this build cannot

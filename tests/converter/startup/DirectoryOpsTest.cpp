@@ -14,6 +14,7 @@
 #include "PlatformTestSupport.h"
 #include "SystemUnix/FileSystem.h"
 #include "converter/startup/Platform.h"
+#include "support/RunCommand.h"
 
 using platform_test::exists_no_follow;
 using platform_test::read_file;
@@ -82,18 +83,9 @@ class TreeTest : public ::testing::Test {
 // Runs a command through the shell; its standard output and error, and
 // its exit status.
 std::string run(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return output;
-  }
-  char chunk[512];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-  const int raw = pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return output;
+  const testsupport::CommandRun result = testsupport::run_command(command + " 2>&1");
+  status = result.status;
+  return result.out;
 }
 
 // ---- Copying ---------------------------------------------------------------------
