@@ -149,9 +149,8 @@ bool String::copy(const void* bytes, uint32_t n, EEncoding enc) {
   return copy(bytes, n, type_from_encoding(enc), enc);
 }
 
-void String::move_from(String& other) {
-  if (&other == this) return;
-  release_buffer();
+// Every field of other, its buffer pointer included (not its bytes).
+void String::share_fields(const String& other) {
   Error::operator=(other);
   type_ = other.type_;
   encoding_ = other.encoding_;
@@ -164,6 +163,12 @@ void String::move_from(String& other) {
   capacity_ = other.capacity_;
   used_ = other.used_;
   buffer_ = other.buffer_;
+}
+
+void String::move_from(String& other) {
+  if (&other == this) return;
+  release_buffer();
+  share_fields(other);
   // The other keeps its label but no text: without a buffer its lengths and
   // positions must not point at bytes that are gone.
   other.buffer_ = nullptr;
@@ -173,18 +178,7 @@ void String::move_from(String& other) {
 void String::attach(const String& other) {
   if (&other == this) return;
   if (buffer_ != other.buffer_) release_buffer();
-  Error::operator=(other);
-  type_ = other.type_;
-  encoding_ = other.encoding_;
-  sel_start_ = other.sel_start_;
-  sel_end_ = other.sel_end_;
-  cursor_ = other.cursor_;
-  name_id_ = other.name_id_;
-  char_length_ = other.char_length_;
-  secure_ = other.secure_;
-  capacity_ = other.capacity_;
-  used_ = other.used_;
-  buffer_ = other.buffer_;
+  share_fields(other);
 }
 
 void String::nullify() {

@@ -368,6 +368,8 @@ private:
 
   // Releases the buffer, wiping it first when secure.
   void release_buffer();
+  // Copies every field of other, its buffer pointer included.
+  void share_fields(const String& other);
   // Grows to used + n + 2 (+ slack) when needed; false on kErrMemory.
   bool ensure_room(uint32_t n);
   bool append_raw(const void* bytes, uint32_t n);

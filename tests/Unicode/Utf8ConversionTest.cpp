@@ -5,25 +5,15 @@
 #include <vector>
 
 #include "Unicode/CodePages.h"
+#include "Unicode/ByteTestSupport.h"
 #include "Unicode/IconvTool.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes bytes_of(const std::string& text) {
-  return Bytes(text.begin(), text.end());
-}
-
-std::string text_of(const uint8_t* data, uint32_t n) {
-  return std::string(reinterpret_cast<const char*>(data), n);
-}
-
-std::string utf16(std::initializer_list<uint16_t> units) {
-  std::string out;
-  for (uint16_t unit : units) out.append(reinterpret_cast<const char*>(&unit), 2);
-  return out;
-}
+using bytetest::Bytes;
+using bytetest::bytes_of;
+using bytetest::text_of;
+using bytetest::utf16;
 
 // Output buffer with guard bytes behind its room, to see that nothing is
 // written past it.
