@@ -10,6 +10,7 @@
 #include "Foundation/Memory.h"
 #include "Unicode/CodePages.h"
 #include "Unicode/ErrorMessages.h"
+#include "Unicode/QLVUnicode.h"
 #include "Unicode/String.h"
 
 static_assert(ErrorHandler::kErrorTexts == kErrorTextCount);
@@ -32,18 +33,6 @@ constexpr uint32_t kMaxSlotReuses = (0x7FFFFFFFu - (kSlots - 1)) / kSlots;
 constexpr uint32_t kLogOpenFlags = 0x36;
 
 bool in(int32_t code, int32_t low, int32_t high) { return code >= low && code <= high; }
-
-// Length of text cut to at most max bytes without splitting a UTF-8
-// sequence. Bytes that are not well-formed UTF-8 are cut at max.
-uint32_t cut_length(const char* text, uint32_t length, uint32_t max) {
-  if (length <= max) return length;
-  auto continuation = [&](uint32_t i) {
-    return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-  };
-  uint32_t n = max;
-  for (int back = 0; back < 3 && n > 0 && continuation(n); ++back) --n;
-  return continuation(n) ? max : n;
-}
 
 }  // namespace
 
@@ -146,7 +135,8 @@ int ErrorHandler::register_name(const String& text, EIdPersistance persistence) 
 
   const char* source = reinterpret_cast<const char*>(bytes);
   if (text.get_encoding() == String::ENC_UTF8)
-    return choose_and_take(source, cut_length(source, n, kMaxNameBytes), persistence);
+    return choose_and_take(source, QLVUnicode::utf8_cut_length(source, n, kMaxNameBytes),
+                           persistence);
 
   // Convert into room for 300 bytes; when that is too small, once more into
   // the size the conversion asked for. Only the first 299 bytes are kept.
@@ -164,7 +154,8 @@ int ErrorHandler::register_name(const String& text, EIdPersistance persistence) 
   }
   int id = -1;
   if (!failed)
-    id = choose_and_take(converted, cut_length(converted, room, kMaxNameBytes), persistence);
+    id = choose_and_take(converted, QLVUnicode::utf8_cut_length(converted, room, kMaxNameBytes),
+                         persistence);
   f_free(converted);
   return id;
 }
@@ -175,8 +166,8 @@ int ErrorHandler::register_name_internal(const char* text, EIdPersistance give,
     const uint32_t slot = (start_slot % kSlots + i) % kSlots;
     if (persistence_[slot] != wanted) continue;
     const uint32_t length =
-        text ? cut_length(text, static_cast<uint32_t>(strnlen(text, kMaxNameBytes + 1)),
-                          kMaxNameBytes)
+        text ? QLVUnicode::utf8_cut_length(
+                   text, static_cast<uint32_t>(strnlen(text, kMaxNameBytes + 1)), kMaxNameBytes)
              : 0;
     return take_slot(slot, give, text, length);
   }

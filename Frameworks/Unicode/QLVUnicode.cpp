@@ -146,6 +146,16 @@ uint32_t QLVUnicode::write_char_utf8(uint32_t v, char* out) {
   return write_char_utf8(v, reinterpret_cast<uint8_t*>(out));
 }
 
+uint32_t QLVUnicode::utf8_cut_length(const char* text, uint32_t length, uint32_t max) {
+  if (length <= max) return length;
+  auto continuation = [&](uint32_t i) {
+    return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+  };
+  uint32_t n = max;
+  for (int back = 0; back < 3 && n > 0 && continuation(n); ++back) --n;
+  return continuation(n) ? max : n;
+}
+
 uint32_t QLVUnicode::write_char_utf16(uint32_t v, uint16_t* out) {
   if (v < 0x10000) {
     out[0] = static_cast<uint16_t>(v);

@@ -89,6 +89,9 @@ class QLVUnicode {
   // Bit 31 cannot be represented and is dropped. Returns the bytes written.
   static uint32_t write_char_utf8(uint32_t code_point, uint8_t* out);
   static uint32_t write_char_utf8(uint32_t code_point, char* out);
+  // Length of text cut to at most max bytes without splitting a UTF-8
+  // sequence; bytes that are not well-formed UTF-8 are cut at max.
+  static uint32_t utf8_cut_length(const char* text, uint32_t length, uint32_t max);
   // Writes one unit, or for values above 0xFFFF the pair
   // 0xD800 + ((v - 0x10000) >> 10 & 0x3FF), 0xDC00 + (v & 0x3FF).
   // out must have room for 2 units. Returns 1 or 2.

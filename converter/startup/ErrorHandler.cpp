@@ -9,6 +9,7 @@
 #include "Foundation/Memory.h"
 #include "Unicode/CodePages.h"
 #include "Unicode/FilenameString.h"
+#include "Unicode/QLVUnicode.h"
 #include "Unicode/String.h"
 #include "converter/startup/MessageLayouts.h"
 #include "messages/LanguageErrorMessages.h"
@@ -28,17 +29,6 @@ bool is_internet_error(int32_t code) {
   return code >= 15000 && code <= 15014;
 }
 
-// Length of text cut to at most max bytes without splitting a UTF-8
-// sequence; bytes that are not well-formed UTF-8 are cut at max.
-uint32_t cut_length(const char* text, uint32_t length, uint32_t max) {
-  if (length <= max) return length;
-  auto continuation = [&](uint32_t i) {
-    return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-  };
-  uint32_t n = max;
-  for (int back = 0; back < 3 && n > 0 && continuation(n); ++back) --n;
-  return continuation(n) ? max : n;
-}
 
 // A zero-terminated copy of n bytes, made by f_alloc; null without memory.
 char* terminated_copy(const void* bytes, uint32_t n) {
@@ -199,7 +189,7 @@ void ErrorHandler::store_name(uint32_t slot, const char* text) {
       shown = path.to_char();
   }
   const uint32_t length =
-      cut_length(shown, static_cast<uint32_t>(std::strlen(shown)), kMaxNameBytes);
+      QLVUnicode::utf8_cut_length(shown, static_cast<uint32_t>(std::strlen(shown)), kMaxNameBytes);
   std::memcpy(names_[slot], shown, length);
   names_[slot][length] = '\0';
 }
