@@ -32,6 +32,8 @@ class EBookEnumerator {
   EBookBase* get_book() const { return book_; }
   uint32_t get_flow() const { return flow_; }
   const MbcsLeadByte& get_lead_bytes() const { return lead_bytes_; }
+  // The owner sets the book's code page through it.
+  MbcsLeadByte& get_lead_bytes() { return lead_bytes_; }
 
   // The buffer holding position, with the byte offset of position in it.
   // The buffer stays valid until check_free_buffers releases it. False

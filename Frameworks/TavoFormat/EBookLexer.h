@@ -1,59 +1,164 @@
-// EBookLexer: a lexer over the text buffers of one book flow, for the
-// plain-text book parser. It keeps the current lexeme as a list of slices,
-// one per text buffer the lexeme spans, and loads further buffers while a
-// lexeme goes on.
+// EBookLexer: turns the text of one book flow, handed out in buffers by an
+// EBookEnumerator, into lexemes with a table-driven VexelLexer automaton.
 //
-// The table-driven lexer that recognises lexemes is given by the owner
-// (set_lexer_table); without a table no lexeme begins anywhere.
+// The text is read in place: the current lexeme is a list of parts, slices
+// of the buffers it spans (one part per buffer), and is copied only when
+// its owner asks for its text. When the buffer cache must be emptied to
+// load the next buffer in the middle of a lexeme, the parts are first
+// consolidated into one copy that refers to no buffer.
 //
-// Ownership: the book is not owned; the enumerator holds its buffers until
-// the parts are emptied and the lexer is destroyed or re-attached.
-// Thread safety: none.
+// Multi-byte characters (by the enumerator's lead-byte table, UTF-8 until
+// the owner sets another code page) stay whole, also when one straddles
+// two buffers; each whole character counts once against a lexeme's
+// character limit. A character cut off by the end of the text is read as
+// its bytes.
+//
+// The automaton is given by the owner (init_lexer). get_one_lex reports
+// the lexeme's index in the automaton's action table; switching the
+// automaton's global state after a lexeme (action flag 0x20) is left to
+// the owner (get_lexer).
+//
+// Invariants: a current buffer has its read offset below or at its length
+// and is dropped once the offset reaches it; the next load position is the
+// first position after the current buffer (the position to load when no
+// buffer is current).
+//
+// Ownership: the book is not owned and must outlive the lexer (or be
+// replaced by attach). Parts share the book's buffers; they stay valid
+// until the next get_one_lex, lex_parts_pop, attach or the destructor.
+// Thread safety: none; one lexer per parser, one thread at a time.
 #pragma once
 
 #include <cstdint>
 
 #include "Foundation/CombStorage.h"
+#include "Foundation/LexerTables.h"
 #include "Foundation/StrDescriptor.h"
+#include "Foundation/VexelLexer.h"
 #include "TavoFormat/EBookEnumerator.h"
 
 class EBookBase;
-struct SLexerInit;
+class MbcsLeadByte;
+struct STernaryNode;
 
 class EBookLexer {
  public:
   // Results of get_one_lex.
   enum ELexResult : int32_t {
-    LEX_OK = 0,
-    LEX_NONE = 1,    // no lexeme begins at the position (nothing consumed)
-    LEX_END = 2,     // end of the text
-    LEX_MEMORY = 3,  // out of memory
+    LEX_OK = 0,      // a lexeme was read
+    LEX_NONE = 1,    // the automaton accepted nothing
+    LEX_END = 2,     // no text left
+    LEX_MEMORY = 3,  // out of memory; the lexer is back at the lexeme's start
   };
+  // Character limit of get_one_lex meaning none.
+  static constexpr int32_t kNoLimit = -1;
 
-  EBookLexer() = default;
+  // Unattached, without automaton, with no parts.
+  EBookLexer();
+  // Empties the parts and gives every cached buffer back to the book.
   ~EBookLexer();
   EBookLexer(const EBookLexer&) = delete;
   EBookLexer& operator=(const EBookLexer&) = delete;
 
-  void set_lexer_table(const SLexerInit* table) { table_ = table; }
-  // Attaches the enumerator to the book's flow; multi-byte characters are
-  // kept whole by the enumerator's lead-byte table.
-  void attach(EBookBase* book, uint32_t flow);
-  // The next lexeme starts at position (the current buffer is dropped).
-  void set_position(int32_t position);
-  // Flow position of the next lexeme.
-  int32_t get_position() const { return position_; }
-  // Empties the parts and reads the next lexeme of at most limit
-  // characters; ELexResult.
-  int32_t get_one_lex(uint32_t& lexeme_id, uint32_t limit);
-  // Total byte length of the current lexeme's parts.
-  uint32_t sizeof_lex_parts() const;
-  const CombStorage<StrDescriptor>& get_parts() const { return parts_; }
+  // Binds the automaton (in its initial global state).
+  void init_lexer(const SLexerInit<signed char>& table);
+  // The automaton, for its action table and global state.
+  VexelLexer& get_lexer() { return lexer_; }
+  const VexelLexer& get_lexer() const { return lexer_; }
+
+  // Empties the parts, attaches the enumerator to flow of book (null to
+  // detach) and reads from position 0. Returns the enumerator's lead-byte
+  // table, which the automaton uses; the owner sets the code page on it.
+  MbcsLeadByte& attach(EBookBase* book, uint32_t flow);
   EBookEnumerator& get_enumerator() { return enumerator_; }
+  const EBookEnumerator& get_enumerator() const { return enumerator_; }
+  // The current buffer, or null.
+  const EBookEnumerator::SBuffer* get_current_buffer() const { return buffer_; }
+
+  // Drops the current buffer (it stays cached); the next lexeme starts at
+  // position.
+  void set_position(int32_t position);
+  // Flow position of the read point: the next load position without a
+  // current buffer, else the position of the read offset translated by the
+  // book (-1 when the book cannot translate it).
+  int32_t get_position();
+
+  // Empties the parts and reads the next lexeme of at most limit
+  // characters (kNoLimit: no limit). LEX_OK with lexeme set to its index
+  // in the action table; LEX_NONE when the automaton accepts nothing (the
+  // characters it read are consumed; none when no lexeme begins here);
+  // LEX_END when no text is left or the book cannot supply it; LEX_MEMORY
+  // when the part list cannot grow (nothing consumed, parts empty). Without
+  // an automaton every position gives LEX_NONE. lexeme is written only
+  // with LEX_OK.
+  int32_t get_one_lex(uint32_t& lexeme, int32_t limit);
+  // The byte at the read point, loading a buffer if needed; 0 at the end
+  // of the text.
+  uint8_t read_current_char();
+  // True when a buffer is current or one can be loaded.
+  bool has_more_char();
+  // Loads the buffer holding the next load position and makes it current.
+  // When the book cannot supply it while parts exist, consolidates the
+  // parts, lets the cache give back every buffer and asks once more. False
+  // when no buffer can be loaded.
+  bool try_buffer_load();
+
+  // ---- The current lexeme's parts ----------------------------------------
+  uint32_t lex_parts_count() const { return part_count_; }
+  // Part i (below lex_parts_count).
+  const StrDescriptor& lex_part(uint32_t i) const { return parts_[i]; }
+  // Total byte length of the parts.
+  uint32_t sizeof_lex_parts() const;
+  // Drops the last n parts (all of them when n is larger).
+  void lex_parts_pop(uint32_t n);
+  // Appends bytes offset.. of part first up to byte end (exclusive) of part
+  // last to out; ranges are cut to the parts. False when out of memory.
+  bool concat_lex_parts(StrDescriptor& out, uint32_t first, uint32_t offset, uint32_t last,
+                        uint32_t end) const;
+  // Looks the whole lexeme up in a ternary tree with a-z folded to upper
+  // case; the stored value, or 0.
+  uint16_t identify_lex(const STernaryNode* root) const;
+  // Case-sensitive lookup of the byte range of concat_lex_parts; the
+  // stored value, or 0.
+  uint16_t identify_sub_lex(const STernaryNode* root, uint32_t first, uint32_t offset,
+                            uint32_t last, uint32_t end) const;
 
  private:
-  const SLexerInit* table_ = nullptr;
+  enum ELoad { LOAD_OK, LOAD_NONE, LOAD_MEMORY };
+
+  // Empties every part (their buffers may then be given back).
+  void clear_parts();
+  // Appends bytes [from, to) of the current buffer as a part.
+  bool add_part(uint32_t from, uint32_t to);
+  // Copies the parts into one descriptor that replaces them.
+  bool consolidate_parts();
+  // The buffer holding position, consolidating the parts and emptying the
+  // cache (but keep) when the book cannot supply it at first.
+  ELoad fetch(int32_t position, const EBookEnumerator::SBuffer*& buffer, uint32_t& offset,
+              const EBookEnumerator::SBuffer* keep);
+  // Makes the buffer at the next load position current.
+  ELoad load_next();
+  // Runs the automaton over buffers until the lexeme ends.
+  ELoad run(uint32_t& budget);
+  // At a character cut by the end of the current buffer: runs the
+  // automaton over the whole character; done when the lexeme ended.
+  ELoad step_split_character(uint32_t& budget, bool& done);
+  // Runs the automaton over the rest of the current buffer byte by byte
+  // (a character that the text cuts off).
+  ELoad step_raw_bytes(uint32_t& budget, bool& done);
+  // Collects the bytes that follow the current buffer, from the next load
+  // position on, into out[have..need).
+  ELoad peek_following(unsigned char* out, uint32_t& have, uint32_t need);
+
   EBookEnumerator enumerator_;
+  VexelLexer lexer_;
+  bool bound_ = false;
+  int32_t next_load_position_ = 0;
+  const EBookEnumerator::SBuffer* buffer_ = nullptr;
+  uint32_t read_offset_ = 0;
+  // Byte offset of the buffer's first position in its record's text.
+  int32_t base_offset_ = 0;
+  // Parts [0, part_count_) form the lexeme; elements behind are empty.
   CombStorage<StrDescriptor> parts_;
-  int32_t position_ = 0;
+  uint32_t part_count_ = 0;
 };

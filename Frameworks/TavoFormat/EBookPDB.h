@@ -4,7 +4,8 @@
 // its EXTH items into the header fields below and creates an in-memory
 // scratch database. Text access (EBookPDBText.cpp and its neighbours) maps
 // positions to text records, decodes records into scratch records, strips
-// trailing entries and hands out buffers.
+// trailing entries and hands out buffers. Named elements and the opening
+// of the book's indexes are in EBookPDBNamedElements.cpp.
 //
 // Record 0 as read (big-endian; "low16" = bytes 2-3 of a 32-bit field, a
 // record number, 0xFFFF none):
@@ -87,10 +88,17 @@ class EBookPDB : public EBookBase {
   // Default index types (EDefaultIndexType); the header word of each is in
   // the table above. 10 is the record base.
   enum EDefaultIndexType : int32_t {
+    DEFAULT_INDEX_MAIN = 0,              // the default (dictionary) lookup index
+    DEFAULT_INDEX_CHILD_DOCUMENTS = 2,
+    DEFAULT_INDEX_ANCHORS = 3,
+    DEFAULT_INDEX_TOC = 4,
+    DEFAULT_INDEX_FORMS = 5,             // also the named ranges ("{" + name)
+    DEFAULT_INDEX_INFLECTIONS = 6,
+    DEFAULT_INDEX_NAMING = 7,
+    DEFAULT_INDEX_EMBEDDED_TEXT = 8,     // embedded objects and texts
+    DEFAULT_INDEX_LOOKUP_KEYS = 9,
     DEFAULT_INDEX_COUNT = 10,
     DEFAULT_INDEX_RECORD_BASE = 10,
-    DEFAULT_INDEX_NAMING = 7,
-    DEFAULT_INDEX_EMBEDDED_TEXT = 8,
   };
 
   // Damage that verify_header found and read around (bits of
@@ -238,12 +246,27 @@ class EBookPDB : public EBookBase {
   // Whether EXTH item 200 was present.
   bool has_short_title() const { return has_short_title_; }
 
-  // --- Embedded objects and indexes (EBookPDBIndexes.cpp) ------------------
+  // --- Embedded objects (EBookPDBDocument.cpp) ------------------------------
+  // Embedded id 1..0xFFFFFFFE: database and record (embedded base + id);
+  // false for 0, 0xFFFFFFFF and records past the database's end.
   bool get_embedded_object(uint32_t id, PalmDatabase*& database, uint16_t& record);
+
+  // --- Indexes (EBookPDBNamedElements.cpp) ---------------------------------
+  // Header record of a default index (EDefaultIndexType; 10 is the record
+  // base); 0xFFFF when the book has none.
   uint16_t get_default_index_id(int32_t type) const;
   bool has_default_index(int32_t type) const { return get_default_index_id(type) != 0xFFFF; }
+  // Opens the book's default index of type into index, its record in
+  // record; false (record 0xFFFF) when there is none or it cannot be
+  // opened. An index the book opens counts its record numbers (record base)
+  // and its table numbers (column base) from the book's record base.
   bool load_default_index(int32_t type, uint16_t& record, Index& index);
+  // Opens the index whose header is record; false when it cannot be opened.
   bool load_num_index(uint16_t record, Index& index);
+  // Opens the table named name in the naming index: table type 0 its table
+  // (tag 1, else its key table, tag 2), 1 its table only, 2 its key table
+  // (the key table also gets the table's links as key links). False when
+  // the name or the record is missing or the index cannot be opened.
   bool load_named_index(const StrDescriptor& name, int32_t table_type, Index& index);
 
   // --- Text access (container book reader) ---------------------------------
@@ -289,7 +312,16 @@ class EBookPDB : public EBookBase {
   bool load_pdb_no_slow_check_cached_data();
   // Loads the text-record length tables (DATP) named by record 0.
   bool load_length_tables();
+  // Reads the guide, the title and the language from the header markup,
+  // once per opening.
   void parse_guide();
+  // Named elements by name, by kind (EBookPDBNamedElements.cpp).
+  bool get_anchor_element(const unsigned char* name, uint32_t length, SNamedElement& element);
+  bool get_index_element(const unsigned char* name, uint32_t length, ENamedElementType type,
+                         SNamedElement& element, int32_t extra);
+  bool get_range_element(const unsigned char* name, uint32_t length, SNamedElement& element);
+  bool get_typed_range_element(const unsigned char* name, uint32_t length,
+                               SNamedElement& element);
 
   // --- Database ------------------------------------------------------------
   PalmDatabase* database_ = nullptr;

@@ -2,11 +2,50 @@
 
 #include <new>
 
+#include "TavoFormat/EBookParser.h"
+#include "TavoFormat/EBookSearcher.h"
+#include "TavoFormat/IndexEntryControl.h"
+#include "TavoFormat/TXTEBookParser.h"
+
 namespace {
+
+constexpr uint8_t kTagChildUrl = 6;
+constexpr uint8_t kTagChildId = 7;
+constexpr uint8_t kTagObjectRange = 101;
 
 bool begins_with(const StrDescriptor& text, const char* prefix, uint32_t length) {
   return text.compare(reinterpret_cast<const unsigned char*>(prefix), length, true) == 0;
 }
+
+bool equals(const StrDescriptor& text, const char* other, uint32_t length) {
+  return text.compare(reinterpret_cast<const unsigned char*>(other), length, false) == 0;
+}
+
+// The pool string named by tag (pool reference and length) of the entry at
+// state, as a copy; false when the entry, the tag or the string is missing.
+bool read_pool_text(Index& index, const IndexState& state, uint8_t tag, StrDescriptor& out) {
+  IndexEntryControl control(index);
+  uint32_t string[2] = {};
+  if (!control.is_valid() || control.set_entry(state) ||
+      !f_read_tagged_values(control, tag, string, 2))
+    return false;
+  return !index.get_pool_string(string[0], string[1], out, false);
+}
+
+// Default index types asked for by "special_table=" keywords.
+struct SSpecialTable {
+  const char* keyword;
+  uint32_t length;
+  int32_t type;
+};
+constexpr SSpecialTable kSpecialTables[] = {
+    {"naming", 6, EBookPDB::DEFAULT_INDEX_NAMING},
+    {"default", 7, EBookPDB::DEFAULT_INDEX_MAIN},
+    {"lookup_key", 10, EBookPDB::DEFAULT_INDEX_LOOKUP_KEYS},
+    {"inflex", 6, EBookPDB::DEFAULT_INDEX_INFLECTIONS},
+    {"forms", 5, EBookPDB::DEFAULT_INDEX_FORMS},
+    {"toc", 3, EBookPDB::DEFAULT_INDEX_TOC},
+};
 
 }  // namespace
 
@@ -48,6 +87,81 @@ EmbeddedObject* EBookDocument::get_object(const StrDescriptor&, const SEBookIden
 
 bool EBookDocument::get_embedded_object_info(const StrDescriptor&, SEmbeddedObjectDesc&) {
   return false;
+}
+
+bool EBookDocument::get_embedded_object_by_id(const StrDescriptor&, uint32_t, uint32_t&) {
+  return false;
+}
+
+void EBookDocument::release_access_objects(EBookParser* parser) {
+  if (parser == nullptr) return;
+  parser->init(0, true);
+  delete parser;
+}
+
+EBookSearcher* EBookDocument::get_searcher() {
+  EBookBase* book = get_book();
+  if (book == nullptr) return nullptr;
+  EBookSearcher* searcher = nullptr;
+  if (book->find_content_type() == EBookPDB::CONTENT_MARKUP)
+    searcher = new (std::nothrow) HTMLEBookSearcher();
+  else
+    searcher = new (std::nothrow) TXTEBookSearcher();
+  if (searcher != nullptr) searcher->attach(book);
+  return searcher;
+}
+
+bool EBookDocument::has_default_index(int32_t) { return false; }
+
+EmbeddedIndex* EBookDocument::new_default_index(int32_t, uint16_t& record) {
+  record = 0xFFFF;
+  return nullptr;
+}
+
+EmbeddedIndex* EBookDocument::new_num_index(uint16_t) { return nullptr; }
+
+EmbeddedIndex* EBookDocument::new_named_index(const StrDescriptor&, EIndexTableType) {
+  return nullptr;
+}
+
+EmbeddedIndex* EBookDocument::s_get_as_index(EmbeddedObject* object) {
+  if (object == nullptr || object->get_object_type() != EOT_EMBEDDED_INDEX) return nullptr;
+  auto* index = dynamic_cast<EmbeddedIndex*>(object);
+  if (index != nullptr) index->add_ref();
+  return index;
+}
+
+bool EBookDocument::get_childdoc_id(StrDescriptor& key, StrDescriptor& id, uint32_t link) {
+  if (link == Index::kBeforeFirst) return false;
+  uint16_t record = 0;
+  EmbeddedIndex* index = new_default_index(EBookPDB::DEFAULT_INDEX_CHILD_DOCUMENTS, record);
+  if (index == nullptr) return false;
+  const IndexState state = index->follow_xlink(link);
+  // get_entry_text answers true on failure.
+  const bool found = !state.is_none() && !index->get_entry_text(state, key, false) &&
+                     read_pool_text(*index, state, kTagChildId, id);
+  index->release();
+  return found;
+}
+
+bool EBookDocument::get_childdoc_url(StrDescriptor& url, const StrDescriptor* key, uint32_t link) {
+  if (link == Index::kBeforeFirst) return false;
+  uint16_t record = 0;
+  EmbeddedIndex* index = new_default_index(EBookPDB::DEFAULT_INDEX_CHILD_DOCUMENTS, record);
+  if (index == nullptr) return false;
+  IndexState state;
+  bool found = false;
+  if (key != nullptr) {
+    found = index->search(*key, state, false);
+  } else {
+    state = index->follow_xlink(link);
+    found = !state.is_none();
+  }
+  // The URL must outlive the index and its pool record.
+  found = found && read_pool_text(*index, state, kTagChildUrl, url) &&
+          url.insure_allocatable(url.get_length());
+  index->release();
+  return found;
 }
 
 bool EBookDocument::get_required_font_signature(uint32_t& signature) {
@@ -181,7 +295,46 @@ EmbeddedObject* EBookPDBDocument::get_object(uint32_t number, const SEBookIdenti
 EmbeddedObject* EBookPDBDocument::get_object(const StrDescriptor& name,
                                              const SEBookIdentification*) {
   if (EmbeddedObject* found = find_embedded_object(name)) return found;
-  if (!begins_with(name, "eo=", 3)) return nullptr;
+  if (begins_with(name, "eo=", 3)) return new_named_object(name);
+  bool default_index = false;
+  EmbeddedIndex* index = new_index_by_name(name, default_index);
+  if (index == nullptr) return nullptr;
+  if (!index->set_identification(name)) {
+    index->release();
+    return nullptr;
+  }
+  if (adopt(index) == nullptr) return nullptr;
+  // The inflection table is asked for by name, so the index must be listed
+  // and registered first.
+  if (default_index) index->load_inflections_index();
+  return index;
+}
+
+EmbeddedIndex* EBookPDBDocument::new_index_by_name(const StrDescriptor& name,
+                                                   bool& default_index) {
+  default_index = false;
+  StrDescriptor value;
+  value.mid_of(name, name.locate_or_end('=', 0, StrDescriptor::kToEnd) + 1);
+  if (begins_with(name, "table=", 6)) return new_named_index(value, INDEX_TABLE);
+  if (begins_with(name, "key_table=", 10)) return new_named_index(value, INDEX_KEY_TABLE);
+  if (begins_with(name, "tableid=", 8)) {
+    uint32_t number = 0;
+    if (!value.to_integer(10, number)) return nullptr;
+    return new_num_index(static_cast<uint16_t>(number));
+  }
+  if (!begins_with(name, "special_table=", 14)) return nullptr;
+  for (const SSpecialTable& table : kSpecialTables) {
+    if (!equals(value, table.keyword, table.length)) continue;
+    default_index = table.type == EBookPDB::DEFAULT_INDEX_MAIN;
+    uint16_t record = 0;
+    return new_default_index(table.type, record);
+  }
+  return nullptr;
+}
+
+// An object named "eo=" NAME covers records [first, first + end - start) of
+// the book, first being the record of embedded object start + 1.
+EmbeddedObject* EBookPDBDocument::new_named_object(const StrDescriptor& name) {
   StrDescriptor rest;
   rest.mid_of(name, 3);
   SEmbeddedObjectDesc desc;
@@ -192,9 +345,12 @@ EmbeddedObject* EBookPDBDocument::get_object(const StrDescriptor& name,
   PalmDatabase* database = nullptr;
   uint16_t record = 0;
   if (!book_->get_embedded_object(desc.start + 1, database, record)) return nullptr;
-  auto* object = new (std::nothrow) PDBEmbeddedObject(0xFFFFFFFF, name);
+  const auto count = static_cast<uint16_t>(desc.end - desc.start);
+  // Every record of the object must be one of the database's.
+  if (uint32_t{record} + count > database->RecordsCount()) return nullptr;
+  auto* object = new (std::nothrow) PDBEmbeddedObject(PDBEmbeddedObject::kNoNumber, name);
   if (object == nullptr) return nullptr;
-  if (!object->set_source(database, record, static_cast<uint16_t>(desc.end - desc.start))) {
+  if (!object->set_source(database, record, count)) {
     object->release();
     return nullptr;
   }
@@ -207,23 +363,96 @@ bool EBookPDBDocument::get_embedded_object_info(const StrDescriptor& name,
   key.mid_of(name, 0, name.locate_or_end('?', 0, StrDescriptor::kToEnd));
   if (!key.url_code(false, true)) return false;
   EBookBase::SNamedElement element;
-  if (!book_->get_named_element(key.get_data(), key.get_length(), EBookBase::NE_TYPED_RANGE, element,
-                                0)) {
+  if (!book_->get_named_element(key.get_data(), key.get_length(), EBookBase::NE_TYPED_RANGE,
+                                element, 0)) {
     return false;
   }
-  // The element carries the index entry's values: kind (tag 69), flow
-  // (tag 5), position and end (tag 101, first value and the sum of both).
-  desc = SEmbeddedObjectDesc{};
-  desc.type = element.kind >= 0 ? static_cast<EEmbeddedObjectType>(element.kind) : EOT_GENERIC_OBJECT;
-  desc.flow = element.flow >= 0 ? static_cast<uint32_t>(element.flow) : 0;
-  if (element.position >= 0 && element.end >= element.position) {
-    desc.start = static_cast<uint32_t>(element.position);
-    desc.end = static_cast<uint32_t>(element.end);
-    return true;
-  }
-  BookRange range;
-  if (desc.type >= 32 || !book_->get_flow_range(desc.flow, range)) return false;
-  desc.start = 0;
-  desc.end = static_cast<uint32_t>(range.end - range.start);
+  // The element carries the entry's kind, flow and range (a text kind
+  // without range already spans its flow).
+  desc.type = static_cast<EEmbeddedObjectType>(static_cast<uint32_t>(element.kind));
+  desc.flow = static_cast<uint32_t>(element.flow);
+  desc.start = static_cast<uint32_t>(element.position);
+  desc.end = static_cast<uint32_t>(element.end);
   return true;
+}
+
+bool EBookPDBDocument::get_embedded_object_by_id(const StrDescriptor& name, uint32_t position,
+                                                 uint32_t& record) {
+  Index index;
+  uint16_t index_record = 0;
+  IndexState state;
+  if (position > INT32_MAX ||
+      !book_->load_default_index(EBookPDB::DEFAULT_INDEX_EMBEDDED_TEXT, index_record, index) ||
+      !book_->get_current_entry(static_cast<int32_t>(position), &index, state)) {
+    return false;
+  }
+  // Objects of a part of the text are keyed "<part's entry>#<name>".
+  StrDescriptor key;
+  if (index.get_entry_text(state, key, false) || !key.concat('#', 1) || !key.concat(name) ||
+      !index.search(key, state, true)) {
+    return false;
+  }
+  IndexEntryControl control(index);
+  uint32_t length = 0;
+  uint32_t per_element = 0;
+  uint32_t range[2] = {};
+  if (!control.is_valid() || control.set_entry(state) ||
+      control.get_tagged_subgroup(kTagObjectRange, length, per_element) || length == 0 ||
+      per_element != 2 || control.get_next_sub(range, 2)) {
+    return false;
+  }
+  record = range[0] + 1;
+  return true;
+}
+
+bool EBookPDBDocument::get_access_objects(EBookParser*& parser, uint32_t flags) {
+  parser = nullptr;
+  switch (book_->find_content_type()) {
+    case EBookPDB::CONTENT_TEXT:
+      parser = new (std::nothrow) TXTEBookParser();
+      break;
+    case EBookPDB::CONTENT_MARKUP: {
+      auto* markup = new (std::nothrow) HTMLEBookParser(true, false);
+      if (markup != nullptr) markup->legacy_version = book_->get_file_format_version() < 2;
+      parser = markup;
+      break;
+    }
+    default:
+      return false;
+  }
+  if (parser == nullptr) return false;
+  parser->attach(book_.get(), flags);
+  return true;
+}
+
+EmbeddedIndex* EBookPDBDocument::new_default_index(int32_t type, uint16_t& record) {
+  record = 0xFFFF;
+  auto* index = new (std::nothrow) EmbeddedIndex();
+  if (index == nullptr) return nullptr;
+  if (!book_->load_default_index(type, record, *index)) {
+    index->release();
+    return nullptr;
+  }
+  return index;
+}
+
+EmbeddedIndex* EBookPDBDocument::new_num_index(uint16_t number) {
+  auto* index = new (std::nothrow) EmbeddedIndex();
+  if (index == nullptr) return nullptr;
+  if (!book_->load_num_index(number, *index)) {
+    index->release();
+    return nullptr;
+  }
+  return index;
+}
+
+EmbeddedIndex* EBookPDBDocument::new_named_index(const StrDescriptor& name,
+                                                 EIndexTableType table) {
+  auto* index = new (std::nothrow) EmbeddedIndex();
+  if (index == nullptr) return nullptr;
+  if (!book_->load_named_index(name, table, *index)) {
+    index->release();
+    return nullptr;
+  }
+  return index;
 }

@@ -424,3 +424,13 @@ uint16_t EBookPDB::get_first_embedded_record_index(PalmDatabase* database) {
       version < 3 ? record.u16(8) : static_cast<uint16_t>(record.low16(108, 0) - 1);
   return base < database->RecordsCount() ? base : 0xFFFF;
 }
+
+// A book of content code 3 says nothing of its text: it is markup when its
+// first tag is HTML, else plain text. Detected once, on first need.
+int32_t EBookPDB::find_content_type() {
+  if (content_type_ == CONTENT_DETECT) {
+    bool markup = false;
+    if (is_html(markup)) content_type_ = markup ? CONTENT_MARKUP : CONTENT_TEXT;
+  }
+  return content_type_;
+}

@@ -83,34 +83,6 @@ EBookParser::~EBookParser() = default;
 
 void EBookParser::tweak_position(int32_t) {}
 
-bool EBookParser::get_attr_value(uint32_t code, StrDescriptor& text) {
-  for (uint32_t i = 0; i < attributes_count(); ++i) {
-    const STagAttribute* attribute = get_attribute(i);
-    if (attribute && attribute->code == code) {
-      text = attribute->value;
-      return true;
-    }
-  }
-  text.empty();
-  return false;
-}
-
-bool EBookParser::get_attr_value(uint32_t code, uint32_t& value) {
-  StrDescriptor text;
-  if (!get_attr_value(code, text)) return false;
-  text.trim(true, true);
-  if (text.is_empty()) return false;
-  uint64_t number = 0;
-  const unsigned char* bytes = text.get_data();
-  for (uint32_t i = 0; i < text.get_length(); ++i) {
-    if (bytes[i] < '0' || bytes[i] > '9') return false;
-    number = number * 10 + (bytes[i] - '0');
-    if (number > 0xFFFFFFFFu) return false;
-  }
-  value = static_cast<uint32_t>(number);
-  return true;
-}
-
 int32_t EBookParser::junk_tag_content() {
   bool closing = false;
   bool empty = false;
@@ -315,7 +287,7 @@ int32_t HTMLEBookParser::get_next_entity() {
   }
 }
 
-void f_compute_new_link_object(EBookParser& parser, LinkObj*& link) {
+void f_compute_new_link_object(TagDescriber& parser, LinkObj*& link) {
   link = nullptr;
   uint32_t position = 0;
   StrDescriptor href;

@@ -1,11 +1,11 @@
-// The book parser interface (EBookParser), the markup parser of version-7
-// book text (HTMLEBookParser), link objects and the server-page
-// environment that in-memory books read from.
+// The book parser interface (EBookParser, a TagDescriber), the markup
+// parser of version-7 book text (HTMLEBookParser), link objects and the
+// server-page environment that in-memory books read from.
 //
 // HTMLEBookParser here is the minimal one the book classes need until the
 // full book markup parser lands: it splits a flow into text, space and tag
 // entities, knows the tag and attribute names the book classes look for
-// (codes below; other names give kUnknownCode) and reads attribute values
+// (ETagNameCode; other names give kUnknownCode) and reads attribute values
 // as text or decimal numbers. It keeps no scope and saves no state.
 //
 // Entity kinds: 0 none or end of text, 1 text, 2 tag, 3 space.
@@ -19,29 +19,10 @@
 #include "Foundation/CombStorage.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/EBookEnumerator.h"
+#include "TavoFormat/TagDescriber.h"
 
 class EBookBase;
 class QLVStream;
-
-// Codes of the tag and attribute names the book classes use.
-enum ETagNameCode : uint32_t {
-  TAG_HTML = 1,
-  TAG_BODY = 2,
-  TAG_TITLE = 5,  // also the TITLE attribute
-  TAG_HEAD = 6,
-  TAG_BR = 32,
-  TAG_A = 48,
-  ATTR_FILEPOS = 59,
-  TAG_REFERENCE = 64,
-  TAG_METADATA = 65,
-  ATTR_TYPE = 66,
-  TAG_GUIDE = 67,
-  ATTR_HREF = 97,
-  ATTR_ONCLICK = 117,
-  TAG_DC_TITLE = 118,
-  TAG_DC_LANGUAGE = 119,
-  kUnknownCode = 0xFFFF,
-};
 
 enum EEntityKind : int32_t {
   ENTITY_NONE = 0,
@@ -49,12 +30,6 @@ enum EEntityKind : int32_t {
   ENTITY_TAG = 2,
   ENTITY_SPACE = 3,
   ENTITY_TEXT_ALT = 5,
-};
-
-// One attribute of the current tag.
-struct STagAttribute {
-  uint32_t code = kUnknownCode;
-  StrDescriptor value;
 };
 
 // Reference-counted link target. Kinds: 1 link text, 3 text position,
@@ -76,21 +51,12 @@ class LinkObj {
   uint8_t* bytes = nullptr;  // f_alloc'd byte buffer, freed by the destructor
 };
 
-// The abstract book parser, with the tag-describer view of the current tag
-// first.
-class EBookParser {
+// The abstract book parser: the tag-describer view of the current tag
+// (TagDescriber) followed by the parser operations.
+class EBookParser : public TagDescriber {
  public:
-  virtual ~EBookParser();
+  ~EBookParser() override;
 
-  virtual bool get_position(int32_t& position) = 0;
-  virtual uint32_t get_tag(bool& closing, bool& empty) = 0;
-  virtual uint32_t attributes_count() = 0;
-  virtual const STagAttribute* get_attribute(uint32_t index) = 0;
-  // The first attribute with code read as a number; false (value untouched)
-  // without one or when it is not numeric.
-  virtual bool get_attr_value(uint32_t code, uint32_t& value);
-  // The text of the first attribute with code; emptied and false without.
-  virtual bool get_attr_value(uint32_t code, StrDescriptor& text);
   // Resets the state and places the parser at position.
   virtual bool init(int32_t position, bool read_first) = 0;
   virtual void set_position(int32_t position) = 0;
@@ -155,9 +121,9 @@ class HTMLEBookParser : public EBookParser {
   CombStorage<STagAttribute> attributes_;
 };
 
-// The link object of the parser's current tag (FILEPOS: kind 3 at that
+// The link object of the describer's current tag (FILEPOS: kind 3 at that
 // position; else HREF: kind 1 with that text), or none.
-void f_compute_new_link_object(EBookParser& parser, LinkObj*& link);
+void f_compute_new_link_object(TagDescriber& parser, LinkObj*& link);
 
 // A server page being run; produces the text of an in-memory book.
 class IQLVAspEnvironment {

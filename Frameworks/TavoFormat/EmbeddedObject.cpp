@@ -45,6 +45,7 @@ int PDBEmbeddedObject::compare_ident(const StrDescriptor& name) const {
 }
 
 int PDBEmbeddedObject::compare_ident(uint32_t number) const {
+  if (number_ == kNoNumber) return 1;
   return number_ < number ? -1 : (number_ > number ? 1 : 0);
 }
 

@@ -1,5 +1,6 @@
 // Embedded objects: images and other media stored in a book's records, or
-// bytes in memory, handed out by a document (EBookPDBDocument.h).
+// bytes in memory, handed out by a document (EBookPDBDocument.h). A book's
+// indexes are embedded objects too (EmbeddedIndex.h).
 //
 // Ownership: reference-counted. An object starts with one reference, which
 // its maker hands to the caller; release() drops one and deletes the object
@@ -61,16 +62,25 @@ class EmbeddedObject {
 // several consecutive ones (read through the database).
 class PDBEmbeddedObject : public EmbeddedObject {
  public:
-  // number: the object number (0xFFFFFFFF for objects made by name);
-  // identifier: the name under which it was asked for.
+  // The object number of an object made by name: it has none.
+  static constexpr uint32_t kNoNumber = 0xFFFFFFFFu;
+
+  // number: the object number (kNoNumber for objects made by name);
+  // identifier: the name under which it was asked for (kept as a copy of
+  // its own; out of memory leaves none, and the object is then found by
+  // number only).
   PDBEmbeddedObject(uint32_t number, const StrDescriptor& identifier)
-      : number_(number), identifier_(identifier) {}
+      : number_(number), identifier_(identifier) {
+    identifier_.make_alone_or_empty();
+  }
 
   // Sets the records up. False for a null database, a record that cannot be
   // had, or sizes that are not available. database is not owned.
   bool set_source(PalmDatabase* database, uint16_t first, uint16_t count);
 
   int compare_ident(const StrDescriptor& name) const override;
+  // -1, 0, 1 as the object number is smaller, equal, greater; an object
+  // without number answers 1 (a lookup by number never finds it).
   int compare_ident(uint32_t number) const override;
   bool lock(const unsigned char*& data, uint32_t& size) override;
   void unlock() override;

@@ -10,6 +10,7 @@
 #include "Foundation/QLVStream.h"
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/Index.h"
+#include "TavoFormat/IndexEntryControl.h"
 
 namespace {
 
@@ -455,7 +456,8 @@ bool EBookPDB::get_current_embeddedtext(int32_t position, StrDescriptor& text) {
   if (!load_default_index(DEFAULT_INDEX_EMBEDDED_TEXT, record, index)) return false;
   IndexState state;
   if (!get_current_entry(position, &index, state)) return false;
-  return index.get_entry_text(state, text, false) && !text.is_empty();
+  // get_entry_text answers true on failure.
+  return !index.get_entry_text(state, text, false) && !text.is_empty();
 }
 
 // ---- Non-crossable boundaries ---------------------------------------------------

@@ -1,6 +1,8 @@
 // EBookPDBDocument and embedded objects over a generated book with resource
 // records: objects by number, their sharing and lifetimes, reads kept
-// inside an object's records, and names that give no object.
+// inside an object's records, and names that give no object; over books
+// with indexes: objects and indexes by name, child documents, embedded
+// objects of a part of the text, parsers and searchers.
 #include "TavoFormat/EBookPDBDocument.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +11,15 @@
 #include <cstring>
 #include <string>
 
+#include "Foundation/Memory.h"
+#include "IndexedBookSupport.h"
+#include "TavoFormat/EBookParser.h"
+#include "TavoFormat/EBookSearcher.h"
+#include "TavoFormat/EmbeddedIndex.h"
 #include "TavoFormat/EmbeddedObject.h"
 #include "TavoFormat/GenBase.h"
+#include "TavoFormat/TXTEBookParser.h"
+#include "TextBookSupport.h"
 
 namespace {
 
@@ -205,6 +214,405 @@ TEST(EBookPDBDocumentTest, FixedObjectIsNeverFound) {
   fixed->release();
   EXPECT_EQ(document->get_object_count(), 0u);
   document->release();
+}
+
+// ---- Books with indexes ------------------------------------------------------------
+
+using indexedbook::BookBuilder;
+using indexedbook::entry;
+using indexedbook::index_spec;
+using indexedbook::tag;
+
+StrDescriptor sd(const std::string& text) {
+  return StrDescriptor(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+const std::string kText = "<html><head></head><body><p>part one</p></body></html>";
+
+// A book with resources (objects 1 to 5) and the indexes a document asks
+// for: embedded objects (8), table of contents (4), child documents (2),
+// naming (7) with a table, main (0), inflections (6), lookup keys (9) and
+// forms (5).
+struct IndexedDocument {
+  static constexpr uint16_t kBase = 1;
+  BookBuilder builder{kText};
+  std::string images[5] = {image_bytes(700, 3), image_bytes(4000, 4), image_bytes(10, 5),
+                           image_bytes(2500, 6), image_bytes(90, 7)};
+  uint16_t objects = 0, toc = 0, children = 0, naming = 0, table = 0, main = 0;
+  EBookPDBDocument* document = nullptr;
+
+  IndexedDocument() {
+    for (const std::string& image : images) builder.add_resource(image);
+    const auto simple = index_spec({tag(1, 1, 0x01)}, {entry("k", {{1, {1}}})});
+    objects = builder.add_index(
+        index_spec({tag(69, 1, 0x01), tag(5, 1, 0x02), tag(101, 2, 0x04)},
+                   {entry("cover", {{69, {51}}, {101, {0, 1}}}),
+                    entry("gallery", {{69, {51}}, {101, {1, 3}}}),
+                    entry("pic 5", {{69, {38}}, {101, {4, 1}}}),
+                    entry("outside", {{69, {51}}, {101, {3, 200}}}),
+                    entry("beyond", {{69, {51}}, {101, {60, 1}}}),
+                    entry("empty", {{69, {51}}, {101, {2, 0}}}),
+                    entry("huge", {{69, {51}}, {101, {0, 0x10001}}}),
+                    entry("styles", {{69, {1}}})}),
+        EBookPDB::DEFAULT_INDEX_EMBEDDED_TEXT);
+    toc = builder.add_index(simple, EBookPDB::DEFAULT_INDEX_TOC);
+    main = builder.add_index(simple, EBookPDB::DEFAULT_INDEX_MAIN);
+    for (int32_t type : {EBookPDB::DEFAULT_INDEX_INFLECTIONS, EBookPDB::DEFAULT_INDEX_LOOKUP_KEYS,
+                         EBookPDB::DEFAULT_INDEX_FORMS})
+      builder.add_index(simple, type);
+    table = builder.add_index(simple);
+    naming = builder.add_index(index_spec({tag(1, 1, 0x01)}, {entry("books", {{1, {table - 1u}}})}),
+                               EBookPDB::DEFAULT_INDEX_NAMING);
+    indextest::PoolBuilder pool;
+    const uint32_t url_a = pool.add_raw("http://a.example/one");
+    const uint32_t id_a = pool.add_raw("ID-A");
+    const uint32_t url_b = pool.add_raw("b.html");
+    indexedbook::IndexSpec child_spec =
+        index_spec({tag(6, 2, 0x01), tag(7, 2, 0x02)},
+                   {entry("child-a", {{6, {url_a, 20}}, {7, {id_a, 4}}}),
+                    entry("child-b", {{6, {url_b, 6}}}),
+                    entry("child-c", {{7, {0x00050000, 4}}})});  // no pool record 5
+    child_spec.pool_records = pool.records();
+    children = builder.add_index(child_spec, EBookPDB::DEFAULT_INDEX_CHILD_DOCUMENTS);
+    builder.set_record_base(kBase);
+  }
+
+  void open() {
+    ASSERT_EQ(EBookPDBDocument::open_document(builder.database().release(), document, 65001),
+              OPEN_OK);
+  }
+};
+
+TEST(EBookPDBDocumentIndexes, NamedObjectsReadTheirRecordsByteForByte) {
+  IndexedDocument book;
+  ASSERT_NO_FATAL_FAILURE(book.open());
+  EBookPDBDocument* document = book.document;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"eo=cover", book.images[0]},
+      {"eo=gallery", book.images[1] + book.images[2] + book.images[3]},
+      {"eo=pic%205", book.images[4]},        // percent-decoded
+      {"eo=cover?width=10", book.images[0]},  // the query is not part of the name
+  };
+  for (const Case& c : cases) {
+    EmbeddedObject* object = document->get_object(sd(c.name), nullptr);
+    ASSERT_NE(object, nullptr) << c.name;
+    EXPECT_EQ(object->get_size(), c.bytes.size()) << c.name;
+    EXPECT_TRUE(read_all(*object) == c.bytes) << c.name;
+    EXPECT_EQ(object->get_object_type(), EOT_GENERIC_OBJECT) << c.name;
+    EXPECT_EQ(document->get_object(sd(c.name), nullptr), object) << c.name;
+    object->release();
+    // Made by name, the object is never found by number.
+    EXPECT_EQ(document->find_embedded_object(0xFFFFFFFFu), nullptr) << c.name;
+    object->release();
+  }
+  EmbeddedObject* gallery = document->get_object(sd("eo=gallery"), nullptr);
+  ASSERT_NE(gallery, nullptr);
+  char buffer[16] = {};
+  const std::string joined = book.images[1] + book.images[2] + book.images[3];
+  ASSERT_TRUE(gallery->read(3995, buffer, 16));  // across three records
+  EXPECT_EQ(std::string(buffer, 16), joined.substr(3995, 16));
+  EXPECT_FALSE(gallery->read(static_cast<uint32_t>(joined.size()) - 2, buffer, 3));
+  gallery->release();
+  EXPECT_EQ(document->get_object_count(), 0u);
+  document->release();
+}
+
+// Running out of memory anywhere while an object is made gives null or a
+// usable object, and leaves nothing listed behind.
+TEST(EBookPDBDocumentIndexes, AllocationFailureWhileMakingObjects) {
+  IndexedDocument book;
+  ASSERT_NO_FATAL_FAILURE(book.open());
+  for (const char* name : {"eo=cover", "eo=gallery", "special_table=default", "table=books"}) {
+    bool completed = false;
+    for (long n = 0; n < 500 && !completed; ++n) {
+      const long failures = f_injected_failures();
+      f_fail_allocation_after(n);
+      EmbeddedObject* object = book.document->get_object(sd(name), nullptr);
+      f_fail_allocation_after(-1);
+      completed = f_injected_failures() == failures;
+      if (completed) {
+        EXPECT_NE(object, nullptr) << name;
+      }
+      if (object != nullptr) {
+        EXPECT_GE(book.document->get_object_count(), 1u) << name << " after " << n;
+        object->release();
+      }
+      EXPECT_EQ(book.document->get_object_count(), 0u) << name << " after " << n;
+      EXPECT_EQ(book.document->get_reference_count(), 1) << name << " after " << n;
+    }
+    EXPECT_TRUE(completed) << name;
+  }
+  book.document->release();
+}
+
+TEST(EBookPDBDocumentIndexes, EmbeddedObjectInfo) {
+  IndexedDocument book;
+  ASSERT_NO_FATAL_FAILURE(book.open());
+  SEmbeddedObjectDesc desc;
+  ASSERT_TRUE(book.document->get_embedded_object_info(sd("gallery?x"), desc));
+  EXPECT_EQ(desc.type, EOT_IMAGE_PNG);
+  EXPECT_EQ(desc.flow, 0u);
+  EXPECT_EQ(desc.start, 1u);
+  EXPECT_EQ(desc.end, 4u);
+  ASSERT_TRUE(book.document->get_embedded_object_info(sd("styles"), desc));
+  EXPECT_EQ(static_cast<uint32_t>(desc.type), 1u);
+  EXPECT_EQ(desc.start, 0u);
+  EXPECT_EQ(desc.end, kText.size());  // a text kind spans its flow
+  EXPECT_FALSE(book.document->get_embedded_object_info(sd("absent"), desc));
+  book.document->release();
+}
+
+// Names whose object cannot be made, among them ranges outside the
+// database's records.
+TEST(EBookPDBDocumentIndexes, NamesWithoutObject) {
+  IndexedDocument book;
+  ASSERT_NO_FATAL_FAILURE(book.open());
+  for (const char* name : {"eo=", "eo=absent", "eo=outside", "eo=beyond", "eo=empty", "eo=huge",
+                           "eo=styles", "tableid=12x", "tableid=", "tableid=-1", "tableid=1",
+                           "special_table=", "special_table=tocx", "special_table=TOC",
+                           "table=absent", "key_table=books", "Table=books", "x"}) {
+    EXPECT_EQ(book.document->get_object(sd(name), nullptr), nullptr) << name;
+  }
+  EXPECT_EQ(book.document->get_object(0u, nullptr), nullptr);
+  EXPECT_EQ(book.document->get_object_count(), 0u);
+  EXPECT_EQ(book.document->get_reference_count(), 1);
+  book.document->release();
+}
+
+TEST(EBookPDBDocumentIndexes, IndexesByName) {
+  IndexedDocument book;
+  ASSERT_NO_FATAL_FAILURE(book.open());
+  EBookPDB* pdb = book.document->get_pdb_book();
+  auto id = [pdb](int32_t type) { return pdb->get_default_index_id(type); };
+  struct Case {
+    std::string name;
+    uint32_t record;
+  } cases[] = {
+      {"special_table=naming", book.naming},
+      {"special_table=default", book.main},
+      {"special_table=lookup_key", id(EBookPDB::DEFAULT_INDEX_LOOKUP_KEYS)},
+      {"special_table=inflex", id(EBookPDB::DEFAULT_INDEX_INFLECTIONS)},
+      {"special_table=forms", id(EBookPDB::DEFAULT_INDEX_FORMS)},
+      {"special_table=toc", book.toc},
+      {"table=books", book.table},
+      {"tableid=" + std::to_string(book.children), book.children},
+  };
+  std::vector<EmbeddedObject*> held;
+  for (const Case& c : cases) {
+    EmbeddedObject* object = book.document->get_object(sd(c.name), nullptr);
+    ASSERT_NE(object, nullptr) << c.name;
+    held.push_back(object);
+    EXPECT_EQ(object->get_object_type(), EOT_EMBEDDED_INDEX) << c.name;
+    EmbeddedIndex* index = EBookDocument::s_get_as_index(object);
+    ASSERT_NE(index, nullptr) << c.name;
+    EXPECT_EQ(index->get_object_id(), c.record) << c.name;
+    EXPECT_EQ(index->get_identification().cpp_str(), c.name) << c.name;
+    EXPECT_EQ(index->get_record_base(), IndexedDocument::kBase) << c.name;
+    // "default" loaded its inflection table before it was asked for.
+    EXPECT_EQ(index->get_reference_count(), c.name == "special_table=inflex" ? 3 : 2) << c.name;
+    index->release();
+  }
+  EXPECT_EQ(book.document->get_object_count(), held.size());
+  for (EmbeddedObject* object : held) object->release();
+  EXPECT_EQ(book.document->get_object_count(), 0u);
+
+  // Objects that are not indexes are not seen as indexes.
+  EmbeddedObject* image = book.document->get_object(1u, nullptr);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(EBookDocument::s_get_as_index(image), nullptr);
+  EXPECT_EQ(EBookDocument::s_get_as_index(nullptr), nullptr);
+  image->release();
+
+  // New indexes belong to their caller and are not listed.
+  EXPECT_TRUE(book.document->has_default_index(EBookPDB::DEFAULT_INDEX_TOC));
+  EXPECT_FALSE(book.document->has_default_index(EBookPDB::DEFAULT_INDEX_ANCHORS));
+  uint16_t record = 0;
+  EmbeddedIndex* toc = book.document->new_default_index(EBookPDB::DEFAULT_INDEX_TOC, record);
+  ASSERT_NE(toc, nullptr);
+  EXPECT_EQ(record, book.toc);
+  EXPECT_EQ(toc->get_document(), nullptr);
+  EXPECT_EQ(book.document->get_object_count(), 0u);
+  toc->release();
+  record = 0;
+  EXPECT_EQ(book.document->new_default_index(EBookPDB::DEFAULT_INDEX_ANCHORS, record), nullptr);
+  EXPECT_EQ(record, 0xFFFF);
+  EXPECT_EQ(book.document->new_num_index(1), nullptr);  // a text record
+  EXPECT_EQ(book.document->new_named_index(sd("books"), INDEX_KEY_TABLE), nullptr);
+  book.document->release();
+}
+
+TEST(EBookPDBDocumentIndexes, ChildDocuments) {
+  IndexedDocument book;
+  ASSERT_NO_FATAL_FAILURE(book.open());
+  EBookPDBDocument* document = book.document;
+  struct IdCase {
+    uint32_t link;
+    bool found;
+    const char* key;
+    const char* id;
+  } ids[] = {{0, true, "child-a", "ID-A"},
+             {1, false, "", ""},  // no tag 7
+             {2, false, "", ""},  // its pool string does not exist
+             {3, false, "", ""},  // past the last entry
+             {0xFFFFFFFFu, false, "", ""}};
+  for (const IdCase& c : ids) {
+    StrDescriptor key, id;
+    EXPECT_EQ(document->get_childdoc_id(key, id, c.link), c.found) << c.link;
+    if (!c.found) continue;
+    EXPECT_EQ(key.cpp_str(), c.key) << c.link;
+    EXPECT_EQ(id.cpp_str(), c.id) << c.link;
+  }
+  struct UrlCase {
+    const char* key;  // null: by link
+    uint32_t link;
+    bool found;
+    const char* url;
+  } urls[] = {{nullptr, 0, true, "http://a.example/one"},
+              {nullptr, 1, true, "b.html"},
+              {nullptr, 2, false, ""},
+              {"child-b", 0, true, "b.html"},
+              {"child-a", 7, true, "http://a.example/one"},
+              {"child", 0, false, ""},
+              {"child-a", 0xFFFFFFFFu, false, ""}};
+  for (const UrlCase& c : urls) {
+    StrDescriptor url;
+    const StrDescriptor key = sd(c.key ? c.key : "");
+    EXPECT_EQ(document->get_childdoc_url(url, c.key ? &key : nullptr, c.link), c.found)
+        << (c.key ? c.key : "-") << "/" << c.link;
+    if (c.found) {
+      EXPECT_EQ(url.cpp_str(), c.url);
+      // The text is the caller's: it outlives the index that was read.
+      EXPECT_TRUE(url.is_sole_owner());
+    }
+  }
+  EXPECT_EQ(document->get_object_count(), 0u);
+  document->release();
+
+  // Without a child-documents index there are none.
+  BookBuilder plain(kText);
+  EBookPDBDocument* other = nullptr;
+  ASSERT_EQ(EBookPDBDocument::open_document(plain.database().release(), other, 65001), OPEN_OK);
+  StrDescriptor key, id;
+  EXPECT_FALSE(other->get_childdoc_id(key, id, 0));
+  EXPECT_FALSE(other->get_childdoc_url(id, nullptr, 0));
+  other->release();
+}
+
+// Text record 1 says, in its trailing entries, that the text belongs to
+// entry 0 ("part", positions 0 to 100) of the embedded-object index; the
+// objects of that part are keyed "part#" + name.
+TEST(EBookPDBDocumentIndexes, EmbeddedObjectById) {
+  BookBuilder builder(kText);
+  const uint16_t header = builder.record_count();
+  const uint32_t relative = header - IndexedDocument::kBase;
+  const std::string item = textbook::stop_bit(0 << 3 | 2 | 4) + textbook::stop_bit(relative) +
+                           std::string(1, '\x01');
+  builder.set_trailing(1, textbook::trailing_entry(item), 2);
+  ASSERT_EQ(builder.add_index(index_spec({tag(69, 1, 0x01), tag(101, 2, 0x02)},
+                                         {entry("part", {{101, {0, 100}}}),
+                                          entry("part#img", {{69, {51}}, {101, {7, 1}}}),
+                                          entry("part#kindonly", {{69, {51}}})}),
+                              EBookPDB::DEFAULT_INDEX_EMBEDDED_TEXT),
+            header);
+  builder.set_record_base(IndexedDocument::kBase);
+  EBookPDBDocument* document = nullptr;
+  ASSERT_EQ(EBookPDBDocument::open_document(builder.database().release(), document, 65001),
+            OPEN_OK);
+  struct Case {
+    const char* name;
+    uint32_t position;
+    bool found;
+    uint32_t record;
+  } cases[] = {{"img", 5, true, 8},      {"img", 0, true, 8},     {"kindonly", 5, false, 0},
+               {"absent", 5, false, 0},  {"img", 5000, false, 0}, {"img", 0x80000000u, false, 0}};
+  for (const Case& c : cases) {
+    uint32_t record = 0;
+    EXPECT_EQ(document->get_embedded_object_by_id(sd(c.name), c.position, record), c.found)
+        << c.name << "@" << c.position;
+    if (c.found) {
+      EXPECT_EQ(record, c.record) << c.name << "@" << c.position;
+    }
+  }
+  document->release();
+}
+
+// A book whose content type is given by the test.
+class TypedBook : public EBookPDB {
+ public:
+  explicit TypedBook(int32_t type) : type_(type) {}
+  int32_t find_content_type() override { return type_; }
+
+ private:
+  int32_t type_;
+};
+
+class TypedDocument : public EBookPDBDocument {
+ public:
+  explicit TypedDocument(std::unique_ptr<EBookPDB> book) : EBookPDBDocument(std::move(book)) {}
+};
+
+// A document over kText whose book has the content type given; version 6,
+// or with old set a book of format version 0 (a record 0 of the text header
+// only).
+EBookPDBDocument* typed_document(int32_t type, bool old) {
+  std::unique_ptr<PalmDatabase> database;
+  if (old) {
+    std::string record0(16, '\0');
+    booktest::put16(record0, 0, 1);
+    booktest::put32(record0, 4, static_cast<uint32_t>(kText.size()));
+    booktest::put16(record0, 8, 1);
+    booktest::put16(record0, 10, 4096);
+    database = booktest::memory_db("BOOK", "TAVO", {record0, kText});
+  } else {
+    database = BookBuilder(kText).database();
+  }
+  auto book = std::make_unique<TypedBook>(type);
+  EXPECT_EQ(book->open(database.release(), true, 65001), OPEN_OK);
+  EXPECT_EQ(book->get_file_format_version(), old ? 0 : 6);
+  return new TypedDocument(std::move(book));
+}
+
+TEST(EBookPDBDocumentIndexes, ParsersAndSearchersByContentType) {
+  struct Case {
+    int32_t type;
+    bool old;
+    bool parser;
+    bool markup;
+    bool legacy;
+  } cases[] = {{2, false, true, true, false}, {2, true, true, true, true},
+               {1, false, true, false, false}, {1, true, true, false, false},
+               {0, false, false, false, false}, {3, false, false, false, false}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.type) + (c.old ? "/old" : "/new");
+    EBookPDBDocument* document = typed_document(c.type, c.old);
+    EBookParser* parser = reinterpret_cast<EBookParser*>(1);
+    EXPECT_EQ(document->get_access_objects(parser, 0), c.parser) << what;
+    if (!c.parser) {
+      EXPECT_EQ(parser, nullptr) << what;
+    } else {
+      ASSERT_NE(parser, nullptr) << what;
+      EXPECT_EQ(parser->get_book(), document->get_book()) << what;
+      auto* markup = dynamic_cast<HTMLEBookParser*>(parser);
+      EXPECT_EQ(markup != nullptr, c.markup) << what;
+      EXPECT_EQ(dynamic_cast<TXTEBookParser*>(parser) != nullptr, !c.markup) << what;
+      if (markup) {
+        EXPECT_EQ(markup->legacy_version, c.legacy) << what;
+      }
+      // The parser reads the book's text.
+      EXPECT_NE(parser->get_next_entity(), 0) << what;
+    }
+    document->release_access_objects(parser);
+    EBookSearcher* searcher = document->get_searcher();
+    ASSERT_NE(searcher, nullptr) << what;
+    EXPECT_EQ(searcher->get_book(), document->get_book()) << what;
+    EXPECT_EQ(dynamic_cast<HTMLEBookSearcher*>(searcher) != nullptr, c.type == 2) << what;
+    EXPECT_EQ(dynamic_cast<TXTEBookSearcher*>(searcher) != nullptr, c.type != 2) << what;
+    delete searcher;
+    document->release();
+  }
 }
 
 }  // namespace

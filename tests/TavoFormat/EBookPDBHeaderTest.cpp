@@ -57,7 +57,7 @@ TEST(EBookPDBOpen, PlainTextBooks) {
     ASSERT_EQ(o.error, OPEN_OK);
     EXPECT_EQ(o.book->get_file_format_version(), 0);
     EXPECT_EQ(o.book->get_qlv_content_code(), 3u);
-    EXPECT_EQ(o.book->find_content_type(), 0);
+    EXPECT_EQ(o.book->find_content_type(), 1);  // detected: no tag in the text
     EXPECT_EQ(o.book->get_embedded_base(), 2);  // after the text records
     EXPECT_EQ(o.book->get_encoding(), 1252);    // the default: no main header
     EXPECT_EQ(o.book->get_random_id(), 0xFFFFFFFFu);
@@ -76,6 +76,30 @@ TEST(EBookPDBOpen, PlainTextBooks) {
     EXPECT_EQ(o.book->get_file_format_version(), 1);
   }
   EXPECT_EQ(open_record0(plain_record0(13, 0), 2, "TEXt", "REAd").error, OPEN_NOT_A_DATABASE);
+}
+
+// Content code 3: markup when the first tag of the text is HTML, plain text
+// otherwise (another first tag, or no tag at all).
+TEST(EBookPDBOpen, ContentTypeOfAPlainTextBookIsDetectedFromItsText) {
+  const struct {
+    const char* text;
+    int32_t type;
+  } cases[] = {
+      {"  <html><body>Hello</body></html>", 2},
+      {"<HTML>x", 2},
+      {"<p>Hello</p>", 1},
+      {"Hello <html>", 1},
+      {"", 1},
+  };
+  for (const auto& c : cases) {
+    std::string record0 = plain_record0(16, 0);
+    put32(record0, 4, static_cast<uint32_t>(std::strlen(c.text)));
+    put16(record0, 8, 1);
+    Opened o = open_book(memory_db("TEXt", "REAd", {record0, c.text}));
+    ASSERT_EQ(o.error, OPEN_OK) << c.text;
+    EXPECT_EQ(o.book->find_content_type(), c.type) << c.text;
+    EXPECT_EQ(o.book->find_content_type(), c.type) << c.text;  // kept
+  }
 }
 
 TEST(EBookPDBOpen, RecognitionByVersionAndHeaderLength) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PdbTestSupport.h"
+#include "support/RunCommand.h"
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/ExtraHeaderData.h"
 
@@ -22,21 +23,10 @@ namespace {
 const std::string kBookdump = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
 const std::string kWriter = std::string(ORACLES_DIR) + "/book_writer.py";
 
-struct CommandRun {
-  std::string out;
-  int status = -1;
-};
+using testsupport::CommandRun;
 
 CommandRun run(const std::string& command) {
-  CommandRun result;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return result;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
-  const int status = pclose(pipe);
-  if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
+  return testsupport::run_command(command + " 2>/dev/null");
 }
 
 struct Book {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "PdbTestSupport.h"
+#include "support/RunCommand.h"
 #include "System/PDBFile.h"
 
 using namespace pdbtest;
@@ -17,23 +18,11 @@ namespace {
 const std::string kBookdump = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
 const std::string kOracle = std::string(ORACLES_DIR) + "/pdb_list.py";
 
-struct ToolRun {
-  std::string out;
-  int status = -1;
-};
+using ToolRun = testsupport::CommandRun;
 
 // Runs a command with the file as its last argument; stderr is dropped.
 ToolRun run(const std::string& command, const std::string& file) {
-  ToolRun result;
-  const std::string line = command + " '" + file + "' 2>/dev/null";
-  FILE* pipe = popen(line.c_str(), "r");
-  if (!pipe) return result;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
-  const int status = pclose(pipe);
-  if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
+  return testsupport::run_command(command + " '" + file + "' 2>/dev/null");
 }
 
 ToolRun bookdump(const std::string& file) {

@@ -1,0 +1,151 @@
+// EmbeddedIndex: an index of a book seen as one of the book's embedded
+// objects. A document hands it out by name ("table=", "key_table=",
+// "tableid=", "special_table=", EBookPDBDocument::get_object), keeps it in
+// its object list and finds it again by that name. Besides being an Index it
+// knows its document and its identification, finds its companion tables
+// through the document (the naming table, the inflection table, the
+// like-optimisation table) and answers the naming-table questions that turn
+// table and column names into record numbers and tags.
+//
+// Naming table (the book's default index 7): entries are table and column
+// names, with these tags:
+//   tag  entry   values
+//   1    table   the table's header record (relative to the column base)
+//   2    table   the key table's header record (relative)
+//   6    table   pairs (other table's number relative to the column base,
+//                link tag): links from this table to other tables
+//   7    table   pairs (key table's number relative to its column base,
+//                link tag): the tags through which entries of this table
+//                list entries of key tables
+//   11   column  triples (column type, table number relative to the naming
+//                table's column base, tag), one per table with the column
+//
+// As an embedded object an index has no byte content: lock gives no bytes,
+// get_size is 0, read fails; its object type is EOT_EMBEDDED_INDEX (257)
+// and its embedded-object id 0xFFFFFFFF. Its index face answers the header
+// record number as object id (get_object_id on an EmbeddedIndex).
+//
+// Dictionary searches, inflections and spelling correction of the default
+// lookup index arrive with the dictionary search and its inflection rules.
+//
+// Ownership: reference-counted like every embedded object (one reference at
+// creation; release() deletes at zero); a registered index holds one
+// reference to its document. References handed out by the load_* functions
+// belong to the caller, who releases them. The inflection table is held
+// until close or destruction.
+//
+// Thread safety: none; an index and its document belong to one thread.
+#pragma once
+
+#include <cstdint>
+
+#include "Foundation/StrDescriptor.h"
+#include "TavoFormat/EmbeddedObject.h"
+#include "TavoFormat/Index.h"
+#include "TavoFormat/MediaTypes.h"
+
+class EBookPDB;
+class IndexEntryControl;
+
+// Which table of a named entry of the naming table is meant.
+enum EIndexTableType : int32_t {
+  INDEX_TABLE = 0,       // the table (tag 1), else its key table (tag 2)
+  INDEX_TABLE_ONLY = 1,  // the table (tag 1)
+  INDEX_KEY_TABLE = 2,   // the key table (tag 2)
+};
+
+// Type of a column of the naming table (first value of a tag-11 triple).
+enum EDatabaseColumnType : uint32_t {
+  COLUMN_STRINGS = 0,  // values are pool-string references
+  COLUMN_IMAGES = 5,   // values are resource numbers
+};
+
+// Reads the first n values of tag of the control's current entry; false
+// when the tag is absent or holds fewer than n values.
+bool f_read_tagged_values(IndexEntryControl& control, uint8_t tag, uint32_t* values, uint32_t n);
+
+class EmbeddedIndex : public EmbeddedObject, public Index {
+ public:
+  static constexpr uint8_t kNoTag = 255;
+  static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+
+  // Reference count 1, no document, no identification; not open.
+  EmbeddedIndex() = default;
+
+  // Keeps a copy of name (the document sets the name it was asked for); an
+  // empty name leaves no identification. False when out of memory (no
+  // identification kept).
+  bool set_identification(const StrDescriptor& name);
+  const StrDescriptor& get_identification() const { return identification_; }
+
+  // ---- Embedded-object face ---------------------------------------------
+  // 0 when name designates this index: "table=", "special_table=" and
+  // "key_table=" names are compared bytewise with the identification (1
+  // without one); "tableid=" + decimal n compares n with the header record
+  // (-1 smaller, 0 equal, 1 greater or not a number); any other name 1.
+  int compare_ident(const StrDescriptor& name) const override;
+  // Indexes are never asked for by number.
+  int compare_ident(uint32_t) const override { return 1; }
+  // No byte content: data null, size 0, true.
+  bool lock(const unsigned char*& data, uint32_t& size) override;
+  void unlock() override {}
+  uint32_t get_size() const override { return 0; }
+  bool read(uint32_t, void*, uint32_t) override { return false; }
+  EEmbeddedObjectType get_object_type() const override { return EOT_EMBEDDED_INDEX; }
+  // Closes the index and releases the inflection table (both faces).
+  void close() override;
+
+  // ---- Index face -----------------------------------------------------------
+  // The header record number (the embedded-object face answers 0xFFFFFFFF).
+  using Index::get_object_id;
+  // The header's language when not 0xFFFF; otherwise, with a book behind
+  // the document, the dictionary input language of the book's default
+  // lookup index (when this is it and the language is set), else the
+  // book's language; 0 without a book.
+  uint16_t get_language() const override;
+
+  // This index is the book's default lookup index (default index 0).
+  bool is_default_lookup_index() const;
+
+  // Companion tables, each a new reference (caller releases) or null: the
+  // document's naming table; the like-optimisation table stored right
+  // after this index (only when the header's like-optimisation word is
+  // set).
+  EmbeddedIndex* load_naming_table() const;
+  EmbeddedIndex* load_likeoptim_index() const;
+  // Loads the inflection table once, only on the default lookup index;
+  // true when it is loaded.
+  bool load_inflections_index();
+  // The loaded inflection table (held by this index), or null.
+  EmbeddedIndex* get_inflections_index() const { return inflections_; }
+
+  // ---- Naming-table questions (static) ------------------------------------
+  // Naming searches move the naming table's current record. Without a
+  // naming table nothing is found.
+
+  // Header record number (relative) of the table named name; kNoIndex when
+  // the name, the entry or the value is missing.
+  static uint32_t s_get_named_index_id(const StrDescriptor& name, Index* naming,
+                                       EIndexTableType type);
+  // Tag of the column of the table whose header record is table_id, with
+  // its type; kNoTag when the table has no such column.
+  static uint8_t s_find_column(const StrDescriptor& column, Index* naming,
+                               EDatabaseColumnType& type, uint32_t table_id);
+  // Link tag from table_name to the table numbered other_id (relative to
+  // its column base), through the key-table links (key) or the table links;
+  // kNoTag when there is none.
+  static uint8_t s_get_link_tag(const StrDescriptor& table_name, Index* naming, uint32_t other_id,
+                                bool key);
+
+ protected:
+  ~EmbeddedIndex() override;
+
+ private:
+  // The book behind the document, or null.
+  EBookPDB* get_pdb_book() const;
+  // The document's object name as an index reference, or null.
+  EmbeddedIndex* load_document_index(const StrDescriptor& name) const;
+
+  StrDescriptor identification_;          // own copy
+  EmbeddedIndex* inflections_ = nullptr;  // one reference held
+};
