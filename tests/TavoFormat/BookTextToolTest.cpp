@@ -24,6 +24,7 @@
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/Index.h"
 #include "TextBookSupport.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -41,22 +42,10 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-struct ToolRun {
-  std::string out;
-  int status = -1;
-};
+using ToolRun = testsupport::CommandRun;
 
 ToolRun bookdump_text(const std::string& file) {
-  ToolRun result;
-  const std::string line = "'" + kBookdump + "' text '" + file + "' 2>/dev/null";
-  FILE* pipe = popen(line.c_str(), "r");
-  if (!pipe) return result;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
-  const int status = pclose(pipe);
-  if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
+  return testsupport::run_command("'" + kBookdump + "' text '" + file + "' 2>/dev/null");
 }
 
 struct Book {
