@@ -22,7 +22,8 @@ constexpr uint32_t kMaxEntriesRead = 4096;
 std::unique_ptr<PalmDatabase> records_of(const uint8_t* data, size_t size) {
   constexpr uint32_t kScratchWritable = 0x80 | 0x02;
   std::unique_ptr<PalmDatabase> db =
-      PalmDatabase::access_database(nullptr, kScratchWritable, 0x54415630, 0x494E4458, nullptr);
+      PalmDatabase::access_database(nullptr, kScratchWritable, f_four_char_code("TAVO"),
+                                    f_four_char_code("INDX"), nullptr);
   if (!db) return nullptr;
   size_t at = 0;
   for (uint16_t n = 0; n < kMaxRecords && at + 2 <= size; ++n) {
