@@ -33,6 +33,8 @@ class SizedOutput {
     return at;
   }
 
+  // Whether the next n bytes would be written.
+  bool fits(uint32_t n) const { return !full_ && out_ && total_ + n <= room_; }
   bool full() const { return full_; }
   uint64_t total() const { return total_; }
   uint32_t written() const { return static_cast<uint32_t>(written_); }
@@ -85,12 +87,25 @@ uint32_t decode_western(uint8_t b) {
   return (b >= 0x80 && b <= 0x9F) ? kgWin1252ToUni[b - 0x80] : b;
 }
 
+// Runs of ASCII bytes are copied whole when they fit; the rest goes
+// character by character.
 bool western_to_utf8(const uint8_t* src, uint32_t n, SizedOutput& output,
-                     TranslationTableFiller& filler) {
-  for (uint32_t i = 0; i < n; ++i) {
+                     TranslationTableFiller& filler, bool filling) {
+  uint32_t i = 0;
+  while (i < n) {
+    uint32_t end = i;
+    while (end < n && src[end] < 0x80) ++end;
+    if (end > i && output.fits(end - i)) {
+      std::memcpy(output.reserve(end - i), src + i, end - i);
+      if (filling)
+        for (uint32_t k = i; k < end; ++k) filler.add_unit(1);
+      i = end;
+      if (i == n) break;
+    }
     const uint32_t code_point = decode_western(src[i]);
     put_utf8(output, code_point);
     filler.add_unit(QLVUnicode::size_char_utf8(code_point));
+    ++i;
   }
   return true;
 }
@@ -174,8 +189,9 @@ bool f_convert_to_utf8(const void* source, uint32_t n, int32_t code_page, void* 
   const auto* src = static_cast<const uint8_t*>(source);
   SizedOutput output(static_cast<uint8_t*>(out), room);
   TranslationTableFiller filler(table);
-  const bool valid = code_page == kCodePageWestern ? western_to_utf8(src, n, output, filler)
-                                                   : utf16_to_utf8(src, n, output, filler);
+  const bool valid = code_page == kCodePageWestern
+                         ? western_to_utf8(src, n, output, filler, table != nullptr)
+                         : utf16_to_utf8(src, n, output, filler);
   filler.finish();
   if (!valid) {
     room = 0;

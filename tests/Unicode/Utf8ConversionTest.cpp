@@ -101,6 +101,32 @@ TEST(Utf8ConversionTest, ToUtf8RejectsInvalidUtf16AndOtherCodePages) {
   }
 }
 
+// Runs of ASCII and single characters mixed: for every room, the whole
+// characters that fit are written, nothing past the room, and the size
+// needed is answered.
+TEST(Utf8ConversionTest, ToUtf8StopsAtTheLastWholeCharacterThatFits) {
+  const std::string text = "plain \x93quoted\x94 caf\xE9 \x80 end of line\r\n";
+  const auto n = static_cast<uint32_t>(text.size());
+  std::vector<char> full(3 * n);
+  uint32_t needed = static_cast<uint32_t>(full.size());
+  ASSERT_FALSE(f_convert_to_utf8(text.data(), n, 1252, full.data(), needed));
+  // Ends of whole characters in the full output.
+  std::vector<uint32_t> ends{0};
+  for (uint32_t i = 0; i < needed; ++i)
+    if (i + 1 == needed || (static_cast<uint8_t>(full[i + 1]) & 0xC0) != 0x80) ends.push_back(i + 1);
+  for (uint32_t room_given = 0; room_given < needed; ++room_given) {
+    Guarded out(room_given);
+    uint32_t room = room_given;
+    EXPECT_TRUE(f_convert_to_utf8(text.data(), n, 1252, out.data(), room)) << room_given;
+    EXPECT_EQ(room, needed) << room_given;
+    EXPECT_TRUE(out.guard_intact()) << room_given;
+    uint32_t whole = 0;
+    for (uint32_t end : ends)
+      if (end <= room_given) whole = end;
+    EXPECT_EQ(text_of(out.data(), whole), std::string(full.data(), whole)) << room_given;
+  }
+}
+
 TEST(Utf8ConversionTest, ToUtf8CountsTheRealSizeWhenRoomRunsOut) {
   // Ten Euro signs: one byte each in 1252, three in UTF-8.
   const std::string euros(10, '\x80');
