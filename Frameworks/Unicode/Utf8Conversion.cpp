@@ -213,6 +213,16 @@ bool f_convert_from_utf8(const void* source, uint32_t n, int32_t code_page, void
   SizedOutput output(static_cast<uint8_t*>(out), out_length);
   uint32_t i = leading_continuations(src, n);
   while (i < n) {
+    // ASCII runs to code page 1252 are copied whole when they fit.
+    if (code_page == kCodePageWestern && src[i] < 0x80) {
+      uint32_t end = i;
+      while (end < n && src[end] < 0x80) ++end;
+      if (output.fits(end - i)) {
+        std::memcpy(output.reserve(end - i), src + i, end - i);
+        i = end;
+        continue;
+      }
+    }
     const uint8_t lead = src[i];
     const uint32_t trailing = leads.trailing_count(lead);
     // A sequence cut off by the end of the input is dropped, like the

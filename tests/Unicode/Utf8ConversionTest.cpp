@@ -127,6 +127,25 @@ TEST(Utf8ConversionTest, ToUtf8StopsAtTheLastWholeCharacterThatFits) {
   }
 }
 
+// The same from UTF-8 to code page 1252: one byte per character, so the
+// first room bytes of the full result are written and no more.
+TEST(Utf8ConversionTest, FromUtf8To1252WritesWhatFitsAndAnswersTheSize) {
+  const std::string text = "plain \xE2\x80\x9Cquoted\xE2\x80\x9D caf\xC3\xA9 \xE2\x82\xAC end\r\n";
+  const auto n = static_cast<uint32_t>(text.size());
+  std::vector<char> full(n);
+  uint32_t needed = n;
+  ASSERT_FALSE(f_convert_from_utf8(text.data(), n, 1252, full.data(), needed));
+  EXPECT_EQ(std::string(full.data(), needed), "plain \x93quoted\x94 caf\xE9 \x80 end\r\n");
+  for (uint32_t room_given = 0; room_given < needed; ++room_given) {
+    Guarded out(room_given);
+    uint32_t room = room_given;
+    EXPECT_TRUE(f_convert_from_utf8(text.data(), n, 1252, out.data(), room)) << room_given;
+    EXPECT_EQ(room, needed) << room_given;
+    EXPECT_TRUE(out.guard_intact()) << room_given;
+    EXPECT_EQ(text_of(out.data(), room_given), std::string(full.data(), room_given)) << room_given;
+  }
+}
+
 TEST(Utf8ConversionTest, ToUtf8CountsTheRealSizeWhenRoomRunsOut) {
   // Ten Euro signs: one byte each in 1252, three in UTF-8.
   const std::string euros(10, '\x80');
