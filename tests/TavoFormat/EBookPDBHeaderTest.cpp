@@ -517,3 +517,52 @@ TEST(EBookSecurity, MainHeaderPointsIntoTheRecord) {
   EXPECT_FALSE(EBookSecurity::get_book_info(nullptr, u8(s), s.size(), version, code, header));
   EXPECT_EQ(header, nullptr);
 }
+
+// The database name, embedded-object numbers of records and the extra index
+// numbers of record 0 (versions 3 and later only).
+TEST(EBookPDBOpen, DatabaseNameEmbeddedIdsAndExtraIndexes) {
+  Record0 header;
+  std::string record0 = header.bytes();
+  for (uint32_t i = 0; i < 6; ++i) put32(record0, 56 + 4 * i, 0x00010000u | (20 + i));
+  std::unique_ptr<PalmDatabase> db = book_db(record0, 3);
+  ASSERT_NE(db, nullptr);
+  db->SetDatabaseName("Lantern Keeper");
+  Opened o = open_book(std::move(db));
+  ASSERT_EQ(o.error, OPEN_OK);
+  EBookPDB& book = *o.book;
+
+  StrDescriptor name;
+  ASSERT_TRUE(book.get_palmdatabase_name(name));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.get_data()), name.get_length()),
+            "Lantern Keeper");
+  uint32_t length = 99;
+  const char* base = book.get_settings_base_name(length);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(std::string(base, length), "Lantern Keeper");
+
+  // Embedded objects start after the three text records.
+  uint32_t id = 0;
+  EXPECT_FALSE(book.get_embed_id_from_rec_idx(2, id));
+  ASSERT_TRUE(book.get_embed_id_from_rec_idx(3, id));
+  EXPECT_EQ(id, 0u);
+  ASSERT_TRUE(book.get_embed_id_from_rec_idx(7, id));
+  EXPECT_EQ(id, 4u);
+
+  PalmDatabase* from = nullptr;
+  uint16_t extra[5] = {};
+  ASSERT_TRUE(book.get_hard_wired_palmdb_idx_extra(&from, &extra[0], &extra[1], nullptr,
+                                                   &extra[3], &extra[4]));
+  EXPECT_NE(from, nullptr);
+  EXPECT_EQ(extra[0], 20);  // low 16 bits of each word
+  EXPECT_EQ(extra[1], 21);
+  EXPECT_EQ(extra[2], 0);   // not asked for
+  EXPECT_EQ(extra[3], 23);
+  EXPECT_EQ(extra[4], 24);
+
+  Record0 old;
+  old.version = 2;
+  Opened v2 = open_record0(old.bytes());
+  ASSERT_EQ(v2.error, OPEN_OK);
+  EXPECT_FALSE(v2.book->get_hard_wired_palmdb_idx_extra(nullptr, nullptr, nullptr, nullptr,
+                                                        nullptr, nullptr));
+}
