@@ -37,7 +37,8 @@ struct DTD::Chain {
   uint32_t count = 0;
 
   explicit Chain(const DTDElement* element) {
-    for (const DTDElement* e = element; e && count < kMaxImpliedChain; e = e->get_implicit_parent()) {
+    for (const DTDElement* e = element; e && count < kMaxImpliedChain;
+         e = e->get_implicit_parent()) {
       for (uint32_t i = 0; i < count; ++i)
         if (items[i] == e) return;
       items[count++] = e;
@@ -237,7 +238,11 @@ void DTD::alter_stack_for_valid_parent(XmlParser& parser, const String& text,
   const Chain chain(element);
   const bool whole = chain.count > 0 && !chain.items[chain.count - 1]->get_implicit_parent();
   CostRows rows;
-  const bool costed = whole && (run_costs(parser, depth, chain, &rows), rows.costs && rows.excluded);
+  bool costed = false;
+  if (whole) {
+    run_costs(parser, depth, chain, &rows);
+    costed = rows.costs && rows.excluded;
+  }
   alter_stack(parser, text, element, offset, 0, costed ? &rows : nullptr, 0);
 }
 

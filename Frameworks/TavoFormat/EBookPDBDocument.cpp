@@ -238,7 +238,8 @@ uint32_t EBookDocument::open_document_pdb(SEBookIdentification& identification,
   identification.get_filename(name);
   if (name.get_error() != 0) return OPEN_NO_MEMORY;
   if (name.nb_bytes() == 0) return OPEN_NO_DATABASE;
-  if (!name.convert(String::ENC_UTF8) || !name.concat(static_cast<uint32_t>(0))) return OPEN_NO_MEMORY;
+  if (!name.convert(String::ENC_UTF8) || !name.concat(static_cast<uint32_t>(0)))
+    return OPEN_NO_MEMORY;
   EOpenError error = OPEN_OK;
   database = PalmDatabase::access_database(reinterpret_cast<const char*>(name.to_bytes()), 41, 0,
                                            0, &error);

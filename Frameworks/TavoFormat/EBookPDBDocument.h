@@ -174,7 +174,8 @@ class EBookPDBDocument : public EBookDocument {
   //                                      embedded object NAME
   // Any other name, and one whose object cannot be made, gives null.
   EmbeddedObject* get_object(uint32_t number, const SEBookIdentification* unused) override;
-  EmbeddedObject* get_object(const StrDescriptor& name, const SEBookIdentification* unused) override;
+  EmbeddedObject* get_object(const StrDescriptor& name,
+                             const SEBookIdentification* unused) override;
   // name up to its first "?", percent-decoded, as the book's typed range
   // element (type 8).
   bool get_embedded_object_info(const StrDescriptor& name, SEmbeddedObjectDesc& desc) override;
