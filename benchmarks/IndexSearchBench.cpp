@@ -38,19 +38,19 @@ struct Fixture {
     raw.erase(std::unique(raw.begin(), raw.end()), raw.end());
     raw.resize(std::min<size_t>(raw.size(), kWords));
     words = raw;
-    IndexSpec spec;
-    spec.tagx = {TagDef{1, 1, 0x01, 0}, TagDef{2, 2, 0x02, 0}, separator()};
-    spec.ordt.resize(256);
+    IndexLayout layout;
+    layout.tagx = {TagDef{1, 1, 0x01, 0}, TagDef{2, 2, 0x02, 0}, separator()};
+    layout.ordt.resize(256);
     for (int c = 0; c < 256; ++c)
-      spec.ordt[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    spec.entries_per_record = 200;
+      layout.ordt[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    layout.entries_per_record = 200;
     for (uint32_t i = 0; i < words.size(); ++i) {
       Entry e;
       e.key = words[i];
       e.tags = {TagValues{1, {i}}, TagValues{2, {i * 3, i + 17}}};
-      spec.entries.push_back(e);
+      layout.entries.push_back(e);
     }
-    db = index_db(spec, header);
+    db = index_db(layout, header);
   }
 };
 

@@ -220,7 +220,7 @@ TEST(EBookPDBDocumentTest, FixedObjectIsNeverFound) {
 
 using indexedbook::BookBuilder;
 using indexedbook::entry;
-using indexedbook::index_spec;
+using indexedbook::index_layout;
 using indexedbook::tag;
 
 StrDescriptor sd(const std::string& text) {
@@ -243,9 +243,9 @@ struct IndexedDocument {
 
   IndexedDocument() {
     for (const std::string& image : images) builder.add_resource(image);
-    const auto simple = index_spec({tag(1, 1, 0x01)}, {entry("k", {{1, {1}}})});
+    const auto simple = index_layout({tag(1, 1, 0x01)}, {entry("k", {{1, {1}}})});
     objects = builder.add_index(
-        index_spec({tag(69, 1, 0x01), tag(5, 1, 0x02), tag(101, 2, 0x04)},
+        index_layout({tag(69, 1, 0x01), tag(5, 1, 0x02), tag(101, 2, 0x04)},
                    {entry("cover", {{69, {51}}, {101, {0, 1}}}),
                     entry("gallery", {{69, {51}}, {101, {1, 3}}}),
                     entry("pic 5", {{69, {38}}, {101, {4, 1}}}),
@@ -261,19 +261,19 @@ struct IndexedDocument {
                          EBookPDB::DEFAULT_INDEX_FORMS})
       builder.add_index(simple, type);
     table = builder.add_index(simple);
-    naming = builder.add_index(index_spec({tag(1, 1, 0x01)}, {entry("books", {{1, {table - 1u}}})}),
+    naming = builder.add_index(index_layout({tag(1, 1, 0x01)}, {entry("books", {{1, {table - 1u}}})}),
                                EBookPDB::DEFAULT_INDEX_NAMING);
     indextest::PoolBuilder pool;
     const uint32_t url_a = pool.add_raw("http://a.example/one");
     const uint32_t id_a = pool.add_raw("ID-A");
     const uint32_t url_b = pool.add_raw("b.html");
-    indexedbook::IndexSpec child_spec =
-        index_spec({tag(6, 2, 0x01), tag(7, 2, 0x02)},
+    indexedbook::IndexLayout child_layout =
+        index_layout({tag(6, 2, 0x01), tag(7, 2, 0x02)},
                    {entry("child-a", {{6, {url_a, 20}}, {7, {id_a, 4}}}),
                     entry("child-b", {{6, {url_b, 6}}}),
                     entry("child-c", {{7, {0x00050000, 4}}})});  // no pool record 5
-    child_spec.pool_records = pool.records();
-    children = builder.add_index(child_spec, EBookPDB::DEFAULT_INDEX_CHILD_DOCUMENTS);
+    child_layout.pool_records = pool.records();
+    children = builder.add_index(child_layout, EBookPDB::DEFAULT_INDEX_CHILD_DOCUMENTS);
     builder.set_record_base(kBase);
   }
 
@@ -511,7 +511,7 @@ TEST(EBookPDBDocumentIndexes, EmbeddedObjectById) {
   const std::string item = textbook::stop_bit(0 << 3 | 2 | 4) + textbook::stop_bit(relative) +
                            std::string(1, '\x01');
   builder.set_trailing(1, textbook::trailing_entry(item), 2);
-  ASSERT_EQ(builder.add_index(index_spec({tag(69, 1, 0x01), tag(101, 2, 0x02)},
+  ASSERT_EQ(builder.add_index(index_layout({tag(69, 1, 0x01), tag(101, 2, 0x02)},
                                          {entry("part", {{101, {0, 100}}}),
                                           entry("part#img", {{69, {51}}, {101, {7, 1}}}),
                                           entry("part#kindonly", {{69, {51}}})}),

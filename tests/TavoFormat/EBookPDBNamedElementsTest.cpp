@@ -19,7 +19,7 @@ namespace {
 
 using indexedbook::BookBuilder;
 using indexedbook::entry;
-using indexedbook::index_spec;
+using indexedbook::index_layout;
 using indexedbook::tag;
 using Element = EBookBase::SNamedElement;
 
@@ -122,7 +122,7 @@ TEST(EBookPDBNamedElements, AnchorsFromDefaultIndex3) {
     std::unique_ptr<EBookPDB> book = open(builder);
     EXPECT_FALSE(by_name(*book, "chap1", EBookBase::NE_ANCHOR, element)) << "no anchor index";
   }
-  builder.add_index(index_spec({tag(1, 1, 0x01)}, {entry("chap1", {{1, {120}}}),
+  builder.add_index(index_layout({tag(1, 1, 0x01)}, {entry("chap1", {{1, {120}}}),
                                                    entry("intro", {{1, {5}}}), entry("nopos", {})}),
                     EBookPDB::DEFAULT_INDEX_ANCHORS);
   std::unique_ptr<EBookPDB> book = open(builder);
@@ -150,12 +150,12 @@ struct NamingBook {
   uint16_t main = 0, table = 0, key_table = 0, naming = 0;
 
   explicit NamingBook(bool with_main = true) {
-    const auto simple = index_spec({tag(1, 1, 0x01)}, {entry("k", {{1, {1}}})});
+    const auto simple = index_layout({tag(1, 1, 0x01)}, {entry("k", {{1, {1}}})});
     if (with_main) main = builder.add_index(simple, EBookPDB::DEFAULT_INDEX_MAIN);
     table = builder.add_index(simple);
     key_table = builder.add_index(simple);
     naming = builder.add_index(
-        index_spec({tag(1, 1, 0x01), tag(2, 1, 0x02), tag(6, 2, 0x0C)},
+        index_layout({tag(1, 1, 0x01), tag(2, 1, 0x02), tag(6, 2, 0x0C)},
                    {entry("books", {{1, {rel(table)}},
                                     {2, {rel(key_table)}},
                                     {6, {rel(key_table), 17, rel(main), 18}}}),
@@ -213,7 +213,7 @@ TEST(EBookPDBNamedElements, EmptyNameWithoutMainIndexIsNotFound) {
 TEST(EBookPDBNamedElements, RangesFromDefaultIndex5) {
   BookBuilder builder(kMarkup);
   builder.add_index(
-      index_spec({tag(8, 2, 0x01), tag(4, 1, 0x02)},
+      index_layout({tag(8, 2, 0x01), tag(4, 1, 0x02)},
                  {entry("{form", {{8, {100, 50}}, {4, {2}}}), entry("{noflow", {{8, {7, 3}}}),
                   entry("{flowonly", {{4, {1}}}), entry("{huge", {{8, {0x7FFFFFF0u, 0x10}}}),
                   entry("form", {{8, {1, 1}}})}),
@@ -242,7 +242,7 @@ TEST(EBookPDBNamedElements, RangesFromDefaultIndex5) {
 TEST(EBookPDBNamedElements, TypedRangesFromDefaultIndex8) {
   BookBuilder builder(kMarkup);
   builder.add_index(
-      index_spec(
+      index_layout(
           {tag(69, 1, 0x01), tag(5, 1, 0x02), tag(70, 1, 0x04), tag(101, 2, 0x08)},
           {entry("cover", {{69, {51}}, {101, {3, 2}}}), entry("styles", {{69, {1}}, {70, {4}}}),
            entry("elsewhere", {{69, {1}}, {5, {3}}}), entry("font", {{69, {202}}}),

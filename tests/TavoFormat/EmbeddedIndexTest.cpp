@@ -17,8 +17,8 @@ namespace {
 
 using indexedbook::BookBuilder;
 using indexedbook::entry;
-using indexedbook::index_spec;
-using indexedbook::IndexSpec;
+using indexedbook::index_layout;
+using indexedbook::IndexLayout;
 using indexedbook::tag;
 
 StrDescriptor sd(const std::string& text) {
@@ -39,11 +39,11 @@ struct IndexBook {
   uint16_t main = 0, inflex = 0, toc = 0, table = 0, like = 0, key_table = 0, naming = 0;
   EBookPDBDocument* document = nullptr;
 
-  static IndexSpec simple(uint32_t language) {
-    IndexSpec spec =
-        index_spec({tag(1, 1, 0x01)}, {entry("a", {{1, {1}}}), entry("b", {{1, {2}}})});
-    spec.language = language;
-    return spec;
+  static IndexLayout simple(uint32_t language) {
+    IndexLayout layout =
+        index_layout({tag(1, 1, 0x01)}, {entry("a", {{1, {1}}}), entry("b", {{1, {2}}})});
+    layout.language = language;
+    return layout;
   }
   static uint32_t rel(uint16_t record) { return record - kBase; }
 
@@ -53,7 +53,7 @@ struct IndexBook {
     toc = builder.add_index(simple(kTocLanguage), EBookPDB::DEFAULT_INDEX_TOC);
     // Two data records and one pool record: the companion follows at
     // header + 2 + 1 + 1.
-    IndexSpec with_like = simple(0xFFFF);
+    IndexLayout with_like = simple(0xFFFF);
     with_like.entries_per_record = 1;
     with_like.like_optim = 1;
     with_like.pool_records = {
@@ -65,7 +65,7 @@ struct IndexBook {
     key_table = builder.add_index(simple(0));
     if (complete) {
       naming = builder.add_index(
-          index_spec(
+          index_layout(
               {tag(1, 1, 0x01), tag(2, 1, 0x02), tag(6, 2, 0x0C), tag(7, 2, 0x30),
                indextest::separator(), tag(11, 3, 0x03)},
               {entry("books", {{1, {rel(table)}},

@@ -24,9 +24,9 @@ const uint8_t* u8(const std::string& s) {
 struct Fixture {
   std::unique_ptr<PalmDatabase> db;
   Index index;
-  explicit Fixture(const IndexSpec& spec) {
+  explicit Fixture(const IndexLayout& layout) {
     uint16_t header = 0;
-    db = index_db(spec, header);
+    db = index_db(layout, header);
     if (db) index.open(db.get(), header);
   }
   explicit Fixture(const std::vector<std::string>& records) {
@@ -80,19 +80,19 @@ std::vector<Walked> walk(IndexEntryControl& control) {
 // An entry whose body is given raw, in an index with the given TAGX.
 std::vector<std::string> raw_index(const std::vector<TagDef>& tagx,
                                    const std::vector<std::string>& bodies) {
-  IndexSpec spec;
-  spec.tagx = tagx;
+  IndexLayout layout;
+  layout.tagx = tagx;
   for (size_t i = 0; i < bodies.size(); ++i) {
-    spec.entries.push_back(Entry{"k" + std::to_string(i), {}, bodies[i]});
+    layout.entries.push_back(Entry{"k" + std::to_string(i), {}, bodies[i]});
   }
-  return build_index(spec);
+  return build_index(layout);
 }
 
 }  // namespace
 
 TEST(IndexEntryControl, TaggedValuesReadBack) {
-  IndexSpec spec;
-  spec.tagx = two_byte_tagx();
+  IndexLayout layout;
+  layout.tagx = two_byte_tagx();
   const std::vector<std::vector<TagValues>> entries = {
       {TagValues{1, {5}}, TagValues{2, {1, 2}}, TagValues{4, {300}}},
       {TagValues{2, {1, 2, 3, 4}}, TagValues{3, {0xFFFFFFFF}}, TagValues{4, {1, 2}}},
@@ -103,10 +103,10 @@ TEST(IndexEntryControl, TaggedValuesReadBack) {
       {},
   };
   for (size_t i = 0; i < entries.size(); ++i) {
-    spec.entries.push_back(Entry{"key" + std::to_string(i), entries[i], {}});
+    layout.entries.push_back(Entry{"key" + std::to_string(i), entries[i], {}});
   }
-  spec.entries_per_record = 4;
-  Fixture f(spec);
+  layout.entries_per_record = 4;
+  Fixture f(layout);
   ASSERT_TRUE(f.index.is_open());
   IndexEntryControl control(f.index);
   ASSERT_TRUE(control.is_valid());
@@ -311,13 +311,13 @@ TEST(IndexEntryControl, DamagedEntriesEndTheWalk) {
 }
 
 TEST(IndexEntryControl, TruncatedDataRecordsStayInside) {
-  IndexSpec spec;
-  spec.tagx = two_byte_tagx();
-  spec.entries = {
+  IndexLayout layout;
+  layout.tagx = two_byte_tagx();
+  layout.entries = {
       Entry{"a", {TagValues{2, {1, 2, 3, 4}}, TagValues{4, {1, 2, 3, 4, 5, 6}}}, {}},
       Entry{"b", {TagValues{5, {1000000, 2, 3}}, TagValues{3, {7}}}, {}},
   };
-  const std::vector<std::string> good = build_index(spec);
+  const std::vector<std::string> good = build_index(layout);
   for (size_t cut = 0; cut <= good[1].size(); ++cut) {
     std::vector<std::string> records = good;
     records[1].resize(cut);
@@ -334,11 +334,11 @@ TEST(IndexEntryControl, TruncatedDataRecordsStayInside) {
 }
 
 TEST(IndexEntryControl, FollowLinks) {
-  IndexSpec spec;
-  spec.tagx = {TagDef{22, 1, 0x01, 0}, TagDef{25, 1, 0x02, 0}, TagDef{9, 1, 0x04, 0}, separator()};
+  IndexLayout layout;
+  layout.tagx = {TagDef{22, 1, 0x01, 0}, TagDef{25, 1, 0x02, 0}, TagDef{9, 1, 0x04, 0}, separator()};
   // Entry 0 links by tag 25 to entry 3, which links by tag 22 to entry 4;
   // entry 1 links by tag 9 past the last entry; entry 2 has no link.
-  spec.entries = {
+  layout.entries = {
       Entry{"a", {TagValues{25, {3}}}, {}},
       Entry{"b", {TagValues{9, {6}}}, {}},
       Entry{"c", {}, {}},
@@ -346,8 +346,8 @@ TEST(IndexEntryControl, FollowLinks) {
       Entry{"e", {TagValues{9, {0}}}, {}},
       Entry{"f", {}, {}},
   };
-  spec.entries_per_record = 2;
-  Fixture f(spec);
+  layout.entries_per_record = 2;
+  Fixture f(layout);
   IndexEntryControl control(f.index);
   ASSERT_TRUE(control.is_valid());
   IndexState state{1, 0};
@@ -393,11 +393,11 @@ TEST(IndexEntryControl, FindNAgreesWithAPlainScan) {
     v += 1 + random() % (i % 3 == 0 ? 40000 : 100);
     ascending.push_back(v);
   }
-  IndexSpec spec;
-  spec.tagx = {TagDef{1, 1, 0x03, 0}, separator()};
-  spec.entries = {Entry{"a", {TagValues{1, ascending, true}}, {}},
+  IndexLayout layout;
+  layout.tagx = {TagDef{1, 1, 0x03, 0}, separator()};
+  layout.entries = {Entry{"a", {TagValues{1, ascending, true}}, {}},
                   Entry{"b", {TagValues{1, {4, 9}}}, {}}};
-  Fixture f(spec);
+  Fixture f(layout);
   IndexEntryControl control(f.index);
   ASSERT_FALSE(control.set_entry(IndexState{1, 0}));
   std::vector<uint32_t> probes = {0, ascending.front(), ascending.back(), ascending.back() + 1};

@@ -24,22 +24,22 @@ std::string weights_identity() {
   return ordt;
 }
 
-IndexSpec sample_spec() {
-  IndexSpec spec;
-  spec.tagx = {TagDef{1, 1, 0x01, 0}, separator()};
+IndexLayout sample_layout() {
+  IndexLayout layout;
+  layout.tagx = {TagDef{1, 1, 0x01, 0}, separator()};
   for (const char* key : {"apple", "banana", "cherry", "damson", "elder"}) {
-    spec.entries.push_back(Entry{key, {TagValues{1, {7}}}, {}});
+    layout.entries.push_back(Entry{key, {TagValues{1, {7}}}, {}});
   }
-  spec.entries_per_record = 2;
-  spec.code_page = 65001;
-  spec.language = 0x0409;
-  spec.like_optim = 5;
-  spec.exact_match = 1;
-  spec.name = "Dict";
-  spec.ordt = weights_identity();
-  spec.ligt = {LigEntry{'a', 'e', 0xE6, 0}, LigEntry{'o', 'e', 0xF8, 0}};
-  spec.pool_records = {"pool0", "pool1"};
-  return spec;
+  layout.entries_per_record = 2;
+  layout.code_page = 65001;
+  layout.language = 0x0409;
+  layout.like_optim = 5;
+  layout.exact_match = 1;
+  layout.name = "Dict";
+  layout.ordt = weights_identity();
+  layout.ligt = {LigEntry{'a', 'e', 0xE6, 0}, LigEntry{'o', 'e', 0xF8, 0}};
+  layout.pool_records = {"pool0", "pool1"};
+  return layout;
 }
 
 // Reads everything a view offers; with ASan this proves the reads stay
@@ -74,7 +74,7 @@ void read_all(const IndexRecord& view) {
 }  // namespace
 
 TEST(IndexRecord, HeaderFieldsReadBack) {
-  const std::vector<std::string> records = build_index(sample_spec());
+  const std::vector<std::string> records = build_index(sample_layout());
   ASSERT_EQ(records.size(), 1u + 3u + 2u);
   IndexRecord view;
   EXPECT_EQ(view.get_index_type(), -1);
@@ -122,11 +122,11 @@ TEST(IndexRecord, HeaderFieldsReadBack) {
 TEST(IndexRecord, DataRecordKeysReadBackWithBothKeyLengthWidths) {
   for (int32_t type : {0, 3}) {
     SCOPED_TRACE(type);
-    IndexSpec spec;
-    spec.index_type = type;
+    IndexLayout layout;
+    layout.index_type = type;
     const std::string long_key(type == 3 ? 300 : 200, 'k');
-    spec.entries = {Entry{"", {}, {}}, Entry{"a", {}, {}}, Entry{long_key, {}, {}}};
-    const std::vector<std::string> records = build_index(spec);
+    layout.entries = {Entry{"", {}, {}}, Entry{"a", {}, {}}, Entry{long_key, {}, {}}};
+    const std::vector<std::string> records = build_index(layout);
     IndexRecord view;
     ASSERT_FALSE(view.attach(bytes_of(records[1]), records[1].size()));
     EXPECT_EQ(view.get_subsystem(), IndexRecord::kDataKind);
@@ -135,7 +135,7 @@ TEST(IndexRecord, DataRecordKeysReadBackWithBothKeyLengthWidths) {
       const uint8_t* key = nullptr;
       uint32_t length = 0;
       ASSERT_FALSE(view.get_entry_key(n, key, length));
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(key), length), spec.entries[n].key);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(key), length), layout.entries[n].key);
     }
   }
 }
@@ -165,18 +165,18 @@ TEST(IndexRecord, HeaderLengthDecidesWhichFieldsAreRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header_length);
-    IndexSpec spec;
-    spec.header_length = c.header_length;
-    spec.code_page = 65002;
-    spec.pool_records = {"p"};
-    spec.like_optim = 3;
-    spec.exact_match = 1;
-    spec.name = "Name";
-    spec.byte_weights = true;
-    spec.ordt1 = {1, 2, 3};
-    spec.ordt2 = {'x', 'y', 'z'};
-    spec.entries = {Entry{"a", {}, {}}};
-    const std::vector<std::string> records = build_index(spec);
+    IndexLayout layout;
+    layout.header_length = c.header_length;
+    layout.code_page = 65002;
+    layout.pool_records = {"p"};
+    layout.like_optim = 3;
+    layout.exact_match = 1;
+    layout.name = "Name";
+    layout.byte_weights = true;
+    layout.ordt1 = {1, 2, 3};
+    layout.ordt2 = {'x', 'y', 'z'};
+    layout.entries = {Entry{"a", {}, {}}};
+    const std::vector<std::string> records = build_index(layout);
     IndexRecord view;
     ASSERT_FALSE(view.attach(bytes_of(records[0]), records[0].size()));
     EXPECT_EQ(view.get_pool_record_count(), c.pool_count ? 1u : 0u);
@@ -197,10 +197,10 @@ TEST(IndexRecord, HeaderLengthDecidesWhichFieldsAreRead) {
 }
 
 TEST(IndexRecord, CodePageAnyWesternReadsAs1252) {
-  IndexSpec spec;
-  spec.code_page = 0xFFFFFFFF;
-  spec.name = "Caf\xE9";
-  const std::vector<std::string> records = build_index(spec);
+  IndexLayout layout;
+  layout.code_page = 0xFFFFFFFF;
+  layout.name = "Caf\xE9";
+  const std::vector<std::string> records = build_index(layout);
   IndexRecord view;
   ASSERT_FALSE(view.attach(bytes_of(records[0]), records[0].size()));
   EXPECT_EQ(view.get_code_page(), 1252u);
@@ -208,7 +208,7 @@ TEST(IndexRecord, CodePageAnyWesternReadsAs1252) {
 }
 
 TEST(IndexRecord, TablesThatDoNotFitAreIgnored) {
-  std::vector<std::string> records = build_index(sample_spec());
+  std::vector<std::string> records = build_index(sample_layout());
   std::string header = records[0];
   const uint32_t size = static_cast<uint32_t>(header.size());
   struct Case {
@@ -251,12 +251,12 @@ TEST(IndexRecord, TablesThatDoNotFitAreIgnored) {
 TEST(IndexRecord, UnicodeTablesThatDoNotFitAreBothDropped) {
   for (bool byte_weights : {true, false}) {
     SCOPED_TRACE(byte_weights);
-    IndexSpec spec;
-    spec.code_page = 65002;
-    spec.byte_weights = byte_weights;
-    spec.ordt1 = {1, 2, 3, 4};
-    spec.ordt2 = {'a', 'b', 'c', 'd'};
-    const std::string header = build_index(spec)[0];
+    IndexLayout layout;
+    layout.code_page = 65002;
+    layout.byte_weights = byte_weights;
+    layout.ordt1 = {1, 2, 3, 4};
+    layout.ordt2 = {'a', 'b', 'c', 'd'};
+    const std::string header = build_index(layout)[0];
     IndexRecord view;
     ASSERT_FALSE(view.attach(bytes_of(header), header.size()));
     EXPECT_EQ(view.get_sort_params().unicode_count, 4u);
@@ -277,9 +277,9 @@ TEST(IndexRecord, UnicodeTablesThatDoNotFitAreBothDropped) {
 }
 
 TEST(IndexRecord, NameOutsideTheRecordIsLeftEmpty) {
-  IndexSpec spec;
-  spec.name = "Name";
-  const std::string header = build_index(spec)[0];
+  IndexLayout layout;
+  layout.name = "Name";
+  const std::string header = build_index(layout)[0];
   for (uint32_t length : {0xFFFFFFFFu, 0x10000u, static_cast<uint32_t>(header.size())}) {
     std::string damaged = header;
     set_be32(damaged, 184, length);
@@ -290,7 +290,7 @@ TEST(IndexRecord, NameOutsideTheRecordIsLeftEmpty) {
 }
 
 TEST(IndexRecord, RefusedRecordsLeaveTheViewUnchanged) {
-  const std::vector<std::string> records = build_index(sample_spec());
+  const std::vector<std::string> records = build_index(sample_layout());
   const std::string& good = records[1];
   const uint32_t size = static_cast<uint32_t>(good.size());
   struct Case {
@@ -336,11 +336,11 @@ TEST(IndexRecord, RefusedRecordsLeaveTheViewUnchanged) {
 TEST(IndexRecord, EntriesPointingOutsideTheRecordAreMissing) {
   for (int32_t type : {0, 3}) {
     SCOPED_TRACE(type);
-    IndexSpec spec;
-    spec.index_type = type;
-    spec.entries = {Entry{"alpha", {}, std::string("body")}, Entry{"beta", {}, std::string("")}};
+    IndexLayout layout;
+    layout.index_type = type;
+    layout.entries = {Entry{"alpha", {}, std::string("body")}, Entry{"beta", {}, std::string("")}};
     // Four spare bytes at the end, free for the damage below.
-    const std::string record = build_index(spec)[1] + std::string(4, '\0');
+    const std::string record = build_index(layout)[1] + std::string(4, '\0');
     const uint32_t idxt = idxt_offset(record);
     const uint32_t size = static_cast<uint32_t>(record.size());
     struct Case {
@@ -405,11 +405,11 @@ TEST(IndexRecord, EntriesPointingOutsideTheRecordAreMissing) {
 }
 
 TEST(IndexRecord, TruncatedRecordsFailOrStayInside) {
-  IndexSpec spec = sample_spec();
-  spec.code_page = 65002;
-  spec.ordt1 = {1, 2};
-  spec.ordt2 = {'a', 'b'};
-  const std::vector<std::string> records = build_index(spec);
+  IndexLayout layout = sample_layout();
+  layout.code_page = 65002;
+  layout.ordt1 = {1, 2};
+  layout.ordt2 = {'a', 'b'};
+  const std::vector<std::string> records = build_index(layout);
   for (const std::string* record : {&records[0], &records[1]}) {
     for (uint32_t cut = 0; cut <= record->size(); ++cut) {
       // A copy of exactly cut bytes, so that ASan sees any read past it.

@@ -54,11 +54,11 @@ std::string weights_of(const std::string& key, const std::string& ordt) {
   return out;
 }
 
-IndexSpec spec_of(const std::vector<std::string>& keys, uint32_t per_record) {
-  IndexSpec spec;
-  for (const std::string& key : keys) spec.entries.push_back(Entry{key, {}, std::nullopt});
-  spec.entries_per_record = per_record;
-  return spec;
+IndexLayout layout_of(const std::vector<std::string>& keys, uint32_t per_record) {
+  IndexLayout layout;
+  for (const std::string& key : keys) layout.entries.push_back(Entry{key, {}, std::nullopt});
+  layout.entries_per_record = per_record;
+  return layout;
 }
 
 // Gives tests the sort parameters of the header (the tie-break flag is set
@@ -70,7 +70,7 @@ class TestIndex : public Index {
 
 // An index written by the test writer into a memory database and opened.
 struct OpenIndex {
-  explicit OpenIndex(const IndexSpec& spec) : OpenIndex(build_index(spec)) {}
+  explicit OpenIndex(const IndexLayout& layout) : OpenIndex(build_index(layout)) {}
   explicit OpenIndex(const std::vector<std::string>& records) {
     db = scratch_db({"filler"});
     if (db) header = append_records(*db, records);
@@ -214,11 +214,11 @@ namespace {
 // Keys in sort order (ties in bytewise order), two per data record:
 //   record 1: ant, Apple   record 2: ap-ple, apple   record 3: bee, cat
 //   record 4: dog, eel     record 5: fox
-IndexSpec fruit_spec() {
-  IndexSpec spec =
-      spec_of({"ant", "Apple", "ap-ple", "apple", "bee", "cat", "dog", "eel", "fox"}, 2);
-  spec.ordt = folding_ordt();
-  return spec;
+IndexLayout fruit_layout() {
+  IndexLayout layout =
+      layout_of({"ant", "Apple", "ap-ple", "apple", "bee", "cat", "dog", "eel", "fox"}, 2);
+  layout.ordt = folding_ordt();
+  return layout;
 }
 
 struct SearchCase {
@@ -245,7 +245,7 @@ void run_cases(TestIndex& index, const std::vector<SearchCase>& cases, uint32_t 
 }  // namespace
 
 TEST(IndexSearch, SingleByteIndexWithOrdt) {
-  OpenIndex fixture(fruit_spec());
+  OpenIndex fixture(fruit_layout());
   ASSERT_TRUE(fixture.opened);
   run_cases(fixture.index,
             {
@@ -274,7 +274,7 @@ TEST(IndexSearch, SingleByteIndexWithOrdt) {
 }
 
 TEST(IndexSearch, TieBreakMakesCaseVariantsUnequal) {
-  OpenIndex fixture(fruit_spec());
+  OpenIndex fixture(fruit_layout());
   ASSERT_TRUE(fixture.opened);
   fixture.index.set_tie_break(true);
   run_cases(fixture.index,
@@ -295,7 +295,7 @@ TEST(IndexSearch, ClosedIndexAndOverloads) {
   EXPECT_FALSE(closed.search(StrDescriptor("ant", 3), state, true));
   EXPECT_TRUE(state == (IndexState{-1, -1}));
 
-  OpenIndex fixture(fruit_spec());
+  OpenIndex fixture(fruit_layout());
   ASSERT_TRUE(fixture.opened);
   EXPECT_TRUE(fixture.index.search(StrDescriptor("apple", 5), state, true));
   EXPECT_TRUE(state == (IndexState{2, 1}));
@@ -310,7 +310,7 @@ TEST(IndexSearch, ClosedIndexAndOverloads) {
 
 TEST(IndexSearch, CodePagesOfTheSearchKey) {
   // 1252 keys: café, naïve, €uro (0x80 sorts after the letters).
-  IndexSpec western = spec_of({"caf\xE9", "na\xEFve", "\x80uro"}, 2);
+  IndexLayout western = layout_of({"caf\xE9", "na\xEFve", "\x80uro"}, 2);
   western.ordt = folding_ordt();
   OpenIndex w(western);
   ASSERT_TRUE(w.opened);
@@ -339,9 +339,9 @@ TEST(IndexSearch, CodePagesOfTheSearchKey) {
 }
 
 TEST(IndexSearch, Utf8IndexConvertsWesternAndUtf16Keys) {
-  IndexSpec spec = spec_of({"caf\xC3\xA9", "na\xC3\xAFve", "\xE4\xB8\x80"}, 2);
-  spec.code_page = kUtf8;
-  OpenIndex u(spec);
+  IndexLayout layout = layout_of({"caf\xC3\xA9", "na\xC3\xAFve", "\xE4\xB8\x80"}, 2);
+  layout.code_page = kUtf8;
+  OpenIndex u(layout);
   ASSERT_TRUE(u.opened);
   IndexState state;
   EXPECT_TRUE(u.index.search(bytes("caf\xE9"), 4, state, true, kWestern, true, false, false, 0));
@@ -359,7 +359,7 @@ namespace {
 
 // Œ œ Æ æ ß become a marker 1-5 that weighs as the first letter, then the
 // second letter.
-IndexSpec ligature_spec() {
+IndexLayout ligature_layout() {
   std::string ordt = folding_ordt();
   ordt[1] = 'o';
   ordt[2] = 'o';
@@ -367,7 +367,7 @@ IndexSpec ligature_spec() {
   ordt[4] = 'a';
   ordt[5] = 's';
   // Index form, in sort order: aeon, C(ae)sar, caesura, (OE)uvre, Stra(ss)e.
-  IndexSpec spec = spec_of({"aeon",
+  IndexLayout layout = layout_of({"aeon",
                             "C\x04"
                             "esar",
                             "caesura",
@@ -376,19 +376,19 @@ IndexSpec ligature_spec() {
                             "Stra\x05"
                             "se"},
                            2);
-  spec.ordt = ordt;
-  spec.ligt = {{0x8C, 0, 1, 'E'},
+  layout.ordt = ordt;
+  layout.ligt = {{0x8C, 0, 1, 'E'},
                {0x9C, 0, 2, 'e'},
                {0xC6, 0, 3, 'E'},
                {0xE6, 0, 4, 'e'},
                {0xDF, 0, 5, 's'}};
-  return spec;
+  return layout;
 }
 
 }  // namespace
 
 TEST(IndexSearch, LigatureIndexFormRoundTrip) {
-  OpenIndex fixture(ligature_spec());
+  OpenIndex fixture(ligature_layout());
   ASSERT_TRUE(fixture.opened);
   Index& index = fixture.index;
   // Every entry: its text form, searched again, lands on the same entry.
@@ -431,19 +431,19 @@ namespace {
 const std::vector<uint16_t> kOrdt2 = {0, ' ', 'a', 'b', 'c', 'e', 4, 0x30AB, 0x3042, 0x3095, 'A'};
 const std::vector<uint16_t> kOrdt1 = {0, 0, 10, 11, 12, 14, 10, 30, 31, 31, 10};
 
-IndexSpec unicode_spec(bool one_byte, int32_t index_type = 0) {
+IndexLayout unicode_layout(bool one_byte, int32_t index_type = 0) {
   // Sort order: ab, abc, ae = æ, b, カあ = カー.
   const std::vector<std::vector<uint16_t>> keys = {{2, 3}, {2, 3, 4}, {2, 5}, {6, 5},
                                                    {3},    {7, 8},    {7, 9}};
-  IndexSpec spec;
-  for (const auto& codes : keys) spec.entries.push_back(Entry{codes_key(codes, one_byte), {}, {}});
-  spec.entries_per_record = 3;
-  spec.code_page = kUtf16;
-  spec.byte_weights = one_byte;
-  spec.ordt1 = kOrdt1;
-  spec.ordt2 = kOrdt2;
-  spec.index_type = index_type;
-  return spec;
+  IndexLayout layout;
+  for (const auto& codes : keys) layout.entries.push_back(Entry{codes_key(codes, one_byte), {}, {}});
+  layout.entries_per_record = 3;
+  layout.code_page = kUtf16;
+  layout.byte_weights = one_byte;
+  layout.ordt1 = kOrdt1;
+  layout.ordt2 = kOrdt2;
+  layout.index_type = index_type;
+  return layout;
 }
 
 }  // namespace
@@ -451,7 +451,7 @@ IndexSpec unicode_spec(bool one_byte, int32_t index_type = 0) {
 class UnicodeIndexSearch : public ::testing::TestWithParam<bool> {};
 
 TEST_P(UnicodeIndexSearch, FindsKeysThroughIndexCodes) {
-  OpenIndex fixture(unicode_spec(GetParam()));
+  OpenIndex fixture(unicode_layout(GetParam()));
   ASSERT_TRUE(fixture.opened);
   ASSERT_TRUE(fixture.index.get_header().get_sort_params().unicode_keys);
   struct Case {
@@ -488,7 +488,7 @@ TEST_P(UnicodeIndexSearch, FindsKeysThroughIndexCodes) {
 }
 
 TEST_P(UnicodeIndexSearch, EntryTextRoundTrip) {
-  OpenIndex fixture(unicode_spec(GetParam()));
+  OpenIndex fixture(unicode_layout(GetParam()));
   ASSERT_TRUE(fixture.opened);
   Index& index = fixture.index;
   const std::vector<std::u16string> texts = {u"ab", u"abc",          u"ae",          u"\u00E6",
@@ -510,7 +510,7 @@ TEST_P(UnicodeIndexSearch, EntryTextRoundTrip) {
 }
 
 TEST_P(UnicodeIndexSearch, TwoByteKeyLengths) {
-  OpenIndex fixture(unicode_spec(GetParam(), 3));
+  OpenIndex fixture(unicode_layout(GetParam(), 3));
   ASSERT_TRUE(fixture.opened);
   IndexState state;
   EXPECT_TRUE(fixture.index.search(StrDescriptor("\xC3\xA6", 2), state, true));
@@ -607,7 +607,7 @@ TEST(IndexKeyForm, UnicodeConversionCountsBeyondTheRoom) {
 }
 
 TEST(IndexKeyForm, IndexCodesBackToText) {
-  OpenIndex fixture(unicode_spec(false));
+  OpenIndex fixture(unicode_layout(false));
   ASSERT_TRUE(fixture.opened);
   // æ, カー, a code beyond the table (kept as it is), then 'b'.
   const std::string codes = codes_key({6, 5, 7, 9, 0x4E00, 3}, false);
@@ -627,7 +627,7 @@ TEST(IndexKeyForm, IndexCodesBackToText) {
   fixture.index.convert_from_unicode_index_enc(bytes(codes), 0, out, count);
   EXPECT_EQ(count, 0u);
 
-  OpenIndex western(fruit_spec());  // no ORDT2: nothing
+  OpenIndex western(fruit_layout());  // no ORDT2: nothing
   ASSERT_TRUE(western.opened);
   count = 8;
   western.index.convert_from_unicode_index_enc(bytes(codes), size(codes), out, count);
@@ -637,7 +637,7 @@ TEST(IndexKeyForm, IndexCodesBackToText) {
 // ---- Walking, comparing entries ---------------------------------------------
 
 TEST(IndexSearch, EqualNeighboursAcrossRecords) {
-  OpenIndex fixture(fruit_spec());
+  OpenIndex fixture(fruit_layout());
   ASSERT_TRUE(fixture.opened);
   TestIndex& index = fixture.index;
   IndexState state{1, 1};  // Apple
@@ -698,9 +698,9 @@ struct TestGlob {
 }  // namespace
 
 TEST(IndexGlobMatch, SingleByteIndex) {
-  IndexSpec spec = spec_of({"aa", "ab", "abc", "ab-x", "ac", "b"}, 4);
-  spec.ordt = folding_ordt();
-  OpenIndex fixture(spec);
+  IndexLayout layout = layout_of({"aa", "ab", "abc", "ab-x", "ac", "b"}, 4);
+  layout.ordt = folding_ordt();
+  OpenIndex fixture(layout);
   ASSERT_TRUE(fixture.opened);
   const TestGlob starts_ab("ab", "ab", {2, 0}, '?');  // "ab*"
   const TestGlob a_any_c("a", "a?c", {3}, '?');       // "a?c"
@@ -731,7 +731,7 @@ TEST(IndexGlobMatch, SingleByteIndex) {
 }
 
 TEST(IndexGlobMatch, UnicodeIndexTwoByteCodes) {
-  OpenIndex fixture(unicode_spec(false));
+  OpenIndex fixture(unicode_layout(false));
   ASSERT_TRUE(fixture.opened);
   const uint16_t any_one = 0xFFFF;
   // "a*": prefix code 'a' (2); "?b": any-one then 'b'; "*e": ends with 'e'.
@@ -759,7 +759,7 @@ TEST(IndexGlobMatch, UnicodeIndexTwoByteCodes) {
 // ---- Significant length -------------------------------------------------
 
 TEST(IndexSearch, SignificantLength) {
-  OpenIndex fixture(fruit_spec());
+  OpenIndex fixture(fruit_layout());
   ASSERT_TRUE(fixture.opened);
   Index& index = fixture.index;
   EXPECT_EQ(index.significative_len(bytes("ab--"), 4, kWestern), 2u);
@@ -772,11 +772,11 @@ TEST(IndexSearch, SignificantLength) {
             4u);  // € is byte 0x80; U+0085 becomes a space
   EXPECT_EQ(index.significative_len(nullptr, 4, kWestern), 0u);
 
-  OpenIndex plain(spec_of({"a"}, 0));  // no ORDT
+  OpenIndex plain(layout_of({"a"}, 0));  // no ORDT
   ASSERT_TRUE(plain.opened);
   EXPECT_EQ(plain.index.significative_len(bytes("ab"), 2, kWestern), 0u);
 
-  OpenIndex unicode(unicode_spec(true));
+  OpenIndex unicode(unicode_layout(true));
   ASSERT_TRUE(unicode.opened);
   EXPECT_EQ(unicode.index.significative_len(bytes("ab  "), 4, kUtf8), 2u);
   EXPECT_EQ(unicode.index.significative_len(bytes("azb "), 4, kUtf8), 4u);  // lossy from 'z'
@@ -799,9 +799,9 @@ TEST(IndexSearch, EveryKeyOfALargeIndexIsFound) {
   std::sort(keys.begin(), keys.end(), [&](const std::string& a, const std::string& b) {
     return weights_of(a, ordt) < weights_of(b, ordt);
   });
-  IndexSpec spec = spec_of(keys, 97);
-  spec.ordt = ordt;
-  OpenIndex fixture(spec);
+  IndexLayout layout = layout_of(keys, 97);
+  layout.ordt = ordt;
+  OpenIndex fixture(layout);
   ASSERT_TRUE(fixture.opened);
   ASSERT_EQ(fixture.index.get_nb_records(), (3000 + 96) / 97);
   Index& index = fixture.index;
@@ -859,14 +859,14 @@ TEST(IndexSearch, EveryKeyOfALargeUnicodeIndexIsFound) {
   };
   std::sort(keys.begin(), keys.end(),
             [&](const auto& a, const auto& b) { return weights(a) < weights(b); });
-  IndexSpec spec;
-  for (const auto& codes : keys) spec.entries.push_back(Entry{codes_key(codes, false), {}, {}});
-  spec.entries_per_record = 150;
-  spec.index_type = 3;
-  spec.code_page = kUtf16;
-  spec.ordt1 = ordt1;
-  spec.ordt2 = ordt2;
-  OpenIndex fixture(spec);
+  IndexLayout layout;
+  for (const auto& codes : keys) layout.entries.push_back(Entry{codes_key(codes, false), {}, {}});
+  layout.entries_per_record = 150;
+  layout.index_type = 3;
+  layout.code_page = kUtf16;
+  layout.ordt1 = ordt1;
+  layout.ordt2 = ordt2;
+  OpenIndex fixture(layout);
   ASSERT_TRUE(fixture.opened);
   int misses = 0;
   for (const auto& codes : keys) {
@@ -886,10 +886,10 @@ TEST(IndexSearch, KeysLongerThanTheScratchBuffer) {
   const std::string a_long = std::string(300, 'a') + "x";
   const std::string b_long(600, 'b');
   const std::string B_long(600, 'B');
-  IndexSpec spec = spec_of({a_long, B_long, b_long, "c"}, 1);
-  spec.index_type = 3;
-  spec.ordt = folding_ordt();
-  OpenIndex fixture(spec);
+  IndexLayout layout = layout_of({a_long, B_long, b_long, "c"}, 1);
+  layout.index_type = 3;
+  layout.ordt = folding_ordt();
+  OpenIndex fixture(layout);
   ASSERT_TRUE(fixture.opened);
   TestIndex& index = fixture.index;
   IndexState state;
@@ -920,10 +920,10 @@ TEST(IndexSearch, KeysLongerThanTheScratchBuffer) {
 
 TEST(IndexSearch, LongKeysWithoutMemory) {
   const std::string b_long(600, 'b');
-  IndexSpec spec = spec_of({std::string(600, 'B'), b_long}, 1);
-  spec.index_type = 3;
-  spec.ordt = folding_ordt();
-  OpenIndex fixture(spec);
+  IndexLayout layout = layout_of({std::string(600, 'B'), b_long}, 1);
+  layout.index_type = 3;
+  layout.ordt = folding_ordt();
+  OpenIndex fixture(layout);
   ASSERT_TRUE(fixture.opened);
   TestIndex& index = fixture.index;
   {
@@ -953,10 +953,10 @@ TEST(IndexSearch, LongConvertedKeyIsCutAtACharacterBoundary) {
   // whole characters that fit in 256 bytes.
   std::string cut;
   for (int i = 0; i < 85; ++i) cut += "\xE2\x82\xAC";
-  IndexSpec spec = spec_of({"a", cut}, 0);
-  spec.code_page = kUtf8;
-  spec.index_type = 3;
-  OpenIndex fixture(spec);
+  IndexLayout layout = layout_of({"a", cut}, 0);
+  layout.code_page = kUtf8;
+  layout.index_type = 3;
+  OpenIndex fixture(layout);
   ASSERT_TRUE(fixture.opened);
   const std::string euros(100, '\x80');
   IndexState state;
@@ -968,9 +968,9 @@ TEST(IndexSearch, LongConvertedKeyIsCutAtACharacterBoundary) {
 // ---- Damaged records ---------------------------------------------------------
 
 TEST(IndexSearchCorrupt, KeyRunningPastTheRecord) {
-  IndexSpec spec = spec_of({"ant", "bee", "cat", "dog", "eel"}, 3);
-  spec.ordt = folding_ordt();
-  std::vector<std::string> records = build_index(spec);
+  IndexLayout layout = layout_of({"ant", "bee", "cat", "dog", "eel"}, 3);
+  layout.ordt = folding_ordt();
+  std::vector<std::string> records = build_index(layout);
   // Entry 1 of data record 1 (the first one a search compares) claims 255
   // key bytes.
   records[1][entry_offset(records[1], 1)] = static_cast<char>(0xFF);
@@ -992,8 +992,8 @@ TEST(IndexSearchCorrupt, KeyRunningPastTheRecord) {
 }
 
 TEST(IndexSearchCorrupt, EntryOffsetPastTheRecordAndEmptyRecords) {
-  IndexSpec spec = spec_of({"ant", "bee", "cat"}, 3);
-  std::vector<std::string> records = build_index(spec);
+  IndexLayout layout = layout_of({"ant", "bee", "cat"}, 3);
+  std::vector<std::string> records = build_index(layout);
   set_be16(records[1], idxt_offset(records[1]) + 4 + 2 * 1, 0xFFF0);
   OpenIndex fixture(records);
   ASSERT_TRUE(fixture.opened);
@@ -1002,7 +1002,7 @@ TEST(IndexSearchCorrupt, EntryOffsetPastTheRecordAndEmptyRecords) {
   EXPECT_TRUE(state == (IndexState{-1, -1}));
 
   // A second data record without entries: a key after "bee" goes there.
-  IndexSpec empty = spec_of({"ant", "bee"}, 0);
+  IndexLayout empty = layout_of({"ant", "bee"}, 0);
   empty.record_sizes = {2, 0};
   OpenIndex with_empty(empty);
   ASSERT_TRUE(with_empty.opened);
@@ -1012,7 +1012,7 @@ TEST(IndexSearchCorrupt, EntryOffsetPastTheRecordAndEmptyRecords) {
   EXPECT_TRUE(state == (IndexState{1, 1}));
 
   // An index without keys finds nothing.
-  IndexSpec none = spec_of({}, 0);
+  IndexLayout none = layout_of({}, 0);
   OpenIndex no_entries(none);
   ASSERT_TRUE(no_entries.opened);
   EXPECT_FALSE(no_entries.index.search(StrDescriptor("a", 1), state, true));
@@ -1020,8 +1020,8 @@ TEST(IndexSearchCorrupt, EntryOffsetPastTheRecordAndEmptyRecords) {
 }
 
 TEST(IndexSearchCorrupt, DataRecordThatCannotBeRead) {
-  IndexSpec spec = spec_of({"ant", "bee", "cat", "dog"}, 2);
-  std::vector<std::string> records = build_index(spec);
+  IndexLayout layout = layout_of({"ant", "bee", "cat", "dog"}, 2);
+  std::vector<std::string> records = build_index(layout);
   records[2].resize(12);  // data record 2 cut short: no longer an index record
   OpenIndex fixture(records);
   ASSERT_TRUE(fixture.opened);

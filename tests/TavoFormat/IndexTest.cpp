@@ -106,15 +106,15 @@ std::string pool_of(Index& index, uint32_t ref) {
 }
 
 // Keys k00..k{n-1}, entries_per_record per data record, and pool strings.
-IndexSpec keyed_spec(uint32_t n, uint32_t per_record) {
-  IndexSpec spec;
-  spec.tagx = {TagDef{1, 1, 0x01, 0}, separator()};
+IndexLayout keyed_layout(uint32_t n, uint32_t per_record) {
+  IndexLayout layout;
+  layout.tagx = {TagDef{1, 1, 0x01, 0}, separator()};
   for (uint32_t i = 0; i < n; ++i) {
     std::string key = "k" + std::to_string(i / 10) + std::to_string(i % 10);
-    spec.entries.push_back(Entry{key, {TagValues{1, {i}}}, {}});
+    layout.entries.push_back(Entry{key, {TagValues{1, {i}}}, {}});
   }
-  spec.entries_per_record = per_record;
-  return spec;
+  layout.entries_per_record = per_record;
+  return layout;
 }
 
 struct Opened {
@@ -122,9 +122,9 @@ struct Opened {
   uint16_t header = 0;
 };
 
-Opened make_db(const IndexSpec& spec, uint16_t before = 1) {
+Opened make_db(const IndexLayout& layout, uint16_t before = 1) {
   Opened o;
-  std::unique_ptr<PalmDatabase> inner = index_db(spec, o.header, before);
+  std::unique_ptr<PalmDatabase> inner = index_db(layout, o.header, before);
   o.db = std::make_unique<CountingDb>(std::move(inner));
   return o;
 }
@@ -141,7 +141,7 @@ Opened make_db(const std::vector<std::string>& records) {
 // ---- Opening ---------------------------------------------------------------------
 
 TEST(Index, OpensOnlyIndexHeaders) {
-  std::vector<std::string> records = build_index(keyed_spec(4, 2));
+  std::vector<std::string> records = build_index(keyed_layout(4, 2));
   records.push_back("INDX");  // too short
   records.push_back("zero");
   Opened o = make_db(records);
@@ -173,7 +173,7 @@ TEST(Index, OpensOnlyIndexHeaders) {
 }
 
 TEST(Index, HeaderOfKindOtherThanZeroIsRefused) {
-  std::vector<std::string> records = build_index(keyed_spec(2, 0));
+  std::vector<std::string> records = build_index(keyed_layout(2, 0));
   set_be32(records[0], 12, 1);
   Opened o = make_db(records);
   Index index;
@@ -182,7 +182,7 @@ TEST(Index, HeaderOfKindOtherThanZeroIsRefused) {
 }
 
 TEST(Index, OpenFailsCleanlyWhenTheLockTableCannotBeAllocated) {
-  Opened o = make_db(keyed_spec(4, 2));
+  Opened o = make_db(keyed_layout(4, 2));
   Index index;
   // The database may allocate while fetching too: fail each allocation in
   // turn until the open goes through.
@@ -198,11 +198,11 @@ TEST(Index, OpenFailsCleanlyWhenTheLockTableCannotBeAllocated) {
 }
 
 TEST(Index, LanguageAndName) {
-  IndexSpec spec = keyed_spec(1, 0);
-  spec.language = 0x00010407;
-  spec.code_page = 65001;  // the name views the record's bytes
-  spec.name = "Names";
-  Opened o = make_db(spec);
+  IndexLayout layout = keyed_layout(1, 0);
+  layout.language = 0x00010407;
+  layout.code_page = 65001;  // the name views the record's bytes
+  layout.name = "Names";
+  Opened o = make_db(layout);
   Index index;
   ASSERT_FALSE(index.open(o.db.get(), o.header));
   EXPECT_EQ(index.get_language(), 0x0407);
@@ -211,8 +211,8 @@ TEST(Index, LanguageAndName) {
   index.close();
   ASSERT_TRUE(o.db->DeleteRecord(o.header));
   EXPECT_EQ(name.cpp_str(), "Names");  // the copy outlives the record
-  spec.name.clear();
-  Opened unnamed = make_db(spec);
+  layout.name.clear();
+  Opened unnamed = make_db(layout);
   Index other;
   ASSERT_FALSE(other.open(unnamed.db.get(), unnamed.header));
   EXPECT_TRUE(other.get_index_name(name));
@@ -222,8 +222,8 @@ TEST(Index, LanguageAndName) {
 // ---- Entries -------------------------------------------------------------------
 
 TEST(Index, EveryEntryReadsBackAcrossDataRecords) {
-  const IndexSpec spec = keyed_spec(10, 3);
-  Opened o = make_db(spec, 5);
+  const IndexLayout layout = keyed_layout(10, 3);
+  Opened o = make_db(layout, 5);
   Index index;
   ASSERT_FALSE(index.open(o.db.get(), o.header));
   ASSERT_EQ(index.get_nb_records(), 4u);
@@ -232,7 +232,7 @@ TEST(Index, EveryEntryReadsBackAcrossDataRecords) {
     const int32_t count = record == 4 ? 1 : 3;
     for (int32_t entry = 0; entry < count; ++entry, ++absolute) {
       const IndexState state{record, entry};
-      const std::string& key = spec.entries[absolute].key;
+      const std::string& key = layout.entries[absolute].key;
       EXPECT_EQ(key_of(index, state), key);
       EXPECT_EQ(index.get_current_record_number(), static_cast<uint32_t>(record));
       EXPECT_EQ(raw_text_of(index, state), key);
@@ -255,7 +255,7 @@ TEST(Index, EveryEntryReadsBackAcrossDataRecords) {
 }
 
 TEST(Index, MissingEntriesAndRecordsReadAsNull) {
-  Opened o = make_db(keyed_spec(4, 2));
+  Opened o = make_db(keyed_layout(4, 2));
   Index index;
   uint32_t length = 9;
   EXPECT_EQ(index.get_entry_string(IndexState{1, 0}, length), nullptr);  // not open
@@ -279,7 +279,7 @@ TEST(Index, MissingEntriesAndRecordsReadAsNull) {
 }
 
 TEST(Index, DataRecordsThatAreNotDataRecordsAreRefused) {
-  std::vector<std::string> records = build_index(keyed_spec(4, 2));
+  std::vector<std::string> records = build_index(keyed_layout(4, 2));
   set_be32(records[2], 12, 0);  // record 2 claims to be a header
   records[1][0] = 'X';          // record 1 is not an INDX record
   Opened o = make_db(records);
@@ -293,11 +293,11 @@ TEST(Index, DataRecordsThatAreNotDataRecordsAreRefused) {
 }
 
 TEST(Index, TwoByteKeyLengths) {
-  IndexSpec spec;
-  spec.index_type = 3;
+  IndexLayout layout;
+  layout.index_type = 3;
   const std::string long_key(400, 'z');
-  spec.entries = {Entry{"a", {}, {}}, Entry{long_key, {}, {}}};
-  Opened o = make_db(spec);
+  layout.entries = {Entry{"a", {}, {}}, Entry{long_key, {}, {}}};
+  Opened o = make_db(layout);
   Index index;
   ASSERT_FALSE(index.open(o.db.get(), o.header));
   EXPECT_EQ(key_of(index, IndexState{1, 1}), long_key);
@@ -307,7 +307,7 @@ TEST(Index, TwoByteKeyLengths) {
 }
 
 TEST(Index, EntryTextThroughLigaturesAndUnicodeCodes) {
-  IndexSpec lig;
+  IndexLayout lig;
   lig.ligt = {LigEntry{'a', 'e', 0xE6, 0}};
   lig.entries = {Entry{"\xE6rial", {}, {}}};
   Opened o = make_db(lig);
@@ -317,7 +317,7 @@ TEST(Index, EntryTextThroughLigaturesAndUnicodeCodes) {
   // The stored key is unchanged.
   EXPECT_EQ(key_of(index, IndexState{1, 0}), "\xE6rial");
 
-  IndexSpec uni;
+  IndexLayout uni;
   uni.code_page = 65002;
   uni.ordt1 = {1, 2, 3};
   uni.ordt2 = {'x', 'y', 'z'};
@@ -341,12 +341,12 @@ TEST(Index, PoolStringsReadBack) {
     refs.push_back(pool.add(strings.back()));
   }
   const std::string long_string(300, 'L');  // a two-byte length
-  IndexSpec spec = keyed_spec(3, 0);
-  spec.pool_records = pool.records();
-  ASSERT_GT(spec.pool_records.size(), 2u);
-  const uint32_t long_ref = static_cast<uint32_t>(spec.pool_records.size()) << 16;
-  spec.pool_records.push_back(stop_bit(long_string.size()) + long_string);
-  Opened o = make_db(spec);
+  IndexLayout layout = keyed_layout(3, 0);
+  layout.pool_records = pool.records();
+  ASSERT_GT(layout.pool_records.size(), 2u);
+  const uint32_t long_ref = static_cast<uint32_t>(layout.pool_records.size()) << 16;
+  layout.pool_records.push_back(stop_bit(long_string.size()) + long_string);
+  Opened o = make_db(layout);
   Index index;
   ASSERT_FALSE(index.open(o.db.get(), o.header));
   for (size_t i = 0; i < refs.size(); ++i) {
@@ -373,9 +373,9 @@ TEST(Index, PoolRecordIsFetchedOncePerRecord) {
   const uint32_t c = pool.add("in the next record");
   ASSERT_EQ(a >> 16, b >> 16);
   ASSERT_NE(a >> 16, c >> 16);
-  IndexSpec spec = keyed_spec(2, 0);
-  spec.pool_records = pool.records();
-  Opened o = make_db(spec);
+  IndexLayout layout = keyed_layout(2, 0);
+  layout.pool_records = pool.records();
+  Opened o = make_db(layout);
   Index index;
   ASSERT_FALSE(index.open(o.db.get(), o.header));
   const int before = o.db->gets;
@@ -391,14 +391,14 @@ TEST(Index, PoolRecordIsFetchedOncePerRecord) {
 }
 
 TEST(Index, DamagedPoolReferencesFailCleanly) {
-  IndexSpec spec = keyed_spec(2, 0);
+  IndexLayout layout = keyed_layout(2, 0);
   std::string record;
   record += stop_bit(3) + "abc";                 // 0: good
   record += std::string("\x01\x02\x03\x04", 4);  // 4: length without end in 4 bytes
   record += stop_bit(100) + "short";             // 8: length past the record
   record += std::string("\x7F", 1);              // 14: length cut by the record end
-  spec.pool_records = {record};
-  Opened o = make_db(spec);
+  layout.pool_records = {record};
+  Opened o = make_db(layout);
   Index index;
   ASSERT_FALSE(index.open(o.db.get(), o.header));
   struct Case {
@@ -434,10 +434,10 @@ TEST(Index, DamagedPoolReferencesFailCleanly) {
 }
 
 TEST(Index, PoolRecordMissingFromTheDatabase) {
-  IndexSpec spec = keyed_spec(2, 0);
-  spec.pool_count = 3;  // only one is written
-  spec.pool_records = {stop_bit(2) + "ok"};
-  Opened o = make_db(spec);
+  IndexLayout layout = keyed_layout(2, 0);
+  layout.pool_count = 3;  // only one is written
+  layout.pool_records = {stop_bit(2) + "ok"};
+  Opened o = make_db(layout);
   Index index;
   ASSERT_FALSE(index.open(o.db.get(), o.header));
   uint32_t length = 0;
@@ -499,9 +499,9 @@ TEST(Index, ToStrDescriptorByCodePage) {
 // ---- Numbering --------------------------------------------------------------------
 
 TEST(Index, CanonizeMovesAcrossRecords) {
-  IndexSpec spec = keyed_spec(10, 0);
-  spec.record_sizes = {3, 3, 4};
-  Opened o = make_db(spec);
+  IndexLayout layout = keyed_layout(10, 0);
+  layout.record_sizes = {3, 3, 4};
+  Opened o = make_db(layout);
   Index index;
   IndexState state{1, 0};
   EXPECT_EQ(index.canonize(state, 1), -1);  // no header
@@ -545,9 +545,9 @@ TEST(Index, CanonizeMovesAcrossRecords) {
 }
 
 TEST(Index, CrossLinksAndAbsoluteNumbers) {
-  IndexSpec spec = keyed_spec(10, 0);
-  spec.record_sizes = {3, 3, 4};
-  Opened o = make_db(spec);
+  IndexLayout layout = keyed_layout(10, 0);
+  layout.record_sizes = {3, 3, 4};
+  Opened o = make_db(layout);
   Index index;
   EXPECT_TRUE(index.follow_xlink(0) == (IndexState{-1, -2}));  // closed
   ASSERT_FALSE(index.open(o.db.get(), o.header));
@@ -566,8 +566,8 @@ TEST(Index, CrossLinksAndAbsoluteNumbers) {
 }
 
 TEST(Index, DamagedHeaderEntriesCountNothing) {
-  IndexSpec spec = keyed_spec(6, 2);
-  std::vector<std::string> records = build_index(spec);
+  IndexLayout layout = keyed_layout(6, 2);
+  std::vector<std::string> records = build_index(layout);
   // Header entry 1 (data record 2): its key runs past the header record.
   std::string& header = records[0];
   header[entry_offset(header, 1)] = static_cast<char>(0xFF);
@@ -585,7 +585,7 @@ TEST(Index, DamagedHeaderEntriesCountNothing) {
 // ---- Lock table and key links -----------------------------------------------------------
 
 TEST(Index, LockedEntriesKeepTheirRecordUntilUnlocked) {
-  Opened o = make_db(keyed_spec(6, 2));
+  Opened o = make_db(keyed_layout(6, 2));
   {
     Index index;
     EXPECT_EQ(index.lock_entry(IndexState{1, 0}), -1);  // not open
@@ -649,8 +649,8 @@ TEST(Index, BasesAreKept) {
 // ---- Damaged records -------------------------------------------------------------------
 
 TEST(Index, DamagedDataRecordsReadAsMissing) {
-  const IndexSpec spec = keyed_spec(6, 3);
-  const std::vector<std::string> good = build_index(spec);
+  const IndexLayout layout = keyed_layout(6, 3);
+  const std::vector<std::string> good = build_index(layout);
   const std::string& data = good[1];
   const uint32_t idxt = idxt_offset(data);
   struct Damage {
@@ -686,12 +686,12 @@ TEST(Index, DamagedDataRecordsReadAsMissing) {
 }
 
 TEST(Index, TruncatedIndexRecordsFailCleanly) {
-  IndexSpec spec = keyed_spec(6, 3);
-  spec.name = "Truncated";
+  IndexLayout layout = keyed_layout(6, 3);
+  layout.name = "Truncated";
   PoolBuilder pool;
   pool.add("pool string");
-  spec.pool_records = pool.records();
-  const std::vector<std::string> good = build_index(spec);
+  layout.pool_records = pool.records();
+  const std::vector<std::string> good = build_index(layout);
   for (size_t r = 0; r < good.size(); ++r) {
     for (size_t cut = 0; cut < good[r].size(); cut += 3) {
       std::vector<std::string> records = good;

@@ -21,7 +21,7 @@
 namespace indexedbook {
 
 using indextest::Entry;
-using indextest::IndexSpec;
+using indextest::IndexLayout;
 using indextest::TagDef;
 using indextest::TagValues;
 
@@ -54,13 +54,13 @@ inline TagDef tag(uint8_t number, uint8_t per_element, uint8_t mask) {
 }
 
 // A UTF-8 index (code page 65001, keys compared bytewise) of the entries.
-inline IndexSpec index_spec(std::vector<TagDef> tagx, std::vector<Entry> entries) {
-  IndexSpec spec;
+inline IndexLayout index_layout(std::vector<TagDef> tagx, std::vector<Entry> entries) {
+  IndexLayout layout;
   tagx.push_back(indextest::separator());
-  spec.tagx = std::move(tagx);
-  spec.code_page = 65001;
-  spec.entries = sorted(std::move(entries));
-  return spec;
+  layout.tagx = std::move(tagx);
+  layout.code_page = 65001;
+  layout.entries = sorted(std::move(entries));
+  return layout;
 }
 
 class BookBuilder {
@@ -100,9 +100,9 @@ class BookBuilder {
 
   // Appends the records of an index; its header record number. With a
   // default type (0..9) record 0 names it as that default index.
-  uint16_t add_index(const IndexSpec& spec, int32_t default_type = -1) {
+  uint16_t add_index(const IndexLayout& layout, int32_t default_type = -1) {
     const auto header = static_cast<uint16_t>(records_.size());
-    for (const std::string& record : indextest::build_index(spec)) records_.push_back(record);
+    for (const std::string& record : indextest::build_index(layout)) records_.push_back(record);
     ++indexes_;
     if (default_type >= 0) set_default_index(default_type, header);
     return header;

@@ -162,7 +162,7 @@ class PoolBuilder {
   std::vector<std::string> records_;
 };
 
-struct IndexSpec {
+struct IndexLayout {
   std::vector<TagDef> tagx;
   // K of the TAGX block; default: the number of separators.
   std::optional<uint32_t> control_bytes;
@@ -291,11 +291,11 @@ inline void finish_record(std::string& out, const std::vector<std::string>& entr
 
 }  // namespace detail
 
-// The sizes of the data records of spec.
-inline std::vector<uint32_t> record_sizes_of(const IndexSpec& spec) {
-  if (!spec.record_sizes.empty()) return spec.record_sizes;
-  const auto count = static_cast<uint32_t>(spec.entries.size());
-  const uint32_t per = spec.entries_per_record ? spec.entries_per_record : (count ? count : 1);
+// The sizes of the data records of layout.
+inline std::vector<uint32_t> record_sizes_of(const IndexLayout& layout) {
+  if (!layout.record_sizes.empty()) return layout.record_sizes;
+  const auto count = static_cast<uint32_t>(layout.entries.size());
+  const uint32_t per = layout.entries_per_record ? layout.entries_per_record : (count ? count : 1);
   std::vector<uint32_t> sizes;
   for (uint32_t done = 0; done < count; done += per)
     sizes.push_back(count - done < per ? count - done : per);
@@ -310,74 +310,74 @@ inline uint32_t separators_of(const std::vector<TagDef>& tagx) {
 }
 
 // The records of the index: header, data records, pool records.
-inline std::vector<std::string> build_index(const IndexSpec& spec) {
-  const uint32_t control_bytes = spec.control_bytes.value_or(separators_of(spec.tagx));
-  const std::vector<uint32_t> sizes = record_sizes_of(spec);
+inline std::vector<std::string> build_index(const IndexLayout& layout) {
+  const uint32_t control_bytes = layout.control_bytes.value_or(separators_of(layout.tagx));
+  const std::vector<uint32_t> sizes = record_sizes_of(layout);
   std::vector<std::string> data_records;
   std::vector<std::string> header_entries;
   size_t next = 0;
   for (uint32_t size : sizes) {
     std::string record =
-        detail::record_fields(kDataHeaderLength, spec.index_type, 1, size, spec.code_page);
+        detail::record_fields(kDataHeaderLength, layout.index_type, 1, size, layout.code_page);
     std::vector<std::string> entries;
     std::string last_key;
-    for (uint32_t i = 0; i < size && next < spec.entries.size(); ++i, ++next) {
-      const Entry& e = spec.entries[next];
-      entries.push_back(detail::key_with_length(e.key, spec.index_type) +
-                        detail::entry_body(e, spec.tagx, control_bytes));
+    for (uint32_t i = 0; i < size && next < layout.entries.size(); ++i, ++next) {
+      const Entry& e = layout.entries[next];
+      entries.push_back(detail::key_with_length(e.key, layout.index_type) +
+                        detail::entry_body(e, layout.tagx, control_bytes));
       last_key = e.key;
     }
     detail::finish_record(record, entries);
     data_records.push_back(record);
-    std::string header_entry = detail::key_with_length(last_key, spec.index_type);
+    std::string header_entry = detail::key_with_length(last_key, layout.index_type);
     put_be16(header_entry, static_cast<uint32_t>(entries.size()));
     header_entries.push_back(header_entry);
   }
 
   std::string header =
-      detail::record_fields(spec.header_length, spec.index_type, 0,
-                            static_cast<uint32_t>(data_records.size()), spec.code_page);
+      detail::record_fields(layout.header_length, layout.index_type, 0,
+                            static_cast<uint32_t>(data_records.size()), layout.code_page);
   auto field = [&](uint32_t offset, uint32_t value) {
-    if (offset + 4 <= spec.header_length) set_be32(header, offset, value);
+    if (offset + 4 <= layout.header_length) set_be32(header, offset, value);
   };
-  field(32, spec.language);
-  field(36, spec.total_entries.value_or(static_cast<uint32_t>(spec.entries.size())));
-  field(52, spec.pool_count.value_or(static_cast<uint32_t>(spec.pool_records.size())));
-  field(56, spec.like_optim);
-  field(160, spec.exact_match);
+  field(32, layout.language);
+  field(36, layout.total_entries.value_or(static_cast<uint32_t>(layout.entries.size())));
+  field(52, layout.pool_count.value_or(static_cast<uint32_t>(layout.pool_records.size())));
+  field(56, layout.like_optim);
+  field(160, layout.exact_match);
   header += "TAGX";
-  put_be32(header, 12 + 4 * static_cast<uint32_t>(spec.tagx.size()));
+  put_be32(header, 12 + 4 * static_cast<uint32_t>(layout.tagx.size()));
   put_be32(header, control_bytes);
-  for (const TagDef& t : spec.tagx) {
+  for (const TagDef& t : layout.tagx) {
     header.push_back(static_cast<char>(t.tag));
     header.push_back(static_cast<char>(t.values_per_element));
     header.push_back(static_cast<char>(t.mask));
     header.push_back(static_cast<char>(t.end_flag));
   }
   detail::finish_record(header, header_entries);
-  if (spec.ordt.size() == 256) {
+  if (layout.ordt.size() == 256) {
     field(40, static_cast<uint32_t>(header.size()));
-    header += "ORDT" + spec.ordt;
+    header += "ORDT" + layout.ordt;
   }
-  if (!spec.ligt.empty()) {
+  if (!layout.ligt.empty()) {
     field(44, static_cast<uint32_t>(header.size()));
-    field(48, static_cast<uint32_t>(spec.ligt.size()));
+    field(48, static_cast<uint32_t>(layout.ligt.size()));
     header += "LIGT";
-    for (const LigEntry& l : spec.ligt) {
+    for (const LigEntry& l : layout.ligt) {
       header.push_back(static_cast<char>(l.text1));
       header.push_back(static_cast<char>(l.text2));
       header.push_back(static_cast<char>(l.index1));
       header.push_back(static_cast<char>(l.index2));
     }
   }
-  if (!spec.ordt1.empty() || !spec.ordt2.empty()) {
-    field(164, spec.byte_weights ? 1 : 0);
-    field(168, static_cast<uint32_t>(spec.ordt2.size() ? spec.ordt2.size() : spec.ordt1.size()));
+  if (!layout.ordt1.empty() || !layout.ordt2.empty()) {
+    field(164, layout.byte_weights ? 1 : 0);
+    field(168, static_cast<uint32_t>(layout.ordt2.size() ? layout.ordt2.size() : layout.ordt1.size()));
     pad_to(header, 4);
     field(172, static_cast<uint32_t>(header.size()));
     header += "ORDT";
-    for (uint16_t w : spec.ordt1) {
-      if (spec.byte_weights) {
+    for (uint16_t w : layout.ordt1) {
+      if (layout.byte_weights) {
         header.push_back(static_cast<char>(w & 0xFF));
       } else {
         put_be16(header, w);
@@ -386,18 +386,18 @@ inline std::vector<std::string> build_index(const IndexSpec& spec) {
     pad_to(header, 4);
     field(176, static_cast<uint32_t>(header.size()));
     header += "ORDT";
-    for (uint16_t c : spec.ordt2) put_be16(header, c);
+    for (uint16_t c : layout.ordt2) put_be16(header, c);
   }
-  if (!spec.name.empty()) {
+  if (!layout.name.empty()) {
     field(180, static_cast<uint32_t>(header.size()));
-    field(184, static_cast<uint32_t>(spec.name.size()));
-    header += spec.name;
+    field(184, static_cast<uint32_t>(layout.name.size()));
+    header += layout.name;
   }
   pad_to(header, 4);
 
   std::vector<std::string> records{header};
   records.insert(records.end(), data_records.begin(), data_records.end());
-  records.insert(records.end(), spec.pool_records.begin(), spec.pool_records.end());
+  records.insert(records.end(), layout.pool_records.begin(), layout.pool_records.end());
   return records;
 }
 
@@ -433,14 +433,14 @@ inline std::unique_ptr<PalmDatabase> scratch_db(const std::vector<std::string>& 
   return db;
 }
 
-// A database of `before` filler records followed by the index of spec;
+// A database of `before` filler records followed by the index of layout;
 // header receives the header record number.
-inline std::unique_ptr<PalmDatabase> index_db(const IndexSpec& spec, uint16_t& header,
+inline std::unique_ptr<PalmDatabase> index_db(const IndexLayout& layout, uint16_t& header,
                                               uint16_t before = 1) {
   std::vector<std::string> records(before, std::string("filler"));
   std::unique_ptr<PalmDatabase> db = scratch_db(records);
   if (!db) return nullptr;
-  header = append_records(*db, build_index(spec));
+  header = append_records(*db, build_index(layout));
   return header == 0xFFFF ? nullptr : std::move(db);
 }
 
