@@ -81,18 +81,28 @@ TEST_F(SystemDateTest, NowReadsTheClock) {
 #endif
 }
 
+// Each function is bracketed by readings of the clock it reads: time() may
+// lag the precise clock by a tick, so mixing them fails near a second's end.
 TEST_F(SystemDateTest, FreeClockFunctions) {
-  const int64_t before = static_cast<int64_t>(std::time(nullptr));
+  auto precise_seconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec);
+  };
+  const int64_t before = precise_seconds();
   uint32_t days = 0, milliseconds = 0;
   f_get_precise_unix_time(days, milliseconds);
-  const uint32_t minutes = f_get_unix_time_in_minutes();
-  const int64_t after = static_cast<int64_t>(std::time(nullptr));
+  const int64_t after = precise_seconds();
   EXPECT_LT(milliseconds, 86400000u);
   const int64_t seconds = static_cast<int64_t>(days) * 86400 + milliseconds / 1000;
   EXPECT_GE(seconds, before);
   EXPECT_LE(seconds, after);
-  EXPECT_GE(minutes, static_cast<uint32_t>(before / 60));
-  EXPECT_LE(minutes, static_cast<uint32_t>(after / 60));
+
+  const int64_t coarse_before = static_cast<int64_t>(std::time(nullptr));
+  const uint32_t minutes = f_get_unix_time_in_minutes();
+  const int64_t coarse_after = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_GE(minutes, static_cast<uint32_t>(coarse_before / 60));
+  EXPECT_LE(minutes, static_cast<uint32_t>(coarse_after / 60));
 }
 
 }  // namespace
