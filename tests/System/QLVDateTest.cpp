@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/PinnedTimeZoneTest.h"
+#include "support/RealtimeClock.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -278,11 +279,11 @@ TEST_F(QLVDateTest, ConverterHasNoLocalTime) {
 #endif
 
 TEST_F(QLVDateTest, NowIsTheClockToTheMillisecond) {
-  const double before = static_cast<double>(std::time(nullptr)) * 1000;
+  const auto before = static_cast<double>(testsupport::realtime_milliseconds());
   const QLVDate now = QLVDate::now();
-  const double after = static_cast<double>(std::time(nullptr)) * 1000 + 1000;
+  const auto after = static_cast<double>(testsupport::realtime_milliseconds());
   EXPECT_GE(now.get_value(), before);
-  EXPECT_LT(now.get_value(), after);
+  EXPECT_LE(now.get_value(), after);
   EXPECT_EQ(now.get_value(), std::floor(now.get_value()));
 }
 

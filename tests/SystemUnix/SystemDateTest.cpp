@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/PinnedTimeZoneTest.h"
+#include "support/RealtimeClock.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -67,11 +68,21 @@ TEST_F(SystemDateTest, EquivalentStringIsLocalWithoutLeadingZeros) {
   EXPECT_EQ(equivalent(d, true), "2012/12/24 23:32:3:5");
 }
 
+// Seconds of the clock SystemDate::now reads in this variant: time() in the
+// converter, the precise clock in the reader.
+int64_t now_clock_seconds() {
+#ifdef FRAMEWORK_CONVERTER
+  return static_cast<int64_t>(std::time(nullptr));
+#else
+  return testsupport::realtime_milliseconds() / 1000;
+#endif
+}
+
 TEST_F(SystemDateTest, NowReadsTheClock) {
-  const int64_t before = static_cast<int64_t>(std::time(nullptr));
+  const int64_t before = now_clock_seconds();
   SystemDate d;
   d.now();
-  const int64_t after = static_cast<int64_t>(std::time(nullptr));
+  const int64_t after = now_clock_seconds();
   EXPECT_GE(d.get_seconds(), before);
   EXPECT_LE(d.get_seconds(), after);
   EXPECT_GE(d.get_microseconds(), 0);
@@ -84,15 +95,10 @@ TEST_F(SystemDateTest, NowReadsTheClock) {
 // Each function is bracketed by readings of the clock it reads: time() may
 // lag the precise clock by a tick, so mixing them fails near a second's end.
 TEST_F(SystemDateTest, FreeClockFunctions) {
-  auto precise_seconds = [] {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int64_t>(now.tv_sec);
-  };
-  const int64_t before = precise_seconds();
+  const int64_t before = testsupport::realtime_milliseconds() / 1000;
   uint32_t days = 0, milliseconds = 0;
   f_get_precise_unix_time(days, milliseconds);
-  const int64_t after = precise_seconds();
+  const int64_t after = testsupport::realtime_milliseconds() / 1000;
   EXPECT_LT(milliseconds, 86400000u);
   const int64_t seconds = static_cast<int64_t>(days) * 86400 + milliseconds / 1000;
   EXPECT_GE(seconds, before);
