@@ -131,6 +131,7 @@ struct XmlParser::ParseRun {
   void act_attr_equals();
   void act_attr_value();
   void act_end_tag();
+  void finish_end_tag(uint32_t closed, int32_t next);
   void act_markup_decl();
   void act_comment();
   void act_declaration();
@@ -707,11 +708,18 @@ void XmlParser::ParseRun::act_end_tag() {
     p.in_structured_ = 0;
     unit = true;
   }
+  finish_end_tag(closed, STATE_TEXT);
+}
+
+// After an end tag's name: its ">" ends the closed node there and the
+// parser goes on in next; without it the node ends here, a warning is
+// given and the rest of the tag is skipped.
+void XmlParser::ParseRun::finish_end_tag(uint32_t closed, int32_t next) {
   t.skip_blanks(&p.line_);
   if (cur() == '>') {
     const uint32_t past = offset() + unit_size;
     step();
-    p.state_ = STATE_TEXT;
+    p.state_ = next;
     if (p.valid(closed)) p.node_at(closed).end = past;
   } else {
     p.set_warning(kWarnExpectedGt, p.line_, name_id());
@@ -856,15 +864,5 @@ void XmlParser::ParseRun::act_tpl_end_tag() {
     p.state_ = STATE_RECOVER;
     return;
   }
-  t.skip_blanks(&p.line_);
-  if (cur() == '>') {
-    const uint32_t past = offset() + unit_size;
-    step();
-    p.state_ = STATE_TPL_TEXT_START;
-    if (p.valid(closed)) p.node_at(closed).end = past;
-  } else {
-    p.set_warning(kWarnExpectedGt, p.line_, name_id());
-    if (p.valid(closed)) p.node_at(closed).end = offset();
-    p.state_ = STATE_SKIP_TO_CLOSE;
-  }
+  finish_end_tag(closed, STATE_TPL_TEXT_START);
 }
