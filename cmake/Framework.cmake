@@ -1,16 +1,11 @@
-# Helpers for the framework's two build variants.
+# Helpers for the framework's two builds.
 #
-# Every framework folder is compiled twice from the same sources: the reader
-# variant (target NAME) and the converter variant (target NAME_conv), which
-# differs only by the FRAMEWORK_CONVERTER compile definition. Sources are the
-# folder's *.cpp files.
-#
-# In the converter variant, framework objects report through the converter's
-# own Error and ErrorHandler (converter/startup, library converter_errors,
-# with the message catalogues of converter_messages), so every _conv library
-# and test links them and sees the project root as an include directory
-# ("converter/startup/ErrorHandler.h"). The static libraries then depend on
-# each other in a cycle, which CMake repeats on the link line.
+# The framework is built for the reader and for the converter; the builds
+# differ by the FRAMEWORK_CONVERTER compile definition, which only .cpp
+# files may test (headers are the same for both). A source that mentions it
+# compiles once per build; every other source compiles once, into an object
+# library that both builds share. Each layer makes the static libraries
+# NAME (reader) and NAME_conv (converter), linked only to the layers below.
 
 set(FRAMEWORK_VARIANTS reader converter)
 
@@ -22,19 +17,44 @@ function(framework_variant_suffix variant out)
   endif()
 endfunction()
 
-# framework_library(NAME [DEPS framework libs...] [LIBS external libs...])
-function(framework_library name)
-  cmake_parse_arguments(FL "" "" "DEPS;LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+# Splits the files of srcs into those that test FRAMEWORK_CONVERTER (out_variant)
+# and the others (out_common).
+function(framework_split_sources srcs out_common out_variant)
+  set(common "")
+  set(variant "")
+  foreach(src ${srcs})
+    file(STRINGS ${src} hits REGEX "FRAMEWORK_CONVERTER" LIMIT_COUNT 1)
+    if(hits)
+      list(APPEND variant ${src})
+    else()
+      list(APPEND common ${src})
+    endif()
+  endforeach()
+  set(${out_common} ${common} PARENT_SCOPE)
+  set(${out_variant} ${variant} PARENT_SCOPE)
+endfunction()
+
+# framework_layer(NAME SOURCES files... [DEPS lower layers...] [LIBS external libs...])
+function(framework_layer name)
+  cmake_parse_arguments(FL "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  framework_split_sources("${FL_SOURCES}" common variant_srcs)
+  if(common)
+    add_library(${name}_common OBJECT ${common})
+    target_include_directories(${name}_common PUBLIC ${PROJECT_SOURCE_DIR}/Frameworks)
+    if(FL_LIBS)
+      target_link_libraries(${name}_common PRIVATE ${FL_LIBS})
+    endif()
+  endif()
   foreach(variant ${FRAMEWORK_VARIANTS})
     framework_variant_suffix(${variant} sfx)
     set(target ${name}${sfx})
-    add_library(${target} STATIC ${srcs})
+    add_library(${target} STATIC ${variant_srcs})
+    if(common)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${name}_common>)
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/Frameworks)
     if(variant STREQUAL "converter")
-      target_compile_definitions(${target} PUBLIC FRAMEWORK_CONVERTER=1)
-      target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-      target_link_libraries(${target} PUBLIC converter_errors converter_messages)
+      target_compile_definitions(${target} PRIVATE FRAMEWORK_CONVERTER=1)
     endif()
     foreach(dep ${FL_DEPS})
       target_link_libraries(${target} PUBLIC ${dep}${sfx})
@@ -45,28 +65,51 @@ function(framework_library name)
   endforeach()
 endfunction()
 
-# framework_test(NAME DEPS framework libs... [LIBS external libs...])
+# framework_test(NAME DEPS layers... [LIBS external libs...])
 # Builds the *.cpp files of the current test folder into NAME_tests (reader
-# variant) and NAME_tests_conv (converter variant); test names are prefixed
-# with the variant.
+# build) and NAME_tests_conv (converter build); test names are prefixed with
+# the build. As in the framework, only the files that test
+# FRAMEWORK_CONVERTER compile twice.
 function(framework_test name)
   cmake_parse_arguments(FT "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  framework_split_sources("${srcs}" common variant_srcs)
+  # A test that includes a helper header of its folder that tests the
+  # definition is a variant file too.
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  framework_split_sources("${headers}" plain_headers variant_headers)
+  foreach(header ${variant_headers})
+    get_filename_component(header_name ${header} NAME)
+    foreach(src ${common})
+      file(STRINGS ${src} hits REGEX "#include \"${header_name}\"" LIMIT_COUNT 1)
+      if(hits)
+        list(REMOVE_ITEM common ${src})
+        list(APPEND variant_srcs ${src})
+      endif()
+    endforeach()
+  endforeach()
+  if(common)
+    add_library(${name}_tests_common OBJECT ${common})
+    target_include_directories(${name}_tests_common PRIVATE ${PROJECT_SOURCE_DIR}/tests
+                               ${PROJECT_SOURCE_DIR}/Frameworks)
+    # The reader build's layers only lend their include folders here.
+    target_link_libraries(${name}_tests_common PRIVATE ${FT_DEPS} ${FT_LIBS} GTest::gtest)
+  endif()
   foreach(variant ${FRAMEWORK_VARIANTS})
     framework_variant_suffix(${variant} sfx)
     set(target ${name}_tests${sfx})
-    add_executable(${target} ${srcs})
+    add_executable(${target} ${variant_srcs})
+    if(common)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${name}_tests_common>)
+    endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    if(variant STREQUAL "converter")
+      target_compile_definitions(${target} PRIVATE FRAMEWORK_CONVERTER=1)
+    endif()
     foreach(dep ${FT_DEPS})
       target_link_libraries(${target} PRIVATE ${dep}${sfx})
     endforeach()
-    if(variant STREQUAL "converter")
-      target_link_libraries(${target} PRIVATE converter_errors converter_messages)
-    endif()
-    target_link_libraries(${target} PRIVATE ${FT_LIBS} GTest::gtest_main)
-    target_compile_definitions(${target} PRIVATE
-      TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-      TOOLS_BIN_DIR="${PROJECT_BINARY_DIR}/tools")
+    target_link_libraries(${target} PRIVATE ${FT_LIBS} test_paths GTest::gtest_main)
     gtest_discover_tests(${target} TEST_PREFIX "${variant}." DISCOVERY_MODE PRE_TEST)
   endforeach()
 endfunction()

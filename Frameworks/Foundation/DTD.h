@@ -147,23 +147,13 @@ class DTDElement {
 class DTD {
  public:
   // Codes of the repair events (the converter numbers them in its spaces).
-#ifdef FRAMEWORK_CONVERTER
-  static constexpr Error::EWarningCode kWarnImplicitParent = 4001;
-  static constexpr Error::EWarningCode kWarnClosingOptional = 4002;
-  static constexpr Error::EErrorCode kErrClosingUnmatched = 5001;
-  static constexpr Error::EErrorCode kErrUndefinedElement = 5002;
-  static constexpr Error::EErrorCode kErrInvalidParent = 5003;
-  static constexpr Error::EErrorCode kErrNotOpened = 5004;
-  static constexpr Error::EErrorCode kErrOutOfOrder = 5005;
-#else
-  static constexpr Error::EWarningCode kWarnImplicitParent = 18;
-  static constexpr Error::EWarningCode kWarnClosingOptional = 19;
-  static constexpr Error::EErrorCode kErrClosingUnmatched = 33;
-  static constexpr Error::EErrorCode kErrUndefinedElement = 34;
-  static constexpr Error::EErrorCode kErrInvalidParent = 35;
-  static constexpr Error::EErrorCode kErrNotOpened = 36;
-  static constexpr Error::EErrorCode kErrOutOfOrder = 37;
-#endif
+  static constexpr Error::Code kWarnImplicitParent{18, 4001};
+  static constexpr Error::Code kWarnClosingOptional{19, 4002};
+  static constexpr Error::Code kErrClosingUnmatched{33, 5001};
+  static constexpr Error::Code kErrUndefinedElement{34, 5002};
+  static constexpr Error::Code kErrInvalidParent{35, 5003};
+  static constexpr Error::Code kErrNotOpened{36, 5004};
+  static constexpr Error::Code kErrOutOfOrder{37, 5005};
   // find_valid_parent's answers besides a cost.
   static constexpr int32_t kImpossible = -1;
   static constexpr int32_t kDropTag = 0x7FFFFFFF;

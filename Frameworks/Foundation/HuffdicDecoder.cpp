@@ -7,11 +7,7 @@
 namespace {
 
 // Reported when dictionary entries nest deeper than the frame stack.
-#ifdef FRAMEWORK_CONVERTER
-constexpr Error::EErrorCode kErrHuffDicNesting = 26002;
-#else
-constexpr Error::EErrorCode kErrHuffDicNesting = 247;
-#endif
+constexpr Error::Code kErrHuffDicNesting{247, 26002};
 
 uint32_t le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |

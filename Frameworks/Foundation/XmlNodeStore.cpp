@@ -101,10 +101,8 @@ void XmlNode::copy_plain_fields(const XmlNode& other) {
   start = other.start;
   end = other.end;
   line = other.line;
-#ifdef FRAMEWORK_CONVERTER
   ns_index = other.ns_index;
   ns_aux = other.ns_aux;
-#endif
 }
 
 XmlNode& XmlNode::operator=(const XmlNode& other) {
@@ -145,10 +143,8 @@ void XmlNode::renew() {
   start = 0;
   end = 0;
   line = 0xFFFFFFFFu;
-#ifdef FRAMEWORK_CONVERTER
   ns_index = -1;
   ns_aux = -1;
-#endif
 }
 
 // ---- Life cycle --------------------------------------------------------------------

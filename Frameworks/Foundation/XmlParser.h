@@ -184,12 +184,11 @@ class XmlNode {
   uint32_t start = 0;           // byte offset where the node begins in the parsed text
   uint32_t end = 0;             // byte offset one past the node
   uint32_t line = 0xFFFFFFFFu;  // the parser's line count when the node was made
-#ifdef FRAMEWORK_CONVERTER
   // The converter's namespace bookkeeping: the node's namespace index and
-  // a second word of that bookkeeping; both -1 in a new node.
+  // a second word of that bookkeeping; both -1 in a new node. The reader's
+  // build carries them unused.
   int32_t ns_index = -1;
   int32_t ns_aux = -1;
-#endif
 };
 
 class XmlParser : public Error {
@@ -229,51 +228,29 @@ class XmlParser : public Error {
 
   // Codes recorded by the parser. The converter variant numbers them in its
   // own spaces.
-#ifdef FRAMEWORK_CONVERTER
-  static constexpr EErrorCode kErrUserCancel = 100;
-  static constexpr EErrorCode kErrBadTagName = 3002;
-  static constexpr EErrorCode kErrSelfCheck = 3004;
-  static constexpr EErrorCode kErrFileAccess = 3005;
-  static constexpr EErrorCode kErrUnknown = 3006;
-  static constexpr EErrorCode kErrClosingUnknown = 3007;
-  static constexpr EErrorCode kErrCommentEnd = 3008;
-  static constexpr EErrorCode kErrCDataEnd = 3009;
-  static constexpr EErrorCode kErrBadText = 3010;
-  static constexpr EErrorCode kErrLoad = 3011;
-  static constexpr EErrorCode kErrNewNode = 3012;
-  static constexpr EWarningCode kWarnNoAttrValue = 3001;
-  static constexpr EWarningCode kWarnUnclosedAbove = 3002;
-  static constexpr EWarningCode kWarnClosingUnknown = 3003;
-  static constexpr EWarningCode kWarnNoEncoding = 3004;
-  static constexpr EWarningCode kWarnBadEncoding = 3005;
-  static constexpr EWarningCode kWarnSingleTagPanic = 3006;
-  static constexpr EWarningCode kWarnExpectedGt = 3007;
-  static constexpr EWarningCode kWarnBadAttrName = 3008;
-#else
-  static constexpr EErrorCode kErrUserCancel = 1;
-  static constexpr EErrorCode kErrBadTagName = 20;
-  static constexpr EErrorCode kErrSelfCheck = 22;
-  static constexpr EErrorCode kErrFileAccess = 23;
-  static constexpr EErrorCode kErrUnknown = 24;
-  static constexpr EErrorCode kErrClosingUnknown = 25;
-  static constexpr EErrorCode kErrCommentEnd = 26;
-  static constexpr EErrorCode kErrCDataEnd = 27;
-  static constexpr EErrorCode kErrBadText = 28;
-  static constexpr EErrorCode kErrLoad = 29;
-  static constexpr EErrorCode kErrNewNode = 30;
-  static constexpr EWarningCode kWarnNoAttrValue = 8;
-  static constexpr EWarningCode kWarnUnclosedAbove = 9;
-  static constexpr EWarningCode kWarnClosingUnknown = 10;
-  static constexpr EWarningCode kWarnNoEncoding = 11;
-  static constexpr EWarningCode kWarnBadEncoding = 12;
-  static constexpr EWarningCode kWarnSingleTagPanic = 13;
-  static constexpr EWarningCode kWarnExpectedGt = 14;
-  static constexpr EWarningCode kWarnBadAttrName = 15;
-#endif
+  static constexpr Error::Code kErrUserCancel{1, 100};
+  static constexpr Error::Code kErrBadTagName{20, 3002};
+  static constexpr Error::Code kErrSelfCheck{22, 3004};
+  static constexpr Error::Code kErrFileAccess{23, 3005};
+  static constexpr Error::Code kErrUnknown{24, 3006};
+  static constexpr Error::Code kErrClosingUnknown{25, 3007};
+  static constexpr Error::Code kErrCommentEnd{26, 3008};
+  static constexpr Error::Code kErrCDataEnd{27, 3009};
+  static constexpr Error::Code kErrBadText{28, 3010};
+  static constexpr Error::Code kErrLoad{29, 3011};
+  static constexpr Error::Code kErrNewNode{30, 3012};
+  static constexpr Error::Code kWarnNoAttrValue{8, 3001};
+  static constexpr Error::Code kWarnUnclosedAbove{9, 3002};
+  static constexpr Error::Code kWarnClosingUnknown{10, 3003};
+  static constexpr Error::Code kWarnNoEncoding{11, 3004};
+  static constexpr Error::Code kWarnBadEncoding{12, 3005};
+  static constexpr Error::Code kWarnSingleTagPanic{13, 3006};
+  static constexpr Error::Code kWarnExpectedGt{14, 3007};
+  static constexpr Error::Code kWarnBadAttrName{15, 3008};
   // A node index outside the store (19; 3001 in the converter).
-  static constexpr EErrorCode kErrNoNode = Error::kErrNoXmlNode;
+  static constexpr Error::Code kErrNoNode = Error::kErrNoXmlNode;
   // A scratch list or child list that cannot grow (14; 2001 in the converter).
-  static constexpr EErrorCode kErrMemory = Error::kErrContainerMemory;
+  static constexpr Error::Code kErrMemory = Error::kErrContainerMemory;
 
   // Pre-order walk below one node (first_subnode starts it).
   //

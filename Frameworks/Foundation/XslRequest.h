@@ -104,27 +104,16 @@ class XslReqNode {
 class XslParser : public XmlParser {
  public:
   // Codes of the engine, numbered in the converter's own space there.
-#ifdef FRAMEWORK_CONVERTER
-  static constexpr EErrorCode kErrXslSyntax = 6001;
-  static constexpr EErrorCode kErrXslBrackets = 6002;
-  static constexpr EErrorCode kErrXslHashName = 6003;
-  static constexpr EErrorCode kErrXslEnd = 6004;
-  static constexpr EErrorCode kErrXslLoopIndex = 6005;
-  static constexpr EErrorCode kErrXslSelfCheck = 6006;
-  static constexpr EErrorCode kErrXslIndexParent = 7001;
-  static constexpr EErrorCode kErrXslRun = 8002;
-#else
-  static constexpr EErrorCode kErrXslSyntax = 40;
-  static constexpr EErrorCode kErrXslBrackets = 41;
-  static constexpr EErrorCode kErrXslHashName = 42;
-  static constexpr EErrorCode kErrXslEnd = 43;
-  static constexpr EErrorCode kErrXslLoopIndex = 44;
-  static constexpr EErrorCode kErrXslSelfCheck = 45;
-  static constexpr EErrorCode kErrXslIndexParent = 48;
-  static constexpr EErrorCode kErrXslRun = 52;
-#endif
+  static constexpr Error::Code kErrXslSyntax{40, 6001};
+  static constexpr Error::Code kErrXslBrackets{41, 6002};
+  static constexpr Error::Code kErrXslHashName{42, 6003};
+  static constexpr Error::Code kErrXslEnd{43, 6004};
+  static constexpr Error::Code kErrXslLoopIndex{44, 6005};
+  static constexpr Error::Code kErrXslSelfCheck{45, 6006};
+  static constexpr Error::Code kErrXslIndexParent{48, 7001};
+  static constexpr Error::Code kErrXslRun{52, 8002};
   // A request text that was already in error (28; 3010 in the converter).
-  static constexpr EErrorCode kErrXslBadText = XmlParser::kErrBadText;
+  static constexpr Error::Code kErrXslBadText = XmlParser::kErrBadText;
 
   // Deepest nesting of brackets, parentheses and operators in a request.
   static constexpr uint32_t kMaxNesting = 64;

@@ -172,18 +172,14 @@ class ExtraHeaderData {
   // 0 without items or when out of memory.
   const uint8_t* build(uint32_t& size);
 
-#ifdef FRAMEWORK_CONVERTER
   // Adds every item of the block of record record_number of a book file
-  // (appended, in block order); the block's count, 0 without a block.
-  uint32_t load_from_book(const char* path, uint16_t record_number);
+  // (appended, in block order); the block's count, 0 without a block. The
+  // reader names no record: it reads record 0.
+  uint32_t load_from_book(const char* path, uint16_t record_number = 0);
   // Writes the items as the block of record record_number of a book file:
   // 0 done, -1 failure, or the needed block length when the record is too
   // small (nothing written).
-  int32_t merge(const char* path, uint16_t record_number);
-#else
-  uint32_t load_from_book(const char* path);
-  int32_t merge(const char* path);
-#endif
+  int32_t merge(const char* path, uint16_t record_number = 0);
   // Grows record 0 of a book file so that a block of block_size fits: 0
   // grown, 22 nothing to do, 1 the file cannot be opened, 11 record 0 not
   // usable, 13 the record cannot be grown (file unchanged).

@@ -200,21 +200,13 @@ int32_t ExtraHeaderData::merge_into(const char* path, uint16_t record_number) {
   return file.save() ? -1 : 0;
 }
 
-#ifdef FRAMEWORK_CONVERTER
 uint32_t ExtraHeaderData::load_from_book(const char* path, uint16_t record_number) {
   return load_record_block(path, record_number, false);
 }
+
 int32_t ExtraHeaderData::merge(const char* path, uint16_t record_number) {
   return merge_into(path, record_number);
 }
-#else
-uint32_t ExtraHeaderData::load_from_book(const char* path) {
-  return load_record_block(path, 0, false);
-}
-int32_t ExtraHeaderData::merge(const char* path) {
-  return merge_into(path, 0);
-}
-#endif
 
 uint32_t HDExtraHeaderData::load_from_book(const char* path, uint16_t record_number) {
   return load_record_block(path, record_number, true);

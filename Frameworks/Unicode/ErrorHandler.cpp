@@ -1,4 +1,4 @@
-// The reader's handler; the converter's build has its own (converter/startup).
+// The reader's handler; the converter has its own.
 #ifndef FRAMEWORK_CONVERTER
 
 #include "Unicode/ErrorHandler.h"
@@ -36,17 +36,19 @@ bool in(int32_t code, int32_t low, int32_t high) { return code >= low && code <=
 
 }  // namespace
 
-// ---- Error's handler entry points --------------------------------------------
-// They live here so that the foundation needs nothing from this library.
+// ---- The sink's side ----------------------------------------------------------
 
-int Error::register_name(const String& text, EIdPersistance persistence) {
-  ErrorHandler* handler = f_get_error_handler();
-  return handler ? handler->register_name(text, persistence) : -1;
+void ErrorHandler::report_error(int32_t code, uint32_t a, uint32_t b, uint32_t c) {
+  write_error(code, a, b, c, nullptr, nullptr);
 }
 
-void Error::flush() {
-  ErrorHandler* handler = f_get_error_handler();
-  if (handler && handler->is_active()) handler->flush();
+// Warnings carry at most three values here.
+void ErrorHandler::report_warning(int32_t code, uint32_t a, uint32_t b, uint32_t c, uint32_t) {
+  write_warning(code, a, b, c, nullptr, nullptr);
+}
+
+void ErrorHandler::report_info(int32_t code, uint32_t a, uint32_t b, uint32_t c) {
+  write_info(code, a, b, c, nullptr, nullptr);
 }
 
 // ---- Life ---------------------------------------------------------------------

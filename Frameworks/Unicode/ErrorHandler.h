@@ -1,8 +1,8 @@
-// The process-wide message writer behind Error.
+// The reader's message writer behind Error.
 //
-// The converter's build uses the converter's own handler (the same name,
-// with message pipes, a catalogue per language and message layouts by
-// code), declared in converter/startup; the reader's follows below.
+// The converter has its own handler of the same name, with message pipes,
+// a catalogue per language and message layouts by code; this one is built
+// into the reader's build of the framework only.
 //
 // A handler turns a code and its values into one message line (the code's
 // text, then the values laid out by code) and appends it to its log file.
@@ -23,12 +23,6 @@
 // Thread safety: none; the handler is used from one thread at a time.
 #pragma once
 
-#ifdef FRAMEWORK_CONVERTER
-
-#include "converter/startup/ErrorHandler.h"
-
-#else  // the reader's handler
-
 #include <cstdint>
 
 #include "Foundation/Error.h"
@@ -36,7 +30,7 @@
 
 class String;
 
-class ErrorHandler {
+class ErrorHandler : public ErrorSink {
 public:
   static constexpr int kErrorTexts = 306;
   static constexpr int kWarningTexts = 161;
@@ -60,7 +54,7 @@ public:
 
   // Stores the whole text of the String as UTF-8 (cut to at most 299 bytes,
   // never inside a character) in a name slot; returns the name id or -1.
-  int register_name(const String& text, Error::EIdPersistance persistence);
+  int register_name(const String& text, Error::EIdPersistance persistence) override;
   // Takes the first slot from start_slot on (modulo 400) whose persistence
   // equals wanted, gives it persistence give and, when text is not null,
   // the text; returns its name id, -1 when no slot matches. A null text on
@@ -91,7 +85,12 @@ public:
   // Forgets every name (when active) and empties the log.
   void purge();
   // Flushes the log file when active.
-  void flush();
+  void flush() override;
+
+  // The sink's side: each report is written at once (write_error, ...).
+  void report_error(int32_t code, uint32_t a, uint32_t b, uint32_t c) override;
+  void report_warning(int32_t code, uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
+  void report_info(int32_t code, uint32_t a, uint32_t b, uint32_t c) override;
 
   bool is_active() const { return active_; }
   // The file and line named by the last message written (null / 0 if none).
@@ -114,7 +113,7 @@ protected:
   uint32_t log_limit_ = 0;
   const char* last_file_ = nullptr;
   uint32_t last_line_ = 0;
-  ErrorHandler* previous_ = nullptr;
+  ErrorSink* previous_ = nullptr;
 
 private:
   // Highest codes the writers compose (the last slot of each table is
@@ -151,4 +150,3 @@ private:
   uint32_t line_count_ = 0;
 };
 
-#endif  // FRAMEWORK_CONVERTER

@@ -80,34 +80,21 @@ public:
     ST_MULTI_BYTE = 3,   // UTF-8 or a double-byte code page
   };
 
-  // Codes recorded in the String's Error. The converter variant numbers
-  // them in its own space.
-#ifdef FRAMEWORK_CONVERTER
-  static constexpr EErrorCode kErrMemory = 1001;
-  static constexpr EErrorCode kErrSelfCheck = 1002;
-  static constexpr EErrorCode kErrUnknown = 1003;
-  static constexpr EErrorCode kErrEncodingNotSupported = 1004;
-  static constexpr EErrorCode kErrFileAccess = 1005;
-  static constexpr EErrorCode kErrOutOfString = 1006;
-  static constexpr EErrorCode kErrEncodingNotSet = 1007;
-  static constexpr EErrorCode kErrConversionToUnicode = 1008;
-  static constexpr EErrorCode kErrIncoherentEncodings = 1009;
-  static constexpr EWarningCode kWarnInexactConversion = 1002;
-#else
-  static constexpr EErrorCode kErrMemory = 3;
-  static constexpr EErrorCode kErrSelfCheck = 4;
-  static constexpr EErrorCode kErrUnknown = 5;
-  static constexpr EErrorCode kErrEncodingNotSupported = 6;
-  static constexpr EErrorCode kErrFileAccess = 7;
-  static constexpr EErrorCode kErrOutOfString = 8;
-  static constexpr EErrorCode kErrEncodingNotSet = 9;
-  static constexpr EErrorCode kErrConversionToUnicode = 10;
-  static constexpr EErrorCode kErrIncoherentEncodings = 11;
-  static constexpr EWarningCode kWarnInexactConversion = 3;
-#endif
+  // Codes recorded in the String's Error (the reader's number, then the
+  // converter's).
+  static constexpr Error::Code kErrMemory{3, 1001};
+  static constexpr Error::Code kErrSelfCheck{4, 1002};
+  static constexpr Error::Code kErrUnknown{5, 1003};
+  static constexpr Error::Code kErrEncodingNotSupported{6, 1004};
+  static constexpr Error::Code kErrFileAccess{7, 1005};
+  static constexpr Error::Code kErrOutOfString{8, 1006};
+  static constexpr Error::Code kErrEncodingNotSet{9, 1007};
+  static constexpr Error::Code kErrConversionToUnicode{10, 1008};
+  static constexpr Error::Code kErrIncoherentEncodings{11, 1009};
+  static constexpr Error::Code kWarnInexactConversion{3, 1002};
   // Reached the end of the text (or read an empty one); stored, never
   // reported.
-  static constexpr EWarningCode kWarnEndOfText = Error::kWarnEndOfData;
+  static constexpr Error::Code kWarnEndOfText = Error::kWarnEndOfData;
 
   // Spare bytes that growth adds beyond what was asked.
   static constexpr uint32_t kGrowthSlack = 22;

@@ -218,6 +218,19 @@ void ErrorHandler::write_generic(const char* prefix, const char* tag, bool colle
   write_stuff(line.items(), line.count());
 }
 
+void ErrorHandler::report_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) {
+  write_error(code, p1, p2, p3);
+}
+
+void ErrorHandler::report_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3,
+                                  uint32_t p4) {
+  pipe_warning(code, p1, p2, p3, p4);
+}
+
+void ErrorHandler::report_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) {
+  pipe_info(code, p1, p2, p3);
+}
+
 void ErrorHandler::write_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
   if (!active_ || filter_error(code)) return;

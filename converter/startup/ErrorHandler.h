@@ -50,7 +50,7 @@
 class LanguageErrorMessages;
 class String;
 
-class ErrorHandler {
+class ErrorHandler : public ErrorSink {
  public:
   static constexpr uint32_t kNameSlots = 400;
   static constexpr uint32_t kNameSlotBytes = 300;  // 299 bytes of text + NUL
@@ -117,7 +117,7 @@ class ErrorHandler {
   // the long cursor on. Absolute paths are made relative to the base path
   // first. Returns the slot (the name id), or -1 when the text cannot be
   // converted, no slot can be taken or the handler is inactive.
-  int register_name(const String& text, Error::EIdPersistance persistence);
+  int register_name(const String& text, Error::EIdPersistance persistence) override;
   // Takes the first slot from start on (modulo 400) whose persistence is
   // wanted, gives it persistence give and, when text is not null, the
   // text (relativized, cut to 299 bytes). Returns the slot or -1.
@@ -136,7 +136,15 @@ class ErrorHandler {
   // frees every name slot.
   void init();
   // Flushes the log file when active.
-  void flush();
+  void flush() override;
+
+  // ---- The sink's side -----------------------------------------------------
+
+  // Errors are written at once (write_error); warnings and infos go through
+  // the calling thread's pipe (pipe_warning, pipe_info).
+  void report_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) override;
+  void report_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) override;
+  void report_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) override;
 
   // ---- Message pipes (MessagePipes.cpp) ------------------------------------
 
@@ -145,12 +153,12 @@ class ErrorHandler {
   void pipe_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3);
   // Binds the calling thread to pipe id, creating the pipe or opening it
   // again; a lower id than the shown pipe's becomes the shown pipe.
-  void open_pipe(uint32_t id);
+  void open_pipe(uint32_t id) override;
   // Closes pipe id; when it is the shown pipe, writes it out and shows the
   // next one. Nothing for an unknown id.
-  void close_pipe(uint32_t id);
+  void close_pipe(uint32_t id) override;
   // Closes the calling thread's pipe and unbinds the thread.
-  void close_thread_pipe();
+  void close_thread_pipe() override;
   // Writes the held messages of pipe id and empties it.
   void flush_pipe(uint32_t id);
   // Shows the lowest pipe that is open or holds messages, writing it out;
@@ -203,7 +211,7 @@ class ErrorHandler {
   uint32_t reuse_cursor_long_ = 0;
   RawFile log_;
   bool active_ = false;
-  ErrorHandler* previous_ = nullptr;
+  ErrorSink* previous_ = nullptr;
   int16_t limited_warning_count_ = 0;
   uint64_t serial_ = 0;
 };

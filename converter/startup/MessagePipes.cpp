@@ -27,7 +27,7 @@ struct ThreadPipeBinding {
     const uint32_t id = pipe_id;
     pipe_id = 0;
     std::lock_guard<std::recursive_mutex> lock(f_message_lock());
-    ErrorHandler* handler = f_get_error_handler();
+    auto* handler = dynamic_cast<ErrorHandler*>(f_get_error_handler());
     if (handler != nullptr && handler->get_serial() == handler_serial) handler->close_pipe(id);
   }
 };

@@ -61,7 +61,7 @@ inline Outcome parse_with(DTD& dtd, const char* markup) {
   // One handler for every parse: elements keep the name ids it gave them.
   static EventCatcher catcher;
   catcher.events.clear();
-  ErrorHandler* previous = f_get_error_handler();
+  ErrorSink* previous = f_get_error_handler();
   f_set_error_handler(&catcher);
 #endif
   xmltest::parse_utf8(parser, text, markup, XmlParser::PARSE_XML);

@@ -260,7 +260,7 @@ TEST(HuffdicDecoderTest, SelfReferenceIsNestedTooDeep) {
   Tables t = byte_code({coded({code_of(1), code_of(0)}), lit("x")});
 #ifndef FRAMEWORK_CONVERTER
   CodeCatcher catcher;
-  ErrorHandler* previous = f_get_error_handler();
+  ErrorSink* previous = f_get_error_handler();
   f_set_error_handler(&catcher);
 #endif
   const Decoded d = run(t, {code_of(0)});

@@ -11,6 +11,7 @@
 #include "Foundation/SAXDescriber.h"
 #include "Foundation/SAXParser.h"
 #include "Graphics2D/QLVColor.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ std::string read_file(const std::filesystem::path& path) {
 
 // The tool fixtures, fed one byte at a time, give the events fed whole.
 TEST(SAXParser, FixturesByteByByte) {
-  const auto dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "sax";
+  const auto dir = std::filesystem::path(TEST_DATA_DIR) / "sax";
   int documents = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string doc = read_file(entry.path());

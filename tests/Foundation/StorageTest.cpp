@@ -13,11 +13,8 @@
 
 namespace {
 
-#ifdef FRAMEWORK_CONVERTER
-static_assert(Error::kErrContainerMemory == 2001);
-#else
-static_assert(Error::kErrContainerMemory == 14);
-#endif
+static_assert(Error::kErrContainerMemory.reader == 14);
+static_assert(Error::kErrContainerMemory.converter == 2001);
 
 using Words = Storage_s<unsigned>;
 using Values = Storage_d<TrackedValue>;

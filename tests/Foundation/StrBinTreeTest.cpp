@@ -10,6 +10,7 @@
 #include "Foundation/AvlCheck.h"
 #include "Foundation/Memory.h"
 #include "Foundation/StrBinTree.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST(StrBinTreeTest, ThreeInsertsRotateIntoABalancedTriple) {
 TEST(StrBinTreeTest, MillionRandomInsertsWalkInOrder) {
   // The walk, the lookups and the shape check together show that the tree
   // holds each distinct key exactly once, in order.
-  constexpr uint32_t kKeys = 1000000;
+  constexpr uint32_t kKeys = test_scale::repetitions(1000000);
   std::mt19937 rng(20240601);
   std::vector<unsigned char> text;
   std::vector<uint32_t> starts;

@@ -11,6 +11,7 @@
 #include "Unicode/CodePages.h"
 #include "Unicode/IconvTool.h"
 #include "XmlParseTestSupport.h"
+#include "support/TestPaths.h"
 
 namespace {
 

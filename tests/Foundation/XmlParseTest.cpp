@@ -15,6 +15,8 @@
 #include "Foundation/ProgressTask.h"
 #include "Foundation/XmlParser.h"
 #include "XmlParseTestSupport.h"
+#include "support/TestPaths.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -548,7 +550,8 @@ TEST(XmlParse, CloseNodeMatchesNamesAcrossEncodingsAndStackResets) {
 }
 
 TEST(XmlParse, HugeAttributeCounts) {
-  constexpr int kCount = 200000;
+  // Past 16 bits of attributes in every build.
+  constexpr int kCount = static_cast<int>(test_scale::repetitions(200000, 2));
   std::string doc = "<a";
   for (int i = 0; i < kCount; ++i) doc += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
   doc += ">t</a>";

@@ -14,6 +14,7 @@
 #include "Foundation/XslRequest.h"
 #include "XmlParseTestSupport.h"
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -25,6 +25,8 @@
 #include "TavoFormat/Index.h"
 #include "TextBookSupport.h"
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -171,7 +173,8 @@ TEST_F(BookTextToolTest, FlippedBytesOpenWithAnErrorOrReadText) {
   std::mt19937 random(20241217);
   for (const Book& b : books_) {
     const std::string bytes = read_file(path(b.name + ".pdb"));
-    for (int k = 0; k < 200; ++k) {
+    const int kDamages = static_cast<int>(test_scale::repetitions(200, 4));
+    for (int k = 0; k < kDamages; ++k) {
       std::string damaged = bytes;
       // Mostly inside the records; one in four anywhere in the file.
       const size_t from = k % 4 == 0 ? 0 : 78;

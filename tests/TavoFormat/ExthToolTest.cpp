@@ -17,6 +17,7 @@
 #include "support/RunCommand.h"
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/ExtraHeaderData.h"
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -325,21 +325,12 @@ class ExtraHeaderDataFileTest : public pdbtest::PdbTest {
     return bytes ? std::string(reinterpret_cast<const char*>(bytes), size) : "";
   }
 
-#ifdef FRAMEWORK_CONVERTER
-  static int32_t merge(ExtraHeaderData& b, const std::string& p) {
-    return b.merge(p.c_str(), 0);
-  }
-  static uint32_t load(ExtraHeaderData& b, const std::string& p) {
-    return b.load_from_book(p.c_str(), 0);
-  }
-#else
   static int32_t merge(ExtraHeaderData& b, const std::string& p) {
     return b.merge(p.c_str());
   }
   static uint32_t load(ExtraHeaderData& b, const std::string& p) {
     return b.load_from_book(p.c_str());
   }
-#endif
 };
 
 TEST_F(ExtraHeaderDataFileTest, GrownItemListNeedsAllocateSpaceThenMerges) {

@@ -10,6 +10,7 @@
 #include "PdbTestSupport.h"
 #include "support/RunCommand.h"
 #include "System/PDBFile.h"
+#include "support/TestPaths.h"
 
 using namespace pdbtest;
 

@@ -9,6 +9,7 @@
 #include "Unicode/CodePages.h"
 #include "Unicode/ByteTestSupport.h"
 #include "Unicode/IconvTool.h"
+#include "support/TestPaths.h"
 
 namespace {
 

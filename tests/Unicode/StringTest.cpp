@@ -19,7 +19,7 @@ using string_test::units;
 
 namespace {
 
-constexpr Error::EWarningCode kEnd = Error::kWarnEndOfData;
+constexpr Error::Code kEnd = Error::kWarnEndOfData;
 
 // ---- Construction and ownership ---------------------------------------------
 

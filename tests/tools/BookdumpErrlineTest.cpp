@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string read_all(int fd) {
 
 // Runs bookdump with the given arguments; standard input is empty.
 RunResult run_bookdump(const std::vector<std::string>& args) {
-  const std::string binary = TOOLS_BIN_DIR "/bookdump/bookdump";
+  const std::string binary = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

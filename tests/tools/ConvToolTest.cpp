@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ int run_with_input(const std::string& command, const std::string& input, std::st
 }
 
 int bookdump_conv(int from, int to, const std::string& input, std::string& output) {
-  return run_with_input(std::string(TOOLS_BIN_DIR "/bookdump/bookdump conv ") +
+  return run_with_input((std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump conv ") +
                             std::to_string(from) + " " + std::to_string(to),
                         input, output);
 }
@@ -141,8 +142,8 @@ TEST(ConvTool, DoubleByteAndCyrillicSamplesRoundTripThroughUtf8) {
   };
   for (const Sample& s : samples) {
     SCOPED_TRACE(s.encoded);
-    const std::string encoded = read_file(std::string(TEST_DATA_DIR "/codepages/") + s.encoded);
-    const std::string utf8 = read_file(std::string(TEST_DATA_DIR "/codepages/") + s.utf8);
+    const std::string encoded = read_file((std::string(TEST_DATA_DIR) + "/codepages/") + s.encoded);
+    const std::string utf8 = read_file((std::string(TEST_DATA_DIR) + "/codepages/") + s.utf8);
     ASSERT_FALSE(encoded.empty());
 
     std::string reference, to_utf8, back;
@@ -157,8 +158,8 @@ TEST(ConvTool, DoubleByteAndCyrillicSamplesRoundTripThroughUtf8) {
 
 TEST(ConvTool, BadUsageIsRefused) {
   std::string out;
-  EXPECT_EQ(run_with_input(TOOLS_BIN_DIR "/bookdump/bookdump conv 1252", "", out), 2);
-  EXPECT_EQ(run_with_input(TOOLS_BIN_DIR "/bookdump/bookdump conv x 65001", "", out), 2);
+  EXPECT_EQ(run_with_input(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump conv 1252", "", out), 2);
+  EXPECT_EQ(run_with_input(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump conv x 65001", "", out), 2);
 }
 
 }  // namespace

@@ -10,11 +10,12 @@
 #include <string>
 
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 const std::string kBookdump = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
-const std::filesystem::path kTests = std::filesystem::path(__FILE__).parent_path().parent_path();
+const std::filesystem::path kTests = std::filesystem::path(TEST_DATA_DIR).parent_path();
 
 using RunResult = testsupport::CommandRun;
 using testsupport::quoted;

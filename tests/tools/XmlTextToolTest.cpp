@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 const std::string kBookdump = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
-// The fixtures sit beside this file: tests/tools/ -> tests/data/xml/.
-const std::string kFixtures =
-    std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/data/xml";
+const std::string kFixtures = std::string(TEST_DATA_DIR) + "/xml";
 
 using RunResult = testsupport::CommandRun;
 using testsupport::quoted;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "messages/EnglishErrorMessages.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string unescape(const std::string& s) {
 }
 
 std::vector<Expected> load_reference() {
-  std::ifstream in(TEST_DATA_DIR "/converter/english_catalogue.tsv", std::ios::binary);
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/converter/english_catalogue.tsv", std::ios::binary);
   EXPECT_TRUE(in.good());
   std::vector<Expected> rows;
   std::string line;

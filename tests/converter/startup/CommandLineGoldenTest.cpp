@@ -12,6 +12,7 @@
 
 #include "CliTestSupport.h"
 #include "PlatformTestSupport.h"
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "Unicode/String.h"
 #include "converter/startup/MessagePipes.h"
 #include "converter/startup/TomeforgeErrorHandler.h"
+#include "support/TestPaths.h"
 
 using namespace handler_test;
 
@@ -357,7 +358,7 @@ void golden_run() {
 
 TEST(MessagePipesGolden, FourWorkersMatchTheGoldenOutput) {
   ASSERT_EQ(f_get_error_handler(), nullptr);
-  std::ifstream in(TEST_DATA_DIR "/converter/pipes_golden.txt", std::ios::binary);
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/converter/pipes_golden.txt", std::ios::binary);
   ASSERT_TRUE(in) << "missing golden file";
   const std::string golden((std::istreambuf_iterator<char>(in)), {});
   testing::internal::CaptureStdout();
