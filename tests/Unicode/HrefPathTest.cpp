@@ -35,12 +35,12 @@ const DecodeCase kUtf8Cases[] = {
     {"caf%C3%A9.xhtml", "caf\xC3\xA9.xhtml"},
     {"caf\xC3\xA9%20x", "caf\xC3\xA9 x"},  // raw non-ASCII kept
     {"%F0%9F%98%80", "\xF0\x9F\x98\x80"},  // 4-byte form
-    {"100%", "100%"},                        // no digits after the "%"
+    {"100%", "100%"},                      // no digits after the "%"
     {"a%4", "a%4"},
     {"a%zz%4g", "a%zz%4g"},
     {"%%41", "%A"},
     {"", ""},
-    {"%00", nullptr},              // a zero byte would cut the path short
+    {"%00", nullptr},  // a zero byte would cut the path short
     {"a%00.html", nullptr},
     {"%C0%AF", nullptr},           // overlong "/"
     {"%C0%AE%C0%AE%2F", nullptr},  // overlong ".."
