@@ -14,8 +14,7 @@ class TreeStore;
 // TavoGen::add_guide_item: its title, its href made absolute against
 // nav_path (base_directory: the book's folder) and its type ("bodymatter"
 // becomes "text"), in code_page. False when the number names no landmark.
-// (An older form names the landmark by node and passes no base directory;
-// this is the one form.)
+// (The landmark is named by its number in the tree.)
 bool f_landmark_to_guide_item(uint32_t landmark, TreeStore<NavItem>& landmarks,
                               const String& nav_path, const String& base_directory,
                               int32_t code_page, String& title, String& href, String& type);

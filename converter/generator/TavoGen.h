@@ -77,8 +77,7 @@ class TavoGen : public Error {
   // the book's language id; code_page 65001 or 1252; image_size_limit_kb
   // (0: none); position_map: write the position map (version-7 build only);
   // build_info: write the build information (version 7 on a build thread);
-  // threaded: run by a build thread. 0, 1 or 2. (An older argument set
-  // is also quoted; this is the one.)
+  // threaded: run by a build thread. 0, 1 or 2.
   int32_t generate(const String& output_path, HeaderCollection* header, MediaCollection* media,
                    PageMapBuilder* page_map, SourceAdder* sources, int32_t compression,
                    int32_t document_type, uint16_t language, int32_t code_page,

@@ -43,8 +43,7 @@ class PositionMap : public Error {
   void add_version7_node(XmlParser& parser, uint32_t node, const Position& position,
                          const String& source_path);
   // A binding point for a node the version-8 fragmentors write, at its
-  // assembled position. (An older form also takes the
-  // file path; the map does not need it.)
+  // assembled position (no file path is kept for version-8 nodes).
   void add_version8_node(XmlParser& parser, uint32_t node, const Position& position);
   // Lengths of the two texts; the last call wins.
   void set_version7_length(uint32_t length);

@@ -54,8 +54,6 @@ class LinkResolver : public Error {
   // Version 7: each bound link's anchor position as ten decimal digits at
   // the link's position (plus base_offset, the main stream's offset in the
   // text file, unless the link is absolute); unbound links are reported.
-  // (An older form also took the slave streams; the text and the base
-  // offset are all it takes.)
   void write_filepos_links(RawFile& text, uint32_t base_offset);
   // Version 8: fragment and offset references of the hyperlinks.
   void write_link_uris(RawFile& text);
