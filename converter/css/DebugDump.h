@@ -6,7 +6,8 @@
 // command line, or a builder when the command line has not) and kept until
 // the process ends.
 //
-// This build records the settings only; it writes no dump file.
+// This build records the settings only; write is declared for its callers
+// and comes with the dump files.
 //
 // Thread safety: made and opened on the main thread before the build
 // starts; f_ensure_debug_dump may be called from any thread.
@@ -28,6 +29,12 @@ class DebugDump {
   // When enabled, keeps a copy of base_path and sets the index to 1; when
   // not, changes nothing else.
   void open(const String& base_path, bool enabled, bool html_cleaner);
+
+  // Appends a section holding text to dump file kind (0 version-7 styles,
+  // 1 version-8 styles, 2 cleaned HTML; sections of kind 2 are numbered by
+  // the index) when dumping is on; nothing otherwise or for another kind.
+  // Sections of concurrent writers never interleave.
+  int32_t write(const String& text, const String& source_path, int32_t kind);
 
   bool is_enabled() const { return enabled_; }
   bool uses_html_cleaner() const { return html_cleaner_; }

@@ -3,7 +3,8 @@
 // input's kind, the folder the sources come from).
 //
 // This build records the settings only; no source is packed and no source
-// is scanned, so has_index_markup is always false.
+// is scanned, so has_index_markup is always false. The packing operations
+// are declared for their callers and come with the packer.
 //
 // Ownership: made and destroyed by the command line around the build; the
 // options record points to it without owning it.
@@ -14,6 +15,8 @@
 #include <cstdint>
 
 #include "Unicode/String.h"
+
+class PalmRecord;
 
 class SourceAdder {
  public:
@@ -36,6 +39,21 @@ class SourceAdder {
 
   // True when a scanned source holds dictionary index markup.
   bool has_index_markup() const { return false; }
+
+  // Collects the file (a package document or an HTML file) and everything
+  // it references; true at once when packing is off, false when the packer
+  // failed.
+  bool add_sources(const String& path);
+  // Tells the packer a media item the media collection registered.
+  void add_media_info(const String& path, int32_t item, int32_t kind, const String& mime_type);
+  // Builds the sources archive; true at once when packing is off, false
+  // when the packer failed.
+  bool build_archive();
+  // Writes the 16 bytes of the "SRCS" record header at offset 0 of record
+  // (the caller copies the archive behind them). True, writing nothing,
+  // when packing is off or failed; false, marking the packer failed, for
+  // a null record.
+  bool write_record_header(PalmRecord* record);
 
   // When not empty, the sources are packed from this folder (the input
   // itself when it is a folder).

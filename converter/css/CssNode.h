@@ -1,0 +1,27 @@
+// One entry of the CSS parse cache: a style-sheet file already parsed in
+// this build, with the rules it brought (its imports' included, in parse
+// order) and its class names with their order numbers.
+//
+// The cache (BinTree<CssNode>) is owned by whoever passed it to the
+// engines; the engines read and fill it only under the process-wide CSS
+// lock (gCssCacheLock).
+#pragma once
+
+#include <map>
+
+#include "Foundation/CombStorage.h"
+#include "Unicode/String.h"
+#include "converter/css/CSSRule.h"
+
+struct CssNode {
+  String path;
+  CombStorage<CSSRule> rules;
+  std::map<String, int> classes;
+
+  CssNode() = default;
+  CssNode(const CssNode& other);
+  CssNode& operator=(const CssNode& other);
+
+  // Order of the cache: by path.
+  int compare(const CssNode& other) const;
+};

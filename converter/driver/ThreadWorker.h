@@ -1,0 +1,21 @@
+// The base of the converter's worker functors: a worker is filled by its
+// creator with plain values and pointers to state the creator owns, then
+// copied into a thread, which calls run.
+//
+// A worker reports through its own Error state (binding its thread to a
+// message pipe). Results travel back through the creator's flags and
+// slots; no exception leaves run. The creator keeps everything a worker
+// points to alive until it has joined the thread.
+#pragma once
+
+#include "Foundation/Error.h"
+
+class ThreadWorker : public Error {
+ public:
+  ThreadWorker() = default;
+
+  // Slot 0: the body of the worker's thread.
+  virtual void run() = 0;
+  // What the thread calls.
+  void operator()() { run(); }
+};

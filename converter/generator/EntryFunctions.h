@@ -1,0 +1,27 @@
+// Small functions of the generator that the driver and the pipeline call
+// (the command line's entry points are in GeneratorEntryPoints.h).
+#pragma once
+
+#include <cstdint>
+
+#include "Unicode/String.h"
+
+class MediaCollection;
+class OPFParser;
+
+// How a source file enters the text stream, by its extension (ASCII case
+// ignored): 0 for html, htm, xml and xhtml (parsed as markup), 2 for asp
+// (a server page run into a slave stream), 1 otherwise (copied as it is).
+int32_t f_get_source_kind(const String& path);
+
+// Removes an image-only cover page from the spine (or moves it to the end),
+// records it as the media collection's removed cover page and reports
+// information 1052. cover_page may be empty; image_page_test asks for the
+// image-only test (not for fixed-layout books); cleaner chooses the
+// converter's own loader (set) or HTML Tidy for that test.
+void f_suppress_cover_html(const String& cover_page, OPFParser& package, MediaCollection& media,
+                           bool image_page_test, const String& start_page, uint8_t cleaner);
+
+// Fills out with length random characters of 0-9, A-Z and a-z in
+// code_page; false when the length did not come out right.
+bool f_make_random_id(String& out, int32_t code_page, uint32_t length);

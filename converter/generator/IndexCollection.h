@@ -1,0 +1,93 @@
+// The indexes of one build: named indexes (dictionary tables and the
+// built-in "$NCX", "$FRAG", "$SKEL", "$LOCATION_MAP" and "$GUIDE"), key
+// indexes, the naming, external-anchor, forms and anchors indexes, the
+// inflection rules, the ext-subentry solver and the position infos that tie
+// text ranges to entries. IndexCollection::write_indexes writes them all.
+//
+// Tag codes: the low byte is the tag number, the second byte the number of
+// values per group (257 = tag 1 with one value); -1 means no tag.
+//
+// Failure: numbers are -1 on failure; messages are raised on the
+// collection's own Error state unless an operation returns a code for the
+// caller to raise.
+// Ownership: the collection owns its indexes (the generator owns the
+// collection and replaces it through TavoGen::reset_indexes).
+// Thread safety: one build's thread.
+#pragma once
+
+#include <cstdint>
+
+#include "Foundation/Error.h"
+#include "Unicode/String.h"
+
+class ExtSubentrySolver;
+class MemBuildIndex;
+class StrBinTree;
+
+// A text range tied to an index entry, resolved when the indexes are
+// written. owner: an index number (0 and up), -2 the anchors index, -3 the
+// "$NCX" index; the index writer replaces it by the index's record number.
+struct SIndexPosInfo {
+  int32_t start = 0;
+  int32_t length = 0;
+  int32_t owner = -1;
+  int32_t entry = -1;
+};
+
+class IndexCollection : public Error {
+ public:
+  // Empty lists; the member indexes are made for the code page; language
+  // is given to every named and key index.
+  IndexCollection(uint32_t code_page, uint16_t language);
+  ~IndexCollection() override;
+  IndexCollection(const IndexCollection&) = delete;
+  IndexCollection& operator=(const IndexCollection&) = delete;
+
+  // ---- Numbering -------------------------------------------------------------------
+  // The named index of that name (bytes in the collection's code page),
+  // made on first use; -1 on failure.
+  int32_t get_index(const uint8_t* name, uint32_t length);
+  // The key index of that name, made on first use, and in tag the code its
+  // entries use to point back into index `index`; -1 on failure.
+  int32_t get_key_index(const uint8_t* name, uint32_t length, int32_t index, uint32_t& tag);
+  // The code under which entries of index a refer to key index b, assigned
+  // once (tags 53 to 68; error 23001 and -1 beyond).
+  uint32_t get_foreign_key_tag(int32_t a, int32_t b);
+  // Finds or adds a named column (property) of index `index`: kind 0 text
+  // (and NCX meta), 1 subentry, 3 and 4 ext-subentries, 5 media (NCX meta
+  // images). tag and property receive its code and number. 0, or the code
+  // to raise: 21012, 22006 (other kind), 23002 or 23003 (too many tags).
+  int32_t get_column_tag(const uint8_t* name, uint32_t length, int32_t index, int32_t kind,
+                         uint32_t& tag, int32_t& property);
+  // The built-in indexes, each made on first use.
+  int32_t get_ncx_index();
+  int32_t get_fragment_index();
+  int32_t get_skeleton_index();
+  int32_t get_location_map_index();
+  int32_t get_guide_index();
+  // The builder of named index n; null when there is none.
+  MemBuildIndex* get_named_index(int32_t n);
+  // The forms index (version-7 forms).
+  MemBuildIndex& get_forms_index();
+
+  // ---- Sub-entries, keys and positions ---------------------------------------------------
+  // The ext-subentry name number (existing or new); -1 on failure.
+  int32_t add_ext_subentry_name(const uint8_t* name, uint32_t length);
+  ExtSubentrySolver& get_ext_subentry_solver();
+  // Adds the trimmed, lower-cased words of a comma-separated list to words
+  // (the excluded or the compound key words).
+  void add_exclude_keys(const String& list, StrBinTree& words);
+  StrBinTree& get_excluded_key_words();
+  StrBinTree& get_compound_key_words();
+  // Keeps a text range (a zero length is ignored and succeeds); true on
+  // failure. (Some callers list the four values one by one.)
+  bool add_position_info(const SIndexPosInfo& info);
+
+  // ---- Queries ------------------------------------------------------------------------
+  uint32_t get_code_page() const;
+  // Code page 65001 or 65002 with at least one named or key index.
+  bool has_unicode_indexes() const;
+  // The first non-zero warning code of the indexes and the collection; 0
+  // when none.
+  int32_t first_warning();
+};

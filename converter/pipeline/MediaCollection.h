@@ -1,0 +1,151 @@
+// The media of one conversion: images, audio, video, fonts and text
+// resources that the content refers to, numbered in the order they are
+// added, one media record each (built-in placeholders for missing files).
+//
+// One collection serves both container versions; every operation but the
+// constructor and the destructor takes the process-wide media-collection
+// lock (gMediaCollectionLock), so both parse threads and both build threads
+// may call it at once. Fields that the driver writes before the workers
+// start, and the data-URI tree, are used under that lock too.
+//
+// Messages go to the message target (a generator of the build).
+// Ownership: made and destroyed by the build driver; it deletes the
+// registered temporary files when destroyed. It keeps, not owns, the source
+// packer and the message target.
+#pragma once
+
+#include <cstdint>
+
+#include "Foundation/BinTree.h"
+#include "Foundation/CombStorage.h"
+#include "Foundation/Error.h"
+#include "Unicode/String.h"
+#include "converter/pipeline/DataUriHashNode.h"
+
+class MediaTag;
+class RawFile;
+class SourceAdder;
+class TavoAssembler;
+class TavoGen;
+
+// Media kinds of items: 33 unsupported or missing, 34 image, 35 audio,
+// 36 video, 200 font, 231 text resource; after an image was written its
+// kind holds the embedded-object type (37 GIF, 38 JPEG, 39 BMP, 51 PNG).
+inline constexpr int32_t kMediaUnsupported = 33;
+inline constexpr int32_t kMediaImage = 34;
+inline constexpr int32_t kMediaAudio = 35;
+inline constexpr int32_t kMediaVideo = 36;
+inline constexpr int32_t kMediaFont = 200;
+inline constexpr int32_t kMediaTextResource = 231;
+
+// The five words of an item's media entry: kind; a word starting at 0; the
+// media record number; that number plus 1; the emitted flag.
+struct SEmbeddedObjectDesc {
+  uint32_t kind = 0;
+  uint32_t reserved = 0;
+  uint32_t record = 0;
+  uint32_t record_plus_one = 0;
+  uint32_t emitted = 0;
+};
+
+// One media item.
+struct SMediaReference {
+  String path;
+  // Its index in the item list; set when the item is emitted.
+  uint32_t item = 0;
+  // Images needing conversion become JPEG when set, GIF when clear.
+  bool jpeg = true;
+  // Scale the image to fit these (0: no bound).
+  uint32_t width = 0;
+  uint32_t height = 0;
+  // The file is missing or unsupported: the record is a built-in
+  // placeholder of placeholder_kind ('!' 33 image, '#' 35 audio, '$' 36
+  // video).
+  bool placeholder = false;
+  String mime_type;
+  int32_t placeholder_kind = kMediaUnsupported;
+  SEmbeddedObjectDesc desc;
+  // Kind 231: the text of the resource record.
+  String resource_text;
+  // Passed to the image conversion: keep transparency as GIF, keep small
+  // PNG images.
+  bool keep_transparent_gif = false;
+  bool keep_small_png = false;
+  // 3 when made; the font writer sets 2 for a written font, 1 for a font
+  // with CFF outlines.
+  int32_t font_status = 3;
+};
+
+class MediaCollection : public Error {
+ public:
+  // message_target receives the collection's messages; jpeg is the default
+  // of new items (the options' image flag); sources may be null; while
+  // enabled is false, resolve_media_tag and add_audio_video do nothing and
+  // succeed; the two conversion flags are the defaults of new items.
+  MediaCollection(Error* message_target, bool jpeg, SourceAdder* sources, bool enabled,
+                  bool keep_transparent_gif, bool keep_small_png);
+  // Deletes every registered temporary file, then frees everything.
+  ~MediaCollection() override;
+  MediaCollection(const MediaCollection&) = delete;
+  MediaCollection& operator=(const MediaCollection&) = delete;
+
+  // Finds the item of the path (ASCII case ignored) with a compatible kind,
+  // the same JPEG flag and, when a bound is given, the same bounds, or adds
+  // one; record receives its record number. With placeholder_kind 33 a
+  // missing path gives warning 14009 and a missing file 14010 (the item
+  // becomes a placeholder); error 21005 beyond 99998 items (false).
+  bool add_media(const String& path, const String& mime_type, int32_t& record,
+                 const String& resource_text, bool warn, bool jpeg, uint32_t width, uint32_t height,
+                 int32_t requested_kind, int32_t placeholder_kind);
+  // Adds the file that the tag names (placeholder_kind 33: it must be named
+  // and exist; 35 and 36: the audio and video placeholders), stores the
+  // item in the tag and, with record set, keeps the tag's position for
+  // write_recindexes. An audio or video tag with an id also becomes an
+  // anchor of the generator. False when refused.
+  bool resolve_media_tag(TavoGen* generator, MediaTag& tag, const String& current_file,
+                         int32_t placeholder_kind, bool record);
+  // The cover and its thumbnail item numbers and whether the cover is a
+  // made-up one (warnings 14016-14019); false when no cover is known.
+  bool add_cover(int32_t& cover, int32_t& thumbnail, bool& fake);
+  // An audio or video file named in the package; warning 14010 when it is
+  // missing.
+  bool add_audio_video(const String& path, const String& mime_type, bool jpeg);
+  // A copy of item n.
+  SMediaReference get_item(uint32_t n);
+  uint32_t get_item_count();
+  // A file to delete when the collection is destroyed (empty paths are
+  // ignored).
+  void add_temp_file(const String& path);
+  // Version 7: the item number + 1 as five digits at every recorded tag
+  // (plus base_offset unless absolute); then the file is positioned at
+  // return_offset.
+  void write_recindexes(RawFile& text, uint32_t return_offset, uint32_t base_offset);
+  // Hands item n to the assembler (its record unless flag_a and flag_b are
+  // both set), appends its five words to the assembler's media entries and
+  // sets header flag 0x100 for audio, 0x200 for video.
+  void emit_media(TavoAssembler& assembler, uint32_t n, int32_t image_size_limit_kb, bool emitted,
+                  bool flag_a, bool flag_b);
+  // True when some item's font status equals status.
+  bool has_status(int32_t status);
+  // True when some item's font status is 2 or less. (Also known as
+  // has_status_above_2.)
+  bool has_status_at_most_2();
+  // 38, the embedded-object type of JPEG images.
+  int32_t get_default_image_type() { return 38; }
+
+  // Written by the driver before the workers start.
+  // The cover image from the package's metadata.
+  String cover_path;
+  // The book is a fixed-layout book, and its image settings for that.
+  uint8_t fixed_layout = 0;
+  uint8_t fixed_layout_media = 0;
+  // The book's folder: media paths outside it are refused (warning 14211).
+  String book_folder;
+  // Set by cover-page suppression: the page removed from the spine.
+  String removed_cover_page;
+  // The book is in Japanese.
+  bool japanese_book = false;
+
+  // One file per data URI (see DataUriHashNode); use under the lock.
+  BinTree<DataUriHashNode> data_uri_tree;
+};
