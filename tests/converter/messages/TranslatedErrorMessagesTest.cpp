@@ -488,24 +488,28 @@ TEST_F(TranslatedCatalogueTest, FinalStatisticsLabels) {
 
 // Texts a language keeps in English, and the tables it shares with English.
 TEST_F(TranslatedCatalogueTest, TextsLeftInEnglish) {
-  const struct {
-    LanguageIndex language;
-    std::vector<std::string> records;
-  } kCases[] = {
+  const std::map<LanguageIndex, std::set<std::string>> kLeft = {
       {kLanguageGerman, {"E20005"}},
       {kLanguageFrench, {"E20005"}},
       {kLanguagePortuguese, {"E15011"}},
       {kLanguageJapanese,
        {"E21028", "E21029", "E36002", "E36003", "E36004", "W14225", "W24004", "W24005", "W32002",
         "I9027"}},
+      {kLanguageJapaneseAlt,
+       {"E21028", "E21029", "E36002", "E36003", "E36004", "W14225", "W24004", "W24005", "W32002",
+        "I9027"}},
   };
-  for (const auto& c : kCases) {
-    auto catalogue = make(c.language);
-    for (const std::string& key : c.records) {
-      const int32_t code = std::stoi(key.substr(1));
-      EXPECT_EQ(text_of(*catalogue, key[0], code), text_of(*english_, key[0], code))
-          << locale_code(c.language) << " " << key;
-    }
+  for (LanguageIndex language : kTranslated) {
+    auto c = make(language);
+    std::set<std::string> same;
+    for_each_record(*c, *english_,
+                    [&](char kind, int32_t code, const MessageRecord& r, const MessageRecord& e) {
+                      if (std::strcmp(e.text, " ") != 0 && std::strcmp(r.text, e.text) == 0)
+                        same.insert(kind + std::to_string(code));
+                    });
+    auto left = kLeft.find(language);
+    EXPECT_EQ(same, left == kLeft.end() ? std::set<std::string>{} : left->second)
+        << locale_code(language);
   }
   // Three Japanese messages are English without their leading blank.
   auto japanese = make(kLanguageJapanese);
