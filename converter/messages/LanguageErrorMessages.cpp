@@ -3,7 +3,7 @@
 #include <cassert>
 #include <new>
 
-#include "messages/EnglishErrorMessages.h"
+#include "messages/TranslatedErrorMessages.h"
 
 namespace {
 
@@ -101,10 +101,28 @@ void LanguageErrorMessages::install(const CatalogueTexts& texts) {
 
 namespace {
 
-// Constructs the catalogue class of a language index, not yet loaded.
-// Languages whose texts are not built yet are served in English.
+// Constructs the catalogue class of a language index, not yet loaded. The
+// alternative codes "cn" and "jp" share the Chinese and Japanese classes.
 LanguageErrorMessages* new_catalogue(LanguageIndex language) {
   switch (language) {
+    case kLanguageGerman:
+      return new (std::nothrow) GermanErrorMessages();
+    case kLanguageFrench:
+      return new (std::nothrow) FrenchErrorMessages();
+    case kLanguageItalian:
+      return new (std::nothrow) ItalianErrorMessages();
+    case kLanguageSpanish:
+      return new (std::nothrow) SpanishErrorMessages();
+    case kLanguageChinese:
+    case kLanguageChineseAlt:
+      return new (std::nothrow) ChineseErrorMessages();
+    case kLanguageJapanese:
+    case kLanguageJapaneseAlt:
+      return new (std::nothrow) JapaneseErrorMessages();
+    case kLanguagePortuguese:
+      return new (std::nothrow) PortugueseErrorMessages();
+    case kLanguageRussian:
+      return new (std::nothrow) RussianErrorMessages();
     case kLanguageEnglish:
     default:
       return new (std::nothrow) EnglishErrorMessages();

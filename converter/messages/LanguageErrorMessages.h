@@ -186,8 +186,8 @@ class LanguageErrorMessages {
   std::array<const char*, kUsageSlots> usage_lines_{};
 };
 
-// Makes and loads the catalogue of a language index. Languages whose texts
-// are not built yet get the English catalogue. Returns null for an index
+// Makes and loads the catalogue of a language index (6 makes the Chinese
+// catalogue, as 5 does; 8 the Japanese one, as 7 does). Returns null for an index
 // outside 0-10 or when memory runs out. The caller owns the result.
 // (A catalogue is large, about 700 KB: keep it on the heap.)
 std::unique_ptr<LanguageErrorMessages> create_catalogue(LanguageIndex language);

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "CatalogueTestSupport.h"
 #include "messages/EnglishErrorMessages.h"
 #include "support/TestPaths.h"
 
 namespace {
+
+using catalogue_test::Catalogue;
+using catalogue_test::unescape;
 
 // One row of the reference table: kind, index, category ("-" for text
 // slots, "set" for lines whose wording the build chooses), text.
@@ -21,20 +25,6 @@ struct Expected {
   std::string category;
   std::string text;
 };
-
-// The reference table keeps the document's escapes.
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
-      out += s[i];
-      continue;
-    }
-    const char c = s[++i];
-    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-  }
-  return out;
-}
 
 std::vector<Expected> load_reference() {
   std::ifstream in(std::string(TEST_DATA_DIR) + "/converter/english_catalogue.tsv", std::ios::binary);
@@ -52,33 +42,9 @@ std::vector<Expected> load_reference() {
   return rows;
 }
 
-using Catalogue = LanguageErrorMessages;
-using RecordLookup = const MessageRecord* (Catalogue::*)(int32_t) const;
-using TextLookup = const char* (Catalogue::*)(int32_t) const;
-
-struct RecordTable {
-  RecordLookup lookup;
-  int32_t slots;
-};
-struct TextTable {
-  TextLookup lookup;
-  int32_t slots;
-};
-
-const std::map<std::string, RecordTable> kRecordTables = {
-    {"error", {&Catalogue::error_record, Catalogue::kErrorSlots}},
-    {"warning", {&Catalogue::warning_record, Catalogue::kWarningSlots}},
-    {"info", {&Catalogue::info_record, Catalogue::kInfoSlots}},
-};
-const std::map<std::string, TextTable> kTextTables = {
-    {"error_prefix", {&Catalogue::error_prefix, Catalogue::kErrorPrefixSlots}},
-    {"warning_prefix", {&Catalogue::warning_prefix, Catalogue::kWarningPrefixSlots}},
-    {"info_prefix", {&Catalogue::info_prefix, Catalogue::kInfoPrefixSlots}},
-    {"fragment", {&Catalogue::fragment, Catalogue::kFragmentSlots}},
-    {"release_notes", {&Catalogue::release_notes_line, Catalogue::kReleaseNotesSlots}},
-    {"banner", {&Catalogue::banner_line, Catalogue::kBannerSlots}},
-    {"usage", {&Catalogue::usage_line, Catalogue::kUsageSlots}},
-};
+const std::map<std::string, catalogue_test::RecordTable>& kRecordTables =
+    catalogue_test::record_tables();
+const std::map<std::string, catalogue_test::TextTable>& kTextTables = catalogue_test::text_tables();
 
 class EnglishCatalogueTest : public ::testing::Test {
  protected:

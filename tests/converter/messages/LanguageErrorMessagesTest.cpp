@@ -111,8 +111,8 @@ TEST(LanguageErrorMessagesTest, LocaleCodes) {
   EXPECT_EQ(locale_code(kLanguageCount), nullptr);
 }
 
-// Until a language's texts exist its catalogue speaks English; indices
-// outside 0-10 have no catalogue.
+// Every language index has a loaded catalogue with the English slots;
+// indices outside 0-10 have none.
 TEST(LanguageErrorMessagesTest, FactoryByLanguageIndex) {
   for (LanguageIndex i = 0; i < kLanguageCount; ++i) {
     auto catalogue = create_catalogue(i);

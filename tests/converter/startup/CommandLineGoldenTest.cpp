@@ -37,6 +37,14 @@ const std::vector<CliCase>& cases() {
       {"no_arguments", {}, {}, 0, "", ""},
       {"locale_fr_package", {"-locale", "fr", "x.opf"}, {"x.opf"}, 2, "opf", "x.tavo"},
       {"locale_alone", {"-LOCALE", "EN"}, {}, 0, "", ""},
+      {"locale_ru_alone", {"-locale", "ru"}, {}, 0, "", ""},
+      {"locale_de_epub",
+       {"-locale", "de", "-c0", "book.epub"},
+       {"book.epub"},
+       2,
+       "epub",
+       "book.tavo"},
+      {"locale_de_missing", {"-locale", "de", "missing.epub"}, {}, 2, "", ""},
       {"locale_unknown", {"-locale", "xx", "book.epub"}, {"book.epub"}, 2, "", ""},
       {"locale_without_value", {"book.epub", "-locale"}, {"book.epub"}, 2, "", ""},
       {"locale_twice",
@@ -160,6 +168,32 @@ TEST(CommandLineGolden, InputReachesItsBuilderWithTheOutputPath) {
     const std::string output = c.output[0] != '\0' ? folder + "/" + c.output : "";
     EXPECT_EQ(run.call.output_path, output);
     expect_sources_kept(folder, c.files);
+  }
+}
+
+// The alternative codes "cn" and "jp" print what "zh" and "ja" print.
+TEST(CommandLineGolden, AlternativeLocaleCodesPrintTheSameTexts) {
+  const struct {
+    const char* code;
+    const char* alternative;
+    const char* usage;  // the start of the first usage line
+  } kCases[] = {
+      {"zh", "cn", "使用规则 : tomeforge ["},
+      {"ja", "jp", "使用量: tomeforge ["},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.code);
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string folder = real_path(scratch.path());
+    const cli_test::ProgramRun main =
+        cli_test::run_program(TOMEFORGE_PROGRAM, folder, {"-locale", c.code});
+    const cli_test::ProgramRun alternative =
+        cli_test::run_program(TOMEFORGE_PROGRAM, folder, {"-locale", c.alternative});
+    EXPECT_EQ(main.exit_code, 0);
+    EXPECT_EQ(alternative.exit_code, 0);
+    EXPECT_EQ(main.out, alternative.out);
+    EXPECT_NE(main.out.find(c.usage), std::string::npos);
   }
 }
 

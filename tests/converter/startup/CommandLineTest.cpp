@@ -255,7 +255,8 @@ TEST_F(CommandLineRun, LocaleAloneShowsTheUsageAndBuildsNothing) {
   const auto run = run_in_process(dir_, {"-locale", "de"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.call.builder, "");
-  EXPECT_NE(run.printed.find("Usage : tomeforge"), std::string::npos);
+  EXPECT_NE(run.printed.find("Nutzung : tomeforge"), std::string::npos);
+  EXPECT_EQ(run.printed.find("Usage : tomeforge"), std::string::npos);
 }
 
 TEST_F(CommandLineRun, ErrorsStopBeforeAnyBuilder) {
