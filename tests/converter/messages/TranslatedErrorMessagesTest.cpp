@@ -14,6 +14,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "messages/TranslatedErrorMessages.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -217,7 +218,8 @@ struct Quoted {
 };
 
 std::vector<Quoted> load_quoted() {
-  std::ifstream in(TEST_DATA_DIR "/converter/translated_catalogues.tsv", std::ios::binary);
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/converter/translated_catalogues.tsv",
+                   std::ios::binary);
   EXPECT_TRUE(in.good());
   std::vector<Quoted> rows;
   std::string line;
