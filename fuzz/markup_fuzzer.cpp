@@ -4,7 +4,10 @@
 // repairing the tree. Any crash, leak, hang or sanitizer report is a fault.
 //
 // Run with a memory cap, e.g.
-//   markup_fuzzer -malloc_limit_mb=256 -rss_limit_mb=1024 -timeout=10 fuzz/corpus/markup
+//   markup_fuzzer -malloc_limit_mb=256 -rss_limit_mb=1024 -timeout=10 -max_len=4096
+//     fuzz/corpus/markup
+// Inputs of 4 KiB keep it at a few hundred executions a second; the scaling
+// of very large documents is covered by benchmarks/HostileMarkupBench.
 #include <cstdint>
 
 #include "Foundation/BuiltinDtds.h"

@@ -9,8 +9,12 @@
 
 bool CombTable::setup_comb(uint32_t n) {
   if (table_size_ >= n) return true;
-  const uint64_t slots = std::max<uint64_t>(static_cast<uint64_t>(n) + 4, 8);
-  if (slots > UINT32_MAX) return false;
+  // At least doubling: a comb that grows one tooth at a time replaces its
+  // table a logarithmic number of times, so appends stay amortised constant.
+  uint64_t slots = std::max<uint64_t>(static_cast<uint64_t>(n) + 4, 8);
+  slots = std::max<uint64_t>(slots, 2 * static_cast<uint64_t>(table_size_));
+  // The table size is 32-bit; n itself always fits.
+  slots = std::min<uint64_t>(slots, UINT32_MAX);
   void** table = static_cast<void**>(f_alloc(slots * sizeof(void*)));
   if (!table) return false;
   for (uint32_t k = 0; k < table_size_; ++k) table[k] = table_[k];

@@ -36,8 +36,9 @@ class CombTable {
   CombTable& operator=(const CombTable&) = delete;
 
   // Makes the tooth table at least n slots long: a shorter table is replaced
-  // by one of max(n + 4, 8) slots (old slots kept, new ones null). The table
-  // never shrinks. False when out of memory (the old table stays).
+  // by one of max(n + 4, 8, twice the old size) slots (old slots kept, new
+  // ones null; at most 2^32 - 1). The table never shrinks. False when out of
+  // memory (the old table stays).
   bool setup_comb(uint32_t n);
 
   // Shift of the tooth size suited to n elements, as allocate_optimal of

@@ -16,10 +16,6 @@ constexpr uint32_t kgMd5Sines[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-// Left rotations of each round, four per round.
-constexpr unsigned kgMd5Shifts[4][4] = {
-    {7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
 inline uint32_t rotate_left(uint32_t x, unsigned n) {
   return (x << n) | (x >> (32 - n));
 }
@@ -48,42 +44,97 @@ void Md5::reset() {
 // One 64-byte block, read as 16 little-endian 32-bit words:
 //   offset  size  type    meaning
 //   4*i     4     u32 LE  word X[i], i = 0..15
+// The four rounds of sixteen steps are written out, each step with its word
+// index, sine constant and rotation (RFC 1321, 3.4).
+#define MD5_STEP(F, a, b, c, d, k, i, s) \
+  a += F(b, c, d) + x[k] + kgMd5Sines[i]; \
+  a = rotate_left(a, s) + b
+
 void Md5::transform(const uint8_t block[64]) {
   uint32_t x[16];
   for (int i = 0; i < 16; ++i) x[i] = load_le32(block + 4 * i);
   uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  for (unsigned i = 0; i < 64; ++i) {
-    uint32_t f;
-    unsigned k;
-    switch (i / 16) {
-      case 0:
-        f = (b & c) | (~b & d);
-        k = i;
-        break;
-      case 1:
-        f = (d & b) | (~d & c);
-        k = (5 * i + 1) % 16;
-        break;
-      case 2:
-        f = b ^ c ^ d;
-        k = (3 * i + 5) % 16;
-        break;
-      default:
-        f = c ^ (b | ~d);
-        k = (7 * i) % 16;
-        break;
-    }
-    uint32_t sum = a + f + kgMd5Sines[i] + x[k];
-    a = d;
-    d = c;
-    c = b;
-    b = b + rotate_left(sum, kgMd5Shifts[i / 16][i % 4]);
-  }
+#define F1(x, y, z) (z ^ (x & (y ^ z)))
+#define F2(x, y, z) F1(z, x, y)
+#define F3(x, y, z) (x ^ y ^ z)
+#define F4(x, y, z) (y ^ (x | ~z))
+  MD5_STEP(F1, a, b, c, d, 0, 0, 7);
+  MD5_STEP(F1, d, a, b, c, 1, 1, 12);
+  MD5_STEP(F1, c, d, a, b, 2, 2, 17);
+  MD5_STEP(F1, b, c, d, a, 3, 3, 22);
+  MD5_STEP(F1, a, b, c, d, 4, 4, 7);
+  MD5_STEP(F1, d, a, b, c, 5, 5, 12);
+  MD5_STEP(F1, c, d, a, b, 6, 6, 17);
+  MD5_STEP(F1, b, c, d, a, 7, 7, 22);
+  MD5_STEP(F1, a, b, c, d, 8, 8, 7);
+  MD5_STEP(F1, d, a, b, c, 9, 9, 12);
+  MD5_STEP(F1, c, d, a, b, 10, 10, 17);
+  MD5_STEP(F1, b, c, d, a, 11, 11, 22);
+  MD5_STEP(F1, a, b, c, d, 12, 12, 7);
+  MD5_STEP(F1, d, a, b, c, 13, 13, 12);
+  MD5_STEP(F1, c, d, a, b, 14, 14, 17);
+  MD5_STEP(F1, b, c, d, a, 15, 15, 22);
+
+  MD5_STEP(F2, a, b, c, d, 1, 16, 5);
+  MD5_STEP(F2, d, a, b, c, 6, 17, 9);
+  MD5_STEP(F2, c, d, a, b, 11, 18, 14);
+  MD5_STEP(F2, b, c, d, a, 0, 19, 20);
+  MD5_STEP(F2, a, b, c, d, 5, 20, 5);
+  MD5_STEP(F2, d, a, b, c, 10, 21, 9);
+  MD5_STEP(F2, c, d, a, b, 15, 22, 14);
+  MD5_STEP(F2, b, c, d, a, 4, 23, 20);
+  MD5_STEP(F2, a, b, c, d, 9, 24, 5);
+  MD5_STEP(F2, d, a, b, c, 14, 25, 9);
+  MD5_STEP(F2, c, d, a, b, 3, 26, 14);
+  MD5_STEP(F2, b, c, d, a, 8, 27, 20);
+  MD5_STEP(F2, a, b, c, d, 13, 28, 5);
+  MD5_STEP(F2, d, a, b, c, 2, 29, 9);
+  MD5_STEP(F2, c, d, a, b, 7, 30, 14);
+  MD5_STEP(F2, b, c, d, a, 12, 31, 20);
+
+  MD5_STEP(F3, a, b, c, d, 5, 32, 4);
+  MD5_STEP(F3, d, a, b, c, 8, 33, 11);
+  MD5_STEP(F3, c, d, a, b, 11, 34, 16);
+  MD5_STEP(F3, b, c, d, a, 14, 35, 23);
+  MD5_STEP(F3, a, b, c, d, 1, 36, 4);
+  MD5_STEP(F3, d, a, b, c, 4, 37, 11);
+  MD5_STEP(F3, c, d, a, b, 7, 38, 16);
+  MD5_STEP(F3, b, c, d, a, 10, 39, 23);
+  MD5_STEP(F3, a, b, c, d, 13, 40, 4);
+  MD5_STEP(F3, d, a, b, c, 0, 41, 11);
+  MD5_STEP(F3, c, d, a, b, 3, 42, 16);
+  MD5_STEP(F3, b, c, d, a, 6, 43, 23);
+  MD5_STEP(F3, a, b, c, d, 9, 44, 4);
+  MD5_STEP(F3, d, a, b, c, 12, 45, 11);
+  MD5_STEP(F3, c, d, a, b, 15, 46, 16);
+  MD5_STEP(F3, b, c, d, a, 2, 47, 23);
+
+  MD5_STEP(F4, a, b, c, d, 0, 48, 6);
+  MD5_STEP(F4, d, a, b, c, 7, 49, 10);
+  MD5_STEP(F4, c, d, a, b, 14, 50, 15);
+  MD5_STEP(F4, b, c, d, a, 5, 51, 21);
+  MD5_STEP(F4, a, b, c, d, 12, 52, 6);
+  MD5_STEP(F4, d, a, b, c, 3, 53, 10);
+  MD5_STEP(F4, c, d, a, b, 10, 54, 15);
+  MD5_STEP(F4, b, c, d, a, 1, 55, 21);
+  MD5_STEP(F4, a, b, c, d, 8, 56, 6);
+  MD5_STEP(F4, d, a, b, c, 15, 57, 10);
+  MD5_STEP(F4, c, d, a, b, 6, 58, 15);
+  MD5_STEP(F4, b, c, d, a, 13, 59, 21);
+  MD5_STEP(F4, a, b, c, d, 4, 60, 6);
+  MD5_STEP(F4, d, a, b, c, 11, 61, 10);
+  MD5_STEP(F4, c, d, a, b, 2, 62, 15);
+  MD5_STEP(F4, b, c, d, a, 9, 63, 21);
+#undef F1
+#undef F2
+#undef F3
+#undef F4
   state_[0] += a;
   state_[1] += b;
   state_[2] += c;
   state_[3] += d;
 }
+#undef MD5_STEP
 
 void Md5::update(const void* bytes, std::size_t n) {
   if (n == 0) return;

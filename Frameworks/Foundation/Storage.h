@@ -71,6 +71,10 @@ class StorageSlots : public Error {
 
  protected:
   explicit StorageSlots(uint64_t slots) { allocate(slots); }
+  // Without an array: count 1, cursor 1, capacity 0 (slot 0 is the spare
+  // element until an access grows the array).
+  struct NoArray {};
+  explicit StorageSlots(NoArray) {}
   ~StorageSlots() override { f_delete_array(data_, capacity_); }
 
   // A fresh array of that many default-constructed slots, count 1 and
@@ -131,6 +135,12 @@ class Storage_s : public StorageSlots<T> {
   Storage_s() : Base(Base::kDefaultSlots) {}
   // n + 1 slots; the memory error when they cannot be had.
   explicit Storage_s(uint32_t n) : Base(static_cast<uint64_t>(n) + 1) {}
+
+ protected:
+  // Without an array until the first access that grows it.
+  explicit Storage_s(typename Base::NoArray none) : Base(none) {}
+
+ public:
 
   // When element i exists: grows by one element, then moves the elements
   // from i on up by one slot and stores value as element i; the cursor moves

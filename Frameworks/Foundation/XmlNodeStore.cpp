@@ -49,6 +49,15 @@ void XmlChildList::remove_at(uint32_t i) {
   if (cursor_ > i + 1) --cursor_;
 }
 
+bool XmlChildList::ensure_array() {
+  if (data_) return true;
+  // Without an array the list is empty; its cursor is the caller's.
+  const uint32_t cursor = cursor_;
+  allocate(kDefaultSlots);
+  cursor_ = cursor;
+  return data_ != nullptr;
+}
+
 bool XmlChildList::insert_at(uint32_t i, uint32_t value) {
   if (i >= nb_elem()) return append(value);
   if (count_ >= capacity_ && !grow(count_ - 1)) return false;
@@ -61,6 +70,7 @@ bool XmlChildList::insert_at(uint32_t i, uint32_t value) {
 }
 
 bool XmlChildList::append(uint32_t value) {
+  if (!ensure_array()) return false;
   if (count_ >= capacity_ && !grow(count_ - 1)) return false;
   data_[count_++] = value;
   return true;
@@ -78,7 +88,7 @@ void XmlChildList::clear_fresh() {
     return;
   }
   release();
-  allocate(kDefaultSlots);
+  clear();
 }
 
 // ---- XmlNode ---------------------------------------------------------------------
@@ -179,10 +189,12 @@ void XmlParser::on_write_tag_close(RawFile*, uint32_t) {}
 void XmlParser::on_after_write_tag_close(Writable&, uint32_t) {}
 
 uint32_t XmlParser::append_node() {
+  // A slot the store has used before holds a record of an earlier tree; a
+  // slot used for the first time holds a new record.
+  const bool reused = nodes_.get_count() < nodes_.get_constructed();
   XmlNode* node = nodes_.new_top();
   if (!node) return kNoNode;
-  // A slot below the capacity may hold a record of an earlier tree.
-  node->renew();
+  if (reused) node->renew();
   return nodes_.get_count() - 1;
 }
 

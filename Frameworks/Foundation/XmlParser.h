@@ -37,6 +37,7 @@
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
+#include "Foundation/LazyComb.h"
 #include "Foundation/Storage.h"
 #include "Unicode/String.h"
 
@@ -50,10 +51,13 @@ class Writable;
 // Child list of a node: the indexes of its children in document order,
 // attributes and content in one list. A Storage_s (slot 0 spare, element i
 // in slot i + 1, count 1 and cursor 1 when empty) with the few whole-list
-// operations the node record needs.
+// operations the node record needs. A list gets its array (6 slots) with
+// its first child, so that the many nodes that never have children (texts,
+// attributes, comments) allocate nothing for it.
 class XmlChildList : public Storage_s<unsigned int> {
  public:
-  XmlChildList() = default;
+  // Empty, without an array.
+  XmlChildList() : Storage_s<unsigned int>(NoArray{}) {}
 
   // Replaces this list by a new array of other's capacity holding other's
   // count, cursor and indexes (the Error state is not copied). Out of
@@ -76,11 +80,13 @@ class XmlChildList : public Storage_s<unsigned int> {
   // Appends value; false (the memory error, nothing changed) when the list
   // cannot grow.
   bool append(uint32_t value);
+  // Gives the list its first array (6 slots) when it has none; false with
+  // the memory error when that fails.
+  bool ensure_array();
   // Position of the first entry equal to value; kNoPosition when absent.
   uint32_t find(uint32_t value) const;
-  // Makes the list empty: a fresh array of 6 slots, count 1, cursor 1
-  // (the array is kept when it already has 6 slots). Out of memory: the
-  // memory error and no array.
+  // Makes the list empty, count 1 and cursor 1: an array of 6 slots is
+  // kept, any other is freed (the next child brings a fresh one).
   void clear_fresh();
   // Count 1 and cursor 1; the array is kept.
   void clear() {
@@ -135,9 +141,9 @@ class XmlNode {
     NODE_ANY = 7,        // never stored: the iterator's filter for every type
   };
 
-  // Both texts empty, children with 6 slots (code 14 in the list's Error
-  // state when they cannot be had), no parent, NODE_DOCUMENT, flags and
-  // mark 0, end_seen and dtd_index -1, offsets 0, line 0xFFFFFFFF.
+  // Both texts empty, no children (the child list gets its array with the
+  // first child), no parent, NODE_DOCUMENT, flags and mark 0, end_seen and
+  // dtd_index -1, offsets 0, line 0xFFFFFFFF. Allocates nothing.
   XmlNode();
   // Default construction followed by operator=.
   XmlNode(const XmlNode& other);
@@ -579,7 +585,7 @@ class XmlParser : public Error {
 
   // Fields in the framework's order.
   EParserMode mode_ = PARSE_XML;
-  XmlComb<XmlNode> nodes_;  // teeth of 256
+  LazyComb<XmlNode> nodes_;  // teeth of 256, records constructed on first use
   uint32_t line_ = 1;
   DTD* dtd_ = nullptr;                   // not owned
   CombStorage<String> structured_tags_;  // teeth of 16

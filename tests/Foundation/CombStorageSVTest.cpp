@@ -133,6 +133,25 @@ TEST(CombStorageSVTest, PushOnAFullCombAddsExactlyOneTooth) {
   EXPECT_EQ(at(comb, 16), 7u);
 }
 
+// Growing one tooth at a time replaces the tooth table a logarithmic
+// number of times (each new table at least twice the old one), so that a
+// comb of a million elements is built in linear time.
+TEST(CombStorageSVTest, TableGrowsGeometricallyUnderPushes) {
+  CombStorageSV comb(kWord);
+  std::vector<uint32_t> sizes;
+  const uint32_t value = 7;
+  for (uint32_t i = 0; i < 16 * 1000; ++i) {
+    ASSERT_EQ(comb.push(&value), i);
+    if (sizes.empty() || sizes.back() != comb.get_table_size())
+      sizes.push_back(comb.get_table_size());
+  }
+  const std::vector<uint32_t> expected = {8, 16, 32, 64, 128, 256, 512, 1024};
+  EXPECT_EQ(sizes, expected);
+  // An explicit size well beyond the doubling is still taken plus 4.
+  ASSERT_TRUE(comb.setup_comb(5000));
+  EXPECT_EQ(comb.get_table_size(), 5004u);
+}
+
 TEST(CombStorageSVTest, PushAndNewTopFailCleanly) {
   CombStorageSV comb(kWord);
   fill(comb, 16);

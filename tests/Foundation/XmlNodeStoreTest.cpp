@@ -57,7 +57,7 @@ TEST(XmlNodeStore, NewNodeRecordDefaults) {
   XmlNode n;
   EXPECT_EQ(n.type, XmlNode::NODE_DOCUMENT);
   EXPECT_EQ(n.parent, kNo);
-  EXPECT_EQ(n.children.get_capacity(), 6u);
+  EXPECT_EQ(n.children.get_capacity(), 0u);  // the first child brings 6 slots
   EXPECT_EQ(n.nb_children(), 0u);
   EXPECT_EQ(n.children.get_cursor(), 1u);
   EXPECT_FALSE(n.closed);

@@ -163,3 +163,68 @@ TEST(ConvTool, BadUsageIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text of about n bytes in which characters of every length (and, for the
+// double-byte sample, of both lengths) fall on every offset, so that block
+// boundaries of the streaming conversion cut characters in every way.
+std::string repeated_to(const std::string& unit, std::size_t n) {
+  std::string out;
+  while (out.size() < n) out += unit;
+  return out;
+}
+
+}  // namespace
+
+// The input is converted in blocks cut at character boundaries; the result
+// over several blocks equals one conversion of the whole text (here: the
+// system's iconv).
+TEST(ConvTool, StreamedInputOfSeveralBlocksMatchesIconv) {
+  const std::size_t kSize = (3u << 20) + 12345;  // three blocks and a bit
+  // One odd-length ASCII run moves every character to every offset modulo
+  // its length over the repetitions.
+  const std::string utf8 = repeated_to(
+      "ab caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5\xF0\x9F\x93\x96 x\n", kSize);
+  struct Case {
+    int from;
+    int to;
+    const char* iconv_from;
+    const char* iconv_to;
+  };
+  std::string utf16, western, sjis;
+  ASSERT_EQ(iconv("UTF-8", "UTF-16LE", utf8, utf16), 0);
+  ASSERT_EQ(iconv("UTF-8", "CP1252", repeated_to("ab caf\xC3\xA9 \xE2\x82\xAC x\n", kSize),
+                  western),
+            0);
+  ASSERT_EQ(iconv("UTF-8", "SHIFT_JIS",
+                  repeated_to("ab \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E x\n", kSize), sjis),
+            0);
+  const struct {
+    const std::string& input;
+    Case c;
+  } cases[] = {
+      {utf8, {65001, 65001, "UTF-8", "UTF-8"}},
+      {utf16, {65002, 65001, "UTF-16LE", "UTF-8"}},
+      {utf8, {65001, 65002, "UTF-8", "UTF-16LE"}},
+      {western, {1252, 65001, "CP1252", "UTF-8"}},
+      {sjis, {932, 65001, "SHIFT_JIS", "UTF-8"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.c.from) + " to " + std::to_string(k.c.to));
+    std::string expected, got;
+    ASSERT_EQ(iconv(k.c.iconv_from, k.c.iconv_to, k.input, expected), 0);
+    ASSERT_EQ(bookdump_conv(k.c.from, k.c.to, k.input, got), 0);
+    EXPECT_TRUE(got == expected) << "sizes " << got.size() << " and " << expected.size();
+  }
+}
+
+// UTF-8 to UTF-8 drops the continuation bytes at the very start of the input
+// and keeps every other byte, also a stray run that a block boundary cuts.
+TEST(ConvTool, StreamedUtf8KeepsStrayContinuationBytesAfterTheStart) {
+  std::string input = "\x80\xBF" + std::string((1u << 20) - 3, 'a');
+  input += std::string(8, '\x80') + "tail";
+  std::string got;
+  ASSERT_EQ(bookdump_conv(65001, 65001, input, got), 0);
+  EXPECT_TRUE(got == input.substr(2)) << got.size();
+}

@@ -42,8 +42,28 @@ void normalize_line_ends(String& text) {
   text.select_all();
 }
 
+// A UTF-8 text that decoding leaves as it stands: no carriage return, no
+// reference (decoding only acts at an "&") and no CDATA section.
+bool is_plain_utf8(const String& text) {
+  if (text.get_encoding() != String::ENC_UTF8) return false;
+  const unsigned char* b = text.get_buffer();
+  const uint32_t from = text.get_selection_start();
+  const uint32_t n = text.get_selection_end() - from;
+  if (!b || n == 0) return n == 0;
+  b += from;
+  if (std::memchr(b, '&', n) || std::memchr(b, '\r', n)) return false;
+  const uint32_t open = sizeof kCDataOpen - 1;
+  return !(n >= open && std::memcmp(b, kCDataOpen, open) == 0);
+}
+
 // Writes the character data of one text node, held in markup form.
 bool print_text_node(const String& stored) {
+  if (is_plain_utf8(stored)) {
+    const uint32_t from = stored.get_selection_start();
+    const uint32_t n = stored.get_selection_end() - from;
+    if (n > 0) std::fwrite(stored.get_buffer() + from, 1, n, stdout);
+    return true;
+  }
   String text(stored);
   if (text.get_encoding() != String::ENC_UTF8 && !text.convert(String::ENC_UTF8)) return false;
   normalize_line_ends(text);
