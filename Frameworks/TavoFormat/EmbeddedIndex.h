@@ -25,8 +25,9 @@
 // and its embedded-object id 0xFFFFFFFF. Its index face answers the header
 // record number as object id (get_object_id on an EmbeddedIndex).
 //
-// Dictionary searches, inflections and spelling correction of the default
-// lookup index arrive with the dictionary search and its inflection rules.
+// The default lookup index also runs the dictionary searches (combined
+// words, CJK readings) and inflections through DictionarySearch and its
+// inflection table (EmbeddedIndexDictionary.cpp).
 //
 // Ownership: reference-counted like every embedded object (one reference at
 // creation; release() deletes at zero); a registered index holds one
@@ -39,9 +40,11 @@
 
 #include <cstdint>
 
+#include "Foundation/CombStorage.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/EmbeddedObject.h"
 #include "TavoFormat/Index.h"
+#include "TavoFormat/Inflex.h"
 #include "TavoFormat/MediaTypes.h"
 
 class EBookPDB;
@@ -58,6 +61,16 @@ enum EIndexTableType : int32_t {
 enum EDatabaseColumnType : uint32_t {
   COLUMN_STRINGS = 0,  // values are pool-string references
   COLUMN_IMAGES = 5,   // values are resource numbers
+};
+
+// One hit of a CJK lookup.
+struct SDictionaryResult {
+  IndexState state;        // the hit in the lookup index
+  uint32_t length = 0;     // length of the text that matched
+  bool own_key = false;    // the key that matched was the lookup index's own
+  uint32_t code_page = 0;  // as given to the search
+  bool exact = false;      // not a prefix match
+  bool set = false;
 };
 
 // Reads the first n values of tag of the control's current entry; false
@@ -137,6 +150,34 @@ class EmbeddedIndex : public EmbeddedObject, public Index {
   static uint8_t s_get_link_tag(const StrDescriptor& table_name, Index* naming, uint32_t other_id,
                                 bool key);
 
+  // ---- Dictionary functions (default lookup index only) ---------------------
+  // Headword lookup with inflections and compound splitting
+  // (DictionarySearch::searchAlpha on the text converted to UTF-8); the
+  // position of every hit is appended. False, nothing appended, on any
+  // other index or when the text cannot be converted.
+  bool search_combo(const uint8_t* bytes, uint32_t length, CombStorage<IndexState>& results,
+                    bool split_chosen, bool split_allowed, bool inflections, uint32_t code_page);
+  bool search_combo(const uint16_t* units, uint32_t count, CombStorage<IndexState>& results,
+                    bool split_chosen, bool split_allowed, bool inflections);
+  bool search_combo(const StrDescriptor& text, CombStorage<IndexState>& results,
+                    bool split_chosen, bool split_allowed, bool inflections);
+  // CJK lookup through the reading and naming tables given (either may be
+  // null); hits appended. False on any other index.
+  bool search_cjk(const StrDescriptor& text, CombStorage<SDictionaryResult>& results,
+                  EmbeddedIndex* reading, EmbeddedIndex* naming, uint32_t code_page, bool& found,
+                  bool allow_prefix);
+  // Inflection number of the rule named by bytes among those of inflection
+  // entry inflection_entry (tags 5 and 26 of the inflection table);
+  // 0xFFFFFFFF when missing.
+  uint32_t find_inflection(uint32_t inflection_entry, const uint8_t* bytes, uint32_t length);
+  uint32_t find_inflection(uint32_t inflection_entry, const uint16_t* units, uint32_t count);
+  // The inflected form of entry by inflection rule number inflection (the
+  // key of that inflection-table entry), as UTF-8; empty when it cannot be
+  // made.
+  void inflect(const IndexState& entry, uint32_t inflection, StrDescriptor& out);
+  // The key text of entry n of the inflection table; empty past its end.
+  void get_gramgrp_text(uint32_t n, StrDescriptor& out);
+
  protected:
   ~EmbeddedIndex() override;
 
@@ -148,4 +189,5 @@ class EmbeddedIndex : public EmbeddedObject, public Index {
 
   StrDescriptor identification_;          // own copy
   EmbeddedIndex* inflections_ = nullptr;  // one reference held
+  Inflex<unsigned char> rules_;           // inflection rule applier
 };

@@ -205,6 +205,12 @@ class Index {
   // key conversion. state receives the entry found or the insertion point.
   bool search(const uint8_t* key, uint32_t length, IndexState& state, bool exact,
               uint32_t code_page, bool first, bool raw, bool no_walk, uint32_t limit);
+  // The key (of code_page) in this index's key form, as a search converts
+  // it, copied into out (out_length: room on input, bytes written on
+  // output; a longer form is cut). lossy is set when a character had no
+  // index code. True when the key cannot be converted.
+  bool to_key_form(const uint8_t* key, uint32_t length, uint32_t code_page, uint8_t* out,
+                   uint32_t& out_length, bool& lossy);
   // UTF-8 key (code page 65001), first, not raw, walking, no limit.
   bool search(const StrDescriptor& key, IndexState& state, bool exact);
   // UTF-16 key of count units (code page 65002).

@@ -54,6 +54,8 @@
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/IndexSortOrder.h"
 
+class Phonetizer;
+
 // One LIGT entry: a text pair and the index pair it stands for. A second
 // byte of 0 means "none".
 //   offset  size  meaning
@@ -146,6 +148,13 @@ class IndexRecord {
   bool find(const uint8_t* key, uint32_t length, uint32_t& position, const SSortorderParams& params,
             uint32_t limit) const;
   // -- end search --
+
+  // Fills the phonetizer from the phonetic tables of this header record
+  // (offsets 60-144, see Phonetizer.h). False on success; true (the
+  // phonetizer left unloaded) when the record or its header length is
+  // below 164 bytes, the phonetic flag (offset 16) is 0, or a table is
+  // missing, lies outside the record or has a wrong magic.
+  bool load_phonetizer(Phonetizer& phonetizer) const;
 
  private:
   // Sets the Unicode sort tables and the name (header length >= 180/184).

@@ -464,6 +464,30 @@ bool Index::search(const uint8_t* key, uint32_t length, IndexState& state, bool 
   return !converted.lossy;
 }
 
+bool Index::to_key_form(const uint8_t* key, uint32_t length, uint32_t code_page, uint8_t* out,
+                        uint32_t& out_length, bool& lossy) {
+  const uint32_t room = out ? out_length : 0;
+  out_length = 0;
+  lossy = false;
+  if (!is_open()) return true;
+  if (!key) length = 0;
+  uint8_t held[kScratchSize];
+  const uint8_t* scratch = get_scratch();
+  if (key && std::less_equal<const uint8_t*>()(scratch, key) &&
+      std::less<const uint8_t*>()(key, scratch + kScratchSize)) {
+    length = std::min(length, static_cast<uint32_t>(scratch + kScratchSize - key));
+    std::memcpy(held, key, length);
+    key = held;
+  }
+  SearchKey converted;
+  if (convert_search_key(header_, get_scratch(), key, length, code_page, false, converted))
+    return true;
+  lossy = converted.lossy;
+  out_length = std::min(room, converted.length);
+  if (out_length != 0) std::memmove(out, converted.bytes, out_length);
+  return false;
+}
+
 bool Index::search(const StrDescriptor& key, IndexState& state, bool exact) {
   return search(key.get_data(), key.get_length(), state, exact, kCodePageUtf8, true, false, false,
                 0);

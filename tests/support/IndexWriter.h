@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Foundation/PalmDatabase.h"
@@ -162,6 +163,27 @@ class PoolBuilder {
   std::vector<std::string> records_;
 };
 
+// Phonetic tables of a dictionary header (written after the name when
+// set): SPL1, SPL2, SPL4, SPL5 (256 bytes each), the rule table SPL3, SPL6
+// (256 first-rule offsets), and the header words 88-144 by offset.
+struct PhoneticTables {
+  std::string spl1, spl2, spl4, spl5;
+  std::string rules;
+  std::vector<uint16_t> first_rule = std::vector<uint16_t>(256, 0);
+  std::map<uint32_t, uint32_t> words;
+};
+
+// One rule of a rule table: length byte '0' + the part lengths, then each
+// part as '0' + its length and its bytes.
+inline std::string phonetic_rule(const std::string& left, const std::string& match,
+                                 const std::string& right, const std::string& output) {
+  std::string rule(1, static_cast<char>('0' + left.size() + match.size() + right.size() +
+                                        output.size()));
+  for (const std::string* part : {&left, &match, &right, &output})
+    rule += static_cast<char>('0' + part->size()) + *part;
+  return rule;
+}
+
 struct IndexLayout {
   std::vector<TagDef> tagx;
   // K of the TAGX block; default: the number of separators.
@@ -192,6 +214,7 @@ struct IndexLayout {
   // and P (default: number of pool records).
   std::optional<uint32_t> total_entries;
   std::optional<uint32_t> pool_count;
+  std::optional<PhoneticTables> phonetic;
 };
 
 // Header length of the data records written.
@@ -394,6 +417,23 @@ inline std::vector<std::string> build_index(const IndexLayout& layout) {
     header += layout.name;
   }
   pad_to(header, 4);
+  if (layout.phonetic) {
+    const PhoneticTables& p = *layout.phonetic;
+    field(16, 1);
+    const std::pair<uint32_t, std::pair<const char*, const std::string*>> tables[] = {
+        {60, {"SPL1", &p.spl1}}, {64, {"SPL2", &p.spl2}}, {68, {"SPL4", &p.spl4}},
+        {72, {"SPL5", &p.spl5}}, {76, {"SPL3", &p.rules}}};
+    for (const auto& [offset, table] : tables) {
+      field(offset, static_cast<uint32_t>(header.size()));
+      header += std::string(table.first) + *table.second;
+      pad_to(header, 4);
+    }
+    field(84, static_cast<uint32_t>(p.rules.size()));
+    field(80, static_cast<uint32_t>(header.size()));
+    header += "SPL6";
+    for (uint32_t c = 0; c < 256; ++c) put_be16(header, c < p.first_rule.size() ? p.first_rule[c] : 0);
+    for (const auto& [offset, value] : p.words) field(offset, value);
+  }
 
   std::vector<std::string> records{header};
   records.insert(records.end(), data_records.begin(), data_records.end());

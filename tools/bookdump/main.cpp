@@ -37,6 +37,13 @@ const Subcommand kSubcommands[] = {
     {"sax", "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
             "text TEXT (adjacent runs joined), end NAME; \\\\ and \\n for backslash and line feed",
      bookdump_sax},
+    {"index", "index FILE N                    every entry of the index whose header is record N, in "
+              "order: the key (UTF-8), then TAG=v1,v2,... for each tag present (decimal, tags "
+              "ascending)",
+     bookdump_index},
+    {"ncx", "ncx FILE                        table-of-contents tree: two spaces of indent per "
+            "level, the title, a tab, the position (decimal)",
+     bookdump_ncx},
 };
 
 void print_usage(FILE* out) {
