@@ -37,6 +37,11 @@ const Subcommand kSubcommands[] = {
     {"sax", "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
             "text TEXT (adjacent runs joined), end NAME; \\\\ and \\n for backslash and line feed",
      bookdump_sax},
+    {"v7parse", "v7parse [-buffer N] [-restart] FILE  entities of the book markup parser over a "
+                "book's main flow or a .html/.htm file (in N-byte buffers): text|apart|cdata POS "
+                "BYTES, space POS, tag POS CODE start|end|empty then attr CODE VALUE; \\\\ \\t "
+                "\\n \\r escaped",
+     bookdump_v7parse},
 };
 
 void print_usage(FILE* out) {
