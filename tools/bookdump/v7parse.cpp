@@ -67,11 +67,14 @@ bool read_file(const char* path, std::string& out) {
 // The text of flow 0 as the book hands it to its readers; false when it
 // cannot be read whole or does not hold one byte per position (text
 // converted from another code page), so that it cannot be cut by position.
+// UTF-8 text is read as stored: the same bytes, without the overlaps of
+// characters cut by a record's end.
 bool read_flow(EBookPDB& book, std::string& out) {
+  const bool raw = book.get_encoding() == 65001;
   int32_t position = 0;
   while (position < book.size()) {
     EBookBase::SBuffer buffer;
-    if (!book.get_buffer(position, buffer, 0, false)) return false;
+    if (!book.get_buffer(position, buffer, 0, raw)) return false;
     const int64_t skip = int64_t{position} - buffer.position;
     const int64_t next = int64_t{buffer.position} + buffer.positions;
     const bool moves =
@@ -140,6 +143,9 @@ bool walk(EBookBase& book, bool restart) {
     const int32_t kind = parser->get_next_entity();
     if (kind == ENTITY_NONE) return true;
     print_entity(*parser, kind);
+    // Buffers behind the read point go back to the book, as the layout
+    // engine lets them go.
+    parser->refresh_scope();
     if (!restart || kind != ENTITY_TAG) continue;
     QLVStream state;
     if (!parser->save_state(state)) return false;
