@@ -68,3 +68,10 @@ extern const SLexerInit<signed char> _CXMLLLexerinit;
 // spaces, 2 run of spaces and tabs holding a tab, 3 line end (CR, LF, CR LF
 // or LF CR), with the action codes 17, 13, 14 and 15.
 extern const SLexerInit<signed char> _CTXTLLexerinit;
+
+// The markup automaton of version-7 book text (LexerTablesMarkup.cpp):
+// eight global states (0 CDATA, 1 raw content, 2 tag name, 3 skipped
+// attribute value, 4 skipped tag, 5 comment, 6 inside a tag, 7 text,
+// initial), 21 lexeme descriptors whose codes are the book markup parser's
+// lexeme kinds (0xFFFF for lexemes it ignores).
+extern const SLexerInit<signed char> _CHTMLLLexerinit;

@@ -6,6 +6,7 @@
 #include "Foundation/Language.h"
 #include "TavoFormat/EBookBase.h"
 #include "TavoFormat/EBookParser.h"
+#include "TavoFormat/HTMLEBookParser.h"
 
 namespace {
 
@@ -84,17 +85,17 @@ int32_t EBookBase::get_first_page_start_position() {
   int32_t budget = kFirstPageBudget;
   bool in_metadata = false;
   while (budget > 0) {
+    // The page starts where the body start tag does: the position before
+    // the entity is read.
+    int32_t position = -1;
+    parser->get_position(position);
     const int32_t kind = parser->get_next_entity();
     if (kind == ENTITY_NONE) return -1;
     if (kind == ENTITY_TAG) {
       bool closing = false;
       bool empty = false;
       const uint32_t code = parser->get_tag(closing, empty);
-      if (code == TAG_BODY && !closing) {
-        int32_t position = -1;
-        parser->get_position(position);
-        return position;
-      }
+      if (code == TAG_BODY && !closing) return position;
       if (code == TAG_METADATA) {
         in_metadata = !closing;
         continue;

@@ -7,11 +7,13 @@
 #include "Foundation/TernaryTree.h"
 #include "TavoFormat/EBookBase.h"
 #include "Unicode/CodePages.h"
+#include "Unicode/QLVUnicode.h"
 
 namespace {
 
 // A character has at most a lead byte and three trailing bytes.
 constexpr uint32_t kMaxCharacterBytes = 4;
+constexpr uint32_t kUtf8CodePage = 65001;
 
 }  // namespace
 
@@ -309,4 +311,65 @@ int32_t EBookLexer::get_one_lex(uint32_t& lexeme, int32_t limit) {
   if (lexer_.token < 0 || lexer_.token >= lexer_.token_count()) return LEX_NONE;
   lexeme = static_cast<uint32_t>(lexer_.token);
   return LEX_OK;
+}
+
+uint32_t EBookLexer::peek_bytes(unsigned char* out, uint32_t need) {
+  need = std::min(need, kMaxCharacterBytes);
+  if (!buffer_ && load_next() != LOAD_OK) return 0;
+  uint32_t have = std::min(need, buffer_->length - read_offset_);
+  if (have) std::memcpy(out, buffer_->data + read_offset_, have);
+  if (have < need) peek_following(out, have, need);
+  return have;
+}
+
+// ---- Resynchronising ------------------------------------------------------
+
+bool EBookLexer::recover_html() {
+  clear_parts();
+  if (next_load_position_ != 0) {
+    const int32_t back = get_position() - 1;
+    set_position(back < 0 ? 0 : back);
+  }
+  if (!buffer_ && load_next() != LOAD_OK) return false;
+  // The first white-space or ideographic character met: its position, and
+  // the buffer and offset where it was read.
+  int32_t remembered = -1;
+  const EBookEnumerator::SBuffer* remembered_buffer = nullptr;
+  uint32_t remembered_offset = 0;
+  const bool utf8 = enumerator_.get_lead_bytes().get_code_page() == kUtf8CodePage;
+  for (;;) {
+    if (!buffer_ || read_offset_ >= buffer_->length) {
+      if (load_next() != LOAD_OK) return true;
+      continue;
+    }
+    const unsigned char c = buffer_->data[read_offset_];
+    if (c == '>') {
+      ++read_offset_;
+      break;
+    }
+    if (c == '<') {
+      if (remembered >= 0) {
+        if (remembered_buffer == buffer_)
+          read_offset_ = remembered_offset;
+        else
+          set_position(remembered);
+      }
+      break;
+    }
+    uint32_t size = 1;
+    uint32_t code = c;
+    if (c > 0x7F && utf8) {
+      const uint32_t length = buffer_->text.read_wwchar(read_offset_, code);
+      size = length ? length : 1;
+    }
+    const bool white = code == ' ' || code == '\t' || code == '\n' || code == '\r';
+    if (remembered < 0 && (white || (code > 0x7F && QLVUnicode::is_ideographic(code)))) {
+      remembered = get_position();
+      remembered_buffer = buffer_;
+      remembered_offset = read_offset_;
+    }
+    read_offset_ = std::min(buffer_->length, read_offset_ + size);
+  }
+  if (buffer_ && read_offset_ >= buffer_->length) buffer_ = nullptr;
+  return true;
 }

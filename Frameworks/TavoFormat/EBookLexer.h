@@ -102,6 +102,17 @@ class EBookLexer {
   // parts, lets the cache give back every buffer and asks once more. False
   // when no buffer can be loaded.
   bool try_buffer_load();
+  // Copies up to need bytes (at most 4) from the read point on, across
+  // buffers, into out without moving the read point; the number copied (0
+  // at the end of the text or when out of memory).
+  uint32_t peek_bytes(unsigned char* out, uint32_t need);
+  // Resynchronises after a jump into the middle of markup: steps back one
+  // position (unless at position 0) and reads forward to the next "<" or
+  // ">". After ">" the reading goes on just behind it; at "<" it goes on at
+  // the first white-space or ideographic character met on the way, or at
+  // the "<" itself. At the end of the text it stops there. False when no
+  // buffer can be loaded at the start.
+  bool recover_html();
 
   // ---- The current lexeme's parts ----------------------------------------
   uint32_t lex_parts_count() const { return part_count_; }

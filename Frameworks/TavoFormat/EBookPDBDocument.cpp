@@ -4,6 +4,7 @@
 
 #include "TavoFormat/EBookParser.h"
 #include "TavoFormat/EBookSearcher.h"
+#include "TavoFormat/HTMLEBookParser.h"
 #include "TavoFormat/IndexEntryControl.h"
 #include "TavoFormat/TXTEBookParser.h"
 
@@ -414,7 +415,7 @@ bool EBookPDBDocument::get_access_objects(EBookParser*& parser, uint32_t flags) 
       break;
     case EBookPDB::CONTENT_MARKUP: {
       auto* markup = new (std::nothrow) HTMLEBookParser(true, false);
-      if (markup != nullptr) markup->legacy_version = book_->get_file_format_version() < 2;
+      if (markup != nullptr) markup->set_legacy_version(book_->get_file_format_version() < 2);
       parser = markup;
       break;
     }

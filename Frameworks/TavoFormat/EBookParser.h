@@ -1,14 +1,10 @@
-// The book parser interface (EBookParser, a TagDescriber), the markup
-// parser of version-7 book text (HTMLEBookParser), link objects and the
-// server-page environment that in-memory books read from.
+// The book parser interface (EBookParser, a TagDescriber), link objects and
+// the server-page environment that in-memory books read from. The markup
+// parser of version-7 book text is HTMLEBookParser (HTMLEBookParser.h).
 //
-// HTMLEBookParser here is the minimal one the book classes need until the
-// full book markup parser lands: it splits a flow into text, space and tag
-// entities, knows the tag and attribute names the book classes look for
-// (ETagNameCode; other names give kUnknownCode) and reads attribute values
-// as text or decimal numbers. It keeps no scope and saves no state.
-//
-// Entity kinds: 0 none or end of text, 1 text, 2 tag, 3 space.
+// Entity kinds: 0 none or end of text (or out of memory), 1 text, 2 tag,
+// 3 space, 4 nothing to report (ask again), 5 text that stands apart,
+// 6 CDATA section.
 //
 // Ownership: a parser does not own its book; the book outlives it.
 // Thread safety: none; one parser per thread.
@@ -29,7 +25,9 @@ enum EEntityKind : int32_t {
   ENTITY_TEXT = 1,
   ENTITY_TAG = 2,
   ENTITY_SPACE = 3,
+  ENTITY_ASK_AGAIN = 4,
   ENTITY_TEXT_ALT = 5,
+  ENTITY_CDATA = 6,
 };
 
 // Reference-counted link target. Kinds: 1 link text, 3 text position,
@@ -74,51 +72,6 @@ class EBookParser : public TagDescriber {
   virtual uint32_t get_flow() = 0;
   virtual bool save_state(QLVStream& stream) = 0;
   virtual bool load_state(QLVStream& stream) = 0;
-};
-
-class HTMLEBookParser : public EBookParser {
- public:
-  HTMLEBookParser(bool first, bool second);
-  ~HTMLEBookParser() override;
-
-  bool get_position(int32_t& position) override;
-  uint32_t get_tag(bool& closing, bool& empty) override;
-  uint32_t attributes_count() override { return attributes_.get_count(); }
-  const STagAttribute* get_attribute(uint32_t index) override;
-  bool init(int32_t position, bool read_first) override;
-  void set_position(int32_t position) override;
-  void attach(EBookBase* book, uint32_t flow) override;
-  void refresh_scope() override;
-  int32_t get_next_entity() override;
-  int32_t get_cur_entity() override { return kind_; }
-  const StrDescriptor& get_text() override { return text_; }
-  EBookBase* get_book() override { return enumerator_.get_book(); }
-  uint32_t get_flow() override { return enumerator_.get_flow(); }
-  bool save_state(QLVStream& stream) override;
-  bool load_state(QLVStream& stream) override;
-
-  // True after construction; set by the document layer for old books.
-  bool legacy_version = true;
-
- private:
-  // Reads bytes from next_ on; -1 at the end of the flow.
-  int32_t peek();
-  void advance();
-  void read_tag();
-  bool skip_markup_declaration();
-  void parse_tag_text(const StrDescriptor& tag);
-
-  EBookEnumerator enumerator_;
-  const EBookEnumerator::SBuffer* buffer_ = nullptr;
-  uint32_t offset_ = 0;  // byte offset in buffer_ of next_
-  int32_t next_ = 0;     // flow position of the next byte
-  int32_t entity_ = 0;   // position of the current entity
-  int32_t kind_ = ENTITY_NONE;
-  uint32_t tag_ = kUnknownCode;
-  bool closing_ = false;
-  bool empty_ = false;
-  StrDescriptor text_;
-  CombStorage<STagAttribute> attributes_;
 };
 
 // The link object of the describer's current tag (FILEPOS: kind 3 at that

@@ -1,5 +1,7 @@
 #include "TavoFormat/TagDescriber.h"
 
+#include "TavoFormat/TagStack.h"
+
 TagDescriber::~TagDescriber() = default;
 
 bool f_describer_find_attr(TagDescriber& describer, uint32_t code, StrDescriptor& text) {
@@ -22,15 +24,5 @@ bool TagDescriber::get_attr_value(uint32_t code, StrDescriptor& text) {
 bool TagDescriber::get_attr_value(uint32_t code, uint32_t& value) {
   StrDescriptor text;
   if (!f_describer_find_attr(*this, code, text)) return false;
-  text.trim(true, true);
-  if (text.is_empty()) return false;
-  uint64_t number = 0;
-  const unsigned char* bytes = text.get_data();
-  for (uint32_t i = 0; i < text.get_length(); ++i) {
-    if (bytes[i] < '0' || bytes[i] > '9') return false;
-    number = number * 10 + (bytes[i] - '0');
-    if (number > 0xFFFFFFFFu) return false;
-  }
-  value = static_cast<uint32_t>(number);
-  return true;
+  return TagStack::get_encoded_attr_value(code, text, value);
 }

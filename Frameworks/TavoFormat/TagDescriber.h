@@ -35,9 +35,12 @@ enum ETagNameCode : uint32_t {
 };
 
 // One attribute of the current tag.
+// One attribute of the current tag. complete: "=" and a value were read
+// (false for an attribute written without value).
 struct STagAttribute {
   uint32_t code = kUnknownCode;
   StrDescriptor value;
+  bool complete = false;
 };
 
 class TagDescriber {
@@ -55,9 +58,10 @@ class TagDescriber {
   virtual uint32_t attributes_count() = 0;
   // Attribute index (below attributes_count), or null.
   virtual const STagAttribute* get_attribute(uint32_t index) = 0;
-  // The first attribute with code, read as a decimal number (blanks around
-  // it trimmed, at most 32 bits). False when no attribute has the code
-  // (value untouched) or when its text is not such a number.
+  // The first attribute with code, coded by TagStack::get_encoded_attr_value
+  // (decimal numbers, lengths, colours, keywords, ...). False when no
+  // attribute has the code (value untouched) or when its text does not
+  // code.
   virtual bool get_attr_value(uint32_t code, uint32_t& value);
   // The text of the first attribute with code; emptied and false without.
   virtual bool get_attr_value(uint32_t code, StrDescriptor& text);

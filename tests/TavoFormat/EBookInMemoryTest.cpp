@@ -12,6 +12,7 @@
 #include "TavoFormat/EBookFile.h"
 #include "TavoFormat/EBookInMemory.h"
 #include "TavoFormat/EBookParser.h"
+#include "TavoFormat/HTMLEBookParser.h"
 #include "Unicode/CodePages.h"
 
 using namespace booktest;
@@ -346,7 +347,8 @@ TEST(EBookEnumerator, ParserReadsTagsThatSpanPieces) {
                    (k == ENTITY_TAG ? ":" + std::to_string(parser.get_tag(closing, empty))
                                     : ":" + parser.get_text().cpp_str()));
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"2@0:1", "2@6:2", "1@12:word", "2@16:2", "2@23:1"}));
+  // Positions are those of the next entity, just after each one read.
+  EXPECT_EQ(seen, (std::vector<std::string>{"2@6:1", "2@12:2", "1@16:word", "2@23:2", "2@30:1"}));
 }
 
 TEST(EBookFile, FakeRecordWritesInsideItsBlockOnly) {

@@ -14,6 +14,7 @@
 #include "Foundation/Memory.h"
 #include "IndexedBookSupport.h"
 #include "TavoFormat/EBookParser.h"
+#include "TavoFormat/HTMLEBookParser.h"
 #include "TavoFormat/EBookSearcher.h"
 #include "TavoFormat/EmbeddedIndex.h"
 #include "TavoFormat/EmbeddedObject.h"

@@ -10,6 +10,8 @@
 
 #include "TavoFormat/EBookInMemory.h"
 #include "TavoFormat/EBookParser.h"
+#include "TavoFormat/HTMLEBookParser.h"
+#include "TavoFormat/HTMLTagInfo.h"
 #include "TavoFormat/TagDescriber.h"
 
 namespace {
@@ -63,7 +65,7 @@ TEST(TagDescriber, FindsTheFirstAttributeWithTheCode) {
   EXPECT_FALSE(f_describer_find_attr(bare, ATTR_TYPE, text));
 }
 
-TEST(TagDescriber, ReadsAttributesAsDecimalNumbers) {
+TEST(TagDescriber, ReadsNumericAttributesThroughTheirCoding) {
   struct Case {
     std::string value;
     bool numeric;
@@ -73,9 +75,9 @@ TEST(TagDescriber, ReadsAttributesAsDecimalNumbers) {
                {"12px", false, 0},       {"-1", false, 0},     {"1 2", false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    FixedTag tag({{ATTR_FILEPOS, c.value}, {ATTR_FILEPOS, "99"}});
+    FixedTag tag({{HT_BORDER, c.value}, {HT_BORDER, "99"}});
     uint32_t number = 0xABCD;
-    EXPECT_EQ(tag.get_attr_value(ATTR_FILEPOS, number), c.numeric);
+    EXPECT_EQ(tag.get_attr_value(HT_BORDER, number), c.numeric);
     EXPECT_EQ(number, c.numeric ? c.number : 0xABCDu);
   }
   // Without the attribute the number is not touched.
@@ -86,12 +88,14 @@ TEST(TagDescriber, ReadsAttributesAsDecimalNumbers) {
 }
 
 TEST(TagDescriber, MarkupParserIsADescriber) {
-  const std::string markup = "<a filepos=00012 href='#n' type=\"x y\"><br/>";
+  const std::string markup = "<html><body><a filepos=00012 href='#n' type=\"x y\"><br/>";
   EBookInMemory book;
   ASSERT_TRUE(book.open(StrDescriptor(markup.data(), static_cast<uint32_t>(markup.size()))));
   HTMLEBookParser parser(true, false);
   parser.attach(&book, 0);
   parser.init(0, false);
+  ASSERT_EQ(parser.get_next_entity(), ENTITY_TAG);
+  ASSERT_EQ(parser.get_next_entity(), ENTITY_TAG);
   ASSERT_EQ(parser.get_next_entity(), ENTITY_TAG);
   TagDescriber& describer = parser;
   uint32_t position = 0;

@@ -44,6 +44,11 @@ const Subcommand kSubcommands[] = {
     {"ncx", "ncx FILE                        table-of-contents tree: two spaces of indent per "
             "level, the title, a tab, the position (decimal)",
      bookdump_ncx},
+    {"v7parse", "v7parse [-buffer N] [-restart] FILE  entities of the book markup parser over a "
+                "book's main flow or a .html/.htm file (in N-byte buffers): text|apart|cdata POS "
+                "BYTES, space POS, tag POS CODE start|end|empty then attr CODE VALUE; \\\\ \\t "
+                "\\n \\r escaped",
+     bookdump_v7parse},
 };
 
 void print_usage(FILE* out) {
