@@ -37,6 +37,12 @@ const Subcommand kSubcommands[] = {
     {"sax", "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
             "text TEXT (adjacent runs joined), end NAME; \\\\ and \\n for backslash and line feed",
      bookdump_sax},
+    {"jsc", "jsc [-name F] [-image OUT] FILE  compile a book script and list the compiled text: "
+            "POS MNEMONIC OPERANDS per instruction, then decl, func and str lines; a parse "
+            "error prints error CODE LINE COLUMN TOKEN; -image also writes the compiled image\n"
+            "  jsc -load [-split N] IMAGE      load a compiled image (in two chunks cut at N) and "
+            "list it",
+     bookdump_jsc},
 };
 
 void print_usage(FILE* out) {
