@@ -18,8 +18,14 @@ QLVInterpretText::QLVInterpretText() : packer_(kPackLimit) {
 
 QLVInterpretText::~QLVInterpretText() = default;
 
+QLVInterpretText* QLVInterpretText::create() {
+  QLVInterpretText* text = new (std::nothrow) QLVInterpretText();
+  if (text) text->counted_ = true;
+  return text;
+}
+
 void QLVInterpretText::release() {
-  if (references_ > 0 && --references_ == 0) delete this;
+  if (references_ > 0 && --references_ == 0 && counted_) delete this;
 }
 
 bool QLVInterpretText::is_empty() const {

@@ -20,21 +20,31 @@
 // nothing once the text has failed.
 //
 // Ownership: a text is shared by executions and function objects through
-// an intrusive count (add_ref / release); a new text has count 0 and the
-// release that drops the count from 1 to 0 deletes it. A text owned by its
-// maker (count 0, on the stack or in a member) is simply destroyed.
+// an intrusive count (add_ref / release). A text made by create() is
+// deleted by the release that drops its count from 1 to 0, so whoever keeps
+// it across runs holds a count of its own. A text constructed directly (on
+// the stack, in a member) is never deleted by a release: its maker destroys
+// it, after every execution and function object using it has gone.
 //
 // Thread safety: none; a text is built by one thread, then only read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/CombStorageSV.h"
 #include "Foundation/DescriptorBufferizer.h"
+#include "Foundation/Memory.h"
 #include "Foundation/StrDescriptor.h"
 
+class QLVInterpretHeap;
+class QLVInterpretScopeChain;
+class QLVInterpretStack;
+class ScriptableObject;
 class QLVStream;
+struct SQLVInterpretES;
 
 enum EQLVInterpretInstr : uint32_t {
   INSTR_INVALID = 0,
@@ -112,7 +122,17 @@ struct SLoadState {
   bool is_complete() const { return state == 11; }
 };
 
-class QLVInterpretText {
+// Texts made by create() come from f_alloc.
+struct ScriptTextAllocated {
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return f_alloc(size);
+  }
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* block) noexcept { f_free(block); }
+  static void operator delete(void* block, const std::nothrow_t&) noexcept { f_free(block); }
+};
+
+class QLVInterpretText : public ScriptTextAllocated {
  public:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
   // The only image version.
@@ -126,6 +146,9 @@ class QLVInterpretText {
 
   QLVInterpretText();
   ~QLVInterpretText();
+  // A new text (count 0) that its last release deletes; null when out of
+  // memory.
+  static QLVInterpretText* create();
   QLVInterpretText(const QLVInterpretText&) = delete;
   QLVInterpretText& operator=(const QLVInterpretText&) = delete;
 
@@ -188,6 +211,27 @@ class QLVInterpretText {
   // The double operand at code position (two words, low half first).
   double double_at(uint32_t position) const;
 
+  // ---- Run side (QLVInterpretTextRun.cpp) -----------------------------------------
+  // Points state at this text (a count taken on it, the old text's
+  // dropped) and at the range of function (kNone: the whole code).
+  void get_instruction_list(uint32_t function, SQLVInterpretES& state);
+  // Hoists the top-level declarations into object: variables become
+  // members, each function a new QLVJavaScriptFunction (defined by this
+  // text, its index, chain and its name) stored under its name. A run-time
+  // error code.
+  int32_t fill_activation_object(ScriptableObject* object, const QLVInterpretScopeChain& chain,
+                                 QLVInterpretHeap& heap);
+  // The same for the variables and nested functions of function.
+  int32_t fill_activation_object_no_param(ScriptableObject* object,
+                                          const QLVInterpretScopeChain& chain,
+                                          QLVInterpretHeap& heap, uint32_t function);
+  // A call's chain: a copy of the defining chain, then a new activation
+  // object with the function's parameters bound in declaration order to the
+  // top argument_count operands (each resolved to a primitive; missing ones
+  // undefined, extra ones dropped) and its variables and functions hoisted.
+  int32_t prepare_scope_chain(QLVInterpretScopeChain& chain, const QLVInterpretScopeChain& defining,
+                              uint32_t function, uint32_t argument_count, QLVInterpretStack& stack);
+
   // ---- Stored form ------------------------------------------------------------
   // Writes the compiled text image (layout in QLVInterpretTextImage.cpp);
   // the strings' bytes are written unchanged, so code_page must be the one
@@ -227,4 +271,5 @@ class QLVInterpretText {
   DescriptorBufferizer packer_;
   uint8_t failed_ = 0;
   uint32_t references_ = 0;
+  bool counted_ = false;  // made by create(): deleted by its last release
 };

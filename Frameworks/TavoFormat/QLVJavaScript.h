@@ -23,7 +23,11 @@
 
 class EBookBase;
 class Error;
+class QLVInterpretHeap;
 class QLVInterpretText;
+class ScriptableObject;
+class QLVInterpretRef;
+struct QLVIObject;
 
 // Why a compile failed.
 struct ParseError {
@@ -125,6 +129,29 @@ class QLVJavaScript {
   // digits of the base. False only when out of memory.
   static bool trim_to_number(const unsigned char*& bytes, uint32_t& length, uint32_t& base,
                              bool real);
+  // ---- Value helpers (QLVJavaScriptHelpers.cpp) -------------------------------
+  // A string value becomes a new String instance object (ref replaced);
+  // other values stay. 0, or 1 when out of memory.
+  static int32_t to_object(QLVInterpretHeap& heap, QLVInterpretRef& ref);
+  // A member handle is replaced by the member's value; when the object
+  // answers 7 the handle stays, any other failing read gives undefined.
+  // 0, or 1 when out of memory.
+  static int32_t resolve_primitive(QLVInterpretHeap& heap, QLVInterpretRef& ref);
+  // out (released first) receives ref's value, a member read through its
+  // object; the object's code on failure.
+  static int32_t resolve_value(QLVInterpretHeap& heap, const QLVInterpretRef& ref,
+                               QLVInterpretRef& out);
+  // The this of a call of callee: the plain script object holding it; none
+  // for an activation object (a function called by plain name); the handle
+  // itself for a native object. 9 when callee is no object reference.
+  static int32_t get_base(QLVInterpretHeap& heap, const QLVInterpretRef& callee,
+                          QLVInterpretRef& this_ref);
+  // The handle's object is not a script function.
+  static bool is_native_function(const QLVIObject& handle);
+  static bool is_activation_object(const ScriptableObject* object);
+  // No object and the code of eval.
+  static bool is_eval_function(const QLVIObject& handle);
+
   // Significant digits that base^n keeps below 2^31, and base^that.
   static uint32_t max_significant_digits(uint32_t base);
   static double multiplier_for_base(uint32_t base);
