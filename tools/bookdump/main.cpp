@@ -49,6 +49,12 @@ const Subcommand kSubcommands[] = {
                 "BYTES, space POS, tag POS CODE start|end|empty then attr CODE VALUE; \\\\ \\t "
                 "\\n \\r escaped",
      bookdump_v7parse},
+    {"jsc", "jsc [-name F] [-image OUT] FILE  compile a book script and list the compiled text: "
+            "POS MNEMONIC OPERANDS per instruction, then decl, func and str lines; a parse "
+            "error prints error CODE LINE COLUMN TOKEN; -image also writes the compiled image\n"
+            "  jsc -load [-split N] IMAGE      load a compiled image (in two chunks cut at N) and "
+            "list it",
+     bookdump_jsc},
 };
 
 void print_usage(FILE* out) {

@@ -1,0 +1,1 @@
+09 0x 1e $ "unterminated

@@ -1,0 +1,2 @@
+cafe = "naïve € 😀"; tab = "\x41\101"
+while (cafe) {}
