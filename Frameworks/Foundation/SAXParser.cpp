@@ -7,6 +7,7 @@
 #include "Foundation/SAXParser.h"
 
 #include "Foundation/LexerTables.h"
+#include "Unicode/QLVUnicode.h"
 
 namespace {
 
@@ -344,8 +345,12 @@ bool SAXParser::on_reference() {
   if (!join_parts(mark_)) return false;
   const uint32_t code = decode_reference(parts_[mark_]);
   if (code == 0) return fail(kErrorBadReference);
-  StrDescriptor character;
-  if (!character.concat_wwchar(code)) return fail(kErrorMemory);
+  // The UTF-8 form of the character, written directly (what concat_wwchar
+  // gives, without its round trip through a UTF-16 String).
+  uint8_t utf8[4];
+  const uint32_t length = QLVUnicode::write_char_utf8(code, utf8);
+  StrDescriptor character(utf8, length);
+  if (character.get_length() != length) return fail(kErrorMemory);
   parts_[mark_] = std::move(character);
   mark_ = count_;
   return true;

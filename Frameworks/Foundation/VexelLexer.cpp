@@ -58,6 +58,27 @@ bool VexelLexer::follow_transitions_ex(const unsigned char* bytes, uint32_t& pos
   uint32_t length = 0;
   uint32_t first = 0;
   while (count > 0) {
+    // A byte below 0x80 outside a multi-byte character is a character of
+    // its own and its own column class: the common case, taken directly.
+    if (pending == 0 && bytes[i] < 0x80) {
+      const int32_t before = state;
+      const int32_t v = table_[width_ * state + map_[bytes[i]]];
+      ++i;
+      state = v;
+      if (v >= 0) {
+        position = i;
+        --budget;
+        count = budget == 0 ? 0 : count - 1;
+        continue;
+      }
+      if (v == -1) {
+        token = accept_code(before);
+        return true;
+      }
+      position = i;
+      token = -v - 2;
+      return true;
+    }
     if (pending > 0) {
       --pending;
     } else {

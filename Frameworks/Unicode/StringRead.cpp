@@ -83,6 +83,12 @@ uint32_t String::mbcs_next_char(int32_t& pos, uint8_t& len, Error& err) const {
     return 0;
   }
   pos = static_cast<int32_t>(next);
+  // An ASCII byte of UTF-8 text is a character of one byte: the common case
+  // of markup, answered without measuring and decoding.
+  if (encoding_ == ENC_UTF8 && buffer_[next] < 0x80) {
+    len = 1;
+    return buffer_[next];
+  }
   len = measure_char(static_cast<uint32_t>(pos), err);
   return mbcs_read_current_char(pos, len);
 }
@@ -150,6 +156,10 @@ uint32_t String::read_current_char(int32_t pos, uint8_t& len, Error& err) const 
   }
   switch (type_) {
     case ST_MULTI_BYTE:
+      if (encoding_ == ENC_UTF8 && buffer_[p] < 0x80) {
+        if (len == 0) len = 1;
+        return buffer_[p];
+      }
       if (len == 0) len = measure_char(p, err);
       return mbcs_read_current_char(pos, len);
     case ST_UTF16: {

@@ -11,6 +11,7 @@
 // that cannot be read, or a parse error, ends with exit code 1 and
 // "bookdump sax: parse error N" on standard error, after the events seen.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Foundation/SAXParser.h"
@@ -18,20 +19,42 @@
 
 namespace {
 
-void print_escaped(const StrDescriptor& text) {
-  const unsigned char* d = text.get_data();
-  for (uint32_t i = 0; i < text.get_length(); ++i) {
-    if (d[i] == '\\')
-      std::fputs("\\\\", stdout);
-    else if (d[i] == '\n')
-      std::fputs("\\n", stdout);
-    else
-      std::putchar(d[i]);
+// Standard output, gathered into blocks: one write per block rather than
+// one library call per piece of an event.
+class Output {
+ public:
+  ~Output() { flush(); }
+  void put(const char* bytes, size_t n) {
+    buffer_.append(bytes, n);
+    if (buffer_.size() >= kBlock) flush();
   }
-}
+  void put(const char* text) { put(text, std::strlen(text)); }
+  // Writes the piece with a backslash as \\ and a line feed as \n.
+  void put_escaped(const StrDescriptor& text) {
+    const char* d = reinterpret_cast<const char*>(text.get_data());
+    const uint32_t n = text.get_length();
+    uint32_t run = 0;  // start of the bytes not yet put
+    for (uint32_t i = 0; i < n; ++i) {
+      if (d[i] != '\\' && d[i] != '\n') continue;
+      put(d + run, i - run);
+      put(d[i] == '\\' ? "\\\\" : "\\n", 2);
+      run = i + 1;
+    }
+    if (n > run) put(d + run, n - run);
+  }
+  void flush() {
+    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::string buffer_;
+};
 
 class EventPrinter : public ISAXContentHandler {
  public:
+  explicit EventPrinter(Output& out) : out_(out) {}
   bool start_document() override { return true; }
   bool end_document(bool /*error*/) override {
     flush_text();
@@ -41,13 +64,13 @@ class EventPrinter : public ISAXContentHandler {
     flush_text();
     line("start ", name);
     for (uint32_t k = 0; k < attributes.get_attribute_count(); ++k) {
-      std::fputs("attr ", stdout);
-      print_escaped(attributes.get_name(k));
+      out_.put("attr ", 5);
+      out_.put_escaped(attributes.get_name(k));
       if (2 + 2 * k < attributes.get_length()) {
-        std::putchar('=');
-        print_escaped(attributes.get_value(k));
+        out_.put("=", 1);
+        out_.put_escaped(attributes.get_value(k));
       }
-      std::putchar('\n');
+      out_.put("\n", 1);
     }
     return true;
   }
@@ -60,15 +83,16 @@ class EventPrinter : public ISAXContentHandler {
 
  private:
   void line(const char* kind, const StrDescriptor& text) {
-    std::fputs(kind, stdout);
-    print_escaped(text);
-    std::putchar('\n');
+    out_.put(kind);
+    out_.put_escaped(text);
+    out_.put("\n", 1);
   }
   void flush_text() {
     if (text_.is_empty()) return;
     line("text ", text_);
     text_.empty();
   }
+  Output& out_;
   StrDescriptor text_;
 };
 
@@ -84,7 +108,8 @@ int bookdump_sax(int argc, char** argv) {
     std::fprintf(stderr, "bookdump sax: cannot open %s\n", argv[0]);
     return 1;
   }
-  EventPrinter printer;
+  Output out;
+  EventPrinter printer(out);
   SAXParser parser(printer);
   bool ok = parser.Initialize(0);
   unsigned char chunk[4096];
@@ -95,6 +120,7 @@ int bookdump_sax(int argc, char** argv) {
   std::fclose(in);
   if (read_error) parser.Abort(0);
   ok = parser.Close() && ok && !read_error;
+  out.flush();
   if (std::fflush(stdout) != 0) return 1;
   if (read_error) {
     std::fprintf(stderr, "bookdump sax: cannot read %s\n", argv[0]);

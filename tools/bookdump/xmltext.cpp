@@ -90,7 +90,10 @@ int bookdump_xmltext(int argc, char** argv) {
     std::fprintf(stderr, "usage: bookdump xmltext FILE\n");
     return 2;
   }
-  XmlParser parser;
+  // The tree is left to the operating system at exit: freeing a large tree
+  // record by record costs a sixth of the run. It stays reachable from
+  // here, so leak checkers do not count it.
+  static XmlParser& parser = *new XmlParser;
   if (parser.load(String(argv[0]), XmlParser::PARSE_XML, String::ENC_NONE) == String::ENC_NONE) {
     std::fprintf(stderr, "bookdump: cannot read %s\n", argv[0]);
     return 1;
