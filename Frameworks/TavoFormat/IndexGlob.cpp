@@ -177,6 +177,8 @@ bool IndexAnagram::set_anagram_pattern(const uint8_t* codes, uint32_t count, uin
   };
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t c = code_at(codes, i, wide);
+    // Insignificant characters are no letters.
+    if (table != nullptr && weight_of(c, table, table_size, wide) == 0) continue;
     uint32_t k = 0;
     while (k < count_ && key(letters_[k].code) != key(c)) ++k;
     if (k < count_) {

@@ -176,7 +176,7 @@ void MSQLRequest::distribute_not(uint32_t i) {
     const uint32_t right = at - 1;
     const uint32_t right_length = subreq_len(right);
     todo.push(right);
-    if (at >= 1 + right_length + 1) todo.push(at - 1 - right_length);
+    if (at >= 1 + right_length) todo.push(at - 1 - right_length);
   }
 }
 
