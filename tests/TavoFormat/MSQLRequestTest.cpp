@@ -14,12 +14,14 @@
 #include <set>
 #include <vector>
 
+#include "PdbTestSupport.h"
 #include "QueryFixture.h"
 #include "TavoFormat/EBookPDBDocument.h"
 #include "TavoFormat/EmbeddedIndex.h"
 #include "TavoFormat/IndexEntryControl.h"
 #include "TavoFormat/MSQLRequest.h"
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
 #include "support/TestScale.h"
 
 namespace {
@@ -468,6 +470,50 @@ TEST(MSQLRequest, LikeAndGlobAgreeWithSqlite) {
     main->release();
     document->release();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BookdumpQuery, PrintsTheMatchingKeysInEitherDirection) {
+  const querytest::Table table(200, 9);
+  uint16_t main = 0, keys = 0;
+  indexedbook::BookBuilder builder = table.book(true, main, keys);
+  char path[] = "/tmp/querytoolXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  pdbtest::PdbImage image;
+  image.type = "BOOK";
+  image.creator = "TAVO";
+  for (const std::string& r : builder.records()) image.records.push_back(pdbtest::ImageRecord{r, 0, 0});
+  pdbtest::write_file(path, image.bytes());
+  const std::string tool = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
+  const std::string request = "LIKE:a% ISNULL:7 KEYLIST:" + std::to_string(keys) + ":odd:33 OR AND";
+  std::string forward, backward;
+  for (uint32_t i = 0; i < table.keys.size(); ++i) {
+    const bool odd = std::binary_search(table.key_lists.at("odd").begin(),
+                                        table.key_lists.at("odd").end(), i);
+    if (querytest::like("a%", table.keys[i]) && (!table.has_tag7[i] || odd)) {
+      forward += table.keys[i] + "\n";
+      backward = table.keys[i] + "\n" + backward;
+    }
+  }
+  const std::string command = "'" + tool + "' query '" + path + "' " + std::to_string(main) + " '" +
+                              request + "'";
+  testsupport::CommandRun run = testsupport::run_command(command);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, forward);
+  run = testsupport::run_command(command + " --reverse");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, backward);
+  EXPECT_EQ(testsupport::run_command("'" + tool + "' query '" + path + "' " + std::to_string(main) +
+                                     " 'AND' 2>/dev/null")
+                .status,
+            1);
+  EXPECT_EQ(testsupport::run_command("'" + tool + "' query '" + path + "' 2>/dev/null").status, 2);
+  unlink(path);
 }
 
 }  // namespace

@@ -12,3 +12,4 @@ int bookdump_text(int argc, char** argv);
 int bookdump_sax(int argc, char** argv);
 int bookdump_index(int argc, char** argv);
 int bookdump_ncx(int argc, char** argv);
+int bookdump_query(int argc, char** argv);

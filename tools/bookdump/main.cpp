@@ -44,6 +44,10 @@ const Subcommand kSubcommands[] = {
     {"ncx", "ncx FILE                        table-of-contents tree: two spaces of indent per "
             "level, the title, a tab, the position (decimal)",
      bookdump_ncx},
+    {"query", "query FILE N REQUEST [--reverse]  keys matching a postfix request over the index "
+              "whose header is record N (tokens: LIKE:p EQU:t ANAGRAM:t ISNULL:tag ISNOTNULL:tag "
+              "IN:record KEYLIST:record:key:tag EVERYTHING NOTHING AND OR NOT), in order",
+     bookdump_query},
 };
 
 void print_usage(FILE* out) {
