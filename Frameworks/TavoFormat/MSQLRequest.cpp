@@ -125,7 +125,10 @@ void MSQLRequest::set_main_table(EmbeddedIndex* table) {
 
 MSQLRequestElem* MSQLRequest::append(MSQLRequestOperation kind) {
   MSQLRequestElem* element = elements_.new_top();
-  if (element == nullptr) return nullptr;
+  if (element == nullptr) {
+    out_of_memory_ = true;
+    return nullptr;
+  }
   element->clear();
   element->kind = kind;
   return element;
@@ -200,6 +203,7 @@ bool MSQLRequest::push_primarykey_operand_equ(const uint8_t* bytes, uint32_t len
   MSQLRequestElem* element = append(negated ? MSQL_NOT_EQU : MSQL_EQU);
   if (element == nullptr) return true;
   if (element->pattern.set_equals_str(bytes, length)) {
+    out_of_memory_ = true;
     remove_last();
     return true;
   }
@@ -218,6 +222,7 @@ bool MSQLRequest::push_primarykey_operand_anagram(const uint8_t* bytes, uint32_t
   const uint32_t size = p.unicode_keys ? (p.ordt1 ? p.unicode_count : 0) : (p.ordt ? 256 : 0);
   if (element->letters.set_anagram_pattern(bytes, wide ? length / 2 : length, max_unused, jokers,
                                            table, size, wide)) {
+    out_of_memory_ = true;
     remove_last();
     return true;
   }
@@ -236,6 +241,7 @@ bool MSQLRequest::push_primarykey_operand_like(const uint8_t* bytes, uint32_t le
   const uint32_t size = p.unicode_keys ? (p.ordt1 ? p.unicode_count : 0) : (p.ordt ? 256 : 0);
   if (element->pattern.set_like_pattern(bytes, wide ? length / 2 : length, any_one, any_sequence,
                                         table, size, wide)) {
+    out_of_memory_ = true;
     remove_last();
     return true;
   }

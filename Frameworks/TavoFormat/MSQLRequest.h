@@ -147,6 +147,10 @@ class MSQLRequest : public ListableObject {
   // on an entry whose text equals key.
   bool find(const StrDescriptor& key, bool first, MSQLRequestState& state);
 
+  // A push failed because memory ran out (sticky); tells such a failure
+  // from a refused one (a pattern the LIKE optimisation cannot narrow).
+  bool is_out_of_memory() const { return out_of_memory_; }
+
   void set_ignore_bullet(bool ignore) { ignore_bullet_ = ignore; }
   bool get_ignore_bullet() const { return ignore_bullet_; }
   bool has_bullet() const { return has_bullet_; }
@@ -217,5 +221,6 @@ class MSQLRequest : public ListableObject {
   std::unique_ptr<IndexEntryControl> control_;  // on the main table
   bool ignore_bullet_ = true;
   bool has_bullet_ = false;
+  bool out_of_memory_ = false;
   uint32_t random_seed_ = 0;
 };
