@@ -76,6 +76,11 @@ class CombStorage : public CombTable {
   void empty();
   // Destroys and frees the teeth behind the one holding the last element.
   void minimize();
+  // Drops the elements from n on (count becomes min(count, n)); they keep
+  // their values until reused.
+  void truncate(uint32_t n) {
+    if (n < count_) count_ = n;
+  }
   // empty() and then extends_to(n).
   bool reset(uint32_t n) {
     empty();

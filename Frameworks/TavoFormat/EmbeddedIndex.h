@@ -73,6 +73,15 @@ struct SDictionaryResult {
   bool set = false;
 };
 
+// A spelling-correction candidate: a position and its rank.
+struct RankedIndexState {
+  IndexState state;
+  uint32_t rank = 0;
+};
+
+class Phonetizer;
+struct Phoneme;
+
 // Reads the first n values of tag of the control's current entry; false
 // when the tag is absent or holds fewer than n values.
 bool f_read_tagged_values(IndexEntryControl& control, uint8_t tag, uint32_t* values, uint32_t n);
@@ -177,6 +186,23 @@ class EmbeddedIndex : public EmbeddedObject, public Index {
   void inflect(const IndexState& entry, uint32_t inflection, StrDescriptor& out);
   // The key text of entry n of the inflection table; empty past its end.
   void get_gramgrp_text(uint32_t n, StrDescriptor& out);
+
+  // ---- Spelling correction (EmbeddedIndexSpelling.cpp) ---------------------
+  // Entries that sound like word (code page 1252), ranked by likeness, in
+  // descending rank, at most max_results, no two with the same key bytes;
+  // results below the cut-off removed. True on failure: no phonetic tables,
+  // out of memory (results are then not to be used), a missing
+  // like-optimisation table the header announces.
+  bool spell_correct(const uint8_t* word, uint32_t length, CombStorage<RankedIndexState>& results,
+                     uint32_t max_results, bool skip_duplicate_keys);
+  bool spell_correct(const uint16_t* units, uint32_t count, CombStorage<RankedIndexState>& results,
+                     uint32_t max_results, bool skip_duplicate_keys);
+  bool spell_correct(const StrDescriptor& word, CombStorage<RankedIndexState>& results,
+                     uint32_t max_results, bool skip_duplicate_keys);
+  // Inserts a candidate into results (descending rank, one per key); true
+  // only when the list cannot grow.
+  bool insert_ranked_result(RankedIndexState candidate, CombStorage<RankedIndexState>& results,
+                            uint32_t max_results, uint32_t& lowest);
 
  protected:
   ~EmbeddedIndex() override;

@@ -36,7 +36,7 @@
 
 class PalmDatabase;
 class PalmRecord;
-struct IndexGlob;
+class IndexGlob;
 
 // The place of one entry: data record number (from 1), entry number in that
 // record (from 0). (-1, -1) is no entry (before the first); (-1, -2) a place

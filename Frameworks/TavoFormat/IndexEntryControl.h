@@ -49,6 +49,10 @@
 
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/Index.h"
+#include "TavoFormat/IndexQueryTypes.h"
+
+class IndexAnagram;
+class IndexGlob;
 
 class IndexEntryControl {
  public:
@@ -107,6 +111,51 @@ class IndexEntryControl {
   bool get_pool_string(uint32_t ref, StrDescriptor& out, bool attach) const;
   uint32_t get_object_id() const;
   Index* get_index() const { return index_; }
+  // The first byte of the current tag's data (null before the first tag).
+  const uint8_t* get_current_data() const { return current_data_start_; }
+
+  // ---- Query steps (IndexQuerySteps.cpp) ------------------------------------
+  // Each answers the entry number (cross-link number of main) of the next
+  // entry that satisfies a leaf, for a step kind from a starting number:
+  // MSQL_FIND the first at or after number, MSQL_NEXT after it, MSQL_PREV
+  // before it; none is kEntryAfterLast going forward and kEntryBeforeFirst
+  // going backward. The control must be on main. A yield flag that is set
+  // lets a slow leaf stop early: it clears the flag and answers the entry it
+  // examined (a lower bound, not a match).
+
+  // The common start: true when the answer is already in number; otherwise
+  // out is the first entry to examine.
+  bool rq_limit_case_in_primary(uint32_t& number, const Index* main, IndexState& out,
+                                EMSQLOPType step);
+  uint32_t rq_step_or_find_in(uint32_t number, Index* main, Index* other, EMSQLOPType step);
+  uint32_t rq_step_or_find_not_in(uint32_t number, Index* main, Index* other, EMSQLOPType step);
+  uint32_t rq_step_or_find_like(uint32_t number, Index* main, const IndexGlob& glob,
+                                EMSQLOPType step, bool negated, bool& yield);
+  uint32_t rq_step_or_find_equ(uint32_t number, Index* main, const IndexGlob& text,
+                               EMSQLOPType step, bool negated);
+  uint32_t rq_step_or_find_anagram(uint32_t number, Index* main, const IndexAnagram& letters,
+                                   EMSQLOPType step, bool negated, bool& yield);
+  uint32_t rq_step_or_find_isnull(uint32_t number, Index* main, uint32_t tag, EMSQLOPType step,
+                                  bool negated, bool& yield);
+
+  // Entry lists: ascending entry numbers coded as values in data[0..length).
+  // position is the byte offset of the current value's code.
+  static uint32_t rq_find(uint32_t target, uint32_t position, const uint8_t* data,
+                          uint32_t length, uint32_t& value);
+  static uint32_t rq_next(uint32_t position, const uint8_t* data, uint32_t length,
+                          uint32_t& value);
+  static uint32_t rq_prev(uint32_t position, const uint8_t* data, uint32_t length,
+                          uint32_t& value);
+  // The complement of a list within [0, limit): the answer; position moves
+  // along the list.
+  static uint32_t rq_find_not(uint32_t target, uint32_t& position, uint32_t current,
+                              const uint8_t* data, uint32_t length, uint32_t limit);
+  static uint32_t rq_next_not(uint32_t& position, uint32_t current, const uint8_t* data,
+                              uint32_t length, uint32_t limit);
+  static uint32_t rq_prev_not(uint32_t& position, uint32_t current, const uint8_t* data,
+                              uint32_t length, uint32_t limit);
+  // Bytes of the codes of the numbers a .. b-1.
+  static uint32_t successive_codes_size_n(uint32_t a, uint32_t b);
 
   // ---- Value coding (all bounded by the given length) ----------------------
 

@@ -20,6 +20,7 @@
 
 #include "Foundation/Memory.h"
 #include "TavoFormat/Index.h"
+#include "TavoFormat/IndexGlob.h"
 #include "TavoFormat/IndexingTools.h"
 #include "Unicode/CodePages.h"
 #include "Unicode/QLVUnicode.h"
@@ -506,27 +507,28 @@ int Index::glob_match(const IndexGlob& glob, IndexState& state) {
   const uint8_t* key = get_entry_string(state, length);
   if (!key) length = 0;
   const SSortorderParams& params = header_.get_sort_params();
-  if (glob.prefix && glob.prefix_length != 0) {
-    const int c =
-        s_string_compare(glob.prefix, glob.prefix_length, key, length, params, glob.prefix_length);
+  if (glob.prefix() && glob.prefix_length() != 0) {
+    const int c = s_string_compare(glob.prefix(), glob.prefix_length(), key, length, params,
+                                   glob.prefix_length());
     if (c > 0) return 2;
     if (c < 0) return -1;
   }
   bool match;
   if (!params.unicode_keys) {
-    match = f_sortorder_glob_internal<uint8_t>(
-        glob.pattern, glob.pattern_length, glob.segment_lengths, glob.segment_count, glob.any_one,
-        key, length, params.ordt, params.ordt ? 256 : 0);
+    match = f_sortorder_glob_internal<uint8_t>(glob.pattern(), glob.pattern_length(),
+                                               glob.segment_lengths(), glob.segment_count(),
+                                               glob.any_one(), key, length, params.ordt,
+                                               params.ordt ? 256 : 0);
   } else {
     const uint32_t n = params.ordt1 ? params.unicode_count : 0;
     if (params.byte_weights) {
-      match = f_sortorder_glob_internal<uint8_t>(glob.pattern, glob.pattern_length,
-                                                 glob.segment_lengths, glob.segment_count,
-                                                 glob.any_one, key, length, params.ordt1, n);
+      match = f_sortorder_glob_internal<uint8_t>(glob.pattern(), glob.pattern_length(),
+                                                 glob.segment_lengths(), glob.segment_count(),
+                                                 glob.any_one(), key, length, params.ordt1, n);
     } else {
-      match = f_sortorder_glob_internal<uint16_t>(glob.pattern, glob.pattern_length / 2,
-                                                  glob.segment_counts, glob.segment_count,
-                                                  glob.any_one, key, length / 2, params.ordt1, n);
+      match = f_sortorder_glob_internal<uint16_t>(glob.pattern(), glob.pattern_length() / 2,
+                                                  glob.segment_counts(), glob.segment_count(),
+                                                  glob.any_one(), key, length / 2, params.ordt1, n);
     }
   }
   return match ? 0 : 1;

@@ -152,8 +152,8 @@ bool f_sortorder_glob_internal(const uint8_t* pattern, uint32_t pattern_count,
   const uint32_t last_from = static_cast<uint32_t>(total) - last;
   uint32_t suffix_start = key.count();
   for (uint32_t s = last; s > 0; --s) {
-    suffix_start = key.skip_backward(suffix_start, 0);
-    if (suffix_start == 0) return false;
+    suffix_start = key.skip_backward(suffix_start, prefix_end);
+    if (suffix_start <= prefix_end) return false;
     if (!pattern_code_matches<T>(code_at<T>(pattern, last_from + s - 1), any_one, key,
                                  suffix_start - 1, table, n))
       return false;
@@ -162,7 +162,7 @@ bool f_sortorder_glob_internal(const uint8_t* pattern, uint32_t pattern_count,
   if (segment_count <= 2) return true;
 
   // Middle segments, in order, between the prefix and the suffix.
-  const uint32_t end = suffix_start > prefix_end ? suffix_start : prefix_end;
+  const uint32_t end = suffix_start;
   uint32_t cursor = prefix_end;
   uint32_t from = segments[0];
   for (uint32_t k = 1; k + 1 < segment_count; ++k) {

@@ -34,30 +34,6 @@ struct SSortorderParams {
   bool tie_break = false;          // break sort-order ties bytewise
 };
 
-// A compiled wildcard pattern, as the matcher reads it. The pattern
-// compiler of the query engine fills it; the buffers are not owned here.
-//
-// Codes are one byte for 8-bit keys and two big-endian bytes for 16-bit
-// keys; lengths are in bytes unless named counts.
-struct IndexGlob {
-  // The significant codes before the first wildcard (a sentinel code may
-  // follow them; prefix_length does not count it).
-  const uint8_t* prefix = nullptr;
-  uint32_t prefix_length = 0;
-  // The codes of the pattern without the any-sequence wildcards and without
-  // ignorable characters; any-one wildcards are kept.
-  const uint8_t* pattern = nullptr;
-  uint32_t pattern_length = 0;
-  // Per segment (the pattern text between any-sequence wildcards): its
-  // length in bytes, and for 16-bit keys its length in codes.
-  const uint32_t* segment_lengths = nullptr;
-  const uint32_t* segment_counts = nullptr;
-  // Number of any-sequence wildcards + 1; 0 for an empty pattern.
-  uint32_t segment_count = 0;
-  // The code of the any-one wildcard.
-  uint16_t any_one = 0;
-};
-
 // The weight of code x under table (n entries), per the rule above.
 template <typename T>
 uint32_t f_sortorder_weight(uint32_t x, const uint8_t* table, uint32_t n);
@@ -85,8 +61,9 @@ int f_sortorder_string_compare_t(const uint8_t* lhs, uint32_t lhs_count, const u
 // (the text between any-sequence wildcards). Codes are compared by weight;
 // any_one matches any one significant character; ignorable text characters
 // are skipped. The first segment is matched at the start of the text, the
-// last one at its end (both independently, so they may overlap), the
-// middle ones in order at their first occurrence between the two. An empty
+// last one at its end after it (an any-sequence wildcard never stands for a
+// negative length, so the two never overlap), the middle ones in order at
+// their first occurrence between the two. An empty
 // pattern matches when segment_count is above 1 or the text holds nothing
 // significant. Segments that run past the pattern never match.
 template <typename T>

@@ -15,6 +15,7 @@
 
 #include "Foundation/Memory.h"
 #include "TavoFormat/Index.h"
+#include "TavoFormat/IndexGlob.h"
 #include "TavoFormat/IndexSortOrder.h"
 #include "support/IndexWriter.h"
 
@@ -684,14 +685,8 @@ struct TestGlob {
            uint32_t width = 1)
       : prefix(std::move(p)), pattern(std::move(pat)), segments(std::move(segs)) {
     for (uint32_t s : segments) counts.push_back(s / width);
-    glob.prefix = bytes(prefix);
-    glob.prefix_length = size(prefix);
-    glob.pattern = bytes(pattern);
-    glob.pattern_length = size(pattern);
-    glob.segment_lengths = segments.data();
-    glob.segment_counts = counts.data();
-    glob.segment_count = static_cast<uint32_t>(segments.size());
-    glob.any_one = any_one;
+    glob.assign(bytes(prefix), size(prefix), bytes(pattern), size(pattern), segments.data(),
+                static_cast<uint32_t>(segments.size()), any_one, width);
   }
 };
 

@@ -168,7 +168,7 @@ TEST(IndexSortOrder, WildcardMatch) {
     bool matches;
   };
   const Case cases[] = {
-      {"ab*ba", "aba", true},  // prefix and suffix overlap
+      {"ab*ba", "aba", false},  // a star never stands for a negative length
       {"ab*ba", "abba", true},
       {"ab*ba", "abca", false},
       {"a*b*c", "abc", true},
@@ -197,7 +197,8 @@ TEST(IndexSortOrder, WildcardMatch) {
       {"*a", "ba", true},
       {"*a", "ab", false},
       {"a*bcd", "ab", false},  // the text runs out under the suffix
-      {"abc*abc", "abc", true},
+      {"abc*abc", "abc", false},
+      {"abc*abc", "abcabc", true},
       {"", "", true},
       {"", "--", true},
       {"", "a", false},

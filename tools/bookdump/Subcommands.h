@@ -14,3 +14,4 @@ int bookdump_index(int argc, char** argv);
 int bookdump_ncx(int argc, char** argv);
 int bookdump_v7parse(int argc, char** argv);
 int bookdump_jsc(int argc, char** argv);
+int bookdump_query(int argc, char** argv);

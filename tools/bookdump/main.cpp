@@ -55,6 +55,10 @@ const Subcommand kSubcommands[] = {
             "  jsc -load [-split N] IMAGE      load a compiled image (in two chunks cut at N) and "
             "list it",
      bookdump_jsc},
+    {"query", "query FILE N REQUEST [--reverse]  keys matching a postfix request over the index "
+              "whose header is record N (tokens: LIKE:p EQU:t ANAGRAM:t ISNULL:tag ISNOTNULL:tag "
+              "IN:record KEYLIST:record:key:tag EVERYTHING NOTHING AND OR NOT), in order",
+     bookdump_query},
 };
 
 void print_usage(FILE* out) {
