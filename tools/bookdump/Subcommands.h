@@ -11,3 +11,4 @@ int bookdump_xmltext(int argc, char** argv);
 int bookdump_text(int argc, char** argv);
 int bookdump_sax(int argc, char** argv);
 int bookdump_jsc(int argc, char** argv);
+int bookdump_js(int argc, char** argv);

@@ -43,6 +43,10 @@ const Subcommand kSubcommands[] = {
             "  jsc -load [-split N] IMAGE      load a compiled image (in two chunks cut at N) and "
             "list it",
      bookdump_jsc},
+    {"js", "js [-pause] [-asp] FILE          run a book script (-asp: a server-page template, its "
+           "Response.Write printing) and print value TEXT or error CODE FUNCTION LINE MEMBER; "
+           "-pause pauses after every instruction and resumes",
+     bookdump_js},
 };
 
 void print_usage(FILE* out) {
