@@ -1,7 +1,9 @@
-// libFuzzer target for the script compiler: the input is book-script
-// source. It is compiled; a text that compiles is dumped as an image, loaded
-// back and dumped again, and the two images must be equal. Any crash, leak,
-// hang, sanitizer report or unequal image is a fault.
+// libFuzzer target for the script compiler and interpreter: the input is
+// book-script source. It is compiled; a text that compiles is dumped as an
+// image, loaded back and dumped again (the two images must be equal), then
+// run in a global object under a small instruction budget, call depth and
+// heap limit. Any crash, leak, hang, sanitizer report or unequal image is a
+// fault.
 //
 // Run with a memory cap, e.g.
 //   script_fuzzer -malloc_limit_mb=256 -rss_limit_mb=1024 -timeout=10 fuzz/corpus/script
@@ -10,6 +12,9 @@
 #include <cstring>
 
 #include "Foundation/QLVStream.h"
+#include "TavoFormat/QLVInterpretHeap.h"
+#include "TavoFormat/QLVInterpretObject.h"
+#include "TavoFormat/QLVInterpretScopeChain.h"
 #include "TavoFormat/QLVInterpretText.h"
 #include "TavoFormat/QLVJavaScript.h"
 
@@ -17,6 +22,29 @@ namespace {
 
 bool image_of(const QLVInterpretText& text, QLVStream& out) {
   return text.dump(out, 65001);
+}
+
+void run(QLVJavaScript& engine, const QLVInterpretText& text) {
+  engine.set_instruction_budget(20000);
+  engine.set_max_call_depth(200);
+  QLVInterpretHeap heap;
+  heap.set_limits(1u << 14, 1u << 20);
+  QLVInterpretRef global;
+  if (engine.prepare_global_scope(heap, global, nullptr) != 0) return;
+  auto* object = static_cast<QLVInterpretObject*>(heap.get_object(global)->object);
+  {
+    QLVInterpretScopeChain chain;
+    chain.set_heap(&heap);
+    if (chain.push_object(global, true) == 0) {
+      QLVInterpretRef result;
+      engine.execute(text, chain, heap, QLVInterpretRef(), nullptr, &result);
+      StrDescriptor shown;
+      heap.string_from(result, shown, true);
+      heap.remove_reference(result);
+    }
+  }
+  object->empty();
+  heap.remove_reference(global);
 }
 
 }  // namespace
@@ -44,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (length && std::memcmp(bytes, again, length) != 0) std::abort();
   std::free(again);
   std::free(bytes);
+  run(engine, text);
   return 0;
 }

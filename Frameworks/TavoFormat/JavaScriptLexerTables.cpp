@@ -144,3 +144,55 @@ const unsigned char* const kgJSMaps[] = {kgJSgeneral_map};
 
 extern const SLexerInit<signed char> _CJavaScriptLLexerinit = {kgJSTables, kgJSMaps, kgJSWidths, 0,
                                                                1,          56,       kgJSActions};
+
+// ---- Server-page templates: two global states, script (0) and text (1,
+// initial). Text: 82 literal text up to and including "<%" (then script);
+// 81 literal text without "<%" up to the end of the data. Script: 80 script
+// text up to and including the first "%>" (then text); a script without
+// "%>" accepts nothing.
+// Columns: "<", "%", ">", anything else, accept.
+namespace {
+
+// clang-format off
+const signed char kgASPscript[] = {
+    1, 2, 1, 1, -1,   // 0 start
+    1, 2, 1, 1, -1,   // 1 script
+    1, 2, -2, 1, -1,  // 2 after "%"
+};
+const signed char kgASPtext[] = {
+    2, 1, 1, 1, -1,   // 0 start
+    2, 1, 1, 1, 1,    // 1 text
+    2, -4, 1, 1, 1,   // 2 after "<"
+};
+const unsigned char kgASP_map[256] = {
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 3, 2, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+};
+const signed char* const kgASPTables[] = {kgASPscript, kgASPtext};
+const unsigned char* const kgASPMaps[] = {kgASP_map, kgASP_map};
+const int32_t kgASPWidths[] = {5, 5};
+const SLexerAction kgASPActions[3] = {
+    {0x20, 80, 0, 1, 0, 0},  // script block, then text
+    {0x00, 81, 0, 0, 0, 0},  // text to the end of the data
+    {0x20, 82, 0, 0, 0, 0},  // text up to "<%", then script
+};
+// clang-format on
+
+}  // namespace
+
+extern const SLexerInit<signed char> _CASPLLexerinit = {kgASPTables, kgASPMaps, kgASPWidths, 1,
+                                                        2,           3,         kgASPActions};

@@ -18,11 +18,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Foundation/StrDescriptor.h"
+#include "TavoFormat/QLVJavaScriptMath.h"
 
 class EBookBase;
 class Error;
+class IMessageBox;
+class IQLVReaderEnvironment;
+class QLVInterpretObject;
+class QLVInterpretScopeChain;
+struct SInterpretationContext;
 class QLVInterpretHeap;
 class QLVInterpretText;
 class ScriptableObject;
@@ -58,6 +65,25 @@ struct ParseError {
   StrDescriptor token;
 };
 
+// The message of a run-time error, for report_execution_error.
+struct RuntimeErrorMsg {
+  int32_t code = 0;
+  uint32_t line = 0;
+  StrDescriptor function_name;  // empty at the top level
+  StrDescriptor member_name;    // the missing name, for errors 3 and 4
+  // Fills the template: "%1" the message (for code 8 the text code8 when
+  // given) and the member name, "%2" the function name or "global text",
+  // "%3" the line. False when out of memory.
+  bool build_full_msg(const StrDescriptor& templ, const StrDescriptor* code8,
+                      StrDescriptor& out) const;
+};
+
+// Messages of the run-time error codes 0-28.
+inline constexpr uint32_t kRuntimeErrorMessageCount = 29;
+extern const char* const kgRuntimeErrorMessages[kRuntimeErrorMessageCount];
+// The function name of messages about top-level code.
+extern const char* const kGlobalText;
+
 // Messages of the parse error codes; 14 and 15 are empty.
 inline constexpr uint32_t kParsingErrorMessageCount = 16;
 extern const char* const kgParsingErrorMessages[kParsingErrorMessageCount];
@@ -66,11 +92,58 @@ class QLVJavaScript {
  public:
   // The warning that report_parse_error raises.
   static constexpr int32_t kParseWarning = 102;
+  // Instructions a run through execute (no pause function) may take before
+  // it stops with error 14: a book must not hang its reader.
+  static constexpr uint64_t kDefaultInstructionBudget = 200000000;
+  // Nested script calls before a call fails with error 1.
+  static constexpr uint32_t kDefaultMaxCallDepth = 10000;
 
   QLVJavaScript();
   ~QLVJavaScript();
   QLVJavaScript(const QLVJavaScript&) = delete;
   QLVJavaScript& operator=(const QLVJavaScript&) = delete;
+
+  // ---- Interpreter (QLVJavaScriptExecute.cpp) ---------------------------------
+  // The message sink and the reader environment (not owned; both optional).
+  void set_message_box(IMessageBox* sink);
+  void set_environment(IQLVReaderEnvironment* environment) { environment_ = environment; }
+  void set_instruction_budget(uint64_t instructions) { budget_ = instructions; }
+  void set_max_call_depth(uint32_t depth) { max_depth_ = depth; }
+  QLVJavaScriptMath& get_math() { return math_; }
+
+  // Runs the text with the chain (its innermost object takes the top-level
+  // declarations) and this: prologue, loop to the end, epilogue. With a
+  // function name the function of that name (hoisted from the text) is
+  // called instead. result (may be null; released first) receives the
+  // completion value or the function's return value. The run-time error
+  // code; errors after the prologue are reported (report_execution_error).
+  // A text run here, and every function object its run makes, hold counts
+  // on it (see QLVInterpretText).
+  int32_t execute(const QLVInterpretText& text, QLVInterpretScopeChain& chain,
+                  QLVInterpretHeap& heap, const QLVInterpretRef& this_ref,
+                  const StrDescriptor* function_name, QLVInterpretRef* result);
+  // The three stages, for runs in slices: the loop returns with finished
+  // false when pause returned true after an instruction, and continues
+  // when called again. Without a pause function the instruction budget
+  // applies.
+  int32_t execution_prologue(SInterpretationContext*& context, const QLVInterpretText& text,
+                             QLVInterpretScopeChain& chain, QLVInterpretHeap& heap,
+                             const QLVInterpretRef& this_ref, const StrDescriptor* function_name);
+  int32_t execution_loop(SInterpretationContext& context, bool& finished, bool (*pause)(void*),
+                         void* pause_data);
+  // Frees the context; report asks for report_execution_error.
+  RuntimeErrorMsg execution_epilogue(SInterpretationContext* context, bool report,
+                                     QLVInterpretRef* result);
+  // The global object: object (wrapped in a new value) or a new heap object,
+  // holding Math, eval, String, Date and Object. 1 when out of memory.
+  int32_t prepare_global_scope(QLVInterpretHeap& heap, QLVInterpretRef& global,
+                               QLVInterpretObject* object);
+  // Looks name up on object with creation, then sets its value.
+  static int32_t put_value(QLVInterpretHeap& heap, ScriptableObject* object,
+                           const StrDescriptor& name, const QLVInterpretRef& value);
+  // Shows the full message through the sink when both the sink and the
+  // environment are set and the code is not 0.
+  void report_execution_error(const RuntimeErrorMsg& message);
 
   // ---- Compiler ------------------------------------------------------------------
   // Compiles flow positions [start, end) of the book's flow (end 0xFFFFFFFF:
@@ -155,6 +228,15 @@ class QLVJavaScript {
   // Significant digits that base^n keeps below 2^31, and base^that.
   static uint32_t max_significant_digits(uint32_t base);
   static double multiplier_for_base(uint32_t base);
+
+ private:
+  friend class ScriptInterpreter;
+
+  QLVJavaScriptMath math_;
+  IMessageBox* sink_ = nullptr;
+  IQLVReaderEnvironment* environment_ = nullptr;
+  uint64_t budget_ = kDefaultInstructionBudget;
+  uint32_t max_depth_ = kDefaultMaxCallDepth;
 };
 
 // x to the power n by repeated multiplication (1 for n = 0).

@@ -14,3 +14,9 @@ extern const SLexerInit<signed char> _CJavaScriptLLexerinit;
 // line-end action follows it.
 inline constexpr uint32_t kJSLexBlanks = 54;
 inline constexpr uint32_t kJSLexLineEnd = 55;
+
+// The server-page template lexer: global states 0 script and 1 text
+// (initial); actions 0 script block up to and including "%>" (code 80,
+// then text), 1 text without "<%" to the end of the data (81), 2 text up to
+// and including "<%" (82, then script).
+extern const SLexerInit<signed char> _CASPLLexerinit;

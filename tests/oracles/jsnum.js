@@ -53,6 +53,9 @@ function layout(x) {
   return out + text + suffix;
 }
 
+module.exports = { layout };
+if (require.main !== module) return;
+
 const lines = [];
 const rl = readline.createInterface({ input: process.stdin });
 rl.on("line", (line) => lines.push(line));

@@ -15,3 +15,4 @@ int bookdump_ncx(int argc, char** argv);
 int bookdump_v7parse(int argc, char** argv);
 int bookdump_jsc(int argc, char** argv);
 int bookdump_query(int argc, char** argv);
+int bookdump_js(int argc, char** argv);

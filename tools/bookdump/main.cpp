@@ -59,6 +59,10 @@ const Subcommand kSubcommands[] = {
               "whose header is record N (tokens: LIKE:p EQU:t ANAGRAM:t ISNULL:tag ISNOTNULL:tag "
               "IN:record KEYLIST:record:key:tag EVERYTHING NOTHING AND OR NOT), in order",
      bookdump_query},
+    {"js", "js [-pause] [-asp] FILE          run a book script (-asp: a server-page template, its "
+           "Response.Write printing) and print value TEXT or error CODE FUNCTION LINE MEMBER; "
+           "-pause pauses after every instruction and resumes",
+     bookdump_js},
 };
 
 void print_usage(FILE* out) {

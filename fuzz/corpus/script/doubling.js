@@ -1,0 +1,1 @@
+s = "ab"; while (1) s = s + s
