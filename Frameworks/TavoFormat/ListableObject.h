@@ -11,6 +11,10 @@
 
 #include "Foundation/StrDescriptor.h"
 
+// Kept apart from the script engine's own declarations of the same names
+// until the record sets use the engine.
+namespace record_script {
+
 class QLVInterpretHeap;
 using QLVInterpretRef = uint32_t;
 
@@ -61,3 +65,7 @@ class ListableObject {
  private:
   int32_t references_ = 1;
 };
+
+}  // namespace record_script
+
+using namespace record_script;  // NOLINT: stand-in names for the record sets

@@ -21,6 +21,10 @@
 
 #include "Foundation/StrDescriptor.h"
 
+// Kept apart from the script engine's own declarations of the same names
+// until the record sets use the engine.
+namespace record_script {
+
 using QLVInterpretRef = uint32_t;
 
 enum EInterpretRefType : uint32_t {
@@ -131,3 +135,7 @@ class ScriptableObject {
   virtual bool can_cast_to(uint32_t) const { return false; }
   virtual void heap_action(EHeapAction, QLVInterpretHeap&) {}
 };
+
+}  // namespace record_script
+
+using namespace record_script;  // NOLINT: stand-in names for the record sets
