@@ -55,6 +55,8 @@ const ConverterSubcommand kConverterSubcommands[] = {
     {"opf", "opf FILE                        package document: item ID HREF TYPE PROPS per manifest "
             "item, spine IDREF HREF TYPE LINEAR, guide TYPE TITLE HREF, dc NAME ID VALUE, title "
             "MAIN-TITLE, output ASP KEEP-DIRS CONTENT-TYPE (tab-separated; \\\\, \\t, \\n)"},
+    {"pagemap", "pagemap FILE                    PAGE record body: header VERSION MAPS METALEN, meta KEY "
+                "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
 };
 
 void print_usage(FILE* out) {

@@ -14,6 +14,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"opf", bookdump_opf},
+    {"pagemap", bookdump_pagemap},
 };
 
 }  // namespace
