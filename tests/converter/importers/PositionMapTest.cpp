@@ -4,8 +4,10 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Foundation/XmlOutput.h"
 #include "Foundation/XmlParser.h"
 #include "converter/importers/PositionMap.h"
 #include "support/RunCommand.h"
@@ -254,6 +256,46 @@ TEST(PositionMapFragments, TableInNumberOrderFirstRecordWins) {
   EXPECT_EQ(table[1], Position());  // never recorded: a new Position
   EXPECT_EQ(table[2].offset, 300u);
   EXPECT_EQ(table[2].fragment, -1);
+}
+
+TEST(PositionMapThreads, BothParseThreadsRecordAtOnce) {
+  PositionMap& map = PositionMap::instance();
+  map.restart(true);
+  map.set_track_fragments(true);
+  const int n = static_cast<int>(test_scale::repetitions(2000));
+  // Each thread writes only its own version's members, with a parser of
+  // its own, as the two parse threads do.
+  std::thread seven([&] {
+    Texts t;
+    for (int i = 0; i < n; ++i)
+      map.add_version7_node(t.parser, t.text("w" + std::to_string(i)), at(100 * i),
+                            String("a.html"));
+    map.set_version7_length(100 * n);
+  });
+  std::thread eight([&] {
+    Texts t;
+    for (int i = 0; i < n; ++i) {
+      map.add_version8_node(t.parser, t.text("w" + std::to_string(i)), at(50 * i));
+      map.add_fragment_position(static_cast<uint32_t>(i / 10), 50 * i);
+    }
+    map.set_version8_length(50 * n);
+  });
+  seven.join();
+  eight.join();
+  EXPECT_TRUE(map.finish());
+  EXPECT_EQ(map.get_version7_bindings().get_count(), static_cast<uint32_t>(n));
+  EXPECT_EQ(map.build_fragment_table().get_count(), static_cast<uint32_t>((n - 1) / 10 + 1));
+}
+
+TEST(PositionMapJson, PendingTextIsWrittenOnce) {
+  String target;
+  Error owner;
+  Writable sink(&owner, target, String::ENC_UTF8, 0);
+  String text("{\"version\":\"1\"}\n", String::ENC_UTF8);
+  EXPECT_TRUE(f_write_pending_text(text, sink));
+  EXPECT_TRUE(text.is_empty());
+  EXPECT_EQ(name_of(target), "{\"version\":\"1\"}\n");
+  EXPECT_FALSE(f_write_pending_text(text, sink));  // nothing left to write
 }
 
 // ---- Alignment property ---------------------------------------------------------------------
