@@ -33,6 +33,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "Foundation/CombStorage.h"
@@ -47,6 +48,7 @@ class ProgressTask;
 class QLVDate;
 class RawFile;
 class Writable;
+class XmlNamespaceStack;
 
 // Child list of a node: the indexes of its children in document order,
 // attributes and content in one list. A Storage_s (slot 0 spare, element i
@@ -564,6 +566,55 @@ class XmlParser : public Error {
   // Bytes that write_file would write (mark, header and markup).
   uint32_t get_write_size(uint32_t flags, String::EEncoding encoding, const String& header);
 
+  // ==== Namespaces (XmlNamespaces.cpp) ==============================================
+  // The converter's build keeps XML namespaces while it parses: every
+  // element and attribute node made by a hook gets the index of its
+  // prefix's binding (ns_index) in the parser's XmlNamespaceStack, namespace
+  // attributes declare bindings, and start and end tags open and close
+  // their scopes. Names stay as written, prefix included ("dc:title"); the
+  // lookups below compare local names (the part after the first ":") and
+  // take prefixes and URIs from the bindings. In the reader's build the
+  // parser keeps no bindings: ns_index stays -1, every node reads as having
+  // the empty prefix and no URI.
+
+  // The parser's bindings, made on first use; null when memory runs out.
+  // A parser that takes nodes over from another copies that parser's stack
+  // into its own first (XmlNamespaceStack assignment).
+  XmlNamespaceStack* get_namespace_stack();
+  // The bindings when they exist; null before any.
+  const XmlNamespaceStack* find_namespace_stack() const {
+    return namespaces_.get();
+  }
+  // Prefix and URI of the node's binding; empty for a node without one.
+  String get_node_prefix(uint32_t node) const;
+  String get_node_namespace(uint32_t node) const;
+  // The part of a written name after its first ":" (the whole name without
+  // one), and the part before it (empty without one).
+  static String local_name(const String& name);
+  static String name_prefix(const String& name);
+  // True when the node's local name (an attribute's name, another node's
+  // text) equals name, ASCII case ignored.
+  bool has_local_name(uint32_t node, const String& name) const;
+  // True when the node's local name equals name and, when uri is given, its
+  // namespace URI is empty or equals *uri (ASCII case ignored).
+  bool has_name_in_namespace(uint32_t node, const String& name, const String* uri) const;
+  // True when the node's local name and the prefix of its binding equal
+  // name and prefix (ASCII case ignored); the URI is not looked at.
+  bool is_node_named(uint32_t node, const String& name, const String& prefix) const;
+  // The first attribute of node whose local name is name and whose binding's
+  // prefix is prefix (empty: unprefixed attributes); kNoNode when none.
+  uint32_t find_attribute_node(uint32_t node, const String& name, const String& prefix) const;
+  // Its value (decoded on request); false, out untouched, when absent.
+  bool find_attribute(uint32_t node, const String& name, String& out, bool decode,
+                      const String& prefix) const;
+  // Sets the value of that attribute, or appends a new attribute written
+  // prefix:name (name alone for an empty prefix) whose prefix is resolved
+  // through the bindings; false when a new node cannot be made.
+  bool set_attribute(uint32_t node, const String& name, const String& value,
+                     const String& prefix, bool encode);
+  // Deletes that attribute; false when there is none.
+  bool remove_attribute(uint32_t node, const String& name, const String& prefix);
+
  protected:
   // Appends a default node; its index, kNoNode when the store cannot grow.
   uint32_t append_node();
@@ -596,6 +647,25 @@ class XmlParser : public Error {
   int32_t in_structured_ = 0;
   String::EEncoding target_encoding_ = String::ENC_NONE;
   ProgressTask* progress_task_ = nullptr;  // not owned
+
+  // Frees the bindings (XmlNamespaces.cpp).
+  struct NamespaceStackDeleter {
+    void operator()(XmlNamespaceStack* stack) const;
+  };
+  std::unique_ptr<XmlNamespaceStack, NamespaceStackDeleter> namespaces_;  // made on first use
+
+  // Namespace events of the parse and the node hooks; nothing in the
+  // reader's build (XmlNamespaces.cpp).
+  // A new element or attribute node: its prefix resolved.
+  void ns_name_node(uint32_t index);
+  // An attribute just filled: when it declares a namespace, the binding is
+  // made and given to its element and to the element's attributes of that
+  // prefix.
+  void ns_declare_attribute(uint32_t attribute);
+  // The ">" of element's start tag (and its "/>").
+  void ns_open_tag(uint32_t element);
+  // An end tag of that written name.
+  void ns_close_tag(const String& name);
 
   // Appends the root after the store was emptied.
   void add_root();

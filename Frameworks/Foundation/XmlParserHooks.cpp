@@ -82,6 +82,7 @@ uint32_t XmlParser::hook_new_node(uint32_t parent, const String& name, uint32_t 
     nodes_.set_count(index);
     return kNoNode;
   }
+  ns_name_node(index);
   return index;
 }
 
@@ -105,6 +106,7 @@ uint32_t XmlParser::hook_new_attr(uint32_t parent, const String& name) {
     nodes_.set_count(index);
     return kNoNode;
   }
+  ns_name_node(index);
   return index;
 }
 
@@ -160,6 +162,7 @@ bool XmlParser::fill_attr_val(uint32_t node, ParsedString& value, bool check_raw
   attr.start = value.get_selection_start();
   attr.end = value.get_selection_end();
   attr.line = line_;
+  ns_declare_attribute(last);
   return check_raw && attr.attr_name == "content" && value == "raw-text";
 }
 

@@ -628,6 +628,7 @@ void XmlParser::ParseRun::act_in_tag() {
 void XmlParser::ParseRun::close_start_tag() {
   const uint32_t past = offset() + unit_size;
   if (!tag_lost && p.current_node_ != 0) {
+    p.ns_open_tag(p.current_node_);
     XmlNode& node = p.node_at(p.current_node_);
     if (node.self_closed) {
       node.end = past;
@@ -688,6 +689,7 @@ void XmlParser::ParseRun::act_end_tag() {
     p.state_ = STATE_RECOVER;
     return;
   }
+  p.ns_close_tag(t);
   bool watched = false;
   uint32_t closed = kNoNode;
   if (p.dtd_) {
@@ -857,6 +859,7 @@ void XmlParser::ParseRun::act_tpl_end_tag() {
     return;
   }
   flush_template_run(t.get_saved_stop());
+  p.ns_close_tag(t);
   bool watched = false;
   uint32_t closed = kNoNode;
   if (p.close_node(t, watched, closed, tag_start, 0)) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
@@ -19,8 +20,31 @@
 class Writable;
 class XmlParser;
 
+// A binding point: where one version put a node down and the text it
+// stands for (UTF-8), with the node's source line.
+struct PositionInfo {
+  Position position;
+  std::string text;
+  uint32_t line = 0;
+};
+
+// The source file the version-7 text came from from an offset on.
+struct SourceFileInfo {
+  String name;
+  uint32_t start = 0;
+};
+
+// Where a fragment of a skeleton is inserted in the version-8 text.
+struct FragmentPosition {
+  uint32_t position = 0;
+  uint32_t number = 0;
+};
+
 class PositionMap : public Error {
  public:
+  static constexpr int32_t kErrMismatch = 21018;
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
   PositionMap(const PositionMap&) = delete;
   PositionMap& operator=(const PositionMap&) = delete;
 
@@ -71,11 +95,54 @@ class PositionMap : public Error {
                          const CombStorage<Position>& version8_offsets,
                          uint32_t content_version_id);
 
+  // What the two writers recorded (for tests and inspection).
+  const CombStorage<PositionInfo>& get_version7_bindings() const { return version7_bindings_; }
+  const CombStorage<PositionInfo>& get_version8_bindings() const { return version8_bindings_; }
+  const CombStorage<uint32_t>& get_page_breaks() const { return page_breaks_; }
+  // The name of the source file that holds a version-7 offset: the last
+  // file starting at or before it (the first file when it lies before all
+  // of them); empty without files.
+  String file_for_offset(uint32_t offset) const;
+  // Records the pair (a, b), with the page-break pair before it when a
+  // page break lies between the last pair and a.
+  void add_offset_pair(uint32_t a, uint32_t b);
+
+  // Node tests of the two writers.
+  static bool is_removed_node(XmlParser& parser, uint32_t node);
+  bool is_version7_binding_node(XmlParser& parser, uint32_t node);
+  static bool is_page_break(XmlParser& parser, uint32_t node);
+  static bool is_version8_binding_node(XmlParser& parser, uint32_t node);
+
  private:
   PositionMap();
 
+  class Cursor;
+  bool align_texts();
+  bool check_remaining_text(Cursor& side, uint32_t c, uint32_t offset7);
+  void report_mismatch(const Cursor& side, uint32_t offset7);
+  static bool append_binding(CombStorage<PositionInfo>& list, const Position& position,
+                             const String& text, uint32_t line);
+
+  // Written by the version-7 parse thread only (while both run).
+  CombStorage<PositionInfo> version7_bindings_;
+  CombStorage<uint32_t> page_breaks_;
+  uint32_t svg_depth_ = 0;
+  CombStorage<SourceFileInfo> source_files_;
+  uint32_t version7_length_ = 0;
+  // Written by the version-8 parse thread only (while both run).
+  CombStorage<PositionInfo> version8_bindings_;
+  String removed_name_;
+  uint32_t removed_depth_ = 0;
+  CombStorage<FragmentPosition> fragment_positions_;
+  uint32_t version8_length_ = 0;
+  // Read only while the parse threads run.
+  bool enabled_ = false;
+  bool track_fragments_ = false;
+  // Used after both threads were joined.
   CombStorage<Position> version7_offsets_;
   CombStorage<Position> version8_offsets_;
+  CombStorage<Position> fragment_table_;
+  uint32_t last_version7_offset_ = kNone;
 };
 
 // When text is not empty and the writer writes it without error, empties

@@ -1,6 +1,11 @@
 // bookdump: prints what the system reads and writes.
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Subcommands.h"
 
@@ -65,9 +70,42 @@ const Subcommand kSubcommands[] = {
      bookdump_js},
 };
 
+// Subcommands that read with the converter's build of the framework: they
+// run in the companion program bookdump-conv beside this one.
+struct ConverterSubcommand {
+  const char* name;
+  const char* usage;
+};
+
+const ConverterSubcommand kConverterSubcommands[] = {
+    {"opf", "opf FILE                        package document: item ID HREF TYPE PROPS per manifest "
+            "item, spine IDREF HREF TYPE LINEAR, guide TYPE TITLE HREF, dc NAME ID VALUE, title "
+            "MAIN-TITLE, output ASP KEEP-DIRS CONTENT-TYPE (tab-separated; \\\\, \\t, \\n)"},
+    {"pagemap", "pagemap FILE                    PAGE record body: header VERSION MAPS METALEN, meta KEY "
+                "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
+};
+
 void print_usage(FILE* out) {
   std::fprintf(out, "usage: bookdump SUBCOMMAND ARGS...\n");
   for (const Subcommand& s : kSubcommands) std::fprintf(out, "  %s\n", s.usage);
+  for (const ConverterSubcommand& s : kConverterSubcommands) std::fprintf(out, "  %s\n", s.usage);
+}
+
+// Replaces this process by bookdump-conv with the same arguments; returns
+// only on failure.
+int run_companion(char** argv) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0) {
+    std::fprintf(stderr, "bookdump: cannot find its own program\n");
+    return 1;
+  }
+  self[n] = 0;
+  std::string companion(self);
+  companion = companion.substr(0, companion.rfind('/') + 1) + "bookdump-conv";
+  execv(companion.c_str(), argv);
+  std::fprintf(stderr, "bookdump: cannot start %s\n", companion.c_str());
+  return 1;
 }
 
 }  // namespace
@@ -79,6 +117,8 @@ int main(int argc, char** argv) {
   }
   for (const Subcommand& s : kSubcommands)
     if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
+  for (const ConverterSubcommand& s : kConverterSubcommands)
+    if (std::strcmp(argv[1], s.name) == 0) return run_companion(argv);
   std::fprintf(stderr, "bookdump: unknown subcommand '%s'\n", argv[1]);
   print_usage(stderr);
   return 2;

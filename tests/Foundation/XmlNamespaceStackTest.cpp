@@ -1,0 +1,246 @@
+// The namespace bookkeeping: the stack on its own, and the parser's use of
+// it (which only the converter's build makes; the reader's build keeps no
+// bindings).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Foundation/Memory.h"
+#include "Foundation/XmlNamespaceStack.h"
+#include "XmlParseTestSupport.h"
+
+namespace {
+
+using xmltest::utf8_of;
+
+std::string prefix_of(const XmlNamespaceStack& s, uint32_t i) {
+  return utf8_of(s.get_prefix(i));
+}
+std::string url_of(const XmlNamespaceStack& s, uint32_t i) {
+  return utf8_of(s.get_url(i));
+}
+
+TEST(XmlNamespaceStack, StartsWithTheFiveBuiltInBindings) {
+  XmlNamespaceStack s;
+  EXPECT_EQ(s.nb_records(), 5u);
+  EXPECT_EQ(s.nb_visible(), 5u);
+  EXPECT_EQ(s.nb_scopes(), 1u);
+  EXPECT_EQ(s.get_scope_start(), 4);
+  const char* prefixes[] = {"xmlns", "idx", "tei-ms", "qlv", "xml"};
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(prefix_of(s, i), prefixes[i]);
+  EXPECT_EQ(url_of(s, 3), kQlvNamespaceUri);
+  EXPECT_EQ(url_of(s, 4), "http://www.w3.org/XML/1998/namespace");
+  EXPECT_EQ(prefix_of(s, 5), "");
+  EXPECT_EQ(url_of(s, 0xFFFFFFFFu), "");
+  EXPECT_EQ(s.find_prefix(String("QLV")), 3);
+}
+
+TEST(XmlNamespaceStack, PrefixUsedBeforeItsDeclarationGetsTheUri) {
+  XmlNamespaceStack s;
+  // <p:a xmlns:p="u1">: the element names p before the attribute binds it.
+  const int32_t used = s.find_prefix(String("p"));
+  EXPECT_EQ(used, 5);
+  EXPECT_EQ(s.declare_from_document(String("p"), String("u1")), used);
+  EXPECT_EQ(url_of(s, 5), "u1");
+  EXPECT_EQ(s.nb_records(), 6u);
+  s.open_tag(String("a"));
+  // The same prefix declared again by a later tag is a new binding.
+  EXPECT_EQ(s.declare_from_document(String("p"), String("u2")), 6);
+  s.open_tag(String("b"));
+  EXPECT_EQ(s.find_prefix(String("p")), 6);
+  s.close_tag(String("b"));
+  EXPECT_EQ(s.find_prefix(String("p")), 5);
+  s.close_tag(String("a"));
+  // Out of every scope: a new, empty binding.
+  const int32_t after = s.find_prefix(String("p"));
+  EXPECT_EQ(after, 7);
+  EXPECT_EQ(url_of(s, 7), "");
+}
+
+TEST(XmlNamespaceStack, ScopesCloseOnlyByTheirOwnNameAndDepth) {
+  XmlNamespaceStack s;
+  s.declare_from_document(String("p"), String("u1"));
+  s.open_tag(String("d"));  // <d xmlns:p="u1">
+  s.open_tag(String("d"));  // <d>
+  s.open_tag(String("x"));  // <x> opens nothing
+  s.close_tag(String("x"));
+  s.close_tag(String("other"));  // an end tag of another name changes nothing
+  s.close_tag(String("D"));      // </d> of the inner d (case ignored)
+  EXPECT_EQ(url_of(s, static_cast<uint32_t>(s.find_prefix(String("p")))), "u1");
+  s.close_tag(String("d"));
+  EXPECT_EQ(s.nb_scopes(), 1u);
+  EXPECT_EQ(s.nb_visible(), 5u);
+  // The outermost scope is never closed, even by its own name.
+  s.close_tag(String("Parser_start_tag"));
+  EXPECT_EQ(s.nb_scopes(), 1u);
+  EXPECT_EQ(s.find_prefix(String("xml")), 4);
+}
+
+TEST(XmlNamespaceStack, CopiesKeepTheRecords) {
+  XmlNamespaceStack s;
+  s.declare_from_document(String("p"), String("u1"));
+  s.open_tag(String("a"));
+  XmlNamespaceStack copy(s);
+  EXPECT_EQ(copy.nb_records(), 6u);
+  EXPECT_EQ(url_of(copy, 5), "u1");
+  XmlNamespaceStack other;
+  other = s;
+  EXPECT_EQ(other.nb_records(), 6u);
+  EXPECT_EQ(other.nb_scopes(), 2u);
+  EXPECT_EQ(prefix_of(other, 5), "p");
+}
+
+TEST(XmlNamespaceStack, OutOfMemoryAnswersMinusOneAndKeepsTheTables) {
+  // Fail the n-th allocation of a declaration that needs new teeth, for
+  // n = 0, 1, ... until it goes through: a refused declaration answers -1
+  // and leaves the three tables in step.
+  bool done = false;
+  for (long n = 0; n < 64 && !done; ++n) {
+    XmlNamespaceStack s;
+    for (uint32_t i = 0; i < 11; ++i) s.declare(String("p"), String("u"));  // 16 records
+    const uint32_t before = s.nb_records();
+    int32_t r;
+    {
+      AllocationFailureScope fail(n);
+      r = s.declare(String("q"), String("v"));
+    }
+    EXPECT_EQ(s.nb_records(), s.nb_visible()) << n;
+    if (r < 0) {
+      EXPECT_EQ(s.nb_records(), before) << n;
+    } else {
+      EXPECT_EQ(r, 16) << n;
+      done = f_injected_failures() >= 0;
+    }
+  }
+  EXPECT_TRUE(done);
+}
+
+// ---- The parser's bindings ------------------------------------------------------------
+
+struct Named {
+  std::string name;
+  std::string prefix;
+  std::string url;
+  int32_t index;
+};
+
+// Every element and attribute node of a parsed text with its binding.
+std::vector<Named> bindings(const char* text, XmlParser* keep = nullptr) {
+  XmlParser local;
+  XmlParser& parser = keep ? *keep : local;
+  ParsedString source(text, String::ENC_UTF8);
+  source.reset();
+  parser.parse(source);
+  std::vector<Named> out;
+  for (uint32_t i = 1; i < parser.nb_nodes(); ++i) {
+    const XmlNode& n = parser.get_node(i);
+    if (!n.is_element() && !n.is_attribute()) continue;
+    out.push_back({utf8_of(n.is_attribute() ? n.attr_name : n.text),
+                   utf8_of(parser.get_node_prefix(i)), utf8_of(parser.get_node_namespace(i)),
+                   n.ns_index});
+  }
+  return out;
+}
+
+const Named& find(const std::vector<Named>& all, const std::string& name, size_t nth = 0) {
+  for (const Named& n : all)
+    if (n.name == name && nth-- == 0) return n;
+  static const Named none{"", "", "", -2};
+  return none;
+}
+
+TEST(XmlNamespaces, OnlyTheConverterBuildKeepsBindings) {
+  const auto all = bindings("<p:a xmlns:p=\"u1\"><p:b/></p:a>");
+  if (!kgConverterBuild) {
+    for (const Named& n : all) EXPECT_EQ(n.index, -1) << n.name;
+    return;
+  }
+  const Named& a = find(all, "p:a");
+  const Named& b = find(all, "p:b");
+  EXPECT_EQ(a.prefix, "p");
+  EXPECT_EQ(a.url, "u1");
+  EXPECT_EQ(a.index, b.index);
+  EXPECT_EQ(find(all, "xmlns:p").index, 0);  // its own prefix is xmlns
+}
+
+TEST(XmlNamespaces, EdgeCasesOfTheScopes) {
+  if (!kgConverterBuild) GTEST_SKIP() << "the reader's build keeps no bindings";
+  struct Case {
+    const char* text;
+    const char* name;  // the node looked at (its first occurrence)
+    const char* url;   // its URI
+  };
+  const Case cases[] = {
+      // After the end tag of p:a, p:c is bound to nothing.
+      {"<r><p:a xmlns:p=\"u1\"><p:b/></p:a><p:c/></r>", "p:c", ""},
+      // A default namespace shared by a child without prefix.
+      {"<a xmlns=\"u\"><b/></a>", "b", "u"},
+      // An inner a rebinding p in its own scope; after it p is u1 again.
+      {"<a xmlns:p=\"u1\"><a xmlns:p=\"u2\"/><p:x/></a>", "p:x", "u1"},
+      // Nested elements of the scope's name raise and lower its depth.
+      {"<d xmlns:p=\"u1\"><d><d/></d><p:x/></d>", "p:x", "u1"},
+      // A document may bind a built-in prefix again inside its scope.
+      {"<r xmlns:xml=\"mine\"><xml:x/></r>", "xml:x", "mine"},
+      {"<r><idx:entry/></r>", "idx:entry", "idx"},
+      // A prefix declared nowhere.
+      {"<q:e/>", "q:e", ""},
+      // An end tag of another element leaves the scope open.
+      {"<a xmlns:p=\"u1\"><b></c></b><p:x/></a>", "p:x", "u1"},
+  };
+  for (const Case& c : cases) {
+    const auto all = bindings(c.text);
+    const Named& n = find(all, c.name);
+    EXPECT_NE(n.index, -2) << c.text;
+    EXPECT_EQ(n.url, c.url) << c.text;
+  }
+}
+
+TEST(XmlNamespaces, DeclarationsReachTheElementAndItsEarlierAttributes) {
+  if (!kgConverterBuild) GTEST_SKIP() << "the reader's build keeps no bindings";
+  const auto all = bindings("<r xmlns=\"outer\"><e a=\"1\" xmlns=\"inner\" b=\"2\"/></r>");
+  EXPECT_EQ(find(all, "e").url, "inner");
+  EXPECT_EQ(find(all, "a").url, "inner");
+  EXPECT_EQ(find(all, "b").url, "inner");
+  EXPECT_EQ(find(all, "xmlns", 1).index, -1);  // the declaration itself
+}
+
+TEST(XmlNamespaces, LookupsByLocalNamePrefixAndUri) {
+  if (!kgConverterBuild) GTEST_SKIP() << "the reader's build keeps no bindings";
+  XmlParser parser;
+  bindings("<r xmlns:IDX=\"x\" xmlns:epub=\"e\"><idx:Entry epub:type=\"t\" type=\"plain\"/></r>",
+           &parser);
+  uint32_t entry = XmlParser::kNoNode;
+  for (uint32_t i = 0; i < parser.nb_nodes(); ++i)
+    if (parser.get_node(i).is_element() && utf8_of(parser.get_node(i).text) == "idx:Entry")
+      entry = i;
+  ASSERT_NE(entry, XmlParser::kNoNode);
+  EXPECT_TRUE(parser.is_node_named(entry, String("entry"), String("IDX")));
+  EXPECT_FALSE(parser.is_node_named(entry, String("entry"), String("")));
+  EXPECT_TRUE(parser.has_name_in_namespace(entry, String("ENTRY"), nullptr));
+  const String x("X");
+  const String y("y");
+  EXPECT_TRUE(parser.has_name_in_namespace(entry, String("entry"), &x));
+  EXPECT_FALSE(parser.has_name_in_namespace(entry, String("entry"), &y));
+  String value;
+  EXPECT_TRUE(parser.find_attribute(entry, String("type"), value, true, String("epub")));
+  EXPECT_EQ(utf8_of(value), "t");
+  EXPECT_TRUE(parser.find_attribute(entry, String("type"), value, true, String()));
+  EXPECT_EQ(utf8_of(value), "plain");
+  // Setting a new prefixed attribute resolves its prefix.
+  EXPECT_TRUE(parser.set_attribute(entry, String("role"), String("a&b"), String("epub"), true));
+  EXPECT_TRUE(parser.find_attribute(entry, String("role"), value, false, String("epub")));
+  EXPECT_EQ(utf8_of(value), "a&amp;b");
+  EXPECT_TRUE(parser.remove_attribute(entry, String("role"), String("epub")));
+  EXPECT_FALSE(parser.find_attribute(entry, String("role"), value, false, String("epub")));
+  // A node made after parsing resolves its prefix too, outside the
+  // document's scopes: idx is the built-in binding again.
+  const uint32_t made = parser.hook_new_node(entry, String("idx:orth"));
+  EXPECT_EQ(utf8_of(parser.get_node_namespace(made)), "idx");
+  EXPECT_EQ(parser.get_node(made).ns_index, 1);
+  String written;
+  parser.write_string(written, 0, String::ENC_UTF8, String());
+  EXPECT_NE(utf8_of(written).find("<idx:Entry epub:type=\"t\""), std::string::npos);
+}
+
+}  // namespace
