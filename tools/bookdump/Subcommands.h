@@ -10,3 +10,5 @@ int bookdump_pdb(int argc, char** argv);
 int bookdump_xmltext(int argc, char** argv);
 int bookdump_text(int argc, char** argv);
 int bookdump_sax(int argc, char** argv);
+int bookdump_image(int argc, char** argv);
+int bookdump_imgfit(int argc, char** argv);

@@ -37,6 +37,12 @@ const Subcommand kSubcommands[] = {
     {"sax", "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
             "text TEXT (adjacent runs joined), end NAME; \\\\ and \\n for backslash and line feed",
      bookdump_sax},
+    {"image", "image FILE                      an image as the kit decodes it: type T width W height H "
+              "bpp B frames F grey G alpha A",
+     bookdump_image},
+    {"imgfit", "imgfit [-gif] [-keep-png] [-keep-jpeg] [-gif-alpha] KB IN OUT   convert IN to fit "
+               "a limit of KB as for a book, write OUT: type T bytes N",
+     bookdump_imgfit},
 };
 
 void print_usage(FILE* out) {
