@@ -2,7 +2,8 @@
 // One component is grey, two grey and alpha, three colour (sYCC is turned
 // into RGB), four colour and alpha (CMYK is turned into RGB). Subsampled
 // components are stretched to the image grid; samples of other precisions
-// are scaled to 8 bits.
+// are scaled to 8 bits. A codestream without its end marker is refused as
+// cut short.
 #include <openjpeg.h>
 
 #include <algorithm>
@@ -55,6 +56,41 @@ OPJ_BOOL seek_memory(OPJ_OFF_T offset, void* user) {
 
 void quiet(const char*, void*) {}
 
+uint64_t big_endian(const uint8_t* p, uint32_t n) {
+  uint64_t v = 0;
+  for (uint32_t i = 0; i < n; ++i) v = v << 8 | p[i];
+  return v;
+}
+
+bool ends_with_eoc(const uint8_t* bytes, size_t end) {
+  return end >= 2 && bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9;
+}
+
+// Whether the codestream ends with its end-of-codestream marker: openjpeg
+// decodes a stream cut short as far as it goes, without an error.
+// JP2 boxes: u32 length (1: a u64 length follows the type; 0: to the end
+// of the file), 4-byte type, contents; the codestream is the "jp2c" box.
+bool codestream_complete(const uint8_t* bytes, size_t size, bool bare) {
+  if (bare) return ends_with_eoc(bytes, size);
+  size_t pos = 0;
+  while (size - pos >= 8) {
+    uint64_t length = big_endian(bytes + pos, 4);
+    uint64_t head = 8;
+    if (length == 1) {
+      if (size - pos < 16) return false;
+      length = big_endian(bytes + pos + 8, 8);
+      head = 16;
+    } else if (length == 0) {
+      length = size - pos;
+    }
+    if (length < head || length > size - pos) return false;
+    if (std::memcmp(bytes + pos + 4, "jp2c", 4) == 0)
+      return length >= head + 2 && ends_with_eoc(bytes, pos + static_cast<size_t>(length));
+    pos += static_cast<size_t>(length);
+  }
+  return false;
+}
+
 struct Decoder {
   opj_stream_t* stream = nullptr;
   opj_codec_t* codec = nullptr;
@@ -106,6 +142,7 @@ bool decode_jpeg2000(const uint8_t* bytes, size_t size, ImagePixels& out) {
   MemoryInput input{bytes, size, 0};
   const bool codestream = size >= sizeof kCodestreamMark &&
                           std::memcmp(bytes, kCodestreamMark, sizeof kCodestreamMark) == 0;
+  if (!codestream_complete(bytes, size, codestream)) return false;
   Decoder d;
   d.stream = opj_stream_create(kStreamChunk, OPJ_TRUE);
   if (!d.stream) return false;

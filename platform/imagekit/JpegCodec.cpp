@@ -126,10 +126,12 @@ bool run_decoder(const uint8_t* bytes, size_t size, JpegShape& shape, std::vecto
       return false;
     }
   }
+  // An image whose data ended before its last row is damaged (a missing
+  // end marker alone is not).
+  const bool complete = !err.ended_early;
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  // An image cut short is damaged, not complete.
-  return !err.ended_early;
+  return complete;
 }
 
 uint8_t cmyk_channel(uint8_t c, uint8_t k, bool inverted) {
