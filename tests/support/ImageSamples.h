@@ -277,14 +277,16 @@ inline bool magick_decode(const std::string& path, Rgba& out) {
   return true;
 }
 
-// Writes the pixels with ImageMagick: convert RAW OPTIONS PATH.
-inline bool magick_encode(const Rgba& image, const std::string& options, const std::string& path) {
+// Writes the pixels with ImageMagick: convert RAW OPTIONS FORMAT:PATH (a
+// format prefix such as "PNG8:" chooses the writer's variant).
+inline bool magick_encode(const Rgba& image, const std::string& options, const std::string& path,
+                          const std::string& format = "") {
   const std::string raw = path + ".rgba";
   if (!write_file(raw, image.data)) return false;
   const testsupport::CommandRun run = testsupport::run_command(
       std::string(kConvert) + " -size " + std::to_string(image.width) + "x" +
       std::to_string(image.height) + " -depth 8 rgba:" + testsupport::quoted(raw) + " " + options +
-      " " + testsupport::quoted(path) + " 2>/dev/null");
+      " " + testsupport::quoted(format + path) + " 2>/dev/null");
   std::remove(raw.c_str());
   return run.status == 0;
 }
