@@ -56,8 +56,8 @@ bool f_make_image_temp_dir() {
   String folder;
   if (!f_make_temporary_tavo_name(folder, true)) return false;
   String prefix(folder);
-  prefix += String("/");
-  prefix += String(kCacheFileName, String::ENC_UTF8);
+  prefix.concats(String("/", String::ENC_UTF8));
+  prefix.concats(String(kCacheFileName, String::ENC_UTF8));
   if (prefix.get_error() != 0) {
     f_remove_directory(folder);
     return false;
@@ -78,9 +78,9 @@ void f_remove_image_temp_dir() {
 String f_get_image_cache_path(int32_t item) {
   String path = f_get_image_temp_dir();
   if (item == -1 || path.is_empty()) return String();
-  path += String("_Img");
+  path.concats(String("_Img", String::ENC_UTF8));
   path.cat_signed_num(static_cast<int32_t>(int64_t{item} + 1), 10);
-  path += String(".tmp");
+  path.concats(String(".tmp", String::ENC_UTF8));
   return path;
 }
 

@@ -204,7 +204,7 @@ uint32_t count_colors(const Image& image, uint32_t stop) {
 
 uint32_t f_image_size_limit(uint32_t kb) {
   if (kb == 64) return 64512;
-  if (kb == 0 || kb >= kImageNoLimit / 1024) return kImageNoLimit;
+  if (kb == 0 || kb > kImageNoLimit / 1024) return kImageNoLimit;
   return kb * 1024;
 }
 
