@@ -14,76 +14,88 @@ namespace platform::kit {
 
 namespace {
 
-// The source pixels an output pixel covers along one axis, with their
-// weights (summing to 1).
-struct Span {
-  uint32_t first = 0;
-  std::vector<float> weights;
+// Weights are fixed-point numbers of kWeightBits fraction bits; the
+// weights of one output pixel add up to exactly 1.
+constexpr int kWeightBits = 14;
+constexpr int32_t kWeightOne = 1 << kWeightBits;
+// The intermediate rows hold samples in 1/256 levels.
+constexpr int kLevelBits = 8;
+
+// The source pixels each output pixel covers along one axis, with their
+// weights: output o takes count[o] pixels from first[o], their weights at
+// weights[offset[o]...].
+struct Spans {
+  std::vector<uint32_t> first, count, offset;
+  std::vector<int32_t> weights;
 };
 
-std::vector<Span> area_spans(uint32_t from, uint32_t to) {
-  std::vector<Span> spans(to);
+Spans area_spans(uint32_t from, uint32_t to) {
+  Spans spans;
+  spans.first.resize(to);
+  spans.count.resize(to);
+  spans.offset.resize(to);
   const double scale = double(from) / to;
   for (uint32_t o = 0; o < to; ++o) {
     const double start = o * scale, end = (o + 1) * scale;
     uint32_t first = static_cast<uint32_t>(start);
     if (first >= from) first = from - 1;
-    Span& span = spans[o];
-    span.first = first;
+    spans.first[o] = first;
+    const size_t offset = spans.weights.size();
+    spans.offset[o] = static_cast<uint32_t>(offset);
+    int32_t total = 0;
     for (uint32_t s = first; s < from && s < end; ++s) {
       const double covered = std::min<double>(s + 1, end) - std::max<double>(s, start);
-      if (covered > 0) span.weights.push_back(static_cast<float>(covered / scale));
+      if (covered <= 0) continue;
+      const auto w = static_cast<int32_t>(std::lround(covered / scale * kWeightOne));
+      spans.weights.push_back(w);
+      total += w;
     }
-    if (span.weights.empty()) span.weights.push_back(1.0f);
+    if (spans.weights.size() == offset) {
+      spans.weights.push_back(kWeightOne);
+    } else {
+      spans.weights.back() += kWeightOne - total;  // rounding left over
+    }
+    spans.count[o] = static_cast<uint32_t>(spans.weights.size() - offset);
   }
   return spans;
 }
 
-// Planes of one channel each, width x height bytes.
-using Planes = std::vector<std::vector<uint8_t>>;
-
-Planes split(const ImagePixels& src) {
-  const uint64_t n = src.pixel_count();
-  Planes planes(3, std::vector<uint8_t>(n));
-  for (uint64_t i = 0; i < n; ++i)
-    for (int c = 0; c < 3; ++c) planes[c][i] = src.pixels[i * 3 + c];
-  if (!src.alpha.empty()) planes.push_back(src.alpha);
-  return planes;
-}
-
-void join(const Planes& planes, ImagePixels& out) {
-  const uint64_t n = out.pixel_count();
-  out.pixels.resize(n * 3);
-  for (uint64_t i = 0; i < n; ++i)
-    for (int c = 0; c < 3; ++c) out.pixels[i * 3 + c] = planes[c][i];
-  if (planes.size() > 3) out.alpha = planes[3];
-}
-
-std::vector<uint8_t> area_plane(const std::vector<uint8_t>& src, uint32_t sw, uint32_t sh,
-                                uint32_t dw, uint32_t dh, const std::vector<Span>& across,
-                                const std::vector<Span>& down) {
-  // Rows first: sh rows of dw samples in 1/256 levels.
-  std::vector<uint16_t> rows(uint64_t{dw} * sh);
+// Area average of interleaved samples (C per pixel), rows first into
+// 1/256 levels, then columns; integer arithmetic throughout.
+template <uint32_t C>
+std::vector<uint8_t> area_average(const std::vector<uint8_t>& src, uint32_t sw, uint32_t sh,
+                                  uint32_t dw, uint32_t dh, const Spans& across,
+                                  const Spans& down) {
+  const size_t row_out = size_t{dw} * C;
+  std::vector<uint16_t> rows(row_out * sh);
+  constexpr int kShiftRows = kWeightBits - kLevelBits;
   for (uint32_t y = 0; y < sh; ++y) {
-    const uint8_t* line = &src[uint64_t{y} * sw];
+    const uint8_t* line = &src[size_t{y} * sw * C];
+    uint16_t* out = &rows[size_t{y} * row_out];
     for (uint32_t x = 0; x < dw; ++x) {
-      const Span& s = across[x];
-      float v = 0;
-      for (size_t k = 0; k < s.weights.size(); ++k) v += s.weights[k] * line[s.first + k];
-      rows[uint64_t{y} * dw + x] = static_cast<uint16_t>(std::clamp(v * 256.0f + 0.5f, 0.0f, 65280.0f));
+      const uint8_t* p = line + size_t{across.first[x]} * C;
+      const int32_t* w = &across.weights[across.offset[x]];
+      int32_t sum[C] = {};
+      for (uint32_t k = 0; k < across.count[x]; ++k, p += C)
+        for (uint32_t c = 0; c < C; ++c) sum[c] += w[k] * p[c];
+      for (uint32_t c = 0; c < C; ++c)
+        out[size_t{x} * C + c] = static_cast<uint16_t>((sum[c] + (1 << (kShiftRows - 1))) >> kShiftRows);
     }
   }
-  std::vector<uint8_t> out(uint64_t{dw} * dh);
-  std::vector<float> sum(dw);
+  std::vector<uint8_t> out(row_out * dh);
+  std::vector<int32_t> acc(row_out);
+  constexpr int kShiftColumns = kWeightBits + kLevelBits;
   for (uint32_t y = 0; y < dh; ++y) {
-    const Span& s = down[y];
-    std::fill(sum.begin(), sum.end(), 0.0f);
-    for (size_t k = 0; k < s.weights.size(); ++k) {
-      const uint16_t* line = &rows[uint64_t{s.first + k} * dw];
-      for (uint32_t x = 0; x < dw; ++x) sum[x] += s.weights[k] * line[x];
+    std::fill(acc.begin(), acc.end(), 1 << (kShiftColumns - 1));
+    const int32_t* w = &down.weights[down.offset[y]];
+    for (uint32_t k = 0; k < down.count[y]; ++k) {
+      const uint16_t* line = &rows[size_t{down.first[y] + k} * row_out];
+      const int32_t weight = w[k];
+      for (size_t i = 0; i < row_out; ++i) acc[i] += weight * line[i];
     }
-    for (uint32_t x = 0; x < dw; ++x)
-      out[uint64_t{y} * dw + x] = static_cast<uint8_t>(std::clamp(sum[x] / 256.0f + 0.5f, 0.0f, 255.0f));
+    uint8_t* target = &out[size_t{y} * row_out];
+    for (size_t i = 0; i < row_out; ++i)
+      target[i] = static_cast<uint8_t>(std::clamp(acc[i] >> kShiftColumns, 0, 255));
   }
   return out;
 }
@@ -108,21 +120,26 @@ std::vector<Tap> bilinear_taps(uint32_t from, uint32_t to) {
   return taps;
 }
 
-std::vector<uint8_t> bilinear_plane(const std::vector<uint8_t>& src, uint32_t sw,
-                                    const std::vector<Tap>& across, const std::vector<Tap>& down) {
+// Bilinear interpolation of interleaved samples (channels per pixel).
+std::vector<uint8_t> bilinear(const std::vector<uint8_t>& src, uint32_t channels, uint32_t sw,
+                              const std::vector<Tap>& across, const std::vector<Tap>& down) {
   const uint32_t dw = static_cast<uint32_t>(across.size());
   const uint32_t dh = static_cast<uint32_t>(down.size());
-  std::vector<uint8_t> out(uint64_t{dw} * dh);
+  std::vector<uint8_t> out(size_t{dw} * dh * channels);
   for (uint32_t y = 0; y < dh; ++y) {
     const Tap& v = down[y];
-    const uint8_t* upper = &src[uint64_t{v.low} * sw];
-    const uint8_t* lower = &src[uint64_t{v.high} * sw];
+    const uint8_t* upper = &src[size_t{v.low} * sw * channels];
+    const uint8_t* lower = &src[size_t{v.high} * sw * channels];
+    uint8_t* target = &out[size_t{y} * dw * channels];
     for (uint32_t x = 0; x < dw; ++x) {
       const Tap& h = across[x];
-      const float top = upper[h.low] + (upper[h.high] - upper[h.low]) * h.fraction;
-      const float bottom = lower[h.low] + (lower[h.high] - lower[h.low]) * h.fraction;
-      out[uint64_t{y} * dw + x] =
-          static_cast<uint8_t>(std::clamp(top + (bottom - top) * v.fraction + 0.5f, 0.0f, 255.0f));
+      for (uint32_t c = 0; c < channels; ++c) {
+        const size_t l = size_t{h.low} * channels + c, r = size_t{h.high} * channels + c;
+        const float top = upper[l] + (upper[r] - upper[l]) * h.fraction;
+        const float bottom = lower[l] + (lower[r] - lower[l]) * h.fraction;
+        target[size_t{x} * channels + c] =
+            static_cast<uint8_t>(std::clamp(top + (bottom - top) * v.fraction + 0.5f, 0.0f, 255.0f));
+      }
     }
   }
   return out;
@@ -139,29 +156,27 @@ bool resample(const ImagePixels& src, uint32_t width, uint32_t height, ImagePixe
   out.height = height;
   out.frames = src.frames;
   if (!src.paletted()) {
-    const std::vector<Span> across = area_spans(src.width, width);
-    const std::vector<Span> down = area_spans(src.height, height);
-    Planes planes = split(src);
-    for (auto& plane : planes)
-      plane = area_plane(plane, src.width, src.height, width, height, across, down);
+    const Spans across = area_spans(src.width, width);
+    const Spans down = area_spans(src.height, height);
     out.bpp = 24;
-    join(planes, out);
+    out.pixels = area_average<3>(src.pixels, src.width, src.height, width, height, across, down);
+    if (!src.alpha.empty())
+      out.alpha = area_average<1>(src.alpha, src.width, src.height, width, height, across, down);
     return true;
   }
   const std::vector<Tap> across = bilinear_taps(src.width, width);
   const std::vector<Tap> down = bilinear_taps(src.height, height);
   if (src.grey() && src.trans_index < 0) {
     out.make_grey_palette();
-    out.pixels = bilinear_plane(src.pixels, src.width, across, down);
-    if (!src.alpha.empty()) out.alpha = bilinear_plane(src.alpha, src.width, across, down);
+    out.pixels = bilinear(src.pixels, 1, src.width, across, down);
+    if (!src.alpha.empty()) out.alpha = bilinear(src.alpha, 1, src.width, across, down);
     return true;
   }
   ImagePixels rgb = src;
   if (!expand_to_rgb(rgb)) return false;
-  Planes planes = split(rgb);
-  for (auto& plane : planes) plane = bilinear_plane(plane, src.width, across, down);
   out.bpp = 24;
-  join(planes, out);
+  out.pixels = bilinear(rgb.pixels, 3, src.width, across, down);
+  if (!rgb.alpha.empty()) out.alpha = bilinear(rgb.alpha, 1, src.width, across, down);
   return true;
 }
 
