@@ -22,7 +22,8 @@ const std::vector<uint8_t>& photo_jpeg() {
 }
 
 void BM_WritePhoto(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(imagetest::write_file("/tmp/fit-bench-12mp.jpg", photo_jpeg()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(imagetest::write_file("/tmp/fit-bench-12mp.jpg", photo_jpeg()));
 }
 BENCHMARK(BM_WritePhoto)->Iterations(1);
 

@@ -19,8 +19,8 @@ constexpr uint64_t kWorkedPixels = 1 << 16;
 void work_on(platform::Image image) {
   if (uint64_t{image.GetWidth()} * image.GetHeight() > kWorkedPixels) return;
   std::vector<uint8_t> out;
-  for (int32_t type : {platform::kImageBmp, platform::kImageGif, platform::kImageJpeg,
-                       platform::kImagePng}) {
+  for (int32_t type :
+       {platform::kImageBmp, platform::kImageGif, platform::kImageJpeg, platform::kImagePng}) {
     image.Encode(out, type);
     platform::Image back;
     back.Decode(out.data(), out.size(), type);

@@ -4,4 +4,6 @@
 // they land; both must never be linked together.
 #include "converter/importers/SourceCleaning.h"
 
-uint32_t f_clean_jpeg(uint8_t*, uint32_t) { return 0; }
+uint32_t f_clean_jpeg(uint8_t*, uint32_t) {
+  return 0;
+}

@@ -121,8 +121,10 @@ bool f_read_image_file(const String& path, std::vector<uint8_t>& bytes) {
   while (ok && done < bytes.size()) {
     const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) ok = false;
-    else done += static_cast<size_t>(got);
+    if (got <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(got);
   }
   close(fd);
   if (!ok) bytes.clear();

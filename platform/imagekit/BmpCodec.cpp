@@ -176,7 +176,8 @@ bool read_rows(const LeBytes& in, const BmpHeader& h, ImagePixels& out) {
           for (uint32_t c = 0; c < 3; ++c) {
             const uint32_t level = top[c] == 0 ? 0 : ((v & h.masks[c]) >> shift[c]);
             dst[3 * x + c] =
-                top[c] == 0 ? 0 : static_cast<uint8_t>((uint64_t{level} * 255 + top[c] / 2) / top[c]);
+                top[c] == 0 ? 0
+                            : static_cast<uint8_t>((uint64_t{level} * 255 + top[c] / 2) / top[c]);
           }
         }
       }
@@ -254,7 +255,7 @@ bool decode_bmp(const uint8_t* bytes, size_t size, ImagePixels& out) {
   image.frames = 1;
   if (image.paletted() && !read_palette(in, h, image)) return false;
   const bool ok = h.compression == kRle8 || h.compression == kRle4 ? read_rle(in, h, image)
-                                                                     : read_rows(in, h, image);
+                                                                   : read_rows(in, h, image);
   if (!ok) return false;
   out = std::move(image);
   return true;

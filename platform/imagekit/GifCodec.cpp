@@ -166,7 +166,8 @@ bool decode_gif(const uint8_t* bytes, size_t size, ImagePixels& out) {
     const GifImageDesc& d = gif->Image;
     if (d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0) return false;
     const uint64_t right = uint64_t{static_cast<uint32_t>(d.Left)} + static_cast<uint32_t>(d.Width);
-    const uint64_t bottom = uint64_t{static_cast<uint32_t>(d.Top)} + static_cast<uint32_t>(d.Height);
+    const uint64_t bottom =
+        uint64_t{static_cast<uint32_t>(d.Top)} + static_cast<uint32_t>(d.Height);
     const uint64_t width = std::max<uint64_t>(right, gif->SWidth > 0 ? gif->SWidth : 0);
     const uint64_t height = std::max<uint64_t>(bottom, gif->SHeight > 0 ? gif->SHeight : 0);
     if (!ImageLimits::fits(width, height)) return false;
@@ -192,7 +193,8 @@ bool encode_gif(const ImagePixels& image, std::vector<uint8_t>& out) {
   out.clear();
   if (!image.valid() || !image.paletted()) return false;
   uint32_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());
-  if (image.trans_index > static_cast<int32_t>(highest)) highest = static_cast<uint32_t>(image.trans_index);
+  if (image.trans_index > static_cast<int32_t>(highest))
+    highest = static_cast<uint32_t>(image.trans_index);
   int colors = 2;
   while (static_cast<uint32_t>(colors) <= highest) colors *= 2;
   std::vector<GifColorType> entries(static_cast<size_t>(colors));

@@ -161,7 +161,8 @@ bool Image::IncreaseBpp(uint32_t bits) {
 
 bool Image::DecreaseBpp(uint32_t bits, bool error_diffusion, uint32_t important_colours) {
   if (bits != 8 || !IsValid()) return false;
-  const uint32_t colors = important_colours == 0 || important_colours > 256 ? 256 : important_colours;
+  const uint32_t colors =
+      important_colours == 0 || important_colours > 256 ? 256 : important_colours;
   try {
     if (pixels_.paletted()) {
       const uint8_t highest = *std::max_element(pixels_.pixels.begin(), pixels_.pixels.end());
@@ -227,8 +228,7 @@ bool Image::Expand(uint32_t width, uint32_t height, ImageColor canvas) {
       const uint64_t to = uint64_t{y + top} * width + left;
       std::memcpy(&grown.pixels[to * bytes], &pixels_.pixels[from * bytes],
                   size_t{pixels_.width} * bytes);
-      if (!grown.alpha.empty())
-        std::memcpy(&grown.alpha[to], &pixels_.alpha[from], pixels_.width);
+      if (!grown.alpha.empty()) std::memcpy(&grown.alpha[to], &pixels_.alpha[from], pixels_.width);
     }
     pixels_ = std::move(grown);
     return true;
@@ -241,7 +241,9 @@ const ImageColor* Image::GetPalette() const {
   return pixels_.palette.empty() ? nullptr : pixels_.palette.data();
 }
 
-uint32_t Image::GetPaletteSize() const { return static_cast<uint32_t>(pixels_.palette.size()); }
+uint32_t Image::GetPaletteSize() const {
+  return static_cast<uint32_t>(pixels_.palette.size());
+}
 
 void Image::SetPaletteColor(uint8_t index, ImageColor color) {
   if (index < pixels_.palette.size()) pixels_.palette[index] = color;
@@ -267,7 +269,9 @@ void Image::SetTransIndex(int32_t index) {
     pixels_.trans_index = index;
 }
 
-void Image::SetTransColor(ImageColor color) { trans_color_ = color; }
+void Image::SetTransColor(ImageColor color) {
+  trans_color_ = color;
+}
 
 void Image::SetPixelIndex(uint32_t x, uint32_t y, uint8_t index) {
   if (!pixels_.paletted() || x >= pixels_.width || y >= pixels_.height ||
@@ -281,6 +285,8 @@ ImageColor Image::GetPixelColor(uint32_t x, uint32_t y) const {
   return pixels_.color_at(x, y);
 }
 
-void Image::SetJpegQuality(uint32_t quality) { jpeg_quality_ = std::clamp(quality, 1u, 100u); }
+void Image::SetJpegQuality(uint32_t quality) {
+  jpeg_quality_ = std::clamp(quality, 1u, 100u);
+}
 
 }  // namespace platform

@@ -28,7 +28,9 @@ ImageColor ImagePixels::color_at(uint32_t x, uint32_t y) const {
   return c;
 }
 
-void ImagePixels::clear() { *this = ImagePixels(); }
+void ImagePixels::clear() {
+  *this = ImagePixels();
+}
 
 void ImagePixels::make_grey_palette() {
   bpp = 8;

@@ -133,7 +133,9 @@ uint8_t sample(const opj_image_t* image, uint32_t c, uint32_t x, uint32_t y) {
   return static_cast<uint8_t>((v * 255 + top / 2) / top);
 }
 
-uint8_t clamp_byte(double v) { return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0)); }
+uint8_t clamp_byte(double v) {
+  return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+}
 
 }  // namespace
 

@@ -8,12 +8,14 @@
 // functions that call setjmp therefore hold no object with a destructor
 // that the jump could skip; buffers they fill belong to their callers.
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio>  // before jpeglib.h, which uses FILE and size_t
 #include <cstdlib>
 #include <cstring>
 
+// clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
+// clang-format on
 
 #include "platform/imagekit/ImageCodecs.h"
 #include "platform/imagekit/ImageLimits.h"
@@ -45,7 +47,8 @@ void no_output(j_common_ptr) {}
 // Ends the decode when a file has more scans than any real image needs.
 void limit_scans(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (d->is_decompressor && static_cast<uint32_t>(d->input_scan_number) > ImageLimits::kMaxJpegScans)
+  if (d->is_decompressor &&
+      static_cast<uint32_t>(d->input_scan_number) > ImageLimits::kMaxJpegScans)
     jump_on_error(cinfo);
 }
 

@@ -48,7 +48,9 @@ void write_memory(png_structp png, png_bytep bytes, png_size_t n) {
 
 void flush_memory(png_structp) {}
 void no_warning(png_structp, png_const_charp) {}
-[[noreturn]] void jump_on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void jump_on_error(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 
 // What the header says and how the rows are laid out after the
 // transformations chosen.
@@ -58,8 +60,8 @@ struct PngShape {
   uint32_t channels = 0;  // per pixel after the transformations
   uint32_t bit_depth = 0;
   int color_type = 0;
-  bool palette_alpha = false;      // palette with tRNS
-  bool grey_opaque = false;        // grey without alpha or tRNS
+  bool palette_alpha = false;  // palette with tRNS
+  bool grey_opaque = false;    // grey without alpha or tRNS
   std::vector<ImageColor>* palette = nullptr;
 };
 
@@ -67,7 +69,8 @@ struct PngShape {
 // fills shape and the palette. Stage 2: reads the pixels into rows.
 bool run_decoder(MemoryInput input, PngShape& shape, std::vector<uint8_t>* rows,
                  std::vector<png_bytep>* pointers) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_on_error, no_warning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_on_error, no_warning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -125,7 +128,8 @@ bool run_decoder(MemoryInput input, PngShape& shape, std::vector<uint8_t>* rows,
       auto& palette = *shape.palette;
       for (int i = 0; i < count && i < 256; ++i) {
         const uint8_t a = alphas && i < alpha_count ? alphas[i] : 255;
-        palette[static_cast<size_t>(i)] = ImageColor{colors[i].red, colors[i].green, colors[i].blue, a};
+        palette[static_cast<size_t>(i)] =
+            ImageColor{colors[i].red, colors[i].green, colors[i].blue, a};
         if (a != 255) shape.palette_alpha = true;
       }
     }
@@ -136,7 +140,8 @@ bool run_decoder(MemoryInput input, PngShape& shape, std::vector<uint8_t>* rows,
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  for (uint32_t y = 0; y < height; ++y) (*pointers)[y] = rows->data() + size_t{y} * width * channels;
+  for (uint32_t y = 0; y < height; ++y)
+    (*pointers)[y] = rows->data() + size_t{y} * width * channels;
   png_read_image(png, pointers->data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -148,7 +153,8 @@ bool run_decoder(MemoryInput input, PngShape& shape, std::vector<uint8_t>* rows,
 bool run_encoder(const ImagePixels& image, int color_type, int depth,
                  const std::vector<png_color>& colors, const std::vector<png_byte>& alphas,
                  std::vector<png_bytep>& pointers, std::vector<uint8_t>& out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_on_error, no_warning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_on_error, no_warning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -243,7 +249,8 @@ bool encode_png(const ImagePixels& image, std::vector<uint8_t>& out) {
     depth = static_cast<int>(image.bpp);
     channels = 1;
     uint32_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());
-    if (image.trans_index > static_cast<int32_t>(highest)) highest = static_cast<uint32_t>(image.trans_index);
+    if (image.trans_index > static_cast<int32_t>(highest))
+      highest = static_cast<uint32_t>(image.trans_index);
     colors.resize(highest + 1);
     for (uint32_t i = 0; i <= highest; ++i)
       colors[i] = png_color{image.palette[i].r, image.palette[i].g, image.palette[i].b};

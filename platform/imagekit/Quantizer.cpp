@@ -22,9 +22,13 @@ namespace {
 constexpr int kSide = 33;  // 32 levels per channel plus the zero plane
 constexpr int kCells = kSide * kSide * kSide;
 
-constexpr int at(int r, int g, int b) { return (r * kSide + g) * kSide + b; }
+constexpr int at(int r, int g, int b) {
+  return (r * kSide + g) * kSide + b;
+}
 
-uint32_t rgb_key(const uint8_t* p) { return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; }
+uint32_t rgb_key(const uint8_t* p) {
+  return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+}
 
 // The distinct colours of the image when there are at most limit of them.
 bool exact_colors(const ImagePixels& image, uint32_t limit, std::vector<uint32_t>& colors) {
@@ -51,7 +55,11 @@ enum Axis { kRed, kGreen, kBlue };
 class WuQuantizer {
  public:
   explicit WuQuantizer(const ImagePixels& image)
-      : weight_(kCells, 0), red_(kCells, 0), green_(kCells, 0), blue_(kCells, 0), square_(kCells, 0) {
+      : weight_(kCells, 0),
+        red_(kCells, 0),
+        green_(kCells, 0),
+        blue_(kCells, 0),
+        square_(kCells, 0) {
     const uint64_t n = image.pixel_count();
     for (uint64_t i = 0; i < n; ++i) {
       const uint8_t* p = &image.pixels[i * 3];
@@ -93,7 +101,8 @@ class WuQuantizer {
     for (uint32_t k = 0; k < count; ++k) {
       const double w = sum(boxes[k], weight_);
       if (w <= 0) continue;
-      colors.push_back(ImageColor{to_byte(sum(boxes[k], red_) / w), to_byte(sum(boxes[k], green_) / w),
+      colors.push_back(ImageColor{to_byte(sum(boxes[k], red_) / w),
+                                  to_byte(sum(boxes[k], green_) / w),
                                   to_byte(sum(boxes[k], blue_) / w), 255});
     }
     return colors;

@@ -79,7 +79,8 @@ std::vector<uint8_t> area_average(const std::vector<uint8_t>& src, uint32_t sw, 
       for (uint32_t k = 0; k < across.count[x]; ++k, p += C)
         for (uint32_t c = 0; c < C; ++c) sum[c] += w[k] * p[c];
       for (uint32_t c = 0; c < C; ++c)
-        out[size_t{x} * C + c] = static_cast<uint16_t>((sum[c] + (1 << (kShiftRows - 1))) >> kShiftRows);
+        out[size_t{x} * C + c] =
+            static_cast<uint16_t>((sum[c] + (1 << (kShiftRows - 1))) >> kShiftRows);
     }
   }
   std::vector<uint8_t> out(row_out * dh);
@@ -137,8 +138,8 @@ std::vector<uint8_t> bilinear(const std::vector<uint8_t>& src, uint32_t channels
         const size_t l = size_t{h.low} * channels + c, r = size_t{h.high} * channels + c;
         const float top = upper[l] + (upper[r] - upper[l]) * h.fraction;
         const float bottom = lower[l] + (lower[r] - lower[l]) * h.fraction;
-        target[size_t{x} * channels + c] =
-            static_cast<uint8_t>(std::clamp(top + (bottom - top) * v.fraction + 0.5f, 0.0f, 255.0f));
+        target[size_t{x} * channels + c] = static_cast<uint8_t>(
+            std::clamp(top + (bottom - top) * v.fraction + 0.5f, 0.0f, 255.0f));
       }
     }
   }

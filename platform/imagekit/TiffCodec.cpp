@@ -29,7 +29,9 @@ tmsize_t read_memory(thandle_t handle, void* buffer, tmsize_t n) {
   return static_cast<tmsize_t>(take);
 }
 
-tmsize_t write_nothing(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t write_nothing(thandle_t, void*, tmsize_t) {
+  return 0;
+}
 
 toff_t seek_memory(thandle_t handle, toff_t offset, int whence) {
   auto* in = static_cast<MemoryInput*>(handle);
@@ -44,11 +46,19 @@ toff_t seek_memory(thandle_t handle, toff_t offset, int whence) {
   return target;
 }
 
-int close_memory(thandle_t) { return 0; }
-toff_t size_memory(thandle_t handle) { return static_cast<MemoryInput*>(handle)->size; }
-int map_nothing(thandle_t, void**, toff_t*) { return 0; }
+int close_memory(thandle_t) {
+  return 0;
+}
+toff_t size_memory(thandle_t handle) {
+  return static_cast<MemoryInput*>(handle)->size;
+}
+int map_nothing(thandle_t, void**, toff_t*) {
+  return 0;
+}
 void unmap_nothing(thandle_t, void*, toff_t) {}
-int quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int quiet(TIFF*, void*, const char*, const char*, va_list) {
+  return 1;
+}
 
 struct TiffOwner {
   TIFF* tif = nullptr;
@@ -73,7 +83,8 @@ bool decode_tiff(const uint8_t* bytes, size_t size, ImagePixels& out) {
   MemoryInput input{bytes, size, 0};
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return false;
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(ImageLimits::kMaxCodecAllocation));
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options,
+                                      static_cast<tmsize_t>(ImageLimits::kMaxCodecAllocation));
   TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
   TiffOwner owner;
@@ -98,8 +109,9 @@ bool decode_tiff(const uint8_t* bytes, size_t size, ImagePixels& out) {
   char reason[1024];
   if (!TIFFRGBAImageOK(tif, reason)) return false;
   const bool alpha = has_alpha_sample(tif);
-  const bool grey = !alpha && samples == 1 &&
-                    (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
+  const bool grey =
+      !alpha && samples == 1 &&
+      (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
 
   const uint64_t n = uint64_t{width} * height;
   std::vector<uint32_t> raster(n);

@@ -158,7 +158,8 @@ inline double psnr(const Rgba& a, const Rgba& b) {
 inline int max_difference(const Rgba& a, const Rgba& b) {
   if (a.width != b.width || a.height != b.height) return -1;
   int worst = 0;
-  for (size_t i = 0; i < a.data.size(); ++i) worst = std::max(worst, std::abs(a.data[i] - b.data[i]));
+  for (size_t i = 0; i < a.data.size(); ++i)
+    worst = std::max(worst, std::abs(a.data[i] - b.data[i]));
   return worst;
 }
 
@@ -220,7 +221,8 @@ inline platform::Image to_grey_image(const Rgba& pixels) {
 
 inline bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -269,8 +271,9 @@ inline std::string magick_identify(const std::string& path, const std::string& f
 inline bool magick_decode(const std::string& path, Rgba& out) {
   unsigned w = 0, h = 0;
   if (std::sscanf(magick_identify(path, "%w %h").c_str(), "%u %u", &w, &h) != 2) return false;
-  const testsupport::CommandRun run = testsupport::run_command(
-      std::string(kConvert) + " " + testsupport::quoted(path + "[0]") + " -depth 8 rgba:- 2>/dev/null");
+  const testsupport::CommandRun run =
+      testsupport::run_command(std::string(kConvert) + " " + testsupport::quoted(path + "[0]") +
+                               " -depth 8 rgba:- 2>/dev/null");
   if (run.status != 0 || run.out.size() != size_t{w} * h * 4) return false;
   out = Rgba(w, h);
   out.data.assign(run.out.begin(), run.out.end());

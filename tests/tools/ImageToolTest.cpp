@@ -52,7 +52,8 @@ TEST_F(ImageTool, ImagePrintsWhatTheKitDecodes) {
     EXPECT_EQ(run.out, c.line);
   }
   ASSERT_TRUE(imagetest::write_file(dir_.file("text"), {'t', 'e', 'x', 't'}));
-  EXPECT_EQ(run_command(kBookdump + " image " + quoted(dir_.file("text")) + " 2>/dev/null").status, 1);
+  EXPECT_EQ(run_command(kBookdump + " image " + quoted(dir_.file("text")) + " 2>/dev/null").status,
+            1);
   EXPECT_EQ(run_command(kBookdump + " image 2>/dev/null").status, 2);
 }
 
@@ -77,7 +78,8 @@ TEST_F(ImageTool, ImgfitConvertsUnderTheLimit) {
         run_command(kBookdump + " imgfit " + c.options + " " + quoted(photo) + " " + quoted(out));
     ASSERT_EQ(run.status, 0);
     const std::vector<uint8_t> bytes = imagetest::read_file(out);
-    EXPECT_EQ(run.out, "type " + std::to_string(c.type) + " bytes " + std::to_string(bytes.size()) + "\n");
+    EXPECT_EQ(run.out,
+              "type " + std::to_string(c.type) + " bytes " + std::to_string(bytes.size()) + "\n");
     if (c.limit) {
       EXPECT_LE(bytes.size(), c.limit);
     }
@@ -92,8 +94,14 @@ TEST_F(ImageTool, ImgfitConvertsUnderTheLimit) {
                   .status,
               1);
   }
-  EXPECT_EQ(run_command(kBookdump + " imgfit -bad 16 " + quoted(photo) + " " + quoted(out) + " 2>/dev/null").status, 2);
-  EXPECT_EQ(run_command(kBookdump + " imgfit x " + quoted(photo) + " " + quoted(out) + " 2>/dev/null").status, 2);
+  EXPECT_EQ(run_command(kBookdump + " imgfit -bad 16 " + quoted(photo) + " " + quoted(out) +
+                        " 2>/dev/null")
+                .status,
+            2);
+  EXPECT_EQ(
+      run_command(kBookdump + " imgfit x " + quoted(photo) + " " + quoted(out) + " 2>/dev/null")
+          .status,
+      2);
 }
 
 }  // namespace

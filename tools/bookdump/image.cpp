@@ -15,6 +15,8 @@
 //     type T bytes N
 //   Exit code 0; 1 when IN cannot be read or converted or OUT written;
 //   2 on bad usage.
+#include "platform/imagekit/Image.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +26,6 @@
 
 #include "Subcommands.h"
 #include "converter/pipeline/ImageUtils.h"
-#include "platform/imagekit/Image.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ int bookdump_imgfit(int argc, char** argv) {
     return 1;
   }
   std::ofstream file(out, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   file.close();
   if (!file) {
     std::fprintf(stderr, "bookdump imgfit: %s: cannot be written\n", out);

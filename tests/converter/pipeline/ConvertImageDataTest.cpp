@@ -52,8 +52,10 @@ Image decoded(const Result& r) {
 
 TEST(ConvertImageData, SmallPngsAreKeptOnRequest) {
   // Noise barely compresses: about three bytes a pixel.
-  const std::vector<uint8_t> small = encode(imagetest::to_image(imagetest::noise(483, 483)), platform::kImagePng);
-  const std::vector<uint8_t> large = encode(imagetest::to_image(imagetest::noise(548, 548)), platform::kImagePng);
+  const std::vector<uint8_t> small =
+      encode(imagetest::to_image(imagetest::noise(483, 483)), platform::kImagePng);
+  const std::vector<uint8_t> large =
+      encode(imagetest::to_image(imagetest::noise(548, 548)), platform::kImagePng);
   ASSERT_GT(small.size(), 690000u);
   ASSERT_LE(small.size(), kKeepSmallPngBytes);
   ASSERT_GT(large.size(), kKeepSmallPngBytes);
@@ -87,7 +89,8 @@ TEST(ConvertImageData, PaletteBmpsWithinTheLimitAreKept) {
   EXPECT_EQ(converted.type, platform::kImageJpeg);
   EXPECT_LE(converted.bytes.size(), 64512u);
   // A 24-bit BMP is always converted.
-  const std::vector<uint8_t> bmp24 = encode(imagetest::to_image(imagetest::photo(40, 30)), platform::kImageBmp);
+  const std::vector<uint8_t> bmp24 =
+      encode(imagetest::to_image(imagetest::photo(40, 30)), platform::kImageBmp);
   const Result photo = convert(bmp24, 1 << 20);
   EXPECT_TRUE(photo.ok);
   EXPECT_EQ(photo.type, platform::kImageJpeg);
@@ -166,7 +169,8 @@ TEST(ConvertImageData, GifsAreKeptWhenTheyFitAndCutToOneFrameOtherwise) {
   // Three frames: the first alone, written again.
   std::vector<uint8_t> three(one.begin(), one.end() - 1);
   const size_t table = 3u << ((one[10] & 7) + 1);
-  for (int i = 0; i < 2; ++i) three.insert(three.end(), one.begin() + 13 + static_cast<ptrdiff_t>(table), one.end() - 1);
+  for (int i = 0; i < 2; ++i)
+    three.insert(three.end(), one.begin() + 13 + static_cast<ptrdiff_t>(table), one.end() - 1);
   three.push_back(0x3B);
   const Result first = convert(three, 1 << 20);
   ASSERT_TRUE(first.ok);
@@ -206,7 +210,8 @@ TEST(ConvertImageData, TransparentPngsKeepTheirTransparencyAsGif) {
   const Rgba few = imagetest::with_alpha_ramp(imagetest::drawing(64, 20, 12));
   Flags keep;
   keep.keep_transparent_gif = true;
-  const Result kept = convert(encode(imagetest::to_image(few, true), platform::kImagePng), 1 << 20, keep);
+  const Result kept =
+      convert(encode(imagetest::to_image(few, true), platform::kImagePng), 1 << 20, keep);
   ASSERT_TRUE(kept.ok);
   EXPECT_EQ(kept.type, platform::kImageGif);
 }
@@ -220,7 +225,8 @@ TEST(ConvertImageData, FailuresSayWhatTheBytesHold) {
   EXPECT_EQ(bad.width, 0u);
 
   // Nothing fits 200 bytes; the search gives up after its bounded tries.
-  const std::vector<uint8_t> photo = encode(imagetest::to_image(imagetest::photo(200, 150)), platform::kImagePng);
+  const std::vector<uint8_t> photo =
+      encode(imagetest::to_image(imagetest::photo(200, 150)), platform::kImagePng);
   for (bool jpeg : {true, false}) {
     Flags f;
     f.jpeg = jpeg;
@@ -238,9 +244,11 @@ TEST(ConvertImageData, FailuresSayWhatTheBytesHold) {
 
 TEST(ConvertImageData, EveryResultFitsItsLimit) {
   const std::pair<const char*, std::vector<uint8_t>> sources[] = {
-      {"photo", encode(imagetest::to_image(imagetest::photo(800, 600, 5)), platform::kImageJpeg, 95)},
+      {"photo",
+       encode(imagetest::to_image(imagetest::photo(800, 600, 5)), platform::kImageJpeg, 95)},
       {"noise", encode(imagetest::to_image(imagetest::noise(400, 300)), platform::kImagePng)},
-      {"drawing", encode(imagetest::to_image(imagetest::drawing(800, 600, 256)), platform::kImagePng)},
+      {"drawing",
+       encode(imagetest::to_image(imagetest::drawing(800, 600, 256)), platform::kImagePng)},
       {"transparent",
        encode(imagetest::to_image(imagetest::with_alpha_ramp(imagetest::photo(500, 400)), true),
               platform::kImagePng)},
@@ -268,7 +276,8 @@ TEST(ConvertImageData, EveryResultFitsItsLimit) {
 
 TEST(ConvertImageData, TheResourceContainersQualitiesStillFit) {
   f_set_image_quality_limits(75, 100);
-  const std::vector<uint8_t> photo = encode(imagetest::to_image(imagetest::photo(600, 400, 9)), platform::kImagePng);
+  const std::vector<uint8_t> photo =
+      encode(imagetest::to_image(imagetest::photo(600, 400, 9)), platform::kImagePng);
   for (uint32_t limit : {40000u, 120000u}) {
     const Result r = convert(photo, limit);
     EXPECT_TRUE(r.ok);

@@ -8,7 +8,9 @@
 
 namespace {
 
-String utf8(const std::string& text) { return String(text.c_str(), String::ENC_UTF8); }
+String utf8(const std::string& text) {
+  return String(text.c_str(), String::ENC_UTF8);
+}
 
 std::string text_of(const String& s) {
   return std::string(reinterpret_cast<const char*>(s.get_buffer()), s.nb_bytes());
@@ -69,15 +71,15 @@ TEST_F(ImageCache, FilesAreCreatedOnceAndReadBeforeConverting) {
 
   // No cache file, or item -1: the image is converted.
   for (int32_t item : {5, -1}) {
-    ASSERT_TRUE(f_load_image_cached(path, bytes, type, 1 << 20, true, true, item, false, false,
-                                    false));
+    ASSERT_TRUE(
+        f_load_image_cached(path, bytes, type, 1 << 20, true, true, item, false, false, false));
     EXPECT_EQ(type, platform::kImageJpeg);
     platform::Image image;
     EXPECT_TRUE(image.Decode(bytes.data(), bytes.size(), 0));
     EXPECT_EQ(image.GetWidth(), 64u);
   }
-  EXPECT_FALSE(f_load_image_cached(utf8(dir.file("missing.bmp")), bytes, type, 1 << 20, true,
-                                   true, 5, false, false, false));
+  EXPECT_FALSE(f_load_image_cached(utf8(dir.file("missing.bmp")), bytes, type, 1 << 20, true, true,
+                                   5, false, false, false));
 }
 
 TEST_F(ImageCache, DamagedCacheFilesAreNotUsed) {
@@ -93,8 +95,8 @@ TEST_F(ImageCache, DamagedCacheFilesAreNotUsed) {
     SCOPED_TRACE(item);
     std::vector<uint8_t> bytes;
     int32_t type = 0;
-    ASSERT_TRUE(f_load_image_cached(path, bytes, type, 1 << 20, true, true, item, false, true,
-                                    false));
+    ASSERT_TRUE(
+        f_load_image_cached(path, bytes, type, 1 << 20, true, true, item, false, true, false));
     EXPECT_EQ(bytes, source);  // a small PNG, kept
     EXPECT_EQ(type, platform::kImagePng);
   }

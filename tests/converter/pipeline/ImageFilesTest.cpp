@@ -7,13 +7,21 @@
 
 namespace {
 
-String utf8(const std::string& text) { return String(text.c_str(), String::ENC_UTF8); }
+String utf8(const std::string& text) {
+  return String(text.c_str(), String::ENC_UTF8);
+}
 
 TEST(ImageFiles, SizeLimitsInKilobytes) {
   const std::pair<uint32_t, uint32_t> cases[] = {
-      {0, 2147483647}, {64, 64512},           {1, 1024},
-      {63, 64512},     {65, 66560},           {128, 131072},
-      {5120, 5242880}, {2097151, 2147482624}, {2097152, 2147483647},
+      {0, 2147483647},
+      {64, 64512},
+      {1, 1024},
+      {63, 64512},
+      {65, 66560},
+      {128, 131072},
+      {5120, 5242880},
+      {2097151, 2147482624},
+      {2097152, 2147483647},
       {UINT32_MAX, 2147483647},
   };
   for (const auto& [kb, bytes] : cases) EXPECT_EQ(f_image_size_limit(kb), bytes) << kb;
@@ -32,10 +40,9 @@ TEST(ImageFiles, QualitiesChangeTogether) {
 
 TEST(ImageFiles, ImageExtensionsIgnoreCaseAndKeepTheSelection) {
   const std::pair<const char*, bool> cases[] = {
-      {"a/b/cover.jpeg", true}, {"cover.JPG", true},   {"x.gif", true},
-      {"x.Png", true},          {"x.bmp", true},       {"x.svg", false},
-      {"x.jpgx", false},        {"x.png.txt", false},  {"noextension", false},
-      {"dir.png/file", false},  {"", false},           {"x.tif", false},
+      {"a/b/cover.jpeg", true}, {"cover.JPG", true},     {"x.gif", true},   {"x.Png", true},
+      {"x.bmp", true},          {"x.svg", false},        {"x.jpgx", false}, {"x.png.txt", false},
+      {"noextension", false},   {"dir.png/file", false}, {"", false},       {"x.tif", false},
   };
   for (const auto& [path, expected] : cases) {
     SCOPED_TRACE(path);

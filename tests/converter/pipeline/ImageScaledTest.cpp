@@ -13,7 +13,8 @@ class ImageScaled : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new imagetest::ScratchDir;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(imagetest::to_image(imagetest::photo(1000, 1500)).Encode(bytes, platform::kImageJpeg));
+    ASSERT_TRUE(
+        imagetest::to_image(imagetest::photo(1000, 1500)).Encode(bytes, platform::kImageJpeg));
     ASSERT_TRUE(imagetest::write_file(dir_->file("tall.jpg"), bytes));
   }
   static void TearDownTestSuite() {

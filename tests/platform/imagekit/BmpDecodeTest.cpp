@@ -170,13 +170,20 @@ TEST(BmpDecode, DamagedFilesAreRefused) {
       {"header size 20", good, [](BmpSpec& s) { s.header_bytes = 20; }},
       {"hostile size", good, [](BmpSpec& s) { s.width = s.height = 60000; }},
       {"past the side limit", good, [](BmpSpec& s) { s.width = 70000, s.height = 1; }},
-      {"palette past the end", rle, [](BmpSpec& s) {
+      {"palette past the end", rle,
+       [](BmpSpec& s) {
          s.colors_used = 200;
          s.data.clear();
        }},
       {"RLE without its end", rle, [](BmpSpec& s) { s.data.resize(4); }},
-      {"RLE run past the end", rle, [](BmpSpec& s) { s.data = {0, 200, 1, 1}; }},
-      {"RLE delta cut", rle, [](BmpSpec& s) { s.data = {0, 2, 1}; }},
+      {"RLE run past the end", rle,
+       [](BmpSpec& s) {
+         s.data = {0, 200, 1, 1};
+       }},
+      {"RLE delta cut", rle,
+       [](BmpSpec& s) {
+         s.data = {0, 2, 1};
+       }},
       {"top-down RLE", rle, [](BmpSpec& s) { s.height = -2; }},
   };
   for (const Case& c : cases) {

@@ -40,8 +40,10 @@ Image low_depth_image(uint32_t bits) {
     std::vector<uint8_t> row(stride, 0);
     for (uint32_t x = 0; x < 13; ++x) {
       const uint32_t index = (x + 3 * y) % colors;
-      if (bits == 1) row[x / 8] |= static_cast<uint8_t>(index << (7 - x % 8));
-      else row[x / 2] |= static_cast<uint8_t>(index << (x % 2 ? 0 : 4));
+      if (bits == 1)
+        row[x / 8] |= static_cast<uint8_t>(index << (7 - x % 8));
+      else
+        row[x / 2] |= static_cast<uint8_t>(index << (x % 2 ? 0 : 4));
     }
     spec.data.insert(spec.data.end(), row.begin(), row.end());
   }
@@ -165,8 +167,8 @@ TEST(CodecRoundTrip, TiffAndJpeg2000AreNotWritten) {
 
 TEST(CodecRoundTrip, TypeIsDetectedFromTheSignature) {
   const Image image = palette_image(4);
-  for (int32_t type : {platform::kImageBmp, platform::kImageGif, platform::kImageJpeg,
-                       platform::kImagePng}) {
+  for (int32_t type :
+       {platform::kImageBmp, platform::kImageGif, platform::kImageJpeg, platform::kImagePng}) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(image.Encode(bytes, type));
     EXPECT_EQ(platform::f_detect_image_type(bytes.data(), bytes.size()), type);

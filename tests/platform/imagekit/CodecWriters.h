@@ -27,11 +27,11 @@ inline void le32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 struct BmpSpec {
-  uint32_t header_bytes = 40;     // 12 (core), 40, 108 or 124
+  uint32_t header_bytes = 40;  // 12 (core), 40, 108 or 124
   int32_t width = 0;
-  int32_t height = 0;             // negative: rows from the top
+  int32_t height = 0;  // negative: rows from the top
   uint32_t bits = 24;
-  uint32_t compression = 0;       // 0, 1 RLE8, 2 RLE4, 3 masks
+  uint32_t compression = 0;  // 0, 1 RLE8, 2 RLE4, 3 masks
   uint32_t colors_used = 0;
   std::vector<uint32_t> palette;  // 0xRRGGBB
   std::vector<uint32_t> masks;    // with compression 3: red, green, blue
@@ -101,12 +101,12 @@ inline std::vector<uint8_t> bmp_rows24(const Rgba& image, bool top_down) {
 // ---- TIFF through libtiff -----------------------------------------------------------
 
 struct TiffSpec {
-  uint16_t samples = 3;           // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
-  uint16_t bits = 8;              // 8 or 16
+  uint16_t samples = 3;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
+  uint16_t bits = 8;     // 8 or 16
   uint16_t compression = COMPRESSION_NONE;
-  uint16_t photometric = 0;       // 0: chosen from samples
+  uint16_t photometric = 0;  // 0: chosen from samples
   bool tiled = false;
-  uint32_t directories = 1;       // the image written this many times
+  uint32_t directories = 1;  // the image written this many times
 };
 
 // Writes the pixels (the alpha sample unassociated) to path.
@@ -206,7 +206,8 @@ inline bool write_jpeg2000(const std::string& path, const Rgba& image, uint32_t 
   j->y1 = image.height;
   for (uint32_t c = 0; c < components; ++c) {
     if (components == 4 && c == 3) j->comps[c].alpha = 1;
-    for (uint32_t i = 0; i < image.width * image.height; ++i) j->comps[c].data[i] = image.data[i * 4 + c];
+    for (uint32_t i = 0; i < image.width * image.height; ++i)
+      j->comps[c].data[i] = image.data[i * 4 + c];
   }
   opj_cparameters_t setup;
   opj_set_default_encoder_parameters(&setup);

@@ -28,8 +28,12 @@ void* operator new(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -83,7 +87,8 @@ TEST(DamagedInput, TruncatedFilesFailCleanly) {
     for (size_t cut = 0; cut < s.bytes.size(); cut += step) {
       // A copy of exactly the kept bytes, so that the sanitizers see any
       // read past them.
-      const std::vector<uint8_t> kept(s.bytes.begin(), s.bytes.begin() + static_cast<ptrdiff_t>(cut));
+      const std::vector<uint8_t> kept(s.bytes.begin(),
+                                      s.bytes.begin() + static_cast<ptrdiff_t>(cut));
       const bool decoded = image.Decode(kept.data(), kept.size(), 0);
       if (cut + s.slack < s.bytes.size()) {
         ASSERT_FALSE(decoded) << "cut at " << cut << " of " << s.bytes.size();
@@ -201,7 +206,8 @@ TEST(DamagedInput, TooManyGifFramesAreRefused) {
   std::vector<uint8_t> one;
   ASSERT_TRUE(image.Encode(one, platform::kImageGif));
   Image decoded;
-  const std::vector<uint8_t> most = imagetest::repeat_gif_frame(one, platform::ImageLimits::kMaxFrames);
+  const std::vector<uint8_t> most =
+      imagetest::repeat_gif_frame(one, platform::ImageLimits::kMaxFrames);
   ASSERT_TRUE(decoded.Decode(most.data(), most.size(), 0));
   EXPECT_EQ(decoded.GetNumFrames(), platform::ImageLimits::kMaxFrames);
   const std::vector<uint8_t> more =

@@ -59,8 +59,8 @@ TEST_F(MagickOracle, DecodedPixelsMatchForEveryCodecAndVariant) {
       {"deep.png", &photo, "-depth 16", "", platform::kImagePng, 0, true},
       {"palette.png", &drawing, "-type Palette", "PNG8:", platform::kImagePng, 0, true},
       {"grey.png", &photo, "-colorspace Gray -type Grayscale", "", platform::kImagePng, 0, true},
-      {"grey-alpha.png", &clear, "-colorspace Gray -type GrayscaleAlpha", "", platform::kImagePng, 0,
-       true},
+      {"grey-alpha.png", &clear, "-colorspace Gray -type GrayscaleAlpha", "", platform::kImagePng,
+       0, true},
       {"drawing.gif", &drawing, "", "", platform::kImageGif, 0, true},
       {"interlaced.gif", &drawing, "-interlace GIF", "", platform::kImageGif, 0, true},
       {"transparent.gif", &clear, "-channel A -threshold 50% +channel -colors 64", "",
@@ -71,7 +71,8 @@ TEST_F(MagickOracle, DecodedPixelsMatchForEveryCodecAndVariant) {
       {"core.bmp", &photo, "", "BMP2:", platform::kImageBmp, 0, false},
       {"v5.bmp", &photo, "", "BMP:", platform::kImageBmp, 0, false},
       {"photo.jpg", &photo, "-quality 90", "", platform::kImageJpeg, 1, false},
-      {"progressive.jpg", &photo, "-quality 85 -interlace JPEG", "", platform::kImageJpeg, 1, false},
+      {"progressive.jpg", &photo, "-quality 85 -interlace JPEG", "", platform::kImageJpeg, 1,
+       false},
       {"grey.jpg", &photo, "-colorspace Gray", "", platform::kImageJpeg, 1, false},
       {"rgb.tif", &photo, "-compress LZW", "", platform::kImageTiff, 0, true},
       {"zip.tif", &photo, "-compress Zip", "", platform::kImageTiff, 0, true},
@@ -101,7 +102,8 @@ TEST_F(MagickOracle, DecodedPixelsMatchForEveryCodecAndVariant) {
 
 TEST_F(MagickOracle, CmykJpegIsCloseToImageMagicksReading) {
   const std::string path = dir_.file("cmyk.jpg");
-  ASSERT_TRUE(imagetest::magick_encode(imagetest::photo(40, 30), "-colorspace CMYK -quality 95", path));
+  ASSERT_TRUE(
+      imagetest::magick_encode(imagetest::photo(40, 30), "-colorspace CMYK -quality 95", path));
   ASSERT_EQ(imagetest::magick_identify(path, "%[colorspace]"), "CMYK");
   Rgba expected;
   ASSERT_TRUE(imagetest::magick_decode(path, expected));
@@ -122,8 +124,8 @@ TEST_F(MagickOracle, KitEncodingsReadBackInImageMagick) {
   transparent.SetTransIndex(5);
   std::vector<Case> cases = {
       {"rgb.png", imagetest::to_image(photo), platform::kImagePng, "PNG"},
-      {"rgba.png", imagetest::to_image(imagetest::with_alpha_ramp(photo), true), platform::kImagePng,
-       "PNG"},
+      {"rgba.png", imagetest::to_image(imagetest::with_alpha_ramp(photo), true),
+       platform::kImagePng, "PNG"},
       {"grey.png", imagetest::to_grey_image(photo), platform::kImagePng, "PNG"},
       {"palette.png", palette, platform::kImagePng, "PNG"},
       {"transparent.png", transparent, platform::kImagePng, "PNG"},

@@ -30,7 +30,8 @@ Rgba pixels(uint32_t w, uint32_t h, std::initializer_list<uint32_t> rgb) {
 std::set<uint32_t> colours(const Rgba& image) {
   std::set<uint32_t> seen;
   for (size_t i = 0; i < image.data.size(); i += 4)
-    seen.insert(uint32_t{image.data[i]} << 16 | uint32_t{image.data[i + 1]} << 8 | image.data[i + 2]);
+    seen.insert(uint32_t{image.data[i]} << 16 | uint32_t{image.data[i + 1]} << 8 |
+                image.data[i + 2]);
   return seen;
 }
 
@@ -66,7 +67,8 @@ TEST(PixelOperations, ImportantColoursLeaveTheLastEntriesFree) {
     ASSERT_TRUE(image.DecreaseBpp(8, true, important));
     std::set<uint32_t> used;
     for (uint32_t y = 0; y < 48; ++y)
-      for (uint32_t x = 0; x < 64; ++x) used.insert(image.GetNearestIndex(image.GetPixelColor(x, y)));
+      for (uint32_t x = 0; x < 64; ++x)
+        used.insert(image.GetNearestIndex(image.GetPixelColor(x, y)));
     EXPECT_LE(used.size(), important);
     EXPECT_LT(*used.rbegin(), important);
   }
@@ -109,8 +111,9 @@ TEST(PixelOperations, DecreaseBppKeepsAlphaAndFittingPalettes) {
 
 TEST(PixelOperations, AreaAverageOfTrueColour) {
   // 4 x 2 to 2 x 1: each output pixel is the mean of a 2 x 2 block.
-  Image image = imagetest::to_image(pixels(4, 2, {0x000000, 0x080808, 0xFF0000, 0xFF0000,  //
-                                                  0x101010, 0x181818, 0x00FF00, 0x00FF00}));
+  Image image = imagetest::to_image(pixels(4, 2,
+                                           {0x000000, 0x080808, 0xFF0000, 0xFF0000,  //
+                                            0x101010, 0x181818, 0x00FF00, 0x00FF00}));
   ASSERT_TRUE(image.Resample(2, 1, 0));
   EXPECT_EQ(image.GetBpp(), 24u);
   EXPECT_EQ(image.GetPixelColor(0, 0), (ImageColor{12, 12, 12, 255}));

@@ -22,7 +22,8 @@ Image decode_file(const std::string& path) {
 // Grey pixels as the grey layouts store them (the red sample), with the
 // alpha kept.
 Rgba as_grey(Rgba image) {
-  for (size_t i = 0; i < image.data.size(); i += 4) image.data[i + 1] = image.data[i + 2] = image.data[i];
+  for (size_t i = 0; i < image.data.size(); i += 4)
+    image.data[i + 1] = image.data[i + 2] = image.data[i];
   return image;
 }
 
@@ -41,7 +42,12 @@ TEST(TiffDecode, LayoutsAndCompressions) {
   const Case cases[] = {
       {"rgb", {3, 8, COMPRESSION_NONE, 0, false, 1}, &photo, 24, false, false},
       {"rgb_lzw", {3, 8, COMPRESSION_LZW, 0, false, 1}, &photo, 24, false, false},
-      {"rgb_deflate_tiled", {3, 8, COMPRESSION_ADOBE_DEFLATE, 0, true, 1}, &photo, 24, false, false},
+      {"rgb_deflate_tiled",
+       {3, 8, COMPRESSION_ADOBE_DEFLATE, 0, true, 1},
+       &photo,
+       24,
+       false,
+       false},
       {"rgb_packbits", {3, 8, COMPRESSION_PACKBITS, 0, false, 1}, &photo, 24, false, false},
       {"rgb_16bit", {3, 16, COMPRESSION_NONE, 0, false, 1}, &photo, 24, false, false},
       {"grey", {1, 8, COMPRESSION_LZW, 0, false, 1}, &photo, 8, true, false},
