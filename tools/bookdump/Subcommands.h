@@ -16,3 +16,5 @@ int bookdump_v7parse(int argc, char** argv);
 int bookdump_jsc(int argc, char** argv);
 int bookdump_query(int argc, char** argv);
 int bookdump_js(int argc, char** argv);
+int bookdump_image(int argc, char** argv);
+int bookdump_imgfit(int argc, char** argv);

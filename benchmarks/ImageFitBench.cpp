@@ -1,0 +1,65 @@
+// Fitting a 12-megapixel JPEG photograph into 128 KB with
+// f_convert_image_data (JPEG fit: quality first, then scale), and the
+// kit's decode and encode steps alone. Compare with
+//   convert photo.jpg -define jpeg:extent=128kb out.jpg
+// on the file that BM_WritePhoto leaves in /tmp.
+#include <benchmark/benchmark.h>
+
+#include "converter/pipeline/ImageUtils.h"
+#include "support/ImageSamples.h"
+
+namespace {
+
+const std::vector<uint8_t>& photo_jpeg() {
+  static const std::vector<uint8_t> bytes = [] {
+    platform::Image image = imagetest::to_image(imagetest::photo(4000, 3000, 11));
+    image.SetJpegQuality(92);
+    std::vector<uint8_t> out;
+    image.Encode(out, platform::kImageJpeg);
+    return out;
+  }();
+  return bytes;
+}
+
+void BM_WritePhoto(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(imagetest::write_file("/tmp/fit-bench-12mp.jpg", photo_jpeg()));
+}
+BENCHMARK(BM_WritePhoto)->Iterations(1);
+
+void BM_FitTo128KB(benchmark::State& state) {
+  const std::vector<uint8_t>& source = photo_jpeg();
+  size_t result = 0;
+  for (auto _ : state) {
+    std::vector<uint8_t> bytes = source;
+    int32_t type = 0;
+    if (!f_convert_image_data(bytes, type, 131072, true, true, nullptr, nullptr, false, false,
+                              false))
+      state.SkipWithError("no fit");
+    result = bytes.size();
+  }
+  state.counters["bytes"] = static_cast<double>(result);
+}
+BENCHMARK(BM_FitTo128KB)->Unit(benchmark::kMillisecond);
+
+void BM_Decode(benchmark::State& state) {
+  const std::vector<uint8_t>& source = photo_jpeg();
+  for (auto _ : state) {
+    platform::Image image;
+    benchmark::DoNotOptimize(image.Decode(source.data(), source.size(), 0));
+  }
+}
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeQuality80(benchmark::State& state) {
+  platform::Image image;
+  image.Decode(photo_jpeg().data(), photo_jpeg().size(), 0);
+  image.SetJpegQuality(80);
+  std::vector<uint8_t> out;
+  for (auto _ : state) benchmark::DoNotOptimize(image.Encode(out, platform::kImageJpeg));
+}
+BENCHMARK(BM_EncodeQuality80)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+// libFuzzer target for the image kit's decoders: the input is decoded with
+// the type detected and as each type in turn, and a decoded image of
+// modest size goes through the pixel operations and every encoder. Any
+// crash, leak or sanitizer report is a fault.
+//
+// Run with a memory cap, e.g.
+//   image_fuzzer -malloc_limit_mb=512 -rss_limit_mb=2048 fuzz/corpus/image
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/imagekit/Image.h"
+
+namespace {
+
+// Larger images are decoded but not worked on, to keep runs fast.
+constexpr uint64_t kWorkedPixels = 1 << 16;
+
+void work_on(platform::Image image) {
+  if (uint64_t{image.GetWidth()} * image.GetHeight() > kWorkedPixels) return;
+  std::vector<uint8_t> out;
+  for (int32_t type :
+       {platform::kImageBmp, platform::kImageGif, platform::kImageJpeg, platform::kImagePng}) {
+    image.Encode(out, type);
+    platform::Image back;
+    back.Decode(out.data(), out.size(), type);
+  }
+  platform::Image reduced = image;
+  reduced.DecreaseBpp(8, true, 255);
+  reduced.Resample(image.GetWidth() / 2 + 1, image.GetHeight() / 3 + 1, 0);
+  reduced.Expand(reduced.GetWidth() + 3, reduced.GetHeight() + 2, platform::ImageColor{});
+  image.IncreaseBpp(24);
+  image.AlphaStrip();
+  image.Encode(out, platform::kImageGif);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  platform::Image image;
+  if (image.Decode(data, size, platform::kImageNone)) work_on(image);
+  for (int32_t type = platform::kImageBmp; type <= platform::kImageJpeg2000; ++type) {
+    platform::Image forced;
+    forced.Decode(data, size, type);
+  }
+  return 0;
+}

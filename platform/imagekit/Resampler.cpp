@@ -1,0 +1,184 @@
+// Scaling (Image::Resample, mode 0). True-colour images: every output
+// pixel is the average of the source area it covers, weighted by how much
+// of each source pixel lies inside (separable: rows, then columns, through
+// an intermediate of 1/256 levels). Palette and grey images: bilinear
+// interpolation between the four nearest source pixel centres. The alpha
+// channel is scaled as one more channel.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/imagekit/ImageCodecs.h"
+#include "platform/imagekit/ImageLimits.h"
+
+namespace platform::kit {
+
+namespace {
+
+// Weights are fixed-point numbers of kWeightBits fraction bits; the
+// weights of one output pixel add up to exactly 1.
+constexpr int kWeightBits = 14;
+constexpr int32_t kWeightOne = 1 << kWeightBits;
+// The intermediate rows hold samples in 1/256 levels.
+constexpr int kLevelBits = 8;
+
+// The source pixels each output pixel covers along one axis, with their
+// weights: output o takes count[o] pixels from first[o], their weights at
+// weights[offset[o]...].
+struct Spans {
+  std::vector<uint32_t> first, count, offset;
+  std::vector<int32_t> weights;
+};
+
+Spans area_spans(uint32_t from, uint32_t to) {
+  Spans spans;
+  spans.first.resize(to);
+  spans.count.resize(to);
+  spans.offset.resize(to);
+  const double scale = double(from) / to;
+  for (uint32_t o = 0; o < to; ++o) {
+    const double start = o * scale, end = (o + 1) * scale;
+    uint32_t first = static_cast<uint32_t>(start);
+    if (first >= from) first = from - 1;
+    spans.first[o] = first;
+    const size_t offset = spans.weights.size();
+    spans.offset[o] = static_cast<uint32_t>(offset);
+    int32_t total = 0;
+    for (uint32_t s = first; s < from && s < end; ++s) {
+      const double covered = std::min<double>(s + 1, end) - std::max<double>(s, start);
+      if (covered <= 0) continue;
+      const auto w = static_cast<int32_t>(std::lround(covered / scale * kWeightOne));
+      spans.weights.push_back(w);
+      total += w;
+    }
+    if (spans.weights.size() == offset) {
+      spans.weights.push_back(kWeightOne);
+    } else {
+      spans.weights.back() += kWeightOne - total;  // rounding left over
+    }
+    spans.count[o] = static_cast<uint32_t>(spans.weights.size() - offset);
+  }
+  return spans;
+}
+
+// Area average of interleaved samples (C per pixel), rows first into
+// 1/256 levels, then columns; integer arithmetic throughout.
+template <uint32_t C>
+std::vector<uint8_t> area_average(const std::vector<uint8_t>& src, uint32_t sw, uint32_t sh,
+                                  uint32_t dw, uint32_t dh, const Spans& across,
+                                  const Spans& down) {
+  const size_t row_out = size_t{dw} * C;
+  std::vector<uint16_t> rows(row_out * sh);
+  constexpr int kShiftRows = kWeightBits - kLevelBits;
+  for (uint32_t y = 0; y < sh; ++y) {
+    const uint8_t* line = &src[size_t{y} * sw * C];
+    uint16_t* out = &rows[size_t{y} * row_out];
+    for (uint32_t x = 0; x < dw; ++x) {
+      const uint8_t* p = line + size_t{across.first[x]} * C;
+      const int32_t* w = &across.weights[across.offset[x]];
+      int32_t sum[C] = {};
+      for (uint32_t k = 0; k < across.count[x]; ++k, p += C)
+        for (uint32_t c = 0; c < C; ++c) sum[c] += w[k] * p[c];
+      for (uint32_t c = 0; c < C; ++c)
+        out[size_t{x} * C + c] =
+            static_cast<uint16_t>((sum[c] + (1 << (kShiftRows - 1))) >> kShiftRows);
+    }
+  }
+  std::vector<uint8_t> out(row_out * dh);
+  std::vector<int32_t> acc(row_out);
+  constexpr int kShiftColumns = kWeightBits + kLevelBits;
+  for (uint32_t y = 0; y < dh; ++y) {
+    std::fill(acc.begin(), acc.end(), 1 << (kShiftColumns - 1));
+    const int32_t* w = &down.weights[down.offset[y]];
+    for (uint32_t k = 0; k < down.count[y]; ++k) {
+      const uint16_t* line = &rows[size_t{down.first[y] + k} * row_out];
+      const int32_t weight = w[k];
+      for (size_t i = 0; i < row_out; ++i) acc[i] += weight * line[i];
+    }
+    uint8_t* target = &out[size_t{y} * row_out];
+    for (size_t i = 0; i < row_out; ++i)
+      target[i] = static_cast<uint8_t>(std::clamp(acc[i] >> kShiftColumns, 0, 255));
+  }
+  return out;
+}
+
+// Where an output pixel centre falls between two source pixels.
+struct Tap {
+  uint32_t low = 0;
+  uint32_t high = 0;
+  float fraction = 0;
+};
+
+std::vector<Tap> bilinear_taps(uint32_t from, uint32_t to) {
+  std::vector<Tap> taps(to);
+  const double scale = double(from) / to;
+  for (uint32_t o = 0; o < to; ++o) {
+    const double at = std::clamp((o + 0.5) * scale - 0.5, 0.0, double(from - 1));
+    Tap& t = taps[o];
+    t.low = static_cast<uint32_t>(at);
+    t.high = std::min(t.low + 1, from - 1);
+    t.fraction = static_cast<float>(at - t.low);
+  }
+  return taps;
+}
+
+// Bilinear interpolation of interleaved samples (channels per pixel).
+std::vector<uint8_t> bilinear(const std::vector<uint8_t>& src, uint32_t channels, uint32_t sw,
+                              const std::vector<Tap>& across, const std::vector<Tap>& down) {
+  const uint32_t dw = static_cast<uint32_t>(across.size());
+  const uint32_t dh = static_cast<uint32_t>(down.size());
+  std::vector<uint8_t> out(size_t{dw} * dh * channels);
+  for (uint32_t y = 0; y < dh; ++y) {
+    const Tap& v = down[y];
+    const uint8_t* upper = &src[size_t{v.low} * sw * channels];
+    const uint8_t* lower = &src[size_t{v.high} * sw * channels];
+    uint8_t* target = &out[size_t{y} * dw * channels];
+    for (uint32_t x = 0; x < dw; ++x) {
+      const Tap& h = across[x];
+      for (uint32_t c = 0; c < channels; ++c) {
+        const size_t l = size_t{h.low} * channels + c, r = size_t{h.high} * channels + c;
+        const float top = upper[l] + (upper[r] - upper[l]) * h.fraction;
+        const float bottom = lower[l] + (lower[r] - lower[l]) * h.fraction;
+        target[size_t{x} * channels + c] = static_cast<uint8_t>(
+            std::clamp(top + (bottom - top) * v.fraction + 0.5f, 0.0f, 255.0f));
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool resample(const ImagePixels& src, uint32_t width, uint32_t height, ImagePixels& out) {
+  out.clear();
+  if (!src.valid() || width == 0 || height == 0) return false;
+  // The rows-first intermediate holds width x source height samples.
+  if (uint64_t{width} * src.height > ImageLimits::kMaxPixels) return false;
+  out.width = width;
+  out.height = height;
+  out.frames = src.frames;
+  if (!src.paletted()) {
+    const Spans across = area_spans(src.width, width);
+    const Spans down = area_spans(src.height, height);
+    out.bpp = 24;
+    out.pixels = area_average<3>(src.pixels, src.width, src.height, width, height, across, down);
+    if (!src.alpha.empty())
+      out.alpha = area_average<1>(src.alpha, src.width, src.height, width, height, across, down);
+    return true;
+  }
+  const std::vector<Tap> across = bilinear_taps(src.width, width);
+  const std::vector<Tap> down = bilinear_taps(src.height, height);
+  if (src.grey() && src.trans_index < 0) {
+    out.make_grey_palette();
+    out.pixels = bilinear(src.pixels, 1, src.width, across, down);
+    if (!src.alpha.empty()) out.alpha = bilinear(src.alpha, 1, src.width, across, down);
+    return true;
+  }
+  ImagePixels rgb = src;
+  if (!expand_to_rgb(rgb)) return false;
+  out.bpp = 24;
+  out.pixels = bilinear(rgb.pixels, 3, src.width, across, down);
+  if (!rgb.alpha.empty()) out.alpha = bilinear(rgb.alpha, 1, src.width, across, down);
+  return true;
+}
+
+}  // namespace platform::kit

@@ -1,0 +1,236 @@
+// The kit's operations on decoded pixels: depth changes, palette
+// reduction, resampling, canvas expansion, alpha, palette and pixel
+// access.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "CodecWriters.h"
+#include "platform/imagekit/Image.h"
+#include "support/ImageSamples.h"
+
+namespace {
+
+using imagetest::Rgba;
+using platform::Image;
+using platform::ImageColor;
+
+Rgba pixels(uint32_t w, uint32_t h, std::initializer_list<uint32_t> rgb) {
+  Rgba image(w, h);
+  size_t i = 0;
+  for (uint32_t c : rgb) {
+    image.data[i] = static_cast<uint8_t>(c >> 16);
+    image.data[i + 1] = static_cast<uint8_t>(c >> 8);
+    image.data[i + 2] = static_cast<uint8_t>(c);
+    i += 4;
+  }
+  return image;
+}
+
+std::set<uint32_t> colours(const Rgba& image) {
+  std::set<uint32_t> seen;
+  for (size_t i = 0; i < image.data.size(); i += 4)
+    seen.insert(uint32_t{image.data[i]} << 16 | uint32_t{image.data[i + 1]} << 8 |
+                image.data[i + 2]);
+  return seen;
+}
+
+TEST(PixelOperations, IncreaseBppKeepsTheLookAndTurnsTheTransparentIndexIntoAlpha) {
+  Image image = imagetest::to_image(imagetest::drawing(20, 10, 6));
+  ASSERT_TRUE(image.DecreaseBpp(8, false, 0));
+  image.SetTransIndex(2);
+  const Rgba before = imagetest::from_image(image);
+  ASSERT_TRUE(image.IncreaseBpp(24));
+  EXPECT_EQ(image.GetBpp(), 24u);
+  EXPECT_TRUE(image.AlphaIsValid());
+  EXPECT_EQ(image.GetPalette(), nullptr);
+  EXPECT_EQ(imagetest::from_image(image), before);
+  EXPECT_TRUE(image.IncreaseBpp(24));  // already there
+  EXPECT_FALSE(image.IncreaseBpp(32));
+  EXPECT_FALSE(Image().IncreaseBpp(24));
+}
+
+TEST(PixelOperations, FewColoursAreKeptExactly) {
+  const Rgba drawing = imagetest::drawing(50, 40, 256);
+  ASSERT_EQ(colours(drawing).size(), 256u);
+  Image image = imagetest::to_image(drawing);
+  ASSERT_TRUE(image.DecreaseBpp(8, true, 0));
+  EXPECT_EQ(image.GetBpp(), 8u);
+  EXPECT_EQ(image.GetPaletteSize(), 256u);
+  EXPECT_EQ(imagetest::from_image(image), drawing);
+}
+
+TEST(PixelOperations, ImportantColoursLeaveTheLastEntriesFree) {
+  for (uint32_t important : {255u, 16u}) {
+    SCOPED_TRACE(important);
+    Image image = imagetest::to_image(imagetest::photo(64, 48));
+    ASSERT_TRUE(image.DecreaseBpp(8, true, important));
+    std::set<uint32_t> used;
+    for (uint32_t y = 0; y < 48; ++y)
+      for (uint32_t x = 0; x < 64; ++x)
+        used.insert(image.GetNearestIndex(image.GetPixelColor(x, y)));
+    EXPECT_LE(used.size(), important);
+    EXPECT_LT(*used.rbegin(), important);
+  }
+}
+
+TEST(PixelOperations, ReducedPhotographsStayClose) {
+  const Rgba photo = imagetest::photo(120, 90);
+  for (bool dither : {false, true}) {
+    SCOPED_TRACE(dither);
+    Image image = imagetest::to_image(photo);
+    ASSERT_TRUE(image.DecreaseBpp(8, dither, 0));
+    const Rgba reduced = imagetest::from_image(image);
+    EXPECT_LE(colours(reduced).size(), 256u);
+    EXPECT_GE(imagetest::psnr(reduced, photo), 30.0);
+  }
+}
+
+TEST(PixelOperations, DecreaseBppKeepsAlphaAndFittingPalettes) {
+  Image image = imagetest::to_image(imagetest::with_alpha_ramp(imagetest::photo(30, 10)), true);
+  ASSERT_TRUE(image.DecreaseBpp(8, true, 0));
+  EXPECT_TRUE(image.AlphaIsValid());
+  EXPECT_EQ(image.AlphaGet(0, 0), 0);
+  EXPECT_EQ(image.AlphaGet(29, 0), 255);
+
+  imagetest::BmpSpec spec;  // a 4-bit image using indices 0 to 3
+  spec.width = 4;
+  spec.height = 1;
+  spec.bits = 4;
+  for (uint32_t i = 0; i < 16; ++i) spec.palette.push_back(i * 0x111111);
+  spec.data = {0x01, 0x23, 0, 0};
+  const std::vector<uint8_t> file = imagetest::bmp_file(spec);
+  Image small;
+  ASSERT_TRUE(small.Decode(file.data(), file.size(), 0));
+  const Rgba before = imagetest::from_image(small);
+  ASSERT_TRUE(small.DecreaseBpp(8, true, 0));
+  EXPECT_EQ(small.GetBpp(), 8u);
+  EXPECT_EQ(imagetest::from_image(small), before);
+  EXPECT_FALSE(small.DecreaseBpp(4, true, 0));
+}
+
+TEST(PixelOperations, AreaAverageOfTrueColour) {
+  // 4 x 2 to 2 x 1: each output pixel is the mean of a 2 x 2 block.
+  Image image = imagetest::to_image(pixels(4, 2,
+                                           {0x000000, 0x080808, 0xFF0000, 0xFF0000,  //
+                                            0x101010, 0x181818, 0x00FF00, 0x00FF00}));
+  ASSERT_TRUE(image.Resample(2, 1, 0));
+  EXPECT_EQ(image.GetBpp(), 24u);
+  EXPECT_EQ(image.GetPixelColor(0, 0), (ImageColor{12, 12, 12, 255}));
+  EXPECT_EQ(image.GetPixelColor(1, 0), (ImageColor{128, 128, 0, 255}));
+  // 3 to 2: the middle source pixel is shared half and half.
+  Image three = imagetest::to_image(pixels(3, 1, {0x000000, 0x606060, 0xF0F0F0}));
+  ASSERT_TRUE(three.Resample(2, 1, 0));
+  EXPECT_EQ(three.GetPixelColor(0, 0).r, 32);   // (0 x 1 + 96 x 0.5) / 1.5
+  EXPECT_EQ(three.GetPixelColor(1, 0).r, 192);  // (96 x 0.5 + 240 x 1) / 1.5
+  // Enlarging repeats pixels.
+  ASSERT_TRUE(three.Resample(4, 2, 0));
+  EXPECT_EQ(three.GetPixelColor(0, 1), three.GetPixelColor(1, 0));
+}
+
+TEST(PixelOperations, BilinearForGreyAndPaletteImages) {
+  Image grey = imagetest::to_grey_image(pixels(2, 1, {0x000000, 0xFFFFFF}));
+  ASSERT_TRUE(grey.IsGrayScale());
+  ASSERT_TRUE(grey.Resample(4, 1, 0));
+  EXPECT_TRUE(grey.IsGrayScale());
+  const uint8_t expected[] = {0, 64, 191, 255};
+  for (uint32_t x = 0; x < 4; ++x) EXPECT_EQ(grey.GetPixelColor(x, 0).r, expected[x]) << x;
+
+  Image palette = imagetest::to_image(pixels(2, 1, {0xFF0000, 0x0000FF}));
+  ASSERT_TRUE(palette.DecreaseBpp(8, false, 0));
+  ASSERT_TRUE(palette.Resample(4, 1, 0));
+  EXPECT_EQ(palette.GetBpp(), 24u);
+  EXPECT_EQ(palette.GetPixelColor(1, 0), (ImageColor{191, 0, 64, 255}));
+}
+
+TEST(PixelOperations, ResampleScalesAlphaAndRefusesBadSizes) {
+  Image image = imagetest::to_image(imagetest::with_alpha_ramp(imagetest::photo(40, 4)), true);
+  ASSERT_TRUE(image.Resample(20, 2, 0));
+  EXPECT_TRUE(image.AlphaIsValid());
+  EXPECT_LT(image.AlphaGet(0, 0), 10);
+  EXPECT_GT(image.AlphaGet(19, 1), 245);
+  const Rgba before = imagetest::from_image(image);
+  EXPECT_FALSE(image.Resample(0, 5, 0));
+  EXPECT_FALSE(image.Resample(5, 0, 0));
+  EXPECT_FALSE(image.Resample(70000, 1, 0));
+  EXPECT_FALSE(image.Resample(8000, 8000, 0));
+  EXPECT_FALSE(image.Resample(10, 10, 1));
+  EXPECT_EQ(imagetest::from_image(image), before);
+  EXPECT_FALSE(Image().Resample(10, 10, 0));
+}
+
+TEST(PixelOperations, ExpandCentresTheImage) {
+  Image image = imagetest::to_image(pixels(2, 1, {0x102030, 0x405060}));
+  ASSERT_TRUE(image.Expand(5, 4, ImageColor{1, 2, 3, 255}));
+  ASSERT_EQ(image.GetWidth(), 5u);
+  ASSERT_EQ(image.GetHeight(), 4u);
+  EXPECT_EQ(image.GetPixelColor(1, 1), (ImageColor{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ(image.GetPixelColor(2, 1), (ImageColor{0x40, 0x50, 0x60, 255}));
+  EXPECT_EQ(image.GetPixelColor(0, 0), (ImageColor{1, 2, 3, 255}));
+  EXPECT_EQ(image.GetPixelColor(4, 3), (ImageColor{1, 2, 3, 255}));
+  EXPECT_FALSE(image.Expand(4, 4, ImageColor{}));
+
+  // A palette image takes the nearest entry for the canvas.
+  Image palette = imagetest::to_image(pixels(2, 1, {0xFF0000, 0x00FF00}));
+  ASSERT_TRUE(palette.DecreaseBpp(8, false, 0));
+  ASSERT_TRUE(palette.Expand(2, 3, ImageColor{250, 10, 0, 255}));
+  EXPECT_EQ(palette.GetBpp(), 8u);
+  EXPECT_EQ(palette.GetPixelColor(0, 0), (ImageColor{255, 0, 0, 255}));
+  EXPECT_EQ(palette.GetPixelColor(1, 1), (ImageColor{0, 255, 0, 255}));
+}
+
+TEST(PixelOperations, AlphaStripBlendsOntoTheTransparentColour) {
+  Rgba half = pixels(2, 1, {0x000000, 0xFF0000});
+  half.at(0, 0)[3] = 0;
+  half.at(1, 0)[3] = 128;
+  Image image = imagetest::to_image(half, true);
+  Image copy = image;
+  image.AlphaStrip();
+  EXPECT_FALSE(image.AlphaIsValid());
+  EXPECT_EQ(image.GetPixelColor(0, 0), (ImageColor{255, 255, 255, 255}));  // white by default
+  EXPECT_EQ(image.GetPixelColor(1, 0), (ImageColor{255, 127, 127, 255}));
+  copy.SetTransColor(ImageColor{0, 0, 255, 255});
+  copy.AlphaStrip();
+  EXPECT_EQ(copy.GetPixelColor(0, 0), (ImageColor{0, 0, 255, 255}));
+  EXPECT_EQ(copy.GetPixelColor(1, 0), (ImageColor{128, 0, 127, 255}));
+}
+
+TEST(PixelOperations, PaletteAndPixelAccessStayInBounds) {
+  Image image = imagetest::to_image(pixels(3, 1, {0x000000, 0x808080, 0xFFFFFF}));
+  EXPECT_EQ(image.GetNearestIndex(ImageColor{9, 9, 9, 255}), 0);  // no palette
+  ASSERT_TRUE(image.DecreaseBpp(8, false, 0));
+  EXPECT_EQ(image.GetNearestIndex(ImageColor{250, 250, 240, 255}), 2);
+  image.SetPaletteColor(2, ImageColor{0, 0, 200, 255});
+  EXPECT_EQ(image.GetPixelColor(2, 0), (ImageColor{0, 0, 200, 255}));
+  image.SetPixelIndex(0, 0, 1);
+  image.SetPixelIndex(3, 0, 2);  // outside: ignored
+  EXPECT_EQ(image.GetPixelColor(0, 0), (ImageColor{128, 128, 128, 255}));
+  EXPECT_EQ(image.GetPixelColor(3, 0), (ImageColor{0, 0, 0, 0}));
+  EXPECT_EQ(image.AlphaGet(1, 0), 255);
+  EXPECT_EQ(image.AlphaGet(1, 1), 0);
+  image.SetTransIndex(300);  // outside the palette: refused
+  Image copy = image;
+  copy.IncreaseBpp(24);
+  EXPECT_FALSE(copy.AlphaIsValid());
+  // Copies are deep.
+  copy.SetPixelIndex(0, 0, 0);
+  EXPECT_EQ(image.GetPixelColor(0, 0), (ImageColor{128, 128, 128, 255}));
+}
+
+TEST(PixelOperations, JpegQualityIsClamped) {
+  Image image = imagetest::to_image(imagetest::photo(64, 64));
+  std::vector<uint8_t> lowest, clamped_low, best, clamped_high;
+  image.SetJpegQuality(1);
+  ASSERT_TRUE(image.Encode(lowest, platform::kImageJpeg));
+  image.SetJpegQuality(0);
+  ASSERT_TRUE(image.Encode(clamped_low, platform::kImageJpeg));
+  image.SetJpegQuality(100);
+  ASSERT_TRUE(image.Encode(best, platform::kImageJpeg));
+  image.SetJpegQuality(500);
+  ASSERT_TRUE(image.Encode(clamped_high, platform::kImageJpeg));
+  EXPECT_EQ(lowest, clamped_low);
+  EXPECT_EQ(best, clamped_high);
+  EXPECT_LT(lowest.size(), best.size());
+}
+
+}  // namespace
