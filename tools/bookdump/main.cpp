@@ -68,6 +68,12 @@ const Subcommand kSubcommands[] = {
            "Response.Write printing) and print value TEXT or error CODE FUNCTION LINE MEMBER; "
            "-pause pauses after every instruction and resumes",
      bookdump_js},
+    {"image", "image FILE                      an image as the kit decodes it: type T width W height H "
+              "bpp B frames F grey G alpha A",
+     bookdump_image},
+    {"imgfit", "imgfit [-gif] [-keep-png] [-keep-jpeg] [-gif-alpha] KB IN OUT   convert IN to fit "
+               "a limit of KB as for a book, write OUT: type T bytes N",
+     bookdump_imgfit},
 };
 
 // Subcommands that read with the converter's build of the framework: they
@@ -83,12 +89,6 @@ const ConverterSubcommand kConverterSubcommands[] = {
             "MAIN-TITLE, output ASP KEEP-DIRS CONTENT-TYPE (tab-separated; \\\\, \\t, \\n)"},
     {"pagemap", "pagemap FILE                    PAGE record body: header VERSION MAPS METALEN, meta KEY "
                 "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
-    {"image", "image FILE                      an image as the kit decodes it: type T width W height H "
-              "bpp B frames F grey G alpha A",
-     bookdump_image},
-    {"imgfit", "imgfit [-gif] [-keep-png] [-keep-jpeg] [-gif-alpha] KB IN OUT   convert IN to fit "
-               "a limit of KB as for a book, write OUT: type T bytes N",
-     bookdump_imgfit},
 };
 
 void print_usage(FILE* out) {
