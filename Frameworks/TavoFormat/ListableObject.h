@@ -12,7 +12,7 @@
 #include "Foundation/StrDescriptor.h"
 
 class QLVInterpretHeap;
-using QLVInterpretRef = uint32_t;
+class QLVInterpretRef;
 
 struct leid {
   uint32_t number = 0;
