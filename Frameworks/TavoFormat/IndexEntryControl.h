@@ -114,7 +114,7 @@ class IndexEntryControl {
   // The first byte of the current tag's data (null before the first tag).
   const uint8_t* get_current_data() const { return current_data_start_; }
 
-  // ---- Query steps (IndexQuerySteps.cpp) ------------------------------------
+  // ---- Query steps (IndexQuerySteps.cpp, IndexQueryLists.cpp) --------------
   // Each answers the entry number (cross-link number of main) of the next
   // entry that satisfies a leaf, for a step kind from a starting number:
   // MSQL_FIND the first at or after number, MSQL_NEXT after it, MSQL_PREV
@@ -122,6 +122,18 @@ class IndexEntryControl {
   // going backward. The control must be on main. A yield flag that is set
   // lets a slow leaf stop early: it clears the flag and answers the entry it
   // examined (a lower bound, not a match).
+
+  // Single steps are bounded before a jump: IN searches the lagging side
+  // after 6 comparisons in a row (going forward); a plain anagram (not
+  // negated, no jokers) jumps by a search to the next key that could be an
+  // anagram after a number of single steps that grows with how much of the
+  // failing entry matched.
+  //
+  // The work of the step functions of this control adds up in
+  // step_counts() (the list functions count into the counts they are
+  // given).
+  const SQueryStepCounts& step_counts() const { return counts_; }
+  void reset_step_counts() { counts_ = SQueryStepCounts{}; }
 
   // The common start: true when the answer is already in number; otherwise
   // out is the first entry to examine.
@@ -146,15 +158,42 @@ class IndexEntryControl {
                           uint32_t& value);
   static uint32_t rq_prev(uint32_t position, const uint8_t* data, uint32_t length,
                           uint32_t& value);
-  // The complement of a list within [0, limit): the answer; position moves
-  // along the list.
+  // The complement of a list within [0, limit): rq_find_not the smallest
+  // number not below target that the list does not hold, rq_next_not the
+  // smallest above current (0 from kEntryBeforeFirst), rq_prev_not the
+  // largest below current (below limit from kEntryAfterLast); none when
+  // there is no such number below limit. position keeps the byte offset of
+  // a list code near the answer between calls (0 at first). A run of
+  // listed numbers is crossed by bisection: when the bytes between two
+  // codes are exactly the size of the codes of all the numbers between
+  // their values, every one of them is listed. counts (may be null)
+  // receives the codes decoded.
   static uint32_t rq_find_not(uint32_t target, uint32_t& position, uint32_t current,
-                              const uint8_t* data, uint32_t length, uint32_t limit);
+                              const uint8_t* data, uint32_t length, uint32_t limit,
+                              SQueryStepCounts* counts = nullptr);
   static uint32_t rq_next_not(uint32_t& position, uint32_t current, const uint8_t* data,
-                              uint32_t length, uint32_t limit);
+                              uint32_t length, uint32_t limit, SQueryStepCounts* counts = nullptr);
   static uint32_t rq_prev_not(uint32_t& position, uint32_t current, const uint8_t* data,
-                              uint32_t length, uint32_t limit);
-  // Bytes of the codes of the numbers a .. b-1.
+                              uint32_t length, uint32_t limit, SQueryStepCounts* counts = nullptr);
+  // From the listed value at byte offset at, the first number beyond the
+  // run of listed numbers that holds it, in the walk's direction: above it
+  // (at then receives the offset of the run's last code), or below it
+  // (backward: the run's first code; kEntryBeforeFirst when the run reaches
+  // 0). The run is crossed by bisection, spans of at most 22 bytes code by
+  // code.
+  static uint32_t rq_find_not_binary(uint32_t& at, const uint8_t* data, uint32_t length,
+                                     bool backward, SQueryStepCounts* counts);
+  // The same code by code, over the codes up to the one at byte offset
+  // bound (beyond at in the walk's direction).
+  static uint32_t rq_find_not_linear(uint32_t& at, uint32_t bound, const uint8_t* data,
+                                     uint32_t length, bool backward, SQueryStepCounts* counts);
+  // The byte offset of the first code whose value is not below target (up
+  // to 6 codes read from hint when the value there is not above target,
+  // then a bisection); length when none. value receives it.
+  static uint32_t rq_find_linear_lim(uint32_t target, uint32_t hint, const uint8_t* data,
+                                     uint32_t length, uint32_t& value, SQueryStepCounts* counts);
+  // Bytes of the codes of the numbers a .. b-1 (numbers from 0x10000000 on
+  // count 0).
   static uint32_t successive_codes_size_n(uint32_t a, uint32_t b);
 
   // ---- Value coding (all bounded by the given length) ----------------------
@@ -218,4 +257,5 @@ class IndexEntryControl {
   uint32_t current_data_length_ = 0;
   const uint8_t* current_data_start_ = nullptr;
   bool walk_ended_ = false;  // a 255 answer ended the walk early
+  SQueryStepCounts counts_;
 };

@@ -41,6 +41,15 @@ enum MSQLRequestOperation : int32_t {
 constexpr uint32_t kEntryBeforeFirst = 0xFFFFFFFFu;
 constexpr uint32_t kEntryAfterLast = 0xFFFFFFFEu;
 
+// Work done by the query step functions, for tests and diagnostics: entries
+// examined one by one, key searches that moved a walk (jumps), and codes of
+// entry lists decoded by the complement walks.
+struct SQueryStepCounts {
+  uint64_t examined = 0;
+  uint64_t searches = 0;
+  uint64_t codes = 0;
+};
+
 // The "none" answer of a step kind.
 inline uint32_t f_msql_none(EMSQLOPType step) {
   return step == MSQL_PREV ? kEntryBeforeFirst : kEntryAfterLast;

@@ -11,12 +11,9 @@
 
 #include "Foundation/StrDescriptor.h"
 
-// Kept apart from the script engine's own declarations of the same names
-// until the record sets use the engine.
-namespace record_script {
 
 class QLVInterpretHeap;
-using QLVInterpretRef = uint32_t;
+class QLVInterpretRef;
 
 struct leid {
   uint32_t number = 0;
@@ -66,6 +63,3 @@ class ListableObject {
   int32_t references_ = 1;
 };
 
-}  // namespace record_script
-
-using namespace record_script;  // NOLINT: stand-in names for the record sets

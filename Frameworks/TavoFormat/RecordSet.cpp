@@ -10,8 +10,20 @@
 #include "TavoFormat/EmbeddedIndex.h"
 #include "TavoFormat/IndexEntryControl.h"
 #include "TavoFormat/IndexFormat.h"
+#include "TavoFormat/QLVInterpretHeap.h"
+#include "TavoFormat/QLVInterpretScopeChain.h"
 
 namespace {
+
+// Run-time error codes of the interpreter that the members answer.
+constexpr int32_t kOk = 0;
+constexpr int32_t kNoMemory = 1;
+constexpr int32_t kUnknownMember = 4;
+constexpr int32_t kCannotGet = 7;
+constexpr int32_t kInvalidType = 9;
+constexpr int32_t kNotImplemented = 15;
+constexpr int32_t kBadHeap = 26;
+constexpr int32_t kException = 28;
 
 constexpr uint8_t kTagFormat = 5;
 constexpr uint32_t kNoColumn = 0xFFFFFFFFu;
@@ -32,13 +44,16 @@ bool on_entry(const IndexState& position) {
 }
 
 int32_t undefined(QLVInterpretRef& out) {
-  out = kUndefinedReference;
-  return SCRIPT_OK;
+  out = QLVInterpretRef::undefined();
+  return kOk;
 }
 
-// The text of the argument at depth; its error code.
-int32_t argument_text(QLVInterpretStack& stack, uint32_t depth, StrDescriptor& out) {
-  return stack.get_heap().string_from(stack.peek(depth), out, false);
+// The text of argument i of count (the first lies deepest on the stack);
+// its conversion's error code.
+int32_t argument_text(QLVInterpretStack& stack, uint32_t count, uint32_t i, StrDescriptor& out) {
+  QLVInterpretHeap* heap = stack.get_heap();
+  if (heap == nullptr) return kBadHeap;
+  return heap->string_from(stack.from_top(count - 1 - i), out, false);
 }
 
 }  // namespace
@@ -137,17 +152,17 @@ bool RecordSet::make_anchor(StrDescriptor& out, uint32_t value, uint32_t column,
     ok = out.concat(reinterpret_cast<const unsigned char*>("-sub"), 4) &&
          out.cat_num(column & 0xFF, 10);
   if (ok && value_number != kNoColumn)
-    ok = out.concat(reinterpret_cast<const unsigned char*>("."), 1) && out.cat_num(value_number, 10);
+    ok =
+        out.concat(reinterpret_cast<const unsigned char*>("."), 1) && out.cat_num(value_number, 10);
   return ok;
 }
 
 bool RecordSet::entry_anchor(StrDescriptor& out, uint32_t column, const IndexState& entry) const {
   EmbeddedIndex* main = get_main();
   if (main == nullptr) return false;
-  const uint32_t read = column == kNoColumn
-                            ? RecordSetFieldBase::compose_column_slave_index(1, 3,
-                                                                             COLUMN_KIND_TABLE, 0)
-                            : column;
+  const uint32_t read = column == kNoColumn ? RecordSetFieldBase::compose_column_slave_index(
+                                                  1, 3, COLUMN_KIND_TABLE, 0)
+                                            : column;
   RecordSetFieldBase field(main);
   StrDescriptor text;
   uint32_t number = 0, number2 = 0;
@@ -159,37 +174,47 @@ bool RecordSet::entry_anchor(StrDescriptor& out, uint32_t column, const IndexSta
 
 int32_t RecordSet::find_member(const SUnifiedIdentifier& identifier, QLVIObject& member,
                                bool) const {
-  if (member.member_code != 0) return SCRIPT_UNKNOWN_MEMBER;
+  if (member.member_code != 0) return kUnknownMember;
   const uint32_t code = identifier.code;
   const bool own = member.member_index == QLVIObject::kSelf;
   switch (code) {
-    case WORD_LANGUAGE: case WORD_GRAMGRP: case WORD_ORTH: case WORD_FORMAT:
-    case WORD_FORMATTED: case WORD_MOVE_NEXT: case WORD_MOVE_PREVIOUS: case WORD_BOF:
-    case WORD_EOF: case WORD_MOVE_FIRST: case WORD_FIND_FIRST: case WORD_FIND_NEXT:
-    case WORD_MOVE_RANDOM: case WORD_INFL: case WORD_FIELDS:
-      if (!own) return SCRIPT_UNKNOWN_MEMBER;
+    case WORD_LANGUAGE:
+    case WORD_GRAMGRP:
+    case WORD_ORTH:
+    case WORD_FORMAT:
+    case WORD_FORMATTED:
+    case WORD_MOVE_NEXT:
+    case WORD_MOVE_PREVIOUS:
+    case WORD_BOF:
+    case WORD_EOF:
+    case WORD_MOVE_FIRST:
+    case WORD_FIND_FIRST:
+    case WORD_FIND_NEXT:
+    case WORD_MOVE_RANDOM:
+    case WORD_INFL:
+    case WORD_FIELDS:
+      if (!own) return kUnknownMember;
       [[fallthrough]];
     case WORD_ANCHOR:
     case WORD_URL:
       member.object = const_cast<RecordSet*>(this);
       member.member_code = code;
-      return SCRIPT_OK;
+      return kOk;
     case WORD_MOVE_LAST:
-      return SCRIPT_UNKNOWN_MEMBER;
+      return kUnknownMember;
     default:
       break;
   }
   uint32_t column = 0;
-  if (!own || naming_ == nullptr || !resolve_column(identifier.name, column))
-    return SCRIPT_UNKNOWN_MEMBER;
+  if (!own || naming_ == nullptr || !resolve_column(identifier.name, column)) return kUnknownMember;
   member.object = const_cast<RecordSet*>(this);
   member.member_index = column;
   member.member_code = 0;
-  return SCRIPT_OK;
+  return kOk;
 }
 
-int32_t RecordSet::get_state(const QLVIObject& member, QLVInterpretHeap& heap,
-                             QLVInterpretRef& out, EInterpretRefType) const {
+int32_t RecordSet::get_state(const QLVIObject& member, QLVInterpretHeap& heap, QLVInterpretRef& out,
+                             EInterpretRefType) const {
   EmbeddedIndex* main = get_main();
   const IndexState& position = state_.position;
   switch (member.member_code) {
@@ -210,11 +235,11 @@ int32_t RecordSet::get_state(const QLVIObject& member, QLVInterpretHeap& heap,
         return heap.create_string_value(literal(kPropertyText, sizeof kPropertyText - 1), out);
       }
       if (type == 0) {
-        if (failed) return SCRIPT_EXCEPTION;
+        if (failed) return kException;
         if (end) return undefined(out);
         return heap.create_string_value(text, out);
       }
-      return SCRIPT_OK;
+      return kOk;
     }
     case WORD_LANGUAGE: {
       uint32_t length = 0;
@@ -226,15 +251,15 @@ int32_t RecordSet::get_state(const QLVIObject& member, QLVInterpretHeap& heap,
     case WORD_GRAMGRP:
       return undefined(out);
     case WORD_ORTH: {
-      if (main == nullptr || !on_entry(position)) return SCRIPT_EXCEPTION;
+      if (main == nullptr || !on_entry(position)) return kException;
       RecordSetFieldBase field(main);
       StrDescriptor text;
-      if (field.get_key_text(position, kKeyColumnPlain, text)) return SCRIPT_EXCEPTION;
+      if (field.get_key_text(position, kKeyColumnPlain, text)) return kException;
       return heap.create_string_value(text, out);
     }
     case WORD_FORMAT: {
       StrDescriptor text;
-      if (!column_format(text)) return SCRIPT_EXCEPTION;
+      if (!column_format(text)) return kException;
       if (text.is_empty()) return undefined(out);
       return heap.create_string_value(text, out);
     }
@@ -245,27 +270,28 @@ int32_t RecordSet::get_state(const QLVIObject& member, QLVInterpretHeap& heap,
     case WORD_ANCHOR:
     case WORD_URL: {
       StrDescriptor anchor;
-      if (!entry_anchor(anchor, member.member_index, position)) return SCRIPT_EXCEPTION;
+      if (!entry_anchor(anchor, member.member_index, position)) return kException;
       if (member.member_code == WORD_URL) {
         StrDescriptor url;
         if (request_ == nullptr || !request_->parent_document_url(url) || !url.concat(anchor))
-          return SCRIPT_EXCEPTION;
+          return kException;
         anchor = url;
       }
       return heap.create_string_value(anchor, out);
     }
     default:
-      return SCRIPT_CANNOT_GET;
+      return kCannotGet;
   }
 }
 
-int32_t RecordSet::execute_method(QLVIObject& member, uint32_t count, QLVInterpretStack& stack,
-                                  QLVInterpretRef& out) {
-  QLVInterpretHeap& heap = stack.get_heap();
+int32_t RecordSet::execute_method(const QLVIObject& member, uint32_t count,
+                                  QLVInterpretStack& stack, QLVInterpretRef& out) {
+  if (stack.get_heap() == nullptr) return kBadHeap;
+  QLVInterpretHeap& heap = *stack.get_heap();
   EmbeddedIndex* main = get_main();
   switch (member.member_code) {
     case WORD_FORMATTED: {
-      if (naming_ == nullptr || main == nullptr) return SCRIPT_OK;
+      if (naming_ == nullptr || main == nullptr) return kOk;
       IndexFormat format(main, naming_);
       StrDescriptor text;
       format.get_formatted_entry_text(text, state_.position, StrDescriptor());
@@ -275,53 +301,57 @@ int32_t RecordSet::execute_method(QLVIObject& member, uint32_t count, QLVInterpr
     case WORD_MOVE_PREVIOUS:
     case WORD_MOVE_FIRST:
     case WORD_MOVE_RANDOM:
-      if (count != 0) return SCRIPT_INVALID_TYPE;
-      if (request_ == nullptr) return SCRIPT_OK;
+      if (count != 0) return kInvalidType;
+      if (request_ == nullptr) return kOk;
       if (member.member_code == WORD_MOVE_NEXT) request_->next(state_);
       if (member.member_code == WORD_MOVE_PREVIOUS) request_->prev(state_);
       if (member.member_code == WORD_MOVE_FIRST) request_->first(state_);
       if (member.member_code == WORD_MOVE_RANDOM) request_->random(state_);
-      return SCRIPT_OK;
+      return kOk;
     case WORD_FIND_FIRST:
     case WORD_FIND_NEXT: {
-      if (count < 2) return SCRIPT_INVALID_TYPE;
+      if (count < 2) return kInvalidType;
       StrDescriptor column, key;
-      int32_t error = argument_text(stack, count - 1, column);
-      if (error == SCRIPT_OK) error = argument_text(stack, count - 2, key);
-      if (error != SCRIPT_OK) return error;
+      int32_t error = argument_text(stack, count, 0, column);
+      if (error == kOk) error = argument_text(stack, count, 1, key);
+      if (error != kOk) return error;
       if (column.compare(reinterpret_cast<const unsigned char*>("orth"), 4, false) != 0)
-        return SCRIPT_NOT_IMPLEMENTED;
+        return kNotImplemented;
       const bool found =
           request_ != nullptr && request_->find(key, member.member_code == WORD_FIND_FIRST, state_);
       return heap.create_boolean_value(found, out);
     }
     case WORD_INFL: {
-      if (count < 1) return SCRIPT_INVALID_TYPE;
+      if (count < 1) return kInvalidType;
       StrDescriptor rule;
-      const int32_t error = argument_text(stack, count - 1, rule);
-      if (error != SCRIPT_OK) return error;
+      const int32_t error = argument_text(stack, count, 0, rule);
+      if (error != kOk) return error;
       StrDescriptor text;
       if (request_ != nullptr) request_->compute_inflection(rule, text, state_);
       return heap.create_string_value(text, out);
     }
     case WORD_FIELDS: {
-      if (count < 1 || naming_ == nullptr) return SCRIPT_INVALID_TYPE;
+      if (count < 1 || naming_ == nullptr) return kInvalidType;
       StrDescriptor name;
-      const int32_t error = argument_text(stack, count - 1, name);
-      if (error != SCRIPT_OK) return error;
+      const int32_t error = argument_text(stack, count, 0, name);
+      if (error != kOk) return error;
       uint32_t column = 0;
       if (!resolve_column(name, column)) return undefined(out);
       auto* field = new (std::nothrow) RecordSetField(heap, *this, state_);
-      if (field == nullptr) return SCRIPT_FAILURE;
-      field->set_column(column);
-      if (heap.create_object_value(field, out) != SCRIPT_OK) {
+      if (field == nullptr) return kNoMemory;
+      if (!field->is_complete()) {
         delete field;
-        return SCRIPT_FAILURE;
+        return kNoMemory;
       }
-      return SCRIPT_OK;
+      field->set_column(column);
+      if (heap.create_object_value(field, out) != kOk) {
+        delete field;
+        return kNoMemory;
+      }
+      return kOk;
     }
     default:
-      return SCRIPT_INVALID_TYPE;
+      return kInvalidType;
   }
 }
 
@@ -334,8 +364,8 @@ void RecordSet::heap_action(EHeapAction action, QLVInterpretHeap&) {
 RecordSetField::RecordSetField(QLVInterpretHeap& heap, const RecordSet& record_set,
                                const MSQLRequestState& state)
     : RecordSetFieldBase(record_set.get_main()), heap_(heap) {
-  heap_.create_object_value(const_cast<RecordSet*>(&record_set), record_set_);
-  entry_.copy(state);
+  complete_ = heap_.create_object_value(const_cast<RecordSet*>(&record_set), record_set_) == kOk &&
+              entry_.copy(state);
 }
 
 RecordSetField::~RecordSetField() {
@@ -343,7 +373,8 @@ RecordSetField::~RecordSetField() {
 }
 
 RecordSet* RecordSetField::get_recordset() const {
-  return dynamic_cast<RecordSet*>(heap_.get_object(record_set_));
+  const QLVIObject* held = heap_.get_object(record_set_);
+  return held != nullptr ? dynamic_cast<RecordSet*>(held->object) : nullptr;
 }
 
 bool RecordSetField::make_entry_anchor(StrDescriptor& out, uint32_t value, uint32_t column,
@@ -359,10 +390,10 @@ bool RecordSetField::get_entry_anchor(StrDescriptor& out, uint32_t column) const
 
 int32_t RecordSetField::find_member(const SUnifiedIdentifier& identifier, QLVIObject& member,
                                     bool) const {
-  if (member.member_code != 0) return SCRIPT_UNKNOWN_MEMBER;
+  if (member.member_code != 0) return kUnknownMember;
   const uint32_t code = identifier.code;
-  if ((code & SUnifiedIdentifier::kNumeric) != 0) {
-    member.member_index = code & ~SUnifiedIdentifier::kNumeric;
+  if ((code & QLVIObject::kNumericMember) != 0) {
+    member.member_index = code & ~QLVIObject::kNumericMember;
     member.member_code = 0;
   } else if (code == WORD_VALUE) {
     member.member_index = 0;
@@ -371,13 +402,13 @@ int32_t RecordSetField::find_member(const SUnifiedIdentifier& identifier, QLVIOb
     member.member_index = QLVIObject::kSelf;
     member.member_code = WORD_COUNT;
   } else if (code == WORD_ANCHOR || code == WORD_URL) {
-    if (member.member_index == QLVIObject::kSelf) return SCRIPT_UNKNOWN_MEMBER;
+    if (member.member_index == QLVIObject::kSelf) return kUnknownMember;
     member.member_code = code;
   } else {
-    return SCRIPT_UNKNOWN_MEMBER;
+    return kUnknownMember;
   }
   member.object = const_cast<RecordSetField*>(this);
-  return SCRIPT_OK;
+  return kOk;
 }
 
 int32_t RecordSetField::get_state(const QLVIObject& member, QLVInterpretHeap& heap,
@@ -385,13 +416,12 @@ int32_t RecordSetField::get_state(const QLVIObject& member, QLVInterpretHeap& he
   if (member.member_index == QLVIObject::kSelf) {
     if (member.member_code == 0)
       return heap.create_string_value(literal(kFieldText, sizeof kFieldText - 1), out);
-    if (member.member_code != WORD_COUNT) return SCRIPT_UNKNOWN_MEMBER;
+    if (member.member_code != WORD_COUNT) return kUnknownMember;
     RecordSet* record_set = get_recordset();
-    const uint32_t count =
-        record_set != nullptr && record_set->get_request() != nullptr
-            ? record_set->get_request()->column_multival_count(static_cast<uint8_t>(column_),
-                                                                entry_)
-            : 0;
+    const uint32_t count = record_set != nullptr && record_set->get_request() != nullptr
+                               ? record_set->get_request()->column_multival_count(
+                                     static_cast<uint8_t>(column_), entry_)
+                               : 0;
     return heap.create_int32_value(static_cast<int32_t>(count), out);
   }
   RecordSet* record_set = get_recordset();
@@ -399,9 +429,9 @@ int32_t RecordSetField::get_state(const QLVIObject& member, QLVInterpretHeap& he
   uint32_t number = 0, number2 = 0;
   bool end = false;
   if (get_column_value(entry_.position, column_,
-                       record_set != nullptr ? &record_set->holder() : nullptr,
-                       member.member_index, text, number, number2, end))
-    return SCRIPT_EXCEPTION;
+                       record_set != nullptr ? &record_set->holder() : nullptr, member.member_index,
+                       text, number, number2, end))
+    return kException;
   if (end) return undefined(out);
   const uint32_t type = type_of(column_);
   if (member.member_code == 0) {
@@ -411,17 +441,17 @@ int32_t RecordSetField::get_state(const QLVIObject& member, QLVInterpretHeap& he
   if ((member.member_code == WORD_ANCHOR || member.member_code == WORD_URL) &&
       (type == 1 || type == 3 || type == 4)) {
     StrDescriptor anchor;
-    if (!make_entry_anchor(anchor, number, column_, member.member_index)) return SCRIPT_EXCEPTION;
+    if (!make_entry_anchor(anchor, number, column_, member.member_index)) return kException;
     if (member.member_code == WORD_URL) {
       StrDescriptor url;
       if (record_set == nullptr || !record_set->get_request()->parent_document_url(url) ||
           !url.concat(anchor))
-        return SCRIPT_EXCEPTION;
+        return kException;
       anchor = url;
     }
     return heap.create_string_value(anchor, out);
   }
-  return SCRIPT_UNKNOWN_MEMBER;
+  return kUnknownMember;
 }
 
 void RecordSetField::heap_action(EHeapAction action, QLVInterpretHeap&) {
@@ -431,17 +461,20 @@ void RecordSetField::heap_action(EHeapAction action, QLVInterpretHeap&) {
 // ---- The list face's record sets ---------------------------------------------------------
 
 int32_t MSQLRequest::get_recordset(leid id, QLVInterpretHeap& heap, QLVInterpretRef& out) {
-  if (main_ == nullptr) return SCRIPT_FAILURE;
+  if (main_ == nullptr) return kNoMemory;
   MSQLRequestState state;
+  // A state without its element array would put the record set at EOF:
+  // running out of memory there is a failure, not an empty result.
+  if (!allocate_state(state)) return kNoMemory;
   IndexState from = main_->follow_xlink(id.number);
   if (id.at_end) from = IndexState{-1, -2};
   if (id.at_beginning) from = IndexState{};
   find(from, state);
   auto* record_set = new (std::nothrow) RecordSet(this, state);
-  if (record_set == nullptr) return SCRIPT_FAILURE;
-  if (heap.create_object_value(record_set, out) != SCRIPT_OK) {
+  if (record_set == nullptr) return kNoMemory;
+  if (heap.create_object_value(record_set, out) != kOk) {
     delete record_set;
-    return SCRIPT_FAILURE;
+    return kNoMemory;
   }
-  return SCRIPT_OK;
+  return kOk;
 }

@@ -17,8 +17,16 @@
 // Anchors: "##-pos" value "-tableid" table "-entry" entry ["-sub" tag]
 // ["." value number], decimal.
 //
-// Ownership: a record set holds a reference to its request and to the
-// naming table; the heap deletes it on HEAP_RELEASE. A field keeps the
+// Both are script objects of the book-script engine (ScriptableObject.h):
+// they live in a QLVInterpretHeap as object values, answer the run-time
+// error codes of the interpreter (4 member unknown, 7 could not get value,
+// 9 invalid type for requested action, 15 not yet implemented, 28 exception
+// not handled) and read method arguments from the operand stack
+// (QLVInterpretStack), the first argument deepest.
+//
+// Ownership: both come from f_alloc through new (std::nothrow)
+// (ScriptAllocated). A record set holds a reference to its request and to
+// the naming table; the heap deletes it on HEAP_RELEASE. A field keeps the
 // record set alive through an object value of the heap, released when the
 // field is deleted (on its own HEAP_RELEASE). Thread safety: one thread.
 #pragma once
@@ -28,7 +36,7 @@
 #include "TavoFormat/KeyIndexHolder.h"
 #include "TavoFormat/MSQLRequest.h"
 #include "TavoFormat/RecordSetFieldBase.h"
-#include "TavoFormat/ScriptObjectInterface.h"
+#include "TavoFormat/ScriptableObject.h"
 
 class EmbeddedIndex;
 
@@ -56,7 +64,7 @@ enum ERecordSetWord : uint32_t {
   WORD_FIELDS = 158,
 };
 
-class RecordSet : public ScriptableObject {
+class RecordSet : public ScriptableObject, public ScriptAllocated {
  public:
   // Takes a reference to the request and takes over the state (positioned
   // by find or first); loads the naming table of the main table.
@@ -89,28 +97,31 @@ class RecordSet : public ScriptableObject {
 
   int32_t find_member(const SUnifiedIdentifier& identifier, QLVIObject& member,
                       bool create) const override;
-  int32_t execute_method(QLVIObject& member, uint32_t count, QLVInterpretStack& stack,
+  int32_t execute_method(const QLVIObject& member, uint32_t count, QLVInterpretStack& stack,
                          QLVInterpretRef& out) override;
   int32_t get_state(const QLVIObject& member, QLVInterpretHeap& heap, QLVInterpretRef& out,
                     EInterpretRefType wanted) const override;
-  bool can_cast_to(uint32_t type) const override { return type == 0; }
+  bool can_cast_to(ENativeScriptableObjectType type) const override { return type == NSOT_NONE; }
   void heap_action(EHeapAction action, QLVInterpretHeap& heap) override;
 
  private:
-  MSQLRequest* request_;              // one reference
-  EmbeddedIndex* naming_ = nullptr;   // one reference, or null
+  MSQLRequest* request_;             // one reference
+  EmbeddedIndex* naming_ = nullptr;  // one reference, or null
   MSQLRequestState state_;
   mutable KeyIndexHolder holder_;
   uint32_t word_ = 0;
 };
 
-class RecordSetField : public RecordSetFieldBase, public ScriptableObject {
+class RecordSetField : public RecordSetFieldBase, public ScriptableObject, public ScriptAllocated {
  public:
   // A field over the record set's main table at the entry of state; the
   // heap gets an object value holding the record set.
   RecordSetField(QLVInterpretHeap& heap, const RecordSet& record_set,
                  const MSQLRequestState& state);
   ~RecordSetField() override;
+  // False when memory ran out while the field was made (it then holds no
+  // record set or no entry and must be deleted).
+  bool is_complete() const { return complete_; }
 
   void set_entry(const IndexState&) override {}
   IndexState get_entry() const override { return entry_.position; }
@@ -124,8 +135,10 @@ class RecordSetField : public RecordSetFieldBase, public ScriptableObject {
 
   int32_t find_member(const SUnifiedIdentifier& identifier, QLVIObject& member,
                       bool create) const override;
-  int32_t execute_method(QLVIObject&, uint32_t, QLVInterpretStack&, QLVInterpretRef&) override {
-    return SCRIPT_UNKNOWN_MEMBER;
+  // A field has no methods: 4.
+  int32_t execute_method(const QLVIObject&, uint32_t, QLVInterpretStack&,
+                         QLVInterpretRef&) override {
+    return 4;
   }
   int32_t get_state(const QLVIObject& member, QLVInterpretHeap& heap, QLVInterpretRef& out,
                     EInterpretRefType wanted) const override;
@@ -134,6 +147,7 @@ class RecordSetField : public RecordSetFieldBase, public ScriptableObject {
  private:
   uint32_t column_ = 0xFFFFFFFFu;
   MSQLRequestState entry_;
-  QLVInterpretRef record_set_ = kEmptyReference;
+  QLVInterpretRef record_set_;  // an object value holding the record set, or empty
   QLVInterpretHeap& heap_;
+  bool complete_ = false;
 };

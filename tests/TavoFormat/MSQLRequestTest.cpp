@@ -1,17 +1,19 @@
 // The index query engine against a brute-force filter: random AND / OR /
-// NOT requests over LIKE, EQU, anagram, key-list and IS NULL leaves on a
-// generated table, walked forwards, backwards and with reversals, with and
-// without the like-optimisation table; the request's own rules (negation,
-// questions, FindFirst/FindNext, random, the list face); and LIKE and GLOB
-// against sqlite3 on ASCII keys.
+// NOT requests over LIKE, EQU, anagram, key-list, IS NULL and IN leaves on a
+// generated table (of one-byte or two-byte Unicode keys), walked forwards,
+// backwards and with reversals, with and without the like-optimisation
+// table; the request's own rules (negation, questions, FindFirst/FindNext,
+// random, the list face); the step functions that jump (IN, plain anagrams,
+// the complement of key lists), whose work counts show the jumps; and LIKE
+// and GLOB against sqlite3 on ASCII keys.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <functional>
 #include <memory>
 #include <random>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "PdbTestSupport.h"
@@ -34,19 +36,27 @@ StrDescriptor sd(const std::string& s) {
 
 struct QueryBook {
   Table table;
-  uint16_t main_record = 0, keys_record = 0;
+  uint16_t main_record = 0, keys_record = 0, other_record = 0;
   EBookPDBDocument* document = nullptr;
   EmbeddedIndex* main = nullptr;
   EmbeddedIndex* keys = nullptr;
+  EmbeddedIndex* other = nullptr;
 
-  QueryBook(bool like_optim, uint32_t count = 300, uint32_t seed = 5) : table(count, seed) {
-    indexedbook::BookBuilder builder = table.book(like_optim, main_record, keys_record);
+  QueryBook(bool like_optim, uint32_t count = 300, uint32_t seed = 5, bool wide = false,
+            const std::function<void(Table&)>& adjust = nullptr)
+      : table(count, seed) {
+    table.wide = wide;
+    if (adjust) adjust(table);
+    indexedbook::BookBuilder builder =
+        table.book(like_optim, main_record, keys_record, &other_record);
     EXPECT_EQ(EBookPDBDocument::open_document(builder.database().release(), document, 1252),
               OPEN_OK);
     main = get("tableid=" + std::to_string(main_record));
     keys = get("tableid=" + std::to_string(keys_record));
+    other = get("tableid=" + std::to_string(other_record));
   }
   ~QueryBook() {
+    if (other) other->release();
     if (keys) keys->release();
     if (main) main->release();
     if (document) document->release();
@@ -75,12 +85,13 @@ using Predicate = std::function<bool(uint32_t)>;
 Predicate random_request(QueryBook& book, MSQLRequest& request, std::mt19937& random,
                          uint32_t depth, std::string& text) {
   const Table& t = book.table;
-  const uint32_t choice = depth == 0 ? random() % 5 : random() % 8;
-  if (choice >= 5) {
+  constexpr uint32_t kLeafKinds = 6;
+  const uint32_t choice = depth == 0 ? random() % kLeafKinds : random() % (kLeafKinds + 3);
+  if (choice >= kLeafKinds) {
     std::string left_text, right_text;
     Predicate left = random_request(book, request, random, depth - 1, left_text);
     Predicate right = random_request(book, request, random, depth - 1, right_text);
-    if (choice == 7) {
+    if (choice == kLeafKinds + 2) {
       EXPECT_FALSE(request.push_operator(MSQL_OR));
       text = "(" + left_text + " OR " + right_text + ")";
       Predicate either = [=](uint32_t i) { return left(i) || right(i); };
@@ -107,16 +118,17 @@ Predicate random_request(QueryBook& book, MSQLRequest& request, std::mt19937& ra
     case 0: {
       std::string pattern;
       for (uint32_t n = 1 + random() % 4; n > 0; --n) pattern += "abcdA_%%"[random() % 8];
-      EXPECT_FALSE(request.push_primarykey_operand(
-          sd(pattern), negated ? MSQL_NOT_LIKE : MSQL_LIKE, false));
+      EXPECT_FALSE(
+          request.push_primarykey_operand(sd(pattern), negated ? MSQL_NOT_LIKE : MSQL_LIKE, false));
       text = "LIKE " + pattern;
       leaf = [&t, pattern](uint32_t i) { return like(pattern, t.keys[i]); };
       break;
     }
     case 1: {
-      const std::string key = random() % 4 == 0 ? std::string("zz") : t.keys[random() % t.keys.size()];
-      EXPECT_FALSE(request.push_primarykey_operand(sd(key), negated ? MSQL_NOT_EQU : MSQL_EQU,
-                                                   false));
+      const std::string key =
+          random() % 4 == 0 ? std::string("zz") : t.keys[random() % t.keys.size()];
+      EXPECT_FALSE(
+          request.push_primarykey_operand(sd(key), negated ? MSQL_NOT_EQU : MSQL_EQU, false));
       text = "EQU " + key;
       const std::string s = significant(key);
       leaf = [&t, s](uint32_t i) { return significant(t.keys[i]) == s; };
@@ -145,19 +157,27 @@ Predicate random_request(QueryBook& book, MSQLRequest& request, std::mt19937& ra
       break;
     }
     case 3: {
-      const char* names[] = {"even", "odd", "some", "none"};
-      const std::string name = names[random() % 4];
+      const char* names[] = {"even", "odd", "some", "none", "run"};
+      const std::string name = names[random() % 5];
       EXPECT_FALSE(request.push_key_operand(book.keys, book.key_entry(name), 33, negated));
       text = "KEYLIST " + name;
       const std::vector<uint32_t> list = t.key_lists.at(name);
       leaf = [list](uint32_t i) { return std::binary_search(list.begin(), list.end(), i); };
       return negated ? Predicate([=](uint32_t i) { return !leaf(i); }) : leaf;
     }
-    default:
+    case 4:
       EXPECT_FALSE(request.push_property_is_null_operand(7, negated));
       text = "ISNULL 7";
       leaf = [&t](uint32_t i) { return !t.has_tag7[i]; };
       break;
+    default: {
+      EXPECT_FALSE(request.push_tab_opearand(book.other, negated));
+      text = "IN other";
+      std::set<std::string> other;
+      for (const std::string& k : t.others) other.insert(significant(k));
+      leaf = [&t, other](uint32_t i) { return other.count(significant(t.keys[i])) != 0; };
+      break;
+    }
   }
   if (negated) {
     text = "NOT " + text;
@@ -174,11 +194,13 @@ std::vector<uint32_t> walk_forward(MSQLRequest& request, const Index& main,
   return out;
 }
 
-void check_random_requests(bool like_optim) {
-  QueryBook book(like_optim);
+void check_random_requests(bool like_optim, bool wide = false) {
+  QueryBook book(like_optim, 300, 5, wide);
   ASSERT_NE(book.main, nullptr);
   ASSERT_NE(book.keys, nullptr);
-  std::mt19937 random(like_optim ? 17 : 29);
+  ASSERT_NE(book.other, nullptr);
+  ASSERT_EQ(book.main->get_header().get_sort_params().unicode_keys, wide);
+  std::mt19937 random(like_optim ? 17 : wide ? 41 : 29);
   const uint32_t requests = static_cast<uint32_t>(test_scale::repetitions(300, 60));
   for (uint32_t r = 0; r < requests; ++r) {
     MSQLRequest* request = book.request();
@@ -214,6 +236,10 @@ TEST(MSQLRequest, RandomRequestsMatchABruteForceFilter) {
 
 TEST(MSQLRequest, RandomRequestsWithTheLikeOptimisationTable) {
   check_random_requests(true);
+}
+
+TEST(MSQLRequest, RandomRequestsOverTwoByteUnicodeKeys) {
+  check_random_requests(false, true);
 }
 
 TEST(MSQLRequest, EmptyRequestsAndNegation) {
@@ -356,6 +382,200 @@ TEST(IndexQuerySteps, EntryListsAndTheirComplement) {
   EXPECT_EQ(IndexEntryControl::successive_codes_size_n(120, 130), 8u + 2 * 2u);
 }
 
+// The answers of a step function walked over the whole table: forward
+// from a find of entry 0, or backward from after the last entry.
+template <typename Step>
+std::vector<uint32_t> walk_steps(bool forward, Step step) {
+  std::vector<uint32_t> out;
+  uint32_t n = forward ? step(0u, MSQL_FIND) : step(kEntryAfterLast, MSQL_PREV);
+  while (n != kEntryAfterLast && n != kEntryBeforeFirst) {
+    out.push_back(n);
+    n = step(n, forward ? MSQL_NEXT : MSQL_PREV);
+  }
+  if (!forward) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+TEST(IndexQuerySteps, InWalksBothTablesAndJumpsOverLongGaps) {
+  // In the middle of the main table a run of eight sort-equal keys; the IN
+  // table holds the main table's first key, the run's key (written
+  // otherwise) and its last key.
+  std::string run_key;
+  QueryBook book(false, 600, 11, false, [&](Table& t) {
+    const size_t middle = t.keys.size() / 2;
+    run_key = significant(t.keys[middle]);
+    for (size_t i = 1; i <= 8; ++i) {
+      std::string variant = run_key;
+      variant.insert((i - 1) % (variant.size() + 1), std::string(i, '-'));
+      t.keys[middle + i] = variant;
+    }
+    std::sort(t.keys.begin() + static_cast<long>(middle),
+              t.keys.begin() + static_cast<long>(middle) + 9,
+              [](const std::string& a, const std::string& b) { return a < b; });
+    t.others = {t.keys.front(), "-" + run_key, t.keys.back()};
+  });
+  ASSERT_NE(book.other, nullptr);
+  const Table& t = book.table;
+  std::vector<uint32_t> expected;
+  size_t run_length = 0;
+  for (uint32_t i = 0; i < t.keys.size(); ++i) {
+    const std::string s = significant(t.keys[i]);
+    if (s == significant(run_key)) ++run_length;
+    if (s == significant(t.keys.front()) || s == significant(run_key) ||
+        s == significant(t.keys.back()))
+      expected.push_back(i);
+  }
+  ASSERT_GE(run_length, 9u);
+  IndexEntryControl control(*book.main);
+  auto in = [&](uint32_t n, EMSQLOPType step) {
+    return control.rq_step_or_find_in(n, book.main, book.other, step);
+  };
+  EXPECT_EQ(walk_steps(true, in), expected);
+  // Forward, the lagging side jumps: far fewer entries are looked at than
+  // the table holds.
+  EXPECT_GT(control.step_counts().searches, expected.size());
+  EXPECT_LT(control.step_counts().examined, t.keys.size() / 4);
+  control.reset_step_counts();
+  EXPECT_EQ(walk_steps(false, in), expected);
+  auto not_in = [&](uint32_t n, EMSQLOPType step) {
+    return control.rq_step_or_find_not_in(n, book.main, book.other, step);
+  };
+  std::vector<uint32_t> others;
+  for (uint32_t i = 0; i < t.keys.size(); ++i)
+    if (!std::binary_search(expected.begin(), expected.end(), i)) others.push_back(i);
+  EXPECT_EQ(walk_steps(true, not_in), others);
+  EXPECT_EQ(walk_steps(false, not_in), others);
+  // A table IN itself: every entry.
+  auto in_itself = [&](uint32_t n, EMSQLOPType step) {
+    return control.rq_step_or_find_in(n, book.main, book.main, step);
+  };
+  EXPECT_EQ(walk_steps(true, in_itself).size(), t.keys.size());
+  EXPECT_EQ(walk_steps(false, in_itself).size(), t.keys.size());
+}
+
+// Keys of one byte, and of two-byte Unicode index codes.
+class PlainAnagrams : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlainAnagrams, SkipAhead) {
+  QueryBook book(false, 1500, 13, GetParam());
+  ASSERT_NE(book.main, nullptr);
+  const Table& t = book.table;
+  IndexEntryControl control(*book.main);
+  uint64_t walks = 0;
+  for (size_t k = 0; k < t.keys.size(); k += 37) {
+    for (uint32_t max_unused = 0; max_unused < 3; ++max_unused) {
+      const std::string letters = t.keys[k];
+      const std::string query = letters + "%" + std::to_string(max_unused);
+      MSQLRequest* request = book.request();
+      ASSERT_FALSE(request->push_primarykey_operand(sd(query), MSQL_ANAGRAM, false));
+      const IndexAnagram& set = request->get_element(0).letters;
+      std::vector<uint32_t> expected;
+      for (uint32_t i = 0; i < t.keys.size(); ++i)
+        if (anagram(letters, max_unused, 0, t.keys[i])) expected.push_back(i);
+      auto step = [&](uint32_t n, EMSQLOPType kind) {
+        bool yield = false;
+        return control.rq_step_or_find_anagram(n, book.main, set, kind, false, yield);
+      };
+      EXPECT_EQ(walk_steps(true, step), expected) << query;
+      EXPECT_EQ(walk_steps(false, step), expected) << "backward " << query;
+      walks += 2;
+      // The request walks the same way, with reversals.
+      MSQLRequestState state;
+      EXPECT_EQ(walk_forward(*request, *book.main, state), expected) << query;
+      request->first(state);
+      for (size_t m = 1; m < expected.size() && m < 6; ++m) {
+        EXPECT_EQ(book.main->make_xlink(request->next(state)), expected[m]) << query;
+        EXPECT_EQ(book.main->make_xlink(request->prev(state)), expected[m - 1]) << query;
+        request->next(state);
+      }
+      request->release();
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  // A scan would look at every entry of the table on each walk; the jumps
+  // look at about a tenth of them.
+  EXPECT_GT(control.step_counts().searches, walks);
+  EXPECT_LT(control.step_counts().examined, walks * t.keys.size() / 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(IndexQuerySteps, PlainAnagrams, ::testing::Bool());
+
+TEST(IndexQuerySteps, ComplementCrossesLongRunsByBisection) {
+  // 0 to 199999 with a few numbers left out: codes of one, two and three
+  // bytes.
+  const std::set<uint32_t> gaps = {0x7F, 0x3FFF, 50000, 70001, 70002, 199990};
+  std::string list;
+  for (uint32_t v = 0; v < 200000; ++v)
+    if (gaps.count(v) == 0) list += indextest::stop_bit(v);
+  const auto* data = reinterpret_cast<const uint8_t*>(list.data());
+  const auto length = static_cast<uint32_t>(list.size());
+  const uint32_t limit = 200010;
+  auto listed = [&](uint32_t v) { return v < 200000 && gaps.count(v) == 0; };
+  auto first_from = [&](uint32_t v) {
+    while (v < limit && listed(v)) ++v;
+    return v < limit ? v : kEntryAfterLast;
+  };
+  auto last_from = [&](int64_t v) {
+    while (v >= 0 && listed(static_cast<uint32_t>(v))) --v;
+    return v < 0 ? kEntryBeforeFirst : static_cast<uint32_t>(v);
+  };
+  // Each call reads a few dozen codes, not the run it crosses.
+  SQueryStepCounts counts;
+  uint32_t calls = 0;
+  uint32_t position = 0;
+  for (uint32_t target = 0; target < limit + 5; target += 997) {
+    EXPECT_EQ(IndexEntryControl::rq_find_not(target, position, 0, data, length, limit, &counts),
+              first_from(target))
+        << target;
+    ++calls;
+  }
+  // The whole complement walked both ways.
+  std::vector<uint32_t> forward, backward, expected;
+  for (uint32_t v = 0; v < limit; ++v)
+    if (!listed(v)) expected.push_back(v);
+  position = 0;
+  for (uint32_t n = IndexEntryControl::rq_next_not(position, kEntryBeforeFirst, data, length, limit,
+                                                   &counts);
+       n != kEntryAfterLast;
+       n = IndexEntryControl::rq_next_not(position, n, data, length, limit, &counts), ++calls)
+    forward.push_back(n);
+  EXPECT_EQ(forward, expected);
+  position = 0;
+  for (uint32_t n =
+           IndexEntryControl::rq_prev_not(position, kEntryAfterLast, data, length, limit, &counts);
+       n != kEntryBeforeFirst;
+       n = IndexEntryControl::rq_prev_not(position, n, data, length, limit, &counts), ++calls)
+    backward.insert(backward.begin(), n);
+  EXPECT_EQ(backward, expected);
+  for (uint32_t target : {0x7Eu, 0x80u, 0x3FFEu, 0x4000u, 49999u, 70000u, 70003u, 199989u}) {
+    EXPECT_EQ(IndexEntryControl::rq_find_not(target, position, 0, data, length, limit, &counts),
+              first_from(target))
+        << target;
+    position = 0;
+    EXPECT_EQ(IndexEntryControl::rq_prev_not(position, target, data, length, limit, &counts),
+              last_from(static_cast<int64_t>(target) - 1))
+        << target;
+    calls += 2;
+  }
+  EXPECT_LT(counts.codes, uint64_t{calls} * 80);
+
+  // Lists that are not ascending or end inside a code answer something
+  // without reading outside them.
+  std::mt19937 random(3);
+  for (int r = 0; r < 200; ++r) {
+    std::string junk(1 + random() % 60, '\0');
+    for (char& c : junk) c = static_cast<char>(random());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(junk.data());
+    const auto size = static_cast<uint32_t>(junk.size());
+    uint32_t p = 0;
+    for (uint32_t target : {0u, 5u, 300u, 70000u, kEntryBeforeFirst, kEntryAfterLast}) {
+      IndexEntryControl::rq_find_not(target, p, 0, bytes, size, 100000);
+      IndexEntryControl::rq_next_not(p, target, bytes, size, 100000);
+      IndexEntryControl::rq_prev_not(p, target, bytes, size, 100000);
+    }
+  }
+}
+
 TEST(IndexGlob, Compilation) {
   IndexGlob glob;
   const std::string t = weight_table();
@@ -370,15 +590,17 @@ TEST(IndexGlob, Compilation) {
   EXPECT_EQ(glob.segment_lengths()[0], 3u);
   EXPECT_EQ(glob.segment_lengths()[1], 3u);
   EXPECT_EQ(glob.segment_lengths()[2], 0u);
-  ASSERT_FALSE(glob.set_like_pattern(reinterpret_cast<const uint8_t*>("%"), 1, '_', '%', table, 256));
+  ASSERT_FALSE(
+      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("%"), 1, '_', '%', table, 256));
   EXPECT_EQ(glob.segment_count(), 2u);
   EXPECT_EQ(glob.pattern_length(), 0u);
-  ASSERT_FALSE(glob.set_like_pattern(reinterpret_cast<const uint8_t*>("-"), 1, '_', '%', table, 256));
+  ASSERT_FALSE(
+      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("-"), 1, '_', '%', table, 256));
   EXPECT_EQ(glob.segment_count(), 0u);  // nothing significant, no wildcard: empty
 
   IndexAnagram letters;
-  ASSERT_FALSE(letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 0, 0, table,
-                                           256));
+  ASSERT_FALSE(
+      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 0, 0, table, 256));
   auto test = [&](const char* text) {
     IndexAnagram::SOrder copy[8];
     std::copy(letters.letters(), letters.letters() + letters.get_count(), copy);
@@ -390,12 +612,12 @@ TEST(IndexGlob, Compilation) {
   EXPECT_TRUE(test("ATE"));
   EXPECT_FALSE(test("eats"));
   EXPECT_FALSE(test("at"));
-  ASSERT_FALSE(letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 1, 0, table,
-                                           256));
+  ASSERT_FALSE(
+      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 1, 0, table, 256));
   EXPECT_TRUE(test("at"));
   EXPECT_TRUE(test("te"));
-  ASSERT_FALSE(letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("te"), 2, 0, 1, table,
-                                           256));
+  ASSERT_FALSE(
+      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("te"), 2, 0, 1, table, 256));
   EXPECT_TRUE(test("tex"));
   EXPECT_TRUE(test("tea"));
   EXPECT_FALSE(test("text"));
@@ -447,7 +669,8 @@ TEST(MSQLRequest, LikeAndGlobAgreeWithSqlite) {
     std::string expected_all;
     for (const std::string& pattern : patterns) {
       std::string p = pattern;
-      if (glob) std::replace(p.begin(), p.end(), '_', '?'), std::replace(p.begin(), p.end(), '%', '*');
+      if (glob)
+        std::replace(p.begin(), p.end(), '_', '?'), std::replace(p.begin(), p.end(), '%', '*');
       script += "SELECT '#';\nSELECT key FROM k WHERE key " + std::string(glob ? "GLOB" : "LIKE") +
                 " '" + p + "' ORDER BY rowid;\n";
       auto* request = new MSQLRequest();
@@ -487,21 +710,22 @@ TEST(BookdumpQuery, PrintsTheMatchingKeysInEitherDirection) {
   pdbtest::PdbImage image;
   image.type = "BOOK";
   image.creator = "TAVO";
-  for (const std::string& r : builder.records()) image.records.push_back(pdbtest::ImageRecord{r, 0, 0});
+  for (const std::string& r : builder.records())
+    image.records.push_back(pdbtest::ImageRecord{r, 0, 0});
   pdbtest::write_file(path, image.bytes());
   const std::string tool = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
   const std::string request = "LIKE:a% ISNULL:7 KEYLIST:" + std::to_string(keys) + ":odd:33 OR AND";
   std::string forward, backward;
   for (uint32_t i = 0; i < table.keys.size(); ++i) {
-    const bool odd = std::binary_search(table.key_lists.at("odd").begin(),
-                                        table.key_lists.at("odd").end(), i);
+    const bool odd =
+        std::binary_search(table.key_lists.at("odd").begin(), table.key_lists.at("odd").end(), i);
     if (querytest::like("a%", table.keys[i]) && (!table.has_tag7[i] || odd)) {
       forward += table.keys[i] + "\n";
       backward = table.keys[i] + "\n" + backward;
     }
   }
-  const std::string command = "'" + tool + "' query '" + path + "' " + std::to_string(main) + " '" +
-                              request + "'";
+  const std::string command =
+      "'" + tool + "' query '" + path + "' " + std::to_string(main) + " '" + request + "'";
   testsupport::CommandRun run = testsupport::run_command(command);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, forward);

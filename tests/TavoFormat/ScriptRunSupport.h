@@ -4,6 +4,7 @@
 // `bookdump js` prints: "value TEXT" or "error CODE FUNCTION LINE MEMBER".
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "TavoFormat/QLVInterpretHeap.h"
@@ -64,20 +65,42 @@ struct ScriptRunner {
     static_cast<QLVInterpretObject*>(global)->add_variable(d("undefined"), false);
   }
 
+  // Adds a host's names to a run's global object.
+  using GlobalsHook = std::function<void(QLVInterpretHeap&, QLVInterpretObject*)>;
+
   std::string run(const std::string& source, bool pause = false) {
-    QLVInterpretText text;
+    QLVInterpretHeap heap;
+    return run_in(heap, source, pause, nullptr);
+  }
+
+  // The same in a heap of the caller's, with the names of globals besides
+  // the built-ins; everything the run made is released from the heap.
+  std::string run_in(QLVInterpretHeap& heap, const std::string& source, bool pause,
+                     const GlobalsHook& globals) {
+    // A counted text: function objects left in the caller's heap keep it.
+    struct Held {
+      QLVInterpretText* text = QLVInterpretText::create();
+      Held() {
+        if (text) text->add_ref();
+      }
+      ~Held() {
+        if (text) text->release();
+      }
+    } held;
+    if (!held.text) return "no memory";
+    QLVInterpretText& text = *held.text;
     ParseError error;
     if (!engine.parse_text(d(source), text, error, nullptr))
       return "parse error " + std::to_string(error.code);
     engine.set_instruction_budget(budget);
     engine.set_max_call_depth(depth);
     std::string out;
-    QLVInterpretHeap heap;
     {
       QLVInterpretRef global;
       if (engine.prepare_global_scope(heap, global, nullptr) != 0) return "no memory";
       auto* object = static_cast<QLVInterpretObject*>(heap.get_object(global)->object);
       add_globals(engine, heap, object);
+      if (globals) globals(heap, object);
       QLVInterpretScopeChain chain;
       chain.set_heap(&heap);
       chain.push_object(global, true);
