@@ -11,7 +11,6 @@
 
 #include "Foundation/StrDescriptor.h"
 
-
 class QLVInterpretHeap;
 class QLVInterpretRef;
 
