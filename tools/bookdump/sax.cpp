@@ -5,9 +5,18 @@
 //   start NAME
 //   attr NAME=VALUE     one per attribute, in document order ("attr NAME"
 //                       for an attribute written without a value)
-//   text TEXT           one per run of character data (adjacent runs joined)
+//   text TEXT           one per run of character data inside the document
+//                       element (adjacent runs joined); text before and
+//                       after it (line breaks around the root) is not an
+//                       event, as in other SAX readers
 //   end NAME
-// In every field a backslash is written as \\ and a line feed as \n. A file
+// Line ends are given as other XML readers give them: in text a carriage
+// return, alone or before a line feed, is one line feed; in an attribute
+// value each of them, a line feed and a tab is a space (a carriage return
+// and line feed together one space). The parser hands character references
+// over decoded, so a carriage return written &#13; is taken as a line end
+// as well. In every field a backslash is written as \\ and a line feed as
+// \n. A file
 // that cannot be read, or a parse error, ends with exit code 1 and
 // "bookdump sax: parse error N" on standard error, after the events seen.
 #include <cstdio>
@@ -18,15 +27,24 @@
 
 namespace {
 
-void print_escaped(const StrDescriptor& text) {
+enum class EField { kName, kText, kAttributeValue };
+
+void print_escaped(const StrDescriptor& text, EField field = EField::kName) {
   const unsigned char* d = text.get_data();
-  for (uint32_t i = 0; i < text.get_length(); ++i) {
-    if (d[i] == '\\')
+  const uint32_t n = text.get_length();
+  for (uint32_t i = 0; i < n; ++i) {
+    unsigned char c = d[i];
+    if (field != EField::kName && c == '\r') {
+      if (i + 1 < n && d[i + 1] == '\n') ++i;
+      c = '\n';
+    }
+    if (field == EField::kAttributeValue && (c == '\n' || c == '\t')) c = ' ';
+    if (c == '\\')
       std::fputs("\\\\", stdout);
-    else if (d[i] == '\n')
+    else if (c == '\n')
       std::fputs("\\n", stdout);
     else
-      std::putchar(d[i]);
+      std::putchar(c);
   }
 }
 
@@ -39,13 +57,14 @@ class EventPrinter : public ISAXContentHandler {
   }
   bool start_element(const StrDescriptor& name, const SAXAttributes& attributes) override {
     flush_text();
+    ++depth_;
     line("start ", name);
     for (uint32_t k = 0; k < attributes.get_attribute_count(); ++k) {
       std::fputs("attr ", stdout);
       print_escaped(attributes.get_name(k));
       if (2 + 2 * k < attributes.get_length()) {
         std::putchar('=');
-        print_escaped(attributes.get_value(k));
+        print_escaped(attributes.get_value(k), EField::kAttributeValue);
       }
       std::putchar('\n');
     }
@@ -53,23 +72,28 @@ class EventPrinter : public ISAXContentHandler {
   }
   bool end_element(const StrDescriptor& name) override {
     flush_text();
+    if (depth_ > 0) --depth_;
     line("end ", name);
     return true;
   }
-  bool characters(const StrDescriptor& text) override { return text_.concat(text); }
+  bool characters(const StrDescriptor& text) override {
+    return depth_ == 0 || text_.concat(text);
+  }
 
  private:
-  void line(const char* kind, const StrDescriptor& text) {
+  void line(const char* kind, const StrDescriptor& text, EField field = EField::kName) {
     std::fputs(kind, stdout);
-    print_escaped(text);
+    print_escaped(text, field);
     std::putchar('\n');
   }
+  // The joined runs: a line end split between two runs is still one.
   void flush_text() {
     if (text_.is_empty()) return;
-    line("text ", text_);
+    line("text ", text_, EField::kText);
     text_.empty();
   }
   StrDescriptor text_;
+  uint32_t depth_ = 0;  // elements open
 };
 
 }  // namespace
