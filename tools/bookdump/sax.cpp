@@ -16,14 +16,24 @@
 // and line feed together one space). The parser hands character references
 // over decoded, so a carriage return written &#13; is taken as a line end
 // as well. In every field a backslash is written as \\ and a line feed as
-// \n. A file
-// that cannot be read, or a parse error, ends with exit code 1 and
-// "bookdump sax: parse error N" on standard error, after the events seen.
+// \n.
+//
+// A file that cannot be read, or that is not well-formed, ends with exit
+// code 1 and one line on standard error, after the events seen:
+// "bookdump sax: FILE: not well-formed: WHY". Beside the parser's own
+// errors (given with their number), this command checks what the parser
+// leaves to its handler, as other SAX readers do: each end tag closes the
+// element open last, exactly one document element, no text but blanks
+// outside it.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Foundation/SAXParser.h"
 #include "Subcommands.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -48,15 +58,52 @@ void print_escaped(const StrDescriptor& text, EField field = EField::kName) {
   }
 }
 
+// The meaning of a parser error number.
+const char* describe(SAXParser::EParseError error) {
+  switch (error) {
+    case SAXParser::kErrorMemory: return "out of memory";
+    case SAXParser::kErrorUtf8: return "broken UTF-8";
+    case SAXParser::kErrorBadTagText: return "characters in a tag that form no name or value";
+    case SAXParser::kErrorUnexpectedName: return "a name where none can stand";
+    case SAXParser::kErrorUnexpectedEquals: return "an \"=\" where none can stand";
+    case SAXParser::kErrorUnexpectedQuote: return "a quote where none can stand";
+    case SAXParser::kErrorBadReference: return "a bad character or entity reference";
+    case SAXParser::kErrorUnfinished: return "the file ends inside a tag or section";
+    default: return "the parse was stopped";
+  }
+}
+
+bool is_blank(const StrDescriptor& text) {
+  for (uint32_t i = 0; i < text.get_length(); ++i) {
+    const unsigned char c = text.get_data()[i];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return true;
+}
+
+std::string text_of(const StrDescriptor& text) {
+  return std::string(reinterpret_cast<const char*>(text.get_data()), text.get_length());
+}
+
 class EventPrinter : public ISAXContentHandler {
  public:
   bool start_document() override { return true; }
-  bool end_document(bool /*error*/) override {
+  bool end_document(bool error) override {
     flush_text();
+    if (!error && problem_.empty()) {
+      if (!open_.empty())
+        problem_ = "the file ends inside <" + open_.back() + ">";
+      else if (!seen_root_)
+        problem_ = "no element found";
+    }
     return true;
   }
   bool start_element(const StrDescriptor& name, const SAXAttributes& attributes) override {
     flush_text();
+    if (open_.empty() && seen_root_)
+      return refuse("a second document element <" + text_of(name) + ">");
+    seen_root_ = true;
+    open_.push_back(text_of(name));
     ++depth_;
     line("start ", name);
     for (uint32_t k = 0; k < attributes.get_attribute_count(); ++k) {
@@ -72,13 +119,22 @@ class EventPrinter : public ISAXContentHandler {
   }
   bool end_element(const StrDescriptor& name) override {
     flush_text();
+    const std::string closing = text_of(name);
+    if (open_.empty()) return refuse("end tag </" + closing + "> without a start tag");
+    if (open_.back() != closing)
+      return refuse("end tag </" + closing + "> where </" + open_.back() + "> was due");
+    open_.pop_back();
     if (depth_ > 0) --depth_;
     line("end ", name);
     return true;
   }
   bool characters(const StrDescriptor& text) override {
-    return depth_ == 0 || text_.concat(text);
+    if (depth_ == 0) return is_blank(text) || refuse("text outside the document element");
+    return text_.concat(text);
   }
+
+  // What this printer found wrong with the document; empty when nothing.
+  const std::string& problem() const { return problem_; }
 
  private:
   void line(const char* kind, const StrDescriptor& text, EField field = EField::kName) {
@@ -92,8 +148,16 @@ class EventPrinter : public ISAXContentHandler {
     line("text ", text_, EField::kText);
     text_.empty();
   }
+  bool refuse(const std::string& problem) {
+    problem_ = problem;
+    return false;
+  }
+
   StrDescriptor text_;
-  uint32_t depth_ = 0;  // elements open
+  uint32_t depth_ = 0;             // elements open
+  std::vector<std::string> open_;  // their names, the innermost last
+  bool seen_root_ = false;
+  std::string problem_;
 };
 
 }  // namespace
@@ -103,11 +167,9 @@ int bookdump_sax(int argc, char** argv) {
     std::fprintf(stderr, "usage: bookdump sax FILE\n");
     return 2;
   }
+  if (!f_check_input_file("sax", argv[0])) return 1;
   FILE* in = std::fopen(argv[0], "rb");
-  if (!in) {
-    std::fprintf(stderr, "bookdump sax: cannot open %s\n", argv[0]);
-    return 1;
-  }
+  if (!in) return f_tool_fail("sax", argv[0], "cannot be read (%s)", std::strerror(errno));
   EventPrinter printer;
   SAXParser parser(printer);
   bool ok = parser.Initialize(0);
@@ -120,14 +182,13 @@ int bookdump_sax(int argc, char** argv) {
   if (read_error) parser.Abort(0);
   ok = parser.Close() && ok && !read_error;
   if (std::fflush(stdout) != 0) return 1;
-  if (read_error) {
-    std::fprintf(stderr, "bookdump sax: cannot read %s\n", argv[0]);
-    return 1;
-  }
+  if (read_error) return f_tool_fail("sax", argv[0], "cannot be read to its end");
+  if (!printer.problem().empty())
+    return f_tool_fail("sax", argv[0], "not well-formed: %s", printer.problem().c_str());
   if (!ok) {
-    std::fprintf(stderr, "bookdump sax: parse error %d\n",
-                 static_cast<int>(parser.get_parse_error()));
-    return 1;
+    const auto error = static_cast<SAXParser::EParseError>(parser.get_parse_error());
+    return f_tool_fail("sax", argv[0], "not well-formed: %s (parse error %d)", describe(error),
+                       static_cast<int>(error));
   }
   return 0;
 }
