@@ -79,9 +79,8 @@ TEST_F(BookdumpMessagesTest, EverySubcommandReadingAFileFailsInTheCommonForm) {
     for (const auto& input : inputs) {
       SCOPED_TRACE(std::string(subcommand) + " " + input.file);
       const std::string file = path(input.file);
-      expect_one_line(run({subcommand, file}), "bookdump " + std::string(subcommand) + ": " + file +
-                                                   ": ",
-                      input.reason);
+      expect_one_line(run({subcommand, file}),
+                      "bookdump " + std::string(subcommand) + ": " + file + ": ", input.reason);
     }
   }
   // Garbage: what each reader makes of it, with the framework's number
@@ -90,8 +89,9 @@ TEST_F(BookdumpMessagesTest, EverySubcommandReadingAFileFailsInTheCommonForm) {
     const char* subcommand;
     const char* reason;
   } garbage[] = {
-      {"pdb", "not a record database (or not a book): its header does not describe one "
-              "(open error 10)"},
+      {"pdb",
+       "not a record database (or not a book): its header does not describe one "
+       "(open error 10)"},
       {"exth", "(open error 10)"},
       {"text", "(open error 10)"},
       {"xmltext", "not markup: no element found"},
@@ -107,8 +107,7 @@ TEST_F(BookdumpMessagesTest, EverySubcommandReadingAFileFailsInTheCommonForm) {
 
 // The subcommands that read standard input call it so.
 TEST_F(BookdumpMessagesTest, StandardInputThatCannotBeReadIsNamed) {
-  expect_one_line(run({"md5"}, path("folder")), "bookdump md5: standard input: ",
-                  "cannot be read");
+  expect_one_line(run({"md5"}, path("folder")), "bookdump md5: standard input: ", "cannot be read");
   expect_one_line(run({"conv", "1252", "65001"}, path("folder")),
                   "bookdump conv: standard input: ", "cannot be read");
 }
@@ -135,8 +134,8 @@ TEST_F(BookdumpMessagesTest, ConvNamesWhatDoesNotConvertAndWhere) {
   };
   for (const auto& c : cases) {
     write("input", c.input);
-    expect_one_line(run({"conv", c.from, c.to}, path("input")), "bookdump conv: standard input: ",
-                    c.reason);
+    expect_one_line(run({"conv", c.from, c.to}, path("input")),
+                    "bookdump conv: standard input: ", c.reason);
   }
 }
 

@@ -34,7 +34,8 @@ bool convert_prefix(const std::string& input, size_t n, int32_t from, int32_t to
 // its first bytes announce it (it may run past the end of the input).
 size_t announced_length(const std::string& input, size_t at, int32_t from) {
   const auto lead = static_cast<uint8_t>(input[at]);
-  if (from == 65001) return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+  if (from == 65001)
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
   if (from == 65002) {
     uint16_t unit = 0;
     if (at + 2 <= input.size()) std::memcpy(&unit, input.data() + at, 2);
@@ -86,10 +87,11 @@ int report_failure(const std::string& input, int32_t from, int32_t to, std::vect
   // target lacks, or is no character of the source.
   char16_t units[2] = {};
   room = sizeof units;
-  if (f_convert_to_encoding(character.data(), static_cast<uint32_t>(character.size()), from,
-                            units, room, 65002) ||
+  if (f_convert_to_encoding(character.data(), static_cast<uint32_t>(character.size()), from, units,
+                            room, 65002) ||
       room < 2)
-    return f_tool_fail("conv", "standard input", "%s %s at byte offset %zu %s not a character of code page %d",
+    return f_tool_fail("conv", "standard input",
+                       "%s %s at byte offset %zu %s not a character of code page %d",
                        character.size() == 1 ? "byte" : "bytes", bytes.c_str(), at,
                        character.size() == 1 ? "is" : "are", from);
   uint32_t code = units[0];

@@ -19,8 +19,8 @@ int bookdump_md5(int argc, char** /*argv*/) {
   unsigned char chunk[65536];
   std::size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) md5.update(chunk, n);
-  if (std::ferror(stdin)) return f_tool_fail("md5", "standard input", "cannot be read (%s)",
-                                              std::strerror(errno));
+  if (std::ferror(stdin))
+    return f_tool_fail("md5", "standard input", "cannot be read (%s)", std::strerror(errno));
   uint8_t digest[Md5::kDigestSize];
   md5.finish(digest);
   char hex[Md5::kHexSize];

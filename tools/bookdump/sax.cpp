@@ -61,15 +61,24 @@ void print_escaped(const StrDescriptor& text, EField field = EField::kName) {
 // The meaning of a parser error number.
 const char* describe(SAXParser::EParseError error) {
   switch (error) {
-    case SAXParser::kErrorMemory: return "out of memory";
-    case SAXParser::kErrorUtf8: return "broken UTF-8";
-    case SAXParser::kErrorBadTagText: return "characters in a tag that form no name or value";
-    case SAXParser::kErrorUnexpectedName: return "a name where none can stand";
-    case SAXParser::kErrorUnexpectedEquals: return "an \"=\" where none can stand";
-    case SAXParser::kErrorUnexpectedQuote: return "a quote where none can stand";
-    case SAXParser::kErrorBadReference: return "a bad character or entity reference";
-    case SAXParser::kErrorUnfinished: return "the file ends inside a tag or section";
-    default: return "the parse was stopped";
+    case SAXParser::kErrorMemory:
+      return "out of memory";
+    case SAXParser::kErrorUtf8:
+      return "broken UTF-8";
+    case SAXParser::kErrorBadTagText:
+      return "characters in a tag that form no name or value";
+    case SAXParser::kErrorUnexpectedName:
+      return "a name where none can stand";
+    case SAXParser::kErrorUnexpectedEquals:
+      return "an \"=\" where none can stand";
+    case SAXParser::kErrorUnexpectedQuote:
+      return "a quote where none can stand";
+    case SAXParser::kErrorBadReference:
+      return "a bad character or entity reference";
+    case SAXParser::kErrorUnfinished:
+      return "the file ends inside a tag or section";
+    default:
+      return "the parse was stopped";
   }
 }
 
