@@ -221,9 +221,11 @@ class StrDescriptor {
   // not form a character are kept as they stand.
   bool lower_case();
   // Percent-encodes (encode) or decodes the UTF-8 text; strict selects the
-  // stricter set of kept characters, or decoding of every escape. Only
-  // "%" followed by two hexadecimal digits is an escape; anything else
-  // after "%" is kept as text.
+  // stricter set of kept characters, or decoding of every escape. Decoding:
+  // "+" becomes a space; "%" and the two bytes after it are read as a
+  // signed hexadecimal number (to_integer), and when they do not read as a
+  // number of 0 or more the decoding fails (false, content unchanged); a
+  // "%" with fewer than two bytes after it is dropped.
   bool url_code(bool encode, bool strict);
   // Replaces the content by the text converted to UTF-8. An empty String
   // empties the descriptor (true). False (unchanged) when the conversion

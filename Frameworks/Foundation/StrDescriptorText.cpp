@@ -50,13 +50,6 @@ bool utf8_of_code_point(uint32_t code, StrDescriptor& out) {
   return out.copy(wide);
 }
 
-inline int hex_digit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Characters written as "%XX" by the encoder (code points up to 255 only).
 bool needs_escape(uint32_t code, bool strict) {
   if (code > 255) return false;
@@ -234,9 +227,15 @@ bool StrDescriptor::url_code(bool encode, bool strict) {
       if (!begin(i)) return false;
       ++i;
     } else if (c == '%') {
-      int high = hex_digit(p[i + 1]), low = hex_digit(p[i + 2]);
-      uint32_t value = static_cast<uint32_t>(high * 16 + low);
-      if (high >= 0 && low >= 0 && (strict || is_reserved(value))) {
+      // The two bytes are read as a signed hexadecimal number; what does
+      // not read as one (or reads as a negative one) is a bad escape, and
+      // a bad escape fails the whole decoding.
+      StrDescriptor digits;
+      digits.mid_of(*this, i + 1, 2);
+      int number = 0;
+      if (!digits.to_integer(16, number) || number < 0) return false;
+      const uint32_t value = static_cast<uint32_t>(number);
+      if (strict || is_reserved(value)) {
         StrDescriptor utf8;
         if (!begin(i) || !utf8_of_code_point(value, utf8) ||
             !out.append_growing(utf8.get_data(), utf8.length_))

@@ -125,12 +125,13 @@ uint32_t f_write_trailing_chars(PalmRecord* record, uint32_t offset, const uint8
 uint32_t f_read_posinfo_item(const uint8_t* bytes, uint32_t length, int32_t& entry,
                              int32_t& delta, int32_t& index_record, uint32_t& count,
                              int32_t& end) {
+  if (length == 0) return 1;
   entry = -1;
   delta = 0;
   index_record = -1;
   count = 1;
   end = -1;
-  if (!bytes || length == 0) return 0;
+  if (!bytes) return 0;
   uint32_t head = 0;
   uint32_t used = f_stop_bit_decode(bytes, head, length);
   if (used == 0) return 0;

@@ -84,8 +84,10 @@ uint32_t f_write_trailing_chars(PalmRecord* record, uint32_t offset, const uint8
                                 uint32_t length, int32_t encoding, uint32_t& n);
 
 // Reads one index position item. Outputs start as: entry, index record and
-// end -1, delta 0, count 1. Returns the bytes consumed; 0 when length is 0
-// or a stop-bit integer or the count byte is cut off or malformed.
+// end -1, delta 0, count 1. Returns the bytes consumed; 0 when a stop-bit
+// integer or the count byte is cut off or malformed. With length 0 it
+// returns 1 without touching the outputs: callers stop at the end of the
+// bytes before asking for another item.
 uint32_t f_read_posinfo_item(const uint8_t* bytes, uint32_t length, int32_t& entry,
                              int32_t& delta, int32_t& index_record, uint32_t& count,
                              int32_t& end);

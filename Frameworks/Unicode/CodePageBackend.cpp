@@ -29,17 +29,20 @@ const char* icu_name(const char* name) {
 }  // namespace
 
 EConvertResult f_backend_convert(const char* from, const char* to, const uint8_t* in, std::size_t n,
-                                 uint8_t* out, std::size_t room, std::size_t& count) {
+                                 uint8_t* out, std::size_t room, std::size_t& count,
+                                 EUnconvertible unconvertible) {
 #ifdef FRAMEWORK_CONVERTER
-  return f_icu_convert(icu_name(from), icu_name(to), in, n, out, room, count);
+  return f_icu_convert(icu_name(from), icu_name(to), in, n, out, room, count, unconvertible);
 #else
+  (void)unconvertible;  // iconv, and ICU standing in for it, fail
   const char* iconv_from = iconv_name(from);
   const char* iconv_to = iconv_name(to);
   if (iconv_from && iconv_to) {
     const EConvertResult result = f_iconv_convert(iconv_from, iconv_to, in, n, out, room, count);
     if (result != EConvertResult::kCannotOpen) return result;
   }
-  return f_icu_convert(icu_name(from), icu_name(to), in, n, out, room, count);
+  return f_icu_convert(icu_name(from), icu_name(to), in, n, out, room, count,
+                       EUnconvertible::kFail);
 #endif
 }
 

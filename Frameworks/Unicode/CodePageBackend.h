@@ -15,22 +15,35 @@ enum class EConvertResult {
   kOk,          // everything converted; count = bytes written
   kCannotOpen,  // no converter for one of the names; count untouched
   kBadInput,    // an invalid, unmappable or cut-off sequence (or an
-                // irreversible conversion); count = bytes written so far
+                // irreversible conversion) that is not substituted;
+                // count = bytes written so far
   kOutputFull,  // out was null or too small; the rest was converted into a
                 // scratch buffer and count = bytes the whole text needs
+};
+
+// What a conversion does with a sequence it cannot convert.
+enum class EUnconvertible {
+  kFail,        // the conversion fails (kBadInput)
+  kSubstitute,  // the target's substitution character takes its place
+                // (0x1A in the single-byte code pages, U+FFFD in the
+                // Unicode forms) and the conversion goes on; ICU only: the
+                // reader variant's iconv fails all the same
 };
 
 // Converts in[0..n) from encoding `from` to encoding `to` into out[0..room).
 // Names are those of the encoding-name table; "UTF-16" means UTF-16 in the
 // machine's byte order without a byte-order mark.
 EConvertResult f_backend_convert(const char* from, const char* to, const uint8_t* in, std::size_t n,
-                                 uint8_t* out, std::size_t room, std::size_t& count);
+                                 uint8_t* out, std::size_t room, std::size_t& count,
+                                 EUnconvertible unconvertible = EUnconvertible::kFail);
 
 // The two implementations, with names already spelled for the library.
+// iconv always fails on a sequence it cannot convert.
 EConvertResult f_iconv_convert(const char* from, const char* to, const uint8_t* in, std::size_t n,
                                uint8_t* out, std::size_t room, std::size_t& count);
 EConvertResult f_icu_convert(const char* from, const char* to, const uint8_t* in, std::size_t n,
-                             uint8_t* out, std::size_t room, std::size_t& count);
+                             uint8_t* out, std::size_t room, std::size_t& count,
+                             EUnconvertible unconvertible);
 
 // Keeps the output of a converter: writes into the caller's buffer until it
 // is full, then into a scratch buffer whose bytes are only counted.

@@ -114,6 +114,20 @@ bool unicode_to_utf8(const uint8_t* src, uint32_t n, uint8_t* out, uint32_t& roo
   return true;
 }
 
+// Converts between two code pages of the encoding-name table through the
+// backend (the body of f_convert_to_encoding).
+bool convert_named(const void* source, uint32_t n, int32_t from_code_page, void* out,
+                   uint32_t& room, int32_t to_code_page, EUnconvertible unconvertible) {
+  std::size_t count = 0;
+  const EConvertResult result = f_backend_convert(
+      f_get_string_from_enc(from_code_page), f_get_string_from_enc(to_code_page),
+      static_cast<const uint8_t*>(source), n, static_cast<uint8_t*>(out), out ? room : 0, count,
+      unconvertible);
+  if (result == EConvertResult::kCannotOpen) return true;
+  room = count > UINT32_MAX ? 0 : static_cast<uint32_t>(count);
+  return result != EConvertResult::kOk || count > UINT32_MAX;
+}
+
 }  // namespace
 
 // ---- Platform answers -----------------------------------------------------
@@ -225,7 +239,7 @@ bool f_convert_to_unicode(const void* bytes, uint32_t n, int32_t code_page, void
     // Other named code pages (double-byte, Cyrillic, ...) decode through
     // the backend, so that text declared in them can be read at all.
     if (!has_backend_name(code_page)) return true;
-    return f_convert_to_encoding(bytes, n, code_page, out, room, kCodePageUtf16);
+    return convert_named(bytes, n, code_page, out, room, kCodePageUtf16, EUnconvertible::kFail);
   }
   if (n > UINT32_MAX / 2) {
     room = 0;
@@ -284,29 +298,38 @@ bool f_convert_from_unicode(const void* units, uint32_t n, int32_t code_page, vo
       lost = dropped;
       return false;
     }
-    case kCodePageSizeOnly:
-      if (room < n) room = n;
+    case kCodePageSizeOnly: {
+      // Answers a size only: the reader counts it in bytes, the converter
+      // in UTF-16 units.
+#ifdef FRAMEWORK_CONVERTER
+      const uint32_t size = n / 2;
+#else
+      const uint32_t size = n;
+#endif
+      if (room < size) room = size;
       return true;
+    }
     default:
       // Other named code pages encode through the backend; a character
       // without a place there fails the conversion.
       if (!has_backend_name(code_page) || (n & 1u)) return true;
       lost = false;
-      return f_convert_to_encoding(units, n, kCodePageUtf16, out, room, code_page);
+      return convert_named(units, n, kCodePageUtf16, out, room, code_page, EUnconvertible::kFail);
   }
 }
 
 // ---- Between code pages ---------------------------------------------------
 
+// The converter's one-shot conversion substitutes what it cannot convert;
+// the reader's fails on it.
 bool f_convert_to_encoding(const void* source, uint32_t n, int32_t from_code_page, void* out,
                            uint32_t& room, int32_t to_code_page) {
-  std::size_t count = 0;
-  const EConvertResult result = f_backend_convert(
-      f_get_string_from_enc(from_code_page), f_get_string_from_enc(to_code_page),
-      static_cast<const uint8_t*>(source), n, static_cast<uint8_t*>(out), out ? room : 0, count);
-  if (result == EConvertResult::kCannotOpen) return true;
-  room = count > UINT32_MAX ? 0 : static_cast<uint32_t>(count);
-  return result != EConvertResult::kOk || count > UINT32_MAX;
+#ifdef FRAMEWORK_CONVERTER
+  constexpr EUnconvertible kUnconvertible = EUnconvertible::kSubstitute;
+#else
+  constexpr EUnconvertible kUnconvertible = EUnconvertible::kFail;
+#endif
+  return convert_named(source, n, from_code_page, out, room, to_code_page, kUnconvertible);
 }
 
 // ---- Reading and checking -------------------------------------------------

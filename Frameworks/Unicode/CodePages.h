@@ -158,7 +158,8 @@ bool f_translate_position(uint32_t position, uint32_t& out, bool direction,
 //   For these three, room / 2 < n (or out null) is a size answer of 2n.
 //   65020: the same size answer; otherwise failure.
 //   Another code page with a row in the encoding-name table: decoded by the
-//   converter backend (f_convert_to_encoding to 65002).
+//   converter backend (as f_convert_to_encoding to 65002, failing on a
+//   sequence it cannot convert in both variants).
 //   Any other code page: failure.
 // On success room receives the bytes written.
 bool f_convert_to_unicode(const void* bytes, uint32_t n, int32_t code_page, void* out,
@@ -177,10 +178,12 @@ bool f_convert_to_unicode(const void* bytes, uint32_t n, int32_t code_page, void
 //   20105: each unit becomes one byte, its low 7 bits; room < n / 2 (or out
 //         null) is a size answer of n / 2; otherwise room becomes n / 2 and
 //         lost is set when any unit had other bits.
-//   65020: room < n makes room n; fails in any case.
+//   65020: a size answer only, and a failure in any case: room < n makes
+//         room n (the converter variant counts units: room < n / 2 makes
+//         room n / 2).
 //   Another code page with a row in the encoding-name table: encoded by the
-//   converter backend (f_convert_to_encoding from 65002); a character
-//   without a place in it fails.
+//   converter backend (as f_convert_to_encoding from 65002); a character
+//   without a place in it fails, in both variants.
 //   Any other code page: failure.
 bool f_convert_from_unicode(const void* units, uint32_t n, int32_t code_page, void* out,
                             uint32_t& room, bool& lost);
@@ -226,8 +229,11 @@ bool f_convert_from_utf8(const void* source, uint32_t n, int32_t code_page, void
 
 // Converts n bytes from one code page to another through the converter
 // backend, both looked up in the encoding-name table ("ASCII" when not
-// listed). Fails when the converter cannot be opened, when the input holds a
-// sequence that is invalid, unmappable or cut off at the end. After the
+// listed; the converter variant: "NONE", which no converter accepts). Fails
+// when the converter cannot be opened. The reader variant also fails when
+// the input holds a sequence that is invalid, unmappable or cut off at the
+// end; the converter variant puts the target's substitution character in
+// its place ("A" U+4E00 from UTF-8 to 1252 gives 41 1A). After the
 // converter ran, room receives the bytes written; when out is null or too
 // small, the conversion is counted to its end and room receives the bytes
 // needed instead (a size answer).

@@ -32,6 +32,10 @@ constexpr uint32_t kMaxSlotReuses = (0x7FFFFFFFu - (kSlots - 1)) / kSlots;
 // Open flags of the log: write, always created anew (emptied).
 constexpr uint32_t kLogOpenFlags = 0x36;
 
+// The mark a log written by a handler begins with: 0xFEFF, low byte first.
+constexpr char kLogMark[2] = {'\xFF', '\xFE'};
+constexpr uint32_t kLogMarkBytes = sizeof kLogMark;
+
 bool in(int32_t code, int32_t low, int32_t high) { return code >= low && code <= high; }
 
 }  // namespace
@@ -61,13 +65,15 @@ ErrorHandler::ErrorHandler(bool writing, uint32_t log_limit)
   init();
 }
 
-// The log holds UTF-8 text and starts without a byte-order mark.
 ErrorHandler::ErrorHandler(const char* log_path, bool writing, uint32_t log_limit)
     : writing_(writing), log_limit_(log_limit), previous_(f_get_error_handler()) {
   std::memset(names_, 0, sizeof names_);
   f_set_error_handler(this);
   active_ = log_.Open(log_path, kLogOpenFlags, 0);
-  if (!active_) log_.Close();
+  if (!active_)
+    log_.Close();
+  else if (writing_)
+    log_marked_ = log_.Write(kLogMark, kLogMarkBytes) == kLogMarkBytes;
   init();  // an inactive handler's name table starts empty all the same
 }
 
@@ -540,6 +546,7 @@ void ErrorHandler::write_stuff(const char* const* fragments, uint32_t count) {
   if (log_.Size() >= log_limit_) {
     log_.SetSize(0);
     log_.Seek(0, RAWFILE_SEEK_SET);
+    log_marked_ = false;
   }
   for (uint32_t i = 0; i < count; ++i) {
     if (fragments[i] == nullptr) continue;
@@ -547,15 +554,18 @@ void ErrorHandler::write_stuff(const char* const* fragments, uint32_t count) {
   }
 }
 
-// With no byte-order mark to keep, an emptied log is 0 bytes long.
+// A writing handler's log keeps its mark. A log that was emptied at its
+// limit has lost the mark: it is emptied, its first two bytes being text.
 void ErrorHandler::purge() {
   if (active_) {
     std::fill(std::begin(persistence_), std::end(persistence_), Error::PERSIST_FREE);
     short_cursor_ = 0;
     long_cursor_ = 0;
   }
-  log_.SetSize(0);
-  log_.Seek(0, RAWFILE_SEEK_SET);
+  if (!log_.Valid()) return;
+  const uint32_t keep = writing_ && log_marked_ ? kLogMarkBytes : 0;
+  log_.SetSize(keep);
+  log_.Seek(static_cast<int32_t>(keep), RAWFILE_SEEK_SET);
 }
 
 void ErrorHandler::flush() {

@@ -18,7 +18,11 @@
 // text. Ids stay below 2^31 (the count wraps after about 5 million uses
 // of one slot).
 //
-// The log file holds UTF-8 text without a byte-order mark.
+// The log file: a handler that writes starts it with the two bytes FF FE
+// (the 16-bit mark 0xFEFF, low byte first); the lines follow as the
+// fragments' own bytes (UTF-8), unconverted. Emptying it when it reaches
+// its size limit does not write the mark again; purge cuts it back to the
+// mark.
 //
 // Thread safety: none; the handler is used from one thread at a time.
 #pragma once
@@ -42,8 +46,8 @@ public:
 
   // Handler without a log file: active at once, writes nothing.
   ErrorHandler(bool writing, uint32_t log_limit);
-  // Handler writing to a log file created anew at log_path; inactive when
-  // the file cannot be opened.
+  // Handler writing to a log file created anew at log_path (beginning with
+  // FF FE when writing); inactive when the file cannot be opened.
   ErrorHandler(const char* log_path, bool writing, uint32_t log_limit);
   virtual ~ErrorHandler();
 
@@ -82,7 +86,8 @@ public:
   virtual bool filter_error(int32_t code);
   virtual bool filter_info(int32_t code);
 
-  // Forgets every name (when active) and empties the log.
+  // Forgets every name (when active) and cuts the log back to its first
+  // two bytes (the mark) when writing, else to nothing.
   void purge();
   // Flushes the log file when active.
   void flush() override;
@@ -148,5 +153,8 @@ private:
   // Whether each slot has ever been given out.
   bool given_[kNameSlots] = {};
   uint32_t line_count_ = 0;
+  // Whether the log still begins with its mark (emptying at the limit
+  // drops it).
+  bool log_marked_ = false;
 };
 

@@ -534,7 +534,19 @@ bool url_encode_bytes(const unsigned char* bytes, uint32_t n, String& result) {
   return changed;
 }
 
-// Decodes "+" and "%XX" in the UTF-8 bytes; false when nothing changed.
+// True when every "%" followed by two bytes is followed by two hexadecimal
+// digits.
+bool url_escapes_valid(const unsigned char* bytes, uint32_t n) {
+  for (uint32_t i = 0; i + 2 < n; ++i)
+    if (bytes[i] == '%' && !(is_hex_digit(bytes[i + 1]) && is_hex_digit(bytes[i + 2])))
+      return false;
+    else if (bytes[i] == '%')
+      i += 2;
+  return true;
+}
+
+// Decodes "+" and "%XX" in the UTF-8 bytes (whose escapes are valid);
+// false when nothing changed.
 bool url_decode_bytes(const unsigned char* bytes, uint32_t n, String& result) {
   bool changed = false;
   uint32_t copied = 0;  // bytes before this are in result
@@ -554,13 +566,13 @@ bool url_decode_bytes(const unsigned char* bytes, uint32_t n, String& result) {
     } else if (b == '%' && n - i < 3) {
       change(i);  // too short to be an escape: the "%" is dropped
       copied = ++i;
-    } else if (b == '%' && is_hex_digit(bytes[i + 1]) && is_hex_digit(bytes[i + 2])) {
+    } else if (b == '%') {
       change(i);
       const uint8_t value = f_get_binary_from_hex(bytes[i + 1], bytes[i + 2]);
       result.concat(&value, 1, kWestern);
       copied = i += 3;
     } else {
-      ++i;  // any other byte, and a "%" without two hex digits, stays
+      ++i;
     }
   }
   if (changed) result.concat(bytes + copied, n - copied, kWestern);
@@ -570,6 +582,15 @@ bool url_decode_bytes(const unsigned char* bytes, uint32_t n, String& result) {
 }  // namespace
 
 bool f_url_string_code(const String& source, String& out, bool encode) {
+  // A bad escape fails the decoding before out is touched.
+  if (!encode) {
+    String utf8;
+    utf8.disable_errors();
+    utf8.copy(source.get_buffer(), source.nb_bytes(), source.get_type(), source.get_encoding());
+    if ((source.nb_bytes() == 0 || utf8.convert(kUtf8)) &&
+        !url_escapes_valid(utf8.get_buffer(), utf8.nb_bytes()))
+      return false;
+  }
   return with_distinct_output(source, out, false, [encode](const String& src, String& dst) {
     Output output(src, dst, 0);
     // The work is done on the UTF-8 bytes of the text.

@@ -63,9 +63,10 @@ bool f_encode_html_to_western_entities(const String& source, String& out);
 // ".", "/", "_", digits and ASCII letters written as "%" and two
 // upper-case hexadecimal digits.
 // decode: in the UTF-8 bytes of the text, "+" becomes a space and "%" with
-// two hexadecimal digits the byte of that value; a "%" not followed by two
-// hexadecimal digits is kept as it is, except at the very end of the text
-// (one or no character after it), where it is dropped.
+// two hexadecimal digits the byte of that value; a "%" at the very end of
+// the text (one or no character after it) is dropped. A "%" followed by two
+// characters that are not both hexadecimal digits is a bad escape: false,
+// and out is left as it was.
 // A changed text is converted back to the source's encoding.
 bool f_url_string_code(const String& source, String& out, bool encode);
 

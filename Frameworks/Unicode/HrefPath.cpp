@@ -1,5 +1,6 @@
 #include "Unicode/HrefPath.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -94,6 +95,15 @@ bool f_href_to_path(const String& href, String& out) {
   if (encoding != String::ENC_UTF8 && !decoded.empty()) {
     if (!result.convert(href.get_type(), encoding) ||
         result.get_warning() == String::kWarnInexactConversion) {
+      return fail(out);
+    }
+    // The converter's conversion puts a substitute in place of a character
+    // the code page lacks: the path must read back as the decoded text.
+    String back;
+    back.disable_errors();
+    if (!back.copy(result.get_buffer(), result.nb_bytes(), result.get_type(), encoding) ||
+        !back.convert(String::ENC_UTF8) || back.nb_bytes() != decoded.size() ||
+        std::memcmp(back.get_buffer(), decoded.data(), decoded.size()) != 0) {
       return fail(out);
     }
   }

@@ -7,11 +7,12 @@
 
 namespace {
 
-// Owns an ICU converter that stops at the first invalid or unmappable
-// sequence instead of substituting.
+// Owns an ICU converter. With stop set it stops at the first invalid or
+// unmappable sequence; otherwise it keeps ICU's own callbacks, which put
+// the code page's substitution character in place of such a sequence.
 class IcuHandle {
  public:
-  explicit IcuHandle(const char* name) {
+  IcuHandle(const char* name, bool stop) {
     UErrorCode status = U_ZERO_ERROR;
     converter_ = ucnv_open(name, &status);
     if (U_FAILURE(status)) {
@@ -19,6 +20,7 @@ class IcuHandle {
       converter_ = nullptr;
       return;
     }
+    if (!stop) return;
     ucnv_setToUCallBack(converter_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                           &status);
@@ -42,9 +44,11 @@ class IcuHandle {
 }  // namespace
 
 EConvertResult f_icu_convert(const char* from, const char* to, const uint8_t* in, std::size_t n,
-                             uint8_t* out, std::size_t room, std::size_t& count) {
-  IcuHandle source(from);
-  IcuHandle target(to);
+                             uint8_t* out, std::size_t room, std::size_t& count,
+                             EUnconvertible unconvertible) {
+  const bool stop = unconvertible == EUnconvertible::kFail;
+  IcuHandle source(from, stop);
+  IcuHandle target(to, stop);
   if (!source.get() || !target.get()) return EConvertResult::kCannotOpen;
 
   static const char kEmpty[1] = {0};

@@ -289,6 +289,12 @@ public:
 
   // Tab, line feed, carriage return and space.
   static bool is_blank_char(uint32_t c) { return c == 9 || c == 10 || c == 13 || c == 32; }
+  // True for the codes of 0-9, A-F and a-f.
+  static bool is_hex_char(uint32_t c);
+  // Continuation bytes (0x80-0xBF) that immediately follow bytes[0], among
+  // the count bytes available after it: stops at the first other byte,
+  // never above count (0 for a count of 0). Reads bytes[1..count] at most.
+  static uint32_t utf8_trailing_count(const unsigned char* bytes, uint32_t count);
 
   // Selects characters first..end of the whole text; returns the selected
   // count (bytes for type 1, units for type 2).

@@ -628,6 +628,16 @@ void String::format_size(uint32_t bytes) {
 
 // ---- Single characters --------------------------------------------------------------------
 
+bool String::is_hex_char(uint32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+uint32_t String::utf8_trailing_count(const unsigned char* bytes, uint32_t count) {
+  uint32_t n = 0;
+  while (n < count && (bytes[n + 1] & 0xC0) == 0x80) ++n;
+  return n;
+}
+
 // Encodes ch in this String's encoding into out (6 bytes at least); returns
 // the byte count. Type 0 cannot encode: the low byte stands in.
 uint32_t String::encode_char(uint32_t ch, unsigned char* out) const {

@@ -10,28 +10,26 @@
 
 namespace {
 
-int report_missing(const char* builder, const char* input, const ConversionOptions* options) {
-  const FilenameString* output = options != nullptr ? &options->output_path : nullptr;
-  const int length = output != nullptr ? static_cast<int>(output->nb_bytes()) : 0;
-  const char* bytes = length > 0 ? output->to_charnz() : "";
+// Names no output file: none is written.
+int report_missing(const char* builder, const char* input) {
   std::printf(
-      "tomeforge: the %s is not part of this build yet; the %s was not converted "
-      "(output: %.*s)\n",
-      builder, input, length, bytes);
+      "tomeforge: the %s is not part of this build yet, so the %s was not converted and no "
+      "book was written\n",
+      builder, input);
   std::fflush(stdout);
   return 2;
 }
 
 }  // namespace
 
-int f_build_from_opf(const String&, ConversionOptions* options) {
-  return report_missing("package builder", "package document (.opf)", options);
+int f_build_from_opf(const String&, ConversionOptions*) {
+  return report_missing("package builder", "package document (.opf)");
 }
 
-int f_build_from_epub(const String&, ConversionOptions* options) {
-  return report_missing("EPUB builder", "EPUB file", options);
+int f_build_from_epub(const String&, ConversionOptions*) {
+  return report_missing("EPUB builder", "EPUB file");
 }
 
-int f_build_from_archive(const String&, ConversionOptions* options) {
-  return report_missing("archive builder", "zip file or folder", options);
+int f_build_from_archive(const String&, ConversionOptions*) {
+  return report_missing("archive builder", "zip file or folder");
 }

@@ -47,20 +47,16 @@ int32_t f_get_input_type(const String& path) {
 
 bool f_dump_css(const String&) {
   std::printf(
-      "tomeforge: the style-sheet check is not part of this build yet; "
-      "dump.css was not written\n");
+      "tomeforge: the style-sheet check is not part of this build yet, so the style sheet was "
+      "not checked\n");
   std::fflush(stdout);
   return false;
 }
 
-int f_build_from_html(const String&, ConversionOptions* options) {
-  const FilenameString* output = options != nullptr ? &options->output_path : nullptr;
-  const int length = output != nullptr ? static_cast<int>(output->nb_bytes()) : 0;
-  const char* bytes = length > 0 ? output->to_charnz() : "";
+int f_build_from_html(const String&, ConversionOptions*) {
   std::printf(
-      "tomeforge: the HTML builder is not part of this build yet; the HTML file was "
-      "not converted (output: %.*s)\n",
-      length, bytes);
+      "tomeforge: the HTML builder is not part of this build yet, so the HTML file was not "
+      "converted and no book was written\n");
   std::fflush(stdout);
   return 2;
 }

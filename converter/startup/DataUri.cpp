@@ -1,5 +1,5 @@
-// Data URIs: line-break cleaning, percent and base64 decoding, and the
-// extension of the resource (see DataUri.h).
+// Data URIs: line-break cleaning, base64 decoding and the extension of the
+// resource (see DataUri.h).
 #include "converter/startup/DataUri.h"
 
 #include <cstdint>
@@ -22,21 +22,6 @@ char lower_ascii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool is_alnum_ascii(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool is_base64_char(char c) {
-  return is_alnum_ascii(c) || c == '+' || c == '/';
-}
-
 // Occurrences of word in text, ASCII letters compared without case; each
 // occurrence starts after the end of the previous one.
 size_t count_ignoring_case(std::string_view text, std::string_view word) {
@@ -54,48 +39,9 @@ size_t count_ignoring_case(std::string_view text, std::string_view word) {
   return count;
 }
 
-// Decodes "%XX" escapes in place; other bytes, and a "%" without two
-// hexadecimal digits, stay. Returns the new length.
-size_t percent_decode(char* text, size_t n) {
-  size_t out = 0;
-  for (size_t i = 0; i < n; ++out) {
-    const int high = (text[i] == '%' && i + 2 < n) ? hex_value(text[i + 1]) : -1;
-    const int low = high >= 0 ? hex_value(text[i + 2]) : -1;
-    if (low >= 0) {
-      text[out] = static_cast<char>(high * 16 + low);
-      i += 3;
-    } else {
-      text[out] = text[i++];
-    }
-  }
-  return out;
-}
-
-// Strips blanks in place and checks the base64 alphabet and padding:
-// after the blanks, a length that is a multiple of 4 may end in one or two
-// "=", which are dropped; what is left must be alphabet characters and
-// must not leave a single character in its last group. Returns false for
-// malformed text; n receives the length to decode.
-bool clean_base64(char* text, size_t& n) {
-  size_t kept = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r') text[kept++] = c;
-  }
-  if (kept % 4 == 0) {
-    if (kept > 0 && text[kept - 1] == '=') --kept;
-    if (kept > 0 && text[kept - 1] == '=') --kept;
-  }
-  if (kept % 4 == 1) return false;
-  for (size_t i = 0; i < kept; ++i)
-    if (!is_base64_char(text[i])) return false;
-  n = kept;
-  return true;
-}
-
-// The media subtype of a base64 URI: the text between the first "/" and
-// the next "/" (or the end), up to its first ";", which must follow.
-bool base64_subtype(std::string_view uri, std::string_view& subtype) {
+// The media subtype: the text between the URI's first "/" and the next "/"
+// (or the end), up to its first ";", which must follow.
+bool media_subtype(std::string_view uri, std::string_view& subtype) {
   const size_t slash = uri.find('/');
   if (slash == std::string_view::npos) return false;
   std::string_view part = uri.substr(slash + 1);
@@ -106,26 +52,15 @@ bool base64_subtype(std::string_view uri, std::string_view& subtype) {
   return true;
 }
 
-// The media subtype of a percent-form URI, from its media type (the text
-// before the first ","): after the first "/", up to the first ";".
-bool percent_subtype(std::string_view header, std::string_view& subtype) {
-  const size_t slash = header.find('/');
-  if (slash == std::string_view::npos) return false;
-  std::string_view part = header.substr(slash + 1);
-  subtype = part.substr(0, part.find(';'));
-  return true;
-}
-
-// The extension for a media subtype; empty when it would not be made of
-// ASCII letters and digits only.
+// The extension for a media subtype; empty when it cannot end a file name
+// safely (empty, or holding a control character or a backslash).
 std::string_view extension_of(std::string_view subtype) {
   if (count_ignoring_case(subtype, "opentype") == 1) return "otf";
   if (count_ignoring_case(subtype, "truetype") == 1) return "ttf";
-  // A structured-syntax suffix ("+xml", "+zip") names the container
-  // format, not the kind of file.
-  subtype = subtype.substr(0, subtype.find('+'));
-  for (const char c : subtype)
-    if (!is_alnum_ascii(c)) return {};
+  for (const char c : subtype) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '\\') return {};
+  }
   return subtype;
 }
 
@@ -165,41 +100,34 @@ int32_t DataUriDecoder::decode(const String& uri, DataUriBytes& bytes, uint32_t&
     return memory_failed(text) ? out_of_memory() : refuse();
   const std::string_view whole(text.to_charnz() ? text.to_charnz() : "", text.nb_bytes());
 
-  const size_t markers = count_ignoring_case(whole, kBase64Marker);
-  const bool base64 = markers == 1;
   const size_t comma = whole.find(',');
-  if (markers > 1 || comma == std::string_view::npos) return refuse();
+  if (count_ignoring_case(whole, kBase64Marker) != 1 || comma == std::string_view::npos)
+    return refuse();
   const std::string_view payload = whole.substr(comma + 1);
-  if (payload.empty() || (base64 && payload.find(',') != std::string_view::npos)) return refuse();
+  if (payload.empty() || payload.find(',') != std::string_view::npos) return refuse();
 
   String data;
   if (!data.copy(payload.data(), static_cast<uint32_t>(payload.size()), String::ENC_UTF8))
     return out_of_memory();
   f_remove_line_break_entities(data);
   if (memory_failed(data)) return out_of_memory();
-  size_t n = percent_decode(data.to_charnz() ? data.to_charnz() : nullptr, data.nb_bytes());
-  if (base64 && !clean_base64(data.to_charnz(), n)) return refuse();
+  const size_t n = data.nb_bytes();
   // The decoder counts in int; no real resource comes near that size.
   if (n == 0 || n > INT32_MAX) return refuse();
 
+  // Every four characters give three bytes, so n bytes hold the result and
+  // the one byte past its count that the decoder may write.
   DataUriBytes decoded(static_cast<uint8_t*>(f_alloc(n)));
   if (!decoded) return out_of_memory();
-  size_t produced = n;
-  if (base64) {
-    base64_decodestate state;
-    base64_init_decodestate(&state);
-    // The decoder may write one byte past what it counts, within n.
-    produced = static_cast<size_t>(base64_decode_block(
-        data.to_charnz(), static_cast<int>(n), reinterpret_cast<char*>(decoded.get()), &state));
-  } else {
-    std::memcpy(decoded.get(), data.to_charnz(), n);
-  }
-  if (produced == 0) return refuse();
+  base64_decodestate state;
+  base64_init_decodestate(&state);
+  const int produced = base64_decode_block(data.to_charnz(), static_cast<int>(n),
+                                           reinterpret_cast<char*>(decoded.get()), &state);
+  if (produced <= 0) return refuse();
 
   std::string_view subtype;
-  const bool has_subtype =
-      base64 ? base64_subtype(whole, subtype) : percent_subtype(whole.substr(0, comma), subtype);
-  const std::string_view suffix = has_subtype ? extension_of(subtype) : std::string_view();
+  const std::string_view suffix =
+      media_subtype(whole, subtype) ? extension_of(subtype) : std::string_view();
   if (suffix.empty()) return refuse();
   if (!extension.copy(suffix.data(), static_cast<uint32_t>(suffix.size()), String::ENC_SYSTEM))
     return out_of_memory();

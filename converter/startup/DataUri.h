@@ -32,34 +32,27 @@ using DataUriBytes = std::unique_ptr<uint8_t[], DataUriFree>;
 // replacements made until then.
 bool f_remove_line_break_entities(String& text);
 
-// Decodes a data URI.
-//
-// The URI is "data:" (not checked), a media type "type/subtype" with
-// optional ";" parameters, then either ";base64" and "," and base64 data,
-// or no ";base64" and "," and data in which bytes may be written as "%"
-// and two hexadecimal digits. In both forms line breaks and their
-// character-reference spellings are removed from the data
-// (f_remove_line_break_entities) and "%XX" escapes decoded (a "%" not
-// followed by two hexadecimal digits stays as it is); base64 data may then
-// hold spaces, tabs and line breaks between its characters, and "=" only
-// as one or two final padding characters.
+// Decodes a base64 data URI: "data:" and a media type "type/subtype" with
+// optional ";" parameters (neither is checked), exactly one ";base64"
+// (ASCII case ignored), exactly one ",", then the data. Line breaks and
+// their character-reference spellings are removed from the data
+// (f_remove_line_break_entities), and every character outside the base64
+// alphabet (blanks, "=", anything else) is skipped while decoding.
 //
 // The extension is "otf" when the media subtype contains "opentype"
 // exactly once, else "ttf" when it contains "truetype" exactly once (ASCII
-// case ignored), else the subtype without a structured-syntax suffix
-// ("svg+xml" gives "svg"). It must consist of ASCII letters and digits
-// only, so that it can end a file name safely. For the base64 form the
+// case ignored), else the subtype itself ("svg+xml" stays "svg+xml"). The
 // subtype is the text between the URI's first "/" and the next "/" (or the
-// end), up to its first ";", which must be there; for the other form it is
-// taken from the media type before the first ",".
+// end), up to its first ";", which must be there. It cannot hold a "/"; an
+// empty subtype, or one holding a control character or a backslash, is
+// refused, so that the extension can end a file name safely.
 //
 // Result 0: bytes holds count decoded bytes (at least one; the caller owns
 // them) and extension the extension in the system code page.
-// kWarnBadDataUri: the URI holds ";base64" (ASCII case ignored) more than
-// once, has no "," or, in the base64 form, more than one, its data is
-// empty or decodes to nothing, the base64 data is malformed, or no
-// acceptable extension can be taken from it; the warning is raised on
-// report with the resource name registered as its parameter.
+// kWarnBadDataUri: the URI does not hold ";base64" exactly once or "," exactly
+// once, its data is empty or decodes to no byte, or no acceptable
+// extension can be taken from it; the warning is raised on report with the
+// resource name registered as its parameter.
 // kErrDataUriMemory: memory ran out; the error is raised on report with
 // the resource name. The work stops there.
 // On any failure bytes is null, count 0 and extension unchanged.

@@ -23,6 +23,10 @@ constexpr uint32_t kMaxNameBytes = ErrorHandler::kNameSlotBytes - 1;
 // Log open flags: read and write, created anew or emptied.
 constexpr uint32_t kLogOpenFlags = 0x36;
 
+// The mark a logging handler's log begins with: 0xFEFF, low byte first.
+constexpr char kLogMark[2] = {'\xFF', '\xFE'};
+constexpr uint32_t kLogMarkBytes = sizeof kLogMark;
+
 std::atomic<uint64_t> next_serial{1};
 
 bool is_internet_error(int32_t code) {
@@ -57,8 +61,8 @@ ErrorHandler::ErrorHandler(bool logging, uint32_t log_limit)
 ErrorHandler::ErrorHandler(const char* log_path, bool logging, uint32_t log_limit)
     : logging_(logging), log_limit_(log_limit) {
   construct();
-  // The log is UTF-8 text from its first byte: no byte-order mark.
   active_ = log_path != nullptr && log_.Open(log_path, kLogOpenFlags, 0);
+  if (active_ && logging_) log_marked_ = log_.Write(kLogMark, kLogMarkBytes) == kLogMarkBytes;
   if (active_)
     init();
   else
@@ -104,9 +108,12 @@ void ErrorHandler::purge() {
   std::fill(std::begin(persistence_), std::end(persistence_), Error::PERSIST_FREE);
   reuse_cursor_short_ = 0;
   reuse_cursor_long_ = 0;
+  // A log emptied at its limit has lost its mark: it is emptied, its first
+  // two bytes being text.
   if (log_.Valid()) {
-    log_.SetSize(0);
-    log_.Seek(0, RAWFILE_SEEK_SET);
+    const uint32_t keep = logging_ && log_marked_ ? kLogMarkBytes : 0;
+    log_.SetSize(keep);
+    log_.Seek(static_cast<int32_t>(keep), RAWFILE_SEEK_SET);
   }
 }
 
@@ -233,11 +240,10 @@ void ErrorHandler::report_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t 
 
 void ErrorHandler::write_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
-  if (!active_ || filter_error(code)) return;
+  if (!active_ || code > kMaxErrorCode || filter_error(code)) return;
   MessageComposer line(catalogue_.get(), *this);
   format_error_code(line.tag(), kCodeTagBytes, code);
-  const MessageRecord* record =
-      catalogue_ && code <= kMaxErrorCode ? catalogue_->error_record(code) : nullptr;
+  const MessageRecord* record = catalogue_ ? catalogue_->error_record(code) : nullptr;
   if (record == nullptr) {
     write_generic(catalogue_ ? catalogue_->error_prefix(0) : nullptr, line.tag(), false);
     return;
@@ -252,15 +258,14 @@ void ErrorHandler::write_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t 
 
 void ErrorHandler::write_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
-  if (!active_ || filter_warning(code)) return;
+  if (!active_ || code > kMaxWarningCode || filter_warning(code)) return;
   if (f_is_limited_warning(code)) {
     if (limited_warning_count_ >= kLimitedWarningMax) return;
     ++limited_warning_count_;
   }
   MessageComposer line(catalogue_.get(), *this);
   format_warning_code(line.tag(), kCodeTagBytes, code);
-  const MessageRecord* record =
-      catalogue_ && code <= kMaxWarningCode ? catalogue_->warning_record(code) : nullptr;
+  const MessageRecord* record = catalogue_ ? catalogue_->warning_record(code) : nullptr;
   if (record == nullptr) {
     write_generic(catalogue_ ? catalogue_->warning_prefix(0) : nullptr, line.tag(), true);
     return;
@@ -275,11 +280,10 @@ void ErrorHandler::write_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_
 
 void ErrorHandler::write_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
-  if (!active_ || filter_info(code)) return;
+  if (!active_ || code > kMaxInfoCode || filter_info(code)) return;
   MessageComposer line(catalogue_.get(), *this);
   format_info_code(line.tag(), kCodeTagBytes, code);
-  const MessageRecord* record =
-      catalogue_ && code <= kMaxInfoCode ? catalogue_->info_record(code) : nullptr;
+  const MessageRecord* record = catalogue_ ? catalogue_->info_record(code) : nullptr;
   if (record == nullptr) {
     write_generic(catalogue_ ? catalogue_->info_prefix(0) : nullptr, line.tag(), true);
     return;
@@ -308,6 +312,7 @@ void ErrorHandler::write_stuff(const char* const* fragments, uint32_t count) {
   if (log_.Size() >= log_limit_) {
     log_.SetSize(0);
     log_.Seek(0, RAWFILE_SEEK_SET);
+    log_marked_ = false;
   }
   for (uint32_t i = 0; i < count; ++i) {
     if (fragments[i] == nullptr) continue;

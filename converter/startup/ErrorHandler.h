@@ -17,17 +17,21 @@
 // the composing call; write_stuff and collect_message use them before they
 // return and never keep them.
 //
-// A code with no record in the catalogue (including negative codes and
-// codes above the kind's highest code) is written as a generic message:
-// the kind's plain prefix, the code tag and a line end.
+// A code above its kind's highest code (kMaxErrorCode, kMaxWarningCode,
+// kMaxInfoCode) is dropped: nothing is composed or written. A code at or
+// below it with no record in the catalogue (negative codes included) is
+// written as a generic message: the kind's plain prefix, the code tag and a
+// line end.
 //
 // Handlers form a stack: a new handler becomes current and remembers the
 // handler that was current; its destruction makes that one current again.
 // Create and destroy them in last-in, first-out order.
 //
-// The log file (second constructor) holds UTF-8 text without a byte-order
-// mark; when it has reached the size limit it is emptied before the next
-// message.
+// The log file (second constructor): when logging, it begins with the two
+// bytes FF FE (the 16-bit mark 0xFEFF, low byte first) and the messages
+// follow as their fragments' own bytes (UTF-8). When it has reached the
+// size limit it is emptied before the next message, without writing the
+// mark again; purge cuts it back to the mark.
 //
 // Ownership: the handler owns its catalogue, base path, log file and pipes;
 // it does not own the previous handler.
@@ -57,7 +61,7 @@ class ErrorHandler : public ErrorSink {
   static constexpr uint32_t kMaxFragments = 100;
   // Room for the kind letter, a signed 32-bit code, ":" and the NUL.
   static constexpr size_t kCodeTagBytes = 16;
-  // Highest codes that the catalogue is asked for.
+  // Highest code of each kind that is written; higher codes are dropped.
   static constexpr int32_t kMaxErrorCode = 36005;
   static constexpr int32_t kMaxWarningCode = 32004;
   static constexpr int32_t kMaxInfoCode = 17003;
@@ -87,8 +91,9 @@ class ErrorHandler : public ErrorSink {
   // ---- Writers (virtual, in this order) ----------------------------------
 
   // Compose one message and hand it to write_stuff (warnings and infos to
-  // collect_message first). Nothing on an inactive handler or a filtered
-  // code; a limited warning past its limit is dropped whole.
+  // collect_message first). Nothing on an inactive handler, for a code
+  // above the kind's highest code or a filtered code; a limited warning
+  // past its limit is dropped whole.
   virtual void write_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3);
   virtual void write_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
   virtual void write_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3);
@@ -129,8 +134,8 @@ class ErrorHandler : public ErrorSink {
   // length of at most 300 wins; later calls change nothing.
   void set_message_base_path(const char* path, uint32_t length, bool base_is_file, bool enable);
 
-  // When active: frees every name slot, resets the cursors and empties the
-  // log.
+  // When active: frees every name slot, resets the cursors and cuts the log
+  // back to its mark (2 bytes when logging, else nothing).
   void purge();
   // Resets the cursors, creates the English catalogue when none is set and
   // frees every name slot.
@@ -213,5 +218,8 @@ class ErrorHandler : public ErrorSink {
   bool active_ = false;
   ErrorSink* previous_ = nullptr;
   int16_t limited_warning_count_ = 0;
+  // Whether the log still begins with its mark (emptying at the limit
+  // drops it).
+  bool log_marked_ = false;
   uint64_t serial_ = 0;
 };

@@ -138,21 +138,33 @@ TEST(StrDescriptorText, UrlCode) {
       {"%e9", false, true, "\xC3\xA9"},
       {"ab%", false, false, "ab"},
       {"ab%4", false, false, "ab4"},
-      {"%%41", false, true, "%%41"},
-      // Not escapes: kept as text, never read as numbers.
-      {"%G1", false, true, "%G1"},
-      {"%zz", false, true, "%zz"},
-      {"%-1", false, true, "%-1"},
-      {"%+9", false, true, "%+9"},
+      {"ab%41%", false, true, "abA"},
+      {"%3d%3D%3F", false, false, "==?"},
+      {"%41%42", false, false, "%41%42"},  // not reserved: the escapes stay
+      // The two bytes are read as a signed number: a sign stands for itself.
+      {"%+9", false, true, "\t"},
       {"%+9+", false, false, "%+9 "},
-      {"% 9", false, true, "% 9"},
-      {"x%\xC3\xA9y", false, true, "x%\xC3\xA9y"},
   };
   for (const UrlCase& c : cases) {
     StrDescriptor d = D(c.in);
     EXPECT_TRUE(d.url_code(c.encode, c.strict)) << c.in;
     EXPECT_EQ(S(d), c.out) << c.in << (c.encode ? " encoded" : " decoded")
                            << (c.strict ? " strictly" : "");
+  }
+}
+
+// A "%" whose two bytes do not read as a number of 0 or more fails the
+// whole decoding, in both modes, and leaves the content as it was.
+TEST(StrDescriptorText, UrlDecodingFailsOnABadEscape) {
+  for (const char* in : {"%G1", "a+b%G1", "%zz", "%%41", "% 9", "%+ ", "%-1", "%41x%\xC3\xA9y",
+                         "%4\xC3\xA9"}) {
+    for (bool strict : {false, true}) {
+      StrDescriptor d = D(in);
+      StrDescriptor shared = d;
+      EXPECT_FALSE(d.url_code(false, strict)) << in;
+      EXPECT_EQ(S(d), in) << in;
+      EXPECT_EQ(d.get_block(), shared.get_block()) << in;
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "Foundation/ProgressTask.h"
 #include "Foundation/XmlParser.h"
 #include "XmlParseTestSupport.h"
+#include "support/BookCorpus.h"
 #include "support/TestPaths.h"
 #include "support/TestScale.h"
 
@@ -781,15 +782,16 @@ TEST(XmlParse, CanonicalMarkupOracle) {
 }
 
 TEST(XmlParse, BookDocumentsWriteBackAsTheyWereParsed) {
-  const std::string corpus = xmltest::book_corpus_dir();
+  const std::string corpus = testsupport::book_corpus_dir();
   char dir_template[] = "/tmp/xmlbooksXXXXXX";
   const char* dir = mkdtemp(dir_template);
   ASSERT_NE(dir, nullptr);
   std::vector<std::string> documents;
-  const bool unpacked = xmltest::unpack_book_documents(corpus, dir, documents);
+  std::string why;
+  const bool unpacked = testsupport::unpack_book_documents(corpus, dir, documents, why);
   if (!unpacked) {
     std::filesystem::remove_all(dir);
-    GTEST_SKIP() << "no sample books in " << corpus;
+    FAIL() << why;
   }
   for (const std::string& path : documents) {
     std::string bytes;

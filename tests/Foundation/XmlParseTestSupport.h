@@ -125,49 +125,4 @@ inline bool read_file(const std::string& path, std::string& bytes) {
   return true;
 }
 
-// Unpacks the markup content documents (.xhtml, .html, .htm) of the books
-// in corpus_dir (*.epub) under out_dir with Python's zipfile, entries that
-// would leave out_dir excepted, and lists their paths. False when there is
-// no book or the unpacking failed.
-inline bool unpack_book_documents(const std::string& corpus_dir, const std::string& out_dir,
-                                  std::vector<std::string>& documents) {
-  static const char kScript[] =
-      "import sys, zipfile, glob, os\n"
-      "src, dst = sys.argv[1], sys.argv[2]\n"
-      "for book in sorted(glob.glob(os.path.join(src, '*.epub'))):\n"
-      "    name = os.path.splitext(os.path.basename(book))[0]\n"
-      "    with zipfile.ZipFile(book) as z:\n"
-      "        for info in z.infolist():\n"
-      "            n = info.filename\n"
-      "            parts = n.split('/')\n"
-      "            if not n.lower().endswith(('.xhtml', '.html', '.htm')) or "
-      "'..' in parts or n.startswith('/'):\n"
-      "                continue\n"
-      "            target = os.path.join(dst, name, *parts)\n"
-      "            os.makedirs(os.path.dirname(target), exist_ok=True)\n"
-      "            with open(target, 'wb') as f:\n"
-      "                f.write(z.read(info))\n"
-      "            print(target)\n";
-  const std::string script_path = out_dir + "/unpack.py";
-  {
-    std::ofstream script(script_path);
-    script << kScript;
-    if (!script) return false;
-  }
-  const std::string command =
-      "python3 '" + script_path + "' '" + corpus_dir + "' '" + out_dir + "' 2>/dev/null";
-  const testsupport::CommandRun run = testsupport::run_command(command);
-  const int status = run.status;
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty()) documents.push_back(line);
-  return status == 0 && !documents.empty();
-}
-
-// The folder of the sample books: BOOK_CORPUS_DIR, or the team's shared one.
-inline std::string book_corpus_dir() {
-  const char* dir = std::getenv("BOOK_CORPUS_DIR");
-  return dir && *dir ? dir : "/work/shared/corpus/epub";
-}
-
 }  // namespace xmltest

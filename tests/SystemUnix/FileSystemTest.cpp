@@ -18,6 +18,7 @@
 
 #include "SystemUnix/FileSystem.h"
 #include "SystemUnix/RawFile.h"
+#include "support/Unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -282,11 +283,12 @@ TEST_F(FileSystemTest, CopyIntoMissingOrUnwritableFolderLeavesNothing) {
 }
 
 TEST_F(FileSystemTest, CopyIntoReadOnlyFolderLeavesNothing) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
   put(path("src"), "data");
   fs::create_directory(path("locked"));
   fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(f_copy_file(str(path("src")), str(path("locked/target"))));
+  testsupport::run_unprivileged({dir_.string()}, [&] {
+    EXPECT_FALSE(f_copy_file(str(path("src")), str(path("locked/target"))));
+  });
   fs::permissions(path("locked"), fs::perms::owner_all);
   EXPECT_TRUE(fs::is_empty(path("locked")));
 }

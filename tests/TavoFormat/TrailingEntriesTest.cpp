@@ -111,7 +111,7 @@ TEST(TrailingEntriesTest, PositionItemsRead) {
       {"negative delta with end", stop_bit(6 << 4 | 8 | 1) + stop_bit(0), 2, -1, -6, -1, 1, 0},
       {"stop-bit cut off", std::string("\x01", 1), 0, -1, 0, -1, 1, -1},
       {"count byte missing", stop_bit(4), 0, -1, 0, -1, 1, -1},
-      {"empty", "", 0, -1, 0, -1, 1, -1},
+      {"empty: 1, outputs untouched", "", 1, 7, 7, 7, 7, 7},
   };
   for (const Case& c : cases) {
     int32_t entry = 7, delta = 7, record = 7, end = 7;

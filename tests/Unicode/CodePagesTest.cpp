@@ -331,7 +331,18 @@ TEST(CodePagesTest, FromUnicodeSizeOnlyAndUnknownCodePages) {
   uint32_t room = 2;
   bool lost = false;
   EXPECT_TRUE(f_convert_from_unicode(units.data(), 4, 65020, out, room, lost));
+#ifdef FRAMEWORK_CONVERTER
+  EXPECT_EQ(room, 2u);  // units
+#else
+  EXPECT_EQ(room, 4u);  // bytes
+#endif
+  room = 1;
+  EXPECT_TRUE(f_convert_from_unicode(units.data(), 4, 65020, out, room, lost));
+#ifdef FRAMEWORK_CONVERTER
+  EXPECT_EQ(room, 2u);
+#else
   EXPECT_EQ(room, 4u);
+#endif
   room = 8;
   EXPECT_TRUE(f_convert_from_unicode(units.data(), 4, 65020, out, room, lost));
   EXPECT_EQ(room, 8u);
@@ -386,7 +397,7 @@ TEST(CodePagesTest, ConvertToEncodingReportsTheRealExpansion) {
   EXPECT_EQ(room, 6u);
 }
 
-TEST(CodePagesTest, ConvertToEncodingFailsOnBadInput) {
+TEST(CodePagesTest, ConvertToEncodingOnBadInput) {
   uint8_t out[64];
   const struct {
     std::string input;
@@ -402,13 +413,14 @@ TEST(CodePagesTest, ConvertToEncodingFailsOnBadInput) {
     uint32_t room = sizeof out;
     const bool failed = f_convert_to_encoding(c.input.data(), static_cast<uint32_t>(c.input.size()),
                                               c.from, out, room, c.to);
-#ifndef FRAMEWORK_CONVERTER
-    if (c.to == 65002 + 1000) {  // the reader variant converts to ASCII
-      EXPECT_FALSE(failed);
-      continue;
-    }
+#ifdef FRAMEWORK_CONVERTER
+    // The converter substitutes what it cannot convert; only a code page
+    // without a converter ("NONE") fails.
+    EXPECT_EQ(failed, c.to == 65002 + 1000) << c.input;
+#else
+    // Unlisted code pages are converted as ASCII here.
+    EXPECT_EQ(failed, c.to != 65002 + 1000) << c.input;
 #endif
-    EXPECT_TRUE(failed) << c.input;
   }
 }
 

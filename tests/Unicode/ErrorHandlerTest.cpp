@@ -488,22 +488,23 @@ TEST_F(ErrorHandlerTest, CodesOutsideTheTablesWriteNothing) {
 
 // ---- Log file ---------------------------------------------------------------------------
 
-TEST_F(ErrorHandlerTest, LogHoldsUtf8LinesWithoutByteOrderMark) {
+const std::string kMark = "\xFF\xFE";
+
+TEST_F(ErrorHandlerTest, LogStartsWithTheMarkThenHoldsUtf8Lines) {
   const std::string log = path("log.txt");
   {
     auto h = std::make_unique<CapturingHandler>(log.c_str(), true, 100000);
     ASSERT_TRUE(h->is_active());
+    Error::flush();
+    EXPECT_EQ(get(log), kMark);
     const uint32_t f = h->name("d\xC3\xA9j\xC3\xA0.html");
     Error().set_error(7, f);
     Error::flush();  // visible to other readers before the handler goes
-    EXPECT_EQ(get(log), std::string(kgErrorTexts[7]) +
-                            "\r\n      in file: d\xC3\xA9j\xC3\xA0.html\r\n");
+    EXPECT_EQ(get(log), kMark + kgErrorTexts[7] + "\r\n      in file: d\xC3\xA9j\xC3\xA0.html\r\n");
     Error().set_info(29);
   }
   const std::string bytes = get(log);
-  ASSERT_GE(bytes.size(), 2u);
-  EXPECT_NE(bytes.substr(0, 2), "\xFF\xFE");
-  EXPECT_EQ(bytes.rfind(kgErrorTexts[7], 0), 0u);
+  EXPECT_EQ(bytes.rfind(kMark + kgErrorTexts[7], 0), 0u);
   const std::string info = std::string(kgInfoTexts[29]) + "\r\n";
   ASSERT_GT(bytes.size(), info.size());
   EXPECT_EQ(bytes.substr(bytes.size() - info.size()), info);
@@ -517,24 +518,30 @@ TEST_F(ErrorHandlerTest, LogIsCreatedAnewAndEmptyWithoutWriting) {
     EXPECT_TRUE(h->is_active());
     Error().set_error(1);
     EXPECT_EQ(h->lines.size(), 1u);  // composed, but not written
+    h->purge();
   }
   EXPECT_EQ(get(log), "");
 }
 
+// The limit counts the mark; emptying does not write it again.
 TEST_F(ErrorHandlerTest, LogReachingItsLimitIsEmptiedBeforeTheNextLine) {
   const std::string log = path("log.txt");
   auto h = std::make_unique<CapturingHandler>(log.c_str(), true, 100);
   const std::string line1 = std::string(kgErrorTexts[1]) + "\r\n";  // 36 bytes
-  for (int i = 0; i < 3; ++i) Error().set_error(1);  // 108 bytes: over the limit
+  for (int i = 0; i < 3; ++i) Error().set_error(1);  // 110 bytes: over the limit
   Error::flush();
-  EXPECT_EQ(get(log), line1 + line1 + line1);
+  EXPECT_EQ(get(log), kMark + line1 + line1 + line1);
   Error().set_error(3);
   Error::flush();
   EXPECT_EQ(get(log), std::string(kgErrorTexts[3]) + "\r\n");
+  // Without its mark the log is emptied, never lengthened, by purge.
+  h->purge();
+  h->flush();
+  EXPECT_EQ(get(log), "");
   h.reset();
 }
 
-TEST_F(ErrorHandlerTest, PurgeForgetsNamesAndEmptiesTheLog) {
+TEST_F(ErrorHandlerTest, PurgeForgetsNamesAndCutsTheLogBackToTheMark) {
   const std::string log = path("log.txt");
   auto h = std::make_unique<CapturingHandler>(log.c_str(), true, 100000);
   const uint32_t id = h->name("gone");
@@ -544,10 +551,14 @@ TEST_F(ErrorHandlerTest, PurgeForgetsNamesAndEmptiesTheLog) {
   EXPECT_EQ(h->name("first again") % 400, 0u);
   Error().set_error(4);
   h->flush();
-  EXPECT_EQ(get(log), std::string(kgErrorTexts[4]) + "\r\n");
+  EXPECT_EQ(get(log), kMark + kgErrorTexts[4] + "\r\n");
+  h->purge();
+  Error().set_error(5);
+  h->flush();
+  EXPECT_EQ(get(log), kMark + kgErrorTexts[5] + "\r\n");
   h->purge();
   h->flush();
-  EXPECT_EQ(fs::file_size(log), 0u);
+  EXPECT_EQ(get(log), kMark);
 }
 
 TEST_F(ErrorHandlerTest, LogThatCannotBeOpenedLeavesTheHandlerInactive) {

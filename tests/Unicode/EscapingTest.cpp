@@ -297,7 +297,8 @@ TEST(Escaping, UrlCoding) {
       {"100%", false, "100"},
       {"5%4", false, "54"},
       {"%41%e9%C3%A9", false, "A\xE9\xC3\xA9"},
-      {"%G1%%41", false, "%G1%A"},  // not hex digits: kept
+      {"%41%", false, "A"},
+      {"%4", false, "4"},
       {"caf%C3%A9+\xC3\xA9", false, "caf\xC3\xA9 \xC3\xA9"},
       {"plain", false, "plain"},
   };
@@ -318,6 +319,22 @@ TEST(Escaping, UrlCoding) {
   EXPECT_TRUE(f_url_string_code(make("\xE9 x", kWestern), out, true));
   EXPECT_EQ(bytes_of(out), "%C3%A9%20x");
   EXPECT_EQ(out.get_encoding(), kWestern);
+}
+
+// A "%" followed by two characters that are not both hexadecimal digits
+// fails the decoding and leaves out as it was, also when out is the source.
+TEST(Escaping, UrlDecodingFailsOnABadEscape) {
+  for (const char* bad : {"%G1", "a+b%G1", "%%41", "%4g", "% 9", "%+9", "%41%\xC3\xA9x"}) {
+    String kept("kept", kUtf8);
+    EXPECT_FALSE(f_url_string_code(make(bad, kUtf8), kept, false)) << bad;
+    EXPECT_EQ(bytes_of(kept), "kept") << bad;
+    String self = make(bad, kUtf8);
+    EXPECT_FALSE(f_url_string_code(self, self, false)) << bad;
+    EXPECT_EQ(bytes_of(self), bad) << bad;
+  }
+  String kept("kept", kUtf8);
+  EXPECT_FALSE(f_url_string_code(make16(u"a%zz"), kept, false));
+  EXPECT_EQ(bytes_of(kept), "kept");
 }
 
 // ---- JavaScript ---------------------------------------------------------------

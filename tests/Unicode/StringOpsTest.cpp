@@ -460,6 +460,46 @@ TEST(StringOpsTest, FormatSize) {
 
 // ---- Single characters -----------------------------------------------------------------------
 
+TEST(StringOpsTest, IsHexChar) {
+  for (uint32_t c = 0; c < 0x200; ++c) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    EXPECT_EQ(String::is_hex_char(c), hex) << c;
+  }
+  // Full-width digits and letters, and codes whose low byte is a digit.
+  for (uint32_t c : {0xFF10u, 0xFF21u, 0xFF41u, 0x130u, 0x141u, 0x10041u, 0xFFFFFFFFu})
+    EXPECT_FALSE(String::is_hex_char(c)) << c;
+}
+
+// The count is what is available after the first byte; the buffers hold
+// exactly first byte + count bytes, so a read past them is caught.
+TEST(StringOpsTest, Utf8TrailingCount) {
+  const struct {
+    std::string bytes;  // the first byte, then the count bytes available
+    uint32_t expected;
+  } cases[] = {
+      {"a", 0},
+      {"ab", 0},
+      {"\xC3\xA9", 1},
+      {"\xE4\xB8\x80", 2},
+      {"\xF0\x9F\x98\x80", 3},
+      {"\xE4\xB8", 1},             // cut short: only what is there
+      {"\xC3\xA9\xA9\xA9x", 3},      // continuation bytes, not the lead's count
+      {"\xC3\xA9\xC3\xA9", 1},       // stops at the next lead byte
+      {"\xC3" "a\xA9", 0},
+      {"\x80\x80", 1},             // the first byte itself is not looked at
+      {std::string("\xC3\x00\xA9", 3), 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned char> exact(c.bytes.begin(), c.bytes.end());
+    const uint32_t count = static_cast<uint32_t>(exact.size() - 1);
+    EXPECT_EQ(String::utf8_trailing_count(exact.data(), count), c.expected) << c.bytes;
+  }
+  const unsigned char lead[1] = {0xE4};
+  EXPECT_EQ(String::utf8_trailing_count(lead, 0), 0u);
+  const unsigned char three[3] = {0xE4, 0xB8, 0x80};
+  EXPECT_EQ(String::utf8_trailing_count(three, 1), 1u);  // never above the count
+}
+
 TEST(StringOpsTest, ConcatCharacterInEachEncoding) {
   struct Case {
     int enc;

@@ -154,4 +154,66 @@ TEST(BookdumpErrlineTest, CodeOutsideTheTableFails) {
   EXPECT_EQ(run_bookdump({"errline", "info", "116"}).out, "\r\n");
 }
 
+// --converter: what the converter's console handler prints (English, as with
+// -verbose), composed by the converter's own build in a program of its own.
+TEST(BookdumpErrlineTest, ConverterHandlerPrintsItsMessageByteForByte) {
+  const LineCase cases[] = {
+      {{"error", "30002"}, "Error(tomeforge):E30002: Source file not specified\r\n"},
+      {{"warning", "14001", "@caf\xC3\xA9.html"},
+       "Warning(tavogen):W14001: Hyperlink not resolved:  caf\xC3\xA9.html\r\n"},
+      {{"info", "1041", "3"}, "Info(tavogen):I1041: The file format version is V3\r\n"},
+      {{"error", "15001", "@http://x"},
+       "Error:E15001:Error(internet): Invalid URL syntax.\r\n     URL: http://x\r\n"},
+      // A warning's fourth value.
+      {{"warning", "24004", "@i", "@a.html", "@ii", "@b.html"},
+       "Warning(pagemap):W24004: Ignoring a page map with invalid HTML reference.  Page Symbol: "
+       "'i' , Page HTML Ref: 'a.html' duplicate of Page Symbol: 'ii' , Page HTML Ref: "
+       "'b.html'\r\n"},
+      // The highest code of each kind is written (no record: the generic
+      // form); the console handler's filters drop theirs.
+      {{"error", "36005"}, "Error:E36005:\r\n"},
+      {{"warning", "32004"}, "Warning:W32004:\r\n"},
+      {{"info", "17003"}, "Info:I17003:\r\n"},
+      {{"warning", "3001"}, ""},
+      {{"error", "3011"}, ""},
+  };
+  for (const LineCase& c : cases) {
+    std::vector<std::string> args = {"errline", "--converter"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_bookdump(args);
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_EQ(r.exit_code, 0) << shown << r.err;
+    EXPECT_EQ(r.out, c.expected) << shown;
+    EXPECT_EQ(r.err, "") << shown;
+  }
+}
+
+TEST(BookdumpErrlineTest, ConverterCodesAboveTheHighestAndBadUsageAreRefused) {
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+  } cases[] = {
+      {{"error", "36006"}, 1},
+      {{"warning", "32005"}, 1},
+      {{"info", "17004"}, 1},
+      {{}, 2},
+      {{"error"}, 2},
+      {{"error", "1", "1", "2", "3", "4"}, 2},    // errors take three values
+      {{"info", "1", "1", "2", "3", "4"}, 2},
+      {{"warning", "1", "1", "2", "3", "4", "5"}, 2},
+      {{"warning", "x"}, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"errline", "--converter"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_bookdump(args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << args.size();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("bookdump errline: ", 0), 0u) << r.err;
+  }
+  EXPECT_NE(run_bookdump({"errline", "--converter", "error", "36006"}).err.find("36005"),
+            std::string::npos);
+}
+
 }  // namespace

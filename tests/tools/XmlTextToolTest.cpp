@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BookCorpus.h"
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
 
@@ -68,50 +69,17 @@ TEST(XmlTextTool, MatchesXmllintOnFixtures) {
   EXPECT_GE(compared, 3);  // basic, crlf and utf16 at least
 }
 
-// Unpacks the content documents of the sample books (Python's zipfile),
-// entries that would leave the folder excepted, and lists their paths.
-bool unpack_books(const std::string& corpus, const std::string& dir,
-                  std::vector<std::string>& documents) {
-  const std::string script = dir + "/unpack.py";
-  {
-    std::ofstream out(script);
-    out << "import sys, zipfile, glob, os\n"
-           "src, dst = sys.argv[1], sys.argv[2]\n"
-           "for book in sorted(glob.glob(os.path.join(src, '*.epub'))):\n"
-           "    name = os.path.splitext(os.path.basename(book))[0]\n"
-           "    with zipfile.ZipFile(book) as z:\n"
-           "        for info in z.infolist():\n"
-           "            parts = info.filename.split('/')\n"
-           "            if not info.filename.lower().endswith(('.xhtml', '.html', '.htm')) or "
-           "'..' in parts or info.filename.startswith('/'):\n"
-           "                continue\n"
-           "            target = os.path.join(dst, name, *parts)\n"
-           "            os.makedirs(os.path.dirname(target), exist_ok=True)\n"
-           "            with open(target, 'wb') as f:\n"
-           "                f.write(z.read(info))\n"
-           "            print(target)\n";
-    if (!out) return false;
-  }
-  const RunResult listing =
-      run("python3 " + quoted(script) + " " + quoted(corpus) + " " + quoted(dir) + " 2>/dev/null");
-  std::istringstream lines(listing.out);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty()) documents.push_back(line);
-  return listing.status == 0 && !documents.empty();
-}
-
 TEST(XmlTextTool, MatchesXmllintOnSampleBooks) {
-  if (!tool_available("xmllint") || !tool_available("python3"))
-    GTEST_SKIP() << "xmllint or python3 is not installed";
-  const char* env = std::getenv("BOOK_CORPUS_DIR");
-  const std::string corpus = env && *env ? env : "/work/shared/corpus/epub";
+  if (!tool_available("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  const std::string corpus = testsupport::book_corpus_dir();
   char dir_template[] = "/tmp/xmltextbooksXXXXXX";
   const char* dir = mkdtemp(dir_template);
   ASSERT_NE(dir, nullptr);
   std::vector<std::string> documents;
-  if (!unpack_books(corpus, dir, documents)) {
+  std::string why;
+  if (!testsupport::unpack_book_documents(corpus, dir, documents, why)) {
     std::filesystem::remove_all(dir);
-    GTEST_SKIP() << "no sample books in " << corpus;
+    FAIL() << why;
   }
   int compared = 0;
   std::vector<std::string> left_out;

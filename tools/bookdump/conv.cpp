@@ -3,7 +3,8 @@
 // order, 932, ...) and writes the bytes to standard output. Conversions to
 // UTF-8 from 1252, UTF-8 and UTF-16 use the framework's own tables
 // (f_convert_to_utf8); every other pair goes through f_convert_to_encoding.
-// Exit 1 when the conversion fails.
+// Exit 1 when the conversion fails, with the first character (or byte) that
+// does not convert and its byte offset in the input on standard error.
 //
 // The input is streamed: it is read in blocks of at most kBlock bytes, each
 // cut at a character boundary of FROM (the bytes of a character cut by the
@@ -25,8 +26,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Subcommands.h"
+#include "ToolSupport.h"
 #include "Unicode/CodePages.h"
 
 namespace {
@@ -134,6 +137,88 @@ bool convert_block(const uint8_t* in, uint32_t n, int32_t from, int32_t to, OutB
   return false;
 }
 
+// Bytes of the character that starts at input[at] in code page from, as
+// its first bytes announce it (it may run past the end of the input).
+size_t announced_length(const std::string& input, size_t at, int32_t from,
+                        const MbcsLeadByte& lead_bytes) {
+  const auto lead = static_cast<uint8_t>(input[at]);
+  if (from == 65001)
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+  if (from == 65002) {
+    uint16_t unit = 0;
+    if (at + 2 <= input.size()) std::memcpy(&unit, input.data() + at, 2);
+    return unit >= 0xD800 && unit <= 0xDBFF ? 4 : 2;
+  }
+  return lead_bytes.trailing_count(lead) + 1;
+}
+
+// The bytes as upper-case hexadecimal pairs, separated by spaces.
+std::string hex_bytes(const std::string& bytes) {
+  std::string text;
+  char pair[4];
+  for (const char c : bytes) {
+    std::snprintf(pair, sizeof pair, "%s%02X", text.empty() ? "" : " ",
+                  static_cast<unsigned>(static_cast<uint8_t>(c)));
+    text += pair;
+  }
+  return text;
+}
+
+// After a failed conversion of input[0..n): names the first character that
+// does not convert, and where. input starts on a character boundary, at
+// byte offset base of the whole input; past n it holds the bytes that follow
+// in the input, at least kMaxCharBytes of them unless the input ends first.
+// The characters are taken from the start while the text up to them
+// converts (found by bisection over character starts).
+int report_failure(const std::string& input, size_t n, uint64_t base, int32_t from, int32_t to,
+                   OutBuffer& out) {
+  const MbcsLeadByte lead_bytes(from == 65001 || from == 65002 ? MbcsLeadByte::kNoCodePage
+                                                               : static_cast<uint32_t>(from));
+  std::vector<size_t> starts;
+  for (size_t at = 0; at < n;)
+    starts.push_back(at), at += std::min(announced_length(input, at, from, lead_bytes), n - at);
+  starts.push_back(n);
+  // The first `good` characters convert, the first `bad` do not.
+  size_t good = 0;
+  size_t bad = starts.size() - 1;
+  uint32_t written = 0;
+  while (bad - good > 1) {
+    const size_t middle = good + (bad - good) / 2;
+    if (!convert_block(reinterpret_cast<const uint8_t*>(input.data()),
+                       static_cast<uint32_t>(starts[middle]), from, to, out, written))
+      bad = middle;
+    else
+      good = middle;
+  }
+  const size_t at = starts[good];
+  const size_t announced = announced_length(input, at, from, lead_bytes);
+  const std::string character = input.substr(at, std::min(announced, input.size() - at));
+  const std::string bytes = hex_bytes(character);
+  const auto offset = static_cast<unsigned long long>(base + at);
+  if (character.size() < announced)
+    return f_tool_fail("conv", "standard input",
+                       "%s %s at byte offset %llu: a character of code page %d cut off by the end "
+                       "of the input",
+                       character.size() == 1 ? "byte" : "bytes", bytes.c_str(), offset, from);
+  // Read alone as UTF-16, the character either has a code point, which the
+  // target lacks, or is no character of the source.
+  char16_t units[2] = {};
+  uint32_t room = sizeof units;
+  if (f_convert_to_encoding(character.data(), static_cast<uint32_t>(character.size()), from, units,
+                            room, 65002) ||
+      room < 2)
+    return f_tool_fail("conv", "standard input",
+                       "%s %s at byte offset %llu %s not a character of code page %d",
+                       character.size() == 1 ? "byte" : "bytes", bytes.c_str(), offset,
+                       character.size() == 1 ? "is" : "are", from);
+  uint32_t code = units[0];
+  if (room == 4 && code >= 0xD800 && code <= 0xDBFF)
+    code = 0x10000 + ((code - 0xD800) << 10) + (units[1] - 0xDC00u);
+  return f_tool_fail("conv", "standard input",
+                     "character U+%04X (bytes %s) at byte offset %llu has no place in code page %d",
+                     code, bytes.c_str(), offset, to);
+}
+
 bool write_all(const uint8_t* bytes, size_t n) {
   return n == 0 || std::fwrite(bytes, 1, n, stdout) == n;
 }
@@ -158,20 +243,35 @@ int convert_whole(int32_t from, int32_t to) {
   char chunk[65536];
   std::size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) input.append(chunk, got);
-  if (std::ferror(stdin) || input.size() > 0xFFFFFF00u) {
-    std::fprintf(stderr, "bookdump conv: cannot read standard input\n");
-    return 1;
-  }
+  if (std::ferror(stdin))
+    return f_tool_fail("conv", "standard input", "cannot be read (%s)", std::strerror(errno));
+  if (input.size() > 0xFFFFFF00u)
+    return f_tool_fail("conv", "standard input", "larger than 4 GB, too large to convert");
   if (input.empty()) return 0;
   OutBuffer out(4 * input.size() + 16);
   uint32_t written = 0;
   if (!convert_block(reinterpret_cast<const uint8_t*>(input.data()),
-                     static_cast<uint32_t>(input.size()), from, to, out, written)) {
-    std::fprintf(stderr, "bookdump conv: conversion from %d to %d failed\n", from, to);
-    return 1;
-  }
+                     static_cast<uint32_t>(input.size()), from, to, out, written))
+    return report_failure(input, input.size(), 0, from, to, out);
   if (!write_all(out.bytes.get(), written)) return 1;
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// After a failed conversion of a block of the stream: the block, with the
+// bytes after it in the buffer and, when they are fewer than a character,
+// a few more from standard input, goes to report_failure with its offset.
+int report_block_failure(const uint8_t* buffer, const uint8_t* block, uint32_t take, uint32_t have,
+                         bool eof, uint64_t buffer_offset, int32_t from, int32_t to,
+                         OutBuffer& out) {
+  const auto start = static_cast<size_t>(block - buffer);
+  std::string text(reinterpret_cast<const char*>(block), have - start);
+  while (!eof && text.size() < take + kMaxCharBytes) {
+    char more[kMaxCharBytes];
+    const size_t got = std::fread(more, 1, take + kMaxCharBytes - text.size(), stdin);
+    text.append(more, got);
+    eof = got == 0;
+  }
+  return report_failure(text, take, buffer_offset + start, from, to, out);
 }
 
 }  // namespace
@@ -191,13 +291,13 @@ int bookdump_conv(int argc, char** argv) {
   OutBuffer out(4 * static_cast<size_t>(size) + 16);
   uint32_t have = 0;
   bool eof = false;
+  // Byte offset of in[0] in the whole input.
+  uint64_t offset = 0;
   // UTF-8 to UTF-8: no byte other than a continuation byte seen yet.
   bool leading = true;
   for (;;) {
-    if (!fill(in.get(), size, have, eof)) {
-      std::fprintf(stderr, "bookdump conv: cannot read standard input\n");
-      return 1;
-    }
+    if (!fill(in.get(), size, have, eof))
+      return f_tool_fail("conv", "standard input", "cannot be read (%s)", std::strerror(errno));
     if (have == 0) break;
     const uint8_t* block = in.get();
     uint32_t take = complete_prefix(from, block, have, eof);
@@ -214,16 +314,15 @@ int bookdump_conv(int argc, char** argv) {
       if (take > 0) leading = false;
     }
     uint32_t written = 0;
-    if (take > 0 && !convert_block(block, take, from, to, out, written)) {
-      std::fprintf(stderr, "bookdump conv: conversion from %d to %d failed\n", from, to);
-      return 1;
-    }
+    if (take > 0 && !convert_block(block, take, from, to, out, written))
+      return report_block_failure(in.get(), block, take, have, eof, offset, from, to, out);
     if (!write_all(out.bytes.get(), written)) return 1;
     // The bytes of a cut character move to the front for the next block.
     const uint32_t used = static_cast<uint32_t>(block - in.get()) + take;
     const uint32_t rest = have - used;
     if (rest > 0) std::memmove(in.get(), in.get() + used, rest);
     have = rest;
+    offset += used;
     if (eof && used == 0) break;  // cannot happen: the last block is taken whole
   }
   return std::fflush(stdout) == 0 ? 0 : 1;

@@ -72,7 +72,7 @@ void print_item(uint32_t type, const uint8_t* data, uint32_t n) {
 const char* describe(ExtraHeaderData::EBlockCheck check) {
   switch (check) {
     case ExtraHeaderData::BLOCK_NONE:
-      return "no EXTH block";
+      return "record 0 has no EXTH block";
     case ExtraHeaderData::BLOCK_PAST_RECORD:
       return "EXTH block runs past record 0";
     case ExtraHeaderData::BLOCK_BAD_LENGTH:
@@ -119,9 +119,7 @@ int bookdump_exth(int argc, char** argv) {
     record->Unlock();
     db->ReleaseRecord(record, false);
   }
-  if (check != ExtraHeaderData::BLOCK_OK) {
-    std::fprintf(stderr, "bookdump exth: %s: %s\n", argv[0], describe(check));
-    return 1;
-  }
+  if (!bytes) return f_tool_fail("exth", argv[0], "record 0 cannot be read");
+  if (check != ExtraHeaderData::BLOCK_OK) return f_tool_fail("exth", argv[0], "%s", describe(check));
   return 0;
 }

@@ -18,8 +18,9 @@ struct Subcommand {
 };
 
 const Subcommand kSubcommands[] = {
-    {"errline", "errline KIND CODE [A [B [C]]]   one error-handler line "
-                "(KIND error|warning|info; @text registers a name)",
+    {"errline", "errline [--converter] KIND CODE [A [B [C]]]   one error-handler line "
+                "(KIND error|warning|info; @text registers a name; --converter: the "
+                "converter's handler, whose warnings take a fourth value D)",
      bookdump_errline},
     {"exth", "exth FILE                       EXTH items of record 0: TYPE LENGTH VALUE per item "
              "(decimal; VALUE \"TEXT\" when printable UTF-8, else 0x and lower-case hex)",
@@ -40,7 +41,8 @@ const Subcommand kSubcommands[] = {
              "own encoding, byte for byte",
      bookdump_text},
     {"sax", "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
-            "text TEXT (adjacent runs joined), end NAME; \\\\ and \\n for backslash and line feed",
+            "text TEXT (inside the root element, adjacent runs joined, line ends as LF), "
+            "end NAME; \\\\ and \\n for backslash and line feed",
      bookdump_sax},
     {"index", "index FILE N                    every entry of the index whose header is record N, in "
               "order: the key (UTF-8), then TAG=v1,v2,... for each tag present (decimal, tags "

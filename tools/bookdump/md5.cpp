@@ -3,9 +3,12 @@
 // as StrDescriptor::md5hash, fed in pieces so that input of any size works.
 #include "Foundation/Md5.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "Subcommands.h"
+#include "ToolSupport.h"
 
 int bookdump_md5(int argc, char** /*argv*/) {
   if (argc != 0) {
@@ -16,10 +19,8 @@ int bookdump_md5(int argc, char** /*argv*/) {
   unsigned char chunk[65536];
   std::size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) md5.update(chunk, n);
-  if (std::ferror(stdin)) {
-    std::fprintf(stderr, "bookdump md5: cannot read standard input\n");
-    return 1;
-  }
+  if (std::ferror(stdin))
+    return f_tool_fail("md5", "standard input", "cannot be read (%s)", std::strerror(errno));
   uint8_t digest[Md5::kDigestSize];
   md5.finish(digest);
   char hex[Md5::kHexSize];

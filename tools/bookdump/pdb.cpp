@@ -8,7 +8,8 @@
 // most 32 for the name and 4 for the codes) a byte below 0x20, above 0x7E,
 // or a backslash is written \xHH (lower-case). The database is read record
 // by record through the framework's access to record databases; a file
-// that is not a readable record database fails with exit code 1.
+// that is not a readable record database fails with exit code 1 and the
+// reason on standard error.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,24 +36,11 @@ void print_code(uint32_t code) {
   print_bytes(text, 4);
 }
 
-const char* describe(EOpenError error) {
-  switch (error) {
-    case OPEN_NOT_A_DATABASE:
-      return "not a readable record database";
-    case OPEN_NO_MEMORY:
-      return "out of memory";
-    case OPEN_CANNOT_OPEN_FILE:
-      return "cannot open the file";
-    default:
-      return "cannot read the database";
-  }
-}
-
 }  // namespace
 
 int bookdump_pdb(int argc, char** argv) {
   int exit_code = 0;
-  std::unique_ptr<PalmDatabase> db = f_open_tool_database("pdb", argc, argv, exit_code, describe);
+  std::unique_ptr<PalmDatabase> db = f_open_tool_database("pdb", argc, argv, exit_code);
   if (!db) return exit_code;
   uint32_t type = 0;
   uint32_t creator = 0;
@@ -71,8 +59,7 @@ int bookdump_pdb(int argc, char** argv) {
     uint32_t attributes = 0;
     uint32_t id = 0;
     if (!db->RecordSize(index, size) || !db->RecordInfo(index, &attributes, &id)) {
-      std::fprintf(stderr, "bookdump pdb: %s: cannot read record %u\n", argv[0], i);
-      return 1;
+      return f_tool_fail("pdb", argv[0], "cannot read record %u", i);
     }
     std::printf("%u %u %02x %u\n", i, size, attributes, id);
   }

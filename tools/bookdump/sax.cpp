@@ -5,19 +5,39 @@
 //   start NAME
 //   attr NAME=VALUE     one per attribute, in document order ("attr NAME"
 //                       for an attribute written without a value)
-//   text TEXT           one per run of character data (adjacent runs joined)
+//   text TEXT           one per run of character data inside the document
+//                       element (adjacent runs joined); text before and
+//                       after it (line breaks around the root) is not an
+//                       event, as in other SAX readers
 //   end NAME
-// In every field a backslash is written as \\ and a line feed as \n. A file
-// that cannot be read, or a parse error, ends with exit code 1 and
-// "bookdump sax: parse error N" on standard error, after the events seen.
+// Line ends are given as other XML readers give them: in text a carriage
+// return, alone or before a line feed, is one line feed; in an attribute
+// value each of them, a line feed and a tab is a space (a carriage return
+// and line feed together one space). The parser hands character references
+// over decoded, so a carriage return written &#13; is taken as a line end
+// as well. In every field a backslash is written as \\ and a line feed as
+// \n.
+//
+// A file that cannot be read, or that is not well-formed, ends with exit
+// code 1 and one line on standard error, after the events seen:
+// "bookdump sax: FILE: not well-formed: WHY". Beside the parser's own
+// errors (given with their number), this command checks what the parser
+// leaves to its handler, as other SAX readers do: each end tag closes the
+// element open last, exactly one document element, no text but blanks
+// outside it.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Foundation/SAXParser.h"
 #include "Subcommands.h"
+#include "ToolSupport.h"
 
 namespace {
+
+enum class EField { kName, kText, kAttributeValue };
 
 // Standard output, gathered into blocks: one write per block rather than
 // one library call per piece of an event.
@@ -29,15 +49,26 @@ class Output {
     if (buffer_.size() >= kBlock) flush();
   }
   void put(const char* text) { put(text, std::strlen(text)); }
-  // Writes the piece with a backslash as \\ and a line feed as \n.
-  void put_escaped(const StrDescriptor& text) {
+  // Writes the piece with a backslash as \\ and a line feed as \n; in text
+  // and attribute values a carriage return (with a line feed after it) is a
+  // line feed first, and in attribute values a line feed or tab is a space.
+  void put_escaped(const StrDescriptor& text, EField field = EField::kName) {
     const char* d = reinterpret_cast<const char*>(text.get_data());
     const uint32_t n = text.get_length();
+    const bool value = field == EField::kAttributeValue;
     uint32_t run = 0;  // start of the bytes not yet put
     for (uint32_t i = 0; i < n; ++i) {
-      if (d[i] != '\\' && d[i] != '\n') continue;
+      const char c = d[i];
+      const bool line_end = c == '\n' || (c == '\r' && field != EField::kName);
+      if (c != '\\' && !line_end && !(value && c == '\t')) continue;
       put(d + run, i - run);
-      put(d[i] == '\\' ? "\\\\" : "\\n", 2);
+      if (c == '\\')
+        put("\\\\", 2);
+      else if (line_end && !value)
+        put("\\n", 2);
+      else
+        put(" ", 1);
+      if (c == '\r' && i + 1 < n && d[i + 1] == '\n') ++i;
       run = i + 1;
     }
     if (n > run) put(d + run, n - run);
@@ -52,23 +83,70 @@ class Output {
   std::string buffer_;
 };
 
+// The meaning of a parser error number.
+const char* describe(SAXParser::EParseError error) {
+  switch (error) {
+    case SAXParser::kErrorMemory:
+      return "out of memory";
+    case SAXParser::kErrorUtf8:
+      return "broken UTF-8";
+    case SAXParser::kErrorBadTagText:
+      return "characters in a tag that form no name or value";
+    case SAXParser::kErrorUnexpectedName:
+      return "a name where none can stand";
+    case SAXParser::kErrorUnexpectedEquals:
+      return "an \"=\" where none can stand";
+    case SAXParser::kErrorUnexpectedQuote:
+      return "a quote where none can stand";
+    case SAXParser::kErrorBadReference:
+      return "a bad character or entity reference";
+    case SAXParser::kErrorUnfinished:
+      return "the file ends inside a tag or section";
+    default:
+      return "the parse was stopped";
+  }
+}
+
+bool is_blank(const StrDescriptor& text) {
+  for (uint32_t i = 0; i < text.get_length(); ++i) {
+    const unsigned char c = text.get_data()[i];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return true;
+}
+
+std::string text_of(const StrDescriptor& text) {
+  return std::string(reinterpret_cast<const char*>(text.get_data()), text.get_length());
+}
+
 class EventPrinter : public ISAXContentHandler {
  public:
   explicit EventPrinter(Output& out) : out_(out) {}
   bool start_document() override { return true; }
-  bool end_document(bool /*error*/) override {
+  bool end_document(bool error) override {
     flush_text();
+    if (!error && problem_.empty()) {
+      if (!open_.empty())
+        problem_ = "the file ends inside <" + open_.back() + ">";
+      else if (!seen_root_)
+        problem_ = "no element found";
+    }
     return true;
   }
   bool start_element(const StrDescriptor& name, const SAXAttributes& attributes) override {
     flush_text();
+    if (open_.empty() && seen_root_)
+      return refuse("a second document element <" + text_of(name) + ">");
+    seen_root_ = true;
+    open_.push_back(text_of(name));
+    ++depth_;
     line("start ", name);
     for (uint32_t k = 0; k < attributes.get_attribute_count(); ++k) {
       out_.put("attr ", 5);
       out_.put_escaped(attributes.get_name(k));
       if (2 + 2 * k < attributes.get_length()) {
         out_.put("=", 1);
-        out_.put_escaped(attributes.get_value(k));
+        out_.put_escaped(attributes.get_value(k), EField::kAttributeValue);
       }
       out_.put("\n", 1);
     }
@@ -76,24 +154,46 @@ class EventPrinter : public ISAXContentHandler {
   }
   bool end_element(const StrDescriptor& name) override {
     flush_text();
+    const std::string closing = text_of(name);
+    if (open_.empty()) return refuse("end tag </" + closing + "> without a start tag");
+    if (open_.back() != closing)
+      return refuse("end tag </" + closing + "> where </" + open_.back() + "> was due");
+    open_.pop_back();
+    if (depth_ > 0) --depth_;
     line("end ", name);
     return true;
   }
-  bool characters(const StrDescriptor& text) override { return text_.concat(text); }
+  bool characters(const StrDescriptor& text) override {
+    if (depth_ == 0) return is_blank(text) || refuse("text outside the document element");
+    return text_.concat(text);
+  }
+
+  // What this printer found wrong with the document; empty when nothing.
+  const std::string& problem() const { return problem_; }
 
  private:
-  void line(const char* kind, const StrDescriptor& text) {
+  void line(const char* kind, const StrDescriptor& text, EField field = EField::kName) {
     out_.put(kind);
-    out_.put_escaped(text);
+    out_.put_escaped(text, field);
     out_.put("\n", 1);
   }
+  // The joined runs: a line end split between two runs is still one.
   void flush_text() {
     if (text_.is_empty()) return;
-    line("text ", text_);
+    line("text ", text_, EField::kText);
     text_.empty();
   }
+  bool refuse(const std::string& problem) {
+    problem_ = problem;
+    return false;
+  }
+
   Output& out_;
   StrDescriptor text_;
+  uint32_t depth_ = 0;             // elements open
+  std::vector<std::string> open_;  // their names, the innermost last
+  bool seen_root_ = false;
+  std::string problem_;
 };
 
 }  // namespace
@@ -103,11 +203,9 @@ int bookdump_sax(int argc, char** argv) {
     std::fprintf(stderr, "usage: bookdump sax FILE\n");
     return 2;
   }
+  if (!f_check_input_file("sax", argv[0])) return 1;
   FILE* in = std::fopen(argv[0], "rb");
-  if (!in) {
-    std::fprintf(stderr, "bookdump sax: cannot open %s\n", argv[0]);
-    return 1;
-  }
+  if (!in) return f_tool_fail("sax", argv[0], "cannot be read (%s)", std::strerror(errno));
   Output out;
   EventPrinter printer(out);
   SAXParser parser(printer);
@@ -122,14 +220,13 @@ int bookdump_sax(int argc, char** argv) {
   ok = parser.Close() && ok && !read_error;
   out.flush();
   if (std::fflush(stdout) != 0) return 1;
-  if (read_error) {
-    std::fprintf(stderr, "bookdump sax: cannot read %s\n", argv[0]);
-    return 1;
-  }
+  if (read_error) return f_tool_fail("sax", argv[0], "cannot be read to its end");
+  if (!printer.problem().empty())
+    return f_tool_fail("sax", argv[0], "not well-formed: %s", printer.problem().c_str());
   if (!ok) {
-    std::fprintf(stderr, "bookdump sax: parse error %d\n",
-                 static_cast<int>(parser.get_parse_error()));
-    return 1;
+    const auto error = static_cast<SAXParser::EParseError>(parser.get_parse_error());
+    return f_tool_fail("sax", argv[0], "not well-formed: %s (parse error %d)", describe(error),
+                       static_cast<int>(error));
   }
   return 0;
 }

@@ -43,11 +43,9 @@ int bookdump_text(int argc, char** argv) {
   if (!db) return exit_code;
   EBookPDB book;
   const EOpenError opened = book.open(db.release(), true, kDefaultEncoding);
-  if (opened != OPEN_OK) {
-    std::fprintf(stderr, "bookdump text: %s: not a book that opens (error %d)\n", argv[0],
-                 static_cast<int>(opened));
-    return 1;
-  }
+  if (opened != OPEN_OK)
+    return f_tool_fail("text", argv[0], "not a book that opens: %s (open error %d)",
+                       f_describe_open_error(opened), static_cast<int>(opened));
   // An old book's text length is set again when its last record is read.
   int32_t position = 0;
   while (position < book.size()) {
@@ -63,11 +61,9 @@ int bookdump_text(int argc, char** argv) {
     if (!moves) break;
     position = static_cast<int32_t>(next);
   }
-  if (position < book.size()) {
-    std::fprintf(stderr, "bookdump text: %s: text cut at position %d of %d: %s\n", argv[0],
-                 static_cast<int>(position), static_cast<int>(book.size()),
-                 describe(book.get_text_error()));
-    return 1;
-  }
+  if (position < book.size())
+    return f_tool_fail("text", argv[0], "text cut at position %d of %d: %s",
+                       static_cast<int>(position), static_cast<int>(book.size()),
+                       describe(book.get_text_error()));
   return 0;
 }

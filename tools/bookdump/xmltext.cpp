@@ -12,12 +12,20 @@
 //     quot, apos), the HTML entity names, and numeric references;
 //   - comments, declarations, processing instructions and attribute values
 //     are not text; blanks outside the document element are not either.
-// A file that cannot be read fails with exit code 1.
+// A file that cannot be read, and one that is not markup (the parser
+// records an error, or finds no element at all), fail with exit code 1 and
+// one line on standard error, "bookdump xmltext: FILE: WHY", the parser's
+// error given with its number and its text. The parser repairs markup that
+// is not well-formed (an end tag that skips open elements, say) and the
+// text of the repaired tree is printed.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Foundation/XmlParser.h"
 #include "Subcommands.h"
+#include "ToolSupport.h"
+#include "Unicode/ErrorMessages.h"
 #include "Unicode/Escaping.h"
 
 namespace {
@@ -83,6 +91,14 @@ bool print_text_node(const String& stored) {
   return true;
 }
 
+// The text of a parser error without its category ("Error(parsing): ").
+std::string describe_error(int32_t code) {
+  const char* text = code > 0 && code < kErrorTextCount ? kgErrorTexts[code] : nullptr;
+  if (text == nullptr) return "the parser stopped";
+  const char* colon = std::strstr(text, "): ");
+  return colon != nullptr ? colon + 3 : text;
+}
+
 }  // namespace
 
 int bookdump_xmltext(int argc, char** argv) {
@@ -90,23 +106,27 @@ int bookdump_xmltext(int argc, char** argv) {
     std::fprintf(stderr, "usage: bookdump xmltext FILE\n");
     return 2;
   }
+  if (!f_check_input_file("xmltext", argv[0])) return 1;
   // The tree is left to the operating system at exit: freeing a large tree
   // record by record costs a sixth of the run. It stays reachable from
   // here, so leak checkers do not count it.
   static XmlParser& parser = *new XmlParser;
-  if (parser.load(String(argv[0]), XmlParser::PARSE_XML, String::ENC_NONE) == String::ENC_NONE) {
-    std::fprintf(stderr, "bookdump: cannot read %s\n", argv[0]);
-    return 1;
-  }
+  if (parser.load(String(argv[0]), XmlParser::PARSE_XML, String::ENC_NONE) == String::ENC_NONE)
+    return f_tool_fail("xmltext", argv[0], "cannot be loaded");
+  if (parser.get_error() != 0)
+    return f_tool_fail("xmltext", argv[0], "not markup the parser can read: %s (parser error %d)",
+                       describe_error(parser.get_error()).c_str(),
+                       static_cast<int>(parser.get_error()));
+  XmlParser::Iterator probe;
+  if (parser.first_subnode(probe, true, 0, XmlNode::NODE_ELEMENT) == XmlParser::kNoNode)
+    return f_tool_fail("xmltext", argv[0], "not markup: no element found");
   XmlParser::Iterator it;
   for (uint32_t n = parser.first_subnode(it, true, 0, XmlNode::NODE_TEXT); n != XmlParser::kNoNode;
        n = it.get_next_node(true, XmlNode::NODE_TEXT)) {
     const XmlNode& node = parser.get_node(n);
     if (node.parent == 0) continue;
-    if (!print_text_node(node.text)) {
-      std::fprintf(stderr, "bookdump: cannot convert the text of %s to UTF-8\n", argv[0]);
-      return 1;
-    }
+    if (!print_text_node(node.text))
+      return f_tool_fail("xmltext", argv[0], "text that cannot be converted to UTF-8");
   }
   std::putchar('\n');
   return std::fflush(stdout) == 0 ? 0 : 1;

@@ -51,6 +51,62 @@ TEST(CodePagesConverterTest, UnknownCodePageAndShortBufferFail) {
   EXPECT_EQ(room, 6u);  // the bytes needed
 }
 
+// ICU's one-shot conversion: a character or sequence the target cannot take
+// becomes its substitution character, and the call succeeds.
+TEST(CodePagesConverterTest, UnconvertibleCharactersAreSubstituted) {
+  const struct {
+    std::string in;
+    int32_t from, to;
+    std::string out;
+  } cases[] = {
+      // U+4E00 has no 1252 byte, nor one in ISO-8859-5.
+      {"A\xE4\xB8\x80", 65001, 1252, "A\x1A"},
+      {"A\xE4\xB8\x80", 65001, 28595, "A\x1A"},
+      // Not UTF-8, and a character cut off at the end.
+      {std::string("a\xFF") + "b", 65001, 1252, std::string("a\x1A") + "b"},
+      {"a\xC3", 65001, 1252, "a\x1A"},
+      // The Unicode forms take U+FFFD.
+      {std::string("a\xFF") + "b", 65001, 65001, std::string("a\xEF\xBF\xBD") + "b"},
+      {std::string("\x00\xD8", 2), 65002, 65001, "\xEF\xBF\xBD"},  // a lone surrogate
+      // And what converts is converted as it is.
+      {"\xE9t\xE9", 1252, 65001, "\xC3\xA9t\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    char out[32];
+    uint32_t room = sizeof out;
+    ASSERT_FALSE(f_convert_to_encoding(c.in.data(), static_cast<uint32_t>(c.in.size()), c.from, out,
+                                       room, c.to))
+        << c.from << " -> " << c.to;
+    EXPECT_EQ(std::string(out, room), c.out) << c.from << " -> " << c.to;
+  }
+}
+
+// 65020 only answers a size, counted in UTF-16 units here.
+TEST(CodePagesConverterTest, SizeOnlyCodePageAnswersUnits) {
+  const char16_t text[] = u"abcd";
+  char out[16];
+  bool lost = false;
+  uint32_t room = 0;
+  EXPECT_TRUE(f_convert_from_unicode(text, 8, 65020, out, room, lost));
+  EXPECT_EQ(room, 4u);
+  room = 10;
+  EXPECT_TRUE(f_convert_from_unicode(text, 8, 65020, out, room, lost));
+  EXPECT_EQ(room, 10u);
+}
+
+// The markup loader labels ISO-8859-2 text 28592 (its encoding-name list
+// has it), so the converter keeps a row for it beyond the 25 of its table:
+// without one, such a book source could not be read.
+TEST(CodePagesConverterTest, Latin2HasARowForTheMarkupLoader) {
+  EXPECT_STREQ(f_get_string_from_enc(28592), "ISO-8859-2");
+  const char text[] = "\xB1\xE6";  // a-ogonek, c-acute
+  char out[8];
+  uint32_t room = sizeof out;
+  ASSERT_FALSE(f_convert_to_encoding(text, 2, 28592, out, room, 65001));
+  EXPECT_EQ(std::string(out, room), "\xC4\x85\xC4\x87");
+  EXPECT_STREQ(f_get_string_from_enc(28593), "NONE");
+}
+
 TEST(CodePagesConverterTest, SevenBitAsciiKeepsLowBitsAndNotesTheChange) {
   const uint16_t unit = 0x00E9;
   unsigned char out[2];

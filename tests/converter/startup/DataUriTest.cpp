@@ -61,16 +61,6 @@ std::string base64(const std::string& bytes, bool pad = true) {
   return out;
 }
 
-std::string percent_encode_all(const std::string& bytes) {
-  std::string out;
-  char escape[4];
-  for (const char c : bytes) {
-    std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned>(uint8_t(c)));
-    out += escape;
-  }
-  return out;
-}
-
 std::string sample_bytes(size_t n) {
   std::string bytes(n, '\0');
   for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i * 37 + 11) & 0xFF);
@@ -120,40 +110,52 @@ TEST_F(DataUriTest, Base64RoundTripsEveryLength) {
   EXPECT_TRUE(handler_.warnings.empty());
 }
 
-TEST_F(DataUriTest, Base64DataBrokenOverLinesOrEscapedDecodesTheSame) {
+// Line breaks and their spellings are removed, and every character outside
+// the base64 alphabet is skipped ("=" included, wherever it stands).
+TEST_F(DataUriTest, CharactersOutsideTheAlphabetAreSkipped) {
   const std::string bytes = sample_bytes(200);
   const std::string text = base64(bytes);
   const std::string half1 = text.substr(0, 100), half2 = text.substr(100);
-  std::string escaped;  // "+", "/" and "=" written as %2B, %2F, %3D
-  for (const char c : text)
-    escaped += c == '+' ? "%2B" : c == '/' ? "%2f" : c == '=' ? "%3D" : std::string(1, c);
-  for (const std::string& data :
-       {half1 + "&#10;" + half2, half1 + "\n" + half2, half1 + "\r\n" + half2,
-        half1 + "&#13;&#10;" + half2, half1 + "&0x0D;&0x0A" + half2, half1 + "&0x0A;" + half2,
-        half1 + " \t" + half2, escaped}) {
-    const Decoded d = decode("data:image/jpeg;base64," + data);
-    ASSERT_EQ(d.result, 0) << data;
-    EXPECT_EQ(d.bytes, bytes);
+  const struct {
+    std::string data;
+    std::string expected;
+  } cases[] = {
+      {half1 + "&#10;" + half2, bytes},
+      {half1 + "\n" + half2, bytes},
+      {half1 + "\r\n" + half2, bytes},
+      {half1 + "&#13;&#10;" + half2, bytes},
+      {half1 + "&0x0D;&0x0A" + half2, bytes},
+      {half1 + "&0x0A;" + half2, bytes},
+      {half1 + " \t\f\r" + half2, bytes},
+      {"aGV!!sbG8=", "hello"},
+      {"aGV\xC3\xA9sbG8", "hello"},
+      {"a=GVs=bG8===", "hello"},
+      {"aG%56sbG8", "hnz\xB1\xB1\xBC"},  // no percent decoding ("%56" is not "V")
+      {"aGVsbG8*", "hello"},
+      {"cGF5b", "pay"},  // a lone last character gives no byte
+  };
+  for (const auto& c : cases) {
+    const Decoded d = decode("data:image/jpeg;base64," + c.data);
+    ASSERT_EQ(d.result, 0) << c.data;
+    EXPECT_EQ(d.bytes, c.expected) << c.data;
+    EXPECT_EQ(d.extension, "jpeg");
   }
+  EXPECT_TRUE(handler_.warnings.empty());
 }
 
-TEST_F(DataUriTest, PercentFormRoundTripsEveryByte) {
-  std::string all(256, '\0');
-  for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = static_cast<char>(i);
-  Decoded d = decode("data:application/octet-stream," + percent_encode_all(all));
-  // "octet-stream" holds a "-": no safe extension.
-  EXPECT_EQ(d.result, kWarnBadDataUri);
-
-  d = decode("data:image/svg+xml;charset=utf-8," + percent_encode_all(all));
-  ASSERT_EQ(d.result, 0);
-  EXPECT_EQ(d.bytes, all);
-  EXPECT_EQ(d.extension, "svg");
-
-  // Plain characters, a "%" without two hexadecimal digits, and commas
-  // inside the data stay as they are.
-  d = decode("data:image/svg+xml,%3Csvg width='1,5'%3E 100%%zz%4%3C/svg%3E");
-  ASSERT_EQ(d.result, 0);
-  EXPECT_EQ(d.bytes, "<svg width='1,5'> 100%%zz%4</svg>");
+// Only base64 data URIs are decoded: without exactly one ";base64" the URI
+// is refused, whatever its data.
+TEST_F(DataUriTest, UrisWithoutExactlyOneBase64MarkerAreRefused) {
+  for (const char* uri : {"data:text/plain,hello%20world", "data:image/svg+xml,%3Csvg%3E",
+                          "data:image/png;base64;base64,cGF5",
+                          "data:image/png;BASE64;charset=x;Base64,cGF5", "data:image/png,cGF5"}) {
+    handler_.warnings.clear();
+    const Decoded d = decode(uri);
+    EXPECT_EQ(d.result, kWarnBadDataUri) << uri;
+    EXPECT_FALSE(d.has_buffer) << uri;
+    ASSERT_EQ(handler_.warnings.size(), 1u) << uri;
+    EXPECT_EQ(handler_.warnings[0].name, "book/cover.html");
+  }
 }
 
 TEST_F(DataUriTest, ExtensionFollowsTheMediaSubtype) {
@@ -167,9 +169,14 @@ TEST_F(DataUriTest, ExtensionFollowsTheMediaSubtype) {
       {"data:application/x-font-opentype;base64,", "otf"},
       {"data:font/truetype;charset=utf-8;base64,", "ttf"},
       {"data:application/x-font-TrueType;base64,", "ttf"},
-      {"data:image/svg+xml;base64,", "svg"},
+      {"data:image/svg+xml;base64,", "svg+xml"},
+      {"data:application/octet-stream;base64,", "octet-stream"},
       {"data:font/woff2;base64,", "woff2"},
       {"DATA:image/gif;name=a.b;base64,", "gif"},
+      {"data:image/..;base64,", ".."},  // no "/" can reach the extension
+      {"data:image/p\xC3\xB1g;base64,", "p\xC3\xB1g"},
+      {"data:font/opentype-truetype;base64,", "otf"},
+      {"data:font/truetypetruetype;base64,", "truetypetruetype"},
   };
   for (const auto& c : cases) {
     const Decoded d = decode(c.head + data);
@@ -186,36 +193,28 @@ TEST_F(DataUriTest, ExtensionFollowsTheMediaSubtype) {
 }
 
 TEST_F(DataUriTest, BadUrisAreRefusedWithTheWarningNamingTheResource) {
-  const std::string ok = base64("payload");
   const char* const refused[] = {
-      // ";base64" twice, no ",", empty data, two "," in the base64 form.
+      // ";base64" twice or missing, no ",", empty data, two ",".
       "data:image/png;base64;base64,cGF5",
+      "data:image/png,cGF5",
       "data:image/png;base64",
       "data:image/png;base64,",
-      "data:image/png;base64,&#10;\n",
-      "data:image/png,",
       "data:image/png;base64,cGF5,bG9h",
-      // Malformed base64: outside the alphabet, a lone last character,
-      // "=" inside or too much padding.
-      "data:image/png;base64,cG!5",
-      "data:image/png;base64,cGF5b",
-      "data:image/png;base64,cG=5bG9h",
-      "data:image/png;base64,cG===",
+      "data:image/png;base64,cGF5,",
+      // Data that decodes to no byte.
+      "data:image/png;base64,&#10;\n",
+      "data:image/png;base64,!!!!",
+      "data:image/png;base64,c",
       "data:image/png;base64,====",
-      // Hostile or missing file types.
-      "data:image/..;base64,cGF5",
+      // No subtype up to a ";" between the first two "/", or one that
+      // cannot end a file name.
       "data:image/../x;base64,cGF5",
-      "data:image/p n g;base64,cGF5",
-      "data:image/p/n g;base64,cGF5",
-      "data:image/png%2F..%2Fx;base64,cGF5",
-      "data:image/p\xC3\xB1g;base64,cGF5",
-      "data:image/;base64,cGF5",
-      "data:image/+xml;base64,cGF5",
-      "data:;base64,cGF5",
+      "data:;base64,cG/5",
       "data:png;base64,cG/5",
-      "data:text/../x,abc",
-      "data:text/p\\g,abc",
-      "data:,abc",
+      "data:image/;base64,cGF5",
+      "data:image/p\\g;base64,cGF5",
+      "data:image/p\tg;base64,cGF5",
+      "data:image/p\x7Fg;base64,cGF5",
   };
   for (const char* uri : refused) {
     handler_.warnings.clear();

@@ -15,6 +15,7 @@
 #include "SystemUnix/FileSystem.h"
 #include "converter/startup/Platform.h"
 #include "support/RunCommand.h"
+#include "support/Unprivileged.h"
 
 using platform_test::exists_no_follow;
 using platform_test::read_file;
@@ -225,9 +226,11 @@ TEST_F(TreeTest, RemovalRefusesALinkAsTheFolder) {
 TEST_F(TreeTest, RemovalStopsAtAnEntryItCannotRemove) {
   // A folder that may not be changed keeps its entry; the walk stops there.
   chmod(src("a/b").c_str(), 0555);
-  if (access(src("a/b").c_str(), W_OK) == 0) GTEST_SKIP() << "the process may write anywhere";
-  EXPECT_FALSE(f_remove_directory(utf8(src())));
-  EXPECT_TRUE(exists_no_follow(src("a/b/deep.txt")));
+  testsupport::run_unprivileged({base_.path()}, [&] {
+    ASSERT_NE(access(src("a/b").c_str(), W_OK), 0) << "the process may write anywhere";
+    EXPECT_FALSE(f_remove_directory(utf8(src())));
+    EXPECT_TRUE(exists_no_follow(src("a/b/deep.txt")));
+  });
   chmod(src("a/b").c_str(), 0755);
 }
 

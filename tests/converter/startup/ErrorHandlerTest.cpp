@@ -134,14 +134,14 @@ TEST_F(ConverterErrorHandlerTest, WarningsAndInfosAreCollectedAndWritten) {
 }
 
 // Codes with no record never reach a missing record: each prints its kind's
-// plain prefix and its code. Codes above a kind's highest code are not
-// looked up at all.
-TEST_F(ConverterErrorHandlerTest, CodesWithoutRecordPrintAGenericLine) {
+// plain prefix and its code. Codes above a kind's highest code are dropped
+// without being looked up.
+TEST_F(ConverterErrorHandlerTest, CodesWithoutRecordPrintAGenericLineAndHigherCodesNothing) {
   auto handler = std::make_unique<CapturingHandler>();
   struct Case {
     char kind;
     int32_t code;
-    const char* expected;
+    const char* expected;  // null: nothing is written
   } cases[] = {
       {'E', 3015, "Error:E3015:\r\n"},
       {'W', 102, "Warning:W102:\r\n"},
@@ -150,41 +150,63 @@ TEST_F(ConverterErrorHandlerTest, CodesWithoutRecordPrintAGenericLine) {
       {'W', -1, "Warning:W-1:\r\n"},
       {'I', -17004, "Info:I-17004:\r\n"},
       {'E', INT32_MIN, "Error:E-2147483648:\r\n"},
-      {'E', 36006, "Error:E36006:\r\n"},
-      {'W', 32005, "Warning:W32005:\r\n"},
-      {'I', 17004, "Info:I17004:\r\n"},
-      {'E', INT32_MAX, "Error:E2147483647:\r\n"},
-      {'W', 1000000, "Warning:W1000000:\r\n"},
+      {'E', 36006, nullptr},
+      {'W', 32005, nullptr},
+      {'I', 17004, nullptr},
+      {'E', INT32_MAX, nullptr},
+      {'W', 1000000, nullptr},
   };
   for (const Case& c : cases) {
     handler->written.clear();
+    handler->collected.clear();
     if (c.kind == 'E')
       handler->write_error(c.code, 1, 2, 3);
     else if (c.kind == 'W')
       handler->write_warning(c.code, 1, 2, 3, 4);
     else
       handler->write_info(c.code, 1, 2, 3);
-    EXPECT_EQ(handler->last(), c.expected) << c.kind << c.code;
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(handler->written.empty()) << c.kind << c.code;
+      EXPECT_TRUE(handler->collected.empty()) << c.kind << c.code;
+    } else {
+      EXPECT_EQ(handler->last(), c.expected) << c.kind << c.code;
+    }
   }
 }
 
-TEST_F(ConverterErrorHandlerTest, HighestCodeOfEachKindIsLookedUpAndTheNextIsNot) {
+// Even with a record in the catalogue, a code above the highest is dropped;
+// through Error it is stored all the same.
+TEST_F(ConverterErrorHandlerTest, HighestCodeOfEachKindIsWrittenAndTheNextIsDropped) {
   auto handler = std::make_unique<CapturingHandler>();
   auto catalogue = std::make_unique<TestCatalogue>();
   catalogue->load();
   ASSERT_TRUE(handler->use_catalogue(std::move(catalogue)));
-  handler->write_error(36005, kNo, kNo, kNo);
-  EXPECT_EQ(handler->last(), "E:E36005: last error\r\n");
-  handler->write_error(36006, kNo, kNo, kNo);
-  EXPECT_EQ(handler->last(), "E:E36006:\r\n");
-  handler->write_warning(32004, kNo, kNo, kNo, kNo);
-  EXPECT_EQ(handler->last(), "W:W32004: last warning\r\n");
-  handler->write_warning(32005, kNo, kNo, kNo, kNo);
-  EXPECT_EQ(handler->last(), "W:W32005:\r\n");
-  handler->write_info(17003, kNo, kNo, kNo);
-  EXPECT_EQ(handler->last(), "I:I17003: last info\r\n");
-  handler->write_info(17004, kNo, kNo, kNo);
-  EXPECT_EQ(handler->last(), "I:I17004:\r\n");
+  const struct {
+    char kind;
+    int32_t code;
+    const char* expected;
+  } cases[] = {
+      {'E', 36005, "E:E36005: last error\r\n"},   {'E', 36006, nullptr},
+      {'W', 32004, "W:W32004: last warning\r\n"}, {'W', 32005, nullptr},
+      {'I', 17003, "I:I17003: last info\r\n"},    {'I', 17004, nullptr},
+  };
+  for (const auto& c : cases) {
+    handler->written.clear();
+    Error error;
+    if (c.kind == 'E') {
+      error.set_error(c.code);
+      EXPECT_EQ(error.get_error(), c.code);
+    } else if (c.kind == 'W') {
+      error.set_warning(c.code);
+      EXPECT_EQ(error.get_warning(), c.code);
+    } else {
+      error.set_info(c.code);
+    }
+    if (c.expected == nullptr)
+      EXPECT_TRUE(handler->written.empty()) << c.kind << c.code;
+    else
+      EXPECT_EQ(handler->last(), c.expected) << c.kind << c.code;
+  }
 }
 
 // ---- Names --------------------------------------------------------------------------
@@ -306,44 +328,55 @@ class ConverterLogTest : public ConverterErrorHandlerTest {
   fs::path dir_;
 };
 
-TEST_F(ConverterLogTest, LogHoldsUtf8MessagesWithoutByteOrderMark) {
+const std::string kMark = "\xFF\xFE";
+
+TEST_F(ConverterLogTest, LogStartsWithTheMarkThenHoldsUtf8Messages) {
   const fs::path log = dir_ / "messages.log";
   {
     std::ofstream(log) << "old content";
     CapturingHandler handler(log.string().c_str(), true, 100000);
     ASSERT_TRUE(handler.is_active());
+    handler.flush();
+    EXPECT_EQ(read_file(log), kMark);
     const uint32_t id = handler.name("caf\xC3\xA9.html");
     handler.write_warning(14001, id, kNo, kNo, kNo);
     handler.flush();
   }
   EXPECT_EQ(read_file(log),
-            "Warning(tavogen):W14001: Hyperlink not resolved:  caf\xC3\xA9.html\r\n");
+            kMark + "Warning(tavogen):W14001: Hyperlink not resolved:  caf\xC3\xA9.html\r\n");
 }
 
 TEST_F(ConverterLogTest, LogWithoutLoggingStaysEmpty) {
   const fs::path log = dir_ / "quiet.log";
   {
+    std::ofstream(log) << "old content";
     CapturingHandler handler(log.string().c_str(), false, 100000);
     handler.write_error(30002, kNo, kNo, kNo);
     EXPECT_EQ(handler.written.size(), 1u);
+    handler.purge();
   }
   EXPECT_EQ(read_file(log), "");
 }
 
+// The limit counts the mark; emptying does not write it again.
 TEST_F(ConverterLogTest, LogAtItsLimitIsEmptiedBeforeTheNextMessage) {
   const fs::path log = dir_ / "limited.log";
   {
     CapturingHandler handler(log.string().c_str(), true, 10);
     handler.write_info(1041, 3, kNo, kNo);  // longer than the limit
     handler.flush();
-    EXPECT_GE(fs::file_size(log), 10u);
+    EXPECT_EQ(read_file(log), kMark + "Info(tavogen):I1041: The file format version is V3\r\n");
     handler.write_info(1041, 4, kNo, kNo);
     handler.flush();
+    EXPECT_EQ(read_file(log), "Info(tavogen):I1041: The file format version is V4\r\n");
+    // Without its mark the log is emptied, never lengthened, by purge.
+    handler.purge();
+    handler.flush();
+    EXPECT_EQ(read_file(log), "");
   }
-  EXPECT_EQ(read_file(log), "Info(tavogen):I1041: The file format version is V4\r\n");
 }
 
-TEST_F(ConverterLogTest, PurgeEmptiesTheLogAndFreesTheNames) {
+TEST_F(ConverterLogTest, PurgeCutsTheLogBackToTheMarkAndFreesTheNames) {
   const fs::path log = dir_ / "purged.log";
   {
     CapturingHandler handler(log.string().c_str(), true, 100000);
@@ -354,8 +387,13 @@ TEST_F(ConverterLogTest, PurgeEmptiesTheLogAndFreesTheNames) {
     EXPECT_EQ(handler.name("b"), 0u);
     handler.write_info(1041, 5, kNo, kNo);
     handler.flush();
+    EXPECT_EQ(read_file(log), kMark + "Info(tavogen):I1041: The file format version is V5\r\n");
+    handler.purge();
+    handler.flush();
+    EXPECT_EQ(read_file(log), kMark);
+    handler.write_info(1041, 6, kNo, kNo);
   }
-  EXPECT_EQ(read_file(log), "Info(tavogen):I1041: The file format version is V5\r\n");
+  EXPECT_EQ(read_file(log), kMark + "Info(tavogen):I1041: The file format version is V6\r\n");
 }
 
 TEST_F(ConverterLogTest, UnopenableLogLeavesAnInactiveCurrentHandler) {

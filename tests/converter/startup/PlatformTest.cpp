@@ -9,6 +9,7 @@
 
 #include "PlatformTestSupport.h"
 #include "converter/startup/Platform.h"
+#include "support/Unprivileged.h"
 
 using platform_test::exists_no_follow;
 using platform_test::ScopedEnv;
@@ -27,10 +28,6 @@ mode_t mode_of(const std::string& path) {
 size_t entries_in(const std::string& folder) {
   return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder),
                                            std::filesystem::directory_iterator()));
-}
-
-bool running_as_root() {
-  return geteuid() == 0;
 }
 
 // Every test starts and ends without a temporary base folder.
@@ -248,9 +245,11 @@ TEST_F(PlatformTest, TemporaryBaseRefusesAReadOnlyFolder) {
   const std::string folder = scratch_ / "locked";
   std::filesystem::create_directory(folder);
   chmod(folder.c_str(), 0555);
-  if (access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "the process may write anywhere";
-  EXPECT_TRUE(f_is_read_only(utf8(folder)));
-  EXPECT_FALSE(f_set_temporary_base(folder.c_str()));
+  testsupport::run_unprivileged({scratch_.path()}, [&] {
+    ASSERT_NE(access(folder.c_str(), W_OK), 0) << "the process may write anywhere";
+    EXPECT_TRUE(f_is_read_only(utf8(folder)));
+    EXPECT_FALSE(f_set_temporary_base(folder.c_str()));
+  });
 }
 
 TEST_F(PlatformTest, GetTemporaryBaseAnswersSizes) {
@@ -333,8 +332,8 @@ TEST_F(PlatformTest, ReadOnlyTest) {
   EXPECT_FALSE(f_is_read_only(utf8(scratch_ / "file")));
   EXPECT_FALSE(f_is_read_only(utf8(scratch_ / "missing")));  // cannot be read either
   chmod((scratch_ / "file").c_str(), 0444);
-  if (running_as_root()) GTEST_SKIP() << "the process may write anywhere";
-  EXPECT_TRUE(f_is_read_only(utf8(scratch_ / "file")));
+  testsupport::run_unprivileged({scratch_.path()},
+                                [&] { EXPECT_TRUE(f_is_read_only(utf8(scratch_ / "file"))); });
 }
 
 TEST_F(PlatformTest, RemoveFileRemovesFilesLinksAndEmptyFolders) {

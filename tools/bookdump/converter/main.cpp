@@ -15,6 +15,7 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"opf", bookdump_opf},
     {"pagemap", bookdump_pagemap},
+    {"errline", bookdump_errline_converter},
 };
 
 }  // namespace
