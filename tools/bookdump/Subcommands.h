@@ -11,3 +11,4 @@ int bookdump_xmltext(int argc, char** argv);
 int bookdump_text(int argc, char** argv);
 int bookdump_sax(int argc, char** argv);
 int bookdump_v7parse(int argc, char** argv);
+int bookdump_v7style(int argc, char** argv);

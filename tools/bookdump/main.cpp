@@ -42,6 +42,10 @@ const Subcommand kSubcommands[] = {
                 "BYTES, space POS, tag POS CODE start|end|empty then attr CODE VALUE; \\\\ \\t "
                 "\\n \\r escaped",
      bookdump_v7parse},
+    {"v7style", "v7style FILE                    tag stack with computed styles over a book's main "
+                "flow or a .html/.htm file: push POS CODE DEPTH FIELDS..., attr CODE VALUE, "
+                "state HEX, pop CODE (fixed style sheet: see the source)",
+     bookdump_v7style},
 };
 
 void print_usage(FILE* out) {
