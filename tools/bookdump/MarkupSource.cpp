@@ -73,10 +73,10 @@ void f_tool_put_escaped(const StrDescriptor& text) {
 }
 
 bool MarkupSource::open(const char* subcommand, const std::string& path, uint32_t piece,
-                        int& exit_code) {
+                        int& exit_code, bool any_file) {
   exit_code = 1;
   std::string text;
-  if (f_tool_path_ends_with(path, ".html") || f_tool_path_ends_with(path, ".htm")) {
+  if (any_file || f_tool_path_ends_with(path, ".html") || f_tool_path_ends_with(path, ".htm")) {
     if (!read_file(path.c_str(), text)) {
       std::fprintf(stderr, "bookdump %s: %s: cannot be read\n", subcommand, path.c_str());
       return false;

@@ -18,7 +18,10 @@ class MarkupSource {
   // books whose converted text kept its length; otherwise a note goes to
   // standard error and the book's own buffers are used). Errors are
   // printed as "bookdump SUBCOMMAND: PATH: WHY"; false with exit_code 1.
-  bool open(const char* subcommand, const std::string& path, uint32_t piece, int& exit_code);
+  // With any_file, path is read as text whatever its name (a plain-text
+  // file).
+  bool open(const char* subcommand, const std::string& path, uint32_t piece, int& exit_code,
+            bool any_file = false);
   EBookBase& book();
 
  private:

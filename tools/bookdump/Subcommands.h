@@ -12,3 +12,4 @@ int bookdump_text(int argc, char** argv);
 int bookdump_sax(int argc, char** argv);
 int bookdump_v7parse(int argc, char** argv);
 int bookdump_v7style(int argc, char** argv);
+int bookdump_v7search(int argc, char** argv);

@@ -46,6 +46,10 @@ const Subcommand kSubcommands[] = {
                 "flow or a .html/.htm file: push POS CODE DEPTH FIELDS..., attr CODE VALUE, "
                 "state HEX, pop CODE (fixed style sheet: see the source)",
      bookdump_v7style},
+    {"v7search", "v7search [-word] [-nocase] [-back] FILE PATTERN  every match in a book's main "
+                 "flow, a .html/.htm or a .txt file: START END per match from the start, or "
+                 "START per match from the end with -back",
+     bookdump_v7search},
 };
 
 void print_usage(FILE* out) {

@@ -1,0 +1,155 @@
+// The markup searcher: a search lexer over the book's text; the text of
+// each lexeme goes through the string checker with its flow positions.
+#include "Foundation/LexerTables.h"
+#include "Foundation/TernaryTree.h"
+#include "TavoFormat/CSSDescription.h"
+#include "TavoFormat/EBookSearcher.h"
+#include "Unicode/QLVUnicode.h"
+
+namespace {
+
+constexpr int32_t kStateText = 2;
+constexpr uint32_t kUtf8 = 65001;
+
+enum ESearchLexeme : uint32_t {
+  kTagEnd = 1,
+  kEndTagStart = 4,
+  kTagStart = 5,
+  kClosed = 9,
+  kName = 11,
+  kEntity = 16,
+  kWord = 17,
+  kSpace = 18,
+};
+
+// True when the built-in style of tag breaks the line.
+bool breaks_line(uint32_t tag) {
+  const CSSStaticActionsDescription* actions = nullptr;
+  return tag != 0 && f_get_basic_html_description(tag, actions) &&
+         (actions->break_kind != 0 || actions->block_kind != 0);
+}
+
+}  // namespace
+
+HTMLEBookSearcher::HTMLEBookSearcher() {
+  lexer_.init_lexer(_CHTMLSearchLLexerinit);
+}
+
+HTMLEBookSearcher::~HTMLEBookSearcher() = default;
+
+void HTMLEBookSearcher::attach(EBookBase* book) {
+  EBookSearcher::attach(book);
+  lexer_.attach(book, 0);
+}
+
+bool HTMLEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint32_t to,
+                               uint32_t& start, uint32_t& end, bool whole_words,
+                               bool ignore_case, bool& stopped) {
+  stopped = true;
+  if (!book_ || !checker_.build(pattern, ignore_case, true, !whole_words)) return false;
+  const bool utf8 = lexer_.get_enumerator().get_lead_bytes().get_code_page() == kUtf8;
+  VexelLexer& automaton = lexer_.get_lexer();
+  automaton.set_global_lex_state(kStateText);
+  lexer_.set_position(from > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(from));
+  tag_ = 0;
+  static const StrDescriptor kSpaceText(" ", 1);
+  for (uint32_t count = 0;; ++count) {
+    const int32_t noted = lexer_.get_position();
+    if (noted < 0 || static_cast<uint32_t>(noted) >= to) break;
+    if (count % kProgressEvery == 0) {
+      lexer_.get_enumerator().check_free_buffers(lexer_.get_current_buffer());
+      if (!go_on(static_cast<uint32_t>(noted) - from)) return false;
+    }
+    uint32_t lexeme = 0;
+    const int32_t read = lexer_.get_one_lex(lexeme, EBookLexer::kNoLimit);
+    if (read == EBookLexer::LEX_END) break;
+    if (read != EBookLexer::LEX_OK) return false;
+    const SLexerAction& action = automaton.action(static_cast<int32_t>(lexeme));
+    if (action.switches_state()) automaton.set_global_lex_state(action.next_state);
+    if (action.kind() & SLexerAction::kKindSkip) continue;
+    const StrDescriptor* text = nullptr;
+    switch (action.code) {
+      case kName:
+        tag_ = lexer_.identify_lex(f_HTMLTagPropsRootNode());
+        break;
+      case kTagStart:
+      case kEndTagStart:
+        tag_ = 0;
+        break;
+      case kTagEnd:
+        if (breaks_line(tag_)) text = &kSpaceText;
+        break;
+      case kClosed:
+        break;
+      case kSpace:
+        text = &kSpaceText;
+        break;
+      case kEntity: {
+        const int32_t type = lexer_.unify_lex_interpret_entity(text_, false);
+        if (type == HTMLEBookLexer::TEXT_NONE) break;
+        if (text_.get_length() == 1 && QLVUnicode::get_hyphenation_class(text_.get_data()[0]) == 4)
+          text = &kSpaceText;
+        else
+          text = &text_;
+        break;
+      }
+      case kWord:
+        if (!lexer_.unify_lex_to(text_, false, false, false)) return false;
+        text = &text_;
+        break;
+      default:
+        break;
+    }
+    if (!text || text->is_empty()) continue;
+    const int32_t after = lexer_.get_position();
+    const uint32_t lexeme_end = after < 0 ? static_cast<uint32_t>(noted) : static_cast<uint32_t>(after);
+    const unsigned char* bytes = text->get_data();
+    const uint32_t n = text->get_length();
+    for (uint32_t at = 0; at < n;) {
+      // One character: its bytes (lowered), its class.
+      uint32_t code = bytes[at];
+      uint32_t size = 1;
+      if (utf8 && code > 0x7F) {
+        const uint32_t read_size = text->read_wwchar(at, code);
+        size = read_size ? read_size : 1;
+        if (!read_size) code = bytes[at];
+      }
+      uint8_t lowered[QLVUnicode::kMaxUtf8Bytes];
+      const uint8_t* feed = bytes + at;
+      uint32_t feed_size = size;
+      if (ignore_case && utf8 && size > 1) {
+        feed_size = f_lower_search_character(code, lowered);
+        feed = lowered;
+      } else if (ignore_case) {
+        lowered[0] = static_cast<uint8_t>(QLVUnicode::lower_case(bytes[at]) & 0xFF);
+        feed = lowered;
+        feed_size = 1;
+      }
+      const uint32_t position = static_cast<uint32_t>(noted) + at;
+      if (whole_words) {
+        const bool separator = StringChecker::is_separator(code);
+        uint32_t s = 0, e = 0;
+        if (checker_.feed_word(feed, feed_size, position, lexeme_end, separator, s, e)) {
+          start = s;
+          end = lexeme_end;
+          stopped = false;
+          return true;
+        }
+      } else {
+        for (uint32_t i = 0; i < feed_size; ++i) {
+          uint32_t s = 0;
+          // Bytes already lowered are fed as they are.
+          if (checker_.feed_raw(feed[i], position, s)) {
+            start = s;
+            end = lexeme_end;
+            stopped = false;
+            return true;
+          }
+        }
+      }
+      at += size;
+    }
+  }
+  stopped = false;
+  return false;
+}
