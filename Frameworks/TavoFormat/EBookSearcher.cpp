@@ -37,6 +37,34 @@ void EBookSearcher::move_buffer() {
   cache_[1] = EBookBase::SBuffer();
 }
 
+uint32_t EBookSearcher::window_start(uint32_t first, bool (*safe)(uint8_t)) {
+  const uint32_t floor = first > kLookBehind ? first - kLookBehind : 0;
+  uint32_t at = first;
+  while (at > floor) {
+    EBookBase::SBuffer buffer;
+    if (!book_->get_buffer(static_cast<int32_t>(at - 1), buffer, 0, false)) return floor;
+    const int64_t begin = buffer.position;
+    const bool direct = buffer.length == buffer.positions && buffer.data;
+    bool found = false;
+    uint32_t after = 0;
+    if (direct && begin >= 0 && begin < at) {
+      for (int64_t p = int64_t{at} - 1; p >= begin && p >= floor; --p) {
+        if (safe(buffer.data[p - begin])) {
+          found = true;
+          after = static_cast<uint32_t>(p + 1);
+          break;
+        }
+      }
+    }
+    book_->free_buffer(buffer.id);
+    if (found) return after;
+    // Converted text: buffer boundaries are the safe points known.
+    if (!direct || begin < 0 || begin >= at) return begin >= 0 && begin < at ? static_cast<uint32_t>(begin) : floor;
+    at = static_cast<uint32_t>(begin);
+  }
+  return floor;
+}
+
 uint32_t f_lower_search_character(uint32_t code, uint8_t* out) {
   const uint32_t lower = code < 0x10000 ? QLVUnicode::lower_case(code) : code;
   return QLVUnicode::write_char_utf8(lower, out);
@@ -67,17 +95,12 @@ bool EBookSearcher::full_search(const StrDescriptor& pattern, uint32_t& a, uint3
     cached_[1] = true;
     const int64_t first = cache_[1].position;
     if (first < 0 || first >= int64_t{p}) return false;  // a buffer must move the window back
-    // The window starts a buffer earlier, so that it never begins inside a
-    // tag or a word; matches before this buffer belong to the next window.
-    uint32_t window = 0;
-    if (first > 0) {
-      EBookBase::SBuffer before;
-      if (book_->get_buffer(static_cast<int32_t>(first - 1), before, 0, false)) {
-        window = before.position > 0 ? static_cast<uint32_t>(before.position) : 0;
-        book_->free_buffer(before.id);
-      }
-    }
-    const uint64_t to64 = uint64_t{p} + length;
+    // The window's search begins at a safe point before the buffer;
+    // matches before the buffer belong to the next window.
+    const uint32_t window = window_start(static_cast<uint32_t>(first), safe_byte());
+    // A whole word is accepted by the separator after it, which may lie
+    // behind tags: the window reads on as far as it may look behind.
+    const uint64_t to64 = uint64_t{p} + length + (whole_words ? kLookBehind : 0);
     const uint32_t to = to64 > kEnd ? kEnd : static_cast<uint32_t>(to64);
     bool found = false;
     uint32_t last = 0;

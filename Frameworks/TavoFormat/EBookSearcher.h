@@ -6,9 +6,12 @@
 // full_search adds the direction: forwards over the whole book (kind 0) or
 // on from a match (2), backwards from the end (3) or before a match (1).
 // Backward search runs forward searches over windows of one text buffer
-// (plus the one before it, so that a window never starts inside a tag or a
-// word) from the end towards the start, keeping the last match that
-// starts before the limit.
+// from the end towards the start, keeping the last match that starts
+// before the limit. A window's search begins at a safe point before its
+// buffer (after a ">" in markup, after white space in plain text; at most
+// kLookBehind bytes back), so that it never starts inside a tag or a word;
+// for whole words it reads up to kLookBehind bytes past its end, so that
+// the separator after a match is seen.
 //
 // Text matching is per character in UTF-8 text: ignoring case, each
 // character is lowered with the mapping the pattern was lowered with, and
@@ -52,6 +55,8 @@ class EBookSearcher {
   };
   static bool is_forward(int32_t kind) { return kind == SEARCH_FIRST || kind == SEARCH_NEXT; }
   static constexpr uint32_t kEnd = 0xFFFFFFFFu;
+  // Farthest a backward window's search begins before its buffer.
+  static constexpr uint32_t kLookBehind = 4096;
 
   EBookSearcher() = default;
   virtual ~EBookSearcher();
@@ -86,6 +91,11 @@ class EBookSearcher {
   void empty_buffer(int slot);
   // The buffer of slot 1 moves to slot 0 (the old one handed back).
   void move_buffer();
+  // Where a backward window whose buffer starts at first begins its
+  // search: just after the nearest byte before first that safe accepts.
+  uint32_t window_start(uint32_t first, bool (*safe)(uint8_t));
+  // The safe bytes of this searcher's text.
+  virtual bool (*safe_byte() const)(uint8_t) = 0;
 
   EBookBase* book_ = nullptr;  // not owned
   EBookSearching* progress_ = nullptr;
@@ -108,6 +118,9 @@ class HTMLEBookSearcher : public EBookSearcher {
   bool search(const StrDescriptor& pattern, uint32_t from, uint32_t to, uint32_t& start,
               uint32_t& end, bool whole_words, bool ignore_case, bool& stopped) override;
 
+ protected:
+  bool (*safe_byte() const)(uint8_t) override;
+
  private:
   HTMLEBookLexer lexer_;
   StringChecker checker_;
@@ -123,6 +136,9 @@ class TXTEBookSearcher : public EBookSearcher {
   void attach(EBookBase* book) override;
   bool search(const StrDescriptor& pattern, uint32_t from, uint32_t to, uint32_t& start,
               uint32_t& end, bool whole_words, bool ignore_case, bool& stopped) override;
+
+ protected:
+  bool (*safe_byte() const)(uint8_t) override;
 
  private:
   EBookEnumerator enumerator_;

@@ -37,6 +37,11 @@ HTMLEBookSearcher::HTMLEBookSearcher() {
 
 HTMLEBookSearcher::~HTMLEBookSearcher() = default;
 
+// After a ">" the search lexer is in its text state.
+bool (*HTMLEBookSearcher::safe_byte() const)(uint8_t) {
+  return [](uint8_t byte) { return byte == '>'; };
+}
+
 void HTMLEBookSearcher::attach(EBookBase* book) {
   EBookSearcher::attach(book);
   lexer_.attach(book, 0);
@@ -94,6 +99,10 @@ bool HTMLEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint
         break;
       }
       case kWord:
+        if (lexer_.lex_parts_count() == 1) {
+          text = &lexer_.lex_part(0);  // read in place
+          break;
+        }
         if (!lexer_.unify_lex_to(text_, false, false, false)) return false;
         text = &text_;
         break;
@@ -101,8 +110,15 @@ bool HTMLEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint
         break;
     }
     if (!text || text->is_empty()) continue;
-    const int32_t after = lexer_.get_position();
-    const uint32_t lexeme_end = after < 0 ? static_cast<uint32_t>(noted) : static_cast<uint32_t>(after);
+    // The position after the lexeme, asked of the lexer only when needed.
+    int64_t lexeme_end_cache = -1;
+    auto lexeme_end = [&]() {
+      if (lexeme_end_cache < 0) {
+        const int32_t after = lexer_.get_position();
+        lexeme_end_cache = after < 0 ? noted : after;
+      }
+      return static_cast<uint32_t>(lexeme_end_cache);
+    };
     const unsigned char* bytes = text->get_data();
     const uint32_t n = text->get_length();
     for (uint32_t at = 0; at < n;) {
@@ -129,9 +145,9 @@ bool HTMLEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint
       if (whole_words) {
         const bool separator = StringChecker::is_separator(code);
         uint32_t s = 0, e = 0;
-        if (checker_.feed_word(feed, feed_size, position, lexeme_end, separator, s, e)) {
+        if (checker_.feed_word(feed, feed_size, position, lexeme_end(), separator, s, e)) {
           start = s;
-          end = lexeme_end;
+          end = lexeme_end();
           stopped = false;
           return true;
         }
@@ -141,7 +157,7 @@ bool HTMLEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint
           // Bytes already lowered are fed as they are.
           if (checker_.feed_raw(feed[i], position, s)) {
             start = s;
-            end = lexeme_end;
+            end = lexeme_end();
             stopped = false;
             return true;
           }

@@ -13,6 +13,11 @@ constexpr uint32_t kUtf8 = 65001;
 
 TXTEBookSearcher::~TXTEBookSearcher() = default;
 
+// After white space a word starts.
+bool (*TXTEBookSearcher::safe_byte() const)(uint8_t) {
+  return [](uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; };
+}
+
 void TXTEBookSearcher::attach(EBookBase* book) {
   EBookSearcher::attach(book);
   enumerator_.attach(book, 0);

@@ -130,6 +130,41 @@ TEST_F(V7SearchTool, PlainTextAgreesWithGrepAndTheOracle) {
   }
 }
 
+// Books of text records: backwards gives the forward matches' starts in
+// reverse order.
+TEST_F(V7SearchTool, BackwardsMatchesForwardsOverBookRecords) {
+  const std::string books = dir_ + "/books";
+  const std::string command = quoted(PYTHON3_EXECUTABLE) + " " +
+                              quoted(std::string(ORACLES_DIR) + "/book_writer_text.py") +
+                              " --suite " + quoted(books);
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(books)) {
+    if (entry.path().extension() != ".pdb" ||
+        entry.path().filename().string().find("utf8") == std::string::npos)
+      continue;
+    const std::string file = entry.path().string();
+    for (const char* p : {"text", "caf", "\xc3\xbc" "ber"}) {
+      for (const char* word : {"", "-word "}) {
+        SCOPED_TRACE(file + " " + p + " " + word);
+        const std::string base = quoted(kBookdump) + " v7search " + word;
+        const testsupport::CommandRun forward = run_command(base + quoted(file) + " " + quoted(p));
+        const testsupport::CommandRun backward =
+            run_command(base + "-back " + quoted(file) + " " + quoted(p));
+        ASSERT_EQ(forward.status, 0);
+        std::vector<std::string> starts;
+        std::istringstream lines(forward.out);
+        for (std::string line; std::getline(lines, line);) starts.insert(starts.begin(), line.substr(0, line.find(' ')));
+        std::string expected;
+        for (const std::string& s : starts) expected += s + "\n";
+        EXPECT_EQ(backward.out, expected);
+        if (!starts.empty()) ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 12);
+}
+
 TEST_F(V7SearchTool, UsageAndUnreadableFiles) {
   for (const char* arguments : {"", "x.html", "-bogus x.html the", "x.html ''", "a b c"}) {
     EXPECT_EQ(run_command(quoted(kBookdump) + " v7search " + arguments + " 2>/dev/null").status, 2)
