@@ -58,7 +58,27 @@ bool HTMLEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint
   lexer_.set_position(from > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(from));
   tag_ = 0;
   static const StrDescriptor kSpaceText(" ", 1);
+  // Substring search skips, in the text state and with nothing under
+  // comparison, the bytes that can neither start a match nor change the
+  // lexer's state: all but "<", "&" and the bytes a match's first
+  // character can start with (ignoring case: both ASCII cases and every
+  // byte above 127, which may lower to it).
+  bool stop[256] = {};
+  const bool skipping = !whole_words;
+  if (skipping) {
+    const uint8_t first = checker_.get_pattern().get_data()[0];
+    stop['<'] = stop['&'] = true;
+    stop[first] = true;
+    if (first == ' ') stop['\t'] = stop['\n'] = stop['\r'] = stop['>'] = true;
+    if (ignore_case) {
+      if (first >= 'a' && first <= 'z') stop[first - 32] = true;
+      for (int b = 0x80; b < 0x100; ++b) stop[b] = true;
+    }
+  }
   for (uint32_t count = 0;; ++count) {
+    if (skipping && checker_.is_idle() && automaton.current_global_state == kStateText &&
+        !lexer_.skip_to_any(stop))
+      break;
     const int32_t noted = lexer_.get_position();
     if (noted < 0 || static_cast<uint32_t>(noted) >= to) break;
     if (count % kProgressEvery == 0) {

@@ -64,6 +64,8 @@ class StringChecker {
   uint32_t pending_end() const { return pending_end_; }
 
   bool is_stopped() const { return stopped_; }
+  // Substring search with nothing under comparison.
+  bool is_idle() const { return restartable_ && !stopped_ && match_ == 0 && read_ == write_; }
   bool ignores_case() const { return ignore_case_; }
   const StrDescriptor& get_pattern() const { return pattern_; }
   uint32_t get_length() const { return length_; }

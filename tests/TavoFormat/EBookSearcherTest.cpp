@@ -174,6 +174,8 @@ class Progress : public EBookSearching {
   int stop_after = -1;
 };
 
+// Whole words: every lexeme is read (substring search skips the bytes that
+// cannot start a match).
 TEST(HTMLEBookSearcher, ProgressEvery200LexemesAndStops) {
   std::string text;
   for (int i = 0; i < 500; ++i) text += "w ";  // 1000 lexemes
@@ -185,13 +187,16 @@ TEST(HTMLEBookSearcher, ProgressEvery200LexemesAndStops) {
   searcher.set_progress_interface(&progress);
   bool stopped = false;
   uint32_t s = 0, e = 0;
+  ASSERT_FALSE(searcher.search(text_of("target"), 0, EBookSearcher::kEnd, s, e, true, false,
+                               stopped));
+  EXPECT_FALSE(stopped);  // the word at the very end is not accepted
   ASSERT_TRUE(searcher.search(text_of("target"), 0, EBookSearcher::kEnd, s, e, false, false,
                               stopped));
   EXPECT_EQ(s, 1000u);
-  EXPECT_EQ(progress.distances, (std::vector<uint32_t>{0, 200, 400, 600, 800, 1000}));
+  EXPECT_EQ(progress.distances, (std::vector<uint32_t>{0, 200, 400, 600, 800, 1000, 1000}));
   progress.distances.clear();
   progress.stop_after = 2;
-  EXPECT_FALSE(searcher.search(text_of("target"), 0, EBookSearcher::kEnd, s, e, false, false,
+  EXPECT_FALSE(searcher.search(text_of("target"), 0, EBookSearcher::kEnd, s, e, true, false,
                                stopped));
   EXPECT_TRUE(stopped);
   EXPECT_TRUE(searcher.was_stopped_by_progress());
