@@ -3,6 +3,9 @@
 // books, hostile records) and running out of memory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "TavoFormat/HTMLEBookParser.h"
 #include "TavoFormat/HTMLTagInfo.h"
 #include "TavoFormat/TagStack.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -249,6 +253,18 @@ void round_trip_every_tag(const std::string& text) {
     QLVStream stream;
     ASSERT_TRUE(stack.save_state(stream));
     TagStack loaded;
+    // Only stacks that start with html and body (or body) load: the head
+    // is never a page start.
+    uint32_t second = 0;
+    const bool in_body = stack.nb_elem() < 2 ||
+                         (stack.get_tag_index_from_top(second, stack.nb_elem() - 2) &&
+                          (stack.get_tag_name(second) == HT_BODY ||
+                           stack.get_tag_name(second) == HT_HTML));
+    if (!in_body) {
+      EXPECT_FALSE(loaded.load_state(stream, sheet));
+      EXPECT_TRUE(loaded.is_empty());
+      continue;
+    }
     ASSERT_TRUE(loaded.load_state(stream, sheet) || stack.is_empty());
     ASSERT_EQ(words_of(loaded), words_of(stack));
     ASSERT_EQ(strings_of(loaded), strings_of(stack));
@@ -294,6 +310,16 @@ TEST(TagStack, RoundTripAtEveryTag) {
       "<ol><li value=\"4\">a<li>b</ol><table bgcolor=navy><tr><td align=right>c</td></tr>"
       "</table><blockquote><dl><dt>t<dd>d</dl></blockquote><p><a name=\"n\" filepos=12>q</a>"
       "<sub>1</sub><sup>2</sup></p></body></html>");
+}
+
+TEST(TagStack, RoundTripAtEveryTagOfTheFixtureBooks) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(TEST_DATA_DIR) / "v7markup")) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    round_trip_every_tag(text);
+  }
 }
 
 TEST(TagStack, HostileStatesFailAndLeaveTheStackEmpty) {
