@@ -325,6 +325,20 @@ bool EBookLexer::skip_to_any(const bool (&stop)[256]) {
   return true;
 }
 
+bool EBookLexer::unread_bytes(const unsigned char*& data, uint32_t& count) {
+  clear_parts();
+  if (!buffer_ && load_next() != LOAD_OK) return false;
+  data = buffer_->data + read_offset_;
+  count = buffer_->length - read_offset_;
+  return true;
+}
+
+void EBookLexer::skip_bytes(uint32_t n) {
+  if (!buffer_) return;
+  read_offset_ = std::min(buffer_->length, read_offset_ + n);
+  if (read_offset_ >= buffer_->length) buffer_ = nullptr;
+}
+
 uint32_t EBookLexer::peek_bytes(unsigned char* out, uint32_t need) {
   need = std::min(need, kMaxCharacterBytes);
   if (!buffer_ && load_next() != LOAD_OK) return 0;

@@ -1,5 +1,6 @@
 // The markup searcher: a search lexer over the book's text; the text of
 // each lexeme goes through the string checker with its flow positions.
+#include "Foundation/HtmlEntities.h"
 #include "Foundation/LexerTables.h"
 #include "Foundation/TernaryTree.h"
 #include "TavoFormat/CSSDescription.h"
@@ -22,7 +23,40 @@ enum ESearchLexeme : uint32_t {
   kSpace = 18,
 };
 
-// True when the built-in style of tag breaks the line.
+bool is_name_start(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// Bytes at the read point that the search lexer reads as a tag, comment,
+// declaration or named entity that cannot give the first byte of a match
+// (first[b]: b can start a match): their length, 0 when they may (or
+// when they do not end in these bytes).
+uint32_t skippable_markup(const unsigned char* b, uint32_t n, const bool (&first)[256]) {
+  if (n < 2) return 0;
+  if (b[0] == '<') {
+    // A tag name, "/" and a name, "!" or "?": read up to the first ">"
+    // (tags give at most a space, which first excludes here).
+    const bool tag = is_name_start(b[1]) || b[1] == '!' || b[1] == '?' ||
+                     (b[1] == '/' && n > 2 && is_name_start(b[2]));
+    if (!tag) return 0;
+    for (uint32_t i = 2; i < n; ++i)
+      if (b[i] == '>') return i + 1;
+    return 0;
+  }
+  if (b[0] != '&' || !is_name_start(b[1])) return 0;
+  // A named entity: "&", a name, ";".
+  uint32_t i = 1;
+  while (i < n && ((b[i] >= '0' && b[i] <= '9') || is_name_start(b[i]) || b[i] == ':')) ++i;
+  if (i >= n || b[i] != ';') return 0;
+  EHTMLEntity entity = HTML_ENTITY_NONE;
+  if (!f_find_html_entity(b + 1, i - 1, entity)) return 0;
+  const uint32_t code = f_get_entity_unicode(entity);
+  uint8_t utf8[QLVUnicode::kMaxUtf8Bytes];
+  if (code == 0 || entity == HTML_ENTITY_SHY) return i + 1;  // nothing
+  QLVUnicode::write_char_utf8(code, utf8);
+  const uint8_t lead = code < 0x80 && QLVUnicode::get_hyphenation_class(code) == 4 ? ' ' : utf8[0];
+  return first[lead] ? 0 : i + 1;
+}
 bool breaks_line(uint32_t tag) {
   const CSSStaticActionsDescription* actions = nullptr;
   return tag != 0 && f_get_basic_html_description(tag, actions) &&
@@ -64,21 +98,45 @@ bool HTMLEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint
   // character can start with (ignoring case: both ASCII cases and every
   // byte above 127, which may lower to it).
   bool stop[256] = {};
+  bool starts[256] = {};  // bytes a match's first character may begin with
   const bool skipping = !whole_words;
   if (skipping) {
     const uint8_t first = checker_.get_pattern().get_data()[0];
-    stop['<'] = stop['&'] = true;
-    stop[first] = true;
-    if (first == ' ') stop['\t'] = stop['\n'] = stop['\r'] = stop['>'] = true;
+    starts[first] = true;
+    if (first == ' ') starts['\t'] = starts['\n'] = starts['\r'] = starts['>'] = true;
     if (ignore_case) {
-      if (first >= 'a' && first <= 'z') stop[first - 32] = true;
-      for (int b = 0x80; b < 0x100; ++b) stop[b] = true;
+      if (first >= 'a' && first <= 'z') starts[first - 32] = true;
+      for (int b = 0x80; b < 0x100; ++b) starts[b] = true;
     }
+    for (int b = 0; b < 0x100; ++b) stop[b] = starts[b];
+    stop['<'] = stop['&'] = true;
   }
   for (uint32_t count = 0;; ++count) {
-    if (skipping && checker_.is_idle() && automaton.current_global_state == kStateText &&
-        !lexer_.skip_to_any(stop))
-      break;
+    if (skipping && checker_.is_idle() && automaton.current_global_state == kStateText) {
+      // Over text, tags and entities that cannot start a match, a buffer
+      // at a time.
+      const unsigned char* unread = nullptr;
+      uint32_t left = 0;
+      while (lexer_.unread_bytes(unread, left) && left > 0) {
+        uint32_t at = 0;
+        for (;;) {
+          // Four bytes a step while none stops.
+          while (at + 4 <= left && !(stop[unread[at]] | stop[unread[at + 1]] |
+                                     stop[unread[at + 2]] | stop[unread[at + 3]]))
+            at += 4;
+          while (at < left && !stop[unread[at]]) ++at;
+          if (at >= left || starts[unread[at]]) break;
+          const uint32_t markup = starts[' '] ? 0 : skippable_markup(unread + at, left - at, starts);
+          if (markup == 0) break;
+          at += markup;
+        }
+        lexer_.skip_bytes(at);
+        if (at < left) break;
+        // The whole buffer was passed: the cache gives it back.
+        lexer_.get_enumerator().check_free_buffers(nullptr);
+      }
+      if (!lexer_.has_more_char()) break;
+    }
     const int32_t noted = lexer_.get_position();
     if (noted < 0 || static_cast<uint32_t>(noted) >= to) break;
     if (count % kProgressEvery == 0) {
