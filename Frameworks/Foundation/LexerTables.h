@@ -75,3 +75,8 @@ extern const SLexerInit<signed char> _CTXTLLexerinit;
 // initial), 21 lexeme descriptors whose codes are the book markup parser's
 // lexeme kinds (0xFFFF for lexemes it ignores).
 extern const SLexerInit<signed char> _CHTMLLLexerinit;
+
+// The search automaton of version-7 book text (LexerTablesSearch.cpp):
+// three global states (0 after "<", 1 the rest of a tag, 2 text, initial),
+// 14 lexeme descriptors whose codes are the book searcher's lexeme kinds.
+extern const SLexerInit<signed char> _CHTMLSearchLLexerinit;

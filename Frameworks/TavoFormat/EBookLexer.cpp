@@ -313,6 +313,32 @@ int32_t EBookLexer::get_one_lex(uint32_t& lexeme, int32_t limit) {
   return LEX_OK;
 }
 
+bool EBookLexer::skip_to_any(const bool (&stop)[256]) {
+  clear_parts();
+  if (!buffer_ && load_next() != LOAD_OK) return false;
+  const unsigned char* data = buffer_->data;
+  uint32_t at = read_offset_;
+  const uint32_t end = buffer_->length;
+  while (at < end && !stop[data[at]]) ++at;
+  read_offset_ = at;
+  if (read_offset_ >= end) buffer_ = nullptr;
+  return true;
+}
+
+bool EBookLexer::unread_bytes(const unsigned char*& data, uint32_t& count) {
+  clear_parts();
+  if (!buffer_ && load_next() != LOAD_OK) return false;
+  data = buffer_->data + read_offset_;
+  count = buffer_->length - read_offset_;
+  return true;
+}
+
+void EBookLexer::skip_bytes(uint32_t n) {
+  if (!buffer_) return;
+  read_offset_ = std::min(buffer_->length, read_offset_ + n);
+  if (read_offset_ >= buffer_->length) buffer_ = nullptr;
+}
+
 uint32_t EBookLexer::peek_bytes(unsigned char* out, uint32_t need) {
   need = std::min(need, kMaxCharacterBytes);
   if (!buffer_ && load_next() != LOAD_OK) return 0;

@@ -106,6 +106,15 @@ class EBookLexer {
   // buffers, into out without moving the read point; the number copied (0
   // at the end of the text or when out of memory).
   uint32_t peek_bytes(unsigned char* out, uint32_t need);
+  // Moves the read point over the bytes of the current buffer (loading one
+  // when none is current) up to the first byte whose stop flag is set, or
+  // the buffer's end. Only between lexemes. False when no text is left.
+  bool skip_to_any(const bool (&stop)[256]);
+  // The unread bytes of the current buffer (loading one when none is
+  // current; false when no text is left), and moving the read point on
+  // over n of them. Only between lexemes.
+  bool unread_bytes(const unsigned char*& data, uint32_t& count);
+  void skip_bytes(uint32_t n);
   // Resynchronises after a jump into the middle of markup: steps back one
   // position (unless at position 0) and reads forward to the next "<" or
   // ">". After ">" the reading goes on just behind it; at "<" it goes on at

@@ -1,4 +1,4 @@
-// The book parser interface's own operations and the link objects.
+// The book parser interface's own operations.
 #include "TavoFormat/EBookParser.h"
 
 #include <cstring>
@@ -6,14 +6,6 @@
 
 #include "Foundation/Memory.h"
 #include "TavoFormat/EBookBase.h"
-
-LinkObj::~LinkObj() {
-  f_free(bytes);
-}
-
-void LinkObj::release() {
-  if (--use_count <= 0) delete this;
-}
 
 EBookParser::~EBookParser() = default;
 
@@ -33,24 +25,6 @@ int32_t EBookParser::junk_tag_content() {
     depth = closing ? depth - 1 : depth + 1;
   }
   return 1;
-}
-
-void f_compute_new_link_object(TagDescriber& parser, LinkObj*& link) {
-  link = nullptr;
-  uint32_t position = 0;
-  StrDescriptor href;
-  const bool numeric = parser.get_attr_value(ATTR_FILEPOS, position);
-  if (!numeric && !parser.get_attr_value(ATTR_HREF, href)) return;
-  if (!numeric && href.is_empty()) return;
-  link = new (std::nothrow) LinkObj();
-  if (!link) return;
-  if (numeric) {
-    link->kind = 3;
-    link->position = static_cast<int32_t>(position);
-  } else {
-    link->kind = 1;
-    link->texts[0] = href;
-  }
 }
 
 IQLVAspEnvironment::~IQLVAspEnvironment() = default;

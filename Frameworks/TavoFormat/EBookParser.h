@@ -1,5 +1,5 @@
-// The book parser interface (EBookParser, a TagDescriber), link objects and
-// the server-page environment that in-memory books read from. The markup
+// The book parser interface (EBookParser, a TagDescriber) and the
+// server-page environment that in-memory books read from. The markup
 // parser of version-7 book text is HTMLEBookParser (HTMLEBookParser.h).
 //
 // Entity kinds: 0 none or end of text (or out of memory), 1 text, 2 tag,
@@ -15,6 +15,7 @@
 #include "Foundation/CombStorage.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/EBookEnumerator.h"
+#include "TavoFormat/LinkObj.h"
 #include "TavoFormat/TagDescriber.h"
 
 class EBookBase;
@@ -28,25 +29,6 @@ enum EEntityKind : int32_t {
   ENTITY_ASK_AGAIN = 4,
   ENTITY_TEXT_ALT = 5,
   ENTITY_CDATA = 6,
-};
-
-// Reference-counted link target. Kinds: 1 link text, 3 text position,
-// 4 link text of the second link attribute.
-class LinkObj {
- public:
-  LinkObj() = default;
-  ~LinkObj();
-  LinkObj(const LinkObj&) = delete;
-  LinkObj& operator=(const LinkObj&) = delete;
-
-  // One use less; deletes the object at 0.
-  void release();
-
-  int32_t use_count = 1;
-  int32_t kind = 0;
-  int32_t position = -1;     // kind 3
-  StrDescriptor texts[3];    // texts[0]: the target text
-  uint8_t* bytes = nullptr;  // f_alloc'd byte buffer, freed by the destructor
 };
 
 // The abstract book parser: the tag-describer view of the current tag
@@ -73,10 +55,6 @@ class EBookParser : public TagDescriber {
   virtual bool save_state(QLVStream& stream) = 0;
   virtual bool load_state(QLVStream& stream) = 0;
 };
-
-// The link object of the describer's current tag (FILEPOS: kind 3 at that
-// position; else HREF: kind 1 with that text), or none.
-void f_compute_new_link_object(TagDescriber& parser, LinkObj*& link);
 
 // A server page being run; produces the text of an in-memory book.
 class IQLVAspEnvironment {
