@@ -76,6 +76,14 @@ const Subcommand kSubcommands[] = {
     {"imgfit", "imgfit [-gif] [-keep-png] [-keep-jpeg] [-gif-alpha] KB IN OUT   convert IN to fit "
                "a limit of KB as for a book, write OUT: type T bytes N",
      bookdump_imgfit},
+    {"v7style", "v7style FILE                    tag stack with computed styles over a book's main "
+                "flow or a .html/.htm file: push POS CODE DEPTH FIELDS..., attr CODE VALUE, "
+                "state HEX, pop CODE (fixed style sheet: see the source)",
+     bookdump_v7style},
+    {"v7search", "v7search [-word] [-nocase] [-back] FILE PATTERN  every match in a book's main "
+                 "flow, a .html/.htm or a .txt file: START END per match from the start, or "
+                 "START per match from the end with -back",
+     bookdump_v7search},
 };
 
 // Subcommands that read with the converter's build of the framework: they
@@ -91,14 +99,6 @@ const ConverterSubcommand kConverterSubcommands[] = {
             "MAIN-TITLE, output ASP KEEP-DIRS CONTENT-TYPE (tab-separated; \\\\, \\t, \\n)"},
     {"pagemap", "pagemap FILE                    PAGE record body: header VERSION MAPS METALEN, meta KEY "
                 "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
-    {"v7style", "v7style FILE                    tag stack with computed styles over a book's main "
-                "flow or a .html/.htm file: push POS CODE DEPTH FIELDS..., attr CODE VALUE, "
-                "state HEX, pop CODE (fixed style sheet: see the source)",
-     bookdump_v7style},
-    {"v7search", "v7search [-word] [-nocase] [-back] FILE PATTERN  every match in a book's main "
-                 "flow, a .html/.htm or a .txt file: START END per match from the start, or "
-                 "START per match from the end with -back",
-     bookdump_v7search},
 };
 
 void print_usage(FILE* out) {
