@@ -19,6 +19,7 @@ inline constexpr Error::EErrorCode kErrHuffdicVerification = 26003;
 inline constexpr Error::EErrorCode kErrHuffdicTempFile = 26004;
 
 // ---- Warnings -------------------------------------------------------------------------
+inline constexpr Error::EWarningCode kWarnStorageAllocation = 2002;     // bytes asked for
 inline constexpr Error::EWarningCode kWarnDatabaseNameAltered = 14214;  // the new name
 
 // ---- Information ----------------------------------------------------------------------

@@ -172,6 +172,8 @@ class TavoAssembler : public Error {
     kWorkCount
   };
   struct SMergeCounts;
+  // Tests reach the work databases through it.
+  friend struct TavoAssemblerTestAccess;
 
   // Work databases (TavoAssembler.cpp).
   bool create_work_databases();
@@ -203,7 +205,16 @@ class TavoAssembler : public Error {
   // 23026 past 65535 records, 23015 when the record cannot be made.
   bool append_record(const uint8_t* bytes, uint32_t length, uint32_t padded_length,
                      const uint8_t* tail = nullptr, uint32_t tail_length = 0);
-  bool verify_huffdic(const uint8_t* text, uint32_t length, uint32_t* decoded_lengths);
+  // Huffdic (TavoAssemblerHuffdic.cpp): the HUFF and CDIC records merged;
+  // every text record decoded and compared with the text (error 26003 at
+  // the first difference, info 4005 when all match), its decoded length
+  // in decoded_lengths; the DATP records of those lengths.
+  bool merge_huffdic_tables(uint32_t& first, uint32_t& count, uint32_t& bytes);
+  bool verify_huffdic(const uint8_t* text, uint32_t length, uint32_t huff_first,
+                      uint32_t huff_count, uint32_t text_records, uint32_t* decoded_lengths);
+  bool index_huffdic_records(const uint8_t* text, uint32_t length, uint32_t huff_first,
+                             uint32_t huff_count, uint32_t text_records, uint32_t& datp_first,
+                             uint32_t& datp_count);
   bool write_record0(const SMergeCounts& counts, uint32_t text_length);
   void add_creator_items();
   void decide_file_version();

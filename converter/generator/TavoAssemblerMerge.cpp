@@ -444,7 +444,15 @@ bool TavoAssembler::assemble(const uint8_t* text, uint32_t length) {
   }
   counts.first_non_text = book_->RecordsCount();
   ok = ok && merge_work(kWorkIndex, false, false, counts.index_bytes, counts.index_records);
+  const bool huffdic = compression_ == kCompressionHuffdic;
+  if (huffdic)
+    ok = ok && merge_huffdic_tables(counts.huff_first, counts.huff_records, counts.huff_bytes);
   ok = ok && merge_media(counts);
+  if (huffdic && ok) {
+    ok = index_huffdic_records(text, length, counts.huff_first, counts.huff_records,
+                               counts.text_records, counts.datp_first, counts.datp_records);
+    counts.huffdic_verified = ok;
+  }
   ok = ok && merge_frames(counts);
   ok = ok && merge_external(counts);
   ok = ok && merge_auxiliary(counts);

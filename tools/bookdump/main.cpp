@@ -37,7 +37,7 @@ const Subcommand kSubcommands[] = {
     {"sax", "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
             "text TEXT (adjacent runs joined), end NAME; \\\\ and \\n for backslash and line feed",
      bookdump_sax},
-    {"writebook", "writebook [-v8] [-c 1|2] [-cp 65001|1252] [-title T] [-dbname N] "
+    {"writebook", "writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] [-dbname N] "
                   "[-exth TYPE:TEXT]... [-breaks FILE] [-positions FILE] [-record FILE]... "
                   "TEXT OUT   assemble one container version from TEXT's bytes (breaks: lines "
                   "POSITION FLAG; positions: START LENGTH INDEX ENTRY; -record: a raw media "

@@ -1,9 +1,10 @@
-// bookdump writebook [-v8] [-c 1|2] [-cp 65001|1252] [-title T] [-dbname N]
+// bookdump writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] [-dbname N]
 //                    [-exth TYPE:TEXT]... [-breaks FILE] [-positions FILE]
 //                    [-record FILE]... TEXT OUT
 //
 // Assembles one container version from the bytes of TEXT into OUT, as the
-// generator does: the text records (-c: 1 none, 2 PalmDOC, the default),
+// generator does: the text records (-c: 1 none, 2 PalmDOC, the default,
+// 17480 Huffdic),
 // the page breaks of -breaks (lines "POSITION FLAG", FLAG 1 rounds up),
 // the index positions of -positions (lines "START LENGTH INDEX ENTRY",
 // INDEX -1 for none), each -record FILE as one media record, EXTH text
@@ -59,7 +60,7 @@ struct SOptions {
 int usage(const char* why) {
   std::fprintf(stderr,
                "bookdump writebook: %s\n"
-               "usage: bookdump writebook [-v8] [-c 1|2] [-cp 65001|1252] [-title T] "
+               "usage: bookdump writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] "
                "[-dbname N] [-exth TYPE:TEXT]... [-breaks FILE] [-positions FILE] "
                "[-record FILE]... TEXT OUT\n",
                why);
@@ -106,8 +107,8 @@ int parse_options(int argc, char** argv, SOptions& o) {
       o.version8 = true;
     } else if (std::strcmp(a, "-c") == 0) {
       const char* v = value(a);
-      if (!v || !parse_number(v, 0, 0xFFFF, n) || (n != 1 && n != 2))
-        return usage("-c takes 1 or 2");
+      if (!v || !parse_number(v, 0, 0xFFFF, n) || (n != 1 && n != 2 && n != 17480))
+        return usage("-c takes 1, 2 or 17480");
       o.compression = static_cast<int32_t>(n);
     } else if (std::strcmp(a, "-cp") == 0) {
       const char* v = value(a);
