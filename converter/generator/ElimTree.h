@@ -158,6 +158,7 @@ class ElimTree {
     uint16_t depth = 0;  // 0 at the top level
   };
   struct SMemo;
+  struct SPathSlot;
   friend struct ElimTreeTestAccess;
 
   // Build helpers.
@@ -229,10 +230,15 @@ class ElimTree {
   uint32_t* live_nodes_ = nullptr;
 
   // Parses.
-  uint64_t* child_keys_ = nullptr;  // parent << 8 | byte, or kNoKey
-  uint32_t* child_nodes_ = nullptr;
+  struct SChildSlot {
+    uint64_t key;  // parent << 8 | first byte; all ones: free
+    uint32_t node;
+  };
+  SChildSlot* child_slots_ = nullptr;
   uint32_t child_mask_ = 0;
   uint32_t child_bits_ = 0;
+  SPathSlot* path_cache_ = nullptr;  // by position & mask, once the tree is final
+  uint32_t path_cache_mask_ = 0;
   SMemo* memo_ = nullptr;
   SMemo* short_memo_ = nullptr;
   uint32_t generation_ = 1;

@@ -47,6 +47,17 @@ struct ElimTree::SMemo {
   uint32_t generation;
 };
 
+// The nodes whose labels end along the text from x, up to the text's end:
+// they depend on the tree alone, which no longer changes once the child
+// index is built, so they are kept by position for the later walks.
+struct ElimTree::SPathSlot {
+  static constexpr uint32_t kPieces = 24;
+  uint32_t position;
+  uint32_t count;  // kPieces + 1: longer than kept, walk again
+  uint32_t node[kPieces];
+  uint32_t length[kPieces];
+};
+
 ElimTree::~ElimTree() {
   free_child_index();
   close_piece_file();
@@ -88,10 +99,11 @@ uint32_t slot_of(uint64_t key, uint32_t bits) {
 }  // namespace
 
 void ElimTree::free_child_index() {
-  f_free(child_keys_);
-  f_free(child_nodes_);
-  child_keys_ = nullptr;
-  child_nodes_ = nullptr;
+  f_free(path_cache_);
+  path_cache_ = nullptr;
+  path_cache_mask_ = 0;
+  f_free(child_slots_);
+  child_slots_ = nullptr;
   child_mask_ = 0;
   child_bits_ = 0;
 }
@@ -101,13 +113,17 @@ void ElimTree::build_child_index() {
   uint32_t bits = 10;
   while (bits < 31 && (uint64_t{1} << bits) < uint64_t{node_count_} * 3 / 2) ++bits;
   const uint64_t slots = uint64_t{1} << bits;
-  child_keys_ = static_cast<uint64_t*>(f_alloc(sizeof(uint64_t) * slots));
-  child_nodes_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * slots));
-  if (!child_keys_ || !child_nodes_) {
-    free_child_index();  // the walks scan the lists instead
-    return;
+  child_slots_ = static_cast<SChildSlot*>(f_alloc(sizeof(SChildSlot) * slots));
+  if (!child_slots_) return;  // the walks scan the lists instead
+  for (uint64_t i = 0; i < slots; ++i) child_slots_[i].key = kNoKey;
+  // The path cache covers the lookahead of three pieces.
+  uint32_t cached = 1;
+  while (cached < 4 * record_size_) cached <<= 1;
+  path_cache_ = static_cast<SPathSlot*>(f_alloc(sizeof(SPathSlot) * cached));
+  if (path_cache_) {
+    path_cache_mask_ = cached - 1;
+    for (uint32_t i = 0; i < cached; ++i) path_cache_[i].position = 0xFFFFFFFFu;
   }
-  std::memset(child_keys_, 0xFF, sizeof(uint64_t) * slots);
   child_bits_ = bits;
   child_mask_ = static_cast<uint32_t>(slots - 1);
   for (uint32_t parent = 1; parent <= node_count_; ++parent) {
@@ -117,20 +133,21 @@ void ElimTree::build_child_index() {
     do {
       const uint64_t key = uint64_t{parent} << 8 | nodes_[c].first;
       uint32_t i = slot_of(key, bits);
-      while (child_keys_[i] != kNoKey) i = (i + 1) & child_mask_;
-      child_keys_[i] = key;
-      child_nodes_[i] = c;
+      while (child_slots_[i].key != kNoKey) i = (i + 1) & child_mask_;
+      child_slots_[i].key = key;
+      child_slots_[i].node = c;
       c = nodes_[c].next;
     } while (c != head);
   }
 }
 
 uint32_t ElimTree::child(uint32_t parent, uint8_t byte, uint32_t depth, uint8_t top_byte) const {
-  if (child_keys_) {
+  if (child_slots_) {
     const uint64_t key = uint64_t{parent} << 8 | byte;
     for (uint32_t i = slot_of(key, child_bits_);; i = (i + 1) & child_mask_) {
-      if (child_keys_[i] == key) return child_nodes_[i];
-      if (child_keys_[i] == kNoKey) return kNone;
+      const SChildSlot& slot = child_slots_[i];
+      if (slot.key == key) return slot.node;
+      if (slot.key == kNoKey) return kNone;
     }
   }
   const uint32_t hint = depth == 0 && pair_index_ ? pair_index_[top_byte * 256 + byte] : kNone;
@@ -315,6 +332,42 @@ void ElimTree::reset_short_uses() {
 uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool square,
                                bool short_mode, bool entry_mode, DicPiece* path,
                                uint32_t room) const {
+  SPathSlot* slot = path_cache_ ? &path_cache_[x & path_cache_mask_] : nullptr;
+  if (slot && slot->position != x) {
+    // Filled once per position while it stays in the cache.
+    slot->position = x;
+    slot->count = 0;
+    uint32_t node = find_sibling(top_, text_[x], byte_index_ ? byte_index_[text_[x]] : kNone);
+    uint32_t t = 0;
+    uint32_t depth = 0;
+    while (node != kNone) {
+      const ElimNode& n = nodes_[node];
+      const uint32_t length = n.length;
+      if (uint64_t{x} + t + length > n_) break;
+      if (length > 1 && std::memcmp(text_ + n.start + 1, text_ + x + t + 1, length - 1) != 0) break;
+      t += length;
+      if (slot->count == SPathSlot::kPieces) {
+        ++slot->count;
+        break;
+      }
+      slot->node[slot->count] = node;
+      slot->length[slot->count++] = t;
+      if (x + t >= n_ || n.child == kNone) break;
+      node = child(node, text_[x + t], depth, text_[x]);
+      ++depth;
+    }
+  }
+  if (slot && slot->count <= SPathSlot::kPieces) {
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < slot->count && count < room; ++i) {
+      const uint32_t node = slot->node[i];
+      const uint32_t length = slot->length[i];
+      if (uint64_t{x} + length > end || node == excluded) break;
+      if (short_mode && length >= kShortPiece) break;
+      path[count++] = {node, length, gain(node, length, square, short_mode, entry_mode)};
+    }
+    return count;
+  }
   uint32_t count = 0;
   uint32_t node = find_sibling(top_, text_[x], byte_index_ ? byte_index_[text_[x]] : kNone);
   uint32_t t = 0;
