@@ -5,8 +5,8 @@
 // text (compare by hand: xz -9 -c FILE > /dev/null).
 //
 // The text is the file named by HUFFDIC_BENCH_TEXT (its first 8 MB, e.g.
-// book text taken from the sample corpus), else generated text with skewed
-// word frequencies.
+// book text taken from the sample corpus), else generated text: made-up
+// words with Zipf frequencies.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -39,22 +39,32 @@ const std::string& text() {
       if (t.size() > kTextBytes) t.resize(kTextBytes);
       return t;
     }
-    static const char* const kWords[] = {
-        "the",         "of",      "and",   "a",     "to",    "in",       "is",       "was",
-        "he",          "for",     "it",    "with",  "as",    "his",      "on",       "be",
-        "at",          "by",      "this",  "had",   "not",   "are",      "but",      "from",
-        "or",          "have",    "an",    "they",  "which", "one",      "you",      "were",
-        "her",         "all",     "she",   "there", "would", "their",    "we",       "him",
-        "been",        "has",     "when",  "who",   "will",  "more",     "no",       "lantern",
-        "keeper",      "harbour", "storm", "light", "night", "water",    "stone",    "tower",
-        "caf\xC3\xA9", "<p>",     "</p>",  "<em>",  "</em>", "quixotic", "whizzing", "jukebox"};
-    constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
+    // 20,000 made-up words of one to four syllables, drawn with Zipf
+    // frequencies into sentences, some of them marked up as paragraphs.
+    static const char* const kSyllables[] = {
+        "ka", "lo", "mi", "ne", "ra", "to", "su", "vi", "de", "an", "el", "or", "is", "um", "et",
+        "ba", "fi", "go", "hu", "je", "ly", "po", "qu", "wi", "ze", "ch", "th", "sh", "st", "br"};
     std::mt19937 rng(2024);
-    t.reserve(kTextBytes + 16);
+    std::vector<std::string> words;
+    for (uint32_t i = 0; i < 20000; ++i) {
+      std::string w;
+      for (uint32_t k = 0, n = 1 + rng() % 4; k < n; ++k) w += kSyllables[rng() % 30];
+      words.push_back(w);
+    }
+    std::vector<double> weights(words.size());
+    for (size_t i = 0; i < words.size(); ++i) weights[i] = 1.0 / double(i + 1);
+    std::discrete_distribution<size_t> zipf(weights.begin(), weights.end());
+    static const char* const kEnds[] = {". ", ". ", "! ", "? ", "; "};
+    t.reserve(kTextBytes + 256);
     while (t.size() < kTextBytes) {
-      t += kWords[rng() % (rng() % kCount + 1)];
-      const uint32_t r = rng() % 100;
-      t += r < 80 ? " " : r < 90 ? ", " : r < 97 ? ". " : "\n";
+      const bool paragraph = rng() % 10 == 0;
+      if (paragraph) t += "<p>";
+      for (uint32_t k = 0, n = 5 + rng() % 16; k < n; ++k) {
+        if (k) t += ' ';
+        t += words[zipf(rng)];
+      }
+      t += kEnds[rng() % 5];
+      if (paragraph) t += "</p>\n";
     }
     t.resize(kTextBytes);
     return t;
