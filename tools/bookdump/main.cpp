@@ -84,6 +84,12 @@ const Subcommand kSubcommands[] = {
                  "flow, a .html/.htm or a .txt file: START END per match from the start, or "
                  "START per match from the end with -back",
      bookdump_v7search},
+    {"writebook", "writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] [-dbname N] "
+                  "[-exth TYPE:TEXT]... [-breaks FILE] [-positions FILE] [-record FILE]... "
+                  "TEXT OUT   assemble one container version from TEXT's bytes (breaks: lines "
+                  "POSITION FLAG; positions: START LENGTH INDEX ENTRY; -record: a raw media "
+                  "record); prints the converter's messages, then result 0|1",
+     bookdump_writebook},
 };
 
 // Subcommands that read with the converter's build of the framework: they

@@ -1,0 +1,572 @@
+// The tree of repeated strings: the level-by-level build over the live
+// positions, the closing of a level, the byte roots, the sibling order and
+// the two eliminations.
+//
+// Build state per level L: the live buffer lists, in ascending order and as
+// forward stop-bit differences, the positions whose string of L - 1 bytes
+// is in the tree; level nodes are the nodes made at this level (their use
+// field holds their slot in level_nodes_ + 1 until the level closes).
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Foundation/Memory.h"
+#include "Foundation/QLVStream.h"
+#include "converter/generator/ElimTree.h"
+#include "converter/generator/ElimTreeWalk.h"
+#include "converter/generator/GeneratorMessages.h"
+
+namespace {
+
+constexpr uint16_t kLeftAtStart = 0xEFFF;
+constexpr uint16_t kLeftMixed = 0xFFFF;
+constexpr uint32_t kPairIndexSize = 256 * 256;
+// A stop-bit number takes at most this many bytes.
+constexpr uint32_t kLiveMargin = 4;
+constexpr uint32_t kMaxEliminationDepth = 64;
+
+bool sorts_siblings_at(uint32_t level) {
+  return level == 3 || level == 5 || level == 8 || level == 15 || level == 30 || level == 100;
+}
+
+}  // namespace
+
+ElimTree::ElimTree(const uint8_t* text, uint32_t length, Error& reporter)
+    : text_(text), n_(text ? length : 0), reporter_(reporter), nodes_(12), level_nodes_(10) {}
+
+bool ElimTree::set_record_size(uint32_t r) {
+  if (r > kMaxRecordSize) return false;
+  record_size_ = r;
+  return true;
+}
+
+// ---- Nodes --------------------------------------------------------------------------------
+
+uint32_t ElimTree::new_node() {
+  uint32_t n = kNone;
+  if (free_count_ > 0) {
+    n = free_nodes_[--free_count_];
+  } else {
+    if (node_count_ >= 0x7FFFFFFE || !nodes_.extends_to(node_count_ + 2)) return kNone;
+    n = ++node_count_;
+    nodes_[0] = ElimNode();
+  }
+  nodes_[n] = ElimNode();
+  return n;
+}
+
+void ElimTree::free_node(uint32_t n) {
+  nodes_[n] = ElimNode();
+  // A node that cannot be kept for reuse is only lost.
+  if (free_nodes_.extends_to(free_count_ + 1)) free_nodes_[free_count_++] = n;
+}
+
+uint32_t ElimTree::new_level_node(uint32_t parent, uint32_t depth, uint32_t start, uint32_t q) {
+  const uint32_t slot = level_count_;
+  if (!level_nodes_.extends_to(slot + 1)) return kNone;
+  const uint32_t x = new_node();
+  if (x == kNone) return kNone;
+  ElimNode& node = nodes_[x];
+  node.start = start;
+  node.first = text_[start];
+  node.length = 1;
+  node.count = 1;
+  node.use = static_cast<int32_t>(slot + 1);
+  ++level_count_;
+  SLevelNode& info = level_nodes_[slot];
+  info.node = x;
+  info.parent = parent;
+  info.left = q == 0 ? kLeftAtStart : text_[q - 1];
+  info.depth = static_cast<uint16_t>(depth > 0xFFFF ? 0xFFFF : depth);
+  return x;
+}
+
+void ElimTree::insert_after_head(uint32_t& head, uint32_t n) {
+  if (head == kNone) {
+    head = n;
+    nodes_[n].next = n;
+    return;
+  }
+  nodes_[n].next = nodes_[head].next;
+  nodes_[head].next = n;
+}
+
+uint32_t ElimTree::find_sibling(uint32_t head, uint8_t byte, uint32_t hint) const {
+  if (hint != kNone && nodes_[hint].first == byte) return hint;
+  if (head == kNone) return kNone;
+  uint32_t n = head;
+  do {
+    const ElimNode& node = nodes_[n];
+    if (node.first == byte) return n;
+    n = node.next;
+  } while (n != head);
+  return kNone;
+}
+
+uint32_t ElimTree::label_match(uint32_t n, uint32_t x, uint32_t room) const {
+  const ElimNode& node = nodes_[n];
+  const uint32_t limit = std::min(node.length, room);
+  uint32_t m = limit > 0 && node.first == text_[x] ? 1 : 0;
+  if (m == 0) return 0;
+  while (m < limit && text_[node.start + m] == text_[x + m]) ++m;
+  return m;
+}
+
+// ---- Tables -----------------------------------------------------------------------------
+
+bool ElimTree::allocate_tables(bool with_live) {
+  free_tables();
+  byte_index_ = static_cast<uint32_t*>(f_alloc(256 * sizeof(uint32_t)));
+  pair_index_ = static_cast<uint32_t*>(f_alloc(kPairIndexSize * sizeof(uint32_t)));
+  if (!byte_index_ || !pair_index_) {
+    reporter_.set_warning(kWarnStorageAllocation,
+                          (256 + kPairIndexSize) * static_cast<uint32_t>(sizeof(uint32_t)));
+    free_tables();
+    return true;
+  }
+  std::memset(byte_index_, 0, 256 * sizeof(uint32_t));
+  std::memset(pair_index_, 0, kPairIndexSize * sizeof(uint32_t));
+  if (with_live) {
+    live_size_ = n_ / 2;
+    live_ = static_cast<uint8_t*>(f_alloc(live_size_ ? live_size_ : 1));
+    if (!live_) {
+      reporter_.set_warning(kWarnStorageAllocation, live_size_);
+      free_tables();
+      return true;
+    }
+  }
+  return false;
+}
+
+void ElimTree::free_tables() {
+  f_free(byte_index_);
+  f_free(pair_index_);
+  f_free(live_);
+  byte_index_ = nullptr;
+  pair_index_ = nullptr;
+  live_ = nullptr;
+  live_size_ = 0;
+}
+
+void ElimTree::rebuild_indexes() {
+  if (!byte_index_ || !pair_index_) return;
+  std::memset(byte_index_, 0, 256 * sizeof(uint32_t));
+  std::memset(pair_index_, 0, kPairIndexSize * sizeof(uint32_t));
+  if (top_ == kNone) return;
+  uint32_t t = top_;
+  do {
+    const uint8_t b = text_[nodes_[t].start];
+    byte_index_[b] = t;
+    const uint32_t head = nodes_[t].child;
+    if (head != kNone) {
+      uint32_t c = head;
+      do {
+        pair_index_[b * 256 + text_[nodes_[c].start]] = c;
+        c = nodes_[c].next;
+      } while (c != head);
+    }
+    t = nodes_[t].next;
+  } while (t != top_);
+}
+
+// ---- Building -------------------------------------------------------------------------------
+
+// Counts the string of level bytes at q from the top level down; true with
+// the slot of the level node that counted it.
+bool ElimTree::insert(uint32_t q, uint32_t level, bool verify, bool& failed, uint32_t& slot) {
+  if (top_ == kNone) {
+    const uint32_t x = new_level_node(kNone, 0, q, q);
+    if (x == kNone) {
+      failed = true;
+      return false;
+    }
+    nodes_[x].length = level;
+    insert_after_head(top_, x);
+    if (byte_index_) byte_index_[text_[q]] = x;
+    slot = level_count_ - 1;
+    return true;
+  }
+  uint32_t c = 0;
+  uint32_t parent = kNone;
+  uint32_t depth = 0;
+  for (;;) {
+    const uint8_t byte = text_[q + c];
+    uint32_t hint = kNone;
+    if (depth == 0 && byte_index_) hint = byte_index_[byte];
+    if (depth == 1 && pair_index_) hint = pair_index_[text_[q] * 256 + byte];
+    const uint32_t found = find_sibling(list_head(parent), byte, hint);
+    if (found == kNone) {
+      if (level != c + 1) return false;
+      const uint32_t x = new_level_node(parent, depth, q + c, q);
+      if (x == kNone) {
+        failed = true;
+        return false;
+      }
+      insert_after_head(list_head(parent), x);
+      if (depth == 0 && byte_index_) byte_index_[byte] = x;
+      if (depth == 1 && pair_index_) pair_index_[text_[q] * 256 + byte] = x;
+      slot = level_count_ - 1;
+      return true;
+    }
+    const uint32_t length = nodes_[found].length;
+    // A position that was not live is checked against the whole label.
+    if (verify && length > 1 && label_match(found, q + c, length) < length) return false;
+    const uint32_t s = c + length;
+    if (s == level) return count_occurrence(found, q, slot);
+    if (s + 1 == level && nodes_[found].child == kNone) {
+      const uint32_t x = new_level_node(found, depth + 1, q + s, q);
+      if (x == kNone) {
+        failed = true;
+        return false;
+      }
+      nodes_[x].next = x;
+      nodes_[found].child = x;
+      if (depth == 0 && pair_index_) pair_index_[text_[q] * 256 + text_[q + s]] = x;
+      slot = level_count_ - 1;
+      return true;
+    }
+    if (s + 1 > level || nodes_[found].child == kNone) return false;
+    parent = found;
+    c = s;
+    ++depth;
+  }
+}
+
+bool ElimTree::count_occurrence(uint32_t n, uint32_t q, uint32_t& slot) {
+  ElimNode& node = nodes_[n];
+  // Only nodes of this level end at the level's length.
+  if (node.use <= 0) return false;
+  ++node.count;
+  slot = static_cast<uint32_t>(node.use) - 1;
+  SLevelNode& info = level_nodes_[slot];
+  if (q == 0 || text_[q - 1] != info.left) info.left = kLeftMixed;
+  return true;
+}
+
+// The same for a live position, from the node where its string of
+// level - 1 bytes ended at the level before: one step down.
+bool ElimTree::insert_live(uint32_t q, uint32_t level, uint32_t n, bool& failed, uint32_t& slot) {
+  if (n == kNone) return false;
+  const uint8_t byte = text_[q + level - 1];
+  const bool top_level = byte_index_ && byte_index_[nodes_[n].first] == n;
+  const uint32_t hint =
+      top_level && pair_index_ ? pair_index_[nodes_[n].first * 256 + byte] : kNone;
+  const uint32_t found = find_sibling(nodes_[n].child, byte, hint);
+  if (found != kNone) return nodes_[found].length == 1 && count_occurrence(found, q, slot);
+  const uint32_t x = new_level_node(n, top_level ? 1 : 2, q + level - 1, q);
+  if (x == kNone) {
+    failed = true;
+    return false;
+  }
+  insert_after_head(nodes_[n].child, x);
+  if (top_level && pair_index_) pair_index_[nodes_[n].first * 256 + byte] = x;
+  slot = level_count_ - 1;
+  return true;
+}
+
+bool ElimTree::close_level() {
+  bool low = false;
+  if (!level_results_.extends_to(level_count_)) return true;  // rebuilds; results unknown
+  for (uint32_t i = 0; i < level_count_; ++i) {
+    const SLevelNode info = level_nodes_[i];
+    const uint32_t x = info.node;
+    if (info.depth <= 1) low = true;
+    uint32_t& head = list_head(info.parent);
+    bool merged = false;
+    if (nodes_[x].next == x) {
+      head = kNone;
+      if (info.parent != kNone && nodes_[info.parent].count == nodes_[x].count) {
+        nodes_[info.parent].length += nodes_[x].length;
+        merged = true;
+      }
+    } else {
+      uint32_t previous = x;
+      while (nodes_[previous].next != x) previous = nodes_[previous].next;
+      nodes_[previous].next = nodes_[x].next;
+      if (head == x) head = nodes_[x].next;
+    }
+    if (!merged && info.left == kLeftMixed) {
+      nodes_[x].use = 0;
+      insert_after_head(head, x);
+      level_results_[i] = x;
+    } else {
+      free_node(x);
+      level_results_[i] = merged ? info.parent : kNone;
+    }
+  }
+  level_count_ = 0;
+  return low;
+}
+
+bool ElimTree::build(uint32_t maximum_length) {
+  if (allocate_tables(true)) return true;
+  // The node where each live position's string ends, beside the list.
+  live_nodes_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (live_size_ ? live_size_ : 1)));
+  if (!live_nodes_) {
+    reporter_.set_warning(kWarnStorageAllocation, static_cast<uint32_t>(4 * live_size_));
+    free_tables();
+    return true;
+  }
+  uint32_t level = 1;
+  uint32_t next_report = 1;
+  uint32_t last_reported = 0;
+  uint32_t last_level = 0;
+  uint32_t live_used = 0;
+  uint32_t live_count = 0;
+  bool rescan = true;
+  bool failed = false;
+  while (level < maximum_length && !failed) {
+    last_level = level;
+    if (level == next_report) {
+      reporter_.set_info(kInfoCompilingText, level);
+      last_reported = level;
+      next_report *= 2;
+    }
+    bool any = false;
+    // The live list, rewritten in place: a difference written back never
+    // takes more bytes than the differences it replaces.
+    uint32_t read = 0;
+    uint32_t write = 0;
+    uint32_t read_position = 0;
+    uint32_t written_position = 0;
+    uint32_t kept = 0;
+    bool read_any = false;
+    for (uint32_t i = 0; i < live_count && read < live_used && !failed; ++i) {
+      uint32_t difference = 0;
+      const uint32_t used = f_stop_bit_decode(live_ + read, difference, live_used - read);
+      if (used == 0) break;
+      read += used;
+      const uint32_t q = read_position + difference;
+      read_position = q;
+      read_any = true;
+      uint32_t slot = 0;
+      if (uint64_t{q} + level > n_ || !insert_live(q, level, live_nodes_[i], failed, slot))
+        continue;
+      any = true;
+      write += f_stop_bit_encode(live_ + write, q - written_position, read - write);
+      written_position = q;
+      live_nodes_[kept++] = slot;
+    }
+    live_used = write;
+    if (rescan && !failed) {
+      rescan = false;
+      const uint64_t from = read_any ? uint64_t{read_position} + 1 : 0;
+      for (uint64_t q = from; q + level <= n_ && !failed; ++q) {
+        uint32_t slot = 0;
+        if (!insert(static_cast<uint32_t>(q), level, true, failed, slot)) continue;
+        any = true;
+        if (live_size_ > kLiveMargin && live_used < live_size_ - kLiveMargin) {
+          live_used +=
+              f_stop_bit_encode(live_ + live_used, static_cast<uint32_t>(q) - written_position,
+                                live_size_ - live_used);
+          written_position = static_cast<uint32_t>(q);
+          live_nodes_[kept++] = slot;
+        } else {
+          rescan = true;
+        }
+      }
+    }
+    if (failed) break;
+    const uint32_t made = level_count_;
+    const bool low = close_level();
+    if (level_results_.get_capacity() < made) {
+      failed = true;
+      break;
+    }
+    for (uint32_t i = 0; i < kept; ++i) live_nodes_[i] = level_results_[live_nodes_[i]];
+    live_count = kept;
+    if (sorts_siblings_at(level)) sort_siblings();
+    if (low) rebuild_indexes();
+    ++level;
+    if (!any) break;
+  }
+  f_free(live_nodes_);
+  live_nodes_ = nullptr;
+  if (failed) {
+    reporter_.set_warning(kWarnStorageAllocation, static_cast<uint32_t>(sizeof(ElimNode)));
+    free_tables();
+    return true;
+  }
+  if (last_level != 0 && last_level != last_reported)
+    reporter_.set_info(kInfoCompilingText, last_level);
+  rebuild_indexes();
+  const bool rooted = add_byte_roots();
+  free_tables();
+  if (!rooted)
+    reporter_.set_warning(kWarnStorageAllocation, static_cast<uint32_t>(sizeof(ElimNode)));
+  return !rooted;
+}
+
+bool ElimTree::add_byte_roots() {
+  uint32_t frequency[256] = {};
+  for (uint32_t i = 0; i < n_; ++i) ++frequency[text_[i]];
+  bool done[256] = {};
+  for (uint32_t i = 0; i < n_; ++i) {
+    const uint8_t b = text_[i];
+    if (done[b]) continue;
+    done[b] = true;
+    const uint32_t existing = find_sibling(top_, b, byte_index_ ? byte_index_[b] : kNone);
+    if (existing == kNone) {
+      const uint32_t x = new_node();
+      if (x == kNone) return false;
+      nodes_[x].start = i;
+      nodes_[x].first = b;
+      nodes_[x].length = 1;
+      nodes_[x].count = frequency[b];
+      insert_after_head(top_, x);
+      if (byte_index_) byte_index_[b] = x;
+    } else if (nodes_[existing].length > 1) {
+      const uint32_t m = new_node();
+      if (m == kNone) return false;
+      ElimNode& root = nodes_[existing];
+      nodes_[m].start = root.start + 1;
+      nodes_[m].first = text_[root.start + 1];
+      nodes_[m].length = root.length - 1;
+      nodes_[m].count = root.count;
+      nodes_[m].child = root.child;
+      nodes_[m].next = m;
+      root.child = m;
+      root.length = 1;
+      root.count = frequency[b];
+    }
+  }
+  return true;
+}
+
+// ---- Sibling order ----------------------------------------------------------------------
+
+void ElimTree::sort_list(uint32_t& head, const uint32_t* weight) {
+  if (head == kNone) return;
+  std::vector<uint32_t> order;
+  uint32_t n = head;
+  do {
+    order.push_back(n);
+    n = nodes_[n].next;
+  } while (n != head);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return weight[text_[nodes_[a].start]] < weight[text_[nodes_[b].start]];
+  });
+  // From the head the list runs in descending order.
+  const size_t k = order.size();
+  head = order[k - 1];
+  for (size_t i = 1; i < k; ++i) nodes_[order[i]].next = order[i - 1];
+  nodes_[order[0]].next = order[k - 1];
+}
+
+void ElimTree::sort_siblings() {
+  uint32_t weight[256] = {};
+  if (top_ == kNone) return;
+  uint32_t t = top_;
+  do {
+    weight[text_[nodes_[t].start]] = nodes_[t].count;
+    t = nodes_[t].next;
+  } while (t != top_);
+  std::vector<uint32_t> parents;
+  f_walk_elim_tree(
+      *this,
+      [&](const SElimWalkStep& step) {
+        if (nodes_[step.node].child != kNone) parents.push_back(step.node);
+        return true;
+      },
+      [](const SElimWalkStep&, const std::vector<uint32_t>&) {});
+  for (auto it = parents.rbegin(); it != parents.rend(); ++it) sort_list(nodes_[*it].child, weight);
+  sort_list(top_, weight);
+}
+
+// ---- Eliminations ----------------------------------------------------------------------------
+
+void ElimTree::eliminate_substrings(uint32_t ratio) {
+  std::vector<uint32_t> lengths;
+  f_walk_elim_tree(
+      *this, [](const SElimWalkStep&) { return true; },
+      [&](const SElimWalkStep& step, const std::vector<uint32_t>& path) {
+        ElimNode& target = nodes_[step.node];
+        if (target.use == kEliminated) return;
+        const uint32_t d = step.depth;
+        const uint32_t c = step.full_length;
+        // Paths of this many nodes come only from runs of one repeated
+        // pattern; their sub-paths are not tested (the lookups would cost
+        // the cube of the depth).
+        if (d >= kMaxEliminationDepth || c <= 4) return;
+        const uint64_t s = uint64_t{target.start} + target.length - c;
+        lengths.resize(d + 1);
+        for (uint32_t k = 0; k <= d; ++k) lengths[k] = nodes_[path[k]].length;
+        uint32_t before = 0;
+        for (uint32_t i = 0; i <= d; ++i) {
+          uint32_t f = 0;
+          for (uint32_t k = i; k <= d; ++k) f += lengths[k];
+          // Shorter sub-paths only lower c / (c - span): the first that
+          // fails the ratio ends the j loop, and an i whose longest
+          // sub-path fails ends both.
+          bool any_ratio = false;
+          for (uint32_t j = d + 1; j-- > i;) {
+            const uint32_t span = f;
+            f -= lengths[j];
+            if (i == 0 && j == d) continue;
+            if (c - span == 0 || c / (c - span) <= ratio) break;
+            any_ratio = true;
+            if (span <= 1 || s + before >= n_) continue;
+            // T looked up from the top level, label by label by first byte.
+            const uint32_t t_start = static_cast<uint32_t>(s + before);
+            uint32_t consumed = 0;
+            uint32_t head = top_;
+            uint32_t m = kNone;
+            while (head != kNone && t_start + consumed < n_) {
+              const uint32_t found = find_sibling(head, text_[t_start + consumed], kNone);
+              if (found == kNone) break;
+              consumed += nodes_[found].length;
+              if (consumed >= span) {
+                if (consumed == span) m = found;
+                break;
+              }
+              head = nodes_[found].child;
+            }
+            if (m == kNone || nodes_[m].use == kEliminated) continue;
+            const uint32_t mc = nodes_[m].count;
+            const uint32_t denominator = mc * (c - span);
+            if (denominator == 0 || (mc - target.count) * c / denominator <= ratio) continue;
+            target.use = kEliminated;
+            return;
+          }
+          if (!any_ratio && i > 0) return;
+          before += lengths[i];
+        }
+      });
+}
+
+void ElimTree::eliminate_covered() {
+  // sums[depth]: the contributions gathered for the list being walked at
+  // that depth.
+  std::vector<uint64_t> sums(1, 0);
+  f_walk_elim_tree(
+      *this,
+      [&](const SElimWalkStep& step) {
+        if (sums.size() < step.depth + 2) sums.resize(step.depth + 2);
+        sums[step.depth + 1] = 0;
+        return true;
+      },
+      [&](const SElimWalkStep& step, const std::vector<uint32_t>&) {
+        ElimNode& h = nodes_[step.node];
+        if (h.child != kNone && sums[step.depth + 1] == h.count && step.full_length > 4)
+          h.use = kEliminated;
+        if (h.use != kEliminated) sums[step.depth] += h.count;
+      });
+}
+
+const uint32_t* ElimTree::full_lengths() {
+  if (full_size_ < node_count_ + 1) {
+    f_free(full_);
+    full_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (node_count_ + 1)));
+    full_size_ = full_ ? node_count_ + 1 : 0;
+    if (!full_) return nullptr;
+  }
+  std::memset(full_, 0, sizeof(uint32_t) * full_size_);
+  f_walk_elim_tree(
+      *this,
+      [&](const SElimWalkStep& step) {
+        full_[step.node] = step.full_length;
+        return true;
+      },
+      [](const SElimWalkStep&, const std::vector<uint32_t>&) {});
+  return full_;
+}

@@ -1,0 +1,536 @@
+// The parses of the Huffdic compressor: gains, the first parse with its
+// lookahead ring and node splits, the chained parses with deferred short
+// runs, the collection of the dictionary entries and the trim.
+//
+// Chains: the best chain of up to k pieces from a position depends only on
+// the tree, the span and the nodes' uses; it is kept in a lookahead table
+// (SMemo) until a node's use leaves 0, the only change of a use that moves
+// a gain during a parse.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Foundation/Memory.h"
+#include "converter/generator/ElimTree.h"
+#include "converter/generator/ElimTreeWalk.h"
+#include "converter/generator/GeneratorMessages.h"
+
+namespace {
+
+constexpr int64_t kNoChain = INT64_MIN;
+constexpr uint32_t kShortPiece = 5;
+// Pieces considered from one position (a path longer than this is cut).
+constexpr uint32_t kMaxPathPieces = 256;
+
+int32_t saturate(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
+// Sum of gains; an invalid gain makes the sum invalid.
+int32_t add_gains(int32_t a, int32_t b) {
+  if (a == ElimTree::kInvalidGain || b == ElimTree::kInvalidGain) return ElimTree::kInvalidGain;
+  return saturate(int64_t{a} + b);
+}
+
+}  // namespace
+
+// Best chain values by position, for chains of 1 and 2 pieces. An entry is
+// valid when its stamp is the table's generation and it holds its position.
+struct ElimTree::SMemo {
+  static constexpr uint32_t kSize = 1u << 17;  // covers two pieces of the largest record
+  struct SEntry {
+    uint32_t position;
+    uint32_t stamp;
+    int64_t value;
+  };
+  SEntry entries[2][kSize];
+  uint32_t generation;
+};
+
+// The nodes whose labels end along the text from x, up to the text's end:
+// they depend on the tree alone, which no longer changes once the child
+// index is built, so they are kept by position for the later walks.
+struct ElimTree::SPathSlot {
+  static constexpr uint32_t kPieces = 24;
+  uint32_t position;
+  uint32_t count;  // kPieces + 1: longer than kept, walk again
+  uint32_t node[kPieces];
+  uint32_t length[kPieces];
+};
+
+ElimTree::~ElimTree() {
+  free_child_index();
+  close_piece_file();
+  free_tables();
+  f_free(memo_);
+  f_free(short_memo_);
+  f_free(full_);
+  f_free(part_buffer_);
+}
+
+bool ElimTree::allocate_parse_tables() {
+  if (!memo_) memo_ = static_cast<SMemo*>(f_alloc(sizeof(SMemo)));
+  if (!short_memo_) short_memo_ = static_cast<SMemo*>(f_alloc(sizeof(SMemo)));
+  if (!part_buffer_)
+    part_buffer_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * 4 * record_size_));
+  const bool tables = allocate_tables(false);
+  if (!memo_ || !short_memo_ || !part_buffer_ || tables) {
+    if (!tables)
+      reporter_.set_warning(kWarnStorageAllocation, static_cast<uint32_t>(sizeof(SMemo)));
+    return true;
+  }
+  std::memset(memo_, 0, sizeof(SMemo));
+  std::memset(short_memo_, 0, sizeof(SMemo));
+  memo_->generation = short_memo_->generation = 1;
+  rebuild_indexes();
+  return false;
+}
+
+// ---- Child index ------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint64_t kNoKey = ~uint64_t{0};
+
+uint32_t slot_of(uint64_t key, uint32_t bits) {
+  return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+}  // namespace
+
+void ElimTree::free_child_index() {
+  f_free(path_cache_);
+  path_cache_ = nullptr;
+  path_cache_mask_ = 0;
+  f_free(child_slots_);
+  child_slots_ = nullptr;
+  child_mask_ = 0;
+  child_bits_ = 0;
+}
+
+void ElimTree::build_child_index() {
+  free_child_index();
+  uint32_t bits = 10;
+  while (bits < 31 && (uint64_t{1} << bits) < uint64_t{node_count_} * 3 / 2) ++bits;
+  const uint64_t slots = uint64_t{1} << bits;
+  child_slots_ = static_cast<SChildSlot*>(f_alloc(sizeof(SChildSlot) * slots));
+  if (!child_slots_) return;  // the walks scan the lists instead
+  for (uint64_t i = 0; i < slots; ++i) child_slots_[i].key = kNoKey;
+  // The path cache covers the lookahead of three pieces.
+  uint32_t cached = 1;
+  while (cached < 4 * record_size_) cached <<= 1;
+  path_cache_ = static_cast<SPathSlot*>(f_alloc(sizeof(SPathSlot) * cached));
+  if (path_cache_) {
+    path_cache_mask_ = cached - 1;
+    for (uint32_t i = 0; i < cached; ++i) path_cache_[i].position = 0xFFFFFFFFu;
+  }
+  child_bits_ = bits;
+  child_mask_ = static_cast<uint32_t>(slots - 1);
+  for (uint32_t parent = 1; parent <= node_count_; ++parent) {
+    const uint32_t head = nodes_[parent].child;
+    if (head == kNone || nodes_[parent].length == 0) continue;
+    uint32_t c = head;
+    do {
+      const uint64_t key = uint64_t{parent} << 8 | nodes_[c].first;
+      uint32_t i = slot_of(key, bits);
+      while (child_slots_[i].key != kNoKey) i = (i + 1) & child_mask_;
+      child_slots_[i].key = key;
+      child_slots_[i].node = c;
+      c = nodes_[c].next;
+    } while (c != head);
+  }
+}
+
+uint32_t ElimTree::child(uint32_t parent, uint8_t byte, uint32_t depth, uint8_t top_byte) const {
+  if (child_slots_) {
+    const uint64_t key = uint64_t{parent} << 8 | byte;
+    for (uint32_t i = slot_of(key, child_bits_);; i = (i + 1) & child_mask_) {
+      const SChildSlot& slot = child_slots_[i];
+      if (slot.key == key) return slot.node;
+      if (slot.key == kNoKey) return kNone;
+    }
+  }
+  const uint32_t hint = depth == 0 && pair_index_ ? pair_index_[top_byte * 256 + byte] : kNone;
+  return find_sibling(nodes_[parent].child, byte, hint);
+}
+
+// ---- Gains ---------------------------------------------------------------------------------
+
+int32_t ElimTree::gain(uint32_t node, uint32_t length, bool square, bool short_mode,
+                       bool entry_mode) const {
+  const ElimNode& n = nodes_[node];
+  const int64_t k = n.count;
+  const int64_t l = length;
+  const int32_t u = n.use;
+  int64_t value = 0;
+  int64_t cost = 0;
+  if (length >= kShortPiece) {
+    if (k < 2) return kInvalidGain;
+    if (entry_mode) {
+      value = l - 1;
+    } else if (square) {
+      value = saturate(saturate(k * l) * l);
+      cost = saturate(25 * k);
+    } else {
+      value = saturate(k * l);
+      cost = saturate(5 * k);
+    }
+    if (u == kEliminated) return kInvalidGain;
+    if (u == 0) {
+      if (entry_mode) return kInvalidGain;
+      cost = saturate(cost + l + 5);
+    }
+  } else {
+    if (!short_mode) return 0;
+    if (entry_mode) {
+      value = l - 1;
+    } else {
+      value = saturate(k * l);
+      cost = saturate(k);
+    }
+    if ((k < 2 && length != 1) || u == kEliminated) return kInvalidGain;
+    if (u == 0 && length > 1) {
+      if (entry_mode) return kInvalidGain;
+      cost = saturate(cost + 5);
+    }
+  }
+  return saturate(value - cost);
+}
+
+void ElimTree::choose(uint32_t node, uint32_t length) {
+  ElimNode& n = nodes_[node];
+  if (n.use == 0) {
+    // A use leaving 0 moves the gains of the node's pieces: those of 5
+    // bytes or more in every parse, shorter ones (but single bytes) in the
+    // short parses only. The lookahead that holds them is stale.
+    if (length >= kShortPiece && memo_) ++memo_->generation;
+    if (length < kShortPiece && length > 1 && short_memo_) ++short_memo_->generation;
+  }
+  ++n.use;
+}
+
+// ---- The first parse ------------------------------------------------------------------
+
+void ElimTree::fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled) {
+  while (filled < kRingSize && uint64_t{pos} + filled < n_) {
+    const uint32_t x = pos + filled;
+    DicPiece best{kNone, 0, kInvalidGain};
+    bool any = false;
+    uint32_t node = find_sibling(top_, text_[x], byte_index_ ? byte_index_[text_[x]] : kNone);
+    uint32_t t = 0;
+    uint32_t depth = 0;
+    while (node != kNone) {
+      const uint32_t length = nodes_[node].length;
+      if (label_match(node, x + t, n_ - (x + t)) < length) break;
+      t += length;
+      const int32_t g = gain(node, t, false, false, false);
+      if (!any || g > best.gain) best = {node, t, g};
+      any = true;
+      if (uint64_t{x} + t >= n_ || nodes_[node].child == kNone) break;
+      const uint32_t hint =
+          depth == 0 && pair_index_ ? pair_index_[text_[x] * 256 + text_[x + t]] : kNone;
+      node = find_sibling(nodes_[node].child, text_[x + t], hint);
+      ++depth;
+    }
+    ring[x & (kRingSize - 1)] = best;
+    ++filled;
+  }
+}
+
+bool ElimTree::split_node(uint32_t n, uint32_t at) {
+  const uint32_t m = new_node();
+  if (m == kNone) return false;
+  ElimNode& node = nodes_[n];
+  ElimNode& rest = nodes_[m];
+  rest.start = node.start + at;
+  rest.first = text_[rest.start];
+  rest.length = node.length - at;
+  rest.count = node.count;
+  rest.use = node.use;
+  rest.child = node.child;
+  rest.next = m;
+  node.child = m;
+  node.length = at;
+  node.use = 1;
+  return true;
+}
+
+bool ElimTree::first_parse(int32_t penalty, bool split) {
+  std::vector<DicPiece> ring(kRingSize);
+  struct SCandidate {
+    uint32_t node = kNone;
+    uint32_t cut = 0;     // the label's bytes kept (cuts only)
+    uint32_t length = 0;  // of the piece
+    int32_t total = 0;
+    uint64_t reach = 0;
+    bool set = false;
+  };
+  uint32_t pos = 0;
+  uint32_t filled = 0;
+  while (pos < n_) {
+    fill_lookahead(ring.data(), pos, filled);
+    SCandidate full;
+    SCandidate cut;
+    uint32_t node = find_sibling(top_, text_[pos], byte_index_ ? byte_index_[text_[pos]] : kNone);
+    uint32_t t = 0;
+    uint32_t depth = 0;
+    while (node != kNone) {
+      const uint32_t length = nodes_[node].length;
+      const uint32_t matched = label_match(node, pos + t, n_ - (pos + t));
+      const uint32_t first = split ? 1 : length;
+      for (uint32_t u = first; u <= matched; ++u) {
+        const uint32_t l = t + u;
+        int32_t g = gain(node, l, false, false, false);
+        if (u < length) g = saturate(int64_t{g} - penalty);
+        int32_t total = g;
+        uint64_t reach = l;
+        if (l < filled) {
+          const DicPiece& ahead = ring[(pos + l) & (kRingSize - 1)];
+          total = saturate(int64_t{total} + ahead.gain);
+          reach += ahead.length;
+        }
+        SCandidate& best = u == length ? full : cut;
+        if (!best.set || total > best.total) best = {node, u, l, total, reach, true};
+      }
+      if (matched < length) break;
+      t += length;
+      if (uint64_t{pos} + t >= n_ || nodes_[node].child == kNone) break;
+      const uint32_t hint =
+          depth == 0 && pair_index_ ? pair_index_[text_[pos] * 256 + text_[pos + t]] : kNone;
+      node = find_sibling(nodes_[node].child, text_[pos + t], hint);
+      ++depth;
+    }
+    uint32_t consumed = 0;
+    if (cut.set && (!full.set || (cut.total > full.total && cut.reach > full.reach))) {
+      if (!split_node(cut.node, cut.cut)) return true;
+      consumed = cut.length;
+    } else if (full.set) {
+      ++nodes_[full.node].use;
+      consumed = full.length;
+    } else {
+      return true;  // a byte without its top-level node
+    }
+    pos += consumed;
+    filled = consumed < filled ? filled - consumed : 0;
+  }
+  return false;
+}
+
+void ElimTree::reset_short_uses() {
+  f_walk_elim_tree(
+      *this,
+      [&](const SElimWalkStep& step) {
+        if (step.full_length > 4) return false;
+        nodes_[step.node].use = 0;
+        return true;
+      },
+      [](const SElimWalkStep&, const std::vector<uint32_t>&) {});
+}
+
+// ---- Chained parses ---------------------------------------------------------------------
+
+uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool square,
+                               bool short_mode, bool entry_mode, DicPiece* path,
+                               uint32_t room) const {
+  SPathSlot* slot = path_cache_ ? &path_cache_[x & path_cache_mask_] : nullptr;
+  if (slot && slot->position != x) {
+    // Filled once per position while it stays in the cache.
+    slot->position = x;
+    slot->count = 0;
+    uint32_t node = find_sibling(top_, text_[x], byte_index_ ? byte_index_[text_[x]] : kNone);
+    uint32_t t = 0;
+    uint32_t depth = 0;
+    while (node != kNone) {
+      const ElimNode& n = nodes_[node];
+      const uint32_t length = n.length;
+      if (uint64_t{x} + t + length > n_) break;
+      if (length > 1 && std::memcmp(text_ + n.start + 1, text_ + x + t + 1, length - 1) != 0) break;
+      t += length;
+      if (slot->count == SPathSlot::kPieces) {
+        ++slot->count;
+        break;
+      }
+      slot->node[slot->count] = node;
+      slot->length[slot->count++] = t;
+      if (x + t >= n_ || n.child == kNone) break;
+      node = child(node, text_[x + t], depth, text_[x]);
+      ++depth;
+    }
+  }
+  if (slot && slot->count <= SPathSlot::kPieces) {
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < slot->count && count < room; ++i) {
+      const uint32_t node = slot->node[i];
+      const uint32_t length = slot->length[i];
+      if (uint64_t{x} + length > end || node == excluded) break;
+      if (short_mode && length >= kShortPiece) break;
+      path[count++] = {node, length, gain(node, length, square, short_mode, entry_mode)};
+    }
+    return count;
+  }
+  uint32_t count = 0;
+  uint32_t node = find_sibling(top_, text_[x], byte_index_ ? byte_index_[text_[x]] : kNone);
+  uint32_t t = 0;
+  uint32_t depth = 0;
+  while (node != kNone && count < room) {
+    const ElimNode& n = nodes_[node];
+    const uint32_t length = n.length;
+    if (uint64_t{x} + t + length > end || node == excluded) break;
+    if (short_mode && t + length >= kShortPiece) break;
+    // The first byte matched when the node was found.
+    if (length > 1 && std::memcmp(text_ + n.start + 1, text_ + x + t + 1, length - 1) != 0) break;
+    t += length;
+    path[count++] = {node, t, gain(node, t, square, short_mode, entry_mode)};
+    if (x + t >= end || n.child == kNone) break;
+    node = child(node, text_[x + t], depth, text_[x]);
+    ++depth;
+  }
+  return count;
+}
+
+int64_t ElimTree::best_chain(SMemo& memo, uint32_t x, uint32_t pieces, uint32_t end,
+                             uint32_t excluded, bool square, bool short_mode, bool entry_mode) {
+  const uint32_t slot = x & (SMemo::kSize - 1);
+  const SMemo::SEntry& known = memo.entries[pieces - 1][slot];
+  if (known.stamp == memo.generation && known.position == x) return known.value;
+  // The pieces from x, walked once for both chain lengths.
+  DicPiece path[kMaxPathPieces];
+  const uint32_t count =
+      walk_pieces(x, end, excluded, square, short_mode, entry_mode, path, kMaxPathPieces);
+  int64_t best1 = kNoChain;
+  for (uint32_t i = 0; i < count; ++i) best1 = std::max<int64_t>(best1, path[i].gain);
+  memo.entries[0][slot] = {x, memo.generation, best1};
+  if (pieces == 1) return best1;
+  int64_t best2 = kNoChain;
+  for (uint32_t i = 0; i < count; ++i) {
+    int64_t total = path[i].gain;
+    if (x + path[i].length < end) {
+      const int64_t rest =
+          best_chain(memo, x + path[i].length, 1, end, excluded, square, short_mode, entry_mode);
+      total = rest == kNoChain ? kNoChain : add_gains(path[i].gain, static_cast<int32_t>(rest));
+    }
+    if (total != kNoChain) best2 = std::max(best2, total);
+  }
+  memo.entries[1][slot] = {x, memo.generation, best2};
+  return best2;
+}
+
+bool ElimTree::parse(uint32_t start, uint32_t length, uint32_t pieces, uint32_t excluded,
+                     bool square, bool short_mode, bool entry_mode, bool writing) {
+  SMemo& memo = short_mode ? *short_memo_ : *memo_;
+  ++memo.generation;
+  const uint32_t end = start + length;
+  uint32_t pos = start;
+  uint32_t pending_start = 0;
+  uint32_t pending_length = 0;
+  bool failed = false;
+  while (pos < end && !failed) {
+    int64_t best = kNoChain;
+    uint32_t choice = kNone;
+    uint32_t choice_length = 0;
+    DicPiece path[kMaxPathPieces];
+    const uint32_t count =
+        walk_pieces(pos, end, excluded, square, short_mode, entry_mode, path, kMaxPathPieces);
+    for (uint32_t i = 0; i < count; ++i) {
+      const DicPiece& piece = path[i];
+      int64_t total = piece.gain;
+      if (pieces > 1 && pos + piece.length < end) {
+        const int64_t rest = best_chain(memo, pos + piece.length, pieces - 1, end, excluded, square,
+                                        short_mode, entry_mode);
+        total = rest == kNoChain ? kNoChain : add_gains(piece.gain, static_cast<int32_t>(rest));
+      }
+      // Equal gains: the longer first piece.
+      if (total != kNoChain && total >= best) {
+        best = total;
+        choice = piece.node;
+        choice_length = piece.length;
+      }
+    }
+    if (choice == kNone) return true;  // no piece fits: the tree lacks a byte root
+    if (!short_mode && choice_length < kShortPiece) {
+      if (pending_length == 0) pending_start = pos;
+      pending_length += choice_length;
+      pos += choice_length;
+      if (pos >= end) {
+        failed =
+            parse(pending_start, pending_length, pieces, kNone, square, true, entry_mode, writing);
+        pending_length = 0;
+      }
+      continue;
+    }
+    if (pending_length > 0) {
+      failed =
+          parse(pending_start, pending_length, pieces, kNone, square, true, entry_mode, writing);
+      pending_length = 0;
+    }
+    choose(choice, choice_length);
+    if (writing && !failed) failed = emit_piece(choice, choice_length, entry_mode);
+    pos += choice_length;
+  }
+  return failed;
+}
+
+bool ElimTree::parse_text(uint32_t pieces, bool square, bool writing) {
+  record_lengths_.empty();
+  if (record_lengths_.push(0) == CombTable::kNoIndex) return true;
+  return parse(0, n_, pieces, kNone, square, false, false, writing);
+}
+
+bool ElimTree::collect_entries(uint32_t pieces, bool square, bool writing) {
+  words_.empty();
+  parts_.empty();
+  bool failed = false;
+  f_walk_elim_tree(
+      *this, [](const SElimWalkStep&) { return true; },
+      [&](const SElimWalkStep& step, const std::vector<uint32_t>&) {
+        const ElimNode& n = nodes_[step.node];
+        const bool root = step.depth == 0 && n.length == 1;
+        if (!root && (n.use == 0 || n.use == kEliminated)) return;
+        DicWordState word;
+        word.node = step.node;
+        word.length = step.full_length;
+        if (step.full_length >= kLiteralBelow && !failed) {
+          part_fill_ = 0;
+          part_overflow_ = false;
+          const uint32_t start = n.start + n.length - step.full_length;
+          failed = parse(start, step.full_length, pieces, step.node, square, false, true, writing);
+          if (writing && !failed) {
+            word.part_first = parts_.get_count();
+            word.part_count = part_fill_;
+            failed = part_overflow_ || !parts_.extends_to(parts_.get_count() + part_fill_);
+            for (uint32_t i = 0; !failed && i < part_fill_; ++i) parts_.push(part_buffer_[i]);
+          }
+        }
+        if (words_.push(word) == CombTable::kNoIndex) failed = true;
+      });
+  return failed;
+}
+
+void ElimTree::trim(uint32_t percent) {
+  struct STrimState {
+    uint32_t node;
+    int32_t value;
+  };
+  std::vector<STrimState> records;
+  f_walk_elim_tree(
+      *this,
+      [&](const SElimWalkStep& step) {
+        ElimNode& n = nodes_[step.node];
+        const int64_t f = step.full_length;
+        const int64_t u = n.use;
+        if (f >= 2 && u != 0 && u != kEliminated) {
+          const int64_t value = f <= 4 ? f * u - (u + 5) : f * u - (5 * u + 5 + f);
+          records.push_back({step.node, saturate(value)});
+        }
+        if (n.use != kEliminated) {
+          n.count = static_cast<uint32_t>(n.use);
+          n.use = 0;
+        }
+        return true;
+      },
+      [](const SElimWalkStep&, const std::vector<uint32_t>&) {});
+  std::stable_sort(records.begin(), records.end(),
+                   [](const STrimState& a, const STrimState& b) { return a.value < b.value; });
+  const uint64_t cut = uint64_t{percent} * records.size() / 100;
+  for (uint64_t i = 0; i < cut; ++i) nodes_[records[i].node].use = kEliminated;
+}

@@ -1,0 +1,199 @@
+// The tree of repeated strings and the parses of the Huffdic compressor:
+// gains, the tie rule of the chains, byte roots, the dictionary entries
+// and the record lengths of a writing pass.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "converter/generator/ElimTree.h"
+#include "converter/generator/HuffdicCompressor.h"
+
+struct ElimTreeTestAccess {
+  // A node under parent (kNone: the top level), made the list's head.
+  static uint32_t add(ElimTree& t, uint32_t parent, uint32_t start, uint32_t length, uint32_t count,
+                      int32_t use) {
+    const uint32_t n = t.new_node();
+    ElimNode& node = t.nodes_[n];
+    node.start = start;
+    node.first = t.text_[start];
+    node.length = length;
+    node.count = count;
+    node.use = use;
+    t.insert_after_head(t.list_head(parent), n);
+    return n;
+  }
+  static ElimNode& node(ElimTree& t, uint32_t n) { return t.nodes_[n]; }
+  static bool parse(ElimTree& t, uint32_t start, uint32_t length, bool square, bool short_mode,
+                    bool entry_mode) {
+    return t.parse(start, length, 3, ElimTree::kNone, square, short_mode, entry_mode, false);
+  }
+};
+
+namespace {
+
+using Access = ElimTreeTestAccess;
+constexpr int32_t kInvalid = ElimTree::kInvalidGain;
+
+TEST(ElimTreeTest, GainsOfEachMode) {
+  const std::string text(64, 'x');
+  Error reporter;
+  ElimTree tree(reinterpret_cast<const uint8_t*>(text.data()), 64, reporter);
+  struct Case {
+    uint32_t count;
+    int32_t use;
+    uint32_t length;
+    bool square, short_mode, entry;
+    int32_t gain;
+  };
+  const Case cases[] = {
+      {3, 1, 10, false, false, false, 30 - 15},                    // plain: k l - 5 k
+      {3, 0, 10, false, false, false, 30 - 15 - 15},               // unused: cost + l + 5
+      {3, 1, 10, true, false, false, 300 - 75},                    // square: k l l - 25 k
+      {1, 1, 10, false, false, false, kInvalid},                   // counted once
+      {3, -1, 10, false, false, false, kInvalid},                  // eliminated
+      {3, 1, 10, false, false, true, 9},                           // entry: l - 1
+      {3, 0, 10, false, false, true, kInvalid},                    // entry, unused
+      {3, -1, 3, false, false, false, 0},                          // short piece, short mode off
+      {4, 1, 3, false, true, false, 12 - 4},                       // short: k l - k
+      {4, 0, 3, false, true, false, 12 - 4 - 5},                   // short, unused
+      {4, 1, 3, false, true, true, 2},                             // short entry
+      {4, 0, 3, false, true, true, kInvalid},                      // short entry, unused
+      {0, 0, 1, false, true, false, 0},                            // a single byte is always valid
+      {1, 1, 2, false, true, false, kInvalid},                     // counted once, two bytes
+      {4, -1, 1, false, true, false, kInvalid},                    // eliminated
+      {100000, 1, 4000, true, false, false, INT32_MAX - 2500000},  // saturated value
+  };
+  for (const Case& c : cases) {
+    const uint32_t n = Access::add(tree, ElimTree::kNone, 0, c.length, c.count, c.use);
+    EXPECT_EQ(tree.gain(n, c.length, c.square, c.short_mode, c.entry), c.gain)
+        << c.count << " " << c.use << " " << c.length << " " << c.square << c.short_mode << c.entry;
+  }
+}
+
+TEST(ElimTreeTest, EqualChainsKeepTheLongestFirstPiece) {
+  // A chain of one-byte labels "a" .. "aaaaa": every chain of a text of
+  // "a"s gains 0 (pieces below 5 bytes, and 5 k - 5 k), so the parse takes
+  // the 5-byte piece twice and defers nothing.
+  const std::string text(10, 'a');
+  Error reporter;
+  ElimTree tree(reinterpret_cast<const uint8_t*>(text.data()), 10, reporter);
+  uint32_t parent = ElimTree::kNone;
+  uint32_t nodes[5];
+  for (uint32_t i = 0; i < 5; ++i) parent = nodes[i] = Access::add(tree, parent, i, 1, 10 - i, 1);
+  ASSERT_FALSE(tree.allocate_parse_tables());
+  ASSERT_FALSE(Access::parse(tree, 0, 10, false, false, false));
+  EXPECT_EQ(Access::node(tree, nodes[4]).use, 3);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Access::node(tree, nodes[i]).use, 1) << i;
+}
+
+// The string of node n (its full length given).
+std::string node_string(const std::string& text, const ElimNode& n, uint32_t full) {
+  return text.substr(n.start + n.length - full, full);
+}
+
+std::string sample_text(uint32_t n) {
+  static const char* const kWords[] = {"the ",   "lantern ", "keeper ", "of ",     "a ",  "light ",
+                                       "house ", "and ",     "sea, ",   "storm. ", "<p>", "</p>\n"};
+  std::string text;
+  uint32_t x = 7;
+  while (text.size() < n) {
+    x = x * 1103515245 + 12345;
+    text += kWords[(x >> 16) % 12];
+  }
+  text.resize(n);
+  return text;
+}
+
+TEST(ElimTreeTest, BuildGivesEveryByteARootAndStaysBelowTheRecordSize) {
+  std::string text = sample_text(6000) + "\x01Z\xFE";                // bytes met once
+  for (int i = 0; i < 20; ++i) text += std::string(100, 'q') + "|";  // long repeats
+  Error reporter;
+  ElimTree tree(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                reporter);
+  ASSERT_TRUE(tree.set_record_size(64));
+  EXPECT_FALSE(tree.set_record_size(61441));
+  EXPECT_EQ(tree.record_size(), 64u);
+  ASSERT_FALSE(tree.build(64));
+  const uint32_t* full = tree.full_lengths();
+  ASSERT_NE(full, nullptr);
+  bool rooted[256] = {};
+  uint32_t top = tree.top();
+  do {
+    const ElimNode& n = tree.node(top);
+    EXPECT_EQ(n.length, 1u);
+    rooted[static_cast<uint8_t>(text[n.start])] = true;
+    top = n.next;
+  } while (top != tree.top());
+  for (unsigned char c : text) EXPECT_TRUE(rooted[c]) << int(c);
+  for (uint32_t n = 1; n <= tree.node_count(); ++n) {
+    if (tree.node(n).length) {
+      EXPECT_LT(full[n], 64u);
+    }
+  }
+}
+
+TEST(ElimTreeTest, AWritingPassGivesEntriesThatSpellTheirStrings) {
+  const std::string text = sample_text(30000);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  Error reporter;
+  ElimTree tree(bytes, n, reporter);
+  ASSERT_TRUE(tree.set_record_size(4096));
+  ASSERT_FALSE(tree.build(4096));
+  tree.sort_siblings();
+  tree.eliminate_substrings(4);
+  tree.eliminate_covered();
+  ASSERT_FALSE(tree.allocate_parse_tables());
+  ASSERT_FALSE(tree.first_parse(f_huffdic_penalty(n), true));
+  tree.build_child_index();
+  tree.reset_short_uses();
+  ASSERT_FALSE(tree.parse_text(3, true, false));
+  ASSERT_FALSE(tree.collect_entries(3, true, false));
+  tree.trim(20);
+  ASSERT_FALSE(tree.open_piece_file());
+  ASSERT_FALSE(tree.parse_text(3, true, true));
+  ASSERT_FALSE(tree.collect_entries(3, true, true));
+
+  const uint32_t* full = tree.full_lengths();
+  ASSERT_NE(full, nullptr);
+  bool literal_nine = false;
+  bool parsed_ten = false;
+  const CombStorage<DicWordState>& words = tree.words();
+  for (uint32_t i = 0; i < words.get_count(); ++i) {
+    const DicWordState& w = words[i];
+    EXPECT_EQ(w.length, full[w.node]);
+    const std::string own = node_string(text, tree.node(w.node), w.length);
+    if (w.length < ElimTree::kLiteralBelow) {
+      EXPECT_EQ(w.part_count, 0u) << own;
+      literal_nine = literal_nine || w.length == 9;
+      continue;
+    }
+    ASSERT_GT(w.part_count, 0u) << own;
+    parsed_ten = parsed_ten || w.length == 10;
+    std::string spelled;
+    for (uint32_t p = 0; p < w.part_count; ++p) {
+      const uint32_t part = tree.parts()[w.part_first + p];
+      EXPECT_NE(part, w.node);
+      spelled += node_string(text, tree.node(part), full[part]);
+    }
+    EXPECT_EQ(spelled, own);
+  }
+  EXPECT_TRUE(literal_nine);
+  EXPECT_TRUE(parsed_ten);
+  // Records of at most 4096 bytes that add up to the text.
+  uint64_t sum = 0;
+  const CombStorage<uint32_t>& lengths = tree.record_lengths();
+  for (uint32_t i = 0; i < lengths.get_count(); ++i) {
+    EXPECT_LE(lengths[i], 4096u);
+    // A record ends only where the next piece would not fit.
+    if (i + 1 < lengths.get_count()) {
+      EXPECT_GT(lengths[i], 4096u - 200) << i;
+    }
+    sum += lengths[i];
+  }
+  EXPECT_EQ(sum, n);
+  tree.close_piece_file();
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+// Subcommands of bookdump-writer. Each takes the arguments after its own
+// name and returns the process exit code (0 success, 1 failure, 2 bad
+// usage).
+#pragma once
+
+int writer_writebook(int argc, char** argv);
