@@ -10,6 +10,7 @@ extern const char* const kToolsBinDir;    // the built tools folder
 extern const char* const kOraclesDir;     // tests/oracles
 extern const char* const kPython3;        // the Python 3 the oracles run on
 extern const char* const kTomeforge;      // the built converter program
+extern const char* const kCorpusDir;      // the sample books: ../shared/corpus
 }  // namespace test_paths
 
 #define TEST_DATA_DIR (test_paths::kDataDir)
@@ -17,3 +18,4 @@ extern const char* const kTomeforge;      // the built converter program
 #define ORACLES_DIR (test_paths::kOraclesDir)
 #define PYTHON3_EXECUTABLE (test_paths::kPython3)
 #define TOMEFORGE_PROGRAM (test_paths::kTomeforge)
+#define CORPUS_DIR (test_paths::kCorpusDir)

@@ -1,6 +1,10 @@
 // bookdump: prints what the system reads and writes.
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Subcommands.h"
 
@@ -57,9 +61,42 @@ const Subcommand kSubcommands[] = {
      bookdump_jsc},
 };
 
+// Subcommands that read with the converter's build of the framework: they
+// run in the companion program bookdump-conv beside this one.
+struct ConverterSubcommand {
+  const char* name;
+  const char* usage;
+};
+
+const ConverterSubcommand kConverterSubcommands[] = {
+    {"css", "css [-v7|-v8] [-fixed] [-edited OUT] FILE  rules the CSS engine reads from a style "
+            "sheet under a recording context of that version: rule N SELECTORS, decl N PROPERTY "
+            "VALUE ORDER IMPORTANT, class NAME NUMBER, stream N PATH, media N PATH, message KIND "
+            "CODE PARAMS, result 0|1 (tab-separated; \\\\, \\t, \\n); -edited saves the "
+            "edited text"},
+};
+
 void print_usage(FILE* out) {
   std::fprintf(out, "usage: bookdump SUBCOMMAND ARGS...\n");
   for (const Subcommand& s : kSubcommands) std::fprintf(out, "  %s\n", s.usage);
+  for (const ConverterSubcommand& s : kConverterSubcommands) std::fprintf(out, "  %s\n", s.usage);
+}
+
+// Replaces this process by bookdump-conv with the same arguments; returns
+// only on failure.
+int run_companion(char** argv) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0) {
+    std::fprintf(stderr, "bookdump: cannot find its own program\n");
+    return 1;
+  }
+  self[n] = 0;
+  std::string companion(self);
+  companion = companion.substr(0, companion.rfind('/') + 1) + "bookdump-conv";
+  execv(companion.c_str(), argv);
+  std::fprintf(stderr, "bookdump: cannot start %s\n", companion.c_str());
+  return 1;
 }
 
 }  // namespace
@@ -71,6 +108,8 @@ int main(int argc, char** argv) {
   }
   for (const Subcommand& s : kSubcommands)
     if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
+  for (const ConverterSubcommand& s : kConverterSubcommands)
+    if (std::strcmp(argv[1], s.name) == 0) return run_companion(argv);
   std::fprintf(stderr, "bookdump: unknown subcommand '%s'\n", argv[1]);
   print_usage(stderr);
   return 2;

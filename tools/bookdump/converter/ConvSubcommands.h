@@ -1,0 +1,15 @@
+// bookdump subcommands that read with the converter's build of the
+// framework. They run in the companion program bookdump-conv, which
+// bookdump starts for them (the two builds cannot share one program).
+// Each takes the arguments after its own name and returns the exit code
+// (0 success, 1 failure, 2 bad usage).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+int bookdump_css(int argc, char** argv);
+
+// A field of a tab-separated line: backslash, tab and line feed written
+// "\\", "\t" and "\n".
+std::string f_tool_field(std::string_view text);

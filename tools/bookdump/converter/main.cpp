@@ -1,0 +1,43 @@
+// bookdump-conv: the bookdump subcommands that read with the converter's
+// build of the framework (bookdump starts it for them).
+#include <cstdio>
+#include <cstring>
+
+#include "ConvSubcommands.h"
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  int (*run)(int argc, char** argv);
+};
+
+const Subcommand kSubcommands[] = {
+    {"css", bookdump_css},
+};
+
+}  // namespace
+
+std::string f_tool_field(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+int main(int argc, char** argv) {
+  if (argc >= 2)
+    for (const Subcommand& s : kSubcommands)
+      if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
+  std::fprintf(stderr, "bookdump-conv: unknown subcommand '%s'\n", argc >= 2 ? argv[1] : "");
+  return 2;
+}
