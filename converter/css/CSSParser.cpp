@@ -159,10 +159,9 @@ void CSSParser::read_rules(CssCursor& c, const String& file_path, int32_t defaul
       }
       ch = c.cur();
       if (ch == ',' || ch == '{') {
-        const String selector = c.text.slice(mark, c.pos);
         String rewritten;
-        const String class_name =
-            scratch.add_selector(selector, transformer_ != nullptr ? &rewritten : nullptr);
+        const String class_name = scratch.add_selector(
+            c.text.slice(mark, c.pos), transformer_ != nullptr ? &rewritten : nullptr);
         if (!rewritten.is_empty()) c.replace(mark, c.pos, rewritten, nullptr);
         if (!class_name.is_empty()) names[class_name] = class_counter++;
         c.advance();
@@ -221,11 +220,32 @@ void skip_to_block_end(CssCursor& c) {
   }
 }
 
+// The value without leading and trailing blanks, in its own encoding
+// (blanks are whole characters of every storage kind: no byte of a UTF-8
+// or double-byte character is a blank).
 String trimmed(const String& value) {
-  String out = css_internal::from_utf8(css_internal::trim_blanks(utf8(value)));
-  String back;
-  if (css_internal::to_encoding(out, value.get_encoding(), back)) return back;
-  return value;
+  const uint32_t unit = value.get_type() == String::ST_UTF16 ? 2 : 1;
+  const unsigned char* bytes = value.get_buffer();
+  uint32_t a = 0;
+  uint32_t b = bytes != nullptr ? value.nb_bytes() : 0;
+  auto blank_at = [&](uint32_t p) {
+    uint32_t length;
+    return css_internal::is_blank(css_internal::char_at(value, p, length));
+  };
+  while (a + unit <= b && blank_at(a)) a += unit;
+  while (b >= a + unit && blank_at(b - unit)) b -= unit;
+  if (a == 0 && b == value.nb_bytes()) return value;
+  String out;
+  out.set_encoding(value.get_encoding());
+  if (b > a) out.copy(bytes + a, b - a, value.get_type(), value.get_encoding());
+  out.select_all();
+  return out;
+}
+
+bool is_property(const String& property, const char* name) {
+  const uint32_t n = static_cast<uint32_t>(std::char_traits<char>::length(name));
+  if (property.get_type() != String::ST_UTF16 && property.nb_bytes() != n) return false;
+  return equals_nocase(utf8(property), name);
 }
 
 }  // namespace
@@ -270,6 +290,8 @@ void CSSParser::read_declarations(CssCursor& c, CSSRule& rule, int32_t* url_offs
     css_skip_blanks_and_comments(c);
 
     std::string value_bytes;
+    const uint32_t value_start = c.pos;
+    bool value_in_bytes = false;  // comments made the value differ from the text
     int64_t url_position = -1;
     bool semicolon_consumed = false;
     for (;;) {
@@ -278,7 +300,12 @@ void CSSParser::read_declarations(CssCursor& c, CSSRule& rule, int32_t* url_offs
         const uint32_t ch = c.cur();
         if (ch == ';' || ch == '}' || ch == 0) break;
         if (ch == '/' && c.next() == '*') {
-          value_bytes += c.text.bytes(run, c.pos);
+          if (!value_in_bytes) {
+            value_bytes = c.text.bytes(value_start, c.pos);
+            value_in_bytes = true;
+          } else {
+            value_bytes += c.text.bytes(run, c.pos);
+          }
           value_bytes += blank;
           css_skip_comment(c);
           run = c.pos;
@@ -288,19 +315,23 @@ void CSSParser::read_declarations(CssCursor& c, CSSRule& rule, int32_t* url_offs
           url_position = c.pos;
         c.advance();
       }
-      value_bytes += c.text.bytes(run, c.pos);
+      if (value_in_bytes) value_bytes += c.text.bytes(run, c.pos);
       const bool at_semicolon = !c.at_end() && c.cur() == ';';
       const uint32_t declaration_end = at_semicolon ? c.pos + 1 : c.pos;
       String value;
-      value.set_encoding(c.text.encoding());
-      if (!value_bytes.empty())
-        value.copy(value_bytes.data(), static_cast<uint32_t>(value_bytes.size()),
-                   c.text.type() == String::ST_NONE ? String::ST_SINGLE_BYTE : c.text.type(),
-                   c.text.encoding());
-      value.select_all();
+      if (value_in_bytes) {
+        value.set_encoding(c.text.encoding());
+        if (!value_bytes.empty())
+          value.copy(value_bytes.data(), static_cast<uint32_t>(value_bytes.size()),
+                     c.text.type() == String::ST_NONE ? String::ST_SINGLE_BYTE : c.text.type(),
+                     c.text.encoding());
+        value.select_all();
+      } else {
+        value = c.text.slice(value_start, c.pos);
+      }
 
       bool checked = false;
-      if (version8) {
+      if (version8 && property_rules_->any_match(property, value)) {
         String declaration = c.text.slice(declaration_start, declaration_end);
         const std::string before = c.text.bytes(declaration_start, declaration_end);
         String property_copy(property);
@@ -332,13 +363,13 @@ void CSSParser::read_declarations(CssCursor& c, CSSRule& rule, int32_t* url_offs
           const uint32_t run_start = c.pos;
           while (!c.at_end() && c.cur() != ')') c.advance();
           if (!c.at_end()) c.advance();
-          value_bytes += c.text.bytes(run_start, c.pos);
+          if (value_in_bytes) value_bytes += c.text.bytes(run_start, c.pos);
           continue;
         }
         if (version8)
           rewrite_url_at(c, property, value, file_path, static_cast<uint32_t>(url_position),
                          url_offset);
-        if (equals_nocase(utf8(property), "background-image")) {
+        if (is_property(property, "background-image")) {
           String path;
           if (resolve_background_at(c, value, file_path, static_cast<uint32_t>(url_position),
                                     path) &&
@@ -346,7 +377,9 @@ void CSSParser::read_declarations(CssCursor& c, CSSRule& rule, int32_t* url_offs
             rule.add_declaration(String("nrvn-bg-image-abs-path"), path, declaration_counter_++);
         }
       }
-      rule.add_declaration(property, trimmed(value), declaration_counter_++);
+      String kept = trimmed(value);
+      String name(property);
+      rule.add_declaration(std::move(name), std::move(kept), declaration_counter_++);
       break;
     }
     if (c.at_end()) return;

@@ -276,8 +276,12 @@ void CSSParser::read_import(CssCursor& c, int32_t* url_offset, const String& fil
   c.advance();
   css_skip_blanks_and_comments(c);
   ImportReference ref;
+  const uint32_t reference_start = c.pos;
   if (!read_reference(c, ref)) {
+    // The statement is skipped from the reference on, so that a reference
+    // left open does not take the rest of the text with it.
     report_info(kInfoBadUrl, file_path);
+    c.pos = reference_start;
     skip_statement(c);
     return;
   }

@@ -14,16 +14,11 @@ using css_internal::utf8;
 namespace {
 
 template <typename T>
-void copy_storage(Storage_d<T>& to, const Storage_d<T>& from) {
-  to.reset(from.nb_elem());
-  for (uint32_t i = 0; i < from.nb_elem(); ++i) to[i] = from[i];
-}
-
-template <typename T>
-void move_storage(Storage_d<T>& to, Storage_d<T>& from) {
-  to.reset(from.nb_elem());
-  for (uint32_t i = 0; i < from.nb_elem(); ++i) to[i] = std::move(from[i]);
-  from.reset(0);
+std::unique_ptr<Storage_d<T>> copy_of(const std::unique_ptr<Storage_d<T>>& from) {
+  if (!from || from->nb_elem() == 0) return nullptr;
+  auto to = std::make_unique<Storage_d<T>>(from->nb_elem());
+  for (uint32_t i = 0; i < from->nb_elem(); ++i) (*to)[i] = (*from)[i];
+  return to;
 }
 
 // The parts of one selector as the reader finds them.
@@ -153,16 +148,17 @@ bool put(IDataOutputStream& out, const char* ascii) {
 
 }  // namespace
 
-CSSRule::CSSRule(const CSSRule& other) : Error(other), owner_(other.owner_) {
-  copy_storage(selectors_, other.selectors_);
-  copy_storage(declarations_, other.declarations_);
-}
+CSSRule::CSSRule(const CSSRule& other)
+    : Error(other),
+      selectors_(copy_of(other.selectors_)),
+      declarations_(copy_of(other.declarations_)),
+      owner_(other.owner_) {}
 
 CSSRule& CSSRule::operator=(const CSSRule& other) {
   if (this == &other) return *this;
   Error::operator=(other);
-  copy_storage(selectors_, other.selectors_);
-  copy_storage(declarations_, other.declarations_);
+  selectors_ = copy_of(other.selectors_);
+  declarations_ = copy_of(other.declarations_);
   owner_ = other.owner_;
   return *this;
 }
@@ -170,21 +166,39 @@ CSSRule& CSSRule::operator=(const CSSRule& other) {
 CSSRule& CSSRule::operator=(CSSRule&& other) noexcept {
   if (this == &other) return *this;
   Error::operator=(other);
-  move_storage(selectors_, other.selectors_);
-  move_storage(declarations_, other.declarations_);
+  selectors_ = std::move(other.selectors_);
+  declarations_ = std::move(other.declarations_);
   owner_ = other.owner_;
   return *this;
 }
 
+CSSRule::~CSSRule() = default;
+
+Storage_d<CSSSelector>& CSSRule::selectors() {
+  // Rules mostly have one selector and a few declarations: the lists start
+  // small (a sheet of many rules would otherwise hold mostly empty slots).
+  if (!selectors_) selectors_ = std::make_unique<Storage_d<CSSSelector>>(1);
+  return *selectors_;
+}
+
+Storage_d<CSSDeclaration>& CSSRule::declarations() {
+  if (!declarations_) declarations_ = std::make_unique<Storage_d<CSSDeclaration>>(3);
+  return *declarations_;
+}
+
 void CSSRule::clear() {
-  if (selectors_.nb_elem() != 0) selectors_.reset(0);
-  if (declarations_.nb_elem() != 0) declarations_.reset(0);
+  selectors_.reset();
+  declarations_.reset();
 }
 
 String CSSRule::add_selector(const String& selector_text, String* rewritten) {
   String work(selector_text);
-  work.select_all();
-  CssWorkText text(work);
+  return add_selector(std::move(work), rewritten);
+}
+
+String CSSRule::add_selector(String&& selector_text, String* rewritten) {
+  selector_text.select_all();
+  CssWorkText text(selector_text);
   CSSSelectorTransformer* transformer =
       owner_ != nullptr ? owner_->get_selector_transformer() : nullptr;
   SelectorReader reader(text, transformer);
@@ -192,55 +206,59 @@ String CSSRule::add_selector(const String& selector_text, String* rewritten) {
   const bool keep = reader.read(selector);
   if (rewritten != nullptr && reader.rewritten()) text.finish(*rewritten);
   if (!keep) return String();
-  for (uint32_t i = 0; i < selectors_.nb_elem(); ++i)
-    if (same_selector(selectors_[i], selector)) return String();
+  Storage_d<CSSSelector>& list = selectors();
+  for (uint32_t i = 0; i < list.nb_elem(); ++i)
+    if (same_selector(list[i], selector)) return String();
   String class_name = selector.class_name;
-  selectors_[selectors_.nb_elem()] = std::move(selector);
+  list[list.nb_elem()] = std::move(selector);
   return class_name;
 }
 
 void CSSRule::add_declaration(const String& property, const String& value, int32_t order) {
+  String p(property);
+  String v(value);
+  add_declaration(std::move(p), std::move(v), order);
+}
+
+void CSSRule::add_declaration(String&& property, String&& value, int32_t order) {
   if (property.nb_bytes() == 0 || value.nb_bytes() == 0) return;
   CSSDeclaration declaration;
-  declaration.property = property;
+  declaration.property = std::move(property);
   declaration.property.select_all();
   declaration.order = static_cast<uint32_t>(order);
   // The last "!" of the value, read character by character so that no
   // byte of a double-byte character is taken for one.
   int64_t bang = -1;
-  bool two_pieces = false;
   uint32_t length;
   for (uint32_t p = 0; p < value.nb_bytes();) {
     const uint32_t c = char_at(value, p, length);
     if (length == 0) break;
-    if (c == '!') {
-      two_pieces = true;
-      bang = p;
-    }
+    if (c == '!') bang = p;
     p += length;
   }
+  // Two pieces or more, the last one (trimmed) "important": the value is
+  // the text before the last "!", trimmed.
   bool important = false;
-  if (two_pieces) {
+  uint32_t keep_end = value.nb_bytes();
+  if (bang >= 0) {
+    char_at(value, static_cast<uint32_t>(bang), length);
     String after;
-    after.copy(value.get_buffer() + bang + 1, value.nb_bytes() - static_cast<uint32_t>(bang) - 1,
-               value.get_type(), value.get_encoding());
+    after.copy(value.get_buffer() + bang + length,
+               value.nb_bytes() - static_cast<uint32_t>(bang) - length, value.get_type(),
+               value.get_encoding());
     after.select_all();
-    if (css_internal::equals_nocase(css_internal::trim_blanks(utf8(after)), "important"))
+    if (css_internal::equals_nocase(css_internal::trim_blanks(utf8(after)), "important")) {
       important = true;
+      keep_end = static_cast<uint32_t>(bang);
+    }
   }
   if (important) {
-    String before;
-    before.set_encoding(value.get_encoding());
-    if (bang > 0)
-      before.copy(value.get_buffer(), static_cast<uint32_t>(bang), value.get_type(),
-                  value.get_encoding());
     // Trimmed of blanks, in the value's encoding.
     uint32_t a = 0;
-    uint32_t b = before.nb_bytes();
     uint32_t last_end = 0;
     bool leading = true;
-    for (uint32_t p = 0; p < b;) {
-      const uint32_t c = char_at(before, p, length);
+    for (uint32_t p = 0; p < keep_end;) {
+      const uint32_t c = char_at(value, p, length);
       if (length == 0) break;
       if (leading && css_internal::is_blank(c)) a = p + length;
       if (!css_internal::is_blank(c)) {
@@ -251,15 +269,16 @@ void CSSRule::add_declaration(const String& property, const String& value, int32
     }
     declaration.value.set_encoding(value.get_encoding());
     if (last_end > a)
-      declaration.value.copy(before.get_buffer() + a, last_end - a, before.get_type(),
-                             before.get_encoding());
+      declaration.value.copy(value.get_buffer() + a, last_end - a, value.get_type(),
+                             value.get_encoding());
     declaration.value.select_all();
   } else {
-    declaration.value = value;
+    declaration.value = std::move(value);
     declaration.value.select_all();
   }
   declaration.important = important;
-  declarations_[declarations_.nb_elem()] = std::move(declaration);
+  Storage_d<CSSDeclaration>& list = declarations();
+  list[list.nb_elem()] = std::move(declaration);
 }
 
 uint32_t CSSRule::specificity(const CSSSelector& selector) {
@@ -269,12 +288,12 @@ uint32_t CSSRule::specificity(const CSSSelector& selector) {
 
 bool CSSRule::matches(const String& element, const String& class_name, const String& id,
                       const String& pseudo_class) {
-  for (uint32_t i = 0; i < selectors_.nb_elem(); ++i) {
-    const CSSSelector& s = selectors_[i];
+  for (uint32_t i = 0; i < selector_count(); ++i) {
+    const CSSSelector& s = (*selectors_)[i];
     if (part_matches(s.element, element) && part_matches(s.class_name, class_name) &&
         part_matches(s.id, id) && part_matches(s.pseudo_class, pseudo_class)) {
       const uint32_t weight = specificity(s);
-      for (uint32_t k = 0; k < declarations_.nb_elem(); ++k) declarations_[k].specificity = weight;
+      for (uint32_t k = 0; k < declaration_count(); ++k) (*declarations_)[k].specificity = weight;
       return true;
     }
   }
@@ -282,11 +301,11 @@ bool CSSRule::matches(const String& element, const String& class_name, const Str
 }
 
 bool CSSRule::has_element_selector(const String& element) {
-  for (uint32_t i = 0; i < selectors_.nb_elem(); ++i) {
-    const CSSSelector& s = selectors_[i];
+  for (uint32_t i = 0; i < selector_count(); ++i) {
+    const CSSSelector& s = (*selectors_)[i];
     if (part_matches(s.element, element)) {
       const uint32_t weight = specificity(s);
-      for (uint32_t k = 0; k < declarations_.nb_elem(); ++k) declarations_[k].specificity = weight;
+      for (uint32_t k = 0; k < declaration_count(); ++k) (*declarations_)[k].specificity = weight;
       return true;
     }
   }
@@ -295,8 +314,8 @@ bool CSSRule::has_element_selector(const String& element) {
 
 void CSSRule::write_selectors(String& out) const {
   std::string text;
-  for (uint32_t i = 0; i < selectors_.nb_elem(); ++i) {
-    const CSSSelector& s = selectors_[i];
+  for (uint32_t i = 0; i < selector_count(); ++i) {
+    const CSSSelector& s = (*selectors_)[i];
     if (i != 0) text += ", ";
     text += utf8(s.element);
     if (!s.class_name.is_empty()) text += "." + utf8(s.class_name);
@@ -308,8 +327,8 @@ void CSSRule::write_selectors(String& out) const {
 
 bool CSSRule::write(IDataOutputStream& out, int32_t mode) const {
   bool ok = true;
-  for (uint32_t i = 0; i < selectors_.nb_elem(); ++i) {
-    const CSSSelector& s = selectors_[i];
+  for (uint32_t i = 0; i < selector_count(); ++i) {
+    const CSSSelector& s = (*selectors_)[i];
     if (i != 0) ok = put(out, ", ") && ok;
     ok = put(out, s.element) && ok;
     if (!s.class_name.is_empty()) ok = put(out, ".") && put(out, s.class_name) && ok;
@@ -317,8 +336,8 @@ bool CSSRule::write(IDataOutputStream& out, int32_t mode) const {
     if (!s.pseudo_class.is_empty()) ok = put(out, ":") && put(out, s.pseudo_class) && ok;
   }
   ok = put(out, "\r\n{\r\n") && ok;
-  for (uint32_t k = 0; k < declarations_.nb_elem(); ++k) {
-    const CSSDeclaration& d = declarations_[k];
+  for (uint32_t k = 0; k < declaration_count(); ++k) {
+    const CSSDeclaration& d = (*declarations_)[k];
     if ((mode & 1) != 0) {
       const std::string property = utf8(d.property);
       if (css_internal::equals_nocase(property, "font-family")) continue;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Foundation/Error.h"
 #include "Foundation/Storage.h"
@@ -42,7 +43,9 @@ class CSSRule : public Error {
   explicit CSSRule(CSSParser* owner = nullptr) : owner_(owner) {}
   CSSRule(const CSSRule& other);
   CSSRule& operator=(const CSSRule& other);
+  CSSRule(CSSRule&& other) noexcept = default;
   CSSRule& operator=(CSSRule&& other) noexcept;
+  ~CSSRule() override;
 
   // Adds the selector the text describes: of its first compound selector
   // the element, class, id and pseudo-class parts are kept ("div p" keeps
@@ -56,10 +59,14 @@ class CSSRule : public Error {
   // added selector, or an empty String when nothing was added.
   String add_selector(const String& selector_text, String* rewritten);
   String add_selector(const String& selector_text) { return add_selector(selector_text, nullptr); }
+  // The same, taking the selector text over.
+  String add_selector(String&& selector_text, String* rewritten);
   // Appends a declaration (none when property or value is empty): a value
   // whose last "!"-separated piece is "important" loses that piece and
   // makes the declaration important.
   void add_declaration(const String& property, const String& value, int32_t order);
+  // The same, taking property and value over.
+  void add_declaration(String&& property, String&& value, int32_t order);
   // True when some selector has, for each of its parts, an empty part or
   // one equal to the argument (ASCII case ignored); the first such
   // selector's specificity is written into every declaration.
@@ -81,8 +88,11 @@ class CSSRule : public Error {
   // encoding of each string. False when the stream refused bytes.
   bool write(IDataOutputStream& out, int32_t mode) const;
 
-  Storage_d<CSSSelector>& selectors() { return selectors_; }
-  Storage_d<CSSDeclaration>& declarations() { return declarations_; }
+  // The lists (made on first use: a rule is small until it has any).
+  Storage_d<CSSSelector>& selectors();
+  Storage_d<CSSDeclaration>& declarations();
+  uint32_t selector_count() const { return selectors_ ? selectors_->nb_elem() : 0; }
+  uint32_t declaration_count() const { return declarations_ ? declarations_->nb_elem() : 0; }
   // The engine that parsed the rule (through which its selector
   // transformer is reached).
   CSSParser* owner() const { return owner_; }
@@ -91,7 +101,7 @@ class CSSRule : public Error {
   void clear();
 
  private:
-  Storage_d<CSSSelector> selectors_;
-  Storage_d<CSSDeclaration> declarations_;
+  std::unique_ptr<Storage_d<CSSSelector>> selectors_;
+  std::unique_ptr<Storage_d<CSSDeclaration>> declarations_;
   CSSParser* owner_ = nullptr;
 };

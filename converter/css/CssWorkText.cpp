@@ -32,7 +32,7 @@ bool CssWorkText::finish(String& target) {
   return true;
 }
 
-uint32_t CssWorkText::char_at(uint32_t p, uint32_t& length) const {
+uint32_t CssWorkText::decode_at(uint32_t p, uint32_t& length) const {
   const uint32_t n = size();
   length = 0;
   if (p >= n) return 0;
@@ -86,12 +86,22 @@ std::string CssWorkText::bytes(uint32_t a, uint32_t b) const {
 }
 
 String CssWorkText::slice(uint32_t a, uint32_t b) const {
-  const std::string piece = bytes(a, b);
   String out;
   out.set_encoding(encoding_);
-  if (!piece.empty()) {
+  const uint32_t n = size();
+  if (b > n) b = n;
+  if (a < b) {
     const String::EStringType type = type_ == String::ST_NONE ? String::ST_SINGLE_BYTE : type_;
-    out.copy(piece.data(), static_cast<uint32_t>(piece.size()), type, encoding_);
+    const uint32_t head = static_cast<uint32_t>(head_.size());
+    // A range on one side of the head's end is copied straight from there.
+    if (b <= head) {
+      out.copy(head_.data() + a, b - a, type, encoding_);
+    } else if (a >= head) {
+      out.copy(source_.get_buffer() + tail_off_ + (a - head), b - a, type, encoding_);
+    } else {
+      const std::string piece = bytes(a, b);
+      out.copy(piece.data(), static_cast<uint32_t>(piece.size()), type, encoding_);
+    }
   }
   out.select_all();
   return out;

@@ -42,7 +42,18 @@ class CssWorkText {
                             : source_.get_buffer()[tail_off_ + (p - head_.size())];
   }
   // The character at p and its byte length; 0 with length 0 at the end.
-  uint32_t char_at(uint32_t p, uint32_t& length) const;
+  uint32_t char_at(uint32_t p, uint32_t& length) const {
+    // The common case answered here: an ASCII byte of UTF-8 text, or a
+    // byte of single-byte text.
+    if (p < size()) {
+      const unsigned char b = byte(p);
+      if ((b < 0x80 && encoding_ == String::ENC_UTF8) || type_ == String::ST_SINGLE_BYTE) {
+        length = 1;
+        return b;
+      }
+    }
+    return decode_at(p, length);
+  }
 
   // Bytes [a, b) as they are, and as a String labelled like the text.
   std::string bytes(uint32_t a, uint32_t b) const;
@@ -63,6 +74,8 @@ class CssWorkText {
  private:
   // Moves the original bytes up to edited position p into the head.
   void extend_head(uint32_t p);
+  // char_at for every other case.
+  uint32_t decode_at(uint32_t p, uint32_t& length) const;
 
   String source_;
   std::string head_;

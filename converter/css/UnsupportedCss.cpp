@@ -23,23 +23,40 @@ uint32_t name_id(const String& text) {
 
 }  // namespace
 
-bool ExactPropCondition::matches(const String& property, const String& /*value*/) const {
-  return equals_nocase(utf8(property), utf8(property_));
+bool ExactPropCondition::matches(const String& property, const String& value) const {
+  return matches_text(utf8(property), utf8(value));
 }
 
-bool StartPropertyWithCondition::matches(const String& property, const String& /*value*/) const {
-  return starts_with_nocase(utf8(property), utf8(prefix_));
+bool ExactPropCondition::matches_text(std::string_view property, std::string_view) const {
+  return equals_nocase(property, property_);
+}
+
+bool StartPropertyWithCondition::matches(const String& property, const String& value) const {
+  return matches_text(utf8(property), utf8(value));
+}
+
+bool StartPropertyWithCondition::matches_text(std::string_view property, std::string_view) const {
+  return starts_with_nocase(property, prefix_);
 }
 
 bool ExactPropAndValCondition::matches(const String& property, const String& value) const {
-  return equals_nocase(utf8(property), utf8(property_)) && equals_nocase(utf8(value), utf8(value_));
+  return matches_text(utf8(property), utf8(value));
+}
+
+bool ExactPropAndValCondition::matches_text(std::string_view property,
+                                            std::string_view value) const {
+  return equals_nocase(property, property_) && equals_nocase(value, value_);
 }
 
 bool ExactPropWithAbsoluteValue::matches(const String& property, const String& value) const {
-  if (!equals_nocase(utf8(property), utf8(property_))) return false;
-  const std::string text = utf8(value);
+  return matches_text(utf8(property), utf8(value));
+}
+
+bool ExactPropWithAbsoluteValue::matches_text(std::string_view property,
+                                              std::string_view value) const {
+  if (!equals_nocase(property, property_)) return false;
   for (const char* unit : {"px", "pt", "in", "cm", "mm", "pc"})
-    if (count_nocase(text, unit) == 1) return true;
+    if (count_nocase(value, unit) == 1) return true;
   return false;
 }
 
@@ -140,13 +157,23 @@ Unsupported_CSS_set::Unsupported_CSS_set(bool fixed_layout) {
 
 Unsupported_CSS_set::~Unsupported_CSS_set() = default;
 
+bool Unsupported_CSS_set::any_match(const String& property, const String& value) const {
+  const std::string p = utf8(property);
+  const std::string v = utf8(value);
+  for (uint32_t i = 0; i < rules_.get_count(); ++i)
+    if (rules_[i].condition->matches_text(p, v)) return true;
+  return false;
+}
+
 bool Unsupported_CSS_set::check(String& text, String& property, String& value, int32_t start,
                                 int32_t end, String& file) {
+  const std::string p = utf8(property);
+  const std::string v = utf8(value);
   bool matched = false;
   for (uint32_t i = 0; i < rules_.get_count(); ++i) {
     const Unsupported_CSS& rule = rules_[i];
     String file_copy(file);
-    if (!rule.condition->matches(property, value)) continue;
+    if (!rule.condition->matches_text(p, v)) continue;
     rule.action->apply(text, property, value, start, end, file_copy);
     matched = true;
   }

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Foundation/CombStorage.h"
@@ -25,6 +27,8 @@ class Condition {
  public:
   virtual bool matches(const String& property, const String& value) const = 0;
   virtual ~Condition() = default;
+  // The same test on UTF-8 texts.
+  virtual bool matches_text(std::string_view property, std::string_view value) const = 0;
 };
 
 // The property equals the name.
@@ -32,9 +36,10 @@ class ExactPropCondition : public Condition {
  public:
   explicit ExactPropCondition(const char* property) : property_(property) {}
   bool matches(const String& property, const String& value) const override;
+  bool matches_text(std::string_view property, std::string_view value) const override;
 
  private:
-  String property_;
+  std::string property_;
 };
 
 // The property begins with the prefix.
@@ -42,9 +47,10 @@ class StartPropertyWithCondition : public Condition {
  public:
   explicit StartPropertyWithCondition(const char* prefix) : prefix_(prefix) {}
   bool matches(const String& property, const String& value) const override;
+  bool matches_text(std::string_view property, std::string_view value) const override;
 
  private:
-  String prefix_;
+  std::string prefix_;
 };
 
 // The property equals the name and the value (as read) the stored value.
@@ -53,10 +59,11 @@ class ExactPropAndValCondition : public Condition {
   ExactPropAndValCondition(const char* property, const char* value)
       : property_(property), value_(value) {}
   bool matches(const String& property, const String& value) const override;
+  bool matches_text(std::string_view property, std::string_view value) const override;
 
  private:
-  String property_;
-  String value_;
+  std::string property_;
+  std::string value_;
 };
 
 // The property equals the name and, for one of the units "px", "pt",
@@ -66,9 +73,10 @@ class ExactPropWithAbsoluteValue : public Condition {
  public:
   explicit ExactPropWithAbsoluteValue(const char* property) : property_(property) {}
   bool matches(const String& property, const String& value) const override;
+  bool matches_text(std::string_view property, std::string_view value) const override;
 
  private:
-  String property_;
+  std::string property_;
 };
 
 class Action : public Error {
@@ -140,6 +148,9 @@ class Unsupported_CSS_set {
   // the text before the check.
   bool check(String& text, String& property, String& value, int32_t start, int32_t end,
              String& file);
+  // True when some rule's condition holds for the declaration (nothing is
+  // applied): whether check has anything to do.
+  bool any_match(const String& property, const String& value) const;
 
   uint32_t rule_count() const { return rules_.get_count(); }
 
