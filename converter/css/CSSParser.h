@@ -141,11 +141,17 @@ class CSSParser : public Error {
                                     uint32_t* line_counter);
 
   // ---- Styles of elements -------------------------------------------------------
-  // Computes the style of the element and pushes it (elements no
-  // declaration applies to push nothing); with write_back it is also
-  // written into the element as version-7 markup. True when a style was
-  // pushed.
+  // Computes the style of the element from the rules of the active store
+  // that match it (element name, each class, id, and "link" for an a
+  // element with an href), its style attribute (specificity 1000; the
+  // attribute gets the edited text) and, for body, its background
+  // attribute; pushes it on the tag-style stack. Elements no declaration
+  // applies to push nothing. With write_back it is also written into the
+  // element as version-7 markup. True when a style was pushed; false with
+  // error 2001 when the stack could not grow (the style is deleted).
   bool apply_to_tag(XmlParser& parser, uint32_t node, bool write_back);
+  // Number of styles on the stack.
+  uint32_t tag_style_count() const { return tag_style_count_; }
   // The top style, or null.
   CSSTagStyle* top_tag_style();
   // The top style when its tag name equals element (ASCII case ignored),
@@ -216,8 +222,11 @@ class CSSParser : public Error {
   void merge_classes(const std::map<String, int>& names);
   void report_info(int32_t code, const String& parameter);
   void report_warning(int32_t code, const String& parameter);
-  // Frees the tag-style stack (styles arrive with the element styling).
+  // Deletes every style of the tag-style stack.
   void clear_tag_styles();
+  // Pushes the style (taken over); false, the style deleted, when the
+  // stack cannot grow.
+  bool push_tag_style(CSSTagStyle* style);
 
   Storage_d<CSSRule> rules_;
   Storage_d<CSSRule>* active_rules_ = &rules_;
@@ -226,7 +235,9 @@ class CSSParser : public Error {
   bool hidden_ = false;
   bool ready_ = false;
   int32_t declaration_counter_ = 0;
+  // The tag-style stack: owned styles, the top at tag_style_count_ - 1.
   CombStorage<CSSTagStyle*> tag_styles_;
+  uint32_t tag_style_count_ = 0;
   int32_t mode_ = 0;
   String base_path_;
   TavoGenProvider* context_ = nullptr;
