@@ -4,7 +4,9 @@
 //
 // The cache (BinTree<CssNode>) is owned by whoever passed it to the
 // engines; the engines read and fill it only under the process-wide CSS
-// lock (gCssCacheLock).
+// lock (gCssCacheLock). Entries are never changed once inserted. The rules
+// an entry holds have no owner: an engine that copies them makes itself
+// their owner.
 #pragma once
 
 #include <map>
@@ -22,6 +24,6 @@ struct CssNode {
   CssNode(const CssNode& other);
   CssNode& operator=(const CssNode& other);
 
-  // Order of the cache: by path.
+  // Order of the cache: by path, compared exactly (case counts).
   int compare(const CssNode& other) const;
 };

@@ -2,7 +2,10 @@
 // source packer's reference scanner.
 //
 // The readers work on a String with a cursor and a selection (byte offsets);
-// a range is a StringSelector (start, end, cursor) over such a text.
+// a range is a StringSelector (start, end, cursor) over such a text. As in
+// String's reading state, the cursor is the position of the current
+// character (-1: before the first one) and stepping moves to the next.
+// Characters are read in the text's own storage kind, never past its end.
 //
 // Thread safety: no state.
 #pragma once
@@ -12,16 +15,23 @@
 #include "Foundation/CombStorage.h"
 #include "Unicode/String.h"
 
-// Resolves CSS backslash escapes into out; 0, surrogates and values above
-// U+10FFFF become U+FFFD. True when out's Error state is clear.
+// Copies text into out (same encoding), resolving backslash escapes: an
+// escaped line break (LF, CR LF) is dropped and the character after it
+// copied as it is; one to six hexadecimal digits give a character (fewer
+// than six end at the first other character, a blank after them, or CR
+// LF, being consumed); any other escaped character is itself. An escape
+// for 0, a surrogate or a value above U+10FFFF gives U+FFFD. A character 0
+// ends the copy. True when out's Error state is clear.
 bool f_css_unescape(const String& text, String& out);
-// Escapes what CSS needs escaped into out. True when out's Error state is
-// clear.
+// Copies text into out keeping ASCII letters, digits, "-", ".", "/" and
+// "_"; any other character becomes "\", its code in upper-case hexadecimal
+// and, for five digits or fewer, a blank. A character 0 ends the copy.
+// True when out's Error state is clear.
 bool f_css_escape(const String& text, String& out);
 
-// Advances the cursor to the next occurrence of character not preceded by
-// a backslash, or to the next ";", whichever comes first; true unless the
-// end of the text was reached.
+// Steps from the cursor to the next occurrence of character not preceded
+// by a backslash, or to the next ";", whichever comes first, and leaves the
+// cursor on it; true unless the end of the text was reached.
 bool f_css_skip_to(String& text, uint32_t character);
 // Trims blanks; a leading quote is dropped with the same quote in last
 // position; trims again. True when the result is not empty and a quoted
@@ -31,11 +41,14 @@ bool f_css_unquote(String& text);
 // lies up to the next unescaped same quote (or ";"), trimmed. False when
 // no closing quote was found.
 bool f_css_strip_quotes(String& text, bool already_stripped);
-// Steps over one character and any comments, then reads "url(" (ASCII case
-// ignored) and its content up to ")", or a bare quoted string. range (may
-// be null) covers the content; quoted (may be null) tells a bare string;
-// line_counter (may be null) counts line feeds. False when "url(" is
-// misspelt or a closing quote or ")" is missing.
+// Steps over one character, then blanks and comments, then reads "url("
+// (ASCII case ignored) and its content up to ")" (the content may be
+// quoted), or a bare quoted string. range (may be null) covers the
+// content: for url() from just after "url(" up to the ")", for a string
+// the string with its quotes; the cursor is left on the ")" or the closing
+// quote. quoted (may be null) tells a bare string; line_counter (may be
+// null) counts line feeds. False when "url(" is misspelt or a closing
+// quote or ")" is missing.
 bool f_css_read_url(String& text, StringSelector* range, bool* quoted, uint32_t* line_counter);
 // Checks that the text at range's cursor starts with name (ASCII case
 // ignored), finds closing, appends the inner part to ranges split at

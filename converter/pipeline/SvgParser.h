@@ -18,11 +18,13 @@
 #include "Foundation/XmlParser.h"
 #include "Unicode/String.h"
 
-class TavoGenInfoProvider;
+class TavoGenProvider;
 
 class SvgParser : public XmlParser {
  public:
-  SvgParser(int32_t code_page, TavoGenInfoProvider* provider);
+  // provider: the build's generation context (a TavoGenInfoProvider, or
+  // any other implementation of the interface).
+  SvgParser(int32_t code_page, TavoGenProvider* provider);
   ~SvgParser() override;
 
   // Converts the SVG or SVGZ file once and returns the reference that

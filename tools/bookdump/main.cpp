@@ -107,6 +107,21 @@ const ConverterSubcommand kConverterSubcommands[] = {
                 "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
 };
 
+// Subcommands that read with the converter's build of the framework: they
+// run in the companion program bookdump-conv beside this one.
+struct ConverterSubcommand {
+  const char* name;
+  const char* usage;
+};
+
+const ConverterSubcommand kConverterSubcommands[] = {
+    {"css", "css [-v7|-v8] [-fixed] [-edited OUT] FILE  rules the CSS engine reads from a style "
+            "sheet under a recording context of that version: rule N SELECTORS, decl N PROPERTY "
+            "VALUE ORDER IMPORTANT, class NAME NUMBER, stream N PATH, media N PATH, message KIND "
+            "CODE PARAMS, result 0|1 (tab-separated; \\\\, \\t, \\n); -edited saves the "
+            "edited text"},
+};
+
 void print_usage(FILE* out) {
   std::fprintf(out, "usage: bookdump SUBCOMMAND ARGS...\n");
   for (const Subcommand& s : kSubcommands) std::fprintf(out, "  %s\n", s.usage);

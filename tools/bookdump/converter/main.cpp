@@ -16,6 +16,7 @@ const Subcommand kSubcommands[] = {
     {"opf", bookdump_opf},
     {"pagemap", bookdump_pagemap},
     {"errline", bookdump_errline_converter},
+    {"css", bookdump_css},
 };
 
 }  // namespace

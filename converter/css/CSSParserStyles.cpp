@@ -1,0 +1,210 @@
+// Styles of elements: per-element style resolution and the tag-style stack
+// of the CSS engine.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Foundation/XmlParser.h"
+#include "converter/css/CSSParser.h"
+#include "converter/css/CSSTagStyle.h"
+#include "converter/css/CssStrings.h"
+
+using css_internal::count_nocase;
+using css_internal::equals_nocase;
+using css_internal::from_utf8;
+using css_internal::utf8;
+
+namespace {
+
+constexpr Error::EErrorCode kErrStorage = 2001;
+// Specificity of the declarations of a style attribute.
+constexpr uint32_t kInlineSpecificity = 1000;
+
+bool attribute(XmlParser& parser, uint32_t node, const char* name, String& out) {
+  return parser.find_attribute(node, String(name), out, true);
+}
+
+// The names of a class attribute: tabs count as blanks, every blank
+// separates (two in a row give an empty name).
+std::vector<String> class_names(const String& value) {
+  std::vector<String> names;
+  const std::string text = utf8(value);
+  if (text.empty()) return names;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ' || text[i] == '\t') {
+      names.push_back(from_utf8(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  return names;
+}
+
+void collect(Storage_d<CSSDeclaration>& from, std::vector<CSSDeclaration>& into, uint32_t extra) {
+  for (uint32_t k = 0; k < from.nb_elem(); ++k) {
+    into.push_back(from[k]);
+    into.back().specificity += extra;
+  }
+}
+
+}  // namespace
+
+bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) {
+  const XmlNode& element = parser.get_node(node);
+  if (!element.is_element()) return false;
+  String name(element.text);
+  name.select_all();
+  String class_value;
+  String id;
+  String style;
+  attribute(parser, node, "class", class_value);
+  attribute(parser, node, "id", id);
+  attribute(parser, node, "style", style);
+  String href;
+  const String pseudo = equals_nocase(utf8(name), "a") && attribute(parser, node, "href", href)
+                            ? String("link")
+                            : String();
+
+  // Class names with an order number are placed in ascending order of
+  // their numbers, in the slots such names hold; the others keep theirs.
+  std::vector<String> classes = class_names(class_value);
+  std::vector<size_t> slots;
+  std::vector<std::pair<int, String>> numbered;
+  for (size_t i = 0; i < classes.size(); ++i) {
+    if (classes[i].is_empty()) continue;
+    const auto found = classes_->find(classes[i]);
+    if (found == classes_->end()) continue;
+    slots.push_back(i);
+    numbered.emplace_back(found->second, classes[i]);
+  }
+  std::stable_sort(numbered.begin(), numbered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t k = 0; k < slots.size(); ++k) classes[slots[k]] = numbered[k].second;
+
+  std::vector<CSSDeclaration> collected;
+  Storage_d<CSSRule>& store = *active_rules_;
+  const String first_class = classes.empty() ? String() : classes[0];
+  for (uint32_t r = 0; r < store.nb_elem(); ++r) {
+    CSSRule& rule = store[r];
+    if (rule.declaration_count() == 0) continue;
+    if (rule.matches(name, first_class, id, pseudo)) collect(rule.declarations(), collected, 0);
+  }
+  const String no_id;
+  for (size_t position = 1; position < classes.size(); ++position) {
+    if (classes[position].is_empty() || classes_->find(classes[position]) == classes_->end())
+      continue;
+    for (uint32_t r = 0; r < store.nb_elem(); ++r) {
+      CSSRule& rule = store[r];
+      if (rule.declaration_count() == 0) continue;
+      if (rule.matches(name, classes[position], no_id, pseudo))
+        collect(rule.declarations(), collected, 2 * static_cast<uint32_t>(position));
+    }
+  }
+
+  if (!style.is_empty()) {
+    CSSRule inline_rule(this);
+    String text(style);
+    text.select_all();
+    text.set_cursor(-1);
+    int32_t offset = 0;
+    parse_declarations(text, inline_rule, &offset, base_path_, nullptr);
+    text.select_all();
+    parser.set_attribute(node, String("style"), text, true);
+    if (inline_rule.declaration_count() != 0) {
+      Storage_d<CSSDeclaration>& own = inline_rule.declarations();
+      for (uint32_t k = 0; k < own.nb_elem(); ++k) own[k].specificity = kInlineSpecificity;
+      collect(own, collected, 0);
+    }
+  }
+
+  String background;
+  if (equals_nocase(utf8(name), "body") && attribute(parser, node, "background", background) &&
+      !background.is_empty()) {
+    String text = from_utf8("url(" + utf8(background) + ")");
+    String value(text);
+    const std::string check = utf8(text);
+    if (count_nocase(check, "data:") == 1 &&
+        (count_nocase(check, ";image/") == 1 || count_nocase(check, ":image/") == 1))
+      extract_data_uri(text, value, base_path_);
+    if (is_version8()) {
+      text.set_cursor(-1);
+      value = text;
+      int32_t offset = 0;
+      rewrite_url_value(text, String("background-image"), value, base_path_, 0, &offset);
+      // The attribute takes the reference inside url( ).
+      std::string rewritten = utf8(text);
+      if (rewritten.size() >= 5 && css_internal::starts_with_nocase(rewritten, "url(") &&
+          rewritten.back() == ')')
+        rewritten = rewritten.substr(4, rewritten.size() - 5);
+      parser.set_attribute(node, String("background"), from_utf8(rewritten), true);
+    } else {
+      parser.remove_attribute(node, String("background"));
+    }
+  }
+
+  if (collected.empty()) return false;
+  std::stable_sort(collected.begin(), collected.end(),
+                   [](const CSSDeclaration& a, const CSSDeclaration& b) {
+                     if (a.important != b.important) return !a.important;
+                     if (a.specificity != b.specificity) return a.specificity < b.specificity;
+                     return a.order < b.order;
+                   });
+  auto* computed = new CSSTagStyle(name.get_encoding());
+  for (const CSSDeclaration& declaration : collected) computed->apply(declaration);
+  computed->tag_name = name;
+  if (write_back) computed->write_html(parser, node, mode_);
+  const bool hides = computed->display == CSSTagStyle::kNone;
+  if (!push_tag_style(computed)) return false;
+  if (hides) hidden_ = true;
+  return true;
+}
+
+bool CSSParser::push_tag_style(CSSTagStyle* style) {
+  if (!tag_styles_.extends_to(tag_style_count_ + 1)) {
+    delete style;
+    set_error(kErrStorage);
+    return false;
+  }
+  tag_styles_[tag_style_count_++] = style;
+  return true;
+}
+
+CSSTagStyle* CSSParser::top_tag_style() {
+  return tag_style_count_ == 0 ? nullptr : tag_styles_[tag_style_count_ - 1];
+}
+
+CSSTagStyle* CSSParser::top_tag_style_for(const String& element) {
+  CSSTagStyle* top = top_tag_style();
+  if (top == nullptr || !(top->tag_name == element)) return nullptr;
+  return top;
+}
+
+bool CSSParser::pop_tag_style() {
+  if (tag_style_count_ == 0) return false;
+  delete tag_styles_[--tag_style_count_];
+  tag_styles_[tag_style_count_] = nullptr;
+  return true;
+}
+
+void CSSParser::add_pre_margin_rule(int32_t encoding) {
+  Storage_d<CSSRule>& store = *active_rules_;
+  String pre("pre");
+  for (uint32_t r = 0; r < store.nb_elem(); ++r)
+    if (store[r].has_element_selector(pre)) return;
+  String element;
+  String property;
+  String value;
+  css_internal::to_encoding(String("pre"), encoding, element);
+  css_internal::to_encoding(String("margin-top"), encoding, property);
+  css_internal::to_encoding(String("0"), encoding, value);
+  CSSRule rule(this);
+  rule.add_selector(element);
+  rule.add_declaration(property, value, declaration_counter_++);
+  store[store.nb_elem()] = std::move(rule);
+}
+
+void CSSParser::clear_tag_styles() {
+  while (pop_tag_style()) {
+  }
+  tag_styles_.empty();
+}

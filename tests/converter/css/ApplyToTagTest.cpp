@@ -1,0 +1,226 @@
+// Per-element style resolution, the tag-style stack and the version-7
+// markup written from a computed style.
+#include <gtest/gtest.h>
+
+#include "CssTestSupport.h"
+#include "Foundation/ParsedString.h"
+#include "Foundation/XmlParser.h"
+#include "converter/css/CSSTagStyle.h"
+
+namespace {
+
+using css_test::u8;
+using css_test::utf8;
+
+// A document and an engine holding a sheet.
+class Styling : public ::testing::Test {
+ protected:
+  void load(const std::string& sheet, const std::string& markup, int32_t mode = 0) {
+    engine_ = std::make_unique<CSSParser>(mode, nullptr, nullptr);
+    css_test::parse_text(*engine_, sheet);
+    document_ = std::make_unique<XmlParser>();
+    text_ = ParsedString(u8(markup));
+    text_.set_cursor(-1);
+    document_->parse(text_);
+  }
+  // The index of the n-th element named name (document order).
+  uint32_t element(const char* name, uint32_t n = 0) {
+    for (uint32_t i = 1; i < document_->nb_nodes(); ++i) {
+      const XmlNode& node = document_->get_node(i);
+      if (node.is_element() && utf8(node.text) == name && n-- == 0) return i;
+    }
+    ADD_FAILURE() << "no element " << name;
+    return 0;
+  }
+  CSSTagStyle* style_of(const char* name, uint32_t n = 0, bool write_back = false) {
+    if (!engine_->apply_to_tag(*document_, element(name, n), write_back)) return nullptr;
+    return engine_->top_tag_style();
+  }
+  std::string attribute(const char* name, const char* attribute, uint32_t n = 0) {
+    String out;
+    if (!document_->find_attribute(element(name, n), String(attribute), out, true)) return "<none>";
+    return utf8(out);
+  }
+  static std::string markup(const CSSTagStyle& s) {
+    return utf8(s.markup_before_start) + "|" + utf8(s.markup_after_start) + "|" +
+           utf8(s.markup_before_end) + "|" + utf8(s.markup_after_end);
+  }
+
+  css_test::MessageLog log_;
+  std::unique_ptr<CSSParser> engine_;
+  std::unique_ptr<XmlParser> document_;
+  ParsedString text_;
+};
+
+TEST_F(Styling, ClassBeatsElementAndInlineBeatsRules) {
+  load("p { color: red } .note { color: blue } p { font-weight: bold !important }",
+       "<body><p class='note'>a</p><p style='color: green; font-weight: normal'>b</p><p>c</p></body>");
+  CSSTagStyle* first = style_of("p", 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(utf8(first->color), "blue");
+  CSSTagStyle* second = style_of("p", 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(utf8(second->color), "green");
+  EXPECT_EQ(second->font_weight, 1);  // !important beats the inline declaration
+  EXPECT_EQ(engine_->tag_style_count(), 2u);
+}
+
+TEST_F(Styling, LaterClassesGainTwoPerPosition) {
+  for (const char* classes : {"a b", "b a"}) {
+    load(".a { color: red } .b { color: blue }", std::string("<p class='") + classes + "'>x</p>");
+    CSSTagStyle* s = style_of("p");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(utf8(s->color), "blue") << classes;
+  }
+  // "p.x then .y": .y in the second position wins (CSS would take p.x).
+  load("p.x { color: red } .y { color: blue }", "<p class='x y'>x</p>");
+  EXPECT_EQ(utf8(style_of("p")->color), "blue");
+  // A class without an order number keeps its slot and matches only first.
+  load(".b { color: blue } .c { margin-top: 1px }", "<p class='zz\tb  c'>x</p>");
+  CSSTagStyle* s = style_of("p");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(utf8(s->color), "blue");
+  EXPECT_EQ(utf8(s->margin_top), "1");
+}
+
+TEST_F(Styling, NoInheritanceAndNothingPushedWithoutDeclarations) {
+  load("div { color: red } em { }", "<div><span>x</span><em>y</em></div>");
+  ASSERT_NE(style_of("div"), nullptr);
+  EXPECT_FALSE(engine_->apply_to_tag(*document_, element("span"), false));
+  EXPECT_FALSE(engine_->apply_to_tag(*document_, element("em"), false));
+  EXPECT_EQ(engine_->top_tag_style_for(String("span")), nullptr);
+  EXPECT_NE(engine_->top_tag_style_for(String("DIV")), nullptr);
+  EXPECT_TRUE(engine_->pop_tag_style());
+  EXPECT_FALSE(engine_->pop_tag_style());
+}
+
+TEST_F(Styling, LinkPseudoClassNeedsAnHref) {
+  load("a:link { color: blue }", "<p><a href='x.html'>1</a><a name='n'>2</a><A HREF='y'>3</A></p>");
+  EXPECT_NE(style_of("a", 0), nullptr);
+  EXPECT_EQ(style_of("a", 1), nullptr);
+  EXPECT_NE(style_of("A", 0), nullptr);
+}
+
+TEST_F(Styling, CombinatorsAndAttributeSelectorsMatchNothing) {
+  load("div > p { color: red } p[title] { color: blue } div p { margin-top: 1px }",
+       "<div><p title='t'>x</p></div>");
+  EXPECT_EQ(style_of("p"), nullptr);
+  EXPECT_NE(style_of("div"), nullptr);
+}
+
+TEST_F(Styling, DisplayNoneSetsTheHiddenFlag) {
+  load("p.note { display: none }", "<p class='note'>x</p><p>y</p>");
+  EXPECT_FALSE(engine_->is_hidden());
+  ASSERT_NE(style_of("p", 0), nullptr);
+  EXPECT_TRUE(engine_->is_hidden());
+}
+
+TEST_F(Styling, AStyleThatCannotBePushedIsDropped) {
+  load("p { color: red }", "<p>x</p>");
+  // The stack's first tooth is the first allocation made for the push.
+  const uint32_t p = element("p");
+  bool pushed = true;
+  for (long n = 0; n < 200 && pushed; ++n) {
+    CSSParser engine(0, nullptr, nullptr);
+    css_test::parse_text(engine, "p { color: red }");
+    AllocationFailureScope failing(n);
+    pushed = engine.apply_to_tag(*document_, p, false);
+    if (!pushed && engine.get_error() == 2001) {
+      EXPECT_EQ(engine.tag_style_count(), 0u);
+      EXPECT_EQ(engine.top_tag_style(), nullptr);
+      return;
+    }
+    pushed = true;
+  }
+  ADD_FAILURE() << "no allocation failure reached the push";
+}
+
+TEST_F(Styling, PreMarginRule) {
+  load("", "<pre>x</pre>");
+  engine_->add_pre_margin_rule(String::ENC_UTF8);
+  EXPECT_EQ(css_test::rule_lines(engine_->rules()), (std::vector<std::string>{"pre { margin-top=0#0 }"}));
+  engine_->add_pre_margin_rule(String::ENC_UTF8);
+  EXPECT_EQ(engine_->rules().nb_elem(), 1u);
+  CSSParser other(0, nullptr, nullptr);
+  css_test::parse_text(other, ".x { a: b }");
+  other.add_pre_margin_rule(String::ENC_UTF8);
+  EXPECT_EQ(other.rules().nb_elem(), 1u);
+}
+
+struct MarkupCase {
+  const char* sheet;
+  const char* markup;
+  const char* element;
+  int32_t mode;
+  const char* expected;  // before-start|after-start|before-end|after-end
+  const char* attribute;  // NAME=VALUE expected on the element, or null
+};
+
+class Markup : public Styling, public ::testing::WithParamInterface<MarkupCase> {};
+
+TEST_P(Markup, IsWrittenAroundTheElement) {
+  const MarkupCase& c = GetParam();
+  load(c.sheet, c.markup, c.mode);
+  CSSTagStyle* s = style_of(c.element, 0, true);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(markup(*s), c.expected);
+  if (c.attribute != nullptr) {
+    const std::string a = c.attribute;
+    const size_t eq = a.find('=');
+    EXPECT_EQ(attribute(c.element, a.substr(0, eq).c_str()), a.substr(eq + 1));
+  }
+  EXPECT_EQ(attribute(c.element, "style"), "<none>");
+  EXPECT_EQ(attribute(c.element, "class"), "<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, Markup,
+    ::testing::Values(
+        MarkupCase{"p { font-weight: bold; text-align: center }", "<p class='c'>x</p>", "p", 0,
+                   "|<b>|</b>|", "align=center"},
+        MarkupCase{"span { font-family: Courier New; font-size: 18px; color: #333 }",
+                   "<span style='x: y'>x</span>", "span", 0,
+                   "|<tt><font size=\"4\" face=\"Courier New\" color=\"#333\">|</font></tt>|",
+                   nullptr},
+        MarkupCase{"span { font-family: Courier New; font-size: 18px; color: #333 }",
+                   "<span>x</span>", "span", 1, "|<font size=\"4\" color=\"#333\">|</font>|",
+                   nullptr},
+        MarkupCase{"img { margin-top: 10px }", "<p><img src='a.png'/></p>", "img", 0,
+                   "<div height=\"10\"></div>|||", nullptr},
+        MarkupCase{"p { margin-top: 10px }", "<p>x</p>", "p", 0, "|||", "height=10"},
+        MarkupCase{"p { margin-top: 10px }", "<p height='3'>x</p>", "p", 0, "|||", "height=3"},
+        MarkupCase{"pre { margin-top: 0 }", "<pre>x</pre>", "pre", 0,
+                   "<div height=\"0\"></div>|<div align=\"left\"><tt>|</tt></div>|", nullptr},
+        MarkupCase{"table { border: 1px solid }", "<table/>", "table", 0, "|||", "border=1"},
+        MarkupCase{"table { border: none }", "<table/>", "table", 0, "|||", "border=0"},
+        MarkupCase{"table { border-top: 1px solid; border-bottom: 1px solid }", "<table/>",
+                   "table", 0, "|||", "border=<none>"},
+        MarkupCase{"td { border-top: 1px solid; border-left: 1px solid; background-color: #eee }",
+                   "<td bgcolor='x'/>", "td", 0, "|||", "border=1"},
+        MarkupCase{"h1 { page-break-before: always; page-break-after: avoid }", "<h1>t</h1>", "h1",
+                   0, "<qlv:pagebreak/>|||", nullptr},
+        MarkupCase{"h2 { page-break-after: right; margin-bottom: 1em }", "<h2>t</h2>", "h2", 0,
+                   "|||<div height=\"1em\"></div><qlv:pagebreak/>", nullptr},
+        MarkupCase{"b { font-weight: bold; font-style: italic }", "<b>x</b>", "b", 0,
+                   "|<i>|</i>|", nullptr},
+        MarkupCase{"span { text-decoration: underline; vertical-align: super }", "<span>x</span>",
+                   "span", 0, "|<u><sup>|</sup></u>|", nullptr},
+        MarkupCase{"div { margin-left: 2em; text-indent: 1em }", "<div>x</div>", "div", 0,
+                   "|<blockquote width=\"1em\">|</blockquote>|", "width=1em"},
+        MarkupCase{"ul { margin-left: 2em }", "<ul><li>x</li></ul>", "ul", 0, "|||", nullptr},
+        MarkupCase{"font { font-size: 12pt; font-family: serif; color: red }", "<font>x</font>",
+                   "font", 1, "|||", "size=3"},
+        // Values are escaped in markup strings and attributes.
+        MarkupCase{"span { font-family: \"A&B<\\\"\"; color: x\"y }", "<span>x</span>", "span",
+                   0, "|<font face=\"A&amp;B&lt;\\\" color=\"x&quot;y\">|</font>|", nullptr},
+        MarkupCase{"p { text-align: a&b }", "<p>x</p>", "p", 0, "|||", "align=a&b"}));
+
+TEST_F(Styling, EscapedAttributeReadsBackAsWritten) {
+  load("p { text-align: a&\"b }", "<p>x</p>");
+  ASSERT_NE(style_of("p", 0, true), nullptr);
+  String full;
+  document_->get_full_content(element("p"), full, true, String::ENC_UTF8);
+  EXPECT_NE(utf8(full).find("align=\"a&amp;&quot;b\""), std::string::npos) << utf8(full);
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// bookdump css [-v7|-v8] [-fixed] [-edited OUT] FILE: what the CSS engine
+// reads from a style sheet. FILE is loaded with CSSParser::parse_file
+// (default encoding UTF-8, no target encoding), under a recording
+// generation context of version 7 or 8 (none without a flag; -fixed makes
+// the book fixed-layout). Tab-separated lines, "\t", "\n" and "\\" escaped:
+//   rule N SELECTORS                     as rules files write them
+//   decl N PROPERTY VALUE ORDER IMPORTANT   (IMPORTANT 0 or 1)
+//   class NAME NUMBER                    the class-order map
+//   stream N PATH                        streams the engine registered
+//   media N PATH                         images and fonts it registered
+//   message KIND CODE PARAMS...          its messages (KIND error, warning
+//                                        or info; parameters as texts)
+//   result 0|1                           what parse_file answered
+// Rules are numbered from 0, media items from 0, streams from 1; an image
+// file that does not exist is refused (0xFFFF), as a build refuses it. The
+// current folder is the book's folder: paths the sheet names must stay
+// inside it. With -edited the edited text of FILE is saved to OUT (UTF-8).
+// Temporary files made from data: URIs are removed before the program
+// ends.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ConvSubcommands.h"
+#include "Foundation/ErrorSink.h"
+#include "converter/css/CSSParser.h"
+#include "converter/css/DebugDump.h"
+#include "converter/generator/TavoGenProvider.h"
+
+namespace {
+
+std::string utf8(const String& s) {
+  String copy(s);
+  copy.select_all();
+  if (copy.is_empty()) return std::string();
+  if (copy.get_encoding() != String::ENC_UTF8 && copy.get_encoding() != String::ENC_ASCII7 &&
+      copy.get_encoding() != String::ENC_NONE)
+    copy.convert(String::ENC_UTF8);
+  return std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
+}
+
+void line(std::initializer_list<std::string> fields) {
+  std::string out;
+  for (const std::string& f : fields) {
+    if (!out.empty()) out += '\t';
+    out += f;
+  }
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+// Keeps every message the engine raises, with its texts.
+class RecordingSink : public ErrorSink {
+ public:
+  void report_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) override {
+    add("error", code, {p1, p2, p3});
+  }
+  void report_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) override {
+    add("warning", code, {p1, p2, p3, p4});
+  }
+  void report_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) override {
+    add("info", code, {p1, p2, p3});
+  }
+  int register_name(const String& text, EIdPersistance) override {
+    names_.push_back(utf8(text));
+    return static_cast<int>(names_.size() - 1);
+  }
+  void flush() override {}
+
+  std::vector<std::vector<std::string>> messages;
+
+ private:
+  void add(const char* kind, int32_t code, std::initializer_list<uint32_t> params) {
+    std::vector<std::string> fields = {"message", kind, std::to_string(code)};
+    for (const uint32_t p : params) {
+      if (p == Error::kNoValue) continue;
+      fields.push_back(p < names_.size() ? f_tool_field(names_[p]) : std::to_string(p));
+    }
+    messages.push_back(fields);
+  }
+  std::vector<std::string> names_;
+};
+
+// A generation context that keeps what the engine registers: media items
+// numbered from 0 in the order first asked, streams from 1 (blank text
+// gives none, a name already stored its number), names compared exactly.
+class RecordingContext : public TavoGenProvider {
+ public:
+  RecordingContext(bool version8, bool fixed_layout)
+      : version8_(version8), fixed_layout_(fixed_layout) {}
+  ~RecordingContext() override {
+    for (const std::string& path : temp_files_) ::unlink(path.c_str());
+  }
+
+  uint16_t get_media_index(const String& path) override {
+    if (::access(utf8(path).c_str(), R_OK) != 0) return 0xFFFF;
+    return media_number(utf8(path));
+  }
+  uint16_t get_checked_media_index(const String& font_path, const String&, int32_t,
+                                   bool& rejected) override {
+    rejected = false;
+    return media_number(utf8(font_path));
+  }
+  bool add_stream(const String& text, const String& name, int32_t code_page) override {
+    return add_stream_record(text, name, code_page) != -1;
+  }
+  int32_t add_stream_record(const String& text, const String& name, int32_t) override {
+    String copy(text);
+    copy.select_all();
+    if (copy.is_all_blanks()) return -1;
+    const std::string key = utf8(name);
+    if (!key.empty()) {
+      for (size_t i = 0; i < streams.size(); ++i)
+        if (streams[i] == key) return static_cast<int32_t>(i + 1);
+    }
+    streams.push_back(key.empty() ? "#" + std::to_string(streams.size() + 1) : key);
+    return static_cast<int32_t>(streams.size());
+  }
+  int32_t find_stream(const String& name) override {
+    const std::string key = utf8(name);
+    for (size_t i = 0; i < streams.size(); ++i)
+      if (!key.empty() && streams[i] == key) return static_cast<int32_t>(i + 1);
+    return -1;
+  }
+  void set_media_collection(MediaCollection*) override {}
+  void add_temp_file(const String& path) override { temp_files_.push_back(utf8(path)); }
+  MediaCollection* get_media_collection() override { return nullptr; }
+  bool is_version8() override { return version8_; }
+  bool get_build_flag() override { return false; }
+  bool is_fixed_layout() override { return fixed_layout_; }
+
+  std::vector<std::string> media;
+  std::vector<std::string> streams;
+
+ private:
+  uint16_t media_number(const std::string& key) {
+    for (size_t i = 0; i < media.size(); ++i)
+      if (media[i] == key) return static_cast<uint16_t>(i);
+    media.push_back(key);
+    return static_cast<uint16_t>(media.size() - 1);
+  }
+
+  bool version8_;
+  bool fixed_layout_;
+  std::vector<std::string> temp_files_;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The text of the last section of a style dump whose name is name: the
+// bytes between "NAME ___start___..." and "NAME\n___end".
+bool last_section(const std::string& dump, const std::string& name, std::string& text) {
+  const std::string rule(66, '_');
+  const std::string start = "\n" + name + " ___start" + rule + "\n";
+  const std::string end = name + "\n___end" + rule + "\n";
+  const size_t at = dump.rfind(start);
+  if (at == std::string::npos) return false;
+  const size_t from = at + start.size();
+  const size_t to = dump.rfind(end);
+  if (to == std::string::npos || to < from) return false;
+  text = dump.substr(from, to - from);
+  return true;
+}
+
+}  // namespace
+
+int bookdump_css(int argc, char** argv) {
+  int version = 0;
+  bool fixed_layout = false;
+  const char* edited = nullptr;
+  const char* file = nullptr;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-v7") == 0) {
+      version = 7;
+    } else if (std::strcmp(argv[i], "-v8") == 0) {
+      version = 8;
+    } else if (std::strcmp(argv[i], "-fixed") == 0) {
+      fixed_layout = true;
+    } else if (std::strcmp(argv[i], "-edited") == 0 && i + 1 < argc) {
+      edited = argv[++i];
+    } else if (argv[i][0] != '-' && file == nullptr) {
+      file = argv[i];
+    } else {
+      file = nullptr;
+      break;
+    }
+  }
+  if (file == nullptr) {
+    std::fprintf(stderr, "usage: bookdump css [-v7|-v8] [-fixed] [-edited OUT] FILE\n");
+    return 2;
+  }
+
+  // The edited text comes back through the style dump, written to a
+  // folder of our own.
+  char dump_folder[] = "/tmp/bookdump-css-XXXXXX";
+  const bool dumping = edited != nullptr && ::mkdtemp(dump_folder) != nullptr;
+  const std::string dump_base = std::string(dump_folder) + "/dump";
+  if (dumping) f_ensure_debug_dump().open(String(dump_base.c_str(), String::ENC_UTF8), true, true);
+
+  RecordingSink sink;
+  ErrorSink* previous = f_get_error_handler();
+  f_set_error_handler(&sink);
+  bool result = false;
+  {
+    RecordingContext context(version == 8, fixed_layout);
+    CSSParser engine(0, version == 0 ? nullptr : &context, nullptr);
+    engine.set_book_folder(String("./", String::ENC_UTF8));
+    String path(file, String::ENC_UTF8);
+    result = engine.parse_file(path, nullptr, String::ENC_UTF8, -1);
+
+    Storage_d<CSSRule>& rules = engine.rules();
+    for (uint32_t n = 0; n < rules.nb_elem(); ++n) {
+      String selectors;
+      rules[n].write_selectors(selectors);
+      line({"rule", std::to_string(n), f_tool_field(utf8(selectors))});
+      Storage_d<CSSDeclaration>& declarations = rules[n].declarations();
+      for (uint32_t k = 0; k < declarations.nb_elem(); ++k) {
+        const CSSDeclaration& d = declarations[k];
+        line({"decl", std::to_string(n), f_tool_field(utf8(d.property)), f_tool_field(utf8(d.value)),
+              std::to_string(d.order), d.important ? "1" : "0"});
+      }
+    }
+    for (const auto& [name, number] : engine.class_order())
+      line({"class", f_tool_field(utf8(name)), std::to_string(number)});
+    for (size_t i = 0; i < context.streams.size(); ++i)
+      line({"stream", std::to_string(i + 1), f_tool_field(context.streams[i])});
+    for (size_t i = 0; i < context.media.size(); ++i)
+      line({"media", std::to_string(i), f_tool_field(context.media[i])});
+  }
+  f_set_error_handler(previous);
+  for (const std::vector<std::string>& fields : sink.messages) {
+    std::string out;
+    for (const std::string& f : fields) out += (out.empty() ? "" : "\t") + f;
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  line({"result", result ? "1" : "0"});
+
+  int status = 0;
+  if (edited != nullptr) {
+    std::string name(file);
+    name = name.substr(name.rfind('/') + 1);
+    std::string text;
+    const std::string dump =
+        read_file(dump_base + (version == 8 ? "_style_zq8.css" : "_style_t7.css"));
+    const bool found = dumping && last_section(dump, name, text);
+    std::ofstream out(edited, std::ios::binary);
+    out << text;
+    if (!found || !out) {
+      std::fprintf(stderr, "bookdump css: %s: no edited text to save\n", edited);
+      status = 1;
+    }
+  }
+  if (dumping) {
+    f_ensure_debug_dump().open(String(), false, true);
+    for (const char* suffix : {"_style_t7.css", "_style_zq8.css", "_Html_Cleaner_dump"})
+      ::unlink((dump_base + suffix).c_str());
+    ::rmdir(dump_folder);
+  }
+  return status;
+}
