@@ -105,16 +105,6 @@ const ConverterSubcommand kConverterSubcommands[] = {
             "MAIN-TITLE, output ASP KEEP-DIRS CONTENT-TYPE (tab-separated; \\\\, \\t, \\n)"},
     {"pagemap", "pagemap FILE                    PAGE record body: header VERSION MAPS METALEN, meta KEY "
                 "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
-};
-
-// Subcommands that read with the converter's build of the framework: they
-// run in the companion program bookdump-conv beside this one.
-struct ConverterSubcommand {
-  const char* name;
-  const char* usage;
-};
-
-const ConverterSubcommand kConverterSubcommands[] = {
     {"css", "css [-v7|-v8] [-fixed] [-edited OUT] FILE  rules the CSS engine reads from a style "
             "sheet under a recording context of that version: rule N SELECTORS, decl N PROPERTY "
             "VALUE ORDER IMPORTANT, class NAME NUMBER, stream N PATH, media N PATH, message KIND "
