@@ -33,6 +33,7 @@ class CSSFontFace;
 class CSSSelectorTransformer;
 class CSSTagStyle;
 class CssReferences;
+class CssSelectorIndex;
 class CssWorkText;
 class TavoGenProvider;
 class Unsupported_CSS_set;
@@ -248,4 +249,8 @@ class CSSParser : public Error {
   CombStorage<String>* collect_list_ = nullptr;
   String book_folder_;
   std::unique_ptr<CssReferences> references_;
+  // The selectors of the active store, for styling elements; the
+  // generation changes whenever the engine's rules are dropped.
+  std::unique_ptr<CssSelectorIndex> selector_index_;
+  uint64_t rules_generation_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <string_view>
 
 int bookdump_css(int argc, char** argv);
+int bookdump_styles(int argc, char** argv);
 
 // A field of a tab-separated line: backslash, tab and line feed written
 // "\\", "\t" and "\n".

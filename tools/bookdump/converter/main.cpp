@@ -14,6 +14,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"css", bookdump_css},
+    {"styles", bookdump_styles},
 };
 
 }  // namespace
