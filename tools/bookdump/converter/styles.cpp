@@ -150,7 +150,7 @@ int bookdump_styles(int argc, char** argv) {
     std::fprintf(stderr, "usage: bookdump styles [-v7|-v8] [-fixed] [-markup] FILE\n");
     return 2;
   }
-  XmlParser& document = *new XmlParser;
+  XmlParser document;
   const String path(file, String::ENC_UTF8);
   if (document.load(path, XmlParser::PARSE_XML, String::ENC_NONE) == String::ENC_NONE) {
     std::fprintf(stderr, "bookdump styles: %s: cannot read the document\n", file);
