@@ -14,6 +14,7 @@
 
 #include "converter/css/CssNode.h"
 #include "converter/css/CssReferences.h"
+#include "converter/css/CssSelectorIndex.h"
 #include "converter/css/CssStrings.h"
 #include "converter/css/CssWorkText.h"
 #include "converter/css/UnsupportedCss.h"
@@ -29,7 +30,8 @@ CSSParser::CSSParser(int32_t mode, TavoGenProvider* context, BinTree<CssNode>* c
       mode_(mode),
       context_(context),
       cache_(cache),
-      references_(std::make_unique<CssReferences>()) {
+      references_(std::make_unique<CssReferences>()),
+      selector_index_(std::make_unique<CssSelectorIndex>()) {
   active_classes_ = classes_.get();
   property_rules_ =
       std::make_unique<Unsupported_CSS_set>(context != nullptr && context->is_fixed_layout());
@@ -56,6 +58,7 @@ void CSSParser::set_book_folder(const String& folder) {
 
 void CSSParser::reset_rules() {
   rules_.reset(0);
+  ++rules_generation_;
 }
 
 bool CSSParser::is_version8() const {

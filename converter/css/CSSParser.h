@@ -33,6 +33,7 @@ class CSSFontFace;
 class CSSSelectorTransformer;
 class CSSTagStyle;
 class CssReferences;
+class CssSelectorIndex;
 class CssWorkText;
 class TavoGenProvider;
 class Unsupported_CSS_set;
@@ -152,6 +153,9 @@ class CSSParser : public Error {
   bool apply_to_tag(XmlParser& parser, uint32_t node, bool write_back);
   // Number of styles on the stack.
   uint32_t tag_style_count() const { return tag_style_count_; }
+  // True when path (resolved from reference in the file base) lies inside
+  // the book folder; otherwise warning 14211 with the reference.
+  bool check_book_path(const String& path, const String& reference, const String& base);
   // The top style, or null.
   CSSTagStyle* top_tag_style();
   // The top style when its tag name equals element (ASCII case ignored),
@@ -248,4 +252,8 @@ class CSSParser : public Error {
   CombStorage<String>* collect_list_ = nullptr;
   String book_folder_;
   std::unique_ptr<CssReferences> references_;
+  // The selectors of the active store, for styling elements; the
+  // generation changes whenever the engine's rules are dropped.
+  std::unique_ptr<CssSelectorIndex> selector_index_;
+  uint64_t rules_generation_ = 0;
 };

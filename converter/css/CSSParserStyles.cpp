@@ -7,6 +7,7 @@
 #include "Foundation/XmlParser.h"
 #include "converter/css/CSSParser.h"
 #include "converter/css/CSSTagStyle.h"
+#include "converter/css/CssSelectorIndex.h"
 #include "converter/css/CssStrings.h"
 
 using css_internal::count_nocase;
@@ -40,11 +41,15 @@ std::vector<String> class_names(const String& value) {
   return names;
 }
 
-void collect(Storage_d<CSSDeclaration>& from, std::vector<CSSDeclaration>& into, uint32_t extra) {
-  for (uint32_t k = 0; k < from.nb_elem(); ++k) {
-    into.push_back(from[k]);
-    into.back().specificity += extra;
-  }
+// A declaration that applies to the element, with the specificity it has
+// for it (the declaration itself stays in its rule).
+struct Collected {
+  const CSSDeclaration* declaration;
+  uint32_t specificity;
+};
+
+void collect(Storage_d<CSSDeclaration>& from, std::vector<Collected>& into, uint32_t specificity) {
+  for (uint32_t k = 0; k < from.nb_elem(); ++k) into.push_back({&from[k], specificity});
 }
 
 }  // namespace
@@ -81,28 +86,32 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t k = 0; k < slots.size(); ++k) classes[slots[k]] = numbered[k].second;
 
-  std::vector<CSSDeclaration> collected;
+  // Matching goes through the index of the store's selectors (the same
+  // test as CSSRule::matches, with the first matching selector's
+  // specificity).
+  std::vector<Collected> collected;
   Storage_d<CSSRule>& store = *active_rules_;
-  const String first_class = classes.empty() ? String() : classes[0];
-  for (uint32_t r = 0; r < store.nb_elem(); ++r) {
-    CSSRule& rule = store[r];
-    if (rule.declaration_count() == 0) continue;
-    if (rule.matches(name, first_class, id, pseudo)) collect(rule.declarations(), collected, 0);
-  }
-  const String no_id;
+  selector_index_->update(store, rules_generation_);
+  const std::string name_key = CssSelectorIndex::key(name);
+  const std::string id_key = CssSelectorIndex::key(id);
+  const std::string pseudo_key = CssSelectorIndex::key(pseudo);
+  std::vector<std::pair<uint32_t, uint32_t>> matched;
+  const std::string first_class = classes.empty() ? std::string() : CssSelectorIndex::key(classes[0]);
+  selector_index_->match(name_key, first_class, id_key, pseudo_key, matched);
+  for (const auto& [rule, specificity] : matched)
+    collect(store[rule].declarations(), collected, specificity);
   for (size_t position = 1; position < classes.size(); ++position) {
     if (classes[position].is_empty() || classes_->find(classes[position]) == classes_->end())
       continue;
-    for (uint32_t r = 0; r < store.nb_elem(); ++r) {
-      CSSRule& rule = store[r];
-      if (rule.declaration_count() == 0) continue;
-      if (rule.matches(name, classes[position], no_id, pseudo))
-        collect(rule.declarations(), collected, 2 * static_cast<uint32_t>(position));
-    }
+    selector_index_->match(name_key, CssSelectorIndex::key(classes[position]), std::string(),
+                           pseudo_key, matched);
+    for (const auto& [rule, specificity] : matched)
+      collect(store[rule].declarations(), collected,
+              specificity + 2 * static_cast<uint32_t>(position));
   }
 
+  CSSRule inline_rule(this);
   if (!style.is_empty()) {
-    CSSRule inline_rule(this);
     String text(style);
     text.select_all();
     text.set_cursor(-1);
@@ -112,8 +121,7 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
     parser.set_attribute(node, String("style"), text, true);
     if (inline_rule.declaration_count() != 0) {
       Storage_d<CSSDeclaration>& own = inline_rule.declarations();
-      for (uint32_t k = 0; k < own.nb_elem(); ++k) own[k].specificity = kInlineSpecificity;
-      collect(own, collected, 0);
+      collect(own, collected, kInlineSpecificity);
     }
   }
 
@@ -143,14 +151,13 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
   }
 
   if (collected.empty()) return false;
-  std::stable_sort(collected.begin(), collected.end(),
-                   [](const CSSDeclaration& a, const CSSDeclaration& b) {
-                     if (a.important != b.important) return !a.important;
-                     if (a.specificity != b.specificity) return a.specificity < b.specificity;
-                     return a.order < b.order;
-                   });
+  std::stable_sort(collected.begin(), collected.end(), [](const Collected& a, const Collected& b) {
+    if (a.declaration->important != b.declaration->important) return !a.declaration->important;
+    if (a.specificity != b.specificity) return a.specificity < b.specificity;
+    return a.declaration->order < b.declaration->order;
+  });
   auto* computed = new CSSTagStyle(name.get_encoding());
-  for (const CSSDeclaration& declaration : collected) computed->apply(declaration);
+  for (const Collected& c : collected) computed->apply(*c.declaration);
   computed->tag_name = name;
   if (write_back) computed->write_html(parser, node, mode_);
   const bool hides = computed->display == CSSTagStyle::kNone;

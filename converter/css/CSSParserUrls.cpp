@@ -250,6 +250,13 @@ bool CSSParser::resolve_book_path(const String& reference, const String& base, S
   return false;
 }
 
+bool CSSParser::check_book_path(const String& path, const String& reference, const String& base) {
+  update_book_folder(base);
+  if (references_->allowed(path)) return true;
+  report_warning(kWarnOutsideBook, reference);
+  return false;
+}
+
 bool CSSParser::rewrite_url_value(String& text, const String& property, String& value,
                                   const String& file_path, int32_t url_position,
                                   int32_t* url_offset) {

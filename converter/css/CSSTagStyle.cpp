@@ -29,6 +29,12 @@ int32_t keyword(std::string_view value, std::initializer_list<const char*> words
   return -1;
 }
 
+// The folded property against a lower-case name.
+template <size_t N>
+bool is(const std::string& property, const char (&name)[N]) {
+  return property.size() == N - 1 && std::char_traits<char>::compare(property.data(), name, N - 1) == 0;
+}
+
 String copy_of(const String& value) {
   String out(value);
   out.select_all();
@@ -194,17 +200,21 @@ CSSTagStyle::CSSTagStyle(int32_t encoding) {
 }
 
 bool CSSTagStyle::apply(const CSSDeclaration& declaration) {
-  const std::string property = utf8(declaration.property);
+  // The property folded and the value trimmed once, in UTF-8, for every
+  // handler.
+  std::string property = utf8(declaration.property);
+  for (char& c : property) c = css_internal::ascii_lower(c);
+  const std::string text(trim_blanks(utf8(declaration.value)));
   const String& value = declaration.value;
-  return apply_font(property, value) || apply_colour(property, value) ||
-         apply_text(property, value) || apply_box(property, value) ||
-         apply_display(property, value);
+  return apply_font(property, value, text) || apply_colour(property, value, text) ||
+         apply_text(property, value, text) || apply_box(property, value, text) ||
+         apply_display(property, value, text);
 }
 
-bool CSSTagStyle::apply_font(const std::string& property, const String& value) {
-  const std::string text(trim_blanks(utf8(value)));
-  if (equals_nocase(property, "font")) return true;
-  if (equals_nocase(property, "font-family")) {
+bool CSSTagStyle::apply_font(const std::string& property, const String& value,
+                              const std::string& text) {
+  if (is(property, "font")) return true;
+  if (is(property, "font-family")) {
     if (!text.empty() && (text[0] == '"' || text[0] == '\'')) {
       const size_t close = text.find(text[0], 1);
       font_family = css_internal::from_utf8(
@@ -214,19 +224,19 @@ bool CSSTagStyle::apply_font(const std::string& property, const String& value) {
     }
     return true;
   }
-  if (equals_nocase(property, "font-style")) {
+  if (is(property, "font-style")) {
     const int32_t k = keyword(text, {"normal", "italic", "oblique"});
     if (k < 0) return false;
     font_style = k == 0 ? 0 : 1;
     return true;
   }
-  if (equals_nocase(property, "font-variant")) {
+  if (is(property, "font-variant")) {
     const int32_t k = keyword(text, {"normal", "smallcaps"});
     if (k < 0) return false;
     font_variant = k;
     return true;
   }
-  if (equals_nocase(property, "font-weight")) {
+  if (is(property, "font-weight")) {
     if (keyword(text, {"normal", "lighter", "100", "200", "300", "400"}) >= 0) {
       font_weight = 0;
       return true;
@@ -237,14 +247,15 @@ bool CSSTagStyle::apply_font(const std::string& property, const String& value) {
     }
     return false;
   }
-  if (equals_nocase(property, "font-size")) {
+  if (is(property, "font-size")) {
     f_css_to_html_value(value, font_size, CssValueKind::kFontSize);
     return true;
   }
   return false;
 }
 
-bool CSSTagStyle::apply_colour(const std::string& property, const String& value) {
+bool CSSTagStyle::apply_colour(const std::string& property, const String& value,
+                              const std::string& text) {
   struct Stored {
     const char* name;
     String CSSTagStyle::*field;
@@ -263,20 +274,19 @@ bool CSSTagStyle::apply_colour(const std::string& property, const String& value)
       return true;
     }
   }
-  const std::string text(trim_blanks(utf8(value)));
-  if (equals_nocase(property, "background-repeat")) {
+  if (is(property, "background-repeat")) {
     const int32_t k = keyword(text, {"repeat", "repeat-x", "repeat-y", "no-repeat"});
     if (k < 0) return false;
     background_repeat = k;
     return true;
   }
-  if (equals_nocase(property, "background-attachement")) {
+  if (is(property, "background-attachement")) {
     const int32_t k = keyword(text, {"scroll", "fixed"});
     if (k < 0) return false;
     background_attachment = k;
     return true;
   }
-  if (equals_nocase(property, "background")) {
+  if (is(property, "background")) {
     if (find_nocase(text, "url(") != std::string::npos)
       background_image = copy_of(value);
     else if (text.find('#') != std::string::npos)
@@ -286,48 +296,49 @@ bool CSSTagStyle::apply_colour(const std::string& property, const String& value)
   return false;
 }
 
-bool CSSTagStyle::apply_text(const std::string& property, const String& value) {
-  if (equals_nocase(property, "word-spacing")) {
+bool CSSTagStyle::apply_text(const std::string& property, const String& value,
+                              const std::string& text) {
+  if (is(property, "word-spacing")) {
     word_spacing = copy_of(value);
     return true;
   }
-  if (equals_nocase(property, "letter-spacing")) {
+  if (is(property, "letter-spacing")) {
     letter_spacing = copy_of(value);
     return true;
   }
-  if (equals_nocase(property, "vertical-align")) {
+  if (is(property, "vertical-align")) {
     vertical_align = copy_of(value);
     return true;
   }
-  if (equals_nocase(property, "text-align")) {
+  if (is(property, "text-align")) {
     text_align = copy_of(value);
     return true;
   }
-  const std::string text(trim_blanks(utf8(value)));
-  if (equals_nocase(property, "text-decoration")) {
+  if (is(property, "text-decoration")) {
     const int32_t k = keyword(text, {"none", "underline", "overline", "line-through", "blink"});
     if (k < 0) return false;
     text_decoration = k;
     return true;
   }
-  if (equals_nocase(property, "text-transform")) {
+  if (is(property, "text-transform")) {
     const int32_t k = keyword(text, {"capitalize", "uppercase", "lowercase", "none"});
     if (k < 0) return false;
     text_transform = k;
     return true;
   }
-  if (equals_nocase(property, "text-indent")) {
+  if (is(property, "text-indent")) {
     f_css_to_html_value(value, text_indent, CssValueKind::kLength);
     return true;
   }
-  if (equals_nocase(property, "line-height")) {
+  if (is(property, "line-height")) {
     f_css_to_html_value(value, line_height, CssValueKind::kLineHeight);
     return true;
   }
   return false;
 }
 
-bool CSSTagStyle::apply_box(const std::string& property, const String& value) {
+bool CSSTagStyle::apply_box(const std::string& property, const String& value,
+                              const std::string& trimmed) {
   const std::string text = utf8(value);
   // The non-empty pieces of the value split at single blanks.
   auto tokens = [&text]() {
@@ -344,7 +355,7 @@ bool CSSTagStyle::apply_box(const std::string& property, const String& value) {
   auto length = [](const std::string& token, String& field) {
     f_css_to_html_value(css_internal::from_utf8(token), field, CssValueKind::kLength);
   };
-  if (equals_nocase(property, "margin")) {
+  if (is(property, "margin")) {
     const std::vector<std::string> t = tokens();
     if (t.empty()) return true;
     const std::string& top = t[0];
@@ -371,12 +382,12 @@ bool CSSTagStyle::apply_box(const std::string& property, const String& value) {
       return true;
     }
   }
-  if (equals_nocase(property, "border-style")) {
+  if (is(property, "border-style")) {
     border_style = copy_of(value);
     border_sides |= 0x10;
     return true;
   }
-  if (equals_nocase(property, "border-width")) {
+  if (is(property, "border-width")) {
     f_css_to_html_value(value, border_width, CssValueKind::kBorderWidth);
     border_sides |= 0x10;
     return true;
@@ -398,22 +409,22 @@ bool CSSTagStyle::apply_box(const std::string& property, const String& value) {
     }
     return true;
   }
-  if (equals_nocase(property, "width")) {
+  if (is(property, "width")) {
     length(text, width);
     return true;
   }
-  if (equals_nocase(property, "height")) {
+  if (is(property, "height")) {
     length(text, height);
     return true;
   }
-  const std::string word(trim_blanks(text));
-  if (equals_nocase(property, "float")) {
+  const std::string& word = trimmed;
+  if (is(property, "float")) {
     const int32_t k = keyword(word, {"left", "right", "none"});
     if (k < 0) return false;
     float_side = k;
     return true;
   }
-  if (equals_nocase(property, "clear")) {
+  if (is(property, "clear")) {
     const int32_t k = keyword(word, {"left", "right", "none", "both"});
     if (k < 0) return false;
     clear = k;
@@ -422,31 +433,31 @@ bool CSSTagStyle::apply_box(const std::string& property, const String& value) {
   return false;
 }
 
-bool CSSTagStyle::apply_display(const std::string& property, const String& value) {
-  const std::string text(trim_blanks(utf8(value)));
+bool CSSTagStyle::apply_display(const std::string& property, const String& value,
+                              const std::string& text) {
   auto set = [&text](int32_t& field, std::initializer_list<const char*> words) {
     const int32_t k = keyword(text, words);
     if (k < 0) return false;
     field = k;
     return true;
   };
-  if (equals_nocase(property, "display"))
+  if (is(property, "display"))
     return set(display, {"block", "inline", "list-item", "oeb-page-head", "oeb-page-foot", "none"});
-  if (equals_nocase(property, "white-space")) return set(white_space, {"normal", "pre", "nowrap"});
-  if (equals_nocase(property, "list-style-type"))
+  if (is(property, "white-space")) return set(white_space, {"normal", "pre", "nowrap"});
+  if (is(property, "list-style-type"))
     return set(list_style_type, {"disc", "circle", "square", "decimal", "lower-roman",
                                  "upper-roman", "lower-alpha", "upper-alpha", "none"});
-  if (equals_nocase(property, "list-style-position")) {
+  if (is(property, "list-style-position")) {
     const int32_t k = keyword(text, {"inside", "outside"});
     if (k < 0) return false;
     list_style_position = k;
     return true;
   }
-  if (equals_nocase(property, "page-break-before"))
+  if (is(property, "page-break-before"))
     return set(page_break_before, {"auto", "always", "avoid", "left", "right", "inherit"});
-  if (equals_nocase(property, "page-break-after"))
+  if (is(property, "page-break-after"))
     return set(page_break_after, {"auto", "always", "avoid", "left", "right", "inherit"});
-  if (equals_nocase(property, "list-style-image")) {
+  if (is(property, "list-style-image")) {
     list_style_image = copy_of(value);
     return true;
   }

@@ -124,9 +124,9 @@ class CSSTagStyle {
   String tag_name;
 
  private:
-  bool apply_font(const std::string& property, const String& value);
-  bool apply_colour(const std::string& property, const String& value);
-  bool apply_text(const std::string& property, const String& value);
-  bool apply_box(const std::string& property, const String& value);
-  bool apply_display(const std::string& property, const String& value);
+  bool apply_font(const std::string& property, const String& value, const std::string& text);
+  bool apply_colour(const std::string& property, const String& value, const std::string& text);
+  bool apply_text(const std::string& property, const String& value, const std::string& text);
+  bool apply_box(const std::string& property, const String& value, const std::string& text);
+  bool apply_display(const std::string& property, const String& value, const std::string& text);
 };

@@ -10,18 +10,24 @@
 
 #include <cstdint>
 
+#include "Foundation/BinTree.h"
 #include "Foundation/CombStorage.h"
 #include "Unicode/String.h"
+#include "converter/css/CSSParser.h"
+#include "converter/css/CssNode.h"
 #include "converter/pipeline/Listener.h"
 
-class TavoGenInfoProvider;
+class CSSTagStyle;
+class TavoGenProvider;
 
 class CSSTransformer : public Listener {
  public:
-  // context: the build's generation context, never null. Makes its own
-  // engine (mode 0) over its own parse cache.
-  explicit CSSTransformer(TavoGenInfoProvider* context);
+  // context: the build's generation context (a TavoGenInfoProvider), never
+  // null. Makes its own engine (mode 0) over its own parse cache.
+  explicit CSSTransformer(TavoGenProvider* context);
   ~CSSTransformer() override;
+  CSSTransformer(const CSSTransformer&) = delete;
+  CSSTransformer& operator=(const CSSTransformer&) = delete;
 
   // Starts a source document: the current file, an emptied active rule
   // store, declaration counter 0, hidden flag cleared, base path = path.
@@ -32,7 +38,33 @@ class CSSTransformer : public Listener {
   // document's style sheets, in order.
   void get_stylesheet_links(CombStorage<String>& out) const;
 
-  // Always true: the node goes on.
+  // Always true: the node goes on. Styles elements, collects style-sheet
+  // links and style elements (a style element is marked taken), and notes
+  // page breaks.
   bool on_node(XmlParser& parser, XmlNode& node, uint32_t index, bool* node_removed) override;
+  // Rewrites the collected links and style elements and inserts the page
+  // breaks of the step; then resets.
   void flush(XmlParser& parser) override;
+
+  // The engine (its rules are the current document's).
+  CSSParser& engine() { return engine_; }
+
+ private:
+  // Fixed-layout books: the natural size of the style's background image
+  // into the element's style attribute.
+  void add_background_size(XmlParser& parser, uint32_t node, const CSSTagStyle* style);
+  void note_breaks(const CSSTagStyle* style, bool before, bool after);
+  void flush_links(XmlParser& parser);
+  void flush_styles(XmlParser& parser);
+  void flush_breaks(XmlParser& parser);
+
+  TavoGenProvider* context_;
+  BinTree<CssNode> cache_;
+  CSSParser engine_;
+  CombStorage<uint32_t> pending_styles_;
+  CombStorage<uint32_t> pending_links_;
+  bool break_before_ = false;
+  bool break_after_ = false;
+  String current_file_;
+  CombStorage<String> stylesheet_links_;
 };

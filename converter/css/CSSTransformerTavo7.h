@@ -1,5 +1,7 @@
 // The version-7 CSS listener of the content pipeline: marks the elements
-// that the prepared style parser's display:none styles hide.
+// that the prepared style parser's display:none styles hide, each with the
+// attribute data-NrvnRemoved="tavo7" (added as its last attribute when the
+// step is flushed). The styles it pushes stay on the engine's stack.
 //
 // The pipeline sets the engine before each document: the content
 // assembler's engine when its hidden flag is set, else null (the listener

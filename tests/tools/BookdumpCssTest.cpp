@@ -87,3 +87,23 @@ TEST(BookdumpCss, MissingFileAndBadUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string styles(const std::string& flags) {
+  const std::string book = std::string(TEST_DATA_DIR) + "/converter/css/book";
+  return run_command("cd " + quoted(book) + " && " +
+                     quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " styles " + flags +
+                     " OEBPS/text/chapter.xhtml")
+      .out;
+}
+
+TEST(BookdumpStyles, Version7WithMarkup) {
+  EXPECT_EQ(styles("-v7 -markup"), golden("chapter_v7_markup.txt"));
+}
+
+TEST(BookdumpStyles, Version8) {
+  EXPECT_EQ(styles("-v8"), golden("chapter_v8.txt"));
+}
+
+}  // namespace

@@ -110,6 +110,10 @@ const ConverterSubcommand kConverterSubcommands[] = {
             "VALUE ORDER IMPORTANT, class NAME NUMBER, stream N PATH, media N PATH, message KIND "
             "CODE PARAMS, result 0|1 (tab-separated; \\\\, \\t, \\n); -edited saves the "
             "edited text"},
+    {"styles", "styles [-v7|-v8] [-fixed] [-markup] FILE  computed style of every element of a "
+               "document styled with its own sheets: style N NAME ID FIELD=VALUE... (fields that "
+               "differ from a new style), with -markup also markup N BS AS BE AE and attrs N "
+               "NAME=VALUE...; last hidden 0|1 (tab-separated; \\\\, \\t, \\n)"},
 };
 
 void print_usage(FILE* out) {

@@ -108,6 +108,40 @@ TEST_F(Styling, CombinatorsAndAttributeSelectorsMatchNothing) {
   EXPECT_NE(style_of("div"), nullptr);
 }
 
+TEST_F(Styling, WhereTheEngineDepartsFromCss) {
+  // ".a.b" is one class named "a.b"; pseudo-classes other than link never
+  // match; every class position counts, whatever the sheet's order.
+  load(".a.b { color: red } a:hover { color: green } a:visited { x: y } .b { margin-top: 1px }",
+       "<p class='a b'>x</p><a href='h'>y</a>");
+  CSSTagStyle* p = style_of("p");
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->color.is_empty());
+  EXPECT_EQ(utf8(p->margin_top), "1");
+  EXPECT_EQ(style_of("a"), nullptr);
+}
+
+TEST_F(Styling, BodyBackgroundAttribute) {
+  load("", "<body background='img/a.png'><p>x</p></body>");
+  // No declaration applies: nothing is pushed, and a build without version
+  // 8 drops the attribute.
+  EXPECT_EQ(style_of("body"), nullptr);
+  EXPECT_EQ(attribute("body", "background"), "<none>");
+  css_test::TempDir dir;
+  dir.write("img/a.png", "png");
+  fakes::CallLog calls;
+  fakes::RecordingTavoGenProvider context(calls);
+  context.version8 = true;
+  CSSParser engine(0, &context, nullptr);
+  engine.set_base_path(u8(dir.path("c.xhtml")));
+  engine.set_book_folder(u8(dir.path()));
+  document_ = std::make_unique<XmlParser>();
+  text_ = ParsedString(u8("<body background='img/a.png'>x</body>"));
+  text_.set_cursor(-1);
+  document_->parse(text_);
+  EXPECT_FALSE(engine.apply_to_tag(*document_, element("body"), false));
+  EXPECT_EQ(attribute("body", "background"), "brevel:embed:0001?mime=image/png");
+}
+
 TEST_F(Styling, DisplayNoneSetsTheHiddenFlag) {
   load("p.note { display: none }", "<p class='note'>x</p><p>y</p>");
   EXPECT_FALSE(engine_->is_hidden());

@@ -17,6 +17,7 @@ const Subcommand kSubcommands[] = {
     {"pagemap", bookdump_pagemap},
     {"errline", bookdump_errline_converter},
     {"css", bookdump_css},
+    {"styles", bookdump_styles},
 };
 
 }  // namespace

@@ -1,0 +1,240 @@
+// The version-8 CSS listener: styles elements, turns style-sheet links and
+// style elements into references to style-sheet streams of the book, and
+// inserts page breaks.
+#include "converter/css/CSSTransformer.h"
+
+#include <string>
+
+#include "Foundation/XmlParser.h"
+#include "TavoFormat/BrevelUri.h"
+#include "Unicode/Escaping.h"
+#include "Unicode/FilenameString.h"
+#include "Unicode/HrefPath.h"
+#include "converter/css/CSSTagStyle.h"
+#include "converter/css/CssStrings.h"
+#include "converter/generator/TavoGenProvider.h"
+#include "converter/pipeline/HTMLStreamParser.h"
+#include "converter/pipeline/ImageUtils.h"
+#include "converter/pipeline/PageBreakNode.h"
+
+using css_internal::equals_nocase;
+using css_internal::from_utf8;
+using css_internal::trim_blanks;
+using css_internal::utf8;
+
+namespace {
+
+bool named(const XmlNode& node, const char* name) {
+  return equals_nocase(utf8(node.text), name);
+}
+
+std::string attribute(XmlParser& parser, uint32_t node, const char* name) {
+  String out;
+  if (!parser.find_attribute(node, String(name), out, true)) return std::string();
+  return utf8(out);
+}
+
+String in_encoding(const std::string& text, String::EEncoding enc) {
+  String out;
+  if (!css_internal::to_encoding(from_utf8(text), enc, out)) out = from_utf8(text);
+  return out;
+}
+
+// The flow URI of a style-sheet stream with its MIME attribute.
+std::string sheet_reference(int32_t stream) {
+  String uri;
+  if (stream < 0) {
+    URIGenerator::generateURITemplate(uri, BrevelURIFormat::URI_FLOW);
+  } else {
+    URIGenerator::generateFlowURI(uri, static_cast<uint32_t>(stream));
+    URIGenerator::addMimeType(uri, String("text/css"));
+  }
+  return utf8(uri);
+}
+
+}  // namespace
+
+CSSTransformer::CSSTransformer(TavoGenProvider* context)
+    : context_(context), engine_(0, context, &cache_) {}
+
+CSSTransformer::~CSSTransformer() = default;
+
+void CSSTransformer::begin_file(const String& path) {
+  current_file_ = path;
+  current_file_.select_all();
+  engine_.reset_rules();
+  engine_.reset_declaration_counter();
+  engine_.set_hidden(false);
+  engine_.set_base_path(path);
+}
+
+void CSSTransformer::clear_stylesheet_links() {
+  stylesheet_links_.empty();
+}
+
+void CSSTransformer::get_stylesheet_links(CombStorage<String>& out) const {
+  out.copy(stylesheet_links_);
+}
+
+void CSSTransformer::note_breaks(const CSSTagStyle* style, bool before, bool after) {
+  if (style == nullptr) return;
+  if (before && CSSTagStyle::breaks(style->page_break_before)) break_before_ = true;
+  if (after && CSSTagStyle::breaks(style->page_break_after)) break_after_ = true;
+}
+
+bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index,
+                             bool* node_removed) {
+  if (node.is_deleted()) return true;
+  const bool start_tag = node.type == XmlNode::NODE_ELEMENT;
+  const bool end_tag = node.type == XmlNode::NODE_END_TAG;
+  if (start_tag && named(node, "link")) {
+    const bool stylesheet = equals_nocase(attribute(parser, index, "rel"), "stylesheet") &&
+                            equals_nocase(attribute(parser, index, "type"), "text/css");
+    if (stylesheet && !attribute(parser, index, "href").empty() &&
+        pending_links_.push(index) != CombTable::kNoIndex)
+      pending_ = true;
+    return true;
+  }
+  if (start_tag && named(node, "style")) {
+    if (pending_styles_.push(index) != CombTable::kNoIndex) pending_ = true;
+    if (node_removed != nullptr) *node_removed = true;
+    return true;
+  }
+  if (!start_tag && !end_tag) return true;
+  String name(node.text);
+  name.select_all();
+  const bool whole = parser.is_structured_tag_name(name) || node.self_closed;
+  if (whole) {
+    if (engine_.apply_to_tag(parser, index, false)) {
+      const CSSTagStyle* style = engine_.top_tag_style_for(name);
+      if (style != nullptr) {
+        add_background_size(parser, index, style);
+        note_breaks(style, true, true);
+        engine_.pop_tag_style();
+      }
+    }
+  } else if (node_removed == nullptr || !*node_removed) {
+    if (start_tag) {
+      if (engine_.apply_to_tag(parser, index, false)) {
+        const CSSTagStyle* style = engine_.top_tag_style_for(name);
+        add_background_size(parser, index, style);
+        note_breaks(style, true, false);
+      }
+    } else {
+      const CSSTagStyle* style = engine_.top_tag_style_for(name);
+      if (style != nullptr) {
+        note_breaks(style, false, true);
+        engine_.pop_tag_style();
+      }
+    }
+  }
+  if (break_before_ || break_after_) pending_ = true;
+  return true;
+}
+
+void CSSTransformer::add_background_size(XmlParser& parser, uint32_t node,
+                                         const CSSTagStyle* style) {
+  if (style == nullptr || !context_->is_fixed_layout()) return;
+  if (!trim_blanks(utf8(style->background_size)).empty() ||
+      trim_blanks(utf8(style->background_image)).empty() ||
+      trim_blanks(utf8(style->background_image_path)).empty())
+    return;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  if (!f_get_image_size(style->background_image_path, width, height) || width == 0 || height == 0)
+    return;
+  const std::string size =
+      "background-size:" + std::to_string(width) + "px " + std::to_string(height) + "px";
+  String existing;
+  if (!parser.find_attribute(node, String("style"), existing, true)) {
+    parser.set_attribute(node, String("style"), from_utf8(size), true);
+  } else {
+    parser.set_attribute(node, String("style"), from_utf8(utf8(existing) + ";" + size + ";"), true);
+  }
+}
+
+void CSSTransformer::flush(XmlParser& parser) {
+  flush_links(parser);
+  flush_styles(parser);
+  flush_breaks(parser);
+  reset();
+}
+
+void CSSTransformer::flush_links(XmlParser& parser) {
+  for (uint32_t i = 0; i < pending_links_.get_count(); ++i) {
+    const uint32_t link = pending_links_[i];
+    const uint32_t href_node = parser.find_attribute_node(link, String("href"));
+    if (href_node == XmlParser::kNoNode) continue;
+    // The href as a path: trimmed, UTF-8, character references, then
+    // percent escapes decoded (f_href_to_path).
+    String value;
+    parser.find_attribute(link, String("href"), value, false);
+    const String::EEncoding enc = parser.get_node(href_node).text.get_encoding();
+    String decoded;
+    f_html_entities_code(from_utf8(std::string(trim_blanks(utf8(value)))), decoded, false);
+    String path;
+    if (!f_href_to_path(decoded, path) || path.is_empty()) continue;
+    const String reference(path);
+    FilenameString::absolutize(path, current_file_, true);
+    path = from_utf8(utf8(path));
+    bool loaded = false;
+    if (engine_.check_book_path(path, reference, current_file_)) {
+      const uint32_t media_node = parser.find_attribute_node(link, String("media"));
+      String* media = media_node != XmlParser::kNoNode ? &parser.get_node(media_node).text : nullptr;
+      loaded = engine_.parse_file(path, media, String::ENC_UTF8, enc);
+    }
+    const std::string href = sheet_reference(loaded ? context_->find_stream(path) : -1);
+    parser.get_node(href_node).text = in_encoding(href, enc);
+    parser.get_node(href_node).text.select_all();
+    stylesheet_links_.push(from_utf8(href));
+  }
+  pending_links_.empty();
+}
+
+void CSSTransformer::flush_styles(XmlParser& parser) {
+  for (uint32_t i = 0; i < pending_styles_.get_count(); ++i) {
+    const uint32_t element = pending_styles_[i];
+    const String::EEncoding enc = parser.get_node(element).text.get_encoding();
+    String text;
+    if (!f_get_element_source(parser, element, text)) text.set_encoding(enc);
+    text.select_all();
+    const uint32_t media_node = parser.find_attribute_node(element, String("media"));
+    String* media = media_node != XmlParser::kNoNode ? &parser.get_node(media_node).text : nullptr;
+    if (!engine_.parse_style_text(text, media)) {
+      parser.delete_node(element, false);
+      continue;
+    }
+    parser.delete_node_content(element);
+    const int32_t stream = context_->add_stream_record(text, String(), text.get_encoding());
+    if (stream < 0) {
+      XmlNode content;
+      content.type = XmlNode::NODE_TEXT;
+      content.text = text;
+      parser.add_child(element, content, true);
+      continue;
+    }
+    XmlNode& node = parser.get_node(element);
+    node.text = in_encoding("link", enc);
+    node.type = XmlNode::NODE_ELEMENT;
+    node.self_closed = true;
+    node.closed = true;
+    const std::string href = sheet_reference(stream);
+    XmlNode attribute;
+    attribute.type = XmlNode::NODE_ATTRIBUTE;
+    attribute.attr_name = in_encoding("href", enc);
+    attribute.text = in_encoding(href, enc);
+    parser.add_child(element, attribute, false);
+    attribute.attr_name = in_encoding("rel", enc);
+    attribute.text = in_encoding("stylesheet", enc);
+    parser.add_child(element, attribute, false);
+    stylesheet_links_.push(from_utf8(href));
+  }
+  pending_styles_.empty();
+}
+
+void CSSTransformer::flush_breaks(XmlParser& parser) {
+  if (break_before_ && !named(parser.get_node(1), "body")) f_insert_page_break_node(parser, false);
+  if (break_after_) f_insert_page_break_node(parser, true);
+  break_before_ = false;
+  break_after_ = false;
+}

@@ -1,0 +1,182 @@
+// The version-8 CSS listener over parse steps: style-sheet links and style
+// elements become references to streams, page breaks are inserted, and
+// fixed-layout books get the natural size of background images.
+#include <gtest/gtest.h>
+
+#include "CssTestSupport.h"
+#include "Foundation/ParsedString.h"
+#include "Foundation/XmlParser.h"
+#include "converter/css/CSSTransformer.h"
+
+namespace {
+
+using css_test::u8;
+using css_test::utf8;
+
+// A PNG header of the given size (enough for the size to be read).
+std::string png(uint32_t width, uint32_t height) {
+  std::string b = "\x89PNG\r\n\x1A\n";
+  b += std::string("\0\0\0\x0DIHDR", 8);
+  for (const uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xFF);
+  return b + std::string(5, '\0');
+}
+
+class Transformer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("OEBPS/css/a.css", ".a { color: red }");
+    dir_.write("OEBPS/img/bg.png", png(600, 800));
+    context_.version8 = true;
+  }
+
+  // One parse step: the markup parsed, its nodes handed to the listener
+  // in document order (an end-tag node after each element that is not
+  // closed in its start tag), then flushed when pending. Gives the step's
+  // markup afterwards.
+  std::string step(CSSTransformer& listener, const std::string& markup) {
+    XmlParser parser;
+    ParsedString text(u8(markup));
+    text.set_cursor(-1);
+    parser.parse(text);
+    walk(listener, parser, 0);
+    if (listener.is_pending()) listener.flush(parser);
+    String out;
+    parser.get_full_content(0, out, false, String::ENC_UTF8);
+    return utf8(out);
+  }
+
+  void walk(CSSTransformer& listener, XmlParser& parser, uint32_t node) {
+    const uint32_t count = parser.get_node(node).nb_children();
+    std::vector<uint32_t> children;
+    for (uint32_t i = 0; i < count; ++i) children.push_back(parser.get_node(node).child(i));
+    for (const uint32_t child : children) {
+      XmlNode& n = parser.get_node(child);
+      if (!n.is_element()) continue;
+      bool taken = false;
+      EXPECT_TRUE(listener.on_node(parser, n, child, &taken));
+      if (parser.get_node(child).self_closed || taken) continue;
+      walk(listener, parser, child);
+      XmlNode end;
+      end.type = XmlNode::NODE_END_TAG;
+      end.text = parser.get_node(child).text;
+      const uint32_t end_index = parser.add_child(node, end, true);
+      bool end_taken = false;
+      listener.on_node(parser, parser.get_node(end_index), end_index, &end_taken);
+      parser.delete_node(end_index, false);
+    }
+  }
+
+  std::string file() const { return dir_.path("OEBPS/text/c.xhtml"); }
+
+  css_test::MessageLog log_;
+  css_test::TempDir dir_;
+  fakes::CallLog calls_;
+  fakes::RecordingTavoGenProvider context_{calls_};
+};
+
+TEST_F(Transformer, StyleSheetLinksBecomeFlowReferences) {
+  CSSTransformer listener(&context_);
+  listener.engine().set_book_folder(u8(dir_.path("OEBPS")));
+  listener.clear_stylesheet_links();
+  listener.begin_file(u8(file()));
+  EXPECT_EQ(step(listener,
+                 "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"../css/a.css\"/>"
+                 "<link rel=\"StyleSheet\" type=\"TEXT/CSS\" href=\"../css/missing.css\"/>"
+                 "<link rel=\"stylesheet\" href=\"../css/a.css\"/>"
+                 "<link rel=\"alternate stylesheet\" type=\"text/css\" href=\"../css/a.css\"/>"
+                 "</head>"),
+            "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"brevel:flow:0001?mime=text/css\"/>"
+            "<link rel=\"StyleSheet\" type=\"TEXT/CSS\" href=\"XXXXXXXXXXXXXXXX\"/>"
+            "<link rel=\"stylesheet\" href=\"../css/a.css\"/>"
+            "<link rel=\"alternate stylesheet\" type=\"text/css\" href=\"../css/a.css\"/></head>");
+  CombStorage<String> links;
+  listener.get_stylesheet_links(links);
+  ASSERT_EQ(links.get_count(), 2u);
+  EXPECT_EQ(utf8(links[0]), "brevel:flow:0001?mime=text/css");
+  EXPECT_EQ(utf8(links[1]), "XXXXXXXXXXXXXXXX");
+  EXPECT_EQ(css_test::rule_lines(listener.engine().rules()),
+            (std::vector<std::string>{".a { color=red#0 }"}));
+  listener.clear_stylesheet_links();
+  listener.get_stylesheet_links(links);
+  EXPECT_EQ(links.get_count(), 0u);
+}
+
+TEST_F(Transformer, StyleElementsBecomeLinksToTheirStream) {
+  CSSTransformer listener(&context_);
+  listener.begin_file(u8(file()));
+  EXPECT_EQ(step(listener,
+                 "<head><style type=\"text/css\" media=\"screen\">p { max-width: 1px; color: red }"
+                 "</style><style media=\"nrvn-tavo\">q { a: b }</style>"
+                 "<style media=\"print\">r { c: d }</style></head>"),
+            "<head><link rel=\"stylesheet\" href=\"brevel:flow:0001?mime=text/css\" "
+            "type=\"text/css\" media=\" screen\"/>"
+            "<link rel=\"stylesheet\" href=\"brevel:flow:0002?mime=text/css\" media=\" print\"/>"
+            "</head>");
+  ASSERT_EQ(context_.streams.size(), 2u);
+  EXPECT_EQ(context_.streams[0].text, fakes::arg(u8("p {   color: red }")));
+}
+
+TEST_F(Transformer, BlankStyleTextStaysInItsElement) {
+  CSSTransformer listener(&context_);
+  listener.begin_file(u8(file()));
+  EXPECT_EQ(step(listener, "<head><style>   </style></head>"), "<head><style>   </style></head>");
+}
+
+TEST_F(Transformer, PageBreaksAroundElements) {
+  CSSTransformer listener(&context_);
+  listener.begin_file(u8(file()));
+  EXPECT_EQ(step(listener, "<head><style>h1 { page-break-before: always } "
+                           "h2 { page-break-after: right } h3 { page-break-before: avoid }"
+                           "</style></head>"),
+            "<head><link rel=\"stylesheet\" href=\"brevel:flow:0001?mime=text/css\"/></head>");
+  EXPECT_EQ(step(listener, "<h1>t</h1>"), "<div data-NrvnPageBreak=\"always\"/><h1>t</h1>");
+  EXPECT_EQ(step(listener, "<h2>t</h2>"), "<h2>t</h2><div data-NrvnPageBreak=\"always\"/>");
+  EXPECT_EQ(step(listener, "<h3>t</h3>"), "<h3>t</h3>");
+  // No break before the body.
+  EXPECT_EQ(step(listener, "<body><h1>t</h1></body>"), "<body><h1>t</h1></body>");
+}
+
+TEST_F(Transformer, FixedLayoutBackgroundsGetTheirSize) {
+  context_.fixed_layout = true;
+  CSSTransformer listener(&context_);
+  listener.engine().set_book_folder(u8(dir_.path("OEBPS")));
+  listener.begin_file(u8(file()));
+  step(listener, "<head><style>.bg { background-image: url(../img/bg.png) } "
+                 ".sized { background-image: url(../img/bg.png); background-size: cover }"
+                 "</style></head>");
+  EXPECT_EQ(step(listener, "<div class=\"bg\">x</div>"),
+            "<div class=\"bg\" style=\"background-size:600px 800px\">x</div>");
+  EXPECT_EQ(step(listener, "<div class=\"bg\" style=\"color: red\">x</div>"),
+            "<div class=\"bg\" style=\"color: red;background-size:600px 800px;\">x</div>");
+  EXPECT_EQ(step(listener, "<div class=\"sized\">x</div>"), "<div class=\"sized\">x</div>");
+  context_.fixed_layout = false;
+  EXPECT_EQ(step(listener, "<div class=\"bg\">x</div>"), "<div class=\"bg\">x</div>");
+}
+
+TEST_F(Transformer, BeginFileStartsAFreshDocument) {
+  CSSTransformer listener(&context_);
+  listener.begin_file(u8(file()));
+  step(listener, "<head><style>.x { display: none }</style></head>");
+  step(listener, "<p class=\"x\">hidden</p>");
+  EXPECT_TRUE(listener.engine().is_hidden());
+  EXPECT_EQ(listener.engine().rules().nb_elem(), 1u);
+  listener.begin_file(u8(dir_.path("OEBPS/text/d.xhtml")));
+  EXPECT_FALSE(listener.engine().is_hidden());
+  EXPECT_EQ(listener.engine().rules().nb_elem(), 0u);
+  EXPECT_EQ(listener.engine().get_declaration_counter(), 0);
+  EXPECT_EQ(utf8(listener.engine().get_base_path()), dir_.path("OEBPS/text/d.xhtml"));
+}
+
+TEST_F(Transformer, LinksLeavingTheBookAreNotLoaded) {
+  dir_.write("outside.css", ".o { x: y }");
+  CSSTransformer listener(&context_);
+  listener.engine().set_book_folder(u8(dir_.path("OEBPS")));
+  listener.begin_file(u8(file()));
+  EXPECT_EQ(step(listener, "<link rel=\"stylesheet\" type=\"text/css\" href=\"../../outside.css\"/>"),
+            "<link rel=\"stylesheet\" type=\"text/css\" href=\"XXXXXXXXXXXXXXXX\"/>");
+  EXPECT_EQ(listener.engine().rules().nb_elem(), 0u);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"warning 14211 ../../outside.css"}));
+}
+
+}  // namespace
