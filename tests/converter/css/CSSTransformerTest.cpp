@@ -2,6 +2,9 @@
 // elements become references to streams, page breaks are inserted, and
 // fixed-layout books get the natural size of background images.
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
 
 #include "CssTestSupport.h"
 #include "Foundation/ParsedString.h"
@@ -13,13 +16,35 @@ namespace {
 using css_test::u8;
 using css_test::utf8;
 
-// A PNG header of the given size (enough for the size to be read).
+// A whole grey PNG of the given size, so that any reader of images reads
+// its size.
 std::string png(uint32_t width, uint32_t height) {
+  auto be32 = [](std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    be32(out, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    be32(out, static_cast<uint32_t>(
+                  crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+  };
+  std::string header;
+  be32(header, width);
+  be32(header, height);
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
+  // Each row: filter byte 0, then the pixels.
+  const std::string raw(static_cast<size_t>(height) * (width + 1), '\0');
+  uLongf packed_size = compressBound(raw.size());
+  std::string packed(packed_size, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+           reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+  packed.resize(packed_size);
   std::string b = "\x89PNG\r\n\x1A\n";
-  b += std::string("\0\0\0\x0DIHDR", 8);
-  for (const uint32_t v : {width, height})
-    for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xFF);
-  return b + std::string(5, '\0');
+  chunk(b, "IHDR", header);
+  chunk(b, "IDAT", packed);
+  chunk(b, "IEND", "");
+  return b;
 }
 
 class Transformer : public ::testing::Test {
