@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t kNone = STableComponent::kNotGiven;
 constexpr uint32_t kAuto = TableComposer::kAutomatic;
 
-struct CellSpec {
+struct CellShape {
   uint32_t column_span = 1;
   uint32_t row_span = 1;
   uint32_t content_width = 10;
@@ -25,20 +25,20 @@ struct CellSpec {
   uint32_t height = kNone;
 };
 
-using Spec = std::vector<std::vector<CellSpec>>;
+using Rows = std::vector<std::vector<CellShape>>;
 
 // A table of rows of cells, owned by the test as the layout engine owns
 // its records.
 struct Table {
-  explicit Table(const std::vector<std::vector<CellSpec>>& spec, uint32_t width = kNone,
+  explicit Table(const std::vector<std::vector<CellShape>>& layout, uint32_t width = kNone,
                  uint32_t height = kNone) {
     table.width_attribute = width;
     table.height_attribute = height;
     composer.set_table(&table);
-    for (const auto& row_spec : spec) {
+    for (const auto& row_shape : layout) {
       rows.push_back(std::make_unique<STableRow>());
       EXPECT_TRUE(composer.begin_row(rows.back().get()));
-      for (const CellSpec& c : row_spec) {
+      for (const CellShape& c : row_shape) {
         auto cell = std::make_unique<STableCell>();
         cell->column_span = c.column_span;
         cell->row_span = c.row_span;
@@ -80,7 +80,7 @@ TEST(TableComposer, LogicalPositions) {
   Table overlap({{{}, {1, 2}}, {{2, 1}}});
   EXPECT_FALSE(overlap.composer.complete_table(true));
   // A trailing row without cells fails.
-  Table trailing(Spec{{CellSpec{}}, {}});
+  Table trailing(Rows{{CellShape{}}, {}});
   EXPECT_FALSE(trailing.composer.complete_table(true));
   // A row span past the last row pads the rows with null entries.
   Table padded({{{1, 3}}});
@@ -93,7 +93,7 @@ TEST(TableComposer, LogicalPositions) {
   Table wide({{{5000, 1}}});
   EXPECT_FALSE(wide.composer.complete_table(true));
   // No cells at all.
-  Table empty(Spec{});
+  Table empty(Rows{});
   EXPECT_FALSE(empty.composer.complete_table(true));
   // Undoing the last row takes its cells back.
   Table undo({{{}, {}}, {{}, {}, {}}});
@@ -212,7 +212,7 @@ TEST(TableComposer, HeightsAndPageFitting) {
 }
 
 TEST(TableComposer, SurfacesInheritAndPaddingDefaults) {
-  Table t(Spec{{CellSpec{}}});
+  Table t(Rows{{CellShape{}}});
   t.table.surface.set_border(1, 2, 0x123);
   t.table.cell_padding = 4;
   t.cells[0]->surface.sides[0].padding = 9;
@@ -246,11 +246,11 @@ TEST(TableComposer, RandomTablesKeepTheirInvariants) {
   for (uint32_t round = 0; round < rounds; ++round) {
     const uint32_t nrows = 1 + rng() % 8;
     const uint32_t ncols = 1 + rng() % 8;
-    std::vector<std::vector<CellSpec>> spec(nrows);
-    for (auto& row : spec) {
+    std::vector<std::vector<CellShape>> layout(nrows);
+    for (auto& row : layout) {
       const uint32_t cells = 1 + rng() % ncols;
       for (uint32_t c = 0; c < cells; ++c) {
-        CellSpec cell;
+        CellShape cell;
         cell.column_span = rng() % 4 == 0 ? 1 + rng() % 3 : 1;
         cell.row_span = rng() % 5 == 0 ? 1 + rng() % 3 : 1;
         cell.content_width = rng() % 80;
@@ -261,7 +261,7 @@ TEST(TableComposer, RandomTablesKeepTheirInvariants) {
       }
     }
     const uint32_t table_width = rng() % 3 == 0 ? 100 + rng() % 600 : kNone;
-    Table t(spec, table_width);
+    Table t(layout, table_width);
     for (auto& cell : t.cells)
       for (SSurfaceSide& side : cell->surface.sides) side.set_border(1, rng() % 4, 0);
     if (!t.composer.complete_table(true)) {

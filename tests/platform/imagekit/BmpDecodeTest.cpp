@@ -9,7 +9,7 @@
 
 namespace {
 
-using imagetest::BmpSpec;
+using imagetest::BmpLayout;
 using imagetest::Rgba;
 using platform::Image;
 
@@ -27,23 +27,23 @@ TEST(BmpDecode, TrueColourInEveryHeaderForm) {
     for (bool top_down : {false, true}) {
       if (header == 12 && top_down) continue;  // the core header has no sign
       SCOPED_TRACE(header * 10 + top_down);
-      BmpSpec spec;
-      spec.header_bytes = header;
-      spec.width = 7;
-      spec.height = top_down ? -5 : 5;
-      spec.data = imagetest::bmp_rows24(photo, top_down);
-      EXPECT_EQ(decode(imagetest::bmp_file(spec), 24), photo);
+      BmpLayout layout;
+      layout.header_bytes = header;
+      layout.width = 7;
+      layout.height = top_down ? -5 : 5;
+      layout.data = imagetest::bmp_rows24(photo, top_down);
+      EXPECT_EQ(decode(imagetest::bmp_file(layout), 24), photo);
     }
   }
 }
 
 TEST(BmpDecode, ThirtyTwoBitsWithDefaultAndGivenMasks) {
   const Rgba photo = imagetest::photo(6, 4);
-  BmpSpec plain;
+  BmpLayout plain;
   plain.width = 6;
   plain.height = 4;
   plain.bits = 32;
-  BmpSpec masked = plain;
+  BmpLayout masked = plain;
   masked.compression = 3;
   masked.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};  // red in the low byte
   for (uint32_t y = 4; y-- > 0;) {
@@ -59,7 +59,7 @@ TEST(BmpDecode, ThirtyTwoBitsWithDefaultAndGivenMasks) {
   masked.header_bytes = 108;
   EXPECT_EQ(decode(imagetest::bmp_file(masked), 24), photo);
   // Five-bit masks are widened to eight bits.
-  BmpSpec narrow = plain;
+  BmpLayout narrow = plain;
   narrow.compression = 3;
   narrow.masks = {0x7C00, 0x03E0, 0x001F};
   narrow.data.clear();
@@ -71,14 +71,14 @@ TEST(BmpDecode, ThirtyTwoBitsWithDefaultAndGivenMasks) {
 }
 
 TEST(BmpDecode, PaletteImagesWithShortPalettes) {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.bits = 8;
-  spec.colors_used = 3;
-  spec.palette = {0xFF0000, 0x00FF00, 0x0000FF};
-  spec.data = {2, 1, 0, 0, /* bottom row */ 0, 0, 1, 0};
-  const Rgba got = decode(imagetest::bmp_file(spec), 8);
+  BmpLayout layout;
+  layout.width = 3;
+  layout.height = 2;
+  layout.bits = 8;
+  layout.colors_used = 3;
+  layout.palette = {0xFF0000, 0x00FF00, 0x0000FF};
+  layout.data = {2, 1, 0, 0, /* bottom row */ 0, 0, 1, 0};
+  const Rgba got = decode(imagetest::bmp_file(layout), 8);
   Rgba expected(3, 2);
   expected.set(0, 1, 0, 0, 255);
   expected.set(1, 1, 0, 255, 0);
@@ -88,65 +88,65 @@ TEST(BmpDecode, PaletteImagesWithShortPalettes) {
   expected.set(2, 0, 0, 255, 0);
   EXPECT_EQ(got, expected);
   // An index past the stored colours shows black.
-  spec.data = {7, 7, 7, 0, 7, 7, 7, 0};
-  const Rgba black = decode(imagetest::bmp_file(spec), 8);
+  layout.data = {7, 7, 7, 0, 7, 7, 7, 0};
+  const Rgba black = decode(imagetest::bmp_file(layout), 8);
   EXPECT_EQ(black.data[0] + black.data[1] + black.data[2], 0);
   // The core header's three-byte entries.
-  spec.header_bytes = 12;
-  spec.colors_used = 0;
-  spec.palette.resize(256, 0x808080);
-  spec.data = {2, 1, 0, 0, 0, 0, 1, 0};
-  EXPECT_EQ(decode(imagetest::bmp_file(spec), 8), expected);
+  layout.header_bytes = 12;
+  layout.colors_used = 0;
+  layout.palette.resize(256, 0x808080);
+  layout.data = {2, 1, 0, 0, 0, 0, 1, 0};
+  EXPECT_EQ(decode(imagetest::bmp_file(layout), 8), expected);
 }
 
 // RLE8: runs, an absolute run, end of line, a delta and the end mark.
 TEST(BmpDecode, Rle8) {
-  BmpSpec spec;
-  spec.width = 6;
-  spec.height = 3;
-  spec.bits = 8;
-  spec.compression = 1;
-  spec.palette = {0x000000, 0x110000, 0x002200, 0x000033, 0x444444};
-  spec.colors_used = 5;
-  spec.data = {
+  BmpLayout layout;
+  layout.width = 6;
+  layout.height = 3;
+  layout.bits = 8;
+  layout.compression = 1;
+  layout.palette = {0x000000, 0x110000, 0x002200, 0x000033, 0x444444};
+  layout.colors_used = 5;
+  layout.data = {
       3, 1, 0, 3, 2, 3, 4, 0,  // bottom row: 1 1 1, then absolute 2 3 4 (padded)
       0, 0,                    // end of line
       0, 2, 2, 1,              // delta: 2 right, 1 up (to the top row)
       2, 4,                    // top row x = 2, 3: index 4
       0, 1,                    // end of bitmap
   };
-  const Rgba got = decode(imagetest::bmp_file(spec), 8);
+  const Rgba got = decode(imagetest::bmp_file(layout), 8);
   const uint8_t expected[3][6] = {{0, 0, 4, 4, 0, 0}, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 2, 3, 4}};
   Image image;
-  const std::vector<uint8_t> file = imagetest::bmp_file(spec);
+  const std::vector<uint8_t> file = imagetest::bmp_file(layout);
   ASSERT_TRUE(image.Decode(file.data(), file.size(), 0));
   for (uint32_t y = 0; y < 3; ++y)
     for (uint32_t x = 0; x < 6; ++x) {
-      const uint32_t c = spec.palette[expected[y][x]];
+      const uint32_t c = layout.palette[expected[y][x]];
       EXPECT_EQ(got.at(x, y)[0], c >> 16) << x << "," << y;
       EXPECT_EQ(got.at(x, y)[1], (c >> 8) & 255) << x << "," << y;
     }
 }
 
 TEST(BmpDecode, Rle4) {
-  BmpSpec spec;
-  spec.width = 6;
-  spec.height = 1;
-  spec.bits = 4;
-  spec.compression = 2;
-  for (uint32_t i = 0; i < 16; ++i) spec.palette.push_back(i * 0x101010);
-  spec.data = {3, 0x12, 0, 3, 0x34, 0x50, 0, 1};  // 1 2 1, absolute 3 4 5, end
-  const Rgba got = decode(imagetest::bmp_file(spec), 4);
+  BmpLayout layout;
+  layout.width = 6;
+  layout.height = 1;
+  layout.bits = 4;
+  layout.compression = 2;
+  for (uint32_t i = 0; i < 16; ++i) layout.palette.push_back(i * 0x101010);
+  layout.data = {3, 0x12, 0, 3, 0x34, 0x50, 0, 1};  // 1 2 1, absolute 3 4 5, end
+  const Rgba got = decode(imagetest::bmp_file(layout), 4);
   const uint8_t levels[6] = {0x10, 0x20, 0x10, 0x30, 0x40, 0x50};
   for (uint32_t x = 0; x < 6; ++x) EXPECT_EQ(got.at(x, 0)[0], levels[x]) << x;
 }
 
 TEST(BmpDecode, DamagedFilesAreRefused) {
-  BmpSpec good;
+  BmpLayout good;
   good.width = 4;
   good.height = 4;
   good.data = imagetest::bmp_rows24(imagetest::photo(4, 4), false);
-  BmpSpec rle;
+  BmpLayout rle;
   rle.width = 4;
   rle.height = 2;
   rle.bits = 8;
@@ -156,44 +156,44 @@ TEST(BmpDecode, DamagedFilesAreRefused) {
   rle.data = {4, 1, 0, 0, 4, 1, 0, 1};
   struct Case {
     const char* name;
-    BmpSpec spec;
-    void (*damage)(BmpSpec&);
+    BmpLayout layout;
+    void (*damage)(BmpLayout&);
   };
   const Case cases[] = {
-      {"rows cut short", good, [](BmpSpec& s) { s.data.resize(s.data.size() - 1); }},
-      {"zero width", good, [](BmpSpec& s) { s.width = 0; }},
-      {"negative width", good, [](BmpSpec& s) { s.width = -4; }},
-      {"zero height", good, [](BmpSpec& s) { s.height = 0; }},
-      {"16 bits", good, [](BmpSpec& s) { s.bits = 16; }},
-      {"unknown compression", good, [](BmpSpec& s) { s.compression = 4; }},
-      {"RLE8 with 24 bits", good, [](BmpSpec& s) { s.compression = 1; }},
-      {"header size 20", good, [](BmpSpec& s) { s.header_bytes = 20; }},
-      {"hostile size", good, [](BmpSpec& s) { s.width = s.height = 60000; }},
-      {"past the side limit", good, [](BmpSpec& s) { s.width = 70000, s.height = 1; }},
+      {"rows cut short", good, [](BmpLayout& s) { s.data.resize(s.data.size() - 1); }},
+      {"zero width", good, [](BmpLayout& s) { s.width = 0; }},
+      {"negative width", good, [](BmpLayout& s) { s.width = -4; }},
+      {"zero height", good, [](BmpLayout& s) { s.height = 0; }},
+      {"16 bits", good, [](BmpLayout& s) { s.bits = 16; }},
+      {"unknown compression", good, [](BmpLayout& s) { s.compression = 4; }},
+      {"RLE8 with 24 bits", good, [](BmpLayout& s) { s.compression = 1; }},
+      {"header size 20", good, [](BmpLayout& s) { s.header_bytes = 20; }},
+      {"hostile size", good, [](BmpLayout& s) { s.width = s.height = 60000; }},
+      {"past the side limit", good, [](BmpLayout& s) { s.width = 70000, s.height = 1; }},
       {"palette past the end", rle,
-       [](BmpSpec& s) {
+       [](BmpLayout& s) {
          s.colors_used = 200;
          s.data.clear();
        }},
-      {"RLE without its end", rle, [](BmpSpec& s) { s.data.resize(4); }},
+      {"RLE without its end", rle, [](BmpLayout& s) { s.data.resize(4); }},
       {"RLE run past the end", rle,
-       [](BmpSpec& s) {
+       [](BmpLayout& s) {
          s.data = {0, 200, 1, 1};
        }},
       {"RLE delta cut", rle,
-       [](BmpSpec& s) {
+       [](BmpLayout& s) {
          s.data = {0, 2, 1};
        }},
-      {"top-down RLE", rle, [](BmpSpec& s) { s.height = -2; }},
+      {"top-down RLE", rle, [](BmpLayout& s) { s.height = -2; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec = c.spec;
-    const std::vector<uint8_t> intact = imagetest::bmp_file(spec);
+    BmpLayout layout = c.layout;
+    const std::vector<uint8_t> intact = imagetest::bmp_file(layout);
     Image image;
     ASSERT_TRUE(image.Decode(intact.data(), intact.size(), 0));
-    c.damage(spec);
-    const std::vector<uint8_t> file = imagetest::bmp_file(spec);
+    c.damage(layout);
+    const std::vector<uint8_t> file = imagetest::bmp_file(layout);
     EXPECT_FALSE(image.Decode(file.data(), file.size(), 0));
     EXPECT_FALSE(image.IsValid());
   }

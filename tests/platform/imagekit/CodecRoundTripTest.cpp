@@ -29,12 +29,12 @@ Image palette_image(uint32_t colors) {
 
 // A 1- or 4-bit image, through a BMP written from the file layout.
 Image low_depth_image(uint32_t bits) {
-  imagetest::BmpSpec spec;
-  spec.width = 13;
-  spec.height = 5;
-  spec.bits = bits;
+  imagetest::BmpLayout layout;
+  layout.width = 13;
+  layout.height = 5;
+  layout.bits = bits;
   const uint32_t colors = 1u << bits;
-  for (uint32_t i = 0; i < colors; ++i) spec.palette.push_back(i * 0x0F1F2Fu & 0xFFFFFF);
+  for (uint32_t i = 0; i < colors; ++i) layout.palette.push_back(i * 0x0F1F2Fu & 0xFFFFFF);
   const size_t stride = (13 * bits + 31) / 32 * 4;
   for (uint32_t y = 0; y < 5; ++y) {
     std::vector<uint8_t> row(stride, 0);
@@ -45,9 +45,9 @@ Image low_depth_image(uint32_t bits) {
       else
         row[x / 2] |= static_cast<uint8_t>(index << (x % 2 ? 0 : 4));
     }
-    spec.data.insert(spec.data.end(), row.begin(), row.end());
+    layout.data.insert(layout.data.end(), row.begin(), row.end());
   }
-  const std::vector<uint8_t> file = imagetest::bmp_file(spec);
+  const std::vector<uint8_t> file = imagetest::bmp_file(layout);
   Image image;
   EXPECT_TRUE(image.Decode(file.data(), file.size(), platform::kImageBmp));
   EXPECT_EQ(image.GetBpp(), bits);

@@ -26,7 +26,7 @@ inline void le32(std::vector<uint8_t>& out, uint32_t v) {
   le16(out, v >> 16);
 }
 
-struct BmpSpec {
+struct BmpLayout {
   uint32_t header_bytes = 40;  // 12 (core), 40, 108 or 124
   int32_t width = 0;
   int32_t height = 0;  // negative: rows from the top
@@ -38,7 +38,7 @@ struct BmpSpec {
   std::vector<uint8_t> data;      // pixel data as stored
 };
 
-inline std::vector<uint8_t> bmp_file(const BmpSpec& s) {
+inline std::vector<uint8_t> bmp_file(const BmpLayout& s) {
   std::vector<uint8_t> out = {'B', 'M'};
   const uint32_t entry = s.header_bytes == 12 ? 3 : 4;
   const uint32_t masks = s.compression == 3 && s.header_bytes == 40 ? 12 : 0;
@@ -100,7 +100,7 @@ inline std::vector<uint8_t> bmp_rows24(const Rgba& image, bool top_down) {
 
 // ---- TIFF through libtiff -----------------------------------------------------------
 
-struct TiffSpec {
+struct TiffLayout {
   uint16_t samples = 3;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
   uint16_t bits = 8;     // 8 or 16
   uint16_t compression = COMPRESSION_NONE;
@@ -110,39 +110,39 @@ struct TiffSpec {
 };
 
 // Writes the pixels (the alpha sample unassociated) to path.
-inline bool write_tiff(const std::string& path, const Rgba& image, const TiffSpec& spec) {
+inline bool write_tiff(const std::string& path, const Rgba& image, const TiffLayout& layout) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (!tif) return false;
   bool ok = true;
-  for (uint32_t d = 0; d < spec.directories && ok; ++d) {
+  for (uint32_t d = 0; d < layout.directories && ok; ++d) {
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, image.height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
     const uint16_t photometric =
-        spec.photometric ? spec.photometric
-                         : (spec.samples <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        layout.photometric ? layout.photometric
+                         : (layout.samples <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-    if (spec.samples == 2 || spec.samples == 4) {
+    if (layout.samples == 2 || layout.samples == 4) {
       const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
       TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
-    const uint32_t bytes = spec.bits / 8;
-    const size_t row_bytes = size_t{image.width} * spec.samples * bytes;
+    const uint32_t bytes = layout.bits / 8;
+    const size_t row_bytes = size_t{image.width} * layout.samples * bytes;
     auto fill_row = [&](uint32_t y, uint8_t* row) {
       for (uint32_t x = 0; x < image.width; ++x) {
         const uint8_t* p = image.at(x, y);
         uint8_t values[4];
-        if (spec.samples <= 2) {
+        if (layout.samples <= 2) {
           values[0] = p[0];
           values[1] = p[3];
         } else {
           std::memcpy(values, p, 4);
         }
-        for (uint32_t s = 0; s < spec.samples; ++s) {
-          uint8_t* at = row + (size_t{x} * spec.samples + s) * bytes;
+        for (uint32_t s = 0; s < layout.samples; ++s) {
+          uint8_t* at = row + (size_t{x} * layout.samples + s) * bytes;
           if (bytes == 1) {
             *at = values[s];
           } else {
@@ -152,13 +152,13 @@ inline bool write_tiff(const std::string& path, const Rgba& image, const TiffSpe
         }
       }
     };
-    if (spec.tiled) {
+    if (layout.tiled) {
       const uint32_t tile = 16;
       TIFFSetField(tif, TIFFTAG_TILEWIDTH, tile);
       TIFFSetField(tif, TIFFTAG_TILELENGTH, tile);
       std::vector<uint8_t> row(row_bytes);
-      std::vector<uint8_t> block(size_t{tile} * tile * spec.samples * bytes);
-      const size_t pixel_bytes = size_t{spec.samples} * bytes;
+      std::vector<uint8_t> block(size_t{tile} * tile * layout.samples * bytes);
+      const size_t pixel_bytes = size_t{layout.samples} * bytes;
       for (uint32_t ty = 0; ty < image.height && ok; ty += tile)
         for (uint32_t tx = 0; tx < image.width && ok; tx += tile) {
           std::fill(block.begin(), block.end(), 0);

@@ -67,7 +67,7 @@ std::vector<Sample> samples() {
   palette.Encode(bytes, platform::kImagePng);
   out.push_back({"png8", bytes, 12});
   imagetest::ScratchDir dir;
-  imagetest::TiffSpec tiff;
+  imagetest::TiffLayout tiff;
   tiff.compression = COMPRESSION_LZW;
   if (imagetest::write_tiff(dir.file("a.tif"), photo, tiff))
     out.push_back({"tiff", imagetest::read_file(dir.file("a.tif")), 0});

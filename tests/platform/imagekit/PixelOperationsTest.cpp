@@ -93,13 +93,13 @@ TEST(PixelOperations, DecreaseBppKeepsAlphaAndFittingPalettes) {
   EXPECT_EQ(image.AlphaGet(0, 0), 0);
   EXPECT_EQ(image.AlphaGet(29, 0), 255);
 
-  imagetest::BmpSpec spec;  // a 4-bit image using indices 0 to 3
-  spec.width = 4;
-  spec.height = 1;
-  spec.bits = 4;
-  for (uint32_t i = 0; i < 16; ++i) spec.palette.push_back(i * 0x111111);
-  spec.data = {0x01, 0x23, 0, 0};
-  const std::vector<uint8_t> file = imagetest::bmp_file(spec);
+  imagetest::BmpLayout layout;  // a 4-bit image using indices 0 to 3
+  layout.width = 4;
+  layout.height = 1;
+  layout.bits = 4;
+  for (uint32_t i = 0; i < 16; ++i) layout.palette.push_back(i * 0x111111);
+  layout.data = {0x01, 0x23, 0, 0};
+  const std::vector<uint8_t> file = imagetest::bmp_file(layout);
   Image small;
   ASSERT_TRUE(small.Decode(file.data(), file.size(), 0));
   const Rgba before = imagetest::from_image(small);

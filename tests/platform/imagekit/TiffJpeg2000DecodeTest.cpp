@@ -33,7 +33,7 @@ TEST(TiffDecode, LayoutsAndCompressions) {
   const Rgba clear = imagetest::with_alpha_ramp(photo);
   struct Case {
     const char* name;
-    imagetest::TiffSpec spec;
+    imagetest::TiffLayout layout;
     const Rgba* pixels;
     uint32_t bpp;
     bool grey;
@@ -56,7 +56,7 @@ TEST(TiffDecode, LayoutsAndCompressions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file(std::string(c.name) + ".tif");
-    ASSERT_TRUE(imagetest::write_tiff(path, *c.pixels, c.spec));
+    ASSERT_TRUE(imagetest::write_tiff(path, *c.pixels, c.layout));
     const Image image = decode_file(path);
     EXPECT_EQ(image.GetType(), platform::kImageTiff);
     EXPECT_EQ(image.GetBpp(), c.bpp);
@@ -84,9 +84,9 @@ TEST(TiffDecode, LayoutsAndCompressions) {
 TEST(TiffDecode, DirectoriesAreFrames) {
   imagetest::ScratchDir dir;
   const std::string path = dir.file("three.tif");
-  imagetest::TiffSpec spec;
-  spec.directories = 3;
-  ASSERT_TRUE(imagetest::write_tiff(path, imagetest::photo(9, 9), spec));
+  imagetest::TiffLayout layout;
+  layout.directories = 3;
+  ASSERT_TRUE(imagetest::write_tiff(path, imagetest::photo(9, 9), layout));
   EXPECT_EQ(decode_file(path).GetNumFrames(), 3u);
 }
 
