@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Unicode/CodePages.h"
+#include "converter/css/DebugDump.h"
 #include "Unicode/Escaping.h"
 
 namespace {
@@ -270,6 +271,8 @@ bool f_tidy_html(CleanerContext& context, String& text, int32_t code_page, bool 
             tidy.output.size, utf8 ? String::ENC_UTF8 : String::ENC_WESTERN);
   text.select_all();
   text.set_name_id(name_id);
+  // The cleaned text goes to the cleaner dump (nothing when dumping is off).
+  f_ensure_debug_dump().write(text, String(), 2);
   context.source_name = -1;
   return text.is_ok();
 }

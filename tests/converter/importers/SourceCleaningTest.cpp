@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Foundation/ErrorSink.h"
+#include "converter/css/DebugDump.h"
 #include "converter/importers/SourceCleaning.h"
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
@@ -200,6 +201,38 @@ TEST(TidyHtml, NotCleaningWhenAskedNotTo) {
     EXPECT_EQ(bytes_of(text), input);
   }
   EXPECT_TRUE(recorder.codes.empty());
+}
+
+// With the debug dump on, every cleaned text is appended to the cleaner
+// dump as a numbered section; with it off nothing is written.
+TEST(TidyHtml, CleanedTextsGoToTheDebugDump) {
+  Scratch folder;
+  const std::string base = folder.path + "/book.epub";
+  DebugDump& dump = f_ensure_debug_dump();
+  ASSERT_TRUE(dump.open(text_in(base, String::ENC_UTF8), true, false));
+  std::string cleaned[2];
+  for (int i = 0; i < 2; ++i) {
+    CleanerContext context;
+    String text = text_in(page(i == 0 ? "<p>one" : "<p>two</p>"), String::ENC_UTF8);
+    ASSERT_TRUE(f_tidy_html(context, text, 65001, true, false, false));
+    cleaned[i] = bytes_of(text);
+  }
+  // Not cleaned: not dumped.
+  CleanerContext context;
+  String plain = text_in(page("<p>three</p>"), String::ENC_UTF8);
+  ASSERT_TRUE(f_tidy_html(context, plain, 65001, false, false, false));
+  dump.open(String(), false, false);
+  CleanerContext after;
+  String late = text_in(page("<p>four</p>"), String::ENC_UTF8);
+  ASSERT_TRUE(f_tidy_html(after, late, 65001, true, false, false));
+
+  const std::string rule(66, '_');
+  std::string expected;
+  for (int i = 0; i < 2; ++i)
+    expected += "\nIndex : " + std::to_string(i + 1) + " ___start" + rule + "\n" + cleaned[i] +
+                "\n___end" + rule + "\n";
+  EXPECT_EQ(read_file(base + "_Tidy_Cleaner_dump"), expected);
+  EXPECT_NE(cleaned[0].find("<p>one</p>"), std::string::npos) << cleaned[0];
 }
 
 bool exists(const std::string& path) {
