@@ -114,6 +114,9 @@ const ConverterSubcommand kConverterSubcommands[] = {
                "document styled with its own sheets: style N NAME ID FIELD=VALUE... (fields that "
                "differ from a new style), with -markup also markup N BS AS BE AE and attrs N "
                "NAME=VALUE...; last hidden 0|1 (tab-separated; \\\\, \\t, \\n)"},
+    {"unpack", "unpack SOURCE                   what the importer unpacks from an EPUB, zip or folder: "
+               "root RELPATH, type N, file RELPATH SIZE per file (sorted), message lines; the "
+               "work folder is removed (tab-separated; \\\\, \\t, \\n)"},
 };
 
 void print_usage(FILE* out) {

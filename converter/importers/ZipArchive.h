@@ -1,0 +1,76 @@
+// Reading a zip archive (minizip) and extracting it into a folder.
+//
+// Entry names come from outside: an entry is refused (not written, not
+// offered to the detector, extraction goes on) when a "/" or "\" separated
+// component of its name is "..", when it begins with "/", "\" or a drive
+// letter, or when its name does not fit the 512-byte name buffer. "\" in
+// names is taken as a folder separator. Folders on the way are created
+// (mode 0770) and must be real folders; targets are opened without
+// following a symbolic link.
+//
+// Limits: an archive with more entries than kZipMaxEntries, whose entries
+// expand to more than kZipMaxTotalBytes together, or with an entry of more
+// than kZipRatioFloor bytes that expands more than kZipMaxRatio times its
+// compressed size, is refused: an "ERROR" line, and extraction stops.
+//
+// Thread safety: an archive object is used by one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CompressedFileType;
+
+inline constexpr uint64_t kZipMaxEntries = 65535;
+inline constexpr uint64_t kZipMaxTotalBytes = 1ull << 30;
+inline constexpr uint64_t kZipMaxRatio = 200;
+inline constexpr uint64_t kZipRatioFloor = 1ull << 20;
+// Entry names are read into a buffer of this size (511 bytes and a zero).
+inline constexpr uint32_t kZipNameBuffer = 512;
+// Data is copied in chunks of this size.
+inline constexpr uint32_t kZipChunkBytes = 20480;
+
+class ZipArchive {
+ public:
+  ZipArchive() = default;
+  ~ZipArchive() { close(); }
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+
+  // Opens the archive at path (UTF-8); false when it is no zip archive.
+  bool open_file(const std::string& path);
+  // Opens an archive held in memory; the bytes must outlive the archive.
+  bool open_memory(const uint8_t* data, size_t size);
+  bool is_open() const { return handle_ != nullptr; }
+  void close();
+
+  // How an extraction ended.
+  enum class Result {
+    kDone,          // every entry was extracted or refused
+    kEntryFailed,   // an entry failed (its line was printed); the rest not read
+    kOverLimit,     // a limit was reached (its line was printed)
+  };
+  // Extracts every entry in archive order into folder (an existing folder,
+  // UTF-8), giving each written file to detector (when not null) with
+  // listed false; stops at the first failed entry or when detector refuses
+  // a file.
+  Result extract_all(const std::string& folder, CompressedFileType* detector);
+
+ // The memory block of open_memory, as minizip's reading functions see it.
+  struct MemoryFile {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+  };
+
+ private:
+  Result extract_current(const std::string& folder, CompressedFileType* detector,
+                         uint64_t& total);
+
+  void* handle_ = nullptr;
+  MemoryFile memory_;
+};
+
+// True when a zip entry name is refused (see above); the name as stored,
+// before any separator is changed.
+bool f_zip_name_is_unsafe(const std::string& name);

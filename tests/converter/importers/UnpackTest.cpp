@@ -1,0 +1,436 @@
+// Unpacking EPUB files, zip archives and folders: the corpus books against
+// Python's zipfile, hostile archives, the limits and the root-file rules.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Foundation/ErrorSink.h"
+#include "converter/importers/CompressedFileType.h"
+#include "converter/importers/EpubContainerParser.h"
+#include "converter/importers/Import.h"
+#include "converter/importers/ZipArchive.h"
+#include "support/RunCommand.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+using testsupport::run_command;
+
+std::string bytes_of(const String& s) {
+  String copy(s);
+  copy.select_all();
+  if (copy.is_empty()) return std::string();
+  return std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
+}
+
+String u8(const std::string& text) {
+  String out;
+  out.set_encoding(String::ENC_UTF8);
+  if (!text.empty()) out.copy(text.data(), static_cast<uint32_t>(text.size()), String::ENC_UTF8);
+  out.select_all();
+  return out;
+}
+
+class Recorder : public ErrorSink {
+ public:
+  Recorder() : previous_(f_get_error_handler()) { f_set_error_handler(this); }
+  ~Recorder() override { f_set_error_handler(previous_); }
+  void report_error(int32_t c, uint32_t, uint32_t, uint32_t) override {
+    codes += "E" + std::to_string(c) + " ";
+  }
+  void report_warning(int32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
+  void report_info(int32_t, uint32_t, uint32_t, uint32_t) override {}
+  int register_name(const String&, EIdPersistance) override { return 0; }
+  void flush() override {}
+  std::string codes;
+
+ private:
+  ErrorSink* previous_;
+};
+
+class Scratch {
+ public:
+  Scratch() {
+    char name[] = "/tmp/unpack-test-XXXXXX";
+    if (mkdtemp(name)) path = name;
+  }
+  ~Scratch() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string path;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Every path below folder (folders with a trailing "/"), sorted.
+std::string tree(const std::string& folder) {
+  return run_command("cd '" + folder + "' && find . -mindepth 1 \\( -type d -printf '%P/\\n' \\) -o -printf '%P\\n' | LC_ALL=C sort").out;
+}
+
+// A zip archive made with Python's zipfile from lines "NAME<TAB>DATA"; a
+// name starting with "@" makes a symbolic-link entry whose target is DATA.
+// "\\" in a name stays a backslash.
+void make_zip(const std::string& path, const std::string& listing) {
+  const std::string spec = path + ".spec";
+  write_file(spec, listing);
+  const std::string script =
+      "import sys,zipfile\n"
+      "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+      "for line in open(sys.argv[2],encoding='utf-8').read().split('\\n'):\n"
+      "  if not line: continue\n"
+      "  name,data=line.split('\\t',1)\n"
+      "  info=zipfile.ZipInfo(name.lstrip('@'))\n"
+      "  info.compress_type=zipfile.ZIP_DEFLATED\n"
+      "  if name.startswith('@'): info.external_attr=0o120777<<16\n"
+      "  z.writestr(info,data)\n"
+      "z.close()\n";
+  const std::string script_path = path + ".py";
+  write_file(script_path, script);
+  const auto made = run_command("'" + std::string(PYTHON3_EXECUTABLE) + "' '" + script_path +
+                                "' '" + path + "' '" + spec + "' 2>&1");
+  ASSERT_EQ(made.status, 0) << made.out;
+  unlink(spec.c_str());
+  unlink(script_path.c_str());
+}
+
+const char* kContainer =
+    "<?xml version=\"1.0\"?>"
+    "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+    "<rootfiles><rootfile full-path=\"%s\" media-type=\"application/oebps-package+xml\"/>"
+    "</rootfiles></container>";
+
+std::string container_naming(const std::string& path) {
+  std::string text = kContainer;
+  text.replace(text.find("%s"), 2, path);
+  return text;
+}
+
+// Runs an importer on source with the temporary base pointing into scratch.
+struct Unpacked {
+  bool ok = false;
+  std::string root;  // relative to the work folder
+  int32_t type = -1;
+  std::string files;
+  std::string codes;
+  std::string output;  // the plain lines printed
+};
+
+Unpacked unpack(const std::string& source, const std::string& temporary, bool dump = false) {
+  Unpacked result;
+  Recorder recorder;
+  setenv("TMPDIR", temporary.c_str(), 1);
+  OCFImport importer;
+  importer.set_source_filename(u8(source), String::ENC_NONE);
+  importer.set_dump(dump);
+  testing::internal::CaptureStdout();
+  result.ok = importer.unpack();
+  result.output = testing::internal::GetCapturedStdout();
+  const std::string folder = bytes_of(importer.get_work_directory());
+  result.root = bytes_of(importer.get_html_filename());
+  if (!folder.empty() && result.root.compare(0, folder.size() + 1, folder + "/") == 0)
+    result.root = result.root.substr(folder.size() + 1);
+  result.type = importer.get_zip_file_type();
+  if (!folder.empty()) {
+    result.files = run_command("cd '" + folder + "' && find . -type f -printf '%P\\n' | LC_ALL=C sort").out;
+    if (!dump) {
+      EXPECT_EQ(folder.rfind(temporary + "/tavo-", 0), 0u) << folder;
+    }
+  }
+  importer.cleanup();
+  if (!folder.empty()) {
+    EXPECT_FALSE(exists(folder)) << folder;
+  }
+  unsetenv("TMPDIR");
+  result.codes = recorder.codes;
+  return result;
+}
+
+// ---- The corpus --------------------------------------------------------------------------------
+
+TEST(Unpack, CorpusBooksGiveWhatZipfileExtracts) {
+  const std::string corpus = std::string(CORPUS_DIR) + "/epub";
+  const auto books = run_command("ls '" + corpus + "'/*.epub 2>/dev/null");
+  ASSERT_FALSE(books.out.empty()) << "no sample books in " << corpus;
+  Scratch temporary;
+  int count = 0;
+  size_t start = 0;
+  while (start < books.out.size()) {
+    const size_t end = books.out.find('\n', start);
+    const std::string book = books.out.substr(start, end - start);
+    start = end == std::string::npos ? books.out.size() : end + 1;
+    const std::string tool = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
+    const auto ours = run_command("TMPDIR='" + temporary.path + "' '" + tool + "' unpack '" +
+                                  book + "' | grep -v '^message'");
+    const auto theirs = run_command("'" + std::string(PYTHON3_EXECUTABLE) + "' '" +
+                                    std::string(ORACLES_DIR) + "/unpack.py' '" + book + "'");
+    ASSERT_EQ(theirs.status, 0) << book;
+    EXPECT_EQ(ours.out, theirs.out) << book;
+    EXPECT_NE(ours.out.find("root\t"), std::string::npos);
+    ++count;
+  }
+  EXPECT_GE(count, 10);
+  // Every work folder was removed.
+  EXPECT_EQ(tree(temporary.path), "");
+}
+
+// ---- Hostile archives ------------------------------------------------------------------------
+
+TEST(Unpack, HostileEntriesWriteNothingOutsideTheWorkFolder) {
+  Scratch scratch;
+  const std::string zip = scratch.path + "/hostile.zip";
+  const std::string long_name(2000, 'n');
+  make_zip(zip,
+           "before.txt\tB\n"
+           "../x\tX\n"
+           "/abs\tA\n"
+           "a\\..\\..\\x\tY\n"
+           "C:evil\tC\n" +
+               long_name + "\tL\n"
+               "@link\t" + scratch.path + "\n"
+               "link/through.txt\tT\n"
+               "sub/../../up\tU\n"
+               "sub/ok.txt\tO\n"
+               "after.txt\tZ\n");
+  const std::string work = scratch.path + "/a/b/work";
+  ASSERT_EQ(run_command("mkdir -p '" + work + "'").status, 0);
+  ZipArchive archive;
+  ASSERT_TRUE(archive.open_file(zip));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(archive.extract_all(work, nullptr), ZipArchive::Result::kDone);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  // Only the work folder changed; the link entry became a plain file, so
+  // nothing was written through it.
+  EXPECT_EQ(tree(scratch.path),
+            "a/\na/b/\na/b/work/\na/b/work/after.txt\na/b/work/before.txt\na/b/work/link\n"
+            "a/b/work/sub/\na/b/work/sub/ok.txt\nhostile.zip\n");
+  EXPECT_EQ(read_file(work + "/before.txt"), "B");
+  EXPECT_EQ(read_file(work + "/after.txt"), "Z");
+  EXPECT_EQ(read_file(work + "/sub/ok.txt"), "O");
+  EXPECT_NE(printed.find("link exists, but not a directory!"), std::string::npos) << printed;
+}
+
+TEST(Unpack, ZipNameSafety) {
+  const struct {
+    const char* name;
+    bool unsafe;
+  } cases[] = {
+      {"a/b.txt", false}, {"..", true},         {"../a", true},     {"a/../b", true},
+      {"a\\..\\b", true}, {"/etc/passwd", true}, {"\\x", true},      {"c:/x", true},
+      {"Z:x", true},      {"..a/b..", false},   {"a/.../b", false}, {"a/./b", false},
+      {"1:x", false},     {"a/..", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(f_zip_name_is_unsafe(c.name), c.unsafe) << c.name;
+}
+
+TEST(Unpack, ABombIsRefusedWithinTheLimits) {
+  Scratch scratch;
+  const std::string zip = scratch.path + "/bomb.zip";
+  // 1000 MiB of zeros as one deflated entry of about 1 MB: the same flushed
+  // deflate block a thousand times, written out by hand.
+  const auto made = run_command(
+      "'" + std::string(PYTHON3_EXECUTABLE) +
+      "' -c \"import struct,sys,zlib\n"
+      "c=zlib.compressobj(9,zlib.DEFLATED,-15)\n"
+      "block=bytes(1<<20)\n"
+      "data=(c.compress(block)+c.flush(zlib.Z_FULL_FLUSH))*1000+c.flush()\n"
+      "crc=0\n"
+      "for i in range(1000): crc=zlib.crc32(block,crc)\n"
+      "files=[(b'container.opf',0,zlib.crc32(b'<package/>'),b'<package/>',10),"
+      "(b'zeros.bin',8,crc,data,1000<<20)]\n"
+      "out=bytearray(); central=bytearray()\n"
+      "for name,method,crc,payload,size in files:\n"
+      "  offset=len(out)\n"
+      "  out+=struct.pack('<IHHHHHIIIHH',0x04034b50,20,0,method,0,0x21,crc,len(payload),size,"
+      "len(name),0)+name+payload\n"
+      "  central+=struct.pack('<IHHHHHHIIIHHHHHII',0x02014b50,20,20,0,method,0,0x21,crc,"
+      "len(payload),size,len(name),0,0,0,0,0,offset)+name\n"
+      "start=len(out); out+=central\n"
+      "out+=struct.pack('<IHHHHIIH',0x06054b50,0,0,2,2,len(central),start,0)\n"
+      "open(sys.argv[1],'wb').write(out)\" '" +
+      zip + "' 2>&1");
+  ASSERT_EQ(made.status, 0) << made.out;
+  const std::string epub = scratch.path + "/bomb.epub";
+  ASSERT_EQ(rename(zip.c_str(), epub.c_str()), 0);
+  const Unpacked result = unpack(epub, scratch.path);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.output.find("ERROR: zip entry zeros.bin expands more than"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.files, "container.opf\n");
+}
+
+TEST(Unpack, MemoryArchiveAndDamagedArchives) {
+  Scratch scratch;
+  const std::string zip = scratch.path + "/m.zip";
+  make_zip(zip, "x/y.txt\thello\nz.txt\tworld\n");
+  const std::string bytes = read_file(zip);
+  const std::string work = scratch.path + "/work";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  {
+    ZipArchive archive;
+    ASSERT_TRUE(archive.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(archive.extract_all(work, nullptr), ZipArchive::Result::kDone);
+    EXPECT_EQ(read_file(work + "/x/y.txt"), "hello");
+    EXPECT_EQ(read_file(work + "/z.txt"), "world");
+  }
+  // Not an archive, and an archive cut short: nothing opens.
+  ZipArchive archive;
+  EXPECT_FALSE(archive.open_memory(reinterpret_cast<const uint8_t*>("PK\3\4 not a zip"), 15));
+  EXPECT_FALSE(archive.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 2));
+  // A flipped byte in the data: the checksum fails the entry.
+  std::string damaged = bytes;
+  const size_t data = damaged.find("x/y.txt") + 7;
+  damaged[data + 1] = static_cast<char>(damaged[data + 1] ^ 0x55);
+  const std::string work2 = scratch.path + "/work2";
+  ASSERT_EQ(mkdir(work2.c_str(), 0700), 0);
+  ASSERT_TRUE(archive.open_memory(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size()));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(archive.extract_all(work2, nullptr), ZipArchive::Result::kEntryFailed);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("ERROR: "), std::string::npos);
+  EXPECT_FALSE(exists(work2 + "/z.txt"));
+}
+
+// ---- Root files ------------------------------------------------------------------------------
+
+TEST(Unpack, RootFileRules) {
+  struct Case {
+    const char* what;
+    const char* suffix;
+    std::string listing;
+    bool ok;
+    const char* root;
+    int32_t type;
+    const char* codes;
+  };
+  const std::string opf = "<package/>";
+  const Case cases[] = {
+      {"container names OEBPS\\content.opf", "epub",
+       "META-INF/container.xml\t" + container_naming("OEBPS\\content.opf") +
+           "\nOEBPS/content.opf\t" + opf + "\nother.opf\t" + opf + "\n",
+       true, "OEBPS/content.opf", 0, ""},
+      {"container names a missing file: the single package", "epub",
+       "META-INF/container.xml\t" + container_naming("missing.opf") + "\nb/one.opf\t" + opf + "\n",
+       true, "b/one.opf", 0, ""},
+      {"container names an empty file: the single package", "epub",
+       "META-INF/container.xml\t" + container_naming("empty.opf") + "\nempty.txt\t\nb/one.opf\t" +
+           opf + "\n",
+       true, "b/one.opf", 0, ""},
+      {"container leaving the work folder is ignored", "epub",
+       "META-INF/container.xml\t" + container_naming("../../../etc/x.opf") + "\nin/p.opf\t" + opf +
+           "\n",
+       true, "in/p.opf", 0, ""},
+      {"two packages and no container", "epub", "a.opf\t" + opf + "\nb/c.OPF\t" + opf + "\n", false,
+       "", 0, "E21027 "},
+      {"no package", "epub", "a.xhtml\t<html/>\n.hidden.opf\t" + opf + "\n", false, "", 0, ""},
+      {"Main.XML is an XMDF source", "zip", "doc/Main.XML\t<x/>\n", true, "doc/Main.XML", 1, ""},
+      {"one fb2", "zip", "book.fb2\t<x/>\n", true, "book.fb2", 2, ""},
+      // The emptied root file then reports that none was found.
+      {"two fb2: stops at the second", "zip", "a.fb2\t<x/>\nb.FB2\t<x/>\nc.txt\tc\n", false, "", 0,
+       "E21029 E21025 "},
+      {"two main.xml", "zip", "main.xml\t<x/>\nsub/MAIN.xml\t<x/>\n", false, "", 0,
+       "E21026 E21025 "},
+      {"nothing known in a zip", "zip", "a.txt\ta\n", false, "", 0, "E21025 "},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    const std::string source = scratch.path + "/book." + c.suffix;
+    make_zip(source, c.listing);
+    const Unpacked result = unpack(source, scratch.path);
+    EXPECT_EQ(result.ok, c.ok) << c.what;
+    EXPECT_EQ(result.root, c.root) << c.what;
+    EXPECT_EQ(result.type, c.type) << c.what;
+    EXPECT_EQ(result.codes, c.codes) << c.what;
+    if (std::string(c.what).find("stops") != std::string::npos) {
+      EXPECT_EQ(result.files, "a.fb2\nb.FB2\n") << c.what;
+    }
+  }
+}
+
+TEST(Unpack, NestedEntriesMakeTheirFolders) {
+  Scratch scratch;
+  const std::string source = scratch.path + "/n.epub";
+  make_zip(source, "a/b/c.xhtml\t<html/>\np.opf\t<package/>\n");
+  const Unpacked result = unpack(source, scratch.path);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.files, "a/b/c.xhtml\np.opf\n");
+}
+
+TEST(Unpack, DumpFolderIsNamedAfterTheSourceAndReused) {
+  Scratch scratch;
+  ASSERT_EQ(mkdir((scratch.path + "/in").c_str(), 0700), 0);
+  const std::string source = scratch.path + "/in/book.zip";
+  make_zip(source, "main.xml\t<x/>\n");
+  ASSERT_EQ(mkdir((source + "_dump").c_str(), 0700), 0);
+  write_file(source + "_dump/kept.txt", "k");
+  const Unpacked result = unpack(source, scratch.path, true);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.root, "main.xml");
+  EXPECT_EQ(result.type, 1);
+  EXPECT_EQ(result.files, "kept.txt\nmain.xml\n");
+  EXPECT_FALSE(exists(source + "_dump"));  // cleanup removed it
+}
+
+TEST(Unpack, FolderSourcesCopyFilesAndFoldersOnly) {
+  Scratch scratch;
+  const std::string source = scratch.path + "/src";
+  ASSERT_EQ(run_command("mkdir -p '" + source + "/d' '" + scratch.path + "/outside' && echo x > '" +
+                        source + "/d/main.xml' && echo y > '" + source + "/book.fb2' && echo s > '" +
+                        scratch.path + "/outside/secret' && ln -s '" + scratch.path +
+                        "/outside' '" + source + "/dirlink' && ln -s '" + scratch.path +
+                        "/outside/secret' '" + source + "/filelink'")
+                .status,
+            0);
+  const Unpacked result = unpack(source, scratch.path);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.type, 1);  // only main.xml counts for folders
+  EXPECT_EQ(result.files, "book.fb2\nd/main.xml\n");
+  EXPECT_EQ(result.root, "d/main.xml");
+  EXPECT_TRUE(exists(scratch.path + "/outside/secret"));
+
+  // A folder holding only an fb2 file is not recognised.
+  const std::string fb2 = scratch.path + "/fb2only";
+  ASSERT_EQ(run_command("mkdir -p '" + fb2 + "' && echo y > '" + fb2 + "/book.fb2'").status, 0);
+  const Unpacked none = unpack(fb2, scratch.path);
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.type, 0);
+  EXPECT_EQ(none.codes, "E21025 ");
+}
+
+TEST(Unpack, RemovalNeverFollowsLinks) {
+  Scratch scratch;
+  const std::string work = scratch.path + "/work";
+  ASSERT_EQ(run_command("mkdir -p '" + work + "/sub' '" + scratch.path + "/keep' && echo k > '" +
+                        scratch.path + "/keep/file' && ln -s '" + scratch.path + "/keep' '" + work +
+                        "/sub/link'")
+                .status,
+            0);
+  EXPECT_TRUE(f_remove_work_tree(work.c_str()));
+  EXPECT_FALSE(exists(work));
+  EXPECT_EQ(read_file(scratch.path + "/keep/file"), "k\n");
+}
+
+TEST(Unpack, SourcesOfOtherKindsHaveNoDetector) {
+  EXPECT_EQ(f_make_file_type_detector(u8("/x/book.txt"), u8("/w")), nullptr);
+  EXPECT_NE(dynamic_cast<EPUBFileType*>(f_make_file_type_detector(u8("/x/b.EPUB"), u8("/w")).get()),
+            nullptr);
+  EXPECT_NE(dynamic_cast<ZipFileType*>(f_make_file_type_detector(u8("/x/b.Zip"), u8("/w")).get()),
+            nullptr);
+}
+
+}  // namespace
