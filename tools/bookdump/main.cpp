@@ -117,6 +117,12 @@ const ConverterSubcommand kConverterSubcommands[] = {
     {"unpack", "unpack SOURCE                   what the importer unpacks from an EPUB, zip or folder: "
                "root RELPATH, type N, file RELPATH SIZE per file (sorted), message lines; the "
                "work folder is removed (tab-separated; \\\\, \\t, \\n)"},
+    {"nav", "nav FILE toc|landmarks          tree of an EPUB 3 navigation document: DEPTH TYPE LABEL "
+            "HREF per node in document order, message lines, result 0|1 (tab-separated; \\\\, "
+            "\\t, \\n)"},
+    {"ncxbuild", "ncxbuild FILE                   entries the table-of-contents builder makes of an NCX "
+                 "file: NAME DEPTH PARENT FIRST LAST LABEL SOURCE per entry in write order, message "
+                 "lines, result 0|1 (tab-separated; \\\\, \\t, \\n)"},
 };
 
 void print_usage(FILE* out) {

@@ -19,6 +19,8 @@ const Subcommand kSubcommands[] = {
     {"css", bookdump_css},
     {"styles", bookdump_styles},
     {"unpack", bookdump_unpack},
+    {"nav", bookdump_nav},
+    {"ncxbuild", bookdump_ncxbuild},
 };
 
 }  // namespace
