@@ -111,13 +111,11 @@ bool Epub3Nav::load(const String& path, int32_t code_page) {
   }
   if (code != 0) return false;
   document_.reset();
-  document_.disable_errors();
   document_.set_mode(XmlParser::PARSE_XML);
   text.select_all();
   ParsedString parsed(text);
   parsed.reset();
   document_.parse(parsed);
-  document_.enable_errors();
   if (!document_.is_ok() || document_.nb_nodes() == 0) {
     warn(kWarnNoToc, Error::kNoValue);
     return false;

@@ -2,6 +2,8 @@
 // to "$NCX" entries.
 #include "converter/importers/NCXBuilder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -175,10 +177,14 @@ NCXBuilder::~NCXBuilder() = default;
 // ---- Loading ---------------------------------------------------------------------------------
 
 bool NCXBuilder::load_ncx(const String& path, int32_t code_page) {
+  // The parser reports its own findings (with their lines) before 24002.
   XmlParser document;
-  document.disable_errors();
+  const std::string file = utf8(path);
+  if (access(file.c_str(), R_OK) != 0) {
+    set_error(kErrNcxUnreadable);
+    return false;
+  }
   document.load(path, XmlParser::PARSE_XML, String::ENC_NONE);
-  document.enable_errors();
   if (!document.is_ok() || document.nb_nodes() == 0) {
     set_error(kErrNcxUnreadable);
     return false;
