@@ -70,3 +70,10 @@ class PlainNavFileLoader : public NavFileLoader {
  public:
   int32_t load_html_file(const String& path, String& text, int32_t code_page) override;
 };
+
+// The build's HTML file loader (f_load_html_file, no file resolver, plain
+// cleaning); defined with the bindings of NCXBuilderBindings.cpp.
+class HtmlFileNavLoader : public NavFileLoader {
+ public:
+  int32_t load_html_file(const String& path, String& text, int32_t code_page) override;
+};
