@@ -425,6 +425,50 @@ TEST(Unpack, RemovalNeverFollowsLinks) {
   EXPECT_EQ(read_file(scratch.path + "/keep/file"), "k\n");
 }
 
+TEST(Unpack, NoWorkFolderNoUnpacking) {
+  Scratch scratch;
+  const std::string source = scratch.path + "/b.epub";
+  make_zip(source, "p.opf\t<package/>\n");
+  Recorder recorder;
+  setenv("TMPDIR", (scratch.path + "/missing").c_str(), 1);
+  OCFImport importer;
+  importer.set_source_filename(u8(source), String::ENC_NONE);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(importer.unpack());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  unsetenv("TMPDIR");
+  EXPECT_NE(printed.find("ERROR: -1 Creating subdir: " + scratch.path + "/missing/tavo-"),
+            std::string::npos)
+      << printed;
+  EXPECT_TRUE(importer.get_work_directory().is_empty());
+  importer.cleanup();
+  EXPECT_EQ(tree(scratch.path), "b.epub\n");
+}
+
+TEST(Unpack, OutputNamesInTheWorkFolder) {
+  Scratch scratch;
+  setenv("TMPDIR", scratch.path.c_str(), 1);
+  OCFImport importer;
+  importer.set_source_filename(u8("/books/Tale.fb2"), String::ENC_NONE);
+  importer.set_sub_source_name(u8("part2"));
+  ASSERT_TRUE(importer.make_output_names(u8(".opf")));
+  unsetenv("TMPDIR");
+  const std::string folder = bytes_of(importer.get_work_directory());
+  EXPECT_EQ(folder.rfind(scratch.path + "/TAVO_TMP-", 0), 0u) << folder;
+  EXPECT_EQ(bytes_of(importer.get_html_filename()), folder + "/Tale-part2.opf");
+  EXPECT_EQ(bytes_of(importer.get_second_output()), folder + "/Tale-part2.xml");
+  // An existing output is deleted first.
+  write_file(folder + "/Tale-part2.opf", "old");
+  ASSERT_TRUE(importer.make_output_names(u8(".opf")));
+  EXPECT_FALSE(exists(folder + "/Tale-part2.opf"));
+  // With from-source, the source is the root file and its folder the work
+  // folder.
+  Import& base = importer;
+  ASSERT_TRUE(base.set_work_directory(String(), true));
+  EXPECT_EQ(bytes_of(importer.get_html_filename()), "/books/Tale.fb2");
+  EXPECT_EQ(bytes_of(importer.get_work_directory()), "/books");
+}
+
 TEST(Unpack, SourcesOfOtherKindsHaveNoDetector) {
   EXPECT_EQ(f_make_file_type_detector(u8("/x/book.txt"), u8("/w")), nullptr);
   EXPECT_NE(dynamic_cast<EPUBFileType*>(f_make_file_type_detector(u8("/x/b.EPUB"), u8("/w")).get()),
