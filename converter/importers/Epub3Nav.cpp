@@ -82,7 +82,8 @@ int32_t PlainNavFileLoader::load_html_file(const String& path, String& text, int
 // ---- Epub3Nav ------------------------------------------------------------------------------------
 
 int32_t Epub3Nav::nav_type_of(const String& value) {
-  const std::string_view text = import_text::trim_blanks(utf8(value));
+  const std::string whole = utf8(value);
+  const std::string_view text = import_text::trim_blanks(whole);
   if (equals_nocase(text, "toc")) return kNavTypeToc;
   if (equals_nocase(text, "landmarks")) return kNavTypeLandmarks;
   return kNavTypeOther;
