@@ -163,14 +163,6 @@ bool f_sort_nav_points(const CombStorage<NCXBuilder::NavPoint>& list,
   return true;
 }
 
-bool f_is_ncx_item(const String& media_type, const String& href) {
-  if (equals_nocase(utf8(media_type), "application/x-dtbncx+xml")) return true;
-  std::string path = utf8(href);
-  const size_t cut = path.find_first_of("#?");
-  if (cut != std::string::npos) path.resize(cut);
-  return equals_nocase(import_text::suffix_of(path), "ncx");
-}
-
 NCXBuilder::NCXBuilder() = default;
 NCXBuilder::~NCXBuilder() = default;
 
