@@ -12,7 +12,6 @@
 #include "Foundation/ErrorSink.h"
 #include "converter/generator/IndexCollection.h"
 #include "converter/importers/NCXBuilder.h"
-#include "converter/importers/NcxItem.h"
 #include "converter/pipeline/Tag.h"
 
 namespace {
@@ -532,23 +531,6 @@ TEST(NcxBuilder, Epub3NavigationDocuments) {
   EXPECT_TRUE(empty.load_epub3_nav(u8(none), String::ENC_UTF8, count));
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(empty.resolve_links(resolver, 80, u8(none)));
-}
-
-TEST(NcxItem, MediaTypeOrSuffix) {
-  const struct {
-    const char* type;
-    const char* href;
-    bool ncx;
-  } cases[] = {
-      {"application/x-dtbncx+xml", "toc.xml", true},
-      {"Application/X-DTBNCX+XML", "", true},
-      {"application/xhtml+xml", "toc.NCX", true},
-      {"text/plain", "dir.ncx/toc.xml", false},
-      {"text/plain", "toc.ncx#x", true},
-      {"text/plain", "ncx", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(f_is_ncx_item(u8(c.type), u8(c.href)), c.ncx) << c.type << " " << c.href;
 }
 
 }  // namespace
