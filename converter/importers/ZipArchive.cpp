@@ -194,7 +194,10 @@ ZipArchive::Result ZipArchive::extract_current(const std::string& folder,
     return Result::kEntryFailed;
   }
   if (name.size() != info.size_filename || f_zip_name_is_unsafe(name)) return Result::kDone;
-  if (is_separator(name.back())) return Result::kDone;  // a folder
+  // A folder ("a/", or a name whose last component is ".").
+  if (is_separator(name.back()) || name == "." ||
+      (name.size() >= 2 && name.back() == '.' && is_separator(name[name.size() - 2])))
+    return Result::kDone;
 
   std::string relative = name;
   for (char& c : relative)

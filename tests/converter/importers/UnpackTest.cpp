@@ -206,6 +206,8 @@ TEST(Unpack, HostileEntriesWriteNothingOutsideTheWorkFolder) {
                "link/through.txt\tT\n"
                "sub/../../up\tU\n"
                "sub/ok.txt\tO\n"
+               ".\tD\n"
+               "sub/.\tD\n"
                "after.txt\tZ\n");
   const std::string work = scratch.path + "/a/b/work";
   ASSERT_EQ(run_command("mkdir -p '" + work + "'").status, 0);
