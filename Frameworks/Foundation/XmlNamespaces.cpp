@@ -153,6 +153,11 @@ String XmlParser::get_node_namespace(uint32_t node) const {
   return index < 0 ? String() : namespaces_->get_url(static_cast<uint32_t>(index));
 }
 
+bool XmlParser::name_answers(const String& written, const String& asked) {
+  if (!kTrackNamespaces || colon_at(asked) >= 0) return written == asked;
+  return local_part_equals(written, asked);
+}
+
 bool XmlParser::has_local_name(uint32_t node, const String& name) const {
   if (!valid(node)) return false;
   return local_part_equals(written_name(node_at(node)), name);

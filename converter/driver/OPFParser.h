@@ -332,9 +332,7 @@ class OPFParser : public XmlParser {
   // The section a prefix (or an element name) chooses.
   uint32_t section_for_prefix(const String& prefix) const;
   uint32_t section_for_name(const String& name) const;
-  std::vector<uint32_t> x_metadata_elements(const char* last) const;
-  bool first_attribute(const std::vector<uint32_t>& elements, const char* attribute,
-                       std::string& value) const;
+  bool path_selects(const char* request, std::string* value = nullptr) const;
   // The element text (decoded) of node.
   bool element_text(uint32_t node, String& out) const;
   // The index entry of an id; kNoNode when not present.
