@@ -45,6 +45,7 @@ class Entries {
  public:
   Entries(OPFParser& package, std::vector<GuideEntry> landmarks, String nav_path)
       : package_(package), landmarks_(std::move(landmarks)), nav_path_(std::move(nav_path)) {}
+  bool landmarks() const { return !landmarks_.empty(); }
   uint32_t count() const {
     return landmarks_.empty() ? static_cast<uint32_t>(package_.count_guide_references())
                               : static_cast<uint32_t>(landmarks_.size());
@@ -156,8 +157,10 @@ int32_t f_prepare_guide_items(OPFParser& package, int32_t code_page, bool build7
     String resolved;
     if (!keep[i] || !entries.get(i, entry, resolved)) continue;
     if (!removed.is_empty() && utf8(removed) == utf8(resolved)) continue;
+    // The href as the entry gives it: a landmark's is already a path.
     if (equals_nocase(utf8(entry.type), "text"))
-      targets.set_generator_text(MetadataTargets::kTextHref, entry.href);
+      targets.set_generator_text(MetadataTargets::kTextHref,
+                                 entries.landmarks() ? resolved : entry.href);
     if (build7) targets.add_guide_item(7, entry.title, entry.type, resolved, entry.script, code_page);
     if (build8) targets.add_guide_item(8, entry.title, entry.type, resolved, entry.script, code_page);
   }

@@ -16,7 +16,8 @@
 #include "Unicode/String.h"
 
 // One guide entry: the package's reference (script from its onclick) or a
-// landmark (script empty; href already absolute, "bodymatter" as "text").
+// landmark (script empty; href as the navigation document writes it,
+// relative to that document; "bodymatter" given as "text").
 struct GuideEntry {
   String title;
   String href;

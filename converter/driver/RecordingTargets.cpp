@@ -99,6 +99,7 @@ bool RecordingTargets::make_random_id(String& out, int32_t code_page, uint32_t l
 int32_t RecordingTargets::read_landmarks(const String& nav_path, int32_t,
                                          std::vector<GuideEntry>& out) {
   XmlParser nav;
+  nav.disable_errors();  // the step reports what a failure means
   if (nav.load(nav_path, XmlParser::PARSE_XML, String::ENC_NONE) == String::ENC_NONE ||
       !nav.is_ok())
     return kErrNavLoad;
