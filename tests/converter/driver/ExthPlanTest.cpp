@@ -1,6 +1,7 @@
 // The package build's metadata and guide steps, seen through `bookdump
 // exthplan`: fixture packages and the exact lines they give.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -362,6 +363,57 @@ TEST(ExthPlan, CoverPathsStayInsideTheBook) {
                "result\t0"}}),
        items},
   });
+}
+
+// The lines of exthplan an independent reader predicts: the title and the
+// items 100, 101, 104, 106 and 524.
+std::string predicted_part(const std::string& output) {
+  std::string out;
+  for (const std::string& l : split_lines(output)) {
+    const bool item = l.rfind("exth\t", 0) == 0 &&
+                      (l.compare(5, 4, "100\t") == 0 || l.compare(5, 4, "101\t") == 0 ||
+                       l.compare(5, 4, "104\t") == 0 || l.compare(5, 4, "106\t") == 0 ||
+                       l.compare(5, 4, "524\t") == 0);
+    if (item || l.rfind("title\t", 0) == 0) out += l + "\n";
+  }
+  return out;
+}
+
+std::string oracle(const std::string& path) {
+  return run_command(quoted(PYTHON3_EXECUTABLE) + " " +
+                     quoted(std::string(ORACLES_DIR) + "/exth_plan.py") + " " + quoted(path))
+      .out;
+}
+
+TEST(ExthPlanOracle, PackagesAgreeWithTheIndependentReader) {
+  std::vector<std::string> packages;
+  const std::string dir = std::string(TEST_DATA_DIR) + "/converter/opf/";
+  for (const char* name :
+       {"oeb-layout.opf", "dc-default-namespace.opf", "foreign-spine.opf", "opf-prefixed.opf"})
+    packages.push_back(dir + name);
+  ScratchFolder folder;
+  const std::string corpus = std::string(TEST_DATA_DIR) + "/../../../shared/corpus/epub";
+  struct stat st;
+  if (stat(corpus.c_str(), &st) == 0) {
+    // Unpacked by Python's zipfile; each book's package named by its container.
+    const std::string script =
+        "import glob,os,re,sys,zipfile\n"
+        "for f in sorted(glob.glob(sys.argv[1]+'/*.epub')):\n"
+        "  d=os.path.join(sys.argv[2],os.path.basename(f)[:-5]); zipfile.ZipFile(f).extractall(d)\n"
+        "  c=open(os.path.join(d,'META-INF/container.xml')).read()\n"
+        "  print(os.path.join(d,re.search(r'full-path=\"([^\"]+)\"',c).group(1)))\n";
+    const auto listed = run_command(quoted(PYTHON3_EXECUTABLE) + " " +
+                                    quoted(folder.write("unpack.py", script)) + " " +
+                                    quoted(corpus) + " " + quoted(folder.path()));
+    ASSERT_EQ(listed.status, 0);
+    for (const std::string& p : split_lines(listed.out)) packages.push_back(p);
+    EXPECT_GE(packages.size(), 14u);
+  }
+  for (const std::string& package : packages) {
+    const std::string mine = predicted_part(exthplan(package, "2"));
+    EXPECT_NE(mine.find("exth\t524\t"), std::string::npos) << package;
+    EXPECT_EQ(mine, oracle(package)) << package;
+  }
 }
 
 }  // namespace

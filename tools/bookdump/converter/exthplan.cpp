@@ -2,7 +2,6 @@
 // guide steps make of a package, run over the recording seam.
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <string>
 
 #include "ConvSubcommands.h"
@@ -89,13 +88,13 @@ int bookdump_exthplan(int argc, char** argv) {
                  static_cast<int>(package.get_error()));
     return 1;
   }
-  std::string path = opf_text::utf8(package.get_package_path());
-  if (!path.empty() && path[0] != '/') {
-    char* cwd = getcwd(nullptr, 0);
-    if (cwd) path = std::string(cwd) + "/" + path;
-    std::free(cwd);
+  // Paths inside the package's folder are shown relative to it.
+  char* real = realpath(argv[0], nullptr);
+  if (real) {
+    const std::string path(real);
+    std::free(real);
+    targets.set_display_base(path.substr(0, path.rfind('/') + 1));
   }
-  targets.set_display_base(path.substr(0, path.rfind('/') + 1));
   ConversionOptions options;
   options.output_versions = versions_arg[0] - '0';
   const bool build7 = options.output_versions != kOutputVersion8Only;
