@@ -286,12 +286,39 @@ TEST(XmlNamespaces, LookupsByNameTakeLocalNames) {
     EXPECT_TRUE(parser.remove_attribute(written, String("role")));
     EXPECT_FALSE(parser.find_attribute(written, String("opf:role"), value, false));
   }
-  // The names themselves.
-  EXPECT_EQ(XmlParser::name_answers(String("dc:title"), String("TITLE")), local);
-  EXPECT_TRUE(XmlParser::name_answers(String("dc:title"), String("DC:Title")));
-  EXPECT_TRUE(XmlParser::name_answers(String("title"), String("title")));
-  EXPECT_FALSE(XmlParser::name_answers(String("title"), String("dc:title")));
-  EXPECT_FALSE(XmlParser::name_answers(String("dc:titles"), String("title")));
+}
+
+TEST(XmlNamespaces, NameAnswers) {
+  struct Case {
+    const char* written;
+    const char* asked;
+    bool converter;  // the converter's build; the reader's matches whole names
+  };
+  const Case cases[] = {
+      {"dc:title", "TITLE", true},    {"dc:title", "DC:Title", true},
+      {"title", "title", true},       {"title", "dc:title", false},
+      {"dc:titles", "title", false},  {"dc:xtitle", "title", false},
+      {"a:b:title", "title", false},  {"a:b:title", "b:title", false},
+      {"a:b:title", "A:B:TITLE", true}, {"x:title", "y:title", false},
+      {"x:", "", true},               {"", "", true},
+      {"opf:role", "role", true},     {"caf\xc3\xa9:n", "n", true},
+      {"n:caf\xc3\xa9", "CAF\xc3\xa9", true},
+  };
+  for (const Case& c : cases) {
+    const String written(c.written, String::ENC_UTF8);
+    const String asked(c.asked, String::ENC_UTF8);
+    const bool whole = std::string(c.written).size() == std::string(c.asked).size() &&
+                       written == asked;
+    EXPECT_EQ(XmlParser::name_answers(written, asked), kgConverterBuild ? c.converter : whole)
+        << c.written << " / " << c.asked;
+  }
+  // Names in different encodings take the general path.
+  String latin;
+  latin.copy("dc:caf\xe9", 7, 1252);
+  latin.select_all();
+  EXPECT_EQ(XmlParser::name_answers(latin, String("caf\xc3\xa9", String::ENC_UTF8)),
+            kgConverterBuild);
+  EXPECT_TRUE(XmlParser::name_answers(latin, String("dc:caf\xc3\xa9", String::ENC_UTF8)));
 }
 
 }  // namespace
