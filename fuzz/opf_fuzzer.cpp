@@ -2,7 +2,9 @@
 // package document and every query of the reader runs on it (manifest by
 // id, position and type, the spine walk, the guide, the metadata of all
 // three generations, the output options, hrefs resolved against the book
-// folder) followed by the edits and a save. Any crash, leak, hang or
+// folder), then the package build's metadata and guide steps over the
+// recording seam (both versions, and version 7 alone), followed by the
+// edits and a save. Any crash, leak, hang or
 // sanitizer report is a fault.
 //
 // Run with a memory cap, e.g.
@@ -13,7 +15,12 @@
 #include <cstdio>
 #include <string>
 
+#include "converter/driver/GuidePreparation.h"
 #include "converter/driver/OPFParser.h"
+#include "converter/driver/PackageMetadata.h"
+#include "converter/driver/RecordingTargets.h"
+#include "converter/generator/HeaderCollection.h"
+#include "converter/startup/ConversionOptions.h"
 
 namespace {
 
@@ -71,6 +78,19 @@ void query(OPFParser& p) {
   p.get_output_encoding();
 }
 
+void build_steps(OPFParser& p, bool build7, bool build8) {
+  RecordingTargets targets;
+  ConversionOptions options;
+  HeaderCollection header;
+  PackageMetadata metadata;
+  if (f_package_metadata_to_exth(p, options, String::ENC_UTF8, build7, build8, true, header,
+                                 targets, metadata) != 0)
+    return;
+  bool start = false;
+  f_prepare_guide_items(p, String::ENC_UTF8, build7, build8, true, metadata.fixed_layout, targets,
+                        start);
+}
+
 void edit(OPFParser& p) {
   const uint32_t item = p.add_manifest_item(String(), String("new file.html"), String("text/html"));
   if (item != XmlParser::kNoNode) p.insert_spine_item_for(item, 0);
@@ -92,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OPFParser p;
   p.load(String(scratch_path().c_str()));
   query(p);
+  build_steps(p, true, true);
+  build_steps(p, true, false);
   edit(p);
   std::remove(scratch_path().c_str());
   std::remove((scratch_path() + ".saved").c_str());

@@ -29,7 +29,7 @@ uint32_t XmlParser::find_attribute_node(const XmlNode& node, const String& name)
     const uint32_t c = node.child(i);
     if (!valid(c)) continue;
     const XmlNode& child = node_at(c);
-    if (child.type == XmlNode::NODE_ATTRIBUTE && child.attr_name == name) return c;
+    if (child.type == XmlNode::NODE_ATTRIBUTE && name_answers(child.attr_name, name)) return c;
   }
   return kNoNode;
 }
@@ -133,7 +133,7 @@ bool XmlParser::set_text_content(uint32_t node, const String& text, bool encode)
 bool XmlParser::find_node_text(uint32_t node, const String& name, String& out, bool decode) const {
   const XmlNode& x = get_node(node);
   if (x.type != XmlNode::NODE_ELEMENT || x.nb_children() == 0) return false;
-  if (x.text == name) {
+  if (name_answers(x.text, name)) {
     const uint32_t t = first_text_child(*this, x);
     if (t != kNoNode) {
       take_text(node_at(t).text, out, decode);

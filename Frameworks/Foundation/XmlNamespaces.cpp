@@ -153,6 +153,35 @@ String XmlParser::get_node_namespace(uint32_t node) const {
   return index < 0 ? String() : namespaces_->get_url(static_cast<uint32_t>(index));
 }
 
+bool XmlParser::name_answers(const String& written, const String& asked) {
+  if (!kTrackNamespaces) return written == asked;
+  // Fast path, taken for almost every lookup (both names in one byte
+  // encoding): lengths first, then at most one comparison. The local part
+  // is what follows the first ":", so a longer written name answers only
+  // when its first ":" stands right before a tail equal to the asked name.
+  if (plain_bytes(written) && plain_bytes(asked) &&
+      written.get_encoding() == asked.get_encoding()) {
+    const unsigned char* w = written.get_buffer();
+    const unsigned char* a = asked.get_buffer();
+    const uint32_t ws = written.get_selection_start();
+    const uint32_t we = std::min(written.get_selection_end(), written.nb_bytes());
+    const uint32_t as = asked.get_selection_start();
+    const uint32_t ae = std::min(asked.get_selection_end(), asked.nb_bytes());
+    const uint32_t m = we > ws ? we - ws : 0;
+    const uint32_t n = ae > as ? ae - as : 0;
+    if (m < n || (n > 0 && !a) || (m > 0 && !w)) return false;
+    // Equal lengths: whole names equal exactly when local parts do (the
+    // asked name has a ":" where the written one has it, or neither has).
+    if (m == n) return ascii_equals(w + ws, m, asked);
+    const uint32_t colon = ws + (m - n - 1);
+    if (w[colon] != ':' || !ascii_equals(w + colon + 1, n, asked)) return false;
+    return std::memchr(w + ws, ':', colon - ws) == nullptr &&
+           (n == 0 || std::memchr(a + as, ':', n) == nullptr);
+  }
+  if (colon_at(asked) >= 0) return written == asked;
+  return local_part_equals(written, asked);
+}
+
 bool XmlParser::has_local_name(uint32_t node, const String& name) const {
   if (!valid(node)) return false;
   return local_part_equals(written_name(node_at(node)), name);

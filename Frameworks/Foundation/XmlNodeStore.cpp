@@ -281,7 +281,7 @@ uint32_t XmlParser::find_node(const XmlNode& node, const String& name, uint32_t 
     const uint32_t c = node.child(i);
     if (c >= count) continue;
     const XmlNode& child = nodes_[c];
-    if (child.type != XmlNode::NODE_ELEMENT || !(child.text == name)) continue;
+    if (child.type != XmlNode::NODE_ELEMENT || !name_answers(child.text, name)) continue;
     if (n == 0) return c;
     --n;
   }

@@ -571,11 +571,22 @@ class XmlParser : public Error {
   // element and attribute node made by a hook gets the index of its
   // prefix's binding (ns_index) in the parser's XmlNamespaceStack, namespace
   // attributes declare bindings, and start and end tags open and close
-  // their scopes. Names stay as written, prefix included ("dc:title"); the
-  // lookups below compare local names (the part after the first ":") and
-  // take prefixes and URIs from the bindings. In the reader's build the
-  // parser keeps no bindings: ns_index stays -1, every node reads as having
-  // the empty prefix and no URI.
+  // their scopes. A node's local name is the part of its written name after
+  // the first ":"; its prefix and URI come from its binding.
+  //
+  // Names stay stored as written, prefix included ("dc:title"): the
+  // converter's DTD tables, tag codes and templates know elements by their
+  // written names ("idx:entry", "qlv:pagebreak", "xsl:template"), the
+  // writer writes them back unchanged, and nodes copied into another parser
+  // keep their names whatever that parser's bindings. What the namespace
+  // model needs of local names is had in the lookups instead: in the
+  // converter's build every lookup by name (find_attribute, find_node,
+  // find_node_text, set_attribute and remove_attribute without a prefix,
+  // the path requests' element and attribute steps) takes a name without
+  // ":" as a local name (name_answers), so "title" finds "dc:title" and
+  // "role" finds "opf:role". In the reader's build the parser keeps no
+  // bindings: ns_index stays -1, every node reads as having the empty
+  // prefix and no URI, and names match as written.
 
   // The parser's bindings, made on first use; null when memory runs out.
   // A parser that takes nodes over from another copies that parser's stack
@@ -592,6 +603,11 @@ class XmlParser : public Error {
   // one), and the part before it (empty without one).
   static String local_name(const String& name);
   static String name_prefix(const String& name);
+  // True when a node written `written` answers to the name `asked` (ASCII
+  // case ignored). Converter's build: a name without ":" is a local name
+  // and is compared with the written name's local part; a name with ":"
+  // is compared with the whole written name. Reader's build: whole names.
+  static bool name_answers(const String& written, const String& asked);
   // True when the node's local name (an attribute's name, another node's
   // text) equals name, ASCII case ignored.
   bool has_local_name(uint32_t node, const String& name) const;

@@ -133,11 +133,16 @@ class XslCompiler {
   void skip_blanks(Range& r) const {
     while (r.pos < r.end && String::is_blank_char(s_[r.pos])) ++r.pos;
   }
+  // The characters of XML names ("x-metadata", "asp-as-binary", "v1.2");
+  // the language has no operator that a "-" or "." inside a name could be.
   static bool is_name_char(uint8_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == ':' || c >= 0x80;
+           c == ':' || c == '-' || c == '.' || c >= 0x80;
   }
+  // End of the name at pos (pos itself when there is none); a name never
+  // begins with "-" or ".", so "[-1]" stays a syntax error.
   uint32_t name_end(uint32_t pos, uint32_t end) const {
+    if (pos < end && (s_[pos] == '-' || s_[pos] == '.')) return pos;
     while (pos < end && is_name_char(s_[pos])) ++pos;
     return pos;
   }

@@ -12,6 +12,9 @@
 // Request language:
 //   step       ".." | "." | "/" (root) | "//" | "*" | name | "@*" | "@"name
 //              | "(" request ")"
+//   name       letters, digits, "_", ":", "-", "." and non-ASCII bytes; in
+//              the converter's build a name without ":" is a local name
+//              (XmlParser::name_answers)
 //   predicate  "[" N "]" | "[" N ".." "]" | "[" N ".." M "]" | "[#last]"
 //              | "[#any]" | "[#random]" | "[#" loop "]" | "[" request "]",
 //              each also "[{" ... "}]" (positions wrap around); 0-based

@@ -88,8 +88,11 @@ void XslRunner::walk(const XslReqNode& step, uint32_t x, NodeList& out,
   for (uint32_t n = data_.first_subnode(it, deep, x, type); n != XmlParser::kNoNode;
        n = it.get_next_node(deep, type)) {
     const XmlNode& node = data_.get_node(n);
-    if (step.test == XslReqNode::TEST_NAME && !(node.text == step.name)) continue;
-    if (step.test == XslReqNode::TEST_ATTRIBUTE && !(node.attr_name == step.name)) continue;
+    if (step.test == XslReqNode::TEST_NAME && !XmlParser::name_answers(node.text, step.name))
+      continue;
+    if (step.test == XslReqNode::TEST_ATTRIBUTE &&
+        !XmlParser::name_answers(node.attr_name, step.name))
+      continue;
     append(out, n);
   }
 }

@@ -97,8 +97,8 @@ bool OPFParser::get_item_at(uint32_t n, String& id, String& href, String& media_
 
 int32_t OPFParser::count_items() {
   // The items get_item_at walks: the manifest's item children with a media
-  // type. (The markup parser's path requests cannot name the hyphenated
-  // attribute, so they are counted by this walk.)
+  // type. Counted by the same test get_item_at makes (package elements
+  // only), so that positions 0 to count - 1 always find an item.
   if (manifest_ == 0) return 0;
   const XmlNode& manifest = get_node(manifest_);
   int32_t count = 0;

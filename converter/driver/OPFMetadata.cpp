@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/XslRequest.h"
 #include "Unicode/Escaping.h"
 #include "converter/driver/OPFParser.h"
 #include "converter/driver/OPFText.h"
@@ -418,60 +419,31 @@ bool OPFParser::get_metadata_attribute(const String& name, const String& attribu
 // ---- x-metadata options
 // ------------------------------------------------------------------------------
 
-// The elements /package/metadata/x-metadata/LAST (local names, ASCII case
-// ignored), in document order. The markup parser's path requests cannot
-// name these hyphenated elements and attributes, so the options are found
-// by this walk.
-std::vector<uint32_t> OPFParser::x_metadata_elements(const char* last) const {
-  const char* steps[] = {"package", "metadata", "x-metadata", last};
-  std::vector<uint32_t> level{0};
-  for (const char* step : steps) {
-    const String name(step);
-    std::vector<uint32_t> next;
-    for (uint32_t parent : level) {
-      const XmlNode& node = get_node(parent);
-      for (uint32_t i = 0; i < node.nb_children(); ++i) {
-        const uint32_t c = node.child(i);
-        if (c < nb_nodes() && get_node(c).is_element() && has_local_name(c, name))
-          next.push_back(c);
-      }
-    }
-    level.swap(next);
+// Runs a path request on the whole tree: true when it selects a node; the
+// first selected node's value (decoded) in value when asked.
+bool OPFParser::path_selects(const char* request, std::string* value) const {
+  Storage_s<unsigned int> results;
+  if (XslParser::run_xsl_request(*this, String(request), 0, results) != 0) return false;
+  if (results.nb_elem() == 0) return false;
+  if (value) {
+    String decoded;
+    f_xml_string_code(get_node(results[0]).text, decoded, false);
+    *value = utf8(decoded);
   }
-  return level;
-}
-
-// The value of the first element of elements that has the attribute.
-bool OPFParser::first_attribute(const std::vector<uint32_t>& elements, const char* attribute,
-                                std::string& value) const {
-  const String name(attribute);
-  for (uint32_t e : elements) {
-    String found;
-    if (!find_attribute(e, name, found, true)) continue;
-    value = utf8(found);
-    return true;
-  }
-  return false;
+  return true;
 }
 
 void OPFParser::get_output_options(bool* asp_as_binary, bool* keep_dynamic_dirs,
                                    int32_t* content_type, AudioOutputOptions* audio) {
-  const std::vector<uint32_t> outputs = x_metadata_elements("output");
-  // Whether some output element has the attribute with exactly that value.
-  auto any_equal = [&](const char* attribute, const char* expected) {
-    const String name(attribute);
-    for (uint32_t e : outputs) {
-      String found;
-      if (find_attribute(e, name, found, true) && utf8(found) == expected) return true;
-    }
-    return false;
-  };
-  if (asp_as_binary) *asp_as_binary = any_equal("asp-as-binary", "yes");
-  if (keep_dynamic_dirs) *keep_dynamic_dirs = !any_equal("flatten-dynamic-dir", "yes");
+  if (asp_as_binary)
+    *asp_as_binary = path_selects("/package/metadata/x-metadata/output[@asp-as-binary='yes']");
+  if (keep_dynamic_dirs)
+    *keep_dynamic_dirs =
+        !path_selects("/package/metadata/x-metadata/output[@flatten-dynamic-dir='yes']");
   std::string value;
   if (content_type) {
     *content_type = -1;
-    if (first_attribute(outputs, "content-type", value)) {
+    if (path_selects("/package/metadata/x-metadata/output/@content-type", &value)) {
       struct Row {
         const char* type;
         int32_t code;
@@ -503,20 +475,19 @@ void OPFParser::get_output_options(bool* asp_as_binary, bool* keep_dynamic_dirs,
     }
   }
   if (!audio) return;
-  const std::vector<uint32_t> audio_outputs = x_metadata_elements("audio-output");
-  if (first_attribute(audio_outputs, "max-bit-rate", value)) {
+  if (path_selects("/package/metadata/x-metadata/audio-output/@max-bit-rate", &value)) {
     const int64_t v = decimal_value(value);
     audio->max_bit_rate = v == 0 ? -1 : static_cast<int32_t>(v);
   }
-  if (first_attribute(audio_outputs, "max-frequency", value)) {
+  if (path_selects("/package/metadata/x-metadata/audio-output/@max-frequency", &value)) {
     const int64_t v = decimal_value(value);
     audio->max_frequency = v > 8000 && v <= 48000 ? static_cast<int32_t>(v) : -1;
   }
-  if (first_attribute(audio_outputs, "max-channels", value)) {
+  if (path_selects("/package/metadata/x-metadata/audio-output/@max-channels", &value)) {
     const int64_t v = decimal_value(value);
     audio->max_channels = v == 1 || v == 2 ? static_cast<int32_t>(v) : 2;
   }
-  if (first_attribute(audio_outputs, "ogg-pass-through", value))
+  if (path_selects("/package/metadata/x-metadata/audio-output/@ogg-pass-through", &value))
     audio->ogg_pass_through = !equals_nocase(value, "no");
 }
 

@@ -299,7 +299,7 @@ void OPFParser::url_encode(const String& href, String& out) {
   out.select_all();
 }
 
-bool OPFParser::resolve_href(const String& href, String& out) {
+bool OPFParser::resolve_href(const String& href, String& out, const String* base_file) {
   const std::string path = utf8(href);
   if (starts_with_nocase(path, "http:")) {
     out = href;
@@ -310,6 +310,11 @@ bool OPFParser::resolve_href(const String& href, String& out) {
   if (package.empty() || package[0] != '/') {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof(cwd))) package = std::string(cwd) + "/" + package;
+  }
+  std::string base = base_file ? utf8(*base_file) : package;
+  if (base.empty() || base[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof(cwd))) base = std::string(cwd) + "/" + base;
   }
   std::string folder;
   if (!book_folder_.is_empty()) {
@@ -328,7 +333,7 @@ bool OPFParser::resolve_href(const String& href, String& out) {
   String resolved = from_utf8(path);
   bool inside = !path.empty() && path[0] != '/';
   if (inside) {
-    FilenameString::absolutize(resolved, from_utf8(package), true);
+    FilenameString::absolutize(resolved, from_utf8(base), true);
     const std::string absolute = utf8(resolved);
     inside = absolute.size() > folder.size() && absolute.compare(0, folder.size(), folder) == 0;
   }

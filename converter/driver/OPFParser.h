@@ -162,10 +162,12 @@ class OPFParser : public XmlParser {
   // unpack folder; otherwise the package's folder is taken).
   void set_book_folder(const String& folder) { book_folder_ = folder; }
   // Makes a path the package names (an href already decoded, its fragment
-  // cut off) absolute against the package's folder. True with the path in
-  // out; "http:" addresses are given back as they are. Warning 14211 and
-  // false when the path is absolute or climbs out of the book's folder.
-  bool resolve_href(const String& href, String& out);
+  // cut off) absolute against the package's folder, or against the folder
+  // of base_file when one is given (an href of another book document). True
+  // with the path in out; "http:" addresses are given back as they are.
+  // Warning 14211 and false when the path is absolute or climbs out of the
+  // book's folder.
+  bool resolve_href(const String& href, String& out, const String* base_file = nullptr);
 
   // ---- Manifest (slots 5 to 7) -----------------------------------------------------
   // Slot 5: the item with that id (case counts): its href (decoded) and
@@ -332,9 +334,7 @@ class OPFParser : public XmlParser {
   // The section a prefix (or an element name) chooses.
   uint32_t section_for_prefix(const String& prefix) const;
   uint32_t section_for_name(const String& name) const;
-  std::vector<uint32_t> x_metadata_elements(const char* last) const;
-  bool first_attribute(const std::vector<uint32_t>& elements, const char* attribute,
-                       std::string& value) const;
+  bool path_selects(const char* request, std::string* value = nullptr) const;
   // The element text (decoded) of node.
   bool element_text(uint32_t node, String& out) const;
   // The index entry of an id; kNoNode when not present.

@@ -243,4 +243,82 @@ TEST(XmlNamespaces, LookupsByLocalNamePrefixAndUri) {
   EXPECT_NE(utf8_of(written).find("<idx:Entry epub:type=\"t\""), std::string::npos);
 }
 
+// Lookups by name take a name without ":" as a local name in the
+// converter's build; a name with ":" matches the written name in both.
+TEST(XmlNamespaces, LookupsByNameTakeLocalNames) {
+  XmlParser parser;
+  bindings(
+      "<opf:package xmlns:opf=\"o\" xmlns:dc=\"d\"><dc:Title opf:role=\"aut\">T</dc:Title>"
+      "<dc:title>U</dc:title></opf:package>",
+      &parser);
+  uint32_t package = XmlParser::kNoNode;
+  for (uint32_t i = 0; i < parser.nb_nodes(); ++i)
+    if (parser.get_node(i).is_element() && utf8_of(parser.get_node(i).text) == "opf:package")
+      package = i;
+  ASSERT_NE(package, XmlParser::kNoNode);
+  const bool local = kgConverterBuild;
+  // find_node counts the children that answer to the name.
+  const uint32_t first = parser.find_node(package, String("title"), 0);
+  EXPECT_EQ(first != XmlParser::kNoNode, local);
+  EXPECT_EQ(parser.find_node(package, String("TITLE"), 1) != XmlParser::kNoNode, local);
+  EXPECT_EQ(parser.find_node(package, String("title"), 2), XmlParser::kNoNode);
+  const uint32_t written = parser.find_node(package, String("dc:title"), 0);
+  ASSERT_NE(written, XmlParser::kNoNode);
+  if (local) {
+    EXPECT_EQ(first, written);
+  }
+  EXPECT_EQ(parser.find_node(package, String("opf:title"), 0), XmlParser::kNoNode);
+  String value;
+  EXPECT_EQ(parser.find_attribute(written, String("role"), value, true), local);
+  EXPECT_TRUE(parser.find_attribute(written, String("opf:role"), value, true));
+  EXPECT_EQ(utf8_of(value), "aut");
+  EXPECT_FALSE(parser.find_attribute(written, String("xx:role"), value, true));
+  EXPECT_EQ(parser.find_node_text(package, String("title"), value, true), local);
+  // Setting by local name changes the prefixed attribute in place; the
+  // written name stays, so the markup keeps its prefix.
+  if (local) {
+    EXPECT_TRUE(parser.set_attribute(written, String("role"), String("ill"), false));
+    EXPECT_TRUE(parser.find_attribute(written, String("opf:role"), value, false));
+    EXPECT_EQ(utf8_of(value), "ill");
+    String markup;
+    parser.write_string(markup, 0, String::ENC_UTF8, String());
+    EXPECT_NE(utf8_of(markup).find("<dc:Title opf:role=\"ill\">T</dc:Title>"), std::string::npos);
+    EXPECT_TRUE(parser.remove_attribute(written, String("role")));
+    EXPECT_FALSE(parser.find_attribute(written, String("opf:role"), value, false));
+  }
+}
+
+TEST(XmlNamespaces, NameAnswers) {
+  struct Case {
+    const char* written;
+    const char* asked;
+    bool converter;  // the converter's build; the reader's matches whole names
+  };
+  const Case cases[] = {
+      {"dc:title", "TITLE", true},    {"dc:title", "DC:Title", true},
+      {"title", "title", true},       {"title", "dc:title", false},
+      {"dc:titles", "title", false},  {"dc:xtitle", "title", false},
+      {"a:b:title", "title", false},  {"a:b:title", "b:title", false},
+      {"a:b:title", "A:B:TITLE", true}, {"x:title", "y:title", false},
+      {"x:", "", true},               {"", "", true},
+      {"opf:role", "role", true},     {"caf\xc3\xa9:n", "n", true},
+      {"n:caf\xc3\xa9", "CAF\xc3\xa9", true},
+  };
+  for (const Case& c : cases) {
+    const String written(c.written, String::ENC_UTF8);
+    const String asked(c.asked, String::ENC_UTF8);
+    const bool whole = std::string(c.written).size() == std::string(c.asked).size() &&
+                       written == asked;
+    EXPECT_EQ(XmlParser::name_answers(written, asked), kgConverterBuild ? c.converter : whole)
+        << c.written << " / " << c.asked;
+  }
+  // Names in different encodings take the general path.
+  String latin;
+  latin.copy("dc:caf\xe9", 7, 1252);
+  latin.select_all();
+  EXPECT_EQ(XmlParser::name_answers(latin, String("caf\xc3\xa9", String::ENC_UTF8)),
+            kgConverterBuild);
+  EXPECT_TRUE(XmlParser::name_answers(latin, String("dc:caf\xc3\xa9", String::ENC_UTF8)));
+}
+
 }  // namespace

@@ -131,17 +131,34 @@ const LintCase kLintCases[] = {
     {"page.xml", "html//div[div]/@id", "/html//div[div]/@id"},
     {"page.xml", "html//p[0]", "(/html//p)[1]"},
     {"page.xml", "html/body/div[#last]//p", "/html/body/div[last()]//p"},
+    // Hyphens and dots in element and attribute names.
+    {"package.xml", "/package/metadata/x-metadata/output", "/package/metadata/x-metadata/output"},
+    {"package.xml", "/package/metadata/x-metadata/output[@asp-as-binary='yes']",
+     "/package/metadata/x-metadata/output[@asp-as-binary='yes']"},
+    {"package.xml", "/package/metadata/x-metadata/output[@flatten-dynamic-dir='yes']",
+     "/package/metadata/x-metadata/output[@flatten-dynamic-dir='yes']"},
+    {"package.xml", "/package/metadata/x-metadata/output/@content-type",
+     "/package/metadata/x-metadata/output/@content-type"},
+    {"package.xml", "package//audio-output/@max-bit-rate", "/package//audio-output/@max-bit-rate"},
+    {"package.xml", "package/manifest/item[@media-type!='']",
+     "/package/manifest/item[@media-type!='']"},
+    {"package.xml", "package/manifest/item.v2/@id", "/package/manifest/item.v2/@id"},
+    {"package.xml", "package/manifest/item[@id='c' or @media-type='']",
+     "/package/manifest/item[@id='c' or @media-type='']"},
 };
 
 TEST(XslRunTest, NodeSetsMatchXmllint) {
   if (std::system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xmllint";
   XmlParser book;
   XmlParser page;
+  XmlParser package;
   ASSERT_TRUE(load(book, "book.xml"));
   ASSERT_TRUE(load(page, "page.xml"));
+  ASSERT_TRUE(load(package, "package.xml"));
   for (const LintCase& c : kLintCases) {
     SCOPED_TRACE(c.request);
-    const XmlParser& data = std::string(c.file) == "book.xml" ? book : page;
+    const std::string file(c.file);
+    const XmlParser& data = file == "book.xml" ? book : file == "page.xml" ? page : package;
     NodeList results;
     EXPECT_EQ(XslParser::run_xsl_request(data, str(c.request), 0, results), 0);
     EXPECT_EQ(written(data, results), xmllint(c.file, c.xpath));
@@ -323,7 +340,6 @@ TEST(XslRunTest, UnsupportedRequestsFailCleanly) {
       {"book[1.5]", XslParser::kErrXslSyntax},
       {"$v", XslParser::kErrXslSyntax},
       {"book/$x", XslParser::kErrXslSyntax},
-      {"book/following-sibling::x", XslParser::kErrXslSyntax},
       {"book[-1]", XslParser::kErrXslSyntax},
       {"book[\"text\"]", XslParser::kErrXslSyntax},
   };
@@ -334,7 +350,9 @@ TEST(XslRunTest, UnsupportedRequestsFailCleanly) {
     EXPECT_EQ(code, c.code);
   }
   // Forms that fail without a message, and XPath functions, select nothing.
-  for (const char* request : {"book = title", "@@id", "count(book)", "book[last()]"}) {
+  // An XPath axis reads as one (hyphenated) name that no element has.
+  for (const char* request :
+       {"book = title", "@@id", "count(book)", "book[last()]", "book/following-sibling::x"}) {
     SCOPED_TRACE(request);
     int32_t code = -1;
     EXPECT_TRUE(run(book, request, 0, &code).empty());
@@ -357,6 +375,26 @@ TEST(XslRunTest, ReaderNumbersItsCodes) {
   EXPECT_EQ(XslParser::kErrXslBadText, 28);
 }
 #endif
+
+// In the converter's build a step without ":" names a local name, so a
+// package written with prefixes answers the same requests; a step with ":"
+// matches the written name in both builds.
+TEST(XslRunTest, StepsWithoutPrefixTakeLocalNames) {
+  XmlParser data;
+  ParsedString text(
+      "<opf:package xmlns:opf=\"o\"><opf:metadata><opf:x-metadata>"
+      "<opf:output opf:asp-as-binary=\"yes\"/></opf:x-metadata></opf:metadata></opf:package>",
+      String::ENC_UTF8);
+  text.reset();
+  data.parse(text);
+  ASSERT_TRUE(data.is_ok());
+  const size_t expected = kgConverterBuild ? 1 : 0;
+  EXPECT_EQ(run(data, "/package/metadata/x-metadata/output[@asp-as-binary='yes']").size(),
+            expected);
+  EXPECT_EQ(run(data, "package//output/@asp-as-binary").size(), expected);
+  EXPECT_EQ(run(data, "opf:package/opf:metadata//opf:output/@opf:asp-as-binary").size(), 1u);
+  EXPECT_TRUE(run(data, "/package/other:metadata").empty());
+}
 
 // A data tree in error gives empty results.
 TEST(XslRunTest, DataInErrorSelectsNothing) {

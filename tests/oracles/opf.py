@@ -13,7 +13,9 @@ and line feed written \\\\, \\t and \\n:
 
 Package elements are matched by local name (ASCII case ignored) in no
 namespace, the OPF 2.0 or the OEB 1.0 package namespace; Dublin Core
-elements by their namespace. Hrefs are percent-decoded only ("+" stays).
+elements by their namespace; attributes by local name (ASCII case ignored),
+whatever their namespace, the first in document order. Hrefs are
+percent-decoded only ("+" stays).
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -55,6 +57,13 @@ def is_dc(el):
 
 def local(el):
     return split(el.tag)[1]
+
+
+def attr(el, name, default=None):
+    for key, value in el.attrib.items():
+        if key.split("}", 1)[-1].lower() == name:
+            return value
+    return default
 
 
 def trim(text):
@@ -103,7 +112,7 @@ def main(path):
     dcsec = sections.get("dc-metadata")
     if dcsec is None and metadata is not None:
         for child in metadata:
-            prop = child.get("property", "")
+            prop = attr(child, "property", "")
             if is_dc(child) or prop.lower().startswith("dcterms"):
                 dcsec = metadata
                 break
@@ -112,48 +121,48 @@ def main(path):
         sys.stderr.write("opf.py: a section is missing\n")
         return 1
     # Unlisted content documents join the spine.
-    listed = {c.get("idref").lower() for c in spine if c.get("idref") is not None}
+    listed = {attr(c, "idref").lower() for c in spine if attr(c, "idref") is not None}
     for item in manifest:
-        if item.get("media-type", "").lower() not in CONTENT_TYPES:
+        if attr(item, "media-type", "").lower() not in CONTENT_TYPES:
             continue
-        ident = item.get("id", "")
+        ident = attr(item, "id", "")
         if ident.lower() in listed:
             continue
         listed.add(ident.lower())
-        if "nav" in item.get("properties", "").lower().split():
+        if "nav" in attr(item, "properties", "").lower().split():
             continue
         ET.SubElement(spine, "itemref", {"idref": ident})
     index = {}
     for el in manifest.iter():
         if el is not manifest and is_package(el, "item"):
-            index[el.get("id", "")] = el
+            index[attr(el, "id", "")] = el
     for item in manifest:
-        if is_package(item, "item") and item.get("media-type", ""):
-            line("item", item.get("id", ""), href_to_path(item.get("href", "")),
-                 item.get("media-type"), item.get("properties", ""))
+        if is_package(item, "item") and attr(item, "media-type", ""):
+            line("item", attr(item, "id", ""), href_to_path(attr(item, "href", "")),
+                 attr(item, "media-type"), attr(item, "properties", ""))
     for ref in spine:
         if not is_package(ref, "itemref"):
             continue
-        idref = ref.get("idref", "")
+        idref = attr(ref, "idref", "")
         item = index.get(idref)
         if item is None:
             break
-        line("spine", idref, href_to_path(item.get("href", "")), item.get("media-type", ""),
-             ref.get("linear", ""))
+        line("spine", idref, href_to_path(attr(item, "href", "")), attr(item, "media-type", ""),
+             attr(ref, "linear", ""))
     guide = sections.get("guide")
     if guide is not None:
         for ref in guide:
             if is_package(ref, "reference"):
-                line("guide", ref.get("type", ""), ref.get("title", ""),
-                     href_to_path(ref.get("href", "")))
+                line("guide", attr(ref, "type", ""), attr(ref, "title", ""),
+                     href_to_path(attr(ref, "href", "")))
     titles = []
     for el in dcsec:
         if not is_dc(el):
             continue
         value = trim("".join(el.itertext()))
-        line("dc", local(el), el.get("id", ""), value)
+        line("dc", local(el), attr(el, "id", ""), value)
         if local(el).lower() == "title":
-            titles.append((el.get("id", ""), value))
+            titles.append((attr(el, "id", ""), value))
     main_title = None
     if len(titles) == 1:
         main_title = titles[0][1]
@@ -162,9 +171,9 @@ def main(path):
             for meta in metadata:
                 if local(meta) is None or local(meta).lower() != "meta":
                     continue
-                if meta.get("property", "").lower() != "title-type":
+                if attr(meta, "property", "").lower() != "title-type":
                     continue
-                refines = meta.get("refines")
+                refines = attr(meta, "refines")
                 if (refines is not None) != bool(ident):
                     continue
                 if ident and refines.lower() != ("#" + ident).lower():
@@ -185,12 +194,12 @@ def main(path):
                 if (local(x) or "").lower() != "x-metadata":
                     continue
                 outputs += [o for o in x if (local(o) or "").lower() == "output"]
-    asp = any(o.get("asp-as-binary") == "yes" for o in outputs)
-    keep = not any(o.get("flatten-dynamic-dir") == "yes" for o in outputs)
+    asp = any(attr(o, "asp-as-binary") == "yes" for o in outputs)
+    keep = not any(attr(o, "flatten-dynamic-dir") == "yes" for o in outputs)
     content = -1
     for o in outputs:
-        if o.get("content-type") is not None:
-            value = o.get("content-type").lower()
+        if attr(o, "content-type") is not None:
+            value = attr(o, "content-type").lower()
             for name, code in OUTPUT_TYPES:
                 if value.startswith(name) if name.endswith("/") else value == name:
                     content = code

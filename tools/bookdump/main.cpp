@@ -103,6 +103,10 @@ const ConverterSubcommand kConverterSubcommands[] = {
     {"opf", "opf FILE                        package document: item ID HREF TYPE PROPS per manifest "
             "item, spine IDREF HREF TYPE LINEAR, guide TYPE TITLE HREF, dc NAME ID VALUE, title "
             "MAIN-TITLE, output ASP KEEP-DIRS CONTENT-TYPE (tab-separated; \\\\, \\t, \\n)"},
+    {"exthplan", "exthplan FILE.opf [0|1|2]       the package build's metadata and guide steps "
+                 "over a recorder (versions 7, 8 or both; random id TEST): title TEXT, dbname "
+                 "TEXT, exth TYPE HEX per text item, set NAME VALUE per write, guide V TYPE TITLE "
+                 "HREF, message KIND CODE, result 0|2 (tab-separated; \\\\, \\t, \\n)"},
     {"pagemap", "pagemap FILE                    PAGE record body: header VERSION MAPS METALEN, meta KEY "
                 "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
     {"css", "css [-v7|-v8] [-fixed] [-edited OUT] FILE  rules the CSS engine reads from a style "

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "OPFTestSupport.h"
+#include "support/TestPaths.h"
 #include "converter/pipeline/OriginalResolution.h"
 
 namespace {
@@ -267,6 +268,35 @@ TEST_F(OPFMetadata, DcAndXMetadataElementsAndAttributes) {
   EXPECT_FALSE(p_.get_metadata_attribute(String("EmbeddedCover"), String("w"), value, 0));
   EXPECT_TRUE(p_.remove_metadata_element(String("Region"), nullptr, String()));
   EXPECT_FALSE(p_.get_x_metadata_text(String("Region"), value, 0, nullptr, nullptr));
+}
+
+// A package that writes every package element with the "opf" prefix: its
+// elements and attributes answer to their local names.
+TEST(OPFPrefixed, PackageElementsAndAttributesByLocalName) {
+  OPFParser p;
+  const std::string path = std::string(TEST_DATA_DIR) + "/converter/opf/opf-prefixed.opf";
+  ASSERT_TRUE(p.load(String(path.c_str())));
+  EXPECT_EQ(p.count_items(), 4);
+  bool asp = false;
+  bool keep = false;
+  int32_t type = 0;
+  p.get_output_options(&asp, &keep, &type);
+  EXPECT_TRUE(asp);
+  EXPECT_TRUE(keep);
+  EXPECT_EQ(type, 518);
+  String value;
+  bool error = true;
+  ASSERT_TRUE(p.get_meta_content(String("cover"), value, error, 0));
+  EXPECT_EQ(u8(value), "cover-img");
+  EXPECT_FALSE(error);
+  ASSERT_TRUE(p.get_metadata_attribute(String("creator"), String("role"), value, String("dc"), 0));
+  EXPECT_EQ(u8(value), "aut");
+  ASSERT_TRUE(p.get_metadata_attribute(String("identifier"), String("scheme"), value, String("dc"),
+                                       0));
+  EXPECT_EQ(u8(value), "ISBN");
+  String href;
+  ASSERT_TRUE(p.get_toc_href(href));
+  EXPECT_EQ(u8(href), "toc.ncx");
 }
 
 TEST(OriginalResolution, Values) {

@@ -21,6 +21,7 @@ const Subcommand kSubcommands[] = {
     {"unpack", bookdump_unpack},
     {"nav", bookdump_nav},
     {"ncxbuild", bookdump_ncxbuild},
+    {"exthplan", bookdump_exthplan},
 };
 
 }  // namespace
