@@ -134,6 +134,11 @@ void ParseWorker::take_paired(boost::mutex* lead_lock, boost::condition_variable
   ++index;
 }
 
+void f_leave_message_pipe() {
+  Error::open_pipe(0);
+  Error::close_pipe(0);
+}
+
 void f_delete_style_parsers(CombStorage<CSSParser*>* deferred) {
   for (uint32_t i = 0; i < deferred->get_count(); ++i) {
     delete (*deferred)[i];

@@ -79,5 +79,13 @@ class ParseWorker : public ThreadWorker {
                           bool& preprocess_ok, bool& version7_ok);
 };
 
+// Unbinds the calling thread from its message pipe without finishing that
+// pipe. A thread's binding would otherwise close its last pipe when the
+// thread ends, perhaps while another worker still reports into it, and
+// that worker's messages would then come out at once, out of spine order.
+// (Binding to pipe 0 means no pipe; finishing pipe 0 shows the lowest
+// pipe again.)
+void f_leave_message_pipe();
+
 // Deletes every style parser on the deferred list and empties it.
 void f_delete_style_parsers(CombStorage<CSSParser*>* deferred);

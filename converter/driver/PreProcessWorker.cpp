@@ -53,6 +53,8 @@ void PreProcessWorker::run() {
     }
     if (!ok) break;
   }
+  // The parse workers report into the pipes opened here.
+  f_leave_message_pipe();
   queue_end_marker();
 }
 

@@ -8,6 +8,11 @@ void Tavo7ParseWorker::finish_item(const bool* ok) {
 }
 
 void Tavo7ParseWorker::run() {
+  // The pipes this worker leaves open belong to the next worker or to
+  // the phase: never let the thread's end close one.
+  struct Leave {
+    ~Leave() { f_leave_message_pipe(); }
+  } leave;
   uint32_t index = 0;
   for (;;) {
     // Whether the version-8 worker still takes the items this one finishes.

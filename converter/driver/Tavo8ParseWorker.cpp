@@ -1,6 +1,11 @@
 #include "converter/driver/Tavo8ParseWorker.h"
 
 void Tavo8ParseWorker::run() {
+  // The pipes this worker leaves open belong to the next worker or to
+  // the phase: never let the thread's end close one.
+  struct Leave {
+    ~Leave() { f_leave_message_pipe(); }
+  } leave;
   uint32_t index = 0;
   for (;;) {
     PreProcessNode record;
