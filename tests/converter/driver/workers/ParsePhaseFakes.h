@@ -59,6 +59,9 @@ struct Script {
   bool fail8_with_index_warning = false;
   // Microseconds a step takes (none when empty).
   std::function<int(Stage, uint32_t)> delay;
+  // Busy-wait the delays instead of sleeping (sleeps overshoot by tens of
+  // microseconds, which the benchmark would count).
+  bool spin = false;
   // Called at the start of a step, outside every lock of the fakes.
   std::function<void(Stage, uint32_t)> on_start;
 };
@@ -85,7 +88,14 @@ class World {
     if (script.on_start) script.on_start(stage, record);
     if (script.delay) {
       const int micros = script.delay(stage, record);
-      if (micros > 0) std::this_thread::sleep_for(std::chrono::microseconds(micros));
+      if (micros <= 0) return;
+      if (!script.spin) {
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
+        return;
+      }
+      const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+      while (std::chrono::steady_clock::now() < end) {
+      }
     }
   }
 
