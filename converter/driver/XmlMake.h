@@ -30,6 +30,8 @@
 #include "Unicode/String.h"
 #include "converter/driver/XmlMakePlugin.h"
 
+class XmlParser;
+
 // A step: the manifest item and the step element in its work document.
 struct XmlMakeStepKey {
   int32_t item = -1;
@@ -45,6 +47,8 @@ struct XmlMakeStepKey {
 class XmlMake : public Error {
  public:
   static constexpr int32_t kErrMemory = 27001;
+  static constexpr int32_t kErrProductWithoutFile = 27006;
+  static constexpr int32_t kErrDependencyFileOrId = 27007;
   static constexpr int32_t kErrSameProduct = 27008;
   static constexpr int32_t kErrBadDependency = 27009;
   static constexpr int32_t kErrCycle = 27010;
@@ -107,3 +111,19 @@ class XmlMake : public Error {
   std::map<XmlMakeStepKey, uint32_t> step_numbers_;
   std::vector<XmlMakeStepKey> build_order_;
 };
+
+// Products and dependencies described in XML: every element below node
+// named "input" or "dependency" appends a dependency (its "idref" or its
+// "href"), every "product" or "output" a product (its "id" and "href"),
+// with "media-type", item and step -1. Files are %-decoded and made
+// absolute against base_path (a path that begins with "http:" stays). A
+// product without a file: E27006 (its id, else the node's "id"); a
+// dependency with both or neither of file and idref: E27007 (the node's
+// "id"); false, reported on error. Entries appended before a failure stay.
+bool f_collect_products_from_node(uint32_t node, const XmlParser& document,
+                                  CombStorage<SXMProductDependency>& table,
+                                  const String& base_path, Error& error);
+// The same for the whole XML file at path; false when it cannot be loaded
+// (the parser's own message).
+bool f_collect_products_from_file(const String& path, CombStorage<SXMProductDependency>& table,
+                                  const String& base_path, Error& error);
