@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "Foundation/ErrorSink.h"
+#include "Foundation/XmlParser.h"
 #include "Unicode/String.h"
 
 namespace maketest {
@@ -44,5 +50,40 @@ class RecordingSink : public ErrorSink {
  private:
   ErrorSink* previous_;
 };
+
+// A scratch folder removed with its files at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char name[] = "/tmp/make-test-XXXXXX";
+    if (mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~ScratchFolder() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  const std::string& path() const { return path_; }
+  // Writes text to the file name inside the folder; its path.
+  std::string write(const std::string& name, const std::string& text) const {
+    const std::string file = path_ + "/" + name;
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline String u(const std::string& text) {
+  return String(text.c_str(), String::ENC_UTF8);
+}
+
+// Parses an XML text (given without its declaration) into document.
+inline bool load_xml(const std::string& text, XmlParser& document) {
+  ScratchFolder folder;
+  const std::string path =
+      folder.write("doc.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + text);
+  return document.load(u(path), XmlParser::PARSE_XML, String::ENC_NONE) != String::ENC_NONE &&
+         document.is_ok();
+}
 
 }  // namespace maketest
