@@ -11,22 +11,16 @@
 #include <set>
 
 #include "converter/driver/XmlMake.h"
+#include "converter/driver/XmlMakeText.h"
 
 namespace {
 
 std::string bytes_of(const String& text) {
-  String utf8(text);
-  utf8.disable_errors();
-  utf8.select_all();
-  if (utf8.get_encoding() != String::ENC_UTF8) utf8.convert(String::ENC_UTF8);
-  return std::string(reinterpret_cast<const char*>(utf8.get_buffer()), utf8.nb_bytes());
+  return xmlmake_text::utf8(text);
 }
 
 std::string id_key(const String& id) {
-  std::string key = bytes_of(id);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
+  return xmlmake_text::lower(xmlmake_text::utf8(id));
 }
 
 // The file's last modification, in seconds; false when it has none.
@@ -39,11 +33,6 @@ bool last_update_time(const String& path, int64_t& seconds) {
 }
 
 }  // namespace
-
-void XmlMake::report(int32_t code, const String& text) {
-  const int id = Error::register_name(text, Error::PERSIST_SHORT);
-  set_error(code, id >= 0 ? static_cast<uint32_t>(id) : Error::kNoValue);
-}
 
 void XmlMake::add_dependency(int32_t item, const String& id, const String& href) {
   SXMProductDependency* entry = make_table_.new_top();
@@ -187,7 +176,7 @@ bool XmlMake::is_step_out_of_date(const XmlMakeStepKey& key) const {
       path = files_[static_cast<size_t>(file)];
     }
     int64_t time = 0;
-    const bool known = last_update_time(path, time);
+    const bool known = last_update_time(absolute_path(path), time);
     if (entry.kind == SXMProductDependency::kDependency) {
       // An input whose time cannot be read cannot prove anything stale.
       if (!known) return false;
