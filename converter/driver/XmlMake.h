@@ -172,6 +172,13 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   bool execute();
   // Removes the products and "build_parameters.xml"; true.
   bool clean();
+  // The steps the last execute ran, in order.
+  const std::vector<XmlMakeStepKey>& get_built_steps() const { return built_steps_; }
+  // The step's place among its item's steps (from 0); -1 for an entry of
+  // no step or a step that is not there.
+  int32_t get_step_position(const XmlMakeStepKey& key);
+  // The item's "id" attribute.
+  String get_item_id(int32_t item);
   void get_build_parameters_path(String& out);
   bool load_build_parameters(BuildParameters& record);
 
@@ -290,6 +297,7 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   std::vector<Step> steps_;
   std::map<XmlMakeStepKey, uint32_t> step_numbers_;
   std::vector<XmlMakeStepKey> build_order_;
+  std::vector<XmlMakeStepKey> built_steps_;
 };
 
 // Products and dependencies described in XML: every element below node

@@ -148,7 +148,24 @@ bool XmlMake::load_build_parameters(BuildParameters& record) {
   return record.load(path);
 }
 
+int32_t XmlMake::get_step_position(const XmlMakeStepKey& key) {
+  if (package_ == nullptr || key.step < 0 || key.item < 0) return -1;
+  XmlParser work;
+  if (!build_work_document(static_cast<uint32_t>(key.item), work, 0, false)) return -1;
+  const std::vector<uint32_t> steps = steps_of(work);
+  for (size_t k = 0; k < steps.size(); ++k)
+    if (static_cast<int32_t>(steps[k]) == key.step) return static_cast<int32_t>(k);
+  return -1;
+}
+
+String XmlMake::get_item_id(int32_t item) {
+  String id;
+  if (package_ != nullptr && item >= 0) get_request_text(kReqId, static_cast<uint32_t>(item), id);
+  return id;
+}
+
 bool XmlMake::execute() {
+  built_steps_.clear();
   if (build_order_.empty()) return true;
   plugin_error_ = false;
   BuildParameters record;
@@ -202,6 +219,7 @@ bool XmlMake::execute() {
     get_request_text(kReqPluginId, step, plugin_id, &work);
     report_info_built(step_id, plugin_id);
     record.record_step(item_id, k, work, step);
+    built_steps_.push_back(key);
   }
   record.save();
   return ok;

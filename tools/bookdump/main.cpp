@@ -114,6 +114,10 @@ const ConverterSubcommand kConverterSubcommands[] = {
                "document styled with its own sheets: style N NAME ID FIELD=VALUE... (fields that "
                "differ from a new style), with -markup also markup N BS AS BE AE and attrs N "
                "NAME=VALUE...; last hidden 0|1 (tab-separated; \\\\, \\t, \\n)"},
+    {"make", "make FILE.opf [--execute]       make of an extended package: entry KIND ITEM-ID K ID "
+             "HREF TYPE per make-table entry (K: the step's place among its item's steps, -1 "
+             "for none), order ITEM-ID K per step to run; --execute runs them: built ITEM-ID K "
+             "per step run, then result ok|failed (tab-separated; \\\\, \\t, \\n)"},
 };
 
 void print_usage(FILE* out) {

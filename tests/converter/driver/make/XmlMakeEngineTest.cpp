@@ -2,6 +2,7 @@
 // patterns, work documents, plugin messages, package queries, resolve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,4 +232,27 @@ TEST(XmlMakeEngineTest, ResolveEntersPlainItemsAndPluginSteps) {
   ASSERT_EQ(made.make.get_build_order().size(), 1u);
   EXPECT_EQ(made.make.get_build_order()[0].item, static_cast<int32_t>(made.node("s")));
   EXPECT_TRUE(made.sink.codes.empty());
+}
+
+TEST(XmlMakeEngineTest, TocLevelsWithAGapFailTheStep) {
+  Made made("<item id=\"t\" href=\"t.xml\" media-type=\"text/xml\" plugin-id=\"toc\">"
+            "<level depth=\"1\" tag=\"h1\"/><level depth=\"3\" tag=\"h3\"/></item>");
+  ASSERT_TRUE(made.collected);
+  EXPECT_FALSE(made.make.resolve());
+  ASSERT_EQ(made.sink.codes.size(), 2u);
+  EXPECT_EQ(made.sink.codes[0], "E27018 plugin(toc), item(t): ");
+  // The plugin's own text is the message's second parameter.
+  EXPECT_NE(std::find(made.sink.names.begin(), made.sink.names.end(),
+                      "XmlMakeTocPlugin: level for TOC extraction defined incorrectly: 2"),
+            made.sink.names.end());
+  EXPECT_EQ(made.sink.codes[1], "E27004 t");
+}
+
+TEST(XmlMakeEngineTest, ATocStepIdThatLeavesTheCacheFolderIsRefused) {
+  Made made("<item id=\"../../evil\" href=\"t.xml\" media-type=\"text/xml\" plugin-id=\"toc\">"
+            "<level depth=\"1\" tag=\"h1\"/></item>");
+  ASSERT_TRUE(made.collected);
+  EXPECT_TRUE(made.make.resolve());  // entered as a plain item instead
+  EXPECT_EQ(made.sink.codes, std::vector<std::string>{"E27004 ../../evil"});
+  EXPECT_FALSE(made.make.has_build_order());
 }
