@@ -28,7 +28,7 @@ const std::string& scratch_path() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* f = std::fopen(scratch_path().c_str(), "wb");
   if (!f) return 0;
-  std::fwrite(data, 1, size, f);
+  if (size != 0) std::fwrite(data, 1, size, f);
   std::fclose(f);
   {
     XOPFBuilder builder;
