@@ -150,3 +150,80 @@ TEST(XOPFBuilderTest, TocBuildMatchesTheOracleAndRepeatsNothingUnchanged) {
   EXPECT_EQ(count(sink.codes, "I7001"), 1);
   EXPECT_EQ(bytes(book.toc()), toc);
 }
+
+TEST(XOPFBuilderTest, ChangedStepRunsAgainAndCleanSparesFilesOutsideTheBook) {
+  ScratchFolder outer;
+  const std::string book = outer.path() + "/book";
+  std::system(("mkdir -p '" + book + "'").c_str());
+  const std::string outside = outer.write("outside.ogg", "keep me");
+  outer.write("book/inside.mp3", "sound");
+  outer.write("book/inside.ogg", "old product");
+  const auto write_package = [&](const std::string& note) {
+    return outer.write(
+        "book/book.opf",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<package xmlns=\"http://www.idpf.org/2007/opf\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" version=\"2.0\" unique-identifier=\"u\">"
+        "<metadata><dc:title>T</dc:title><dc:language>en</dc:language>"
+        "<dc:identifier id=\"u\">x</dc:identifier></metadata><manifest>"
+        "<item id=\"c0\" href=\"c0.html\" media-type=\"application/xhtml+xml\"/>"
+        "<item id=\"in\" href=\"inside.mp3\" media-type=\"audio/mpeg\" plugin-id=\"audio-convert\" "
+        "note=\"" + note + "\"/>"
+        "<item id=\"out\" href=\"../outside.mp3\" media-type=\"audio/mpeg\" "
+        "plugin-id=\"audio-convert\"/></manifest>"
+        "<spine><itemref idref=\"c0\"/></spine></package>\n");
+  };
+  const std::string package = write_package("first");
+  RecordingSink sink;
+  const auto age = [&] {
+    set_age(book + "/book.opf", 300);
+    set_age(book + "/inside.mp3", 300);
+    set_age(book + "/inside.ogg", 100);
+  };
+  const auto build = [&](bool clean) {
+    sink.codes.clear();
+    XOPFBuilder builder;
+    EXPECT_TRUE(builder.load(u(package)));
+    EXPECT_TRUE(builder.build(clean));
+    return count(sink.codes, "I7001");
+  };
+  age();
+  EXPECT_EQ(build(false), 2);  // nothing recorded yet
+  age();
+  EXPECT_EQ(build(false), 0);  // unchanged and up to date
+  write_package("second");
+  age();
+  EXPECT_EQ(build(false), 1);  // the changed step only
+  EXPECT_NE(bytes(book + "/book_opfcache/build_parameters.xml").find("note=\"second\""),
+            std::string::npos);
+  age();
+  EXPECT_EQ(build(true), 2);  // clean, then everything
+  // Clean removed the product inside the book and left the one outside.
+  EXPECT_EQ(bytes(outside), "keep me");
+  EXPECT_TRUE(bytes(book + "/inside.ogg").empty());
+}
+
+TEST(XOPFBuilderTest, TocCandidateOutsideTheBookIsNotRewritten) {
+  ScratchFolder outer;
+  std::system(("mkdir -p '" + outer.path() + "/book'").c_str());
+  const std::string html =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html><body><h1>Heading</h1></body></html>\n";
+  const std::string foreign = outer.write("foreign.html", html);
+  const std::string package = outer.write(
+      "book/book.opf",
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<package xmlns=\"http://www.idpf.org/2007/opf\" "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" version=\"2.0\" unique-identifier=\"u\">"
+      "<metadata><dc:title>T</dc:title><dc:language>en</dc:language>"
+      "<dc:identifier id=\"u\">x</dc:identifier></metadata><manifest>"
+      "<item id=\"toc\" href=\"toc.xml\" media-type=\"text/xml\" plugin-id=\"toc\">"
+      "<level depth=\"1\" tag=\"h1\"/></item>"
+      "<item id=\"f\" href=\"../foreign.html\" media-type=\"text/x-oeb1-document\"/></manifest>"
+      "<spine><itemref idref=\"f\"/></spine></package>\n");
+  RecordingSink sink;
+  XOPFBuilder builder;
+  ASSERT_TRUE(builder.load(u(package)));
+  ASSERT_TRUE(builder.build(false));
+  EXPECT_EQ(bytes(foreign), html);
+  EXPECT_EQ(count(sink.codes, "W14211"), 1);
+  EXPECT_NE(bytes(outer.path() + "/book/book_opfcache/toc-toc.xml").find("#qlv_toc_0"),
+            std::string::npos);
+}
