@@ -4,9 +4,14 @@
 //
 // A worker reports through its own Error state (binding its thread to a
 // message pipe). Results travel back through the creator's flags and
-// slots; no exception leaves run. The creator keeps everything a worker
-// points to alive until it has joined the thread.
+// slots; no exception leaves the thread: one that escapes run (the
+// threading library's lock errors) is reported as the allocation error on
+// the worker's state.
+// The creator keeps everything a worker points to alive until it has joined
+// the thread.
 #pragma once
+
+#include <exception>
 
 #include "Foundation/Error.h"
 
@@ -17,5 +22,11 @@ class ThreadWorker : public Error {
   // Slot 0: the body of the worker's thread.
   virtual void run() = 0;
   // What the thread calls.
-  void operator()() { run(); }
+  void operator()() {
+    try {
+      run();
+    } catch (const std::exception&) {
+      set_error(Error::kErrContainerMemory);
+    }
+  }
 };

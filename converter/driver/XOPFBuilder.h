@@ -6,7 +6,8 @@
 // answers true (and the options do not say otherwise), build with the
 // clean flag; then the queries of the conversion; destroy at the end.
 // Thread safety: loaded and built on the driver's thread; the workers only
-// query it afterwards.
+// query it afterwards (the package item count is filled during load, so
+// queries write nothing).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,9 @@ class XOPFBuilder : public OPFParser {
   bool get_item_by_id(const String& id, String& href, String& media_type) override;
   bool get_item_at(uint32_t n, String& id, String& href, String& media_type) override;
   int32_t count_items() override;
+
+  // The engine, for inspection (bookdump make).
+  XmlMake& get_make();
 
  private:
   std::unique_ptr<XmlMake> make_;

@@ -127,6 +127,10 @@ const ConverterSubcommand kConverterSubcommands[] = {
     {"ncxbuild", "ncxbuild FILE                   entries the table-of-contents builder makes of an NCX "
                  "file: NAME DEPTH PARENT FIRST LAST LABEL SOURCE per entry in write order, message "
                  "lines, result 0|1 (tab-separated; \\\\, \\t, \\n)"},
+    {"make", "make FILE.opf [--execute]       make of an extended package: entry KIND ITEM-ID K ID "
+             "HREF TYPE per make-table entry (K: the step's place among its item's steps, -1 "
+             "for none), order ITEM-ID K per step to run; --execute runs them: built ITEM-ID K "
+             "per step run, then result ok|failed (tab-separated; \\\\, \\t, \\n)"},
 };
 
 void print_usage(FILE* out) {

@@ -22,6 +22,7 @@ const Subcommand kSubcommands[] = {
     {"nav", bookdump_nav},
     {"ncxbuild", bookdump_ncxbuild},
     {"exthplan", bookdump_exthplan},
+    {"make", bookdump_make},
 };
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "converter/driver/PreProcessWorker.h"
+
+#include "Unicode/FilenameString.h"
+#include "converter/css/CSSParser.h"
+#include "converter/driver/OPFParser.h"
+#include "converter/driver/ParseWorker.h"
+#include "converter/importers/NcxItem.h"
+
+void PreProcessWorker::run() {
+  ParseGenerator* styles = generator7_ != nullptr ? generator7_ : generator8_;
+  ParseGenerator* settings = generator8_ != nullptr ? generator8_ : generator7_;
+  uint32_t pipe = kFirstItemPipe;
+  uint32_t position = 0;
+  String href;
+  String media_type;
+  String idref;
+  while (package_ != nullptr &&
+         package_->get_next_spine_item(position, href, media_type, &idref, nullptr)) {
+    String path(href);
+    path.select_all();
+    path.convert_to_system();
+    FilenameString::absolutize(path, package_->get_package_path(), true);
+    path.select_all();
+    if (f_is_ncx_item(media_type, path)) continue;
+
+    Error::open_pipe(pipe++);
+    CSSParser* style_parser = styles != nullptr ? styles->make_style_parser(cache_) : nullptr;
+    PreProcessNode record(static_cast<int32_t>(position), path, media_type, idref,
+                          PreProcessContent(), style_parser);
+    const bool content = f_is_content_type(media_type);
+    bool ok = true;
+    if (content && preload_ && loader_ != nullptr) {
+      uint16_t language = 0;
+      uint8_t hyphenate = 0;
+      if (settings != nullptr) settings->get_loader_settings(language, hyphenate);
+      const int32_t code = loader_->load(path, record.content, code_page_, resolver_,
+                                         loader_flag_, language, hyphenate);
+      if (code != 0) {
+        // Reported here, on this thread's own state: the generators belong
+        // to the parse threads now. The phase keeps the code on both after
+        // the join.
+        set_error(code);
+        record.load_error = code;
+        ok = false;
+      }
+    }
+    if (!queue_record(record, content, ok)) {
+      delete style_parser;
+      set_error(Error::kErrContainerMemory);
+      boost::unique_lock<boost::mutex> hold(*queue_lock_);
+      *preprocess_ok_ = false;
+      break;
+    }
+    if (!ok) break;
+  }
+  // The parse workers report into the pipes opened here.
+  f_leave_message_pipe();
+  queue_end_marker();
+}
+
+bool PreProcessWorker::queue_record(const PreProcessNode& record, bool content, bool ok) {
+  boost::unique_lock<boost::mutex> hold(*queue_lock_);
+  // The record and, later, the end marker.
+  if (!queue_->extends_to(queue_->get_count() + 2)) return false;
+  queue_->push(record);
+  ++*available_;
+  if (content) *preprocess_ok_ = ok;
+  available_signal_->notify_one();
+  return true;
+}
+
+void PreProcessWorker::queue_end_marker() {
+  boost::unique_lock<boost::mutex> hold(*queue_lock_);
+  // queue_record kept a room for it; an empty queue gets its first tooth here.
+  if (queue_->push(PreProcessNode(PreProcessNode::kEndPosition)) ==
+      CombStorage<PreProcessNode>::kNoIndex) {
+    *preprocess_ok_ = false;
+  }
+  ++*available_;
+  available_signal_->notify_one();
+}
