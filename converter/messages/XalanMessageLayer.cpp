@@ -4,6 +4,7 @@
 #include <xercesc/sax/Locator.hpp>
 
 #include <memory>
+#include <optional>
 
 #include "messages/MessageTemplate.h"
 #include "messages/XercesMessageLayer.h"
@@ -30,7 +31,11 @@ XalanLocalizedMsgLoader* create_xslt_message_loader(int32_t language_index) {
 
 void destroy_xslt_message_loader() { g_loader.reset(); }
 
-std::string translate_xslt_text(std::string_view english) {
+namespace {
+
+// A whole XSLT or XML parser message worded from the tables; nullopt when
+// no template matches or the tables are not filled.
+std::optional<std::string> translate_whole(std::string_view english) {
   uint32_t best_code = kXsltMessageCount;
   std::size_t best_literal = 0;
   TemplateArguments best_args;
@@ -45,10 +50,38 @@ std::string translate_xslt_text(std::string_view english) {
       best_args = std::move(args);
     }
   }
+  if (best_code == kXsltMessageCount) {
+    std::string parser = translate_xml_parser_text(english);
+    if (parser == english) return std::nullopt;
+    return parser;
+  }
   const char* text = nullptr;
-  if (best_code == kXsltMessageCount) return translate_xml_parser_text(english);
-  if (!find_xslt_message(best_code, &text) || !text) return std::string(english);
+  if (!find_xslt_message(best_code, &text) || !text) return std::nullopt;
   return fill_message_template(text, best_args);
+}
+
+}  // namespace
+
+std::string translate_xslt_text(std::string_view english) {
+  if (std::optional<std::string> whole = translate_whole(english)) return *whole;
+  // The processor's exception texts: "<type>: <message> (<location>)", the
+  // location being a message of its own.
+  const std::size_t colon = english.find(": ");
+  const std::size_t open = english.rfind(" (");
+  if (colon == std::string_view::npos || colon == 0 || open == std::string_view::npos ||
+      open <= colon || english.back() != ')' ||
+      english.substr(0, colon).find(' ') != std::string_view::npos)
+    return std::string(english);
+  const std::string_view message = english.substr(colon + 2, open - colon - 2);
+  const std::string_view location = english.substr(open + 2, english.size() - open - 3);
+  const std::optional<std::string> message_text = translate_whole(message);
+  const std::optional<std::string> location_text = translate_whole(location);
+  std::string out(english.substr(0, colon + 2));
+  out += message_text ? *message_text : std::string(message);
+  out += " (";
+  out += location_text ? *location_text : std::string(location);
+  out += ')';
+  return out;
 }
 
 void XsltProblemListener::setPrintWriter(xalanc::PrintWriter*) {
