@@ -10,10 +10,8 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "messages/XalanMessageLayer.h"
-#include "messages/MessageTemplate.h"
 #include "messages/XercesMessageLayer.h"
 
 namespace {
@@ -202,10 +200,9 @@ TEST_F(XsltMessages, TextRecoveryFallsBackToTheParserAndToEnglish) {
   fill_xslt_messages(2);
   fill_xml_parser_messages(2);
   EXPECT_EQ(translate_xslt_text("The variable 'v' is not defined."),
-            xslt_text(103, XmlTextLanguage::kFrench) == std::string("The variable '{0}' is not defined.")
-                ? "The variable 'v' is not defined."
-                : fill_message_template(xslt_text(103, XmlTextLanguage::kFrench),
-                                        std::vector<std::string>{"v"}));
+            "La variable 'v' n'est pas définie.");
+  EXPECT_EQ(translate_xslt_text("Cannot convert 'a b' to 'number'."),
+            "Impossible de convertir 'a b' en 'number'.");
   // A parser message passed on by the processor.
   EXPECT_EQ(translate_xslt_text("notation 'n' has already been declared"),
             "La notation 'n' a déjà été déclarée");
