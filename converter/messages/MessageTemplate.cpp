@@ -85,6 +85,7 @@ std::string fill_message_template(std::string_view text, std::span<const std::st
 
 bool match_message_template(std::string_view text, std::string_view message,
                             TemplateArguments* args, std::size_t* literal_size) {
+  if (message.size() > kMaxTemplateMessage) return false;
   const std::vector<Piece> pieces = split(text);
   std::size_t literal = 0;
   for (const Piece& piece : pieces) literal += piece.literal.size();

@@ -173,6 +173,53 @@ TEST_F(XmlParserMessages, EveryLanguageHasEveryTextWithTheEnglishPlaceholders) {
   }
 }
 
+TEST_F(XmlParserMessages, EveryTranslationIsComplete) {
+  // Only the lists' marker rows, their fillers and the texts that are a bare
+  // placeholder read the same as English (French words the markers too).
+  const std::set<std::string> kept = {"W_Start", "W_End", "E_Start", "E_End",
+                                      "F_Start", "F_End", "dummy",  "{0}"};
+  for (XmlTextLanguage language : kLanguages) {
+    if (language == XmlTextLanguage::kEnglish) continue;
+    for (XmlMessageDomain domain : kDomains) {
+      for (uint32_t id = 1; id <= xml_domain_size(domain); ++id) {
+        const std::string english = xml_parser_text(domain, id, XmlTextLanguage::kEnglish);
+        const std::string text = xml_parser_text(domain, id, language);
+        const bool french_marker = language == XmlTextLanguage::kFrench &&
+                                   english.size() > 2 && english[1] == '_' && english != "dummy";
+        if (kept.count(english) && !french_marker) {
+          EXPECT_EQ(text, english) << static_cast<int>(language) << " id " << id;
+        } else {
+          EXPECT_NE(text, english) << static_cast<int>(language) << " id " << id;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(XmlParserMessages, ChineseAndRussianQuotePlaceholdersTheirOwnWay) {
+  static const std::regex kQuoted(R"('(\{[0-3]\})')");
+  int quoted = 0;
+  for (XmlMessageDomain domain : kDomains) {
+    for (uint32_t id = 1; id <= xml_domain_size(domain); ++id) {
+      const std::string english = xml_parser_text(domain, id, XmlTextLanguage::kEnglish);
+      for (auto it = std::sregex_iterator(english.begin(), english.end(), kQuoted);
+           it != std::sregex_iterator(); ++it) {
+        const std::string placeholder = (*it)[1];
+        ++quoted;
+        EXPECT_NE(std::string(xml_parser_text(domain, id, XmlTextLanguage::kChinese))
+                      .find("“" + placeholder + "”"),
+                  std::string::npos)
+            << id;
+        EXPECT_NE(std::string(xml_parser_text(domain, id, XmlTextLanguage::kRussian))
+                      .find("«" + placeholder + "»"),
+                  std::string::npos)
+            << id;
+      }
+    }
+  }
+  EXPECT_GT(quoted, 300);
+}
+
 TEST_F(XmlParserMessages, EnglishIsTheInstalledLibrarysOwnList) {
   const XMLCh* names[] = {xercesc::XMLUni::fgXMLErrDomain, xercesc::XMLUni::fgExceptDomain,
                           xercesc::XMLUni::fgValidityDomain, xercesc::XMLUni::fgXMLDOMMsgDomain};

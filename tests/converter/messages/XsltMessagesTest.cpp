@@ -131,6 +131,32 @@ TEST_F(XsltMessages, EveryTextFitsTheProcessorsBufferWithItsPlaceholders) {
   }
 }
 
+TEST_F(XsltMessages, EveryTranslationIsComplete) {
+  // Texts that read the same in a language: the attribute and pattern
+  // echoes in every language, and a few words a language shares with
+  // English.
+  const struct {
+    XmlTextLanguage language;
+    std::set<uint32_t> same;
+  } languages[] = {
+      {XmlTextLanguage::kGerman, {54, 120}},
+      {XmlTextLanguage::kFrench, {47, 54, 120, 164, 165}},
+      {XmlTextLanguage::kItalian, {54, 120}},
+      {XmlTextLanguage::kSpanish, {54, 120, 184}},
+      {XmlTextLanguage::kChinese, {54, 120}},
+      {XmlTextLanguage::kJapanese, {54, 120}},
+      {XmlTextLanguage::kPortuguese, {54, 120}},
+      {XmlTextLanguage::kRussian, {54, 120}},
+  };
+  for (const auto& l : languages) {
+    for (uint32_t code = 0; code < kXsltMessageCount; ++code) {
+      const std::string english = xslt_text(code, XmlTextLanguage::kEnglish);
+      EXPECT_EQ(english == xslt_text(code, l.language), l.same.count(code) == 1)
+          << static_cast<int>(l.language) << " code " << code;
+    }
+  }
+}
+
 TEST_F(XsltMessages, LoadNeedsRoomForTheTerminatingZero) {
   fill_xslt_messages(7);
   const std::u16string expected = u"システムエラーコード（errno）は {0} です。";
