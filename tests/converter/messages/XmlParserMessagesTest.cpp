@@ -9,6 +9,7 @@
 #include <xercesc/util/XMLMsgLoader.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -224,7 +225,8 @@ TEST_F(XmlParserMessages, EnglishIsTheInstalledLibrarysOwnList) {
   const XMLCh* names[] = {xercesc::XMLUni::fgXMLErrDomain, xercesc::XMLUni::fgExceptDomain,
                           xercesc::XMLUni::fgValidityDomain, xercesc::XMLUni::fgXMLDOMMsgDomain};
   for (int d = 0; d < 4; ++d) {
-    xercesc::XMLMsgLoader* library = XMLPlatformUtils::loadMsgSet(names[d]);
+    // The caller owns the loader the library makes.
+    std::unique_ptr<xercesc::XMLMsgLoader> library(XMLPlatformUtils::loadMsgSet(names[d]));
     ASSERT_NE(library, nullptr);
     XmlMessageDomain domain;
     ASSERT_TRUE(xml_domain_from_name(names[d], &domain));
