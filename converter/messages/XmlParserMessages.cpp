@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "messages/Utf16Text.h"
-#include "messages/XmlParserTables.h"
+#include "messages/XmlLibraryTexts.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int32_t fill_xml_parser_messages(int32_t language_index) {
   const auto language = static_cast<int32_t>(xml_text_language(language_index));
   for (int32_t d = 0; d < kXmlDomainCount; ++d) {
     std::atomic<const char*>* table = process_table(static_cast<XmlMessageDomain>(d));
-    const char* const* texts = xml_parser_tables::kTexts[language][d];
+    const char* const* texts = xml_library_texts::kLanguages[language]->parser[d];
     for (uint32_t i = 0; i < kSizes[d]; ++i) table[i].store(texts[i], std::memory_order_release);
   }
   return 1;
@@ -93,7 +93,7 @@ const char* xml_parser_text(XmlMessageDomain domain, uint32_t id, XmlTextLanguag
   if (!valid_domain(domain) || id == 0 || id > xml_domain_size(domain) || lang < 0 ||
       lang >= kXmlTextLanguageCount)
     return nullptr;
-  return xml_parser_tables::kTexts[lang][static_cast<int32_t>(domain)][id - 1];
+  return xml_library_texts::kLanguages[lang]->parser[static_cast<int32_t>(domain)][id - 1];
 }
 
 bool load_xml_parser_message(XmlMessageDomain domain, uint32_t id, char16_t* buffer,

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "messages/Utf16Text.h"
-#include "messages/XsltTables.h"
+#include "messages/XmlLibraryTexts.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ std::array<std::atomic<const char*>, kXsltMessageCount> g_xslt_messages{};
 
 void fill_xslt_messages(int32_t language_index) {
   const char* const* texts =
-      xslt_tables::kTexts[static_cast<int32_t>(xml_text_language(language_index))];
+      xml_library_texts::kLanguages[static_cast<int32_t>(xml_text_language(language_index))]->xslt;
   for (uint32_t i = 0; i < kXsltMessageCount; ++i)
     g_xslt_messages[i].store(texts[i], std::memory_order_release);
 }
@@ -28,7 +28,7 @@ bool find_xslt_message(uint32_t code, const char** text) {
 const char* xslt_text(uint32_t code, XmlTextLanguage language) {
   const auto lang = static_cast<int32_t>(language);
   if (code >= kXsltMessageCount || lang < 0 || lang >= kXmlTextLanguageCount) return nullptr;
-  return xslt_tables::kTexts[lang][code];
+  return xml_library_texts::kLanguages[lang]->xslt[code];
 }
 
 bool load_xslt_message(uint32_t code, char16_t* buffer, std::size_t capacity) {
