@@ -9,10 +9,13 @@
 #include <xercesc/util/XMLMsgLoader.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <atomic>
 #include <memory>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "messages/XercesMessageLayer.h"
 
@@ -124,6 +127,41 @@ TEST_F(XmlParserMessages, LanguageIndexChoosesTheTexts) {
   fill_xml_parser_messages(10);
   ASSERT_TRUE(find_xml_error_message(2, &text));
   EXPECT_STREQ(text, "Нотация «{0}» уже объявлена");
+}
+
+TEST_F(XmlParserMessages, FillsRaceReadersSafely) {
+  // Loaders are made lazily on any thread: a fill may run while other
+  // threads word messages. Every reader sees a complete text of the one
+  // language the fills store.
+  fill_xml_parser_messages(1);
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t)
+    threads.emplace_back([&] {
+      for (int round = 0; round < 50; ++round) fill_xml_parser_messages(1);
+    });
+  for (int t = 0; t < 2; ++t)
+    threads.emplace_back([&] {
+      char16_t buffer[512];
+      while (!stop.load()) {
+        for (XmlMessageDomain domain : kDomains) {
+          for (uint32_t id = 1; id <= xml_domain_size(domain); ++id) {
+            const char* text = nullptr;
+            if (!find_xml_message(domain, id, &text) ||
+                text != xml_parser_text(domain, id, XmlTextLanguage::kGerman) ||
+                !load_xml_parser_message(domain, id, buffer, 512))
+              ++wrong;
+          }
+        }
+      }
+    });
+  threads[0].join();
+  threads[1].join();
+  stop = true;
+  threads[2].join();
+  threads[3].join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(XmlParserMessages, FixedTexts) {
