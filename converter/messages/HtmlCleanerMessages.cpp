@@ -40,7 +40,9 @@ void tidy_set_message_language(int32_t language) {
   g_message_language.store(language, std::memory_order_relaxed);
 }
 
-int32_t tidy_message_language() { return g_message_language.load(std::memory_order_relaxed); }
+int32_t tidy_message_language() {
+  return g_message_language.load(std::memory_order_relaxed);
+}
 
 std::span<const CleanerMessage> cleaner_message_table(CleanerTable table) {
   return {cleaner_tables::kTables[table_index(table)], kCleanerMessageCount};

@@ -18,6 +18,7 @@
 // is an atomic integer: any thread may set or read it at any time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 

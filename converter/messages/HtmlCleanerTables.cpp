@@ -646,13 +646,13 @@ const CleanerMessage* const kTables[kCleanerTableCount] = {
 };
 
 const ActionWords kActionWords[kCleanerTableCount] = {
-    {"discarding:", "replacing:"},  // English
-    {"verwerfen:", "Ersetzung:"},  // German
-    {"jeter :", "remplaçant :"},  // French
-    {"scartando:", "sostituzione:"},  // Italian
+    {"discarding:", "replacing:"},        // English
+    {"verwerfen:", "Ersetzung:"},         // German
+    {"jeter :", "remplaçant :"},          // French
+    {"scartando:", "sostituzione:"},      // Italian
     {"los descartes:", "sustituyendo:"},  // Spanish
-    {"丢弃:", "替换:"},  // Chinese
-    {"破棄:", "置換:"},  // Japanese
+    {"丢弃:", "替换:"},                   // Chinese
+    {"破棄:", "置換:"},                   // Japanese
 };
 
 }  // namespace cleaner_tables

@@ -1,10 +1,9 @@
 #include "messages/XalanMessageLayer.h"
 
-#include <xalanc/PlatformSupport/XSLException.hpp>
-#include <xercesc/sax/Locator.hpp>
-
 #include <memory>
 #include <optional>
+#include <xalanc/PlatformSupport/XSLException.hpp>
+#include <xercesc/sax/Locator.hpp>
 
 #include "messages/MessageTemplate.h"
 #include "messages/XercesMessageLayer.h"
@@ -16,8 +15,7 @@ std::unique_ptr<XalanLocalizedMsgLoader> g_loader;
 }  // namespace
 
 bool XalanLocalizedMsgLoader::loadMsg(xalanc::XalanMessages::Codes code,
-                                      xalanc::XalanDOMChar* buffer,
-                                      xalanc::XalanSize_t capacity) {
+                                      xalanc::XalanDOMChar* buffer, xalanc::XalanSize_t capacity) {
   if (code < 0) return false;
   return load_xslt_message(static_cast<uint32_t>(code), buffer, capacity);
 }
@@ -29,7 +27,9 @@ XalanLocalizedMsgLoader* create_xslt_message_loader(int32_t language_index) {
   return g_loader.get();
 }
 
-void destroy_xslt_message_loader() { g_loader.reset(); }
+void destroy_xslt_message_loader() {
+  g_loader.reset();
+}
 
 namespace {
 
@@ -89,8 +89,8 @@ void XsltProblemListener::setPrintWriter(xalanc::PrintWriter*) {
 }
 
 void XsltProblemListener::problem(eSource source, eClassification classification,
-                                  const xalanc::XalanDOMString& msg,
-                                  const xalanc::Locator* locator, const xalanc::XalanNode*) {
+                                  const xalanc::XalanDOMString& msg, const xalanc::Locator* locator,
+                                  const xalanc::XalanNode*) {
   constexpr auto kUnknown = static_cast<xalanc::XalanFileLoc>(-1);
   const uint64_t line = locator ? static_cast<uint64_t>(locator->getLineNumber()) : 0;
   const uint64_t column = locator ? static_cast<uint64_t>(locator->getColumnNumber()) : 0;

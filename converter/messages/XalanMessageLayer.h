@@ -16,13 +16,12 @@
 // functions run where the processor is initialised and terminated.
 #pragma once
 
-#include <xalanc/PlatformSupport/XalanMessageLoader.hpp>
-#include <xalanc/XSLT/ProblemListener.hpp>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <xalanc/PlatformSupport/XalanMessageLoader.hpp>
+#include <xalanc/XSLT/ProblemListener.hpp>
 
 #include "messages/Messaging.h"
 #include "messages/XsltMessages.h"
@@ -49,8 +48,7 @@ std::string translate_xslt_text(std::string_view english);
 
 struct XsltProblem {
   xalanc::ProblemListenerBase::eSource source = xalanc::ProblemListenerBase::eXSLPROCESSOR;
-  xalanc::ProblemListenerBase::eClassification classification =
-      xalanc::ProblemListenerBase::eError;
+  xalanc::ProblemListenerBase::eClassification classification = xalanc::ProblemListenerBase::eError;
   uint64_t line = 0;
   uint64_t column = 0;
   std::string text;  // UTF-8, in the tables' language
@@ -63,10 +61,10 @@ class XsltProblemListener : public xalanc::ProblemListener {
                const xalanc::Locator* locator, const xalanc::XalanNode* source_node) override;
   void problem(eSource source, eClassification classification, const xalanc::XalanDOMString& msg,
                const xalanc::XalanNode* source_node) override;
-  void problem(eSource source, eClassification classification,
-               const xalanc::XalanNode* source_node, const xalanc::ElemTemplateElement* style_node,
-               const xalanc::XalanDOMString& msg, const xalanc::XalanDOMChar* uri,
-               xalanc::XalanFileLoc line, xalanc::XalanFileLoc column) override;
+  void problem(eSource source, eClassification classification, const xalanc::XalanNode* source_node,
+               const xalanc::ElemTemplateElement* style_node, const xalanc::XalanDOMString& msg,
+               const xalanc::XalanDOMChar* uri, xalanc::XalanFileLoc line,
+               xalanc::XalanFileLoc column) override;
 
   const std::vector<XsltProblem>& problems() const { return problems_; }
 

@@ -1,9 +1,8 @@
 #include "messages/XercesMessageLayer.h"
 
+#include <type_traits>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XMLString.hpp>
-
-#include <type_traits>
 
 #include "messages/MessageTemplate.h"
 
@@ -32,8 +31,8 @@ bool XERCESLocalizedMsgLoader::loadMsg(xercesc::XMLMsgLoader::XMLMsgId id, XMLCh
   return load_xml_parser_message(domain_, id, buffer, capacity);
 }
 
-std::unique_ptr<XERCESLocalizedMsgLoader> create_xml_parser_message_loader(
-    const XMLCh* domain, int32_t language_index) {
+std::unique_ptr<XERCESLocalizedMsgLoader> create_xml_parser_message_loader(const XMLCh* domain,
+                                                                           int32_t language_index) {
   XmlMessageDomain known;
   if (!domain || !xml_domain_from_name(domain, &known)) return nullptr;
   auto loader = std::make_unique<XERCESLocalizedMsgLoader>(domain, known);
@@ -72,10 +71,9 @@ std::string xml_text_to_utf8(const XMLCh* text) {
 }
 
 std::string translate_xml_parser_text(std::string_view english) {
-  static constexpr XmlMessageDomain kOrder[] = {XmlMessageDomain::kErrors,
-                                                XmlMessageDomain::kValidity,
-                                                XmlMessageDomain::kExceptions,
-                                                XmlMessageDomain::kDom};
+  static constexpr XmlMessageDomain kOrder[] = {
+      XmlMessageDomain::kErrors, XmlMessageDomain::kValidity, XmlMessageDomain::kExceptions,
+      XmlMessageDomain::kDom};
   const std::string message = squeeze_blanks(english);
   XmlMessageDomain best_domain = XmlMessageDomain::kErrors;
   uint32_t best_id = 0;
@@ -114,7 +112,9 @@ void XmlParserErrorListener::fatalError(const xercesc::SAXParseException& e) {
   add(XmlParserReport::kFatal, e);
 }
 
-void XmlParserErrorListener::resetErrors() { reports_.clear(); }
+void XmlParserErrorListener::resetErrors() {
+  reports_.clear();
+}
 
 void XmlParserErrorListener::add(XmlParserReport::Kind kind, const xercesc::SAXParseException& e) {
   XmlParserReport report;

@@ -16,14 +16,13 @@
 // loaders may be used from any thread.
 #pragma once
 
-#include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/util/MsgLoaders/InMemory/InMemMsgLoader.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/util/MsgLoaders/InMemory/InMemMsgLoader.hpp>
 
 #include "messages/Messaging.h"
 #include "messages/XmlParserMessages.h"
@@ -46,8 +45,8 @@ class XERCESLocalizedMsgLoader : public xercesc::InMemMsgLoader, public Messagin
 // Makes the loader of a domain and fills the tables with the language of
 // `language_index`. Returns null for a domain that is not one of the four.
 // The library must be initialised; the caller owns the loader.
-std::unique_ptr<XERCESLocalizedMsgLoader> create_xml_parser_message_loader(
-    const XMLCh* domain, int32_t language_index);
+std::unique_ptr<XERCESLocalizedMsgLoader> create_xml_parser_message_loader(const XMLCh* domain,
+                                                                           int32_t language_index);
 
 // A parser message that reached the converter in English, worded from the
 // process tables: the domains are searched in the order "XMLErrors",

@@ -3,7 +3,7 @@
 namespace xml_library_texts {
 
 const LanguageTexts* const kLanguages[kXmlTextLanguageCount] = {
-    &kEnglish, &kGerman,  &kFrench,     &kItalian, &kSpanish,
+    &kEnglish, &kGerman,   &kFrench,     &kItalian, &kSpanish,
     &kChinese, &kJapanese, &kPortuguese, &kRussian,
 };
 

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint32_t kSizes[kXmlDomainCount] = {kXmlErrorMessageCount, kXmlExceptionMessageCount,
-                                             kXmlValidityMessageCount, kXmlDomMessageCount};
+                                              kXmlValidityMessageCount, kXmlDomMessageCount};
 
 constexpr std::u16string_view kDomainNames[kXmlDomainCount] = {u"XMLErrors", u"XML4CErrors",
                                                                u"XMLValidity", u"XMLDOMMsg"};

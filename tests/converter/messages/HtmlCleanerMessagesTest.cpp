@@ -1,12 +1,11 @@
 // The HTML cleaner's message tables: structure, the language choice, the
 // fixed texts, and the cleaner's own formatting.
-#include "messages/HtmlCleanerMessages.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "messages/HtmlCleanerMessages.h"
 #include "messages/TidyReportTranslator.h"
 
 namespace {
@@ -77,10 +76,10 @@ TEST(HtmlCleanerMessages, LanguageIndexChoosesTheTable) {
     int32_t language;
     CleanerTable table;
   } cases[] = {
-      {0, CleanerTable::kEnglish},  {1, CleanerTable::kGerman},   {2, CleanerTable::kFrench},
-      {3, CleanerTable::kItalian},  {4, CleanerTable::kSpanish},  {5, CleanerTable::kChinese},
-      {6, CleanerTable::kChinese},  {7, CleanerTable::kJapanese}, {8, CleanerTable::kJapanese},
-      {9, CleanerTable::kEnglish},  {10, CleanerTable::kEnglish}, {11, CleanerTable::kEnglish},
+      {0, CleanerTable::kEnglish},  {1, CleanerTable::kGerman},     {2, CleanerTable::kFrench},
+      {3, CleanerTable::kItalian},  {4, CleanerTable::kSpanish},    {5, CleanerTable::kChinese},
+      {6, CleanerTable::kChinese},  {7, CleanerTable::kJapanese},   {8, CleanerTable::kJapanese},
+      {9, CleanerTable::kEnglish},  {10, CleanerTable::kEnglish},   {11, CleanerTable::kEnglish},
       {-1, CleanerTable::kEnglish}, {1000, CleanerTable::kEnglish},
   };
   for (const auto& c : cases)

@@ -1,10 +1,10 @@
 // Wording and un-wording the XML libraries' message templates.
-#include "messages/MessageTemplate.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "messages/MessageTemplate.h"
 
 TEST(MessageTemplate, FillPutsEachPlaceholderInPlace) {
   const std::vector<std::string> args = {"a", "b", "c", "d"};
@@ -49,7 +49,8 @@ TEST(MessageTemplate, MatchRecoversTheArguments) {
 TEST(MessageTemplate, MatchRefusesWhatDoesNotFit) {
   TemplateArguments args;
   args[0] = "untouched";
-  for (const char* message : {"", "attribute 'x'", "xattribute 'x' is bad", "attribute 'x' is badx"})
+  for (const char* message :
+       {"", "attribute 'x'", "xattribute 'x' is bad", "attribute 'x' is badx"})
     EXPECT_FALSE(match_message_template("attribute '{0}' is bad", message, &args)) << message;
   EXPECT_EQ(args[0], "untouched");
   // Bare placeholders match anything, so they identify nothing.

@@ -1,8 +1,6 @@
 // The cleaner's message layer over real HTML Tidy runs: each report mapped
 // to the cleaner's code and worded in the chosen language with Tidy's
 // arguments; Tidy itself stays silent.
-#include "messages/TidyReportTranslator.h"
-
 #include <gtest/gtest.h>
 #include <tidy/tidybuffio.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "messages/HtmlCleanerMessages.h"
+#include "messages/TidyReportTranslator.h"
 
 namespace {
 
@@ -177,9 +176,9 @@ TEST(TidyReportTranslator, TidyCodesMapToCleanerCodes) {
     tidyStrings tidy;
     uint32_t cleaner;
   } rows[] = {
-      {ENCODING_MISMATCH, 80},   {VENDOR_SPECIFIC_CHARS, 76}, {MISSING_ATTRIBUTE, 86},
-      {PREVIOUS_LOCATION, 88},   {UNEXPECTED_ENDTAG, 13},     {INSERTING_AUTO_ATTRIBUTE, 49},
-      {STRING_CONTENT_LOOKS, 0}, {STRING_DOCTYPE_GIVEN, 0},   {STRING_NO_SYSID, 0},
+      {ENCODING_MISMATCH, 80},    {VENDOR_SPECIFIC_CHARS, 76},  {MISSING_ATTRIBUTE, 86},
+      {PREVIOUS_LOCATION, 88},    {UNEXPECTED_ENDTAG, 13},      {INSERTING_AUTO_ATTRIBUTE, 49},
+      {STRING_CONTENT_LOOKS, 0},  {STRING_DOCTYPE_GIVEN, 0},    {STRING_NO_SYSID, 0},
       {STRING_UNKNOWN_OPTION, 0}, {MISSING_ENDTAG_OPTIONAL, 0},
   };
   for (const auto& row : rows) EXPECT_EQ(cleaner_code_for_tidy(row.tidy), row.cleaner) << row.tidy;

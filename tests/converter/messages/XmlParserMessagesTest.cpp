@@ -1,13 +1,6 @@
 // The XML parser's message tables and loader, and the parser's messages
 // worded in the converter's language through a real parse.
-#include "messages/XmlParserMessages.h"
-
 #include <gtest/gtest.h>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/SAXParser.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLMsgLoader.hpp>
-#include <xercesc/util/XMLUni.hpp>
 
 #include <atomic>
 #include <memory>
@@ -16,8 +9,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLMsgLoader.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 #include "messages/XercesMessageLayer.h"
+#include "messages/XmlParserMessages.h"
 
 namespace {
 
@@ -27,8 +26,8 @@ constexpr XmlMessageDomain kDomains[] = {XmlMessageDomain::kErrors, XmlMessageDo
                                          XmlMessageDomain::kValidity, XmlMessageDomain::kDom};
 
 constexpr XmlTextLanguage kLanguages[] = {
-    XmlTextLanguage::kEnglish, XmlTextLanguage::kGerman,     XmlTextLanguage::kFrench,
-    XmlTextLanguage::kItalian, XmlTextLanguage::kSpanish,    XmlTextLanguage::kChinese,
+    XmlTextLanguage::kEnglish,  XmlTextLanguage::kGerman,     XmlTextLanguage::kFrench,
+    XmlTextLanguage::kItalian,  XmlTextLanguage::kSpanish,    XmlTextLanguage::kChinese,
     XmlTextLanguage::kJapanese, XmlTextLanguage::kPortuguese, XmlTextLanguage::kRussian};
 
 std::set<std::string> placeholders(const std::string& text) {
@@ -216,15 +215,15 @@ TEST_F(XmlParserMessages, EveryTranslationIsComplete) {
   // Only the lists' marker rows, their fillers and the texts that are a bare
   // placeholder read the same as English (French words the markers too).
   const std::set<std::string> kept = {"W_Start", "W_End", "E_Start", "E_End",
-                                      "F_Start", "F_End", "dummy",  "{0}"};
+                                      "F_Start", "F_End", "dummy",   "{0}"};
   for (XmlTextLanguage language : kLanguages) {
     if (language == XmlTextLanguage::kEnglish) continue;
     for (XmlMessageDomain domain : kDomains) {
       for (uint32_t id = 1; id <= xml_domain_size(domain); ++id) {
         const std::string english = xml_parser_text(domain, id, XmlTextLanguage::kEnglish);
         const std::string text = xml_parser_text(domain, id, language);
-        const bool french_marker = language == XmlTextLanguage::kFrench &&
-                                   english.size() > 2 && english[1] == '_' && english != "dummy";
+        const bool french_marker = language == XmlTextLanguage::kFrench && english.size() > 2 &&
+                                   english[1] == '_' && english != "dummy";
         if (kept.count(english) && !french_marker) {
           EXPECT_EQ(text, english) << static_cast<int>(language) << " id " << id;
         } else {

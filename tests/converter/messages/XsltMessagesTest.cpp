@@ -1,24 +1,23 @@
 // The XSLT processor's message table and loader, and the processor's
 // problems worded in the converter's language through a real transform.
-#include "messages/XsltMessages.h"
-
 #include <gtest/gtest.h>
-#include <xalanc/XalanTransformer/XalanTransformer.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <xalanc/XalanTransformer/XalanTransformer.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
 
 #include "messages/XalanMessageLayer.h"
 #include "messages/XercesMessageLayer.h"
+#include "messages/XsltMessages.h"
 
 namespace {
 
 constexpr XmlTextLanguage kLanguages[] = {
-    XmlTextLanguage::kEnglish, XmlTextLanguage::kGerman,     XmlTextLanguage::kFrench,
-    XmlTextLanguage::kItalian, XmlTextLanguage::kSpanish,    XmlTextLanguage::kChinese,
+    XmlTextLanguage::kEnglish,  XmlTextLanguage::kGerman,     XmlTextLanguage::kFrench,
+    XmlTextLanguage::kItalian,  XmlTextLanguage::kSpanish,    XmlTextLanguage::kChinese,
     XmlTextLanguage::kJapanese, XmlTextLanguage::kPortuguese, XmlTextLanguage::kRussian};
 
 std::set<std::string> placeholders(const std::string& text) {
@@ -109,15 +108,24 @@ TEST_F(XsltMessages, EveryTextFitsTheProcessorsBufferWithItsPlaceholders) {
   for (XmlTextLanguage language : kLanguages) {
     fill_xslt_messages(static_cast<int32_t>(language) == 0 ? 0 : [language] {
       switch (language) {
-        case XmlTextLanguage::kGerman: return 1;
-        case XmlTextLanguage::kFrench: return 2;
-        case XmlTextLanguage::kItalian: return 3;
-        case XmlTextLanguage::kSpanish: return 4;
-        case XmlTextLanguage::kChinese: return 5;
-        case XmlTextLanguage::kJapanese: return 7;
-        case XmlTextLanguage::kPortuguese: return 9;
-        case XmlTextLanguage::kRussian: return 10;
-        default: return 0;
+        case XmlTextLanguage::kGerman:
+          return 1;
+        case XmlTextLanguage::kFrench:
+          return 2;
+        case XmlTextLanguage::kItalian:
+          return 3;
+        case XmlTextLanguage::kSpanish:
+          return 4;
+        case XmlTextLanguage::kChinese:
+          return 5;
+        case XmlTextLanguage::kJapanese:
+          return 7;
+        case XmlTextLanguage::kPortuguese:
+          return 9;
+        case XmlTextLanguage::kRussian:
+          return 10;
+        default:
+          return 0;
       }
     }());
     for (uint32_t code = 0; code < kXsltMessageCount; ++code) {
@@ -206,9 +214,9 @@ TEST_F(XsltMessages, TransformProblemsInGerman) {
   std::istringstream sheet_in(stylesheet);
   std::istringstream source_in(source);
   std::ostringstream out;
-  const int result = transformer.transform(xalanc::XSLTInputSource(source_in),
-                                           xalanc::XSLTInputSource(sheet_in),
-                                           xalanc::XSLTResultTarget(out));
+  const int result =
+      transformer.transform(xalanc::XSLTInputSource(source_in), xalanc::XSLTInputSource(sheet_in),
+                            xalanc::XSLTResultTarget(out));
   EXPECT_NE(result, 0);
   // The exception text: its type, the message and where it occurred.
   EXPECT_EQ(translate_xslt_text(transformer.getLastError()),
