@@ -300,6 +300,21 @@ TEST_F(XmlParserMessages, LoaderServesTheTablesWithReplacementTexts) {
   EXPECT_FALSE(loader->loadMsg(288, buffer, 255));
   EXPECT_FALSE(loader->loadMsg(0, buffer, 255));
   EXPECT_EQ(create_xml_parser_message_loader(u"NoSuchDomain", 1), nullptr);
+}
+
+TEST_F(XmlParserMessages, EveryLoaderServesTheLatestFill) {
+  // A loader made before the language is published serves English; the
+  // next creation switches every loader.
+  auto early = create_xml_parser_message_loader(xercesc::XMLUni::fgValidityDomain,
+                                                kXmlLanguageNotSet);
+  ASSERT_NE(early, nullptr);
+  XMLCh buffer[256];
+  ASSERT_TRUE(early->loadMsg(6, buffer, 255, "href", nullptr, nullptr, nullptr));
+  EXPECT_EQ(xml_text_to_utf8(buffer), "missing required attribute 'href'");
+  auto later = create_xml_parser_message_loader(xercesc::XMLUni::fgXMLErrDomain, 4);
+  ASSERT_NE(later, nullptr);
+  ASSERT_TRUE(early->loadMsg(6, buffer, 255, "href", nullptr, nullptr, nullptr));
+  EXPECT_EQ(xml_text_to_utf8(buffer), "falta el atributo obligatorio 'href'");
   EXPECT_EQ(create_xml_parser_message_loader(nullptr, 1), nullptr);
 }
 
