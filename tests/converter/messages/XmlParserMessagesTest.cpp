@@ -305,8 +305,8 @@ TEST_F(XmlParserMessages, LoaderServesTheTablesWithReplacementTexts) {
 TEST_F(XmlParserMessages, EveryLoaderServesTheLatestFill) {
   // A loader made before the language is published serves English; the
   // next creation switches every loader.
-  auto early = create_xml_parser_message_loader(xercesc::XMLUni::fgValidityDomain,
-                                                kXmlLanguageNotSet);
+  auto early =
+      create_xml_parser_message_loader(xercesc::XMLUni::fgValidityDomain, kXmlLanguageNotSet);
   ASSERT_NE(early, nullptr);
   XMLCh buffer[256];
   ASSERT_TRUE(early->loadMsg(6, buffer, 255, "href", nullptr, nullptr, nullptr));
