@@ -9,6 +9,8 @@
 
 #include "Unicode/CodePages.h"
 #include "converter/css/DebugDump.h"
+#include "converter/messages/HtmlCleanerMessages.h"
+#include "converter/startup/TomeforgeErrorHandler.h"
 #include "Unicode/Escaping.h"
 
 namespace {
@@ -144,7 +146,9 @@ Bool TIDY_CALL report_filter(TidyMessage message) {
       break;
     }
   }
-  const char* text = tidyGetMessage(message);
+  // The report in the user's language, with Tidy's own arguments.
+  const std::string worded = context->translator.translate(message).text;
+  const char* text = worded.c_str();
   const int line = tidyGetMessageLine(message);
   const uint32_t line_value = line == 0 ? Error::kNoValue : static_cast<uint32_t>(line);
   const uint32_t source = static_cast<uint32_t>(context->source_name);
@@ -236,6 +240,8 @@ bool f_tidy_html(CleanerContext& context, String& text, int32_t code_page, bool 
     return text.is_ok();
   }
   context.malformed_count = 0;
+  // Reports are worded in the language the converter speaks.
+  tidy_set_message_language(g_cleaner_message_language);
   const std::string input(
       reinterpret_cast<const char*>(text.get_buffer() ? text.get_buffer()
                                                       : reinterpret_cast<const unsigned char*>("")),

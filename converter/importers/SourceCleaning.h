@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Foundation/Error.h"
+#include "converter/messages/TidyReportTranslator.h"
 #include "Unicode/String.h"
 
 // The message context of one check or cleaning call, made fresh by the
@@ -20,6 +21,8 @@ struct CleanerContext {
   int32_t source_name = -1;
   // Counted Tidy warnings of this call.
   int32_t malformed_count = 0;
+  // Words Tidy's reports in the process-wide message language.
+  TidyReportTranslator translator;
 };
 
 // Checks that the text is usable in the target code page and converts it

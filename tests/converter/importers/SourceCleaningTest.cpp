@@ -12,6 +12,7 @@
 #include "Foundation/ErrorSink.h"
 #include "converter/css/DebugDump.h"
 #include "converter/importers/SourceCleaning.h"
+#include "converter/startup/TomeforgeErrorHandler.h"
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
 
@@ -189,6 +190,27 @@ TEST(TidyHtml, MissingDoctypeIsInformationAndProprietaryAttributesAreSilent) {
     EXPECT_TRUE(f_tidy_html(context, text, 65001, true, false, false));
     EXPECT_TRUE(recorder.codes.empty()) << recorder.names.size();
   }
+}
+
+TEST(TidyHtml, ReportsAreWordedInTheConvertersLanguage) {
+  const struct {
+    int32_t language;
+    const char* text;
+  } cases[] = {
+      {1, "verwerfen: ungültiger numerischer Zeichenverweis 129"},
+      {0, "discarding: invalid numeric character reference 129"},
+  };
+  for (const auto& c : cases) {
+    g_cleaner_message_language = c.language;
+    Recorder recorder;
+    CleanerContext context;
+    String text = text_in(page("<p>x &#129; y</p>"), String::ENC_UTF8);
+    EXPECT_TRUE(f_tidy_html(context, text, 65001, true, false, false));
+    bool found = false;
+    for (const std::string& name : recorder.names) found = found || name == c.text;
+    EXPECT_TRUE(found) << c.language << ": " << testing::PrintToString(recorder.names);
+  }
+  g_cleaner_message_language = 0;
 }
 
 TEST(TidyHtml, NotCleaningWhenAskedNotTo) {
