@@ -90,6 +90,11 @@ const Subcommand kSubcommands[] = {
                   "POSITION FLAG; positions: START LENGTH INDEX ENTRY; -record: a raw media "
                   "record); prints the converter's messages, then result 0|1",
      bookdump_writebook},
+    {"mkindex", "mkindex [-cp N] [-lang LCID] [-exact] [-spell] [-wild] [-strings] [-name NAME] "
+                "SPEC OUT   write one index into a new record database (SPEC lines: LABEL, then "
+                "tab-separated CODE=V1,V2,... with @TEXT a string and #K the label of line K); "
+                "prints the converter's messages, then header RECORD and records N",
+     bookdump_mkindex},
 };
 
 // Subcommands that read with the converter's build of the framework: they

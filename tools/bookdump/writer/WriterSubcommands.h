@@ -4,3 +4,4 @@
 #pragma once
 
 int writer_writebook(int argc, char** argv);
+int writer_mkindex(int argc, char** argv);

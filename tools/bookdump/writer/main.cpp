@@ -16,6 +16,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"writebook", writer_writebook},
+    {"mkindex", writer_mkindex},
 };
 
 }  // namespace
