@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Foundation/Phonetizer.h"
 #include "Unicode/Escaping.h"
 #include "converter/generator/IndexLabelTables.h"
 
@@ -156,17 +157,34 @@ bool decode_label(const uint8_t* label, uint32_t length, int32_t code_page, bool
   return exact;
 }
 
+// The decoded label's length cut to at most limit bytes, at a character
+// boundary when it is UTF-8.
+uint32_t utf8_cut(String& text, uint32_t limit) {
+  uint32_t length = text.nb_bytes();
+  if (length <= limit) return length;
+  length = limit;
+  if (text.get_encoding() == String::ENC_UTF8)
+    while (length > 0 && (text.to_bytes()[length] & 0xC0) == 0x80) --length;
+  return length;
+}
+
 }  // namespace
 
 bool MemBuildIndex::add_entry_converted(const uint8_t* label, uint32_t length, bool duplicates,
                                         const uint32_t* values, uint32_t tag, int32_t& node) {
   if (!label) length = 0;
-  if (length > kMaxLabelBytes - 1) set_warning(kWarnIndexLabelTooLong);
-  length = std::min(length, kMaxLabelBytes);
+  if (kind_ != kKindStrings) {
+    if (length > kMaxLabelBytes - 1) set_warning(kWarnIndexLabelTooLong);
+    length = std::min(length, kMaxLabelBytes);
+    // UTF-8 labels are cut at a character boundary.
+    if ((code_page_ == 65001 || unicode_) && length == kMaxLabelBytes)
+      while (length > 0 && (label[length] & 0xC0) == 0x80) --length;
+  }
   String decoded;
   if (!decode_label(label, length, code_page_, unicode_, decoded))
     set_warning(kWarnIndexEntityNotMapped);
-  const uint32_t decoded_length = std::min(decoded.nb_bytes(), kMaxLabelBytes);
+  uint32_t decoded_length = decoded.nb_bytes();
+  if (kind_ != kKindStrings) decoded_length = utf8_cut(decoded, kMaxLabelBytes);
   return add_entry(decoded.to_bytes(), decoded_length, duplicates, values, tag, node);
 }
 

@@ -32,6 +32,7 @@
 
 class PalmDatabase;
 class PalmRecord;
+class Phonetizer;
 
 // Message codes of the index builder (texts in the converter's catalogues).
 inline constexpr Error::EWarningCode kWarnIndexLabelTooLong = 15002;
@@ -284,7 +285,10 @@ class MemBuildIndex : public StrBinTree, public Error {
   const uint8_t* spl4_ = nullptr;
   const uint8_t* spl5_ = nullptr;
   uint32_t spl3_length_ = 0;
-  uint8_t spl6_[512] = {};  // big-endian u16 first-rule offsets
+  uint8_t spl6_[512] = {};  // big-endian u16 first-rule offsets, 0xFFFF none
+  // The phonetizer of the spell keys, over the tables (made on first use).
+  std::unique_ptr<Phonetizer> phonetizer_;
+  uint8_t phonetizer_spl6_[512] = {};
   std::unique_ptr<MemBuildIndex> spell_index_;
 
   uint8_t label_buffer_[kMaxLabelBytes + 1] = {};

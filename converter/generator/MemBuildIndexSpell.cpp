@@ -201,13 +201,29 @@ bool MemBuildIndex::add_spell_keys(const uint8_t* label, uint32_t length, uint32
   uint32_t letters = 0;
   for (uint32_t i = 0; i < word_length; ++i) letters += spl1_[word[i]] != 0;
   if (letters <= 2) return false;
-  Phonetizer phonetizer;
-  Phonetizer::SParameters p;
-  p.lowest_class = 65;
-  p.highest_class = 90;
-  p.boundary = 36;
-  p.max_level2_length = 4;
-  if (!phonetizer.load(spl1_, spl2_, spl4_, spl5_, spl3_, spl3_length_, spl6_, p)) return true;
+  if (!phonetizer_) {
+    // The phonetizer takes every first-rule offset as a rule; letters
+    // without rules (0xFFFF) are given the first one, whose pattern cannot
+    // match them.
+    for (uint32_t i = 0; i < 512; i += 2) {
+      const bool none = spl6_[i] == 0xFF && spl6_[i + 1] == 0xFF;
+      phonetizer_spl6_[i] = none ? 0 : spl6_[i];
+      phonetizer_spl6_[i + 1] = none ? 0 : spl6_[i + 1];
+    }
+    Phonetizer::SParameters p;
+    p.lowest_class = 65;
+    p.highest_class = 90;
+    p.boundary = 36;
+    p.max_level2_length = 4;
+    phonetizer_ = std::make_unique<Phonetizer>();
+    if (!phonetizer_->load(spl1_, spl2_, spl4_, spl5_, spl3_, spl3_length_, phonetizer_spl6_,
+                           p)) {
+      phonetizer_.reset();
+      set_error(kErrIndexInternal);
+      return true;
+    }
+  }
+  const Phonetizer& phonetizer = *phonetizer_;
   uint8_t keys[kPhoneticRoom];
   bool overflow = false;
   const uint32_t count = phonetizer.phonetize(word, std::min(word_length, kMaxPhoneticWord), keys,
