@@ -68,18 +68,26 @@ inline Tags tag_values(IndexEntryControl& control) {
 }
 
 // Every entry of the index at header, in order; false when it cannot be
-// opened or an entry cannot be read.
-inline bool read_entries(PalmDatabase* db, uint16_t header, std::vector<ReadEntry>& out) {
+// opened or an entry cannot be read. raw: the key bytes as stored.
+inline bool read_entries(PalmDatabase* db, uint16_t header, std::vector<ReadEntry>& out,
+                         bool raw = false) {
   out.clear();
   Index index;
   if (index.open(db, header)) return false;
   IndexEntryControl control(index);
   IndexState state{1, 0};
   for (uint32_t n = 0; n < index.get_total_entries(); ++n) {
-    StrDescriptor key;
-    if (index.get_entry_text(state, key, false)) return false;
     ReadEntry entry;
-    entry.text.assign(reinterpret_cast<const char*>(key.get_data()), key.get_length());
+    if (raw) {
+      uint32_t length = 0;
+      const uint8_t* bytes = index.get_entry_string(state, length);
+      if (!bytes) return false;
+      entry.text.assign(reinterpret_cast<const char*>(bytes), length);
+    } else {
+      StrDescriptor key;
+      if (index.get_entry_text(state, key, false)) return false;
+      entry.text.assign(reinterpret_cast<const char*>(key.get_data()), key.get_length());
+    }
     if (control.is_valid() && !control.set_entry(state)) entry.tags = tag_values(control);
     out.push_back(entry);
     if (index.canonize(state, 1) != 0) break;
