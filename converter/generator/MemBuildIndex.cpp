@@ -226,14 +226,21 @@ bool MemBuildIndex::append_values(int32_t entry, const uint32_t* values, uint32_
   if (entry < 0 || static_cast<uint32_t>(entry) >= entries_.get_count() || !values) return true;
   if (tag == 0) return false;
   MemIndexNode& node = entries_[entry];
-  if (tag != node.last_code) {
+  if (tag != node.last_code || node.group_lengths.get_count() == 0) {
     if (node.values.push(kSeparator) == CombTable::kNoIndex ||
         node.values.push(tag) == CombTable::kNoIndex)
       return true;
+    if (node.group_lengths.push(0) == CombTable::kNoIndex) {
+      node.values.truncate(node.values.get_count() - 2);
+      return true;
+    }
     node.last_code = tag;
   }
-  for (uint32_t i = 0; i < (tag >> 8); ++i)
+  uint32_t& length = node.group_lengths[node.group_lengths.get_count() - 1];
+  for (uint32_t i = 0; i < ((tag >> 8) & 0xFF); ++i) {
     if (node.values.push(values[i]) == CombTable::kNoIndex) return true;
+    ++length;
+  }
   const uint32_t number = tag & 0xFF;
   node.presence[std::min<uint32_t>(number >> 5, 3)] |= 1u << (number & 31);
   return false;

@@ -62,14 +62,31 @@ uint32_t f_index_varint_write(uint32_t value, uint8_t* out);
 uint32_t f_index_varint_size(uint32_t value);
 
 // One entry of an index: its general values and marks.
+//
+// The value list holds groups of (0xFFFFFFFF, tag code, values...); since a
+// value may itself be 0xFFFFFFFF, the number of values of each group is
+// kept beside it and the list is walked through for_each_group.
 struct MemIndexNode {
   CombStorage<uint32_t> values;  // groups of (0xFFFFFFFF, tag code, values...)
+  CombStorage<uint32_t> group_lengths;  // values of each group
   uint32_t last_code = 0;        // code of the last group
   uint8_t attribute = 0;         // non-zero: a subentry of the main entry before it
   uint32_t flags = 0;            // set_entry_flags
   uint32_t presence[4] = {};     // bit (tag mod 32): tags 0-31, 32-63, 64-95, higher
 
   MemIndexNode& operator=(const MemIndexNode&) = delete;
+
+  // Calls f(code, index of the group's first value, value count) for each
+  // group in order.
+  template <typename F>
+  void for_each_group(F f) const {
+    uint32_t at = 0;
+    for (uint32_t g = 0; g < group_lengths.get_count(); ++g) {
+      const uint32_t length = group_lengths[g];
+      f(values[at + 1], at + 2, length);
+      at += 2 + length;
+    }
+  }
 };
 
 // A link awaiting resolution: entry of this index, label node it names.

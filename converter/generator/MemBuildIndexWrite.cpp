@@ -51,7 +51,6 @@ namespace {
 constexpr uint16_t kAppend = 0xFFFF;
 constexpr uint32_t kHeaderSize = 192;
 constexpr uint32_t kRecordCreateSize = 64511;
-constexpr uint32_t kSeparator = 0xFFFFFFFFu;
 
 void put32(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value >> 24);
@@ -94,22 +93,22 @@ bool MemBuildIndex::scan_tag_counts(int pass) {
   for (uint32_t e = 0; e < entry_count; ++e) {
     std::fill(std::begin(counts), std::end(counts), 0u);
     std::fill(std::begin(bytes), std::end(bytes), 0u);
-    const CombStorage<uint32_t>& values = entries_[e].values;
-    uint32_t tag = kMaxTag + 1;
-    uint32_t code = 0;
-    for (uint32_t i = 0; i < values.get_count(); ++i) {
-      if (values[i] == kSeparator && i + 1 < values.get_count()) {
-        code = values[++i];
-        tag = code & 0xFF;
-        if (tag > kMaxTag) return true;
-        continue;
+    const MemIndexNode& node = entries_[e];
+    bool too_high = false;
+    node.for_each_group([&](uint32_t code, uint32_t first, uint32_t count) {
+      const uint32_t tag = code & 0xFF;
+      if (tag > kMaxTag) {
+        too_high = true;
+        return;
       }
-      if (tag > kMaxTag) continue;
-      ++counts[tag];
-      bytes[tag] += f_index_varint_size(values[i]);
-      if (pass == 0 && counts[tag] > stats_[tag].count)
-        stats_[tag] = STagStat{counts[tag], bytes[tag], code};
-    }
+      for (uint32_t i = first; i < first + count; ++i) {
+        ++counts[tag];
+        bytes[tag] += f_index_varint_size(node.values[i]);
+        if (pass == 0 && counts[tag] > stats_[tag].count)
+          stats_[tag] = STagStat{counts[tag], bytes[tag], code};
+      }
+    });
+    if (too_high) return true;
     if (pass == 1) {
       uint32_t area = 0;
       for (uint32_t t = 0; t < tagx_.get_count(); ++t) {
@@ -205,31 +204,38 @@ bool MemBuildIndex::write_entry(uint8_t* out, uint32_t node, uint32_t& length, b
     return true;
   }
   std::memset(out + control_at, 0, control_bytes_ + area);
-  const CombStorage<uint32_t>& values = entries_[node].values;
+  const MemIndexNode& entry = entries_[node];
   for (uint32_t t = 0; t < tagx_.get_count(); ++t) {
     const STagx& x = tagx_[t];
     if (x.end) {
       ++control_at;
       continue;
     }
+    // Only whole groups are written: a reader takes the field as a number
+    // of groups, so a value outside them would shift every later value.
     uint32_t count = 0;
-    const uint32_t start = position;
-    bool mine = false;
-    for (uint32_t i = 0; i < values.get_count(); ++i) {
-      if (values[i] == kSeparator && i + 1 < values.get_count()) {
-        mine = (values[++i] & 0xFF) == x.tag;
-        continue;
-      }
-      if (!mine) continue;
-      if (position + 5 > kRecordLimit) {
-        set_error(kErrIndexEntryTooLarge);
-        return true;
-      }
-      position += f_index_varint_write(values[i], out + position);
-      ++count;
-    }
+    entry.for_each_group([&](uint32_t code, uint32_t, uint32_t n) {
+      if ((code & 0xFF) == x.tag) count += n;
+    });
     const uint32_t groups = x.per_group ? count / x.per_group : 0;
     if (groups == 0) continue;
+    uint32_t left = groups * x.per_group;
+    const uint32_t start = position;
+    bool too_large = false;
+    entry.for_each_group([&](uint32_t code, uint32_t first, uint32_t n) {
+      if ((code & 0xFF) != x.tag) return;
+      for (uint32_t i = first; i < first + n && left != 0 && !too_large; ++i, --left) {
+        if (position + 5 > kRecordLimit) {
+          too_large = true;
+          break;
+        }
+        position += f_index_varint_write(entry.values[i], out + position);
+      }
+    });
+    if (too_large) {
+      set_error(kErrIndexEntryTooLarge);
+      return true;
+    }
     uint32_t shift = 0;
     while (!((x.mask >> shift) & 1)) ++shift;
     const uint32_t field_max = x.mask >> shift;

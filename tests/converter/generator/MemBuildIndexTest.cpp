@@ -407,6 +407,39 @@ TEST(MemBuildIndexTest, RepeatedCodesExtendOneGroupAndOtherCodesOpenNew) {
   EXPECT_TRUE(index.add_entry(reinterpret_cast<const uint8_t*>("x"), 1, false, nullptr, 257, out));
 }
 
+TEST(MemBuildIndexTest, ValuesEqualToTheGroupMarkReadBack) {
+  MemBuildIndex index(1252, 1033);
+  const int32_t node = add(index, "word");
+  const uint32_t pair[2] = {0xFFFFFFFF, 261};  // looks like a group start
+  const uint32_t nine = 9;
+  ASSERT_FALSE(index.set_tag_value(node, pair, 519));
+  ASSERT_FALSE(index.set_tag_value(node, &nine, 257));
+  std::unique_ptr<PalmDatabase> db = scratch_db();
+  ASSERT_EQ(index.write_index(db.get()), 0);
+  std::vector<ReadEntry> read;
+  ASSERT_TRUE(read_entries(db.get(), 0, read));
+  EXPECT_EQ(read[0].tags, (Tags{{1, {9}}, {7, {0xFFFFFFFF, 261}}}));
+}
+
+TEST(MemBuildIndexTest, ValuesOutsideWholeGroupsAreLeftOut) {
+  // Tag 2 has three values a group in one entry, one in the other: the
+  // single value makes no whole group and is not written, so that the
+  // values after it still read right.
+  MemBuildIndex index(1252, 1033);
+  const int32_t a = add(index, "a");
+  const int32_t b = add(index, "b");
+  const uint32_t three[3] = {1, 2, 3}, one = 7, nine = 9;
+  ASSERT_FALSE(index.set_tag_value(b, three, 0x302));
+  ASSERT_FALSE(index.set_tag_value(a, &one, 0x102));
+  ASSERT_FALSE(index.set_tag_value(a, &nine, 0x109));
+  std::unique_ptr<PalmDatabase> db = scratch_db();
+  ASSERT_EQ(index.write_index(db.get()), 0);
+  std::vector<ReadEntry> read;
+  ASSERT_TRUE(read_entries(db.get(), 0, read));
+  EXPECT_EQ(read[0].tags, (Tags{{9, {9}}}));
+  EXPECT_EQ(read[1].tags, (Tags{{2, {1, 2, 3}}}));
+}
+
 TEST(MemBuildIndexTest, SameLabelGivesSameNodeAndClearsItsAttribute) {
   MemBuildIndex index(1252, 1033);
   int32_t node = -1;
@@ -708,12 +741,12 @@ TEST(MemBuildIndexTest, HeaderTablesThatWouldPassTheLimitFailTheWrite) {
   for (const bool spell : {false, true}) {
     MemBuildIndex index(1252, 1033);
     ASSERT_FALSE(index.set_spell_and_wild(false, spell, 0, 0));
-    std::vector<uint32_t> values(1400, 0x0FFFFFFF);
+    const uint32_t value = 0x0FFFFFFF;
     for (uint32_t i = 0; i < 2450; ++i) {
       std::string label = std::to_string(100000 + i);
       label += std::string(244, 'x');
       const int32_t node = add(index, label);
-      ASSERT_FALSE(index.set_tag_value(node, values.data(), 1400 << 8 | 1));
+      for (int k = 0; k < 1400; ++k) ASSERT_FALSE(index.set_tag_value(node, &value, 257));
     }
     std::unique_ptr<PalmDatabase> db = scratch_db();
     const int32_t header = index.write_index(db.get());
