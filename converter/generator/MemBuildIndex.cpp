@@ -86,6 +86,7 @@ void MemBuildIndex::initialize(uint32_t code_page, uint32_t language, uint32_t k
   ligature_count_ = 0;
   spell_index_.reset();
   ordinal_count_ = 0;
+  ordinal_of_.reset();
   bool overflow = false;
   add_ordinal(0, overflow);
   add_ordinal('%', overflow);

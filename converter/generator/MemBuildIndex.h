@@ -294,6 +294,12 @@ class MemBuildIndex : public StrBinTree, public Error {
   uint32_t ordinal_count_ = 0;
   uint8_t ranks_[kMaxOrdinals * 2] = {};  // big-endian u16
   uint8_t chars_[kMaxOrdinals * 2] = {};  // big-endian u16
+  uint16_t rank_native_[kMaxOrdinals] = {};  // ranks_ in machine order
+  // Ordinal + 1 of each UTF-16 unit (0: none), made for Unicode labels.
+  std::unique_ptr<uint16_t[]> ordinal_of_;
+  // The ordinal of unit c, or -1.
+  int32_t find_ordinal(uint32_t c);
+  void put_ordinal(uint32_t i, uint32_t c, uint32_t weight);
 
   // Phonetic tables (spell lookup).
   const uint8_t* spl1_ = nullptr;

@@ -59,11 +59,44 @@ int8_t MemBuildIndex::compare_sortorder8_exact(const unsigned char* a, uint32_t 
   return result != 0 ? result : bytewise(a, al, b, bl);
 }
 
+// The order of f_sortorder_string_compare_t over 16-bit units with the
+// rank table, written out for speed (it orders every label insertion): a
+// unit below the ordinal count weighs its rank, another one its sort weight
+// when it is ordered, else itself; units of weight 0 are skipped; the first
+// differing weight decides, an ordinal before any other unit.
 int8_t MemBuildIndex::compare_sortorder16(const unsigned char* a, uint32_t al,
                                           const unsigned char* b, uint32_t bl, void* context) {
   const MemBuildIndex* index = static_cast<const MemBuildIndex*>(context);
-  return static_cast<int8_t>(f_sortorder_string_compare_t<uint16_t>(
-      a, al / 2, b, bl / 2, index->ranks_, index->ordinal_count_, 0));
+  const uint32_t n = index->ordinal_count_;
+  const uint16_t* ranks = index->rank_native_;
+  const auto weight = [n, ranks](uint32_t code) -> uint32_t {
+    if (code < n) return ranks[code];
+    return QLVUnicode::is_ordered(code) ? QLVUnicode::sortorder(code) : code;
+  };
+  const uint32_t ac = al / 2, bc = bl / 2;
+  uint32_t i = 0, j = 0;
+  uint32_t wa = 0, wb = 0, ca = 0, cb = 0;
+  const auto next = [&weight](const unsigned char* s, uint32_t count, uint32_t& at,
+                              uint32_t& code, uint32_t& w) {
+    while (at < count) {
+      code = (uint32_t{s[2 * at]} << 8) | s[2 * at + 1];
+      ++at;
+      w = weight(code);
+      if (w != 0) return true;
+    }
+    return false;
+  };
+  for (;;) {
+    const bool has_a = next(a, ac, i, ca, wa);
+    const bool has_b = next(b, bc, j, cb, wb);
+    if (!has_a) return has_b ? -1 : 0;
+    if (!has_b) return 1;
+    if (wa != wb) {
+      const bool a_in = ca < n, b_in = cb < n;
+      if (a_in != b_in) return a_in ? -1 : 1;
+      return wa < wb ? -1 : 1;
+    }
+  }
 }
 
 int8_t MemBuildIndex::compare_sortorder16_exact(const unsigned char* a, uint32_t al,
@@ -134,7 +167,7 @@ bool MemBuildIndex::to_ordinals(const uint8_t* label, uint32_t length, uint8_t* 
         const uint32_t f = letters[l];
         uint32_t stored = f;
         if (QLVUnicode::is_ordered(f) && !is_hangul(f)) {
-          const int32_t found = IndexingTools::s_find_unicode_index_char(f, chars_, ordinal_count_);
+          const int32_t found = find_ordinal(f);
           stored = found >= 0 ? static_cast<uint32_t>(found) : add_ordinal(f, overflow);
         } else {
           one_byte_ = false;
@@ -150,23 +183,40 @@ bool MemBuildIndex::to_ordinals(const uint8_t* label, uint32_t length, uint8_t* 
   return cut;
 }
 
+int32_t MemBuildIndex::find_ordinal(uint32_t c) {
+  if (c > 0xFFFF) return IndexingTools::s_find_unicode_index_char(c, chars_, ordinal_count_);
+  if (!ordinal_of_) {
+    ordinal_of_ = std::make_unique<uint16_t[]>(0x10000);
+    // The first of equal characters is the one a search finds.
+    for (uint32_t i = ordinal_count_; i-- > 0;)
+      ordinal_of_[read_be16(chars_ + 2 * i)] = static_cast<uint16_t>(i + 1);
+  }
+  return static_cast<int32_t>(ordinal_of_[c]) - 1;
+}
+
+void MemBuildIndex::put_ordinal(uint32_t i, uint32_t c, uint32_t weight) {
+  write_be16(chars_ + 2 * i, c);
+  write_be16(ranks_ + 2 * i, weight);
+  rank_native_[i] = static_cast<uint16_t>(weight);
+  if (ordinal_of_ && c <= 0xFFFF && ordinal_of_[c] == 0)
+    ordinal_of_[c] = static_cast<uint16_t>(i + 1);
+}
+
 uint32_t MemBuildIndex::add_ordinal(uint32_t c, bool& overflow) {
   uint32_t result = c;
   if (ordinal_count_ < kMaxOrdinals) {
-    write_be16(chars_ + 2 * ordinal_count_, c);
-    write_be16(ranks_ + 2 * ordinal_count_, QLVUnicode::sortorder(c));
+    put_ordinal(ordinal_count_, c, QLVUnicode::sortorder(c));
     result = ordinal_count_++;
   } else {
     overflow = true;
   }
   const auto add_missing = [this, &overflow](uint32_t ch) {
-    if (IndexingTools::s_find_unicode_index_char(ch, chars_, ordinal_count_) >= 0) return;
+    if (find_ordinal(ch) >= 0) return;
     if (ordinal_count_ >= kMaxOrdinals) {
       overflow = true;
       return;
     }
-    write_be16(chars_ + 2 * ordinal_count_, ch);
-    write_be16(ranks_ + 2 * ordinal_count_, QLVUnicode::sortorder(ch));
+    put_ordinal(ordinal_count_, ch, QLVUnicode::sortorder(ch));
     ++ordinal_count_;
   };
   if (!latin_filled_ && QLVUnicode::is_latin(c)) {
@@ -195,6 +245,7 @@ void MemBuildIndex::sort_ordinal_tables() {
     binary_search(position, &weight, weights, ordinal_count_, sizeof(uint16_t), compare_weights,
                   nullptr);
     write_be16(ranks_ + 2 * i, position);
+    rank_native_[i] = static_cast<uint16_t>(position);
   }
 }
 
