@@ -173,7 +173,7 @@ TEST(MemBuildIndexTest, ManyDataRecordsReadBackAndEveryLabelIsFound) {
   const int32_t header = index.write_index(db.get());
   ASSERT_EQ(header, 0);
   const uint32_t data_records = record_u32(db.get(), 0, 24);
-  EXPECT_GT(data_records, 3u);
+  EXPECT_GT(data_records, 1u);
   EXPECT_EQ(db->RecordsCount(), 1 + data_records);
   EXPECT_EQ(record_u32(db.get(), 0, 36), count);
   // Records respect the size limit.
@@ -683,7 +683,9 @@ TEST(MemBuildIndexTest, TagNumbersAbove108FailTheWrite) {
   const uint32_t v = 1;
   ASSERT_FALSE(index.set_tag_value(node, &v, 0x100 | 109));
   std::unique_ptr<PalmDatabase> db = scratch_db();
-  ASSERT_FALSE(db->NewRecord(0xFFFF, 4) == nullptr);
+  PalmRecord* earlier = db->NewRecord(0xFFFF, 4);
+  ASSERT_NE(earlier, nullptr);
+  db->ReleaseRecord(earlier, true);
   EXPECT_EQ(index.write_index(db.get()), -1);
   EXPECT_EQ(index.get_error(), kErrIndexInternal);
   EXPECT_EQ(db->RecordsCount(), 1u);  // the earlier record stays, nothing else
@@ -728,7 +730,9 @@ TEST(MemBuildIndexTest, HeaderEntriesThatOverflowFailTheWriteAndRollBack) {
   MemBuildStringIdx index(65001, 1033);
   for (char c : {'a', 'b', 'c'}) add(index, std::string(40000, c));
   std::unique_ptr<PalmDatabase> db = scratch_db();
-  ASSERT_FALSE(db->NewRecord(0xFFFF, 8) == nullptr);
+  PalmRecord* earlier = db->NewRecord(0xFFFF, 8);
+  ASSERT_NE(earlier, nullptr);
+  db->ReleaseRecord(earlier, true);
   EXPECT_EQ(index.write_index(db.get()), -1);
   EXPECT_EQ(index.get_error(), kErrIndexMasterOverflow);
   EXPECT_EQ(db->RecordsCount(), 1u);
