@@ -340,6 +340,43 @@ TEST(MemBuildIndexTest, EntitiesInLabelsAreDecoded) {
   EXPECT_EQ(read[0].text, "café & co");
 }
 
+TEST(MemBuildIndexTest, InexactEntitiesWarn15005AndKeepTheLabel) {
+  MemBuildIndex index(1252, 1033);
+  add(index, "plain &amp; simple");
+  EXPECT_EQ(index.get_warning(), 0);
+  add(index, "bad &#xD800; entity");
+  EXPECT_EQ(index.get_warning(), kWarnIndexEntityNotMapped);
+  EXPECT_EQ(index.get_count(), 2u);
+}
+
+TEST(MemBuildIndexTest, FullOrdinalTableIs25006AndKeepsTheLabels) {
+  MemBuildIndex index(65001, 1033);
+
+  for (uint32_t c = 0xC0; c <= 0x2FF; ++c) {
+    std::string label;
+    uint16_t unit = static_cast<uint16_t>(c);
+    label += static_cast<char>(0xC0 | (unit >> 6));
+    label += static_cast<char>(0x80 | (unit & 0x3F));
+    add(index, label);
+
+  }
+  for (uint32_t c = 0x3041; c <= 0x30F6; ++c) {
+    const std::string label = {static_cast<char>(0xE0 | (c >> 12)),
+                               static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                               static_cast<char>(0x80 | (c & 0x3F))};
+    add(index, label);
+
+  }
+  EXPECT_EQ(index.get_ordinal_count(), MemBuildIndex::kMaxOrdinals);
+  EXPECT_EQ(index.get_error(), kErrIndexOrdinalOverflow);
+  EXPECT_FALSE(index.is_one_byte());
+  std::unique_ptr<PalmDatabase> db = scratch_db();
+  ASSERT_EQ(index.write_index(db.get()), 0);
+  EXPECT_EQ(record_u32(db.get(), 0, 168), MemBuildIndex::kMaxOrdinals);
+  std::vector<ReadEntry> read;
+  EXPECT_TRUE(read_entries(db.get(), 0, read));
+}
+
 TEST(MemBuildIndexTest, ExactCompareIsRefusedOnceLabelsExist) {
   MemBuildIndex index(1252, 1033);
   add(index, "strasse");
