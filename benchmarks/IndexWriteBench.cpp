@@ -34,8 +34,10 @@ const std::vector<std::string>& labels() {
         if (w) label += ' ';
         const uint32_t letters = 3 + rng() % 8;
         for (uint32_t l = 0; l < letters; ++l) {
-          if (rng() % 20 == 0) label += kAccents[rng() % 5];
-          else label += static_cast<char>('a' + rng() % 26);
+          if (rng() % 20 == 0)
+            label += kAccents[rng() % 5];
+          else
+            label += static_cast<char>('a' + rng() % 26);
         }
       }
       out.push_back(label);

@@ -26,12 +26,12 @@
 #include "converter/generator/MemBuildIndex.h"
 
 // A fault: says which check failed, then aborts.
-#define INDEX_CHECK(condition)                                              \
-  do {                                                                      \
-    if (!(condition)) {                                                     \
+#define INDEX_CHECK(condition)                                            \
+  do {                                                                    \
+    if (!(condition)) {                                                   \
       std::fprintf(stderr, "indexwrite: check failed: %s\n", #condition); \
-      std::abort();                                                         \
-    }                                                                       \
+      std::abort();                                                       \
+    }                                                                     \
   } while (0)
 
 namespace {
@@ -80,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t options = data[0];
   static const uint32_t kCodePages[4] = {1252, 65001, 65002, 0};
   const uint32_t code_page = kCodePages[options & 3];
-  std::unique_ptr<MemBuildIndex> index = code_page ? std::make_unique<MemBuildIndex>(code_page, 1033)
-                                                   : std::make_unique<MemBuildIndex>(65001u);
+  std::unique_ptr<MemBuildIndex> index = code_page
+                                             ? std::make_unique<MemBuildIndex>(code_page, 1033)
+                                             : std::make_unique<MemBuildIndex>(65001u);
   index->disable_errors();
   INDEX_CHECK(!((options & 4) && index->use_exact_compare()));
   INDEX_CHECK(!((options & 8) && index->set_spell_and_wild(true, false, 0, 0)));

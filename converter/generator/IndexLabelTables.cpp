@@ -48,11 +48,11 @@ constexpr std::array<uint8_t, 256> kSortTable = make_sort_table();
 }  // namespace
 
 const uint8_t kgIndexSortTable1252[256] = {
-#define ROW(r)                                                                              \
-  kSortTable[r + 0], kSortTable[r + 1], kSortTable[r + 2], kSortTable[r + 3],               \
-      kSortTable[r + 4], kSortTable[r + 5], kSortTable[r + 6], kSortTable[r + 7],           \
-      kSortTable[r + 8], kSortTable[r + 9], kSortTable[r + 10], kSortTable[r + 11],         \
-      kSortTable[r + 12], kSortTable[r + 13], kSortTable[r + 14], kSortTable[r + 15]
+#define ROW(r)                                                                                   \
+  kSortTable[r + 0], kSortTable[r + 1], kSortTable[r + 2], kSortTable[r + 3], kSortTable[r + 4], \
+      kSortTable[r + 5], kSortTable[r + 6], kSortTable[r + 7], kSortTable[r + 8],                \
+      kSortTable[r + 9], kSortTable[r + 10], kSortTable[r + 11], kSortTable[r + 12],             \
+      kSortTable[r + 13], kSortTable[r + 14], kSortTable[r + 15]
     ROW(0x00), ROW(0x10), ROW(0x20), ROW(0x30), ROW(0x40), ROW(0x50), ROW(0x60), ROW(0x70),
     ROW(0x80), ROW(0x90), ROW(0xA0), ROW(0xB0), ROW(0xC0), ROW(0xD0), ROW(0xE0), ROW(0xF0),
 #undef ROW

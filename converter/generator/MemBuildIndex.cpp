@@ -27,7 +27,9 @@ constexpr uint32_t kSubentryTag = 259;  // tag 3, one value
 constexpr uint32_t kFlagsTag = 260;     // tag 4, one value
 constexpr uint32_t kHomonymBits = 0x1E0;
 
-bool is_blank(uint8_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool is_blank(uint8_t c) {
+  return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 }  // namespace
 
@@ -49,7 +51,9 @@ uint32_t f_index_varint_write(uint32_t value, uint8_t* out) {
 
 // ---- Construction ----------------------------------------------------------------------
 
-MemBuildIndex::MemBuildIndex() { initialize(0xFFFFFFFFu, 0xFFFFFFFFu, kKindOrdinary); }
+MemBuildIndex::MemBuildIndex() {
+  initialize(0xFFFFFFFFu, 0xFFFFFFFFu, kKindOrdinary);
+}
 
 MemBuildIndex::MemBuildIndex(uint32_t code_page) {
   initialize(code_page, 0xFFFFFFFFu, kKindOrdinary);
@@ -114,8 +118,8 @@ bool MemBuildIndex::add_entry(const uint8_t* label, uint32_t length, bool duplic
   } else {
     uint32_t converted = 0;
     if (convert_label(label, length, converted)) return true;
-    inserted = duplicates ? insert_multi(label_buffer_, converted)
-                          : insert(label_buffer_, converted);
+    inserted =
+        duplicates ? insert_multi(label_buffer_, converted) : insert(label_buffer_, converted);
   }
   if (inserted == kNoNode) return true;
   if (inserted >= entries_.get_count()) {
@@ -151,8 +155,7 @@ bool decode_label(const uint8_t* label, uint32_t length, int32_t code_page, bool
     out.copy("", 0, encoding);
     return true;
   }
-  if (!source.copy(label, length, code_page == 65002 ? String::ENC_UTF8 : encoding))
-    return false;
+  if (!source.copy(label, length, code_page == 65002 ? String::ENC_UTF8 : encoding)) return false;
   const bool exact = f_html_entities_code(source, out, false);
   if (!exact) out.copy(label, length, encoding);
   return exact;
@@ -255,8 +258,8 @@ bool MemBuildIndex::has_tag(int32_t entry, uint32_t tag) const {
 void MemBuildIndex::set_entry_flags(int32_t entry, uint8_t base, bool b2, bool b8, bool b16,
                                     bool numbered) {
   if (entry < 0 || static_cast<uint32_t>(entry) >= entries_.get_count()) return;
-  entries_[entry].flags = base | (b2 ? 2u : 0u) | (b8 ? 8u : 0u) | (b16 ? 16u : 0u) |
-                          (numbered ? kHomonymBits : 0u);
+  entries_[entry].flags =
+      base | (b2 ? 2u : 0u) | (b8 ? 8u : 0u) | (b16 ? 16u : 0u) | (numbered ? kHomonymBits : 0u);
 }
 
 void MemBuildIndex::set_entry_attribute(int32_t entry, uint8_t value) {
@@ -264,7 +267,9 @@ void MemBuildIndex::set_entry_attribute(int32_t entry, uint8_t value) {
   entries_[entry].attribute = value;
 }
 
-uint32_t MemBuildIndex::get_entry_count() const { return entries_.get_count(); }
+uint32_t MemBuildIndex::get_entry_count() const {
+  return entries_.get_count();
+}
 
 const MemIndexNode* MemBuildIndex::get_entry(int32_t entry) const {
   if (entry < 0 || static_cast<uint32_t>(entry) >= entries_.get_count()) return nullptr;

@@ -67,12 +67,12 @@ uint32_t f_index_varint_size(uint32_t value);
 // value may itself be 0xFFFFFFFF, the number of values of each group is
 // kept beside it and the list is walked through for_each_group.
 struct MemIndexNode {
-  CombStorage<uint32_t> values;  // groups of (0xFFFFFFFF, tag code, values...)
+  CombStorage<uint32_t> values;         // groups of (0xFFFFFFFF, tag code, values...)
   CombStorage<uint32_t> group_lengths;  // values of each group
-  uint32_t last_code = 0;        // code of the last group
-  uint8_t attribute = 0;         // non-zero: a subentry of the main entry before it
-  uint32_t flags = 0;            // set_entry_flags
-  uint32_t presence[4] = {};     // bit (tag mod 32): tags 0-31, 32-63, 64-95, higher
+  uint32_t last_code = 0;               // code of the last group
+  uint8_t attribute = 0;                // non-zero: a subentry of the main entry before it
+  uint32_t flags = 0;                   // set_entry_flags
+  uint32_t presence[4] = {};            // bit (tag mod 32): tags 0-31, 32-63, 64-95, higher
 
   MemIndexNode& operator=(const MemIndexNode&) = delete;
 
@@ -281,8 +281,8 @@ class MemBuildIndex : public StrBinTree, public Error {
   int32_t write_records(PalmDatabase* db);
 
   // Encoding state.
-  const uint8_t* ligatures_ = nullptr;  // 4-byte entries, not owned
-  const uint8_t* sort_table_ = nullptr; // 256 weights, not owned
+  const uint8_t* ligatures_ = nullptr;   // 4-byte entries, not owned
+  const uint8_t* sort_table_ = nullptr;  // 256 weights, not owned
   uint32_t ligature_count_ = 0;
   bool exact_ = false;
   bool spell_ = false;
@@ -292,8 +292,8 @@ class MemBuildIndex : public StrBinTree, public Error {
   bool kana_filled_ = false;
   bool ordinals_sorted_ = false;
   uint32_t ordinal_count_ = 0;
-  uint8_t ranks_[kMaxOrdinals * 2] = {};  // big-endian u16
-  uint8_t chars_[kMaxOrdinals * 2] = {};  // big-endian u16
+  uint8_t ranks_[kMaxOrdinals * 2] = {};     // big-endian u16
+  uint8_t chars_[kMaxOrdinals * 2] = {};     // big-endian u16
   uint16_t rank_native_[kMaxOrdinals] = {};  // ranks_ in machine order
   // Ordinal + 1 of each UTF-16 unit (0: none), made for Unicode labels.
   std::unique_ptr<uint16_t[]> ordinal_of_;

@@ -17,7 +17,9 @@
 
 namespace {
 
-uint32_t read_be16(const uint8_t* at) { return (uint32_t{at[0]} << 8) | at[1]; }
+uint32_t read_be16(const uint8_t* at) {
+  return (uint32_t{at[0]} << 8) | at[1];
+}
 void write_be16(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value >> 8);
   at[1] = static_cast<uint8_t>(value);
@@ -53,8 +55,7 @@ int8_t MemBuildIndex::compare_sortorder8(const unsigned char* a, uint32_t al,
 }
 
 int8_t MemBuildIndex::compare_sortorder8_exact(const unsigned char* a, uint32_t al,
-                                               const unsigned char* b, uint32_t bl,
-                                               void* context) {
+                                               const unsigned char* b, uint32_t bl, void* context) {
   const int8_t result = compare_sortorder8(a, al, b, bl, context);
   return result != 0 ? result : bytewise(a, al, b, bl);
 }
@@ -76,8 +77,8 @@ int8_t MemBuildIndex::compare_sortorder16(const unsigned char* a, uint32_t al,
   const uint32_t ac = al / 2, bc = bl / 2;
   uint32_t i = 0, j = 0;
   uint32_t wa = 0, wb = 0, ca = 0, cb = 0;
-  const auto next = [&weight](const unsigned char* s, uint32_t count, uint32_t& at,
-                              uint32_t& code, uint32_t& w) {
+  const auto next = [&weight](const unsigned char* s, uint32_t count, uint32_t& at, uint32_t& code,
+                              uint32_t& w) {
     while (at < count) {
       code = (uint32_t{s[2 * at]} << 8) | s[2 * at + 1];
       ++at;
@@ -126,8 +127,8 @@ bool MemBuildIndex::convert_label(const uint8_t* label, uint32_t length, uint32_
     while (cut > 0 && (label[cut] & 0xC0) == 0x80) --cut;
   if (ligatures_ && ligature_count_ != 0) {
     uint32_t room = kMaxLabelBytes;
-    IndexingTools::convert_index_enc(label, cut, label_buffer_, room, ligatures_,
-                                     ligature_count_, true);
+    IndexingTools::convert_index_enc(label, cut, label_buffer_, room, ligatures_, ligature_count_,
+                                     true);
     out_length = room;
   } else {
     if (cut) std::memcpy(label_buffer_, label, cut);

@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr uint32_t kLetterTag = 293;    // 37, one value
-constexpr uint32_t kPhoneticTag = 294;  // 38
-constexpr uint32_t kPositionTag = 295;  // 39
-constexpr uint32_t kLetterMark = 257;   // 1
-constexpr uint32_t kPositionMark = 258; // 2
+constexpr uint32_t kLetterTag = 293;     // 37, one value
+constexpr uint32_t kPhoneticTag = 294;   // 38
+constexpr uint32_t kPositionTag = 295;   // 39
+constexpr uint32_t kLetterMark = 257;    // 1
+constexpr uint32_t kPositionMark = 258;  // 2
 constexpr uint32_t kMaxLetters = 255;
 constexpr uint32_t kMaxPhoneticWord = 15;
 constexpr uint32_t kPhoneticRoom = 2040;
@@ -189,9 +189,10 @@ bool MemBuildIndex::add_spell_keys(const uint8_t* label, uint32_t length, uint32
   if (unicode_) {
     for (uint32_t i = 0; i + 1 < length && word_length < kMaxLetters; i += 2) {
       const uint32_t unit = (uint32_t{label[i]} << 8) | label[i + 1];
-      word[word_length++] = unit < ordinal_count_
-                                ? static_cast<uint8_t>(QLVUnicode::sortorder(get_ordinal_char(unit)))
-                                : 0;
+      word[word_length++] =
+          unit < ordinal_count_
+              ? static_cast<uint8_t>(QLVUnicode::sortorder(get_ordinal_char(unit)))
+              : 0;
     }
     if (one_byte_) spell_index_->set_one_byte(true);
   } else {
@@ -216,8 +217,7 @@ bool MemBuildIndex::add_spell_keys(const uint8_t* label, uint32_t length, uint32
     p.boundary = 36;
     p.max_level2_length = 4;
     phonetizer_ = std::make_unique<Phonetizer>();
-    if (!phonetizer_->load(spl1_, spl2_, spl4_, spl5_, spl3_, spl3_length_, phonetizer_spl6_,
-                           p)) {
+    if (!phonetizer_->load(spl1_, spl2_, spl4_, spl5_, spl3_, spl3_length_, phonetizer_spl6_, p)) {
       phonetizer_.reset();
       set_error(kErrIndexInternal);
       return true;

@@ -170,7 +170,9 @@ bool MemBuildIndex::tags_all(PalmRecord*, uint32_t& position, uint8_t* buffer) {
   return false;
 }
 
-bool MemBuildStringIdx::tags_all(PalmRecord*, uint32_t&, uint8_t*) { return false; }
+bool MemBuildStringIdx::tags_all(PalmRecord*, uint32_t&, uint8_t*) {
+  return false;
+}
 
 // ---- Entries ----------------------------------------------------------------------------------
 
@@ -241,7 +243,8 @@ bool MemBuildIndex::write_entry(uint8_t* out, uint32_t node, uint32_t& length, b
     const uint32_t field_max = x.mask >> shift;
     const bool saturated = groups >= field_max;
     out[control_at] |= static_cast<uint8_t>((saturated ? field_max : groups) << shift);
-    if (saturated && field_max > 1) area_at += f_index_varint_write(position - start, out + area_at);
+    if (saturated && field_max > 1)
+      area_at += f_index_varint_write(position - start, out + area_at);
   }
   length = position;
   return false;
@@ -274,15 +277,17 @@ int32_t MemBuildIndex::write_index(PalmDatabase* db) {
   if (spell_index_ && fill_spell_index()) return -1;
   if (kind_ != kKindStrings && derive_entry_tags()) return -1;
   const int32_t header = write_records(db);
-  const int32_t written_page =
-      unicode_ && code_page_ == 65001 ? 65002 : code_page_;
+  const int32_t written_page = unicode_ && code_page_ == 65001 ? 65002 : code_page_;
   if (header < 0) {
     while (db->RecordsCount() > first_record) db->DeleteRecord(db->RecordsCount() - 1);
   }
   if (db->RecordsCount() != first_record || header >= 0 || get_error() != 0) {
-    if (written_page == 1252) set_info(kInfoIndexWestern);
-    else if (written_page == 65001) set_info(kInfoIndexUtf8);
-    else if (written_page == 65002) set_info(one_byte_ ? kInfoIndexOneByteUtf16 : kInfoIndexUtf16);
+    if (written_page == 1252)
+      set_info(kInfoIndexWestern);
+    else if (written_page == 65001)
+      set_info(kInfoIndexUtf8);
+    else if (written_page == 65002)
+      set_info(one_byte_ ? kInfoIndexOneByteUtf16 : kInfoIndexUtf16);
   }
   return header;
 }
@@ -535,10 +540,11 @@ bool MemBuildIndex::write_tables(PalmRecord*, uint32_t& position, uint8_t* bytes
     put32(h + 68, table("SPL4", spl4_, 256));
     put32(h + 72, table("SPL5", spl5_, 256));
     put32(h + 80, table("SPL6", spl6_, 512));
-    static constexpr int32_t kParameters[15] = {65, 90, 36, 4,  130, 120, 90, 60,
-                                                40, -90, 1, 4,  7,   13,  50};
+    static constexpr int32_t kParameters[15] = {65, 90,  36, 4, 130, 120, 90, 60,
+                                                40, -90, 1,  4, 7,   13,  50};
     for (int i = 0; i < 3; ++i) put32(h + 88 + 4 * i, static_cast<uint32_t>(kParameters[i]));
-    for (int i = 4; i < 15; ++i) put32(h + 100 + 4 * (i - 4), static_cast<uint32_t>(kParameters[i]));
+    for (int i = 4; i < 15; ++i)
+      put32(h + 100 + 4 * (i - 4), static_cast<uint32_t>(kParameters[i]));
     put32(h + 144, static_cast<uint32_t>(kParameters[3]));
   }
   pad();

@@ -34,7 +34,9 @@ struct OracleCase {
   bool wild;
 };
 
-std::string bookdump() { return std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump"; }
+std::string bookdump() {
+  return std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
+}
 
 std::string oracle() {
   return quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/index_records.py");
@@ -102,7 +104,9 @@ std::vector<OracleCase> cases() {
   return {
       {"Western",
        "-cp 1252",
-       {{"Straße", "Stra\xDF" "e\t257=1"},
+       {{"Straße",
+         "Stra\xDF"
+         "e\t257=1"},
         {"Œuvre", "\x8Cuvre\t257=2"},
         {"æther", "\xE6ther\t258=3"},
         {"naïve", "na\xEFve"},
@@ -119,7 +123,9 @@ std::vector<OracleCase> cases() {
        false},
       {"Exact",
        "-cp 1252 -exact",
-       {{"Straße", "Stra\xDF" "e\t257=1"},
+       {{"Straße",
+         "Stra\xDF"
+         "e\t257=1"},
         {"strasse", "strasse\t257=2"},
         {"STRASSE", "STRASSE"},
         {"co-op", "co-op"},
@@ -140,12 +146,14 @@ std::vector<OracleCase> cases() {
       {"ManyDataRecords", "-cp 65001", many_lines(), false},
       {"WildWestern",
        "-cp 1252 -wild",
-       {{"Café", "Caf\xE9"}, {"x", "x"}, {"co-op", "co-op"}, {"Straße", "Stra\xDF" "e"}},
+       {{"Café", "Caf\xE9"},
+        {"x", "x"},
+        {"co-op", "co-op"},
+        {"Straße",
+         "Stra\xDF"
+         "e"}},
        true},
-      {"WildUtf8OneByte",
-       "-wild",
-       {{"café", "café"}, {"été", "été"}, {"a", "a"}},
-       true},
+      {"WildUtf8OneByte", "-wild", {{"café", "café"}, {"été", "été"}, {"a", "a"}}, true},
       {"WildHangul", "-wild", {{"한국어", "한국어"}, {"apple", "apple"}}, true},
   };
 }
@@ -160,9 +168,8 @@ TEST_P(IndexRecordsOracle, ReaderOracleAndSpecAgree) {
     std::ofstream f(spec, std::ios::binary);
     for (const Line& line : c.lines) f << line.spec << "\n";
   }
-  const testsupport::CommandRun made =
-      run_command(quoted(bookdump()) + " mkindex " + c.options + " " + quoted(spec) + " " +
-                  quoted(out));
+  const testsupport::CommandRun made = run_command(quoted(bookdump()) + " mkindex " + c.options +
+                                                   " " + quoted(spec) + " " + quoted(out));
   ASSERT_EQ(made.status, 0) << made.out;
   EXPECT_NE(made.out.find("header 0\n"), std::string::npos) << made.out;
   const testsupport::CommandRun reader =
@@ -175,7 +182,8 @@ TEST_P(IndexRecordsOracle, ReaderOracleAndSpecAgree) {
   const std::vector<std::string> printed = split_lines(reader.out);
   ASSERT_EQ(printed.size(), c.lines.size());
   std::map<std::string, uint32_t> rank;
-  for (uint32_t i = 0; i < printed.size(); ++i) rank[printed[i].substr(0, printed[i].find(' '))] = i;
+  for (uint32_t i = 0; i < printed.size(); ++i)
+    rank[printed[i].substr(0, printed[i].find(' '))] = i;
   for (const Line& line : c.lines) {
     if (line.label.find(' ') == std::string::npos) {
       ASSERT_TRUE(rank.count(line.label)) << line.label;
@@ -206,8 +214,8 @@ TEST(IndexRecordsOracle, StringIndexReadsBackWhole) {
     std::ofstream f(spec, std::ios::binary);
     f << "zeta string\n" << long_line << "\nalpha string\n";
   }
-  const testsupport::CommandRun made = run_command(quoted(bookdump()) + " mkindex -strings " +
-                                                   quoted(spec) + " " + quoted(out));
+  const testsupport::CommandRun made =
+      run_command(quoted(bookdump()) + " mkindex -strings " + quoted(spec) + " " + quoted(out));
   ASSERT_EQ(made.status, 0) << made.out;
   const testsupport::CommandRun reader =
       run_command(quoted(bookdump()) + " index " + quoted(out) + " 0");
@@ -225,33 +233,33 @@ TEST(IndexRecordsOracle, FailuresAndMessagesAreReported) {
     std::ofstream f(spec, std::ios::binary);
     f << "word\t257=1\n";
   }
-  const testsupport::CommandRun western = run_command(
-      quoted(bookdump()) + " mkindex -cp 1252 " + quoted(spec) + " " + quoted(out));
+  const testsupport::CommandRun western =
+      run_command(quoted(bookdump()) + " mkindex -cp 1252 " + quoted(spec) + " " + quoted(out));
   EXPECT_EQ(western.status, 0);
   EXPECT_NE(western.out.find("1027"), std::string::npos) << western.out;
   EXPECT_NE(western.out.find("Index uses western (windows-1252) encoding"), std::string::npos);
-  const testsupport::CommandRun japanese = run_command(
-      quoted(bookdump()) + " mkindex -cp 932 " + quoted(spec) + " " + quoted(out));
+  const testsupport::CommandRun japanese =
+      run_command(quoted(bookdump()) + " mkindex -cp 932 " + quoted(spec) + " " + quoted(out));
   EXPECT_NE(japanese.out.find("15006"), std::string::npos) << japanese.out;
-  const testsupport::CommandRun language = run_command(
-      quoted(bookdump()) + " mkindex -cp 1252 -lang 1043 -spell " + quoted(spec) + " " +
-      quoted(out));
+  const testsupport::CommandRun language =
+      run_command(quoted(bookdump()) + " mkindex -cp 1252 -lang 1043 -spell " + quoted(spec) + " " +
+                  quoted(out));
   EXPECT_EQ(language.status, 0);
   EXPECT_NE(language.out.find("15008"), std::string::npos) << language.out;
   {
     std::ofstream f(spec, std::ios::binary);
     f << "word\t257=#9\n";
   }
-  const testsupport::CommandRun bad = run_command(
-      quoted(bookdump()) + " mkindex " + quoted(spec) + " " + quoted(out) + " 2>/dev/null");
+  const testsupport::CommandRun bad = run_command(quoted(bookdump()) + " mkindex " + quoted(spec) +
+                                                  " " + quoted(out) + " 2>/dev/null");
   EXPECT_EQ(bad.status, 2);
   {
     std::ofstream f(spec, std::ios::binary);
-    f << "word\t109=1\n";  // tag 109 with no values per group: nothing stored
+    f << "word\t109=1\n";   // tag 109 with no values per group: nothing stored
     f << "other\t365=1\n";  // tag 109 with one value: refused when written
   }
-  const testsupport::CommandRun refused = run_command(
-      quoted(bookdump()) + " mkindex " + quoted(spec) + " " + quoted(out));
+  const testsupport::CommandRun refused =
+      run_command(quoted(bookdump()) + " mkindex " + quoted(spec) + " " + quoted(out));
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.out.find("25007"), std::string::npos) << refused.out;
   EXPECT_NE(refused.out.find("header -1\n"), std::string::npos) << refused.out;

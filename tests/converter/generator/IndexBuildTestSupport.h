@@ -24,9 +24,7 @@ using Tags = std::map<uint32_t, std::vector<uint32_t>>;
 struct ReadEntry {
   std::string text;
   Tags tags;
-  bool operator==(const ReadEntry& other) const {
-    return text == other.text && tags == other.tags;
-  }
+  bool operator==(const ReadEntry& other) const { return text == other.text && tags == other.tags; }
 };
 
 inline std::unique_ptr<PalmDatabase> scratch_db() {

@@ -129,9 +129,9 @@ TEST(MemBuildIndexSpellTest, ChangingSpellOrWildAfterTheFirstEntryIs22008) {
     bool fails;
   };
   const Case cases[] = {
-      {false, false, true, false, true},  {false, false, false, true, true},
-      {true, false, false, true, true},   {true, false, true, false, false},
-      {false, true, false, true, false},  {false, true, true, true, false},
+      {false, false, true, false, true},   {false, false, false, true, true},
+      {true, false, false, true, true},    {true, false, true, false, false},
+      {false, true, false, true, false},   {false, true, true, true, false},
       {false, false, false, false, false},
   };
   for (const Case& c : cases) {
@@ -151,9 +151,9 @@ TEST(MemBuildIndexSpellTest, LanguagesChooseTheirTables) {
     uint32_t rule_bytes;
     int32_t warning;
   };
-  for (const Case& c : {Case{1031, 1076, 0}, Case{1033, 2317, 0}, Case{3082, 893, 0},
-                        Case{1036, 1781, 0}, Case{1040, 987, 0},
-                        Case{1043, 2317, kWarnIndexSpellLanguage}}) {
+  for (const Case& c :
+       {Case{1031, 1076, 0}, Case{1033, 2317, 0}, Case{3082, 893, 0}, Case{1036, 1781, 0},
+        Case{1040, 987, 0}, Case{1043, 2317, kWarnIndexSpellLanguage}}) {
     MemBuildIndex index(1252, c.language);
     ASSERT_FALSE(index.set_spell_and_wild(false, true, 0, 0));
     EXPECT_EQ(index.get_warning(), c.warning) << c.language;
@@ -199,9 +199,9 @@ struct HeaderPhonetizer {
 };
 
 TEST(MemBuildIndexSpellTest, EveryPhoneticKeyLeadsBackToItsLabels) {
-  const std::vector<std::string> words = {"knight", "night", "phone",  "fone",   "thomas",
-                                          "tomas",  "shoe",  "ab",     "Straße", "church",
-                                          "quick",  "xylophone-extraordinary"};
+  const std::vector<std::string> words = {"knight", "night",  "phone", "fone",
+                                          "thomas", "tomas",  "shoe",  "ab",
+                                          "Straße", "church", "quick", "xylophone-extraordinary"};
   MemBuildIndex index(1252, 1033);
   ASSERT_FALSE(index.set_spell_and_wild(false, true, 0, 0));
   for (const std::string& w : words) add(index, in_code_page(w, 1252));

@@ -58,30 +58,48 @@ std::vector<SpecLine> value_lines() {
 
 std::vector<RoundTripCase> round_trip_cases() {
   return {
-      {"Western", 1252, false, "western",
+      {"Western",
+       1252,
+       false,
+       "western",
        {{"Straße", {{257, {1}, ""}}},
         {"Œuvre", {{257, {2}, ""}}},
         {"æther", {{258, {3}, ""}}},
         {"naïve", {}},
         {"Zebra", {{261, {4}, ""}}},
         {"apple", {{257, {5}, ""}}}}},
-      {"Utf8OneByte", 65001, false, nullptr,
+      {"Utf8OneByte",
+       65001,
+       false,
+       nullptr,
        {{"café", {{257, {1}, ""}}},
         {"Zürich", {{257, {2}, ""}}},
         {"apple pie", {}},
         {"Ångström", {{257, {3}, ""}}}}},
-      {"Utf8TwoByteHangul", 65001, false, nullptr,
+      {"Utf8TwoByteHangul",
+       65001,
+       false,
+       nullptr,
        {{"한국어", {{257, {1}, ""}}}, {"서울", {{257, {2}, ""}}}, {"apple", {{257, {3}, ""}}}}},
-      {"Kana", 65001, false, nullptr,
+      {"Kana",
+       65001,
+       false,
+       nullptr,
        {{"カード", {{257, {1}, ""}}}, {"かな", {{257, {2}, ""}}}, {"スーパー", {}}}},
-      {"ExactWestern", 1252, true, nullptr,
+      {"ExactWestern",
+       1252,
+       true,
+       nullptr,
        {{"Straße", {{257, {1}, ""}}},
         {"strasse", {{257, {2}, ""}}},
         {"STRASSE", {{257, {3}, ""}}},
         {"co-op", {}},
         {"coop", {}}}},
       {"TwoBitTags", 1252, false, nullptr, value_lines()},
-      {"SelfLinks", 1252, false, nullptr,
+      {"SelfLinks",
+       1252,
+       false,
+       nullptr,
        {{"one", {{277, {}, "three"}}},
         {"two", {{277, {}, "one"}, {278, {}, "two"}}},
         {"three", {{277, {}, "two"}}}}},
@@ -126,8 +144,10 @@ TEST_P(RoundTrip, ReaderSeesEveryLabelAndValueInItsOwnOrder) {
     ReadEntry e{line.label, {}};
     for (const SpecTag& tag : line.tags) {
       std::vector<uint32_t>& v = e.tags[tag.code & 0xFF];
-      if (!tag.link.empty()) v.push_back(rank.at(tag.link));
-      else v.insert(v.end(), tag.values.begin(), tag.values.end());
+      if (!tag.link.empty())
+        v.push_back(rank.at(tag.link));
+      else
+        v.insert(v.end(), tag.values.begin(), tag.values.end());
     }
     expected.push_back(e);
   }
@@ -215,8 +235,8 @@ TEST(MemBuildIndexTest, LabelsEqualUnderTheSortOrderAreOneLabelUnlessExact) {
   for (const MergeCase& c : cases) {
     MemBuildIndex index(c.code_page, 1033);
     if (c.exact) {
-    ASSERT_FALSE(index.use_exact_compare());
-  }
+      ASSERT_FALSE(index.use_exact_compare());
+    }
     for (const std::string& label : c.labels) add(index, in_code_page(label, c.code_page));
     EXPECT_EQ(index.get_count(), c.expected_labels) << c.name;
   }
@@ -358,14 +378,12 @@ TEST(MemBuildIndexTest, FullOrdinalTableIs25006AndKeepsTheLabels) {
     label += static_cast<char>(0xC0 | (unit >> 6));
     label += static_cast<char>(0x80 | (unit & 0x3F));
     add(index, label);
-
   }
   for (uint32_t c = 0x3041; c <= 0x30F6; ++c) {
     const std::string label = {static_cast<char>(0xE0 | (c >> 12)),
                                static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
                                static_cast<char>(0x80 | (c & 0x3F))};
     add(index, label);
-
   }
   EXPECT_EQ(index.get_ordinal_count(), MemBuildIndex::kMaxOrdinals);
   EXPECT_EQ(index.get_error(), kErrIndexOrdinalOverflow);
@@ -518,8 +536,8 @@ TEST(MemBuildIndexTest, SubentriesGetTheirCommonPrefixWithTheMainEntry) {
     uint32_t prefix;
   };
   const Case cases[] = {
-      {"run", "run away", 4},     {"run", "run, to", 5}, {"run", "run ,  x", 7},
-      {"run", "runner", 3},       {"run", "rat", 1},     {"run", "run\t,\tx", 6},
+      {"run", "run away", 4}, {"run", "run, to", 5}, {"run", "run ,  x", 7},
+      {"run", "runner", 3},   {"run", "rat", 1},     {"run", "run\t,\tx", 6},
   };
   for (const Case& c : cases) {
     MemBuildIndex index(1252, 1033);
@@ -622,8 +640,8 @@ TEST(MemBuildIndexTest, StringTableSharesEqualStringsAndReadsBack) {
   EXPECT_EQ(db->RecordsCount(), 4u);
   Index reader;
   ASSERT_FALSE(reader.open(db.get(), 0));
-  for (const auto& [ref, text] : {std::pair<int32_t, std::string>{hello, "hello"},
-                                  {world, "wörld"}}) {
+  for (const auto& [ref, text] :
+       {std::pair<int32_t, std::string>{hello, "hello"}, {world, "wörld"}}) {
     StrDescriptor out;
     ASSERT_FALSE(reader.get_pool_string(static_cast<uint32_t>(ref), out, false));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.get_data()), out.get_length()), text);
@@ -694,8 +712,8 @@ TEST(MemBuildIndexTest, TagFieldsFillControlBytesFromBitZero) {
   std::unique_ptr<PalmDatabase> db = scratch_db();
   ASSERT_EQ(index.write_index(db.get()), 0);
   const std::vector<std::vector<int>> expected = {
-      {8, 1, 0x01, 0},  {9, 1, 0x02, 0},  {6, 1, 0x0C, 0}, {10, 1, 0x30, 0},
-      {11, 1, 0xC0, 0}, {0, 0, 0, 1},     {12, 1, 0x03, 0}, {0, 0, 0, 1}};
+      {8, 1, 0x01, 0},  {9, 1, 0x02, 0}, {6, 1, 0x0C, 0},  {10, 1, 0x30, 0},
+      {11, 1, 0xC0, 0}, {0, 0, 0, 1},    {12, 1, 0x03, 0}, {0, 0, 0, 1}};
   EXPECT_EQ(tagx_of(db.get(), 3), expected);
   EXPECT_EQ(record_u32(db.get(), 0, 195 + 8), 2u);  // control bytes
   std::vector<ReadEntry> read;

@@ -126,9 +126,8 @@ bool read_spec(const char* path, std::vector<SLine>& lines) {
     parsed.label = line.substr(0, tab);
     while (tab != std::string::npos) {
       const size_t next = line.find('\t', tab + 1);
-      const std::string field = line.substr(tab + 1, next == std::string::npos
-                                                         ? std::string::npos
-                                                         : next - tab - 1);
+      const std::string field =
+          line.substr(tab + 1, next == std::string::npos ? std::string::npos : next - tab - 1);
       tab = next;
       const size_t eq = field.find('=');
       STagSpec tag;
@@ -157,8 +156,9 @@ int32_t build(const SMkIndexOptions& o, const std::vector<SLine>& lines, PalmDat
   std::unique_ptr<MemBuildIndex> index =
       o.strings ? std::make_unique<MemBuildStringIdx>(o.code_page, o.language)
                 : std::make_unique<MemBuildIndex>(o.code_page, o.language);
-  if (o.name) index->set_name(reinterpret_cast<const uint8_t*>(o.name),
-                              static_cast<uint32_t>(std::strlen(o.name)));
+  if (o.name)
+    index->set_name(reinterpret_cast<const uint8_t*>(o.name),
+                    static_cast<uint32_t>(std::strlen(o.name)));
   if (o.exact && index->use_exact_compare()) return -1;
   if ((o.spell || o.wild) && index->set_spell_and_wild(o.wild, o.spell, 0, 0)) return -1;
   std::vector<int32_t> nodes(lines.size(), -1);
