@@ -133,7 +133,7 @@ bool MemBuildIndex::scan_tag_counts(int pass) {
   uint32_t bits_left = 8;
   for (uint32_t t : order) {
     const uint32_t per_group = (stats_[t].code >> 8) & 0xFF;
-    const uint32_t width = stats_[t].count == per_group ? 1 : 2;
+    const uint32_t width = stats_[t].count / per_group == 1 ? 1 : 2;
     if (bits_left < width) {
       if (tagx_.push(STagx{0, 0, 0, 1}) == CombTable::kNoIndex) return true;
       ++control_bytes_;
