@@ -174,6 +174,20 @@ uint32_t utf8_cut(String& text, uint32_t limit) {
 
 }  // namespace
 
+bool f_index_decode_word(const uint8_t* word, uint32_t length, int32_t code_page,
+                         std::vector<uint8_t>& out) {
+  if (!word) length = 0;
+  length = std::min(length, MemBuildIndex::kMaxLabelBytes);
+  const bool utf8 = code_page == 65001 || code_page == 65002;
+  if (utf8 && length == MemBuildIndex::kMaxLabelBytes)
+    while (length > 0 && (word[length] & 0xC0) == 0x80) --length;
+  String decoded;
+  const bool exact = decode_label(word, length, code_page, utf8, decoded);
+  const uint32_t kept = utf8_cut(decoded, MemBuildIndex::kMaxLabelBytes);
+  out.assign(decoded.to_bytes(), decoded.to_bytes() + kept);
+  return exact;
+}
+
 bool MemBuildIndex::add_entry_converted(const uint8_t* label, uint32_t length, bool duplicates,
                                         const uint32_t* values, uint32_t tag, int32_t& node) {
   if (!label) length = 0;

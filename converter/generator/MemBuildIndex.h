@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
@@ -60,6 +61,12 @@ inline constexpr Error::EInfoCode kInfoIndexWestern = 1027;
 // its length; f_index_varint_size gives the length alone.
 uint32_t f_index_varint_write(uint32_t value, uint8_t* out);
 uint32_t f_index_varint_size(uint32_t value);
+
+// A word of code page code_page with its HTML entities decoded, cut to 255
+// bytes (at a character boundary in UTF-8) into out; false when the
+// decoding was not exact (out then holds the word as given, cut).
+bool f_index_decode_word(const uint8_t* word, uint32_t length, int32_t code_page,
+                         std::vector<uint8_t>& out);
 
 // One entry of an index: its general values and marks.
 //
