@@ -28,12 +28,29 @@ class ExtSubentrySolver;
 class InflectionsBuilder;
 class MemBuildIndex;
 class MemBuildStringIdx;
+class PalmDatabase;
 
 inline constexpr Error::EErrorCode kErrForeignKeyLimit = 23001;
 inline constexpr Error::EErrorCode kErrPropertyLimit = 23002;
 inline constexpr Error::EErrorCode kErrExtSubentryLimit = 23003;
 inline constexpr Error::EErrorCode kErrPropertyTypeMismatch = 22006;
 inline constexpr Error::EWarningCode kWarnExtendsUnknown = 15009;
+
+// Record numbers that write_indexes reports (each -1 when none), with the
+// record 0 field each goes to.
+struct SIndexRecords {
+  int32_t default_index = -1;                 // 40
+  int32_t inflections = -1;                   // 44
+  int32_t naming = -1;                        // 48
+  int32_t first_key = -1;                     // 52
+  int32_t parts[3] = {-1, -1, -1};            // 56, 60, 64: interaction database parts
+  int32_t external_anchors = -1;              // 68
+  int32_t forms = -1;                         // 72
+  int32_t default_key = -1;                   // 76
+  int32_t reserved = -1;                      // 164
+  int32_t anchors = -1;                       // 232
+  int32_t builtin[5] = {-1, -1, -1, -1, -1};  // 244-260: $NCX $FRAG $SKEL $LOCATION_MAP $GUIDE
+};
 
 // One property (column) in one named index.
 struct SColDesc {
@@ -101,6 +118,19 @@ class IndexCollection : public Error {
   // failure. (Some callers list the four values one by one.)
   bool add_position_info(const SIndexPosInfo& info);
 
+  // ---- Writing --------------------------------------------------------------------------
+  // Writes every index into db in the book's order (named indexes, anchors,
+  // key indexes, inflection rules, naming index, interaction parts,
+  // reserved, forms and external-anchor indexes), links them and names
+  // them in the naming index; records receives where each begins. The two
+  // names choose the default lookup index and key. True on failure.
+  bool write_indexes(PalmDatabase* db, const String& default_index, const String& default_key,
+                     SIndexRecords& records);
+  // The parts of an interaction database (null when absent); merged: the
+  // part is one of the named or key indexes (not owned).
+  void set_interaction_part(int32_t part, MemBuildIndex* index, bool merged);
+  MemBuildIndex* get_interaction_part(int32_t part) const;
+
   // Turns every ext-subentry reference into a property tag of the entry it
   // extends (warning 15009 for an id never defined); true when an error
   // was raised.
@@ -161,6 +191,8 @@ class IndexCollection : public Error {
   std::vector<std::vector<int32_t>> foreign_keys_;     // [named index][key index]
   std::vector<std::vector<SColDesc>> properties_;      // [property][named index]
   std::unique_ptr<ExtSubentrySolver> solver_;
+  MemBuildIndex* parts_[3] = {nullptr, nullptr, nullptr};
+  std::unique_ptr<MemBuildIndex> owned_parts_[3];
   StrBinTree ext_names_;
   CombStorage<SIndexPosInfo> positions_;
 };
