@@ -5,3 +5,4 @@
 
 int writer_writebook(int argc, char** argv);
 int writer_mkindex(int argc, char** argv);
+int writer_mkdict(int argc, char** argv);
