@@ -130,6 +130,16 @@ class IndexCollection : public Error {
   // part is one of the named or key indexes (not owned).
   void set_interaction_part(int32_t part, MemBuildIndex* index, bool merged);
   MemBuildIndex* get_interaction_part(int32_t part) const;
+  bool is_interaction_part_merged(int32_t part) const;
+  MemBuildStringIdx* get_description_strings() const;
+  // Makes the description strings and chooses the definitions and the
+  // interactions tables: mode 1 the named index of that name, mode 2 the
+  // key index, else (or when there is none) a new table for code_page.
+  // Infos 5001 to 5004. True when a table could not be made.
+  bool set_up_interaction_tables(const uint8_t* definitions, uint32_t definitions_length,
+                                 int32_t definitions_mode, const uint8_t* interactions,
+                                 uint32_t interactions_length, int32_t interactions_mode,
+                                 uint32_t code_page);
 
   // Turns every ext-subentry reference into a property tag of the entry it
   // extends (warning 15009 for an id never defined); true when an error

@@ -74,6 +74,45 @@ MemBuildIndex* IndexCollection::get_interaction_part(int32_t part) const {
   return part >= 0 && part <= 2 ? parts_[part] : nullptr;
 }
 
+bool IndexCollection::is_interaction_part_merged(int32_t part) const {
+  return part >= 0 && part <= 2 && parts_[part] && !owned_parts_[part];
+}
+
+MemBuildStringIdx* IndexCollection::get_description_strings() const {
+  return static_cast<MemBuildStringIdx*>(parts_[2]);
+}
+
+bool IndexCollection::set_up_interaction_tables(const uint8_t* definitions,
+                                                uint32_t definitions_length,
+                                                int32_t definitions_mode,
+                                                const uint8_t* interactions,
+                                                uint32_t interactions_length,
+                                                int32_t interactions_mode, uint32_t code_page) {
+  set_interaction_part(2, new MemBuildStringIdx(code_page, 0xFFFFFFFFu), false);
+  const auto choose = [&](int32_t part, const uint8_t* name, uint32_t length, int32_t mode,
+                          Error::EInfoCode merged_info, Error::EInfoCode separate_info) {
+    MemBuildIndex* existing = nullptr;
+    if (mode == 1 || mode == 2) {
+      const StrBinTree& names = mode == 1 ? index_names_ : key_names_;
+      const uint32_t node =
+          name ? names.find_step(name, length, names.get_root()) : StrBinTree::kNoNode;
+      if (node != StrBinTree::kNoNode)
+        existing = mode == 1 ? get_named_index(static_cast<int32_t>(node))
+                             : get_key_index_builder(static_cast<int32_t>(node));
+    }
+    if (existing) {
+      set_interaction_part(part, existing, true);
+      set_info(merged_info);
+    } else {
+      set_interaction_part(part, new MemBuildIndex(code_page), false);
+      set_info(separate_info);
+    }
+  };
+  choose(0, definitions, definitions_length, definitions_mode, 5002, 5001);
+  choose(1, interactions, interactions_length, interactions_mode, 5004, 5003);
+  return !parts_[0] || !parts_[1] || !parts_[2];
+}
+
 bool IndexCollection::write_indexes(PalmDatabase* db, const String& default_index,
                                     const String& default_key, SIndexRecords& out) {
   out = SIndexRecords{};
