@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Foundation/PalmDatabase.h"
+#include "converter/generator/IndexCollection.h"
+#include "converter/generator/InflectionsBuilder.h"
 #include "converter/generator/MemBuildIndex.h"
 
 namespace {
@@ -82,6 +84,58 @@ void BM_IndexAddLabels(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLabels);
 }
 BENCHMARK(BM_IndexAddLabels)->Unit(benchmark::kMillisecond);
+
+// A dictionary of 100,000 headwords, each with five inflected forms in its
+// rule group, written by the index collection; beside it the same
+// headwords alone. The forms should cost at most about as much again.
+constexpr uint32_t kHeadwords = 100000;
+
+void write_dictionary(bool forms) {
+  static const char* const kSuffixes[5] = {"s", "ed", "ing", "er", "est"};
+  const std::vector<std::string>& all = labels();
+  IndexCollection collection(65001, 9);
+  collection.disable_errors();
+  const int32_t dict = collection.get_index(reinterpret_cast<const uint8_t*>("dict"), 4);
+  MemBuildIndex& index = *collection.get_named_index(dict);
+  InflectionsBuilder& inflections = collection.get_inflections();
+  const int32_t names[5] = {inflections.add_cncx_text(reinterpret_cast<const uint8_t*>("a"), 1),
+                            inflections.add_cncx_text(reinterpret_cast<const uint8_t*>("b"), 1),
+                            inflections.add_cncx_text(reinterpret_cast<const uint8_t*>("c"), 1),
+                            inflections.add_cncx_text(reinterpret_cast<const uint8_t*>("d"), 1),
+                            inflections.add_cncx_text(reinterpret_cast<const uint8_t*>("e"), 1)};
+  for (uint32_t i = 0; i < kHeadwords; ++i) {
+    const std::string& head = all[i];
+    int32_t entry = -1;
+    index.add_label(reinterpret_cast<const uint8_t*>(head.data()),
+                    static_cast<uint32_t>(head.size()), entry, false);
+    if (!forms || entry < 0) continue;
+    uint32_t rules[5], strings[5];
+    for (int f = 0; f < 5; ++f) {
+      const std::string form = head + kSuffixes[f];
+      rules[f] = static_cast<uint32_t>(inflections.add_rule(
+          reinterpret_cast<const uint8_t*>(head.data()), static_cast<uint32_t>(head.size()),
+          reinterpret_cast<const uint8_t*>(form.data()), static_cast<uint32_t>(form.size())));
+      strings[f] = static_cast<uint32_t>(names[f]);
+    }
+    inflections.add_group(rules, 5, strings, 5, dict, entry);
+  }
+  std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
+      nullptr, 0x80 | 0x02, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
+  SIndexRecords records;
+  benchmark::DoNotOptimize(collection.write_indexes(db.get(), String(), String(), records));
+}
+
+void BM_DictionaryWithForms(benchmark::State& state) {
+  for (auto _ : state) write_dictionary(true);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kHeadwords);
+}
+BENCHMARK(BM_DictionaryWithForms)->Unit(benchmark::kMillisecond);
+
+void BM_DictionaryLabelsAlone(benchmark::State& state) {
+  for (auto _ : state) write_dictionary(false);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kHeadwords);
+}
+BENCHMARK(BM_DictionaryLabelsAlone)->Unit(benchmark::kMillisecond);
 
 // The reference: the same lines through LC_ALL=C sort.
 void BM_CSort(benchmark::State& state) {

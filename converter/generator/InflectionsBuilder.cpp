@@ -45,10 +45,18 @@ uint32_t InflexRule::distance_and_pattern(const uint8_t* a, uint32_t m, const ui
   const auto D = [this, w](uint32_t i, uint32_t j) -> uint8_t& { return table_[i * w + j]; };
   for (uint32_t i = 0; i <= m; ++i) D(i, 0) = static_cast<uint8_t>(i);
   for (uint32_t j = 0; j <= n; ++j) D(0, j) = static_cast<uint8_t>(j);
-  for (uint32_t i = 1; i <= m; ++i)
-    for (uint32_t j = 1; j <= n; ++j)
-      D(i, j) = static_cast<uint8_t>(std::min(
-          {D(i - 1, j - 1) + (a[i - 1] != b[j - 1] ? 1 : 0), D(i, j - 1) + 1, D(i - 1, j) + 1}));
+  for (uint32_t i = 1; i <= m; ++i) {
+    const uint8_t* up = &table_[(i - 1) * w];
+    uint8_t* row = &table_[i * w];
+    const uint8_t ai = a[i - 1];
+    for (uint32_t j = 1; j <= n; ++j) {
+      uint32_t best_cost = up[j - 1] + (ai != b[j - 1] ? 1u : 0u);
+      const uint32_t left = row[j - 1] + 1u, above = up[j] + 1u;
+      if (left < best_cost) best_cost = left;
+      if (above < best_cost) best_cost = above;
+      row[j] = static_cast<uint8_t>(best_cost);
+    }
+  }
   // The reference diagonal: the one along which most characters match.
   uint32_t best = 0;
   int32_t da = 0, db = 0;
@@ -215,6 +223,15 @@ InflectionsBuilder::InflectionsBuilder(uint32_t code_page)
 
 std::vector<uint8_t> InflectionsBuilder::convert(const uint8_t* word, uint32_t length) {
   std::vector<uint8_t> out;
+  // Without an entity there is nothing to decode: the word is only cut.
+  if (!word) length = 0;
+  if (length == 0 || !std::memchr(word, '&', length)) {
+    uint32_t kept = std::min(length, MemBuildIndex::kMaxLabelBytes);
+    if ((code_page_ == 65001 || code_page_ == 65002) && kept < length)
+      while (kept > 0 && (word[kept] & 0xC0) == 0x80) --kept;
+    out.assign(word, word + kept);
+    return out;
+  }
   if (!f_index_decode_word(word, length, static_cast<int32_t>(code_page_), out))
     set_warning(kWarnIndexEntityNotMapped);
   return out;
