@@ -226,6 +226,34 @@ TEST(IndexRecordsOracle, StringIndexReadsBackWhole) {
   EXPECT_EQ(reader.out, decoded.out);
 }
 
+TEST(IndexRecordsOracle, NamingEntriesOfADictionary) {
+  ScratchFolder folder;
+  const std::string spec = folder.file("dict.txt"), out = folder.file("dict.pdb");
+  {
+    std::ofstream f(spec, std::ios::binary);
+    f << "index dictionary\nentry walk\nprop gloss 0 on foot\ninfl walked past\n"
+         "keyref colour red\nentry run\nkeyref colour blue\nindex other\nentry thing\n";
+  }
+  const testsupport::CommandRun made =
+      run_command(quoted(bookdump()) + " mkdict " + quoted(spec) + " " + quoted(out));
+  ASSERT_EQ(made.status, 0) << made.out;
+  // dictionary: records 0 to 2 (with its strings); other: 3 and 4; colour: 5 and 6.
+  EXPECT_NE(made.out.find("field 52 5\n"), std::string::npos) << made.out;
+  const size_t at = made.out.find("field 48 ");
+  ASSERT_NE(at, std::string::npos) << made.out;
+  const std::string naming = made.out.substr(at + 9, made.out.find('\n', at) - at - 9);
+  const testsupport::CommandRun reader =
+      run_command(quoted(bookdump()) + " index " + quoted(out) + " " + naming);
+  const testsupport::CommandRun decoded = run_command(oracle() + " " + quoted(out) + " " + naming);
+  ASSERT_EQ(decoded.status, 0);
+  EXPECT_EQ(decoded.out, reader.out);
+  EXPECT_EQ(decoded.out,
+            "colour 2=5 6=0,37\n"
+            "dictionary 1=0 7=5,53\n"
+            "gloss 11=0,0,69\n"
+            "other 1=3\n");
+}
+
 TEST(IndexRecordsOracle, FailuresAndMessagesAreReported) {
   ScratchFolder folder;
   const std::string spec = folder.file("spec.txt"), out = folder.file("index.pdb");
