@@ -30,7 +30,8 @@ int32_t ExtSubentrySolver::add_subentry(const uint8_t* id, uint32_t length, bool
   ref.name = name;
   ref.start = start;
   ref.scriptable = scriptable ? 1 : 0;
-  if (nodes_[node].references.push(ref) == CombTable::kNoIndex) return kErrIndexUnknown;
+  // A reference that cannot be kept is a memory failure, never dropped.
+  if (nodes_[node].references.push(ref) == CombTable::kNoIndex) return 2001;
   return 0;
 }
 

@@ -45,7 +45,8 @@ class ExtSubentrySolver : public StrBinTree {
   // entered) or 21013 (already defined).
   int32_t define_entry(const uint8_t* id, uint32_t length, int32_t index, int32_t entry);
   // A reference to the id (defined now or later); node receives the id's
-  // node number. 0 or 21012.
+  // node number. 0, 21012 (the id cannot be entered) or 2001 (the
+  // reference cannot be kept).
   int32_t add_subentry(const uint8_t* id, uint32_t length, bool scriptable, int32_t name,
                        int32_t start, int32_t& node);
   // Closes the references of that name under node at end.

@@ -259,7 +259,10 @@ StrBinTree& IndexCollection::get_compound_key_words() {
 
 bool IndexCollection::add_position_info(const SIndexPosInfo& info) {
   if (info.length == 0) return false;
-  return positions_.push(info) == CombTable::kNoIndex;
+  if (positions_.push(info) != CombTable::kNoIndex) return false;
+  // The list could not grow: the write fails rather than lose the range.
+  set_error(kErrIndexStorageMemory);
+  return true;
 }
 
 bool IndexCollection::resolve_ext_subentries() {

@@ -264,7 +264,14 @@ int32_t InflectionsBuilder::add_rule_entry(const uint8_t* rule, uint32_t length)
   }
   int32_t node = -1;
   if (index_.add_entry(rule, length, false, nullptr, 0, node)) return -1;
-  if (rule_uses_.size() <= static_cast<size_t>(node)) rule_uses_.resize(node + 1, -1);
+  const uint32_t known = rule_uses_.get_count();
+  if (static_cast<uint32_t>(node) >= known) {
+    if (!rule_uses_.extends_to(static_cast<uint32_t>(node) + 1)) {
+      set_error(kErrIndexStorageMemory);
+      return -1;
+    }
+    for (uint32_t k = known; k <= static_cast<uint32_t>(node); ++k) rule_uses_[k] = -1;
+  }
   rule_uses_[node] = rule_uses_[node] == -1 ? 1 : rule_uses_[node] + 1;
   return node;
 }
@@ -290,7 +297,10 @@ int32_t InflectionsBuilder::add_group(const uint32_t* rules, uint32_t rule_count
     set_error(kErrIndexInternal);
     return -1;
   }
-  groups_.push_back(SGroup{index, entry, node});
+  if (groups_.push(SGroup{index, entry, node}) == CombTable::kNoIndex) {
+    set_error(kErrIndexStorageMemory);
+    return -1;
+  }
   return static_cast<int32_t>(node);
 }
 
@@ -370,7 +380,8 @@ bool InflectionsBuilder::add_inflections(const uint8_t* const* headwords, const 
 }
 
 bool InflectionsBuilder::build_old_rules() {
-  if (compiled_) return true;
+  // A rule or group that could not be kept fails the build.
+  if (compiled_ || get_error() == kErrIndexStorageMemory) return true;
   StrBinTreeIterator walk;
   walk.reset(*this);
   std::string previous_e, previous_t;
@@ -448,7 +459,8 @@ bool InflectionsBuilder::build_old_rules() {
 bool InflectionsBuilder::build_groups(MemBuildIndex* const* named, uint32_t named_count) {
   if (applied_) return true;
   uint32_t rules = 0, rare = 0;
-  for (const int32_t uses : rule_uses_) {
+  for (uint32_t k = 0; k < rule_uses_.get_count(); ++k) {
+    const int32_t uses = rule_uses_[k];
     if (uses == -1) continue;
     ++rules;
     rare += uses == 1 || uses == 2;
@@ -486,7 +498,8 @@ bool InflectionsBuilder::build_groups(MemBuildIndex* const* named, uint32_t name
         failed = true;
     }
   }
-  for (const SGroup& record : groups_) {
+  for (uint32_t k = 0; k < groups_.get_count(); ++k) {
+    const SGroup& record = groups_[k];
     if (failed) break;
     if (record.index < 0 || static_cast<uint32_t>(record.index) >= named_count ||
         !named[record.index] || group_entry[record.node] < 0) {

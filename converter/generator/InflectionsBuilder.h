@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
 #include "Foundation/StrBinTree.h"
 #include "converter/generator/MemBuildIndex.h"
@@ -98,7 +99,7 @@ class InflectionsBuilder : public StrBinTree, public Error {
   int32_t write_index(PalmDatabase* db);
 
   MemBuildIndex& get_index() { return index_; }
-  uint32_t get_group_count() const { return static_cast<uint32_t>(groups_.size()); }
+  uint32_t get_group_count() const { return groups_.get_count(); }
 
  private:
   struct SGroup {
@@ -113,7 +114,7 @@ class InflectionsBuilder : public StrBinTree, public Error {
   bool applied_ = false;
   MemBuildIndex index_;
   uint32_t code_page_;
-  std::vector<SGroup> groups_;
-  std::vector<int32_t> rule_uses_;
+  CombStorage<SGroup> groups_;
+  CombStorage<int32_t> rule_uses_{8};
   InflexRule computer_;
 };

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Memory.h"
+#include "Foundation/PalmDatabase.h"
 #include "converter/generator/ExtSubentrySolver.h"
 #include "converter/generator/IndexCollection.h"
+#include "converter/generator/InflectionsBuilder.h"
 #include "converter/generator/MemBuildIndex.h"
 
 namespace {
@@ -183,6 +186,36 @@ TEST(IndexCollectionTest, PositionInfosOfLengthZeroAreDropped) {
   EXPECT_FALSE(c.add_position_info(SIndexPosInfo{10, 0, 0, 0}));
   EXPECT_FALSE(c.add_position_info(SIndexPosInfo{10, 5, -3, 1}));
   EXPECT_EQ(c.get_position_infos().get_count(), 1u);
+}
+
+TEST(IndexCollectionTest, ListsThatCannotGrowReport2001) {
+  // Position infos: the first one needs a new tooth.
+  IndexCollection c(65001, 9);
+  f_fail_allocation_after(0);
+  EXPECT_TRUE(c.add_position_info(SIndexPosInfo{1, 2, 0, 0}));
+  f_fail_allocation_after(-1);
+  EXPECT_EQ(c.get_error(), 2001);
+  EXPECT_EQ(c.get_position_infos().get_count(), 0u);
+  std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
+      nullptr, 0x80 | 0x02, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
+  SIndexRecords records;
+  EXPECT_TRUE(c.write_indexes(db.get(), String(), String(), records));
+
+  // Rule groups: the group list of the inflections builder.
+  IndexCollection d(65001, 9);
+  InflectionsBuilder& inflections = d.get_inflections();
+  const uint32_t rule = static_cast<uint32_t>(inflections.add_rule_entry(bytes("r"), 1));
+  const uint32_t name = 0;
+  bool refused = false;
+  for (long n = 0; n < 8 && !refused; ++n) {
+    f_fail_allocation_after(n);
+    refused = inflections.add_group(&rule, 1, &name, 1, 0, 0) == -1;
+    f_fail_allocation_after(-1);
+  }
+  if (refused) {
+    EXPECT_NE(inflections.get_error(), 0);
+    EXPECT_TRUE(inflections.build_old_rules() || inflections.get_error() == kErrIndexInternal);
+  }
 }
 
 TEST(IndexCollectionTest, FirstWarningFollowsTheIndexOrder) {
