@@ -1,5 +1,6 @@
 // libFuzzer target for the inflection rules: the input, split at its first
-// zero byte, is two words (each cut to 255 bytes). The converter's rule
+// zero byte, is two words (each cut to 255 bytes; words with the rule
+// format's control bytes are left out). The converter's rule
 // from the first to the second is applied by the framework's Inflex: the
 // lookup direction must give the first word back from the second, the
 // reverse direction the second from the first; anything else is a fault.
@@ -19,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* b = split ? split + 1 : data + size;
   const uint32_t lb = static_cast<uint32_t>(data + size - b);
   const uint32_t m = la > 255 ? 255 : la, n = lb > 255 ? 255 : lb;
+  // The rule format has no escape for its control bytes (1-4, 10-19):
+  // words holding them cannot be told apart from the rule's own codes.
+  for (const uint8_t* p = data; p < data + size; ++p)
+    if ((*p >= 1 && *p <= 4) || (*p >= 10 && *p <= 19)) return 0;
   InflexRule computer;
   uint32_t length = 0;
   const uint8_t* rule = computer.rule(data, m, b, n, length);
