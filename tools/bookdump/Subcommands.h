@@ -21,3 +21,5 @@ int bookdump_imgfit(int argc, char** argv);
 int bookdump_v7style(int argc, char** argv);
 int bookdump_v7search(int argc, char** argv);
 int bookdump_writebook(int argc, char** argv);
+int bookdump_mkindex(int argc, char** argv);
+int bookdump_mkdict(int argc, char** argv);

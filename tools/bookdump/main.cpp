@@ -90,6 +90,16 @@ const Subcommand kSubcommands[] = {
                   "POSITION FLAG; positions: START LENGTH INDEX ENTRY; -record: a raw media "
                   "record); prints the converter's messages, then result 0|1",
      bookdump_writebook},
+    {"mkindex", "mkindex [-cp N] [-lang LCID] [-exact] [-spell] [-wild] [-strings] [-name NAME] "
+                "SPEC OUT   write one index into a new record database (SPEC lines: LABEL, then "
+                "tab-separated CODE=V1,V2,... with @TEXT a string and #K the label of line K); "
+                "prints the converter's messages, then header RECORD and records N",
+     bookdump_mkindex},
+    {"mkdict", "mkdict [-cp N] SPEC OUT   build a dictionary's indexes (SPEC lines: index NAME, "
+               "key NAME, entry LABEL, prop NAME KIND TEXT, keyref KEY WORD, infl FORM NAME, "
+               "old FORM, extends ID NAME, default INDEX KEY) and write them into OUT; prints "
+               "field OFFSET RECORD per record-0 field, then the converter's messages",
+     bookdump_mkdict},
 };
 
 // Subcommands that read with the converter's build of the framework: they

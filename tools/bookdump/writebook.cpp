@@ -28,16 +28,23 @@ std::string sibling_program(const char* name) {
 
 }  // namespace
 
-int bookdump_writebook(int argc, char** argv) {
+// Runs bookdump-writer SUBCOMMAND ARGS...; returns only when it cannot.
+int run_writer(const char* subcommand, int argc, char** argv) {
   const std::string program = sibling_program("bookdump-writer");
   std::vector<char*> args;
   args.push_back(const_cast<char*>(program.c_str()));
-  args.push_back(const_cast<char*>("writebook"));
+  args.push_back(const_cast<char*>(subcommand));
   for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
   std::fflush(stdout);
   execv(program.c_str(), args.data());
-  std::fprintf(stderr, "bookdump writebook: %s: cannot run the converter's writer (%s)\n",
+  std::fprintf(stderr, "bookdump %s: %s: cannot run the converter's writer (%s)\n", subcommand,
                program.c_str(), std::strerror(errno));
   return 1;
 }
+
+int bookdump_writebook(int argc, char** argv) { return run_writer("writebook", argc, argv); }
+
+int bookdump_mkindex(int argc, char** argv) { return run_writer("mkindex", argc, argv); }
+
+int bookdump_mkdict(int argc, char** argv) { return run_writer("mkdict", argc, argv); }

@@ -4,3 +4,5 @@
 #pragma once
 
 int writer_writebook(int argc, char** argv);
+int writer_mkindex(int argc, char** argv);
+int writer_mkdict(int argc, char** argv);

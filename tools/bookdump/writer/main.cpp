@@ -16,6 +16,8 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"writebook", writer_writebook},
+    {"mkindex", writer_mkindex},
+    {"mkdict", writer_mkdict},
 };
 
 }  // namespace
