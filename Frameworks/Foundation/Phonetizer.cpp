@@ -29,6 +29,9 @@ bool same_part(const uint8_t* a, uint8_t a_length, const uint8_t* b, uint8_t b_l
 
 }  // namespace
 
+// A first-rule entry for a character no rule starts with.
+constexpr uint32_t kNoFirstRule = 0xFFFF;
+
 // Output state of one phonetize call.
 struct Phonetizer::SKeyRun {
   const uint8_t* text;
@@ -48,7 +51,9 @@ bool Phonetizer::load(const uint8_t* spl1, const uint8_t* spl2, const uint8_t* s
   uint32_t starts[256];
   for (uint32_t c = 0; c < 256; ++c) {
     starts[c] = (uint32_t{spl6[2 * c]} << 8) | spl6[2 * c + 1];
-    if (starts[c] >= rule_length) return false;
+    // 0xFFFF: no rule starts with this character; its group is empty.
+    if (starts[c] == kNoFirstRule) starts[c] = rule_length;
+    else if (starts[c] >= rule_length) return false;
   }
   std::sort(starts, starts + 256);
   group_count_ = static_cast<uint32_t>(std::unique(starts, starts + 256) - starts);
@@ -67,7 +72,8 @@ bool Phonetizer::load(const uint8_t* spl1, const uint8_t* spl2, const uint8_t* s
 
 uint32_t Phonetizer::first_rule(uint8_t c) const {
   const uint8_t n = spl1_[c];
-  return (uint32_t{spl6_[2 * n]} << 8) | spl6_[2 * n + 1];
+  const uint32_t offset = (uint32_t{spl6_[2 * n]} << 8) | spl6_[2 * n + 1];
+  return offset == kNoFirstRule ? rule_length_ : offset;
 }
 
 uint32_t Phonetizer::group_end(uint32_t offset) const {

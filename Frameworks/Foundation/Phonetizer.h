@@ -128,7 +128,8 @@ class Phonetizer {
   uint8_t level2(uint8_t c) const { return spl4_[c]; }
   uint8_t level3(uint8_t c) const { return spl5_[c]; }
 
-  // SPL6[SPL1[c]]: offset of the first rule for character c.
+  // SPL6[SPL1[c]]: offset of the first rule for character c; the table's
+  // length (an empty group) when its entry is 0xFFFF, no rule.
   uint32_t first_rule(uint8_t c) const;
   // End of the group that starts at offset (the next group or the table).
   uint32_t group_end(uint32_t offset) const;

@@ -254,6 +254,20 @@ TEST(Phonetizer, ExpansionIsBounded) {
   EXPECT_EQ(counts.get_count(), Phonetizer::kMaxSequences);
 }
 
+// The index builder writes 0xFFFF for a character no rule starts with: the
+// table loads, that character matches no rule and the others keep theirs.
+TEST(Phonetizer, CharacterWithoutRulesHasAnEmptyGroup) {
+  PhoneticTables tables = phonetictest::rule_set();
+  tables.first_rule['m'] = 0xFFFF;
+  Loaded f(tables);
+  ASSERT_TRUE(f.loaded);
+  EXPECT_EQ(f.phonetizer.first_rule('m'), f.phonetizer.group_end(f.phonetizer.first_rule('m')));
+  EXPECT_EQ(keys_of(f.phonetizer, "cat", 1), (std::vector<std::string>{"AT"}));
+  bool overflow = false;
+  keys_of(f.phonetizer, "mum", 2, &overflow);
+  EXPECT_FALSE(overflow);
+}
+
 TEST(Phonetizer, DamagedTablesAreRefused) {
   struct Case {
     const char* what;
