@@ -114,6 +114,11 @@ const ConverterSubcommand kConverterSubcommands[] = {
                "document styled with its own sheets: style N NAME ID FIELD=VALUE... (fields that "
                "differ from a new style), with -markup also markup N BS AS BE AE and attrs N "
                "NAME=VALUE...; last hidden 0|1 (tab-separated; \\\\, \\t, \\n)"},
+    {"v8cut", "v8cut [-size BYTES] [-uncut FILE2] OUT FILE...  cut the files as version-8 files 0, "
+              "1, ...: the text stream to OUT (the uncut chain output to FILE2); file N PATH per "
+              "file, frag SEQ INSERT OFFSET LENGTH FILENUM SELECTOR per fragment, skel LABEL START "
+              "LENGTH COUNT per file, message KIND CODE PARAMS, length A (tab-separated; \\\\, "
+              "\\t, \\n)"},
 };
 
 void print_usage(FILE* out) {

@@ -14,6 +14,7 @@ int bookdump_pagemap(int argc, char** argv);
 int bookdump_errline_converter(int argc, char** argv);
 int bookdump_css(int argc, char** argv);
 int bookdump_styles(int argc, char** argv);
+int bookdump_v8cut(int argc, char** argv);
 
 // A field of a tab-separated line: backslash, tab and line feed written
 // "\\", "\t" and "\n".

@@ -18,6 +18,7 @@ const Subcommand kSubcommands[] = {
     {"errline", bookdump_errline_converter},
     {"css", bookdump_css},
     {"styles", bookdump_styles},
+    {"v8cut", bookdump_v8cut},
 };
 
 }  // namespace

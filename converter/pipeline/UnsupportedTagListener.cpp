@@ -1,0 +1,127 @@
+#include "converter/pipeline/UnsupportedTagListener.h"
+
+#include "Foundation/XmlParser.h"
+
+namespace {
+
+struct Row {
+  const char* name;
+  bool structured;
+  int32_t action;
+  int32_t allowed;
+  const char* replacement;
+};
+
+// Lookups take the first matching row, in this order.
+constexpr Row kTagTable[] = {
+    {"abbr", false, 2, 1, ""},
+    {"base", false, 0, 1, ""},
+    {"bdo", false, 2, 1, ""},
+    {"canvas", true, 0, 1, ""},
+    {"command", true, 0, 1, ""},
+    {"datalist", true, 0, 1, ""},
+    {"details", false, 2, 1, ""},
+    {"embed", false, 0, 1, ""},
+    {"eventsource", false, 0, 1, ""},
+    {"form", false, 0, 1, ""},
+    {"iframe", true, 0, 1, ""},
+    {"keygen", false, 0, 1, ""},
+    {"input", false, 0, 1, ""},
+    {"noscript", true, 0, 1, ""},
+    {"object", false, 0, 1, ""},
+    {"script", true, 0, 1, ""},
+    {"TestTagKK", true, 1, 1, "YourTag"},
+    {"MyTestTT", true, 0, 0, ""},
+    {"marquee", false, 0, 1, ""},
+};
+
+constexpr const char* kEventAttributes[] = {
+    "onblur",     "onchange",    "onclick",   "ondblclick", "onerror",     "onfocus",
+    "onkeydown",  "onkeypress",  "onkeyup",   "onload",     "onmousedown", "onmousemove",
+    "onmouseout", "onmouseover", "onmouseup", "onresize",   "onselect",    "onunload",
+};
+
+uint32_t name_id(const String& text) {
+  return static_cast<uint32_t>(Error::register_name(text, Error::PERSIST_SHORT));
+}
+
+// An embed with src, or an object with data, whose type is absent or
+// "image/svg+xml": an SVG image, which passes.
+bool is_svg_image(XmlParser& parser, uint32_t index, const char* source_attribute) {
+  String ignored;
+  if (!parser.find_attribute(index, String(source_attribute), ignored, false)) return false;
+  String type;
+  if (!parser.find_attribute(index, String("type"), type, true)) return true;
+  return type.compare("image/svg+xml");
+}
+
+}  // namespace
+
+UnsupportedTagListener::UnsupportedTagListener() : table_(4), event_attributes_(4) {
+  for (const Row& row : kTagTable) {
+    MetadataUT entry;
+    entry.name = String(row.name, String::ENC_UTF8);
+    entry.structured = row.structured;
+    entry.action = row.action;
+    entry.allowed = row.allowed;
+    entry.replacement = String(row.replacement, String::ENC_UTF8);
+    table_.push(entry);
+  }
+  for (const char* name : kEventAttributes) event_attributes_.push(String(name, String::ENC_UTF8));
+}
+
+void UnsupportedTagListener::declare_structured(XmlParser& parser) const {
+  for (uint32_t i = 0; i < table_.get_count(); ++i) {
+    if (table_[i].structured) parser.declare_structured_tag(table_[i].name);
+  }
+}
+
+bool UnsupportedTagListener::has_media_tag_mark(XmlParser& parser, uint32_t node) {
+  return parser.find_attribute_node(node, String("data-NrvnAudioTag")) != XmlParser::kNoNode ||
+         parser.find_attribute_node(node, String("data-NrvnVideoTag")) != XmlParser::kNoNode;
+}
+
+const MetadataUT* UnsupportedTagListener::find_row(XmlParser& parser, uint32_t index) const {
+  const String& name = parser.get_node(index).text;
+  for (uint32_t i = 0; i < table_.get_count(); ++i) {
+    const MetadataUT& row = table_[i];
+    if (!(row.name == name)) continue;
+    if (row.name == "embed" && is_svg_image(parser, index, "src")) continue;
+    if (row.name == "object" && is_svg_image(parser, index, "data")) continue;
+    return &row;
+  }
+  return nullptr;
+}
+
+bool UnsupportedTagListener::on_node(XmlParser& parser, XmlNode& node, uint32_t index,
+                                     bool* node_removed) {
+  if (node.is_element()) {
+    for (uint32_t i = 0; i < event_attributes_.get_count(); ++i) {
+      const uint32_t attribute = parser.find_attribute_node(index, event_attributes_[i]);
+      if (attribute == XmlParser::kNoNode || has_media_tag_mark(parser, index)) continue;
+      parser.delete_node(attribute, false);
+      parser.set_warning(kWarnAttributeRemoved, name_id(event_attributes_[i]), name_id(path_));
+    }
+  }
+  const XmlNode& current = parser.get_node(index);
+  if (current.type != XmlNode::NODE_ELEMENT && current.type != XmlNode::NODE_END_TAG) return true;
+  const MetadataUT* row = find_row(parser, index);
+  if (row == nullptr) return true;
+  const String name = current.text;
+  if (row->allowed == 0) {
+    parser.set_error(kErrNotSupported, name_id(name), name_id(path_));
+    return false;
+  }
+  if (row->action == 0) {
+    parser.delete_node(index, false);
+    if (node_removed != nullptr) *node_removed = true;
+    parser.set_warning(kWarnTagRemoved, name_id(name), name_id(path_));
+  } else if (row->action == 1) {
+    parser.set_warning(kWarnTagReplaced, name_id(name), name_id(row->replacement), name_id(path_));
+    parser.get_node(index).text = row->replacement;
+    parser.get_node(index).text.select_all();
+  } else {
+    parser.set_warning(kWarnDoNotUse, name_id(name), name_id(path_));
+  }
+  return true;
+}
