@@ -70,6 +70,12 @@ UnsupportedTagListener::UnsupportedTagListener() : table_(4), event_attributes_(
   for (const char* name : kEventAttributes) event_attributes_.push(String(name, String::ENC_UTF8));
 }
 
+void UnsupportedTagListener::begin_file(const String& path) {
+  path_ = path;
+  open_embeds_.clear();
+  open_objects_.clear();
+}
+
 void UnsupportedTagListener::declare_structured(XmlParser& parser) const {
   for (uint32_t i = 0; i < table_.get_count(); ++i) {
     if (table_[i].structured) parser.declare_structured_tag(table_[i].name);
@@ -81,13 +87,28 @@ bool UnsupportedTagListener::has_media_tag_mark(XmlParser& parser, uint32_t node
          parser.find_attribute_node(node, String("data-NrvnVideoTag")) != XmlParser::kNoNode;
 }
 
-const MetadataUT* UnsupportedTagListener::find_row(XmlParser& parser, uint32_t index) const {
-  const String& name = parser.get_node(index).text;
+const MetadataUT* UnsupportedTagListener::find_row(XmlParser& parser, uint32_t index) {
+  const XmlNode& node = static_cast<const XmlParser&>(parser).get_node(index);
+  const String& name = node.text;
+  const bool end_tag = node.type == XmlNode::NODE_END_TAG;
   for (uint32_t i = 0; i < table_.get_count(); ++i) {
     const MetadataUT& row = table_[i];
     if (!(row.name == name)) continue;
-    if (row.name == "embed" && is_svg_image(parser, index, "src")) continue;
-    if (row.name == "object" && is_svg_image(parser, index, "data")) continue;
+    const bool embed = row.name == "embed";
+    if (embed || row.name == "object") {
+      std::vector<bool>& open = embed ? open_embeds_ : open_objects_;
+      bool passes = false;
+      if (end_tag) {
+        if (!open.empty()) {
+          passes = open.back();
+          open.pop_back();
+        }
+      } else {
+        passes = is_svg_image(parser, index, embed ? "src" : "data");
+        if (!node.self_closed) open.push_back(passes);
+      }
+      if (passes) continue;
+    }
     return &row;
   }
   return nullptr;

@@ -6,10 +6,13 @@
 // removed, 27002 an event attribute removed, 27003 a tag renamed, 27004 a
 // tag kept that should not be used; error 32001 a tag not tolerated, which
 // stops the file (on_node false).
+// An embed or object that carries an SVG image passes; its end tag, which
+// carries no attributes, follows its start tag's fate.
 // Thread safety: one parse thread.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Foundation/CombStorage.h"
 #include "Unicode/String.h"
@@ -40,8 +43,9 @@ class UnsupportedTagListener : public Listener {
   UnsupportedTagListener();
   ~UnsupportedTagListener() override = default;
 
-  // The path the messages name.
-  void begin_file(const String& path) { path_ = path; }
+  // The path the messages name; forgets the open embed and object
+  // elements of the previous file.
+  void begin_file(const String& path);
   // Declares the structured rows' names on the parser, in table order.
   void declare_structured(XmlParser& parser) const;
   // An audio or video element the converter marked as its own.
@@ -56,8 +60,12 @@ class UnsupportedTagListener : public Listener {
  private:
   // The first row for the node's name, skipping rows of embed and object
   // elements that carry an SVG image; null when none.
-  const MetadataUT* find_row(XmlParser& parser, uint32_t index) const;
+  const MetadataUT* find_row(XmlParser& parser, uint32_t index);
 
+  // Per open embed and object element (innermost last): whether its start
+  // tag passed, so that its end tag is treated alike.
+  std::vector<bool> open_embeds_;
+  std::vector<bool> open_objects_;
   String path_;
   CombStorage<MetadataUT> table_;
   CombStorage<String> event_attributes_;

@@ -116,8 +116,8 @@ int bookdump_v8cut(int argc, char** argv) {
       String text;
       text.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
       text.select_all();
-      if (!pipeline.process_file(String(argv[i], String::ENC_UTF8), text, output, nullptr,
-                                 nullptr, String::ENC_UTF8, size, false)) {
+      if (!pipeline.process_file(String(argv[i], String::ENC_UTF8), text, output, nullptr, nullptr,
+                                 String::ENC_UTF8, size, false)) {
         line({"failed", number, f_tool_field(argv[i])});
         all_cut = false;
       }
@@ -132,8 +132,7 @@ int bookdump_v8cut(int argc, char** argv) {
     std::fwrite(out.data(), 1, out.size(), stdout);
   }
   line({"length", std::to_string(assembled)});
-  if (!write_file(out_path, stream) ||
-      (uncut_path != nullptr && !write_file(uncut_path, uncut))) {
+  if (!write_file(out_path, stream) || (uncut_path != nullptr && !write_file(uncut_path, uncut))) {
     std::fprintf(stderr, "bookdump v8cut: cannot write the output\n");
     return 1;
   }
