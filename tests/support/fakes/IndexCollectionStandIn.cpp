@@ -29,3 +29,8 @@ bool MemBuildIndex::set_tag_value(int32_t, const uint32_t*, uint32_t) {
 int32_t MemBuildIndex::add_cncx_text(const String&) {
   return -1;
 }
+
+// The destructors carry the classes' type information, which the
+// sanitizers' checks of calls through these classes look up.
+IndexCollection::~IndexCollection() = default;
+MemBuildIndex::~MemBuildIndex() = default;
