@@ -139,10 +139,10 @@ bool ContentPipeline::walk_nodes(XmlParser& parser, uint32_t node) {
   const XmlNode& parent = static_cast<const XmlParser&>(parser).get_node(node);
   const uint32_t count = parent.nb_children();
   if (count == 0) return true;
-  std::unique_ptr<uint32_t[]> children(new uint32_t[count]);
-  for (uint32_t i = 0; i < count; ++i) children[i] = parent.child(i);
+  children_.resize(count);
+  for (uint32_t i = 0; i < count; ++i) children_[i] = parent.child(i);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t child = children[i];
+    const uint32_t child = children_[i];
     if (child >= parser.nb_nodes()) continue;
     bool removed = false;
     for (const ESlot slot : kNodeOrder) {

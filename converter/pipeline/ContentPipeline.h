@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Foundation/Error.h"
 #include "Unicode/String.h"
@@ -127,4 +128,6 @@ class ContentPipeline : public Error {
   RegionMagnificationListener region_;
   uint32_t file_count_ = 0;
   Writable* tap_ = nullptr;
+  // The children of the step being walked.
+  std::vector<uint32_t> children_;
 };

@@ -563,10 +563,60 @@ std::string FullFragmentor::next_aid() {
   return base32(aid_counter_++);
 }
 
+// The markup the writer gives for one node of a step, made directly for
+// the common nodes whose texts are already in the file's code page; any
+// other node goes through the writer.
 std::string FullFragmentor::markup_of(XmlParser& parser, uint32_t node) {
+  std::string fast;
+  if (direct_markup(parser, node, fast)) return fast;
   String out;
   f_write_node_to_string(parser, out, node);
   return bytes_of(out);
+}
+
+bool FullFragmentor::direct_markup(const XmlParser& parser, uint32_t n, std::string& out) const {
+  const XmlNode& node = parser.get_node(n);
+  const auto in_code_page = [this](const String& s) {
+    return s.nb_bytes() == 0 || s.get_encoding() == code_page_;
+  };
+  if (node.write_mark != 0 || !in_code_page(node.text) || code_page_ == String::ENC_UTF16)
+    return false;
+  switch (node.type) {
+    case XmlNode::NODE_TEXT:
+      out = bytes_of(node.text);
+      return true;
+    case XmlNode::NODE_COMMENT:
+      out = "<" + bytes_of(node.text) + ">";
+      return true;
+    case XmlNode::NODE_END_TAG:
+      out = "</" + bytes_of(node.text) + ">";
+      return true;
+    case XmlNode::NODE_ELEMENT:
+      break;
+    default:
+      return false;
+  }
+  // An element: its start tag only (one whose end tag the writer would add
+  // goes through the writer).
+  if (node.closed && !node.self_closed) return false;
+  out = "<" + bytes_of(node.text);
+  for (uint32_t i = 0; i < node.nb_children(); ++i) {
+    const uint32_t c = node.child(i);
+    if (c >= parser.nb_nodes()) continue;
+    const XmlNode& attribute = parser.get_node(c);
+    if (!attribute.is_attribute()) return false;
+    if (attribute.write_mark != 0 || !in_code_page(attribute.attr_name) ||
+        !in_code_page(attribute.text))
+      return false;
+    out += ' ';
+    out += bytes_of(attribute.attr_name);
+    out += "=\"";
+    out += bytes_of(attribute.text);
+    out += '"';
+  }
+  if (node.closed) out += '/';
+  out += '>';
+  return true;
 }
 
 void FullFragmentor::write_skeleton(const std::string& bytes) {

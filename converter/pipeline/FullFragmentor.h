@@ -61,6 +61,7 @@ class FullFragmentor : public Fragmentor {
   void emit_fragment(const FragmentNode& piece);
   std::string next_aid();
   std::string markup_of(XmlParser& parser, uint32_t node);
+  bool direct_markup(const XmlParser& parser, uint32_t node, std::string& out) const;
   void write_skeleton(const std::string& bytes);
 
   bool keep_whole_ = false;

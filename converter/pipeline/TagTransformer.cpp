@@ -10,8 +10,20 @@ TagTransformer::TagTransformer()
       modifier_(std::make_unique<PageBreakTransformer>()),
       recorded_(4) {}
 
+namespace {
+
+// Quick refusal of the many names that cannot be the rule's: a name
+// written in bytes (not UTF-16) shorter than prefix:name.
+bool too_short(const String& written, const String& name, const String& prefix) {
+  return written.get_encoding() != String::ENC_UTF16 &&
+         written.nb_bytes() < name.nb_bytes() + prefix.nb_bytes() + 1;
+}
+
+}  // namespace
+
 bool TagTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index, bool*) {
   if (node.type != XmlNode::NODE_ELEMENT) return true;
+  if (too_short(node.text, name_, prefix_)) return true;
   if (!parser.has_local_name(index, name_)) return true;
   // The written prefix must be the rule's: an element that only shares the
   // local name, or that carries another prefix, stays.

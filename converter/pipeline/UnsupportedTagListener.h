@@ -61,6 +61,7 @@ class UnsupportedTagListener : public Listener {
   // The first row for the node's name, skipping rows of embed and object
   // elements that carry an SVG image; null when none.
   const MetadataUT* find_row(XmlParser& parser, uint32_t index);
+  void remove_event_attributes(XmlParser& parser, uint32_t index);
 
   // Per open embed and object element (innermost last): whether its start
   // tag passed, so that its end tag is treated alike.
