@@ -109,7 +109,7 @@ bool ContentPipeline::run_file(Writable& output, IndexCollection* indexes, int32
   while (f_parse_next_node(parser_)) {
     if (!process_document(parser_)) return false;
     if (tap_ != nullptr) f_write_document(parser_, *tap_);
-    const bool more = fragmentor_->on_node(parser_, String(path_));
+    const bool more = fragmentor_->on_node(parser_, path_);
     if (fragmentor_->failed()) return false;
     if (!more) break;
     parser_.delete_all_nodes();

@@ -83,14 +83,17 @@ TEST(ContentPipeline, AStopLaterInTheFileSkipsTheFlushAndTheEnd) {
 }
 
 TEST(ContentPipeline, GeneratedTextKeepsThePreviousFilesPath) {
+  MessageLog messages;
   Cutter cutter;
   ASSERT_TRUE(cutter.cut("<html><body>a</body></html>"));
   String stream;
   Writable output(nullptr, stream, String::ENC_UTF8, 0);
-  ASSERT_TRUE(cutter.pipeline().process_text(u8("image-page.xhtml"),
-                                             u8("<html><body><img src=\"i.png\"/></body></html>"),
-                                             output, nullptr, 0, nullptr));
+  ASSERT_TRUE(cutter.pipeline().process_text(
+      u8("image-page.xhtml"), u8("<html><body><img src=\"i.png\"/><form/></body></html>"), output,
+      nullptr, 0, nullptr));
   EXPECT_EQ(utf8(cutter.pipeline().parser().document_path), "c.xhtml");
+  // The unsupported-tag listener still names the content file.
+  EXPECT_EQ(messages.lines, std::vector<std::string>{"warning 27001 form c.xhtml"});
   EXPECT_EQ(cutter.pipeline().file_count(), 2u);
   EXPECT_EQ(utf8(stream), "<html><body aid=\"UGI0\"></body></html><img src=\"i.png\"/>");
 }
