@@ -2,6 +2,7 @@
 
 #include "Foundation/Error.h"
 #include "Foundation/XmlParser.h"
+#include "converter/pipeline/FragmentWriter.h"
 
 Fragmentor::Fragmentor(Error& messages, IndexCollection* indexes, FragmentWriter& writer,
                        LinkListener& links)
@@ -18,6 +19,7 @@ void Fragmentor::reset() {
   skeleton_bytes_ = 0;
   fragment_count_ = 0;
   fragment_text_.clear();
+  fragment_text_size_ = 0;
   body_seen_ = false;
   failed_ = false;
 }
@@ -25,4 +27,15 @@ void Fragmentor::reset() {
 void Fragmentor::fail_memory() {
   if (!failed_) messages_.set_error(XmlParser::kErrMemory);
   failed_ = true;
+}
+
+void Fragmentor::add_fragment_text(const std::string& text) {
+  if (fragment_text_.empty() || fragment_text_.back().size() + text.size() > kFragmentBlockBytes)
+    fragment_text_.emplace_back();
+  fragment_text_.back() += text;
+  fragment_text_size_ += static_cast<int64_t>(text.size());
+}
+
+void Fragmentor::write_fragment_text() {
+  for (const std::string& block : fragment_text_) writer_.write_bytes(block);
 }

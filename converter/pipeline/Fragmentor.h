@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Foundation/CombStorage.h"
 #include "Unicode/String.h"
@@ -63,6 +64,7 @@ class Fragmentor {
   static constexpr uint32_t kDefaultFragmentSize = 8192;
   // No body start tag in a file (on the message target).
   static constexpr int32_t kErrNoBody = 21002;
+  static constexpr size_t kFragmentBlockBytes = 1u << 20;
 
   Fragmentor(Error& messages, IndexCollection* indexes, FragmentWriter& writer,
              LinkListener& links);
@@ -93,6 +95,10 @@ class Fragmentor {
  protected:
   // Marks the file failed with the memory error.
   void fail_memory();
+  // Appends to the fragment text.
+  void add_fragment_text(const std::string& text);
+  // Writes the fragment text to the writer.
+  void write_fragment_text();
 
   LinkListener& links_;
   CombStorage<FragmentNode> pieces_;
@@ -104,7 +110,11 @@ class Fragmentor {
   int64_t assembled_ = 0;
   int64_t skeleton_bytes_ = 0;
   int64_t sequence_ = 0;
-  std::string fragment_text_;
+  // The file's fragments one after another, in blocks of about
+  // kFragmentBlockBytes (a block never moves, so the text never needs room
+  // for two copies of itself), and its length.
+  std::vector<std::string> fragment_text_;
+  int64_t fragment_text_size_ = 0;
   int64_t fragment_count_ = 0;
   int64_t file_number_ = 0;
   IndexCollection* indexes_;

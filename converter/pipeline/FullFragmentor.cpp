@@ -360,10 +360,7 @@ void FullFragmentor::open_element(XmlParser& parser, uint32_t n, const std::stri
     return;
   }
   const std::string aid = next_aid();
-  String value;
-  value.copy(aid.data(), static_cast<uint32_t>(aid.size()), String::ENC_UTF8);
-  value.select_all();
-  if (!parser.set_attribute(n, String("aid", String::ENC_UTF8), value, false)) {
+  if (!set_aid(parser, n, aid)) {
     fail_memory();
     return;
   }
@@ -522,7 +519,7 @@ void FullFragmentor::emit_fragment(const FragmentNode& piece) {
     selector = "S-//*[@aid='" + skeleton_[depth - 1].last_child + "']";
   }
   const int64_t insert = piece.position;
-  const int64_t offset = static_cast<int64_t>(fragment_text_.size());
+  const int64_t offset = fragment_text_size_;
   const int64_t length = static_cast<int64_t>(piece.text.size());
   PositionMap::instance().add_fragment_position(static_cast<uint32_t>(file_number_),
                                                 static_cast<uint32_t>(insert));
@@ -531,7 +528,7 @@ void FullFragmentor::emit_fragment(const FragmentNode& piece) {
   links_.place_media_ids(skeleton_bytes_, insert, length, offset);
   writer_.add_fragment_entry(utf8(selector), utf8(digits10(insert)), offset, length, file_number_,
                              sequence_);
-  fragment_text_ += piece.text;
+  add_fragment_text(piece.text);
   ++fragment_count_;
   ++sequence_;
 }
@@ -550,7 +547,7 @@ void FullFragmentor::end_file(XmlParser& /*parser*/) {
   const int64_t skeleton_end = writer_.tell();
   writer_.add_skeleton_entry(start, skeleton_end - start, utf8("SKEL" + digits10(file_number_)),
                              fragment_count_);
-  writer_.write_bytes(fragment_text_);
+  write_fragment_text();
   links_.finish_hyperlinks(start, skeleton_end, skeleton_bytes_, assembled_);
   links_.finish_media_ids(start, skeleton_end, skeleton_bytes_, assembled_);
   PositionMap::instance().set_version8_length(static_cast<uint32_t>(assembled_));
@@ -558,6 +555,36 @@ void FullFragmentor::end_file(XmlParser& /*parser*/) {
 }
 
 // ---- Helpers -----------------------------------------------------------------------------
+
+// The aid becomes the element's last attribute; an aid the source wrote
+// already takes the new value instead (no attribute twice).
+bool FullFragmentor::set_aid(XmlParser& parser, uint32_t n, const std::string& aid) {
+  const String::EEncoding encoding = code_page_ == String::ENC_UTF16
+                                         ? String::ENC_UTF8
+                                         : static_cast<String::EEncoding>(code_page_);
+  String value;
+  value.copy(aid.data(), static_cast<uint32_t>(aid.size()), encoding);
+  value.select_all();
+  String name;
+  name.copy("aid", 3, encoding);
+  name.select_all();
+  const XmlNode& element = static_cast<const XmlParser&>(parser).get_node(n);
+  bool present = false;
+  for (uint32_t i = 0; i < element.nb_children() && !present; ++i) {
+    const uint32_t c = element.child(i);
+    if (c >= parser.nb_nodes()) continue;
+    const XmlNode& attribute = static_cast<const XmlParser&>(parser).get_node(c);
+    present = attribute.is_attribute() && attribute.attr_name.nb_bytes() <= 6 &&
+              attribute.attr_name == name;
+  }
+  if (present) return parser.set_attribute(n, name, value, false);
+  XmlNode attribute;
+  attribute.type = XmlNode::NODE_ATTRIBUTE;
+  attribute.attr_name.move_from(name);
+  attribute.text.move_from(value);
+  attribute.closed = true;
+  return parser.add_child(n, attribute, true) != XmlParser::kNoNode;
+}
 
 std::string FullFragmentor::next_aid() {
   return base32(aid_counter_++);

@@ -60,6 +60,7 @@ class FullFragmentor : public Fragmentor {
   void flush_pieces();
   void emit_fragment(const FragmentNode& piece);
   std::string next_aid();
+  bool set_aid(XmlParser& parser, uint32_t node, const std::string& aid);
   std::string markup_of(XmlParser& parser, uint32_t node);
   bool direct_markup(const XmlParser& parser, uint32_t node, std::string& out) const;
   void write_skeleton(const std::string& bytes);
