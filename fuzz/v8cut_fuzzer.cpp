@@ -208,13 +208,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(static_cast<int64_t>(text.size()) == assembled);
   const std::string chain = bytes_of(uncut);
   const std::string folded = lower(chain);
-  const bool comparable =
-      folded.find("<!") == std::string::npos && folded.find("<?") == std::string::npos &&
-      folded.find("</html") == std::string::npos &&
-      folded.find("nrvnbigtextblock") == std::string::npos &&
-      folded.find("aid=") == std::string::npos && folded.find("<body") != std::string::npos &&
-      folded.rfind("</body") != std::string::npos &&
-      folded.rfind("</body") > folded.rfind("<body") && folded.find("<body/") == std::string::npos;
+  // One body, opened and closed by tags the writer wrote as such.
+  static const std::regex body_start("<body[\\s/>]");
+  std::smatch start;
+  const bool one_body = std::regex_search(folded, start, body_start) &&
+                        folded.find("<body", start.position() + 1) == std::string::npos &&
+                        folded.find("</body>") != std::string::npos &&
+                        folded.find("</body>") > static_cast<size_t>(start.position()) &&
+                        folded.find("<body/") == std::string::npos;
+  const bool comparable = one_body && folded.find("<!") == std::string::npos &&
+                          folded.find("<?") == std::string::npos &&
+                          folded.find("</html") == std::string::npos &&
+                          folded.find("nrvnbigtextblock") == std::string::npos &&
+                          folded.find("aid=") == std::string::npos;
   if (comparable && files == 1) check(strip_cutter_marks(text) == strip_cutter_marks(chain));
   return 0;
 }

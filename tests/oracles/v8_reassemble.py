@@ -16,7 +16,8 @@ Checks, from the layout alone:
   - the assembled length is the printed "length";
   - each selector names the skeleton element that holds the fragment
     ("P-") or the one that precedes it among its siblings ("S-"), as read
-    from the aid attributes of the skeleton's start tags;
+    from the aid attributes of the skeleton's start tags (before an end tag
+    that closes elements left open, the element it closes counts as well);
   - with the aid attributes, the NrvnBigTextBlock wrappers, an empty
     body's "\\n" and (in FILE2) the comments inside the body taken out, the
     assembled text equals FILE2 byte for byte.
@@ -63,8 +64,22 @@ def lower(name):
     return name.lower()
 
 
-def expected_selector(skeleton, offset):
-    """The selector the skeleton's stack gives at skeleton offset."""
+def selector_of(stack):
+    if not stack:
+        return "P-//*[@aid='']"
+    if stack[-1][2] is None:
+        return "P-//*[@aid='%s']" % stack[-1][1].decode('ascii')
+    return "S-//*[@aid='%s']" % stack[-1][2].decode('ascii')
+
+
+def expected_selectors(skeleton, offset):
+    """The selectors the skeleton's stack allows at skeleton offset.
+
+    The stack holds the skeleton's elements with an aid, innermost last; an
+    end tag closes the innermost element of its name and every element
+    inside it. A fragment placed right before an end tag that closes
+    elements left open inside its element may also name the element that
+    end tag closes (the cutter drops the open ones first)."""
     stack = []  # [name, aid, last_child]
     for m in TAG.finditer(skeleton, 0, offset):
         closing, name, rest = m.group(1), lower(m.group(2)), m.group(3)
@@ -80,11 +95,15 @@ def expected_selector(skeleton, offset):
         if stack:
             stack[-1][2] = aid.group(1)
         stack.append([name, aid.group(1), None])
-    if not stack:
-        return None
-    if stack[-1][2] is None:
-        return "P-//*[@aid='%s']" % stack[-1][1].decode('ascii')
-    return "S-//*[@aid='%s']" % stack[-1][2].decode('ascii')
+    allowed = [selector_of(stack)]
+    following = TAG.match(skeleton, offset)
+    if following and following.group(1):
+        name = lower(following.group(2))
+        for i in range(len(stack) - 1, -1, -1):
+            if stack[i][0] == name:
+                allowed.append(selector_of(stack[:i + 1]))
+                break
+    return allowed
 
 
 def reassemble(out, frags, skels):
@@ -123,10 +142,10 @@ def reassemble(out, frags, skels):
                               (f['seq'], f['insert'], len(text)))
             text += skeleton[skel_used:skel_used + need]
             skel_used += need
-            want = expected_selector(skeleton, skel_used)
-            if want != f['selector']:
+            allowed = expected_selectors(skeleton, skel_used)
+            if f['selector'] not in allowed:
                 raise Failure('fragment %d: selector %s, the skeleton gives %s' %
-                              (f['seq'], f['selector'], want))
+                              (f['seq'], f['selector'], ' or '.join(allowed)))
             piece = out[fragment_text + f['offset']:fragment_text + f['offset'] + f['length']]
             if len(piece) != f['length']:
                 raise Failure('fragment %d runs past the end of OUT' % f['seq'])
