@@ -101,6 +101,7 @@ class ContentPipeline : public Error {
   FragmentWriter& writer() { return writer_; }
   Fragmentor& fragmentor() { return *fragmentor_; }
   HTMLStreamParser& parser() { return parser_; }
+  TavoGen* generator() const { return generator_; }
 
  private:
   void set_listeners();
