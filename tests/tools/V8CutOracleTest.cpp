@@ -8,6 +8,7 @@
 // cut at every byte.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -115,6 +116,39 @@ TEST_F(V8CutOracle, CutsAtEveryByteOfTablesRubyEntitiesAndWideCharacters) {
                                           write("b.xhtml", page)};
   for (uint32_t size = 1; size <= 48; ++size) check(files, size);
   check(files, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(V8CutTool, RefusesBadUsageAndReportsUnreadableFiles) {
+  const std::string tool = testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump");
+  struct Case {
+    const char* args;
+    int status;
+  };
+  const Case cases[] = {
+      {" v8cut", 2},
+      {" v8cut /tmp/v8cut-never-written", 2},
+      {" v8cut -size x /tmp/v8cut-never-written a.xhtml", 2},
+      {" v8cut -size 5000000000 /tmp/v8cut-never-written a.xhtml", 2},
+      {" v8cut -bogus /tmp/v8cut-never-written a.xhtml", 2},
+  };
+  for (const Case& c : cases) {
+    const testsupport::CommandRun run = testsupport::run_command(tool + c.args + " 2>&1");
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
+  }
+  char out[] = "/tmp/v8cut-out-XXXXXX";
+  const int fd = ::mkstemp(out);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const testsupport::CommandRun missing = testsupport::run_command(
+      tool + " v8cut " + testsupport::quoted(out) + " /nonexistent/a.xhtml 2>&1");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("cannot read /nonexistent/a.xhtml"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find("length\t0"), std::string::npos) << missing.out;
+  ::unlink(out);
 }
 
 }  // namespace

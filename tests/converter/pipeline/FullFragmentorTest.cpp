@@ -249,13 +249,14 @@ TEST(FullFragmentor, AShortenedFirstPieceJoinsTheWrappedSecond) {
 }
 
 TEST(FullFragmentor, AListThatCannotGrowFailsTheFile) {
-  const std::string markup =
-      "<html><body><div><p>a</p><p>b<i>c</i></p>" + std::string(300, 'x') + "</div></body></html>";
+  const std::string markup = "<html><body><div><p>a</p><p>b<i>c</i></p>" + std::string(300, 'x') +
+                             "<ol><li>a</li><ol><li>b</li></ol></ol></div></body></html>";
   Cutter reference;
   ASSERT_TRUE(reference.cut(markup, 64));
   // Each allocation in turn fails: the file is either cut as without the
   // failure or fails; it never crashes.
   bool completed = false;
+  int failed_runs = 0;
   for (long n = 0; n < 5000 && !completed; ++n) {
     pipeline_test::MessageLog log;
     Cutter cutter;
@@ -271,10 +272,12 @@ TEST(FullFragmentor, AListThatCannotGrowFailsTheFile) {
       EXPECT_EQ(cutter.stream(), reference.stream());
     }
     if (!cut) {
+      ++failed_runs;
       EXPECT_FALSE(log.lines.empty()) << "failed silently at allocation " << n;
     }
   }
   EXPECT_TRUE(completed);
+  EXPECT_GT(failed_runs, 0);
 }
 
 }  // namespace
