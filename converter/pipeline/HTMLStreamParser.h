@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Foundation/CombStorage.h"
+#include "Foundation/ParsedString.h"
 #include "Foundation/XmlParser.h"
 #include "Unicode/String.h"
 
@@ -31,7 +32,7 @@ class HTMLStreamParser : public XmlParser {
   int32_t code_page = String::ENC_NONE;
   // The source being consumed, with its selection; its end-of-data warning
   // (1001) marks the end of the stream.
-  String pending_text;
+  ParsedString pending_text;
 };
 
 // The pending text becomes a copy of text with its selection, the code
@@ -46,12 +47,12 @@ void f_set_parse_document(XmlParser& parser, const String& path, const String& t
 // that it is done (false).
 bool f_parse_next_node(XmlParser& parser);
 // Copies the raw source text of an element's content (the text inside a
-// style element) into out; false when the element has none.
+// style element) into out; false when the element has none. On a parser
+// that is not a stream parser (a document parsed whole, whose source is not
+// kept) the element's text content is copied instead.
 bool f_get_element_source(XmlParser& parser, uint32_t element, String& out);
 // Writes the whole node store from the root.
 void f_write_document(XmlParser& parser, Writable& sink);
 // Writes one node and its subtree into out in the parser's code page (write
 // flags 2) and selects all of out.
 void f_write_node_to_string(XmlParser& parser, String& out, uint32_t node);
-// The parser's node store, for code that walks the nodes of a step.
-CombStorage<XmlNode>& f_element_node_list(XmlParser& parser);

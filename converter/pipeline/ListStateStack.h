@@ -4,7 +4,8 @@
 // The stack reads and changes the nodes of one parser: at an ol or ul start
 // tag push, at a list item number_item (in an ordered list the item's
 // "value" sets the current number, else the current number is written into
-// the item; then the counter advances), at an ol or ul end tag pop.
+// the item; then the counter advances), at an ol or ul end tag pop. A
+// "start" or "value" that is not an integer by HTML's rules is ignored.
 //
 // Thread safety: a stack belongs to one parser and one thread.
 #pragma once
@@ -41,7 +42,9 @@ class ListStateStack {
   // an li start tag.
   bool is_list_item(uint32_t node) const;
 
-  void push(uint32_t node);
+  // False (the parser's memory error set, the list not opened) when the
+  // states cannot grow.
+  bool push(uint32_t node);
   void pop(uint32_t node);
   void number_item(uint32_t node);
 

@@ -141,6 +141,11 @@ const ConverterSubcommand kConverterSubcommands[] = {
              "HREF TYPE per make-table entry (K: the step's place among its item's steps, -1 "
              "for none), order ITEM-ID K per step to run; --execute runs them: built ITEM-ID K "
              "per step run, then result ok|failed (tab-separated; \\\\, \\t, \\n)"},
+    {"v8cut", "v8cut [-size BYTES] [-uncut FILE2] OUT FILE...  cut the files as version-8 files 0, "
+              "1, ...: the text stream to OUT (the uncut chain output to FILE2); file N PATH per "
+              "file, frag SEQ INSERT OFFSET LENGTH FILENUM SELECTOR per fragment, skel LABEL START "
+              "LENGTH COUNT per file, message KIND CODE PARAMS, length A (tab-separated; \\\\, "
+              "\\t, \\n)"},
 };
 
 void print_usage(FILE* out) {

@@ -19,6 +19,7 @@ int bookdump_nav(int argc, char** argv);
 int bookdump_ncxbuild(int argc, char** argv);
 int bookdump_exthplan(int argc, char** argv);
 int bookdump_make(int argc, char** argv);
+int bookdump_v8cut(int argc, char** argv);
 
 // A field of a tab-separated line: backslash, tab and line feed written
 // "\\", "\t" and "\n".

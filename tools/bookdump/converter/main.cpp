@@ -23,6 +23,7 @@ const Subcommand kSubcommands[] = {
     {"ncxbuild", bookdump_ncxbuild},
     {"exthplan", bookdump_exthplan},
     {"make", bookdump_make},
+    {"v8cut", bookdump_v8cut},
 };
 
 }  // namespace
