@@ -25,6 +25,7 @@
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/EmbeddedObject.h"
 #include "TavoFormat/EmbeddedIndex.h"
+#include "TavoFormat/EmbeddedObjectDesc.h"
 #include "TavoFormat/MediaTypes.h"
 
 class EBookDocument;
@@ -35,16 +36,6 @@ class IEBookDocumentNotificationReceiver {
  public:
   virtual void notify_document_death(EBookDocument* document) = 0;
   virtual ~IEBookDocumentNotificationReceiver() = default;
-};
-
-// What the book's embedded-object index says about a named object: its
-// kind (tag 69), flow (tag 5, 0 when absent) and range [start, end) (tag
-// 101: start and length; without it, text kinds below 32 span their flow).
-struct SEmbeddedObjectDesc {
-  EEmbeddedObjectType type = EOT_GENERIC_OBJECT;
-  uint32_t flow = 0;
-  uint32_t start = 0;
-  uint32_t end = 0;
 };
 
 class EBookDocument {

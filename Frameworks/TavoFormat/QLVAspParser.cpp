@@ -157,7 +157,7 @@ int32_t QLVAspInterpretParser::parse_asp(EBookBase* book, const SEmbeddedObjectD
                                          QLVInterpretText& out, ParseError& error) {
   error = ParseError();
   if (!out.is_empty() || out.has_failed()) return 28;
-  if (object.kind == SEmbeddedObjectDesc::KIND_IMAGE) {
+  if (object.type == SEmbeddedObjectDesc::KIND_IMAGE) {
     if (!book || object.end < object.start) return 16;
     SLoadState state;
     // The loader checks the image's counts against its known length.
@@ -180,7 +180,7 @@ int32_t QLVAspInterpretParser::parse_asp(EBookBase* book, const SEmbeddedObjectD
     }
     return state.is_complete() ? 0 : 18;
   }
-  if (object.kind != SEmbeddedObjectDesc::KIND_TEMPLATE) return 15;
+  if (object.type != SEmbeddedObjectDesc::KIND_TEMPLATE) return 15;
   QLVAspParser parser;
   if (!parser.parse(book, object.flow, object.start, object.end)) return 1;
   for (uint32_t i = 0; i < parser.text_chunk_count(); ++i)

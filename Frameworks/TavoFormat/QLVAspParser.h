@@ -21,22 +21,11 @@
 #include "Foundation/CombStorage.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/EBookLexer.h"
+#include "TavoFormat/EmbeddedObjectDesc.h"
 
 class EBookBase;
 class QLVInterpretText;
 struct ParseError;
-
-// The book's description of an embedded object (fields used here).
-struct SEmbeddedObjectDesc {
-  enum EKind : uint32_t {
-    KIND_TEMPLATE = 2,  // server-page source
-    KIND_IMAGE = 3,     // compiled text image
-  };
-  uint32_t kind = 0;
-  uint32_t flow = 0;
-  uint32_t start = 0;  // flow positions [start, end)
-  uint32_t end = 0;
-};
 
 class QLVAspParser {
  public:

@@ -309,7 +309,7 @@ bool TavoAssembler::add_raw_media_record(const uint8_t* bytes, uint32_t length) 
   return written;
 }
 
-bool TavoAssembler::add_media_entry(const SEmbeddedObjectDesc& entry) {
+bool TavoAssembler::add_media_entry(const SMediaEntryDesc& entry) {
   return media_entries_.push(entry) != CombTable::kNoIndex;
 }
 

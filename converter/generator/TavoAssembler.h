@@ -116,7 +116,7 @@ class TavoAssembler : public Error {
   bool add_raw_media_record(const uint8_t* bytes, uint32_t length);
   // Appends an emitted item's five words to the media entries; false when
   // the list cannot grow.
-  bool add_media_entry(const SEmbeddedObjectDesc& entry);
+  bool add_media_entry(const SMediaEntryDesc& entry);
   // Saves the media work database; error 23026 and false when it fails
   // (the output is then removed).
   bool save_media_database();
@@ -268,7 +268,7 @@ class TavoAssembler : public Error {
   CombStorage<uint8_t> page_break_flags_;
 
   // Media and other records.
-  CombStorage<SEmbeddedObjectDesc> media_entries_;
+  CombStorage<SMediaEntryDesc> media_entries_;
   CombStorage<String> external_databases_;
   FramesetRecordInfo frameset_info_;
   int32_t cover_offset_ = -1;

@@ -40,7 +40,7 @@ inline constexpr int32_t kMediaTextResource = 231;
 
 // The five words of an item's media entry: kind; a word starting at 0; the
 // media record number; that number plus 1; the emitted flag.
-struct SEmbeddedObjectDesc {
+struct SMediaEntryDesc {
   uint32_t kind = 0;
   uint32_t reserved = 0;
   uint32_t record = 0;
@@ -64,7 +64,7 @@ struct SMediaReference {
   bool placeholder = false;
   String mime_type;
   int32_t placeholder_kind = kMediaUnsupported;
-  SEmbeddedObjectDesc desc;
+  SMediaEntryDesc desc;
   // Kind 231: the text of the resource record.
   String resource_text;
   // Passed to the image conversion: keep transparency as GIF, keep small
