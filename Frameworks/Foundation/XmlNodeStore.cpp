@@ -15,7 +15,8 @@ bool XmlChildList::reallocate(uint64_t room) {
   auto* fresh = static_cast<unsigned int*>(f_alloc(words * sizeof(unsigned int)));
   if (!fresh) return false;
   if (data_) {
-    std::memcpy(fresh, data_, (kHeader + static_cast<size_t>(data_[kCount])) * sizeof(unsigned int));
+    std::memcpy(fresh, data_,
+                (kHeader + static_cast<size_t>(data_[kCount])) * sizeof(unsigned int));
     f_free(data_);
   } else {
     fresh[kCount] = 0;

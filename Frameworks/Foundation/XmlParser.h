@@ -276,7 +276,7 @@ class XmlNode {
   uint32_t child(uint32_t i) const { return i < children.nb_elem() ? children[i] : 0xFFFFFFFFu; }
 
   // Fields in the framework's order.
-  String text;       // element / end tag: name; text, comment: content; attribute: value
+  String text;            // element / end tag: name; text, comment: content; attribute: value
   XmlAttrName attr_name;  // attribute: its name; empty for every other type
   XmlChildList children;
   uint32_t parent = 0xFFFFFFFFu;  // 0xFFFFFFFF: none

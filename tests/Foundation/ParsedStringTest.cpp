@@ -384,3 +384,59 @@ TEST(ParsedString, UnreadableTextEndsScans) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a scan left: cursor, selection, line count and codes.
+struct ScanState {
+  int32_t cursor;
+  uint32_t start, end, line, warning, error;
+  bool operator==(const ScanState&) const = default;
+};
+
+ScanState state_of(const ParsedString& s, uint32_t line) {
+  return {s.get_cursor(), s.get_selection_start(), s.get_selection_end(), line,
+          static_cast<uint32_t>(s.get_warning()), static_cast<uint32_t>(s.get_error())};
+}
+
+}  // namespace
+
+// UTF-8 text is scanned over runs of ASCII blanks and name characters in
+// place: from every starting cursor, skipping blanks and selecting names
+// end as they end in the same text read as Windows-1252, whose scans go
+// character by character. The texts are ASCII but for their last
+// character, so that offsets agree wherever a scan can stop.
+TEST(ParsedString, Utf8ScansAgreeWithCharacterScans) {
+  const char* const texts[] = {
+      "  \n\t name-1.x:y = \"v\"\r\n  next",
+      "\n\n\n",
+      "abc",
+      "a\xC3\xA9",
+      "  tag\xC3\xA9",
+      " \r\n \xC3\xA9",
+      "x_y:z\n\n",
+      "",
+  };
+  for (const char* text : texts) {
+    const String utf8_source(text, String::ENC_UTF8);
+    String western_source(utf8_source);
+    ASSERT_TRUE(western_source.convert(String::ENC_WESTERN)) << text;
+    const int32_t starts = static_cast<int32_t>(western_source.nb_bytes());
+    for (int32_t from = -1; from < starts; ++from) {
+      for (int scan = 0; scan < 3; ++scan) {
+        ScanState got[2];
+        for (int k = 0; k < 2; ++k) {
+          ParsedString s(k == 0 ? utf8_source : western_source);
+          s.reset();
+          if (from >= 0) s.set_cursor(from, 1);
+          uint32_t line = 0;
+          if (scan == 0) s.skip_blanks(&line);
+          if (scan == 1) s.select_next_identifier(&line);
+          if (scan == 2) s.select_next_c_identifier(&line);
+          got[k] = state_of(s, line);
+        }
+        EXPECT_EQ(got[0], got[1]) << text << " from " << from << " scan " << scan;
+      }
+    }
+  }
+}
