@@ -48,9 +48,9 @@ uint32_t fold_ascii(uint32_t c, bool case_sensitive) {
 }
 
 // The bytes of a UTF-8 text, null for every other kind. An ASCII byte there
-// is a character of one byte, so the scans step over runs of blanks and
-// identifier characters (all ASCII) in place, then read the character that
-// ends the run as the character loop would have.
+// is a character of one byte, so the scans step over ASCII runs (blanks,
+// identifier characters, quoted values) in place, then read the character
+// that ends the run as the character loop would have.
 const unsigned char* utf8_bytes(const String& s) {
   return s.get_type() == String::ST_MULTI_BYTE && s.get_encoding() == String::ENC_UTF8
              ? s.get_buffer()
@@ -249,6 +249,17 @@ void ParsedString::select_next_expression(uint32_t* line) {
     const uint32_t quote = ch;
     ch = read_next_char(line);
     const uint32_t start = position();
+    const unsigned char* b = utf8_bytes(*this);
+    if (b && !at_end() && ch < 0x80 && ch != quote && ch != '>') {
+      // The ASCII run of the value in place; its line feeds are counted.
+      const uint32_t used = nb_bytes();
+      uint32_t p = start + 1;
+      uint32_t lines = 0;
+      for (; p < used && b[p] < 0x80 && b[p] != quote && b[p] != '>'; ++p) lines += b[p] == 10;
+      if (line) *line += lines;
+      set_cursor(static_cast<int32_t>(p - 1), 1);
+      ch = read_next_char(line);
+    }
     while (!at_end() && ch != quote && ch != '>') ch = read_next_char(line);
     if (at_end()) {
       set_selection(nb_bytes(), nb_bytes());
