@@ -377,10 +377,13 @@ uint32_t XmlParser::Iterator::get_next_node(bool deep, XmlNode::ENodeType type) 
   if (level_ == kNoNode || !parser_) return kNoNode;
   const uint32_t count = parser_->nb_nodes();
   while (level_ < count) {
-    const XmlNode& level = parser_->node_at(level_);
+    // Nothing edits the tree during a step: the level's list is read once.
+    const XmlChildList& list = parser_->node_at(level_).children;
+    const unsigned int* children = list.elements();
+    const uint32_t nb_children = list.nb_elem();
     bool entered = false;
-    while (position_ < level.nb_children() && !entered) {
-      const uint32_t c = level.child(position_++);
+    while (position_ < nb_children && !entered) {
+      const uint32_t c = children[position_++];
       current_ = c;
       if (c >= count) continue;
       const XmlNode& child = parser_->node_at(c);
