@@ -5,10 +5,11 @@
 // Node store. Every node is an XmlNode record in one comb (LazyComb<XmlNode>,
 // teeth of 256 records that never move, each record constructed when its
 // slot is first used), and every link (parent, children) is a 32-bit index
-// into that comb. Node 0 is always the document root. kNoNode (0xFFFFFFFF) means "no node". Indexes are
-// assigned in creation order (the store only appends) and stay valid until
-// the store is emptied: deleting a node marks its slot NODE_DELETED and
-// unlinks it; no other node moves. nb_nodes() counts deleted slots too.
+// into that comb. Node 0 is always the document root. kNoNode (0xFFFFFFFF)
+// means "no node". Indexes are assigned in creation order (the store only
+// appends) and stay valid until the store is emptied: deleting a node marks
+// its slot NODE_DELETED and unlinks it; no other node moves. nb_nodes()
+// counts deleted slots too.
 // Node references from get_node stay valid while nodes are appended, until
 // the store is emptied, reset or destroyed.
 //
