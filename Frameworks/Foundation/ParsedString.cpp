@@ -47,6 +47,16 @@ uint32_t fold_ascii(uint32_t c, bool case_sensitive) {
   return (!case_sensitive && c >= 'A' && c <= 'Z') ? c + 32 : c;
 }
 
+// The bytes of a UTF-8 text, null for every other kind. An ASCII byte there
+// is a character of one byte, so the scans step over ASCII runs (blanks,
+// identifier characters, quoted values) in place, then read the character
+// that ends the run as the character loop would have.
+const unsigned char* utf8_bytes(const String& s) {
+  return s.get_type() == String::ST_MULTI_BYTE && s.get_encoding() == String::ENC_UTF8
+             ? s.get_buffer()
+             : nullptr;
+}
+
 }  // namespace
 
 ParsedString::~ParsedString() = default;
@@ -126,6 +136,18 @@ uint32_t ParsedString::first_char(uint32_t* line) {
 
 uint32_t ParsedString::first_nonblank(uint32_t* line) {
   uint32_t ch = first_char(line);
+  const unsigned char* b = utf8_bytes(*this);
+  if (b && !at_end() && is_blank_char(ch) && get_cursor() >= 0) {
+    // The blank at the cursor was counted when it was read; the blanks
+    // after it are counted here, the character after them when read.
+    const uint32_t used = nb_bytes();
+    uint32_t p = static_cast<uint32_t>(get_cursor()) + 1;
+    uint32_t lines = 0;
+    for (; p < used && is_blank_char(b[p]); ++p) lines += b[p] == 10;
+    if (line) *line += lines;
+    set_cursor(static_cast<int32_t>(p - 1), 1);
+    return read_next_char(line);
+  }
   while (!at_end() && is_blank_char(ch)) ch = read_next_char(line);
   return ch;
 }
@@ -149,6 +171,12 @@ void ParsedString::select_next_identifier(uint32_t* line, bool c_mode) {
   uint32_t ch = first_nonblank(line);
   const uint32_t start = position();
   if (!at_end() && is_identifier_start(ch, c_mode)) {
+    if (const unsigned char* b = utf8_bytes(*this)) {
+      const uint32_t used = nb_bytes();
+      uint32_t p = start + 1;
+      while (p < used && is_identifier_char(b[p], c_mode)) ++p;
+      set_cursor(static_cast<int32_t>(p - 1), 1);
+    }
     do ch = read_next_char(line);
     while (!at_end() && is_identifier_char(ch, c_mode));
   }
@@ -221,6 +249,17 @@ void ParsedString::select_next_expression(uint32_t* line) {
     const uint32_t quote = ch;
     ch = read_next_char(line);
     const uint32_t start = position();
+    const unsigned char* b = utf8_bytes(*this);
+    if (b && !at_end() && ch < 0x80 && ch != quote && ch != '>') {
+      // The ASCII run of the value in place; its line feeds are counted.
+      const uint32_t used = nb_bytes();
+      uint32_t p = start + 1;
+      uint32_t lines = 0;
+      for (; p < used && b[p] < 0x80 && b[p] != quote && b[p] != '>'; ++p) lines += b[p] == 10;
+      if (line) *line += lines;
+      set_cursor(static_cast<int32_t>(p - 1), 1);
+      ch = read_next_char(line);
+    }
     while (!at_end() && ch != quote && ch != '>') ch = read_next_char(line);
     if (at_end()) {
       set_selection(nb_bytes(), nb_bytes());

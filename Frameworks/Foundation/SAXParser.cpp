@@ -129,7 +129,7 @@ void SAXParser::drop_parts(uint32_t from) {
 
 bool SAXParser::add_part(const StrDescriptor& buffer, uint32_t start, uint32_t end) {
   if (end <= start) return true;
-  if (!parts_.extends_to(count_ + 1)) return fail(kErrorMemory);
+  if (count_ >= parts_.get_capacity() && !parts_.extends_to(count_ + 1)) return fail(kErrorMemory);
   parts_[count_].mid_of(buffer, start, end - start);
   ++count_;
   return true;

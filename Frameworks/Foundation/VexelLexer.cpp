@@ -61,21 +61,41 @@ bool VexelLexer::follow_transitions_ex(const unsigned char* bytes, uint32_t& pos
     // A byte below 0x80 outside a multi-byte character is a character of
     // its own and its own column class: the common case, taken directly.
     if (pending == 0 && bytes[i] < 0x80) {
-      const int32_t before = state;
-      const int32_t v = table_[width_ * state + map_[bytes[i]]];
-      ++i;
-      state = v;
+      // A run of such bytes is followed with the state, budget and count in
+      // locals, written back once the run ends. The row is changed only when
+      // the state changes, so that over a run that keeps its state (text,
+      // names) the next lookup does not wait for the last one.
+      const signed char* const table = table_;
+      const unsigned char* const map = map_;
+      const int32_t width = width_;
+      int32_t current = state;
+      const signed char* row = table + width * current;
+      uint32_t left = budget;
+      int32_t v;
+      do {
+        v = row[map[bytes[i]]];
+        if (v < 0) break;
+        if (v != current) {
+          current = v;
+          row = table + width * current;
+        }
+        ++i;
+        --left;
+        count = left == 0 ? 0 : count - 1;
+      } while (count > 0 && bytes[i] < 0x80);
+      budget = left;
       if (v >= 0) {
+        state = current;
         position = i;
-        --budget;
-        count = budget == 0 ? 0 : count - 1;
         continue;
       }
+      state = v;
       if (v == -1) {
-        token = accept_code(before);
+        position = i;
+        token = accept_code(current);
         return true;
       }
-      position = i;
+      position = i + 1;
       token = -v - 2;
       return true;
     }

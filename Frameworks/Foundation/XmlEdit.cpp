@@ -49,8 +49,8 @@ uint32_t XmlParser::add_child(uint32_t parent, const XmlNode& node, bool at_end)
   XmlChildList& list = node_at(parent).children;
   const bool linked = at_end ? list.append(index) : list.insert_at(0, index);
   if (!linked) {
-    // The parent's list could not grow (its Error holds the code): the slot
-    // is given back so that no unreachable node is left behind.
+    // The parent's list could not grow: the slot is given back so that no
+    // unreachable node is left behind.
     nodes_.set_count(index);
     return kNoNode;
   }
@@ -76,7 +76,7 @@ uint32_t XmlParser::insert_node_before(uint32_t node, const String& name) {
     nodes_.set_count(index);
     return kNoNode;
   }
-  node_at(parent).children[pos] = index;
+  node_at(parent).children.set(pos, index);
   node_at(node).parent = index;
   return index;
 }

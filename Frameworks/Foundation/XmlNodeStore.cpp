@@ -2,93 +2,149 @@
 // life cycle, navigation queries, the pre-order iterator and the
 // consistency check.
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "Foundation/XmlParser.h"
 
 // ---- XmlChildList --------------------------------------------------------------
 
-void XmlChildList::copy_from(const XmlChildList& other) {
-  if (&other == this) return;
-  release();
-  count_ = 1;
-  cursor_ = 1;
-  if (other.capacity_ == 0 || !other.data_) return;
-  data_ = f_new_array<unsigned int>(other.capacity_);
-  if (!data_) {
-    set_memory_error();
-    return;
+bool XmlChildList::reallocate(uint64_t room) {
+  if (room > UINT32_MAX - kHeader) return false;
+  const size_t words = static_cast<size_t>(room) + kHeader;
+  auto* fresh = static_cast<unsigned int*>(f_alloc(words * sizeof(unsigned int)));
+  if (!fresh) return false;
+  if (data_) {
+    std::memcpy(fresh, data_,
+                (kHeader + static_cast<size_t>(data_[kCount])) * sizeof(unsigned int));
+    f_free(data_);
+  } else {
+    fresh[kCount] = 0;
+    fresh[kCursor] = 1;
   }
-  capacity_ = other.capacity_;
-  std::memcpy(data_, other.data_, static_cast<size_t>(other.count_) * sizeof(unsigned int));
-  count_ = other.count_;
-  cursor_ = other.cursor_;
+  data_ = fresh;
+  return true;
+}
+
+bool XmlChildList::copy_from(const XmlChildList& other) {
+  if (&other == this) return true;
+  f_free(data_);
+  data_ = nullptr;
+  if (!other.data_) return true;
+  const uint32_t n = other.data_[kCount];
+  const size_t words = static_cast<size_t>(capacity_for(n)) + kHeader;
+  data_ = static_cast<unsigned int*>(f_alloc(words * sizeof(unsigned int)));
+  if (!data_) return false;
+  std::memcpy(data_, other.data_, (kHeader + static_cast<size_t>(n)) * sizeof(unsigned int));
+  return true;
 }
 
 void XmlChildList::take_over(XmlChildList& other) {
   if (&other == this) return;
-  release();
+  f_free(data_);
   data_ = other.data_;
-  capacity_ = other.capacity_;
-  count_ = other.count_;
-  cursor_ = other.cursor_;
-  other.forget();
-}
-
-void XmlChildList::forget() {
-  data_ = nullptr;
-  capacity_ = 0;
-  count_ = 1;
-  cursor_ = 1;
+  other.data_ = nullptr;
 }
 
 void XmlChildList::remove_at(uint32_t i) {
-  if (static_cast<uint64_t>(i) + 1 >= count_) return;
-  std::memmove(data_ + i + 1, data_ + i + 2,
-               static_cast<size_t>(count_ - i - 2) * sizeof(unsigned int));
-  --count_;
-  if (cursor_ > i + 1) --cursor_;
+  const uint32_t n = nb_elem();
+  if (i >= n) return;
+  unsigned int* e = data_ + kHeader;
+  std::memmove(e + i, e + i + 1, static_cast<size_t>(n - i - 1) * sizeof(unsigned int));
+  data_[kCount] = n - 1;
+  if (data_[kCursor] > i + 1) --data_[kCursor];
 }
 
 bool XmlChildList::ensure_array() {
-  if (data_) return true;
-  // Without an array the list is empty; its cursor is the caller's.
-  const uint32_t cursor = cursor_;
-  allocate(kDefaultSlots);
-  cursor_ = cursor;
-  return data_ != nullptr;
+  return data_ || reallocate(kFirstRoom);
 }
 
-bool XmlChildList::insert_at(uint32_t i, uint32_t value) {
-  if (i >= nb_elem()) return append(value);
-  if (count_ >= capacity_ && !grow(count_ - 1)) return false;
-  std::memmove(data_ + i + 2, data_ + i + 1,
-               static_cast<size_t>(count_ - i - 1) * sizeof(unsigned int));
-  data_[i + 1] = value;
-  ++count_;
-  if (cursor_ > i + 1) ++cursor_;
+void XmlChildList::set_cursor(uint32_t slot) {
+  if (!data_ && (slot == 1 || !ensure_array())) return;
+  data_[kCursor] = slot;
+}
+
+bool XmlChildList::append_growing(uint32_t value) {
+  const uint32_t n = nb_elem();
+  if (!reallocate(data_ ? static_cast<uint64_t>(n) * 2 : kFirstRoom)) return false;
+  data_[kHeader + n] = value;
+  data_[kCount] = n + 1;
   return true;
 }
 
-bool XmlChildList::append(uint32_t value) {
-  if (!ensure_array()) return false;
-  if (count_ >= capacity_ && !grow(count_ - 1)) return false;
-  data_[count_++] = value;
+bool XmlChildList::insert_at(uint32_t i, uint32_t value) {
+  const uint32_t n = nb_elem();
+  if (i >= n) return append(value);
+  if (is_full(n) && !reallocate(static_cast<uint64_t>(n) * 2)) return false;
+  unsigned int* e = data_ + kHeader;
+  std::memmove(e + i + 1, e + i, static_cast<size_t>(n - i) * sizeof(unsigned int));
+  e[i] = value;
+  data_[kCount] = n + 1;
+  if (data_[kCursor] > i + 1) ++data_[kCursor];
   return true;
 }
 
 uint32_t XmlChildList::find(uint32_t value) const {
-  for (uint32_t k = 1; k < count_; ++k)
-    if (data_[k] == value) return k - 1;
+  const uint32_t n = nb_elem();
+  for (uint32_t k = 0; k < n; ++k)
+    if (data_[kHeader + k] == value) return k;
   return kNoPosition;
 }
 
 void XmlChildList::clear_fresh() {
-  if (data_ && capacity_ == kDefaultSlots) {
+  if (data_ && data_[kCount] > kFirstRoom) {
+    f_free(data_);
+    data_ = nullptr;
+  }
+  clear();
+}
+
+// ---- XmlAttrName ---------------------------------------------------------------
+
+const String& XmlAttrName::empty_name() {
+  static const String kEmpty;
+  return kEmpty;
+}
+
+String* XmlAttrName::make() {
+  if (name_) return name_;
+  void* block = f_alloc(sizeof(String));
+  if (!block) return nullptr;
+  name_ = new (block) String();
+  return name_;
+}
+
+XmlAttrName& XmlAttrName::operator=(const String& name) {
+  if (String* stored = make()) *stored = name;
+  return *this;
+}
+
+XmlAttrName& XmlAttrName::operator=(String&& name) {
+  if (String* stored = make()) *stored = std::move(name);
+  return *this;
+}
+
+void XmlAttrName::copy_from(const XmlAttrName& other) {
+  if (&other == this) return;
+  if (!other.name_) {
     clear();
     return;
   }
-  release();
+  *this = *other.name_;
+}
+
+void XmlAttrName::move_from(XmlAttrName& other) {
+  if (&other == this) return;
   clear();
+  name_ = other.name_;
+  other.name_ = nullptr;
+}
+
+void XmlAttrName::clear() {
+  if (!name_) return;
+  name_->~String();
+  f_free(name_);
+  name_ = nullptr;
 }
 
 // ---- XmlNode ---------------------------------------------------------------------
@@ -118,7 +174,7 @@ void XmlNode::copy_plain_fields(const XmlNode& other) {
 XmlNode& XmlNode::operator=(const XmlNode& other) {
   if (&other == this) return *this;
   text = other.text;
-  attr_name = other.attr_name;
+  attr_name.copy_from(other.attr_name);
   children.copy_from(other.children);
   copy_plain_fields(other);
   return *this;
@@ -140,9 +196,8 @@ void XmlNode::nullify() {
 
 void XmlNode::renew() {
   text = String();
-  attr_name = String();
+  attr_name.clear();
   children.clear_fresh();
-  children.reset_ok();
   parent = 0xFFFFFFFFu;
   type = NODE_DOCUMENT;
   closed = false;
@@ -322,10 +377,13 @@ uint32_t XmlParser::Iterator::get_next_node(bool deep, XmlNode::ENodeType type) 
   if (level_ == kNoNode || !parser_) return kNoNode;
   const uint32_t count = parser_->nb_nodes();
   while (level_ < count) {
-    const XmlNode& level = parser_->node_at(level_);
+    // Nothing edits the tree during a step: the level's list is read once.
+    const XmlChildList& list = parser_->node_at(level_).children;
+    const unsigned int* children = list.elements();
+    const uint32_t nb_children = list.nb_elem();
     bool entered = false;
-    while (position_ < level.nb_children() && !entered) {
-      const uint32_t c = level.child(position_++);
+    while (position_ < nb_children && !entered) {
+      const uint32_t c = children[position_++];
       current_ = c;
       if (c >= count) continue;
       const XmlNode& child = parser_->node_at(c);
@@ -423,5 +481,5 @@ void XmlParser::move_physical_node(uint32_t from, uint32_t to) {
     set_error(kErrUnknown);
     return;
   }
-  nodes_[p].children[pos] = to;
+  nodes_[p].children.set(pos, to);
 }

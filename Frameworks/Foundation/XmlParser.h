@@ -2,13 +2,14 @@
 // owned by an XmlParser, with navigation, parsing, loading, editing,
 // attribute and content access, and writing back.
 //
-// Node store. Every node is an XmlNode record in one comb
-// (CombStorage<XmlNode>, teeth of 256 records that never move), and every
-// link (parent, children) is a 32-bit index into that comb. Node 0 is always
-// the document root. kNoNode (0xFFFFFFFF) means "no node". Indexes are
-// assigned in creation order (the store only appends) and stay valid until
-// the store is emptied: deleting a node marks its slot NODE_DELETED and
-// unlinks it; no other node moves. nb_nodes() counts deleted slots too.
+// Node store. Every node is an XmlNode record in one comb (LazyComb<XmlNode>,
+// teeth of 256 records that never move, each record constructed when its
+// slot is first used), and every link (parent, children) is a 32-bit index
+// into that comb. Node 0 is always the document root. kNoNode (0xFFFFFFFF)
+// means "no node". Indexes are assigned in creation order (the store only
+// appends) and stay valid until the store is emptied: deleting a node marks
+// its slot NODE_DELETED and unlinks it; no other node moves. nb_nodes()
+// counts deleted slots too.
 // Node references from get_node stay valid while nodes are appended, until
 // the store is emptied, reset or destroyed.
 //
@@ -51,55 +52,105 @@ class Writable;
 class XmlNamespaceStack;
 
 // Child list of a node: the indexes of its children in document order,
-// attributes and content in one list. A Storage_s (slot 0 spare, element i
-// in slot i + 1, count 1 and cursor 1 when empty) with the few whole-list
-// operations the node record needs. A list gets its array (6 slots) with
-// its first child, so that the many nodes that never have children (texts,
-// attributes, comments) allocate nothing for it.
-class XmlChildList : public Storage_s<unsigned int> {
+// attributes and content in one list, with a cursor slot kept for the
+// callers. Numbered as a Storage_s: element i is in slot i + 1, and the
+// cursor of an empty list is 1. A list is one pointer, so that the many
+// nodes that never have a child (texts, attributes, comments) carry 8 bytes
+// for it: its array holds the number of elements, the cursor and the
+// elements. The first child brings room for 4 elements; a full list
+// doubles (capacity: the next power of two of the element count, 4 at
+// least).
+//
+// Failure: memory exhaustion is the only failure; the operation that cannot
+// grow the list returns false and changes nothing.
+class XmlChildList {
  public:
-  // Empty, without an array.
-  XmlChildList() : Storage_s<unsigned int>(NoArray{}) {}
+  XmlChildList() = default;
+  XmlChildList(const XmlChildList&) = delete;
+  XmlChildList& operator=(const XmlChildList&) = delete;
+  ~XmlChildList() { f_free(data_); }
 
   // Replaces this list by a new array of other's capacity holding other's
-  // count, cursor and indexes (the Error state is not copied). Out of
-  // memory: the memory error, and this list is left empty without an
-  // array. Copying a list onto itself does nothing.
-  void copy_from(const XmlChildList& other);
-  // Frees this list's array and takes over other's array, count and
-  // cursor; other is left without an array (count 1, cursor 1).
+  // cursor and indexes. Out of memory: false, and this list is left empty
+  // without an array. Copying a list onto itself does nothing.
+  bool copy_from(const XmlChildList& other);
+  // Frees this list's array and takes over other's array (indexes and
+  // cursor); other is left without an array (empty, cursor 1).
   void take_over(XmlChildList& other);
-  // Forgets the array without freeing it (count 1, cursor 1, no array).
-  void forget();
+  // Forgets the array without freeing it (empty, cursor 1, no array).
+  void forget() { data_ = nullptr; }
 
   // Removes element i (later entries move down; the cursor moves down by
   // one when it was above slot i + 1). Nothing when i is not an element.
   void remove_at(uint32_t i);
   // Inserts value at position i (later entries move up, the cursor
-  // follows); appends when i is at or past the end. False (the memory
-  // error, nothing changed) when the list cannot grow.
+  // follows); appends when i is at or past the end. False (nothing
+  // changed) when the list cannot grow.
   bool insert_at(uint32_t i, uint32_t value);
-  // Appends value; false (the memory error, nothing changed) when the list
-  // cannot grow.
-  bool append(uint32_t value);
-  // Gives the list its first array (6 slots) when it has none; false with
-  // the memory error when that fails.
+  // Appends value; false (nothing changed) when the list cannot grow.
+  bool append(uint32_t value) {
+    if (!data_ || is_full(data_[kCount])) return append_growing(value);
+    data_[kHeader + data_[kCount]++] = value;
+    return true;
+  }
+  // Gives the list its first array when it has none; false when that fails.
   bool ensure_array();
   // Position of the first entry equal to value; kNoPosition when absent.
   uint32_t find(uint32_t value) const;
-  // Makes the list empty, count 1 and cursor 1: an array of 6 slots is
-  // kept, any other is freed (the next child brings a fresh one).
+  // Empty with cursor 1: a first-size array is kept, any other is freed
+  // (the next child brings a fresh one).
   void clear_fresh();
-  // Count 1 and cursor 1; the array is kept.
+  // Empty with cursor 1; the array is kept.
   void clear() {
-    count_ = 1;
-    cursor_ = 1;
+    if (!data_) return;
+    data_[kCount] = 0;
+    data_[kCursor] = 1;
+  }
+
+  // Number of elements.
+  uint32_t nb_elem() const { return data_ ? data_[kCount] : 0; }
+  // Slots the elements have room in, counted as a Storage_s counts them
+  // (slot 0 included); 0 without an array.
+  uint32_t get_capacity() const { return data_ ? capacity_for(data_[kCount]) + 1 : 0; }
+  uint32_t get_cursor() const { return data_ ? data_[kCursor] : 1; }
+  // Sets the cursor; a list without an array gets one first (a cursor
+  // other than 1 is dropped when that fails).
+  void set_cursor(uint32_t slot);
+  // Element i; kNoPosition when i is not an element.
+  uint32_t operator[](uint32_t i) const { return i < nb_elem() ? data_[kHeader + i] : kNoPosition; }
+  // Stores value as element i, which must exist (else nothing is stored).
+  void set(uint32_t i, uint32_t value) {
+    assert(i < nb_elem());
+    if (i < nb_elem()) data_[kHeader + i] = value;
   }
   // Indexes of the elements, contiguous (nb_elem() of them); null without
   // an array.
-  const unsigned int* elements() const { return data_ ? data_ + 1 : nullptr; }
+  const unsigned int* elements() const { return data_ ? data_ + kHeader : nullptr; }
 
   static constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+  // Room of a first array, in elements.
+  static constexpr uint32_t kFirstRoom = 4;
+
+ private:
+  static constexpr uint32_t kCount = 0;   // array word: number of elements
+  static constexpr uint32_t kCursor = 1;  // array word: the cursor
+  static constexpr uint32_t kHeader = 2;  // words before the elements
+
+  // Room for n elements: the next power of two, kFirstRoom at least.
+  static uint32_t capacity_for(uint32_t n) {
+    uint32_t room = kFirstRoom;
+    while (room < n) room *= 2;
+    return room;
+  }
+  // An array holding n elements has no room for one more.
+  static bool is_full(uint32_t n) { return n >= kFirstRoom && (n & (n - 1)) == 0; }
+  // Appends value after making room: the first array, or a doubled one.
+  bool append_growing(uint32_t value);
+  // Replaces the array by one with room for room elements (at least the
+  // count), keeping elements and cursor; false when out of memory.
+  bool reallocate(uint64_t room);
+
+  unsigned int* data_ = nullptr;  // f_alloc'd: count, cursor, elements
 };
 
 // A typed comb whose count can also be lowered (teeth kept), as the node
@@ -128,6 +179,53 @@ class XmlComb : public CombStorage<T> {
     this->minimize();
     this->count_ = 0;
   }
+};
+
+// Name of an attribute node. The String is made when a name is first
+// stored, so that the nodes of every other type (nearly all) carry one
+// pointer for it. It reads as a const String: an empty, unlabelled one
+// while nothing was stored.
+//
+// Failure: when the String cannot be allocated, an assignment keeps the
+// previous name.
+class XmlAttrName {
+ public:
+  XmlAttrName() = default;
+  XmlAttrName(const XmlAttrName&) = delete;
+  XmlAttrName& operator=(const XmlAttrName&) = delete;
+  ~XmlAttrName() { clear(); }
+
+  // Stores a copy of name (its selected bytes, as String assignment does).
+  XmlAttrName& operator=(const String& name);
+  // Takes name's buffer over (String move assignment).
+  XmlAttrName& operator=(String&& name);
+  // The same name as other (nothing for itself).
+  void copy_from(const XmlAttrName& other);
+  // Takes over other's name; other is left without one.
+  void move_from(XmlAttrName& other);
+  // Forgets the name without freeing it.
+  void nullify() { name_ = nullptr; }
+  // Frees the name: back to a new record's empty one.
+  void clear();
+
+  const String& get() const { return name_ ? *name_ : empty_name(); }
+  operator const String&() const { return get(); }  // NOLINT: reads as the String it is
+  bool is_empty() const { return get().is_empty(); }
+  String::EEncoding get_encoding() const { return get().get_encoding(); }
+  bool operator==(const String& other) const { return get() == other; }
+  bool operator==(const char* text) const { return get() == text; }
+  // Lower-cases the stored name (String::to_lower_char); nothing without one.
+  void to_lower_char() {
+    if (name_) name_->to_lower_char();
+  }
+
+ private:
+  static const String& empty_name();
+  // The stored String, made empty when there is none; null when it cannot
+  // be allocated.
+  String* make();
+
+  String* name_ = nullptr;  // f_alloc'd, constructed in place
 };
 
 class XmlNode {
@@ -179,8 +277,8 @@ class XmlNode {
   uint32_t child(uint32_t i) const { return i < children.nb_elem() ? children[i] : 0xFFFFFFFFu; }
 
   // Fields in the framework's order.
-  String text;       // element / end tag: name; text, comment: content; attribute: value
-  String attr_name;  // attribute: its name; empty for every other type
+  String text;            // element / end tag: name; text, comment: content; attribute: value
+  XmlAttrName attr_name;  // attribute: its name; empty for every other type
   XmlChildList children;
   uint32_t parent = 0xFFFFFFFFu;  // 0xFFFFFFFF: none
   ENodeType type = NODE_DOCUMENT;

@@ -174,11 +174,34 @@ constexpr uint32_t kMinNameSlots = 64;
 // A cleared index bigger than this gives its table back.
 constexpr uint32_t kKeptNameSlots = 1024;
 
+// The bytes of a UTF-8 name whose selection is ASCII only (one byte per
+// character there); null for any other name.
+const unsigned char* ascii_utf8_selection(const String& name) {
+  const unsigned char* b = name.get_buffer();
+  if (!b || name.get_type() != String::ST_MULTI_BYTE || name.get_encoding() != String::ENC_UTF8)
+    return nullptr;
+  const uint32_t end = std::min(name.get_selection_end(), name.nb_bytes());
+  for (uint32_t i = name.get_selection_start(); i < end; ++i)
+    if (b[i] >= 0x80) return nullptr;
+  return b;
+}
+
 // Hash of the characters that String comparison walks over a selection,
 // A-Z folded to a-z: names that compare equal hash alike.
 uint64_t name_hash(const String& name) {
   uint64_t h = 1469598103934665603ull;
   const int64_t start = name.get_selection_start();
+  if (const unsigned char* b = ascii_utf8_selection(name)) {
+    // One character per byte: the same values as the character walk below.
+    const uint32_t end = std::min(name.get_selection_end(), name.nb_bytes());
+    for (uint32_t i = static_cast<uint32_t>(start); i < end; ++i) {
+      uint32_t value = b[i];
+      if (value >= 'A' && value <= 'Z') value += 32;
+      h = (h ^ value) * 1099511628211ull;
+    }
+    h ^= h >> 29;
+    return h ? h : 1;
+  }
   int64_t first;
   switch (name.get_type()) {
     case String::ST_MULTI_BYTE:
@@ -203,6 +226,22 @@ uint64_t name_hash(const String& name) {
   }
   h ^= h >> 29;
   return h ? h : 1;
+}
+
+// String equality (ASCII case ignored), answered at once when both
+// selections hold the same bytes of the same kind of text.
+bool same_name(const String& a, const String& b) {
+  if (a.get_type() != String::ST_NONE && a.get_type() == b.get_type() &&
+      a.get_encoding() == b.get_encoding() && a.get_buffer() && b.get_buffer()) {
+    const uint32_t a_end = std::min(a.get_selection_end(), a.nb_bytes());
+    const uint32_t b_end = std::min(b.get_selection_end(), b.nb_bytes());
+    const uint32_t a_start = a.get_selection_start();
+    const uint32_t b_start = b.get_selection_start();
+    if (a_start < a_end && b_start < b_end && a_end - a_start == b_end - b_start &&
+        std::memcmp(a.get_buffer() + a_start, b.get_buffer() + b_start, a_end - a_start) == 0)
+      return true;
+  }
+  return a == b;
 }
 
 uint32_t power_of_two_above(uint64_t n) {
@@ -311,7 +350,7 @@ bool XmlParser::close_node(const String& name, bool& watched, uint32_t& closed, 
   const uint32_t depth = open_stack_.get_count();
   if (depth == 0) return true;
   open_names_.sync(*this);
-  auto named = [&](uint32_t n) { return valid(n) && node_at(n).text == name; };
+  auto named = [&](uint32_t n) { return valid(n) && same_name(node_at(n).text, name); };
   uint32_t k = depth - 1;
   if (!named(open_stack_[k])) {
     set_warning(kWarnUnclosedAbove, line_, static_cast<uint32_t>(name.get_name_id()));

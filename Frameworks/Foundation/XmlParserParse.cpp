@@ -173,6 +173,9 @@ uint32_t XmlParser::ParseRun::unit_at(uint32_t pos) const {
   return u;
 }
 
+// Moves of at most this many bytes count their line feeds byte by byte.
+constexpr uint32_t kShortMove = 32;
+
 // Moves the cursor forward to pos (the used length: the end), counting the
 // line feeds stepped onto.
 void XmlParser::ParseRun::move_to(uint32_t pos) {
@@ -183,6 +186,10 @@ void XmlParser::ParseRun::move_to(uint32_t pos) {
   const uint32_t last = pos < used() ? pos + unit_size : used();
   if (!wide) {
     const unsigned char* b = t.get_buffer();
+    if (b && from < last && last - from <= kShortMove) {
+      // Names and small steps: counted in place, without a library call.
+      for (; from < last; ++from) p.line_ += b[from] == '\n';
+    }
     while (b && from < last) {
       const void* hit = std::memchr(b + from, '\n', last - from);
       if (!hit) break;

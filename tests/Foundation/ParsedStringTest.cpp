@@ -384,3 +384,75 @@ TEST(ParsedString, UnreadableTextEndsScans) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a scan left: cursor, selection, line count and codes.
+struct ScanState {
+  int32_t cursor;
+  uint32_t start, end, line, warning, error;
+  bool operator==(const ScanState&) const = default;
+};
+
+ScanState state_of(const ParsedString& s, uint32_t line) {
+  return {s.get_cursor(), s.get_selection_start(), s.get_selection_end(), line,
+          static_cast<uint32_t>(s.get_warning()), static_cast<uint32_t>(s.get_error())};
+}
+
+}  // namespace
+
+// UTF-8 text is scanned over runs of ASCII blanks, name characters and
+// quoted values in place: from every starting character, skipping blanks
+// and selecting names and values end as they end in the same text read as
+// Windows-1252, whose scans go character by character (offsets there are
+// mapped to UTF-8 ones: each letter beyond ASCII takes one byte more).
+TEST(ParsedString, Utf8ScansAgreeWithCharacterScans) {
+  const char* const texts[] = {
+      "  \n\t name-1.x:y = \"v\"\r\n  next",
+      "\n\n\n",
+      "abc",
+      "a\xC3\xA9",
+      "  tag\xC3\xA9 x",
+      " \r\n \xC3\xA9",
+      "x_y:z\n\n",
+      "\"a\nb c\"d",
+      " 'x\"y\n'",
+      "\"v>w\"",
+      "\"ab\xC3\xA9\n\xC3\xA8x\" y",
+      "\"ab\xC3\xA9",
+      "",
+  };
+  for (const char* text : texts) {
+    const String utf8_source(text, String::ENC_UTF8);
+    String western_source(utf8_source);
+    ASSERT_TRUE(western_source.convert(String::ENC_WESTERN)) << text;
+    const unsigned char* w = western_source.get_buffer();
+    const uint32_t western_bytes = western_source.nb_bytes();
+    // The UTF-8 offset of a Windows-1252 one.
+    auto utf8_offset = [&](int64_t at) {
+      int64_t out = at;
+      for (int64_t i = 0; i < at && i < western_bytes; ++i) out += w[i] >= 0x80;
+      return out;
+    };
+    for (int32_t from = -1; from < static_cast<int32_t>(western_bytes); ++from) {
+      for (int scan = 0; scan < 4; ++scan) {
+        ScanState got[2];
+        for (int k = 0; k < 2; ++k) {
+          ParsedString s(k == 0 ? utf8_source : western_source);
+          s.reset();
+          if (from >= 0) s.set_cursor(static_cast<int32_t>(k == 0 ? utf8_offset(from) : from));
+          uint32_t line = 0;
+          if (scan == 0) s.skip_blanks(&line);
+          if (scan == 1) s.select_next_identifier(&line);
+          if (scan == 2) s.select_next_c_identifier(&line);
+          if (scan == 3) s.select_next_expression(&line);
+          got[k] = state_of(s, line);
+        }
+        if (got[1].cursor >= 0) got[1].cursor = static_cast<int32_t>(utf8_offset(got[1].cursor));
+        got[1].start = static_cast<uint32_t>(utf8_offset(got[1].start));
+        got[1].end = static_cast<uint32_t>(utf8_offset(got[1].end));
+        EXPECT_EQ(got[0], got[1]) << text << " from " << from << " scan " << scan;
+      }
+    }
+  }
+}

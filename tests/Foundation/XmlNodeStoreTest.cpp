@@ -376,3 +376,150 @@ TEST(XmlNodeStore, WalkOverACycleOfChildListsEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint32_t> entries(const XmlChildList& list) {
+  std::vector<uint32_t> out;
+  for (uint32_t i = 0; i < list.nb_elem(); ++i) out.push_back(list[i]);
+  return out;
+}
+
+}  // namespace
+
+// A child list against a vector through appends, inserts and removals that
+// cross its growth steps (4, 8, 16, 32 and 64 entries), the cursor
+// following every insert and removal before it.
+TEST(XmlNodeStore, ChildListMatchesAVectorAcrossGrowth) {
+  XmlChildList list;
+  std::vector<uint32_t> model;
+  uint32_t cursor = 1;
+  list.set_cursor(1);
+  EXPECT_EQ(list.get_capacity(), 0u);  // a cursor of 1 needs no array
+  uint32_t value = 100;
+  for (uint32_t round = 0; round < 60; ++round) {
+    switch (round % 5) {
+      case 0:
+      case 1:
+      case 2:
+        ASSERT_TRUE(list.append(value));
+        model.push_back(value++);
+        break;
+      case 3: {
+        const uint32_t at = static_cast<uint32_t>(model.size()) / 2;
+        ASSERT_TRUE(list.insert_at(at, value));
+        model.insert(model.begin() + at, value++);
+        if (cursor > at + 1) ++cursor;
+        break;
+      }
+      case 4: {
+        const uint32_t at = round % 3;
+        list.remove_at(at);
+        model.erase(model.begin() + at);
+        if (cursor > at + 1) --cursor;
+        break;
+      }
+    }
+    if (round == 7) {
+      list.set_cursor(4);
+      cursor = 4;
+    }
+    ASSERT_EQ(entries(list), model) << "round " << round;
+    ASSERT_EQ(list.get_cursor(), cursor) << "round " << round;
+    ASSERT_GE(list.get_capacity(), list.nb_elem() + 1);
+    ASSERT_EQ(list.find(model.back()), model.size() - 1);
+  }
+  EXPECT_EQ(list.find(99), XmlChildList::kNoPosition);
+  EXPECT_EQ(list[list.nb_elem()], XmlChildList::kNoPosition);
+  list.set(0, 7);
+  EXPECT_EQ(list[0], 7u);
+  list.remove_at(list.nb_elem());  // not an element: nothing
+  EXPECT_EQ(list.nb_elem(), model.size());
+  list.insert_at(1000, 5);  // past the end: appended
+  EXPECT_EQ(list[list.nb_elem() - 1], 5u);
+
+  list.clear_fresh();  // a grown array is given back
+  EXPECT_EQ(list.nb_elem(), 0u);
+  EXPECT_EQ(list.get_capacity(), 0u);
+  EXPECT_EQ(list.get_cursor(), 1u);
+  ASSERT_TRUE(list.append(1));
+  const unsigned int* first = list.elements();
+  list.clear_fresh();  // a first array is kept
+  EXPECT_EQ(list.elements(), first);
+  EXPECT_EQ(list.nb_elem(), 0u);
+}
+
+// A list that cannot grow keeps what it had; a copy that cannot be made
+// leaves the target empty.
+TEST(XmlNodeStore, ChildListOutOfMemoryChangesNothing) {
+  XmlChildList list;
+  f_fail_allocation_after(0);
+  EXPECT_FALSE(list.append(1));
+  f_fail_allocation_after(-1);
+  EXPECT_EQ(list.nb_elem(), 0u);
+  EXPECT_EQ(list.get_capacity(), 0u);
+
+  for (uint32_t v = 0; v < 4; ++v) ASSERT_TRUE(list.append(v));
+  list.set_cursor(3);
+  f_fail_allocation_after(0);
+  EXPECT_FALSE(list.append(9));  // a full first array must grow
+  f_fail_allocation_after(0);
+  EXPECT_FALSE(list.insert_at(0, 9));  // so must an insert
+  f_fail_allocation_after(-1);
+  EXPECT_EQ(entries(list), (std::vector<uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(list.get_cursor(), 3u);
+
+  XmlChildList copy;
+  ASSERT_TRUE(copy.append(42));
+  f_fail_allocation_after(0);
+  EXPECT_FALSE(copy.copy_from(list));
+  f_fail_allocation_after(-1);
+  EXPECT_EQ(copy.nb_elem(), 0u);
+  EXPECT_TRUE(copy.copy_from(list));
+  EXPECT_EQ(entries(copy), entries(list));
+  EXPECT_EQ(copy.get_cursor(), 3u);
+
+  XmlChildList bare;
+  f_fail_allocation_after(0);
+  bare.set_cursor(5);  // needs an array: dropped
+  f_fail_allocation_after(-1);
+  EXPECT_EQ(bare.get_cursor(), 1u);
+}
+
+// An attribute name is made on first store; copies are independent, a move
+// takes the name over, and a failed allocation keeps the old name.
+TEST(XmlNodeStore, AttributeNameStoresCopiesAndMoves) {
+  XmlNode a;
+  EXPECT_TRUE(a.attr_name.is_empty());
+  EXPECT_EQ(a.attr_name.get_encoding(), String().get_encoding());
+  EXPECT_TRUE(a.attr_name == String());
+  a.attr_name = String("Lang", String::ENC_UTF8);
+  EXPECT_TRUE(a.attr_name == "lang");  // names ignore ASCII case
+  EXPECT_EQ(a.attr_name.get_encoding(), String::ENC_UTF8);
+
+  XmlNode b;
+  b = a;
+  b.attr_name.to_lower_char();
+  EXPECT_EQ(bytes(b.attr_name), "lang");
+  EXPECT_EQ(bytes(a.attr_name), "Lang");
+
+  XmlNode c;
+  c.move_from(b);
+  EXPECT_EQ(bytes(c.attr_name), "lang");
+  EXPECT_TRUE(b.attr_name.is_empty());
+
+  XmlNode d;
+  d = b;  // a node without a name copies none
+  EXPECT_TRUE(d.attr_name.is_empty());
+  c = d;  // and clears the target's
+  EXPECT_TRUE(c.attr_name.is_empty());
+
+  XmlNode e;
+  f_fail_allocation_after(0);
+  e.attr_name = String("x", String::ENC_UTF8);
+  f_fail_allocation_after(-1);
+  EXPECT_TRUE(e.attr_name.is_empty());
+  e.attr_name = String("x", String::ENC_UTF8);
+  e.renew();
+  EXPECT_TRUE(e.attr_name.is_empty());
+}

@@ -4,6 +4,7 @@
 // encodings, and the byte-for-byte round trip of parse and write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -653,6 +654,34 @@ TEST(XmlParse, Utf16TextGivesTheSameTree) {
   EXPECT_EQ(narrow.get_node(1).end, 44u);
   EXPECT_EQ(wide.get_node(1).end, 82u);
   EXPECT_EQ(wide.get_line(), 2u);
+}
+
+// Line feeds in every place the parser steps over (names, blanks inside
+// tags, values, texts long and short, comments, end tags): each node
+// records the same line in UTF-8, scanned bytewise, as in UTF-16, scanned
+// by units, and the count ends at one more than the line feeds.
+TEST(XmlParse, LineCountsAgreeInUtf8AndUtf16) {
+  std::string markup =
+      "<?xml version=\"1.0\"?>\n<root\n  a=\"1\"\n\tb='x\ny'>\n"
+      "<p\n>t\xC3\xA9xt\n\n</p\n><!-- c\n\n -->\n<q c=\"\xC3\xA9\n\"/>\n";
+  for (int i = 0; i < 5; ++i)
+    markup += "<long>" + std::string(40 + i * 17, 'w') + "\n" + std::string(i * 30, '\n') +
+              "</long\n\n>";
+  markup += "</root>\n";
+  XmlParser narrow;
+  ParsedString text8;
+  parse_utf8(narrow, text8, markup.c_str(), XmlParser::PARSE_XML);
+  XmlParser wide;
+  ParsedString text16(markup.c_str(), String::ENC_UTF8);
+  ASSERT_TRUE(text16.convert(String::ENC_UTF16));
+  text16.reset();
+  wide.parse(text16);
+  ASSERT_EQ(wide.nb_nodes(), narrow.nb_nodes());
+  for (uint32_t n = 0; n < narrow.nb_nodes(); ++n)
+    EXPECT_EQ(narrow.get_node(n).line, wide.get_node(n).line) << "node " << n;
+  const auto feeds = static_cast<uint32_t>(std::count(markup.begin(), markup.end(), '\n'));
+  EXPECT_EQ(narrow.get_line(), feeds + 1);
+  EXPECT_EQ(wide.get_line(), feeds + 1);
 }
 
 TEST(XmlParse, ShiftJisTrailBytesAreNotMarkup) {

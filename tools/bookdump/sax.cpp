@@ -25,7 +25,9 @@
 // leaves to its handler, as other SAX readers do: each end tag closes the
 // element open last, exactly one document element, no text but blanks
 // outside it.
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,6 +40,45 @@
 namespace {
 
 enum class EField { kName, kText, kAttributeValue };
+
+// The bytes each field writes otherwise than as they stand, one bit per
+// field: backslash and line feed in all, carriage return in text and
+// values, tab in values.
+constexpr uint8_t kEscapedInName = 1;
+constexpr uint8_t kEscapedInText = 2;
+constexpr uint8_t kEscapedInValue = 4;
+constexpr auto kEscaped = [] {
+  std::array<uint8_t, 256> t{};
+  t['\\'] = kEscapedInName | kEscapedInText | kEscapedInValue;
+  t['\n'] = kEscapedInName | kEscapedInText | kEscapedInValue;
+  t['\r'] = kEscapedInText | kEscapedInValue;
+  t['\t'] = kEscapedInValue;
+  return t;
+}();
+
+// Nonzero when some byte of x equals c (bytes above an equal one may be
+// flagged as well).
+inline uint64_t has_byte(uint64_t x, uint8_t c) {
+  const uint64_t v = x ^ (0x0101010101010101ull * c);
+  return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
+// Position of the first byte from i on that the field escapes (mask one of
+// the kEscapedIn bits); n when none. Eight bytes at a time while none of
+// them can be one.
+uint32_t next_escaped(const char* d, uint32_t i, uint32_t n, uint8_t mask) {
+  while (n - i >= 8) {
+    uint64_t x;
+    std::memcpy(&x, d + i, 8);
+    uint64_t m = has_byte(x, '\\') | has_byte(x, '\n');
+    if (mask != kEscapedInName) m |= has_byte(x, '\r');
+    if (mask == kEscapedInValue) m |= has_byte(x, '\t');
+    if (m) break;
+    i += 8;
+  }
+  while (i < n && !(kEscaped[static_cast<unsigned char>(d[i])] & mask)) ++i;
+  return i;
+}
 
 // Standard output, gathered into blocks: one write per block rather than
 // one library call per piece of an event.
@@ -56,11 +97,13 @@ class Output {
     const char* d = reinterpret_cast<const char*>(text.get_data());
     const uint32_t n = text.get_length();
     const bool value = field == EField::kAttributeValue;
+    const uint8_t mask = field == EField::kName ? kEscapedInName
+                         : value                ? kEscapedInValue
+                                                : kEscapedInText;
     uint32_t run = 0;  // start of the bytes not yet put
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = next_escaped(d, 0, n, mask); i < n; i = next_escaped(d, i + 1, n, mask)) {
       const char c = d[i];
       const bool line_end = c == '\n' || (c == '\r' && field != EField::kName);
-      if (c != '\\' && !line_end && !(value && c == '\t')) continue;
       put(d + run, i - run);
       if (c == '\\')
         put("\\\\", 2);
