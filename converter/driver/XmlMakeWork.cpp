@@ -180,7 +180,7 @@ bool XmlMake::expand_process(uint32_t item, uint32_t process, uint32_t parent, X
     const XmlNode& attr = package_->get_node(attributes[i]);
     XmlNode copy;
     copy.type = XmlNode::NODE_ATTRIBUTE;
-    copy.attr_name = attr.attr_name;
+    copy.attr_name.copy_from(attr.attr_name);
     copy.text = attr.text;
     if (work.add_child(step, copy, true) == XmlParser::kNoNode) return false;
   }

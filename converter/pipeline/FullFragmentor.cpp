@@ -574,13 +574,13 @@ bool FullFragmentor::set_aid(XmlParser& parser, uint32_t n, const std::string& a
     const uint32_t c = element.child(i);
     if (c >= parser.nb_nodes()) continue;
     const XmlNode& attribute = static_cast<const XmlParser&>(parser).get_node(c);
-    present = attribute.is_attribute() && attribute.attr_name.nb_bytes() <= 6 &&
+    present = attribute.is_attribute() && attribute.attr_name.get().nb_bytes() <= 6 &&
               attribute.attr_name == name;
   }
   if (present) return parser.set_attribute(n, name, value, false);
   XmlNode attribute;
   attribute.type = XmlNode::NODE_ATTRIBUTE;
-  attribute.attr_name.move_from(name);
+  attribute.attr_name = std::move(name);
   attribute.text.move_from(value);
   attribute.closed = true;
   return parser.add_child(n, attribute, true) != XmlParser::kNoNode;
