@@ -195,6 +195,13 @@ class XslParser : public XmlParser {
   void raise_counter(uint32_t request) {
     if (request < counters_.nb_elem()) ++counters_[request];
   }
+  // By default a data tree that holds an error code selects nothing. A
+  // parser whose data trees loaded well and may later record errors that
+  // do not concern their nodes (a package document queried long after it
+  // was read) sets this to have its runs read such trees as well; reset
+  // keeps the choice.
+  void set_read_data_in_error(bool on) { read_data_in_error_ = on; }
+  bool reads_data_in_error() const { return read_data_in_error_; }
 
  private:
   friend class XslCompiler;
@@ -210,4 +217,5 @@ class XslParser : public XmlParser {
   Storage_d<XslReqNode> requests_;    // all request nodes of the template
   Storage_s<unsigned int> loops_;     // current position of each loop index
   Storage_s<unsigned int> counters_;  // run count of each request node
+  bool read_data_in_error_ = false;   // see set_read_data_in_error
 };

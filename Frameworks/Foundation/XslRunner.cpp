@@ -43,7 +43,7 @@ class XslRunner {
 void XslRunner::run(uint32_t request, uint32_t context, NodeList& out, uint32_t counter,
                     XslReqNode::ESubnodeSelect select, uint32_t depth) {
   XslParser::clear_list(out);
-  if (request > 0xFFFFFFFDu || !data_.is_ok() || !out.is_ok()) return;
+  if (request > 0xFFFFFFFDu || (!data_.is_ok() && !t_.read_data_in_error_) || !out.is_ok()) return;
   if (request >= t_.requests_.nb_elem() || depth > 2 * XslParser::kMaxNesting + 2) {
     fail();
     return;

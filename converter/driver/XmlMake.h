@@ -38,9 +38,9 @@
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
-#include "Unicode/String.h"
 #include "Foundation/Storage.h"
-#include "converter/driver/MakeRequest.h"
+#include "Foundation/XslRequest.h"
+#include "Unicode/String.h"
 #include "converter/driver/XmlMakePlugin.h"
 #include "converter/driver/XslIncludeGraph.h"
 
@@ -239,6 +239,9 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   void report(int32_t code, const String& first, const String& second);
   void clear_order();
 
+  // The request's root index in request_parser_, or -2 (E3006) when the
+  // text does not compile.
+  int32_t compile_request(const String& text);
   bool compile_requests();
   // Runs a compiled request from context in document (the package when
   // null) into list; false when it is not compiled.
@@ -275,8 +278,12 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   String cache_folder_;
   String::EEncoding package_encoding_ = String::ENC_UTF8;
   SMakeRequests request_texts_;
-  // The compiled requests; one that is not compiled finds nothing.
-  MakeRequest requests_[kRequestCount];
+  // The package path as a message parameter of the request parser.
+  int32_t package_name_id_ = -1;
+  // The compiled requests: their root indexes in request_parser_; one that
+  // is not compiled (-1, or -2 when it failed) finds nothing.
+  XslParser request_parser_;
+  int32_t requests_[kRequestCount] = {};
   // Id (lower-case bytes) -> node of an item or process description.
   std::map<std::string, uint32_t> node_ids_;
   std::vector<SIdentifiedPlugin> plugins_;

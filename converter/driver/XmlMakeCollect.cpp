@@ -3,8 +3,9 @@
 // the cache folder.
 #include <algorithm>
 
-#include "Foundation/XslRequest.h"
+#include "Foundation/ParsedString.h"
 #include "Foundation/XmlParser.h"
+#include "Foundation/XslRequest.h"
 #include "SystemUnix/FileSystem.h"
 #include "Unicode/FilenameString.h"
 #include "converter/driver/XmlMake.h"
@@ -39,6 +40,15 @@ String match_text(const XmlParser& document, uint32_t node) {
   return out;
 }
 
+// Compiles text into parser's store; the request's root index, -2 when it
+// does not compile (the parser reports why, with the package as name_id).
+int32_t compile_into(XslParser& parser, const String& text, int32_t name_id) {
+  ParsedString parsed(text);
+  parsed.select_all();
+  parsed.set_name_id(name_id);
+  return parser.parse_xsl_request(0, parsed, XmlParser::kNoNode);
+}
+
 }  // namespace
 
 XmlMake::~XmlMake() = default;
@@ -60,8 +70,13 @@ void XmlMake::init_requests(SMakeRequests& requests) {
     requests.texts[i] = String(kDefaultRequests[i], String::ENC_UTF8);
 }
 
+int32_t XmlMake::compile_request(const String& text) {
+  const int32_t root = compile_into(request_parser_, text, package_name_id_);
+  if (root == XslReqNode::kFailed) set_error(kErrRequest);
+  return root;
+}
+
 bool XmlMake::compile_requests() {
-  bool ok = true;
   for (uint32_t r = 0; r < kRequestCount; ++r) {
     String text;
     if (r < SMakeRequests::kCount) {
@@ -71,24 +86,23 @@ bool XmlMake::compile_requests() {
       text = String(kFixedRequests[r - SMakeRequests::kCount], String::ENC_UTF8);
     }
     text.select_all();
-    requests_[r] = MakeRequest();
+    requests_[r] = XslReqNode::kNone;
     if (r == kReqItemFile && text.is_empty()) continue;
-    if (!requests_[r].compile(text)) {
-      set_error(kErrRequest);
-      ok = false;
-    }
+    requests_[r] = compile_request(text);
   }
-  return ok && is_ok();
+  request_parser_.reset_requests();
+  return request_parser_.is_ok() && is_ok();
 }
 
 bool XmlMake::run_request(uint32_t request, uint32_t context, Storage_s<unsigned int>& list,
                           const XmlParser* document) {
   XslParser::clear_list(list);
-  if (package_ == nullptr || request >= kRequestCount || !requests_[request].is_compiled())
-    return false;
-  std::vector<uint32_t> found;
-  requests_[request].run(document != nullptr ? *document : *package_, context, found);
-  for (uint32_t i = 0; i < found.size(); ++i) list[i] = found[i];
+  if (package_ == nullptr || request >= kRequestCount || requests_[request] < 0) return false;
+  // Run errors land on the engine itself.
+  request_parser_.run_xsl_request(*this, Error::kNoValue, 0,
+                                  document != nullptr ? *document : *package_,
+                                  static_cast<uint32_t>(requests_[request]), context, list,
+                                  XmlParser::kNoNode, XslReqNode::SELECT_CHILDREN);
   if (!list.is_ok()) {
     set_error(kErrStorage);
     return false;
@@ -117,10 +131,16 @@ bool XmlMake::get_request_text(uint32_t request, uint32_t context, String& out,
 bool XmlMake::collect(XmlParser* package, const SMakeRequests& requests,
                       const String& package_path) {
   reset_ok();
+  request_parser_.reset();
+  request_parser_.reset_ok();
+  // The package may record errors of its own (a missing title, say) that
+  // concern none of the nodes the requests read.
+  request_parser_.set_read_data_in_error(true);
   package_ = package;
   request_texts_ = requests;
   package_path_ = package_path;
   package_path_.select_all();
+  package_name_id_ = Error::register_name(package_path_, Error::PERSIST_LONG);
   node_ids_.clear();
   if (package_ == nullptr || !compile_requests()) return false;
   for (uint32_t n = 0; n < package_->nb_nodes(); ++n) {
@@ -262,27 +282,35 @@ bool XmlMake::query_package(const String& request_text, const String& label_requ
     get_request_text(kReqIdref, itemrefs[n], idref);
     spine.emplace(lower(utf8(idref)), static_cast<int32_t>(n));
   }
-  MakeRequest query;
-  if (!query.compile(request_text)) {
+  // The query and its label request are the caller's: compiled in a
+  // parser of their own, so that the engine's request store does not grow
+  // with every query.
+  XslParser queries;
+  queries.set_read_data_in_error(true);
+  const int32_t query = compile_into(queries, request_text, package_name_id_);
+  int32_t labels = XslReqNode::kNone;
+  if (query != XslReqNode::kFailed && !label_request.is_empty())
+    labels = compile_into(queries, label_request, package_name_id_);
+  if (query == XslReqNode::kFailed || labels == XslReqNode::kFailed) {
     set_error(kErrRequest);
     return false;
   }
-  std::vector<uint32_t> nodes;
-  query.run(*package_, 0, nodes);
-  MakeRequest labels;
-  if (!label_request.is_empty() && !labels.compile(label_request)) {
-    set_error(kErrRequest);
-    return false;
-  }
-  for (const uint32_t node : nodes) {
+  queries.reset_requests();
+  Storage_s<unsigned int> nodes;
+  if (query >= 0)
+    queries.run_xsl_request(*this, Error::kNoValue, 0, *package_, static_cast<uint32_t>(query), 0,
+                            nodes, XmlParser::kNoNode, XslReqNode::SELECT_CHILDREN);
+  for (uint32_t n = 0; n < nodes.nb_elem(); ++n) {
+    const uint32_t node = nodes[n];
     XmlMakeIdLabelPair pair;
     get_request_text(kReqId, node, pair.id);
-    if (labels.is_compiled()) {
-      std::vector<uint32_t> found;
-      labels.run(*package_, node, found);
-      if (found.size() > 1)
+    if (labels >= 0) {
+      Storage_s<unsigned int> found;
+      queries.run_xsl_request(*this, Error::kNoValue, 0, *package_, static_cast<uint32_t>(labels),
+                              node, found, XmlParser::kNoNode, XslReqNode::SELECT_CHILDREN);
+      if (found.nb_elem() > 1)
         set_error(kErrSeveralTexts);
-      else if (found.size() == 1)
+      else if (found.nb_elem() == 1)
         pair.label = match_text(*package_, found[0]);
     }
     const auto at = spine.find(lower(utf8(pair.id)));

@@ -404,4 +404,24 @@ TEST(XslRunTest, DataInErrorSelectsNothing) {
   EXPECT_TRUE(run(book, "book").empty());
 }
 
+// A parser told to read data trees in error selects from them as from any
+// other, nested requests and predicates included; reset keeps the choice.
+TEST(XslRunTest, DataInErrorReadWhenAsked) {
+  XmlParser book;
+  ASSERT_TRUE(load(book, "book.xml"));
+  TemplateRun t("<xsl:a select=\"book/chapter[@id='c2'] | book/title\"/>");
+  const int32_t request = t.request("book/chapter[@id='c2'] | book/title");
+  ASSERT_GE(request, 0);
+  const std::vector<uint32_t> clean = t.run(book, request);
+  ASSERT_EQ(clean.size(), 2u);
+  book.set_error(XmlParser::kErrUnknown);
+  EXPECT_FALSE(t.tpl.reads_data_in_error());
+  EXPECT_TRUE(t.run(book, request).empty());
+  t.tpl.set_read_data_in_error(true);
+  EXPECT_EQ(t.run(book, request), clean);
+  EXPECT_EQ(book.get_error(), XmlParser::kErrUnknown);  // the tree's state is left alone
+  t.tpl.reset();
+  EXPECT_TRUE(t.tpl.reads_data_in_error());
+}
+
 }  // namespace

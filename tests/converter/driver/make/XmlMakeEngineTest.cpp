@@ -256,3 +256,45 @@ TEST(XmlMakeEngineTest, ATocStepIdThatLeavesTheCacheFolderIsRefused) {
   EXPECT_EQ(made.sink.codes, std::vector<std::string>{"E27004 ../../evil"});
   EXPECT_FALSE(made.make.has_build_order());
 }
+
+TEST(XmlMakeEngineTest, QueriesReadAPackageThatRecordedAnErrorOfItsOwn) {
+  Made made(
+      "<item id=\"c1\" href=\"c1.html\" media-type=\"text/x-oeb1-document\"/>"
+      "<item id=\"s\" href=\"s.mp3\" media-type=\"audio/mpeg\" plugin-id=\"audio-convert\"/>");
+  ASSERT_TRUE(made.collected);
+  // An error the package records later (a missing title, say) does not
+  // hide its nodes from the engine.
+  made.opf.set_error(XmlParser::kErrUnknown);
+  CombStorage<XmlMakeIdLabelPair> list;
+  ASSERT_TRUE(made.make.query_package(
+      u("/package/manifest/item[@media-type='text/x-oeb1-document' and @href]"), u("@href"), list));
+  ASSERT_EQ(list.get_count(), 1u);
+  EXPECT_EQ(text_of(list[0].id), "c1");
+  EXPECT_EQ(text_of(list[0].label), "c1.html");
+  EXPECT_NE(made.make.find_plugin(made.node("s"), made.opf), nullptr);
+  ASSERT_TRUE(made.make.resolve());
+  EXPECT_EQ(made.make.get_build_order().size(), 1u);
+}
+
+TEST(XmlMakeEngineTest, QueriesThatDoNotCompileFail) {
+  const struct {
+    const char* request;
+    const char* label;
+  } cases[] = {
+      {"/package/manifest/item[", ""},
+      {"/package/manifest/item", "@href["},
+      {"/package/manifest/item[@id='c0'", "@href"},
+  };
+  for (const auto& c : cases) {
+    Made made("");
+    ASSERT_TRUE(made.collected);
+    made.sink.codes.clear();
+    CombStorage<XmlMakeIdLabelPair> list;
+    EXPECT_FALSE(made.make.query_package(u(c.request), u(c.label), list)) << c.request;
+    EXPECT_EQ(list.get_count(), 0u) << c.request;
+    ASSERT_FALSE(made.sink.codes.empty()) << c.request;
+    // The request parser says first what is wrong.
+    EXPECT_EQ(made.sink.codes.front().rfind("E600", 0), 0u) << c.request;
+    EXPECT_EQ(made.sink.codes.back(), "E3006") << c.request;
+  }
+}
