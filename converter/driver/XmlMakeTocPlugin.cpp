@@ -86,8 +86,11 @@ bool XmlMakeTocPlugin::prepare(const XmlMakePluginInput& input, Preparation& pre
   if (id.find('/') != std::string::npos || id.find('\\') != std::string::npos ||
       id.find("..") != std::string::npos)
     return false;
-  prep.output = absolute(from_utf8(utf8(input.cache_folder) + "/toc-" + id + ".xml"),
-                         input.package_path);
+  // The cache folder already names a path from the working folder (it is made
+  // from the package path as given), so it is not resolved against the package.
+  prep.output = from_utf8(utf8(input.cache_folder) + "/toc-" + id + ".xml");
+  prep.output.select_all();
+  prep.output.convert_to_system();
   CombStorage<XmlMakeIdLabelPair> extended;
   CombStorage<XmlMakeIdLabelPair> html;
   const String label("@href", String::ENC_UTF8);

@@ -1,6 +1,7 @@
 // bookdump make over the TOC fixture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,14 +12,23 @@
 
 using namespace maketest;
 
-TEST(BookdumpMakeTest, ListsEntriesOrderAndBuiltSteps) {
-  ScratchFolder folder;
+namespace {
+
+// Copies the TOC fixture into folder, under prefix ("" or "sub/").
+void copy_toc_fixture(const ScratchFolder& folder, const std::string& prefix) {
   for (const char* name : {"book.opf", "c1.html", "c2.html"}) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/make/toc/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    folder.write(name, text.str());
+    folder.write(prefix + name, text.str());
   }
+}
+
+}  // namespace
+
+TEST(BookdumpMakeTest, ListsEntriesOrderAndBuiltSteps) {
+  ScratchFolder folder;
+  copy_toc_fixture(folder, "");
   const std::string tool = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump make ";
   const std::string base = folder.path() + "/";
   const std::string entries =
@@ -38,4 +48,22 @@ TEST(BookdumpMakeTest, ListsEntriesOrderAndBuiltSteps) {
   EXPECT_EQ(run.out, entries + "built\ttoc\t0\nresult\tok\n");
   const testsupport::CommandRun bad = testsupport::run_command(tool + base + "missing.opf 2>/dev/null");
   EXPECT_EQ(bad.status, 1);
+}
+
+// A package named by a relative path with a folder: its cache folder and the
+// TOC product lie beside the package, not one folder deeper.
+TEST(BookdumpMakeTest, RelativePackagePathWithAFolder) {
+  ScratchFolder folder;
+  ASSERT_EQ(std::system(("mkdir '" + folder.path() + "/mk'").c_str()), 0);
+  copy_toc_fixture(folder, "mk/");
+  const std::string tool = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump make ";
+  const testsupport::CommandRun run = testsupport::run_command(
+      "cd '" + folder.path() + "' && " + tool + "mk/book.opf --execute");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("entry\t0\ttoc\t0\ttoc\tmk/book_opfcache/toc-toc.xml\t"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("built\ttoc\t0\nresult\tok\n"), std::string::npos) << run.out;
+  std::ifstream toc(folder.path() + "/mk/book_opfcache/toc-toc.xml");
+  EXPECT_TRUE(toc.good());
 }
