@@ -252,8 +252,6 @@ bool f_tidy_html(CleanerContext& context, String& text, int32_t code_page, bool 
     context.source_name = -1;
     return false;
   }
-  // The report texts stay in Tidy's English: its language switch is
-  // process-wide, which the worker threads cannot share.
   tidySetAppData(tidy.doc, &context);
   const bool utf8 = code_page == String::ENC_UTF8;
   bool ok = tidySetCharEncoding(tidy.doc, utf8 ? "utf8" : "win1252") >= 0;
