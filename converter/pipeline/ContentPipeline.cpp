@@ -63,7 +63,7 @@ bool ContentPipeline::process_file(const String& path, const String& text, Writa
   path_ = path;
   media_.begin_file(path);
   svg_.begin_file(path);
-  links_.begin_file(path);
+  links_.set_file_name(path);
   css_.begin_file(path);
   unsupported_.begin_file(path);
   css7_.set_engine(style_sheet);
@@ -77,7 +77,7 @@ bool ContentPipeline::process_text(const String& path, const String& text, Writa
                                    IndexCollection* indexes, uint32_t max_fragment_size,
                                    CSSParser* style_sheet) {
   f_set_parse_text(parser_, text);
-  links_.begin_file(path);
+  links_.set_file_name(path);
   declare_structured_tags();
   css7_.set_engine(style_sheet);
   return run_file(output, indexes, text.get_encoding(), max_fragment_size);

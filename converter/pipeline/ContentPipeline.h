@@ -87,6 +87,9 @@ class ContentPipeline : public Error {
   // other listeners keep the previous file's values.
   bool process_text(const String& path, const String& text, Writable& output,
                     IndexCollection* indexes, uint32_t max_fragment_size, CSSParser* style_sheet);
+  // As the version-8 parse ends: anchors still waiting for a fragment go
+  // to the end of the book's last fragment.
+  void finish_links() { links_.place_remaining_anchors(); }
   // One listener pass over the nodes of the last parse step.
   bool process_document(XmlParser& parser);
   // Files cut so far: the number the next file gets.
