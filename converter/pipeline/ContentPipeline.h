@@ -69,8 +69,7 @@ class ContentPipeline : public Error {
   // generator: the build written into, the target of the cutter's
   // messages (null: this pipeline's own Error). info: the build's
   // generation context, never null. fragmentation_mode 1 cuts ordinary
-  // input (the cutter for pre-cut input comes with the qlv:fragment
-  // support; until then every mode cuts as mode 1).
+  // input; any other mode cuts input pre-cut with qlv:fragment elements.
   ContentPipeline(TavoGen* generator, TavoGenProvider* info, IndexCollection* indexes,
                   MediaCollection* media, LinkResolver* links, int32_t fragmentation_mode,
                   int32_t image_size_limit);
