@@ -27,6 +27,10 @@ const Subcommand kSubcommands[] = {
      "exth FILE                       EXTH items of record 0: TYPE LENGTH VALUE per item "
      "(decimal; VALUE \"TEXT\" when printable UTF-8, else 0x and lower-case hex)",
      bookdump_exth},
+    {"datp",
+     "datp FILE RECORD                the DATP set (position table) starting at RECORD: records "
+     "R shift S width W entries N, then INDEX VALUE SUM per entry",
+     bookdump_datp},
     {"md5", "md5                             MD5 digest of standard input, lower-case hex",
      bookdump_md5},
     {"conv",
