@@ -175,6 +175,34 @@ TEST_F(V8CutOracle, CutsAtEveryByteOfTablesRubyEntitiesAndWideCharacters) {
 
 namespace {
 
+TEST(V8CutTool, CutsPreCutInputAndPrintsItsLines) {
+  char dir[] = "/tmp/v8cut-simple-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string page = std::string(dir) + "/p.xhtml";
+  std::ofstream(page, std::ios::binary)
+      << "<html><body><div><qlv:fragment><p>one</p></qlv:fragment>\n<qlv:fragment>two"
+         "</qlv:fragment></div></body></html>";
+  const std::string out = std::string(dir) + "/out";
+  const testsupport::CommandRun run = testsupport::run_command(
+      testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " v8cut -simple " +
+      testsupport::quoted(out) + " " + testsupport::quoted(page));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("frag\t0\t0000000033\t0\t18\t0\tP-//*[@aid='1']\n"
+                         "frag\t1\t0000000051\t18\t3\t0\tP-//*[@aid='1']\n"
+                         "Warning(simpleskeletonparser): Some text not enclosed as qlv:fragments "
+                         "in document, Treating them as fragments\n"
+                         "Warning(simpleskeletonparser): These text can be spaces or new lines "
+                         "character\n"
+                         "skel\tSKEL0000000000\t0\t53\t2\n"),
+            std::string::npos)
+      << run.out;
+  std::ifstream in(out, std::ios::binary);
+  const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stream,
+            "<html><body aid=\"0\"><div aid=\"1\"></div></body></html><p aid=\"2\">one</p>two");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(V8CutTool, RefusesBadUsageAndReportsUnreadableFiles) {
   const std::string tool = testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump");
   struct Case {
