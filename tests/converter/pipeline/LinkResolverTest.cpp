@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Memory.h"
 #include "PipelineTestSupport.h"
 #include "SystemUnix/RawFile.h"
 #include "converter/pipeline/LinkListener.h"
@@ -224,6 +225,27 @@ TEST(LinkResolver, Version8WritesPositionAndEmbedUris) {
             (std::vector<std::string>{"info 1006", "info 1010", "warning 14001 c.xhtml#nowhere",
                                       "warning 14001 c.xhtml#x", "info 1007", "info 1011",
                                       "warning 14001 c.xhtml#bad"}));
+}
+
+TEST(LinkResolver, AListThatCannotGrowIsReportedNeverDroppedSilently) {
+  // Whichever allocation fails, a record is either kept or the memory
+  // error is raised on the resolver.
+  bool refused = false;
+  for (long n = 0; n < 40; ++n) {
+    MessageLog log;
+    LinkResolver resolver;
+    Tag a = anchor("a.html", "x%20y", 1);
+    HyperlinkTag l = link("a.html", "x", 1);
+    f_fail_allocation_after(n);
+    resolver.add_anchor(a);
+    resolver.add_hyperlink(l);
+    f_fail_allocation_after(-1);
+    const bool complete =
+        resolver.get_anchors().get_count() == 1 && resolver.get_hyperlinks().get_count() == 1;
+    EXPECT_TRUE(complete || resolver.get_error() == Error::kErrContainerMemory) << n;
+    refused = refused || !complete;
+  }
+  EXPECT_TRUE(refused);
 }
 
 // ---- The link listener through the cutter ---------------------------------------------------
