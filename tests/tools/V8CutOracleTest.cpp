@@ -55,6 +55,25 @@ class V8CutOracle : public ::testing::Test {
     return oracle.out;
   }
 
+  // Cuts the files with -links and checks the links with
+  // tests/oracles/v8_links.py; the oracle's line ("ok LINKS RESOLVED
+  // UNRESOLVED").
+  std::string check_links(const std::vector<std::string>& files, uint32_t size) {
+    std::string names;
+    for (const std::string& f : files) names += " " + quoted(f);
+    const std::string out = dir_ + "/out", uncut = dir_ + "/uncut", lines = dir_ + "/lines";
+    const testsupport::CommandRun cut =
+        run_command(quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") +
+                    " v8cut -links -size " + std::to_string(size) + " -uncut " + quoted(uncut) +
+                    " " + quoted(out) + names + " > " + quoted(lines));
+    EXPECT_EQ(cut.status, 0) << names;
+    const testsupport::CommandRun oracle = run_command(
+        quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/v8_links.py") + " " +
+        quoted(out) + " " + quoted(lines) + " " + quoted(uncut));
+    EXPECT_EQ(oracle.status, 0) << "size " << size << ":" << names << "\n" << oracle.out;
+    return oracle.out;
+  }
+
   std::string write(const std::string& name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
@@ -96,6 +115,40 @@ TEST_F(V8CutOracle, CorpusBooks) {
   }
 }
 
+TEST_F(V8CutOracle, LinksOfTheCorpusBooks) {
+  std::vector<std::string> documents;
+  std::string why;
+  ASSERT_TRUE(
+      testsupport::unpack_book_documents(testsupport::book_corpus_dir(), dir_, documents, why))
+      << why;
+  std::sort(documents.begin(), documents.end());
+  std::vector<std::vector<std::string>> books;
+  std::string current;
+  for (const std::string& d : documents) {
+    const std::string rest = d.substr(dir_.size() + 1);
+    const std::string book = rest.substr(0, rest.find('/'));
+    if (book != current) books.emplace_back();
+    current = book;
+    books.back().push_back(d);
+  }
+  for (const std::vector<std::string>& files : books) {
+    check_links(files, 100);
+  }
+}
+
+TEST_F(V8CutOracle, LinksToMissingIdsStayUnresolved) {
+  const std::string a =
+      write("a.xhtml",
+            "<html><body><h1 id=\"top\">A</h1><p>text <a href=\"b.xhtml#sec\">b</a> and "
+            "<a href=\"b.xhtml#gone\">gone</a> <a href=\"missing.xhtml\">m</a> <a "
+            "href=\"#top\">up</a> <a href=\"b.xhtml\">file</a> <a href=\"http://x/\">x</a></p>"
+            "<p id=\"p%20c\">pc</p><a href=\"#p%2520c\">dec</a></body></html>");
+  const std::string b = write("b.xhtml",
+                              "<html><body><div><p>one</p><p id=\"sec\">two <a "
+                              "href=\"a.xhtml#TOP\">t</a></p></div></body></html>");
+  for (const uint32_t size : {0u, 8u, 30u}) EXPECT_EQ(check_links({a, b}, size), "ok 7 5 2\n");
+}
+
 TEST_F(V8CutOracle, CutsAtEveryByteOfTablesRubyEntitiesAndWideCharacters) {
   const std::string smile = "\xF0\x9F\x98\x80";
   std::string text;
@@ -121,6 +174,34 @@ TEST_F(V8CutOracle, CutsAtEveryByteOfTablesRubyEntitiesAndWideCharacters) {
 }  // namespace
 
 namespace {
+
+TEST(V8CutTool, CutsPreCutInputAndPrintsItsLines) {
+  char dir[] = "/tmp/v8cut-simple-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string page = std::string(dir) + "/p.xhtml";
+  std::ofstream(page, std::ios::binary)
+      << "<html><body><div><qlv:fragment><p>one</p></qlv:fragment>\n<qlv:fragment>two"
+         "</qlv:fragment></div></body></html>";
+  const std::string out = std::string(dir) + "/out";
+  const testsupport::CommandRun run = testsupport::run_command(
+      testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " v8cut -simple " +
+      testsupport::quoted(out) + " " + testsupport::quoted(page));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("frag\t0\t0000000033\t0\t18\t0\tP-//*[@aid='1']\n"
+                         "frag\t1\t0000000051\t18\t3\t0\tP-//*[@aid='1']\n"
+                         "Warning(simpleskeletonparser): Some text not enclosed as qlv:fragments "
+                         "in document, Treating them as fragments\n"
+                         "Warning(simpleskeletonparser): These text can be spaces or new lines "
+                         "character\n"
+                         "skel\tSKEL0000000000\t0\t53\t2\n"),
+            std::string::npos)
+      << run.out;
+  std::ifstream in(out, std::ios::binary);
+  const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stream,
+            "<html><body aid=\"0\"><div aid=\"1\"></div></body></html><p aid=\"2\">one</p>two");
+  std::filesystem::remove_all(dir);
+}
 
 TEST(V8CutTool, RefusesBadUsageAndReportsUnreadableFiles) {
   const std::string tool = testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump");

@@ -25,6 +25,10 @@ const Subcommand kSubcommands[] = {
     {"exth", "exth FILE                       EXTH items of record 0: TYPE LENGTH VALUE per item "
              "(decimal; VALUE \"TEXT\" when printable UTF-8, else 0x and lower-case hex)",
      bookdump_exth},
+    {"datp",
+     "datp FILE RECORD                the DATP set (position table) starting at RECORD: records "
+     "R shift S width W entries N, then INDEX VALUE SUM per entry",
+     bookdump_datp},
     {"md5", "md5                             MD5 digest of standard input, lower-case hex",
      bookdump_md5},
     {"conv", "conv FROM TO                    convert standard input between code pages "
@@ -141,11 +145,13 @@ const ConverterSubcommand kConverterSubcommands[] = {
              "HREF TYPE per make-table entry (K: the step's place among its item's steps, -1 "
              "for none), order ITEM-ID K per step to run; --execute runs them: built ITEM-ID K "
              "per step run, then result ok|failed (tab-separated; \\\\, \\t, \\n)"},
-    {"v8cut", "v8cut [-size BYTES] [-uncut FILE2] OUT FILE...  cut the files as version-8 files 0, "
-              "1, ...: the text stream to OUT (the uncut chain output to FILE2); file N PATH per "
-              "file, frag SEQ INSERT OFFSET LENGTH FILENUM SELECTOR per fragment, skel LABEL START "
-              "LENGTH COUNT per file, message KIND CODE PARAMS, length A (tab-separated; \\\\, "
-              "\\t, \\n)"},
+    {"v8cut", "v8cut [-size BYTES] [-simple] [-links] [-uncut FILE2] OUT FILE...  cut the files "
+              "as version-8 files 0, 1, ... (-simple: pre-cut with qlv:fragment): the text stream "
+              "to OUT (the uncut chain output to FILE2); file N PATH per file, frag SEQ INSERT "
+              "OFFSET LENGTH FILENUM SELECTOR per fragment, skel LABEL START LENGTH COUNT per "
+              "file, message KIND CODE PARAMS; -links patches OUT and prints anchor SEQ OFFSET "
+              "FILE#NAME, link POS FILE#NAME URI, mediaid POS NAME URI; then length A "
+              "(tab-separated; \\\\, \\t, \\n)"},
 };
 
 void print_usage(FILE* out) {
