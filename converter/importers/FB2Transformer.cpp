@@ -106,7 +106,9 @@ std::string FunctionWriteB64::write(VXMMessaging* sink, bool* ok, const std::str
                                     const std::string& b64_content, const std::string& mime_type,
                                     const std::string& filename) {
   const std::string uri = "data:" + trim_mime(mime_type) + ";base64," + b64_content;
+  // Only the import's own messages are reported.
   Error decoding;
+  decoding.disable_errors();
   DataUriBytes bytes;
   uint32_t count = 0;
   String extension;
