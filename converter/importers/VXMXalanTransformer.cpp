@@ -413,11 +413,15 @@ bool VXMXalanTransformer::transformFile(const String& source_path,
   if (!check_no_entity_declarations(source)) return false;
   int status = -1;
   try {
+    // Read through a stream: a path is not a URL ("#" and "%" stay as they
+    // are); the path still names the document in messages.
+    std::ifstream file(source, std::ios::binary);
     const std::u16string wide_source = f_vxm_utf16(source);
     const std::u16string wide_result = f_vxm_utf16(result);
-    xalanc::XSLTInputSource input(wide_source.c_str());
+    xalanc::XSLTInputSource input(file);
+    input.setSystemId(wide_source.c_str());
     xalanc::XSLTResultTarget target(wide_result.c_str());
-    status = transform(input, stylesheet, target);
+    if (file) status = transform(input, stylesheet, target);
   } catch (...) {
     report_error(kErrTransformFailed, reportSourceOnFailure() ? source_path : String());
     return false;
@@ -434,10 +438,12 @@ bool VXMXalanTransformer::transformToString(const String& source_path,
   std::ostringstream out;
   int status = -1;
   try {
+    std::ifstream file(source, std::ios::binary);
     const std::u16string wide_source = f_vxm_utf16(source);
-    xalanc::XSLTInputSource input(wide_source.c_str());
+    xalanc::XSLTInputSource input(file);
+    input.setSystemId(wide_source.c_str());
     xalanc::XSLTResultTarget target(out);
-    status = transform(input, stylesheet, target);
+    if (file) status = transform(input, stylesheet, target);
   } catch (...) {
     report_error(kErrTransformFailed, String());
     return false;

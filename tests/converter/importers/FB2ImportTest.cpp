@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -578,6 +579,78 @@ TEST(FB2Import, AnotherXsltProcessorGivesTheSameOutput) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(canonical(theirs), canonical(c.folder + "/" + run.ours)) << run.ours;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FB2Import, PathsAreNotUrls) {
+  MessageLog log;
+  Scratch scratch;
+  const std::string folder = scratch / "a b#c%20";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  write_file(folder + "/x#1%41.fb2",
+             fb2_document(simple_title_info(), "<body><section><p>t</p></section></body>"));
+  FB2Processor processor(nullptr);
+  String opf;
+  EXPECT_TRUE(processor.convert(u8(folder + "/x#1%41.fb2"), opf, true, false, true)) << log.codes();
+  EXPECT_EQ(utf8(opf), folder + "/x#1%41_dump/content.opf");
+  EXPECT_NE(read_file(utf8(opf)).find("href=\"x#1%41.fb2\""), std::string::npos);
+}
+
+// An importer that has already found its root file.
+class FoundFile : public Import {
+ public:
+  explicit FoundFile(const std::string& root) {
+    root_file_ = u8(root);
+    zip_file_type_ = kZipFileTypeFb2;
+  }
+  bool unpack() override { return true; }
+};
+
+TEST(FB2Import, FolderSourceUsesTheFoundFile) {
+  MessageLog log;
+  Scratch scratch;
+  const std::string folder = scratch / "book";
+  const std::string copy = scratch / "work";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(copy.c_str(), 0700), 0);
+  write_file(folder + "/story.fb2", rich_book());
+  write_file(copy + "/story.fb2", rich_book());
+  FoundFile importer(copy + "/story.fb2");
+  String opf;
+  FB2Processor processor(&importer);
+  ASSERT_TRUE(processor.convert(u8(folder), opf, true, false, true)) << log.codes();
+  EXPECT_EQ(utf8(opf), copy + "/content.opf");
+  const std::string package = read_file(utf8(opf));
+  EXPECT_NE(package.find("<item id=\"org_src\" href=\"story.fb2\""), std::string::npos) << package;
+  EXPECT_NE(package.find("href=\"cover.jpeg\""), std::string::npos);
+  // The source folder itself is left as it was.
+  EXPECT_FALSE(exists(folder + "/content.opf"));
+}
+
+// The command line: an FB2 zip with -intermediate_only leaves the package
+// in the unpacked folder.
+TEST(FB2Import, IntermediateOnlyCommandLine) {
+  Scratch scratch;
+  write_file(scratch / "book.fb2", rich_book());
+  ASSERT_EQ(run_command("cd '" + scratch.path + "' && zip -q book.zip book.fb2").status, 0);
+  const auto run = run_command("cd '" + scratch.path + "' && '" + TOMEFORGE_PROGRAM +
+                               "' book.zip -intermediate_only 2>&1");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("I17002: Intermediate file generation succesfull."), std::string::npos)
+      << run.out;
+  const std::string work = scratch / "book.zip_dump";
+  for (const char* file :
+       {"content.opf", "fb2.html", "nav.html", "default_fb2.css", "cover.jpeg", "book.zip"})
+    EXPECT_TRUE(exists(work + "/" + file)) << file;
+  const auto bad = run_command("cd '" + scratch.path + "' && printf 'x' > bad.fb2 && zip -q " +
+                               "bad.zip bad.fb2 && '" + TOMEFORGE_PROGRAM + "' bad.zip 2>&1");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.out.find("E36003: Error in converting the fb2 file."), std::string::npos)
+      << bad.out;
+  EXPECT_FALSE(exists(scratch / "bad.zip_dump"));
 }
 
 }  // namespace
