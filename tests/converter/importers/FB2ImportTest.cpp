@@ -311,6 +311,10 @@ TEST(FB2Import, StylesheetEdgeCases) {
     const Converted out = convert_text(scratch, "case.fb2", c.fb2, true);
     EXPECT_EQ(out.ok, c.ok) << log.codes();
     c.check(out, log);
+    if (c.ok) {
+      for (const char* file : {"content.opf", "fb2.html", "nav.html"})
+        EXPECT_TRUE(xml_ok(out.folder + "/" + file)) << file;
+    }
   }
 }
 
