@@ -1798,46 +1798,77 @@ const char kText13[] = R"fb2t(<?xml version="1.0" encoding="UTF-8"?>
   </xsl:template>
 
   <!-- The length of a paragraph's line: every text run at its normalised
-       length. -->
+       length. The runs are halved on each call, so that the depth of the
+       recursion grows with the logarithm of their number. -->
   <xsl:template name="line_length">
     <xsl:param name="runs"/>
-    <xsl:param name="total" select="0"/>
+    <xsl:variable name="count" select="count($runs)"/>
     <xsl:choose>
-      <xsl:when test="$runs">
-        <xsl:call-template name="line_length">
-          <xsl:with-param name="runs" select="$runs[position() &gt; 1]"/>
-          <xsl:with-param name="total"
-              select="$total + string-length(normalize-space($runs[1]))"/>
-        </xsl:call-template>
+      <xsl:when test="$count = 0">0</xsl:when>
+      <xsl:when test="$count = 1">
+        <xsl:value-of select="string-length(normalize-space($runs[1]))"/>
       </xsl:when>
-      <xsl:otherwise><xsl:value-of select="$total"/></xsl:otherwise>
+      <xsl:otherwise>
+        <xsl:variable name="half" select="floor($count div 2)"/>
+        <xsl:variable name="left">
+          <xsl:call-template name="line_length">
+            <xsl:with-param name="runs" select="$runs[position() &lt;= $half]"/>
+          </xsl:call-template>
+        </xsl:variable>
+        <xsl:variable name="right">
+          <xsl:call-template name="line_length">
+            <xsl:with-param name="runs" select="$runs[position() &gt; $half]"/>
+          </xsl:call-template>
+        </xsl:variable>
+        <xsl:value-of select="number($left) + number($right)"/>
+      </xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
-  <!-- The longest line of the paragraphs. -->
+  <!-- The longest line of the paragraphs, halved the same way; a line of
+       at least the line's characters may be given as that many. -->
   <xsl:template name="longest_line">
     <xsl:param name="paragraphs"/>
-    <xsl:param name="longest" select="0"/>
+    <xsl:variable name="count" select="count($paragraphs)"/>
     <xsl:choose>
-      <xsl:when test="$paragraphs">
-        <xsl:variable name="length">
-          <xsl:call-template name="line_length">
-            <xsl:with-param name="runs" select="$paragraphs[1]//text()"/>
+      <xsl:when test="$count = 0">0</xsl:when>
+      <xsl:when test="$count = 1">
+        <!-- Every character that is not blank counts, so a paragraph with
+             a full line of them is long whatever its runs; otherwise only
+             its few runs that are not blank are measured. -->
+        <xsl:variable name="solid"
+            select="string-length(translate(string($paragraphs[1]), ' &#9;&#10;&#13;', ''))"/>
+        <xsl:choose>
+          <xsl:when test="$solid &gt;= $LINE_CHARACTERS">
+            <xsl:value-of select="$solid"/>
+          </xsl:when>
+          <xsl:otherwise>
+            <xsl:call-template name="line_length">
+              <xsl:with-param name="runs"
+                  select="$paragraphs[1]//text()[normalize-space(.) != '']"/>
+            </xsl:call-template>
+          </xsl:otherwise>
+        </xsl:choose>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:variable name="half" select="floor($count div 2)"/>
+        <xsl:variable name="left">
+          <xsl:call-template name="longest_line">
+            <xsl:with-param name="paragraphs" select="$paragraphs[position() &lt;= $half]"/>
           </xsl:call-template>
         </xsl:variable>
-        <xsl:call-template name="longest_line">
-          <xsl:with-param name="paragraphs" select="$paragraphs[position() &gt; 1]"/>
-          <xsl:with-param name="longest">
-            <xsl:choose>
-              <xsl:when test="number($length) &gt; $longest">
-                <xsl:value-of select="$length"/>
-              </xsl:when>
-              <xsl:otherwise><xsl:value-of select="$longest"/></xsl:otherwise>
-            </xsl:choose>
-          </xsl:with-param>
-        </xsl:call-template>
-      </xsl:when>
-      <xsl:otherwise><xsl:value-of select="$longest"/></xsl:otherwise>
+        <xsl:variable name="right">
+          <xsl:call-template name="longest_line">
+            <xsl:with-param name="paragraphs" select="$paragraphs[position() &gt; $half]"/>
+          </xsl:call-template>
+        </xsl:variable>
+        <xsl:choose>
+          <xsl:when test="number($left) &gt;= number($right)">
+            <xsl:value-of select="$left"/>
+          </xsl:when>
+          <xsl:otherwise><xsl:value-of select="$right"/></xsl:otherwise>
+        </xsl:choose>
+      </xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 

@@ -93,9 +93,9 @@ xalanc::XObjectPtr report_call(int32_t kind, VXMMessaging* sink,
   return context.getXObjectFactory().createBoolean(result);
 }
 
-// Stops the prolog scan at the first entity declaration or at the root
-// element.
-class EntityDeclarationScan : public xercesc::DefaultHandler {
+// Stops the scan at the first entity declaration or when elements nest
+// deeper than the limit.
+class SourceScan : public xercesc::DefaultHandler {
  public:
   struct Stop {};
   void internalEntityDecl(const XMLCh* const, const XMLCh* const) override {
@@ -108,13 +108,18 @@ class EntityDeclarationScan : public xercesc::DefaultHandler {
   }
   void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const,
                     const xercesc::Attributes&) override {
-    root_seen = true;
+    if (++depth > VXMXalanTransformer::kMaxDepth) {
+      too_deep = true;
+      throw Stop();
+    }
   }
+  void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override { --depth; }
   void warning(const xercesc::SAXParseException&) override {}
   void error(const xercesc::SAXParseException&) override {}
   void fatalError(const xercesc::SAXParseException&) override { throw Stop(); }
   bool declared = false;
-  bool root_seen = false;
+  bool too_deep = false;
+  uint32_t depth = 0;
 };
 
 }  // namespace
@@ -362,9 +367,8 @@ void VXMXalanTransformer::set_param(const char* key, std::string_view value) {
   setStylesheetParam(f_vxm_dom_string(key), f_vxm_dom_string(f_vxm_xpath_literal(value)));
 }
 
-bool VXMXalanTransformer::check_no_entity_declarations(const std::string& path) {
-  EntityDeclarationScan scan;
-  bool refused = false;
+bool VXMXalanTransformer::check_source(const std::string& path) {
+  SourceScan scan;
   try {
     std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
     reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
@@ -377,31 +381,24 @@ bool VXMXalanTransformer::check_no_entity_declarations(const std::string& path) 
     reader->setEntityResolver(entity_resolver_.get());
     const std::u16string wide = f_vxm_utf16(path);
     xercesc::LocalFileInputSource source(wide.c_str());
-    xercesc::XMLPScanToken token;
-    try {
-      if (reader->parseFirst(source, token)) {
-        while (!scan.root_seen && reader->parseNext(token)) {
-        }
-      }
-    } catch (const EntityDeclarationScan::Stop&) {
-    }
-    reader->parseReset(token);
+    reader->parse(source);
   } catch (...) {
-    // An unreadable file is reported by the transformation itself.
+    // A scan stopped early, or a file that does not parse: the
+    // transformation reports the latter itself.
   }
-  refused = scan.declared;
-  if (refused) {
-    ok_ = false;
-    if (sink_ != nullptr) {
-      VXMMessage message;
-      message.kind = VXMMessaging::kKindError;
-      message.code = sink_->codeFor(message.kind);
-      message.file_name = from_utf8(path);
-      message.message1 = from_utf8("entity declarations are not accepted");
-      sink_->report(message);
-    }
+  if (!scan.declared && !scan.too_deep) return true;
+  ok_ = false;
+  if (sink_ != nullptr) {
+    VXMMessage message;
+    message.kind = VXMMessaging::kKindError;
+    message.code = sink_->codeFor(message.kind);
+    message.file_name = from_utf8(path);
+    message.message1 = from_utf8(scan.declared ? "entity declarations are not accepted"
+                                               : "elements nest deeper than " +
+                                                     std::to_string(kMaxDepth) + " levels");
+    sink_->report(message);
   }
-  return !refused;
+  return false;
 }
 
 bool VXMXalanTransformer::transformFile(const String& source_path,
@@ -410,7 +407,7 @@ bool VXMXalanTransformer::transformFile(const String& source_path,
   if (stylesheet == nullptr) return false;
   const std::string source = import_text::utf8(source_path);
   const std::string result = import_text::utf8(result_path);
-  if (!check_no_entity_declarations(source)) return false;
+  if (!check_source(source)) return false;
   int status = -1;
   try {
     // Read through a stream: a path is not a URL ("#" and "%" stay as they
@@ -434,7 +431,7 @@ bool VXMXalanTransformer::transformToString(const String& source_path,
                                             String& out_text) {
   if (stylesheet == nullptr) return false;
   const std::string source = import_text::utf8(source_path);
-  if (!check_no_entity_declarations(source)) return false;
+  if (!check_source(source)) return false;
   std::ostringstream out;
   int status = -1;
   try {

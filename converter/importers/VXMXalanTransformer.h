@@ -101,6 +101,9 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   // Error codes of the frame.
   static constexpr int32_t kErrInitFailed = 21023;
   static constexpr int32_t kErrTransformFailed = 21024;
+  // The deepest element nesting a source may have: the stylesheets recurse
+  // once per level.
+  static constexpr uint32_t kMaxDepth = 1000;
 
   // Takes ownership of sink and of selector_transformer (either may be null).
   VXMXalanTransformer(VXMMessaging* sink, CSSSelectorTransformer* selector_transformer);
@@ -127,7 +130,8 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
 
   // Transforms the file at source_path (UTF-8) into the file at
   // result_path, or into out_text; true when the processor succeeded and
-  // the ok flag is still set. A source that declares entities is refused.
+  // the ok flag is still set. A source that check_source refuses is not
+  // transformed.
   bool transformFile(const String& source_path, const xalanc::XalanCompiledStylesheet* stylesheet,
                      const String& result_path);
   bool transformToString(const String& source_path,
@@ -147,9 +151,9 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   VXMWriteBuffer& write_buffer() { return write_buffer_; }
 
   // False, after an error through the sink, when the XML file at path
-  // declares an entity in its document type (no entity is expanded). Only
-  // the prolog is read.
-  bool check_no_entity_declarations(const std::string& path);
+  // declares an entity in its document type (no entity is expanded) or
+  // nests its elements deeper than kMaxDepth.
+  bool check_source(const std::string& path);
 
  protected:
   // The embedded file name of a stylesheet kind; null when there is none.

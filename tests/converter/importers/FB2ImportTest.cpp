@@ -237,6 +237,20 @@ TEST(FB2Import, StylesheetEdgeCases) {
        [](const Converted& c, const MessageLog&) {
          EXPECT_NE(c.html.find("epigraphType epigraphLeftAlignType"), std::string::npos);
        }},
+      {"epigraph of many blank runs is centred",
+       fb2_document(
+           simple_title_info(), "<body><epigraph><p>" +
+                                    [] {
+                                      std::string runs;
+                                      for (int i = 0; i < 300; ++i)
+                                        runs += "<emphasis> </emphasis>";
+                                      return runs;
+                                    }() +
+                                    "short</p></epigraph>" + section + "</body>"),
+       true,
+       [](const Converted& c, const MessageLog&) {
+         EXPECT_NE(c.html.find("epigraphType epigraphCenterAlignType"), std::string::npos);
+       }},
       {"unit testing ids",
        fb2_document(simple_title_info(),
                     "<body><title><p>B</p></title><section><title><p>S</p><p id=\"k\">K</p>"
@@ -523,6 +537,31 @@ TEST(FB2Import, HostileDocumentsLeakNothing) {
       EXPECT_FALSE(listener.contacted());
     }
   }
+}
+
+TEST(FB2Import, DeepNestingIsRefused) {
+  auto nested = [](int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+      open += "<section><title><p>t</p></title>";
+      close += "</section>";
+    }
+    return fb2_document(simple_title_info(), "<body>" + open + "<p>x</p>" + close + "</body>");
+  };
+  {
+    MessageLog log;
+    Scratch scratch;
+    EXPECT_TRUE(convert_text(scratch, "ok.fb2", nested(300), true).ok) << log.codes();
+  }
+  MessageLog log;
+  Scratch scratch;
+  const Converted c = convert_text(scratch, "deep.fb2", nested(1000), true);
+  EXPECT_FALSE(c.ok);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines[0].find("E36001 '"), std::string::npos);
+  EXPECT_NE(log.lines[0].find("'elements nest deeper than 1000 levels'"), std::string::npos)
+      << log.lines[0];
+  EXPECT_TRUE(c.opf.empty());
 }
 
 // ---- The same stylesheets in another processor ----------------------------------------
