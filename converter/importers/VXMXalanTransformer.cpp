@@ -14,6 +14,7 @@
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include "converter/css/CSSSelectorTransformer.h"
@@ -93,21 +94,22 @@ xalanc::XObjectPtr report_call(int32_t kind, VXMMessaging* sink,
   return context.getXObjectFactory().createBoolean(result);
 }
 
-// Stops the scan at the first entity declaration or when elements nest
-// deeper than the limit.
+// Stops the scan at the first element after an entity declaration, or
+// when elements nest deeper than the limit. (The parser is left to finish
+// the document type: stopping inside it loses the declaration it builds.)
 class SourceScan : public xercesc::DefaultHandler {
  public:
   struct Stop {};
-  void internalEntityDecl(const XMLCh* const, const XMLCh* const) override {
-    declared = true;
-    throw Stop();
+  void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const system_id) override {
+    if (system_id != nullptr && *system_id != 0) external_subset = true;
   }
+  void internalEntityDecl(const XMLCh* const, const XMLCh* const) override { declared = true; }
   void externalEntityDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
     declared = true;
-    throw Stop();
   }
   void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const,
                     const xercesc::Attributes&) override {
+    if (declared || external_subset) throw Stop();
     if (++depth > VXMXalanTransformer::kMaxDepth) {
       too_deep = true;
       throw Stop();
@@ -118,6 +120,7 @@ class SourceScan : public xercesc::DefaultHandler {
   void error(const xercesc::SAXParseException&) override {}
   void fatalError(const xercesc::SAXParseException&) override { throw Stop(); }
   bool declared = false;
+  bool external_subset = false;
   bool too_deep = false;
   uint32_t depth = 0;
 };
@@ -369,16 +372,22 @@ void VXMXalanTransformer::set_param(const char* key, std::string_view value) {
 
 bool VXMXalanTransformer::check_source(const std::string& path) {
   SourceScan scan;
+  // Entities referenced in the root element's attributes are expanded
+  // before it is reported: the expansion is bounded.
+  xercesc::SecurityManager security;
+  security.setEntityExpansionLimit(kMaxEntityExpansions);
   try {
     std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
     reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
     reader->setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
-    reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, true);
+    reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
     reader->setFeature(xercesc::XMLUni::fgXercesSchema, false);
     reader->setContentHandler(&scan);
     reader->setErrorHandler(&scan);
     reader->setDeclarationHandler(&scan);
+    reader->setLexicalHandler(&scan);
     reader->setEntityResolver(entity_resolver_.get());
+    reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
     const std::u16string wide = f_vxm_utf16(path);
     xercesc::LocalFileInputSource source(wide.c_str());
     reader->parse(source);
@@ -386,16 +395,17 @@ bool VXMXalanTransformer::check_source(const std::string& path) {
     // A scan stopped early, or a file that does not parse: the
     // transformation reports the latter itself.
   }
-  if (!scan.declared && !scan.too_deep) return true;
+  if (!scan.declared && !scan.external_subset && !scan.too_deep) return true;
   ok_ = false;
   if (sink_ != nullptr) {
     VXMMessage message;
     message.kind = VXMMessaging::kKindError;
     message.code = sink_->codeFor(message.kind);
     message.file_name = from_utf8(path);
-    message.message1 = from_utf8(scan.declared ? "entity declarations are not accepted"
-                                               : "elements nest deeper than " +
-                                                     std::to_string(kMaxDepth) + " levels");
+    std::string why = "elements nest deeper than " + std::to_string(kMaxDepth) + " levels";
+    if (scan.declared) why = "entity declarations are not accepted";
+    if (scan.external_subset) why = "an external document type definition is not accepted";
+    message.message1 = from_utf8(why);
     sink_->report(message);
   }
   return false;

@@ -104,6 +104,8 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   // The deepest element nesting a source may have: the stylesheets recurse
   // once per level.
   static constexpr uint32_t kMaxDepth = 1000;
+  // Entity expansions the source check allows before it gives up.
+  static constexpr uint32_t kMaxEntityExpansions = 1000;
 
   // Takes ownership of sink and of selector_transformer (either may be null).
   VXMXalanTransformer(VXMMessaging* sink, CSSSelectorTransformer* selector_transformer);
@@ -151,8 +153,10 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   VXMWriteBuffer& write_buffer() { return write_buffer_; }
 
   // False, after an error through the sink, when the XML file at path
-  // declares an entity in its document type (no entity is expanded) or
-  // nests its elements deeper than kMaxDepth.
+  // declares an entity in its document type (no entity is expanded), names
+  // an external document type definition (the documents read here have
+  // none, and the installed parser loses memory on one) or nests its
+  // elements deeper than kMaxDepth.
   bool check_source(const std::string& path);
 
  protected:

@@ -510,15 +510,22 @@ TEST(FB2Import, HostileDocumentsLeakNothing) {
            fb2_document(simple_title_info(), plain_body)),
        false},
       {"billion laughs", with_doctype(laughs, doc), false},
-      // An external subset elsewhere is read as empty: the book converts.
+      {"billion laughs in a root attribute",
+       [&] {
+         std::string fb2 = with_doctype(laughs, fb2_document(simple_title_info(), plain_body));
+         fb2.insert(fb2.find("<FictionBook ") + 13, "a=\"&x;\" ");
+         return fb2;
+       }(),
+       false},
+      // A document type naming an external subset is refused.
       {"network DTD",
        with_doctype("<!DOCTYPE FictionBook SYSTEM \"" + listener.url("fb.dtd") + "\">\n",
                     fb2_document(simple_title_info(), plain_body)),
-       true},
+       false},
       {"local DTD",
        with_doctype("<!DOCTYPE FictionBook SYSTEM \"" + secrets.path + "/secret.txt\">\n",
                     fb2_document(simple_title_info(), plain_body)),
-       true},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -533,7 +540,9 @@ TEST(FB2Import, HostileDocumentsLeakNothing) {
       }
       for (const std::string& line : log.lines)
         EXPECT_EQ(line.find("TOPSECRET"), std::string::npos) << line;
-      if (!c.ok) EXPECT_TRUE(log.has("E36001")) << log.codes();
+      if (!c.ok) {
+        EXPECT_TRUE(log.has("E36001")) << log.codes();
+      }
       EXPECT_FALSE(listener.contacted());
     }
   }

@@ -327,8 +327,9 @@ TEST_F(XsltLibraries, BrokenStylesheetFailsTheTransformation) {
   ASSERT_FALSE(log.lines.empty());
   EXPECT_EQ(log.lines[0].substr(0, 7), "E36001 ");
   String out;
-  if (broken != nullptr)
+  if (broken != nullptr) {
     EXPECT_FALSE(transformer.transformToString(u8(scratch / "in.xml"), broken, out));
+  }
   EXPECT_FALSE(
       transformer.transformToString(u8(scratch / "in.xml"), transformer.stylesheetFor(0), out));
 }
