@@ -251,12 +251,18 @@ const VXMEmbeddedText kTestSheets[] = {
      "<xsl:if test=\"external:set_error(36004, 'f.fb2', 3, 'one', 'two')\">done</xsl:if>"
      "</xsl:template></xsl:stylesheet>"},
     {"broken.xsl", "<xsl:stylesheet version='1.0'"},
+    {"wrong.xsl",
+     "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+     "xmlns:external='http://ExternalFunction.xalan-c++.xml.apache.org'>"
+     "<xsl:output method='text'/><xsl:template match='/'>"
+     "<xsl:value-of select=\"external:set_error(36004, 'f.fb2')\"/>"
+     "</xsl:template></xsl:stylesheet>"},
 };
 
 class TestResolver : public VXMEntityResolver {
  public:
   const char* findText(const std::string& name, std::size_t& length) const override {
-    return findInTable(kTestSheets, 4, name, length);
+    return findInTable(kTestSheets, 5, name, length);
   }
 };
 
@@ -314,6 +320,27 @@ TEST_F(XsltLibraries, SetErrorFailsThisAndEveryLaterTransformation) {
   EXPECT_EQ(log.lines, (std::vector<std::string>{"E36004 'f.fb2' 3 'one'"}));
   EXPECT_FALSE(transformer.transformToString(u8(scratch / "in.xml"), echo, out));
   EXPECT_FALSE(transformer.transformFile(u8(scratch / "in.xml"), echo, u8(scratch / "o2.txt")));
+}
+
+TEST_F(XsltLibraries, WrongArgumentCountIsRefused) {
+  MessageLog log;
+  Scratch scratch;
+  write_file(scratch / "in.xml", "<doc/>");
+  TestTransformer transformer;
+  ASSERT_TRUE(transformer.setup(u8(scratch.path)));
+  std::size_t length = 0;
+  const char* text = transformer.entity_resolver()->findText("wrong.xsl", length);
+  const auto* wrong = transformer.compileStylesheetText(text, length);
+  ASSERT_NE(wrong, nullptr);
+  String out;
+  EXPECT_FALSE(transformer.transformToString(u8(scratch / "in.xml"), wrong, out));
+  bool refused = false;
+  for (const std::string& line : log.lines)
+    if (line.find("The set-error() function accepts five arguments!") != std::string::npos)
+      refused = true;
+  EXPECT_TRUE(refused) << log.codes();
+  EXPECT_FALSE(log.has("E36004"));
+  transformer.destroyStylesheet(wrong);
 }
 
 TEST_F(XsltLibraries, BrokenStylesheetFailsTheTransformation) {
