@@ -1,6 +1,5 @@
 // The default file resolver and the NCX test of spine items.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -40,8 +39,9 @@ TEST(FileResolverTest, DefaultResolverLoadsTheBytesUnchanged) {
 TEST(FileResolverTest, DefaultResolverAnswersTheReadErrorForAMissingFile) {
   DefaultFileResolver resolver;
   String text;
-  EXPECT_EQ(resolver.load(FilenameString(String("/nonexistent/dir/x.html", String::ENC_UTF8)), text),
-            3011);
+  EXPECT_EQ(
+      resolver.load(FilenameString(String("/nonexistent/dir/x.html", String::ENC_UTF8)), text),
+      3011);
 }
 
 TEST(FileResolverTest, NcxItemByMediaTypeOrExtension) {

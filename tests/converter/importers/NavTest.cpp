@@ -86,13 +86,14 @@ struct Outcome {
 // body is the content of the body element; lines of the document start
 // at 1 with the body on line 2.
 Outcome read_nav(const std::string& body, int32_t type, bool landmarks,
-                 const std::vector<std::string>& excluded = {}, const std::string& name = "nav.xhtml") {
+                 const std::vector<std::string>& excluded = {},
+                 const std::string& name = "nav.xhtml") {
   Scratch scratch;
   const std::string path = scratch.path + "/" + name;
-  std::ofstream(path, std::ios::binary)
-      << "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">\n"
-         "<body>"
-      << body << "</body></html>\n";
+  std::ofstream(path, std::ios::binary) << "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                                           "xmlns:epub=\"http://www.idpf.org/2007/ops\">\n"
+                                           "<body>"
+                                        << body << "</body></html>\n";
   Outcome outcome;
   Recorder recorder;
   Epub3NavTOCParser toc;
@@ -112,7 +113,7 @@ TEST(Epub3Nav, NavigationTypes) {
   const struct {
     const char* value;
     int32_t type;
-  } cases[] = {{"toc", 1},       {" TOC ", 1},   {"landmarks", 2}, {"\tLandMarks\n", 2},
+  } cases[] = {{"toc", 1},       {" TOC ", 1},         {"landmarks", 2}, {"\tLandMarks\n", 2},
                {"page-list", 3}, {"toc landmarks", 3}, {"", 3}};
   for (const auto& c : cases) EXPECT_EQ(Epub3Nav::nav_type_of(u8(c.value)), c.type) << c.value;
 }
@@ -126,7 +127,8 @@ TEST(Epub3Nav, TableOfContentsCases) {
     std::string codes;
   };
   const Case cases[] = {
-      {"links nest", "<nav epub:type=\"toc\"><h1>Contents</h1><ol><li><a href=\"c1.xhtml\">One</a>"
+      {"links nest",
+       "<nav epub:type=\"toc\"><h1>Contents</h1><ol><li><a href=\"c1.xhtml\">One</a>"
        "<ol><li><a href=\"c1.xhtml#s1\">  Section \n one </a></li></ol></li>"
        "<li><a href=\"c2.xhtml\">T<b>w</b>o &amp; more</a></li></ol></nav>",
        true, "0 One > c1.xhtml\n1 Section one > c1.xhtml#s1\n0 Two & more > c2.xhtml\n", ""},
@@ -152,12 +154,12 @@ TEST(Epub3Nav, TableOfContentsCases) {
        "<img src=\"p.png\"/></a></li></ol></nav>",
        false, "0 A > a.xhtml\n", "W30009:3 "},
       {"an li without a or span is skipped",
-       "<nav epub:type=\"toc\"><ol>\n<li>plain</li><li><a href=\"a.xhtml\">A</a></li></ol></nav>", true,
-       "0 A > a.xhtml\n", "W30005:3 "},
+       "<nav epub:type=\"toc\"><ol>\n<li>plain</li><li><a href=\"a.xhtml\">A</a></li></ol></nav>",
+       true, "0 A > a.xhtml\n", "W30005:3 "},
       {"a span without a list fails",
        "<nav epub:type=\"toc\"><ol><li>\n<span>S</span></li></ol></nav>", false, "", "W30007:3 "},
-      {"a link without href fails", "<nav epub:type=\"toc\"><ol><li>\n<a>A</a></li></ol></nav>", false,
-       "", "W30008:3 "},
+      {"a link without href fails", "<nav epub:type=\"toc\"><ol><li>\n<a>A</a></li></ol></nav>",
+       false, "", "W30008:3 "},
       {"an empty span fails",
        "<nav epub:type=\"toc\"><ol><li>\n<span> </span><ol><li><a href=\"a.xhtml\">A</a></li></ol>"
        "</li></ol></nav>",
@@ -213,12 +215,14 @@ TEST(Epub3Nav, Landmarks) {
       {"two-word types give sibling nodes",
        "<nav epub:type=\"landmarks\"><h2>Guide</h2><ol><li><a epub:type=\"cover  TitlePage\" "
        "href=\"c.xhtml\">Cover</a></li><li><a epub:type=\"bodymatter\" href=\"b.xhtml\">Start</a>"
-       "<ol><li><a epub:type=\"toc\" href=\"t.xhtml\">nested, ignored</a></li></ol></li></ol></nav>",
-       true, "0 Cover > c.xhtml [cover]\n0 Cover > c.xhtml [titlepage]\n0 Start > b.xhtml [bodymatter]\n",
+       "<ol><li><a epub:type=\"toc\" href=\"t.xhtml\">nested, "
+       "ignored</a></li></ol></li></ol></nav>",
+       true,
+       "0 Cover > c.xhtml [cover]\n0 Cover > c.xhtml [titlepage]\n0 Start > b.xhtml [bodymatter]\n",
        ""},
       {"a landmark without type fails",
-       "<nav epub:type=\"landmarks\"><ol><li>\n<a href=\"c.xhtml\">C</a></li></ol></nav>", false, "",
-       "W30014:3 "},
+       "<nav epub:type=\"landmarks\"><ol><li>\n<a href=\"c.xhtml\">C</a></li></ol></nav>", false,
+       "", "W30014:3 "},
       {"spans are skipped",
        "<nav epub:type=\"landmarks\"><ol><li>\n<span>S</span></li><li><a epub:type=\"toc\" "
        "href=\"t.xhtml\">T</a></li></ol></nav>",

@@ -75,7 +75,8 @@ class Scratch {
 // Anchors by "FILE#NAME" (absolute file paths).
 class FakeResolver : public NavLinkResolver {
  public:
-  void add(const std::string& file, const std::string& name, uint32_t offset, bool fragment = false) {
+  void add(const std::string& file, const std::string& name, uint32_t offset,
+           bool fragment = false) {
     Tag tag;
     tag.file = u8(file);
     tag.name = u8(name);
@@ -127,10 +128,11 @@ class FakeIndex : public NavIndexWriter {
                         std::to_string(info.length) + "/" + std::to_string(info.owner));
     return false;
   }
-  int32_t get_column_tag(const uint8_t* name, uint32_t length, int32_t, int32_t kind,
-                         uint32_t& tag, int32_t& property) override {
+  int32_t get_column_tag(const uint8_t* name, uint32_t length, int32_t, int32_t kind, uint32_t& tag,
+                         int32_t& property) override {
     const std::string key(reinterpret_cast<const char*>(name), length);
-    if (!columns.count(key)) columns[key] = {static_cast<uint32_t>(69 + columns.size()) | 256u, kind};
+    if (!columns.count(key))
+      columns[key] = {static_cast<uint32_t>(69 + columns.size()) | 256u, kind};
     tag = columns[key].first;
     property = static_cast<int32_t>(tag & 0xFF);
     return columns[key].second == kind ? 0 : 22006;
@@ -140,8 +142,8 @@ class FakeIndex : public NavIndexWriter {
     const uint32_t count = tag >> 8;
     for (uint32_t i = 0; i < count; ++i) {
       if (i) text += ",";
-      const bool string_tag = (tag & 0xFF) == 3 || (tag & 0xFF) == 5 ||
-                              (columns_by_tag(tag) && columns_kind(tag) == 0);
+      const bool string_tag =
+          (tag & 0xFF) == 3 || (tag & 0xFF) == 5 || (columns_by_tag(tag) && columns_kind(tag) == 0);
       text += string_tag ? "'" + texts[values[i]] + "'" : std::to_string(values[i]);
     }
     entries[static_cast<size_t>(entry)].tags.push_back(text);
@@ -217,7 +219,8 @@ TEST(NcxBuilder, EntryNamesHaveTheWidthOfTheLargestList) {
     FakeResolver resolver;
     for (int i = 0; i < n; ++i) {
       map += point("P" + std::to_string(i), "c.xhtml#a" + std::to_string(i));
-      resolver.add(scratch.path + "/c.xhtml", "a" + std::to_string(i), 10u * static_cast<uint32_t>(i + 1));
+      resolver.add(scratch.path + "/c.xhtml", "a" + std::to_string(i),
+                   10u * static_cast<uint32_t>(i + 1));
     }
     Recorder recorder;
     NCXBuilder builder;
@@ -228,8 +231,11 @@ TEST(NcxBuilder, EntryNamesHaveTheWidthOfTheLargestList) {
     FakeMedia media;
     ASSERT_TRUE(builder.write_index(&index, &media)) << n;
     ASSERT_EQ(index.entries.size(), static_cast<size_t>(n));
-    const std::map<int, std::pair<std::string, std::string>> expected = {
-        {15, {"0", "E"}}, {16, {"00", "0F"}}, {1, {"0", "0"}}, {255, {"00", "FE"}}, {256, {"000", "0FF"}}};
+    const std::map<int, std::pair<std::string, std::string>> expected = {{15, {"0", "E"}},
+                                                                         {16, {"00", "0F"}},
+                                                                         {1, {"0", "0"}},
+                                                                         {255, {"00", "FE"}},
+                                                                         {256, {"000", "0FF"}}};
     EXPECT_EQ(index.entries.front().name, expected.at(n).first) << n;
     EXPECT_EQ(index.entries.back().name, expected.at(n).second) << n;
     EXPECT_EQ(recorder.codes, "") << n;
@@ -261,8 +267,8 @@ TEST(NcxBuilder, NestedPointsAreWrittenLevelByLevelWithExtents) {
             "1 3='B' 4=0 1=300 2=700\n"
             "2 3='A1' 4=1 21=0 6=7,9 1=150 2=50\n"
             "3 3='A2' 4=1 21=0 1=200 2=100\n");
-  EXPECT_EQ(index.positions,
-            (std::vector<std::string>{"0:100+200/-3", "1:300+700/-3", "2:150+50/-3", "3:200+100/-3"}));
+  EXPECT_EQ(index.positions, (std::vector<std::string>{"0:100+200/-3", "1:300+700/-3",
+                                                       "2:150+50/-3", "3:200+100/-3"}));
   EXPECT_EQ(recorder.codes, "");
   // Sources are emptied once resolved.
   EXPECT_TRUE(builder.get_points()[0].source.is_empty());
@@ -278,19 +284,25 @@ TEST(NcxBuilder, ScopeOverlapAndUnresolvedLinks) {
   // Points: A (#a) holding A1 (#a1), then B (#b).
   const Case cases[] = {
       {"a child before its parent", {{"a", 100}, {"a1", 50}, {"b", 300}}, false, "E24011(A1) "},
-      {"a child after its parent's end", {{"a", 100}, {"a1", 350}, {"b", 300}}, false, "E24011(A1) "},
+      {"a child after its parent's end",
+       {{"a", 100}, {"a1", 350}, {"b", 300}},
+       false,
+       "E24011(A1) "},
       {"parent and child at one place", {{"a", 100}, {"a1", 100}, {"b", 300}}, true, ""},
-      {"two top-level points at one place", {{"a", 100}, {"a1", 100}, {"b", 100}}, false,
+      {"two top-level points at one place",
+       {{"a", 100}, {"a1", 100}, {"b", 100}},
+       false,
        "W30001(A) E24011(A1) "},
       {"an unresolved link", {{"a", 100}, {"b", 300}}, false, "E24010(@/c.xhtml#a1) "},
   };
   for (const Case& c : cases) {
     Scratch scratch;
-    const std::string path =
-        scratch.file("toc.ncx", ncx(point("A", "c.xhtml#a", point("A1", "c.xhtml#a1")) +
-                                    point("B", "c.xhtml#b")));
+    const std::string path = scratch.file(
+        "toc.ncx",
+        ncx(point("A", "c.xhtml#a", point("A1", "c.xhtml#a1")) + point("B", "c.xhtml#b")));
     FakeResolver resolver;
-    for (const auto& [name, offset] : c.anchors) resolver.add(scratch.path + "/c.xhtml", name, offset);
+    for (const auto& [name, offset] : c.anchors)
+      resolver.add(scratch.path + "/c.xhtml", name, offset);
     Recorder recorder;
     NCXBuilder builder;
     ASSERT_TRUE(builder.load_ncx(u8(path), String::ENC_UTF8));
@@ -318,10 +330,9 @@ TEST(NcxBuilder, ScopeOverlapAndUnresolvedLinks) {
 TEST(NcxBuilder, ExcludedCoverPicturesLabelsAndCodePage1252) {
   Scratch scratch;
   const std::string path = scratch.file(
-      "toc.ncx",
-      ncx(point("Cover", "Text/../cover.xhtml", point("Inside", "c.xhtml#in")) +
-          point("", "c.xhtml#empty") + point("Picture", "images/cover.jpg") +
-          point("\xE4\xB8\x80 &amp; caf\xC3\xA9", "c.xhtml#cjk")));
+      "toc.ncx", ncx(point("Cover", "Text/../cover.xhtml", point("Inside", "c.xhtml#in")) +
+                     point("", "c.xhtml#empty") + point("Picture", "images/cover.jpg") +
+                     point("\xE4\xB8\x80 &amp; caf\xC3\xA9", "c.xhtml#cjk")));
   FakeResolver resolver;
   resolver.add(scratch.path + "/c.xhtml", "in", 10);
   resolver.add(scratch.path + "/c.xhtml", "empty", 20);
@@ -358,7 +369,8 @@ TEST(NcxBuilder, NavListsGiveTheirOwnEntries) {
           "</navList>\n"));
   FakeResolver resolver;
   uint32_t offset = 0;
-  for (const char* name : {"a", "b", "f1", "f2", "f3"}) resolver.add(scratch.path + "/c.xhtml", name, offset += 100);
+  for (const char* name : {"a", "b", "f1", "f2", "f3"})
+    resolver.add(scratch.path + "/c.xhtml", name, offset += 100);
   Recorder recorder;
   NCXBuilder builder;
   ASSERT_TRUE(builder.load_ncx(u8(path), String::ENC_UTF8));
@@ -369,7 +381,7 @@ TEST(NcxBuilder, NavListsGiveTheirOwnEntries) {
   ASSERT_EQ(index.entries.size(), 6u);
   EXPECT_EQ(index.entries[2].name, "|0");
   EXPECT_EQ(index.entries[2].tags, (std::vector<std::string>{"3='Figures'", "4=0", "22=3", "23=5",
-                                                              "1=0", "2=0", "5='figures'"}));
+                                                             "1=0", "2=0", "5='figures'"}));
   EXPECT_EQ(index.entries[3].name, "|1");
   EXPECT_EQ(index.entries[3].tags[0], "3='F1'");
   EXPECT_EQ(index.entries[3].tags[1], "4=1");
@@ -415,8 +427,9 @@ TEST(NcxBuilder, MetasBecomeColumns) {
   EXPECT_EQ(index.columns.at("thumb").second, 5);
 
   // In a document without namespaces, meta elements are the extension's.
-  const std::string plain = scratch.file(
-      "plain.ncx", "<ncx><navMap><navPoint><navLabel><text>A</text></navLabel><content "
+  const std::string plain =
+      scratch.file("plain.ncx",
+                   "<ncx><navMap><navPoint><navLabel><text>A</text></navLabel><content "
                    "src=\"c.xhtml#a\"/><meta name=\"desc\">D</meta></navPoint></navMap></ncx>");
   NCXBuilder bare;
   ASSERT_TRUE(bare.load_ncx(u8(plain), String::ENC_UTF8));

@@ -80,7 +80,10 @@ bool exists(const std::string& path) {
 
 // Every path below folder (folders with a trailing "/"), sorted.
 std::string tree(const std::string& folder) {
-  return run_command("cd '" + folder + "' && find . -mindepth 1 \\( -type d -printf '%P/\\n' \\) -o -printf '%P\\n' | LC_ALL=C sort").out;
+  return run_command("cd '" + folder +
+                     "' && find . -mindepth 1 \\( -type d -printf '%P/\\n' \\) -o -printf '%P\\n' "
+                     "| LC_ALL=C sort")
+      .out;
 }
 
 // A zip archive made with Python's zipfile from lines "NAME<TAB>DATA"; a
@@ -147,7 +150,8 @@ Unpacked unpack(const std::string& source, const std::string& temporary, bool du
     result.root = result.root.substr(folder.size() + 1);
   result.type = importer.get_zip_file_type();
   if (!folder.empty()) {
-    result.files = run_command("cd '" + folder + "' && find . -type f -printf '%P\\n' | LC_ALL=C sort").out;
+    result.files =
+        run_command("cd '" + folder + "' && find . -type f -printf '%P\\n' | LC_ALL=C sort").out;
     if (!dump) {
       EXPECT_EQ(folder.rfind(temporary + "/tavo-", 0), 0u) << folder;
     }
@@ -175,8 +179,8 @@ TEST(Unpack, CorpusBooksGiveWhatZipfileExtracts) {
     const std::string book = books.out.substr(start, end - start);
     start = end == std::string::npos ? books.out.size() : end + 1;
     const std::string tool = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
-    const auto ours = run_command("TMPDIR='" + temporary.path + "' '" + tool + "' unpack '" +
-                                  book + "' | grep -v '^message'");
+    const auto ours = run_command("TMPDIR='" + temporary.path + "' '" + tool + "' unpack '" + book +
+                                  "' | grep -v '^message'");
     const auto theirs = run_command("'" + std::string(PYTHON3_EXECUTABLE) + "' '" +
                                     std::string(ORACLES_DIR) + "/unpack.py' '" + book + "'");
     ASSERT_EQ(theirs.status, 0) << book;
@@ -201,8 +205,11 @@ TEST(Unpack, HostileEntriesWriteNothingOutsideTheWorkFolder) {
            "/abs\tA\n"
            "a\\..\\..\\x\tY\n"
            "C:evil\tC\n" +
-               long_name + "\tL\n"
-               "@link\t" + scratch.path + "\n"
+               long_name +
+               "\tL\n"
+               "@link\t" +
+               scratch.path +
+               "\n"
                "link/through.txt\tT\n"
                "sub/../../up\tU\n"
                "sub/ok.txt\tO\n"
@@ -232,10 +239,9 @@ TEST(Unpack, ZipNameSafety) {
     const char* name;
     bool unsafe;
   } cases[] = {
-      {"a/b.txt", false}, {"..", true},         {"../a", true},     {"a/../b", true},
-      {"a\\..\\b", true}, {"/etc/passwd", true}, {"\\x", true},      {"c:/x", true},
-      {"Z:x", true},      {"..a/b..", false},   {"a/.../b", false}, {"a/./b", false},
-      {"1:x", false},     {"a/..", true},
+      {"a/b.txt", false},    {"..", true},     {"../a", true}, {"a/../b", true}, {"a\\..\\b", true},
+      {"/etc/passwd", true}, {"\\x", true},    {"c:/x", true}, {"Z:x", true},    {"..a/b..", false},
+      {"a/.../b", false},    {"a/./b", false}, {"1:x", false}, {"a/..", true},
   };
   for (const auto& c : cases) EXPECT_EQ(f_zip_name_is_unsafe(c.name), c.unsafe) << c.name;
 }
@@ -293,14 +299,16 @@ TEST(Unpack, MemoryArchiveAndDamagedArchives) {
   // Not an archive, and an archive cut short: nothing opens.
   ZipArchive archive;
   EXPECT_FALSE(archive.open_memory(reinterpret_cast<const uint8_t*>("PK\3\4 not a zip"), 15));
-  EXPECT_FALSE(archive.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 2));
+  EXPECT_FALSE(
+      archive.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 2));
   // A flipped byte in the data: the checksum fails the entry.
   std::string damaged = bytes;
   const size_t data = damaged.find("x/y.txt") + 7;
   damaged[data + 1] = static_cast<char>(damaged[data + 1] ^ 0x55);
   const std::string work2 = scratch.path + "/work2";
   ASSERT_EQ(mkdir(work2.c_str(), 0700), 0);
-  ASSERT_TRUE(archive.open_memory(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size()));
+  ASSERT_TRUE(
+      archive.open_memory(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size()));
   testing::internal::CaptureStdout();
   EXPECT_EQ(archive.extract_all(work2, nullptr), ZipArchive::Result::kEntryFailed);
   const std::string printed = testing::internal::GetCapturedStdout();
@@ -392,10 +400,10 @@ TEST(Unpack, FolderSourcesCopyFilesAndFoldersOnly) {
   Scratch scratch;
   const std::string source = scratch.path + "/src";
   ASSERT_EQ(run_command("mkdir -p '" + source + "/d' '" + scratch.path + "/outside' && echo x > '" +
-                        source + "/d/main.xml' && echo y > '" + source + "/book.fb2' && echo s > '" +
-                        scratch.path + "/outside/secret' && ln -s '" + scratch.path +
-                        "/outside' '" + source + "/dirlink' && ln -s '" + scratch.path +
-                        "/outside/secret' '" + source + "/filelink'")
+                        source + "/d/main.xml' && echo y > '" + source +
+                        "/book.fb2' && echo s > '" + scratch.path + "/outside/secret' && ln -s '" +
+                        scratch.path + "/outside' '" + source + "/dirlink' && ln -s '" +
+                        scratch.path + "/outside/secret' '" + source + "/filelink'")
                 .status,
             0);
   const Unpacked result = unpack(source, scratch.path);

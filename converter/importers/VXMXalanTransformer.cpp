@@ -1,0 +1,553 @@
+#include "converter/importers/VXMXalanTransformer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <xalanc/XPath/XObjectFactory.hpp>
+#include <xalanc/XPath/XPathExecutionContext.hpp>
+#include <xalanc/XSLT/XSLTInputSource.hpp>
+#include <xalanc/XSLT/XSLTResultTarget.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/DeclHandler.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "converter/css/CSSSelectorTransformer.h"
+#include "converter/importers/ImportText.h"
+#include "messages/XalanMessageLayer.h"
+#include "messages/XercesMessageLayer.h"
+
+namespace {
+
+using xalanc::XalanDOMString;
+
+String from_utf8(const std::string& text) {
+  return import_text::from_utf8(text);
+}
+
+// Reading of one UTF-8 sequence; U+FFFD for a broken one.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i++]);
+  if (b < 0x80) return b;
+  int extra = 0;
+  char32_t cp = 0;
+  if ((b & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = b & 0x07;
+  } else {
+    return 0xFFFD;
+  }
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  return cp;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Builds and reports one message from the five arguments of set_error,
+// set_warning and set_info.
+xalanc::XObjectPtr report_call(int32_t kind, VXMMessaging* sink,
+                               xalanc::XPathExecutionContext& context,
+                               const xalanc::Function::XObjectArgVectorType& args) {
+  VXMMessage message;
+  message.kind = kind;
+  const double code = args[0]->num(context);
+  const double line = args[2]->num(context);
+  message.code = (code >= 0 && code < 2147483647.0) ? static_cast<int32_t>(code) : 0;
+  message.line_no = (line >= 0 && line < 2147483647.0) ? static_cast<int32_t>(line) : 0;
+  message.file_name = from_utf8(f_vxm_utf8(args[1]->str(context)));
+  message.message1 = from_utf8(f_vxm_utf8(args[3]->str(context)));
+  const XalanDOMString& second = args[4]->str(context);
+  if (second.length() != 0) message.message2 = from_utf8(f_vxm_utf8(second));
+  const bool result = sink == nullptr ? true : sink->report(message);
+  return context.getXObjectFactory().createBoolean(result);
+}
+
+// Stops the scan at the first element after an entity declaration, or
+// when elements nest deeper than the limit. (The parser is left to finish
+// the document type: stopping inside it loses the declaration it builds.)
+class SourceScan : public xercesc::DefaultHandler {
+ public:
+  struct Stop {};
+  void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const system_id) override {
+    if (system_id != nullptr && *system_id != 0) external_subset = true;
+  }
+  void internalEntityDecl(const XMLCh* const, const XMLCh* const) override { declared = true; }
+  void externalEntityDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
+    declared = true;
+  }
+  void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const,
+                    const xercesc::Attributes&) override {
+    if (declared || external_subset) throw Stop();
+    if (++depth > VXMXalanTransformer::kMaxDepth) {
+      too_deep = true;
+      throw Stop();
+    }
+  }
+  void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override { --depth; }
+  void warning(const xercesc::SAXParseException&) override {}
+  void error(const xercesc::SAXParseException&) override {}
+  void fatalError(const xercesc::SAXParseException&) override { throw Stop(); }
+  bool declared = false;
+  bool external_subset = false;
+  bool too_deep = false;
+  uint32_t depth = 0;
+};
+
+}  // namespace
+
+std::u16string f_vxm_utf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const char32_t cp = next_code_point(utf8, i);
+    if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
+std::string f_vxm_utf8(const char16_t* text, std::size_t length) {
+  std::string out;
+  if (text == nullptr) return out;
+  out.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    append_utf8(out, cp);
+  }
+  return out;
+}
+
+std::string f_vxm_utf8(const XalanDOMString& text) {
+  return f_vxm_utf8(text.c_str(), text.length());
+}
+
+XalanDOMString f_vxm_dom_string(std::string_view utf8) {
+  const std::u16string wide = f_vxm_utf16(utf8);
+  return XalanDOMString(wide.c_str(), xalanc::XalanMemMgrs::getDefault(),
+                        static_cast<XalanDOMString::size_type>(wide.size()));
+}
+
+std::string f_vxm_xpath_literal(std::string_view value) {
+  if (value.find('\'') == std::string_view::npos) return "'" + std::string(value) + "'";
+  std::string out = "concat(";
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t quote = value.find('\'', start);
+    out += "'";
+    out += value.substr(start,
+                        quote == std::string_view::npos ? std::string_view::npos : quote - start);
+    out += "'";
+    if (quote == std::string_view::npos) break;
+    out += ", \"'\", ";
+    start = quote + 1;
+  }
+  out += ")";
+  return out;
+}
+
+// ---- Listeners ---------------------------------------------------------------
+
+void MsgRedirector::setPrintWriter(xalanc::PrintWriter*) {
+  std::fputs("Redirected setprintwriter:)\n\n\n", stdout);
+}
+
+void MsgRedirector::route(eClassification classification, const XalanDOMString& msg,
+                          const std::string& uri, uint64_t line) {
+  if (sink_ == nullptr) return;
+  VXMMessage message;
+  if (classification == eMessage) {
+    message.kind = VXMMessaging::kKindInfo;
+  } else if (classification == eWarning) {
+    message.kind = VXMMessaging::kKindWarning;
+  } else {
+    message.kind = VXMMessaging::kKindError;
+    if (ok_ != nullptr) *ok_ = false;
+  }
+  message.code = sink_->codeFor(message.kind);
+  message.file_name = from_utf8(uri);
+  message.line_no = line > 0x7FFFFFFF ? 0 : static_cast<int32_t>(line);
+  message.message1 = from_utf8(translate_xslt_text(f_vxm_utf8(msg)));
+  sink_->report(message);
+}
+
+void MsgRedirector::problem(eSource, eClassification classification, const xalanc::XalanNode*,
+                            const xalanc::ElemTemplateElement*, const XalanDOMString& msg,
+                            const xalanc::XalanDOMChar* uri, xalanc::XalanFileLoc line,
+                            xalanc::XalanFileLoc) {
+  const std::string where =
+      uri == nullptr ? std::string() : f_vxm_utf8(uri, std::char_traits<char16_t>::length(uri));
+  route(classification, msg, where, line == xalanc::XalanLocator::getUnknownValue() ? 0 : line);
+}
+
+void MsgRedirector::problem(eSource, eClassification classification, const XalanDOMString& msg,
+                            const xalanc::Locator* locator, const xalanc::XalanNode*) {
+  std::string where;
+  uint64_t line = 0;
+  if (locator != nullptr) {
+    const XMLCh* id = locator->getSystemId();
+    if (id != nullptr) where = f_vxm_utf8(id, std::char_traits<char16_t>::length(id));
+    line = locator->getLineNumber();
+    if (line == xalanc::XalanLocator::getUnknownValue()) line = 0;
+  }
+  route(classification, msg, where, line);
+}
+
+void MsgRedirector::problem(eSource, eClassification classification, const XalanDOMString& msg,
+                            const xalanc::XalanNode*) {
+  route(classification, msg, std::string(), 0);
+}
+
+void error_redirect::route(int32_t kind, const xercesc::SAXParseException& e) {
+  if (kind == VXMMessaging::kKindError && ok_ != nullptr) *ok_ = false;
+  if (sink_ == nullptr) return;
+  VXMMessage message;
+  message.kind = kind;
+  message.code = sink_->codeFor(kind);
+  message.file_name = from_utf8(xml_text_to_utf8(e.getSystemId()));
+  const uint64_t line = e.getLineNumber();
+  message.line_no = line > 0x7FFFFFFF ? 0 : static_cast<int32_t>(line);
+  message.message1 = from_utf8(translate_xml_parser_text(xml_text_to_utf8(e.getMessage())));
+  sink_->report(message);
+}
+
+void error_redirect::warning(const xercesc::SAXParseException& e) {
+  route(VXMMessaging::kKindWarning, e);
+}
+void error_redirect::error(const xercesc::SAXParseException& e) {
+  route(VXMMessaging::kKindError, e);
+}
+void error_redirect::fatalError(const xercesc::SAXParseException& e) {
+  route(VXMMessaging::kKindError, e);
+}
+
+// ---- Transformer -------------------------------------------------------------
+
+VXMXalanTransformer::VXMXalanTransformer(VXMMessaging* sink,
+                                         CSSSelectorTransformer* selector_transformer)
+    : sink_(sink), selector_transformer_(selector_transformer) {
+  write_buffer_.line_end = String("\n");
+}
+
+VXMXalanTransformer::~VXMXalanTransformer() {
+  for (const xalanc::XalanCompiledStylesheet*& sheet : stylesheets_) {
+    if (sheet != nullptr) destroyStylesheet(sheet);
+    sheet = nullptr;
+  }
+  setEntityResolver(nullptr);
+  setErrorHandler(nullptr);
+  setProblemListener(nullptr);
+  delete sink_;
+  delete selector_transformer_;
+}
+
+void VXMXalanTransformer::registerErrorHandler() {
+  parse_error_handler_.set_targets(sink_, &ok_);
+  setErrorHandler(&parse_error_handler_);
+}
+
+void VXMXalanTransformer::registerProblemListener() {
+  problem_listener_.set_targets(&ok_, sink_);
+  setProblemListener(&problem_listener_);
+}
+
+void VXMXalanTransformer::registerValidation() {
+  setUseValidation(!no_validation_);
+}
+
+void VXMXalanTransformer::set_entity_resolver(std::unique_ptr<VXMEntityResolver> resolver) {
+  setEntityResolver(resolver.get());
+  entity_resolver_ = std::move(resolver);
+}
+
+void VXMXalanTransformer::report_error(int32_t code, const String& file) {
+  if (sink_ == nullptr) return;
+  VXMMessage message;
+  message.kind = VXMMessaging::kKindError;
+  message.code = code;
+  message.file_name = file;
+  sink_->report(message);
+}
+
+bool VXMXalanTransformer::setup(const String& base_dir) {
+  base_directory_ = base_dir;
+  base_directory_.select_all();
+  write_buffer_.base_directory = base_directory_;
+  try {
+    registerProblemListener();
+    registerErrorHandler();
+    registerValidation();
+    registerEntityResolver();
+    registerExternalFunctions(base_directory_);
+  } catch (...) {
+    report_error(kErrInitFailed, String());
+    return false;
+  }
+  return true;
+}
+
+const xalanc::XalanCompiledStylesheet* VXMXalanTransformer::compileStylesheetText(
+    const char* text, std::size_t length) {
+  if (text == nullptr) return nullptr;
+  auto buffer = std::make_unique<VXMMemoryStreamBuf>(text, length);
+  auto stream = std::make_unique<std::istream>(buffer.get());
+  const xalanc::XalanCompiledStylesheet* compiled = nullptr;
+  try {
+    xalanc::XSLTInputSource source(stream.get());
+    const std::u16string dot = u".";
+    source.setSystemId(dot.c_str());
+    if (compileStylesheet(source, compiled) != 0) compiled = nullptr;
+  } catch (...) {
+    compiled = nullptr;
+  }
+  if (compiled != nullptr) {
+    other_buffer_ = std::move(buffer);
+    other_stream_ = std::move(stream);
+  }
+  return compiled;
+}
+
+const xalanc::XalanCompiledStylesheet* VXMXalanTransformer::stylesheetFor(int32_t kind) {
+  if (kind < 0 || kind > 2) return nullptr;
+  if (stylesheets_[kind] != nullptr) return stylesheets_[kind];
+  const char* name = stylesheetName(kind);
+  if (name == nullptr || entity_resolver_ == nullptr) return nullptr;
+  std::size_t length = 0;
+  const char* text = entity_resolver_->findText(name, length);
+  if (text == nullptr) return nullptr;
+  stylesheets_[kind] = compileStylesheetText(text, length);
+  if (stylesheets_[kind] != nullptr) {
+    buffers_[kind] = std::move(other_buffer_);
+    streams_[kind] = std::move(other_stream_);
+  }
+  return stylesheets_[kind];
+}
+
+void VXMXalanTransformer::set_param(const char* key, std::string_view value) {
+  setStylesheetParam(f_vxm_dom_string(key), f_vxm_dom_string(f_vxm_xpath_literal(value)));
+}
+
+bool VXMXalanTransformer::check_source(const std::string& path) {
+  SourceScan scan;
+  // Entities referenced in the root element's attributes are expanded
+  // before it is reported: the expansion is bounded.
+  xercesc::SecurityManager security;
+  security.setEntityExpansionLimit(kMaxEntityExpansions);
+  try {
+    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+    reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+    reader->setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
+    reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+    reader->setFeature(xercesc::XMLUni::fgXercesSchema, false);
+    reader->setContentHandler(&scan);
+    reader->setErrorHandler(&scan);
+    reader->setDeclarationHandler(&scan);
+    reader->setLexicalHandler(&scan);
+    reader->setEntityResolver(entity_resolver_.get());
+    reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
+    const std::u16string wide = f_vxm_utf16(path);
+    xercesc::LocalFileInputSource source(wide.c_str());
+    reader->parse(source);
+  } catch (...) {
+    // A scan stopped early, or a file that does not parse: the
+    // transformation reports the latter itself.
+  }
+  if (!scan.declared && !scan.external_subset && !scan.too_deep) return true;
+  ok_ = false;
+  if (sink_ != nullptr) {
+    VXMMessage message;
+    message.kind = VXMMessaging::kKindError;
+    message.code = sink_->codeFor(message.kind);
+    message.file_name = from_utf8(path);
+    std::string why = "elements nest deeper than " + std::to_string(kMaxDepth) + " levels";
+    if (scan.declared) why = "entity declarations are not accepted";
+    if (scan.external_subset) why = "an external document type definition is not accepted";
+    message.message1 = from_utf8(why);
+    sink_->report(message);
+  }
+  return false;
+}
+
+bool VXMXalanTransformer::transformFile(const String& source_path,
+                                        const xalanc::XalanCompiledStylesheet* stylesheet,
+                                        const String& result_path) {
+  if (stylesheet == nullptr) return false;
+  const std::string source = import_text::utf8(source_path);
+  const std::string result = import_text::utf8(result_path);
+  if (!check_source(source)) return false;
+  int status = -1;
+  try {
+    // Read through a stream: a path is not a URL ("#" and "%" stay as they
+    // are); the path still names the document in messages.
+    std::ifstream file(source, std::ios::binary);
+    const std::u16string wide_source = f_vxm_utf16(source);
+    const std::u16string wide_result = f_vxm_utf16(result);
+    xalanc::XSLTInputSource input(file);
+    input.setSystemId(wide_source.c_str());
+    xalanc::XSLTResultTarget target(wide_result.c_str());
+    if (file) status = transform(input, stylesheet, target);
+  } catch (...) {
+    report_error(kErrTransformFailed, reportSourceOnFailure() ? source_path : String());
+    return false;
+  }
+  return status == 0 && ok_;
+}
+
+bool VXMXalanTransformer::transformToString(const String& source_path,
+                                            const xalanc::XalanCompiledStylesheet* stylesheet,
+                                            String& out_text) {
+  if (stylesheet == nullptr) return false;
+  const std::string source = import_text::utf8(source_path);
+  if (!check_source(source)) return false;
+  std::ostringstream out;
+  int status = -1;
+  try {
+    std::ifstream file(source, std::ios::binary);
+    const std::u16string wide_source = f_vxm_utf16(source);
+    xalanc::XSLTInputSource input(file);
+    input.setSystemId(wide_source.c_str());
+    xalanc::XSLTResultTarget target(out);
+    if (file) status = transform(input, stylesheet, target);
+  } catch (...) {
+    report_error(kErrTransformFailed, String());
+    return false;
+  }
+  if (status != 0 || !ok_) return false;
+  out_text = from_utf8(out.str());
+  return true;
+}
+
+// ---- Extension functions -----------------------------------------------------
+
+xalanc::XObjectPtr FunctionSetError::execute(xalanc::XPathExecutionContext& context,
+                                             xalanc::XalanNode* node,
+                                             const XObjectArgVectorType& args,
+                                             const LocatorType* locator) const {
+  if (args.size() != 5) {
+    generalError(context, node, locator);
+    return context.getXObjectFactory().createBoolean(false);
+  }
+  if (ok_ != nullptr) *ok_ = false;
+  return report_call(VXMMessaging::kKindError, sink_, context, args);
+}
+
+FunctionSetError* FunctionSetError::clone(xalanc::MemoryManager& manager) const {
+  return xalanc::XalanCopyConstruct(manager, *this);
+}
+
+const XalanDOMString& FunctionSetError::getError(XalanDOMString& buffer) const {
+  buffer.assign("The set-error() function accepts five arguments!");
+  return buffer;
+}
+
+xalanc::XObjectPtr FunctionSetWarning::execute(xalanc::XPathExecutionContext& context,
+                                               xalanc::XalanNode* node,
+                                               const XObjectArgVectorType& args,
+                                               const LocatorType* locator) const {
+  if (args.size() != 5) {
+    generalError(context, node, locator);
+    return context.getXObjectFactory().createBoolean(false);
+  }
+  return report_call(VXMMessaging::kKindWarning, sink_, context, args);
+}
+
+FunctionSetWarning* FunctionSetWarning::clone(xalanc::MemoryManager& manager) const {
+  return xalanc::XalanCopyConstruct(manager, *this);
+}
+
+const XalanDOMString& FunctionSetWarning::getError(XalanDOMString& buffer) const {
+  buffer.assign("The set-warning() function accepts five arguments!");
+  return buffer;
+}
+
+xalanc::XObjectPtr FunctionSetInfo::execute(xalanc::XPathExecutionContext& context,
+                                            xalanc::XalanNode* node,
+                                            const XObjectArgVectorType& args,
+                                            const LocatorType* locator) const {
+  if (args.size() != 5) {
+    generalError(context, node, locator);
+    return context.getXObjectFactory().createBoolean(false);
+  }
+  return report_call(VXMMessaging::kKindInfo, sink_, context, args);
+}
+
+FunctionSetInfo* FunctionSetInfo::clone(xalanc::MemoryManager& manager) const {
+  return xalanc::XalanCopyConstruct(manager, *this);
+}
+
+const XalanDOMString& FunctionSetInfo::getError(XalanDOMString& buffer) const {
+  buffer.assign("The set-info() function accepts five arguments!");
+  return buffer;
+}
+
+// ---- Library start and stop -----------------------------------------------------
+
+bool f_start_xslt() {
+  try {
+    xercesc::XMLPlatformUtils::Initialize("en_US");
+    xalanc::XalanTransformer::initialize();
+  } catch (...) {
+    Error report;
+    report.set_error(VXMXalanTransformer::kErrInitFailed);
+    return false;
+  }
+  return true;
+}
+
+void f_stop_xslt() {
+  try {
+    xalanc::XalanTransformer::terminate();
+  } catch (...) {
+  }
+  try {
+    xercesc::XMLPlatformUtils::Terminate();
+  } catch (...) {
+  }
+  try {
+    xalanc::XalanTransformer::ICUCleanUp();
+  } catch (...) {
+  }
+}
