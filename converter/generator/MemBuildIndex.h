@@ -79,7 +79,9 @@ template <uint32_t N>
 class MemIndexList {
  public:
   MemIndexList() = default;
-  ~MemIndexList() { f_free(heap_); }
+  ~MemIndexList() {
+    if (capacity_ > N) f_free(heap_);
+  }
   MemIndexList(const MemIndexList&) = delete;
   MemIndexList& operator=(const MemIndexList&) = delete;
 
@@ -97,24 +99,26 @@ class MemIndexList {
   }
 
  private:
-  uint32_t* data() { return heap_ ? heap_ : inline_; }
-  const uint32_t* data() const { return heap_ ? heap_ : inline_; }
+  uint32_t* data() { return capacity_ > N ? heap_ : inline_; }
+  const uint32_t* data() const { return capacity_ > N ? heap_ : inline_; }
   bool grow() {
     if (capacity_ > UINT32_MAX / 2) return false;
     const uint32_t capacity = capacity_ * 2;
     auto* bigger = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * size_t{capacity}));
     if (!bigger) return false;
     std::memcpy(bigger, data(), sizeof(uint32_t) * size_t{count_});
-    f_free(heap_);
+    if (capacity_ > N) f_free(heap_);
     heap_ = bigger;
     capacity_ = capacity;
     return true;
   }
 
   uint32_t count_ = 0;
-  uint32_t capacity_ = N;
-  uint32_t* heap_ = nullptr;
-  uint32_t inline_[N];
+  uint32_t capacity_ = N;  // above N: the values are on the heap
+  union {
+    uint32_t* heap_;
+    uint32_t inline_[N];
+  };
 };
 
 // One entry of an index: its general values and marks.
@@ -125,12 +129,17 @@ class MemIndexList {
 struct MemIndexNode {
   MemIndexList<6> values;         // groups of (0xFFFFFFFF, tag code, values...)
   MemIndexList<2> group_lengths;  // values of each group
-  uint32_t last_code = 0;         // code of the last group
   uint8_t attribute = 0;          // non-zero: a subentry of the main entry before it
   uint32_t flags = 0;             // set_entry_flags
   uint32_t presence[4] = {};      // bit (tag mod 32): tags 0-31, 32-63, 64-95, higher
 
   MemIndexNode& operator=(const MemIndexNode&) = delete;
+
+  // The code of the last group; 0 without groups.
+  uint32_t last_code() const {
+    const uint32_t groups = group_lengths.get_count();
+    return groups ? values[values.get_count() - group_lengths[groups - 1] - 1] : 0;
+  }
 
   // Calls f(code, index of the group's first value, value count) for each
   // group in order.
