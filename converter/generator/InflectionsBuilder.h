@@ -54,13 +54,20 @@ class InflexRule {
   const std::vector<uint8_t>& pattern() const { return pattern_; }
 
  private:
+  static constexpr uint16_t kFar = 0x4000;  // beside the computed band
+
   // The middle part: pattern steps [from, to].
   void inner_edit_rule(const uint8_t* first, uint32_t m, const uint8_t* second, uint32_t n,
                        int32_t from, int32_t to);
+  // The diagonal the walk back leans towards (offsets into first, second).
+  static void reference_diagonal(const uint8_t* first, uint32_t m, const uint8_t* second,
+                                 uint32_t n, int32_t& da, int32_t& db);
+  // Prefix distances within |i - j| <= v into table_ (row i, column j).
+  void fill_band(const uint8_t* first, uint32_t m, const uint8_t* second, uint32_t n, uint32_t v);
 
   std::vector<uint8_t> buffer_;
   std::vector<uint8_t> pattern_;
-  std::vector<uint8_t> table_;
+  std::vector<uint16_t> table_;
 };
 
 class InflectionsBuilder : public StrBinTree, public Error {
