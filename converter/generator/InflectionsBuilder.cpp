@@ -67,11 +67,20 @@ void InflexRule::fill_band(const uint8_t* a, uint32_t m, const uint8_t* b, uint3
   if (table_.size() < size_t{m + 1} * w) table_.resize(size_t{m + 1} * w);
   uint16_t* row = table_.data();
   for (uint32_t j = 0; j <= n && j <= v + 1; ++j) row[j] = static_cast<uint16_t>(j);
+  // Over a common prefix one word starts the other: D(i, j) = |i - j|.
+  uint32_t prefix = 0;
+  while (prefix < m && prefix < n && a[prefix] == b[prefix]) ++prefix;
   for (uint32_t i = 1; i <= m; ++i) {
     const uint16_t* up = row;
     row += w;
     const uint32_t low = i > v ? i - v : 1;
     const uint32_t high = std::min(n, i + v);
+    if (i <= prefix) {
+      const uint32_t last = std::min(n, high + 1);
+      for (uint32_t j = low - 1; j <= last; ++j)
+        row[j] = static_cast<uint16_t>(i > j ? i - j : j - i);
+      continue;
+    }
     row[low - 1] = low == 1 ? static_cast<uint16_t>(i) : kFar;
     const uint8_t ai = a[i - 1];
     uint32_t left = row[low - 1];
@@ -97,11 +106,13 @@ uint32_t InflexRule::distance_and_pattern(const uint8_t* a, uint32_t m, const ui
     pattern_.assign(n, '+');
     return n;
   }
-  // The walk back reads distances of at most D(m, n) + 1, so a band of that
-  // width gives the same walk as the whole table. Most forms differ from
-  // their headword by little more than their length difference.
+  // The walk back steps from a cell to a neighbour of least distance; it
+  // reads the cells beside its path, whose distances are at most D(m, n) + 1,
+  // and only tells which of them are least. A band of width D(m, n) + 1
+  // holds all of them exact, so it gives the same walk as the whole table.
+  // Most forms differ from their headword by about their length difference.
   const uint32_t longest = std::max(m, n);
-  uint32_t v = std::min(longest, (m > n ? m - n : n - m) + 2);
+  uint32_t v = std::min(longest, (m > n ? m - n : n - m) + 1);
   fill_band(a, m, b, n, v);
   const uint32_t w = n + 1;
   const uint32_t found = table_[size_t{m} * w + n];
@@ -257,8 +268,7 @@ void InflexRule::inner_edit_rule(const uint8_t* a, uint32_t m, const uint8_t* b,
 InflectionsBuilder::InflectionsBuilder(uint32_t code_page)
     : index_(code_page, 0xFFFFFFFFu, MemBuildIndex::kKindInflections), code_page_(code_page) {}
 
-std::vector<uint8_t> InflectionsBuilder::convert(const uint8_t* word, uint32_t length) {
-  std::vector<uint8_t> out;
+void InflectionsBuilder::convert(const uint8_t* word, uint32_t length, std::vector<uint8_t>& out) {
   // Without an entity there is nothing to decode: the word is only cut.
   if (!word) length = 0;
   if (length == 0 || !std::memchr(word, '&', length)) {
@@ -266,10 +276,15 @@ std::vector<uint8_t> InflectionsBuilder::convert(const uint8_t* word, uint32_t l
     if ((code_page_ == 65001 || code_page_ == 65002) && kept < length)
       while (kept > 0 && (word[kept] & 0xC0) == 0x80) --kept;
     out.assign(word, word + kept);
-    return out;
+    return;
   }
   if (!f_index_decode_word(word, length, static_cast<int32_t>(code_page_), out))
     set_warning(kWarnIndexEntityNotMapped);
+}
+
+std::vector<uint8_t> InflectionsBuilder::convert(const uint8_t* word, uint32_t length) {
+  std::vector<uint8_t> out;
+  convert(word, length, out);
   return out;
 }
 
@@ -285,8 +300,11 @@ int32_t InflectionsBuilder::find_label(const uint8_t* bytes, uint32_t length) {
 
 int32_t InflectionsBuilder::add_rule(const uint8_t* headword, uint32_t headword_length,
                                      const uint8_t* form, uint32_t form_length) {
-  const std::vector<uint8_t> h = convert(headword, headword_length);
-  const std::vector<uint8_t> f = convert(form, form_length);
+  // The builder's own buffers: a dictionary computes a rule for every form.
+  std::vector<uint8_t>& h = headword_buffer_;
+  std::vector<uint8_t>& f = form_buffer_;
+  convert(headword, headword_length, h);
+  convert(form, form_length, f);
   uint32_t length = 0;
   const uint8_t* rule = computer_.rule(h.data(), static_cast<uint32_t>(h.size()), f.data(),
                                        static_cast<uint32_t>(f.size()), length);

@@ -116,6 +116,7 @@ class InflectionsBuilder : public StrBinTree, public Error {
   };
   // The word in the code page, entities decoded, at most 255 bytes.
   std::vector<uint8_t> convert(const uint8_t* word, uint32_t length);
+  void convert(const uint8_t* word, uint32_t length, std::vector<uint8_t>& out);
 
   bool compiled_ = false;
   bool applied_ = false;
@@ -124,4 +125,5 @@ class InflectionsBuilder : public StrBinTree, public Error {
   CombStorage<SGroup> groups_;
   CombStorage<int32_t> rule_uses_{8};
   InflexRule computer_;
+  std::vector<uint8_t> headword_buffer_, form_buffer_;
 };
