@@ -62,25 +62,20 @@ void InflexRule::reference_diagonal(const uint8_t* a, uint32_t m, const uint8_t*
 // in the band |i - j| <= v only (cells beside the band hold kFar). A cell
 // whose distance is at most v is exact there: every cell of an optimal
 // path to it lies within that distance of the main diagonal.
-void InflexRule::fill_band(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, uint32_t v) {
+void InflexRule::fill_band(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, uint32_t v,
+                           uint32_t prefix) {
+  if (prefix >= m) return;
   const uint32_t w = n + 1;
   if (table_.size() < size_t{m + 1} * w) table_.resize(size_t{m + 1} * w);
-  uint16_t* row = table_.data();
-  for (uint32_t j = 0; j <= n && j <= v + 1; ++j) row[j] = static_cast<uint16_t>(j);
-  // Over a common prefix one word starts the other: D(i, j) = |i - j|.
-  uint32_t prefix = 0;
-  while (prefix < m && prefix < n && a[prefix] == b[prefix]) ++prefix;
-  for (uint32_t i = 1; i <= m; ++i) {
+  // Row prefix in closed form as far as the next row reads it.
+  uint16_t* row = table_.data() + size_t{prefix} * w;
+  for (uint32_t j = prefix > v ? prefix - v - 1 : 0; j <= n && j <= prefix + v + 1; ++j)
+    row[j] = static_cast<uint16_t>(prefix > j ? prefix - j : j - prefix);
+  for (uint32_t i = prefix + 1; i <= m; ++i) {
     const uint16_t* up = row;
     row += w;
     const uint32_t low = i > v ? i - v : 1;
     const uint32_t high = std::min(n, i + v);
-    if (i <= prefix) {
-      const uint32_t last = std::min(n, high + 1);
-      for (uint32_t j = low - 1; j <= last; ++j)
-        row[j] = static_cast<uint16_t>(i > j ? i - j : j - i);
-      continue;
-    }
     row[low - 1] = low == 1 ? static_cast<uint16_t>(i) : kFar;
     const uint8_t ai = a[i - 1];
     uint32_t left = row[low - 1];
@@ -111,17 +106,24 @@ uint32_t InflexRule::distance_and_pattern(const uint8_t* a, uint32_t m, const ui
   // and only tells which of them are least. A band of width D(m, n) + 1
   // holds all of them exact, so it gives the same walk as the whole table.
   // Most forms differ from their headword by about their length difference.
+  // Over a common prefix one word starts the other, so D(i, j) = |i - j|
+  // for every row i up to the prefix's length: those rows are not stored.
+  uint32_t prefix = 0;
+  while (prefix < m && prefix < n && a[prefix] == b[prefix]) ++prefix;
+  const uint32_t w = n + 1;
+  const auto D = [this, w, prefix](uint32_t i, uint32_t j) -> uint32_t {
+    if (i <= prefix) return i > j ? i - j : j - i;
+    return table_[i * w + j];
+  };
   const uint32_t longest = std::max(m, n);
   uint32_t v = std::min(longest, (m > n ? m - n : n - m) + 1);
-  fill_band(a, m, b, n, v);
-  const uint32_t w = n + 1;
-  const uint32_t found = table_[size_t{m} * w + n];
+  fill_band(a, m, b, n, v, prefix);
+  const uint32_t found = D(m, n);
   if (v < longest && found + 1 > v) {
     // found is at least the distance: a band of found + 1 is wide enough.
     v = std::min(longest, found + 1);
-    fill_band(a, m, b, n, v);
+    fill_band(a, m, b, n, v, prefix);
   }
-  const auto D = [this, w](uint32_t i, uint32_t j) -> uint32_t { return table_[i * w + j]; };
   int32_t da = 0, db = 0;
   reference_diagonal(a, m, b, n, da, db);
   int32_t i = static_cast<int32_t>(m), j = static_cast<int32_t>(n);

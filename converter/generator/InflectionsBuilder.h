@@ -62,8 +62,10 @@ class InflexRule {
   // The diagonal the walk back leans towards (offsets into first, second).
   static void reference_diagonal(const uint8_t* first, uint32_t m, const uint8_t* second,
                                  uint32_t n, int32_t& da, int32_t& db);
-  // Prefix distances within |i - j| <= v into table_ (row i, column j).
-  void fill_band(const uint8_t* first, uint32_t m, const uint8_t* second, uint32_t n, uint32_t v);
+  // Prefix distances within |i - j| <= v into table_ (row i, column j),
+  // rows after the words' common prefix of length prefix.
+  void fill_band(const uint8_t* first, uint32_t m, const uint8_t* second, uint32_t n, uint32_t v,
+                 uint32_t prefix);
 
   std::vector<uint8_t> buffer_;
   std::vector<uint8_t> pattern_;
