@@ -110,6 +110,14 @@ uint32_t InflexRule::distance_and_pattern(const uint8_t* a, uint32_t m, const ui
   // for every row i up to the prefix's length: those rows are not stored.
   uint32_t prefix = 0;
   while (prefix < m && prefix < n && a[prefix] == b[prefix]) ++prefix;
+  if (prefix == std::min(m, n)) {
+    // One word starts the other (a suffix added or removed): the reference
+    // diagonal is the main one, and the walk back takes the longer word's
+    // extra characters first, then matches every other one.
+    pattern_.assign(m < n ? n - m : m - n, m < n ? '+' : '-');
+    pattern_.resize(pattern_.size() + prefix, '.');
+    return m < n ? n - m : m - n;
+  }
   const uint32_t w = n + 1;
   const auto D = [this, w, prefix](uint32_t i, uint32_t j) -> uint32_t {
     if (i <= prefix) return i > j ? i - j : j - i;
@@ -221,6 +229,11 @@ const uint8_t* InflexRule::rule(const uint8_t* a, uint32_t m, const uint8_t* b, 
 void InflexRule::inner_edit_rule(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n,
                                  int32_t from, int32_t to) {
   // A group is flushed once it holds 8 characters, so 8 bytes each suffice.
+  // Matches alone give nothing: the kept characters are left implicit.
+  bool edits = false;
+  for (int32_t k = std::max(from, 0); k <= to && k < static_cast<int32_t>(pattern_.size()); ++k)
+    edits = edits || pattern_[k] != '.';
+  if (!edits) return;
   uint8_t inserted[8], removed[8];
   uint32_t inserted_count = 0, removed_count = 0;
   uint32_t run = 0;

@@ -474,6 +474,12 @@ bool MemBuildIndex::resolve_position_infos(int32_t index_number, uint32_t* infos
 // ---- Derived entry tags -------------------------------------------------------------------
 
 bool MemBuildIndex::derive_entry_tags() {
+  // Only subentries and entries with flags get a derived tag: without any,
+  // the walk in label order would change nothing.
+  bool any = false;
+  for (uint32_t e = 0; e < entries_.get_count() && !any; ++e)
+    any = entries_[e].attribute != 0 || entries_[e].flags != 0;
+  if (!any) return false;
   StrBinTreeIterator walk;
   walk.reset(*this);
   uint32_t main_node = 0;

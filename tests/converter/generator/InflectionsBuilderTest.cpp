@@ -163,6 +163,12 @@ TEST(InflexRuleTest, PatternsEqualThoseOfTheWholeTable) {
       }
       if (b.size() > InflexRule::kMaxWord) b.resize(InflexRule::kMaxWord);
     }
+    if (round % 7 == 0) {
+      // A suffix: one word starts the other.
+      b = a;
+      for (uint32_t k = random() % 6; k > 0; --k) b += static_cast<char>('a' + random() % alphabet);
+      if (b.size() > InflexRule::kMaxWord) b.resize(InflexRule::kMaxWord);
+    }
     if (round % 2) std::swap(a, b);
     const uint32_t distance = whole_table_pattern(a, b, expected);
     EXPECT_EQ(computer.distance_and_pattern(bytes(a), size(a), bytes(b), size(b)), distance)
