@@ -93,6 +93,7 @@ void InflexRule::fill_band(const uint8_t* a, uint32_t m, const uint8_t* b, uint3
 uint32_t InflexRule::distance_and_pattern(const uint8_t* a, uint32_t m, const uint8_t* b,
                                           uint32_t n) {
   pattern_.clear();
+  suffix_only_ = false;
   if (n == 0) {
     pattern_.assign(m, '-');
     return m;
@@ -116,6 +117,7 @@ uint32_t InflexRule::distance_and_pattern(const uint8_t* a, uint32_t m, const ui
     // extra characters first, then matches every other one.
     pattern_.assign(m < n ? n - m : m - n, m < n ? '+' : '-');
     pattern_.resize(pattern_.size() + prefix, '.');
+    suffix_only_ = true;
     return m < n ? n - m : m - n;
   }
   const uint32_t w = n + 1;
@@ -170,6 +172,17 @@ const uint8_t* InflexRule::rule(const uint8_t* a, uint32_t m, const uint8_t* b, 
   m = std::min(m, kMaxWord);
   n = std::min(n, kMaxWord);
   distance_and_pattern(a, m, b, n);
+  if (suffix_only_) {
+    // Extra characters, then matches only: the rule adds (2) or removes (3)
+    // the longer word's ending from the end; equal words need no rule.
+    if (m != n) {
+      const uint8_t* longer = m < n ? b : a;
+      buffer_.push_back(m < n ? kInsertEnd : kRemoveEnd);
+      for (uint32_t k = std::max(m, n); k > std::min(m, n); --k) buffer_.push_back(longer[k - 1]);
+    }
+    length = static_cast<uint32_t>(buffer_.size());
+    return buffer_.data();
+  }
   const std::vector<uint8_t>& p = pattern_;
   const int32_t total = static_cast<int32_t>(p.size());
   // Start part: the steps after the last match.
@@ -231,8 +244,9 @@ void InflexRule::inner_edit_rule(const uint8_t* a, uint32_t m, const uint8_t* b,
   // A group is flushed once it holds 8 characters, so 8 bytes each suffice.
   // Matches alone give nothing: the kept characters are left implicit.
   bool edits = false;
-  for (int32_t k = std::max(from, 0); k <= to && k < static_cast<int32_t>(pattern_.size()); ++k)
-    edits = edits || pattern_[k] != '.';
+  for (int32_t k = std::max(from, 0);
+       k <= to && k < static_cast<int32_t>(pattern_.size()) && !edits; ++k)
+    edits = pattern_[k] != '.';
   if (!edits) return;
   uint8_t inserted[8], removed[8];
   uint32_t inserted_count = 0, removed_count = 0;

@@ -69,6 +69,7 @@ class InflexRule {
 
   std::vector<uint8_t> buffer_;
   std::vector<uint8_t> pattern_;
+  bool suffix_only_ = false;  // the last pattern: one word starts the other
   std::vector<uint16_t> table_;
 };
 
