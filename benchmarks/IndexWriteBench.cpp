@@ -125,13 +125,16 @@ void write_dictionary(bool forms) {
   benchmark::DoNotOptimize(collection.write_indexes(db.get(), String(), String(), records));
 }
 
+// The labels are made before the timing, as in the benchmarks above.
 void BM_DictionaryWithForms(benchmark::State& state) {
+  benchmark::DoNotOptimize(labels().size());
   for (auto _ : state) write_dictionary(true);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kHeadwords);
 }
 BENCHMARK(BM_DictionaryWithForms)->Unit(benchmark::kMillisecond);
 
 void BM_DictionaryLabelsAlone(benchmark::State& state) {
+  benchmark::DoNotOptimize(labels().size());
   for (auto _ : state) write_dictionary(false);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kHeadwords);
 }

@@ -29,9 +29,71 @@ constexpr uint32_t kOldRuleNumberTag = 280;  // 24
 
 // ---- Edit pattern and rule ------------------------------------------------------------------
 
+// The reference diagonal: the one along which most characters match; of
+// equal counts the first in the order (0, 0), (0, 1) ... (0, n - 1), then
+// (1, 0) ... (m - 1, 0). A diagonal no longer than the best count so far
+// cannot win, and the diagonals of each half only get shorter.
+void InflexRule::reference_diagonal(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n,
+                                    int32_t& da, int32_t& db) {
+  int64_t best = -1;
+  da = db = 0;
+  for (uint32_t off = 0; off < n && std::min(m, n - off) > best; ++off) {
+    const uint32_t length = std::min(m, n - off);
+    uint32_t count = 0;
+    for (uint32_t k = 0; k < length; ++k) count += a[k] == b[off + k];
+    if (count > best) {
+      best = count;
+      db = static_cast<int32_t>(off);
+    }
+  }
+  for (uint32_t off = 1; off < m && std::min(m - off, n) > best; ++off) {
+    const uint32_t length = std::min(m - off, n);
+    uint32_t count = 0;
+    for (uint32_t k = 0; k < length; ++k) count += a[off + k] == b[k];
+    if (count > best) {
+      best = count;
+      da = static_cast<int32_t>(off);
+      db = 0;
+    }
+  }
+}
+
+// The edit distances D(i, j) of the prefixes a[0..i) and b[0..j), computed
+// in the band |i - j| <= v only (cells beside the band hold kFar). A cell
+// whose distance is at most v is exact there: every cell of an optimal
+// path to it lies within that distance of the main diagonal.
+void InflexRule::fill_band(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, uint32_t v,
+                           uint32_t prefix) {
+  if (prefix >= m) return;
+  const uint32_t w = n + 1;
+  if (table_.size() < size_t{m + 1} * w) table_.resize(size_t{m + 1} * w);
+  // Row prefix in closed form as far as the next row reads it.
+  uint16_t* row = table_.data() + size_t{prefix} * w;
+  for (uint32_t j = prefix > v ? prefix - v - 1 : 0; j <= n && j <= prefix + v + 1; ++j)
+    row[j] = static_cast<uint16_t>(prefix > j ? prefix - j : j - prefix);
+  for (uint32_t i = prefix + 1; i <= m; ++i) {
+    const uint16_t* up = row;
+    row += w;
+    const uint32_t low = i > v ? i - v : 1;
+    const uint32_t high = std::min(n, i + v);
+    row[low - 1] = low == 1 ? static_cast<uint16_t>(i) : kFar;
+    const uint8_t ai = a[i - 1];
+    uint32_t left = row[low - 1];
+    for (uint32_t j = low; j <= high; ++j) {
+      uint32_t cost = up[j - 1] + (ai != b[j - 1] ? 1u : 0u);
+      cost = std::min(cost, left + 1u);
+      cost = std::min(cost, up[j] + 1u);
+      row[j] = static_cast<uint16_t>(cost);
+      left = cost;
+    }
+    if (high < n) row[high + 1] = kFar;
+  }
+}
+
 uint32_t InflexRule::distance_and_pattern(const uint8_t* a, uint32_t m, const uint8_t* b,
                                           uint32_t n) {
   pattern_.clear();
+  suffix_only_ = false;
   if (n == 0) {
     pattern_.assign(m, '-');
     return m;
@@ -40,44 +102,40 @@ uint32_t InflexRule::distance_and_pattern(const uint8_t* a, uint32_t m, const ui
     pattern_.assign(n, '+');
     return n;
   }
+  // The walk back steps from a cell to a neighbour of least distance; it
+  // reads the cells beside its path, whose distances are at most D(m, n) + 1,
+  // and only tells which of them are least. A band of width D(m, n) + 1
+  // holds all of them exact, so it gives the same walk as the whole table.
+  // Most forms differ from their headword by about their length difference.
+  // Over a common prefix one word starts the other, so D(i, j) = |i - j|
+  // for every row i up to the prefix's length: those rows are not stored.
+  uint32_t prefix = 0;
+  while (prefix < m && prefix < n && a[prefix] == b[prefix]) ++prefix;
+  if (prefix == std::min(m, n)) {
+    // One word starts the other (a suffix added or removed): the reference
+    // diagonal is the main one, and the walk back takes the longer word's
+    // extra characters first, then matches every other one.
+    pattern_.assign(m < n ? n - m : m - n, m < n ? '+' : '-');
+    pattern_.resize(pattern_.size() + prefix, '.');
+    suffix_only_ = true;
+    return m < n ? n - m : m - n;
+  }
   const uint32_t w = n + 1;
-  table_.assign((m + 1) * w, 0);
-  const auto D = [this, w](uint32_t i, uint32_t j) -> uint8_t& { return table_[i * w + j]; };
-  for (uint32_t i = 0; i <= m; ++i) D(i, 0) = static_cast<uint8_t>(i);
-  for (uint32_t j = 0; j <= n; ++j) D(0, j) = static_cast<uint8_t>(j);
-  for (uint32_t i = 1; i <= m; ++i) {
-    const uint8_t* up = &table_[(i - 1) * w];
-    uint8_t* row = &table_[i * w];
-    const uint8_t ai = a[i - 1];
-    for (uint32_t j = 1; j <= n; ++j) {
-      uint32_t best_cost = up[j - 1] + (ai != b[j - 1] ? 1u : 0u);
-      const uint32_t left = row[j - 1] + 1u, above = up[j] + 1u;
-      if (left < best_cost) best_cost = left;
-      if (above < best_cost) best_cost = above;
-      row[j] = static_cast<uint8_t>(best_cost);
-    }
+  const auto D = [this, w, prefix](uint32_t i, uint32_t j) -> uint32_t {
+    if (i <= prefix) return i > j ? i - j : j - i;
+    return table_[i * w + j];
+  };
+  const uint32_t longest = std::max(m, n);
+  uint32_t v = std::min(longest, (m > n ? m - n : n - m) + 1);
+  fill_band(a, m, b, n, v, prefix);
+  const uint32_t found = D(m, n);
+  if (v < longest && found + 1 > v) {
+    // found is at least the distance: a band of found + 1 is wide enough.
+    v = std::min(longest, found + 1);
+    fill_band(a, m, b, n, v, prefix);
   }
-  // The reference diagonal: the one along which most characters match.
-  uint32_t best = 0;
   int32_t da = 0, db = 0;
-  for (uint32_t off = n; off-- > 0;) {
-    uint32_t count = 0;
-    for (uint32_t k = 0; k < m && off + k < n; ++k) count += a[k] == b[off + k];
-    if (count >= best) {
-      best = count;
-      da = 0;
-      db = static_cast<int32_t>(off);
-    }
-  }
-  for (uint32_t off = 1; off < m; ++off) {
-    uint32_t count = 0;
-    for (uint32_t k = 0; off + k < m && k < n; ++k) count += a[off + k] == b[k];
-    if (count > best) {
-      best = count;
-      da = static_cast<int32_t>(off);
-      db = 0;
-    }
-  }
+  reference_diagonal(a, m, b, n, da, db);
   int32_t i = static_cast<int32_t>(m), j = static_cast<int32_t>(n);
   while (i > 0 && j > 0) {
     const uint32_t g = D(i - 1, j) + 1u;
@@ -114,6 +172,17 @@ const uint8_t* InflexRule::rule(const uint8_t* a, uint32_t m, const uint8_t* b, 
   m = std::min(m, kMaxWord);
   n = std::min(n, kMaxWord);
   distance_and_pattern(a, m, b, n);
+  if (suffix_only_) {
+    // Extra characters, then matches only: the rule adds (2) or removes (3)
+    // the longer word's ending from the end; equal words need no rule.
+    if (m != n) {
+      const uint8_t* longer = m < n ? b : a;
+      buffer_.push_back(m < n ? kInsertEnd : kRemoveEnd);
+      for (uint32_t k = std::max(m, n); k > std::min(m, n); --k) buffer_.push_back(longer[k - 1]);
+    }
+    length = static_cast<uint32_t>(buffer_.size());
+    return buffer_.data();
+  }
   const std::vector<uint8_t>& p = pattern_;
   const int32_t total = static_cast<int32_t>(p.size());
   // Start part: the steps after the last match.
@@ -172,7 +241,15 @@ const uint8_t* InflexRule::rule(const uint8_t* a, uint32_t m, const uint8_t* b, 
 
 void InflexRule::inner_edit_rule(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n,
                                  int32_t from, int32_t to) {
-  std::vector<uint8_t> inserted, removed;
+  // A group is flushed once it holds 8 characters, so 8 bytes each suffice.
+  // Matches alone give nothing: the kept characters are left implicit.
+  bool edits = false;
+  for (int32_t k = std::max(from, 0);
+       k <= to && k < static_cast<int32_t>(pattern_.size()) && !edits; ++k)
+    edits = pattern_[k] != '.';
+  if (!edits) return;
+  uint8_t inserted[8], removed[8];
+  uint32_t inserted_count = 0, removed_count = 0;
   uint32_t run = 0;
   uint32_t used_a = 0, used_b = 0;
   const auto flush = [&]() {
@@ -181,17 +258,16 @@ void InflexRule::inner_edit_rule(const uint8_t* a, uint32_t m, const uint8_t* b,
       run -= 8;
     }
     buffer_.push_back(static_cast<uint8_t>(kKeepBase + run));
-    if (!inserted.empty()) {
+    if (inserted_count) {
       buffer_.push_back(kInsertEnd);
-      buffer_.insert(buffer_.end(), inserted.begin(), inserted.end());
+      buffer_.insert(buffer_.end(), inserted, inserted + inserted_count);
     }
-    if (!removed.empty()) {
+    if (removed_count) {
       buffer_.push_back(kRemoveEnd);
-      buffer_.insert(buffer_.end(), removed.begin(), removed.end());
+      buffer_.insert(buffer_.end(), removed, removed + removed_count);
     }
     run = 0;
-    inserted.clear();
-    removed.clear();
+    inserted_count = removed_count = 0;
   };
   for (int32_t k = 0; k < static_cast<int32_t>(pattern_.size()); ++k) {
     const uint8_t step = pattern_[k];
@@ -199,16 +275,16 @@ void InflexRule::inner_edit_rule(const uint8_t* a, uint32_t m, const uint8_t* b,
       const uint8_t ca = used_a < m ? a[m - used_a - 1] : 0;
       const uint8_t cb = used_b < n ? b[n - used_b - 1] : 0;
       if (step == '.') {
-        if (!inserted.empty() || !removed.empty()) {
+        if (inserted_count || removed_count) {
           flush();
           run = 1;
         } else {
           ++run;
         }
       } else {
-        if (step == 'x' || step == '-') removed.push_back(ca);
-        if (step == 'x' || step == '+') inserted.push_back(cb);
-        if (inserted.size() >= 8 || removed.size() >= 8 || k == to) flush();
+        if (step == 'x' || step == '-') removed[removed_count++] = ca;
+        if (step == 'x' || step == '+') inserted[inserted_count++] = cb;
+        if (inserted_count >= 8 || removed_count >= 8 || k == to) flush();
       }
     }
     used_a += step != '+';
@@ -221,8 +297,7 @@ void InflexRule::inner_edit_rule(const uint8_t* a, uint32_t m, const uint8_t* b,
 InflectionsBuilder::InflectionsBuilder(uint32_t code_page)
     : index_(code_page, 0xFFFFFFFFu, MemBuildIndex::kKindInflections), code_page_(code_page) {}
 
-std::vector<uint8_t> InflectionsBuilder::convert(const uint8_t* word, uint32_t length) {
-  std::vector<uint8_t> out;
+void InflectionsBuilder::convert(const uint8_t* word, uint32_t length, std::vector<uint8_t>& out) {
   // Without an entity there is nothing to decode: the word is only cut.
   if (!word) length = 0;
   if (length == 0 || !std::memchr(word, '&', length)) {
@@ -230,10 +305,15 @@ std::vector<uint8_t> InflectionsBuilder::convert(const uint8_t* word, uint32_t l
     if ((code_page_ == 65001 || code_page_ == 65002) && kept < length)
       while (kept > 0 && (word[kept] & 0xC0) == 0x80) --kept;
     out.assign(word, word + kept);
-    return out;
+    return;
   }
   if (!f_index_decode_word(word, length, static_cast<int32_t>(code_page_), out))
     set_warning(kWarnIndexEntityNotMapped);
+}
+
+std::vector<uint8_t> InflectionsBuilder::convert(const uint8_t* word, uint32_t length) {
+  std::vector<uint8_t> out;
+  convert(word, length, out);
   return out;
 }
 
@@ -249,8 +329,11 @@ int32_t InflectionsBuilder::find_label(const uint8_t* bytes, uint32_t length) {
 
 int32_t InflectionsBuilder::add_rule(const uint8_t* headword, uint32_t headword_length,
                                      const uint8_t* form, uint32_t form_length) {
-  const std::vector<uint8_t> h = convert(headword, headword_length);
-  const std::vector<uint8_t> f = convert(form, form_length);
+  // The builder's own buffers: a dictionary computes a rule for every form.
+  std::vector<uint8_t>& h = headword_buffer_;
+  std::vector<uint8_t>& f = form_buffer_;
+  convert(headword, headword_length, h);
+  convert(form, form_length, f);
   uint32_t length = 0;
   const uint8_t* rule = computer_.rule(h.data(), static_cast<uint32_t>(h.size()), f.data(),
                                        static_cast<uint32_t>(f.size()), length);

@@ -54,13 +54,23 @@ class InflexRule {
   const std::vector<uint8_t>& pattern() const { return pattern_; }
 
  private:
+  static constexpr uint16_t kFar = 0x4000;  // beside the computed band
+
   // The middle part: pattern steps [from, to].
   void inner_edit_rule(const uint8_t* first, uint32_t m, const uint8_t* second, uint32_t n,
                        int32_t from, int32_t to);
+  // The diagonal the walk back leans towards (offsets into first, second).
+  static void reference_diagonal(const uint8_t* first, uint32_t m, const uint8_t* second,
+                                 uint32_t n, int32_t& da, int32_t& db);
+  // Prefix distances within |i - j| <= v into table_ (row i, column j),
+  // rows after the words' common prefix of length prefix.
+  void fill_band(const uint8_t* first, uint32_t m, const uint8_t* second, uint32_t n, uint32_t v,
+                 uint32_t prefix);
 
   std::vector<uint8_t> buffer_;
   std::vector<uint8_t> pattern_;
-  std::vector<uint8_t> table_;
+  bool suffix_only_ = false;  // the last pattern: one word starts the other
+  std::vector<uint16_t> table_;
 };
 
 class InflectionsBuilder : public StrBinTree, public Error {
@@ -109,6 +119,7 @@ class InflectionsBuilder : public StrBinTree, public Error {
   };
   // The word in the code page, entities decoded, at most 255 bytes.
   std::vector<uint8_t> convert(const uint8_t* word, uint32_t length);
+  void convert(const uint8_t* word, uint32_t length, std::vector<uint8_t>& out);
 
   bool compiled_ = false;
   bool applied_ = false;
@@ -117,4 +128,5 @@ class InflectionsBuilder : public StrBinTree, public Error {
   CombStorage<SGroup> groups_;
   CombStorage<int32_t> rule_uses_{8};
   InflexRule computer_;
+  std::vector<uint8_t> headword_buffer_, form_buffer_;
 };

@@ -244,15 +244,14 @@ bool MemBuildIndex::append_values(int32_t entry, const uint32_t* values, uint32_
   if (entry < 0 || static_cast<uint32_t>(entry) >= entries_.get_count() || !values) return true;
   if (tag == 0) return false;
   MemIndexNode& node = entries_[entry];
-  if (tag != node.last_code || node.group_lengths.get_count() == 0) {
+  if (tag != node.last_code() || node.group_lengths.get_count() == 0) {
+    const uint32_t before = node.values.get_count();
     if (node.values.push(kSeparator) == CombTable::kNoIndex ||
-        node.values.push(tag) == CombTable::kNoIndex)
-      return true;
-    if (node.group_lengths.push(0) == CombTable::kNoIndex) {
-      node.values.truncate(node.values.get_count() - 2);
+        node.values.push(tag) == CombTable::kNoIndex ||
+        node.group_lengths.push(0) == CombTable::kNoIndex) {
+      node.values.truncate(before);
       return true;
     }
-    node.last_code = tag;
   }
   uint32_t& length = node.group_lengths[node.group_lengths.get_count() - 1];
   for (uint32_t i = 0; i < ((tag >> 8) & 0xFF); ++i) {
@@ -475,6 +474,12 @@ bool MemBuildIndex::resolve_position_infos(int32_t index_number, uint32_t* infos
 // ---- Derived entry tags -------------------------------------------------------------------
 
 bool MemBuildIndex::derive_entry_tags() {
+  // Only subentries and entries with flags get a derived tag: without any,
+  // the walk in label order would change nothing.
+  bool any = false;
+  for (uint32_t e = 0; e < entries_.get_count() && !any; ++e)
+    any = entries_[e].attribute != 0 || entries_[e].flags != 0;
+  if (!any) return false;
   StrBinTreeIterator walk;
   walk.reset(*this);
   uint32_t main_node = 0;

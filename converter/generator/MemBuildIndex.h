@@ -23,11 +23,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
+#include "Foundation/Memory.h"
 #include "Foundation/StrBinTree.h"
 #include "Unicode/String.h"
 
@@ -68,20 +70,76 @@ uint32_t f_index_varint_size(uint32_t value);
 bool f_index_decode_word(const uint8_t* word, uint32_t length, int32_t code_page,
                          std::vector<uint8_t>& out);
 
+// A list of u32 kept in the object up to N values, on the heap beyond.
+// An index holds one entry per label, most with a few values: keeping them
+// inline spares the allocations that dominate building a large index.
+// push answers the value's index, or CombTable::kNoIndex when out of memory
+// (nothing changes).
+template <uint32_t N>
+class MemIndexList {
+ public:
+  MemIndexList() = default;
+  ~MemIndexList() {
+    if (capacity_ > N) f_free(heap_);
+  }
+  MemIndexList(const MemIndexList&) = delete;
+  MemIndexList& operator=(const MemIndexList&) = delete;
+
+  uint32_t get_count() const { return count_; }
+  uint32_t& operator[](uint32_t i) { return data()[i]; }
+  const uint32_t& operator[](uint32_t i) const { return data()[i]; }
+  uint32_t push(uint32_t value) {
+    if (count_ == capacity_ && !grow()) return CombTable::kNoIndex;
+    data()[count_] = value;
+    return count_++;
+  }
+  // Drops the values from n on.
+  void truncate(uint32_t n) {
+    if (n < count_) count_ = n;
+  }
+
+ private:
+  uint32_t* data() { return capacity_ > N ? heap_ : inline_; }
+  const uint32_t* data() const { return capacity_ > N ? heap_ : inline_; }
+  bool grow() {
+    if (capacity_ > UINT32_MAX / 2) return false;
+    const uint32_t capacity = capacity_ * 2;
+    auto* bigger = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * size_t{capacity}));
+    if (!bigger) return false;
+    std::memcpy(bigger, data(), sizeof(uint32_t) * size_t{count_});
+    if (capacity_ > N) f_free(heap_);
+    heap_ = bigger;
+    capacity_ = capacity;
+    return true;
+  }
+
+  uint32_t count_ = 0;
+  uint32_t capacity_ = N;  // above N: the values are on the heap
+  union {
+    uint32_t* heap_;
+    uint32_t inline_[N];
+  };
+};
+
 // One entry of an index: its general values and marks.
 //
 // The value list holds groups of (0xFFFFFFFF, tag code, values...); since a
 // value may itself be 0xFFFFFFFF, the number of values of each group is
 // kept beside it and the list is walked through for_each_group.
 struct MemIndexNode {
-  CombStorage<uint32_t> values;         // groups of (0xFFFFFFFF, tag code, values...)
-  CombStorage<uint32_t> group_lengths;  // values of each group
-  uint32_t last_code = 0;               // code of the last group
-  uint8_t attribute = 0;                // non-zero: a subentry of the main entry before it
-  uint32_t flags = 0;                   // set_entry_flags
-  uint32_t presence[4] = {};            // bit (tag mod 32): tags 0-31, 32-63, 64-95, higher
+  MemIndexList<6> values;         // groups of (0xFFFFFFFF, tag code, values...)
+  MemIndexList<2> group_lengths;  // values of each group
+  uint8_t attribute = 0;          // non-zero: a subentry of the main entry before it
+  uint32_t flags = 0;             // set_entry_flags
+  uint32_t presence[4] = {};      // bit (tag mod 32): tags 0-31, 32-63, 64-95, higher
 
   MemIndexNode& operator=(const MemIndexNode&) = delete;
+
+  // The code of the last group; 0 without groups.
+  uint32_t last_code() const {
+    const uint32_t groups = group_lengths.get_count();
+    return groups ? values[values.get_count() - group_lengths[groups - 1] - 1] : 0;
+  }
 
   // Calls f(code, index of the group's first value, value count) for each
   // group in order.

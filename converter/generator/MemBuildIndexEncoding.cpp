@@ -146,6 +146,22 @@ bool MemBuildIndex::to_ordinals(const uint8_t* label, uint32_t length, uint8_t* 
   uint32_t position = 0;
   if (!label) length = 0;
   while (position < length && !cut) {
+    // ASCII: its own single unit, no ligature, no long vowel, ordered.
+    const uint32_t byte = label[position];
+    if (byte - 1u < 0x7Fu) {
+      ++position;
+      if (room - written < 2) {
+        cut = true;
+        break;
+      }
+      const int32_t found =
+          ordinal_of_ ? static_cast<int32_t>(ordinal_of_[byte]) - 1 : find_ordinal(byte);
+      write_be16(out + written,
+                 found >= 0 ? static_cast<uint32_t>(found) : add_ordinal(byte, overflow));
+      written += 2;
+      previous = byte;
+      continue;
+    }
     uint32_t c = 0;
     const std::size_t used = QLVUnicode::read_char_utf8(label + position, length - position, c);
     if (used == 0) break;

@@ -90,9 +90,10 @@ bool MemBuildIndex::scan_tag_counts(int pass) {
     length_area_.empty();
     if (entry_count && !length_area_.extends_to(entry_count)) return true;
   }
+  // Zero between entries: each entry clears the tags it counted.
+  std::fill(std::begin(counts), std::end(counts), 0u);
+  std::fill(std::begin(bytes), std::end(bytes), 0u);
   for (uint32_t e = 0; e < entry_count; ++e) {
-    std::fill(std::begin(counts), std::end(counts), 0u);
-    std::fill(std::begin(bytes), std::end(bytes), 0u);
     const MemIndexNode& node = entries_[e];
     bool too_high = false;
     node.for_each_group([&](uint32_t code, uint32_t first, uint32_t count) {
@@ -119,6 +120,10 @@ bool MemBuildIndex::scan_tag_counts(int pass) {
       }
       length_area_[e] = area;
     }
+    node.for_each_group([&](uint32_t code, uint32_t, uint32_t) {
+      counts[code & 0xFF] = 0;
+      bytes[code & 0xFF] = 0;
+    });
   }
   if (pass == 1) return false;
   // TAGX entries: tags by their largest count, then by number; fields fill

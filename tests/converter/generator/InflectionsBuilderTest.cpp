@@ -3,6 +3,7 @@
 // old rules and rule groups, read back through the index reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +59,123 @@ TEST(InflexRuleTest, WorkedPatternsAndRules) {
     computer.distance_and_pattern(bytes(c.a), size(c.a), bytes(c.b), size(c.b));
     EXPECT_EQ(std::string(computer.pattern().begin(), computer.pattern().end()), c.pattern)
         << c.a << " -> " << c.b;
+  }
+}
+
+// The edit pattern taken from the whole distance table: the computer must
+// give the same pattern and distance however it narrows the table down.
+uint32_t whole_table_pattern(const std::string& sa, const std::string& sb, std::string& pattern) {
+  const auto* a = bytes(sa);
+  const auto* b = bytes(sb);
+  const uint32_t m = size(sa), n = size(sb);
+  pattern.clear();
+  if (n == 0 || m == 0) {
+    pattern.assign(n == 0 ? m : n, n == 0 ? '-' : '+');
+    return n == 0 ? m : n;
+  }
+  const uint32_t w = n + 1;
+  std::vector<uint32_t> table((m + 1) * w);
+  const auto D = [&](uint32_t i, uint32_t j) -> uint32_t& { return table[i * w + j]; };
+  for (uint32_t i = 0; i <= m; ++i) D(i, 0) = i;
+  for (uint32_t j = 0; j <= n; ++j) D(0, j) = j;
+  for (uint32_t i = 1; i <= m; ++i)
+    for (uint32_t j = 1; j <= n; ++j)
+      D(i, j) =
+          std::min({D(i - 1, j - 1) + (a[i - 1] != b[j - 1]), D(i, j - 1) + 1, D(i - 1, j) + 1});
+  // The diagonal with most matches: (0, n - 1) ... (0, 0) taking ties,
+  // then (1, 0) ... (m - 1, 0) taking only more.
+  uint32_t best = 0;
+  int32_t da = 0, db = 0;
+  for (uint32_t off = n; off-- > 0;) {
+    uint32_t count = 0;
+    for (uint32_t k = 0; k < m && off + k < n; ++k) count += a[k] == b[off + k];
+    if (count >= best) {
+      best = count;
+      da = 0;
+      db = static_cast<int32_t>(off);
+    }
+  }
+  for (uint32_t off = 1; off < m; ++off) {
+    uint32_t count = 0;
+    for (uint32_t k = 0; off + k < m && k < n; ++k) count += a[off + k] == b[k];
+    if (count > best) {
+      best = count;
+      da = static_cast<int32_t>(off);
+      db = 0;
+    }
+  }
+  int32_t i = static_cast<int32_t>(m), j = static_cast<int32_t>(n);
+  while (i > 0 && j > 0) {
+    const uint32_t g = D(i - 1, j) + 1, h = D(i, j - 1) + 1;
+    const uint32_t d = D(i - 1, j - 1) + (a[i - 1] != b[j - 1]);
+    char step;
+    if (i - da < j - db)
+      step = (h <= g && h <= d) ? '+' : (g < d || h < d) ? '-' : '.';
+    else if (j - db < i - da)
+      step = (g <= h && g <= d) ? '-' : (d <= g && d <= h) ? '.' : '+';
+    else
+      step = (d <= g && d <= h) ? '.' : (g <= h && g <= d) ? '-' : '+';
+    if (step == '.' && a[i - 1] != b[j - 1]) step = 'x';
+    pattern += step;
+    i -= step != '+';
+    j -= step != '-';
+  }
+  pattern.append(j, '+');
+  pattern.append(i, '-');
+  return D(m, n);
+}
+
+TEST(InflexRuleTest, PatternsEqualThoseOfTheWholeTable) {
+  // Pairs near and far apart, small alphabets for many equal paths, long
+  // words and words of very different lengths.
+  InflexRule computer;
+  std::mt19937 random(7);
+  const int rounds = test_scale::kSanitized ? 1000 : 20000;
+  std::string expected;
+  for (int round = 0; round < rounds; ++round) {
+    const uint32_t alphabet = round % 4 == 0 ? 2 : round % 4 == 1 ? 4 : 26;
+    const uint32_t longest = round % 20 == 0 ? 255 : round % 5 == 0 ? 40 : 12;
+    std::string a, b;
+    for (uint32_t k = random() % (longest + 1); k > 0; --k)
+      a += static_cast<char>('a' + random() % alphabet);
+    if (round % 3 == 0) {
+      for (uint32_t k = random() % (longest + 1); k > 0; --k)
+        b += static_cast<char>('a' + random() % alphabet);
+    } else {
+      b = a;
+      for (uint32_t e = random() % (round % 3 == 1 ? 4 : 30); e > 0; --e) {
+        const size_t at = random() % (b.size() + 1);
+        const char c = static_cast<char>('a' + random() % alphabet);
+        switch (random() % 4) {
+          case 0:
+            b.insert(at, 1, c);
+            break;
+          case 1:
+            if (at < b.size()) b.erase(at, 1);
+            break;
+          case 2:
+            if (at < b.size()) b[at] = c;
+            break;
+          default:
+            b += c;
+            break;
+        }
+      }
+      if (b.size() > InflexRule::kMaxWord) b.resize(InflexRule::kMaxWord);
+    }
+    if (round % 7 == 0) {
+      // A suffix: one word starts the other.
+      b = a;
+      for (uint32_t k = random() % 6; k > 0; --k) b += static_cast<char>('a' + random() % alphabet);
+      if (b.size() > InflexRule::kMaxWord) b.resize(InflexRule::kMaxWord);
+    }
+    if (round % 2) std::swap(a, b);
+    const uint32_t distance = whole_table_pattern(a, b, expected);
+    EXPECT_EQ(computer.distance_and_pattern(bytes(a), size(a), bytes(b), size(b)), distance)
+        << a << " -> " << b;
+    EXPECT_EQ(std::string(computer.pattern().begin(), computer.pattern().end()), expected)
+        << a << " -> " << b;
+    if (HasFailure()) break;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Memory.h"
 #include "IndexBuildTestSupport.h"
 #include "TavoFormat/Index.h"
 #include "converter/generator/FormatLabelForSyntax.h"
@@ -474,6 +475,50 @@ TEST(MemBuildIndexTest, ValuesEqualToTheGroupMarkReadBack) {
   std::vector<ReadEntry> read;
   ASSERT_TRUE(read_entries(db.get(), 0, read));
   EXPECT_EQ(read[0].tags, (Tags{{1, {9}}, {7, {0xFFFFFFFF, 261}}}));
+}
+
+TEST(MemBuildIndexTest, ManyGroupsOutgrowAnEntrysOwnRoomAndReadBack) {
+  // Entries keep their first values in place and move to the heap beyond:
+  // every value and group survives the moves, and a move that cannot be
+  // made refuses the value and leaves the entry as it was.
+  MemBuildIndex index(1252, 1033);
+  const int32_t node = add(index, "word");
+  std::vector<uint32_t> expected;
+  Tags tags;
+  for (uint32_t g = 0; g < 40; ++g) {
+    const uint32_t code = g % 2 ? 261 : 519;  // alternating: a new group each time
+    const uint32_t values[2] = {g, 0xFFFFFFFF - g};
+    ASSERT_FALSE(index.set_tag_value(node, values, code));
+    expected.insert(expected.end(), {0xFFFFFFFF, code});
+    expected.insert(expected.end(), values, values + (code >> 8));
+    tags[code & 0xFF].insert(tags[code & 0xFF].end(), values, values + (code >> 8));
+  }
+  const MemIndexNode* entry = index.get_entry(node);
+  ASSERT_NE(entry, nullptr);
+  std::vector<uint32_t> values;
+  for (uint32_t i = 0; i < entry->values.get_count(); ++i) values.push_back(entry->values[i]);
+  EXPECT_EQ(values, expected);
+  EXPECT_EQ(entry->group_lengths.get_count(), 40u);
+
+  const int32_t other = add(index, "zebra");
+  const uint32_t six[6] = {1, 2, 3, 4, 5, 6};
+  ASSERT_FALSE(index.set_tag_value(other, six, 0x402));  // fills the entry's own room
+  f_fail_allocation_after(0);
+  EXPECT_TRUE(index.set_tag_value(other, six + 3, 0x301));  // a new group needs the heap
+  f_fail_allocation_after(-1);
+  values.clear();
+  const MemIndexNode* kept = index.get_entry(other);
+  for (uint32_t i = 0; i < kept->values.get_count(); ++i) values.push_back(kept->values[i]);
+  EXPECT_EQ(values, (std::vector<uint32_t>{0xFFFFFFFF, 0x402, 1, 2, 3, 4}));
+  ASSERT_FALSE(index.set_tag_value(other, six + 3, 0x301));
+
+  std::unique_ptr<PalmDatabase> db = scratch_db();
+  ASSERT_EQ(index.write_index(db.get()), 0);
+  std::vector<ReadEntry> read;
+  ASSERT_TRUE(read_entries(db.get(), 0, read));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].tags, tags);
+  EXPECT_EQ(read[1].tags, (Tags{{1, {4, 5, 6}}, {2, {1, 2, 3, 4}}}));
 }
 
 TEST(MemBuildIndexTest, ValuesOutsideWholeGroupsAreLeftOut) {
