@@ -8,3 +8,5 @@ void SourceAdder::set_mode(bool enabled, int32_t input_kind) {
   enabled_ = enabled;
   input_kind_ = input_kind;
 }
+
+void SourceAdder::add_media_info(const String&, int32_t, int32_t, const String&) {}
