@@ -16,6 +16,31 @@ namespace {
 
 constexpr int32_t kDefaultDivisor = 512;
 
+// The URI with its "mime" attribute set for an image-kit type (1 BMP,
+// 2 GIF, 3 JPEG); other types leave it as it is.
+void set_image_mime(String& src, uint32_t type) {
+  if (type < 1 || type > 3) return;
+  std::string text = utf8(src);
+  const size_t query = text.find('?');
+  if (query != std::string::npos) {
+    std::string kept;
+    size_t at = query + 1;
+    while (at <= text.size()) {
+      size_t amp = text.find('&', at);
+      if (amp == std::string::npos) amp = text.size();
+      const std::string pair = text.substr(at, amp - at);
+      if (!pair.empty() && pair.compare(0, 5, "mime=") != 0)
+        kept += (kept.empty() ? "" : "&") + pair;
+      at = amp + 1;
+    }
+    text = text.substr(0, query) + (kept.empty() ? "" : "?" + kept);
+  }
+  String out = from_utf8(text);
+  URIGenerator::generateMimeType(out, type);
+  src = out;
+  src.select_all();
+}
+
 }  // namespace
 
 uint32_t f_image_weight_of_bytes(const uint8_t* bytes, uint32_t length, int32_t type,
@@ -59,13 +84,15 @@ uint32_t ImageWeightMap::weight_of_uri(String& src) {
   src.select_all();
   const URIDataExtractor extractor(src);
   uint32_t index = 0;
-  if (extractor.getURIObjectIndex(index) != 0) return 0;
+  if (extractor.getURIType() != BrevelURIFormat::URI_EMBED ||
+      extractor.getURIObjectIndex(index) != 0)
+    return 0;
   ImgNode key;
   key.index = index;
   const uint32_t found = images_.find(key);
   if (found != BinTree<ImgNode>::kNoNode) {
     const ImgNode& stored = images_.get_record(found);
-    URIGenerator::generateMimeType(src, stored.type);
+    set_image_mime(src, stored.type);
     return stored.weight;
   }
   String mime;
@@ -94,6 +121,6 @@ uint32_t ImageWeightMap::weight_of_uri(String& src) {
   key.weight = weight;
   key.type = static_cast<uint32_t>(type);
   images_.insert(key);
-  URIGenerator::generateMimeType(src, key.type);
+  set_image_mime(src, key.type);
   return weight;
 }

@@ -72,7 +72,8 @@ void MediaCollection::report(int32_t code, const String& path, bool warning) {
 
 bool MediaCollection::outside_book(const String& path) const {
   if (book_folder.is_empty() || path.is_empty()) return false;
-  return !inside_folder(utf8(path), utf8(book_folder));
+  const std::string text = utf8(path);
+  return temp_paths_.count(text) == 0 && !inside_folder(text, utf8(book_folder));
 }
 
 int32_t MediaCollection::find_item(const AddRequest& request, int32_t& candidate) const {
@@ -271,6 +272,7 @@ void MediaCollection::add_temp_file(const String& path) {
   String copy(path);
   copy.select_all();
   temp_files_.push(copy);
+  temp_paths_.insert(utf8(copy));
 }
 
 bool MediaCollection::has_status(int32_t status) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Foundation/BinTree.h"
@@ -153,7 +154,8 @@ class MediaCollection : public Error {
   // The book is a fixed-layout book, and its image settings for that.
   uint8_t fixed_layout = 0;
   uint8_t fixed_layout_media = 0;
-  // The book's folder: media paths outside it are refused (warning 14211).
+  // The book's folder: media paths outside it are refused (warning 14211),
+  // but for the registered temporary files.
   String book_folder;
   // Set by cover-page suppression: the page removed from the spine.
   String removed_cover_page;
@@ -198,6 +200,9 @@ class MediaCollection : public Error {
   bool enabled_;
   Error* message_target_;
   CombStorage<String> temp_files_;
+  // The same paths: the collection's own files are not the book's, so the
+  // book-folder test lets them pass.
+  std::unordered_set<std::string> temp_paths_;
   // Item numbers by path with ASCII letters folded, in item order: the
   // answers of the ordered scan without scanning every item.
   std::unordered_map<std::string, std::vector<uint32_t>> by_path_;

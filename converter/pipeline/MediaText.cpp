@@ -7,12 +7,16 @@
 namespace media_internal {
 
 std::string utf8(const String& s) {
-  String copy(s);
-  if (copy.get_encoding() != String::ENC_UTF8 && !copy.is_empty() &&
-      !copy.convert(String::ENC_UTF8))
+  if (s.get_buffer() == nullptr || s.nb_bytes() == 0) return std::string();
+  const char* bytes = reinterpret_cast<const char*>(s.get_buffer());
+  const String::EEncoding enc = s.get_encoding();
+  if (enc == String::ENC_UTF8 || enc == String::ENC_NONE || enc == String::ENC_ASCII7 ||
+      enc == String::ENC_SYSTEM)
+    return std::string(bytes, s.nb_bytes());
+  String copy;
+  copy.disable_errors();
+  if (!copy.copy(bytes, s.nb_bytes(), enc) || !copy.convert(String::ENC_UTF8))
     return std::string();
-  copy.select_all();
-  if (copy.get_buffer() == nullptr) return std::string();
   return std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
 }
 

@@ -12,7 +12,8 @@
 
 namespace media_internal {
 
-// The selected text of s in UTF-8; empty when it cannot be converted.
+// The whole text of s (whatever is selected) in UTF-8; empty when it
+// cannot be converted.
 std::string utf8(const String& s);
 // A String in UTF-8 (the system code page) holding bytes, selected whole.
 String from_utf8(std::string_view bytes);

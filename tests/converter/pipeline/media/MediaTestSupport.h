@@ -16,10 +16,8 @@
 namespace media_test {
 
 inline std::string utf8(const String& s) {
-  String copy(s);
-  copy.select_all();
-  if (copy.get_buffer() == nullptr) return std::string();
-  return std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
+  if (s.get_buffer() == nullptr) return std::string();
+  return std::string(reinterpret_cast<const char*>(s.get_buffer()), s.nb_bytes());
 }
 
 inline String u8(const std::string& s) {
