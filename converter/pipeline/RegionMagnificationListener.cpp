@@ -72,6 +72,7 @@ bool RegionMagnificationListener::on_node(XmlParser& parser, XmlNode& node, uint
     target().set_error(kErrEmptyDescription);
     return false;
   }
+  found_ = true;
   if (generator_ != nullptr) generator_->region_magnification = true;
 
   const std::string json = replace_all(text, "&quot;", "\"");

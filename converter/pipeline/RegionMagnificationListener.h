@@ -36,6 +36,8 @@ class RegionMagnificationListener : public Listener {
 
   TavoGen* generator() const { return generator_; }
   const String& path() const { return path_; }
+  // Some element described a region (what the generator's flag records).
+  bool found_regions() const { return found_; }
 
  private:
   Error& target();
@@ -43,4 +45,5 @@ class RegionMagnificationListener : public Listener {
   TavoGen* generator_;
   String path_;
   CombStorage<uint32_t> ordinals_;
+  bool found_ = false;
 };
