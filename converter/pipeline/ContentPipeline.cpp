@@ -3,6 +3,7 @@
 #include "Foundation/XmlParser.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/pipeline/FullFragmentor.h"
+#include "converter/pipeline/SimpleFragmentor.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ Error& message_target(TavoGen* generator, Error& fallback) {
 
 ContentPipeline::ContentPipeline(TavoGen* generator, TavoGenProvider* info,
                                  IndexCollection* indexes, MediaCollection* media,
-                                 LinkResolver* links, int32_t /*fragmentation_mode*/,
+                                 LinkResolver* links, int32_t fragmentation_mode,
                                  int32_t image_size_limit)
     : generator_(generator),
       media_(media, generator),
@@ -24,8 +25,15 @@ ContentPipeline::ContentPipeline(TavoGen* generator, TavoGenProvider* info,
       index_(generator),
       region_(generator) {
   set_listeners();
-  fragmentor_ = std::make_unique<FullFragmentor>(message_target(generator, *this), info, indexes,
-                                                 writer_, links_, 0, media, image_size_limit);
+  // Mode 1 cuts ordinary input; any other mode takes input pre-cut with
+  // qlv:fragment elements.
+  if (fragmentation_mode == 1)
+    fragmentor_ = std::make_unique<FullFragmentor>(message_target(generator, *this), info, indexes,
+                                                   writer_, links_, 0, media, image_size_limit);
+  else
+    fragmentor_ =
+        std::make_unique<SimpleFragmentor>(message_target(generator, *this), info, indexes, writer_,
+                                           links_, 0, media, image_size_limit);
 }
 
 ContentPipeline::~ContentPipeline() {
@@ -63,7 +71,7 @@ bool ContentPipeline::process_file(const String& path, const String& text, Writa
   path_ = path;
   media_.begin_file(path);
   svg_.begin_file(path);
-  links_.begin_file(path);
+  links_.set_file_name(path);
   css_.begin_file(path);
   unsupported_.begin_file(path);
   css7_.set_engine(style_sheet);
@@ -77,7 +85,7 @@ bool ContentPipeline::process_text(const String& path, const String& text, Writa
                                    IndexCollection* indexes, uint32_t max_fragment_size,
                                    CSSParser* style_sheet) {
   f_set_parse_text(parser_, text);
-  links_.begin_file(path);
+  links_.set_file_name(path);
   declare_structured_tags();
   css7_.set_engine(style_sheet);
   return run_file(output, indexes, text.get_encoding(), max_fragment_size);

@@ -69,8 +69,7 @@ class ContentPipeline : public Error {
   // generator: the build written into, the target of the cutter's
   // messages (null: this pipeline's own Error). info: the build's
   // generation context, never null. fragmentation_mode 1 cuts ordinary
-  // input (the cutter for pre-cut input comes with the qlv:fragment
-  // support; until then every mode cuts as mode 1).
+  // input; any other mode cuts input pre-cut with qlv:fragment elements.
   ContentPipeline(TavoGen* generator, TavoGenProvider* info, IndexCollection* indexes,
                   MediaCollection* media, LinkResolver* links, int32_t fragmentation_mode,
                   int32_t image_size_limit);
@@ -87,6 +86,9 @@ class ContentPipeline : public Error {
   // other listeners keep the previous file's values.
   bool process_text(const String& path, const String& text, Writable& output,
                     IndexCollection* indexes, uint32_t max_fragment_size, CSSParser* style_sheet);
+  // As the version-8 parse ends: anchors still waiting for a fragment go
+  // to the end of the book's last fragment.
+  void finish_links() { links_.place_remaining_anchors(); }
   // One listener pass over the nodes of the last parse step.
   bool process_document(XmlParser& parser);
   // Files cut so far: the number the next file gets.

@@ -46,7 +46,7 @@ std::string base32(int64_t value) {
 }
 
 // Decimal, left-padded with "0" to 10 digits.
-std::string digits10(int64_t value) {
+std::string padded10(int64_t value) {
   std::string out = std::to_string(value < 0 ? 0 : value);
   if (out.size() < 10) out.insert(0, 10 - out.size(), '0');
   return out;
@@ -63,7 +63,7 @@ bool is_keep_whole(const std::string& name) {
   return same(name, "table") || same(name, "ruby");
 }
 
-bool is_standalone_tag(const std::string& name) {
+bool standalone_name(const std::string& name) {
   return same(name, "br") || same(name, "hr") || same(name, "wbr") || same(name, "qlv:pagebreak") ||
          same(name, "img");
 }
@@ -355,7 +355,7 @@ void FullFragmentor::open_element(XmlParser& parser, uint32_t n, const std::stri
       parser.find_attribute_node(n, String("data-NrvnPageBreak")) != XmlParser::kNoNode;
   // A self-closed body still opens the body: the skeleton needs it at the
   // bottom of its stack for the fragments that follow.
-  if (!body && (node.self_closed || is_standalone_tag(name) || page_break)) {
+  if (!body && (node.self_closed || standalone_name(name) || page_break)) {
     add_text_piece(markup_of(parser, n), weight);
     return;
   }
@@ -508,16 +508,24 @@ void FullFragmentor::flush_pieces() {
   pieces_.truncate(0);
 }
 
-void FullFragmentor::emit_fragment(const FragmentNode& piece) {
+bool FullFragmentor::is_standalone_tag(const std::string& name) {
+  return standalone_name(name);
+}
+
+std::string FullFragmentor::digits10(int64_t value) {
+  return padded10(value);
+}
+
+std::string FullFragmentor::selector() const {
   const uint32_t depth = skeleton_.get_count();
-  std::string selector;
-  if (depth == 0) {
-    selector = "P-//*[@aid='']";
-  } else if (skeleton_[depth - 1].last_child.empty()) {
-    selector = "P-//*[@aid='" + skeleton_[depth - 1].aid + "']";
-  } else {
-    selector = "S-//*[@aid='" + skeleton_[depth - 1].last_child + "']";
-  }
+  if (depth == 0) return "P-//*[@aid='']";
+  if (skeleton_[depth - 1].last_child.empty())
+    return "P-//*[@aid='" + skeleton_[depth - 1].aid + "']";
+  return "S-//*[@aid='" + skeleton_[depth - 1].last_child + "']";
+}
+
+void FullFragmentor::emit_fragment(const FragmentNode& piece) {
+  const std::string selector = this->selector();
   const int64_t insert = piece.position;
   const int64_t offset = fragment_text_size_;
   const int64_t length = static_cast<int64_t>(piece.text.size());
@@ -526,8 +534,8 @@ void FullFragmentor::emit_fragment(const FragmentNode& piece) {
   links_.place_anchors(sequence_, insert, length);
   links_.place_hyperlinks(skeleton_bytes_, insert, length, offset);
   links_.place_media_ids(skeleton_bytes_, insert, length, offset);
-  writer_.add_fragment_entry(utf8(selector), utf8(digits10(insert)), offset, length, file_number_,
-                             sequence_);
+  writer_.add_fragment_entry(utf8(selector), utf8(FullFragmentor::digits10(insert)), offset, length,
+                             file_number_, sequence_);
   add_fragment_text(piece.text);
   ++fragment_count_;
   ++sequence_;
@@ -545,7 +553,8 @@ void FullFragmentor::end_file(XmlParser& /*parser*/) {
   }
   const int64_t start = writer_.start_offset();
   const int64_t skeleton_end = writer_.tell();
-  writer_.add_skeleton_entry(start, skeleton_end - start, utf8("SKEL" + digits10(file_number_)),
+  writer_.add_skeleton_entry(start, skeleton_end - start,
+                             utf8("SKEL" + FullFragmentor::digits10(file_number_)),
                              fragment_count_);
   write_fragment_text();
   links_.finish_hyperlinks(start, skeleton_end, skeleton_bytes_, assembled_);

@@ -43,7 +43,15 @@ class FullFragmentor : public Fragmentor {
   // references and UTF-8 characters (the long-text rule).
   static std::vector<std::string> split_text(const std::string& text, uint32_t size);
 
- private:
+  // br, hr, wbr, qlv:pagebreak or img (ASCII case ignored).
+  static bool is_standalone_tag(const std::string& name);
+  // The decimal value left-padded with "0" to 10 digits.
+  static std::string digits10(int64_t value);
+
+ protected:
+  // The selector of a fragment placed now: into the top skeleton element
+  // ("P-") or after its last child ("S-").
+  std::string selector() const;
   bool take_node(XmlParser& parser, uint32_t node, const String& file_path);
   bool walk_nodes(XmlParser& parser, const String& file_path);
   void take_start_tag(XmlParser& parser, uint32_t node);

@@ -30,6 +30,11 @@ class RawFile;
 
 class LinkResolver : public Error {
  public:
+  // Placeholder lengths in the version-8 text: a position URI by fragment
+  // and offset, and an embed URI.
+  static constexpr uint32_t kPositionTemplateLength = 34;
+  static constexpr uint32_t kEmbedTemplateLength = 17;
+
   // Three empty lists, grown in teeth of 64 records.
   LinkResolver() : hyperlinks_(6), media_id_links_(6), anchors_(6) {}
   LinkResolver(const LinkResolver&) = delete;
@@ -37,7 +42,7 @@ class LinkResolver : public Error {
 
   // Percent-decodes the record's file and name in place (as hrefs become
   // paths) and appends a copy to the anchors. A list that cannot grow is
-  // reported, never dropped silently.
+  // reported (memory error on the resolver), never dropped silently.
   void add_anchor(Tag& anchor);
   // The same for the hyperlink list.
   void add_hyperlink(HyperlinkTag& link);
@@ -55,10 +60,16 @@ class LinkResolver : public Error {
   // the link's position (plus base_offset, the main stream's offset in the
   // text file, unless the link is absolute); unbound links are reported.
   void write_filepos_links(RawFile& text, uint32_t base_offset);
-  // Version 8: fragment and offset references of the hyperlinks.
+  // Version 8: fragment and offset references of the hyperlinks over their
+  // 34-byte placeholders. A link whose anchor has no fragment position is
+  // reported as unresolved and keeps its placeholder.
   void write_link_uris(RawFile& text);
-  // Version 8: embed references of the media-id references.
+  // Version 8: embed references of the media-id references over their
+  // 17-byte placeholders; one bound to an anchor without a media index is
+  // reported as unresolved and keeps its placeholder.
   void write_media_id_links(RawFile& text);
+  // Nothing is written outside the file or over more than a placeholder:
+  // a patch that would be is skipped.
 
   CombStorage<Tag>& get_anchors() { return anchors_; }
   CombStorage<HyperlinkTag>& get_hyperlinks() { return hyperlinks_; }

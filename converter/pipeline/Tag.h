@@ -18,6 +18,10 @@
 
 class Tag : public Error {
  public:
+  // media_index of an audio or video anchor whose src names no embedded
+  // object: a media-id reference bound to it names nothing.
+  static constexpr uint32_t kNoMediaIndex = 0xFFFFFFFFu;
+
   // offset: the byte position in the text stream of the anchor, or of the
   // first byte of a link's placeholder. flag, fragment, fragment_offset:
   // version 8, set when the anchor was placed in a fragment.
@@ -40,7 +44,7 @@ class Tag : public Error {
   int32_t reserved1 = 0;
   int32_t reserved2 = 0;
   // Anchors on an audio or video element: the media item index of that
-  // element; 0 otherwise.
+  // element (kNoMediaIndex when its src names none); 0 otherwise.
   uint32_t media_index = 0;
 };
 

@@ -55,6 +55,25 @@ class V8CutOracle : public ::testing::Test {
     return oracle.out;
   }
 
+  // Cuts the files with -links and checks the links with
+  // tests/oracles/v8_links.py; the oracle's line ("ok LINKS RESOLVED
+  // UNRESOLVED").
+  std::string check_links(const std::vector<std::string>& files, uint32_t size) {
+    std::string names;
+    for (const std::string& f : files) names += " " + quoted(f);
+    const std::string out = dir_ + "/out", uncut = dir_ + "/uncut", lines = dir_ + "/lines";
+    const testsupport::CommandRun cut =
+        run_command(quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") +
+                    " v8cut -links -size " + std::to_string(size) + " -uncut " + quoted(uncut) +
+                    " " + quoted(out) + names + " > " + quoted(lines));
+    EXPECT_EQ(cut.status, 0) << names;
+    const testsupport::CommandRun oracle = run_command(
+        quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/v8_links.py") + " " +
+        quoted(out) + " " + quoted(lines) + " " + quoted(uncut));
+    EXPECT_EQ(oracle.status, 0) << "size " << size << ":" << names << "\n" << oracle.out;
+    return oracle.out;
+  }
+
   std::string write(const std::string& name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
@@ -94,6 +113,40 @@ TEST_F(V8CutOracle, CorpusBooks) {
   for (const std::vector<std::string>& files : books) {
     for (const uint32_t size : {0u, 100u}) check(files, size);
   }
+}
+
+TEST_F(V8CutOracle, LinksOfTheCorpusBooks) {
+  std::vector<std::string> documents;
+  std::string why;
+  ASSERT_TRUE(
+      testsupport::unpack_book_documents(testsupport::book_corpus_dir(), dir_, documents, why))
+      << why;
+  std::sort(documents.begin(), documents.end());
+  std::vector<std::vector<std::string>> books;
+  std::string current;
+  for (const std::string& d : documents) {
+    const std::string rest = d.substr(dir_.size() + 1);
+    const std::string book = rest.substr(0, rest.find('/'));
+    if (book != current) books.emplace_back();
+    current = book;
+    books.back().push_back(d);
+  }
+  for (const std::vector<std::string>& files : books) {
+    check_links(files, 100);
+  }
+}
+
+TEST_F(V8CutOracle, LinksToMissingIdsStayUnresolved) {
+  const std::string a =
+      write("a.xhtml",
+            "<html><body><h1 id=\"top\">A</h1><p>text <a href=\"b.xhtml#sec\">b</a> and "
+            "<a href=\"b.xhtml#gone\">gone</a> <a href=\"missing.xhtml\">m</a> <a "
+            "href=\"#top\">up</a> <a href=\"b.xhtml\">file</a> <a href=\"http://x/\">x</a></p>"
+            "<p id=\"p%20c\">pc</p><a href=\"#p%2520c\">dec</a></body></html>");
+  const std::string b = write("b.xhtml",
+                              "<html><body><div><p>one</p><p id=\"sec\">two <a "
+                              "href=\"a.xhtml#TOP\">t</a></p></div></body></html>");
+  for (const uint32_t size : {0u, 8u, 30u}) EXPECT_EQ(check_links({a, b}, size), "ok 7 5 2\n");
 }
 
 TEST_F(V8CutOracle, CutsAtEveryByteOfTablesRubyEntitiesAndWideCharacters) {

@@ -4,6 +4,7 @@
 
 int bookdump_errline(int argc, char** argv);
 int bookdump_exth(int argc, char** argv);
+int bookdump_datp(int argc, char** argv);
 int bookdump_md5(int argc, char** argv);
 int bookdump_conv(int argc, char** argv);
 int bookdump_pdb(int argc, char** argv);

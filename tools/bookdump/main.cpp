@@ -18,87 +18,111 @@ struct Subcommand {
 };
 
 const Subcommand kSubcommands[] = {
-    {"errline", "errline [--converter] KIND CODE [A [B [C]]]   one error-handler line "
-                "(KIND error|warning|info; @text registers a name; --converter: the "
-                "converter's handler, whose warnings take a fourth value D)",
+    {"errline",
+     "errline [--converter] KIND CODE [A [B [C]]]   one error-handler line "
+     "(KIND error|warning|info; @text registers a name; --converter: the "
+     "converter's handler, whose warnings take a fourth value D)",
      bookdump_errline},
-    {"exth", "exth FILE                       EXTH items of record 0: TYPE LENGTH VALUE per item "
-             "(decimal; VALUE \"TEXT\" when printable UTF-8, else 0x and lower-case hex)",
+    {"exth",
+     "exth FILE                       EXTH items of record 0: TYPE LENGTH VALUE per item "
+     "(decimal; VALUE \"TEXT\" when printable UTF-8, else 0x and lower-case hex)",
      bookdump_exth},
+    {"datp",
+     "datp FILE RECORD                the DATP set (position table) starting at RECORD: records "
+     "R shift S width W entries N, then INDEX VALUE SUM per entry",
+     bookdump_datp},
     {"md5", "md5                             MD5 digest of standard input, lower-case hex",
      bookdump_md5},
-    {"conv", "conv FROM TO                    convert standard input between code pages "
-             "(numbers: 1252, 65001 UTF-8, 65002 UTF-16, ...)",
+    {"conv",
+     "conv FROM TO                    convert standard input between code pages "
+     "(numbers: 1252, 65001 UTF-8, 65002 UTF-16, ...)",
      bookdump_conv},
-    {"pdb", "pdb FILE                        record database: name=NAME type=TYPE creator=CRTR "
-            "records=N, then INDEX SIZE ATTR UID per record (decimal; ATTR two lower-case hex "
-            "digits; \\xHH for other bytes in texts)",
+    {"pdb",
+     "pdb FILE                        record database: name=NAME type=TYPE creator=CRTR "
+     "records=N, then INDEX SIZE ATTR UID per record (decimal; ATTR two lower-case hex "
+     "digits; \\xHH for other bytes in texts)",
      bookdump_pdb},
-    {"xmltext", "xmltext FILE                    text content of a markup file in UTF-8 (references "
-                "decoded, CDATA unwrapped, line ends as LF), then a line feed",
+    {"xmltext",
+     "xmltext FILE                    text content of a markup file in UTF-8 (references "
+     "decoded, CDATA unwrapped, line ends as LF), then a line feed",
      bookdump_xmltext},
-    {"text", "text FILE                       decoded text of a book's main flow, in the book's "
-             "own encoding, byte for byte",
+    {"text",
+     "text FILE                       decoded text of a book's main flow, in the book's "
+     "own encoding, byte for byte",
      bookdump_text},
-    {"sax", "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
-            "text TEXT (inside the root element, adjacent runs joined, line ends as LF), "
-            "end NAME; \\\\ and \\n for backslash and line feed",
+    {"sax",
+     "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
+     "text TEXT (inside the root element, adjacent runs joined, line ends as LF), "
+     "end NAME; \\\\ and \\n for backslash and line feed",
      bookdump_sax},
-    {"index", "index FILE N                    every entry of the index whose header is record N, in "
-              "order: the key (UTF-8), then TAG=v1,v2,... for each tag present (decimal, tags "
-              "ascending)",
+    {"index",
+     "index FILE N                    every entry of the index whose header is record N, in "
+     "order: the key (UTF-8), then TAG=v1,v2,... for each tag present (decimal, tags "
+     "ascending)",
      bookdump_index},
-    {"ncx", "ncx FILE                        table-of-contents tree: two spaces of indent per "
-            "level, the title, a tab, the position (decimal)",
+    {"ncx",
+     "ncx FILE                        table-of-contents tree: two spaces of indent per "
+     "level, the title, a tab, the position (decimal)",
      bookdump_ncx},
-    {"v7parse", "v7parse [-buffer N] [-restart] FILE  entities of the book markup parser over a "
-                "book's main flow or a .html/.htm file (in N-byte buffers): text|apart|cdata POS "
-                "BYTES, space POS, tag POS CODE start|end|empty then attr CODE VALUE; \\\\ \\t "
-                "\\n \\r escaped",
+    {"v7parse",
+     "v7parse [-buffer N] [-restart] FILE  entities of the book markup parser over a "
+     "book's main flow or a .html/.htm file (in N-byte buffers): text|apart|cdata POS "
+     "BYTES, space POS, tag POS CODE start|end|empty then attr CODE VALUE; \\\\ \\t "
+     "\\n \\r escaped",
      bookdump_v7parse},
-    {"jsc", "jsc [-name F] [-image OUT] FILE  compile a book script and list the compiled text: "
-            "POS MNEMONIC OPERANDS per instruction, then decl, func and str lines; a parse "
-            "error prints error CODE LINE COLUMN TOKEN; -image also writes the compiled image\n"
-            "  jsc -load [-split N] IMAGE      load a compiled image (in two chunks cut at N) and "
-            "list it",
+    {"jsc",
+     "jsc [-name F] [-image OUT] FILE  compile a book script and list the compiled text: "
+     "POS MNEMONIC OPERANDS per instruction, then decl, func and str lines; a parse "
+     "error prints error CODE LINE COLUMN TOKEN; -image also writes the compiled image\n"
+     "  jsc -load [-split N] IMAGE      load a compiled image (in two chunks cut at N) and "
+     "list it",
      bookdump_jsc},
-    {"query", "query FILE N REQUEST [--reverse]  keys matching a postfix request over the index "
-              "whose header is record N (tokens: LIKE:p EQU:t ANAGRAM:t ISNULL:tag ISNOTNULL:tag "
-              "IN:record KEYLIST:record:key:tag EVERYTHING NOTHING AND OR NOT), in order",
+    {"query",
+     "query FILE N REQUEST [--reverse]  keys matching a postfix request over the index "
+     "whose header is record N (tokens: LIKE:p EQU:t ANAGRAM:t ISNULL:tag ISNOTNULL:tag "
+     "IN:record KEYLIST:record:key:tag EVERYTHING NOTHING AND OR NOT), in order",
      bookdump_query},
-    {"js", "js [-pause] [-asp] FILE          run a book script (-asp: a server-page template, its "
-           "Response.Write printing) and print value TEXT or error CODE FUNCTION LINE MEMBER; "
-           "-pause pauses after every instruction and resumes",
+    {"js",
+     "js [-pause] [-asp] FILE          run a book script (-asp: a server-page template, its "
+     "Response.Write printing) and print value TEXT or error CODE FUNCTION LINE MEMBER; "
+     "-pause pauses after every instruction and resumes",
      bookdump_js},
-    {"image", "image FILE                      an image as the kit decodes it: type T width W height H "
-              "bpp B frames F grey G alpha A",
+    {"image",
+     "image FILE                      an image as the kit decodes it: type T width W height H "
+     "bpp B frames F grey G alpha A",
      bookdump_image},
-    {"imgfit", "imgfit [-gif] [-keep-png] [-keep-jpeg] [-gif-alpha] KB IN OUT   convert IN to fit "
-               "a limit of KB as for a book, write OUT: type T bytes N",
+    {"imgfit",
+     "imgfit [-gif] [-keep-png] [-keep-jpeg] [-gif-alpha] KB IN OUT   convert IN to fit "
+     "a limit of KB as for a book, write OUT: type T bytes N",
      bookdump_imgfit},
-    {"v7style", "v7style FILE                    tag stack with computed styles over a book's main "
-                "flow or a .html/.htm file: push POS CODE DEPTH FIELDS..., attr CODE VALUE, "
-                "state HEX, pop CODE (fixed style sheet: see the source)",
+    {"v7style",
+     "v7style FILE                    tag stack with computed styles over a book's main "
+     "flow or a .html/.htm file: push POS CODE DEPTH FIELDS..., attr CODE VALUE, "
+     "state HEX, pop CODE (fixed style sheet: see the source)",
      bookdump_v7style},
-    {"v7search", "v7search [-word] [-nocase] [-back] FILE PATTERN  every match in a book's main "
-                 "flow, a .html/.htm or a .txt file: START END per match from the start, or "
-                 "START per match from the end with -back",
+    {"v7search",
+     "v7search [-word] [-nocase] [-back] FILE PATTERN  every match in a book's main "
+     "flow, a .html/.htm or a .txt file: START END per match from the start, or "
+     "START per match from the end with -back",
      bookdump_v7search},
-    {"writebook", "writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] [-dbname N] "
-                  "[-exth TYPE:TEXT]... [-breaks FILE] [-positions FILE] [-record FILE]... "
-                  "TEXT OUT   assemble one container version from TEXT's bytes (breaks: lines "
-                  "POSITION FLAG; positions: START LENGTH INDEX ENTRY; -record: a raw media "
-                  "record); prints the converter's messages, then result 0|1",
+    {"writebook",
+     "writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] [-dbname N] "
+     "[-exth TYPE:TEXT]... [-breaks FILE] [-positions FILE] [-record FILE]... "
+     "TEXT OUT   assemble one container version from TEXT's bytes (breaks: lines "
+     "POSITION FLAG; positions: START LENGTH INDEX ENTRY; -record: a raw media "
+     "record); prints the converter's messages, then result 0|1",
      bookdump_writebook},
-    {"mkindex", "mkindex [-cp N] [-lang LCID] [-exact] [-spell] [-wild] [-strings] [-name NAME] "
-                "SPEC OUT   write one index into a new record database (SPEC lines: LABEL, then "
-                "tab-separated CODE=V1,V2,... with @TEXT a string and #K the label of line K); "
-                "prints the converter's messages, then header RECORD and records N",
+    {"mkindex",
+     "mkindex [-cp N] [-lang LCID] [-exact] [-spell] [-wild] [-strings] [-name NAME] "
+     "SPEC OUT   write one index into a new record database (SPEC lines: LABEL, then "
+     "tab-separated CODE=V1,V2,... with @TEXT a string and #K the label of line K); "
+     "prints the converter's messages, then header RECORD and records N",
      bookdump_mkindex},
-    {"mkdict", "mkdict [-cp N] SPEC OUT   build a dictionary's indexes (SPEC lines: index NAME, "
-               "key NAME, entry LABEL, prop NAME KIND TEXT, keyref KEY WORD, infl FORM NAME, "
-               "old FORM, extends ID NAME, default INDEX KEY) and write them into OUT; prints "
-               "field OFFSET RECORD per record-0 field, then the converter's messages",
+    {"mkdict",
+     "mkdict [-cp N] SPEC OUT   build a dictionary's indexes (SPEC lines: index NAME, "
+     "key NAME, entry LABEL, prop NAME KIND TEXT, keyref KEY WORD, infl FORM NAME, "
+     "old FORM, extends ID NAME, default INDEX KEY) and write them into OUT; prints "
+     "field OFFSET RECORD per record-0 field, then the converter's messages",
      bookdump_mkdict},
 };
 
@@ -110,42 +134,54 @@ struct ConverterSubcommand {
 };
 
 const ConverterSubcommand kConverterSubcommands[] = {
-    {"opf", "opf FILE                        package document: item ID HREF TYPE PROPS per manifest "
-            "item, spine IDREF HREF TYPE LINEAR, guide TYPE TITLE HREF, dc NAME ID VALUE, title "
-            "MAIN-TITLE, output ASP KEEP-DIRS CONTENT-TYPE (tab-separated; \\\\, \\t, \\n)"},
-    {"exthplan", "exthplan FILE.opf [0|1|2]       the package build's metadata and guide steps "
-                 "over a recorder (versions 7, 8 or both; random id TEST): title TEXT, dbname "
-                 "TEXT, exth TYPE HEX per text item, set NAME VALUE per write, guide V TYPE TITLE "
-                 "HREF, message KIND CODE, result 0|2 (tab-separated; \\\\, \\t, \\n)"},
-    {"pagemap", "pagemap FILE                    PAGE record body: header VERSION MAPS METALEN, meta KEY "
-                "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
-    {"css", "css [-v7|-v8] [-fixed] [-edited OUT] FILE  rules the CSS engine reads from a style "
-            "sheet under a recording context of that version: rule N SELECTORS, decl N PROPERTY "
-            "VALUE ORDER IMPORTANT, class NAME NUMBER, stream N PATH, media N PATH, message KIND "
-            "CODE PARAMS, result 0|1 (tab-separated; \\\\, \\t, \\n); -edited saves the "
-            "edited text"},
-    {"styles", "styles [-v7|-v8] [-fixed] [-markup] FILE  computed style of every element of a "
-               "document styled with its own sheets: style N NAME ID FIELD=VALUE... (fields that "
-               "differ from a new style), with -markup also markup N BS AS BE AE and attrs N "
-               "NAME=VALUE...; last hidden 0|1 (tab-separated; \\\\, \\t, \\n)"},
-    {"unpack", "unpack SOURCE                   what the importer unpacks from an EPUB, zip or folder: "
-               "root RELPATH, type N, file RELPATH SIZE per file (sorted), message lines; the "
-               "work folder is removed (tab-separated; \\\\, \\t, \\n)"},
-    {"nav", "nav FILE toc|landmarks          tree of an EPUB 3 navigation document: DEPTH TYPE LABEL "
-            "HREF per node in document order, message lines, result 0|1 (tab-separated; \\\\, "
-            "\\t, \\n)"},
-    {"ncxbuild", "ncxbuild FILE                   entries the table-of-contents builder makes of an NCX "
-                 "file: NAME DEPTH PARENT FIRST LAST LABEL SOURCE per entry in write order, message "
-                 "lines, result 0|1 (tab-separated; \\\\, \\t, \\n)"},
-    {"make", "make FILE.opf [--execute]       make of an extended package: entry KIND ITEM-ID K ID "
-             "HREF TYPE per make-table entry (K: the step's place among its item's steps, -1 "
-             "for none), order ITEM-ID K per step to run; --execute runs them: built ITEM-ID K "
-             "per step run, then result ok|failed (tab-separated; \\\\, \\t, \\n)"},
-    {"v8cut", "v8cut [-size BYTES] [-uncut FILE2] OUT FILE...  cut the files as version-8 files 0, "
-              "1, ...: the text stream to OUT (the uncut chain output to FILE2); file N PATH per "
-              "file, frag SEQ INSERT OFFSET LENGTH FILENUM SELECTOR per fragment, skel LABEL START "
-              "LENGTH COUNT per file, message KIND CODE PARAMS, length A (tab-separated; \\\\, "
-              "\\t, \\n)"},
+    {"opf",
+     "opf FILE                        package document: item ID HREF TYPE PROPS per manifest "
+     "item, spine IDREF HREF TYPE LINEAR, guide TYPE TITLE HREF, dc NAME ID VALUE, title "
+     "MAIN-TITLE, output ASP KEEP-DIRS CONTENT-TYPE (tab-separated; \\\\, \\t, \\n)"},
+    {"exthplan",
+     "exthplan FILE.opf [0|1|2]       the package build's metadata and guide steps "
+     "over a recorder (versions 7, 8 or both; random id TEST): title TEXT, dbname "
+     "TEXT, exth TYPE HEX per text item, set NAME VALUE per write, guide V TYPE TITLE "
+     "HREF, message KIND CODE, result 0|2 (tab-separated; \\\\, \\t, \\n)"},
+    {"pagemap",
+     "pagemap FILE                    PAGE record body: header VERSION MAPS METALEN, meta KEY "
+     "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
+    {"css",
+     "css [-v7|-v8] [-fixed] [-edited OUT] FILE  rules the CSS engine reads from a style "
+     "sheet under a recording context of that version: rule N SELECTORS, decl N PROPERTY "
+     "VALUE ORDER IMPORTANT, class NAME NUMBER, stream N PATH, media N PATH, message KIND "
+     "CODE PARAMS, result 0|1 (tab-separated; \\\\, \\t, \\n); -edited saves the "
+     "edited text"},
+    {"styles",
+     "styles [-v7|-v8] [-fixed] [-markup] FILE  computed style of every element of a "
+     "document styled with its own sheets: style N NAME ID FIELD=VALUE... (fields that "
+     "differ from a new style), with -markup also markup N BS AS BE AE and attrs N "
+     "NAME=VALUE...; last hidden 0|1 (tab-separated; \\\\, \\t, \\n)"},
+    {"unpack",
+     "unpack SOURCE                   what the importer unpacks from an EPUB, zip or folder: "
+     "root RELPATH, type N, file RELPATH SIZE per file (sorted), message lines; the "
+     "work folder is removed (tab-separated; \\\\, \\t, \\n)"},
+    {"nav",
+     "nav FILE toc|landmarks          tree of an EPUB 3 navigation document: DEPTH TYPE LABEL "
+     "HREF per node in document order, message lines, result 0|1 (tab-separated; \\\\, "
+     "\\t, \\n)"},
+    {"ncxbuild",
+     "ncxbuild FILE                   entries the table-of-contents builder makes of an NCX "
+     "file: NAME DEPTH PARENT FIRST LAST LABEL SOURCE per entry in write order, message "
+     "lines, result 0|1 (tab-separated; \\\\, \\t, \\n)"},
+    {"make",
+     "make FILE.opf [--execute]       make of an extended package: entry KIND ITEM-ID K ID "
+     "HREF TYPE per make-table entry (K: the step's place among its item's steps, -1 "
+     "for none), order ITEM-ID K per step to run; --execute runs them: built ITEM-ID K "
+     "per step run, then result ok|failed (tab-separated; \\\\, \\t, \\n)"},
+    {"v8cut",
+     "v8cut [-size BYTES] [-simple] [-links] [-uncut FILE2] OUT FILE...  cut the files "
+     "as version-8 files 0, 1, ... (-simple: pre-cut with qlv:fragment): the text stream "
+     "to OUT (the uncut chain output to FILE2); file N PATH per file, frag SEQ INSERT "
+     "OFFSET LENGTH FILENUM SELECTOR per fragment, skel LABEL START LENGTH COUNT per "
+     "file, message KIND CODE PARAMS; -links patches OUT and prints anchor SEQ OFFSET "
+     "FILE#NAME, link POS FILE#NAME URI, mediaid POS NAME URI; then length A "
+     "(tab-separated; \\\\, \\t, \\n)"},
 };
 
 void print_usage(FILE* out) {

@@ -1,9 +1,12 @@
-// bookdump v8cut [-size BYTES] [-uncut FILE2] OUT FILE...: the version-8
-// content pipeline over FILE... (read as UTF-8, files 0, 1, ... in order)
-// under a recording context. OUT receives the text stream (per file its
-// skeleton, then its fragments); FILE2 the chain's output before the
-// cutter. Media references are registered with a media collection whose
-// book folder is the folder of the first FILE. Tab-separated lines ("\t", "\n" and "\\" escaped):
+// bookdump v8cut [-size BYTES] [-simple] [-links] [-uncut FILE2] OUT FILE...:
+// the version-8 content pipeline over FILE... (read as UTF-8, files 0, 1,
+// ... in order) under a recording context. OUT receives the text stream
+// (per file its skeleton, then its fragments); FILE2 the chain's output
+// before the cutter. -simple cuts input pre-cut with qlv:fragment
+// elements. -links follows links through a link resolver: after the last
+// file OUT is patched with their URIs. Media references are registered
+// with a media collection whose book folder is the folder of the first
+// FILE. Tab-separated lines ("\t", "\n" and "\\" escaped):
 //   file N PATH                  before each file (N: the number it gets)
 //   frag SEQ INSERT OFFSET LENGTH FILENUM SELECTOR
 //                                per fragment (INSERT: the 10-digit label)
@@ -15,6 +18,10 @@
 //   regionmag 0|1                whether some file marks magnification
 //                                regions
 //   message KIND CODE PARAMS     the messages raised, after the files
+//   anchor SEQ OFFSET FILE#NAME  -links: per anchor handed over
+//   link POS FILE#NAME URI       -links: per hyperlink (URI: the bytes now
+//                                at POS, or unresolved)
+//   mediaid POS NAME URI         -links: per media-id reference
 //   length A                     the assembled position after the last file
 // Exit 0 when every file was cut, 1 otherwise, 2 on bad usage.
 #include <cstdio>
@@ -29,8 +36,10 @@
 #include "ConvSubcommands.h"
 #include "Foundation/XmlOutput.h"
 #include "Foundation/XmlParser.h"
+#include "SystemUnix/RawFile.h"
 #include "converter/pipeline/ContentPipeline.h"
 #include "converter/pipeline/ImageUtils.h"
+#include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/MediaCollection.h"
 #include "converter/pipeline/RegionMagnificationListener.h"
 
@@ -73,8 +82,53 @@ bool write_file(const char* path, const String& text) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: bookdump v8cut [-size BYTES] [-uncut FILE2] OUT FILE...\n");
+  std::fprintf(
+      stderr,
+      "usage: bookdump v8cut [-size BYTES] [-simple] [-links] [-uncut FILE2] OUT FILE...\n");
   return 2;
+}
+
+std::string target_of(const Tag& record) {
+  return utf8(record.file) + "#" + utf8(record.name);
+}
+
+// What OUT holds at position (length bytes), or "unresolved" for a link
+// bound to no anchor.
+template <typename Link>
+std::string uri_at(const Link& link, const std::string& patched, uint32_t length) {
+  if (link.anchor == nullptr) return "unresolved";
+  if (link.position.offset + static_cast<uint64_t>(length) > patched.size()) return "outside";
+  return patched.substr(link.position.offset, length);
+}
+
+// Patches OUT with the resolver's URIs and prints what it holds.
+bool patch_links(const char* out_path, LinkResolver& resolver) {
+  {
+    RawFile file;
+    if (!file.Open(out_path, 3, 0)) return false;
+    resolver.write_link_uris(file);
+    resolver.write_media_id_links(file);
+    file.Close();
+  }
+  return true;
+}
+
+void print_links(const char* out_path, LinkResolver& resolver) {
+  std::string patched;
+  read_file(out_path, patched);
+  const CombStorage<Tag>& anchors = resolver.get_anchors();
+  for (uint32_t i = 0; i < anchors.get_count(); ++i)
+    line({"anchor", std::to_string(anchors[i].position.fragment),
+          std::to_string(anchors[i].position.fragment_offset),
+          f_tool_field(target_of(anchors[i]))});
+  const CombStorage<HyperlinkTag>& links = resolver.get_hyperlinks();
+  for (uint32_t i = 0; i < links.get_count(); ++i)
+    line({"link", std::to_string(links[i].position.offset), f_tool_field(target_of(links[i])),
+          f_tool_field(uri_at(links[i], patched, LinkResolver::kPositionTemplateLength))});
+  const CombStorage<MediaIdTag>& media = resolver.get_media_id_links();
+  for (uint32_t i = 0; i < media.get_count(); ++i)
+    line({"mediaid", std::to_string(media[i].position.offset), f_tool_field(utf8(media[i].name)),
+          f_tool_field(uri_at(media[i], patched, LinkResolver::kEmbedTemplateLength))});
 }
 
 }  // namespace
@@ -82,6 +136,8 @@ int usage() {
 int bookdump_v8cut(int argc, char** argv) {
   uint32_t size = 0;
   const char* uncut_path = nullptr;
+  bool simple = false;
+  bool links = false;
   int i = 0;
   for (; i < argc && argv[i][0] == '-'; ++i) {
     if (std::strcmp(argv[i], "-size") == 0 && i + 1 < argc) {
@@ -89,6 +145,10 @@ int bookdump_v8cut(int argc, char** argv) {
       const unsigned long value = std::strtoul(argv[++i], &end, 10);
       if (end == argv[i] || *end != '\0' || value > 0xFFFFFFFFul) return usage();
       size = static_cast<uint32_t>(value);
+    } else if (std::strcmp(argv[i], "-simple") == 0) {
+      simple = true;
+    } else if (std::strcmp(argv[i], "-links") == 0) {
+      links = true;
     } else if (std::strcmp(argv[i], "-uncut") == 0 && i + 1 < argc) {
       uncut_path = argv[++i];
     } else {
@@ -105,6 +165,7 @@ int bookdump_v8cut(int argc, char** argv) {
   String stream;
   String uncut;
   int64_t assembled = 0;
+  LinkResolver resolver;
   {
     MediaCollection media(nullptr, true, nullptr, true, false, false);
     const std::string first(argv[i]);
@@ -114,7 +175,8 @@ int bookdump_v8cut(int argc, char** argv) {
     RecordingContext context(true, false);
     Writable output(nullptr, stream, String::ENC_UTF8, 0);
     Writable tap(nullptr, uncut, String::ENC_UTF8, XmlParser::WRITE_SKIP_ERASED);
-    ContentPipeline pipeline(nullptr, &context, nullptr, &media, nullptr, 1, 0);
+    ContentPipeline pipeline(nullptr, &context, nullptr, &media, links ? &resolver : nullptr,
+                             simple ? 2 : 1, 0);
     // A region listener of the tool's own, to read whether regions were met.
     RegionMagnificationListener region(nullptr);
     pipeline.set_listener(ContentPipeline::kRegion, &region);
@@ -141,6 +203,7 @@ int bookdump_v8cut(int argc, char** argv) {
       }
     }
     assembled = pipeline.fragmentor().assembled_position();
+    if (links) pipeline.finish_links();
     for (uint32_t n = 0; n < media.get_item_count(); ++n) {
       const SMediaReference item = media.get_item(n);
       line({"media", std::to_string(n), std::to_string(item.desc.kind),
@@ -150,6 +213,9 @@ int bookdump_v8cut(int argc, char** argv) {
   }
   // The converted images the cutter measured.
   f_remove_image_temp_dir();
+  bool written =
+      write_file(out_path, stream) && (uncut_path == nullptr || write_file(uncut_path, uncut));
+  if (written && links) written = patch_links(out_path, resolver);
   f_set_error_handler(previous);
   for (const std::vector<std::string>& fields : sink.messages) {
     std::string out;
@@ -157,8 +223,9 @@ int bookdump_v8cut(int argc, char** argv) {
     out += '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
   }
+  if (written && links) print_links(out_path, resolver);
   line({"length", std::to_string(assembled)});
-  if (!write_file(out_path, stream) || (uncut_path != nullptr && !write_file(uncut_path, uncut))) {
+  if (!written) {
     std::fprintf(stderr, "bookdump v8cut: cannot write the output\n");
     return 1;
   }
