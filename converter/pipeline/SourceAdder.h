@@ -127,8 +127,13 @@ class SourceAdder {
   // ASCII.
   static std::string make_plain_name(const std::string& file_name, const std::string& fallback);
 
-  // What was collected, for tools and tests.
+  // What was collected, for tools and tests; after build_archive, what was
+  // packed (with pseudonyms).
   const std::vector<FileInfo>& files(int32_t category) const { return lists_[category]; }
+  const std::vector<FileInfo>& packed(int32_t category) const { return packed_[category]; }
+  // The text that replaces ref in file (before code-page conversion and
+  // CSS escaping); empty when the reference stays as written.
+  std::string new_reference(const FileInfo& file, const FileRefInfo& ref) const;
 
   // When not empty, the sources are packed from this folder (the input
   // itself when it is a folder).
@@ -159,6 +164,7 @@ class SourceAdder {
   bool index_markup_ = false;
   std::vector<FileTypeandIndex> pending_;
   std::vector<FileInfo> lists_[kCategoryCount];
+  std::vector<FileInfo> packed_[kCategoryCount];
   bool names_changed_ = false;
   bool failed_ = false;
   // The private folder of the input folder's zip.

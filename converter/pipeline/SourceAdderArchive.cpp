@@ -179,10 +179,8 @@ bool SourceAdder::rewrite_file(const FileInfo& file, const std::string& target) 
     if (at < offset || at > source.size()) return false;
     out.append(source, offset, at - offset);
     offset = at;
-    const FileInfo& to = lists_[ref.category][static_cast<size_t>(ref.index)];
-    if (to.pseudonym.empty()) continue;
-    std::string text = relative_to(to.pseudonym, file.pseudonym);
-    std::replace(text.begin(), text.end(), '\\', '/');
+    const std::string text = new_reference(file, ref);
+    if (text.empty()) continue;
     String converted = from_utf8(text);
     if (file.code_page > 0 && file.code_page != String::ENC_UTF8 &&
         file.code_page != String::ENC_ASCII7 && !converted.convert(file.code_page))
@@ -200,6 +198,17 @@ bool SourceAdder::rewrite_file(const FileInfo& file, const std::string& target) 
   }
   out.append(source, offset, std::string::npos);
   return write_all(target, out);
+}
+
+std::string SourceAdder::new_reference(const FileInfo& file, const FileRefInfo& ref) const {
+  const std::vector<FileInfo>& list =
+      lists_[ref.category].empty() ? packed_[ref.category] : lists_[ref.category];
+  if (ref.index < 0 || static_cast<size_t>(ref.index) >= list.size()) return std::string();
+  const FileInfo& to = list[static_cast<size_t>(ref.index)];
+  if (to.pseudonym.empty()) return std::string();
+  std::string text = relative_to(to.pseudonym, file.pseudonym);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
 }
 
 bool SourceAdder::write_copies(int32_t category) {
@@ -270,7 +279,10 @@ bool SourceAdder::build_archive() {
       return false;
     }
   }
-  for (std::vector<FileInfo>& list : lists_) list.clear();
+  for (int32_t k = 0; k < kCategoryCount; ++k) {
+    packed_[k] = std::move(lists_[k]);
+    lists_[k].clear();
+  }
   return true;
 }
 

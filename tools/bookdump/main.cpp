@@ -179,9 +179,18 @@ const ConverterSubcommand kConverterSubcommands[] = {
      "as version-8 files 0, 1, ... (-simple: pre-cut with qlv:fragment): the text stream "
      "to OUT (the uncut chain output to FILE2); file N PATH per file, frag SEQ INSERT "
      "OFFSET LENGTH FILENUM SELECTOR per fragment, skel LABEL START LENGTH COUNT per "
-     "file, message KIND CODE PARAMS; -links patches OUT and prints anchor SEQ OFFSET "
+     "file, media N KIND PLACEHOLDER PATH per media item, regionmag 0|1, message KIND "
+     "CODE PARAMS; -links patches OUT and prints anchor SEQ OFFSET "
      "FILE#NAME, link POS FILE#NAME URI, mediaid POS NAME URI; then length A "
      "(tab-separated; \\\\, \\t, \\n)"},
+    {"srcpack",
+     "srcpack INPUT OUT.zip           the sources archive of an HTML file, OPF package or "
+     "folder, copied to OUT.zip: header HEX, file CATEGORY PSEUDONYM PATH per packed file, "
+     "ref PSEUDONYM POSITION OLD NEW per rewritten reference, message lines "
+     "(tab-separated; \\\\, \\t, \\n)"},
+    {"spineres",
+     "spineres OPF OUT [IDREF=N ...]  the version-8 spine resource of a package with the "
+     "skeleton numbers given: the block to OUT, its header text printed"},
 };
 
 void print_usage(FILE* out) {

@@ -326,3 +326,21 @@ TEST_F(SourceAdderTest, EpubWithVideoIsRewrittenAndZipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SourceAdderSample, PacksTheSampleBook) {
+  const std::string book = std::string(TEST_DATA_DIR) + "/../../samples/lantern-keeper";
+  const std::string folder = std::filesystem::canonical(book).string();
+  SourceAdder adder(u8(folder));
+  adder.set_mode(true, 3);
+  adder.source_folder = u8(folder);
+  ASSERT_TRUE(adder.add_sources(u8(folder + "/lantern-keeper.opf")));
+  ASSERT_TRUE(adder.build_archive());
+  const std::string out = oracle(adder.archive_path());
+  EXPECT_NE(out.find("\nok 7 "), std::string::npos) << out;
+  EXPECT_NE(out.find("entry lantern-keeper.opf\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ref html/chapter1.xhtml image/cover.png\n"), std::string::npos) << out;
+}
+
+}  // namespace
