@@ -9,6 +9,9 @@
 #include "converter/pipeline/EmbeddedPackage.h"
 #include "converter/pipeline/SpineResource.h"
 #include "converter/pipeline/media/MediaTestSupport.h"
+#include "support/BookCorpus.h"
+#include "support/RunCommand.h"
+#include "support/TestPaths.h"
 
 using media_test::ScratchFolder;
 using media_test::u8;
@@ -181,6 +184,51 @@ TEST(SpineResource, LongDescriptionsStayUnpadded) {
     EXPECT_EQ(block.nb_bytes(), static_cast<uint32_t>(size));
     EXPECT_NE(utf8(resource.header()).find("&type=7"), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The package documents of the corpus books: bookdump spineres writes the
+// copy, tests/oracles/embedpkg.py applies the drop rules with xml.etree.
+TEST(EmbeddedPackageCorpus, CopiesMatchTheDropRules) {
+  const std::string corpus = testsupport::book_corpus_dir();
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  ScratchFolder folder;
+  const std::string python = testsupport::quoted(PYTHON3_EXECUTABLE);
+  // One run unpacks every package document.
+  const testsupport::CommandRun unpacked = testsupport::run_command(
+      python +
+      " -c \"import glob,os,re,sys,zipfile\n"
+      "for b in sorted(glob.glob(os.path.join(sys.argv[1], '*.epub'))):\n"
+      "  z = zipfile.ZipFile(b)\n"
+      "  p = re.search(r'full-path=.([^\\\"]+).', "
+      "z.read('META-INF/container.xml').decode()).group(1)\n"
+      "  n = os.path.join(sys.argv[2], os.path.basename(b)[:-5] + '.opf')\n"
+      "  open(n, 'wb').write(z.read(p)); print(n)\" " +
+      testsupport::quoted(corpus) + " " + testsupport::quoted(folder.path()));
+  ASSERT_EQ(unpacked.status, 0) << unpacked.out;
+  std::string pairs;
+  size_t books = 0;
+  for (size_t at = 0; at < unpacked.out.size();) {
+    const size_t end = unpacked.out.find('\n', at);
+    const std::string opf = unpacked.out.substr(at, end - at);
+    at = end == std::string::npos ? unpacked.out.size() : end + 1;
+    if (opf.empty()) continue;
+    const std::string block = opf + ".blk";
+    const testsupport::CommandRun run = testsupport::run_command(
+        testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " spineres " +
+        testsupport::quoted(opf) + " " + testsupport::quoted(block));
+    EXPECT_EQ(run.status, 0) << opf;
+    EXPECT_EQ(run.out.rfind("size=", 0), 0u) << run.out;
+    pairs += " " + testsupport::quoted(opf) + " " + testsupport::quoted(block);
+    ++books;
+  }
+  ASSERT_GT(books, 0u);
+  const testsupport::CommandRun checked = testsupport::run_command(
+      python + " " + testsupport::quoted(std::string(ORACLES_DIR) + "/embedpkg.py") + pairs);
+  EXPECT_EQ(checked.status, 0) << checked.out;
 }
 
 }  // namespace
