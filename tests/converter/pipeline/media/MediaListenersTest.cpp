@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Foundation/XmlOutput.h"
@@ -363,6 +364,73 @@ TEST_F(ImageWeightMapTest, WeighsOnlyInternalImageReferences) {
   const uint32_t p = parser.hook_new_node(0, String("p"));
   EXPECT_EQ(weights.weight_of_node(parser, img), 32u * 32 / 512);
   EXPECT_EQ(weights.weight_of_node(parser, p), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two threads, one collection: the same images and data URIs give
+// one item per file and one file per data URI (run under ThreadSanitizer
+// by the tsan preset).
+TEST(MediaThreads, TwoParseThreadsShareOneCollection) {
+  ScratchFolder book;
+  std::string markup;
+  for (int i = 0; i < 6; ++i) {
+    book.write("i" + std::to_string(i) + ".png",
+               imagetest::png_bytes(imagetest::photo(4 + i, 4), false));
+    markup += "<img src=\"i" + std::to_string(i) + ".png\"/>";
+  }
+  for (int i = 0; i < 4; ++i)
+    markup += "<img src=\"data:image/png;base64," +
+              base64(imagetest::png_bytes(imagetest::photo(3, 3 + i), false)) + "\"/>";
+  Error target;
+  MediaCollection media(&target, true, nullptr, true, false, false);
+  media.book_folder = u8(book.path());
+  MessageLog log;
+  // The version-8 parse thread runs the pipeline; the other thread uses
+  // the collection meanwhile (here through a media listener of its own on
+  // a parser that holds the same references).
+  auto pipeline_thread = [&] {
+    fakes::CallLog calls;
+    fakes::RecordingTavoGenProvider context(calls);
+    String stream;
+    Writable output(nullptr, stream, String::ENC_UTF8, 0);
+    ContentPipeline pipeline(nullptr, &context, nullptr, &media, nullptr, 1, 0);
+    for (int round = 0; round < 3; ++round)
+      pipeline.process_file(u8(book / "c.xhtml"), u8("<html><body>" + markup + "</body></html>"),
+                            output, nullptr, nullptr, String::ENC_UTF8, 0, false);
+  };
+  auto other_thread = [&] {
+    for (int round = 0; round < 3; ++round) {
+      XmlParser parser;
+      MediaTransformer listener(&media, nullptr);
+      listener.begin_file(u8(book / "d.xhtml"));
+      std::vector<uint32_t> images;
+      for (int i = 0; i < 6; ++i) {
+        const uint32_t img = parser.hook_new_node(0, String("img"));
+        parser.set_attribute(img, String("src"), u8("i" + std::to_string(i) + ".png"), false);
+        images.push_back(img);
+      }
+      for (int i = 0; i < 4; ++i) {
+        const uint32_t img = parser.hook_new_node(0, String("img"));
+        parser.set_attribute(img, String("src"),
+                             u8("data:image/png;base64," +
+                                base64(imagetest::png_bytes(imagetest::photo(3, 3 + i), false))),
+                             false);
+        images.push_back(img);
+      }
+      for (const uint32_t img : images)
+        listener.on_node(parser, parser.get_node(img), img, nullptr);
+      listener.flush(parser);
+    }
+  };
+  std::thread first(pipeline_thread), second(other_thread);
+  first.join();
+  second.join();
+  EXPECT_EQ(media.get_item_count(), 10u);
+  EXPECT_EQ(media.data_uri_tree.get_count(), 4u);
+  f_remove_image_temp_dir();
 }
 
 }  // namespace
