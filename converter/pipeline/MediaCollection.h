@@ -15,6 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "Foundation/BinTree.h"
 #include "Foundation/CombStorage.h"
@@ -46,6 +50,17 @@ struct SMediaEntryDesc {
   uint32_t record = 0;
   uint32_t record_plus_one = 0;
   uint32_t emitted = 0;
+};
+
+// One version-7 reference to an item in the written text.
+struct UsedMediaTag : public Error {
+  int32_t item = -1;
+  // The first of the five digit bytes in the text stream.
+  uint32_t position = 0;
+  // The position needs no base offset.
+  bool absolute = false;
+  // Not patched.
+  bool skip = false;
 };
 
 // One media item.
@@ -139,7 +154,8 @@ class MediaCollection : public Error {
   // The book is a fixed-layout book, and its image settings for that.
   uint8_t fixed_layout = 0;
   uint8_t fixed_layout_media = 0;
-  // The book's folder: media paths outside it are refused (warning 14211).
+  // The book's folder: media paths outside it are refused (warning 14211),
+  // but for the registered temporary files.
   String book_folder;
   // Set by cover-page suppression: the page removed from the spine.
   String removed_cover_page;
@@ -147,5 +163,49 @@ class MediaCollection : public Error {
   bool japanese_book = false;
 
   // One file per data URI (see DataUriHashNode); use under the lock.
-  BinTree<DataUriHashNode> data_uri_tree;
+  BinTree<DataUriHashNode> data_uri_tree{8};
+
+  // At most this many items (the version-7 patch writes five digits).
+  static constexpr uint32_t kMaxItems = 99999;
+
+ private:
+  // The arguments of add_media; refused: the path lies outside the book
+  // (a placeholder, without warnings 14009 and 14010).
+  struct AddRequest {
+    const String& path;
+    const String& mime_type;
+    const String& resource_text;
+    bool warn;
+    bool jpeg;
+    uint32_t width;
+    uint32_t height;
+    int32_t kind;
+    int32_t placeholder_kind;
+    bool refused;
+  };
+  bool add_media_locked(const AddRequest& request, int32_t& record);
+  // Index of the first item matching the request, or -1; candidate receives
+  // the last placeholder item of the requested placeholder kind.
+  int32_t find_item(const AddRequest& request, int32_t& candidate) const;
+  void report(int32_t code, const String& path, bool warning);
+  bool outside_book(const String& path) const;
+
+  CombStorage<SMediaReference> items_{6};
+  bool jpeg_;
+  bool keep_transparent_gif_;
+  bool keep_small_png_;
+  CombStorage<UsedMediaTag> used_tags_{6};
+  uint32_t next_record_ = 0;
+  SourceAdder* sources_;
+  bool enabled_;
+  Error* message_target_;
+  CombStorage<String> temp_files_;
+  // The same paths: the collection's own files are not the book's, so the
+  // book-folder test lets them pass.
+  std::unordered_set<std::string> temp_paths_;
+  // Item numbers by path with ASCII letters folded, in item order: the
+  // answers of the ordered scan without scanning every item.
+  std::unordered_map<std::string, std::vector<uint32_t>> by_path_;
+  // The last placeholder item of each placeholder kind.
+  std::unordered_map<int32_t, uint32_t> last_placeholder_;
 };

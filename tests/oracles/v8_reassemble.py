@@ -19,8 +19,10 @@ Checks, from the layout alone:
     from the aid attributes of the skeleton's start tags (before an end tag
     that closes elements left open, the element it closes counts as well);
   - with the aid attributes, the NrvnBigTextBlock wrappers, an empty
-    body's "\\n" and (in FILE2) the comments inside the body taken out, the
-    assembled text equals FILE2 byte for byte.
+    body's "\\n" and (in FILE2) the comments inside the body taken out, and
+    the image types of embed references (the cutter writes that of the
+    converted image) left aside, the assembled text equals FILE2 byte for
+    byte.
 Prints "ok FILES FRAGMENTS" and exits 0, or prints what differs and exits 1.
 """
 import re
@@ -32,6 +34,7 @@ WRAPPER = b'<span class="NrvnBigTextBlock">'
 BODY_NEWLINE = re.compile(rb'(<body\b(?:[^>"\']|"[^"]*"|\'[^\']*\')*>)\n(</body>)', re.I)
 BODY_START = re.compile(rb'<body\b', re.I)
 BODY_END = re.compile(rb'</body\s*>', re.I)
+EMBED_IMAGE_TYPE = re.compile(rb'(brevel:embed:[0-9A-Va-v]{4})\?mime=image/[A-Za-z0-9.+-]+')
 BODY_COMMENT = re.compile(rb'<!--.*?-->|<!(?!\[CDATA\[)[^>]*>|<\?.*?>', re.S)
 
 
@@ -219,8 +222,8 @@ def main(argv):
         text = reassemble(out, frags, skels)
         if length != len(text):
             raise Failure('assembled %d bytes, length says %s' % (len(text), length))
-        got = strip_cutter_marks(text)
-        want = strip_body_comments(uncut)
+        got = EMBED_IMAGE_TYPE.sub(rb'\1?mime=image', strip_cutter_marks(text))
+        want = EMBED_IMAGE_TYPE.sub(rb'\1?mime=image', strip_body_comments(uncut))
         if got != want:
             i = first_difference(got, want)
             raise Failure('differs from FILE2 at byte %d:\n  cut:   %r\n  uncut: %r' %

@@ -114,44 +114,63 @@ struct ConverterSubcommand {
 };
 
 const ConverterSubcommand kConverterSubcommands[] = {
-    {"opf", "opf FILE                        package document: item ID HREF TYPE PROPS per manifest "
-            "item, spine IDREF HREF TYPE LINEAR, guide TYPE TITLE HREF, dc NAME ID VALUE, title "
-            "MAIN-TITLE, output ASP KEEP-DIRS CONTENT-TYPE (tab-separated; \\\\, \\t, \\n)"},
-    {"exthplan", "exthplan FILE.opf [0|1|2]       the package build's metadata and guide steps "
-                 "over a recorder (versions 7, 8 or both; random id TEST): title TEXT, dbname "
-                 "TEXT, exth TYPE HEX per text item, set NAME VALUE per write, guide V TYPE TITLE "
-                 "HREF, message KIND CODE, result 0|2 (tab-separated; \\\\, \\t, \\n)"},
-    {"pagemap", "pagemap FILE                    PAGE record body: header VERSION MAPS METALEN, meta KEY "
-                "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
-    {"css", "css [-v7|-v8] [-fixed] [-edited OUT] FILE  rules the CSS engine reads from a style "
-            "sheet under a recording context of that version: rule N SELECTORS, decl N PROPERTY "
-            "VALUE ORDER IMPORTANT, class NAME NUMBER, stream N PATH, media N PATH, message KIND "
-            "CODE PARAMS, result 0|1 (tab-separated; \\\\, \\t, \\n); -edited saves the "
-            "edited text"},
-    {"styles", "styles [-v7|-v8] [-fixed] [-markup] FILE  computed style of every element of a "
-               "document styled with its own sheets: style N NAME ID FIELD=VALUE... (fields that "
-               "differ from a new style), with -markup also markup N BS AS BE AE and attrs N "
-               "NAME=VALUE...; last hidden 0|1 (tab-separated; \\\\, \\t, \\n)"},
-    {"unpack", "unpack SOURCE                   what the importer unpacks from an EPUB, zip or folder: "
-               "root RELPATH, type N, file RELPATH SIZE per file (sorted), message lines; the "
-               "work folder is removed (tab-separated; \\\\, \\t, \\n)"},
-    {"nav", "nav FILE toc|landmarks          tree of an EPUB 3 navigation document: DEPTH TYPE LABEL "
-            "HREF per node in document order, message lines, result 0|1 (tab-separated; \\\\, "
-            "\\t, \\n)"},
-    {"ncxbuild", "ncxbuild FILE                   entries the table-of-contents builder makes of an NCX "
-                 "file: NAME DEPTH PARENT FIRST LAST LABEL SOURCE per entry in write order, message "
-                 "lines, result 0|1 (tab-separated; \\\\, \\t, \\n)"},
-    {"make", "make FILE.opf [--execute]       make of an extended package: entry KIND ITEM-ID K ID "
-             "HREF TYPE per make-table entry (K: the step's place among its item's steps, -1 "
-             "for none), order ITEM-ID K per step to run; --execute runs them: built ITEM-ID K "
-             "per step run, then result ok|failed (tab-separated; \\\\, \\t, \\n)"},
-    {"v8cut", "v8cut [-size BYTES] [-simple] [-links] [-uncut FILE2] OUT FILE...  cut the files "
-              "as version-8 files 0, 1, ... (-simple: pre-cut with qlv:fragment): the text stream "
-              "to OUT (the uncut chain output to FILE2); file N PATH per file, frag SEQ INSERT "
-              "OFFSET LENGTH FILENUM SELECTOR per fragment, skel LABEL START LENGTH COUNT per "
-              "file, message KIND CODE PARAMS; -links patches OUT and prints anchor SEQ OFFSET "
-              "FILE#NAME, link POS FILE#NAME URI, mediaid POS NAME URI; then length A "
-              "(tab-separated; \\\\, \\t, \\n)"},
+    {"opf",
+     "opf FILE                        package document: item ID HREF TYPE PROPS per manifest "
+     "item, spine IDREF HREF TYPE LINEAR, guide TYPE TITLE HREF, dc NAME ID VALUE, title "
+     "MAIN-TITLE, output ASP KEEP-DIRS CONTENT-TYPE (tab-separated; \\\\, \\t, \\n)"},
+    {"exthplan",
+     "exthplan FILE.opf [0|1|2]       the package build's metadata and guide steps "
+     "over a recorder (versions 7, 8 or both; random id TEST): title TEXT, dbname "
+     "TEXT, exth TYPE HEX per text item, set NAME VALUE per write, guide V TYPE TITLE "
+     "HREF, message KIND CODE, result 0|2 (tab-separated; \\\\, \\t, \\n)"},
+    {"pagemap",
+     "pagemap FILE                    PAGE record body: header VERSION MAPS METALEN, meta KEY "
+     "VALUE per pair, then per map: map K WIDTH PAGES RANGES and page N OFFSET per page"},
+    {"css",
+     "css [-v7|-v8] [-fixed] [-edited OUT] FILE  rules the CSS engine reads from a style "
+     "sheet under a recording context of that version: rule N SELECTORS, decl N PROPERTY "
+     "VALUE ORDER IMPORTANT, class NAME NUMBER, stream N PATH, media N PATH, message KIND "
+     "CODE PARAMS, result 0|1 (tab-separated; \\\\, \\t, \\n); -edited saves the "
+     "edited text"},
+    {"styles",
+     "styles [-v7|-v8] [-fixed] [-markup] FILE  computed style of every element of a "
+     "document styled with its own sheets: style N NAME ID FIELD=VALUE... (fields that "
+     "differ from a new style), with -markup also markup N BS AS BE AE and attrs N "
+     "NAME=VALUE...; last hidden 0|1 (tab-separated; \\\\, \\t, \\n)"},
+    {"unpack",
+     "unpack SOURCE                   what the importer unpacks from an EPUB, zip or folder: "
+     "root RELPATH, type N, file RELPATH SIZE per file (sorted), message lines; the "
+     "work folder is removed (tab-separated; \\\\, \\t, \\n)"},
+    {"nav",
+     "nav FILE toc|landmarks          tree of an EPUB 3 navigation document: DEPTH TYPE LABEL "
+     "HREF per node in document order, message lines, result 0|1 (tab-separated; \\\\, "
+     "\\t, \\n)"},
+    {"ncxbuild",
+     "ncxbuild FILE                   entries the table-of-contents builder makes of an NCX "
+     "file: NAME DEPTH PARENT FIRST LAST LABEL SOURCE per entry in write order, message "
+     "lines, result 0|1 (tab-separated; \\\\, \\t, \\n)"},
+    {"make",
+     "make FILE.opf [--execute]       make of an extended package: entry KIND ITEM-ID K ID "
+     "HREF TYPE per make-table entry (K: the step's place among its item's steps, -1 "
+     "for none), order ITEM-ID K per step to run; --execute runs them: built ITEM-ID K "
+     "per step run, then result ok|failed (tab-separated; \\\\, \\t, \\n)"},
+    {"v8cut",
+     "v8cut [-size BYTES] [-simple] [-links] [-uncut FILE2] OUT FILE...  cut the files "
+     "as version-8 files 0, 1, ... (-simple: pre-cut with qlv:fragment): the text stream "
+     "to OUT (the uncut chain output to FILE2); file N PATH per file, frag SEQ INSERT "
+     "OFFSET LENGTH FILENUM SELECTOR per fragment, skel LABEL START LENGTH COUNT per "
+     "file, media N KIND PLACEHOLDER PATH per media item, regionmag 0|1, message KIND "
+     "CODE PARAMS; -links patches OUT and prints anchor SEQ OFFSET "
+     "FILE#NAME, link POS FILE#NAME URI, mediaid POS NAME URI; then length A "
+     "(tab-separated; \\\\, \\t, \\n)"},
+    {"srcpack",
+     "srcpack INPUT OUT.zip           the sources archive of an HTML file, OPF package or "
+     "folder, copied to OUT.zip: header HEX, file CATEGORY PSEUDONYM PATH per packed file, "
+     "ref PSEUDONYM POSITION OLD NEW per rewritten reference, message lines "
+     "(tab-separated; \\\\, \\t, \\n)"},
+    {"spineres",
+     "spineres OPF OUT [IDREF=N ...]  the version-8 spine resource of a package with the "
+     "skeleton numbers given: the block to OUT, its header text printed"},
 };
 
 void print_usage(FILE* out) {

@@ -20,6 +20,8 @@ int bookdump_ncxbuild(int argc, char** argv);
 int bookdump_exthplan(int argc, char** argv);
 int bookdump_make(int argc, char** argv);
 int bookdump_v8cut(int argc, char** argv);
+int bookdump_srcpack(int argc, char** argv);
+int bookdump_spineres(int argc, char** argv);
 
 // A field of a tab-separated line: backslash, tab and line feed written
 // "\\", "\t" and "\n".

@@ -24,6 +24,8 @@ const Subcommand kSubcommands[] = {
     {"exthplan", bookdump_exthplan},
     {"make", bookdump_make},
     {"v8cut", bookdump_v8cut},
+    {"srcpack", bookdump_srcpack},
+    {"spineres", bookdump_spineres},
 };
 
 }  // namespace

@@ -4,13 +4,19 @@
 // (per file its skeleton, then its fragments); FILE2 the chain's output
 // before the cutter. -simple cuts input pre-cut with qlv:fragment
 // elements. -links follows links through a link resolver: after the last
-// file OUT is patched with their URIs. Tab-separated lines ("\t", "\n" and
-// "\\" escaped):
+// file OUT is patched with their URIs. Media references are registered
+// with a media collection whose book folder is the folder of the first
+// FILE. Tab-separated lines ("\t", "\n" and "\\" escaped):
 //   file N PATH                  before each file (N: the number it gets)
 //   frag SEQ INSERT OFFSET LENGTH FILENUM SELECTOR
 //                                per fragment (INSERT: the 10-digit label)
 //   skel LABEL START LENGTH COUNT at the end of each file
 //   failed N PATH                a file the pipeline stopped
+//   media N KIND PLACEHOLDER PATH after the last file, per media item in
+//                                item order (PLACEHOLDER: 1 for a built-in
+//                                placeholder, else 0)
+//   regionmag 0|1                whether some file marks magnification
+//                                regions
 //   message KIND CODE PARAMS     the messages raised, after the files
 //   anchor SEQ OFFSET FILE#NAME  -links: per anchor handed over
 //   link POS FILE#NAME URI       -links: per hyperlink (URI: the bytes now
@@ -32,7 +38,10 @@
 #include "Foundation/XmlParser.h"
 #include "SystemUnix/RawFile.h"
 #include "converter/pipeline/ContentPipeline.h"
+#include "converter/pipeline/ImageUtils.h"
 #include "converter/pipeline/LinkResolver.h"
+#include "converter/pipeline/MediaCollection.h"
+#include "converter/pipeline/RegionMagnificationListener.h"
 
 using bookdump_conv::line;
 using bookdump_conv::RecordingContext;
@@ -158,11 +167,19 @@ int bookdump_v8cut(int argc, char** argv) {
   int64_t assembled = 0;
   LinkResolver resolver;
   {
+    MediaCollection media(nullptr, true, nullptr, true, false, false);
+    const std::string first(argv[i]);
+    const size_t slash = first.rfind('/');
+    media.book_folder =
+        String(slash == std::string::npos ? "." : first.substr(0, slash).c_str(), String::ENC_UTF8);
     RecordingContext context(true, false);
     Writable output(nullptr, stream, String::ENC_UTF8, 0);
     Writable tap(nullptr, uncut, String::ENC_UTF8, XmlParser::WRITE_SKIP_ERASED);
-    ContentPipeline pipeline(nullptr, &context, nullptr, nullptr, links ? &resolver : nullptr,
+    ContentPipeline pipeline(nullptr, &context, nullptr, &media, links ? &resolver : nullptr,
                              simple ? 2 : 1, 0);
+    // A region listener of the tool's own, to read whether regions were met.
+    RegionMagnificationListener region(nullptr);
+    pipeline.set_listener(ContentPipeline::kRegion, &region);
     PrintingIndexSink entries;
     pipeline.writer().set_index_sink(&entries);
     if (uncut_path != nullptr) pipeline.set_chain_tap(&tap);
@@ -178,6 +195,7 @@ int bookdump_v8cut(int argc, char** argv) {
       String text;
       text.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
       text.select_all();
+      region.begin_file(String(argv[i], String::ENC_UTF8));
       if (!pipeline.process_file(String(argv[i], String::ENC_UTF8), text, output, nullptr, nullptr,
                                  String::ENC_UTF8, size, false)) {
         line({"failed", number, f_tool_field(argv[i])});
@@ -186,7 +204,15 @@ int bookdump_v8cut(int argc, char** argv) {
     }
     assembled = pipeline.fragmentor().assembled_position();
     if (links) pipeline.finish_links();
+    for (uint32_t n = 0; n < media.get_item_count(); ++n) {
+      const SMediaReference item = media.get_item(n);
+      line({"media", std::to_string(n), std::to_string(item.desc.kind),
+            item.placeholder ? "1" : "0", f_tool_field(utf8(item.path))});
+    }
+    line({"regionmag", region.found_regions() ? "1" : "0"});
   }
+  // The converted images the cutter measured.
+  f_remove_image_temp_dir();
   bool written =
       write_file(out_path, stream) && (uncut_path == nullptr || write_file(uncut_path, uncut));
   if (written && links) written = patch_links(out_path, resolver);
