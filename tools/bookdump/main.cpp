@@ -146,6 +146,9 @@ const ConverterSubcommand kConverterSubcommands[] = {
               "file, frag SEQ INSERT OFFSET LENGTH FILENUM SELECTOR per fragment, skel LABEL START "
               "LENGTH COUNT per file, message KIND CODE PARAMS, length A (tab-separated; \\\\, "
               "\\t, \\n)"},
+    {"clean", "clean [-plain] [-hyphenate LCID] FILE  the document as the HTML cleaner writes it "
+              "(tag repair, or kept tags with -plain; soft hyphens for the language LCID) on "
+              "standard output, the converter's message lines on standard error"},
 };
 
 void print_usage(FILE* out) {

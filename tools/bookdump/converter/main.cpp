@@ -24,6 +24,7 @@ const Subcommand kSubcommands[] = {
     {"exthplan", bookdump_exthplan},
     {"make", bookdump_make},
     {"v8cut", bookdump_v8cut},
+    {"clean", bookdump_clean},
 };
 
 }  // namespace
