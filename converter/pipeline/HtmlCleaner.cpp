@@ -152,7 +152,7 @@ bool HtmlCleaner::start_reading() {
   return true;
 }
 
-void HtmlCleaner::make_tag(HtmlTag& record, uint32_t node) {
+void HtmlCleaner::make_tag(HtmlTag& record, uint32_t node, bool as_end) {
   const XmlNode& n = parser_.get_node(node);
   record.clear();
   record.source_start = n.start;
@@ -180,6 +180,10 @@ void HtmlCleaner::make_tag(HtmlTag& record, uint32_t node) {
   record.id = static_cast<int32_t>(id);
   if (!record.prefix_folded) record.prefix = prefix;
   if (id == 0 || !f_html_tag_has(id, kHtmlTagIsTag)) record.raw_name = local;
+  if (as_end) {
+    record.closes = true;
+    return;
+  }
   for (uint32_t i = 0; i < n.nb_children(); ++i) {
     const uint32_t child = n.child(i);
     if (child >= parser_.nb_nodes() || !parser_.get_node(child).is_attribute()) continue;
@@ -194,13 +198,13 @@ void HtmlCleaner::make_tag(HtmlTag& record, uint32_t node) {
   }
 }
 
-uint32_t HtmlCleaner::append_record(TagList& list, uint32_t node) {
+uint32_t HtmlCleaner::append_record(TagList& list, uint32_t node, bool as_end) {
   HtmlTag* top = list.new_top();
   if (top == nullptr) {
     set_error(Error::kErrContainerMemory);
     return 0;
   }
-  make_tag(*top, node);
+  make_tag(*top, node, as_end);
   return list.get_count() - 1;
 }
 
@@ -217,11 +221,30 @@ void HtmlCleaner::append_text(TagList& list, uint32_t node) {
   }
 }
 
+bool HtmlCleaner::read_whole(uint32_t node) const {
+  const XmlNode& n = parser_.get_node(node);
+  return n.type == XmlNode::NODE_ELEMENT && n.closed && !n.self_closed;
+}
+
+void HtmlCleaner::append_content(TagList& list, uint32_t node) {
+  if (list.get_count() == 0) return;
+  String content;
+  if (f_get_element_source(parser_, node, content))
+    append_string(list[list.get_count() - 1].text, content);
+}
+
 void HtmlCleaner::append_node(uint32_t node, TagList& list) {
   const XmlNode& n = parser_.get_node(node);
   if (n.type == XmlNode::NODE_ELEMENT || n.type == XmlNode::NODE_END_TAG) {
-    const uint32_t index = append_record(list, node);
-    if (list.get_count() > index && list[index].id == kHtmlIdHtml) list[index].deleted = true;
+    // A further <html> or </html> is never written; the text after it is,
+    // so that plain reading loses none of the document's text.
+    const bool whole_element = read_whole(node);
+    for (const bool as_end : {false, true}) {
+      if (as_end && !whole_element) break;
+      if (as_end) append_content(list, node);
+      const uint32_t index = append_record(list, node, as_end);
+      if (list.get_count() > index && list[index].id == kHtmlIdHtml) list[index].rejected = true;
+    }
   } else if (n.type == XmlNode::NODE_TEXT || n.type == XmlNode::NODE_COMMENT) {
     append_text(list, node);
   }
@@ -237,7 +260,7 @@ bool HtmlCleaner::parse_balanced() {
     if (node >= parser_.nb_nodes()) continue;
     const XmlNode::ENodeType type = parser_.get_node(node).type;
     if (is_start_named(node, "html")) {
-      make_tag(html_start_, node);
+      make_tag(html_start_, node, false);
       continue;
     }
     if (is_start_named(node, "body")) {
@@ -246,8 +269,15 @@ bool HtmlCleaner::parse_balanced() {
     }
     if (is_end_named(node, "head")) head_end_seen = true;
     if (type == XmlNode::NODE_ELEMENT || type == XmlNode::NODE_END_TAG) {
-      if (pending >= 0) link_tag(head_, check_head_tag(static_cast<uint32_t>(pending)));
-      pending = append_record(head_, node);
+      // An element the parser read whole (content and end tag) is taken as
+      // its start tag, its content and its end tag.
+      const bool whole_element = read_whole(node);
+      for (const bool as_end : {false, true}) {
+        if (as_end && !whole_element) break;
+        if (as_end) append_content(head_, node);
+        if (pending >= 0) link_tag(head_, check_head_tag(static_cast<uint32_t>(pending)));
+        pending = append_record(head_, node, as_end);
+      }
     } else if (type == XmlNode::NODE_TEXT || type == XmlNode::NODE_COMMENT) {
       append_text(head_, node);
     }
@@ -259,7 +289,7 @@ bool HtmlCleaner::parse_balanced() {
   if (pending >= 0) link_tag(head_, check_head_tag(static_cast<uint32_t>(pending)));
   finish_head(head_end_seen);
   current_open_ = -1;
-  pending = append_record(body_, top_node());
+  pending = append_record(body_, top_node(), false);
   bool body_end_seen = false;
   while (f_parse_next_node(parser_)) {
     const uint32_t node = top_node();
@@ -267,10 +297,15 @@ bool HtmlCleaner::parse_balanced() {
     const XmlNode::ENodeType type = parser_.get_node(node).type;
     if (is_end_named(node, "body")) body_end_seen = true;
     if (type == XmlNode::NODE_ELEMENT || type == XmlNode::NODE_END_TAG) {
-      const uint32_t index = check_body_tag(static_cast<uint32_t>(pending));
-      track_paragraph(index);
-      link_tag(body_, index);
-      pending = append_record(body_, node);
+      const bool whole_element = read_whole(node);
+      for (const bool as_end : {false, true}) {
+        if (as_end && !whole_element) break;
+        if (as_end) append_content(body_, node);
+        const uint32_t index = check_body_tag(static_cast<uint32_t>(pending));
+        track_paragraph(index);
+        link_tag(body_, index);
+        pending = append_record(body_, node, as_end);
+      }
     } else if (type == XmlNode::NODE_TEXT || type == XmlNode::NODE_COMMENT) {
       append_text(body_, node);
     }
@@ -289,7 +324,7 @@ bool HtmlCleaner::parse_plain() {
     const uint32_t node = top_node();
     if (node >= parser_.nb_nodes()) continue;
     if (is_start_named(node, "html")) {
-      make_tag(html_start_, node);
+      make_tag(html_start_, node, false);
     } else if (is_start_named(node, "body")) {
       body_found = true;
       break;
@@ -301,7 +336,7 @@ bool HtmlCleaner::parse_plain() {
     set_error(kErrNoBody, document_name_);
     return false;
   }
-  append_record(body_, top_node());
+  append_record(body_, top_node(), false);
   current_open_ = -1;
   while (f_parse_next_node(parser_)) {
     const uint32_t node = top_node();

@@ -65,8 +65,13 @@ class HtmlCleaner : public Error {
   void scan_declarations();
   bool start_reading();
   uint32_t top_node() const;
-  void make_tag(HtmlTag& record, uint32_t node);
-  uint32_t append_record(TagList& list, uint32_t node);
+  // as_end makes the end tag of an element the parser read whole.
+  void make_tag(HtmlTag& record, uint32_t node, bool as_end);
+  uint32_t append_record(TagList& list, uint32_t node, bool as_end);
+  // An element read whole (its content and end tag with it).
+  bool read_whole(uint32_t node) const;
+  // Appends the raw content of such an element to the last record's text.
+  void append_content(TagList& list, uint32_t node);
   void append_text(TagList& list, uint32_t node);
   void append_node(uint32_t node, TagList& list);
   bool is_start_named(uint32_t node, const char* name) const;

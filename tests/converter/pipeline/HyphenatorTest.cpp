@@ -1,0 +1,2 @@
+// Soft hyphenation over the built-in English patterns.
+#include <gtest/gtest.h>
