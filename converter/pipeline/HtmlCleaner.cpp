@@ -35,10 +35,23 @@ String whole(const String& text) {
   return s;
 }
 
+// Makes room for n more bytes, growing by half at least, so that a long
+// text written piece by piece (the output beyond its reservation, the
+// hyphenated text) is not copied again at every piece.
+void make_room(String& dst, uint32_t n) {
+  const uint64_t used = dst.nb_bytes();
+  if (uint64_t{dst.get_capacity()} >= used + n + 2) return;
+  uint64_t want = used + n;
+  if (want < used + used / 2 + 256) want = used + used / 2 + 256;
+  if (want > 0x7FFFFFF0u) want = used + n;
+  if (want <= 0x7FFFFFF0u) dst.allocate_bytes(static_cast<uint32_t>(want));
+}
+
 // Appends all of src's bytes to dst, converted to dst's code page; an empty
 // dst takes src's.
 void append_string(String& dst, const String& src) {
   if (src.nb_bytes() == 0 || src.get_buffer() == nullptr) return;
+  make_room(dst, src.nb_bytes());
   if (dst.nb_bytes() == 0 && dst.get_encoding() != src.get_encoding())
     dst.set_encoding(src.get_encoding());
   if (dst.get_encoding() == src.get_encoding()) {
@@ -358,6 +371,7 @@ void HtmlCleaner::append_literal(String& out, const char* text) const {
   }
   // ASCII is itself in every other code page the parser reads.
   if (out.nb_bytes() == 0 && out.get_encoding() != code_page_) out.set_encoding(code_page_);
+  make_room(out, n);
   out.concat(text, n, out.get_encoding());
 }
 
