@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,68 @@ TEST(HtmlCleaner, WarningsNameTheDocument) {
   EXPECT_EQ(log.seen[0][0], 29007u);
   EXPECT_EQ(log.seen[0][1], 77u);
   EXPECT_EQ(log.seen[0][2], 3u);
+}
+
+}  // namespace
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/RunCommand.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+// The first line of a file, without its line end (the converter ends its
+// message lines with CR LF).
+std::string first_line(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+TEST(BookdumpClean, PrintsTheDocumentAndTheMessages) {
+  char dir[] = "/tmp/bookdump-clean-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = dir;
+  const std::string input = folder + "/in.html";
+  const std::string errors = folder + "/err.txt";
+  std::ofstream(input, std::ios::binary) << "<body><p>hyphenation<div>x</body>";
+  const std::string tool = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump clean";
+  struct Row {
+    const char* options;
+    int status;
+    const char* out;
+    const char* first_error_line;
+  };
+  const Row rows[] = {
+      {"", 0, "<html><body><p>hyphenation</p><div>x</div></body></html>",
+       "Warning(inputpreprocessor):W29004: Forcefully closed opened Tag: <p>"},
+      {"-plain", 0, "<html><body><p>hyphenation<div>x</body></html>", ""},
+      {"-hyphenate 1033", 0, "<html><body><p>hy&shy;phen&shy;ation</p><div>x</div></body></html>",
+       "Warning(inputpreprocessor):W29004: Forcefully closed opened Tag: <p>"},
+      {"-plain -hyphenate 0x407", 0, "<html><body><p>hyphenation<div>x</body></html>", ""},
+      {"-hyphenate", 2, "", "usage: bookdump clean [-plain] [-hyphenate LCID] FILE"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options);
+    const testsupport::CommandRun run =
+        testsupport::run_command(tool + " " + row.options + " " + input + " 2> " + errors);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(first_line(errors), row.first_error_line);
+  }
+  std::ofstream(input, std::ios::binary) << "no body";
+  const testsupport::CommandRun none =
+      testsupport::run_command(tool + " " + input + " 2> " + errors);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(first_line(errors), "Error(htmlparser):E19001: No BODY tag found in content file.");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
