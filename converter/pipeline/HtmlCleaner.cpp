@@ -263,6 +263,14 @@ void HtmlCleaner::append_node(uint32_t node, TagList& list) {
   }
 }
 
+void HtmlCleaner::take_html_start(uint32_t node) {
+  make_tag(html_start_, node, false);
+  // Written as the document's start tag, closed by its one </html>: never
+  // self-closed.
+  html_start_.closes = false;
+  html_start_.self_closed = false;
+}
+
 bool HtmlCleaner::parse_balanced() {
   start_reading();
   bool head_end_seen = false;
@@ -273,7 +281,7 @@ bool HtmlCleaner::parse_balanced() {
     if (node >= parser_.nb_nodes()) continue;
     const XmlNode::ENodeType type = parser_.get_node(node).type;
     if (is_start_named(node, "html")) {
-      make_tag(html_start_, node, false);
+      take_html_start(node);
       continue;
     }
     if (is_start_named(node, "body")) {
@@ -337,7 +345,7 @@ bool HtmlCleaner::parse_plain() {
     const uint32_t node = top_node();
     if (node >= parser_.nb_nodes()) continue;
     if (is_start_named(node, "html")) {
-      make_tag(html_start_, node, false);
+      take_html_start(node);
     } else if (is_start_named(node, "body")) {
       body_found = true;
       break;

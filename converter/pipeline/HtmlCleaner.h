@@ -74,6 +74,8 @@ class HtmlCleaner : public Error {
   void append_content(TagList& list, uint32_t node);
   void append_text(TagList& list, uint32_t node);
   void append_node(uint32_t node, TagList& list);
+  // The node becomes the html start tag.
+  void take_html_start(uint32_t node);
   bool is_start_named(uint32_t node, const char* name) const;
   bool is_end_named(uint32_t node, const char* name) const;
 
