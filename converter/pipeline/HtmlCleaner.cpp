@@ -263,6 +263,17 @@ void HtmlCleaner::append_node(uint32_t node, TagList& list) {
   }
 }
 
+uint32_t HtmlCleaner::append_body_start() {
+  const uint32_t index = append_record(body_, top_node(), false);
+  // The body element holds the rest of the document: a self-closed body
+  // start tag opens it all the same.
+  if (index < body_.get_count()) {
+    body_[index].closes = false;
+    body_[index].self_closed = false;
+  }
+  return index;
+}
+
 void HtmlCleaner::take_html_start(uint32_t node) {
   make_tag(html_start_, node, false);
   // Written as the document's start tag, closed by its one </html>: never
@@ -310,7 +321,7 @@ bool HtmlCleaner::parse_balanced() {
   if (pending >= 0) link_tag(head_, check_head_tag(static_cast<uint32_t>(pending)));
   finish_head(head_end_seen);
   current_open_ = -1;
-  pending = append_record(body_, top_node(), false);
+  pending = append_body_start();
   bool body_end_seen = false;
   while (f_parse_next_node(parser_)) {
     const uint32_t node = top_node();
@@ -357,7 +368,7 @@ bool HtmlCleaner::parse_plain() {
     set_error(kErrNoBody, document_name_);
     return false;
   }
-  append_record(body_, top_node(), false);
+  append_body_start();
   current_open_ = -1;
   while (f_parse_next_node(parser_)) {
     const uint32_t node = top_node();

@@ -76,6 +76,8 @@ class HtmlCleaner : public Error {
   void append_node(uint32_t node, TagList& list);
   // The node becomes the html start tag.
   void take_html_start(uint32_t node);
+  // The body start tag (the current node) as the first record of the body.
+  uint32_t append_body_start();
   bool is_start_named(uint32_t node, const char* name) const;
   bool is_end_named(uint32_t node, const char* name) const;
 

@@ -281,6 +281,14 @@ uint32_t HtmlCleaner::check_body_tag(uint32_t index) {
       return index;
     }
     if (r.self_closed && tag_class(r.id) != 3) {
+      // Written as a start and an end tag, the element must be one its
+      // container may hold, as any start tag; otherwise cleaning the
+      // output again would reject what this cleaning wrote.
+      if (current_open_ < 0 || !may_contain(body_[current_open_].id, tag_class(r.id))) {
+        warn(kWarnUnauthorizedScope, r);
+        r.rejected = true;
+        return index;
+      }
       if (is_block_tag(r.id) && open_paragraph_ >= 0) index = close_open_paragraph(index);
       HtmlTag& start = body_[index];
       start.closes = false;

@@ -14,6 +14,9 @@ from html.parser import HTMLParser
 
 
 class Checker(HTMLParser):
+    # The cleaner reads the content of style and script elements as markup;
+    # so does the check.
+    CDATA_CONTENT_ELEMENTS = ()
     def __init__(self):
         super().__init__(convert_charrefs=False)
         self.open = []
