@@ -99,6 +99,10 @@ class HtmlCleaner : public Error {
   bool check_repeated_body(uint32_t index);
   void check_empty_tag(TagList& list, uint32_t index);
   uint32_t close_open_paragraph(uint32_t index);
+  // After the checks of a self-closed element turned into a start tag:
+  // links it and appends its end tag (which takes its text); the index of
+  // the end tag, or index when the start tag was rejected.
+  uint32_t expand_tag(uint32_t index);
   // The search for a matching open element; decided false when the
   // containment rule is to follow. restart is set when the record is to be
   // checked again.

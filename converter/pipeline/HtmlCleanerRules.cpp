@@ -252,6 +252,7 @@ uint32_t HtmlCleaner::containment(TagList& list, uint32_t index, bool body) {
 }
 
 uint32_t HtmlCleaner::check_body_tag(uint32_t index) {
+  bool expand = false;  // a self-closed element turned into a start tag
   for (;;) {
     if (index >= body_.get_count()) return index;
     if (check_repeated_body(index)) return index;
@@ -281,26 +282,12 @@ uint32_t HtmlCleaner::check_body_tag(uint32_t index) {
       return index;
     }
     if (r.self_closed && tag_class(r.id) != 3) {
-      // Written as a start and an end tag, the element must be one its
-      // container may hold, as any start tag; otherwise cleaning the
-      // output again would reject what this cleaning wrote.
-      if (current_open_ < 0 || !may_contain(body_[current_open_].id, tag_class(r.id))) {
-        warn(kWarnUnauthorizedScope, r);
-        r.rejected = true;
-        return index;
-      }
-      if (is_block_tag(r.id) && open_paragraph_ >= 0) index = close_open_paragraph(index);
-      HtmlTag& start = body_[index];
-      start.closes = false;
-      start.self_closed = false;
-      track_paragraph(index);
-      link_tag(body_, index);
-      const uint32_t end = append_end_tag(body_, index);
-      if (end != index) {
-        body_[end].text = std::move(body_[index].text);
-        body_[index].text.reuse();
-      }
-      return end;
+      // Written as a start tag followed at once by its end tag, and checked
+      // as the start tag it becomes (search and containment), so that
+      // cleaning the output again accepts what this cleaning wrote.
+      r.closes = false;
+      r.self_closed = false;
+      expand = true;
     }
     if (current_open_ < 0) {
       if (r.closes) {
@@ -310,15 +297,27 @@ uint32_t HtmlCleaner::check_body_tag(uint32_t index) {
         warn(kWarnUnauthorizedScope, r);
         r.rejected = true;
       }
-      return index;
+      return expand ? expand_tag(index) : index;
     }
     bool decided = false;
     bool restart = false;
     index = search(body_, index, true, decided, restart);
     if (restart) continue;
-    if (decided) return index;
-    return containment(body_, index, true);
+    if (!decided) index = containment(body_, index, true);
+    return expand ? expand_tag(index) : index;
   }
+}
+
+uint32_t HtmlCleaner::expand_tag(uint32_t index) {
+  if (index >= body_.get_count() || body_[index].rejected) return index;
+  track_paragraph(index);
+  link_tag(body_, index);
+  const uint32_t end = append_end_tag(body_, index);
+  if (end != index) {
+    body_[end].text = std::move(body_[index].text);
+    body_[index].text.reuse();
+  }
+  return end;
 }
 
 uint32_t HtmlCleaner::check_head_tag(uint32_t index) {
