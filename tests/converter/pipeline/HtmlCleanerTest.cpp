@@ -312,6 +312,42 @@ TEST(HtmlCleaner, CleaningAgainChangesNothing) {
   }
 }
 
+// Inputs whose cleaned output a second cleaning still changes or warns
+// about, by the rules as they stand.
+TEST(HtmlCleaner, CleaningAgainExceptions) {
+  struct Row {
+    const char* name;
+    const char* input;
+    const char* once;
+    const char* twice;
+    std::vector<std::string> second_messages;
+  };
+  const Row rows[] = {
+      // A tag the head rejects keeps its text, which then stands before the
+      // first record and is dropped.
+      {"text after a rejected head tag",
+       "<html></title>x<body>y</body>",
+       "<html>x<body>y</body></html>",
+       "<html><body>y</body></html>",
+       {}},
+      // A </head> inside another head element: that element is closed again
+      // at the body with a warning.
+      {"</head> inside the title",
+       "<html><title><head></head></title><body>y</body>",
+       "<html><title><head></head></title><body>y</body></html>",
+       "<html><title><head></head></title><body>y</body></html>",
+       {"29003 <title>"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Cleaned once = clean(row.input, 0);
+    EXPECT_EQ(once.text, row.once);
+    const Cleaned twice = clean(once.text, 0);
+    EXPECT_EQ(twice.text, row.twice);
+    EXPECT_EQ(twice.messages, row.second_messages);
+  }
+}
+
 TEST(HtmlCleaner, WriteAfterAFailedReadingReportsAndWritesNothing) {
   MessageLog log;
   String text = u8("no body here");
