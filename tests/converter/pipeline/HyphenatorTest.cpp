@@ -2,6 +2,7 @@
 // languages, tokens and entities, agreement with an independent pattern
 // matcher, and hyphenation inside the cleaner's writer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "converter/pipeline/TavoHyphenator.h"
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -137,29 +139,32 @@ TEST(Hyphenator, KeepsTheCodePageOfItsText) {
 TEST(Hyphenator, AgreesWithThePatternMatcherOnTheWordList) {
   const std::string words = "/usr/share/dict/american-english";
   ASSERT_TRUE(std::filesystem::exists(words)) << words << " (package wamerican) is missing";
-  const std::string patterns =
-      (std::filesystem::temp_directory_path() / "hyphen-oracle-patterns.dic").string();
-  {
-    std::ofstream out(patterns, std::ios::binary);
-    out << builtin_patterns();
-  }
-  const testsupport::CommandRun oracle =
-      testsupport::run_command(std::string(PYTHON3_EXECUTABLE) + " " + ORACLES_DIR +
-                               "/hyphen_patterns.py " + patterns + " " + words);
-  std::filesystem::remove(patterns);
-  ASSERT_EQ(oracle.status, 0);
-  // The same words, cut the same way: one text of lines.
+  // The words of a-z letters (under the sanitizers every eighth of them),
+  // one text of lines as the cleaner would hand it over.
   std::ifstream in(words, std::ios::binary);
   std::string line;
   std::string text;
+  size_t seen = 0;
   size_t count = 0;
   while (std::getline(in, line)) {
     if (line.empty() || line.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
       continue;
+    if (test_scale::kSanitized && seen++ % 8 != 0) continue;
     if (count++ > 0) text += '\n';
     text += line;
   }
-  ASSERT_GT(count, 50000u);
+  ASSERT_GT(count, test_scale::kSanitized ? 6000u : 50000u);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::string patterns = (folder / ("hyphen-oracle-" + std::to_string(getpid()) + ".dic"));
+  const std::string list = (folder / ("hyphen-oracle-" + std::to_string(getpid()) + ".txt"));
+  std::ofstream(patterns, std::ios::binary) << builtin_patterns();
+  std::ofstream(list, std::ios::binary) << text << '\n';
+  const testsupport::CommandRun oracle =
+      testsupport::run_command(std::string(PYTHON3_EXECUTABLE) + " " + ORACLES_DIR +
+                               "/hyphen_patterns.py " + patterns + " " + list);
+  std::filesystem::remove(patterns);
+  std::filesystem::remove(list);
+  ASSERT_EQ(oracle.status, 0);
   const std::string got = hyphenate(text);
   EXPECT_EQ(without_soft_hyphens(got), text);
   std::istringstream mine(got + "\n");
@@ -167,10 +172,13 @@ TEST(Hyphenator, AgreesWithThePatternMatcherOnTheWordList) {
   std::string a;
   std::string b;
   size_t differences = 0;
+  size_t compared = 0;
   while (std::getline(theirs, b)) {
     ASSERT_TRUE(std::getline(mine, a));
+    ++compared;
     if (a != b && differences++ < 10) ADD_FAILURE() << a << " != " << b;
   }
+  EXPECT_EQ(compared, count);
   EXPECT_EQ(differences, 0u);
 }
 
