@@ -419,6 +419,8 @@ TEST(BookdumpClean, PrintsTheDocumentAndTheMessages) {
       {"-plain", 0, "<html><body><p>hyphenation<div>x</body></html>", ""},
       {"-hyphenate 1033", 0, "<html><body><p>hy&shy;phen&shy;ation</p><div>x</div></body></html>",
        "Warning(inputpreprocessor):W29004: Forcefully closed opened Tag: <p>"},
+      {"-hyphenate 0x0809", 0, "<html><body><p>hy&shy;phen&shy;ation</p><div>x</div></body></html>",
+       "Warning(inputpreprocessor):W29004: Forcefully closed opened Tag: <p>"},
       {"-plain -hyphenate 0x407", 0, "<html><body><p>hyphenation<div>x</body></html>", ""},
       {"-hyphenate", 2, "", "usage: bookdump clean [-plain] [-hyphenate LCID] FILE"},
   };

@@ -1,7 +1,8 @@
 // bookdump clean [-plain] [-hyphenate LCID] FILE: the document as the
 // HTML cleaner writes it. FILE is read as UTF-8 and cleaned with tag repair
 // (balanced reading), or keeping its tags with -plain; with -hyphenate the
-// body's text gets soft hyphens for the language LCID (decimal or 0x hex).
+// body's text gets soft hyphens for the language LCID (decimal, or
+// hexadecimal after "0x").
 // The cleaned document goes to standard output, the converter's message
 // lines to standard error. Exit 0, 1 when the cleaner fails (for example no
 // body: nothing is printed), 2 on bad usage.
@@ -37,8 +38,10 @@ int bookdump_clean(int argc, char** argv) {
       plain = true;
     } else if (std::strcmp(argv[i], "-hyphenate") == 0 && i + 1 < argc) {
       char* end = nullptr;
-      language = std::strtoul(argv[++i], &end, 0);
-      if (end == argv[i] || *end != 0 || language > 0xFFFF) return usage();
+      const char* value = argv[++i];
+      const bool hex = value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+      language = std::strtoul(value, &end, hex ? 16 : 10);
+      if (end == value || *end != 0 || language > 0xFFFF) return usage();
       hyphenate = true;
     } else if (argv[i][0] == '-' || file != nullptr) {
       return usage();
