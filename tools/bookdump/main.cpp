@@ -171,6 +171,9 @@ const ConverterSubcommand kConverterSubcommands[] = {
     {"spineres",
      "spineres OPF OUT [IDREF=N ...]  the version-8 spine resource of a package with the "
      "skeleton numbers given: the block to OUT, its header text printed"},
+    {"clean", "clean [-plain] [-hyphenate LCID] FILE  the document as the HTML cleaner writes it "
+              "(tag repair, or kept tags with -plain; soft hyphens for the language LCID) on "
+              "standard output, the converter's message lines on standard error"},
 };
 
 void print_usage(FILE* out) {

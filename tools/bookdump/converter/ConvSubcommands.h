@@ -22,6 +22,9 @@ int bookdump_make(int argc, char** argv);
 int bookdump_v8cut(int argc, char** argv);
 int bookdump_srcpack(int argc, char** argv);
 int bookdump_spineres(int argc, char** argv);
+// clean [-plain] [-hyphenate LCID] FILE: the document as the HTML cleaner
+// writes it.
+int bookdump_clean(int argc, char** argv);
 
 // A field of a tab-separated line: backslash, tab and line feed written
 // "\\", "\t" and "\n".

@@ -26,6 +26,7 @@ const Subcommand kSubcommands[] = {
     {"v8cut", bookdump_v8cut},
     {"srcpack", bookdump_srcpack},
     {"spineres", bookdump_spineres},
+    {"clean", bookdump_clean},
 };
 
 }  // namespace
