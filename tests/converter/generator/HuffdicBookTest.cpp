@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
 #include "GeneratorTestSupport.h"
 #include "converter/generator/GeneratorMessages.h"
@@ -234,6 +235,47 @@ TEST(HuffdicBookTest, APieceFileThatCannotBeMadeFailsWithoutFallBack) {
   }
   f_set_temporary_base(previous.empty() ? nullptr : previous.c_str());
   EXPECT_FALSE(gentest::file_exists(dir.file("b.book")));
+}
+
+// Every allocation of the Huffdic step failing in turn (at growing
+// distances, up to past the last one): the run never crashes; it either
+// keeps Huffdic records that pass the check, falls back to PalmDOC with
+// the cause reported on the assembler, or ends with an error.
+TEST(HuffdicBookTest, AllocationFailuresEndTheRunCleanly) {
+  const std::string text = catalogue("english_catalogue.tsv").substr(0, 12000);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  bool kept = false;
+  bool fell_back = false;
+  for (long after = 0;; after += 1 + after / 4) {
+    SCOPED_TRACE(after);
+    ScratchDir dir;
+    TavoAssembler a;
+    ASSERT_TRUE(a.open(String(dir.file("b.book").c_str(), String::ENC_UTF8), 17480));
+    a.set_book_format(2, 1252, 9);
+    const long before = f_injected_failures();
+    {
+      AllocationFailureScope failure(after);
+      a.write_text_records(bytes, n);
+    }
+    const bool injected = f_injected_failures() > before;
+    if (!a.is_ok()) continue;
+    if (a.get_compression() == 2) {
+      EXPECT_TRUE(injected);
+      EXPECT_NE(a.get_warning(), 0) << "a fall-back without its cause";
+      fell_back = true;
+    } else {
+      EXPECT_EQ(a.get_compression(), 17480u);
+    }
+    EXPECT_TRUE(a.assemble(bytes, n)) << a.get_error();
+    EXPECT_TRUE(a.save());
+    if (!injected) {
+      kept = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(fell_back);
 }
 
 }  // namespace
