@@ -13,6 +13,7 @@
 #include "GeneratorTestSupport.h"
 #include "converter/generator/GeneratorMessages.h"
 #include "converter/generator/TavoAssembler.h"
+#include "support/BookCorpus.h"
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
 
@@ -73,23 +74,34 @@ std::string boundary_text() {
   return s;
 }
 
-TEST(HuffdicBookTest, BothDecodersGiveTheTextBack) {
-  struct Case {
-    const char* what;
-    std::string text;
-    int32_t code_page;
-    bool may_fall_back;
-  };
-  const Case cases[] = {
-      {"English catalogue as 1252", catalogue("english_catalogue.tsv"), 1252, false},
-      {"English catalogue as UTF-8", catalogue("english_catalogue.tsv"), 65001, false},
-      {"translated catalogues as UTF-8", catalogue("translated_catalogues.tsv"), 65001, false},
-      {"translated catalogues as 1252", catalogue("translated_catalogues.tsv"), 1252, false},
-      {"four-byte characters on record boundaries", boundary_text(), 65001, false},
-      {"one repeated byte", std::string(1000, 'a'), 1252, true},
-      {"random bytes", random_bytes(20000), 1252, true},
-  };
-  for (const Case& c : cases) {
+// The content documents of one sample book, end to end (the corpus is
+// unpacked once).
+std::string corpus_book(const std::string& book) {
+  static const ScratchDir dir;
+  static std::vector<std::string> documents;
+  static std::string why;
+  static const bool unpacked = testsupport::unpack_book_documents(testsupport::book_corpus_dir(),
+                                                                  dir.path(), documents, why);
+  EXPECT_TRUE(unpacked) << why;
+  std::string text;
+  const std::string prefix = dir.file(book) + "/";
+  for (const std::string& d : documents)
+    if (d.compare(0, prefix.size(), prefix) == 0) text += gentest::read_file(d);
+  EXPECT_FALSE(text.empty()) << book;
+  return text;
+}
+
+struct RoundTrip {
+  const char* what;
+  std::string text;
+  int32_t code_page;
+  bool may_fall_back;
+};
+
+// The text written with Huffdic comes back through bookdump text and, when
+// Huffdic was kept, through the independent decoder.
+void expect_round_trips(const std::vector<RoundTrip>& cases) {
+  for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     const Written w = write_huffdic(dir, c.text, c.code_page);
@@ -109,6 +121,27 @@ TEST(HuffdicBookTest, BothDecodersGiveTheTextBack) {
     EXPECT_EQ(decoded.status, 0);
     EXPECT_EQ(decoded.out, c.text);
   }
+}
+
+TEST(HuffdicBookTest, BothDecodersGiveTheTextBack) {
+  expect_round_trips({
+      {"English catalogue as 1252", catalogue("english_catalogue.tsv"), 1252, false},
+      {"English catalogue as UTF-8", catalogue("english_catalogue.tsv"), 65001, false},
+      {"translated catalogues as UTF-8", catalogue("translated_catalogues.tsv"), 65001, false},
+      {"translated catalogues as 1252", catalogue("translated_catalogues.tsv"), 1252, false},
+      {"four-byte characters on record boundaries", boundary_text(), 65001, false},
+      {"one repeated byte", std::string(1000, 'a'), 1252, true},
+      {"random bytes", random_bytes(20000), 1252, true},
+  });
+}
+
+// Markup of real books (about 50 and 90 KB).
+TEST(HuffdicBookTest, SampleBooksComeBackInBothCodePages) {
+  expect_round_trips({
+      {"a sample book as UTF-8", corpus_book("wasteland"), 65001, false},
+      {"a sample book as 1252", corpus_book("wasteland"), 1252, false},
+      {"a Japanese sample book as UTF-8", corpus_book("kusamakura-preview"), 65001, false},
+  });
 }
 
 TEST(HuffdicBookTest, ATinyTextFallsBackToPalmDoc) {
