@@ -47,11 +47,12 @@ struct ElimNode {
   uint8_t first = 0;  // text[start], kept here for the sibling scans
 };
 
-// A candidate piece of a parse.
+// A candidate piece of a parse. Trivial, so that the parses' arrays of
+// pieces cost nothing until filled.
 struct DicPiece {
-  uint32_t node = 0;
-  uint32_t length = 0;
-  int32_t gain = 0;
+  uint32_t node;
+  uint32_t length;
+  int32_t gain;
 };
 
 // One dictionary entry.
