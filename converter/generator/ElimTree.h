@@ -44,6 +44,10 @@ struct ElimNode {
   int32_t use = 0;
   uint32_t start = 0;
   uint32_t length = 0;
+  // Once the tree is final (the parses after the first): the parent and the
+  // full length of the node's string, beside the fields the gains read.
+  uint32_t parent = 0;
+  uint32_t full = 0;
   uint8_t first = 0;  // text[start], kept here for the sibling scans
 };
 
@@ -199,7 +203,8 @@ class ElimTree {
   // The deepest node of the path along the text from x (kNone when no
   // top-level node begins with text[x]), walked through the child index.
   uint32_t walk_deepest(uint32_t x) const;
-  // Fills deepest_, up_ and climb_; false (all freed) when memory lacks.
+  // Fills deepest_, climb_ and the nodes' parents and full lengths; false
+  // (the tables freed) when memory lacks.
   bool build_paths();
   // The path at x from the top level down into climb_; its node count.
   uint32_t climb(uint32_t x) const;
@@ -248,14 +253,9 @@ class ElimTree {
   SPathSlot* path_cache_ = nullptr;  // by position & mask, once the tree is final
   uint32_t path_cache_mask_ = 0;
   // Once the tree is final: the deepest node whose labels match the text
-  // from each position, and each node's parent and full length, so that
-  // the path at a position is its deepest node's ancestors.
-  struct SUpLink {
-    uint32_t parent;
-    uint32_t full;
-  };
+  // from each position, so that the path at a position is its deepest
+  // node's ancestors (ElimNode::parent).
   uint32_t* deepest_ = nullptr;  // by position
-  SUpLink* up_ = nullptr;        // by node
   uint32_t* climb_ = nullptr;    // room for the deepest path
   uint32_t climb_size_ = 0;
   SMemo* memo_ = nullptr;

@@ -101,8 +101,6 @@ uint32_t slot_of(uint64_t key, uint32_t bits) {
 void ElimTree::free_child_index() {
   f_free(deepest_);
   deepest_ = nullptr;
-  f_free(up_);
-  up_ = nullptr;
   f_free(climb_);
   climb_ = nullptr;
   climb_size_ = 0;
@@ -169,24 +167,20 @@ uint32_t ElimTree::walk_deepest(uint32_t x) const {
 }
 
 bool ElimTree::build_paths() {
-  up_ = static_cast<SUpLink*>(f_alloc(sizeof(SUpLink) * (uint64_t{node_count_} + 1)));
-  deepest_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (n_ ? n_ : 1)));
-  if (up_) std::memset(up_, 0, sizeof(SUpLink) * (uint64_t{node_count_} + 1));
   uint32_t deepest_path = 0;
-  if (up_) {
-    f_walk_elim_tree(
-        *this, [](const SElimWalkStep&) { return true; },
-        [&](const SElimWalkStep& step, const std::vector<uint32_t>& path) {
-          up_[step.node] = {step.depth ? path[step.depth - 1] : kNone, step.full_length};
-          deepest_path = std::max(deepest_path, step.depth + 1);
-        });
-  }
+  f_walk_elim_tree(
+      *this, [](const SElimWalkStep&) { return true; },
+      [&](const SElimWalkStep& step, const std::vector<uint32_t>& path) {
+        ElimNode& n = nodes_[step.node];
+        n.parent = step.depth ? path[step.depth - 1] : kNone;
+        n.full = step.full_length;
+        deepest_path = std::max(deepest_path, step.depth + 1);
+      });
+  deepest_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (n_ ? n_ : 1)));
   climb_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (deepest_path ? deepest_path : 1)));
-  if (!up_ || !deepest_ || !climb_) {
+  if (!deepest_ || !climb_) {
     f_free(deepest_);
     deepest_ = nullptr;
-    f_free(up_);
-    up_ = nullptr;
     f_free(climb_);
     climb_ = nullptr;
     return false;
@@ -198,9 +192,9 @@ bool ElimTree::build_paths() {
 
 uint32_t ElimTree::climb(uint32_t x) const {
   uint32_t depth = 0;
-  for (uint32_t v = deepest_[x]; v != kNone && depth < climb_size_; v = up_[v].parent) ++depth;
+  for (uint32_t v = deepest_[x]; v != kNone && depth < climb_size_; v = nodes_[v].parent) ++depth;
   uint32_t i = depth;
-  for (uint32_t v = deepest_[x]; i > 0; v = up_[v].parent) climb_[--i] = v;
+  for (uint32_t v = deepest_[x]; i > 0; v = nodes_[v].parent) climb_[--i] = v;
   return depth;
 }
 
@@ -403,7 +397,7 @@ uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool
     slot->count = std::min(depth, SPathSlot::kPieces + 1);
     for (uint32_t i = 0; i < depth && i < SPathSlot::kPieces; ++i) {
       slot->node[i] = climb_[i];
-      slot->length[i] = up_[climb_[i]].full;
+      slot->length[i] = nodes_[climb_[i]].full;
     }
   } else if (slot && slot->position != x) {
     slot->position = x;
@@ -444,7 +438,7 @@ uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool
     uint32_t count = 0;
     for (uint32_t i = 0; i < depth && count < room; ++i) {
       const uint32_t node = climb_[i];
-      const uint32_t length = up_[node].full;
+      const uint32_t length = nodes_[node].full;
       if (uint64_t{x} + length > end || node == excluded) break;
       if (short_mode && length >= kShortPiece) break;
       path[count++] = {node, length, gain(node, length, square, short_mode, entry_mode)};
