@@ -16,6 +16,7 @@
 //   when it is set).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
@@ -171,6 +172,10 @@ void BM_HuffdicCompress(benchmark::State& state, const std::string& (*source)())
   state.counters["palmdoc%"] = 100.0 * double(palmdoc) / double(n);
 }
 
+double seconds(const timeval& t) {
+  return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
 // "xz -9" on one thread over the same text, timed from its start to the
 // end of its output (manual time).
 void BM_XzNine(benchmark::State& state, const std::string& (*source)()) {
@@ -194,7 +199,10 @@ void BM_XzNine(benchmark::State& state, const std::string& (*source)()) {
     return;
   }
   uint64_t output = 0;
+  double cpu = 0;
   for (auto _ : state) {
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
     const auto begin = std::chrono::steady_clock::now();
     const testsupport::CommandRun run =
         testsupport::run_command("xz -9 -T1 -c " + testsupport::quoted(path) + " | wc -c");
@@ -203,12 +211,19 @@ void BM_XzNine(benchmark::State& state, const std::string& (*source)()) {
       state.SkipWithError("xz did not run");
       break;
     }
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    cpu += seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
+           seconds(before.ru_stime);
     output = std::strtoull(run.out.c_str(), nullptr, 10);
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
   }
   std::remove(path);
   state.counters["n"] = double(t.size());
   state.counters["xz%"] = 100.0 * double(output) / double(t.size());
+  // Processor time of xz (and wc) per run: on a busy machine the wall time
+  // above counts waiting too.
+  state.counters["cpu_s"] = state.iterations() ? cpu / double(state.iterations()) : 0.0;
 }
 
 BENCHMARK_CAPTURE(BM_HuffdicCompress, Corpus8MB, corpus_8mb)
