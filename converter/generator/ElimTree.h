@@ -44,14 +44,19 @@ struct ElimNode {
   int32_t use = 0;
   uint32_t start = 0;
   uint32_t length = 0;
+  // Once the tree is final (the parses after the first): the parent and the
+  // full length of the node's string, beside the fields the gains read.
+  uint32_t parent = 0;
+  uint32_t full = 0;
   uint8_t first = 0;  // text[start], kept here for the sibling scans
 };
 
-// A candidate piece of a parse.
+// A candidate piece of a parse. Trivial, so that the parses' arrays of
+// pieces cost nothing until filled.
 struct DicPiece {
-  uint32_t node = 0;
-  uint32_t length = 0;
-  int32_t gain = 0;
+  uint32_t node;
+  uint32_t length;
+  int32_t gain;
 };
 
 // One dictionary entry.
@@ -195,6 +200,14 @@ class ElimTree {
   bool split_node(uint32_t n, uint32_t at);
   // The child of parent beginning with byte, or kNone.
   uint32_t child(uint32_t parent, uint8_t byte, uint32_t depth, uint8_t top_byte) const;
+  // The deepest node of the path along the text from x (kNone when no
+  // top-level node begins with text[x]), walked through the child index.
+  uint32_t walk_deepest(uint32_t x) const;
+  // Fills deepest_, climb_ and the nodes' parents and full lengths; false
+  // (the tables freed) when memory lacks.
+  bool build_paths();
+  // The path at x from the top level down into climb_; its node count.
+  uint32_t climb(uint32_t x) const;
 
   // Record helpers (ElimTreeRecords.cpp).
   bool write_records(HuffCodeTable& table, CombStorage<uint32_t>* lengths, PalmDatabase* text,
@@ -239,6 +252,12 @@ class ElimTree {
   uint32_t child_bits_ = 0;
   SPathSlot* path_cache_ = nullptr;  // by position & mask, once the tree is final
   uint32_t path_cache_mask_ = 0;
+  // Once the tree is final: the deepest node whose labels match the text
+  // from each position, so that the path at a position is its deepest
+  // node's ancestors (ElimNode::parent).
+  uint32_t* deepest_ = nullptr;  // by position
+  uint32_t* climb_ = nullptr;    // room for the deepest path
+  uint32_t climb_size_ = 0;
   SMemo* memo_ = nullptr;
   SMemo* short_memo_ = nullptr;
   uint32_t generation_ = 1;

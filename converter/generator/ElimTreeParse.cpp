@@ -99,6 +99,11 @@ uint32_t slot_of(uint64_t key, uint32_t bits) {
 }  // namespace
 
 void ElimTree::free_child_index() {
+  f_free(deepest_);
+  deepest_ = nullptr;
+  f_free(climb_);
+  climb_ = nullptr;
+  climb_size_ = 0;
   f_free(path_cache_);
   path_cache_ = nullptr;
   path_cache_mask_ = 0;
@@ -139,6 +144,58 @@ void ElimTree::build_child_index() {
       c = nodes_[c].next;
     } while (c != head);
   }
+  build_paths();
+}
+
+uint32_t ElimTree::walk_deepest(uint32_t x) const {
+  uint32_t deepest = kNone;
+  uint32_t node = find_sibling(top_, text_[x], byte_index_ ? byte_index_[text_[x]] : kNone);
+  uint32_t t = 0;
+  uint32_t depth = 0;
+  while (node != kNone) {
+    const ElimNode& n = nodes_[node];
+    const uint32_t length = n.length;
+    if (uint64_t{x} + t + length > n_) break;
+    if (length > 1 && std::memcmp(text_ + n.start + 1, text_ + x + t + 1, length - 1) != 0) break;
+    t += length;
+    deepest = node;
+    if (x + t >= n_ || n.child == kNone) break;
+    node = child(node, text_[x + t], depth, text_[x]);
+    ++depth;
+  }
+  return deepest;
+}
+
+bool ElimTree::build_paths() {
+  uint32_t deepest_path = 0;
+  f_walk_elim_tree(
+      *this, [](const SElimWalkStep&) { return true; },
+      [&](const SElimWalkStep& step, const std::vector<uint32_t>& path) {
+        ElimNode& n = nodes_[step.node];
+        n.parent = step.depth ? path[step.depth - 1] : kNone;
+        n.full = step.full_length;
+        deepest_path = std::max(deepest_path, step.depth + 1);
+      });
+  deepest_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (n_ ? n_ : 1)));
+  climb_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (deepest_path ? deepest_path : 1)));
+  if (!deepest_ || !climb_) {
+    f_free(deepest_);
+    deepest_ = nullptr;
+    f_free(climb_);
+    climb_ = nullptr;
+    return false;
+  }
+  climb_size_ = deepest_path;
+  for (uint32_t x = 0; x < n_; ++x) deepest_[x] = walk_deepest(x);
+  return true;
+}
+
+uint32_t ElimTree::climb(uint32_t x) const {
+  uint32_t depth = 0;
+  for (uint32_t v = deepest_[x]; v != kNone && depth < climb_size_; v = nodes_[v].parent) ++depth;
+  uint32_t i = depth;
+  for (uint32_t v = deepest_[x]; i > 0; v = nodes_[v].parent) climb_[--i] = v;
+  return depth;
 }
 
 uint32_t ElimTree::child(uint32_t parent, uint8_t byte, uint32_t depth, uint8_t top_byte) const {
@@ -333,8 +390,16 @@ uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool
                                bool short_mode, bool entry_mode, DicPiece* path,
                                uint32_t room) const {
   SPathSlot* slot = path_cache_ ? &path_cache_[x & path_cache_mask_] : nullptr;
-  if (slot && slot->position != x) {
+  if (slot && slot->position != x && deepest_) {
     // Filled once per position while it stays in the cache.
+    slot->position = x;
+    const uint32_t depth = climb(x);
+    slot->count = std::min(depth, SPathSlot::kPieces + 1);
+    for (uint32_t i = 0; i < depth && i < SPathSlot::kPieces; ++i) {
+      slot->node[i] = climb_[i];
+      slot->length[i] = nodes_[climb_[i]].full;
+    }
+  } else if (slot && slot->position != x) {
     slot->position = x;
     slot->count = 0;
     uint32_t node = find_sibling(top_, text_[x], byte_index_ ? byte_index_[text_[x]] : kNone);
@@ -362,6 +427,18 @@ uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool
     for (uint32_t i = 0; i < slot->count && count < room; ++i) {
       const uint32_t node = slot->node[i];
       const uint32_t length = slot->length[i];
+      if (uint64_t{x} + length > end || node == excluded) break;
+      if (short_mode && length >= kShortPiece) break;
+      path[count++] = {node, length, gain(node, length, square, short_mode, entry_mode)};
+    }
+    return count;
+  }
+  if (deepest_) {
+    const uint32_t depth = climb(x);
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < depth && count < room; ++i) {
+      const uint32_t node = climb_[i];
+      const uint32_t length = nodes_[node].full;
       if (uint64_t{x} + length > end || node == excluded) break;
       if (short_mode && length >= kShortPiece) break;
       path[count++] = {node, length, gain(node, length, square, short_mode, entry_mode)};

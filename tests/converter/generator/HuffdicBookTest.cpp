@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
 #include "GeneratorTestSupport.h"
 #include "converter/generator/GeneratorMessages.h"
 #include "converter/generator/TavoAssembler.h"
+#include "support/BookCorpus.h"
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
 
@@ -72,23 +74,34 @@ std::string boundary_text() {
   return s;
 }
 
-TEST(HuffdicBookTest, BothDecodersGiveTheTextBack) {
-  struct Case {
-    const char* what;
-    std::string text;
-    int32_t code_page;
-    bool may_fall_back;
-  };
-  const Case cases[] = {
-      {"English catalogue as 1252", catalogue("english_catalogue.tsv"), 1252, false},
-      {"English catalogue as UTF-8", catalogue("english_catalogue.tsv"), 65001, false},
-      {"translated catalogues as UTF-8", catalogue("translated_catalogues.tsv"), 65001, false},
-      {"translated catalogues as 1252", catalogue("translated_catalogues.tsv"), 1252, false},
-      {"four-byte characters on record boundaries", boundary_text(), 65001, false},
-      {"one repeated byte", std::string(1000, 'a'), 1252, true},
-      {"random bytes", random_bytes(20000), 1252, true},
-  };
-  for (const Case& c : cases) {
+// The content documents of one sample book, end to end (the corpus is
+// unpacked once).
+std::string corpus_book(const std::string& book) {
+  static const ScratchDir dir;
+  static std::vector<std::string> documents;
+  static std::string why;
+  static const bool unpacked = testsupport::unpack_book_documents(testsupport::book_corpus_dir(),
+                                                                  dir.path(), documents, why);
+  EXPECT_TRUE(unpacked) << why;
+  std::string text;
+  const std::string prefix = dir.file(book) + "/";
+  for (const std::string& d : documents)
+    if (d.compare(0, prefix.size(), prefix) == 0) text += gentest::read_file(d);
+  EXPECT_FALSE(text.empty()) << book;
+  return text;
+}
+
+struct RoundTrip {
+  const char* what;
+  std::string text;
+  int32_t code_page;
+  bool may_fall_back;
+};
+
+// The text written with Huffdic comes back through bookdump text and, when
+// Huffdic was kept, through the independent decoder.
+void expect_round_trips(const std::vector<RoundTrip>& cases) {
+  for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     const Written w = write_huffdic(dir, c.text, c.code_page);
@@ -108,6 +121,27 @@ TEST(HuffdicBookTest, BothDecodersGiveTheTextBack) {
     EXPECT_EQ(decoded.status, 0);
     EXPECT_EQ(decoded.out, c.text);
   }
+}
+
+TEST(HuffdicBookTest, BothDecodersGiveTheTextBack) {
+  expect_round_trips({
+      {"English catalogue as 1252", catalogue("english_catalogue.tsv"), 1252, false},
+      {"English catalogue as UTF-8", catalogue("english_catalogue.tsv"), 65001, false},
+      {"translated catalogues as UTF-8", catalogue("translated_catalogues.tsv"), 65001, false},
+      {"translated catalogues as 1252", catalogue("translated_catalogues.tsv"), 1252, false},
+      {"four-byte characters on record boundaries", boundary_text(), 65001, false},
+      {"one repeated byte", std::string(1000, 'a'), 1252, true},
+      {"random bytes", random_bytes(20000), 1252, true},
+  });
+}
+
+// Markup of real books (about 50 and 90 KB).
+TEST(HuffdicBookTest, SampleBooksComeBackInBothCodePages) {
+  expect_round_trips({
+      {"a sample book as UTF-8", corpus_book("wasteland"), 65001, false},
+      {"a sample book as 1252", corpus_book("wasteland"), 1252, false},
+      {"a Japanese sample book as UTF-8", corpus_book("kusamakura-preview"), 65001, false},
+  });
 }
 
 TEST(HuffdicBookTest, ATinyTextFallsBackToPalmDoc) {
@@ -234,6 +268,47 @@ TEST(HuffdicBookTest, APieceFileThatCannotBeMadeFailsWithoutFallBack) {
   }
   f_set_temporary_base(previous.empty() ? nullptr : previous.c_str());
   EXPECT_FALSE(gentest::file_exists(dir.file("b.book")));
+}
+
+// Every allocation of the Huffdic step failing in turn (at growing
+// distances, up to past the last one): the run never crashes; it either
+// keeps Huffdic records that pass the check, falls back to PalmDOC with
+// the cause reported on the assembler, or ends with an error.
+TEST(HuffdicBookTest, AllocationFailuresEndTheRunCleanly) {
+  const std::string text = catalogue("english_catalogue.tsv").substr(0, 12000);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  bool kept = false;
+  bool fell_back = false;
+  for (long after = 0;; after += 1 + after / 4) {
+    SCOPED_TRACE(after);
+    ScratchDir dir;
+    TavoAssembler a;
+    ASSERT_TRUE(a.open(String(dir.file("b.book").c_str(), String::ENC_UTF8), 17480));
+    a.set_book_format(2, 1252, 9);
+    const long before = f_injected_failures();
+    {
+      AllocationFailureScope failure(after);
+      a.write_text_records(bytes, n);
+    }
+    const bool injected = f_injected_failures() > before;
+    if (!a.is_ok()) continue;
+    if (a.get_compression() == 2) {
+      EXPECT_TRUE(injected);
+      EXPECT_NE(a.get_warning(), 0) << "a fall-back without its cause";
+      fell_back = true;
+    } else {
+      EXPECT_EQ(a.get_compression(), 17480u);
+    }
+    EXPECT_TRUE(a.assemble(bytes, n)) << a.get_error();
+    EXPECT_TRUE(a.save());
+    if (!injected) {
+      kept = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(fell_back);
 }
 
 }  // namespace
