@@ -8,6 +8,10 @@
 //                                per fragment (INSERT: the 10-digit label)
 //   skel LABEL START LENGTH COUNT at the end of each file
 //   failed N PATH                a file the pipeline stopped
+//   stream N NAME BYTES          per stream the chain registered (style
+//                                sheets and style elements), after the
+//                                files: N its number, NAME its path ("#N"
+//                                for a style element's), BYTES its length
 //   message KIND CODE PARAMS     the messages raised, after the files
 //   length A                     the assembled position after the last file
 // Exit 0 when every file was cut, 1 otherwise, 2 on bad usage.
@@ -123,6 +127,9 @@ int bookdump_v8cut(int argc, char** argv) {
       }
     }
     assembled = pipeline.fragmentor().assembled_position();
+    for (size_t n = 0; n < context.streams.size(); ++n)
+      line({"stream", std::to_string(n + 1), f_tool_field(context.streams[n]),
+            std::to_string(context.stream_bytes[n])});
   }
   f_set_error_handler(previous);
   for (const std::vector<std::string>& fields : sink.messages) {
