@@ -211,4 +211,21 @@ TEST_F(V8CutStyleSheets, PrintsEachStreamWithItsNameAndLength) {
   EXPECT_NE(uncut.find("data-NrvnPageBreak"), std::string::npos);
 }
 
+// A page break after a chapter element lands after the whole chapter, not
+// after an inner element of the same name that has no style of its own.
+TEST_F(V8CutStyleSheets, BreaksAfterNestedElementsOfOneNameFollowTheirOwnElement) {
+  std::ofstream(dir_ + "/a.xhtml")
+      << "<html><head><style>div.ch { page-break-after: always }</style></head>\n"
+         "<body><div class=\"ch\"><div>a</div><p>b</p></div><p>c</p></body></html>";
+  const testsupport::CommandRun cut = run_command(
+      quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " v8cut -uncut " +
+      quoted(dir_ + "/uncut") + " " + quoted(dir_ + "/out") + " " + quoted(dir_ + "/a.xhtml"));
+  EXPECT_EQ(cut.status, 0);
+  const std::string uncut = read(dir_ + "/uncut");
+  EXPECT_NE(uncut.find("<p>b</p></div><div data-NrvnPageBreak=\"always\"/><p>c</p>"),
+            std::string::npos)
+      << uncut;
+  EXPECT_EQ(uncut.find("a</div><div data-NrvnPageBreak"), std::string::npos) << uncut;
+}
+
 }  // namespace

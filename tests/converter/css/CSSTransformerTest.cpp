@@ -300,4 +300,46 @@ TEST_F(Transformer, StylesStayOnTheStackUntilTheirEndTag) {
   EXPECT_EQ(listener.engine().tag_style_count(), 0u);
 }
 
+// An end tag pops the style of the element it closes only: an inner
+// element of the same name that got no style leaves its enclosing
+// element's style (and its break after) for the enclosing end tag.
+// Elements left open inside an element end with it.
+TEST_F(Transformer, EndTagsPopTheStyleOfTheirOwnElement) {
+  CSSTransformer listener(&context_);
+  listener.begin_file(u8(file()));
+  step(listener,
+       "<head><style>div.ch { page-break-after: always } "
+       "em { color: red } p { margin-top: 1px }</style></head>");
+  XmlParser parser;
+  ParsedString text(u8("<div class=\"ch\"><div><p><em>a</em></p></div></div>"));
+  text.set_cursor(-1);
+  parser.parse(text);
+  std::vector<uint32_t> starts;  // div.ch, div, p, em
+  for (uint32_t i = 1; i < parser.nb_nodes(); ++i)
+    if (parser.get_node(i).is_element()) starts.push_back(i);
+  ASSERT_EQ(starts.size(), 4u);
+  bool taken = false;
+  auto end_tag = [&](const char* name) {
+    XmlNode end;
+    end.type = XmlNode::NODE_END_TAG;
+    end.text = u8(name);
+    const uint32_t index = parser.add_child(0, end, true);
+    listener.on_node(parser, parser.get_node(index), index, &taken);
+  };
+  for (const uint32_t i : starts) listener.on_node(parser, parser.get_node(i), i, &taken);
+  EXPECT_EQ(listener.engine().tag_style_count(), 3u);  // div.ch, p, em
+  // </p> closes the em left open inside it as well.
+  end_tag("p");
+  EXPECT_EQ(listener.engine().tag_style_count(), 1u);
+  end_tag("div");
+  EXPECT_EQ(listener.engine().tag_style_count(), 1u);
+  EXPECT_FALSE(listener.is_pending());
+  end_tag("div");
+  EXPECT_EQ(listener.engine().tag_style_count(), 0u);
+  EXPECT_TRUE(listener.is_pending());
+  // An end tag that closes nothing seen here pops nothing.
+  end_tag("div");
+  EXPECT_EQ(listener.engine().tag_style_count(), 0u);
+}
+
 }  // namespace
