@@ -132,10 +132,14 @@ bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index, b
 void CSSTransformer::close_element(const String& name) {
   // The innermost open element of that name; the elements opened inside
   // it were closed without an end tag of their own and end with it.
+  // The search looks so many elements deep at most, so that stray end
+  // tags under deep nesting stay cheap.
+  constexpr size_t kSearchDepth = 256;
   const std::string key = utf8(name);
+  const size_t floor = open_.size() > kSearchDepth ? open_.size() - kSearchDepth : 0;
   size_t k = open_.size();
-  while (k > 0 && !equals_nocase(open_[k - 1].name, key)) --k;
-  if (k == 0) {
+  while (k > floor && !equals_nocase(open_[k - 1].name, key)) --k;
+  if (k == floor) {
     // An end tag that closes no element seen here: the top style of the
     // same name, if any.
     pop_style_of(name);
