@@ -82,8 +82,7 @@ void CSSTransformer::note_breaks(const CSSTagStyle* style, bool before, bool aft
   if (after && CSSTagStyle::breaks(style->page_break_after)) break_after_ = true;
 }
 
-bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index,
-                             bool* node_removed) {
+bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index, bool* node_removed) {
   if (node.is_deleted()) return true;
   const bool start_tag = node.type == XmlNode::NODE_ELEMENT;
   const bool end_tag = node.type == XmlNode::NODE_END_TAG;
@@ -115,21 +114,49 @@ bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index,
     }
   } else if (node_removed == nullptr || !*node_removed) {
     if (start_tag) {
-      if (engine_.apply_to_tag(parser, index, false)) {
+      const bool pushed = engine_.apply_to_tag(parser, index, false);
+      if (pushed) {
         const CSSTagStyle* style = engine_.top_tag_style_for(name);
         add_background_size(parser, index, style);
         note_breaks(style, true, false);
       }
+      open_.push_back({utf8(name), pushed});
     } else {
-      const CSSTagStyle* style = engine_.top_tag_style_for(name);
-      if (style != nullptr) {
-        note_breaks(style, false, true);
-        engine_.pop_tag_style();
-      }
+      close_element(name);
     }
   }
   if (break_before_ || break_after_) pending_ = true;
   return true;
+}
+
+void CSSTransformer::close_element(const String& name) {
+  // The innermost open element of that name; the elements opened inside
+  // it were closed without an end tag of their own and end with it.
+  // The search looks so many elements deep at most, so that stray end
+  // tags under deep nesting stay cheap.
+  constexpr size_t kSearchDepth = 256;
+  const std::string key = utf8(name);
+  const size_t floor = open_.size() > kSearchDepth ? open_.size() - kSearchDepth : 0;
+  size_t k = open_.size();
+  while (k > floor && !equals_nocase(open_[k - 1].name, key)) --k;
+  if (k == floor) {
+    // An end tag that closes no element seen here: the top style of the
+    // same name, if any.
+    pop_style_of(name);
+    return;
+  }
+  while (open_.size() >= k) {
+    const OpenElement closed = open_.back();
+    open_.pop_back();
+    if (closed.pushed) pop_style_of(from_utf8(closed.name));
+  }
+}
+
+void CSSTransformer::pop_style_of(const String& name) {
+  const CSSTagStyle* style = engine_.top_tag_style_for(name);
+  if (style == nullptr) return;
+  note_breaks(style, false, true);
+  engine_.pop_tag_style();
 }
 
 void CSSTransformer::add_background_size(XmlParser& parser, uint32_t node,
@@ -180,7 +207,8 @@ void CSSTransformer::flush_links(XmlParser& parser) {
     bool loaded = false;
     if (engine_.check_book_path(path, reference, current_file_)) {
       const uint32_t media_node = parser.find_attribute_node(link, String("media"));
-      String* media = media_node != XmlParser::kNoNode ? &parser.get_node(media_node).text : nullptr;
+      String* media =
+          media_node != XmlParser::kNoNode ? &parser.get_node(media_node).text : nullptr;
       loaded = engine_.parse_file(path, media, String::ENC_UTF8, enc);
     }
     const std::string href = sheet_reference(loaded ? context_->find_stream(path) : -1);

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Foundation/BinTree.h"
 #include "Foundation/CombStorage.h"
@@ -54,9 +56,20 @@ class CSSTransformer : public Listener {
   // into the element's style attribute.
   void add_background_size(XmlParser& parser, uint32_t node, const CSSTagStyle* style);
   void note_breaks(const CSSTagStyle* style, bool before, bool after);
+  // An end tag: pops the styles of the element it closes and of those
+  // left open inside it, noting their breaks after.
+  void close_element(const String& name);
+  void pop_style_of(const String& name);
   void flush_links(XmlParser& parser);
   void flush_styles(XmlParser& parser);
   void flush_breaks(XmlParser& parser);
+
+  // An element whose start tag this listener saw and whose end tag is to
+  // come: its name (UTF-8) and whether its start tag pushed a style.
+  struct OpenElement {
+    std::string name;
+    bool pushed;
+  };
 
   TavoGenProvider* context_;
   BinTree<CssNode> cache_;
@@ -67,4 +80,9 @@ class CSSTransformer : public Listener {
   bool break_after_ = false;
   String current_file_;
   CombStorage<String> stylesheet_links_;
+  // The open elements, innermost last: an end tag pops the style of its
+  // own element only, never that of an enclosing element of the same name
+  // whose start tag pushed one while its own did not. Kept across files,
+  // as the engine's stack is.
+  std::vector<OpenElement> open_;
 };

@@ -54,7 +54,8 @@ class Styling : public ::testing::Test {
 
 TEST_F(Styling, ClassBeatsElementAndInlineBeatsRules) {
   load("p { color: red } .note { color: blue } p { font-weight: bold !important }",
-       "<body><p class='note'>a</p><p style='color: green; font-weight: normal'>b</p><p>c</p></body>");
+       "<body><p class='note'>a</p><p style='color: green; font-weight: "
+       "normal'>b</p><p>c</p></body>");
   CSSTagStyle* first = style_of("p", 0);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(utf8(first->color), "blue");
@@ -120,6 +121,144 @@ TEST_F(Styling, WhereTheEngineDepartsFromCss) {
   EXPECT_EQ(style_of("a"), nullptr);
 }
 
+// Where the engine's results are its own and not CSS's: each case loads
+// its sheets (one parse each) into a build of the given version (0: none)
+// and styles the first element named; the result is the named field of
+// its style, or "<none>" when nothing was pushed.
+struct DepartureCase {
+  const char* what;
+  std::vector<const char*> sheets;
+  const char* markup;
+  const char* element;
+  int version;
+  const char* field;  // "color" or "font-variant"
+  const char* expected;
+};
+
+class Departures : public Styling, public ::testing::WithParamInterface<DepartureCase> {};
+
+TEST_P(Departures, GiveTheEnginesOwnResult) {
+  const DepartureCase& c = GetParam();
+  fakes::CallLog calls;
+  fakes::RecordingTavoGenProvider context(calls);
+  context.version8 = c.version == 8;
+  engine_ = std::make_unique<CSSParser>(0, c.version == 0 ? nullptr : &context, nullptr);
+  for (const char* sheet : c.sheets) css_test::parse_text(*engine_, sheet);
+  document_ = std::make_unique<XmlParser>();
+  text_ = ParsedString(u8(c.markup));
+  text_.set_cursor(-1);
+  document_->parse(text_);
+  std::string result = "<none>";
+  if (engine_->apply_to_tag(*document_, element(c.element), false)) {
+    const CSSTagStyle& s = *engine_->top_tag_style();
+    result = std::string(c.field) == "color" ? utf8(s.color) : std::to_string(s.font_variant);
+  }
+  EXPECT_EQ(result, c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Departures,
+    ::testing::Values(DepartureCase{"no inheritance",
+                                    {"div { color: red }"},
+                                    "<div><span>x</span></div>",
+                                    "span",
+                                    0,
+                                    "color",
+                                    "<none>"},
+                      DepartureCase{"child combinator",
+                                    {"div > p { color: red }"},
+                                    "<div><p>x</p></div>",
+                                    "p",
+                                    0,
+                                    "color",
+                                    "<none>"},
+                      DepartureCase{"descendant combinator",
+                                    {"div p { color: red }"},
+                                    "<div><p>x</p></div>",
+                                    "p",
+                                    0,
+                                    "color",
+                                    "<none>"},
+                      DepartureCase{"attribute selector",
+                                    {"p[title] { color: red }"},
+                                    "<p title='t'>x</p>",
+                                    "p",
+                                    0,
+                                    "color",
+                                    "<none>"},
+                      DepartureCase{"compound classes are one name",
+                                    {".a.b { color: red }"},
+                                    "<p class='a b'>x</p>",
+                                    "p",
+                                    0,
+                                    "color",
+                                    "<none>"},
+                      DepartureCase{"+2 per class position beats the element part",
+                                    {"p.x { color: red } .y { color: blue }"},
+                                    "<p class='x y'>x</p>",
+                                    "p",
+                                    0,
+                                    "color",
+                                    "blue"},
+                      // Numbers restart per sheet: a and b are both 0, the attribute's
+                      // order stands and the second name gains 2 (CSS: the later .a wins).
+                      DepartureCase{"class numbers restart per sheet, a b",
+                                    {".b { color: blue }", ".a { color: red }"},
+                                    "<p class='a b'>x</p>",
+                                    "p",
+                                    0,
+                                    "color",
+                                    "blue"},
+                      DepartureCase{"class numbers restart per sheet, b a",
+                                    {".b { color: blue }", ".a { color: red }"},
+                                    "<p class='b a'>x</p>",
+                                    "p",
+                                    0,
+                                    "color",
+                                    "red"},
+                      DepartureCase{"@media print applies in version 8",
+                                    {"@media print { p { color: red } }"},
+                                    "<p>x</p>",
+                                    "p",
+                                    8,
+                                    "color",
+                                    "red"},
+                      DepartureCase{"@media print does not apply in version 7",
+                                    {"@media print { p { color: red } }"},
+                                    "<p>x</p>",
+                                    "p",
+                                    7,
+                                    "color",
+                                    "<none>"},
+                      DepartureCase{"other pseudo-classes never match",
+                                    {"a:hover { color: red }"},
+                                    "<a href='h'>x</a>",
+                                    "a",
+                                    0,
+                                    "color",
+                                    "<none>"},
+                      DepartureCase{"first-child never matches",
+                                    {"p:first-child { color: red }"},
+                                    "<div><p>x</p></div>",
+                                    "p",
+                                    0,
+                                    "color",
+                                    "<none>"},
+                      DepartureCase{"small-caps is refused",
+                                    {"p { font-variant: small-caps }"},
+                                    "<p>x</p>",
+                                    "p",
+                                    0,
+                                    "font-variant",
+                                    "0"},
+                      DepartureCase{"smallcaps is taken",
+                                    {"p { font-variant: smallcaps }"},
+                                    "<p>x</p>",
+                                    "p",
+                                    0,
+                                    "font-variant",
+                                    "1"}));
+
 TEST_F(Styling, BodyBackgroundAttribute) {
   load("", "<body background='img/a.png'><p>x</p></body>");
   // No declaration applies: nothing is pushed, and a build without version
@@ -172,7 +311,8 @@ TEST_F(Styling, AStyleThatCannotBePushedIsDropped) {
 TEST_F(Styling, PreMarginRule) {
   load("", "<pre>x</pre>");
   engine_->add_pre_margin_rule(String::ENC_UTF8);
-  EXPECT_EQ(css_test::rule_lines(engine_->rules()), (std::vector<std::string>{"pre { margin-top=0#0 }"}));
+  EXPECT_EQ(css_test::rule_lines(engine_->rules()),
+            (std::vector<std::string>{"pre { margin-top=0#0 }"}));
   engine_->add_pre_margin_rule(String::ENC_UTF8);
   EXPECT_EQ(engine_->rules().nb_elem(), 1u);
   CSSParser other(0, nullptr, nullptr);
@@ -186,7 +326,7 @@ struct MarkupCase {
   const char* markup;
   const char* element;
   int32_t mode;
-  const char* expected;  // before-start|after-start|before-end|after-end
+  const char* expected;   // before-start|after-start|before-end|after-end
   const char* attribute;  // NAME=VALUE expected on the element, or null
 };
 
@@ -227,16 +367,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "<div height=\"0\"></div>|<div align=\"left\"><tt>|</tt></div>|", nullptr},
         MarkupCase{"table { border: 1px solid }", "<table/>", "table", 0, "|||", "border=1"},
         MarkupCase{"table { border: none }", "<table/>", "table", 0, "|||", "border=0"},
-        MarkupCase{"table { border-top: 1px solid; border-bottom: 1px solid }", "<table/>",
-                   "table", 0, "|||", "border=<none>"},
+        MarkupCase{"table { border-top: 1px solid; border-bottom: 1px solid }", "<table/>", "table",
+                   0, "|||", "border=<none>"},
         MarkupCase{"td { border-top: 1px solid; border-left: 1px solid; background-color: #eee }",
                    "<td bgcolor='x'/>", "td", 0, "|||", "border=1"},
         MarkupCase{"h1 { page-break-before: always; page-break-after: avoid }", "<h1>t</h1>", "h1",
                    0, "<qlv:pagebreak/>|||", nullptr},
         MarkupCase{"h2 { page-break-after: right; margin-bottom: 1em }", "<h2>t</h2>", "h2", 0,
                    "|||<div height=\"1em\"></div><qlv:pagebreak/>", nullptr},
-        MarkupCase{"b { font-weight: bold; font-style: italic }", "<b>x</b>", "b", 0,
-                   "|<i>|</i>|", nullptr},
+        MarkupCase{"b { font-weight: bold; font-style: italic }", "<b>x</b>", "b", 0, "|<i>|</i>|",
+                   nullptr},
         MarkupCase{"span { text-decoration: underline; vertical-align: super }", "<span>x</span>",
                    "span", 0, "|<u><sup>|</sup></u>|", nullptr},
         MarkupCase{"div { margin-left: 2em; text-indent: 1em }", "<div>x</div>", "div", 0,
@@ -245,8 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"font { font-size: 12pt; font-family: serif; color: red }", "<font>x</font>",
                    "font", 1, "|||", "size=3"},
         // Values are escaped in markup strings and attributes.
-        MarkupCase{"span { font-family: \"A&B<\\\"\"; color: x\"y }", "<span>x</span>", "span",
-                   0, "|<font face=\"A&amp;B&lt;\\\" color=\"x&quot;y\">|</font>|", nullptr},
+        MarkupCase{"span { font-family: \"A&B<\\\"\"; color: x\"y }", "<span>x</span>", "span", 0,
+                   "|<font face=\"A&amp;B&lt;\\\" color=\"x&quot;y\">|</font>|", nullptr},
         MarkupCase{"p { text-align: a&b }", "<p>x</p>", "p", 0, "|||", "align=a&b"}));
 
 TEST_F(Styling, EscapedAttributeReadsBackAsWritten) {

@@ -26,8 +26,8 @@ std::string png(uint32_t width, uint32_t height) {
     be32(out, static_cast<uint32_t>(data.size()));
     const std::string body = std::string(type, 4) + data;
     out += body;
-    be32(out, static_cast<uint32_t>(
-                  crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+    be32(out,
+         static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
   };
   std::string header;
   be32(header, width);
@@ -105,16 +105,17 @@ TEST_F(Transformer, StyleSheetLinksBecomeFlowReferences) {
   listener.engine().set_book_folder(u8(dir_.path("OEBPS")));
   listener.clear_stylesheet_links();
   listener.begin_file(u8(file()));
-  EXPECT_EQ(step(listener,
-                 "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"../css/a.css\"/>"
-                 "<link rel=\"StyleSheet\" type=\"TEXT/CSS\" href=\"../css/missing.css\"/>"
-                 "<link rel=\"stylesheet\" href=\"../css/a.css\"/>"
-                 "<link rel=\"alternate stylesheet\" type=\"text/css\" href=\"../css/a.css\"/>"
-                 "</head>"),
-            "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"brevel:flow:0001?mime=text/css\"/>"
-            "<link rel=\"StyleSheet\" type=\"TEXT/CSS\" href=\"XXXXXXXXXXXXXXXX\"/>"
-            "<link rel=\"stylesheet\" href=\"../css/a.css\"/>"
-            "<link rel=\"alternate stylesheet\" type=\"text/css\" href=\"../css/a.css\"/></head>");
+  EXPECT_EQ(
+      step(listener,
+           "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"../css/a.css\"/>"
+           "<link rel=\"StyleSheet\" type=\"TEXT/CSS\" href=\"../css/missing.css\"/>"
+           "<link rel=\"stylesheet\" href=\"../css/a.css\"/>"
+           "<link rel=\"alternate stylesheet\" type=\"text/css\" href=\"../css/a.css\"/>"
+           "</head>"),
+      "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"brevel:flow:0001?mime=text/css\"/>"
+      "<link rel=\"StyleSheet\" type=\"TEXT/CSS\" href=\"XXXXXXXXXXXXXXXX\"/>"
+      "<link rel=\"stylesheet\" href=\"../css/a.css\"/>"
+      "<link rel=\"alternate stylesheet\" type=\"text/css\" href=\"../css/a.css\"/></head>");
   CombStorage<String> links;
   listener.get_stylesheet_links(links);
   ASSERT_EQ(links.get_count(), 2u);
@@ -151,9 +152,10 @@ TEST_F(Transformer, BlankStyleTextStaysInItsElement) {
 TEST_F(Transformer, PageBreaksAroundElements) {
   CSSTransformer listener(&context_);
   listener.begin_file(u8(file()));
-  EXPECT_EQ(step(listener, "<head><style>h1 { page-break-before: always } "
-                           "h2 { page-break-after: right } h3 { page-break-before: avoid }"
-                           "</style></head>"),
+  EXPECT_EQ(step(listener,
+                 "<head><style>h1 { page-break-before: always } "
+                 "h2 { page-break-after: right } h3 { page-break-before: avoid }"
+                 "</style></head>"),
             "<head><link rel=\"stylesheet\" href=\"brevel:flow:0001?mime=text/css\"/></head>");
   EXPECT_EQ(step(listener, "<h1>t</h1>"), "<div data-NrvnPageBreak=\"always\"/><h1>t</h1>");
   EXPECT_EQ(step(listener, "<h2>t</h2>"), "<h2>t</h2><div data-NrvnPageBreak=\"always\"/>");
@@ -167,9 +169,10 @@ TEST_F(Transformer, FixedLayoutBackgroundsGetTheirSize) {
   CSSTransformer listener(&context_);
   listener.engine().set_book_folder(u8(dir_.path("OEBPS")));
   listener.begin_file(u8(file()));
-  step(listener, "<head><style>.bg { background-image: url(../img/bg.png) } "
-                 ".sized { background-image: url(../img/bg.png); background-size: cover }"
-                 "</style></head>");
+  step(listener,
+       "<head><style>.bg { background-image: url(../img/bg.png) } "
+       ".sized { background-image: url(../img/bg.png); background-size: cover }"
+       "</style></head>");
   EXPECT_EQ(step(listener, "<div class=\"bg\">x</div>"),
             "<div class=\"bg\" style=\"background-size:600px 800px\">x</div>");
   EXPECT_EQ(step(listener, "<div class=\"bg\" style=\"color: red\">x</div>"),
@@ -198,10 +201,145 @@ TEST_F(Transformer, LinksLeavingTheBookAreNotLoaded) {
   CSSTransformer listener(&context_);
   listener.engine().set_book_folder(u8(dir_.path("OEBPS")));
   listener.begin_file(u8(file()));
-  EXPECT_EQ(step(listener, "<link rel=\"stylesheet\" type=\"text/css\" href=\"../../outside.css\"/>"),
-            "<link rel=\"stylesheet\" type=\"text/css\" href=\"XXXXXXXXXXXXXXXX\"/>");
+  EXPECT_EQ(
+      step(listener, "<link rel=\"stylesheet\" type=\"text/css\" href=\"../../outside.css\"/>"),
+      "<link rel=\"stylesheet\" type=\"text/css\" href=\"XXXXXXXXXXXXXXXX\"/>");
   EXPECT_EQ(listener.engine().rules().nb_elem(), 0u);
   EXPECT_EQ(log_.lines, (std::vector<std::string>{"warning 14211 ../../outside.css"}));
+}
+
+TEST_F(Transformer, DeletedLinksAndStylesAreIgnored) {
+  CSSTransformer listener(&context_);
+  listener.begin_file(u8(file()));
+  XmlParser parser;
+  ParsedString text(
+      u8("<head><link rel=\"stylesheet\" type=\"text/css\" href=\"../css/a.css\"/>"
+         "<style>p { color: red }</style></head>"));
+  text.set_cursor(-1);
+  parser.parse(text);
+  for (uint32_t i = 1; i < parser.nb_nodes(); ++i) {
+    XmlNode& node = parser.get_node(i);
+    if (!node.is_element() || utf8(node.text) == "head") continue;
+    node.type = XmlNode::NODE_DELETED;
+    bool taken = false;
+    EXPECT_TRUE(listener.on_node(parser, node, i, &taken));
+    EXPECT_FALSE(taken);
+  }
+  EXPECT_FALSE(listener.is_pending());
+  EXPECT_TRUE(context_.streams.empty());
+}
+
+// What an earlier listener's taking of a node changes: an element with a
+// separate end tag is then not styled; one delivered whole (closed in its
+// start tag) is styled and popped at once, both breaks noted.
+TEST_F(Transformer, TakenNodesAreStyledOnlyWhenWhole) {
+  CSSTransformer listener(&context_);
+  listener.begin_file(u8(file()));
+  step(listener,
+       "<head><style>h1 { page-break-before: always } "
+       "hr { page-break-before: left; page-break-after: always }</style></head>");
+  XmlParser parser;
+  ParsedString text(u8("<h1>t</h1><hr/>"));
+  text.set_cursor(-1);
+  parser.parse(text);
+  const uint32_t h1 = 1;
+  ASSERT_EQ(utf8(parser.get_node(h1).text), "h1");
+  bool taken = true;
+  listener.on_node(parser, parser.get_node(h1), h1, &taken);
+  EXPECT_FALSE(listener.is_pending());
+  EXPECT_EQ(listener.engine().tag_style_count(), 0u);
+  uint32_t hr = 0;
+  for (uint32_t i = 1; i < parser.nb_nodes(); ++i)
+    if (parser.get_node(i).is_element() && utf8(parser.get_node(i).text) == "hr") hr = i;
+  ASSERT_NE(hr, 0u);
+  ASSERT_TRUE(parser.get_node(hr).self_closed);
+  listener.on_node(parser, parser.get_node(hr), hr, &taken);
+  EXPECT_TRUE(listener.is_pending());
+  EXPECT_EQ(listener.engine().tag_style_count(), 0u);
+  listener.flush(parser);
+  String out;
+  parser.get_full_content(0, out, false, String::ENC_UTF8);
+  EXPECT_EQ(
+      utf8(out),
+      "<div data-NrvnPageBreak=\"always\"/><h1>t</h1><hr/><div data-NrvnPageBreak=\"always\"/>");
+}
+
+// An element's style stays on the engine's stack from its start tag to its
+// end tag, and only its own end tag pops it.
+TEST_F(Transformer, StylesStayOnTheStackUntilTheirEndTag) {
+  CSSTransformer listener(&context_);
+  listener.begin_file(u8(file()));
+  step(listener, "<head><style>div { color: red } p { page-break-after: always }</style></head>");
+  XmlParser parser;
+  ParsedString text(u8("<div><p>x</p></div>"));
+  text.set_cursor(-1);
+  parser.parse(text);
+  auto end_tag = [&parser](const char* name) {
+    XmlNode end;
+    end.type = XmlNode::NODE_END_TAG;
+    end.text = u8(name);
+    return parser.add_child(0, end, true);
+  };
+  bool taken = false;
+  listener.on_node(parser, parser.get_node(1), 1, &taken);
+  EXPECT_EQ(listener.engine().tag_style_count(), 1u);
+  const uint32_t p = parser.get_node(1).child(0);
+  listener.on_node(parser, parser.get_node(p), p, &taken);
+  EXPECT_EQ(listener.engine().tag_style_count(), 2u);
+  EXPECT_FALSE(listener.is_pending());
+  // A stray end tag of another name pops nothing.
+  const uint32_t span_end = end_tag("span");
+  listener.on_node(parser, parser.get_node(span_end), span_end, &taken);
+  EXPECT_EQ(listener.engine().tag_style_count(), 2u);
+  const uint32_t p_end = end_tag("p");
+  listener.on_node(parser, parser.get_node(p_end), p_end, &taken);
+  EXPECT_EQ(listener.engine().tag_style_count(), 1u);
+  EXPECT_TRUE(listener.is_pending());
+  const uint32_t div_end = end_tag("div");
+  listener.on_node(parser, parser.get_node(div_end), div_end, &taken);
+  EXPECT_EQ(listener.engine().tag_style_count(), 0u);
+}
+
+// An end tag pops the style of the element it closes only: an inner
+// element of the same name that got no style leaves its enclosing
+// element's style (and its break after) for the enclosing end tag.
+// Elements left open inside an element end with it.
+TEST_F(Transformer, EndTagsPopTheStyleOfTheirOwnElement) {
+  CSSTransformer listener(&context_);
+  listener.begin_file(u8(file()));
+  step(listener,
+       "<head><style>div.ch { page-break-after: always } "
+       "em { color: red } p { margin-top: 1px }</style></head>");
+  XmlParser parser;
+  ParsedString text(u8("<div class=\"ch\"><div><p><em>a</em></p></div></div>"));
+  text.set_cursor(-1);
+  parser.parse(text);
+  std::vector<uint32_t> starts;  // div.ch, div, p, em
+  for (uint32_t i = 1; i < parser.nb_nodes(); ++i)
+    if (parser.get_node(i).is_element()) starts.push_back(i);
+  ASSERT_EQ(starts.size(), 4u);
+  bool taken = false;
+  auto end_tag = [&](const char* name) {
+    XmlNode end;
+    end.type = XmlNode::NODE_END_TAG;
+    end.text = u8(name);
+    const uint32_t index = parser.add_child(0, end, true);
+    listener.on_node(parser, parser.get_node(index), index, &taken);
+  };
+  for (const uint32_t i : starts) listener.on_node(parser, parser.get_node(i), i, &taken);
+  EXPECT_EQ(listener.engine().tag_style_count(), 3u);  // div.ch, p, em
+  // </p> closes the em left open inside it as well.
+  end_tag("p");
+  EXPECT_EQ(listener.engine().tag_style_count(), 1u);
+  end_tag("div");
+  EXPECT_EQ(listener.engine().tag_style_count(), 1u);
+  EXPECT_FALSE(listener.is_pending());
+  end_tag("div");
+  EXPECT_EQ(listener.engine().tag_style_count(), 0u);
+  EXPECT_TRUE(listener.is_pending());
+  // An end tag that closes nothing seen here pops nothing.
+  end_tag("div");
+  EXPECT_EQ(listener.engine().tag_style_count(), 0u);
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ class RecordingSink : public ErrorSink {
 
 // A generation context that keeps what the engine registers: media items
 // numbered from 0 in the order first asked, streams from 1 (blank text
-// gives none, a name already stored its number), names compared exactly.
+// gives none, a name already stored its number), names compared exactly,
+// with the byte length of each stream's text.
 class RecordingContext : public TavoGenProvider {
  public:
   RecordingContext(bool version8, bool fixed_layout)
@@ -103,6 +104,7 @@ class RecordingContext : public TavoGenProvider {
         if (streams[i] == key) return static_cast<int32_t>(i + 1);
     }
     streams.push_back(key.empty() ? "#" + std::to_string(streams.size() + 1) : key);
+    stream_bytes.push_back(copy.nb_bytes());
     return static_cast<int32_t>(streams.size());
   }
   int32_t find_stream(const String& name) override {
@@ -120,6 +122,7 @@ class RecordingContext : public TavoGenProvider {
 
   std::vector<std::string> media;
   std::vector<std::string> streams;
+  std::vector<uint32_t> stream_bytes;
 
  private:
   uint16_t media_number(const std::string& key) {

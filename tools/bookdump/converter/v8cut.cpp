@@ -17,6 +17,10 @@
 //                                placeholder, else 0)
 //   regionmag 0|1                whether some file marks magnification
 //                                regions
+//   stream N NAME BYTES          per stream the chain registered (style
+//                                sheets and style elements), after the
+//                                files: N its number, NAME its path ("#N"
+//                                for a style element's), BYTES its length
 //   message KIND CODE PARAMS     the messages raised, after the files
 //   anchor SEQ OFFSET FILE#NAME  -links: per anchor handed over
 //   link POS FILE#NAME URI       -links: per hyperlink (URI: the bytes now
@@ -210,6 +214,9 @@ int bookdump_v8cut(int argc, char** argv) {
             item.placeholder ? "1" : "0", f_tool_field(utf8(item.path))});
     }
     line({"regionmag", region.found_regions() ? "1" : "0"});
+    for (size_t n = 0; n < context.streams.size(); ++n)
+      line({"stream", std::to_string(n + 1), f_tool_field(context.streams[n]),
+            std::to_string(context.stream_bytes[n])});
   }
   // The converted images the cutter measured.
   f_remove_image_temp_dir();
