@@ -408,9 +408,48 @@ void XmlParser::declare_structured_tag(const String& name, const String& prefix)
   structured_tags_.push(full);
 }
 
+namespace {
+
+// The selected bytes of a UTF-8 string whose selection is non-empty and
+// all ASCII (1 to 127); false for any other string.
+bool ascii_selection(const String& s, const unsigned char*& data, uint32_t& size) {
+  if (s.get_encoding() != String::ENC_UTF8 || s.get_buffer() == nullptr) return false;
+  const uint32_t start = s.get_selection_start();
+  const uint32_t end = std::min(s.get_selection_end(), s.nb_bytes());
+  if (start >= end) return false;
+  data = s.get_buffer() + start;
+  size = end - start;
+  for (uint32_t i = 0; i < size; ++i)
+    if (data[i] == 0 || data[i] > 127) return false;
+  return true;
+}
+
+unsigned char fold(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+}  // namespace
+
+// Tag names are nearly always ASCII: those compare byte by byte (ASCII
+// case ignored, as String's equality does); any other name goes through
+// String's equality.
 bool XmlParser::is_structured_tag_name(const String& name) const {
   const uint32_t n = structured_tags_.get_count();
-  for (uint32_t i = 0; i < n; ++i)
-    if (structured_tags_[i] == name) return true;
+  const unsigned char* bytes = nullptr;
+  uint32_t size = 0;
+  const bool ascii = ascii_selection(name, bytes, size);
+  for (uint32_t i = 0; i < n; ++i) {
+    const String& tag = structured_tags_[i];
+    const unsigned char* tag_bytes = nullptr;
+    uint32_t tag_size = 0;
+    if (ascii && ascii_selection(tag, tag_bytes, tag_size)) {
+      if (tag_size != size) continue;
+      uint32_t k = 0;
+      while (k < size && fold(bytes[k]) == fold(tag_bytes[k])) ++k;
+      if (k == size) return true;
+      continue;
+    }
+    if (tag == name) return true;
+  }
   return false;
 }

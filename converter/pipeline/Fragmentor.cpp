@@ -30,8 +30,13 @@ void Fragmentor::fail_memory() {
 }
 
 void Fragmentor::add_fragment_text(const std::string& text) {
-  if (fragment_text_.empty() || fragment_text_.back().size() + text.size() > kFragmentBlockBytes)
+  if (fragment_text_.empty() || fragment_text_.back().size() + text.size() > kFragmentBlockBytes) {
+    // A block gets its whole room at once: growing it step by step would
+    // copy it again and touch fresh pages at each step.
     fragment_text_.emplace_back();
+    fragment_text_.back().reserve(text.size() > kFragmentBlockBytes ? text.size()
+                                                                    : kFragmentBlockBytes);
+  }
   fragment_text_.back() += text;
   fragment_text_size_ += static_cast<int64_t>(text.size());
 }

@@ -392,7 +392,8 @@ void FullFragmentor::close_element(const std::string& name, const std::string& m
     add_text_piece("\n", 0);
   if (pieces_.get_count() > 0) {
     join_from(0);
-    const FragmentNode joined = pieces_[0];
+    const FragmentNode joined = std::move(pieces_[0]);
+    pieces_[0].text.clear();
     pieces_.truncate(0);
     emit_fragment(joined);
   }
