@@ -30,8 +30,8 @@ bool PDBFile::read_entry(uint16_t index, uint32_t& offset, uint32_t& size, PDBSo
   uint8_t entries[2 * PDBLayout::kEntrySize];
   const uint32_t wanted = last ? PDBLayout::kEntrySize : 2 * PDBLayout::kEntrySize;
   if (!PDBLayout::read_at(*file, PDBLayout::list_end(index), entries, wanted)) return false;
-  offset = PDBLayout::get32(entries);
-  const uint32_t end = last ? file_size : PDBLayout::get32(entries + PDBLayout::kEntrySize);
+  offset = BookBytes::get32(entries);
+  const uint32_t end = last ? file_size : BookBytes::get32(entries + PDBLayout::kEntrySize);
   if (offset < PDBLayout::list_end(record_count_) || end < offset || end > file_size ||
       end - offset > PDBLayout::kMaxRecordSize)
     return false;
@@ -162,9 +162,9 @@ bool PDBFile::RecordsSizes(uint16_t first, uint16_t count, uint32_t* sizes) {
                                                   entries * PDBLayout::kEntrySize);
   const uint32_t file_size = ok ? file->Size() : 0;
   for (uint32_t k = 0; ok && k < count; ++k) {
-    const uint32_t offset = PDBLayout::get32(bytes + k * PDBLayout::kEntrySize);
+    const uint32_t offset = BookBytes::get32(bytes + k * PDBLayout::kEntrySize);
     const uint32_t end =
-        k + 1 < entries ? PDBLayout::get32(bytes + (k + 1) * PDBLayout::kEntrySize) : file_size;
+        k + 1 < entries ? BookBytes::get32(bytes + (k + 1) * PDBLayout::kEntrySize) : file_size;
     ok = offset >= PDBLayout::list_end(record_count_) && end >= offset && end <= file_size &&
          end - offset <= PDBLayout::kMaxRecordSize;
     if (ok) sizes[k] = end - offset;

@@ -7,8 +7,8 @@
 // copies).
 #include <algorithm>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/PalmDatabase.h"
-#include "TavoFormat/BookBytes.h"
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/EBookSecurity.h"
 #include "TavoFormat/ExtraHeaderData.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
-#include "TavoFormat/BookBytes.h"
 #include "TavoFormat/ExtraHeaderData.h"
 #include "TavoFormat/PDBModify.h"
 

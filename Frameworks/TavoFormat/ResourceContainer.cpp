@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/Memory.h"
-#include "TavoFormat/BookBytes.h"
 #include "TavoFormat/BrevelUriText.h"
 #include "TavoFormat/MediaTypes.h"
 
