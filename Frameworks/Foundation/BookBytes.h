@@ -82,8 +82,10 @@ class BookBytes {
     return big_endian ? get32(p) : get32le(p);
   }
   static void put32(uint8_t* p, uint32_t v, bool big_endian) {
-    if (big_endian) put32(p, v);
-    else put32le(p, v);
+    if (big_endian)
+      put32(p, v);
+    else
+      put32le(p, v);
   }
 
  private:
