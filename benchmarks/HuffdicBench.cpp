@@ -73,7 +73,7 @@ const std::string& text() {
 }
 
 std::unique_ptr<PalmDatabase> scratch() {
-  return PalmDatabase::access_database(nullptr, 0x82, f_four_char_code("TAVO"),
+  return PalmDatabase::access_database(nullptr, OPEN_SCRATCH_WRITABLE, f_four_char_code("TAVO"),
                                        f_four_char_code("TEMP"), nullptr);
 }
 

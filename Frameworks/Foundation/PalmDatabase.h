@@ -25,6 +25,8 @@
 #include <cstring>
 #include <memory>
 
+#include "Foundation/OpenFlags.h"
+
 // The sort key of a record as stored in a record entry: the attribute byte,
 // then the unique id as three bytes, most significant first.
 struct PDBSortInfo {
@@ -87,10 +89,11 @@ class PalmDatabase {
   virtual ~PalmDatabase();
 
   // Opens, creates or starts a record database: the one way in for the
-  // system. flags (bits): 0x02 writable; 0x04 or 0x10 start a new database
-  // when the file's content cannot be read as one; 0x08 read the existing
-  // content; 0x80 a scratch database in memory, with no file; 0x400 is
-  // ignored. The other bits go to the file object. creator and type are
+  // system. flags: bits of EOpenFlag (Foundation/OpenFlags.h): OPEN_WRITE
+  // writable; OPEN_CREATE or OPEN_CREATE_TOO start a new database when the
+  // file's content cannot be read as one; OPEN_EXISTING read the existing
+  // content; OPEN_SCRATCH a scratch database in memory, with no file;
+  // OPEN_KEEP_CLOSED is ignored. The other bits go to the file object. creator and type are
   // four-character codes; 0 means "any" when an existing database is read.
   // On success returns the database (owned by the caller) and stores
   // OPEN_OK in error (which may be null). On failure returns null and

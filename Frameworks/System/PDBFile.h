@@ -57,6 +57,7 @@
 #include <memory>
 
 #include "Foundation/BookBytes.h"
+#include "Foundation/OpenFlags.h"
 #include "Foundation/PalmDatabase.h"
 #include "Foundation/Storage.h"
 #include "SystemUnix/RawFile.h"
@@ -162,9 +163,9 @@ class PalmRecordInFile : public PalmRecord {
 
 class PDBFile : public PalmDatabase {
  public:
-  static constexpr uint32_t kFlagWrite = 0x2;
-  static constexpr uint32_t kFlagExisting = 0x8;
-  static constexpr uint32_t kFlagKeepClosed = 0x400;
+  static constexpr uint32_t kFlagWrite = OPEN_WRITE;
+  static constexpr uint32_t kFlagExisting = OPEN_EXISTING;
+  static constexpr uint32_t kFlagKeepClosed = OPEN_KEEP_CLOSED;
 
   // Reads the clock: seconds since 1970-01-01 UTC.
   using Clock = uint32_t (*)();

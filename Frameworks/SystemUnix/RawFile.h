@@ -1,6 +1,6 @@
 // The framework's file object: a thin owner of a C stdio stream.
 //
-// Open flags (unsigned 32-bit):
+// Open flags (unsigned 32-bit; named bits in Foundation/OpenFlags.h):
 //   bits 0-1  access: 1 read ("rb"), 2 write ("wb"), 3 read and write
 //             ("r+b"; a missing file is created with "w+b")
 //   bits 2-4  creation: (flags & 0x1C) == 4 or 20 forces "wb" (create anew
@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <cstdio>
+
+#include "Foundation/OpenFlags.h"
 
 enum ERawFileSeekRef : int32_t {
   RAWFILE_SEEK_SET = 0,

@@ -242,8 +242,8 @@ uint32_t EBookDocument::open_document_pdb(SEBookIdentification& identification,
   if (!name.convert(String::ENC_UTF8) || !name.concat(static_cast<uint32_t>(0)))
     return OPEN_NO_MEMORY;
   EOpenError error = OPEN_OK;
-  database = PalmDatabase::access_database(reinterpret_cast<const char*>(name.to_bytes()), 41, 0,
-                                           0, &error);
+  database = PalmDatabase::access_database(reinterpret_cast<const char*>(name.to_bytes()),
+                                           OPEN_READ_BOOK, 0, 0, &error);
   if (database) database->DatabaseInfo(nullptr, nullptr, nullptr, &type, &creator);
   return error;
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr uint32_t kRawRead = 1;       // "rb"
-constexpr uint32_t kRawReadWrite = 3;  // "r+b"
+constexpr uint32_t kRawRead = OPEN_READ;             // "rb"
+constexpr uint32_t kRawReadWrite = OPEN_READ_WRITE;  // "r+b"
 
 }  // namespace
 

@@ -15,7 +15,7 @@ using namespace brevel_text;
 namespace {
 
 // Read-only access to an existing database.
-constexpr uint32_t kReadAccess = 41;
+constexpr uint32_t kReadAccess = OPEN_READ_BOOK;
 constexpr int64_t kInt32Max = 0x7FFFFFFF;
 
 // Plain unsigned decimal that fits 31 bits; false for anything else.
