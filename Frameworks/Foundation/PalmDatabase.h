@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Foundation/Memory.h"
 #include "Foundation/OpenFlags.h"
 
 // The sort key of a record as stored in a record entry: the attribute byte,
@@ -61,7 +62,7 @@ inline uint32_t f_four_char_code(const char* text) {
   return word;
 }
 
-class PalmRecord {
+class PalmRecord : public FAllocated {
  public:
   virtual ~PalmRecord();
 
@@ -84,7 +85,7 @@ class PalmRecord {
   bool ZeroPad(uint32_t& offset, uint32_t n);
 };
 
-class PalmDatabase {
+class PalmDatabase : public FAllocated {
  public:
   virtual ~PalmDatabase();
 

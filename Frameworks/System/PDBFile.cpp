@@ -95,10 +95,10 @@ std::unique_ptr<PDBFile> PDBFile::OpenDatabase(const char* path, uint32_t flags,
   if (path == nullptr || !verify_set_memory_management(flags, mode, resolved)) return nullptr;
   // Open flags are bit sets: "adding" 8 sets the open-existing bit.
   const uint32_t open_flags = flags | kFlagExisting;
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (!file || !file->Open(path, open_flags, 0)) return nullptr;
-  std::unique_ptr<PDBFile> db(
-      new (std::nothrow) PDBFile(std::move(file), static_cast<PDBMemoryManagement>(resolved)));
+  std::unique_ptr<PDBFile> db =
+      f_make_unique<PDBFile>(std::move(file), static_cast<PDBMemoryManagement>(resolved));
   if (!db || !db->initialize_opened() || !db->keep_path(path, open_flags)) return nullptr;
   db->read_only_ = (flags & kFlagWrite) == 0;
   if (flags & kFlagKeepClosed) db->release_raw_file();
@@ -111,9 +111,9 @@ std::unique_ptr<PDBFile> PDBFile::CreateDatabase(const char* path, uint32_t flag
   if (path == nullptr || mode == PDB_RECORDS_ON_DEMAND) return nullptr;
   if (mode == PDB_RECORDS_FROM_FLAGS) mode = PDB_RECORDS_IN_MEMORY;
   const uint32_t open_flags = flags | kAccessMask;
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (!file || !file->Open(path, open_flags, 0)) return nullptr;
-  std::unique_ptr<PDBFile> db(new (std::nothrow) PDBFile(std::move(file), mode));
+  std::unique_ptr<PDBFile> db = f_make_unique<PDBFile>(std::move(file), mode);
   if (!db || !db->keep_path(path, open_flags)) return nullptr;
   db->initialize_header(creator, type);
   db->read_only_ = false;
@@ -381,7 +381,7 @@ bool PDBFile::replace_file(const uint8_t* bytes, uint32_t size) {
   if (!replacement.write(bytes, size)) return false;
   raw_file_.reset();
   const bool committed = replacement.commit();
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (file && file->Open(path_, reopen_flags(), 0)) raw_file_ = std::move(file);
   return committed;
 }
@@ -395,7 +395,7 @@ bool PDBFile::reload_check(bool close_after, bool& reloaded) {
   reloaded = false;
   if ((flags_ & kFlagKeepClosed) == 0 || path_ == nullptr) return false;
   if (!raw_file_) {
-    std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+    std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
     if (!file || !file->Open(path_, reopen_flags(), 0)) return false;
     raw_file_ = std::move(file);
   }
@@ -454,7 +454,7 @@ int PDBFile::generic_compare(const void* first, const void* second, void* contex
 RawFile* PDBFile::file_for_reading(std::unique_ptr<RawFile>& scratch) {
   if (raw_file_) return raw_file_.get();
   if (path_ == nullptr) return nullptr;
-  scratch.reset(new (std::nothrow) RawFile());
+  scratch = f_make_unique<RawFile>();
   if (!scratch || !scratch->Open(path_, reopen_flags(), 0)) return nullptr;
   return scratch.get();
 }

@@ -51,7 +51,7 @@ PalmRecord* PDBFile::GetRecord(uint16_t index, bool /*writable*/) {
   if (index >= RecordsCount()) return nullptr;
   if (mode_ == PDB_RECORDS_IN_MEMORY) {
     SPDBLocalRecordInfo& info = records_[index];
-    return new (std::nothrow) PalmRecordInFile(index, info.data, info.size(), this, true);
+    return f_make<PalmRecordInFile>(index, info.data, info.size(), this, true).release();
   }
   uint32_t offset = 0;
   uint32_t size = 0;
@@ -63,7 +63,7 @@ PalmRecord* PDBFile::GetRecord(uint16_t index, bool /*writable*/) {
     f_free(bytes);
     return nullptr;
   }
-  PalmRecord* record = new (std::nothrow) PalmRecordInFile(index, bytes, size, this, false);
+  PalmRecord* record = f_make<PalmRecordInFile>(index, bytes, size, this, false).release();
   if (record == nullptr) f_free(bytes);
   return record;
 }

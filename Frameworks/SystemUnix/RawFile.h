@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Foundation/Memory.h"
 #include "Foundation/OpenFlags.h"
 
 enum ERawFileSeekRef : int32_t {
@@ -27,8 +28,8 @@ enum ERawFileSeekRef : int32_t {
   RAWFILE_SEEK_END = 2,
 };
 
-class RawFile {
-public:
+class RawFile : public FAllocated {
+ public:
   RawFile() = default;
   RawFile(const char* path, uint32_t flags, uint32_t unused);
   ~RawFile();
@@ -51,7 +52,7 @@ public:
   // Writes the stdio mode that Open derives from flags (buffer >= 4 bytes).
   static void system_open_mode_stdio(uint32_t flags, char* mode);
 
-private:
+ private:
   FILE* stream_ = nullptr;
   char* name_ = nullptr;  // the path as given to Open (strdup)
   bool delete_on_close_ = false;

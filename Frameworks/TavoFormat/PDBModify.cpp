@@ -43,7 +43,7 @@ bool PDBModify::open(const char* path, uint32_t& creator, uint32_t& type, bool r
   close();
   if (path == nullptr) return true;
   // Opened for reading first: opening for writing would create a missing file.
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (!file || !file->Open(path, kRawRead, 0)) return true;
   if (!read_only) {
     file->Close();
@@ -115,7 +115,7 @@ void PDBModify::set_type_creator(uint32_t type, uint32_t creator) {
 }
 
 bool PDBModify::reopen() {
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (!file || !file->Open(path_, kRawReadWrite, 0)) return false;
   file_ = std::move(file);
   return true;

@@ -53,7 +53,7 @@ std::unique_ptr<PalmDatabase> PalmDatabase::access_database(const char* path, ui
   const PDBMemoryManagement mode = choose_mode(flags, type);
 
   if (flags & OPEN_SCRATCH) {
-    std::unique_ptr<PDBFile> db(new (std::nothrow) PDBFile(nullptr, mode));
+    std::unique_ptr<PDBFile> db = f_make_unique<PDBFile>(nullptr, mode);
     if (!db || !db->record_list_ok()) {
       result = OPEN_NO_MEMORY;
       return nullptr;
@@ -69,7 +69,7 @@ std::unique_ptr<PalmDatabase> PalmDatabase::access_database(const char* path, ui
     result = OPEN_CANNOT_OPEN_FILE;
     return nullptr;
   }
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (!file) {
     result = OPEN_NO_MEMORY;
     return nullptr;
@@ -80,7 +80,7 @@ std::unique_ptr<PalmDatabase> PalmDatabase::access_database(const char* path, ui
   }
   // Until it is complete the database stays read-only, so that destroying
   // it on a failure writes nothing.
-  std::unique_ptr<PDBFile> db(new (std::nothrow) PDBFile(std::move(file), mode));
+  std::unique_ptr<PDBFile> db = f_make_unique<PDBFile>(std::move(file), mode);
   if (!db || !db->record_list_ok()) {
     result = OPEN_NO_MEMORY;
     return nullptr;

@@ -167,7 +167,7 @@ bool EBookPDB::load_huffdic_tables() {
 
   dictionaries_ = static_cast<const uint8_t**>(f_alloc(sizeof(uint8_t*) * (n - 1)));
   dictionary_sizes_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (n - 1)));
-  huffdic_.reset(new (std::nothrow) HuffDicDecoder());
+  huffdic_.reset(f_make<HuffDicDecoder>().release());
   if (!dictionaries_ || !dictionary_sizes_ || !huffdic_) return set_text_error(TEXT_NO_MEMORY);
   for (uint32_t i = 1; i < n; ++i) {
     const BookBytes cdic(run.address[i], run.size[i]);
