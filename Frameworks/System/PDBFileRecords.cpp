@@ -51,7 +51,9 @@ PalmRecord* PDBFile::GetRecord(uint16_t index, bool /*writable*/) {
   if (index >= RecordsCount()) return nullptr;
   if (mode_ == PDB_RECORDS_IN_MEMORY) {
     SPDBLocalRecordInfo& info = records_[index];
-    return f_make<PalmRecordInFile>(index, info.data, info.size(), this, true).release();
+    // Record views come from the global heap, outside the failure
+    // injection, as ReleaseRecord gives them back there.
+    return ::new (std::nothrow) PalmRecordInFile(index, info.data, info.size(), this, true);
   }
   uint32_t offset = 0;
   uint32_t size = 0;
@@ -63,13 +65,13 @@ PalmRecord* PDBFile::GetRecord(uint16_t index, bool /*writable*/) {
     f_free(bytes);
     return nullptr;
   }
-  PalmRecord* record = f_make<PalmRecordInFile>(index, bytes, size, this, false).release();
+  PalmRecord* record = ::new (std::nothrow) PalmRecordInFile(index, bytes, size, this, false);
   if (record == nullptr) f_free(bytes);
   return record;
 }
 
 void PDBFile::ReleaseRecord(PalmRecord* record, bool) {
-  if (mode_ <= PDB_RECORDS_ON_DEMAND) delete record;
+  if (mode_ <= PDB_RECORDS_ON_DEMAND) ::delete record;
 }
 
 bool PDBFile::RecordsCopy(uint16_t first, uint32_t skip, uint32_t length, uint8_t* buffer) {
