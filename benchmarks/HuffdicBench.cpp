@@ -127,7 +127,7 @@ const std::string& named_file() {
 }
 
 std::unique_ptr<PalmDatabase> scratch() {
-  return PalmDatabase::access_database(nullptr, 0x82, f_four_char_code("TAVO"),
+  return PalmDatabase::access_database(nullptr, OPEN_SCRATCH_WRITABLE, f_four_char_code("TAVO"),
                                        f_four_char_code("TEMP"), nullptr);
 }
 

@@ -60,8 +60,9 @@ void BM_IndexWrite(benchmark::State& state) {
                       static_cast<uint32_t>(all[i].size()), node, false);
       index.set_tag_value(node, &i, 257);
     }
-    std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
-        nullptr, 0x80 | 0x02, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
+    std::unique_ptr<PalmDatabase> db =
+        PalmDatabase::access_database(nullptr, OPEN_SCRATCH_WRITABLE, f_four_char_code("TAVO"),
+                                      f_four_char_code("BOOK"), nullptr);
     benchmark::DoNotOptimize(index.write_index(db.get()));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLabels);
@@ -120,7 +121,7 @@ void write_dictionary(bool forms) {
     inflections.add_group(rules, 5, strings, 5, dict, entry);
   }
   std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
-      nullptr, 0x80 | 0x02, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
+      nullptr, OPEN_SCRATCH_WRITABLE, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
   SIndexRecords records;
   benchmark::DoNotOptimize(collection.write_indexes(db.get(), String(), String(), records));
 }

@@ -30,7 +30,7 @@ constexpr int kMaxEntities = 4000;
 PalmDatabase* records_of(const uint8_t* data, size_t size) {
   if (size == 0) return nullptr;
   const bool plain = data[0] & 1;
-  constexpr uint32_t kScratchWritable = 0x80 | 0x02;
+  constexpr uint32_t kScratchWritable = OPEN_SCRATCH_WRITABLE;
   std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
       nullptr, kScratchWritable, f_four_char_code(plain ? "REAd" : "TAVO"),
       f_four_char_code(plain ? "TEXt" : "BOOK"),

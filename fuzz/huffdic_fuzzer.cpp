@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kMaxInput = 64 * 1024;
 constexpr uint32_t kRecordSize = 4096;
 // A scratch database in memory, writable.
-constexpr uint32_t kScratch = 0x80 | 0x02;
+constexpr uint32_t kScratch = OPEN_SCRATCH_WRITABLE;
 
 std::unique_ptr<PalmDatabase> scratch() {
   return PalmDatabase::access_database(nullptr, kScratch, f_four_char_code("TAVO"),

@@ -37,7 +37,7 @@
 namespace {
 
 constexpr size_t kMaxInput = 64 * 1024;
-constexpr uint32_t kScratch = 0x80 | 0x02;
+constexpr uint32_t kScratch = OPEN_SCRATCH_WRITABLE;
 
 // A plain tag: not 3 or 4 (derived), not a link (21-68).
 uint32_t plain_tag(uint8_t byte) {

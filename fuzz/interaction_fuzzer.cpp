@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f_add_drug_interactions(sink, interactions, *collection.get_interaction_part(1),
                           *collection.get_description_strings());
   std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
-      nullptr, 0x80 | 0x02, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
+      nullptr, OPEN_SCRATCH_WRITABLE, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
   if (!db) return 0;
   SIndexRecords records;
   collection.write_indexes(db.get(), String(), String(), records);

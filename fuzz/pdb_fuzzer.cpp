@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   EOpenError error = OPEN_OK;
-  if (auto db = PalmDatabase::access_database(path.c_str(), 9, 0, 0, &error)) read_everything(*db);
+  if (auto db = PalmDatabase::access_database(path.c_str(), OPEN_READ_EXISTING, 0, 0, &error))
+    read_everything(*db);
 
   PDBModify modify;
   uint32_t creator = 0, type = 0;

@@ -24,7 +24,7 @@ constexpr uint32_t kMaxSteps = 2000;
 constexpr size_t kMaxRequest = 512;
 
 std::unique_ptr<PalmDatabase> records_of(const uint8_t* data, size_t size) {
-  constexpr uint32_t kScratchWritable = 0x80 | 0x02;
+  constexpr uint32_t kScratchWritable = OPEN_SCRATCH_WRITABLE;
   std::unique_ptr<PalmDatabase> db =
       PalmDatabase::access_database(nullptr, kScratchWritable, f_four_char_code("TAVO"),
                                     f_four_char_code("INDX"), nullptr);

@@ -10,9 +10,12 @@
 
 namespace {
 
+// False when the list cannot grow.
 template <typename T>
-void append(Storage_s<T>& list, const T& value) {
-  list[list.nb_elem()] = value;
+bool append(Storage_s<T>& list, const T& value) {
+  const uint32_t before = list.nb_elem();
+  list[before] = value;
+  return list.nb_elem() != before;
 }
 
 }  // namespace
@@ -20,12 +23,16 @@ void append(Storage_s<T>& list, const T& value) {
 // ---- DTDEntity -----------------------------------------------------------------------
 
 DTDEntity::DTDEntity(DTD& dtd, const char* name) : name_(name, String::ENC_ASCII7) {
-  append(dtd.entities_, this);
+  owned_ = dtd.register_entity(this);
 }
 
-void DTDEntity::add(DTDElement* element) { append(elements_, element); }
+void DTDEntity::add(DTDElement* element) {
+  complete_ &= append(elements_, element);
+}
 
-void DTDEntity::add(DTDEntity* entity) { append(sub_entities_, entity); }
+void DTDEntity::add(DTDEntity* entity) {
+  complete_ &= append(sub_entities_, entity);
+}
 
 template <typename F>
 void DTDEntity::for_each_element(F&& f, uint32_t nesting) const {
@@ -36,11 +43,19 @@ void DTDEntity::for_each_element(F&& f, uint32_t nesting) const {
 }
 
 void DTDEntity::set_implicit_parent(DTDElement* parent) {
-  for_each_element([parent](DTDElement* e) { if (e) e->implicit_parent_ = parent; }, 0);
+  for_each_element(
+      [parent](DTDElement* e) {
+        if (e) e->implicit_parent_ = parent;
+      },
+      0);
 }
 
 void DTDEntity::set_not_topmost() {
-  for_each_element([](DTDElement* e) { if (e) e->topmost_ = false; }, 0);
+  for_each_element(
+      [](DTDElement* e) {
+        if (e) e->topmost_ = false;
+      },
+      0);
 }
 
 bool DTDEntity::has_sub_element(const DTDElement* element) const {
@@ -70,29 +85,19 @@ DTDElement::DTDElement(DTD& dtd, const char* name, bool implicit, bool end_optio
   index_ = dtd.register_element(this);
 }
 
-DTDElement::~DTDElement() {
-  for (uint32_t i = 0; i < content_.nb_elem(); ++i) delete content_[i];
-}
-
+// An entry that cannot be made or kept marks the element incomplete; build
+// then leaves the model empty.
 void DTDElement::add(DTDElement* child, DTDCardinality cardinality) {
-  DTDSubElement* entry = new (std::nothrow) DTDSubElement{child, nullptr, cardinality};
-  if (!entry) return;
-  const uint32_t before = content_.nb_elem();
-  append(content_, entry);
-  if (content_.nb_elem() == before) {
-    delete entry;
+  if (!content_.adopt(f_make<DTDSubElement>(child, nullptr, cardinality))) {
+    complete_ = false;
     return;
   }
   if (implicit_ && child) child->implicit_parent_ = this;
 }
 
 void DTDElement::add(DTDEntity* child, DTDCardinality cardinality) {
-  DTDSubElement* entry = new (std::nothrow) DTDSubElement{nullptr, child, cardinality};
-  if (!entry) return;
-  const uint32_t before = content_.nb_elem();
-  append(content_, entry);
-  if (content_.nb_elem() == before) {
-    delete entry;
+  if (!content_.adopt(f_make<DTDSubElement>(nullptr, child, cardinality))) {
+    complete_ = false;
     return;
   }
   if (implicit_ && child) child->set_implicit_parent(this);
@@ -117,17 +122,28 @@ int32_t DTDElement::get_name_id() const {
 
 // ---- DTD: construction and build --------------------------------------------------------
 
-DTD::DTD(bool implied_parents) : implied_parents_(implied_parents) {
-  cdata_ = new (std::nothrow) DTDElement(*this, "#cdata", true, true, true);
-  pcdata_ = new (std::nothrow) DTDElement(*this, "#pcdata", true, true, true);
+namespace {
+
+// Makes one of the two built-in elements; null (failure recorded) when it
+// cannot be made or kept.
+DTDElement* make_builtin(DTD& dtd, const char* name) {
+  FOwned<DTDElement> element = f_make<DTDElement>(dtd, name, true, true, true);
+  if (!element || element->get_index() < 0) {
+    dtd.record_no_memory();
+    return nullptr;
+  }
+  return element.release();  // owned by the DTD's element list
 }
 
+}  // namespace
+
+DTD::DTD(bool implied_parents) : implied_parents_(implied_parents) {
+  cdata_ = make_builtin(*this, "#cdata");
+  pcdata_ = make_builtin(*this, "#pcdata");
+}
+
+// The lists own the elements and entities.
 DTD::~DTD() {
-  for (uint32_t i = 0; i < entities_.nb_elem(); ++i) delete entities_[i];
-  // Before build the elements are in the construction list, after it in
-  // the array.
-  for (uint32_t i = 0; i < construction_.nb_elem(); ++i) delete construction_[i];
-  for (uint32_t i = 0; i < element_count_; ++i) delete by_index_[i];
   f_delete_array(by_index_, element_count_);
   f_delete_array(table_, static_cast<size_t>(element_count_) * element_count_);
 }
@@ -136,16 +152,42 @@ DTD::~DTD() {
 // node in the name tree as long as every insertion succeeds.
 int32_t DTD::register_element(DTDElement* element) {
   const uint32_t position = construction_.nb_elem();
-  append(construction_, element);
-  if (construction_.nb_elem() == position) return -1;  // not kept: leaks nothing
+  if (!construction_.keep(element)) {
+    record_no_memory();
+    return -1;  // not kept: the maker destroys it
+  }
   const uint32_t node = names_.insert_multi(element->name_.get_buffer(), element->name_.nb_bytes());
-  (void)node;
+  if (node != position) record_no_memory();
   return static_cast<int32_t>(position);
+}
+
+bool DTD::register_entity(DTDEntity* entity) {
+  if (entities_.keep(entity)) return true;
+  record_no_memory();
+  return false;
+}
+
+bool DTD::construction_complete() const {
+  if (incomplete_ || !cdata_ || !pcdata_) return false;
+  for (uint32_t i = 0; i < entities_.nb_elem(); ++i) {
+    const DTDEntity* e = entities_[i];
+    if (!e->complete_ || e->name_.nb_bytes() == 0) return false;
+  }
+  for (uint32_t i = 0; i < construction_.nb_elem(); ++i) {
+    const DTDElement* e = construction_[i];
+    if (!e->complete_ || e->name_.nb_bytes() == 0) return false;
+  }
+  return true;
 }
 
 void DTD::build() {
   if (built_) return;
   built_ = true;
+  if (!construction_complete()) {
+    // A partial model would repair trees wrongly: it stays empty instead.
+    record_no_memory();
+    return;
+  }
   const uint32_t count = construction_.nb_elem();
   by_index_ = f_new_array<DTDElement*>(count ? count : 1);
   table_ = f_new_array<DTDCardinality>(static_cast<size_t>(count) * count + 1);
@@ -155,12 +197,11 @@ void DTD::build() {
     f_delete_array(table_, static_cast<size_t>(count) * count + 1);
     by_index_ = nullptr;
     table_ = nullptr;
+    record_no_memory();
     return;
   }
   element_count_ = count;
   for (uint32_t i = 0; i < count; ++i) by_index_[i] = construction_[i];
-  construction_.~Storage_s();
-  new (&construction_) Storage_s<DTDElement*>();
 
   for (uint32_t i = 0; i < count; ++i) {
     const Storage_s<DTDSubElement*>& content = by_index_[i]->content_;
@@ -175,7 +216,8 @@ void DTD::build() {
       break;
     }
   }
-  for (uint32_t i = 0; i < count; ++i) by_index_[i]->populate_nesting_table(table_ + size_t{i} * count);
+  for (uint32_t i = 0; i < count; ++i)
+    by_index_[i]->populate_nesting_table(table_ + size_t{i} * count);
   for (uint32_t i = 0; i < count; ++i)
     for (uint32_t k = 0; k < count; ++k)
       if (table_[size_t{i} * count + k] == kDtdExcluded) by_index_[k]->excludable_ = true;

@@ -17,9 +17,12 @@
 // Ownership: the DTD owns every element and entity; an element owns its
 // content entries; entities point to their members without owning them.
 //
-// Failure: list growth failures are kept in each list's Error state (code
-// 14) and the list keeps its old size. Repair never fails: unknown tags
-// become nodes without DTD element and accept any content.
+// Failure: memory exhaustion while the model is made (an element, entity or
+// content entry that cannot be allocated, a list or the name tree that
+// cannot grow) is recorded in the DTD's Error state (code 14) by build,
+// which then leaves the model empty: every tag is unknown, never a partial
+// model. Repair never fails: unknown tags become nodes without DTD element
+// and accept any content.
 //
 // Thread safety: none while building. A built DTD may be read by one parser
 // per thread only if no handler registers names at the same time (elements
@@ -29,8 +32,9 @@
 #include <cstdint>
 
 #include "Foundation/Error.h"
-#include "Foundation/StrBinTree.h"
+#include "Foundation/Memory.h"
 #include "Foundation/Storage.h"
+#include "Foundation/StrBinTree.h"
 #include "Unicode/String.h"
 
 class DTD;
@@ -59,12 +63,15 @@ struct DTDSubElement {
 };
 
 // A named group of elements (a parameter entity such as "%inline").
-class DTDEntity {
+class DTDEntity : public FAllocated {
  public:
-  // Appends itself to the DTD's entity list, which owns it.
+  // Appends itself to the DTD's entity list, which owns it; when the list
+  // cannot grow the DTD records the failure and is_owned() is false (the
+  // maker then destroys the entity).
   DTDEntity(DTD& dtd, const char* name);
   DTDEntity(const DTDEntity&) = delete;
   DTDEntity& operator=(const DTDEntity&) = delete;
+  bool is_owned() const { return owned_; }
 
   void add(DTDElement* element);
   void add(DTDEntity* entity);
@@ -87,19 +94,24 @@ class DTDEntity {
   template <typename F>
   void for_each_element(F&& f, uint32_t nesting) const;
 
+  friend class DTD;
+
   String name_;  // code page 20105
   Storage_s<DTDEntity*> sub_entities_;
   Storage_s<DTDElement*> elements_;
+  bool owned_ = false;
+  bool complete_ = true;  // every member kept
 };
 
 // One element type.
-class DTDElement {
+class DTDElement : public FAllocated {
  public:
   // Registers the name in the DTD (its index is its position in creation
   // order) and appends itself to the DTD's construction list; the DTD owns
-  // it. The stored name is lower-cased.
+  // it. The stored name is lower-cased. When the list cannot grow the DTD
+  // records the failure and the index is -1 (the maker then destroys the
+  // element).
   DTDElement(DTD& dtd, const char* name, bool implicit, bool end_optional, bool empty);
-  ~DTDElement();
   DTDElement(const DTDElement&) = delete;
   DTDElement& operator=(const DTDElement&) = delete;
 
@@ -136,7 +148,8 @@ class DTDElement {
   bool end_optional_ = false;
   bool empty_ = false;
   bool topmost_ = true;
-  Storage_s<DTDSubElement*> content_;  // owned entries
+  OwnedList<DTDSubElement> content_;
+  bool complete_ = true;  // every entry made and kept
   DTDElement* implicit_parent_ = nullptr;
   uint8_t level_ = 0;
   // Some cell excludes this element: placing it must look at every open
@@ -210,6 +223,18 @@ class DTD {
   void set_error(XmlParser& parser, Error::EErrorCode code, const DTDElement* element,
                  const String& text) const;
 
+  // Code 14 when making the model ran out of memory (the model is then
+  // empty after build).
+  const Error& get_error() const { return error_; }
+  // For makers of elements and entities: records that one could not be
+  // made (or kept).
+  void record_no_memory() {
+    incomplete_ = true;
+    error_.set_error(Error::kErrContainerMemory);
+  }
+  // Whether build left the model empty because something could not be made.
+  bool is_incomplete() const { return incomplete_; }
+
   const DTDElement* get_cdata_element() const { return cdata_; }
   const DTDElement* get_pcdata_element() const { return pcdata_; }
   const DTDElement* get_top_element() const { return top_; }
@@ -233,6 +258,9 @@ class DTD {
   struct Chain;
   struct CostRows;
   int32_t register_element(DTDElement* element);
+  bool register_entity(DTDEntity* entity);
+  // Whether every element, entity and entry of the model was made and kept.
+  bool construction_complete() const;
   const DTDElement* element_of(const XmlNode& node) const;
   // Whether a start tag of incoming may close open (can_close strict, or an
   // element that may not nest in itself).
@@ -254,12 +282,14 @@ class DTD {
   DTDElement* cdata_ = nullptr;
   DTDElement* pcdata_ = nullptr;
   DTDElement* top_ = nullptr;
-  Storage_s<DTDEntity*> entities_;               // owned
-  Storage_s<DTDElement*> construction_;          // owned until build
-  StrBinTree names_;                             // node index = element index
+  Error error_;
+  OwnedList<DTDEntity> entities_;
+  OwnedList<DTDElement> construction_;  // every element, in index order
+  StrBinTree names_;                    // node index = element index
   uint32_t element_count_ = 0;
-  DTDElement** by_index_ = nullptr;              // owned (f_alloc), element_count_ entries
-  DTDCardinality* table_ = nullptr;              // owned (f_alloc), count * count cells
+  DTDElement** by_index_ = nullptr;  // f_alloc'd array of construction_'s elements
+  DTDCardinality* table_ = nullptr;  // owned (f_alloc), count * count cells
   bool implied_parents_ = true;
   bool built_ = false;
+  bool incomplete_ = false;
 };

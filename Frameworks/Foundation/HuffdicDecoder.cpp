@@ -2,19 +2,13 @@
 
 #include <cstring>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/Error.h"
 
 namespace {
 
 // Reported when dictionary entries nest deeper than the frame stack.
 constexpr Error::Code kErrHuffDicNesting{247, 26002};
-
-uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint32_t be16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
 
 }  // namespace
 
@@ -51,9 +45,8 @@ void HuffDicDecoder::set_decode_data(const uint8_t* const* dictionaries,
 
 void HuffDicDecoder::set_output(uint8_t* output, uint32_t capacity) {
   output_ = output;
-  output_capacity_ = output ? (capacity < kHuffDicMaxDecodedSize ? capacity
-                                                                  : kHuffDicMaxDecodedSize)
-                            : 0;
+  output_capacity_ =
+      output ? (capacity < kHuffDicMaxDecodedSize ? capacity : kHuffDicMaxDecodedSize) : 0;
   output_length_ = 0;
 }
 
@@ -64,7 +57,7 @@ bool HuffDicDecoder::fail(EHuffDicStatus status) {
 
 bool HuffDicDecoder::read_code(uint32_t window, uint32_t& length, uint32_t& code,
                                uint32_t& maximum) const {
-  const uint32_t entry = le32(code_table_ + 4 * (window >> 24));
+  const uint32_t entry = BookBytes::get32le(code_table_ + 4 * (window >> 24));
   length = entry & 0x1F;
   if (length == 0) return false;
   code = window >> (32 - length);
@@ -74,11 +67,11 @@ bool HuffDicDecoder::read_code(uint32_t window, uint32_t& length, uint32_t& code
   }
   // Grow the length while the window's prefix lies below the codes of
   // that length (it is then the prefix of a longer code).
-  while (le32(limit_table_ + 8 * (length - 1)) > code) {
+  while (BookBytes::get32le(limit_table_ + 8 * (length - 1)) > code) {
     if (++length > 32) return false;
     code = length == 32 ? window : window >> (32 - length);
   }
-  maximum = le32(limit_table_ + 8 * (length - 1) + 4);
+  maximum = BookBytes::get32le(limit_table_ + 8 * (length - 1) + 4);
   return true;
 }
 
@@ -87,17 +80,15 @@ bool HuffDicDecoder::find_entry(uint32_t index, const uint8_t*& text, uint32_t& 
   const uint32_t dictionary = index >> index_bits_;
   const uint32_t entry = index & ((1u << index_bits_) - 1);
   if (dictionary >= dictionary_count_) return false;
-  const uint8_t* data = dictionaries_[dictionary];
-  const uint64_t size = dictionary_sizes_[dictionary];
-  if (!data || uint64_t{entry} * 2 + 2 > size) return false;
-  const uint32_t offset = be16(data + 2 * entry);
-  if (uint64_t{offset} + 2 > size) return false;
-  const uint32_t header = be16(data + offset);
+  const BookBytes bytes(dictionaries_[dictionary], dictionary_sizes_[dictionary]);
+  if (!bytes.has(uint64_t{entry} * 2, 2)) return false;
+  const uint32_t offset = bytes.u16(uint64_t{entry} * 2);
+  if (!bytes.has(offset, 2)) return false;
+  const uint32_t header = bytes.u16(offset);
   literal = (header & 0x8000) != 0;
   length = header & 0x7FFF;
-  if (uint64_t{offset} + 2 + length > size) return false;
-  text = data + offset + 2;
-  return true;
+  text = bytes.at(uint64_t{offset} + 2, length);
+  return text != nullptr;
 }
 
 bool HuffDicDecoder::append(const uint8_t* text, uint32_t length) {

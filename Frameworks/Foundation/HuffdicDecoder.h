@@ -42,6 +42,8 @@
 
 #include <cstdint>
 
+#include "Foundation/Memory.h"
+
 // Frames of the decoder: the top-level stream and at most 31 nested entries.
 constexpr uint32_t kHuffDicMaxDepth = 32;
 // Largest output of one decoding: twice the largest text record size.
@@ -59,15 +61,15 @@ struct HuffDecodeState {
 
 enum EHuffDicStatus {
   HUFFDIC_OK = 0,
-  HUFFDIC_NO_TABLES = 1,     // set_decode_data was not given usable tables
-  HUFFDIC_BAD_CODE = 2,      // a code length of 0, or no length up to 32 fits
-  HUFFDIC_BAD_ENTRY = 3,     // dictionary or entry outside what was loaded
-  HUFFDIC_TOO_DEEP = 4,      // nesting deeper than kHuffDicMaxDepth - 1 entries
-  HUFFDIC_OUTPUT_FULL = 5,   // output capacity or kHuffDicMaxDecodedSize reached
-  HUFFDIC_TOO_MANY_CODES = 6 // kHuffDicMaxCodes codes read
+  HUFFDIC_NO_TABLES = 1,      // set_decode_data was not given usable tables
+  HUFFDIC_BAD_CODE = 2,       // a code length of 0, or no length up to 32 fits
+  HUFFDIC_BAD_ENTRY = 3,      // dictionary or entry outside what was loaded
+  HUFFDIC_TOO_DEEP = 4,       // nesting deeper than kHuffDicMaxDepth - 1 entries
+  HUFFDIC_OUTPUT_FULL = 5,    // output capacity or kHuffDicMaxDecodedSize reached
+  HUFFDIC_TOO_MANY_CODES = 6  // kHuffDicMaxCodes codes read
 };
 
-class HuffDicDecoder {
+class HuffDicDecoder : public FAllocated {
  public:
   static constexpr uint32_t kCodeTableSize = 256 * 4;
   static constexpr uint32_t kLimitTableSize = 32 * 8;

@@ -21,10 +21,20 @@ void* f_alloc(std::size_t size) {
   return std::malloc(size ? size : 1);
 }
 
-void f_free(void* block) { std::free(block); }
+void f_free(void* block) {
+  std::free(block);
+}
+
+void* FAllocated::operator new(std::size_t size) {
+  void* block = f_alloc(size);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
 
 void f_fail_allocation_after(long n) {
   allocations_before_failure.store(n < 0 ? -1 : n, std::memory_order_relaxed);
 }
 
-long f_injected_failures() { return injected_failures.load(std::memory_order_relaxed); }
+long f_injected_failures() {
+  return injected_failures.load(std::memory_order_relaxed);
+}

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // Allocates size bytes (at least 1), or returns null when memory runs out
@@ -46,11 +48,71 @@ void f_delete_array(T* items, std::size_t n) {
   f_free(items);
 }
 
+// Destroys an object made by f_make and gives its block back to f_free.
+// A pointer to a base class is fine as long as the base's destructor is
+// virtual: the block is found from the most derived object.
+struct FDelete {
+  template <typename T>
+  void operator()(T* object) const {
+    if (!object) return;
+    void* block = object;
+    if constexpr (std::is_polymorphic_v<T>) block = dynamic_cast<void*>(object);
+    object->~T();
+    f_free(block);
+  }
+};
+
+// An object owned through f_alloc.
+template <typename T>
+using FOwned = std::unique_ptr<T, FDelete>;
+
+// Makes a T from args in a block from f_alloc: the owning pointer, or null
+// when memory runs out (the constructor has then not run). Callers record
+// the failure in their Error state. The constructor must not throw.
+template <typename T, typename... Args>
+FOwned<T> f_make(Args&&... args) {
+  static_assert(alignof(T) <= alignof(std::max_align_t), "blocks come from f_alloc");
+  void* block = f_alloc(sizeof(T));
+  if (!block) return FOwned<T>();
+  return FOwned<T>(::new (block) T(std::forward<Args>(args)...));
+}
+
+// Base of classes whose objects are made by f_make and destroyed by delete
+// somewhere (reference counts, lists that delete their entries): the
+// class's new and delete go through f_alloc and f_free, so both ways agree
+// and allocation failure can be injected. The plain new throws
+// std::bad_alloc when f_alloc fails (tests only; the framework uses f_make).
+struct FAllocated {
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return f_alloc(size);
+  }
+  static void* operator new(std::size_t, void* block) noexcept { return block; }
+  static void operator delete(void* block) noexcept { f_free(block); }
+  static void operator delete(void* block, const std::nothrow_t&) noexcept { f_free(block); }
+  static void operator delete(void*, void*) noexcept {}
+};
+
+// Destroys what f_make made when the owner is a raw pointer (lists of the
+// framework's containers); null is ignored.
+template <typename T>
+void f_destroy(T* object) {
+  FDelete()(object);
+}
+
+// f_make for classes derived from FAllocated, whose delete frees through
+// f_free: the owner as a std::unique_ptr, for the interfaces that take one.
+template <typename T, typename... Args>
+std::unique_ptr<T> f_make_unique(Args&&... args) {
+  static_assert(std::is_base_of_v<FAllocated, T>, "delete must free through f_free");
+  return std::unique_ptr<T>(f_make<T>(std::forward<Args>(args)...).release());
+}
+
 // Test helper: while alive, the allocation after the next n fails (n = 0:
 // the very next one; see f_fail_allocation_after); restores normal
 // allocation when destroyed.
 class AllocationFailureScope {
-public:
+ public:
   explicit AllocationFailureScope(long n) { f_fail_allocation_after(n); }
   ~AllocationFailureScope() { f_fail_allocation_after(-1); }
   AllocationFailureScope(const AllocationFailureScope&) = delete;

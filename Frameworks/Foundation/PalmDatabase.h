@@ -25,6 +25,9 @@
 #include <cstring>
 #include <memory>
 
+#include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
+
 // The sort key of a record as stored in a record entry: the attribute byte,
 // then the unique id as three bytes, most significant first.
 struct PDBSortInfo {
@@ -59,7 +62,7 @@ inline uint32_t f_four_char_code(const char* text) {
   return word;
 }
 
-class PalmRecord {
+class PalmRecord : public FAllocated {
  public:
   virtual ~PalmRecord();
 
@@ -82,15 +85,16 @@ class PalmRecord {
   bool ZeroPad(uint32_t& offset, uint32_t n);
 };
 
-class PalmDatabase {
+class PalmDatabase : public FAllocated {
  public:
   virtual ~PalmDatabase();
 
   // Opens, creates or starts a record database: the one way in for the
-  // system. flags (bits): 0x02 writable; 0x04 or 0x10 start a new database
-  // when the file's content cannot be read as one; 0x08 read the existing
-  // content; 0x80 a scratch database in memory, with no file; 0x400 is
-  // ignored. The other bits go to the file object. creator and type are
+  // system. flags: bits of EOpenFlag (Foundation/OpenFlags.h): OPEN_WRITE
+  // writable; OPEN_CREATE or OPEN_CREATE_TOO start a new database when the
+  // file's content cannot be read as one; OPEN_EXISTING read the existing
+  // content; OPEN_SCRATCH a scratch database in memory, with no file;
+  // OPEN_KEEP_CLOSED is ignored. The other bits go to the file object. creator and type are
   // four-character codes; 0 means "any" when an existing database is read.
   // On success returns the database (owned by the caller) and stores
   // OPEN_OK in error (which may be null). On failure returns null and

@@ -10,11 +10,10 @@
 // (hidden_ <= number of entries); a listener's innermost task is null or a
 // task of its tree.
 
-// The subtask list: a plain pointer array that can also close a gap.
-class ProgressTaskList : public Storage_s<ProgressTask*> {
+// The subtask list: owns its tasks and can also close a gap.
+class ProgressTaskList : public OwnedList<ProgressTask> {
  public:
-  ProgressTaskList() : Storage_s<ProgressTask*>(6) {}
-
+  // Takes task out of the list; the caller owns it from then on.
   void remove(uint32_t i) {
     const uint32_t n = nb_elem();
     if (i >= n) return;
@@ -40,10 +39,8 @@ ProgressTask::ProgressTask(EProgressTaskHints hints) : hints_(hints) {
   start_.now();
 }
 
-ProgressTask::~ProgressTask() {
-  const uint32_t n = subtask_total();
-  for (uint32_t i = 0; i < n; ++i) delete subtask_at(i);
-}
+// The subtask list owns the subtasks.
+ProgressTask::~ProgressTask() = default;
 
 void ProgressTask::nullify() {
   parent_ = nullptr;
@@ -82,20 +79,18 @@ ProgressTask* ProgressTask::subtask_at(uint32_t index) const {
 ProgressTask* ProgressTask::create_subtask(uint32_t maximum, double weight,
                                            EProgressTaskHints hints, bool flag) {
   if (!subtasks_) {
-    subtasks_.reset(new (std::nothrow) ProgressTaskList());
+    subtasks_ = f_make<ProgressTaskList>();
     if (!subtasks_) return nullptr;
   }
-  ProgressTask* task = new (std::nothrow) ProgressTask(hints);
-  if (!task) return nullptr;
-  task->flag_ = flag;
-  task->maximum_ = maximum;
-  task->weight_ = weight;
-  task->parent_ = this;
-  const uint32_t n = subtasks_->nb_elem();
-  (*subtasks_)[n] = task;
-  if (subtasks_->nb_elem() != n + 1) {  // the list could not grow
+  FOwned<ProgressTask> made = f_make<ProgressTask>(hints);
+  if (!made) return nullptr;
+  made->flag_ = flag;
+  made->maximum_ = maximum;
+  made->weight_ = weight;
+  made->parent_ = this;
+  ProgressTask* task = subtasks_->adopt(std::move(made));
+  if (!task) {  // the list could not grow
     subtasks_->reset_ok();
-    delete task;
     return nullptr;
   }
   notify_maximum_changed();
@@ -118,7 +113,7 @@ void ProgressTask::delete_subtask(ProgressTask* task) {
     }
     subtasks_->remove(i);
     if (i < hidden_) --hidden_;
-    delete task;
+    f_destroy(task);
     break;
   }
   notify_maximum_changed();

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Foundation/Memory.h"
 #include "SystemUnix/SystemDate.h"
 #include "Unicode/String.h"
 
@@ -180,7 +181,7 @@ class ProgressTask {
   void notify_maximum_changed();
 
   ProgressTask* parent_ = nullptr;
-  std::unique_ptr<ProgressTaskList> subtasks_;  // made at the first create_subtask
+  FOwned<ProgressTaskList> subtasks_;  // made at the first create_subtask
   SystemDate start_;
   double duration_ = 0;  // seconds, recorded by set_complete for timed tasks
   uint32_t maximum_ = 1;

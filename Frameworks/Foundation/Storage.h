@@ -141,7 +141,6 @@ class Storage_s : public StorageSlots<T> {
   explicit Storage_s(typename Base::NoArray none) : Base(none) {}
 
  public:
-
   // When element i exists: grows by one element, then moves the elements
   // from i on up by one slot and stores value as element i; the cursor moves
   // up when it was above slot i + 1. When the growth fails (the memory error)
@@ -256,3 +255,41 @@ void Storage_d<T>::delete_elem(uint32_t i) {
   --this->count_;
   if (this->cursor_ > i + 1) --this->cursor_;
 }
+
+// A list that owns objects made by f_make: Storage_s of pointers whose
+// destructor destroys every element. Elements enter only through adopt, so
+// an element is owned by the list or by nobody's raw pointer.
+template <typename T>
+class OwnedList : public Storage_s<T*> {
+ public:
+  OwnedList() = default;
+  ~OwnedList() { destroy_all(); }
+
+  // Appends object; the pointer now owned by the list, or null (object
+  // destroyed, the memory error in the list's Error state) when the list
+  // cannot grow or object is null (the memory error too: f_make failed).
+  T* adopt(FOwned<T> object) {
+    if (!object) {
+      this->set_error(Error::kErrContainerMemory, Error::kNoValue, Error::kNoValue,
+                      Error::kNoValue);
+      return nullptr;
+    }
+    const uint32_t before = this->nb_elem();
+    (*this)[before] = object.get();
+    if (this->nb_elem() == before) return nullptr;
+    return object.release();
+  }
+  // Takes ownership of object (made by f_make or by an operator new over
+  // f_alloc); false when the list cannot grow: object stays the caller's.
+  bool keep(T* object) {
+    const uint32_t before = this->nb_elem();
+    (*this)[before] = object;
+    return this->nb_elem() != before;
+  }
+
+ private:
+  void destroy_all() {
+    for (uint32_t i = 0; i < this->nb_elem(); ++i) f_destroy((*this)[i]);
+    this->count_ = 1;
+  }
+};

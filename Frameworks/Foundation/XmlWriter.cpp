@@ -161,9 +161,13 @@ bool Writable::clean_write(const String& text, bool collapse) {
   const String* source = &text;
   String converted;
   if (text.get_encoding() != encoding_) {
-    // The whole text, not only its selection, is converted.
-    converted.copy(text.get_buffer(), text.nb_bytes(), text.get_encoding());
-    converted.convert(encoding_);
+    // The whole text, not only its selection, is converted; text that
+    // cannot be converted is not written at all (its bytes would be wrong).
+    if (!converted.copy(text.get_buffer(), text.nb_bytes(), text.get_encoding()) ||
+        !converted.convert(encoding_)) {
+      if (owner_) owner_->set_error(XmlParser::kErrUnknown);
+      return true;
+    }
     source = &converted;
   }
   const uint32_t n = source->nb_bytes();

@@ -36,9 +36,10 @@ bool PDBLayout::check_entries(const uint8_t* entries, uint32_t count, uint32_t f
   const uint64_t list_end_offset = list_end(count);
   uint64_t previous = list_end_offset;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t offset = get32(entries + i * kEntrySize);
+    const uint32_t offset = BookBytes::get32(entries + i * kEntrySize);
     if (offset < list_end_offset || offset < previous || offset > file_size) return false;
-    const uint32_t next = i + 1 < count ? get32(entries + (i + 1) * kEntrySize) : file_size;
+    const uint32_t next =
+        i + 1 < count ? BookBytes::get32(entries + (i + 1) * kEntrySize) : file_size;
     if (next >= offset && next - offset > kMaxRecordSize) return false;
     previous = offset;
   }
@@ -94,10 +95,10 @@ std::unique_ptr<PDBFile> PDBFile::OpenDatabase(const char* path, uint32_t flags,
   if (path == nullptr || !verify_set_memory_management(flags, mode, resolved)) return nullptr;
   // Open flags are bit sets: "adding" 8 sets the open-existing bit.
   const uint32_t open_flags = flags | kFlagExisting;
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (!file || !file->Open(path, open_flags, 0)) return nullptr;
-  std::unique_ptr<PDBFile> db(
-      new (std::nothrow) PDBFile(std::move(file), static_cast<PDBMemoryManagement>(resolved)));
+  std::unique_ptr<PDBFile> db =
+      f_make_unique<PDBFile>(std::move(file), static_cast<PDBMemoryManagement>(resolved));
   if (!db || !db->initialize_opened() || !db->keep_path(path, open_flags)) return nullptr;
   db->read_only_ = (flags & kFlagWrite) == 0;
   if (flags & kFlagKeepClosed) db->release_raw_file();
@@ -110,9 +111,9 @@ std::unique_ptr<PDBFile> PDBFile::CreateDatabase(const char* path, uint32_t flag
   if (path == nullptr || mode == PDB_RECORDS_ON_DEMAND) return nullptr;
   if (mode == PDB_RECORDS_FROM_FLAGS) mode = PDB_RECORDS_IN_MEMORY;
   const uint32_t open_flags = flags | kAccessMask;
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (!file || !file->Open(path, open_flags, 0)) return nullptr;
-  std::unique_ptr<PDBFile> db(new (std::nothrow) PDBFile(std::move(file), mode));
+  std::unique_ptr<PDBFile> db = f_make_unique<PDBFile>(std::move(file), mode);
   if (!db || !db->keep_path(path, open_flags)) return nullptr;
   db->initialize_header(creator, type);
   db->read_only_ = false;
@@ -174,7 +175,7 @@ bool PDBFile::initialize_opened() {
       !PDBLayout::read_at(file, 0, head, sizeof head))
     return fail_open(OPEN_NOT_A_DATABASE);
   convert_header_local_endianeness(head);
-  const uint16_t count = PDBLayout::get16(head + PDBLayout::kCountOffset);
+  const uint16_t count = BookBytes::get16(head + PDBLayout::kCountOffset);
   if (mode_ > PDB_RECORDS_ON_DEMAND) {
     record_count_ = count;
     return true;
@@ -211,11 +212,11 @@ bool PDBFile::load_records(const uint8_t* entries, uint32_t file_size) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* entry = entries + i * PDBLayout::kEntrySize;
     SPDBLocalRecordInfo& info = records_[i];
-    info.offset = PDBLayout::get32(entry);
+    info.offset = BookBytes::get32(entry);
     info.sort_info.attributes = entry[4];
     std::memcpy(info.sort_info.unique_id, entry + 5, 3);
     const uint32_t end =
-        i + 1 < count ? PDBLayout::get32(entry + PDBLayout::kEntrySize) : file_size;
+        i + 1 < count ? BookBytes::get32(entry + PDBLayout::kEntrySize) : file_size;
     info.size_word = end - info.offset;
     info.data = nullptr;
     largest_id = std::max(largest_id, get_unique_id(info.sort_info));
@@ -236,32 +237,32 @@ bool PDBFile::load_records(const uint8_t* entries, uint32_t file_size) {
 void PDBFile::convert_header_local_endianeness(const uint8_t* b) {
   std::memcpy(header_.name, b, PDBLayout::kNameSize);
   header_.name[PDBLayout::kNameSize] = '\0';
-  header_.attributes = PDBLayout::get16(b + 32);
-  header_.version = PDBLayout::get16(b + 34);
-  header_.creation_date = PDBLayout::get32(b + 36);
-  header_.modification_date = PDBLayout::get32(b + 40);
-  header_.backup_date = PDBLayout::get32(b + 44);
-  header_.modification_number = PDBLayout::get32(b + 48);
+  header_.attributes = BookBytes::get16(b + 32);
+  header_.version = BookBytes::get16(b + 34);
+  header_.creation_date = BookBytes::get32(b + 36);
+  header_.modification_date = BookBytes::get32(b + 40);
+  header_.backup_date = BookBytes::get32(b + 44);
+  header_.modification_number = BookBytes::get32(b + 48);
   std::memcpy(header_.app_info_id, b + 52, 4);
-  header_.sort_info_id = PDBLayout::get32(b + 56);
+  header_.sort_info_id = BookBytes::get32(b + 56);
   std::memcpy(&header_.type, b + PDBLayout::kTypeOffset, 4);
   std::memcpy(&header_.creator, b + PDBLayout::kCreatorOffset, 4);
-  header_.unique_id_seed = PDBLayout::get32(b + 68);
+  header_.unique_id_seed = BookBytes::get32(b + 68);
 }
 
 void PDBFile::convert_header_file_endianeness(uint8_t* b) const {
   std::memcpy(b, header_.name, PDBLayout::kNameSize);
-  PDBLayout::put16(b + 32, header_.attributes);
-  PDBLayout::put16(b + 34, header_.version);
-  PDBLayout::put32(b + 36, header_.creation_date);
-  PDBLayout::put32(b + 40, header_.modification_date);
-  PDBLayout::put32(b + 44, header_.backup_date);
-  PDBLayout::put32(b + 48, header_.modification_number);
+  BookBytes::put16(b + 32, header_.attributes);
+  BookBytes::put16(b + 34, header_.version);
+  BookBytes::put32(b + 36, header_.creation_date);
+  BookBytes::put32(b + 40, header_.modification_date);
+  BookBytes::put32(b + 44, header_.backup_date);
+  BookBytes::put32(b + 48, header_.modification_number);
   std::memcpy(b + 52, header_.app_info_id, 4);
-  PDBLayout::put32(b + 56, header_.sort_info_id);
+  BookBytes::put32(b + 56, header_.sort_info_id);
   std::memcpy(b + PDBLayout::kTypeOffset, &header_.type, 4);
   std::memcpy(b + PDBLayout::kCreatorOffset, &header_.creator, 4);
-  PDBLayout::put32(b + 68, header_.unique_id_seed);
+  BookBytes::put32(b + 68, header_.unique_id_seed);
 }
 
 void PDBFile::initialize_header(uint32_t creator, uint32_t type) {
@@ -303,7 +304,7 @@ bool PDBFile::GetHeader(uint8_t* buffer, uint32_t& length) {
   if (record_count_ != 0) {
     uint8_t offset[4];
     if (!PDBLayout::read_at(*file, PDBLayout::kEntriesOffset, offset, 4)) return false;
-    header_size = PDBLayout::get32(offset);
+    header_size = BookBytes::get32(offset);
   }
   if (header_size > file_size) return false;
   const uint32_t offered = length;
@@ -323,15 +324,15 @@ uint32_t PDBFile::encode(uint8_t* buffer, uint32_t modification_date) const {
   uint8_t head[PDBLayout::kEntriesOffset] = {};
   if (buffer != nullptr) {
     convert_header_file_endianeness(head);
-    PDBLayout::put32(head + 40, modification_date);
-    PDBLayout::put16(head + PDBLayout::kCountOffset, record_count_);
+    BookBytes::put32(head + 40, modification_date);
+    BookBytes::put16(head + PDBLayout::kCountOffset, record_count_);
   }
   test_write(buffer, length, head, sizeof head);
   uint32_t offset = PDBLayout::list_end(record_count_) + PDBLayout::kPadSize;
   for (uint32_t i = 0; i < record_count_; ++i) {
     const SPDBLocalRecordInfo& info = records_[i];
     uint8_t entry[PDBLayout::kEntrySize];
-    PDBLayout::put32(entry, offset);
+    BookBytes::put32(entry, offset);
     entry[4] = info.sort_info.attributes;
     std::memcpy(entry + 5, info.sort_info.unique_id, 3);
     test_write(buffer, length, entry, sizeof entry);
@@ -380,7 +381,7 @@ bool PDBFile::replace_file(const uint8_t* bytes, uint32_t size) {
   if (!replacement.write(bytes, size)) return false;
   raw_file_.reset();
   const bool committed = replacement.commit();
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (file && file->Open(path_, reopen_flags(), 0)) raw_file_ = std::move(file);
   return committed;
 }
@@ -394,14 +395,14 @@ bool PDBFile::reload_check(bool close_after, bool& reloaded) {
   reloaded = false;
   if ((flags_ & kFlagKeepClosed) == 0 || path_ == nullptr) return false;
   if (!raw_file_) {
-    std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+    std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
     if (!file || !file->Open(path_, reopen_flags(), 0)) return false;
     raw_file_ = std::move(file);
   }
   bool result = false;
   uint8_t head[PDBLayout::kHeaderFieldsSize];
   if (PDBLayout::read_at(*raw_file_, 0, head, sizeof head) &&
-      PDBLayout::get32(head + 40) != header_.modification_date) {
+      BookBytes::get32(head + 40) != header_.modification_date) {
     result = initialize_opened();
     reloaded = true;
   }
@@ -453,7 +454,7 @@ int PDBFile::generic_compare(const void* first, const void* second, void* contex
 RawFile* PDBFile::file_for_reading(std::unique_ptr<RawFile>& scratch) {
   if (raw_file_) return raw_file_.get();
   if (path_ == nullptr) return nullptr;
-  scratch.reset(new (std::nothrow) RawFile());
+  scratch = f_make_unique<RawFile>();
   if (!scratch || !scratch->Open(path_, reopen_flags(), 0)) return nullptr;
   return scratch.get();
 }

@@ -56,6 +56,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "Foundation/BookBytes.h"
+#include "Foundation/OpenFlags.h"
 #include "Foundation/PalmDatabase.h"
 #include "Foundation/Storage.h"
 #include "SystemUnix/RawFile.h"
@@ -87,22 +89,6 @@ struct PDBLayout {
 
   // Offset of the first byte after the record list of n records.
   static constexpr uint32_t list_end(uint32_t n) { return kEntriesOffset + kEntrySize * n; }
-
-  static uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-  static uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-  }
-  static void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-  }
-  static void put32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-  }
 
   // Checks count entries (count * 8 bytes) of a file of file_size bytes:
   // every offset at or after list_end(count), not before the previous one,
@@ -177,9 +163,9 @@ class PalmRecordInFile : public PalmRecord {
 
 class PDBFile : public PalmDatabase {
  public:
-  static constexpr uint32_t kFlagWrite = 0x2;
-  static constexpr uint32_t kFlagExisting = 0x8;
-  static constexpr uint32_t kFlagKeepClosed = 0x400;
+  static constexpr uint32_t kFlagWrite = OPEN_WRITE;
+  static constexpr uint32_t kFlagExisting = OPEN_EXISTING;
+  static constexpr uint32_t kFlagKeepClosed = OPEN_KEEP_CLOSED;
 
   // Reads the clock: seconds since 1970-01-01 UTC.
   using Clock = uint32_t (*)();

@@ -30,8 +30,8 @@ bool PDBFile::read_entry(uint16_t index, uint32_t& offset, uint32_t& size, PDBSo
   uint8_t entries[2 * PDBLayout::kEntrySize];
   const uint32_t wanted = last ? PDBLayout::kEntrySize : 2 * PDBLayout::kEntrySize;
   if (!PDBLayout::read_at(*file, PDBLayout::list_end(index), entries, wanted)) return false;
-  offset = PDBLayout::get32(entries);
-  const uint32_t end = last ? file_size : PDBLayout::get32(entries + PDBLayout::kEntrySize);
+  offset = BookBytes::get32(entries);
+  const uint32_t end = last ? file_size : BookBytes::get32(entries + PDBLayout::kEntrySize);
   if (offset < PDBLayout::list_end(record_count_) || end < offset || end > file_size ||
       end - offset > PDBLayout::kMaxRecordSize)
     return false;
@@ -51,7 +51,9 @@ PalmRecord* PDBFile::GetRecord(uint16_t index, bool /*writable*/) {
   if (index >= RecordsCount()) return nullptr;
   if (mode_ == PDB_RECORDS_IN_MEMORY) {
     SPDBLocalRecordInfo& info = records_[index];
-    return new (std::nothrow) PalmRecordInFile(index, info.data, info.size(), this, true);
+    // Record views come from the global heap, outside the failure
+    // injection, as ReleaseRecord gives them back there.
+    return ::new (std::nothrow) PalmRecordInFile(index, info.data, info.size(), this, true);
   }
   uint32_t offset = 0;
   uint32_t size = 0;
@@ -63,13 +65,13 @@ PalmRecord* PDBFile::GetRecord(uint16_t index, bool /*writable*/) {
     f_free(bytes);
     return nullptr;
   }
-  PalmRecord* record = new (std::nothrow) PalmRecordInFile(index, bytes, size, this, false);
+  PalmRecord* record = ::new (std::nothrow) PalmRecordInFile(index, bytes, size, this, false);
   if (record == nullptr) f_free(bytes);
   return record;
 }
 
 void PDBFile::ReleaseRecord(PalmRecord* record, bool) {
-  if (mode_ <= PDB_RECORDS_ON_DEMAND) delete record;
+  if (mode_ <= PDB_RECORDS_ON_DEMAND) ::delete record;
 }
 
 bool PDBFile::RecordsCopy(uint16_t first, uint32_t skip, uint32_t length, uint8_t* buffer) {
@@ -162,9 +164,9 @@ bool PDBFile::RecordsSizes(uint16_t first, uint16_t count, uint32_t* sizes) {
                                                   entries * PDBLayout::kEntrySize);
   const uint32_t file_size = ok ? file->Size() : 0;
   for (uint32_t k = 0; ok && k < count; ++k) {
-    const uint32_t offset = PDBLayout::get32(bytes + k * PDBLayout::kEntrySize);
+    const uint32_t offset = BookBytes::get32(bytes + k * PDBLayout::kEntrySize);
     const uint32_t end =
-        k + 1 < entries ? PDBLayout::get32(bytes + (k + 1) * PDBLayout::kEntrySize) : file_size;
+        k + 1 < entries ? BookBytes::get32(bytes + (k + 1) * PDBLayout::kEntrySize) : file_size;
     ok = offset >= PDBLayout::list_end(record_count_) && end >= offset && end <= file_size &&
          end - offset <= PDBLayout::kMaxRecordSize;
     if (ok) sizes[k] = end - offset;

@@ -1,6 +1,6 @@
 // The framework's file object: a thin owner of a C stdio stream.
 //
-// Open flags (unsigned 32-bit):
+// Open flags (unsigned 32-bit; named bits in Foundation/OpenFlags.h):
 //   bits 0-1  access: 1 read ("rb"), 2 write ("wb"), 3 read and write
 //             ("r+b"; a missing file is created with "w+b")
 //   bits 2-4  creation: (flags & 0x1C) == 4 or 20 forces "wb" (create anew
@@ -19,14 +19,17 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
+
 enum ERawFileSeekRef : int32_t {
   RAWFILE_SEEK_SET = 0,
   RAWFILE_SEEK_CUR = 1,
   RAWFILE_SEEK_END = 2,
 };
 
-class RawFile {
-public:
+class RawFile : public FAllocated {
+ public:
   RawFile() = default;
   RawFile(const char* path, uint32_t flags, uint32_t unused);
   ~RawFile();
@@ -49,7 +52,7 @@ public:
   // Writes the stdio mode that Open derives from flags (buffer >= 4 bytes).
   static void system_open_mode_stdio(uint32_t flags, char* mode);
 
-private:
+ private:
   FILE* stream_ = nullptr;
   char* name_ = nullptr;  // the path as given to Open (strdup)
   bool delete_on_close_ = false;

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
-#include "TavoFormat/BookBytes.h"
 #include "TavoFormat/EBookPDB.h"
 
 namespace {
@@ -167,10 +167,11 @@ uint32_t DirectAccessTable::append_abspostab(PalmDatabase* database, const uint3
   uint64_t running = 0;
   for (uint32_t r = 0; r < k; ++r) {
     const uint32_t begin = static_cast<uint32_t>(r * per_record);
-    const uint32_t n = static_cast<uint32_t>(count - begin < per_record ? count - begin
-                                                                        : per_record);
+    const uint32_t n =
+        static_cast<uint32_t>(count - begin < per_record ? count - begin : per_record);
     const uint32_t groups = groups_for(n, s);
-    const uint32_t size = (n * width + header + groups * 4 + static_cast<uint32_t>(k) * 4 + 3) & ~3u;
+    const uint32_t size =
+        (n * width + header + groups * 4 + static_cast<uint32_t>(k) * 4 + 3) & ~3u;
     PalmRecord* record = database->NewRecord(static_cast<uint16_t>(first + r), size);
     uint8_t* bytes = record ? record->LockWrite(true) : nullptr;
     if (!bytes) {
@@ -339,10 +340,10 @@ uint32_t DirectAccessTable::get_index_for_position(uint32_t position) {
   uint32_t entry = 0;
   uint32_t start = 0;
   uint32_t value = 0;
-  const uint64_t location = f_datp_find(*table, first_view_.group_shift, position, entry, start,
-                                        value)
-                                ? before + entry + 1
-                                : before + table->entry_count + 1;
+  const uint64_t location =
+      f_datp_find(*table, first_view_.group_shift, position, entry, start, value)
+          ? before + entry + 1
+          : before + table->entry_count + 1;
   return location > 0xFFFFFFFFu ? kNone : static_cast<uint32_t>(location);
 }
 
@@ -354,8 +355,7 @@ bool EBookPDB::load_length_tables() {
   SDATPRecordView first_view;
   PalmRecord* record = database_->GetRecord(length_table_record_, false);
   const uint8_t* bytes = record ? record->Lock() : nullptr;
-  const bool usable = bytes &&
-                      f_read_datp_record(bytes, record->GetSize(), true, 2, first_view) &&
+  const bool usable = bytes && f_read_datp_record(bytes, record->GetSize(), true, 2, first_view) &&
                       first_view.record_count <= kMaxLengthTableRecords &&
                       uint64_t{length_table_record_} + first_view.record_count <= 0x10000;
   if (!usable || kept_records_.push(record) == CombTable::kNoIndex) {
@@ -416,8 +416,7 @@ bool EBookPDB::get_direct_index_for_position(int32_t position, uint16_t& record,
     uint32_t entry = 0;
     uint32_t entry_start = 0;
     uint32_t value = 0;
-    if (!f_datp_find(table, length_tables_.group_shift, p, entry, entry_start, value))
-      return false;
+    if (!f_datp_find(table, length_tables_.group_shift, p, entry, entry_start, value)) return false;
     const uint32_t number = sub.entries_before + entry + 1u;
     if (number > 0xFFFF || entry_start > INT32_MAX) return false;
     record = static_cast<uint16_t>(number);

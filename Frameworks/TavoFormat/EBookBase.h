@@ -22,6 +22,7 @@
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
+#include "Foundation/Memory.h"
 #include "Foundation/StrDescriptor.h"
 
 class EBookParser;
@@ -36,7 +37,7 @@ struct BookRange {
   int32_t end = 0;
 };
 
-class EBookBase : public Error {
+class EBookBase : public Error, public FAllocated {
  public:
   // One text buffer handed to a caller.
   struct SBuffer {

@@ -16,7 +16,7 @@ constexpr int32_t kTocScanReach = 2048;
 // A parser attached to flow 0 of book at position 0; null when none can be
 // made.
 std::unique_ptr<EBookParser> make_parser(EBookBase* book) {
-  std::unique_ptr<EBookParser> parser(new (std::nothrow) HTMLEBookParser(true, false));
+  std::unique_ptr<EBookParser> parser = f_make_unique<HTMLEBookParser>(true, false);
   if (!parser) return nullptr;
   parser->attach(book, 0);
   parser->init(0, false);

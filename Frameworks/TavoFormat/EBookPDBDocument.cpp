@@ -105,21 +105,25 @@ EBookSearcher* EBookDocument::get_searcher() {
   if (book == nullptr) return nullptr;
   EBookSearcher* searcher = nullptr;
   if (book->find_content_type() == EBookPDB::CONTENT_MARKUP)
-    searcher = new (std::nothrow) HTMLEBookSearcher();
+    searcher = f_make<HTMLEBookSearcher>().release();
   else
-    searcher = new (std::nothrow) TXTEBookSearcher();
+    searcher = f_make<TXTEBookSearcher>().release();
   if (searcher != nullptr) searcher->attach(book);
   return searcher;
 }
 
-bool EBookDocument::has_default_index(int32_t) { return false; }
+bool EBookDocument::has_default_index(int32_t) {
+  return false;
+}
 
 EmbeddedIndex* EBookDocument::new_default_index(int32_t, uint16_t& record) {
   record = 0xFFFF;
   return nullptr;
 }
 
-EmbeddedIndex* EBookDocument::new_num_index(uint16_t) { return nullptr; }
+EmbeddedIndex* EBookDocument::new_num_index(uint16_t) {
+  return nullptr;
+}
 
 EmbeddedIndex* EBookDocument::new_named_index(const StrDescriptor&, EIndexTableType) {
   return nullptr;
@@ -242,8 +246,8 @@ uint32_t EBookDocument::open_document_pdb(SEBookIdentification& identification,
   if (!name.convert(String::ENC_UTF8) || !name.concat(static_cast<uint32_t>(0)))
     return OPEN_NO_MEMORY;
   EOpenError error = OPEN_OK;
-  database = PalmDatabase::access_database(reinterpret_cast<const char*>(name.to_bytes()), 41, 0,
-                                           0, &error);
+  database = PalmDatabase::access_database(reinterpret_cast<const char*>(name.to_bytes()),
+                                           OPEN_READ_BOOK, 0, 0, &error);
   if (database) database->DatabaseInfo(nullptr, nullptr, nullptr, &type, &creator);
   return error;
 }
@@ -252,20 +256,22 @@ uint32_t EBookDocument::open_document_pdb(SEBookIdentification& identification,
 
 EBookPDBDocument::EBookPDBDocument(std::unique_ptr<EBookPDB> book) : book_(std::move(book)) {}
 
-EBookPDBDocument::~EBookPDBDocument() { book_.reset(); }
+EBookPDBDocument::~EBookPDBDocument() {
+  book_.reset();
+}
 
 EOpenError EBookPDBDocument::open_document(PalmDatabase* database, EBookPDBDocument*& document,
                                            uint32_t default_encoding) {
   document = nullptr;
   if (database == nullptr) return OPEN_NO_DATABASE;
-  std::unique_ptr<EBookPDB> book(new (std::nothrow) EBookPDB());
+  std::unique_ptr<EBookPDB> book = f_make_unique<EBookPDB>();
   if (!book) {
     delete database;
     return OPEN_NO_MEMORY;
   }
   const EOpenError error = book->open(database, true, static_cast<int32_t>(default_encoding));
   if (error != OPEN_OK) return error;
-  document = new (std::nothrow) EBookPDBDocument(std::move(book));
+  document = new (std::nothrow) EBookPDBDocument(std::move(book));  // through f_alloc (FAllocated)
   return document != nullptr ? OPEN_OK : OPEN_NO_MEMORY;
 }
 
@@ -285,7 +291,8 @@ EmbeddedObject* EBookPDBDocument::get_object(uint32_t number, const SEBookIdenti
   PalmDatabase* database = nullptr;
   uint16_t record = 0;
   if (!book_->get_embedded_object(number, database, record)) return nullptr;
-  auto* object = new (std::nothrow) PDBEmbeddedObject(number, identifier);
+  auto* object =
+      new (std::nothrow) PDBEmbeddedObject(number, identifier);  // through f_alloc (FAllocated)
   if (object == nullptr) return nullptr;
   if (!object->set_source(database, record, 1)) {
     object->release();
@@ -312,8 +319,7 @@ EmbeddedObject* EBookPDBDocument::get_object(const StrDescriptor& name,
   return index;
 }
 
-EmbeddedIndex* EBookPDBDocument::new_index_by_name(const StrDescriptor& name,
-                                                   bool& default_index) {
+EmbeddedIndex* EBookPDBDocument::new_index_by_name(const StrDescriptor& name, bool& default_index) {
   default_index = false;
   StrDescriptor value;
   value.mid_of(name, name.locate_or_end('=', 0, StrDescriptor::kToEnd) + 1);
@@ -350,7 +356,8 @@ EmbeddedObject* EBookPDBDocument::new_named_object(const StrDescriptor& name) {
   const auto count = static_cast<uint16_t>(desc.end - desc.start);
   // Every record of the object must be one of the database's.
   if (uint32_t{record} + count > database->RecordsCount()) return nullptr;
-  auto* object = new (std::nothrow) PDBEmbeddedObject(PDBEmbeddedObject::kNoNumber, name);
+  auto* object = new (std::nothrow)
+      PDBEmbeddedObject(PDBEmbeddedObject::kNoNumber, name);  // through f_alloc (FAllocated)
   if (object == nullptr) return nullptr;
   if (!object->set_source(database, record, count)) {
     object->release();
@@ -411,10 +418,10 @@ bool EBookPDBDocument::get_access_objects(EBookParser*& parser, uint32_t flags) 
   parser = nullptr;
   switch (book_->find_content_type()) {
     case EBookPDB::CONTENT_TEXT:
-      parser = new (std::nothrow) TXTEBookParser();
+      parser = f_make<TXTEBookParser>().release();
       break;
     case EBookPDB::CONTENT_MARKUP: {
-      auto* markup = new (std::nothrow) HTMLEBookParser(true, false);
+      auto* markup = f_make<HTMLEBookParser>(true, false).release();
       if (markup != nullptr) markup->set_legacy_version(book_->get_file_format_version() < 2);
       parser = markup;
       break;
@@ -429,7 +436,7 @@ bool EBookPDBDocument::get_access_objects(EBookParser*& parser, uint32_t flags) 
 
 EmbeddedIndex* EBookPDBDocument::new_default_index(int32_t type, uint16_t& record) {
   record = 0xFFFF;
-  auto* index = new (std::nothrow) EmbeddedIndex();
+  auto* index = new (std::nothrow) EmbeddedIndex();  // through f_alloc (FAllocated)
   if (index == nullptr) return nullptr;
   if (!book_->load_default_index(type, record, *index)) {
     index->release();
@@ -439,7 +446,7 @@ EmbeddedIndex* EBookPDBDocument::new_default_index(int32_t type, uint16_t& recor
 }
 
 EmbeddedIndex* EBookPDBDocument::new_num_index(uint16_t number) {
-  auto* index = new (std::nothrow) EmbeddedIndex();
+  auto* index = new (std::nothrow) EmbeddedIndex();  // through f_alloc (FAllocated)
   if (index == nullptr) return nullptr;
   if (!book_->load_num_index(number, *index)) {
     index->release();
@@ -448,9 +455,8 @@ EmbeddedIndex* EBookPDBDocument::new_num_index(uint16_t number) {
   return index;
 }
 
-EmbeddedIndex* EBookPDBDocument::new_named_index(const StrDescriptor& name,
-                                                 EIndexTableType table) {
-  auto* index = new (std::nothrow) EmbeddedIndex();
+EmbeddedIndex* EBookPDBDocument::new_named_index(const StrDescriptor& name, EIndexTableType table) {
+  auto* index = new (std::nothrow) EmbeddedIndex();  // through f_alloc (FAllocated)
   if (index == nullptr) return nullptr;
   if (!book_->load_named_index(name, table, *index)) {
     index->release();

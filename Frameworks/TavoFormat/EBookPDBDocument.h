@@ -19,12 +19,13 @@
 #include <memory>
 
 #include "Foundation/CombStorageSV.h"
+#include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/DocumentIdentification.h"
 #include "TavoFormat/EBookPDB.h"
-#include "TavoFormat/EmbeddedObject.h"
 #include "TavoFormat/EmbeddedIndex.h"
+#include "TavoFormat/EmbeddedObject.h"
 #include "TavoFormat/EmbeddedObjectDesc.h"
 #include "TavoFormat/MediaTypes.h"
 
@@ -38,7 +39,7 @@ class IEBookDocumentNotificationReceiver {
   virtual ~IEBookDocumentNotificationReceiver() = default;
 };
 
-class EBookDocument {
+class EBookDocument : public FAllocated {
  public:
   EBookDocument(const EBookDocument&) = delete;
   EBookDocument& operator=(const EBookDocument&) = delete;

@@ -7,8 +7,8 @@
 // copies).
 #include <algorithm>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/PalmDatabase.h"
-#include "TavoFormat/BookBytes.h"
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/EBookSecurity.h"
 #include "TavoFormat/ExtraHeaderData.h"
@@ -22,7 +22,7 @@ constexpr uint32_t kContentDetect = 3;
 constexpr uint32_t kContentPlainText = 517;
 constexpr uint32_t kFontSignatureMinimum = 32;
 // access_database flags of the scratch database: in memory, no file.
-constexpr uint32_t kScratchAccess = 151;
+constexpr uint32_t kScratchAccess = OPEN_SCRATCH_DATABASE;
 
 uint16_t language_field(const BookBytes& record, uint32_t offset) {
   const uint16_t value = record.low16(offset, 0);

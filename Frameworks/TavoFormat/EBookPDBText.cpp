@@ -24,9 +24,9 @@
 // buffer is freed.
 #include <algorithm>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/HuffdicDecoder.h"
 #include "Foundation/PalmDatabase.h"
-#include "TavoFormat/BookBytes.h"
 #include "TavoFormat/EBookFile.h"
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/TextDecompression.h"
@@ -41,7 +41,9 @@ constexpr int32_t kUtf16 = 65002;
 // Buffer ids are 16-bit and 0 is none.
 constexpr uint32_t kMaxBufferEntries = 0xFFFE;
 
-uint64_t round4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
+uint64_t round4(uint64_t n) {
+  return (n + 3) & ~uint64_t{3};
+}
 
 int32_t clamp32(int64_t n) {
   return n > INT32_MAX ? INT32_MAX : (n < INT32_MIN ? INT32_MIN : static_cast<int32_t>(n));
@@ -69,7 +71,9 @@ uint32_t to_text(const uint8_t* table, uint32_t offset) {
 
 EBookPDB::EBookPDB() = default;
 
-EBookPDB::~EBookPDB() { close(); }
+EBookPDB::~EBookPDB() {
+  close();
+}
 
 void EBookPDB::close() {
   for (uint32_t i = 0; i < scratch_slots_.get_count(); ++i) {
@@ -167,7 +171,8 @@ bool EBookPDB::scan_record_length(uint16_t number, uint32_t& length) {
   const uint8_t* bytes = record->Lock();
   const uint32_t size = bytes ? record->GetSize() : 0;
   uint32_t size_bytes = 0;
-  const uint32_t space = f_get_trailing_space(bytes, size, extra_data_flags_, encoding_, size_bytes);
+  const uint32_t space =
+      f_get_trailing_space(bytes, size, extra_data_flags_, encoding_, size_bytes);
   const bool sound = bytes && space != kBadTrailingSize;
   if (sound) {
     const uint32_t text = size - space;
@@ -255,7 +260,9 @@ bool EBookPDB::get_buffer(int32_t position, SBuffer& buffer, uint32_t flow, bool
          make_temp_buffer(position, buffer, flow, raw);
 }
 
-void EBookPDB::free_buffer(uint16_t id) { free_temp_buffer(id); }
+void EBookPDB::free_buffer(uint16_t id) {
+  free_temp_buffer(id);
+}
 
 bool EBookPDB::find_existing_buffer(int32_t position, SBuffer& buffer, uint32_t flow, bool raw) {
   BookRange range;
@@ -334,12 +341,11 @@ bool EBookPDB::convert_scratch_record(uint32_t entry, PalmRecord*& scratch, cons
   STranslationParameters parameters;
   parameters.shift = translation_shift_;
   parameters.reverse = f_need_reverse_translation_table(encoding_);
-  const uint64_t table_offset =
-      round4(std::max<uint64_t>({needed, length,
-                                 uint64_t{f_get_output_char_length()} * text_record_size_}));
-  const uint64_t required =
-      with_table ? table_offset + f_get_code_page_translation_table_size(length)
-                 : std::max<uint64_t>(needed, length);
+  const uint64_t table_offset = round4(std::max<uint64_t>(
+      {needed, length, uint64_t{f_get_output_char_length()} * text_record_size_}));
+  const uint64_t required = with_table
+                                ? table_offset + f_get_code_page_translation_table_size(length)
+                                : std::max<uint64_t>(needed, length);
   if (table_offset > 0xFFFFFF || required > 0xFFFFFF) return set_text_error(TEXT_CONVERSION_FAILED);
   parameters.table_offset = static_cast<uint32_t>(table_offset);
   if (scratch->GetSize() < required) {
@@ -388,10 +394,10 @@ bool EBookPDB::decode_text_record(uint16_t number, int32_t start, uint32_t expec
   };
   if (size == 0) return fail(TEXT_OK);
   const uint32_t trailing = f_get_total_trailing_bytes_space(bytes, size, extra_data_flags_);
-  const uint32_t overlap_space = trailing == kBadTrailingSize
-                                     ? kBadTrailingSize
-                                     : f_get_utf8_trailing_chars_space(bytes, size - trailing,
-                                                                       encoding_);
+  const uint32_t overlap_space =
+      trailing == kBadTrailingSize
+          ? kBadTrailingSize
+          : f_get_utf8_trailing_chars_space(bytes, size - trailing, encoding_);
   if (overlap_space == kBadTrailingSize) return fail(TEXT_BAD_TRAILING_SIZE);
   const uint32_t text_size = size - trailing - overlap_space;
   const uint32_t overlap = overlap_space ? overlap_space - 1 : 0;

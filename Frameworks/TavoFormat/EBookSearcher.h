@@ -30,6 +30,7 @@
 
 #include <cstdint>
 
+#include "Foundation/Memory.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/EBookBase.h"
 #include "TavoFormat/EBookEnumerator.h"
@@ -45,7 +46,7 @@ class EBookSearching {
   virtual bool searching(uint32_t distance) = 0;
 };
 
-class EBookSearcher {
+class EBookSearcher : public FAllocated {
  public:
   enum ESearchKind : int32_t {
     SEARCH_FIRST = 0,     // forwards over the whole book

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/PalmDatabase.h"
-#include "TavoFormat/BookBytes.h"
 
 namespace {
 

@@ -15,13 +15,14 @@
 
 #include <cstdint>
 
+#include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/MediaTypes.h"
 
 class EBookDocument;
 
-class EmbeddedObject {
+class EmbeddedObject : public FAllocated {
  public:
   EmbeddedObject() = default;
   EmbeddedObject(const EmbeddedObject&) = delete;

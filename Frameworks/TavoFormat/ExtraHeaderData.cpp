@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/PalmDatabase.h"
-#include "TavoFormat/BookBytes.h"
 #include "TavoFormat/PDBModify.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
-#include "TavoFormat/BookBytes.h"
 #include "TavoFormat/ExtraHeaderData.h"
 #include "TavoFormat/PDBModify.h"
 
@@ -20,7 +20,7 @@ namespace {
 constexpr uint32_t kFlagsOffset = 128;
 constexpr uint32_t kExthFlag = 0x40;
 // access_database: an existing file, for reading and writing.
-constexpr uint32_t kAccessExistingWritable = 11;
+constexpr uint32_t kAccessExistingWritable = OPEN_UPDATE_EXISTING;
 // Record 0 never grows to this size.
 constexpr uint64_t kMaxRecord0Size = 0xFC00;
 

@@ -38,8 +38,8 @@ class GenBase {
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
   // Access modes of generate_begin: a scratch database in memory, or a new
   // file for reading and writing.
-  static constexpr uint32_t kAccessInMemory = 151;
-  static constexpr uint32_t kAccessNewFile = 23;
+  static constexpr uint32_t kAccessInMemory = OPEN_SCRATCH_DATABASE;
+  static constexpr uint32_t kAccessNewFile = OPEN_NEW_FILE;
   // Bytes of record 0 before the title.
   static constexpr uint32_t kTitleOffset = 224;
 

@@ -11,17 +11,14 @@
 #include "TavoFormat/IndexEntryControl.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "Foundation/BookBytes.h"
 
 namespace {
 
 constexpr uint32_t kTagxHeaderSize = 12;
 constexpr uint8_t kBaseOrthTag = 25;
 constexpr uint8_t kOrthTag = 22;
-
-uint32_t be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 // Decodes one value of at most 8 bytes into 64 bits; returns the bytes
 // used, 0 when the value does not end inside length bytes (a value of 8
@@ -53,10 +50,11 @@ bool IndexEntryControl::init() {
   const uint32_t length = header.get_length();
   if (!header.is_attached() || length <= 11) return true;
   const uint8_t* data = header.get_data();
+  const BookBytes bytes(data, length);
   const uint32_t start = header.get_header_length();
-  if (start >= length - kTagxHeaderSize || std::memcmp(data + start, "TAGX", 4) != 0) return true;
-  const uint32_t total = be32(data + start + 4);
-  const uint32_t count = be32(data + start + 8);
+  if (start >= length - kTagxHeaderSize || !bytes.matches(start, "TAGX", 4)) return true;
+  const uint32_t total = bytes.u32(uint64_t{start} + 4);
+  const uint32_t count = bytes.u32(uint64_t{start} + 8);
   if (total <= 11) return true;
   const uint32_t entries = (total - kTagxHeaderSize) / kTagEntrySize;
   // The tag entries must lie inside the header record.

@@ -1,8 +1,7 @@
 // IndexRecord: the read view of one INDX record (layout in IndexRecord.h).
 #include "TavoFormat/IndexRecord.h"
 
-#include <cstring>
-
+#include "Foundation/BookBytes.h"
 #include "TavoFormat/Index.h"
 
 namespace {
@@ -13,34 +12,24 @@ constexpr uint32_t kCodePageUnicodeKeys = 65002;
 constexpr uint32_t kCodePageAnyWestern = 0xFFFFFFFFu;
 constexpr uint32_t kCodePageWestern = 1252;
 
-uint32_t be32_at(const uint8_t* data, uint32_t length, uint32_t offset) {
-  if (uint64_t{offset} + 4 > length) return 0;
-  const uint8_t* p = data + offset;
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-bool has_magic(const uint8_t* data, uint32_t length, uint64_t offset, const char* magic) {
-  return offset + 4 <= length && std::memcmp(data + offset, magic, 4) == 0;
-}
-
 }  // namespace
 
 uint32_t IndexRecord::read_u32(uint32_t offset) const {
-  return data_ ? be32_at(data_, length_, offset) : 0;
+  return BookBytes(data_, length_).u32(offset);
 }
 
 uint16_t IndexRecord::read_u16(uint32_t offset) const {
-  if (!data_ || uint64_t{offset} + 2 > length_) return 0;
-  return static_cast<uint16_t>((data_[offset] << 8) | data_[offset + 1]);
+  return BookBytes(data_, length_).u16(offset);
 }
 
 bool IndexRecord::attach(const uint8_t* data, uint32_t length) {
-  if (!data || length < kMinRecordLength || std::memcmp(data, "INDX", 4) != 0) return true;
-  const uint32_t header_length = be32_at(data, length, 4);
+  const BookBytes bytes(data, length);
+  if (!data || length < kMinRecordLength || !bytes.matches(0, "INDX", 4)) return true;
+  const uint32_t header_length = bytes.u32(4);
   if (header_length > length) return true;
-  const uint32_t idxt = be32_at(data, length, 20);
-  const uint32_t count = be32_at(data, length, 24);
-  if (uint64_t{idxt} + 2 * uint64_t{count} + 4 > length || !has_magic(data, length, idxt, "IDXT")) {
+  const uint32_t idxt = bytes.u32(20);
+  const uint32_t count = bytes.u32(24);
+  if (uint64_t{idxt} + 2 * uint64_t{count} + 4 > length || !bytes.matches(idxt, "IDXT", 4)) {
     return true;
   }
   // The record is accepted: from here on the view changes.
@@ -49,33 +38,32 @@ bool IndexRecord::attach(const uint8_t* data, uint32_t length) {
   length_ = length;
   entry_offsets_ = data + idxt + 4;
   entry_count_ = count;
-  total_entries_ = be32_at(data, length, 36);
-  index_type_ = static_cast<int32_t>(be32_at(data, length, 8));
-  pool_record_count_ = header_length >= 56 ? be32_at(data, length, 52) : 0;
-  like_optim_ = header_length >= 60 ? be32_at(data, length, 56) : 0;
+  total_entries_ = bytes.u32(36);
+  index_type_ = static_cast<int32_t>(bytes.u32(8));
+  pool_record_count_ = header_length >= 56 ? bytes.u32(52) : 0;
+  like_optim_ = header_length >= 60 ? bytes.u32(56) : 0;
 
-  const uint32_t ligt = be32_at(data, length, 44);
-  const uint32_t ligt_count = be32_at(data, length, 48);
+  const uint32_t ligt = bytes.u32(44);
+  const uint32_t ligt_count = bytes.u32(48);
   if (ligt != 0 && ligt_count != 0 &&
       uint64_t{ligt} + SLigTableEntry::kSize * uint64_t{ligt_count} + 4 <= length &&
-      has_magic(data, length, ligt, "LIGT")) {
+      bytes.matches(ligt, "LIGT", 4)) {
     ligatures_ = data + ligt + 4;
     ligature_count_ = static_cast<int32_t>(ligt_count);  // below length / 4
   }
 
-  code_page_ = be32_at(data, length, 28);
+  code_page_ = bytes.u32(28);
   if (code_page_ == kCodePageAnyWestern) code_page_ = kCodePageWestern;
 
-  const uint32_t ordt = be32_at(data, length, 40);
+  const uint32_t ordt = bytes.u32(40);
   sort_params_ = SSortorderParams{};
-  if (ordt != 0 && uint64_t{ordt} + kOrdtLength <= length &&
-      has_magic(data, length, ordt, "ORDT")) {
+  if (ordt != 0 && uint64_t{ordt} + kOrdtLength <= length && bytes.matches(ordt, "ORDT", 4)) {
     sort_params_.ordt = data + ordt + 4;
   }
   sort_params_.unicode_keys = code_page_ == kCodePageUnicodeKeys;
   read_unicode_tables(header_length);
   read_name(header_length);
-  exact_match_ = header_length >= 164 && be32_at(data, length, 160) != 0;
+  exact_match_ = header_length >= 164 && bytes.u32(160) != 0;
   return false;
 }
 
@@ -122,7 +110,7 @@ void IndexRecord::reset() {
 
 const uint8_t* IndexRecord::get_entry(uint32_t n) const {
   if (!data_ || n >= entry_count_) return nullptr;
-  const uint32_t offset = (uint32_t{entry_offsets_[2 * n]} << 8) | entry_offsets_[2 * n + 1];
+  const uint32_t offset = BookBytes::get16(entry_offsets_ + 2 * n);
   if (offset >= length_) return nullptr;
   return data_ + offset;
 }
@@ -138,7 +126,7 @@ bool IndexRecord::read_entry(uint32_t n, const uint8_t*& key, uint32_t& key_leng
   const uint64_t offset = static_cast<uint64_t>(entry - data_);
   const uint32_t width = index_type_ == kTwoByteKeyType ? 2 : 1;
   if (offset + width > length_) return true;
-  const uint32_t size = width == 2 ? (uint32_t{entry[0]} << 8) | entry[1] : entry[0];
+  const uint32_t size = width == 2 ? BookBytes::get16(entry) : entry[0];
   if (offset + width + size > length_) return true;
   key = entry + width;
   key_length = size;

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr uint32_t kRawRead = 1;       // "rb"
-constexpr uint32_t kRawReadWrite = 3;  // "r+b"
+constexpr uint32_t kRawRead = OPEN_READ;             // "rb"
+constexpr uint32_t kRawReadWrite = OPEN_READ_WRITE;  // "r+b"
 
 }  // namespace
 
@@ -43,7 +43,7 @@ bool PDBModify::open(const char* path, uint32_t& creator, uint32_t& type, bool r
   close();
   if (path == nullptr) return true;
   // Opened for reading first: opening for writing would create a missing file.
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (!file || !file->Open(path, kRawRead, 0)) return true;
   if (!read_only) {
     file->Close();
@@ -64,7 +64,7 @@ bool PDBModify::open(const char* path, uint32_t& creator, uint32_t& type, bool r
   std::memcpy(&creator, head + PDBLayout::kCreatorOffset, 4);
   std::memcpy(&type, head + PDBLayout::kTypeOffset, 4);
 
-  const uint16_t count = PDBLayout::get16(head + PDBLayout::kCountOffset);
+  const uint16_t count = BookBytes::get16(head + PDBLayout::kCountOffset);
   // The list must lie in the file before it is allocated.
   if (PDBLayout::list_end(count) > file_size_) return fail_open();
   if (count != 0) {
@@ -81,9 +81,9 @@ bool PDBModify::open(const char* path, uint32_t& creator, uint32_t& type, bool r
 
 int32_t PDBModify::get_record_size(uint16_t index) const {
   if (entries_ == nullptr || index >= record_count_) return -1;
-  const uint32_t offset = PDBLayout::get32(entries_ + index * PDBLayout::kEntrySize);
+  const uint32_t offset = BookBytes::get32(entries_ + index * PDBLayout::kEntrySize);
   const uint32_t end = index + 1u < record_count_
-                           ? PDBLayout::get32(entries_ + (index + 1) * PDBLayout::kEntrySize)
+                           ? BookBytes::get32(entries_ + (index + 1) * PDBLayout::kEntrySize)
                            : file_size_;
   if (end < offset || end > file_size_) return -1;
   return static_cast<int32_t>(end - offset);
@@ -92,7 +92,7 @@ int32_t PDBModify::get_record_size(uint16_t index) const {
 uint8_t* PDBModify::load_record(uint16_t index, uint32_t& size) {
   const int32_t length = get_record_size(index);
   if (!file_ || length < 0) return nullptr;
-  const uint32_t offset = PDBLayout::get32(entries_ + index * PDBLayout::kEntrySize);
+  const uint32_t offset = BookBytes::get32(entries_ + index * PDBLayout::kEntrySize);
   const uint32_t n = static_cast<uint32_t>(length);
   uint8_t* bytes = static_cast<uint8_t*>(f_alloc(n));
   if (bytes == nullptr || static_cast<uint64_t>(offset) + n > file_size_ ||
@@ -115,7 +115,7 @@ void PDBModify::set_type_creator(uint32_t type, uint32_t creator) {
 }
 
 bool PDBModify::reopen() {
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (!file || !file->Open(path_, kRawReadWrite, 0)) return false;
   file_ = std::move(file);
   return true;

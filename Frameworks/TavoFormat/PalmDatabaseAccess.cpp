@@ -8,13 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kFlagWritable = 0x02;
-constexpr uint32_t kFlagCreateA = 0x04;
-constexpr uint32_t kFlagExisting = 0x08;
-constexpr uint32_t kFlagCreateB = 0x10;
-constexpr uint32_t kFlagScratch = 0x80;
-constexpr uint32_t kFlagIgnored = 0x400;
-
 // Side-file databases of this type are always loaded whole.
 constexpr char kLoadedType[] = "BPAR";
 
@@ -24,7 +17,7 @@ PDBMemoryManagement choose_mode(uint32_t flags, uint32_t type) {
   (void)type;
   return PDB_RECORDS_IN_MEMORY;
 #else
-  if (type == f_four_char_code(kLoadedType) || (flags & kFlagWritable) != 0)
+  if (type == f_four_char_code(kLoadedType) || (flags & OPEN_WRITE) != 0)
     return PDB_RECORDS_IN_MEMORY;
   return PDB_RECORDS_ON_DEMAND;
 #endif
@@ -43,7 +36,7 @@ EOpenError read_existing(PDBFile& db, uint32_t flags, uint32_t creator, uint32_t
   // Starting anew after running out of memory would overwrite a database
   // that may well be sound.
   if (db.open_error() == OPEN_NO_MEMORY) return OPEN_NO_MEMORY;
-  if ((flags & (kFlagCreateA | kFlagCreateB)) == 0) return OPEN_NOT_A_DATABASE;
+  if ((flags & (OPEN_CREATE | OPEN_CREATE_TOO)) == 0) return OPEN_NOT_A_DATABASE;
   db.start_new_database(creator, type);
   return OPEN_OK;
 }
@@ -55,12 +48,12 @@ std::unique_ptr<PalmDatabase> PalmDatabase::access_database(const char* path, ui
                                                             EOpenError* error) {
   EOpenError ignored = OPEN_OK;
   EOpenError& result = error != nullptr ? *error : ignored;
-  flags &= ~kFlagIgnored;
-  const bool writable = (flags & kFlagWritable) != 0;
+  flags &= ~OPEN_KEEP_CLOSED;
+  const bool writable = (flags & OPEN_WRITE) != 0;
   const PDBMemoryManagement mode = choose_mode(flags, type);
 
-  if (flags & kFlagScratch) {
-    std::unique_ptr<PDBFile> db(new (std::nothrow) PDBFile(nullptr, mode));
+  if (flags & OPEN_SCRATCH) {
+    std::unique_ptr<PDBFile> db = f_make_unique<PDBFile>(nullptr, mode);
     if (!db || !db->record_list_ok()) {
       result = OPEN_NO_MEMORY;
       return nullptr;
@@ -76,7 +69,7 @@ std::unique_ptr<PalmDatabase> PalmDatabase::access_database(const char* path, ui
     result = OPEN_CANNOT_OPEN_FILE;
     return nullptr;
   }
-  std::unique_ptr<RawFile> file(new (std::nothrow) RawFile());
+  std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (!file) {
     result = OPEN_NO_MEMORY;
     return nullptr;
@@ -87,12 +80,12 @@ std::unique_ptr<PalmDatabase> PalmDatabase::access_database(const char* path, ui
   }
   // Until it is complete the database stays read-only, so that destroying
   // it on a failure writes nothing.
-  std::unique_ptr<PDBFile> db(new (std::nothrow) PDBFile(std::move(file), mode));
+  std::unique_ptr<PDBFile> db = f_make_unique<PDBFile>(std::move(file), mode);
   if (!db || !db->record_list_ok()) {
     result = OPEN_NO_MEMORY;
     return nullptr;
   }
-  if (flags & kFlagExisting) {
+  if (flags & OPEN_EXISTING) {
     result = read_existing(*db, flags, creator, type);
     if (result != OPEN_OK) return nullptr;
   } else {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/Memory.h"
-#include "TavoFormat/BookBytes.h"
 #include "TavoFormat/BrevelUriText.h"
 #include "TavoFormat/MediaTypes.h"
 
@@ -15,7 +15,7 @@ using namespace brevel_text;
 namespace {
 
 // Read-only access to an existing database.
-constexpr uint32_t kReadAccess = 41;
+constexpr uint32_t kReadAccess = OPEN_READ_BOOK;
 constexpr int64_t kInt32Max = 0x7FFFFFFF;
 
 // Plain unsigned decimal that fits 31 bits; false for anything else.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Foundation/Memory.h"
 #include "Foundation/StrDescriptor.h"
 
 // Codes of the tag and attribute names the book classes use.
@@ -43,7 +44,7 @@ struct STagAttribute {
   bool complete = false;
 };
 
-class TagDescriber {
+class TagDescriber : public FAllocated {
  public:
   TagDescriber() = default;
   TagDescriber(const TagDescriber&) = delete;

@@ -5,11 +5,11 @@
 
 #include <new>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/HuffdicDecoder.h"
 #include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
 #include "Foundation/PalmDocCompression.h"
-#include "TavoFormat/BookBytes.h"
 #include "TavoFormat/EBookPDB.h"
 
 namespace {
@@ -19,7 +19,9 @@ constexpr uint32_t kMaxIndexBits = 31;
 
 }  // namespace
 
-void HuffDicDecoderDeleter::operator()(HuffDicDecoder* decoder) const noexcept { delete decoder; }
+void HuffDicDecoderDeleter::operator()(HuffDicDecoder* decoder) const noexcept {
+  delete decoder;
+}
 
 uint32_t docstd_uncompressed_length(const uint8_t* input, uint32_t length) {
   if (!input) return 0;
@@ -144,8 +146,8 @@ bool EBookPDB::load_huffdic_tables() {
   } else {
     PalmRecord** records = f_new_array<PalmRecord*>(n);
     if (!records) return set_text_error(TEXT_NO_MEMORY);
-    const bool got = database_->MultiGetRecord(huffdic_record_, static_cast<uint16_t>(n), false,
-                                               records);
+    const bool got =
+        database_->MultiGetRecord(huffdic_record_, static_cast<uint16_t>(n), false, records);
     for (uint32_t i = 0; got && i < n; ++i) {
       kept_records_.push(records[i]);  // capacity reserved above
       run.address[i] = records[i]->Lock();
@@ -165,7 +167,7 @@ bool EBookPDB::load_huffdic_tables() {
 
   dictionaries_ = static_cast<const uint8_t**>(f_alloc(sizeof(uint8_t*) * (n - 1)));
   dictionary_sizes_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (n - 1)));
-  huffdic_.reset(new (std::nothrow) HuffDicDecoder());
+  huffdic_.reset(f_make<HuffDicDecoder>().release());
   if (!dictionaries_ || !dictionary_sizes_ || !huffdic_) return set_text_error(TEXT_NO_MEMORY);
   for (uint32_t i = 1; i < n; ++i) {
     const BookBytes cdic(run.address[i], run.size[i]);

@@ -10,8 +10,8 @@
 using string_internal::kMaxBytes;
 
 namespace {
-// Opened for reading (access 1) without creating anything.
-constexpr uint32_t kLoadOpenFlags = 41;
+// Opened for reading without creating anything.
+constexpr uint32_t kLoadOpenFlags = OPEN_READ_BOOK;
 }  // namespace
 
 bool String::load(const String& file_name) {

@@ -6,6 +6,7 @@
 // the end of the text, and no value is ever taken from bytes past it.
 #include <cstring>
 
+#include "Foundation/BookBytes.h"
 #include "Foundation/Memory.h"
 #include "Unicode/CodePages.h"
 #include "Unicode/QLVUnicode.h"
@@ -56,7 +57,7 @@ uint32_t String::mbcs_read_current_char(int32_t pos, uint8_t& len) const {
     QLVUnicode::read_char_utf8(buffer_ + p, used_ - p, code_point);
     return code_point;
   }
-  if (len == 2 && p + 1 < used_) return buffer_[p] * 256u + buffer_[p + 1];
+  if (len == 2 && p + 1 < used_) return BookBytes::get16(buffer_ + p);
   return buffer_[p];
 }
 
@@ -93,7 +94,9 @@ uint32_t String::mbcs_next_char(int32_t& pos, uint8_t& len, Error& err) const {
   return mbcs_read_current_char(pos, len);
 }
 
-uint32_t String::mbcs_next_char() { return mbcs_next_char(cursor_, char_length_, *this); }
+uint32_t String::mbcs_next_char() {
+  return mbcs_next_char(cursor_, char_length_, *this);
+}
 
 // ---- Stepping and reading ---------------------------------------------------------
 
@@ -145,8 +148,10 @@ uint32_t String::read_next_char(uint32_t* line) {
 
 uint32_t String::read_current_char(int32_t pos, uint8_t& len, Error& err) const {
   if (pos < 0) {
-    if (used_ == 0) err.set_warning(kWarnEndOfText);
-    else err.set_error(kErrOutOfString);
+    if (used_ == 0)
+      err.set_warning(kWarnEndOfText);
+    else
+      err.set_error(kErrOutOfString);
     return 0;
   }
   const uint32_t p = static_cast<uint32_t>(pos);
@@ -179,7 +184,9 @@ uint32_t String::read_current_char(int32_t pos, uint8_t& len, Error& err) const 
   }
 }
 
-uint32_t String::read_current_char() { return read_current_char(cursor_, char_length_, *this); }
+uint32_t String::read_current_char() {
+  return read_current_char(cursor_, char_length_, *this);
+}
 
 // ---- Lengths ------------------------------------------------------------------------
 
@@ -202,10 +209,14 @@ uint32_t count_mbcs(const String& s, uint32_t from, uint32_t to) {
 
 uint32_t String::get_length() const {
   switch (type_) {
-    case ST_SINGLE_BYTE: return used_;
-    case ST_UTF16: return used_ / 2;
-    case ST_MULTI_BYTE: return count_mbcs(*this, 0, used_);
-    default: return 0;
+    case ST_SINGLE_BYTE:
+      return used_;
+    case ST_UTF16:
+      return used_ / 2;
+    case ST_MULTI_BYTE:
+      return count_mbcs(*this, 0, used_);
+    default:
+      return 0;
   }
 }
 
@@ -213,10 +224,14 @@ uint32_t String::get_selection_length() const {
   const uint32_t end = min_u32(sel_end_, used_);
   if (sel_start_ >= end) return 0;
   switch (type_) {
-    case ST_SINGLE_BYTE: return end - sel_start_;
-    case ST_UTF16: return (end - sel_start_) / 2;
-    case ST_MULTI_BYTE: return count_mbcs(*this, sel_start_, end);
-    default: return 0;
+    case ST_SINGLE_BYTE:
+      return end - sel_start_;
+    case ST_UTF16:
+      return (end - sel_start_) / 2;
+    case ST_MULTI_BYTE:
+      return count_mbcs(*this, sel_start_, end);
+    default:
+      return 0;
   }
 }
 
@@ -233,10 +248,19 @@ struct Walker {
   explicit Walker(const String& str) : s(str), pos(-1), len(1), stuck(false) {
     const int64_t start = str.get_selection_start();
     switch (str.get_type()) {
-      case String::ST_MULTI_BYTE: pos = static_cast<int32_t>(start - 1); len = 1; break;
-      case String::ST_UTF16: pos = static_cast<int32_t>(start - 2); break;
-      case String::ST_SINGLE_BYTE: pos = static_cast<int32_t>(start - 1); break;
-      default: stuck = true; break;
+      case String::ST_MULTI_BYTE:
+        pos = static_cast<int32_t>(start - 1);
+        len = 1;
+        break;
+      case String::ST_UTF16:
+        pos = static_cast<int32_t>(start - 2);
+        break;
+      case String::ST_SINGLE_BYTE:
+        pos = static_cast<int32_t>(start - 1);
+        break;
+      default:
+        stuck = true;
+        break;
     }
     if (pos < -1) pos = -1;
   }
@@ -283,11 +307,17 @@ bool String::compare(const String& other, bool prefix, bool case_sensitive) cons
   return c_compare(other, prefix, case_sensitive) == 0;
 }
 
-bool String::operator==(const String& other) const { return compare(other, false, false); }
+bool String::operator==(const String& other) const {
+  return compare(other, false, false);
+}
 
-bool String::operator<(const String& other) const { return c_compare(other, false, false) == -1; }
+bool String::operator<(const String& other) const {
+  return c_compare(other, false, false) == -1;
+}
 
-bool String::operator>(const String& other) const { return c_compare(other, false, false) > 0; }
+bool String::operator>(const String& other) const {
+  return c_compare(other, false, false) > 0;
+}
 
 int String::c_compare(const char* text, int32_t n, EEncoding enc, bool prefix,
                       bool case_sensitive) const {
@@ -318,7 +348,9 @@ bool String::operator==(const char* text) const {
   return c_compare(text, -1, ENC_NONE, false, false) == 0;
 }
 
-bool String::compare(const char* text) const { return *this == text; }
+bool String::compare(const char* text) const {
+  return *this == text;
+}
 
 bool String::starts_with(const char* text) const {
   return c_compare(text, -1, ENC_NONE, true, false) == 0;
@@ -342,22 +374,6 @@ bool String::operator==(const char16_t* text) const {
 // the header is little-endian.
 
 namespace {
-void put32(unsigned char* p, uint32_t v, bool big_endian) {
-  for (int i = 0; i < 4; ++i) {
-    const int shift = big_endian ? 24 - 8 * i : 8 * i;
-    p[i] = static_cast<unsigned char>(v >> shift);
-  }
-}
-
-uint32_t get32(const unsigned char* p, bool big_endian) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int shift = big_endian ? 24 - 8 * i : 8 * i;
-    v |= uint32_t{p[i]} << shift;
-  }
-  return v;
-}
-
 constexpr uint32_t kRecordHeader = 12;
 }  // namespace
 
@@ -366,9 +382,9 @@ void String::object_to_bytes(unsigned char* dst, uint32_t& len, bool big_endian)
   const uint32_t n = (buffer_ && sel_start_ < end) ? end - sel_start_ : 0;
   if (dst) {
     unsigned char* p = dst + len;
-    put32(p, n, big_endian);
-    put32(p + 4, static_cast<uint32_t>(encoding_), big_endian);
-    put32(p + 8, static_cast<uint32_t>(type_), big_endian);
+    BookBytes::put32(p, n, big_endian);
+    BookBytes::put32(p + 4, static_cast<uint32_t>(encoding_), big_endian);
+    BookBytes::put32(p + 8, static_cast<uint32_t>(type_), big_endian);
     if (n > 0) std::memcpy(p + kRecordHeader, buffer_ + sel_start_, n);
     if (big_endian && type_ == ST_UTF16) {
       // Units are stored in machine (little-endian) order in memory.
@@ -395,13 +411,13 @@ bool String::bytes_to_object(const unsigned char*& cursor, uint32_t& remaining) 
   // cursor and the remaining count stay in step (neither moves).
   if (!cursor || remaining < kRecordHeader) return fail(kErrSelfCheck);
   bool big_endian = true;
-  uint32_t type = get32(cursor + 8, true);
+  uint32_t type = BookBytes::get32(cursor + 8, true);
   if (type > 0xFFFF) {
     big_endian = false;
-    type = get32(cursor + 8, false);
+    type = BookBytes::get32(cursor + 8, false);
   }
-  const uint32_t n = get32(cursor, big_endian);
-  EEncoding enc = static_cast<EEncoding>(get32(cursor + 4, big_endian));
+  const uint32_t n = BookBytes::get32(cursor, big_endian);
+  EEncoding enc = static_cast<EEncoding>(BookBytes::get32(cursor + 4, big_endian));
   if (type > ST_MULTI_BYTE || n > remaining - kRecordHeader || n > kMaxBytes)
     return fail(kErrSelfCheck);
   if (type == ST_UTF16 && enc == ENC_NONE) enc = ENC_UTF16;

@@ -18,9 +18,9 @@ namespace {
 // Open flags of access_database: a new, empty database in a file opened
 // for reading and writing and truncated (the first three work databases
 // and the others), and an existing database read-only.
-constexpr uint32_t kOpenNewFirst = 55;
-constexpr uint32_t kOpenNew = 23;
-constexpr uint32_t kOpenExistingReadOnly = 41;
+constexpr uint32_t kOpenNewFirst = OPEN_NEW_FILE_INERT;
+constexpr uint32_t kOpenNew = OPEN_NEW_FILE;
+constexpr uint32_t kOpenExistingReadOnly = OPEN_READ_BOOK;
 constexpr uint16_t kAppend = 0xFFFF;
 
 const char* const kWorkSuffixes[] = {".mhuf", ".mdic", ".mtxt", ".mmed", ".mapx",

@@ -206,7 +206,7 @@ bool TavoAssembler::merge_external(SMergeCounts& counts) {
     const int id = register_name(path, PERSIST_SHORT);
     const char* name = path.to_char();
     std::unique_ptr<PalmDatabase> source;
-    if (name) source = PalmDatabase::access_database(name, 41, 0, 0, nullptr);
+    if (name) source = PalmDatabase::access_database(name, OPEN_READ_BOOK, 0, 0, nullptr);
     if (!source) {
       set_error(kErrCouldNotOpenFile, name_value(id));
       return false;

@@ -98,7 +98,7 @@ struct Record0 {
 // A scratch record database in memory holding the records.
 inline std::unique_ptr<PalmDatabase> memory_db(const char* type, const char* creator,
                                                const std::vector<std::string>& records) {
-  constexpr uint32_t kScratchWritable = 0x80 | 0x02;
+  constexpr uint32_t kScratchWritable = OPEN_SCRATCH_WRITABLE;
   std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
       nullptr, kScratchWritable, f_four_char_code(creator), f_four_char_code(type), nullptr);
   if (!db) return nullptr;

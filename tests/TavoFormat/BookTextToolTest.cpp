@@ -120,7 +120,7 @@ TEST_F(BookTextToolTest, ConvertedTextHasTheSamePositions) {
   // Buffers converted to UTF-8 cover the same positions as raw ones, and
   // a UTF-8 book converts to its own bytes.
   for (const Book& b : books_) {
-    auto db = PalmDatabase::access_database(path(b.name + ".pdb").c_str(), 0x1 | 0x8, 0, 0,
+    auto db = PalmDatabase::access_database(path(b.name + ".pdb").c_str(), OPEN_READ_EXISTING, 0, 0,
                                             nullptr);
     ASSERT_TRUE(db) << b.name;
     EBookPDB book;
@@ -142,7 +142,7 @@ TEST_F(BookTextToolTest, NotABookFailsCleanly) {
 // Opens the file and reads everything the book offers; the outcome does
 // not matter, only that it comes.
 void read_everything(const std::string& file) {
-  auto db = PalmDatabase::access_database(file.c_str(), 0x1 | 0x8, 0, 0, nullptr);
+  auto db = PalmDatabase::access_database(file.c_str(), OPEN_READ_EXISTING, 0, 0, nullptr);
   if (!db) return;
   EBookPDB book;
   if (book.open(db.release(), true, 1252) != OPEN_OK) return;
@@ -205,7 +205,7 @@ TEST_F(BookTextToolTest, RunningOutOfMemoryFailsOrReadsTheWholeText) {
       const long injected_before = f_injected_failures();
       {
         AllocationFailureScope scope(n);
-        auto db = PalmDatabase::access_database(file.c_str(), 0x1 | 0x8, 0, 0, nullptr);
+        auto db = PalmDatabase::access_database(file.c_str(), OPEN_READ_EXISTING, 0, 0, nullptr);
         EBookPDB book;
         if (db && book.open(db.release(), true, 1252) == OPEN_OK) {
           raw = textbook::read_flow(book, 0, true, &raw_ok);

@@ -41,7 +41,7 @@ struct Book {
 
 // Reads a book file the way a reader does: open, header, metadata.
 EOpenError read_book(const std::string& path) {
-  constexpr uint32_t kReadExisting = 0x1 | 0x8;
+  constexpr uint32_t kReadExisting = OPEN_READ_EXISTING;
   EOpenError error = OPEN_OK;
   std::unique_ptr<PalmDatabase> db =
       PalmDatabase::access_database(path.c_str(), kReadExisting, 0, 0, &error);
@@ -102,7 +102,7 @@ TEST_F(ExthToolTest, BookdumpListsTheWritersItems) {
 
 TEST_F(ExthToolTest, WrittenBooksOpenWithTheirHeader) {
   for (const Book& b : books_) {
-    constexpr uint32_t kReadExisting = 0x1 | 0x8;
+    constexpr uint32_t kReadExisting = OPEN_READ_EXISTING;
     std::unique_ptr<PalmDatabase> db =
         PalmDatabase::access_database(path(b.name + ".pdb").c_str(), kReadExisting, 0, 0, nullptr);
     ASSERT_TRUE(db) << b.name;

@@ -162,3 +162,13 @@ TEST_F(AccessDatabaseTest, RunningOutOfMemoryIsReportedAndNeverStartsAnew) {
 }
 
 }  // namespace
+
+// The named flags keep the values that stored callers and peers pass.
+TEST(OpenFlags, NamedCombinationsKeepTheirValues) {
+  static_assert(OPEN_READ_EXISTING == 9 && OPEN_READ_BOOK == 41);
+  static_assert(OPEN_UPDATE_EXISTING == 11 && OPEN_UPDATE_OR_START == 15);
+  static_assert(OPEN_NEW_FILE == 23 && OPEN_NEW_FILE_INERT == 55);
+  static_assert(OPEN_SCRATCH_WRITABLE == 0x82 && OPEN_SCRATCH_DATABASE == 151);
+  static_assert(OPEN_KEEP_CLOSED == 0x400 && OPEN_DELETE_ON_CLOSE == 0x80);
+  SUCCEED();
+}

@@ -205,7 +205,7 @@ TEST_F(ContainerFileTest, HeaderRoundTrip) {
   EXPECT_EQ(r.title_offset, 48u);
   EXPECT_EQ(r.title_length, 5u);
 
-  auto db = PalmDatabase::access_database(path("c.pdb").c_str(), 0x1 | 0x8, 0, 0, nullptr);
+  auto db = PalmDatabase::access_database(path("c.pdb").c_str(), OPEN_READ_EXISTING, 0, 0, nullptr);
   ASSERT_NE(db, nullptr);
   TContainerHeaderRecord again;
   ASSERT_TRUE(ContainerUtils::populateHeaderFromContainer(db.get(), again));
@@ -307,7 +307,7 @@ TEST_F(ContainerFileTest, Store) {
   HeaderFields h;
   write_container("c.pdb", h.bytes(), {"a", "b"});
   auto open = [&] {
-    return PalmDatabase::access_database(path("c.pdb").c_str(), 0x1 | 0x8, 0, 0, nullptr);
+    return PalmDatabase::access_database(path("c.pdb").c_str(), OPEN_READ_EXISTING, 0, 0, nullptr);
   };
   ContainerPDBStore store;
   String a("A");
@@ -362,7 +362,8 @@ TEST_F(ContainerFileTest, StoreUnderMemoryFailure) {
   ContainerPDBStore store;
   String id("some container id");
   for (long n = 0;; ++n) {
-    auto db = PalmDatabase::access_database(path("c.pdb").c_str(), 0x1 | 0x8, 0, 0, nullptr);
+    auto db =
+        PalmDatabase::access_database(path("c.pdb").c_str(), OPEN_READ_EXISTING, 0, 0, nullptr);
     ASSERT_NE(db, nullptr);
     uint32_t slot = 99;
     f_fail_allocation_after(n);

@@ -466,7 +466,7 @@ inline uint16_t append_records(PalmDatabase& db, const std::vector<std::string>&
 
 // A scratch memory database holding the given records.
 inline std::unique_ptr<PalmDatabase> scratch_db(const std::vector<std::string>& records = {}) {
-  constexpr uint32_t kScratchWritable = 0x80 | 0x02;
+  constexpr uint32_t kScratchWritable = OPEN_SCRATCH_WRITABLE;
   std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
       nullptr, kScratchWritable, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
   if (db && append_records(*db, records) == 0xFFFF) return nullptr;

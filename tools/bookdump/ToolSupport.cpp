@@ -75,7 +75,7 @@ std::unique_ptr<PalmDatabase> f_open_tool_database(const char* subcommand, int a
   exit_code = 1;
   if (!f_check_input_file(subcommand, argv[0])) return nullptr;
   // An existing file, read-only, any creator and type.
-  constexpr uint32_t kReadExisting = 0x1 | 0x8;
+  constexpr uint32_t kReadExisting = OPEN_READ_EXISTING;
   EOpenError error = OPEN_OK;
   std::unique_ptr<PalmDatabase> db =
       PalmDatabase::access_database(argv[0], kReadExisting, 0, 0, &error);

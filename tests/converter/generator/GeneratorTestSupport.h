@@ -92,7 +92,7 @@ inline std::string read_file(const std::string& path) {
 
 inline std::unique_ptr<PalmDatabase> open_database(const std::string& path) {
   EOpenError error = OPEN_OK;
-  return PalmDatabase::access_database(path.c_str(), 9, 0, 0, &error);
+  return PalmDatabase::access_database(path.c_str(), OPEN_READ_EXISTING, 0, 0, &error);
 }
 
 // The whole text of a book's main flow as its reader decodes it (raw bytes,

@@ -28,7 +28,7 @@ struct ReadEntry {
 };
 
 inline std::unique_ptr<PalmDatabase> scratch_db() {
-  return PalmDatabase::access_database(nullptr, 0x80 | 0x02, f_four_char_code("TAVO"),
+  return PalmDatabase::access_database(nullptr, OPEN_SCRATCH_WRITABLE, f_four_char_code("TAVO"),
                                        f_four_char_code("BOOK"), nullptr);
 }
 

@@ -197,7 +197,7 @@ TEST(IndexCollectionTest, ListsThatCannotGrowReport2001) {
   EXPECT_EQ(c.get_error(), 2001);
   EXPECT_EQ(c.get_position_infos().get_count(), 0u);
   std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
-      nullptr, 0x80 | 0x02, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
+      nullptr, OPEN_SCRATCH_WRITABLE, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
   SIndexRecords records;
   EXPECT_TRUE(c.write_indexes(db.get(), String(), String(), records));
 

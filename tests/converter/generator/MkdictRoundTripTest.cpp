@@ -90,7 +90,7 @@ TEST(MkdictRoundTripTest, FormsKeysAndNamesLeadBack) {
     const std::map<int, int> f = fields(run.out);
     ASSERT_TRUE(f.count(40) && f.count(44) && f.count(48) && f.count(52) && f.count(76)) << run.out;
     std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
-        out.c_str(), 41, f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);
+        out.c_str(), OPEN_READ_BOOK, f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);
     ASSERT_TRUE(db);
 
     const std::vector<ReadEntry> words = entries(db.get(), f.at(40));

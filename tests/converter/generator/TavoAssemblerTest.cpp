@@ -190,8 +190,9 @@ TEST(TavoAssemblerTest, ExternalDatabasesAreMergedAsAuxiliaryRecords) {
   ScratchDir dir;
   const std::string external = dir.file("extra.pdb");
   {
-    std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
-        external.c_str(), 23, f_four_char_code("TAVO"), f_four_char_code("TEMP"), nullptr);
+    std::unique_ptr<PalmDatabase> db =
+        PalmDatabase::access_database(external.c_str(), OPEN_NEW_FILE, f_four_char_code("TAVO"),
+                                      f_four_char_code("TEMP"), nullptr);
     ASSERT_TRUE(db);
     for (const char* text : {"one", "two!"}) {
       PalmRecord* r = db->NewRecord(0xFFFF, static_cast<uint32_t>(std::strlen(text)));

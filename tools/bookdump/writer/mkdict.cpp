@@ -215,8 +215,9 @@ int writer_mkdict(int argc, char** argv) {
   }
   if (!current.empty()) lines.push_back(current);
   std::fclose(spec);
-  std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
-      argv[i + 1], 0x02 | 0x04 | 0x10, f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);
+  std::unique_ptr<PalmDatabase> db =
+      PalmDatabase::access_database(argv[i + 1], OPEN_WRITE | OPEN_CREATE | OPEN_CREATE_TOO,
+                                    f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);
   if (!db) {
     std::fprintf(stderr, "bookdump mkdict: %s: cannot create the database\n", argv[i + 1]);
     return 1;

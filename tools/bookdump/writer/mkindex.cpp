@@ -208,8 +208,9 @@ int writer_mkindex(int argc, char** argv) {
   if (const int status = parse_options(argc, argv, o)) return status;
   std::vector<SLine> lines;
   if (!read_spec(o.spec, lines)) return 1;
-  std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
-      o.out, 0x02 | 0x04 | 0x10, f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);
+  std::unique_ptr<PalmDatabase> db =
+      PalmDatabase::access_database(o.out, OPEN_WRITE | OPEN_CREATE | OPEN_CREATE_TOO,
+                                    f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);
   if (!db) {
     std::fprintf(stderr, "bookdump mkindex: %s: cannot create the database\n", o.out);
     return 1;
