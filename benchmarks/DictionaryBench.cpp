@@ -53,7 +53,10 @@ struct Fixture {
 
     IndexLayout rule_layout;
     rule_layout.tagx = {TagDef{27, 1, 0x03, 0}, separator()};
-    for (const std::string& rule : {std::string("\x02" "de"), std::string("\x02" "gni"),
+    for (const std::string& rule : {std::string("\x02"
+                                                "de"),
+                                    std::string("\x02"
+                                                "gni"),
                                     std::string("\x02s"), std::string("\x02sei\x03y")})
       rule_layout.entries.push_back(Entry{rule, {{27, {0, 1, 2, 3}}}, {}});
     std::sort(rule_layout.entries.begin(), rule_layout.entries.end(),
@@ -88,9 +91,9 @@ void BM_InflectedLookups(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& form : f.forms) {
       CombStorage<DictionarySearchResult> results;
-      found += search.searchAlpha(reinterpret_cast<const uint8_t*>(form.data()),
-                                  static_cast<uint32_t>(form.size()), results, false, false, true,
-                                  1252);
+      found +=
+          search.searchAlpha(reinterpret_cast<const uint8_t*>(form.data()),
+                             static_cast<uint32_t>(form.size()), results, false, false, true, 1252);
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLookups);

@@ -4,6 +4,7 @@
 // time over it; a well pipelined phase stays close to 1.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "converter/driver/OPFParser.h"
 #include "converter/driver/ParsePhase.h"
 #include "converter/driver/workers/ParsePhaseFakes.h"
-#include <algorithm>
 
 using namespace phasetest;
 

@@ -25,11 +25,31 @@ constexpr uint32_t kRecordBytes = 4096;
 
 const std::string& book_text() {
   static const std::string text = [] {
-    static const char* const kWords[] = {
-        "the",   "of",          "and",          "a",      "to",       "in",     "is",
-        "was",   "he",          "for",          "it",     "with",     "as",     "his",
-        "river", "mountain",    "voyage",       "&amp;",  "&#8212;",  "quixotic",
-        "caf\xC3\xA9", "na\xC3\xAFve", "\xE6\x97\xA5\xE6\x9C\xAC", "whizzing", "Zephyr"};
+    static const char* const kWords[] = {"the",
+                                         "of",
+                                         "and",
+                                         "a",
+                                         "to",
+                                         "in",
+                                         "is",
+                                         "was",
+                                         "he",
+                                         "for",
+                                         "it",
+                                         "with",
+                                         "as",
+                                         "his",
+                                         "river",
+                                         "mountain",
+                                         "voyage",
+                                         "&amp;",
+                                         "&#8212;",
+                                         "quixotic",
+                                         "caf\xC3\xA9",
+                                         "na\xC3\xAFve",
+                                         "\xE6\x97\xA5\xE6\x9C\xAC",
+                                         "whizzing",
+                                         "Zephyr"};
     constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
     std::mt19937 rng(2024);
     std::string s = "<html><head><title>Benchmark</title></head><body>\n";

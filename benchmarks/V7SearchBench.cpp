@@ -22,9 +22,10 @@ const char kAbsent[] = "xylophonist";
 
 const std::string& book_text() {
   static const std::string text = [] {
-    static const char* const kWords[] = {"the",   "of",     "and",   "a",      "to",
-                                         "in",    "river",  "voyage", "&amp;", "caf&eacute;",
-                                         "na\xC3\xAFve", "\xE6\x97\xA5", "whizzing", "Zephyr"};
+    static const char* const kWords[] = {"the",      "of",          "and",          "a",
+                                         "to",       "in",          "river",        "voyage",
+                                         "&amp;",    "caf&eacute;", "na\xC3\xAFve", "\xE6\x97\xA5",
+                                         "whizzing", "Zephyr"};
     constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
     std::mt19937 rng(7);
     std::string s = "<html><head><title>Benchmark</title></head><body>\n";

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "<p>" + std::string(reinterpret_cast<const char*>(data + 1), size - 1) + "</p>";
   EBookInMemory book;
   if (!book.open(StrDescriptor(flow.data(), static_cast<uint32_t>(flow.size())))) return 0;
-  SEmbeddedObjectDesc object{static_cast<EEmbeddedObjectType>(kind), 0, 3, static_cast<uint32_t>(3 + size - 1)};
+  SEmbeddedObjectDesc object{static_cast<EEmbeddedObjectType>(kind), 0, 3,
+                             static_cast<uint32_t>(3 + size - 1)};
   QLVInterpretText text;
   ParseError error;
   if (QLVAspInterpretParser::parse_asp(&book, object, text, error) == 0) {

@@ -1,12 +1,11 @@
 // libFuzzer target for the book reader, book documents and resource
 // containers. The first input byte picks the database kind (bit 0 clear: a
 // book container, set: a plain-text book) and, with bit 1, reads record 0
-// as a resource container's header first; the rest is a run of records, each a big-endian 16-bit length and
-// that many bytes. The database is opened as a document; every flow's text
-// is read (raw and converted), named elements are looked up by number and
-// name, embedded objects by number and by name are read, and the book's
-// parser walks the text. Any crash, leak, hang or sanitizer report is a
-// fault.
+// as a resource container's header first; the rest is a run of records, each a big-endian 16-bit
+// length and that many bytes. The database is opened as a document; every flow's text is read (raw
+// and converted), named elements are looked up by number and name, embedded objects by number and
+// by name are read, and the book's parser walks the text. Any crash, leak, hang or sanitizer report
+// is a fault.
 //
 // Run with a memory cap, e.g.
 //   book_fuzzer -malloc_limit_mb=512 -rss_limit_mb=2048 -timeout=20 fuzz/corpus/book
@@ -33,8 +32,7 @@ PalmDatabase* records_of(const uint8_t* data, size_t size) {
   constexpr uint32_t kScratchWritable = OPEN_SCRATCH_WRITABLE;
   std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
       nullptr, kScratchWritable, f_four_char_code(plain ? "REAd" : "TAVO"),
-      f_four_char_code(plain ? "TEXt" : "BOOK"),
-      nullptr);
+      f_four_char_code(plain ? "TEXt" : "BOOK"), nullptr);
   if (!db) return nullptr;
   size_t at = 1;
   for (uint16_t n = 0; n < kMaxRecords && at + 2 <= size; ++n) {
@@ -68,8 +66,8 @@ void read_flows(EBookPDB& book) {
 
 void read_named_elements(EBookPDB& book) {
   using T = EBookBase::ENamedElementType;
-  const T types[] = {EBookBase::NE_ANCHOR, EBookBase::NE_GUIDE,         EBookBase::NE_TITLE,
-                     EBookBase::NE_INDEX,  EBookBase::NE_INDEX_BY_KEY, EBookBase::NE_RANGE,
+  const T types[] = {EBookBase::NE_ANCHOR,     EBookBase::NE_GUIDE,        EBookBase::NE_TITLE,
+                     EBookBase::NE_INDEX,      EBookBase::NE_INDEX_BY_KEY, EBookBase::NE_RANGE,
                      EBookBase::NE_TYPED_RANGE};
   static const char* const kNames[] = {"", "#a", "start", "toc", "cover"};
   for (T type : types) {
@@ -95,13 +93,18 @@ void read_object(EmbeddedObject* object) {
 
 void read_objects(EBookPDBDocument& document) {
   for (uint32_t n : {0u, 1u, 2u, 3u, 0xFFFFFFFFu}) read_object(document.get_object(n, nullptr));
-  static const char* const kNames[] = {"eo=cover", "eo=", "special_table=toc",
-                                       "special_table=default", "special_table=naming",
-                                       "tableid=1", "table=words", "key_table=keys", "$1"};
+  static const char* const kNames[] = {"eo=cover",
+                                       "eo=",
+                                       "special_table=toc",
+                                       "special_table=default",
+                                       "special_table=naming",
+                                       "tableid=1",
+                                       "table=words",
+                                       "key_table=keys",
+                                       "$1"};
   for (const char* name : kNames)
     read_object(document.get_object(
-        StrDescriptor(name, static_cast<uint32_t>(std::char_traits<char>::length(name))),
-        nullptr));
+        StrDescriptor(name, static_cast<uint32_t>(std::char_traits<char>::length(name))), nullptr));
   StrDescriptor url, key, id;
   document.get_childdoc_url(url, nullptr, 0);
   document.get_childdoc_id(key, id, 1);
@@ -127,8 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ContainerUtils::populateHeaderFromContainer(database, header);
   }
   EBookPDBDocument* document = nullptr;
-  if (EBookPDBDocument::open_document(database, document, 65001) != OPEN_OK || !document)
-    return 0;
+  if (EBookPDBDocument::open_document(database, document, 65001) != OPEN_OK || !document) return 0;
   EBookPDB& book = static_cast<EBookPDB&>(*document->get_book());
   read_flows(book);
   read_named_elements(book);

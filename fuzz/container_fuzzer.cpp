@@ -53,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const String root = detector.get_root_file();
   String copy(root);
   copy.select_all();
-  const std::string chosen = copy.is_empty() ? std::string()
-                                             : std::string(reinterpret_cast<const char*>(copy.get_buffer()),
-                                                           copy.nb_bytes());
+  const std::string chosen =
+      copy.is_empty()
+          ? std::string()
+          : std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
   // The root file is always inside the work folder.
   if (!chosen.empty() && chosen.compare(0, work.size() + 1, work + "/") != 0) std::abort();
   f_remove_work_tree(folder);

@@ -21,9 +21,8 @@ constexpr uint32_t kMaxEntriesRead = 4096;
 
 std::unique_ptr<PalmDatabase> records_of(const uint8_t* data, size_t size) {
   constexpr uint32_t kScratchWritable = OPEN_SCRATCH_WRITABLE;
-  std::unique_ptr<PalmDatabase> db =
-      PalmDatabase::access_database(nullptr, kScratchWritable, f_four_char_code("TAVO"),
-                                    f_four_char_code("INDX"), nullptr);
+  std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
+      nullptr, kScratchWritable, f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);
   if (!db) return nullptr;
   size_t at = 0;
   for (uint16_t n = 0; n < kMaxRecords && at + 2 <= size; ++n) {

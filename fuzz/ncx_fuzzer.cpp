@@ -33,7 +33,8 @@ class AnyAnchor : public NavLinkResolver {
       uint32_t position = 0;
       String name(links[i].name);
       name.select_all();
-      for (uint32_t k = 0; k < name.nb_bytes(); ++k) position = position * 31 + name.get_buffer()[k];
+      for (uint32_t k = 0; k < name.nb_bytes(); ++k)
+        position = position * 31 + name.get_buffer()[k];
       anchor.position.offset = position % 5000;
       anchor.position.flag = static_cast<uint8_t>(position & 1);
       const uint32_t n = anchors_.push(anchor);

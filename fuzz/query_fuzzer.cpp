@@ -25,9 +25,8 @@ constexpr size_t kMaxRequest = 512;
 
 std::unique_ptr<PalmDatabase> records_of(const uint8_t* data, size_t size) {
   constexpr uint32_t kScratchWritable = OPEN_SCRATCH_WRITABLE;
-  std::unique_ptr<PalmDatabase> db =
-      PalmDatabase::access_database(nullptr, kScratchWritable, f_four_char_code("TAVO"),
-                                    f_four_char_code("INDX"), nullptr);
+  std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
+      nullptr, kScratchWritable, f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);
   if (!db) return nullptr;
   size_t at = 0;
   for (uint16_t n = 0; n < kMaxRecords && at + 2 <= size; ++n) {
@@ -65,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* request = new MSQLRequest();
   request->set_main_table(main);
   std::string error;
-  f_build_query_request(*request, text, [&](uint16_t r) { return open_table(db.get(), r); },
-                        error);
+  f_build_query_request(
+      *request, text, [&](uint16_t r) { return open_table(db.get(), r); }, error);
   MSQLRequestState state;
   uint32_t steps = 0;
   for (IndexState at = request->first(state); !at.is_none() && steps < kMaxSteps;

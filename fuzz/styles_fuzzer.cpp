@@ -10,7 +10,8 @@
 // is a fault.
 //
 // Run with a memory cap, e.g.
-//   styles_fuzzer -malloc_limit_mb=256 -rss_limit_mb=1024 -timeout=10 -max_len=8192 fuzz/corpus/styles
+//   styles_fuzzer -malloc_limit_mb=256 -rss_limit_mb=1024 -timeout=10 -max_len=8192
+//   fuzz/corpus/styles
 #include <unistd.h>
 
 #include <cstdint>

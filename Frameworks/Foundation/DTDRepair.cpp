@@ -209,9 +209,8 @@ int32_t DTD::run_costs(const XmlParser& parser, int32_t depth, const Chain& chai
         cur[i - 1] = 0;
         continue;
       }
-      const int32_t e = (value == kDtdExcluded || !implied_parents_ || i >= n)
-                            ? kImpossible
-                            : add_one(cur[i]);
+      const int32_t e =
+          (value == kDtdExcluded || !implied_parents_ || i >= n) ? kImpossible : add_one(cur[i]);
       int32_t f = node.end_seen > 0 ? prev[i - 1] : kImpossible;
       if (may_close(open, x)) f = add_one(prev[i - 1]);
       cur[i - 1] = cheaper(e, f);
@@ -250,8 +249,7 @@ void DTD::alter_stack_for_valid_parent(XmlParser& parser, const String& text,
 // bounded by the element count, so that a cycle of implied parents cannot
 // recurse for ever. With rows, element is item k of their chain.
 void DTD::alter_stack(XmlParser& parser, const String& text, const DTDElement* element,
-                      uint32_t offset, uint32_t nesting, const CostRows* rows,
-                      uint32_t k) const {
+                      uint32_t offset, uint32_t nesting, const CostRows* rows, uint32_t k) const {
   if (!element) return;
   for (;;) {
     const uint32_t count = parser.open_stack_.get_count();
@@ -312,8 +310,8 @@ bool DTD::open_node(XmlParser& parser, const ParsedString& tag, uint32_t start) 
   const uint32_t end = tag.get_selection_end();
   if (start == kNoNode) start = tag.get_selection_start();
   const DTDElement* element = get_element(tag);
-  const int32_t cost = find_valid_parent(
-      parser, static_cast<int32_t>(parser.open_stack_.get_count()) - 1, element);
+  const int32_t cost =
+      find_valid_parent(parser, static_cast<int32_t>(parser.open_stack_.get_count()) - 1, element);
   if (cost == kDropTag) return false;
   if (cost == kImpossible) {
     if (element)

@@ -29,8 +29,7 @@ class ErrorSink {
   virtual ~ErrorSink() = default;
 
   virtual void report_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) = 0;
-  virtual void report_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3,
-                              uint32_t p4) = 0;
+  virtual void report_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) = 0;
   virtual void report_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) = 0;
 
   // Stores a text in the sink's name table; its name id, or -1 when it

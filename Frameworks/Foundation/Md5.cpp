@@ -46,7 +46,7 @@ void Md5::reset() {
 //   4*i     4     u32 LE  word X[i], i = 0..15
 // The four rounds of sixteen steps are written out, each step with its word
 // index, sine constant and rotation (RFC 1321, 3.4).
-#define MD5_STEP(F, a, b, c, d, k, i, s) \
+#define MD5_STEP(F, a, b, c, d, k, i, s)  \
   a += F(b, c, d) + x[k] + kgMd5Sines[i]; \
   a = rotate_left(a, s) + b
 

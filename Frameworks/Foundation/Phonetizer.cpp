@@ -52,8 +52,10 @@ bool Phonetizer::load(const uint8_t* spl1, const uint8_t* spl2, const uint8_t* s
   for (uint32_t c = 0; c < 256; ++c) {
     starts[c] = (uint32_t{spl6[2 * c]} << 8) | spl6[2 * c + 1];
     // 0xFFFF: no rule starts with this character; its group is empty.
-    if (starts[c] == kNoFirstRule) starts[c] = rule_length;
-    else if (starts[c] >= rule_length) return false;
+    if (starts[c] == kNoFirstRule)
+      starts[c] = rule_length;
+    else if (starts[c] >= rule_length)
+      return false;
   }
   std::sort(starts, starts + 256);
   group_count_ = static_cast<uint32_t>(std::unique(starts, starts + 256) - starts);
@@ -116,7 +118,8 @@ uint32_t Phonetizer::next_rule(uint32_t offset) const {
 bool Phonetizer::check_rule(uint32_t offset) const {
   PhoneticRule rule;
   if (!get_rule(offset, rule)) return false;
-  const uint32_t sum = rule.left_length + rule.match_length + rule.right_length + rule.output_length;
+  const uint32_t sum =
+      rule.left_length + rule.match_length + rule.right_length + rule.output_length;
   return spl3_[offset] == kCountBase + sum;
 }
 
@@ -312,8 +315,8 @@ bool Phonetizer::next_phoneme(const uint8_t* text, uint32_t length, PhonemeIterS
       const uint32_t alternative = next_rule(static_cast<uint32_t>(state.alternative_rule));
       uint32_t unused = 0;
       bool ignored = false;
-      consumed = apply_rule(alternative, text, length, state.position, PHONETIC_MATCH_ONLY,
-                            nullptr, 0, unused, ignored);
+      consumed = apply_rule(alternative, text, length, state.position, PHONETIC_MATCH_ONLY, nullptr,
+                            0, unused, ignored);
       if (consumed > 0) state.rule = static_cast<int32_t>(alternative);
     }
     if (state.rule >= 0 && consumed == 0) {
@@ -341,8 +344,8 @@ bool Phonetizer::next_phoneme(const uint8_t* text, uint32_t length, PhonemeIterS
     }
     PhoneticRule rule;
     if (!get_rule(static_cast<uint32_t>(state.rule), rule)) return false;
-    const bool significant =
-        state.output_position < rule.output_length && spl5_[rule.output[state.output_position]] != 0;
+    const bool significant = state.output_position < rule.output_length &&
+                             spl5_[rule.output[state.output_position]] != 0;
     if (significant && (joined || state.at_start)) {
       // Deferred to the next call; a word whose first significant output
       // comes at its start begins with an empty phoneme.
@@ -443,8 +446,7 @@ bool Phonetizer::compute_L2_phonetic(uint8_t* out, uint32_t capacity, uint32_t& 
   bool overflow = false;
   bool first_char = true;
   const uint32_t maximum = parameters_.max_level2_length;
-  for (uint32_t p = first; p < first + count && p < phonemes.get_count() && length < maximum;
-       ++p) {
+  for (uint32_t p = first; p < first + count && p < phonemes.get_count() && length < maximum; ++p) {
     const Phoneme& phoneme = phonemes[p];
     for (uint32_t i = 0; i < phoneme.output_count && length < maximum; ++i) {
       const uint8_t c = phoneme.output[i];

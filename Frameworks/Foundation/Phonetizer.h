@@ -98,21 +98,21 @@ class Phonetizer {
 
   // The header words of the scores and parameters, by their offset.
   struct SParameters {
-    uint32_t lowest_class = 0;         // 88
-    uint32_t highest_class = 0;        // 92
-    uint32_t boundary = 0;             // 96
-    int32_t same_source = 0;           // 100
-    int32_t normalised_source = 0;     // 104
-    int32_t same_output = 0;           // 108
-    int32_t level2_output = 0;         // 112
-    int32_t level3_output = 0;         // 116
-    int32_t gap = 0;                   // 120
-    int32_t significant_bonus = 0;     // 124
-    int32_t weak_partial = 0;          // 128
-    int32_t strong_partial = 0;        // 132
-    uint32_t cutoff_first = 0;         // 136 (percentage)
-    uint32_t cutoff_perfect = 0;       // 140 (percentage)
-    uint32_t max_level2_length = 0;    // 144
+    uint32_t lowest_class = 0;       // 88
+    uint32_t highest_class = 0;      // 92
+    uint32_t boundary = 0;           // 96
+    int32_t same_source = 0;         // 100
+    int32_t normalised_source = 0;   // 104
+    int32_t same_output = 0;         // 108
+    int32_t level2_output = 0;       // 112
+    int32_t level3_output = 0;       // 116
+    int32_t gap = 0;                 // 120
+    int32_t significant_bonus = 0;   // 124
+    int32_t weak_partial = 0;        // 128
+    int32_t strong_partial = 0;      // 132
+    uint32_t cutoff_first = 0;       // 136 (percentage)
+    uint32_t cutoff_perfect = 0;     // 140 (percentage)
+    uint32_t max_level2_length = 0;  // 144
   };
 
   // Sets the tables (pointers into a header record; spl3 holds
@@ -159,8 +159,8 @@ class Phonetizer {
 
   // The next phoneme of a word; false at its end or on overflow (more than
   // 7 source or output characters).
-  bool next_phoneme(const uint8_t* text, uint32_t length, PhonemeIterState& state,
-                    Phoneme& phoneme, bool& overflow) const;
+  bool next_phoneme(const uint8_t* text, uint32_t length, PhonemeIterState& state, Phoneme& phoneme,
+                    bool& overflow) const;
   // The phoneme sequences of a word (at most min(maximum, kMaxSequences)):
   // phonemes back to back, counts per sequence. True on failure (storage,
   // or a phoneme that overflows).

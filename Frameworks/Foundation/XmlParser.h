@@ -423,20 +423,14 @@ class XmlParser : public Error {
 
   // Attaches a DTD that repairs the tree while it is parsed (null detaches);
   // not owned.
-  void set_dtd(DTD* dtd) {
-    dtd_ = dtd;
-  }
-  DTD* get_dtd() const {
-    return dtd_;
-  }
+  void set_dtd(DTD* dtd) { dtd_ = dtd; }
+  DTD* get_dtd() const { return dtd_; }
   // Line 1; current node, state and the two flags 0; open stack emptied.
   void parse_init();
   // Stores the mode, does what parse_init does, and destroys every declared
   // structured tag name.
   void set_mode(EParserMode mode);
-  EParserMode get_mode() const {
-    return mode_;
-  }
+  EParserMode get_mode() const { return mode_; }
   // Open stack and node store emptied (teeth kept), a new root appended;
   // current node 0 (kNoNode when the store could not grow).
   void delete_all_nodes();
@@ -447,33 +441,19 @@ class XmlParser : public Error {
   void reset();
 
   // The parser's line counter (1 for the first line of the parse under way).
-  uint32_t get_line() const {
-    return line_;
-  }
+  uint32_t get_line() const { return line_; }
   // Loaded texts are converted to this encoding before parsing (-1: none).
-  String::EEncoding get_target_encoding() const {
-    return target_encoding_;
-  }
-  void set_target_encoding(String::EEncoding encoding) {
-    target_encoding_ = encoding;
-  }
+  String::EEncoding get_target_encoding() const { return target_encoding_; }
+  void set_target_encoding(String::EEncoding encoding) { target_encoding_ = encoding; }
   // Receives parse progress and may cancel a parse; not owned; null: none.
-  ProgressTask* get_progress_task() const {
-    return progress_task_;
-  }
-  void set_progress_task(ProgressTask* task) {
-    progress_task_ = task;
-  }
+  ProgressTask* get_progress_task() const { return progress_task_; }
+  void set_progress_task(ProgressTask* task) { progress_task_ = task; }
 
   // ==== Queries ====================================================================
 
-  uint32_t nb_nodes() const {
-    return nodes_.get_count();
-  }
+  uint32_t nb_nodes() const { return nodes_.get_count(); }
   // Fewer than 2 nodes.
-  bool is_empty() const {
-    return nodes_.get_count() < 2;
-  }
+  bool is_empty() const { return nodes_.get_count() < 2; }
   // The node, or the root when the index is not below the count (silently).
   const XmlNode& get_node(uint32_t index) const;
   // The node; an index not below the count records kErrNoNode and gives the
@@ -654,9 +634,7 @@ class XmlParser : public Error {
   bool init_write(Writable& sink, const String& header);
   // Writes node and its subtree.
   void write_node(Writable& sink, uint32_t node);
-  void stream_write(Writable& sink) {
-    write_node(sink, 0);
-  }
+  void stream_write(Writable& sink) { write_node(sink, 0); }
   void write_file(const String& file_name, uint32_t flags, String::EEncoding encoding,
                   const String& header);
   // Appends the markup behind what out holds, then selects all of out.
@@ -691,9 +669,7 @@ class XmlParser : public Error {
   // into its own first (XmlNamespaceStack assignment).
   XmlNamespaceStack* get_namespace_stack();
   // The bindings when they exist; null before any.
-  const XmlNamespaceStack* find_namespace_stack() const {
-    return namespaces_.get();
-  }
+  const XmlNamespaceStack* find_namespace_stack() const { return namespaces_.get(); }
   // Prefix and URI of the node's binding; empty for a node without one.
   String get_node_prefix(uint32_t node) const;
   String get_node_namespace(uint32_t node) const;
@@ -724,8 +700,8 @@ class XmlParser : public Error {
   // Sets the value of that attribute, or appends a new attribute written
   // prefix:name (name alone for an empty prefix) whose prefix is resolved
   // through the bindings; false when a new node cannot be made.
-  bool set_attribute(uint32_t node, const String& name, const String& value,
-                     const String& prefix, bool encode);
+  bool set_attribute(uint32_t node, const String& name, const String& value, const String& prefix,
+                     bool encode);
   // Deletes that attribute; false when there is none.
   bool remove_attribute(uint32_t node, const String& name, const String& prefix);
 
@@ -733,15 +709,9 @@ class XmlParser : public Error {
   // Appends a default node; its index, kNoNode when the store cannot grow.
   uint32_t append_node();
   // Node at a valid index (the caller checked it).
-  XmlNode& node_at(uint32_t index) {
-    return nodes_[index];
-  }
-  const XmlNode& node_at(uint32_t index) const {
-    return nodes_[index];
-  }
-  bool valid(uint32_t index) const {
-    return index < nodes_.get_count();
-  }
+  XmlNode& node_at(uint32_t index) { return nodes_[index]; }
+  const XmlNode& node_at(uint32_t index) const { return nodes_[index]; }
+  bool valid(uint32_t index) const { return index < nodes_.get_count(); }
 
  private:
   // The DTD repairs the tree while it is parsed: it reads and changes the

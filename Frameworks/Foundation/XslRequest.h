@@ -168,26 +168,16 @@ class XslParser : public XmlParser {
                                  Storage_s<unsigned int>& results);
 
   // ---- Access for template users and inspection ----
-  uint32_t nb_requests() const {
-    return requests_.nb_elem();
-  }
+  uint32_t nb_requests() const { return requests_.nb_elem(); }
   // Node i; a spare default node when i is not a node.
-  const XslReqNode& get_request(uint32_t i) const {
-    return requests_[i];
-  }
-  uint32_t nb_loops() const {
-    return loops_.nb_elem();
-  }
-  uint32_t get_loop_value(uint32_t slot) const {
-    return loops_[slot];
-  }
+  const XslReqNode& get_request(uint32_t i) const { return requests_[i]; }
+  uint32_t nb_loops() const { return loops_.nb_elem(); }
+  uint32_t get_loop_value(uint32_t slot) const { return loops_[slot]; }
   // Nothing for a slot that was not declared.
   void set_loop_value(uint32_t slot, uint32_t value) {
     if (slot < loops_.nb_elem()) loops_[slot] = value;
   }
-  uint32_t get_counter(uint32_t request) const {
-    return counters_[request];
-  }
+  uint32_t get_counter(uint32_t request) const { return counters_[request]; }
   // Makes a node list empty (count 1, cursor 1; the array is kept).
   static void clear_list(Storage_s<unsigned int>& list);
   // Raises the run counter of a request (after each run); nothing for an

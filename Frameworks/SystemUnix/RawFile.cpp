@@ -1,10 +1,10 @@
 #include "SystemUnix/RawFile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include <unistd.h>
 
 namespace {
 
@@ -13,16 +13,19 @@ constexpr uint32_t kAccessRead = 1;
 constexpr uint32_t kAccessWrite = 2;
 constexpr uint32_t kAccessReadWrite = 3;
 constexpr uint32_t kCreationMask = 0x1C;
-constexpr uint32_t kCreateNew = 4;        // creation value 1
-constexpr uint32_t kCreateAlways = 20;    // creation value 5
-constexpr uint32_t kCreateAppend = 12;    // creation value 3
+constexpr uint32_t kCreateNew = 4;      // creation value 1
+constexpr uint32_t kCreateAlways = 20;  // creation value 5
+constexpr uint32_t kCreateAppend = 12;  // creation value 3
 constexpr uint32_t kDeleteOnClose = 0x80;
 
 int stdio_origin(ERawFileSeekRef ref) {
   switch (ref) {
-    case RAWFILE_SEEK_CUR: return SEEK_CUR;
-    case RAWFILE_SEEK_END: return SEEK_END;
-    default: return SEEK_SET;
+    case RAWFILE_SEEK_CUR:
+      return SEEK_CUR;
+    case RAWFILE_SEEK_END:
+      return SEEK_END;
+    default:
+      return SEEK_SET;
   }
 }
 
@@ -32,7 +35,9 @@ RawFile::RawFile(const char* path, uint32_t flags, uint32_t unused) {
   Open(path, flags, unused);
 }
 
-RawFile::~RawFile() { Close(); }
+RawFile::~RawFile() {
+  Close();
+}
 
 void RawFile::initialize() {
   stream_ = nullptr;
@@ -48,13 +53,20 @@ void RawFile::system_open_mode_stdio(uint32_t flags, char* mode) {
   const uint32_t creation = flags & kCreationMask;
   const char* text = "";
   switch (flags & kAccessMask) {
-    case kAccessRead: text = "rb"; break;
+    case kAccessRead:
+      text = "rb";
+      break;
     case kAccessWrite:
-    case kAccessReadWrite: text = "rb+"; break;
-    default: break;
+    case kAccessReadWrite:
+      text = "rb+";
+      break;
+    default:
+      break;
   }
-  if (creation == kCreateNew || creation == kCreateAlways) text = "wb+";
-  else if (creation == kCreateAppend) text = "a+";
+  if (creation == kCreateNew || creation == kCreateAlways)
+    text = "wb+";
+  else if (creation == kCreateAppend)
+    text = "a+";
   std::strcpy(mode, text);
 }
 #else
@@ -66,10 +78,17 @@ void RawFile::system_open_mode_stdio(uint32_t flags, char* mode) {
   const uint32_t creation = flags & kCreationMask;
   const char* text = "";
   switch (access) {
-    case kAccessRead: text = "rb"; break;
-    case kAccessWrite: text = "wb"; break;
-    case kAccessReadWrite: text = "r+b"; break;
-    default: break;
+    case kAccessRead:
+      text = "rb";
+      break;
+    case kAccessWrite:
+      text = "wb";
+      break;
+    case kAccessReadWrite:
+      text = "r+b";
+      break;
+    default:
+      break;
   }
   if (creation == kCreateNew || creation == kCreateAlways)
     text = access == kAccessReadWrite ? "w+b" : "wb";

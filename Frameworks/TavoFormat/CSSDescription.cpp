@@ -35,35 +35,49 @@ uint32_t coded_of(int64_t value) {
 
 uint8_t pick_bit(uint8_t action, uint8_t bits, uint8_t parent, uint8_t value, uint8_t sheet) {
   switch (action) {
-    case CSS_VALUE: return value & bits;
-    case CSS_STYLE_SHEET: return sheet & bits;
-    default: return parent & bits;
+    case CSS_VALUE:
+      return value & bits;
+    case CSS_STYLE_SHEET:
+      return sheet & bits;
+    default:
+      return parent & bits;
   }
 }
 
 template <typename T>
 T pick(uint8_t action, T parent, T value, T sheet) {
   switch (action) {
-    case CSS_VALUE: return value;
-    case CSS_STYLE_SHEET: return sheet;
-    default: return parent;
+    case CSS_VALUE:
+      return value;
+    case CSS_STYLE_SHEET:
+      return sheet;
+    default:
+      return parent;
   }
 }
 
 uint32_t pick_length(uint8_t action, uint32_t parent, uint32_t value, uint32_t sheet) {
   switch (action) {
-    case CSS_PARENT_PLUS: return f_cumulate_attr_coded(parent, value, 1);
-    case CSS_PARENT_MINUS: return f_cumulate_attr_coded(parent, value, -1);
-    default: return pick(action, parent, value, sheet);
+    case CSS_PARENT_PLUS:
+      return f_cumulate_attr_coded(parent, value, 1);
+    case CSS_PARENT_MINUS:
+      return f_cumulate_attr_coded(parent, value, -1);
+    default:
+      return pick(action, parent, value, sheet);
   }
 }
 
 void apply_character(const SCharacterContext& parent, const SCharacterContext& sheet,
                      const CSSStaticActionsDescription& a, SCharacterContext& out) {
   switch (a.size_action) {
-    case CSS_PARENT_PLUS: out.size_step = static_cast<uint8_t>(parent.size_step + a.size_value); break;
-    case CSS_PARENT_MINUS: out.size_step = static_cast<uint8_t>(parent.size_step - a.size_value); break;
-    default: out.size_step = pick(a.size_action, parent.size_step, a.size_value, sheet.size_step);
+    case CSS_PARENT_PLUS:
+      out.size_step = static_cast<uint8_t>(parent.size_step + a.size_value);
+      break;
+    case CSS_PARENT_MINUS:
+      out.size_step = static_cast<uint8_t>(parent.size_step - a.size_value);
+      break;
+    default:
+      out.size_step = pick(a.size_action, parent.size_step, a.size_value, sheet.size_step);
   }
   out.style = static_cast<uint8_t>(
       pick_bit(a.bold_action, SCharacterContext::kBold, parent.style, a.style_value, sheet.style) |
@@ -76,16 +90,17 @@ void apply_character(const SCharacterContext& parent, const SCharacterContext& s
       pick_bit(a.vertical_action, SCharacterContext::kVerticalMask, parent.style, a.style_value,
                sheet.style));
   out.face = pick(a.face_action, parent.face, a.face_value, sheet.face);
-  out.text_color = pick(a.text_color_action, parent.text_color, a.text_color_value, sheet.text_color);
-  out.background_color =
-      pick(a.background_action, parent.background_color, a.background_value, sheet.background_color);
+  out.text_color =
+      pick(a.text_color_action, parent.text_color, a.text_color_value, sheet.text_color);
+  out.background_color = pick(a.background_action, parent.background_color, a.background_value,
+                              sheet.background_color);
 }
 
 void apply_paragraph(const SParagraphContext& parent, const SParagraphContext& sheet,
                      const CSSStaticActionsDescription& a, SParagraphContext& out) {
   out = parent;
-  uint32_t* const lengths[5] = {&out.left_margin, &out.indent, &out.right_margin,
-                                &out.space_before, &out.space_after};
+  uint32_t* const lengths[5] = {&out.left_margin, &out.indent, &out.right_margin, &out.space_before,
+                                &out.space_after};
   const uint32_t parents[5] = {parent.left_margin, parent.indent, parent.right_margin,
                                parent.space_before, parent.space_after};
   const uint32_t sheets[5] = {sheet.left_margin, sheet.indent, sheet.right_margin,
@@ -93,19 +108,19 @@ void apply_paragraph(const SParagraphContext& parent, const SParagraphContext& s
   for (int i = 0; i < 5; ++i)
     *lengths[i] = pick_length(a.length_actions[i], parents[i], a.length_values[i], sheets[i]);
   out.alignment = pick(a.alignment_action, parent.alignment, a.alignment_value, sheet.alignment);
-  const uint16_t kind = pick<uint16_t>(a.list_kind_action, parent.list_style & kListKindMask,
-                                       a.list_style_value & kListKindMask,
-                                       sheet.list_style & kListKindMask);
-  const uint16_t marker = pick<uint16_t>(a.marker_action, parent.list_style & kMarkerMask,
-                                         a.list_style_value & kMarkerMask,
-                                         sheet.list_style & kMarkerMask);
+  const uint16_t kind =
+      pick<uint16_t>(a.list_kind_action, parent.list_style & kListKindMask,
+                     a.list_style_value & kListKindMask, sheet.list_style & kListKindMask);
+  const uint16_t marker =
+      pick<uint16_t>(a.marker_action, parent.list_style & kMarkerMask,
+                     a.list_style_value & kMarkerMask, sheet.list_style & kMarkerMask);
   out.list_style = static_cast<uint16_t>((parent.list_style & 0xFF00) | kind | marker);
   if (a.surface_action == CSS_VALUE || a.surface_action == CSS_STYLE_SHEET) {
     const bool value = a.surface_action == CSS_VALUE;
     out.block_background = value ? a.block_background_value : sheet.block_background;
     out.border_color = value ? a.border_color_value : sheet.border_color;
-    const uint32_t border = (value ? a.surface_value : sheet.surface_flags) &
-                            SParagraphContext::kSurfaceBorder;
+    const uint32_t border =
+        (value ? a.surface_value : sheet.surface_flags) & SParagraphContext::kSurfaceBorder;
     out.surface_flags = (out.surface_flags & ~SParagraphContext::kSurfaceBorder) | border;
   }
 }
@@ -224,8 +239,8 @@ void block_attributes(TagDescriber& describer, uint32_t tag, const StyleSheet& s
     p.list_start = -1;
     StrDescriptor text;
     int32_t start = 0;
-    if ((p.list_style & kListKindMask) == kOrderedList && describer.get_attr_value(HT_VALUE, text) &&
-        decimal_of(text, start))
+    if ((p.list_style & kListKindMask) == kOrderedList &&
+        describer.get_attr_value(HT_VALUE, text) && decimal_of(text, start))
       p.list_start = static_cast<int16_t>(start);
   }
 }
@@ -317,10 +332,10 @@ void f_apply_css_actions(const StyleSheet& sheet, const CSSDescription& parent,
   out.break_kind = actions.break_kind;
   out.block_kind = actions.block_kind;
   breaks = actions.break_kind != 0 || actions.block_kind != 0;
-  character = actions.character_action == CSS_STYLE_SHEET ||
-              actions.character_action == CSS_PER_FIELD;
-  paragraph = actions.paragraph_action == CSS_STYLE_SHEET ||
-              actions.paragraph_action == CSS_PER_FIELD;
+  character =
+      actions.character_action == CSS_STYLE_SHEET || actions.character_action == CSS_PER_FIELD;
+  paragraph =
+      actions.paragraph_action == CSS_STYLE_SHEET || actions.paragraph_action == CSS_PER_FIELD;
   if (actions.character_action == CSS_STYLE_SHEET) {
     out.character = defaults.character;
     out.share_link(defaults.get_link());
@@ -338,9 +353,8 @@ void f_apply_css_actions(const StyleSheet& sheet, const CSSDescription& parent,
 }
 
 bool f_compute_new_css_description(TagDescriber& describer, const StyleSheet& sheet,
-                                   const CSSDescription& parent, CSSDescription& out,
-                                   bool& breaks, bool& character, bool& paragraph,
-                                   bool& table_background) {
+                                   const CSSDescription& parent, CSSDescription& out, bool& breaks,
+                                   bool& character, bool& paragraph, bool& table_background) {
   breaks = character = paragraph = table_background = false;
   bool closing = false;
   bool empty = false;
@@ -376,7 +390,8 @@ bool f_compute_new_css_description(TagDescriber& describer, const StyleSheet& sh
     default:
       break;
   }
-  if (describer.get_attr_value(HT_LANG, value)) out.character.language = static_cast<uint16_t>(value);
+  if (describer.get_attr_value(HT_LANG, value))
+    out.character.language = static_cast<uint16_t>(value);
   StrDescriptor title;
   StrDescriptor name;
   const bool has_title = describer.get_attr_value(HT_TITLE, title);

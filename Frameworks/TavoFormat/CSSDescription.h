@@ -207,9 +207,8 @@ void f_apply_css_actions(const StyleSheet& sheet, const CSSDescription& parent,
 // background were set. False (parent copied, flags false) when the tag has
 // no row.
 bool f_compute_new_css_description(TagDescriber& describer, const StyleSheet& sheet,
-                                   const CSSDescription& parent, CSSDescription& out,
-                                   bool& breaks, bool& character, bool& paragraph,
-                                   bool& table_background);
+                                   const CSSDescription& parent, CSSDescription& out, bool& breaks,
+                                   bool& character, bool& paragraph, bool& table_background);
 // An absolute value of a coded length: percentage of reference, multiple
 // of em, 1 with both unit bits, else the value without its relative flag.
 // Computed on the 28-bit magnitude in 64 bits (saturating); the sign bit

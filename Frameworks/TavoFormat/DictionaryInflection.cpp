@@ -108,7 +108,8 @@ bool DictionarySearch::try_use_inflection_rule_v2(const uint8_t* text, uint32_t 
   uint8_t rule[Index::kScratchSize];
   std::memcpy(rule, stored, rule_length);
   uint32_t result_length = 0;
-  const uint8_t* applied = rules_.apply(false, text, length, rule, rule_length, result_length, true);
+  const uint8_t* applied =
+      rules_.apply(false, text, length, rule, rule_length, result_length, true);
   if (applied == nullptr || result_length == 0) return false;
   IndexState state;
   if (!main_->search(applied, result_length, state, false, code_page, true, false, false, 0))
@@ -244,7 +245,8 @@ bool DictionarySearch::search_inflected_v1(const uint8_t* text, uint32_t length,
         const uint32_t e = triple[0];
         if (uint64_t{s} + e > kV1MaxCandidate || s + e == 0) continue;
         uint32_t pool_length = 0;
-        const uint8_t* replacement = inflection_->string_and_length_from_pool(triple[1], pool_length);
+        const uint8_t* replacement =
+            inflection_->string_and_length_from_pool(triple[1], pool_length);
         if (e > 0 && (replacement == nullptr || pool_length < e)) continue;
         std::memcpy(candidate, text, s);
         if (e > 0) std::memcpy(candidate + s, replacement, e);

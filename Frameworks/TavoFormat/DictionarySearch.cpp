@@ -383,8 +383,7 @@ int32_t DictionarySearch::getXlinkColumnId(const StrDescriptor& name, Index*& in
     if (book_ == nullptr) return -1;
     Index* opened = new (std::nothrow) Index();
     if (opened == nullptr) return -1;
-    if (!book_->load_named_index(name, 2, *opened) ||
-        opened_.push(opened) == CombTable::kNoIndex) {
+    if (!book_->load_named_index(name, 2, *opened) || opened_.push(opened) == CombTable::kNoIndex) {
       delete opened;
       return -1;
     }

@@ -52,21 +52,22 @@ class DictionarySearch {
   // Longest words the inflection searches handle (bytes).
   static constexpr uint32_t kMaxV2Prefix = 29;
 
-  DictionarySearch(Index* main, Index* naming, Index* reading, Index* inflection,
-                   uint16_t language, EBookPDB* book);
+  DictionarySearch(Index* main, Index* naming, Index* reading, Index* inflection, uint16_t language,
+                   EBookPDB* book);
   ~DictionarySearch();
   DictionarySearch(const DictionarySearch&) = delete;
   DictionarySearch& operator=(const DictionarySearch&) = delete;
 
   // Looks text (of code_page: 1252, 65001 or 65002) up; appends one result
   // per base form found. True when something was found.
-  bool searchAlpha(const uint8_t* text, uint32_t length, CombStorage<DictionarySearchResult>& results,
-                   bool split_chosen, bool split_allowed, bool inflections, uint32_t code_page);
+  bool searchAlpha(const uint8_t* text, uint32_t length,
+                   CombStorage<DictionarySearchResult>& results, bool split_chosen,
+                   bool split_allowed, bool inflections, uint32_t code_page);
   bool searchAlpha(const StrDescriptor& text, CombStorage<DictionarySearchResult>& results,
                    bool split_chosen, bool split_allowed, bool inflections);
   // Exact search plus the inflection search; base forms appended.
-  bool searchAlphaInternal(const uint8_t* text, uint32_t length, CombStorage<IndexState>& base_forms,
-                           uint32_t code_page);
+  bool searchAlphaInternal(const uint8_t* text, uint32_t length,
+                           CombStorage<IndexState>& base_forms, uint32_t code_page);
   // Compound splitting; true when base forms were added.
   bool searchParts(const uint8_t* text, uint32_t length, CombStorage<IndexState>& base_forms,
                    uint32_t code_page);
@@ -93,10 +94,10 @@ class DictionarySearch {
   // ---- Inflection rules ------------------------------------------------------
   // 0 none, 1 word endings, 2 edit rules (from the first inflection entry).
   uint32_t getInflectionVersion();
-  bool search_inflected_v1(const uint8_t* text, uint32_t length, CombStorage<IndexState>& base_forms,
-                           uint32_t code_page);
-  bool search_inflected_v2(const uint8_t* text, uint32_t length, CombStorage<IndexState>& base_forms,
-                           uint32_t code_page);
+  bool search_inflected_v1(const uint8_t* text, uint32_t length,
+                           CombStorage<IndexState>& base_forms, uint32_t code_page);
+  bool search_inflected_v2(const uint8_t* text, uint32_t length,
+                           CombStorage<IndexState>& base_forms, uint32_t code_page);
   bool try_use_inflection_rule_v2(const uint8_t* text, uint32_t length,
                                   CombStorage<IndexState>& base_forms, const IndexState& rule_entry,
                                   uint32_t code_page);

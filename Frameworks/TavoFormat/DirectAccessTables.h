@@ -47,9 +47,9 @@ struct SDATPSubTable {
 
 // The header fields of a DATP record and its checked tables.
 struct SDATPRecordView {
-  uint32_t header_length = 0;  // H
-  uint32_t record_count = 0;   // k
-  uint32_t group_shift = 0;    // s
+  uint32_t header_length = 0;            // H
+  uint32_t record_count = 0;             // k
+  uint32_t group_shift = 0;              // s
   const uint8_t* first_level = nullptr;  // k u32 sums (first record only)
   SDATPSubTable table;
 };
@@ -119,9 +119,8 @@ class DirectAccessTable {
   // 0 with nothing written when there are no values, a value does not fit
   // the width, the running sum passes 32 bits, the set would need more than
   // 255 records, or a record cannot be created.
-  static uint32_t append_abspostab(PalmDatabase* database, const uint32_t* values,
-                                   uint32_t count, uint32_t s, uint32_t width,
-                                   bool with_width_byte);
+  static uint32_t append_abspostab(PalmDatabase* database, const uint32_t* values, uint32_t count,
+                                   uint32_t s, uint32_t width, bool with_width_byte);
 
   // The database must outlive the table.
   explicit DirectAccessTable(PalmDatabase* database);

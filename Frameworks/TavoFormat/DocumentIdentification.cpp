@@ -12,7 +12,8 @@ const SOebKeyword kgOebUrlKeywords[8] = {
 };
 
 const SOebKeyword kgUrlParamKeywords[6] = {
-    {"name", 4, 1}, {"cat", 3, 2}, {"title", 5, 3}, {"action", 6, 4}, {"subpath", 7, 5}, {"param", 5, 6},
+    {"name", 4, 1},   {"cat", 3, 2},     {"title", 5, 3},
+    {"action", 6, 4}, {"subpath", 7, 5}, {"param", 5, 6},
 };
 
 namespace {
@@ -21,7 +22,9 @@ constexpr uint32_t kEnd = StrDescriptor::kToEnd;
 constexpr uint32_t kIdSearchHistory = 8;
 constexpr uint32_t kIdWordList = 7;
 
-const unsigned char* u(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
+const unsigned char* u(const char* text) {
+  return reinterpret_cast<const unsigned char*>(text);
+}
 
 bool begins_with(const StrDescriptor& text, const char* prefix, uint32_t length) {
   return text.compare(u(prefix), length, true) == 0;
@@ -42,7 +45,9 @@ uint32_t sub_object_start(const StrDescriptor& text) {
   return dollar < hash ? dollar : hash;
 }
 
-uint32_t kind_rank(uint32_t kind) { return kind == 3 ? 1 : kind; }
+uint32_t kind_rank(uint32_t kind) {
+  return kind == 3 ? 1 : kind;
+}
 
 // Whether a relative path, taken from a folder, stays inside it: no "..".
 // step climbs above the folder. Both separators count.
@@ -234,7 +239,9 @@ bool SEBookIdentification::get_sub_ui_object(EStdUISubObject& sub) const {
   return true;
 }
 
-bool SEBookIdentification::has_anchor(const StrDescriptor& url_text) { return contains(url_text, '#'); }
+bool SEBookIdentification::has_anchor(const StrDescriptor& url_text) {
+  return contains(url_text, '#');
+}
 
 bool SEBookIdentification::get_anchor(const StrDescriptor& url_text, StrDescriptor& out) {
   out.mid_of(url_text, url_text.locate_or_end('#', 0, kEnd));

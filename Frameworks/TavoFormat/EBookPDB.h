@@ -88,14 +88,14 @@ class EBookPDB : public EBookBase {
   // Default index types (EDefaultIndexType); the header word of each is in
   // the table above. 10 is the record base.
   enum EDefaultIndexType : int32_t {
-    DEFAULT_INDEX_MAIN = 0,              // the default (dictionary) lookup index
+    DEFAULT_INDEX_MAIN = 0,  // the default (dictionary) lookup index
     DEFAULT_INDEX_CHILD_DOCUMENTS = 2,
     DEFAULT_INDEX_ANCHORS = 3,
     DEFAULT_INDEX_TOC = 4,
-    DEFAULT_INDEX_FORMS = 5,             // also the named ranges ("{" + name)
+    DEFAULT_INDEX_FORMS = 5,  // also the named ranges ("{" + name)
     DEFAULT_INDEX_INFLECTIONS = 6,
     DEFAULT_INDEX_NAMING = 7,
-    DEFAULT_INDEX_EMBEDDED_TEXT = 8,     // embedded objects and texts
+    DEFAULT_INDEX_EMBEDDED_TEXT = 8,  // embedded objects and texts
     DEFAULT_INDEX_LOOKUP_KEYS = 9,
     DEFAULT_INDEX_COUNT = 10,
     DEFAULT_INDEX_RECORD_BASE = 10,
@@ -154,18 +154,18 @@ class EBookPDB : public EBookBase {
   // What get_book_extra_info reads from the EXTH block; texts in code page
   // 65002.
   struct SBookExtraInfo {
-    String author;       // 100, all joined with "; "
-    String publisher;    // 101
-    String text103;      // 103
-    String text105;      // 105, all joined with "; "
-    String ctid;         // 113
-    bool sample = false; // 115
-    uint16_t cover = 0xFFFF;         // 201
-    uint16_t second_cover = 0xFFFF;  // 202
-    bool flag203 = false;            // 203
-    uint32_t number420 = 0xFFFFFFFF; // 420
-    String text501;      // 501
-    String title;        // 503
+    String author;                    // 100, all joined with "; "
+    String publisher;                 // 101
+    String text103;                   // 103
+    String text105;                   // 105, all joined with "; "
+    String ctid;                      // 113
+    bool sample = false;              // 115
+    uint16_t cover = 0xFFFF;          // 201
+    uint16_t second_cover = 0xFFFF;   // 202
+    bool flag203 = false;             // 203
+    uint32_t number420 = 0xFFFFFFFF;  // 420
+    String text501;                   // 501
+    String title;                     // 503
   };
 
   EBookPDB();
@@ -199,8 +199,7 @@ class EBookPDB : public EBookBase {
   int32_t get_noncrossable_position(int32_t start, int32_t end, bool backward) override;
   bool can_enumerate_named_elements(ENamedElementType type) override;
   int32_t named_elements_count(ENamedElementType type) override;
-  bool get_named_element(uint32_t number, ENamedElementType type,
-                         SNamedElement& element) override;
+  bool get_named_element(uint32_t number, ENamedElementType type, SNamedElement& element) override;
   bool get_named_element(const unsigned char* name, uint32_t length, ENamedElementType type,
                          SNamedElement& element, int32_t extra) override;
   bool get_very_short_book_title(StrDescriptor& text) override;
@@ -209,8 +208,8 @@ class EBookPDB : public EBookBase {
   bool get_palmdatabase_name(StrDescriptor& text) override;
   bool get_cover_info(uint16_t& cover, uint16_t& second_cover, bool& flag) override;
   bool get_embed_id_from_rec_idx(uint16_t record, uint32_t& id) override;
-  bool get_hard_wired_palmdb_idx_extra(PalmDatabase** database, uint16_t* extra0,
-                                       uint16_t* extra1, uint16_t* extra2, uint16_t* extra3,
+  bool get_hard_wired_palmdb_idx_extra(PalmDatabase** database, uint16_t* extra0, uint16_t* extra1,
+                                       uint16_t* extra2, uint16_t* extra3,
                                        uint16_t* extra4) override;
   int32_t find_content_type() override;
   uint16_t get_language() override;
@@ -270,8 +269,7 @@ class EBookPDB : public EBookBase {
   bool load_named_index(const StrDescriptor& name, int32_t table_type, Index& index);
 
   // --- Text access (container book reader) ---------------------------------
-  bool get_index_for_position(int32_t position, uint16_t& record, int32_t& start,
-                              uint32_t& length);
+  bool get_index_for_position(int32_t position, uint16_t& record, int32_t& start, uint32_t& length);
   bool get_doc_index_for_position(int32_t position, uint16_t& record, int32_t& start,
                                   uint32_t& length);
   bool get_flow_range(uint32_t flow, BookRange& range);
@@ -281,9 +279,8 @@ class EBookPDB : public EBookBase {
   void unload_pdb_cached_data();
 
   // --- Trailing entries ----------------------------------------------------
-  const uint8_t* lock_trailing_bytes_internal(int32_t position, uint32_t& size,
-                                              PalmRecord* record, bool from_decoding,
-                                              bool& record_kept);
+  const uint8_t* lock_trailing_bytes_internal(int32_t position, uint32_t& size, PalmRecord* record,
+                                              bool from_decoding, bool& record_kept);
   void unlock_trailing_bytes(const uint8_t* bytes);
   void release_trailing_bytes_internal(uint32_t element);
   void empty_trailing_bytes_cache();
@@ -320,8 +317,7 @@ class EBookPDB : public EBookBase {
   bool get_index_element(const unsigned char* name, uint32_t length, ENamedElementType type,
                          SNamedElement& element, int32_t extra);
   bool get_range_element(const unsigned char* name, uint32_t length, SNamedElement& element);
-  bool get_typed_range_element(const unsigned char* name, uint32_t length,
-                               SNamedElement& element);
+  bool get_typed_range_element(const unsigned char* name, uint32_t length, SNamedElement& element);
 
   // --- Database ------------------------------------------------------------
   PalmDatabase* database_ = nullptr;
@@ -368,7 +364,7 @@ class EBookPDB : public EBookBase {
   uint8_t translation_shift_ = 0;
 
   // --- Text access state ---------------------------------------------------
-  uint16_t cache_record_ = 1;     // position cache: last record found by scanning
+  uint16_t cache_record_ = 1;  // position cache: last record found by scanning
   int32_t cache_start_ = 0;
   uint32_t cache_length_ = 0;
   uint16_t flows_per_fdst_ = 0xFFFF;

@@ -58,8 +58,8 @@ bool EBookPDB::get_embed_id_from_rec_idx(uint16_t record, uint32_t& id) {
 // The first five of the six extra index numbers of record 0 (offsets 56 to
 // 72); books of version 2 or less have none.
 bool EBookPDB::get_hard_wired_palmdb_idx_extra(PalmDatabase** database, uint16_t* extra0,
-                                               uint16_t* extra1, uint16_t* extra2,
-                                               uint16_t* extra3, uint16_t* extra4) {
+                                               uint16_t* extra1, uint16_t* extra2, uint16_t* extra3,
+                                               uint16_t* extra4) {
   if (version_ <= 2) return false;
   if (database) *database = database_;
   uint16_t* const outs[] = {extra0, extra1, extra2, extra3, extra4};
@@ -73,5 +73,9 @@ void EBookPDB::get_dictionary_info(uint16_t& input_language, uint16_t& output_la
   output_language = dictionary_output_;
 }
 
-bool EBookPDB::is_mapped() { return database_ && database_->is_mapped(); }
-bool EBookPDB::remap() { return database_ && database_->remap(); }
+bool EBookPDB::is_mapped() {
+  return database_ && database_->is_mapped();
+}
+bool EBookPDB::remap() {
+  return database_ && database_->remap();
+}

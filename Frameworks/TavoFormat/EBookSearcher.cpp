@@ -59,7 +59,8 @@ uint32_t EBookSearcher::window_start(uint32_t first, bool (*safe)(uint8_t)) {
     book_->free_buffer(buffer.id);
     if (found) return after;
     // Converted text: buffer boundaries are the safe points known.
-    if (!direct || begin < 0 || begin >= at) return begin >= 0 && begin < at ? static_cast<uint32_t>(begin) : floor;
+    if (!direct || begin < 0 || begin >= at)
+      return begin >= 0 && begin < at ? static_cast<uint32_t>(begin) : floor;
     at = static_cast<uint32_t>(begin);
   }
   return floor;

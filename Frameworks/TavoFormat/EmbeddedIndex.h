@@ -168,8 +168,8 @@ class EmbeddedIndex : public EmbeddedObject, public Index {
                     bool split_chosen, bool split_allowed, bool inflections, uint32_t code_page);
   bool search_combo(const uint16_t* units, uint32_t count, CombStorage<IndexState>& results,
                     bool split_chosen, bool split_allowed, bool inflections);
-  bool search_combo(const StrDescriptor& text, CombStorage<IndexState>& results,
-                    bool split_chosen, bool split_allowed, bool inflections);
+  bool search_combo(const StrDescriptor& text, CombStorage<IndexState>& results, bool split_chosen,
+                    bool split_allowed, bool inflections);
   // CJK lookup through the reading and naming tables given (either may be
   // null); hits appended. False on any other index.
   bool search_cjk(const StrDescriptor& text, CombStorage<SDictionaryResult>& results,

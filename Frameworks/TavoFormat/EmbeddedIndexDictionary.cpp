@@ -123,8 +123,8 @@ uint32_t EmbeddedIndex::find_inflection(uint32_t inflection_entry, const uint8_t
 uint32_t EmbeddedIndex::find_inflection(uint32_t inflection_entry, const uint16_t* units,
                                         uint32_t count) {
   if (units == nullptr || count > kScratchSize) return kNone;
-  const uint32_t target = get_header().get_sort_params().unicode_keys ? kCodePageUtf8
-                                                                       : kCodePageWestern;
+  const uint32_t target =
+      get_header().get_sort_params().unicode_keys ? kCodePageUtf8 : kCodePageWestern;
   uint8_t converted[kScratchSize];
   uint32_t room = sizeof converted;
   bool lost = false;
@@ -141,8 +141,8 @@ void EmbeddedIndex::inflect(const IndexState& entry, uint32_t inflection, StrDes
   Index& table = *inflections_;
   const IndexState rule_entry = table.follow_xlink(inflection);
   uint32_t rule_length = 0;
-  const uint8_t* stored_rule = rule_entry.is_none() ? nullptr
-                                                     : table.get_entry_string(rule_entry, rule_length);
+  const uint8_t* stored_rule =
+      rule_entry.is_none() ? nullptr : table.get_entry_string(rule_entry, rule_length);
   if (stored_rule == nullptr || rule_length > kScratchSize) return;
   uint8_t rule[kScratchSize];
   std::memcpy(rule, stored_rule, rule_length);

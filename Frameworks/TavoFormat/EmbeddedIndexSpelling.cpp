@@ -262,7 +262,8 @@ bool EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
   if (phonetizer.full_phonetize(key, key_length, s.word_phonemes, s.word_counts, kSequences))
     return true;
   for (uint32_t q = 0; q < s.word_counts.get_count(); ++q)
-    s.perfect = std::max<int32_t>(s.perfect, params.same_source * static_cast<int32_t>(s.word_counts[q]));
+    s.perfect =
+        std::max<int32_t>(s.perfect, params.same_source * static_cast<int32_t>(s.word_counts[q]));
   s.penalty = params.normalised_source;
 
   // Out of memory in the edit stages is a failure, never a partial success.
@@ -307,7 +308,8 @@ bool EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
     MSQLRequestState state;
     failed = !request->allocate_state(state);
     IndexState previous;
-    for (IndexState at = request->first(state); !at.is_none() && !failed; at = request->next(state)) {
+    for (IndexState at = request->first(state); !at.is_none() && !failed;
+         at = request->next(state)) {
       if (skip_duplicate_keys && !previous.is_none() && s.same_key(previous, at)) continue;
       previous = at;
       uint32_t length_at = 0;

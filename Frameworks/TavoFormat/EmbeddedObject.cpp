@@ -90,7 +90,9 @@ void PDBEmbeddedObject::close() {
   kept_ = nullptr;
 }
 
-PDBEmbeddedObject::~PDBEmbeddedObject() { close(); }
+PDBEmbeddedObject::~PDBEmbeddedObject() {
+  close();
+}
 
 bool FixedEmbeddedObject::read(uint32_t offset, void* buffer, uint32_t length) {
   if (buffer == nullptr || static_cast<uint64_t>(offset) + length > size_) return false;

@@ -172,8 +172,8 @@ int FormatLabel::compile(const uint8_t* text, uint32_t length, uint32_t object_i
 
 int FormatLabel::check_syntax(const StrDescriptor& text) {
   SyntaxLabel label;
-  return label.compile(text.get_data(), text.get_length(), 0xFFFFFFFFu, StrDescriptor(), nullptr,
-                       0, false);
+  return label.compile(text.get_data(), text.get_length(), 0xFFFFFFFFu, StrDescriptor(), nullptr, 0,
+                       false);
 }
 
 bool FormatLabel::switch_column(uint32_t object_id, const StrDescriptor& context,
@@ -199,7 +199,8 @@ bool FormatLabel::switch_column(uint32_t object_id, const StrDescriptor& context
 void FormatLabel::m_format_strcat(const uint8_t* piece, uint32_t length, uint8_t* out,
                                   uint32_t& used, uint32_t capacity) {
   if (piece == nullptr || out == nullptr) return;
-  for (uint32_t i = 0; i < length && uint64_t{length} + used < capacity; ++i) out[used++] = piece[i];
+  for (uint32_t i = 0; i < length && uint64_t{length} + used < capacity; ++i)
+    out[used++] = piece[i];
 }
 
 int FormatLabel::m_format_strcmp(const uint8_t* a, uint32_t a_length, const uint8_t* b,
@@ -214,8 +215,7 @@ int FormatLabel::m_format_strcmp(const uint8_t* a, uint32_t a_length, const uint
 
 // ---- Labels of index entries -------------------------------------------------------
 
-FormatLabelForIndex::FormatLabelForIndex(Index* column_index,
-                                         EmbeddedIndex* embedded_column_index,
+FormatLabelForIndex::FormatLabelForIndex(Index* column_index, EmbeddedIndex* embedded_column_index,
                                          DictionarySearch* dictionary)
     : embedded_(embedded_column_index), column_index_(column_index), dictionary_(dictionary) {
   if (embedded_ != nullptr) embedded_->add_ref();
@@ -263,9 +263,8 @@ bool FormatLabelForIndex::get_id(uint32_t object_id, const StrDescriptor& contex
 void FormatLabelForIndex::append_column(const SFormatElem& column, const SFormatElem* separator,
                                         uint8_t* out, uint32_t& used, uint32_t capacity,
                                         const RecordSetFieldBase& field) {
-  const uint32_t limit = (separator != nullptr && column.column.kind != COLUMN_KIND_KEY)
-                             ? kMaxValues
-                             : 1;
+  const uint32_t limit =
+      (separator != nullptr && column.column.kind != COLUMN_KIND_KEY) ? kMaxValues : 1;
   for (uint32_t v = 0; v < limit; ++v) {
     StrDescriptor text;
     uint32_t number = 0, number2 = 0;

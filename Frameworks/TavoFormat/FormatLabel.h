@@ -41,7 +41,7 @@ class FormatLabel {
 
   struct SFormatElem {
     int32_t kind = 0;
-    SColumnId column;              // zeroes for literal text
+    SColumnId column;               // zeroes for literal text
     const uint8_t* text = nullptr;  // literal or separator text, or the identifier
     uint32_t length = 0;
     int32_t partner = -1;  // switch partner (element number), -1 none

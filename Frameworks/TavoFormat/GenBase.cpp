@@ -42,9 +42,13 @@ uint32_t find_hashes(const char* text, uint32_t from, uint32_t length) {
 
 GenBase::GenBase() : placeholder_("00000000", String::ENC_ASCII7) {}
 
-GenBase::~GenBase() { close(); }
+GenBase::~GenBase() {
+  close();
+}
 
-void GenBase::fail() { failed_ = true; }
+void GenBase::fail() {
+  failed_ = true;
+}
 
 void GenBase::drop_database() {
   release_record_in_pdb(false);
@@ -77,9 +81,9 @@ int GenBase::generate_begin(const char* name, uint32_t title_space, String::EEnc
   used_ = 0;
   completed_ = 0;
   anchors_.empty();
-  database_ = PalmDatabase::access_database(name, in_memory_ ? kAccessInMemory : kAccessNewFile,
-                                            f_four_char_code("TAVO"), f_four_char_code("BOOK"),
-                                            nullptr);
+  database_ =
+      PalmDatabase::access_database(name, in_memory_ ? kAccessInMemory : kAccessNewFile,
+                                    f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
   if (!database_) return 1;
   encoding_ = encoding;
   record_capacity_ = kTextPerRecord + (encoding == String::ENC_UTF8 ? kUtf8TrailingRoom : 0);
@@ -89,8 +93,8 @@ int GenBase::generate_begin(const char* name, uint32_t title_space, String::EEnc
     drop_database();
     return 1;
   }
-  PalmRecord* record0 = title_space <= 0xFFFF ? database_->NewRecord(0, title_space + kTitleOffset)
-                                              : nullptr;
+  PalmRecord* record0 =
+      title_space <= 0xFFFF ? database_->NewRecord(0, title_space + kTitleOffset) : nullptr;
   if (record0 == nullptr) {
     drop_database();
     return 1;
@@ -294,8 +298,10 @@ void GenBase::update_anchor_list() {
     unsigned char digits[20];
     const uint32_t n = encode_number(entry.target_position, digits);
     if (n > kPlaceholderChars * unit) continue;
-    const uint64_t start = static_cast<uint64_t>(entry.link_position) + kPlaceholderChars * unit - n;
-    if (start + n > get_current_generation_pos() || !patch_text(static_cast<uint32_t>(start), digits, n, held)) {
+    const uint64_t start =
+        static_cast<uint64_t>(entry.link_position) + kPlaceholderChars * unit - n;
+    if (start + n > get_current_generation_pos() ||
+        !patch_text(static_cast<uint32_t>(start), digits, n, held)) {
       fail();
       break;
     }
@@ -311,7 +317,8 @@ void GenBase::java_html_encode(const String& in, String& out, bool escape_percen
   const String::EEncoding encoding = in.get_encoding();
   out.empty();
   out.set_encoding(String::ENC_UTF8);
-  if (!text.convert(String::ENC_UTF8) || !out.allocate_bytes(text.nb_bytes() + text.nb_bytes() / 2)) {
+  if (!text.convert(String::ENC_UTF8) ||
+      !out.allocate_bytes(text.nb_bytes() + text.nb_bytes() / 2)) {
     out.set_error(String::kErrMemory);
     return;
   }
@@ -321,11 +328,20 @@ void GenBase::java_html_encode(const String& in, String& out, bool escape_percen
   for (uint32_t i = 0; i < text.nb_bytes() && ok; ++i) {
     const char* escape = nullptr;
     switch (bytes[i]) {
-      case '"': escape = "\\&quot;"; break;
-      case '\'': escape = "\\'"; break;
-      case '\\': escape = "\\\\"; break;
-      case '%': escape = escape_percent ? "%25" : nullptr; break;
-      default: break;
+      case '"':
+        escape = "\\&quot;";
+        break;
+      case '\'':
+        escape = "\\'";
+        break;
+      case '\\':
+        escape = "\\\\";
+        break;
+      case '%':
+        escape = escape_percent ? "%25" : nullptr;
+        break;
+      default:
+        break;
     }
     if (escape == nullptr) continue;
     ok = out.concat(bytes + from, i - from, String::ENC_UTF8) &&
@@ -333,7 +349,8 @@ void GenBase::java_html_encode(const String& in, String& out, bool escape_percen
     from = i + 1;
   }
   ok = ok && out.concat(bytes + from, text.nb_bytes() - from, String::ENC_UTF8);
-  if (!ok || (encoding != String::ENC_NONE && !out.convert(encoding))) out.set_error(String::kErrMemory);
+  if (!ok || (encoding != String::ENC_NONE && !out.convert(encoding)))
+    out.set_error(String::kErrMemory);
 }
 
 int GenBase::generate_end(uint32_t type, uint32_t, uint32_t unique_id, const char* title,

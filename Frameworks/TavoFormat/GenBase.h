@@ -78,7 +78,8 @@ class GenBase {
                       uint32_t l3 = 0, const char* v4 = nullptr, uint32_t l4 = 0,
                       const char* v5 = nullptr, uint32_t l5 = 0, const char* v6 = nullptr,
                       uint32_t l6 = 0, const char* v7 = nullptr, uint32_t l7 = 0);
-  void template_write1(const char* text, uint32_t length, const char* value, uint32_t value_length) {
+  void template_write1(const char* text, uint32_t length, const char* value,
+                       uint32_t value_length) {
     template_write(text, length, value, value_length);
   }
   // Anchor id stands at the current text position. An anchor written twice
@@ -128,7 +129,8 @@ class GenBase {
   // rest_length are the input that follows the record boundary.
   void add_trailing_bytes(const unsigned char* rest, uint32_t rest_length);
   // Bytes of a value as written into the text (digits go to digits).
-  uint32_t value_text(const SValue& value, const unsigned char*& bytes, unsigned char* digits) const;
+  uint32_t value_text(const SValue& value, const unsigned char*& bytes,
+                      unsigned char* digits) const;
   // Writes number in decimal in the book's encoding into out; its length.
   uint32_t encode_number(uint32_t number, unsigned char* out) const;
   // Writes length bytes at a text position over existing text records.

@@ -101,10 +101,9 @@ constexpr A from_sheet(A a) {
   return a;
 }
 constexpr A heading(uint8_t step) {
-  return spacing(vertical(
-      style(style(size(kinds(1, 2, 2), CSS_VALUE, step), kBold, true), kItalic | kUnderline | kStrike,
-            false),
-      0));
+  return spacing(vertical(style(style(size(kinds(1, 2, 2), CSS_VALUE, step), kBold, true),
+                                kItalic | kUnderline | kStrike, false),
+                          0));
 }
 
 }  // namespace

@@ -16,10 +16,9 @@ constexpr uint32_t kSaturated = kLastCodePoint + 1;
 // Code page 1252 at 0x80-0x9F; 0 where the code page defines nothing (the
 // value is kept).
 constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 bool is_alnum(unsigned char c) {
@@ -154,8 +153,8 @@ bool HTMLEBookLexer::concat_numeric_entity(uint32_t code, StrDescriptor& out) {
   return concat_code_point(out, code);
 }
 
-bool HTMLEBookLexer::decode_references(const unsigned char* bytes, uint32_t n,
-                                       StrDescriptor& out, bool& found) {
+bool HTMLEBookLexer::decode_references(const unsigned char* bytes, uint32_t n, StrDescriptor& out,
+                                       bool& found) {
   found = false;
   uint32_t at = 0;
   SEntityRef ref;

@@ -32,7 +32,7 @@
 class HTMLEBookLexer : public EBookLexer {
  public:
   enum ETextType : int32_t {
-    TEXT_NONE = 0,      // out of memory
+    TEXT_NONE = 0,  // out of memory
     TEXT_ORDINARY = 1,
     TEXT_ASK_AGAIN = 4,
     TEXT_APART = 5,

@@ -207,8 +207,8 @@ int32_t HTMLEBookParser::handle_word(bool entity) {
     // lost behind the next entity.
     if (!join_append_) return ENTITY_ASK_AGAIN;
     const uint32_t next = lexer_.read_current_wwchar();
-    const bool ends = next == 0 || next == '<' || next == ' ' || next == '\t' || next == '\n' ||
-                      next == '\r';
+    const bool ends =
+        next == 0 || next == '<' || next == ' ' || next == '\t' || next == '\n' || next == '\r';
     if (!ends) return ENTITY_ASK_AGAIN;
     join_append_ = false;
     join_count_ = 0;
@@ -322,8 +322,7 @@ int32_t HTMLEBookParser::parse_one_entity() {
                                                                    : kStateText);
   }
   for (;;) {
-    const bool limited =
-        phase_ == PHASE_TEXT && automaton.current_global_state == kStateText;
+    const bool limited = phase_ == PHASE_TEXT && automaton.current_global_state == kStateText;
     uint32_t lexeme = 0;
     const int32_t read =
         lexer_.get_one_lex(lexeme, limited ? kTextLexemeLimit : EBookLexer::kNoLimit);
@@ -437,8 +436,8 @@ HTMLEBookParser::ECheck HTMLEBookParser::interpret_tag_stack(int32_t position) {
   if (count == 0)
     return !tag_end_ && (c == kClassPart || c == kClassRoot) ? CHECK_ACCEPT : CHECK_REFUSE;
   const bool auto_close = (info & HTML_FLAG_AUTO_CLOSE) != 0;
-  const bool by_class = !tag_end_ && (c == kClassBlock || c == kClassCell ||
-                                      c == kClassSection || c == kClassDefinitionItem);
+  const bool by_class = !tag_end_ && (c == kClassBlock || c == kClassCell || c == kClassSection ||
+                                      c == kClassDefinitionItem);
   const bool limited = tag_end_ || auto_close;
   bool found = false;
   uint32_t passed = 0;

@@ -82,8 +82,8 @@ void HTMLEBookSearcher::attach(EBookBase* book) {
 }
 
 bool HTMLEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint32_t to,
-                               uint32_t& start, uint32_t& end, bool whole_words,
-                               bool ignore_case, bool& stopped) {
+                               uint32_t& start, uint32_t& end, bool whole_words, bool ignore_case,
+                               bool& stopped) {
   stopped = true;
   if (!book_ || !checker_.build(pattern, ignore_case, true, !whole_words)) return false;
   const bool utf8 = lexer_.get_enumerator().get_lead_bytes().get_code_page() == kUtf8;
@@ -126,7 +126,8 @@ bool HTMLEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint
             at += 4;
           while (at < left && !stop[unread[at]]) ++at;
           if (at >= left || starts[unread[at]]) break;
-          const uint32_t markup = starts[' '] ? 0 : skippable_markup(unread + at, left - at, starts);
+          const uint32_t markup =
+              starts[' '] ? 0 : skippable_markup(unread + at, left - at, starts);
           if (markup == 0) break;
           at += markup;
         }

@@ -152,12 +152,10 @@ class IndexEntryControl {
 
   // Entry lists: ascending entry numbers coded as values in data[0..length).
   // position is the byte offset of the current value's code.
-  static uint32_t rq_find(uint32_t target, uint32_t position, const uint8_t* data,
-                          uint32_t length, uint32_t& value);
-  static uint32_t rq_next(uint32_t position, const uint8_t* data, uint32_t length,
+  static uint32_t rq_find(uint32_t target, uint32_t position, const uint8_t* data, uint32_t length,
                           uint32_t& value);
-  static uint32_t rq_prev(uint32_t position, const uint8_t* data, uint32_t length,
-                          uint32_t& value);
+  static uint32_t rq_next(uint32_t position, const uint8_t* data, uint32_t length, uint32_t& value);
+  static uint32_t rq_prev(uint32_t position, const uint8_t* data, uint32_t length, uint32_t& value);
   // The complement of a list within [0, limit): rq_find_not the smallest
   // number not below target that the list does not hold, rq_next_not the
   // smallest above current (0 from kEntryBeforeFirst), rq_prev_not the

@@ -49,8 +49,7 @@ bool IndexFormat::compile(const IndexState& state, const StrDescriptor& switch_c
   has_template_ = false;
   if (!control_ || !control_->is_valid() || control_->set_entry(state)) return true;
   uint32_t length = 0, per_element = 0;
-  if (control_->get_tagged_subgroup(kTagTemplate, length, per_element) || length == 0)
-    return false;
+  if (control_->get_tagged_subgroup(kTagTemplate, length, per_element) || length == 0) return false;
   has_template_ = true;
   uint32_t reference = 0;
   if (control_->get_next_sub(&reference, 1)) return true;

@@ -79,8 +79,8 @@ bool IndexGlob::assign(const uint8_t* prefix, uint32_t prefix_length, const uint
 }
 
 bool IndexGlob::set_like_pattern(const uint8_t* codes, uint32_t count, uint16_t any_one,
-                                 uint16_t any_sequence, const uint8_t* table,
-                                 uint32_t table_size, bool wide) {
+                                 uint16_t any_sequence, const uint8_t* table, uint32_t table_size,
+                                 bool wide) {
   reset();
   any_one_ = any_one;
   any_sequence_ = any_sequence;

@@ -515,10 +515,9 @@ int Index::glob_match(const IndexGlob& glob, IndexState& state) {
   }
   bool match;
   if (!params.unicode_keys) {
-    match = f_sortorder_glob_internal<uint8_t>(glob.pattern(), glob.pattern_length(),
-                                               glob.segment_lengths(), glob.segment_count(),
-                                               glob.any_one(), key, length, params.ordt,
-                                               params.ordt ? 256 : 0);
+    match = f_sortorder_glob_internal<uint8_t>(
+        glob.pattern(), glob.pattern_length(), glob.segment_lengths(), glob.segment_count(),
+        glob.any_one(), key, length, params.ordt, params.ordt ? 256 : 0);
   } else {
     const uint32_t n = params.ordt1 ? params.unicode_count : 0;
     if (params.byte_weights) {

@@ -41,8 +41,8 @@ class Inflex {
   // Without a rule (null or empty): the word itself. With check set, the
   // characters a rule removes must be those of the word, else null. Null
   // (result length 0) also when the buffer cannot grow.
-  const T* apply(bool reverse, const T* word, uint32_t length, const T* rule,
-                 uint32_t rule_length, uint32_t& result_length, bool check);
+  const T* apply(bool reverse, const T* word, uint32_t length, const T* rule, uint32_t rule_length,
+                 uint32_t& result_length, bool check);
 
  private:
   bool append(T c);

@@ -30,11 +30,11 @@ constexpr int32_t kKeyColumnPlain = 138;     // the key without its indentation
 constexpr int32_t kKeyColumnNumbered = 139;  // the same with its homograph mark
 
 struct SColumnId {
-  uint8_t column = 0;      // tag; the link tag of a cross-link column; 255 the key
-  int32_t key_slot = -1;   // key table slot in a KeyIndexHolder; -1 none
-  uint32_t type = 0;       // column type (0 text, 1 position, 3 number, 4 pair)
+  uint8_t column = 0;     // tag; the link tag of a cross-link column; 255 the key
+  int32_t key_slot = -1;  // key table slot in a KeyIndexHolder; -1 none
+  uint32_t type = 0;      // column type (0 text, 1 position, 3 number, 4 pair)
   int32_t kind = COLUMN_KIND_NONE;
-  int32_t key_marker = 0;  // 138 or 139 for the key, else 0
+  int32_t key_marker = 0;   // 138 or 139 for the key, else 0
   Index* target = nullptr;  // index a cross-link column reads, when given (not owned)
 
   // Column, type, kind and key marker (not the slot nor the target).
@@ -65,8 +65,8 @@ class KeyIndexHolder {
   // table_name: its key table (add_named_key) and the link tag to it in the
   // naming table context. True with out filled (tag = link tag, slot, type
   // 0, kind 3) when both exist; false otherwise.
-  bool get_xlink_column_id(EmbeddedIndex* context, const StrDescriptor& identifier,
-                           SColumnId& out, const StrDescriptor& table_name);
+  bool get_xlink_column_id(EmbeddedIndex* context, const StrDescriptor& identifier, SColumnId& out,
+                           const StrDescriptor& table_name);
 
  private:
   CombStorage<EmbeddedIndex*> tables_;  // one reference each

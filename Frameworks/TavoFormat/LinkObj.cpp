@@ -49,8 +49,7 @@ bool LinkObj::set_entries(const SDicEntry* entries, uint32_t count) {
 }
 
 bool LinkObj::set_dic_entries(const SDicEntry* entries, uint32_t first, uint32_t count,
-                              const StrDescriptor& text, const StrDescriptor& label,
-                              bool flagged) {
+                              const StrDescriptor& text, const StrDescriptor& label, bool flagged) {
   if (!set_entries(entries ? entries + first : nullptr, count)) return false;
   kind = flagged ? KIND_DICTIONARY_FLAGGED : KIND_DICTIONARY;
   texts[0] = text;

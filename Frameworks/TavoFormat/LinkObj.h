@@ -94,8 +94,8 @@ class LinkObj {
 
   int32_t use_count = 1;
   int32_t kind = KIND_NONE;
-  int32_t position = -1;    // file position, entry count or argument
-  StrDescriptor texts[3];   // first text, label (title), name
+  int32_t position = -1;   // file position, entry count or argument
+  StrDescriptor texts[3];  // first text, label (title), name
   uint16_t index1 = 0;
   uint16_t index2 = 0;
 

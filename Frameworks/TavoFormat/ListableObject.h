@@ -61,4 +61,3 @@ class ListableObject {
  private:
   int32_t references_ = 1;
 };
-

@@ -170,7 +170,8 @@ void MSQLRequest::distribute_not(uint32_t i) {
     MSQLRequestElem& element = elements_[at];
     if (is_leaf(element.kind)) {
       const int32_t k = element.kind;
-      element.kind = static_cast<MSQLRequestOperation>((k - MSQL_IN_TABLE) % 2 == 0 ? k + 1 : k - 1);
+      element.kind =
+          static_cast<MSQLRequestOperation>((k - MSQL_IN_TABLE) % 2 == 0 ? k + 1 : k - 1);
       continue;
     }
     if (element.kind != MSQL_OR && element.kind != MSQL_AND) continue;
@@ -197,8 +198,7 @@ bool MSQLRequest::push_primarykey_operand_everything(bool negated) {
   return append(negated ? MSQL_NOTHING : MSQL_EVERYTHING) == nullptr;
 }
 
-bool MSQLRequest::push_primarykey_operand_equ(const uint8_t* bytes, uint32_t length,
-                                              bool negated) {
+bool MSQLRequest::push_primarykey_operand_equ(const uint8_t* bytes, uint32_t length, bool negated) {
   if (main_ == nullptr) return true;
   MSQLRequestElem* element = append(negated ? MSQL_NOT_EQU : MSQL_EQU);
   if (element == nullptr) return true;
@@ -229,9 +229,9 @@ bool MSQLRequest::push_primarykey_operand_anagram(const uint8_t* bytes, uint32_t
   return false;
 }
 
-bool MSQLRequest::push_primarykey_operand_like(const uint8_t* bytes, uint32_t length,
-                                               bool negated, uint16_t any_one,
-                                               uint16_t any_sequence, bool optimise) {
+bool MSQLRequest::push_primarykey_operand_like(const uint8_t* bytes, uint32_t length, bool negated,
+                                               uint16_t any_one, uint16_t any_sequence,
+                                               bool optimise) {
   if (main_ == nullptr) return true;
   MSQLRequestElem* element = append(negated ? MSQL_NOT_LIKE : MSQL_LIKE);
   if (element == nullptr) return true;
@@ -251,21 +251,20 @@ bool MSQLRequest::push_primarykey_operand_like(const uint8_t* bytes, uint32_t le
   }
   if (negated || likeoptim_ == nullptr) return false;
   const uint32_t at = elements_.get_count() - 1;
-  const bool failed =
-      optimise_like_operand(likeoptim_, elements_[at].pattern, optimise, any_one);
+  const bool failed = optimise_like_operand(likeoptim_, elements_[at].pattern, optimise, any_one);
   if (failed && optimise) remove_last();
   return failed;
 }
 
-bool MSQLRequest::push_primarykey_operand(const StrDescriptor& text,
-                                          MSQLRequestOperation operation, bool optimise) {
+bool MSQLRequest::push_primarykey_operand(const StrDescriptor& text, MSQLRequestOperation operation,
+                                          bool optimise) {
   if (main_ == nullptr) return true;
   const bool anagram = operation == MSQL_ANAGRAM || operation == MSQL_NOT_ANAGRAM;
   const bool like = operation == MSQL_LIKE || operation == MSQL_NOT_LIKE;
   const bool equ = operation == MSQL_EQU || operation == MSQL_NOT_EQU;
   if (!anagram && !like && !equ) return true;
-  const bool negated = operation == MSQL_NOT_ANAGRAM || operation == MSQL_NOT_LIKE ||
-                       operation == MSQL_NOT_EQU;
+  const bool negated =
+      operation == MSQL_NOT_ANAGRAM || operation == MSQL_NOT_LIKE || operation == MSQL_NOT_EQU;
   StrDescriptor letters = text;
   uint32_t max_unused = 0, jokers = 0;
   if (anagram) {
@@ -315,10 +314,10 @@ bool MSQLRequest::push_primarykey_operand(const StrDescriptor& text,
     unsigned char* out = nullptr;
     uint32_t room = 2 * converted.get_length();
     if (!key_form.get_range(out, 0, room)) return true;
-    IndexingTools::convert_index_enc(converted.get_data(), converted.get_length(), out, room,
-                                     main_->get_header().get_ligatures(),
-                                     static_cast<uint32_t>(main_->get_header().get_ligature_count()),
-                                     true);
+    IndexingTools::convert_index_enc(
+        converted.get_data(), converted.get_length(), out, room,
+        main_->get_header().get_ligatures(),
+        static_cast<uint32_t>(main_->get_header().get_ligature_count()), true);
     key_form.mid_of(key_form, 0, room);
   } else {
     key_form = converted;
@@ -462,8 +461,8 @@ uint32_t MSQLRequest::entry_min(uint32_t a, uint32_t b) {
   return a < b ? a : b;
 }
 
-uint32_t MSQLRequest::step_leaf(MSQLRequestState& state, uint32_t i, EMSQLOPType step,
-                                bool& yield, uint32_t target) {
+uint32_t MSQLRequest::step_leaf(MSQLRequestState& state, uint32_t i, EMSQLOPType step, bool& yield,
+                                uint32_t target) {
   MSQLRequestElem& element = elements_[i];
   MSQLRequestState::SElemState& es = state.elements[i];
   if (step == MSQL_FIND) es.current = target;
@@ -532,7 +531,7 @@ uint32_t MSQLRequest::step_leaf(MSQLRequestState& state, uint32_t i, EMSQLOPType
       IndexState at;
       uint32_t number = es.current;
       answer = control_->rq_limit_case_in_primary(number, main, at, step) ? number
-                                                                           : main->make_xlink(at);
+                                                                          : main->make_xlink(at);
       break;
     }
     default:
@@ -555,10 +554,10 @@ uint32_t MSQLRequest::step_or(MSQLRequestState& state, uint32_t i, EMSQLOPType s
   // that the last answer is not given again.
   const bool reversal = step != MSQL_FIND && (es.side & kSideStepped) != 0 &&
                         ((es.side & kSideBackward) != 0) != backward;
-  const bool step_right = step == MSQL_FIND || reversal || side == 0 ||
-                          (side == 2 && !backward) || (side == 1 && backward);
-  const bool step_left = step == MSQL_FIND || reversal || side == 0 ||
-                         (side == 1 && !backward) || (side == 2 && backward);
+  const bool step_right = step == MSQL_FIND || reversal || side == 0 || (side == 2 && !backward) ||
+                          (side == 1 && backward);
+  const bool step_left = step == MSQL_FIND || reversal || side == 0 || (side == 1 && !backward) ||
+                         (side == 2 && backward);
   bool no_yield = false;
   const uint32_t r = step_right ? internal_step_or_find(state, right, step, no_yield, target)
                                 : state.elements[right].current;
@@ -590,8 +589,8 @@ uint32_t MSQLRequest::step_or(MSQLRequestState& state, uint32_t i, EMSQLOPType s
   return answer;
 }
 
-uint32_t MSQLRequest::step_and(MSQLRequestState& state, uint32_t i, EMSQLOPType step,
-                               bool& yield, uint32_t target) {
+uint32_t MSQLRequest::step_and(MSQLRequestState& state, uint32_t i, EMSQLOPType step, bool& yield,
+                               uint32_t target) {
   const uint32_t right = i - 1;
   const uint32_t left = right - subreq_len(right);
   const bool backward = step == MSQL_PREV;
@@ -650,8 +649,8 @@ uint32_t MSQLRequest::step_and(MSQLRequestState& state, uint32_t i, EMSQLOPType 
   return (!is_none(r) && r < total_entries()) ? r : f_msql_none(step);
 }
 
-uint32_t MSQLRequest::internal_step_or_find(MSQLRequestState& state, uint32_t i,
-                                            EMSQLOPType step, bool& yield, uint32_t target) {
+uint32_t MSQLRequest::internal_step_or_find(MSQLRequestState& state, uint32_t i, EMSQLOPType step,
+                                            bool& yield, uint32_t target) {
   if (state.elements == nullptr || i >= state.count || i >= elements_.get_count() ||
       main_ == nullptr || !control_)
     return f_msql_none(step);
@@ -727,8 +726,8 @@ IndexState MSQLRequest::find(const IndexState& from, MSQLRequestState& state) {
     return state.position;
   }
   bool yield = false;
-  const uint32_t answer = internal_step_or_find(state, elements_.get_count() - 1, MSQL_FIND,
-                                                yield, main_->make_xlink(from));
+  const uint32_t answer = internal_step_or_find(state, elements_.get_count() - 1, MSQL_FIND, yield,
+                                                main_->make_xlink(from));
   state.position = position_of(answer, true);
   return state.position;
 }
@@ -748,8 +747,7 @@ IndexState MSQLRequest::next(MSQLRequestState& state) {
 
 IndexState MSQLRequest::prev(MSQLRequestState& state) {
   if (walks_everything()) {
-    if (main_ == nullptr || main_->canonize(state.position, -1) != 0)
-      state.position = IndexState{};
+    if (main_ == nullptr || main_->canonize(state.position, -1) != 0) state.position = IndexState{};
     return state.position;
   }
   bool yield = false;

@@ -45,12 +45,12 @@ struct MSQLRequestElem {
   MSQLRequestOperation kind = MSQL_EVERYTHING;
   const uint8_t* list_data = nullptr;  // coded entry list of a key-list element
   uint32_t list_length = 0;
-  IndexGlob pattern;                     // LIKE pattern, or EQU text
-  EmbeddedIndex* operand = nullptr;      // IN table, key index (one reference)
-  IndexAnagram letters;                  // ANAGRAM letter set
-  uint8_t question = 0;                  // 1: a question operand
-  int32_t locked_record = -1;            // Index::lock_entry handle of the list
-  uint32_t property_tag = 0xFFFFFFFFu;   // IS NULL tag
+  IndexGlob pattern;                    // LIKE pattern, or EQU text
+  EmbeddedIndex* operand = nullptr;     // IN table, key index (one reference)
+  IndexAnagram letters;                 // ANAGRAM letter set
+  uint8_t question = 0;                 // 1: a question operand
+  int32_t locked_record = -1;           // Index::lock_entry handle of the list
+  uint32_t property_tag = 0xFFFFFFFFu;  // IS NULL tag
 
   MSQLRequestElem() = default;
   ~MSQLRequestElem() { empty(); }
@@ -201,8 +201,8 @@ class MSQLRequest : public ListableObject {
   void distribute_not(uint32_t i);
   bool walks_everything() const;
   bool set_key_state(MSQLRequestElem& element, const IndexState& key_entry, uint32_t link_tag);
-  uint32_t internal_step_or_find(MSQLRequestState& state, uint32_t i, EMSQLOPType step,
-                                 bool& yield, uint32_t target);
+  uint32_t internal_step_or_find(MSQLRequestState& state, uint32_t i, EMSQLOPType step, bool& yield,
+                                 uint32_t target);
   uint32_t step_leaf(MSQLRequestState& state, uint32_t i, EMSQLOPType step, bool& yield,
                      uint32_t target);
   uint32_t step_or(MSQLRequestState& state, uint32_t i, EMSQLOPType step, uint32_t target);
@@ -216,8 +216,8 @@ class MSQLRequest : public ListableObject {
                         bool first_segment, bool last_segment);
 
   CombStorage<MSQLRequestElem> elements_;
-  EmbeddedIndex* main_ = nullptr;       // one reference
-  EmbeddedIndex* likeoptim_ = nullptr;  // one reference
+  EmbeddedIndex* main_ = nullptr;               // one reference
+  EmbeddedIndex* likeoptim_ = nullptr;          // one reference
   std::unique_ptr<IndexEntryControl> control_;  // on the main table
   bool ignore_bullet_ = true;
   bool has_bullet_ = false;

@@ -79,8 +79,8 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
   entry_ = base;
   if (type == kTypePosition && !base_position_read_) {
     uint32_t first = 0;
-    base_position_ = f_read_tagged_values(*value_cursor_, kTagPosition, &first, 1) ? first
-                                                                                     : 0xFFFFFFFFu;
+    base_position_ =
+        f_read_tagged_values(*value_cursor_, kTagPosition, &first, 1) ? first : 0xFFFFFFFFu;
     base_position_read_ = true;
     last_column_ = kNoColumn;  // the tag walk moved
   }
@@ -142,8 +142,8 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
 
 bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t column,
                                           const KeyIndexHolder* holder, uint32_t value_number,
-                                          StrDescriptor& text, uint32_t& number,
-                                          uint32_t& number2, bool& end) const {
+                                          StrDescriptor& text, uint32_t& number, uint32_t& number2,
+                                          bool& end) const {
   Index* target = nullptr;
   const uint32_t type = (column >> 8) & 0xFF;
   const uint32_t kind = (column >> 16) & 0xFF;
@@ -159,9 +159,8 @@ bool RecordSetFieldBase::get_column_value(uint32_t column, const KeyIndexHolder*
 }
 
 bool RecordSetFieldBase::get_column_value(const SColumnId& column, uint32_t value_number,
-                                          StrDescriptor& text, uint32_t& number,
-                                          uint32_t& number2, const KeyIndexHolder* holder,
-                                          bool& end) const {
+                                          StrDescriptor& text, uint32_t& number, uint32_t& number2,
+                                          const KeyIndexHolder* holder, bool& end) const {
   text.empty();
   end = false;
   if (column.kind == COLUMN_KIND_KEY &&

@@ -105,7 +105,8 @@ bool StringChecker::feed_raw(uint8_t byte, uint32_t position, uint32_t& start) {
   if (stopped_ || !ring_) return false;
   // Nothing under comparison and no match starting here: the byte would be
   // consumed at once.
-  if (restartable_ && match_ == 0 && read_ == write_ && byte != pattern_.get_data()[0]) return false;
+  if (restartable_ && match_ == 0 && read_ == write_ && byte != pattern_.get_data()[0])
+    return false;
   write(byte, position);
   return step(start);
 }

@@ -1,7 +1,8 @@
 #include "TavoFormat/SurfaceContext.h"
 
 void SSurfaceSide::set_border(uint32_t style, uint32_t width, uint32_t colour) {
-  border = (border & ~(kStyleMask | kWidthMask)) | (style & kStyleMask) | ((width << 4) & kWidthMask);
+  border =
+      (border & ~(kStyleMask | kWidthMask)) | (style & kStyleMask) | ((width << 4) & kWidthMask);
   color = colour;
 }
 

@@ -60,8 +60,9 @@ bool TXTEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint3
     // the bytes are spread over the buffer's positions.
     const bool direct = buffer->length == buffer->positions;
     const uint32_t stop_offset =
-        direct ? static_cast<uint32_t>(std::min<int64_t>(buffer->length, offset + (limit - position)))
-               : buffer->length;
+        direct
+            ? static_cast<uint32_t>(std::min<int64_t>(buffer->length, offset + (limit - position)))
+            : buffer->length;
     for (uint32_t at = offset; at < stop_offset;) {
       const uint32_t byte_position =
           direct ? static_cast<uint32_t>(first + at) : static_cast<uint32_t>(position);
@@ -96,7 +97,8 @@ bool TXTEBookSearcher::search(const StrDescriptor& pattern, uint32_t from, uint3
       uint32_t feed_size = n;
       if (ignore_case) {
         feed_size = utf8 && n > 1 ? f_lower_search_character(code, lowered) : 1;
-        if (feed_size == 1) lowered[0] = static_cast<uint8_t>(QLVUnicode::lower_case(character[0]) & 0xFF);
+        if (feed_size == 1)
+          lowered[0] = static_cast<uint8_t>(QLVUnicode::lower_case(character[0]) & 0xFF);
         feed = lowered;
         if (!utf8 || n == 1) feed_size = 1;
       }

@@ -195,8 +195,8 @@ bool TableComposer::compute_col_sizes(SizeList& minimums, SizeList& preferred, S
       const bool has_width = given(cell->width_attribute);
       const int64_t w = resolve(cell->width_attribute, em, reference);
       const SSurfaceContext& s = cell->surface;
-      const int64_t pad = resolve(s.sides[1].padding, em, reference) +
-                          resolve(s.sides[3].padding, em, reference);
+      const int64_t pad =
+          resolve(s.sides[1].padding, em, reference) + resolve(s.sides[3].padding, em, reference);
       int64_t cell_preferred = has_width && (cell->width_attribute & TagStack::kFlagPercent)
                                    ? std::max(pad, w)
                                    : pad + w;
@@ -446,8 +446,8 @@ bool TableComposer::compute_row_sizes(SizeList& heights, SizeList& gaps, uint32_
       if (!given(h) && cell->row_span == 1 && cell->row < row_count_ && rows_[cell->row])
         h = rows_[cell->row]->height_attribute;
       const SSurfaceContext& s = cell->surface;
-      const int64_t pad = resolve(s.sides[0].padding, em, reference) +
-                          resolve(s.sides[2].padding, em, reference);
+      const int64_t pad =
+          resolve(s.sides[0].padding, em, reference) + resolve(s.sides[2].padding, em, reference);
       int64_t e = 0;
       if (given(h)) {
         const int64_t resolved = resolve(h, em, reference);
@@ -466,8 +466,8 @@ bool TableComposer::compute_row_sizes(SizeList& heights, SizeList& gaps, uint32_
   return true;
 }
 
-bool TableComposer::compute_heights(uint32_t available, uint32_t& table_height,
-                                    uint32_t& placed, uint32_t em, const SizeList* cuts) {
+bool TableComposer::compute_heights(uint32_t available, uint32_t& table_height, uint32_t& placed,
+                                    uint32_t em, const SizeList* cuts) {
   const bool has_height = table_ && given(table_->height_attribute);
   const int64_t target = has_height ? resolve(table_->height_attribute, em, available) : available;
   SizeList heights, gaps;

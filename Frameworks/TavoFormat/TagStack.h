@@ -98,9 +98,7 @@ class TagStack {
   // The first record with code, from the top or from the bottom.
   bool find_tag(uint32_t code, bool from_top, uint32_t& index) const;
   uint32_t get_tag_name(uint32_t index) const { return word(index) & 0xFFFF; }
-  int32_t get_tag_position(uint32_t index) const {
-    return static_cast<int32_t>(word(index + 1));
-  }
+  int32_t get_tag_position(uint32_t index) const { return static_cast<int32_t>(word(index + 1)); }
   uint32_t get_record_length(uint32_t index) const { return (word(index) >> 16) & 0xFF; }
 
   uint32_t get_attr_count(uint32_t index) const;

@@ -153,10 +153,9 @@ constexpr SKeywordValue kAlign[] = {{HTML_KW_LEFT, 1},
                                     {HTML_KW_POETRY, 5}};
 constexpr SKeywordValue kEncoding[] = {
     {HTML_KW_XML, 0}, {HTML_KW_X_WWW_FORM_URLENCODED, 1}, {HTML_KW_MULTIPART_FORM_DATA, 2}};
-constexpr SKeywordValue kValign[] = {{HTML_KW_TOP, 0},      {HTML_KW_MIDDLE, 1},
-                                     {HTML_KW_BOTTOM, 2},   {HTML_KW_BASELINE, 3},
-                                     {HTML_KW_TEXTTOP, 4},  {HTML_KW_ABSMIDDLE, 9},
-                                     {HTML_KW_ABSBOTTOM, 10}};
+constexpr SKeywordValue kValign[] = {
+    {HTML_KW_TOP, 0},     {HTML_KW_MIDDLE, 1},    {HTML_KW_BOTTOM, 2},    {HTML_KW_BASELINE, 3},
+    {HTML_KW_TEXTTOP, 4}, {HTML_KW_ABSMIDDLE, 9}, {HTML_KW_ABSBOTTOM, 10}};
 constexpr SKeywordValue kPageRole[] = {{HTML_KW_TOP, 0}, {HTML_KW_BOTTOM, 2}};
 constexpr SKeywordValue kShape[] = {
     {HTML_KW_CIRCLE, 0}, {HTML_KW_RECT, 0}, {HTML_KW_POLY, 0}, {HTML_KW_DEFAULT, 0}};
@@ -217,24 +216,47 @@ bool TagStack::get_encoded_attr_value(uint32_t code, const StrDescriptor& text, 
   uint32_t n = text.get_length();
   f_strip_blanks(bytes, n, true, true);
   switch (code) {
-    case HT_SPAN: case HT_RECINDEX: case HT_BORDER: case HT_CELLSPACING: case HT_CELLPADDING:
-    case HT_COLSPAN: case HT_ROWSPAN: case HT_MAXLENGTH: case HT_HSPACE: case HT_VSPACE:
-    case HT_LORECINDEX: case HT_HIRECINDEX: case HT_DESCENT: case HT_MEDIARECINDEX:
+    case HT_SPAN:
+    case HT_RECINDEX:
+    case HT_BORDER:
+    case HT_CELLSPACING:
+    case HT_CELLPADDING:
+    case HT_COLSPAN:
+    case HT_ROWSPAN:
+    case HT_MAXLENGTH:
+    case HT_HSPACE:
+    case HT_VSPACE:
+    case HT_LORECINDEX:
+    case HT_HIRECINDEX:
+    case HT_DESCENT:
+    case HT_MEDIARECINDEX:
       return f_str_to_number(bytes, n, value);
     case HT_ALIGN:
       return code_keyword(bytes, n, kAlign, value);
-    case HT_CHECKED: case HT_DISABLED: case HT_READONLY: case HT_MULTIPLE: case HT_SELECTED:
-    case HT_INLINE: case HT_QLV_NU:
+    case HT_CHECKED:
+    case HT_DISABLED:
+    case HT_READONLY:
+    case HT_MULTIPLE:
+    case HT_SELECTED:
+    case HT_INLINE:
+    case HT_QLV_NU:
       value = 1;
       return true;
-    case HT_COLOR: case HT_BGCOLOR: case HT_BORDERCOLOR:
+    case HT_COLOR:
+    case HT_BGCOLOR:
+    case HT_BORDERCOLOR:
       return code_color(bytes, n, value);
-    case HT_WIDTH: case HT_HEIGHT: case HT_TOPMARGIN: case HT_LEFTMARGIN: case HT_RIGHTMARGIN:
+    case HT_WIDTH:
+    case HT_HEIGHT:
+    case HT_TOPMARGIN:
+    case HT_LEFTMARGIN:
+    case HT_RIGHTMARGIN:
     case HT_BOTTOMMARGIN:
       return code_length(bytes, n, value);
     case HT_FILEPOS:
       return code_filepos(bytes, n, value);
-    case HT_ENCODING: case HT_ENCTYPE:
+    case HT_ENCODING:
+    case HT_ENCTYPE:
       return code_keyword(bytes, n, kEncoding, value);
     case HT_VALIGN:
       return code_keyword(bytes, n, kValign, value);
@@ -250,9 +272,11 @@ bool TagStack::get_encoded_attr_value(uint32_t code, const StrDescriptor& text, 
       if (n != 1) return false;
       value = bytes[0];
       return true;
-    case HT_SIZE: case HT_TABINDEX:
+    case HT_SIZE:
+    case HT_TABINDEX:
       return code_relative_number(bytes, n, value);
-    case HT_QLV_AUTO_SUBMIT: case HT_QLV_PERSISTENT:
+    case HT_QLV_AUTO_SUBMIT:
+    case HT_QLV_PERSISTENT:
       return code_keyword(bytes, n, kYes, value);
     case HT_INPUT_RESTRICT: {
       EHTMLAttrKeyword keyword = HTML_KW_NONE;

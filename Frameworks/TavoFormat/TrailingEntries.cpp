@@ -61,10 +61,11 @@ uint32_t f_get_trailing_bytes_space(const uint8_t* bytes, uint32_t length, uint3
 
 uint32_t f_get_total_trailing_bytes_space(const uint8_t* bytes, uint32_t length, uint32_t flags) {
   uint32_t total = 0;
-  const bool sound = walk_entries(bytes, length, flags, [&](uint32_t, uint32_t, uint32_t size, uint32_t) {
-    total += size;
-    return true;
-  });
+  const bool sound =
+      walk_entries(bytes, length, flags, [&](uint32_t, uint32_t, uint32_t size, uint32_t) {
+        total += size;
+        return true;
+      });
   return sound ? total : kBadTrailingSize;
 }
 
@@ -96,14 +97,13 @@ const uint8_t* f_get_typed_trailing_bytes(const uint8_t* bytes, uint32_t length,
   if (flags < 2 || (flags & wanted) == 0 || (wanted & 1) != 0 || (wanted & (wanted - 1)) != 0)
     return nullptr;
   const uint8_t* found = nullptr;
-  const bool sound = walk_entries(bytes, length, flags,
-                                  [&](uint32_t bit, uint32_t start, uint32_t size,
-                                      uint32_t size_bytes) {
-                                    if ((1u << bit) != wanted) return true;
-                                    found = bytes + start;
-                                    payload_length = size - size_bytes;
-                                    return false;
-                                  });
+  const bool sound = walk_entries(
+      bytes, length, flags, [&](uint32_t bit, uint32_t start, uint32_t size, uint32_t size_bytes) {
+        if ((1u << bit) != wanted) return true;
+        found = bytes + start;
+        payload_length = size - size_bytes;
+        return false;
+      });
   if (!sound || !found) {
     payload_length = 0;
     return nullptr;
@@ -122,9 +122,8 @@ uint32_t f_write_trailing_chars(PalmRecord* record, uint32_t offset, const uint8
   return n;
 }
 
-uint32_t f_read_posinfo_item(const uint8_t* bytes, uint32_t length, int32_t& entry,
-                             int32_t& delta, int32_t& index_record, uint32_t& count,
-                             int32_t& end) {
+uint32_t f_read_posinfo_item(const uint8_t* bytes, uint32_t length, int32_t& entry, int32_t& delta,
+                             int32_t& index_record, uint32_t& count, int32_t& end) {
   if (length == 0) return 1;
   entry = -1;
   delta = 0;
@@ -176,9 +175,8 @@ uint32_t f_collect_posinfo_runs(const uint8_t* payload, uint32_t payload_length,
     int32_t item_record = -1;
     uint32_t item_count = 1;
     int32_t item_end = -1;
-    const uint32_t used = f_read_posinfo_item(payload + offset, payload_length - offset,
-                                              item_entry, item_delta, item_record, item_count,
-                                              item_end);
+    const uint32_t used = f_read_posinfo_item(payload + offset, payload_length - offset, item_entry,
+                                              item_delta, item_record, item_count, item_end);
     if (used == 0) break;
     offset += used;
     bool found = false;
@@ -254,8 +252,7 @@ void EBookPDB::empty_trailing_bytes_cache() {
   trailing_cache_.empty();
 }
 
-uint32_t EBookPDB::trailing_bytes_cache_stats(uint32_t& highest_stamp,
-                                              uint32_t& lowest_free_stamp,
+uint32_t EBookPDB::trailing_bytes_cache_stats(uint32_t& highest_stamp, uint32_t& lowest_free_stamp,
                                               uint32_t& lowest_free_index) {
   highest_stamp = 0;
   lowest_free_stamp = 0xFFFFFFFFu;
@@ -306,14 +303,15 @@ const uint8_t* EBookPDB::lock_trailing_bytes_internal(int32_t position, uint32_t
   uint32_t highest = 0;
   uint32_t oldest_stamp = 0;
   uint32_t oldest = 0;
-  if (from_decoding && trailing_bytes_cache_stats(highest, oldest_stamp, oldest) >= kMaxFreeElements)
+  if (from_decoding &&
+      trailing_bytes_cache_stats(highest, oldest_stamp, oldest) >= kMaxFreeElements)
     release_trailing_bytes_internal(oldest);
   if (!from_decoding) record = database_->GetRecord(number, false);
   const uint8_t* bytes = record ? record->Lock() : nullptr;
   const uint32_t record_size = bytes ? record->GetSize() : 0;
   const uint32_t total = f_get_total_trailing_bytes_space(bytes, record_size, extra_data_flags_);
-  const uint32_t slot = bytes && total != kBadTrailingSize ? new_trailing_element()
-                                                           : CombTable::kNoIndex;
+  const uint32_t slot =
+      bytes && total != kBadTrailingSize ? new_trailing_element() : CombTable::kNoIndex;
   if (bytes && total == kBadTrailingSize) set_text_error(TEXT_BAD_TRAILING_SIZE);
   if (slot == CombTable::kNoIndex) {
     if (record) record->Unlock();
@@ -399,7 +397,8 @@ bool entry_holds(const Index& index, const IndexState& state, int32_t position,
       length = values[1];
     }
     if (start < 0 || length < 0) continue;
-    if (position >= start && position < start + length && static_cast<uint64_t>(length) < shortest) {
+    if (position >= start && position < start + length &&
+        static_cast<uint64_t>(length) < shortest) {
       shortest = static_cast<uint64_t>(length);
       match = true;
     }
@@ -425,10 +424,9 @@ bool EBookPDB::get_current_entry(int32_t position, Index* index, IndexState& sta
   // Every item takes at least one byte: the payload length bounds the runs.
   SPosinfoRun* runs = payload ? f_new_array<SPosinfoRun>(payload_length) : nullptr;
   const uint32_t run_count =
-      runs ? f_collect_posinfo_runs(payload, payload_length, record_start, position,
-                                    index->get_object_id(),
-                                    default_indexes_[DEFAULT_INDEX_RECORD_BASE], runs,
-                                    payload_length)
+      runs ? f_collect_posinfo_runs(
+                 payload, payload_length, record_start, position, index->get_object_id(),
+                 default_indexes_[DEFAULT_INDEX_RECORD_BASE], runs, payload_length)
            : 0;
   bool found = false;
   uint64_t shortest = UINT64_MAX;

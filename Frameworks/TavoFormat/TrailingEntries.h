@@ -88,9 +88,8 @@ uint32_t f_write_trailing_chars(PalmRecord* record, uint32_t offset, const uint8
 // integer or the count byte is cut off or malformed. With length 0 it
 // returns 1 without touching the outputs: callers stop at the end of the
 // bytes before asking for another item.
-uint32_t f_read_posinfo_item(const uint8_t* bytes, uint32_t length, int32_t& entry,
-                             int32_t& delta, int32_t& index_record, uint32_t& count,
-                             int32_t& end);
+uint32_t f_read_posinfo_item(const uint8_t* bytes, uint32_t length, int32_t& entry, int32_t& delta,
+                             int32_t& index_record, uint32_t& count, int32_t& end);
 
 // The entry numbers of one index named by the position items of a record,
 // as runs (first, count), gathered up to the item whose range holds the

@@ -32,7 +32,7 @@ constexpr SEncodingName kgEncodingNames[] = {
     {65002, "UTF-16"},     {1250, "CP1250"},      {1251, "CP1251"},      {1253, "CP1253"},
     {1254, "CP1254"},      {20866, "KOI8-R"},     {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"},
     {28597, "ISO-8859-7"}, {28599, "ISO-8859-9"}, {1256, "CP1256"},      {874, "CP874"},
-    {1258, "CP1258"},      {10000, "MACINTOSH"},    {28592, "ISO-8859-2"},
+    {1258, "CP1258"},      {10000, "MACINTOSH"},  {28592, "ISO-8859-2"},
 };
 constexpr const char* kUnlistedName = "NONE";
 #else
@@ -119,10 +119,10 @@ bool unicode_to_utf8(const uint8_t* src, uint32_t n, uint8_t* out, uint32_t& roo
 bool convert_named(const void* source, uint32_t n, int32_t from_code_page, void* out,
                    uint32_t& room, int32_t to_code_page, EUnconvertible unconvertible) {
   std::size_t count = 0;
-  const EConvertResult result = f_backend_convert(
-      f_get_string_from_enc(from_code_page), f_get_string_from_enc(to_code_page),
-      static_cast<const uint8_t*>(source), n, static_cast<uint8_t*>(out), out ? room : 0, count,
-      unconvertible);
+  const EConvertResult result =
+      f_backend_convert(f_get_string_from_enc(from_code_page), f_get_string_from_enc(to_code_page),
+                        static_cast<const uint8_t*>(source), n, static_cast<uint8_t*>(out),
+                        out ? room : 0, count, unconvertible);
   if (result == EConvertResult::kCannotOpen) return true;
   room = count > UINT32_MAX ? 0 : static_cast<uint32_t>(count);
   return result != EConvertResult::kOk || count > UINT32_MAX;

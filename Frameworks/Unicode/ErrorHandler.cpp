@@ -36,7 +36,9 @@ constexpr uint32_t kLogOpenFlags = 0x36;
 constexpr char kLogMark[2] = {'\xFF', '\xFE'};
 constexpr uint32_t kLogMarkBytes = sizeof kLogMark;
 
-bool in(int32_t code, int32_t low, int32_t high) { return code >= low && code <= high; }
+bool in(int32_t code, int32_t low, int32_t high) {
+  return code >= low && code <= high;
+}
 
 }  // namespace
 
@@ -58,8 +60,7 @@ void ErrorHandler::report_info(int32_t code, uint32_t a, uint32_t b, uint32_t c)
 // ---- Life ---------------------------------------------------------------------
 
 ErrorHandler::ErrorHandler(bool writing, uint32_t log_limit)
-    : active_(true), writing_(writing), log_limit_(log_limit),
-      previous_(f_get_error_handler()) {
+    : active_(true), writing_(writing), log_limit_(log_limit), previous_(f_get_error_handler()) {
   std::memset(names_, 0, sizeof names_);
   f_set_error_handler(this);
   init();
@@ -96,8 +97,7 @@ void ErrorHandler::init() {
 
 // ---- Name table ---------------------------------------------------------------
 
-int ErrorHandler::take_slot(uint32_t slot, EIdPersistance give, const char* text,
-                            uint32_t length) {
+int ErrorHandler::take_slot(uint32_t slot, EIdPersistance give, const char* text, uint32_t length) {
   // A null text on a slot in use re-marks that name; anything else is a new
   // name, which must not be reachable through the slot's earlier ids.
   if (text != nullptr || persistence_[slot] == Error::PERSIST_FREE) {
@@ -205,7 +205,9 @@ void ErrorHandler::push(const char* fragment) {
   if (line_count_ < kLineFragments) line_[line_count_++] = fragment;
 }
 
-void ErrorHandler::push_fragment(int fragment) { push(fragment_texts_[fragment]); }
+void ErrorHandler::push_fragment(int fragment) {
+  push(fragment_texts_[fragment]);
+}
 
 // The last count decimal digits of value, zero-padded, one fragment each.
 void ErrorHandler::push_digits(uint32_t value, int count) {
@@ -223,12 +225,14 @@ const char* ErrorHandler::push_name(uint32_t id) {
   return name;
 }
 
-void ErrorHandler::finish_line() { write_stuff(line_, line_count_); }
+void ErrorHandler::finish_line() {
+  write_stuff(line_, line_count_);
+}
 
 // ---- Errors --------------------------------------------------------------------
 
-void ErrorHandler::write_error(int32_t code, uint32_t a, uint32_t b, uint32_t c,
-                               const String*, const String*) {
+void ErrorHandler::write_error(int32_t code, uint32_t a, uint32_t b, uint32_t c, const String*,
+                               const String*) {
   if (!begin_line() || code < 0 || code > kMaxErrorCode || filter_error(code)) return;
   if (in(code, 117, 131)) push_fragment(kFragInternet);
   push(error_texts_[code]);
@@ -277,8 +281,7 @@ void ErrorHandler::compose_error_detail(int32_t code, uint32_t a, uint32_t b, ui
       any = true;
     }
     if (any) push_fragment(kFragCrlf);
-  } else if (in(code, 2, 12) || in(code, 146, 153) || in(code, 174, 192) ||
-             in(code, 117, 131)) {
+  } else if (in(code, 2, 12) || in(code, 146, 153) || in(code, 174, 192) || in(code, 117, 131)) {
     if (const char* file = get_name(a)) {
       push_fragment(kFragSpaces5);
       push_fragment(in(code, 117, 131) ? kFragUrl : kFragInFile);
@@ -309,12 +312,14 @@ void ErrorHandler::compose_error_detail(int32_t code, uint32_t a, uint32_t b, ui
   }
 }
 
-bool ErrorHandler::filter_error(int32_t code) { return code == 91; }
+bool ErrorHandler::filter_error(int32_t code) {
+  return code == 91;
+}
 
 // ---- Warnings ------------------------------------------------------------------
 
-void ErrorHandler::write_warning(int32_t code, uint32_t a, uint32_t b, uint32_t c,
-                                 const String*, const String*) {
+void ErrorHandler::write_warning(int32_t code, uint32_t a, uint32_t b, uint32_t c, const String*,
+                                 const String*) {
   if (!begin_line() || code < 0 || code > kMaxWarningCode || filter_warning(code)) return;
   push(warning_texts_[code]);
   compose_warning(code, a, b, c);
@@ -444,12 +449,14 @@ void ErrorHandler::compose_warning_lines(int32_t code, uint32_t a, uint32_t b, u
   if (any) push_fragment(kFragCrlf);
 }
 
-bool ErrorHandler::filter_warning(int32_t code) { return code == 2 || code == 27; }
+bool ErrorHandler::filter_warning(int32_t code) {
+  return code == 2 || code == 27;
+}
 
 // ---- Information ---------------------------------------------------------------
 
-void ErrorHandler::write_info(int32_t code, uint32_t a, uint32_t b, uint32_t /*c*/,
-                              const String*, const String*) {
+void ErrorHandler::write_info(int32_t code, uint32_t a, uint32_t b, uint32_t /*c*/, const String*,
+                              const String*) {
   if (!begin_line() || code < 0 || code > kMaxInfoCode || filter_info(code)) return;
   push(info_texts_[code]);
   compose_info(code, a, b);
@@ -475,8 +482,8 @@ void ErrorHandler::compose_info(int32_t code, uint32_t a, uint32_t b) {
     push_fragment(kFragSpaces2);
     push_digits(a, 7);
     push_fragment(kFragCrlf);
-  } else if (in(code, 12, 13) || in(code, 26, 27) || code == 33 || code == 109 ||
-             code == 111 || code == 115) {
+  } else if (in(code, 12, 13) || in(code, 26, 27) || code == 33 || code == 109 || code == 111 ||
+             code == 115) {
     push_fragment(kFragSpace1);
     push_fragment(kFragQuote);
     push_name(a);
@@ -537,7 +544,9 @@ void ErrorHandler::compose_info_values(int32_t code, uint32_t a, uint32_t b) {
   }
 }
 
-bool ErrorHandler::filter_info(int32_t) { return false; }
+bool ErrorHandler::filter_info(int32_t) {
+  return false;
+}
 
 // ---- Log -----------------------------------------------------------------------
 

@@ -35,7 +35,7 @@
 class String;
 
 class ErrorHandler : public ErrorSink {
-public:
+ public:
   static constexpr int kErrorTexts = 306;
   static constexpr int kWarningTexts = 161;
   static constexpr int kInfoTexts = 118;
@@ -72,12 +72,12 @@ public:
   // Compose one message and hand it to write_stuff. An inactive handler,
   // a code outside the table (negative, or above 304 / 159 / 116) and a
   // filtered code write nothing. The String pointers are not used here.
-  virtual void write_error(int32_t code, uint32_t a, uint32_t b, uint32_t c,
-                           const String* s1, const String* s2);
-  virtual void write_warning(int32_t code, uint32_t a, uint32_t b, uint32_t c,
-                             const String* s1, const String* s2);
-  virtual void write_info(int32_t code, uint32_t a, uint32_t b, uint32_t c,
-                          const String* s1, const String* s2);
+  virtual void write_error(int32_t code, uint32_t a, uint32_t b, uint32_t c, const String* s1,
+                           const String* s2);
+  virtual void write_warning(int32_t code, uint32_t a, uint32_t b, uint32_t c, const String* s1,
+                             const String* s2);
+  virtual void write_info(int32_t code, uint32_t a, uint32_t b, uint32_t c, const String* s1,
+                          const String* s2);
   // Appends the non-null fragments to the log, emptying it first when it
   // has reached the size limit; nothing unless writing and the log is open.
   virtual void write_stuff(const char* const* fragments, uint32_t count);
@@ -102,7 +102,7 @@ public:
   const char* get_last_file() const { return last_file_; }
   uint32_t get_last_line() const { return last_line_; }
 
-protected:
+ protected:
   const char* error_texts_[kErrorTexts];
   const char* warning_texts_[kWarningTexts];
   const char* info_texts_[kInfoTexts];
@@ -120,7 +120,7 @@ protected:
   uint32_t last_line_ = 0;
   ErrorSink* previous_ = nullptr;
 
-private:
+ private:
   // Highest codes the writers compose (the last slot of each table is
   // never written).
   static constexpr int32_t kMaxErrorCode = 304;
@@ -157,4 +157,3 @@ private:
   // drops it).
   bool log_marked_ = false;
 };
-

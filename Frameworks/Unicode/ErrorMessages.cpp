@@ -6,30 +6,39 @@
 #include "Unicode/ErrorMessages.h"
 
 const char* const kgFragmentTexts[kFragmentTextCount] = {
-    "\r\n",                 // kFragCrlf
-    "line: ",               // kFragLine
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",  // kFragDigit0 + d
-    "       ",              // kFragSpaces7
-    "     ",                // kFragSpaces5
-    "  ",                   // kFragSpaces2
-    " ",                    // kFragSpace1
-    " in file: ",           // kFragInFile
-    " Index name: ",        // kFragIndexName
-    " Key type: ",          // kFragKeyType
-    "URL: ",                // kFragUrl
-    "Error(internet): ",    // kFragInternet
-    "%",                    // kFragPercent
-    ".",                    // kFragDot
-    " bytes ",              // kFragBytes
-    " entries ",            // kFragEntries
-    " records ",            // kFragRecords
-    "\"",                   // kFragQuote
-    "KB",                   // kFragKB
-    "MB",                   // kFragMB
-    " in pattern: ",        // kFragInPattern
-    " plugin: ",            // kFragPlugin
-    "<",                    // kFragLess
-    ">",                    // kFragGreater
+    "\r\n",    // kFragCrlf
+    "line: ",  // kFragLine
+    "0",
+    "1",
+    "2",
+    "3",
+    "4",
+    "5",
+    "6",
+    "7",
+    "8",
+    "9",                  // kFragDigit0 + d
+    "       ",            // kFragSpaces7
+    "     ",              // kFragSpaces5
+    "  ",                 // kFragSpaces2
+    " ",                  // kFragSpace1
+    " in file: ",         // kFragInFile
+    " Index name: ",      // kFragIndexName
+    " Key type: ",        // kFragKeyType
+    "URL: ",              // kFragUrl
+    "Error(internet): ",  // kFragInternet
+    "%",                  // kFragPercent
+    ".",                  // kFragDot
+    " bytes ",            // kFragBytes
+    " entries ",          // kFragEntries
+    " records ",          // kFragRecords
+    "\"",                 // kFragQuote
+    "KB",                 // kFragKB
+    "MB",                 // kFragMB
+    " in pattern: ",      // kFragInPattern
+    " plugin: ",          // kFragPlugin
+    "<",                  // kFragLess
+    ">",                  // kFragGreater
 };
 
 const char* const kgErrorTexts[306] = {
@@ -42,10 +51,12 @@ const char* const kgErrorTexts[306] = {
     /*   6 */ "Error(core): Text encoding not supported.",
     /*   7 */ "Error(core): Could not access file.",
     /*   8 */ "Error(core): Trying to access characters out of a string.",
-    /*   9 */ "Error(core): The text encoding is not set, but the operation needs it (MBCS "
-              "string).",
-    /*  10 */ "Error(core): Failed conversion to unicode. The resulting string may contain "
-              "wrong characters.",
+    /*   9 */
+    "Error(core): The text encoding is not set, but the operation needs it (MBCS "
+    "string).",
+    /*  10 */
+    "Error(core): Failed conversion to unicode. The resulting string may contain "
+    "wrong characters.",
     /*  11 */ "Error(core): Cannot concatenate strings. Incoherent encodings.",
     /*  12 */ nullptr,
     /*  13 */ nullptr,
@@ -65,8 +76,9 @@ const char* const kgErrorTexts[306] = {
     /*  27 */ "Error(parsing): End of <![CDATA[ tag not found.",
     /*  28 */ "Error(parsing): The string to parse has errors. Parsing aborted.",
     /*  29 */ "Error(parsing): Could no load template file for parsing.",
-    /*  30 */ "Error(parsing): Error when creating a new XML node, attribute, text or comment "
-              "or when filling an attribute value.",
+    /*  30 */
+    "Error(parsing): Error when creating a new XML node, attribute, text or comment "
+    "or when filling an attribute value.",
     /*  31 */ nullptr,
     /*  32 */ nullptr,
     /*  33 */ "Error(DTD): Closing an unmatched tag which is not end tag optional in the DTD.",
@@ -81,21 +93,24 @@ const char* const kgErrorTexts[306] = {
     /*  42 */ "Error(rendering): Expected an identifier after # sign in XSL request sbscript.",
     /*  43 */ "Error(rendering): Unexpected end of string while parsing XSL request.",
     /*  44 */ "Error(rendering): Using undefined loop index an XSL request subscript.",
-    /*  45 */ "Error(rendering): Failed self_check in class XslParser because of faulty XSL "
-              "request nodes.",
+    /*  45 */
+    "Error(rendering): Failed self_check in class XslParser because of faulty XSL "
+    "request nodes.",
     /*  46 */ nullptr,
     /*  47 */ nullptr,
     /*  48 */ "Error(rendering): Index attribute has no parent node.",
     /*  49 */ nullptr,
     /*  50 */ nullptr,
-    /*  51 */ "Error(rendering): Using an XSL request feature that is not implemented in the "
-              "current version.",
+    /*  51 */
+    "Error(rendering): Using an XSL request feature that is not implemented in the "
+    "current version.",
     /*  52 */ "Error(rendering): Unknown error while executing an XSL request.",
     /*  53 */ nullptr,
     /*  54 */ nullptr,
     /*  55 */ "Error(rendering): Could not load XSL rendering template file.",
-    /*  56 */ "Error(rendering): Cannot execute node because it does not exist or is not "
-              "executable.",
+    /*  56 */
+    "Error(rendering): Cannot execute node because it does not exist or is not "
+    "executable.",
     /*  57 */ "Error(rendering): Unknown error while executing XSL rendering template.",
     /*  58 */ "Error(rendering): Absolute url composition error.",
     /*  59 */ nullptr,
@@ -113,8 +128,9 @@ const char* const kgErrorTexts[306] = {
     /*  71 */ "Error(extraction): URL parameter not found (and needed)",
     /*  72 */ "Error(extraction): Missing mandatory <BEGIN> argument.",
     /*  73 */ "Error(extraction): Missing mandatory <END> argument.",
-    /*  74 */ "Error(extraction): This action cannot be executed before an HTML page has been "
-              "loaded with a \"follow\" action.",
+    /*  74 */
+    "Error(extraction): This action cannot be executed before an HTML page has been "
+    "loaded with a \"follow\" action.",
     /*  75 */ "Error(extraction): Iteration set not found.",
     /*  76 */ "Error(extraction): Missing mandatory <BLOCKS> argument.",
     /*  77 */ "Error(extraction): wrong \"from\" parameter for an iteration.",
@@ -130,37 +146,45 @@ const char* const kgErrorTexts[306] = {
     /*  87 */ "Error(extraction): Error while rescheduling threaded tasks.",
     /*  88 */ "Error(extraction): No active internet connection.",
     /*  89 */ "Error(extraction): Failed memory allocation in class Extractor.",
-    /*  90 */ "Error(extraction): Could not load XML extraction template file because of "
-              "errors. Execution aborted.",
+    /*  90 */
+    "Error(extraction): Could not load XML extraction template file because of "
+    "errors. Execution aborted.",
     /*  91 */ "Error(extraction): Errors occured while executing XML extraction template.",
-    /*  92 */ "Error(extraction): Fatal errors occured while executing XML extraction "
-              "template. Execution aborted.",
+    /*  92 */
+    "Error(extraction): Fatal errors occured while executing XML extraction "
+    "template. Execution aborted.",
     /*  93 */ "Error(extraction): Current HTML page has errors.",
-    /*  94 */ "Error(extraction): No filename specified for picture downloaded with "
-              "action=\"get\".",
-    /*  95 */ "Error(extraction): Error(s) occured while parsing external XML included with "
-              "action=\"include\".",
+    /*  94 */
+    "Error(extraction): No filename specified for picture downloaded with "
+    "action=\"get\".",
+    /*  95 */
+    "Error(extraction): Error(s) occured while parsing external XML included with "
+    "action=\"include\".",
     /*  96 */ "Error(extraction): Unknown error in class Extractor",
     /*  97 */ nullptr,
     /*  98 */ nullptr,
     /*  99 */ nullptr,
-    /* 100 */ "Error(rendering): Filename radix not specified when adding a datasource to the "
-              "XSL rendering engine.",
+    /* 100 */
+    "Error(rendering): Filename radix not specified when adding a datasource to the "
+    "XSL rendering engine.",
     /* 101 */ "Error(rendering): No XML data to render in the XSL rendering engine.",
     /* 102 */ "Error(rendering): Could not load any XML data files.",
     /* 103 */ "Error(rendering): Errors while loading XSL rendering template file.",
-    /* 104 */ "Error(rendering): Could not load XSL rendering template file because of errors. "
-              "Execution aborted.",
+    /* 104 */
+    "Error(rendering): Could not load XSL rendering template file because of errors. "
+    "Execution aborted.",
     /* 105 */ "Error(rendering): Errors occured while executing XSL rendering template.",
     /* 106 */ "Error(rendering): A fatal error occured while executing XSL rendering template.",
     /* 107 */ "Error(rendering): Could not write output HTML file.",
     /* 108 */ nullptr,
     /* 109 */ nullptr,
-    /* 110 */ "Error(numbered block parser): unmatched '{', end of string reached before '{' "
-              "was closed.",
+    /* 110 */
+    "Error(numbered block parser): unmatched '{', end of string reached before '{' "
+    "was closed.",
     /* 111 */ "Error(numbered block parser): unmatched '{', while skipping path.",
-    /* 112 */ "Error(numbered block parser): unmatched '(', end of string reached before '(' "
-              "was closed.",
+    /* 112 */
+    "Error(numbered block parser): unmatched '(', end of string reached before '(' "
+    "was closed.",
     /* 113 */ "Error(numbered block parser): '(' expected.",
     /* 114 */ "Error(numbered block parser): identifier expected.",
     /* 115 */ "Error(numbered block parser): inclusion specifier expected.",
@@ -209,8 +233,9 @@ const char* const kgErrorTexts[306] = {
     /* 158 */ "Error(Rez parser): resource identifier expected here.",
     /* 159 */ "Error(Rez parser): missing \"end of resource\" marker.",
     /* 160 */ "Error(Rez parser): expected filename in double quotes.",
-    /* 161 */ "Error(Rez parser): text encoding conversion failed. The requested codepage is "
-              "probably not installed on your system.",
+    /* 161 */
+    "Error(Rez parser): text encoding conversion failed. The requested codepage is "
+    "probably not installed on your system.",
     /* 162 */ "Error(Rez parser): generated header is not coherent with reference header.",
     /* 163 */ nullptr,
     /* 164 */ nullptr,
@@ -231,13 +256,16 @@ const char* const kgErrorTexts[306] = {
     /* 179 */ "Error(tavogen): the maximum number of unique images has been reached",
     /* 180 */ nullptr,
     /* 181 */ "Error(tavogen): image file is corrupted",
-    /* 182 */ "Error(tavogen): can not write to output file. Check it is not already opened in "
-              "the Quillstave Reader Emulator.",
+    /* 182 */
+    "Error(tavogen): can not write to output file. Check it is not already opened in "
+    "the Quillstave Reader Emulator.",
     /* 183 */ "Error(tavogen): could not open file:",
-    /* 184 */ "Error(tavogen): cannot create the temp file. Please check there is enough disk "
-              "space.",
-    /* 185 */ "Error(tavogen): The book title was not set. Please call the set_book_title() "
-              "function.",
+    /* 184 */
+    "Error(tavogen): cannot create the temp file. Please check there is enough disk "
+    "space.",
+    /* 185 */
+    "Error(tavogen): The book title was not set. Please call the set_book_title() "
+    "function.",
     /* 186 */ "Error(tavogen): unknown error while building index.",
     /* 187 */ "Error(tavogen): Two <idx:entry> tags cannot have the same id.",
     /* 188 */ "Error(tavogen): Failed merging child document:",
@@ -246,42 +274,58 @@ const char* const kgErrorTexts[306] = {
     /* 191 */ "Error(tavogen): Could not unpack ePub file",
     /* 192 */ nullptr,
     /* 193 */ nullptr,
-    /* 194 */ "Error(tavogen): nested entries (<idx:entry> in <idx:entry>) and short entries "
-              "(<idx:short>) are incompatible.",
-    /* 195 */ "Error(tavogen): Unnamed subentry: <idx:subentry> taggs must have a \"name\" "
-              "attribute.",
-    /* 196 */ "Error(tavogen): Mandatory \"extends\" attribute missing. External subentries "
-              "must be linked to an entry.",
-    /* 197 */ "Error(tavogen): The <idx:string> tag must have both \"name\" and \"value\" "
-              "attributes.",
-    /* 198 */ "Error(tavogen): Property name error: the name is already used (by idx:key, "
-              "idx:subentry or idx:string) or is a reserved word (recordset property).",
-    /* 199 */ "Error(tavogen): property type mismatch. This property was previously defined in "
-              "this table with another type.",
-    /* 200 */ "Error(tavogen): Two <idx:ext-subentry> tags with the same name cannot reference "
-              "the same entry.",
-    /* 201 */ "Error(tavogen): \"spell\" or \"wild\" attributes are not consistent with the "
-              "first entry of this table.",
+    /* 194 */
+    "Error(tavogen): nested entries (<idx:entry> in <idx:entry>) and short entries "
+    "(<idx:short>) are incompatible.",
+    /* 195 */
+    "Error(tavogen): Unnamed subentry: <idx:subentry> taggs must have a \"name\" "
+    "attribute.",
+    /* 196 */
+    "Error(tavogen): Mandatory \"extends\" attribute missing. External subentries "
+    "must be linked to an entry.",
+    /* 197 */
+    "Error(tavogen): The <idx:string> tag must have both \"name\" and \"value\" "
+    "attributes.",
+    /* 198 */
+    "Error(tavogen): Property name error: the name is already used (by idx:key, "
+    "idx:subentry or idx:string) or is a reserved word (recordset property).",
+    /* 199 */
+    "Error(tavogen): property type mismatch. This property was previously defined in "
+    "this table with another type.",
+    /* 200 */
+    "Error(tavogen): Two <idx:ext-subentry> tags with the same name cannot reference "
+    "the same entry.",
+    /* 201 */
+    "Error(tavogen): \"spell\" or \"wild\" attributes are not consistent with the "
+    "first entry of this table.",
     /* 202 */ "Error(tavogen): DTD imposes that tag is non empty.",
     /* 203 */ "Error(aspparser): ASP ending tag '%>' is missing, opened at",
-    /* 204 */ "Error(aspparser): ASP first line should be like <%@ Language=JavaScript "
-              "Codepage=charset %>",
+    /* 204 */
+    "Error(aspparser): ASP first line should be like <%@ Language=JavaScript "
+    "Codepage=charset %>",
     /* 205 */ "Error(tavogen): A syntax error has been found in the format label",
-    /* 206 */ "Error(tavogen): Inconsistent exact=\"yes\" usage on <idx:key>. Keys of the same "
-              "name must all have the same \"exact\" setting.",
+    /* 206 */
+    "Error(tavogen): Inconsistent exact=\"yes\" usage on <idx:key>. Keys of the same "
+    "name must all have the same \"exact\" setting.",
     /* 207 */ nullptr,
-    /* 208 */ "Error(tavogen): key limit reached: a foreign key may be used in at most 16 "
-              "different indexes.",
-    /* 209 */ "Error(tavogen): property limit reached: an index entry can contain at most 32 "
-              "named properties (<idx:subentry> or <idx:string>).",
-    /* 210 */ "Error(tavogen): external subentry limit reached: an index entry can be "
-              "referenced by at most 8 different external subentries <idx:ext-subentry>.",
-    /* 211 */ "Error(tavogen/medic_interact): Failed to build the medical interactions "
-              "database. Aborting.",
-    /* 212 */ "Error(tavogen): Language not specified in metadata. The dc:Language field is "
-              "mandatory. Aborting.",
-    /* 213 */ "Error(tavogen): Language not recognized in metadata. The dc:Language field is "
-              "mandatory. Aborting.",
+    /* 208 */
+    "Error(tavogen): key limit reached: a foreign key may be used in at most 16 "
+    "different indexes.",
+    /* 209 */
+    "Error(tavogen): property limit reached: an index entry can contain at most 32 "
+    "named properties (<idx:subentry> or <idx:string>).",
+    /* 210 */
+    "Error(tavogen): external subentry limit reached: an index entry can be "
+    "referenced by at most 8 different external subentries <idx:ext-subentry>.",
+    /* 211 */
+    "Error(tavogen/medic_interact): Failed to build the medical interactions "
+    "database. Aborting.",
+    /* 212 */
+    "Error(tavogen): Language not specified in metadata. The dc:Language field is "
+    "mandatory. Aborting.",
+    /* 213 */
+    "Error(tavogen): Language not recognized in metadata. The dc:Language field is "
+    "mandatory. Aborting.",
     /* 214 */ "Error(tavogen): Could not create the child document directory.",
     /* 215 */ "Error(tavogen): Could not open child file (has it been built?).",
     /* 216 */ "Error(tavogen): A child document wth the same ID already encountered previously.",
@@ -292,43 +336,53 @@ const char* const kgErrorTexts[306] = {
     /* 221 */ "Error(tavogen): Error(s) occured while merging the indexes of child document.",
     /* 222 */ "Error(tavogen): Not enough memory.",
     /* 223 */ "Error(tavogen): Frameset/frame tag forbidden in sub-frames, headers/footers.",
-    /* 224 */ "Error(tavogen): Too much text in book (limited to 3 993 600 000 uncompressed "
-              "bytes).",
-    /* 225 */ "Error(tavogen): global script functions names must be unique among whole "
-              "publication. Following function name was already used: ",
+    /* 224 */
+    "Error(tavogen): Too much text in book (limited to 3 993 600 000 uncompressed "
+    "bytes).",
+    /* 225 */
+    "Error(tavogen): global script functions names must be unique among whole "
+    "publication. Following function name was already used: ",
     /* 226 */ "Error(tavogen): <script> tag cannot be used in slave-frames.",
     /* 227 */ "Error(tavogen): internal error: could not write trailing bytes.",
-    /* 228 */ "Error(tavogen): index with no name is not the default lookup index. Name all "
-              "your indexes and use <DefaultLookupIndex> in the .OPF",
-    /* 229 */ "Error(tavogen): key with no name is not the default lookup key. Name all your "
-              "keys and use <DefaultLookupKey> in the .OPF",
+    /* 228 */
+    "Error(tavogen): index with no name is not the default lookup index. Name all "
+    "your indexes and use <DefaultLookupIndex> in the .OPF",
+    /* 229 */
+    "Error(tavogen): key with no name is not the default lookup key. Name all your "
+    "keys and use <DefaultLookupKey> in the .OPF",
     /* 230 */ "Error(tavogen): Fatal indexing errors: aborting.",
     /* 231 */ "Error(tavogen): Not enough contiguous memory.",
-    /* 232 */ "Error(tavogen): Too much metadata. Metadata information (excluding cover) is "
-              "limited to 30KB per book.",
+    /* 232 */
+    "Error(tavogen): Too much metadata. Metadata information (excluding cover) is "
+    "limited to 30KB per book.",
     /* 233 */ "Error(tavogen): The table of content could not be built.",
     /* 234 */ "Error(tavogen): Hyperlink not resolved in toc:",
     /* 235 */ "Error(tavogen): TOC section scope is not included in the parent chapter:",
     /* 236 */ nullptr,
     /* 237 */ "Error(index build): master record overflow (max=64k): aborting index build.",
-    /* 238 */ "Error(index build): single entry exceeds record size (max=64k): aborting index "
-              "build.",
+    /* 238 */
+    "Error(index build): single entry exceeds record size (max=64k): aborting index "
+    "build.",
     /* 239 */ "Error(index build): data value too large (max is 30 bits).",
     /* 240 */ "Error(index build): could not create new record: aborting index build.",
     /* 241 */ "Error(index build): internal error: wrong link in index: cannot resolve it.",
-    /* 242 */ "Error(index build): overflowing character table in UNICODE: in indexes, you can "
-              "use a total of 256 different characters from the following unicode ranges: "
-              "U+0000-U+02FF(latin), U+3000-U+30FF(kana), U+FF00-U+FF9F(alt. width latin+kana).",
+    /* 242 */
+    "Error(index build): overflowing character table in UNICODE: in indexes, you can "
+    "use a total of 256 different characters from the following unicode ranges: "
+    "U+0000-U+02FF(latin), U+3000-U+30FF(kana), U+FF00-U+FF9F(alt. width latin+kana).",
     /* 243 */ "Error(index build): internal error during index build.",
     /* 244 */ nullptr,
     /* 245 */ nullptr,
-    /* 246 */ "Error(tavogen/compress): Huffman code exceeds 32 bits: advanced compression "
-              "impossible.",
-    /* 247 */ "Error(tavogen/compress): Dictionary with too many recursions (input too "
-              "redundant with \"ab...yz\" patterns with sliding cut probably).",
+    /* 246 */
+    "Error(tavogen/compress): Huffman code exceeds 32 bits: advanced compression "
+    "impossible.",
+    /* 247 */
+    "Error(tavogen/compress): Dictionary with too many recursions (input too "
+    "redundant with \"ab...yz\" patterns with sliding cut probably).",
     /* 248 */ "Error(tavogen/compress): Advanced compression failed consistency test",
-    /* 249 */ "Error(tavogen/compress): Access to temporary file of computed Huffman codes "
-              "failed: aborting",
+    /* 249 */
+    "Error(tavogen/compress): Access to temporary file of computed Huffman codes "
+    "failed: aborting",
     /* 250 */ nullptr,
     /* 251 */ nullptr,
     /* 252 */ "Error(xmlmake): Failed memory allocation",
@@ -360,8 +414,9 @@ const char* const kgErrorTexts[306] = {
     /* 278 */ nullptr,
     /* 279 */ "Error(javascript): string was not closed correctly (before end of line)",
     /* 280 */ "Error(javascript): closing curly brace missing",
-    /* 281 */ "Error(javascript): function prefix 'f_' is missing function may collide with "
-              "Quillstave DOM",
+    /* 281 */
+    "Error(javascript): function prefix 'f_' is missing function may collide with "
+    "Quillstave DOM",
     /* 282 */ "Error(javascript): a javascript comment opened with /* was not closed",
     /* 283 */ "Error(javascript): function argument list is not closed",
     /* 284 */ nullptr,
@@ -412,22 +467,27 @@ const char* const kgWarningTexts[161] = {
     /*  20 */ nullptr,
     /*  21 */ nullptr,
     /*  22 */ "Warning(rendering): XSL instruction has no select attribute (and needs one).",
-    /*  23 */ "Warning(rendering): An XSL request returned a collection of nodes when just one "
-              "was needed.",
+    /*  23 */
+    "Warning(rendering): An XSL request returned a collection of nodes when just one "
+    "was needed.",
     /*  24 */ "Warning(rendering): Unknown XSL instruction (ignored).",
     /*  25 */ nullptr,
     /*  26 */ nullptr,
-    /*  27 */ "Warning(core): The thread manager has been asked to wait for some threads but "
-              "there was nothing to wait for.",
+    /*  27 */
+    "Warning(core): The thread manager has been asked to wait for some threads but "
+    "there was nothing to wait for.",
     /*  28 */ nullptr,
     /*  29 */ nullptr,
-    /*  30 */ "Warning(extraction): action=\"iterate\" did not iterate because there was "
-              "nothing to iterate on.",
+    /*  30 */
+    "Warning(extraction): action=\"iterate\" did not iterate because there was "
+    "nothing to iterate on.",
     /*  31 */ "Warning(extraction): action=\"follow\" downloaded a page that was not used.",
-    /*  32 */ "Warning-serious(extraction): empty section. The part of the eNews corresponding "
-              "to this section will not be built.",
-    /*  33 */ "Warning-serious(extraction): section not executed. The part of the eNews "
-              "corresponding to this section will not be built.",
+    /*  32 */
+    "Warning-serious(extraction): empty section. The part of the eNews corresponding "
+    "to this section will not be built.",
+    /*  33 */
+    "Warning-serious(extraction): section not executed. The part of the eNews "
+    "corresponding to this section will not be built.",
     /*  34 */ "Warning(extraction): Ignored action. See action pairing rules.",
     /*  35 */ "Warning(extraction): Ignored action. Previous action aborted the whole set.",
     /*  36 */ "Warning(extraction): Unknown action (ignored).",
@@ -435,8 +495,9 @@ const char* const kgWarningTexts[161] = {
     /*  38 */ nullptr,
     /*  39 */ nullptr,
     /*  40 */ "Warning(extraction): Failed HTTP request.",
-    /*  41 */ "Warning(extraction): The text encoding found does not match the encoding of the "
-              "template file. Some characters may be lost.",
+    /*  41 */
+    "Warning(extraction): The text encoding found does not match the encoding of the "
+    "template file. Some characters may be lost.",
     /*  42 */ "Warning(extraction): Unknown text encoding. Using encoding of template file.",
     /*  43 */ nullptr,
     /*  44 */ nullptr,
@@ -453,8 +514,9 @@ const char* const kgWarningTexts[161] = {
     /*  55 */ "Warning(communication): Could not create file for database loaded from device.",
     /*  56 */ nullptr,
     /*  57 */ nullptr,
-    /*  58 */ "Warning(cssparser): invalid character found when parsing a declaration part of "
-              "the CSS",
+    /*  58 */
+    "Warning(cssparser): invalid character found when parsing a declaration part of "
+    "the CSS",
     /*  59 */ "Warning(cssparser): the at rules (starting with @) are ignored",
     /*  60 */ nullptr,
     /*  61 */ nullptr,
@@ -462,8 +524,9 @@ const char* const kgWarningTexts[161] = {
     /*  63 */ nullptr,
     /*  64 */ nullptr,
     /*  65 */ nullptr,
-    /*  66 */ "Warning(opfparser): the source media type is unknown, defaulting to "
-              "text/x-oeb1-document",
+    /*  66 */
+    "Warning(opfparser): the source media type is unknown, defaulting to "
+    "text/x-oeb1-document",
     /*  67 */ nullptr,
     /*  68 */ nullptr,
     /*  69 */ "Warning(tavogen): Hyperlink not resolved:",
@@ -472,8 +535,9 @@ const char* const kgWarningTexts[161] = {
     /*  72 */ "Warning(tavogen): encountered an empty \"idx:key\" tag.",
     /*  73 */ "Warning(tavogen): Missing value attribute on <idx:iform> tag.",
     /*  74 */ "Warning(tavogen): No inflections found in inflections group tag <idx:infl>.",
-    /*  75 */ "Warning(tavogen): encountered an \"idx:entry\" definition without an "
-              "\"idx:orth\" parameter.",
+    /*  75 */
+    "Warning(tavogen): encountered an \"idx:entry\" definition without an "
+    "\"idx:orth\" parameter.",
     /*  76 */ "Warning(tavogen): Image has been resized:",
     /*  77 */ "Warning(tavogen): image file not specified",
     /*  78 */ "Warning(tavogen): image file not found",
@@ -488,46 +552,59 @@ const char* const kgWarningTexts[161] = {
     /*  87 */ "Warning(tavogen): Guide title is empty. Item is ignored",
     /*  88 */ nullptr,
     /*  89 */ "Warning(tavogen): Unrecognized language code in dc:Language metadata field.",
-    /*  90 */ "Warning(tavogen): A space has been found between an identifier and the "
-              "separator character\n",
-    /*  91 */ "Warning(tavogen): Metadata Review or Description truncated. Metadata "
-              "information (excluding cover) is limited to 30KB per book.",
+    /*  90 */
+    "Warning(tavogen): A space has been found between an identifier and the "
+    "separator character\n",
+    /*  91 */
+    "Warning(tavogen): Metadata Review or Description truncated. Metadata "
+    "information (excluding cover) is limited to 30KB per book.",
     /*  92 */ nullptr,
     /*  93 */ "Warning(tavogen): breadh attribute not specified in <qvl:slave-frame>",
     /*  94 */ "Warning(tavogen): display attribute not specified in <qvl:slave-frame>",
-    /*  95 */ "Warning(tavogen): bad scrolling attribute, valid values are: "
-              "auto,no,yes,(empty); defaults to: no; in <qvl:slave-frame>",
-    /*  96 */ "Warning(tavogen): bad user-selection attribute, valid values are: "
-              "yes,no,(empty); defaults to: no; in <qvl:slave-frame>\n",
-    /*  97 */ "Warning(tavogen): only scripts with <script type=\"text/javascript\"> are "
-              "supported\n",
+    /*  95 */
+    "Warning(tavogen): bad scrolling attribute, valid values are: "
+    "auto,no,yes,(empty); defaults to: no; in <qvl:slave-frame>",
+    /*  96 */
+    "Warning(tavogen): bad user-selection attribute, valid values are: "
+    "yes,no,(empty); defaults to: no; in <qvl:slave-frame>\n",
+    /*  97 */
+    "Warning(tavogen): only scripts with <script type=\"text/javascript\"> are "
+    "supported\n",
     /*  98 */ "Warning(aspparser): ASP first line should contain 'Codepage=charset'",
-    /*  99 */ "Warning(tavogen): could not exactly decode HTML text to native encoding (only "
-              "Western supported)\n",
+    /*  99 */
+    "Warning(tavogen): could not exactly decode HTML text to native encoding (only "
+    "Western supported)\n",
     /* 100 */ "Warning(tavogen): multiple selection in <SELECT> is not yet supported\n",
-    /* 101 */ "Warning(tavogen): bad deviceprofile attribute, valid values are: all, pc, pda; "
-              "defaults to: pc; in <qvl:slave-frame>",
+    /* 101 */
+    "Warning(tavogen): bad deviceprofile attribute, valid values are: all, pc, pda; "
+    "defaults to: pc; in <qvl:slave-frame>",
     /* 102 */ "Warning(tavogen): Some syntax error happened in a script (script will not execute).",
-    /* 103 */ "Warning(tavogen): Cannot register name in embedding table (file outside of "
-              "embedding path, ie., OPF directory)",
+    /* 103 */
+    "Warning(tavogen): Cannot register name in embedding table (file outside of "
+    "embedding path, ie., OPF directory)",
     /* 104 */ "Warning(tavogen): Cannot register name in embedding table, name already exists",
     /* 105 */ nullptr,
-    /* 106 */ "Warning(tavogen): The database name (document identifier) should contain latin "
-              "alphanumeric characters only, no spaces and be at most 27 characters long. "
-              "Altered to:",
+    /* 106 */
+    "Warning(tavogen): The database name (document identifier) should contain latin "
+    "alphanumeric characters only, no spaces and be at most 27 characters long. "
+    "Altered to:",
     /* 107 */ "Warning(tavogen): nested <FORM> tags are not supported",
     /* 108 */ "Warning(tavogen): <FORM> tag does not have a name attribute : tag will be ignored\n",
-    /* 109 */ "Warning(tavogen): <INPUT>, <SELECT> or <TEXTAREA> tag does not have a name "
-              "attribute : tag will be ignored\n",
-    /* 110 */ "Warning(tavogen): <INPUT> or <SELECT> tag does not have any <FORM> parent tag : "
-              "tag will be ignored\n",
+    /* 109 */
+    "Warning(tavogen): <INPUT>, <SELECT> or <TEXTAREA> tag does not have a name "
+    "attribute : tag will be ignored\n",
+    /* 110 */
+    "Warning(tavogen): <INPUT> or <SELECT> tag does not have any <FORM> parent tag : "
+    "tag will be ignored\n",
     /* 111 */ "Warning(tavogen): </FORM> found without any previously opened <FORM> tag\n",
-    /* 112 */ "Warning(tavogen): External anchor redefinition. The second external anchor will "
-              "be ignored. External anchor names must be unique across the OPF publication. "
-              "Name of the anchor: ",
-    /* 113 */ "Warning(tavogen): forms names must be unique among whole publication. "
-              "Generating random name, scripts using old name will probably not work as "
-              "expected. Following form name was already used: ",
+    /* 112 */
+    "Warning(tavogen): External anchor redefinition. The second external anchor will "
+    "be ignored. External anchor names must be unique across the OPF publication. "
+    "Name of the anchor: ",
+    /* 113 */
+    "Warning(tavogen): forms names must be unique among whole publication. "
+    "Generating random name, scripts using old name will probably not work as "
+    "expected. Following form name was already used: ",
     /* 114 */ "Warning(tavogen): The default lookup index you specified was not found:",
     /* 115 */ "Warning(tavogen): The default lookup key you specified was not found:",
     /* 116 */ nullptr,
@@ -536,32 +613,41 @@ const char* const kgWarningTexts[161] = {
     /* 119 */ "Warning(index build): string too long (max=255). Truncated.",
     /* 120 */ "Warning(index build): unicode string too long (max=127). Truncated.",
     /* 121 */ "Warning(index build): string too long (max=64k).",
-    /* 122 */ "Warning(index build): unsupported HTML entity or impossible to map the entity "
-              "to the current encoding.",
-    /* 123 */ "Warning(index build): character encoding not supported, only characters lower "
-              "than 127 will be handled.",
-    /* 124 */ "Warning(index build): language not supported. Using default collating order: "
-              "english.",
-    /* 125 */ "Warning(index build): language not supported. Using default phonetics for "
-              "spellchecker: english.",
-    /* 126 */ "Warning(index build): The entry referenced in the \"extends\" attribute does "
-              "not exist:",
+    /* 122 */
+    "Warning(index build): unsupported HTML entity or impossible to map the entity "
+    "to the current encoding.",
+    /* 123 */
+    "Warning(index build): character encoding not supported, only characters lower "
+    "than 127 will be handled.",
+    /* 124 */
+    "Warning(index build): language not supported. Using default collating order: "
+    "english.",
+    /* 125 */
+    "Warning(index build): language not supported. Using default phonetics for "
+    "spellchecker: english.",
+    /* 126 */
+    "Warning(index build): The entry referenced in the \"extends\" attribute does "
+    "not exist:",
     /* 127 */ "Warning(index build): This index is empty and has been skipped.",
-    /* 128 */ "Warning(index build): Skipping spell checker info for this entry because it "
-              "could not be phonetized:",
+    /* 128 */
+    "Warning(index build): Skipping spell checker info for this entry because it "
+    "could not be phonetized:",
     /* 129 */ nullptr,
     /* 130 */ nullptr,
-    /* 131 */ "Warning(tavogen/medic_interact): Added a drug definition that did not exist "
-              "previously (this should not happen).",
-    /* 132 */ "Warning(tavogen/medic_interact): Added a class definition that did not exist "
-              "previously (this should not happen).",
+    /* 131 */
+    "Warning(tavogen/medic_interact): Added a drug definition that did not exist "
+    "previously (this should not happen).",
+    /* 132 */
+    "Warning(tavogen/medic_interact): Added a class definition that did not exist "
+    "previously (this should not happen).",
     /* 133 */ nullptr,
     /* 134 */ nullptr,
     /* 135 */ "Warning(xmlmake plugin): ",
     /* 136 */ nullptr,
     /* 137 */ nullptr,
-    /* 138 */ "Warning(webcompanion): both periodicity/validity and last-update used "
-              "(incompatible options, ignoring periodicity/validity)",
+    /* 138 */
+    "Warning(webcompanion): both periodicity/validity and last-update used "
+    "(incompatible options, ignoring periodicity/validity)",
     /* 139 */ nullptr,
     /* 140 */ nullptr,
     /* 141 */ "Warning(brevel): Found UNICODE range is not supported on the Brevel: ",
@@ -607,8 +693,9 @@ const char* const kgInfoTexts[118] = {
     /*  17 */ "Info(tavogen): Building inflexions into record",
     /*  18 */ "Info(tavogen): Building naming index into record",
     /*  19 */ "Info(tavogen): Building foreign key index into record",
-    /*  20 */ "Info(tavogen/medic_interact): Building medical interactions database part into "
-              "record",
+    /*  20 */
+    "Info(tavogen/medic_interact): Building medical interactions database part into "
+    "record",
     /*  21 */ "Info(tavogen): Unicode index using double-byte utf-16 encoding",
     /*  22 */ "Info(tavogen): Unicode index using optimized single-byte utf-16 encoding",
     /*  23 */ "Info(tavogen): Unicode index using utf-8 encoding",
@@ -648,25 +735,31 @@ const char* const kgInfoTexts[118] = {
     /*  57 */ "Info(tavogen/inflections): Number of old (infl=) inflection rules:   ",
     /*  58 */ nullptr,
     /*  59 */ nullptr,
-    /*  60 */ "Info(tavogen/compress): Compiling source text for compression (4096 passes "
-              "max). Pass",
+    /*  60 */
+    "Info(tavogen/compress): Compiling source text for compression (4096 passes "
+    "max). Pass",
     /*  61 */ "Info(tavogen/compress): Compression pass",
     /*  62 */ nullptr,
-    /*  63 */ "Info(tavogen/compress): Advanced compression impossible because file is too "
-              "small. Performing DOC compression instead.",
+    /*  63 */
+    "Info(tavogen/compress): Advanced compression impossible because file is too "
+    "small. Performing DOC compression instead.",
     /*  64 */ "Info(tavogen/compress): Advanced compression successful (decoded and verified).",
     /*  65 */ "Info(tavogen/compress): Text compressed to (in % of original size):",
     /*  66 */ "Info(tavogen/compress): Compression dictionary statistics:",
     /*  67 */ nullptr,
     /*  68 */ nullptr,
-    /*  69 */ "Info(tavogen/medic_interact): Drug definitions database will be built into a "
-              "separate table.",
-    /*  70 */ "Info(tavogen/medic_interact): Drug definitions database will be merged into an "
-              "existing table.",
-    /*  71 */ "Info(tavogen/medic_interact): Drug interactions database will be built into a "
-              "separate table.",
-    /*  72 */ "Info(tavogen/medic_interact): Drug interactions database will be merged into an "
-              "existing table.",
+    /*  69 */
+    "Info(tavogen/medic_interact): Drug definitions database will be built into a "
+    "separate table.",
+    /*  70 */
+    "Info(tavogen/medic_interact): Drug definitions database will be merged into an "
+    "existing table.",
+    /*  71 */
+    "Info(tavogen/medic_interact): Drug interactions database will be built into a "
+    "separate table.",
+    /*  72 */
+    "Info(tavogen/medic_interact): Drug interactions database will be merged into an "
+    "existing table.",
     /*  73 */ "Info(tavogen/medic_interact): Medical interactions database built successfully.",
     /*  74 */ nullptr,
     /*  75 */ nullptr,
@@ -692,8 +785,9 @@ const char* const kgInfoTexts[118] = {
     /*  95 */ "option: -allscript: Authorize all scripting",
     /*  96 */ "option: -rebuild: Will remove dynamic files",
     /*  97 */ "option: -onlydeps: Won't build actual book, only dependencies",
-    /*  98 */ "option: -nodeps: Dependencies won't be built, even if necessary, built book "
-              "will probably be bad",
+    /*  98 */
+    "option: -nodeps: Dependencies won't be built, even if necessary, built book "
+    "will probably be bad",
     /*  99 */ "option: -western: Forced Windows-1252 output",
     /* 100 */ "option: -verbose: Verbose output",
     /* 101 */ "option: -noparseback: Parse back won't be built",

@@ -19,30 +19,30 @@ extern const char* const kgInfoTexts[kInfoTextCount];
 
 // Indices into kgFragmentTexts, in table order.
 enum EFragment : int {
-  kFragCrlf = 0,       // "\r\n"
-  kFragLine = 1,       // "line: "
-  kFragDigit0 = 2,     // "0"; digit d is kFragDigit0 + d
-  kFragSpaces7 = 12,   // 7 spaces
-  kFragSpaces5 = 13,   // 5 spaces
-  kFragSpaces2 = 14,   // 2 spaces
-  kFragSpace1 = 15,    // 1 space
-  kFragInFile = 16,    // " in file: "
-  kFragIndexName = 17, // " Index name: "
-  kFragKeyType = 18,   // " Key type: "
-  kFragUrl = 19,       // "URL: "
-  kFragInternet = 20,  // "Error(internet): "
-  kFragPercent = 21,   // "%"
-  kFragDot = 22,       // "."
-  kFragBytes = 23,     // " bytes "
-  kFragEntries = 24,   // " entries "
-  kFragRecords = 25,   // " records "
-  kFragQuote = 26,     // the double quote
-  kFragKB = 27,        // "KB"
-  kFragMB = 28,        // "MB"
-  kFragInPattern = 29, // " in pattern: "
-  kFragPlugin = 30,    // " plugin: "
-  kFragLess = 31,      // "<"
-  kFragGreater = 32,   // ">"
+  kFragCrlf = 0,        // "\r\n"
+  kFragLine = 1,        // "line: "
+  kFragDigit0 = 2,      // "0"; digit d is kFragDigit0 + d
+  kFragSpaces7 = 12,    // 7 spaces
+  kFragSpaces5 = 13,    // 5 spaces
+  kFragSpaces2 = 14,    // 2 spaces
+  kFragSpace1 = 15,     // 1 space
+  kFragInFile = 16,     // " in file: "
+  kFragIndexName = 17,  // " Index name: "
+  kFragKeyType = 18,    // " Key type: "
+  kFragUrl = 19,        // "URL: "
+  kFragInternet = 20,   // "Error(internet): "
+  kFragPercent = 21,    // "%"
+  kFragDot = 22,        // "."
+  kFragBytes = 23,      // " bytes "
+  kFragEntries = 24,    // " entries "
+  kFragRecords = 25,    // " records "
+  kFragQuote = 26,      // the double quote
+  kFragKB = 27,         // "KB"
+  kFragMB = 28,         // "MB"
+  kFragInPattern = 29,  // " in pattern: "
+  kFragPlugin = 30,     // " plugin: "
+  kFragLess = 31,       // "<"
+  kFragGreater = 32,    // ">"
 };
 
 extern const char* const kgFragmentTexts[kFragmentTextCount];

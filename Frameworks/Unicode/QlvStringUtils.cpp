@@ -15,8 +15,7 @@ bool QlvStringUtils::set(const char* utf8) {
 
 bool QlvStringUtils::set(const StrDescriptor& utf8) {
   String text;
-  if (utf8.get_length() != 0 && !text.copy(utf8.get_data(), utf8.get_length(), 65001))
-    return false;
+  if (utf8.get_length() != 0 && !text.copy(utf8.get_data(), utf8.get_length(), 65001)) return false;
   if (utf8.get_length() == 0) text.set_encoding(65001);
   return set(text);
 }

@@ -9,7 +9,7 @@
 #include "Unicode/String.h"
 
 class QlvStringUtils {
-public:
+ public:
   QlvStringUtils() = default;
 
   bool set(const String& text);
@@ -23,7 +23,7 @@ public:
   // The UTF-8 bytes, NUL-terminated (an empty text gives "").
   const char* get_utf8();
 
-private:
+ private:
   String system_;
   String utf8_;
   StrDescriptor descriptor_;

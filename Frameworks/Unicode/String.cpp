@@ -63,9 +63,13 @@ String::String(const char16_t* text) {
 
 String::String(const uint16_t* text) : String(reinterpret_cast<const char16_t*>(text)) {}
 
-String::String(const String& other) : Error() { copy(other); }
+String::String(const String& other) : Error() {
+  copy(other);
+}
 
-String::String(String&& other) noexcept : Error() { move_from(other); }
+String::String(String&& other) noexcept : Error() {
+  move_from(other);
+}
 
 String& String::operator=(const String& other) {
   copy(other);
@@ -77,7 +81,9 @@ String& String::operator=(String&& other) noexcept {
   return *this;
 }
 
-String::~String() { release_buffer(); }
+String::~String() {
+  release_buffer();
+}
 
 void String::release_buffer() {
   if (!buffer_) return;
@@ -261,7 +267,9 @@ void String::set_encoding(EEncoding enc) {
   type_ = type_from_encoding(enc);
 }
 
-void String::set_system_encoding() { set_encoding(f_get_system_encoding()); }
+void String::set_system_encoding() {
+  set_encoding(f_get_system_encoding());
+}
 
 // ---- Memory ------------------------------------------------------------------
 

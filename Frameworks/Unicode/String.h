@@ -51,7 +51,7 @@ struct StringSelector {
 };
 
 class String : public Error {
-public:
+ public:
   // A code page number. Special values are named below.
   using EEncoding = int32_t;
   static constexpr EEncoding ENC_SYSTEM = -2;  // replaced by f_get_system_encoding
@@ -256,8 +256,7 @@ public:
   bool operator>(const String& other) const;
   // Compares with n bytes of text (-1: up to the terminator, in 16-bit units
   // for 65002) labelled enc (-2 system, -1 taken as 20105), read in place.
-  int c_compare(const char* text, int32_t n, EEncoding enc, bool prefix,
-                bool case_sensitive) const;
+  int c_compare(const char* text, int32_t n, EEncoding enc, bool prefix, bool case_sensitive) const;
   bool operator==(const char* text) const;
   bool compare(const char* text) const;
   bool starts_with(const char* text) const;
@@ -356,7 +355,7 @@ public:
   bool load_system_date(const char* format);
   bool load_system_date();
 
-private:
+ private:
   friend class StringView;
 
   // Releases the buffer, wiping it first when secure.
@@ -374,10 +373,9 @@ private:
   uint32_t encode_char(uint32_t ch, unsigned char* out) const;
   bool convert_via_unicode(EStringType type, EEncoding enc);
   bool decode_for_conversion(unsigned char*& fresh, uint64_t& size, uint32_t& produced);
-  bool encode_for_conversion(EStringType type, EEncoding enc, unsigned char*& fresh,
-                             uint64_t& size, uint32_t& produced);
-  bool find_from_cursor(const String& pattern, bool cs, uint32_t& match_start,
-                        uint32_t& match_end);
+  bool encode_for_conversion(EStringType type, EEncoding enc, unsigned char*& fresh, uint64_t& size,
+                             uint32_t& produced);
+  bool find_from_cursor(const String& pattern, bool cs, uint32_t& match_start, uint32_t& match_end);
   static bool search_view(String& view, const String& pattern, bool cs, uint32_t from,
                           uint32_t& match_start, uint32_t& match_end);
   bool match_prefix(uint32_t pos, uint32_t end, const String& pattern, bool cs,

@@ -107,8 +107,8 @@ bool String::convert_via_unicode(EStringType type, EEncoding enc) {
 // more from code page 0.
 bool String::decode_for_conversion(unsigned char*& fresh, uint64_t& size, uint32_t& produced) {
   size = uint64_t{used_} * 2 + 2;
-  fresh = size <= kMaxBytes ? static_cast<unsigned char*>(f_alloc(static_cast<size_t>(size)))
-                            : nullptr;
+  fresh =
+      size <= kMaxBytes ? static_cast<unsigned char*>(f_alloc(static_cast<size_t>(size))) : nullptr;
   if (!fresh) {
     set_error(kErrMemory);
     return false;
@@ -140,7 +140,8 @@ bool String::encode_for_conversion(EStringType type, EEncoding enc, unsigned cha
   unsigned char* temp = nullptr;
   if (type_ != ST_UTF16) {
     temp = temp_size <= kMaxBytes
-               ? static_cast<unsigned char*>(f_alloc(static_cast<size_t>(temp_size))) : nullptr;
+               ? static_cast<unsigned char*>(f_alloc(static_cast<size_t>(temp_size)))
+               : nullptr;
     if (!temp) {
       set_error(kErrMemory);
       return false;
@@ -156,8 +157,8 @@ bool String::encode_for_conversion(EStringType type, EEncoding enc, unsigned cha
   }
   const uint64_t n_units = unit_bytes / 2;
   size = (type == ST_SINGLE_BYTE ? n_units : 3 * n_units) + 2;
-  fresh = size <= kMaxBytes ? static_cast<unsigned char*>(f_alloc(static_cast<size_t>(size)))
-                            : nullptr;
+  fresh =
+      size <= kMaxBytes ? static_cast<unsigned char*>(f_alloc(static_cast<size_t>(size))) : nullptr;
   if (!fresh) {
     free_buffer(temp, temp_size, secure_);
     set_error(kErrMemory);

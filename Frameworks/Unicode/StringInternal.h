@@ -17,6 +17,8 @@ inline uint32_t fold_ascii(uint32_t c, bool case_sensitive) {
   return c;
 }
 
-inline uint32_t min_u32(uint32_t a, uint32_t b) { return a < b ? a : b; }
+inline uint32_t min_u32(uint32_t a, uint32_t b) {
+  return a < b ? a : b;
+}
 
 }  // namespace string_internal

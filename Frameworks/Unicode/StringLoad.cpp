@@ -66,7 +66,8 @@ bool String::load_open_file(RawFile& file, bool utf8_mark) {
   if (size >= 2) {
     unsigned char mark[3] = {0, 0, 0};
     const uint32_t got = file.Read(mark, size > 2 ? 3 : 2);
-    if (got >= 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF))) {
+    if (got >= 2 &&
+        ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF))) {
       enc = ENC_UTF16;
       type = ST_UTF16;
       skip = 2;
@@ -133,4 +134,6 @@ bool String::load_system_date(const char* format) {
   return ok;
 }
 
-bool String::load_system_date() { return load_system_date(nullptr); }
+bool String::load_system_date() {
+  return load_system_date(nullptr);
+}

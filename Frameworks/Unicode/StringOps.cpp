@@ -22,7 +22,9 @@ using string_internal::kMaxBytes;
 using string_internal::min_u32;
 
 namespace {
-bool at_end(int32_t pos, uint32_t used) { return pos < 0 || static_cast<uint32_t>(pos) >= used; }
+bool at_end(int32_t pos, uint32_t used) {
+  return pos < 0 || static_cast<uint32_t>(pos) >= used;
+}
 
 // Calls f(value) for every character of the selection, in order, until f
 // returns false. Reads with a state of its own; errors go nowhere.
@@ -115,8 +117,10 @@ void String::crop() {
   std::memmove(buffer_, buffer_ + sel_start_, n);
   if (cursor_ >= 0) {
     const uint32_t c = static_cast<uint32_t>(cursor_);
-    if (c < sel_start_) cursor_ = -1;
-    else cursor_ = static_cast<int32_t>(min_u32(c - sel_start_, n));
+    if (c < sel_start_)
+      cursor_ = -1;
+    else
+      cursor_ = static_cast<int32_t>(min_u32(c - sel_start_, n));
   }
   used_ = n;
   sel_start_ = 0;
@@ -356,8 +360,7 @@ uint32_t String::char_bytes_at(uint32_t pos) const {
 
 bool String::accepts_encoding(EEncoding enc) const {
   if (enc == encoding_ && type_from_encoding(enc) == type_) return true;
-  return type_ == ST_UTF16 && (encoding_ == ENC_NONE || encoding_ == ENC_UTF16) &&
-         enc == ENC_UTF16;
+  return type_ == ST_UTF16 && (encoding_ == ENC_NONE || encoding_ == ENC_UTF16) && enc == ENC_UTF16;
 }
 
 uint32_t String::find_replace(const String& find, const String& replacement, uint32_t limit) {
@@ -367,8 +370,8 @@ uint32_t String::find_replace(const String& find, const String& replacement, uin
   // An empty find text would match everywhere without moving on.
   if (find.selected_empty()) return 0;
   const uint32_t r_end = min_u32(replacement.sel_end_, replacement.used_);
-  const uint32_t r_len = replacement.buffer_ && replacement.sel_start_ < r_end
-                             ? r_end - replacement.sel_start_ : 0;
+  const uint32_t r_len =
+      replacement.buffer_ && replacement.sel_start_ < r_end ? r_end - replacement.sel_start_ : 0;
   if (r_len > 0 && !accepts_encoding(replacement.encoding_)) {
     set_error(kErrIncoherentEncodings);
     return 0;
@@ -417,8 +420,10 @@ uint32_t String::find_replace(const String& find, const String& replacement, uin
   sel_start_ = s;
   sel_end_ = new_end;
   if (cursor_ >= 0 && static_cast<uint32_t>(cursor_) >= s) {
-    if (static_cast<uint32_t>(cursor_) < e) cursor_ = static_cast<int32_t>(s);
-    else cursor_ = static_cast<int32_t>(int64_t{cursor_} + new_end - int64_t{e});
+    if (static_cast<uint32_t>(cursor_) < e)
+      cursor_ = static_cast<int32_t>(s);
+    else
+      cursor_ = static_cast<int32_t>(int64_t{cursor_} + new_end - int64_t{e});
   }
   return count;
 }
@@ -509,7 +514,8 @@ char* String::to_lower_char() {
   } else {
     to_char();
     for (uint32_t i = 0; i < capacity_ && buffer_[i] != 0; ++i)
-      if (buffer_[i] >= 'A' && buffer_[i] <= 'Z') buffer_[i] = static_cast<unsigned char>(buffer_[i] + 32);
+      if (buffer_[i] >= 'A' && buffer_[i] <= 'Z')
+        buffer_[i] = static_cast<unsigned char>(buffer_[i] + 32);
   }
   return reinterpret_cast<char*>(buffer_);
 }

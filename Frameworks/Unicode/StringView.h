@@ -10,7 +10,7 @@
 #include "Unicode/String.h"
 
 class StringView {
-public:
+ public:
   // Refers to the other String's buffer with a copy of all its fields.
   explicit StringView(const String& other) { view_.attach(other); }
 
@@ -41,6 +41,6 @@ public:
     view_.char_length_ = 0;
   }
 
-private:
+ private:
   String view_;
 };

@@ -63,9 +63,8 @@ void CSSFontFace::report(int32_t code, const String& parameter, bool warning) {
     set_info(code, id);
 }
 
-void CSSFontFace::add_declaration(CssCursor& cursor, uint32_t property_start,
-                                  uint32_t property_end, uint32_t value_start, uint32_t value_end,
-                                  bool collect) {
+void CSSFontFace::add_declaration(CssCursor& cursor, uint32_t property_start, uint32_t property_end,
+                                  uint32_t value_start, uint32_t value_end, bool collect) {
   if (property_start >= property_end) return;
   const std::string property =
       std::string(css_internal::trim_blanks(utf8(cursor.text.slice(property_start, property_end))));

@@ -196,8 +196,7 @@ class CSSParser : public Error {
  private:
   // ---- Readers over the working text (the String forms wrap these) ----
   void read_rules(CssCursor& c, const String& file_path, int32_t default_encoding);
-  void read_declarations(CssCursor& c, CSSRule& rule, int32_t* url_offset,
-                         const String& file_path);
+  void read_declarations(CssCursor& c, CSSRule& rule, int32_t* url_offset, const String& file_path);
   bool read_at_rule(CssCursor& c, const String& keyword, bool imports_allowed, int32_t* url_offset,
                     const String& file_path, int32_t default_encoding);
   void read_import(CssCursor& c, int32_t* url_offset, const String& file_path,
@@ -206,8 +205,8 @@ class CSSParser : public Error {
   bool read_font_face(CssCursor& c, CSSFontFace& font_face, const String& file_path);
   void extract_data_uri_at(CssCursor& c, String& value, const String& file_path,
                            uint32_t search_from);
-  bool rewrite_url_at(CssCursor& c, const String& property, String& value,
-                      const String& file_path, uint32_t url_position, int32_t* url_offset);
+  bool rewrite_url_at(CssCursor& c, const String& property, String& value, const String& file_path,
+                      uint32_t url_position, int32_t* url_offset);
   bool resolve_background_at(CssCursor& c, String& value, const String& file_path,
                              uint32_t url_position, String& path);
   // Reads the reference of the url() that value starts with (information

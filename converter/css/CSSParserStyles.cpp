@@ -96,7 +96,8 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
   const std::string id_key = CssSelectorIndex::key(id);
   const std::string pseudo_key = CssSelectorIndex::key(pseudo);
   std::vector<std::pair<uint32_t, uint32_t>> matched;
-  const std::string first_class = classes.empty() ? std::string() : CssSelectorIndex::key(classes[0]);
+  const std::string first_class =
+      classes.empty() ? std::string() : CssSelectorIndex::key(classes[0]);
   selector_index_->match(name_key, first_class, id_key, pseudo_key, matched);
   for (const auto& [rule, specificity] : matched)
     collect(store[rule].declarations(), collected, specificity);

@@ -264,8 +264,8 @@ bool CSSParser::rewrite_url_value(String& text, const String& property, String& 
   const int32_t start = text.get_cursor() < 0 ? 0 : text.get_cursor();
   CssWorkText work(text);
   CssCursor c(work, static_cast<uint32_t>(start) <= work.size() ? start : work.size(), nullptr);
-  const bool done =
-      rewrite_url_at(c, property, value, file_path, static_cast<uint32_t>(url_position), url_offset);
+  const bool done = rewrite_url_at(c, property, value, file_path,
+                                   static_cast<uint32_t>(url_position), url_offset);
   const uint32_t end = c.pos;
   work.finish(text);
   text.set_cursor(static_cast<int32_t>(end), 0);
@@ -291,9 +291,9 @@ bool CSSParser::rewrite_url_at(CssCursor& c, const String& property, String& val
   const std::string path_text = utf8(path);
   const size_t slash = path_text.rfind('/');
   const size_t dot = path_text.rfind('.');
-  const std::string suffix =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path_text.substr(dot + 1)
-                                                                           : std::string();
+  const std::string suffix = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? path_text.substr(dot + 1)
+                                 : std::string();
   String uri;
   if (equals_nocase(suffix, "svg") || equals_nocase(suffix, "svgz")) {
     SvgParser svg(c.text.encoding(), context_);

@@ -40,7 +40,8 @@ bool CSSSelectorTransformer::transform_text(const String& directory, String& tex
   if (!css_internal::to_encoding(text, String::ENC_UTF8, bytes)) return false;
   RawFile file;
   if (!file.Open(name, kCreateForWriting, 0)) return false;
-  const uint32_t written = bytes.nb_bytes() == 0 ? 0 : file.Write(bytes.get_buffer(), bytes.nb_bytes());
+  const uint32_t written =
+      bytes.nb_bytes() == 0 ? 0 : file.Write(bytes.get_buffer(), bytes.nb_bytes());
   file.Close();
   if (written != bytes.nb_bytes()) return false;
   return transform_file(css_internal::from_utf8(name), result);

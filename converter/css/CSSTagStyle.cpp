@@ -32,7 +32,8 @@ int32_t keyword(std::string_view value, std::initializer_list<const char*> words
 // The folded property against a lower-case name.
 template <size_t N>
 bool is(const std::string& property, const char (&name)[N]) {
-  return property.size() == N - 1 && std::char_traits<char>::compare(property.data(), name, N - 1) == 0;
+  return property.size() == N - 1 &&
+         std::char_traits<char>::compare(property.data(), name, N - 1) == 0;
 }
 
 String copy_of(const String& value) {
@@ -212,7 +213,7 @@ bool CSSTagStyle::apply(const CSSDeclaration& declaration) {
 }
 
 bool CSSTagStyle::apply_font(const std::string& property, const String& value,
-                              const std::string& text) {
+                             const std::string& text) {
   if (is(property, "font")) return true;
   if (is(property, "font-family")) {
     if (!text.empty() && (text[0] == '"' || text[0] == '\'')) {
@@ -255,7 +256,7 @@ bool CSSTagStyle::apply_font(const std::string& property, const String& value,
 }
 
 bool CSSTagStyle::apply_colour(const std::string& property, const String& value,
-                              const std::string& text) {
+                               const std::string& text) {
   struct Stored {
     const char* name;
     String CSSTagStyle::*field;
@@ -297,7 +298,7 @@ bool CSSTagStyle::apply_colour(const std::string& property, const String& value,
 }
 
 bool CSSTagStyle::apply_text(const std::string& property, const String& value,
-                              const std::string& text) {
+                             const std::string& text) {
   if (is(property, "word-spacing")) {
     word_spacing = copy_of(value);
     return true;
@@ -338,7 +339,7 @@ bool CSSTagStyle::apply_text(const std::string& property, const String& value,
 }
 
 bool CSSTagStyle::apply_box(const std::string& property, const String& value,
-                              const std::string& trimmed) {
+                            const std::string& trimmed) {
   const std::string text = utf8(value);
   // The non-empty pieces of the value split at single blanks.
   auto tokens = [&text]() {
@@ -392,15 +393,17 @@ bool CSSTagStyle::apply_box(const std::string& property, const String& value,
     border_sides |= 0x10;
     return true;
   }
-  static const std::pair<const char*, int32_t> kBorders[] = {
-      {"border", 0x10}, {"border-top", 1}, {"border-left", 2}, {"border-bottom", 4},
-      {"border-right", 8}};
+  static const std::pair<const char*, int32_t> kBorders[] = {{"border", 0x10},
+                                                             {"border-top", 1},
+                                                             {"border-left", 2},
+                                                             {"border-bottom", 4},
+                                                             {"border-right", 8}};
   for (const auto& [name, bit] : kBorders) {
     if (!equals_nocase(property, name)) continue;
     border_sides |= bit;
     for (const std::string& token : tokens()) {
-      if (keyword(token, {"none", "dotted", "dashed", "solid", "double", "groove", "ridge",
-                          "inset", "outset"}) >= 0) {
+      if (keyword(token, {"none", "dotted", "dashed", "solid", "double", "groove", "ridge", "inset",
+                          "outset"}) >= 0) {
         border_style = css_internal::from_utf8(token);
       } else if (token[0] >= '0' && token[0] <= '9') {
         f_css_to_html_value(css_internal::from_utf8(token), border_width,
@@ -434,7 +437,7 @@ bool CSSTagStyle::apply_box(const std::string& property, const String& value,
 }
 
 bool CSSTagStyle::apply_display(const std::string& property, const String& value,
-                              const std::string& text) {
+                                const std::string& text) {
   auto set = [&text](int32_t& field, std::initializer_list<const char*> words) {
     const int32_t k = keyword(text, words);
     if (k < 0) return false;

@@ -60,7 +60,14 @@ class CSSTagStyle {
   void write_html(XmlParser& parser, uint32_t node, int32_t mode);
 
   // Page-break values (page_break_before, page_break_after).
-  enum PageBreak : int32_t { kAuto = 0, kAlways = 1, kAvoid = 2, kLeft = 3, kRight = 4, kInherit = 5 };
+  enum PageBreak : int32_t {
+    kAuto = 0,
+    kAlways = 1,
+    kAvoid = 2,
+    kLeft = 3,
+    kRight = 4,
+    kInherit = 5
+  };
   // Display values.
   enum Display : int32_t {
     kBlock = 0,
@@ -106,11 +113,11 @@ class CSSTagStyle {
   String border_width;  // "0" or "1"
   String width;
   String height;
-  int32_t float_side = 2;  // 2 none, 0 left, 1 right
-  int32_t clear = 2;       // 2 none, 0 left, 1 right, 3 both
+  int32_t float_side = 2;    // 2 none, 0 left, 1 right
+  int32_t clear = 2;         // 2 none, 0 left, 1 right, 3 both
   int32_t border_sides = 0;  // 0x10 all, 1 top, 2 left, 4 bottom, 8 right
   int32_t display = kBlock;
-  int32_t white_space = 0;  // 0 normal, 1 pre, 2 nowrap
+  int32_t white_space = 0;      // 0 normal, 1 pre, 2 nowrap
   int32_t list_style_type = 0;  // 0 disc, 1 circle, 2 square, 3 decimal, 4 lower-roman,
                                 // 5 upper-roman, 6 lower-alpha, 7 upper-alpha, 8 none
   String list_style_image;

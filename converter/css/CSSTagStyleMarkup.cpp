@@ -94,8 +94,7 @@ void CSSTagStyle::write_html(XmlParser& parser, uint32_t node, int32_t mode) {
 
   if (breaks(page_break_before)) append(markup_before_start, "<qlv:pagebreak/>");
 
-  if (!margin_top.is_empty() &&
-      (equals_nocase(node_name, "pre") || positive_length(margin_top))) {
+  if (!margin_top.is_empty() && (equals_nocase(node_name, "pre") || positive_length(margin_top))) {
     if (headed_block || equals_nocase(tag, "span")) {
       if (!has_attribute(parser, node, "height")) set(parser, node, "height", margin_top);
     } else {
@@ -137,7 +136,8 @@ void CSSTagStyle::write_html(XmlParser& parser, uint32_t node, int32_t mode) {
     if (border == kBorderOn && sides) set(parser, node, "border", String("1"));
   } else if (name_in(tag, {"span", "table", "tr", "td"})) {
     if (!background_color.is_empty()) set(parser, node, "bgcolor", background_color);
-    if (!text_align.is_empty() && name_in(tag, {"tr", "td"}) && !has_attribute(parser, node, "align"))
+    if (!text_align.is_empty() && name_in(tag, {"tr", "td"}) &&
+        !has_attribute(parser, node, "align"))
       set(parser, node, "align", text_align);
     if (name_in(tag, {"table", "td"})) {
       if (border == kBorderOn && sides) set(parser, node, "border", String("1"));

@@ -27,7 +27,11 @@ void CssSelectorIndex::add(Storage_d<CSSRule>& store, uint32_t rule) {
   Storage_d<CSSSelector>& selectors = r.selectors();
   for (uint32_t s = 0; s < selectors.nb_elem(); ++s) {
     const CSSSelector& selector = selectors[s];
-    Entry entry{rule, s, CSSRule::specificity(selector), key(selector.element), key(selector.id),
+    Entry entry{rule,
+                s,
+                CSSRule::specificity(selector),
+                key(selector.element),
+                key(selector.id),
                 key(selector.pseudo_class)};
     if (selector.class_name.is_empty())
       without_class_.push_back(std::move(entry));

@@ -399,10 +399,11 @@ bool f_css_read_function(String& text, StringSelector& range, const String& name
   return true;
 }
 
-void f_css_split_range(CombStorage<StringSelector>& ranges, const String& text, uint32_t separator) {
+void f_css_split_range(CombStorage<StringSelector>& ranges, const String& text,
+                       uint32_t separator) {
   const uint32_t a = text.get_selection_start();
-  const uint32_t b = text.get_selection_end() < text.nb_bytes() ? text.get_selection_end()
-                                                                  : text.nb_bytes();
+  const uint32_t b =
+      text.get_selection_end() < text.nb_bytes() ? text.get_selection_end() : text.nb_bytes();
   if (a >= b) return;
   auto add = [&ranges](uint32_t from, uint32_t to) {
     StringSelector r;

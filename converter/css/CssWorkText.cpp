@@ -6,8 +6,7 @@
 
 using css_internal::ascii_lower;
 
-CssWorkText::CssWorkText(String& text)
-    : encoding_(text.get_encoding()), type_(text.get_type()) {
+CssWorkText::CssWorkText(String& text) : encoding_(text.get_encoding()), type_(text.get_type()) {
   source_.move_from(text);
   source_.select_all();
   measure_.set_encoding(encoding_);

@@ -17,8 +17,8 @@ void BuildWorker::run() {
   Error::open_pipe(pipe);
   set_info(version8_ ? kInfoBuilding8 : kInfoBuilding7);
   const int32_t result = generator_->generate(
-      *output_path_, header_, media_, page_map_, sources_, compression_, document_type_,
-      language_, code_page_, image_size_limit_kb_, version8_, position_map_, build_info_, true);
+      *output_path_, header_, media_, page_map_, sources_, compression_, document_type_, language_,
+      code_page_, image_size_limit_kb_, version8_, position_map_, build_info_, true);
   if (result_ != nullptr) *result_ = result;
   Error::close_pipe(pipe);
 }

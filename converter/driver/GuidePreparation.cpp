@@ -16,9 +16,13 @@ using namespace opf_text;
 namespace {
 
 // Cover-like reference types, in the order they are tested.
-constexpr const char* kCoverTypes[] = {
-    "other.ms-coverimage-standard", "other.ms-coverimage", "other.ms-thumbimage-standard",
-    "other.ms-thumbimage", "other.ms-titleimage-standard", "other.ms-titleimage", "cover"};
+constexpr const char* kCoverTypes[] = {"other.ms-coverimage-standard",
+                                       "other.ms-coverimage",
+                                       "other.ms-thumbimage-standard",
+                                       "other.ms-thumbimage",
+                                       "other.ms-titleimage-standard",
+                                       "other.ms-titleimage",
+                                       "cover"};
 
 bool is_cover_like(const std::string& type) {
   for (const char* t : kCoverTypes)
@@ -91,13 +95,13 @@ void offer_cover(Candidate& candidate, const String& resolved) {
   path = path.substr(0, path.find('#'));
   const std::string ext = suffix(path);
   const bool jpeg = equals_nocase(ext, "jpg") || equals_nocase(ext, "jpeg");
-  const bool image = jpeg || equals_nocase(ext, "gif") || equals_nocase(ext, "bmp") ||
-                     equals_nocase(ext, "png");
+  const bool image =
+      jpeg || equals_nocase(ext, "gif") || equals_nocase(ext, "bmp") || equals_nocase(ext, "png");
   struct stat st;
   if (!image || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   const uint64_t size = static_cast<uint64_t>(st.st_size);
-  const bool replaces =
-      jpeg ? (size > candidate.size || !candidate.jpeg) : (size > candidate.size && !candidate.jpeg);
+  const bool replaces = jpeg ? (size > candidate.size || !candidate.jpeg)
+                             : (size > candidate.size && !candidate.jpeg);
   if (replaces) candidate = Candidate{path, size, jpeg};
 }
 
@@ -115,7 +119,7 @@ int32_t f_prepare_guide_items(OPFParser& package, int32_t code_page, bool build7
     const int32_t code = targets.read_landmarks(nav_path, code_page, landmarks);
     if (code != 0) {
       messages.set_error(code == MetadataTargets::kErrLandmarks ? kErrLandmarksTree
-                                                                 : kErrNavigationDocument);
+                                                                : kErrNavigationDocument);
       return 2;
     }
   }
@@ -161,8 +165,10 @@ int32_t f_prepare_guide_items(OPFParser& package, int32_t code_page, bool build7
     if (equals_nocase(utf8(entry.type), "text"))
       targets.set_generator_text(MetadataTargets::kTextHref,
                                  entries.landmarks() ? resolved : entry.href);
-    if (build7) targets.add_guide_item(7, entry.title, entry.type, resolved, entry.script, code_page);
-    if (build8) targets.add_guide_item(8, entry.title, entry.type, resolved, entry.script, code_page);
+    if (build7)
+      targets.add_guide_item(7, entry.title, entry.type, resolved, entry.script, code_page);
+    if (build8)
+      targets.add_guide_item(8, entry.title, entry.type, resolved, entry.script, code_page);
   }
   return 0;
 }

@@ -50,8 +50,8 @@ class MetadataTargets {
   // LCIDs become its dictionary languages first; then its index collection
   // is replaced (code page, LCID, default lookup index and key).
   virtual void reset_indexes(int32_t version, int32_t code_page, uint16_t lcid,
-                             const String& lookup_index, const String& lookup_key,
-                             bool dictionary, uint16_t input_lcid, uint16_t output_lcid) = 0;
+                             const String& lookup_index, const String& lookup_key, bool dictionary,
+                             uint16_t input_lcid, uint16_t output_lcid) = 0;
   // Adds a guide reference to a version's generator; warnings 14021 (empty
   // title) and 14022 (empty type) and false when it is not added.
   virtual bool add_guide_item(int32_t version, const String& title, const String& type,

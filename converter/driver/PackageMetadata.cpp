@@ -35,15 +35,17 @@ struct Step {
   HeaderCollection& header;
   MetadataTargets& targets;
   PackageMetadata& out;
-  Error messages;  // the step's own messages (23005, 23006, 14024)
+  Error messages;             // the step's own messages (23005, 23006, 14024)
   bool output_found = false;  // DictionaryOutLanguage was found
 
-  void add(const String& value, uint32_t type) { header.add_text_item(value, exth(type), code_page); }
+  void add(const String& value, uint32_t type) {
+    header.add_text_item(value, exth(type), code_page);
+  }
   // dc text n of name; true when it counts.
   bool dc_text(const char* name, String& text, uint32_t n = 0) {
     text = String();
-    return counts(package.get_dc_metadata_text(String(name), text, String("dc"), n, nullptr, nullptr),
-                  text);
+    return counts(
+        package.get_dc_metadata_text(String(name), text, String("dc"), n, nullptr, nullptr), text);
   }
   bool x_text(const char* name, String& text) {
     text = String();
@@ -140,14 +142,18 @@ void Step::authors() {
       OPFParser::Epub3MetadataValue refinement;
       if (!package.find_epub3_meta(creator.id, role, refinement, k)) break;
       if (!equals_nocase(utf8(refinement.scheme), "marc:relators")) continue;
-      if (equals_nocase(utf8(refinement.value), "aut")) author = true;
-      else has_role = true;
+      if (equals_nocase(utf8(refinement.value), "aut"))
+        author = true;
+      else
+        has_role = true;
     }
     String decoded;
     f_html_entities_code(creator.value, decoded, false);
     const std::string text = utf8(decoded.is_empty() ? creator.value : decoded);
-    if (author) authors.push_back(text);
-    else if (!has_role) unroled.push_back(text);
+    if (author)
+      authors.push_back(text);
+    else if (!has_role)
+      unroled.push_back(text);
   }
   const std::vector<std::string>& chosen = authors.empty() ? unroled : authors;
   std::set<std::string> written;
@@ -307,7 +313,8 @@ bool Step::language() {
   String language;
   if (!dc_text("Language", language)) {
     language = String();
-    if (!package.get_metadata_attribute(String("Language"), String("id"), language, String("dc"), 0) ||
+    if (!package.get_metadata_attribute(String("Language"), String("id"), language, String("dc"),
+                                        0) ||
         language.is_empty()) {
       messages.set_error(kErrNoLanguage);
       return false;

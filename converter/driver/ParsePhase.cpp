@@ -6,11 +6,10 @@
 // start.
 #include "converter/driver/ParsePhase.h"
 
-#include <exception>
-
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
+#include <exception>
 
 #include "Foundation/BinTree.h"
 #include "Foundation/CombStorage.h"
@@ -86,27 +85,27 @@ int32_t ParsePhase::run() {
 void ParsePhase::start(State& s) {
   const ParsePhaseSetup& c = setup_;
   before_start(WorkerKind::kPreProcess);
-  s.preprocess_thread = boost::thread(PreProcessWorker(
-      c.package, c.generator7, c.generator8, c.loader, c.code_page, c.plain_cleaning, c.preload,
-      &s.queue, &s.preprocess_ok, &s.queue_lock, &s.available, &s.available_signal,
-      s.css_cache.get(), c.resolver));
+  s.preprocess_thread = boost::thread(
+      PreProcessWorker(c.package, c.generator7, c.generator8, c.loader, c.code_page,
+                       c.plain_cleaning, c.preload, &s.queue, &s.preprocess_ok, &s.queue_lock,
+                       &s.available, &s.available_signal, s.css_cache.get(), c.resolver));
   preprocess_started_ = true;
   const bool paired = c.build7 && c.build8;
   if (c.build7) {
     before_start(WorkerKind::kVersion7);
     s.parse_group.create_thread(Tavo7ParseWorker(
-        paired, c.generator7, c.media, c.jpeg, c.assembler7, c.code_page, false, true, true,
-        true, &s.queue, &s.preprocess_ok, &s.queue_lock, &s.version7_ok, &s.version7_lock,
-        &s.available, &s.available_signal, &s.lead_count, &s.lead_signal, &s.version8_active));
+        paired, c.generator7, c.media, c.jpeg, c.assembler7, c.code_page, false, true, true, true,
+        &s.queue, &s.preprocess_ok, &s.queue_lock, &s.version7_ok, &s.version7_lock, &s.available,
+        &s.available_signal, &s.lead_count, &s.lead_signal, &s.version8_active));
     version7_started_ = true;
   }
   if (c.build8) {
     before_start(WorkerKind::kVersion8);
     s.parse_group.create_thread(Tavo8ParseWorker(
-        paired, c.generator8, c.media, c.jpeg, c.assembler8, c.code_page, false, true, true,
-        false, &s.queue, &s.preprocess_ok, &s.queue_lock, &s.version8_ok, &s.version8_lock,
-        &s.available, &s.available_signal, &s.lead_count, &s.lead_signal, &s.version7_ok,
-        &s.version7_lock, c.spine, &s.version8_active, &s.deferred));
+        paired, c.generator8, c.media, c.jpeg, c.assembler8, c.code_page, false, true, true, false,
+        &s.queue, &s.preprocess_ok, &s.queue_lock, &s.version8_ok, &s.version8_lock, &s.available,
+        &s.available_signal, &s.lead_count, &s.lead_signal, &s.version7_ok, &s.version7_lock,
+        c.spine, &s.version8_active, &s.deferred));
     version8_started_ = true;
   }
 }

@@ -62,8 +62,8 @@ class ParseAssembler {
   virtual void restore_style_parser() = 0;
   // The index the next file gets in the assembler, or -1.
   virtual int32_t file_index() = 0;
-  virtual bool parse_file(const String& path, int32_t code_page, bool flag1, bool flag2,
-                          bool flag3, bool page_break, int32_t parser_option) = 0;
+  virtual bool parse_file(const String& path, int32_t code_page, bool flag1, bool flag2, bool flag3,
+                          bool page_break, int32_t parser_option) = 0;
   virtual bool add_image_page(const String& path, int32_t code_page, bool page_break) = 0;
 };
 

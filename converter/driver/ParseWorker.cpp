@@ -98,8 +98,7 @@ namespace {
 
 // Copies record index, or the end marker past the queue's end (only when
 // the end marker itself could not be stored).
-void copy_record(const CombStorage<PreProcessNode>& queue, uint32_t index,
-                 PreProcessNode& record) {
+void copy_record(const CombStorage<PreProcessNode>& queue, uint32_t index, PreProcessNode& record) {
   record = index < queue.get_count() ? queue[index] : PreProcessNode(PreProcessNode::kEndPosition);
 }
 
@@ -107,8 +106,8 @@ void copy_record(const CombStorage<PreProcessNode>& queue, uint32_t index,
 
 void ParseWorker::take_first(boost::mutex* queue_lock, boost::condition_variable* available_signal,
                              unsigned* available, CombStorage<PreProcessNode>* queue,
-                             const bool* preprocess_flag, uint32_t& index,
-                             PreProcessNode& record, bool& preprocess_ok) {
+                             const bool* preprocess_flag, uint32_t& index, PreProcessNode& record,
+                             bool& preprocess_ok) {
   boost::unique_lock<boost::mutex> hold(*queue_lock);
   while (*available == 0) available_signal->wait(hold);
   --*available;
@@ -120,8 +119,8 @@ void ParseWorker::take_first(boost::mutex* queue_lock, boost::condition_variable
 void ParseWorker::take_paired(boost::mutex* lead_lock, boost::condition_variable* lead_signal,
                               unsigned* lead_count, const bool* version7_flag,
                               boost::mutex* queue_lock, CombStorage<PreProcessNode>* queue,
-                              const bool* preprocess_flag, uint32_t& index,
-                              PreProcessNode& record, bool& preprocess_ok, bool& version7_ok) {
+                              const bool* preprocess_flag, uint32_t& index, PreProcessNode& record,
+                              bool& preprocess_ok, bool& version7_ok) {
   boost::unique_lock<boost::mutex> hold(*lead_lock);
   while (*lead_count == 0) lead_signal->wait(hold);
   --*lead_count;

@@ -7,10 +7,9 @@
 // (see ParseSeams.h).
 #pragma once
 
-#include <cstdint>
-
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
+#include <cstdint>
 
 #include "Foundation/CombStorage.h"
 #include "Unicode/String.h"
@@ -73,10 +72,10 @@ class ParseWorker : public ThreadWorker {
   // queue lock copies the record and the pre-processing flag; advances
   // index.
   static void take_paired(boost::mutex* lead_lock, boost::condition_variable* lead_signal,
-                          unsigned* lead_count, const bool* version7_flag,
-                          boost::mutex* queue_lock, CombStorage<PreProcessNode>* queue,
-                          const bool* preprocess_flag, uint32_t& index, PreProcessNode& record,
-                          bool& preprocess_ok, bool& version7_ok);
+                          unsigned* lead_count, const bool* version7_flag, boost::mutex* queue_lock,
+                          CombStorage<PreProcessNode>* queue, const bool* preprocess_flag,
+                          uint32_t& index, PreProcessNode& record, bool& preprocess_ok,
+                          bool& version7_ok);
 };
 
 // Unbinds the calling thread from its message pipe without finishing that

@@ -33,8 +33,8 @@ void PreProcessWorker::run() {
       uint16_t language = 0;
       uint8_t hyphenate = 0;
       if (settings != nullptr) settings->get_loader_settings(language, hyphenate);
-      const int32_t code = loader_->load(path, record.content, code_page_, resolver_,
-                                         loader_flag_, language, hyphenate);
+      const int32_t code = loader_->load(path, record.content, code_page_, resolver_, loader_flag_,
+                                         language, hyphenate);
       if (code != 0) {
         // Reported here, on this thread's own state: the generators belong
         // to the parse threads now. The phase keeps the code on both after

@@ -13,10 +13,9 @@
 // result flag, both under the queue lock; loading runs without a lock.
 #pragma once
 
-#include <cstdint>
-
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
+#include <cstdint>
 
 #include "Foundation/BinTree.h"
 #include "Foundation/CombStorage.h"

@@ -111,8 +111,8 @@ int32_t RecordingTargets::read_landmarks(const String& nav_path, int32_t,
     if (!nav.find_attribute(n, type_name, kind, true, epub) || !has_word(utf8(kind), "landmarks"))
       continue;
     XmlParser::Iterator it;
-    for (uint32_t a = nav.first_subnode(it, true, n, XmlNode::NODE_ELEMENT); a != XmlParser::kNoNode;
-         a = it.get_next_node(true, XmlNode::NODE_ELEMENT)) {
+    for (uint32_t a = nav.first_subnode(it, true, n, XmlNode::NODE_ELEMENT);
+         a != XmlParser::kNoNode; a = it.get_next_node(true, XmlNode::NODE_ELEMENT)) {
       if (!nav.has_local_name(a, String("a"))) continue;
       GuideEntry entry;
       String text;

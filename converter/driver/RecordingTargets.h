@@ -54,7 +54,9 @@ class RecordingTargets : public MetadataTargets {
 
  private:
   std::string shown(const String& value) const;
-  void set(const std::string& name, const std::string& value) { sets.push_back(name + "\t" + value); }
+  void set(const std::string& name, const std::string& value) {
+    sets.push_back(name + "\t" + value);
+  }
 
   std::string base_;
   String cover_path_;

@@ -12,10 +12,9 @@
 // members); no lock is held while parsing.
 #pragma once
 
-#include <cstdint>
-
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
+#include <cstdint>
 
 #include "Foundation/CombStorage.h"
 #include "converter/driver/ParseSeams.h"
@@ -25,12 +24,12 @@
 class Tavo7ParseWorker : public ParseWorker {
  public:
   Tavo7ParseWorker(bool paired, ParseGenerator* generator, ParseMedia* media, bool jpeg,
-                   ParseAssembler* assembler, int32_t code_page, bool flag1, bool flag2,
-                   bool flag3, bool flag4, CombStorage<PreProcessNode>* queue,
-                   bool* preprocess_ok, boost::mutex* queue_lock, bool* version7_ok,
-                   boost::mutex* version7_lock, unsigned* available,
-                   boost::condition_variable* available_signal, unsigned* lead_count,
-                   boost::condition_variable* lead_signal, bool* version8_active)
+                   ParseAssembler* assembler, int32_t code_page, bool flag1, bool flag2, bool flag3,
+                   bool flag4, CombStorage<PreProcessNode>* queue, bool* preprocess_ok,
+                   boost::mutex* queue_lock, bool* version7_ok, boost::mutex* version7_lock,
+                   unsigned* available, boost::condition_variable* available_signal,
+                   unsigned* lead_count, boost::condition_variable* lead_signal,
+                   bool* version8_active)
       : paired_(paired),
         generator_(generator),
         media_(media),

@@ -15,8 +15,8 @@ void Tavo8ParseWorker::run() {
       take_paired(version7_lock_, lead_signal_, lead_count_, version7_ok_, queue_lock_, queue_,
                   preprocess_ok_, index, record, preprocess_ok, version7_ok);
     } else {
-      take_first(queue_lock_, available_signal_, available_, queue_, preprocess_ok_, index,
-                 record, preprocess_ok);
+      take_first(queue_lock_, available_signal_, available_, queue_, preprocess_ok_, index, record,
+                 preprocess_ok);
     }
     const uint32_t item = index - 1;
     if (record.is_end() || !preprocess_ok || !version7_ok) {

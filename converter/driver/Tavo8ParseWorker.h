@@ -13,10 +13,9 @@
 // nesting is version-7 lock then queue lock, when taking an item paired.
 #pragma once
 
-#include <cstdint>
-
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
+#include <cstdint>
 
 #include "Foundation/CombStorage.h"
 #include "converter/driver/ParseSeams.h"
@@ -28,14 +27,13 @@ class CSSParser;
 class Tavo8ParseWorker : public ParseWorker {
  public:
   Tavo8ParseWorker(bool paired, ParseGenerator* generator, ParseMedia* media, bool jpeg,
-                   ParseAssembler* assembler, int32_t code_page, bool flag1, bool flag2,
-                   bool flag3, bool flag4, CombStorage<PreProcessNode>* queue,
-                   bool* preprocess_ok, boost::mutex* queue_lock, bool* version8_ok,
-                   boost::mutex* version8_lock, unsigned* available,
-                   boost::condition_variable* available_signal, unsigned* lead_count,
-                   boost::condition_variable* lead_signal, bool* version7_ok,
-                   boost::mutex* version7_lock, ParseSpineResource* spine,
-                   bool* version8_active, CombStorage<CSSParser*>* deferred)
+                   ParseAssembler* assembler, int32_t code_page, bool flag1, bool flag2, bool flag3,
+                   bool flag4, CombStorage<PreProcessNode>* queue, bool* preprocess_ok,
+                   boost::mutex* queue_lock, bool* version8_ok, boost::mutex* version8_lock,
+                   unsigned* available, boost::condition_variable* available_signal,
+                   unsigned* lead_count, boost::condition_variable* lead_signal, bool* version7_ok,
+                   boost::mutex* version7_lock, ParseSpineResource* spine, bool* version8_active,
+                   CombStorage<CSSParser*>* deferred)
       : paired_(paired),
         generator_(generator),
         media_(media),

@@ -41,8 +41,7 @@ bool XOPFBuilder::get_item_by_id(const String& id, String& href, String& media_t
 bool XOPFBuilder::get_item_at(uint32_t n, String& id, String& href, String& media_type) {
   const int32_t own = package_item_count_ >= 0 ? package_item_count_ : OPFParser::count_items();
   if (n >= static_cast<uint32_t>(own < 0 ? 0 : own))
-    return make_->get_product(n - static_cast<uint32_t>(own < 0 ? 0 : own), id, href,
-                              media_type);
+    return make_->get_product(n - static_cast<uint32_t>(own < 0 ? 0 : own), id, href, media_type);
   if (!OPFParser::get_item_at(n, id, href, media_type)) return false;
   return get_item_by_id(id, href, media_type);
 }

@@ -160,8 +160,7 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   bool report_progress(XmlMakePlugin*, const XmlMakePluginInput*, uint32_t) override {
     return true;
   }
-  void set_progress_range(XmlMakePlugin*, const XmlMakePluginInput*, uint32_t,
-                          uint32_t) override {}
+  void set_progress_range(XmlMakePlugin*, const XmlMakePluginInput*, uint32_t, uint32_t) override {}
 
   // ---- Resolve and execute (phases 2 and 3) ---------------------------------------
   // Asks the plugins for every item's steps, fills the make table and orders
@@ -316,8 +315,8 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
 // dependency with both or neither of file and idref: E27007 (the node's
 // "id"); false, reported on error. Entries appended before a failure stay.
 bool f_collect_products_from_node(uint32_t node, const XmlParser& document,
-                                  CombStorage<SXMProductDependency>& table,
-                                  const String& base_path, Error& error);
+                                  CombStorage<SXMProductDependency>& table, const String& base_path,
+                                  Error& error);
 // The same for the whole XML file at path; false when it cannot be loaded
 // (the parser's own message).
 bool f_collect_products_from_file(const String& path, CombStorage<SXMProductDependency>& table,

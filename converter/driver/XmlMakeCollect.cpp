@@ -20,10 +20,18 @@ using xmlmake_text::utf8;
 
 namespace {
 
-const char* const kDefaultRequests[XmlMake::SMakeRequests::kCount] = {
-    "/package/spine/itemref", "/package/manifest/item", "/package/manifest", "@href",
-    "dependency|input",       "product|output",         "@plugin-id",        "@id",
-    "@type",                  "@media-type",            "@idref",            ""};
+const char* const kDefaultRequests[XmlMake::SMakeRequests::kCount] = {"/package/spine/itemref",
+                                                                      "/package/manifest/item",
+                                                                      "/package/manifest",
+                                                                      "@href",
+                                                                      "dependency|input",
+                                                                      "product|output",
+                                                                      "@plugin-id",
+                                                                      "@id",
+                                                                      "@type",
+                                                                      "@media-type",
+                                                                      "@idref",
+                                                                      ""};
 const char* const kFixedRequests[3] = {"process-description", "process|@process-id", "@*"};
 
 // A node's text as a request match gives it: an attribute's value, an
@@ -110,8 +118,7 @@ bool XmlMake::run_request(uint32_t request, uint32_t context, Storage_s<unsigned
   return true;
 }
 
-bool XmlMake::run_request_nonempty(uint32_t request, uint32_t context,
-                                   const XmlParser* document) {
+bool XmlMake::run_request_nonempty(uint32_t request, uint32_t context, const XmlParser* document) {
   Storage_s<unsigned int> list;
   return run_request(request, context, list, document) && list.nb_elem() != 0;
 }
@@ -231,8 +238,8 @@ XmlMakePlugin* XmlMake::find_plugin(uint32_t node, const XmlParser& document) {
   return nullptr;
 }
 
-void XmlMake::report_message(XmlMakePlugin* plugin, const XmlMakePluginInput* input,
-                             int32_t kind, const String& text) {
+void XmlMake::report_message(XmlMakePlugin* plugin, const XmlMakePluginInput* input, int32_t kind,
+                             const String& text) {
   std::string plugin_id;
   for (const SIdentifiedPlugin& loaded : plugins_)
     if (loaded.plugin.get() == plugin) plugin_id = utf8(loaded.plugin_id);
@@ -328,8 +335,7 @@ void XmlMake::get_cache_folder(String& out) {
     std::string path = utf8(package_path_);
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-      path.erase(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
     cache_folder_ = from_utf8(path + "_opfcache");
     (void)f_create_directory(cache_folder_);  // it may exist already
   }

@@ -48,8 +48,8 @@ void report(Error& error, int32_t code, const String& text) {
 }  // namespace
 
 bool f_collect_products_from_node(uint32_t node, const XmlParser& document,
-                                  CombStorage<SXMProductDependency>& table,
-                                  const String& base_path, Error& error) {
+                                  CombStorage<SXMProductDependency>& table, const String& base_path,
+                                  Error& error) {
   XmlParser::Iterator it;
   for (uint32_t n = document.first_subnode(it, true, node, XmlNode::NODE_ELEMENT);
        n != XmlParser::kNoNode; n = it.get_next_node(true, XmlNode::NODE_ELEMENT)) {

@@ -189,8 +189,7 @@ bool XmlMake::execute() {
     }
     const uint32_t step = steps[k];
     const SXMProductDependency* previous =
-        k == 0 ? nullptr
-               : get_step_product({key.item, static_cast<int32_t>(steps[k - 1])});
+        k == 0 ? nullptr : get_step_product({key.item, static_cast<int32_t>(steps[k - 1])});
     if (!replace_previous_product(step, work, previous)) {
       ok = false;
       break;

@@ -23,7 +23,8 @@ const char kTocStart[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<toc>\n";
 const char kTocEnd[] = "\n</toc>\n";
 const char kExtendedItems[] =
     "/package/manifest/item[@media-type='text/x-qlv-manifest-item' and @ui-item-type and @href]";
-const char kHtmlDocuments[] = "/package/manifest/item[@media-type='text/x-oeb1-document' and @href]";
+const char kHtmlDocuments[] =
+    "/package/manifest/item[@media-type='text/x-oeb1-document' and @href]";
 // "Path outside the book's folder."
 constexpr int32_t kWarnOutsideBook = 14211;
 
@@ -62,8 +63,7 @@ bool begins_with_prefix(const String& id) {
 
 }  // namespace
 
-void XmlMakeTocPlugin::tell(const XmlMakePluginInput& input, const char* what,
-                            const String& path) {
+void XmlMakeTocPlugin::tell(const XmlMakePluginInput& input, const char* what, const String& path) {
   sink_->report_message(this, &input, 0, from_utf8(std::string(what) + utf8(path)));
 }
 
@@ -101,10 +101,9 @@ bool XmlMakeTocPlugin::prepare(const XmlMakePluginInput& input, Preparation& pre
     std::vector<XmlMakeIdLabelPair> out;
     for (uint32_t i = 0; i < list.get_count(); ++i)
       if (list[i].order != -1 && !list[i].label.is_empty()) out.push_back(list[i]);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const XmlMakeIdLabelPair& a, const XmlMakeIdLabelPair& b) {
-                       return a.order < b.order;
-                     });
+    std::stable_sort(
+        out.begin(), out.end(),
+        [](const XmlMakeIdLabelPair& a, const XmlMakeIdLabelPair& b) { return a.order < b.order; });
     return out;
   };
   const std::vector<XmlMakeIdLabelPair> a = sorted(extended);
@@ -259,8 +258,7 @@ bool XmlMakeTocPlugin::extract_html(const XmlMakePluginInput& input, const Prepa
     if (entry == XmlParser::kNoNode) return false;
     String title;
     document.get_text_content(n, title, String::ENC_UTF8, true);
-    toc.set_attribute(entry, String("href", String::ENC_UTF8), from_utf8(href_base + anchor),
-                      true);
+    toc.set_attribute(entry, String("href", String::ENC_UTF8), from_utf8(href_base + anchor), true);
     toc.set_attribute(entry, String("title", String::ENC_UTF8), title, true);
     parent = entry;
   }
@@ -269,7 +267,8 @@ bool XmlMakeTocPlugin::extract_html(const XmlMakePluginInput& input, const Prepa
     if (!xmlmake_text::inside_folder(path, folder)) {
       // Only the book's own files are the make's to rewrite.
       const int name = Error::register_name(path, Error::PERSIST_SHORT);
-      Error().set_warning(kWarnOutsideBook, name >= 0 ? static_cast<uint32_t>(name) : Error::kNoValue);
+      Error().set_warning(kWarnOutsideBook,
+                          name >= 0 ? static_cast<uint32_t>(name) : Error::kNoValue);
       return true;
     }
     tell(input, "Saving file: ", path);

@@ -52,8 +52,8 @@ class XmlMakeTocPlugin : public XmlMakePlugin {
   // HTML document at path; the document gets anchor ids where needed.
   bool extract_html(const XmlMakePluginInput& input, const Preparation& prep,
                     const Candidate& candidate, const String& path, XmlParser& toc);
-  bool extract_item(const XmlMakePluginInput& input, const Candidate& candidate,
-                    const String& path, XmlParser& toc);
+  bool extract_item(const XmlMakePluginInput& input, const Candidate& candidate, const String& path,
+                    XmlParser& toc);
   void tell(const XmlMakePluginInput& input, const char* what, const String& path);
 
   FakeSink fake_sink_;

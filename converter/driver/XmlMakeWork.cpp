@@ -41,8 +41,7 @@ bool XmlMake::get_process_chain(uint32_t node, std::vector<uint32_t>& list, bool
   return chain(node, list, first_only, 0);
 }
 
-bool XmlMake::chain(uint32_t node, std::vector<uint32_t>& list, bool first_only,
-                    uint32_t depth) {
+bool XmlMake::chain(uint32_t node, std::vector<uint32_t>& list, bool first_only, uint32_t depth) {
   Storage_s<unsigned int> matches;
   run_request(kReqProcess, node, matches);
   for (uint32_t i = 0; i < matches.nb_elem(); ++i) {
@@ -55,8 +54,8 @@ bool XmlMake::chain(uint32_t node, std::vector<uint32_t>& list, bool first_only,
       const int32_t found = find_node_by_id(reference);
       // A description that refers to itself, directly or not, would never
       // end: the depth limit refuses it like a bad reference.
-      if (found < 0 || !same(package_->get_node(static_cast<uint32_t>(found)).text,
-                             "process-description") ||
+      if (found < 0 ||
+          !same(package_->get_node(static_cast<uint32_t>(found)).text, "process-description") ||
           depth >= kMaxChainDepth) {
         report(kErrBadProcessId, reference);
         return false;
@@ -111,7 +110,8 @@ bool XmlMake::get_star_value(uint32_t item, const String& attribute, String& val
   const std::string suffix = p.substr(star + 1);
   const std::string lv = lower(v);
   if (prefix.size() < v.size() && suffix.size() < v.size() &&
-      prefix.size() + suffix.size() <= v.size() && lv.compare(0, prefix.size(), lower(prefix)) == 0 &&
+      prefix.size() + suffix.size() <= v.size() &&
+      lv.compare(0, prefix.size(), lower(prefix)) == 0 &&
       lv.compare(v.size() - suffix.size(), suffix.size(), lower(suffix)) == 0) {
     value = from_utf8(v.substr(prefix.size(), v.size() - prefix.size() - suffix.size()));
     return true;

@@ -18,20 +18,15 @@ struct Label {
 
 // Fixed-width field names, blanks included, as the messages show them.
 constexpr Label kLabels[] = {
-    {99, "dc:Title        "},         {100, "dc:Creator      "},
-    {101, "dc:Publisher    "},        {102, "Imprint         "},
-    {103, "dc:Description  "},        {104, "ISBN            "},
-    {105, "dc:Subject      "},        {106, "dc:Date         "},
-    {107, "Review          "},        {108, "dc:Contributor  "},
-    {109, "dc:Rights       "},        {110, "BASICCode       "},
-    {111, "dc:Type         "},        {112, "dc:Source       "},
-    {116, "Start reading   "},        {117, "Adult only      "},
-    {118, "Retail price    "},        {119, "Retail currency "},
-    {122, "fixed-layout    "},        {123, "book-type       "},
-    {124, "orientation-lock "},       {126, "original-resolution "},
-    {127, "zero-gutter     "},        {128, "zero-margin     "},
-    {132, "region-mag  "},            {200, "Short dic label "},
-    {528, "override-brevel-fonts "},
+    {99, "dc:Title        "},      {100, "dc:Creator      "}, {101, "dc:Publisher    "},
+    {102, "Imprint         "},     {103, "dc:Description  "}, {104, "ISBN            "},
+    {105, "dc:Subject      "},     {106, "dc:Date         "}, {107, "Review          "},
+    {108, "dc:Contributor  "},     {109, "dc:Rights       "}, {110, "BASICCode       "},
+    {111, "dc:Type         "},     {112, "dc:Source       "}, {116, "Start reading   "},
+    {117, "Adult only      "},     {118, "Retail price    "}, {119, "Retail currency "},
+    {122, "fixed-layout    "},     {123, "book-type       "}, {124, "orientation-lock "},
+    {126, "original-resolution "}, {127, "zero-gutter     "}, {128, "zero-margin     "},
+    {132, "region-mag  "},         {200, "Short dic label "}, {528, "override-brevel-fonts "},
 };
 
 constexpr uint32_t kReview = 107;
@@ -176,7 +171,8 @@ void HeaderCollection::report_item(const String& value, EExtraHeaderDataType typ
   utf8.convert(String::ENC_UTF8);
   std::string text(label);
   text += '"';
-  if (utf8.get_buffer()) text.append(reinterpret_cast<const char*>(utf8.get_buffer()), utf8.nb_bytes());
+  if (utf8.get_buffer())
+    text.append(reinterpret_cast<const char*>(utf8.get_buffer()), utf8.nb_bytes());
   text += '"';
   String parameter;
   parameter.copy(text.data(), static_cast<uint32_t>(text.size()), String::ENC_UTF8);

@@ -61,8 +61,8 @@ String CompressedFileType::relative_path(const String& path) const {
   const std::string text = utf8(path);
   if (text.empty() || text[0] != '/') return from_utf8(text);
   const std::string folder = utf8(work_directory_);
-  if (!folder.empty() && text.size() > folder.size() && text.compare(0, folder.size(), folder) == 0 &&
-      text[folder.size()] == '/')
+  if (!folder.empty() && text.size() > folder.size() &&
+      text.compare(0, folder.size(), folder) == 0 && text[folder.size()] == '/')
     return from_utf8(text.substr(folder.size() + 1));
   return from_utf8(text);
 }

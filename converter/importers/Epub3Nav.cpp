@@ -26,7 +26,9 @@ constexpr int32_t kWarnBadNav = 30013;
 constexpr int32_t kWarnNoLandmarkType = 30014;
 constexpr int32_t kLoadCannotRead = 3011;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Runs of blanks become one space; the ends are trimmed.
 std::string fold_blanks(const std::string& text) {
@@ -79,7 +81,8 @@ int32_t PlainNavFileLoader::load_html_file(const String& path, String& text, int
   return 0;
 }
 
-// ---- Epub3Nav ------------------------------------------------------------------------------------
+// ---- Epub3Nav
+// ------------------------------------------------------------------------------------
 
 int32_t Epub3Nav::nav_type_of(const String& value) {
   const std::string whole = utf8(value);
@@ -151,8 +154,8 @@ uint32_t Epub3Nav::find_nav(uint32_t node, int32_t type) const {
     const uint32_t c = element.child(next++);
     if (c >= document_.nb_nodes() || !document_.get_node(c).is_element()) continue;
     String value;
-    if (document_.has_local_name(c, nav_name) && document_.find_attribute(c, type_name, value, true) &&
-        nav_type_of(value) == type)
+    if (document_.has_local_name(c, nav_name) &&
+        document_.find_attribute(c, type_name, value, true) && nav_type_of(value) == type)
       return c;
     if (stack.size() < document_.nb_nodes()) stack.emplace_back(c, 0);
   }
@@ -266,7 +269,9 @@ bool Epub3Nav::check_item(int32_t li, int32_t& a, int32_t& span, int32_t& ol, bo
   return true;
 }
 
-bool Epub3Nav::add_epub_type_specific_nav_item_params(NavItem&, int32_t, int32_t) { return true; }
+bool Epub3Nav::add_epub_type_specific_nav_item_params(NavItem&, int32_t, int32_t) {
+  return true;
+}
 
 bool Epub3Nav::push_nav_item(NavTree& tree, const NavItem& item, int32_t parent, int32_t& index) {
   index = 0;
@@ -349,7 +354,7 @@ bool Epub3NavLandmarksParser::check_item(int32_t li, int32_t& a, int32_t& span, 
 }
 
 bool Epub3NavLandmarksParser::add_epub_type_specific_nav_item_params(NavItem& item, int32_t a,
-                                                                      int32_t) {
+                                                                     int32_t) {
   if (!document_.find_attribute(static_cast<uint32_t>(a), String("epub:type"), item.type, false) ||
       item.type.is_empty()) {
     warn(kWarnNoLandmarkType, line_of(a));

@@ -124,14 +124,15 @@ String label_in_code_page(const String& label, int32_t code_page) {
     String western;
     f_encode_html_to_western_entities(wide, western);
     western.select_all();
-    const std::string bytes(import_text::trim_blanks(
-        std::string_view(reinterpret_cast<const char*>(western.get_buffer() ? western.get_buffer()
-                                                                              : reinterpret_cast<const unsigned char*>("")),
-                         western.nb_bytes())));
+    const std::string bytes(import_text::trim_blanks(std::string_view(
+        reinterpret_cast<const char*>(western.get_buffer()
+                                          ? western.get_buffer()
+                                          : reinterpret_cast<const unsigned char*>("")),
+        western.nb_bytes())));
     String out;
     out.set_encoding(String::ENC_WESTERN);
-    out.copy(bytes.empty() ? " " : bytes.data(), bytes.empty() ? 1u : static_cast<uint32_t>(bytes.size()),
-             String::ENC_WESTERN);
+    out.copy(bytes.empty() ? " " : bytes.data(),
+             bytes.empty() ? 1u : static_cast<uint32_t>(bytes.size()), String::ENC_WESTERN);
     out.select_all();
     return out;
   }
@@ -212,8 +213,8 @@ bool NCXBuilder::load_ncx(const String& path, int32_t code_page) {
   return true;
 }
 
-bool NCXBuilder::parse_nav_point(XmlParser& document, uint32_t element, bool map,
-                                 int32_t code_page, int32_t depth, NavPoint* parent) {
+bool NCXBuilder::parse_nav_point(XmlParser& document, uint32_t element, bool map, int32_t code_page,
+                                 int32_t depth, NavPoint* parent) {
   if (depth > kMaxNavPointDepth) {
     set_error(kErrCannotBuild);
     return false;
@@ -307,7 +308,8 @@ bool NCXBuilder::parse_nav_point(XmlParser& document, uint32_t element, bool map
     String value;
     document.get_text_content(text, value, String::ENC_NONE, true);
     point.label = from_utf8(utf8(value));
-    if (!add_nav_point(map ? points_ : targets_, point, code_page, parent, depth, added, next_depth))
+    if (!add_nav_point(map ? points_ : targets_, point, code_page, parent, depth, added,
+                       next_depth))
       return false;
   }
   if (map || depth == 0) {
@@ -451,7 +453,8 @@ bool NCXBuilder::resolve_links(NavLinkResolver& resolver, uint32_t end_position,
     const NavPoint& point = points_[k];
     if (!point.parent) continue;
     const uint64_t end = static_cast<uint64_t>(point.position) + point.length;
-    const uint64_t parent_end = static_cast<uint64_t>(point.parent->position) + point.parent->length;
+    const uint64_t parent_end =
+        static_cast<uint64_t>(point.parent->position) + point.parent->length;
     if (point.position < point.parent->position || end > parent_end) {
       set_error(kErrOutsideParent, register_text(utf8(point.label)));
       return false;
@@ -500,12 +503,12 @@ bool NCXBuilder::add_entry(NavIndexWriter& writer, int32_t index, NavPoint& poin
     for (NavPoint::Meta& meta : pass == 0 ? point.metas : point.meta_images) {
       String name_text = meta.name;
       name_text.select_all();
-      if (name_text.get_encoding() != writer.get_code_page()) name_text.convert(writer.get_code_page());
+      if (name_text.get_encoding() != writer.get_code_page())
+        name_text.convert(writer.get_code_page());
       uint32_t tag = 0;
       int32_t property = 0;
-      const int32_t code =
-          writer.get_column_tag(name_text.get_buffer(), name_text.nb_bytes(), index, pass == 0 ? 0 : 5,
-                                tag, property);
+      const int32_t code = writer.get_column_tag(name_text.get_buffer(), name_text.nb_bytes(),
+                                                 index, pass == 0 ? 0 : 5, tag, property);
       if (code != 0) {
         set_error(code);
         return false;
@@ -561,7 +564,8 @@ bool NCXBuilder::write_list(NavIndexWriter& writer, int32_t index, CombStorage<N
   std::vector<uint32_t> order;
   if (!write_order(list, order)) return false;
   for (size_t i = 0; i < order.size(); ++i)
-    if (!add_entry(writer, index, list[order[i]], entry_name(static_cast<uint32_t>(i), width, targets)))
+    if (!add_entry(writer, index, list[order[i]],
+                   entry_name(static_cast<uint32_t>(i), width, targets)))
       return false;
   for (uint32_t k : order)
     if (!write_entry_tags(writer, index, list[k], media)) return false;

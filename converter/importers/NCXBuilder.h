@@ -115,8 +115,8 @@ class NCXBuilder : public Error {
   bool add_entry(NavIndexWriter& writer, int32_t index, NavPoint& point, const std::string& name);
   bool write_entry_tags(NavIndexWriter& writer, int32_t index, NavPoint& point,
                         NavMediaLookup* media);
-  bool write_list(NavIndexWriter& writer, int32_t index, CombStorage<NavPoint>& list,
-                  bool targets, uint32_t width, NavMediaLookup* media);
+  bool write_list(NavIndexWriter& writer, int32_t index, CombStorage<NavPoint>& list, bool targets,
+                  uint32_t width, NavMediaLookup* media);
 
   CombStorage<NavPoint> points_;
   CombStorage<NavPoint> targets_;

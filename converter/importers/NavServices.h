@@ -43,8 +43,8 @@ class NavIndexWriter {
   // IndexCollection::add_position_info: true on failure.
   virtual bool add_position_info(const SIndexPosInfo& info) = 0;
   // IndexCollection::get_column_tag: 0 or the error code.
-  virtual int32_t get_column_tag(const uint8_t* name, uint32_t length, int32_t index,
-                                 int32_t kind, uint32_t& tag, int32_t& property) = 0;
+  virtual int32_t get_column_tag(const uint8_t* name, uint32_t length, int32_t index, int32_t kind,
+                                 uint32_t& tag, int32_t& property) = 0;
   // MemBuildIndex::set_tag_value on that index: true on failure.
   virtual bool set_tag_value(int32_t index, int32_t entry, const uint32_t* values,
                              uint32_t tag) = 0;

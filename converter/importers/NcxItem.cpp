@@ -9,6 +9,5 @@ bool f_is_ncx_item(const String& media_type, const String& href) {
     return true;
   FilenameString name(href);
   name.select_suffix(false);
-  return !name.selected_empty() &&
-         name.c_compare("ncx", -1, String::ENC_ASCII7, false, false) == 0;
+  return !name.selected_empty() && name.c_compare("ncx", -1, String::ENC_ASCII7, false, false) == 0;
 }

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "Unicode/CodePages.h"
+#include "Unicode/Escaping.h"
 #include "converter/css/DebugDump.h"
 #include "converter/messages/HtmlCleanerMessages.h"
 #include "converter/startup/TomeforgeErrorHandler.h"
-#include "Unicode/Escaping.h"
 
 namespace {
 

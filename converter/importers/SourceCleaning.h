@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "Foundation/Error.h"
-#include "converter/messages/TidyReportTranslator.h"
 #include "Unicode/String.h"
+#include "converter/messages/TidyReportTranslator.h"
 
 // The message context of one check or cleaning call, made fresh by the
 // caller for each call.

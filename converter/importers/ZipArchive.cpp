@@ -39,7 +39,9 @@ uLong ZCALLBACK memory_read(voidpf, voidpf stream, void* buffer, uLong size) {
   return static_cast<uLong>(n);
 }
 
-uLong ZCALLBACK memory_write(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong ZCALLBACK memory_write(voidpf, voidpf, const void*, uLong) {
+  return 0;
+}
 
 ZPOS64_T ZCALLBACK memory_tell(voidpf, voidpf stream) {
   return static_cast<MemoryCursor*>(stream)->position;
@@ -49,10 +51,17 @@ long ZCALLBACK memory_seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   MemoryCursor* cursor = static_cast<MemoryCursor*>(stream);
   uint64_t base = 0;
   switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = cursor->position; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = cursor->size; break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+      base = 0;
+      break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      base = cursor->position;
+      break;
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = cursor->size;
+      break;
+    default:
+      return -1;
   }
   if (offset > cursor->size || base > cursor->size - offset) return -1;
   cursor->position = static_cast<size_t>(base + offset);
@@ -64,11 +73,15 @@ int ZCALLBACK memory_close(voidpf, voidpf stream) {
   return 0;
 }
 
-int ZCALLBACK memory_error(voidpf, voidpf) { return 0; }
+int ZCALLBACK memory_error(voidpf, voidpf) {
+  return 0;
+}
 
 // ---- Paths ------------------------------------------------------------------------------------
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
 
 // Creates the folders of target's folder part below folder (mode 0770).
 // False, with the line printed, when one exists as something else than a

@@ -47,9 +47,9 @@ class ZipArchive {
 
   // How an extraction ended.
   enum class Result {
-    kDone,          // every entry was extracted or refused
-    kEntryFailed,   // an entry failed (its line was printed); the rest not read
-    kOverLimit,     // a limit was reached (its line was printed)
+    kDone,         // every entry was extracted or refused
+    kEntryFailed,  // an entry failed (its line was printed); the rest not read
+    kOverLimit,    // a limit was reached (its line was printed)
   };
   // Extracts every entry in archive order into folder (an existing folder,
   // UTF-8), giving each written file to detector (when not null) with
@@ -57,15 +57,14 @@ class ZipArchive {
   // a file.
   Result extract_all(const std::string& folder, CompressedFileType* detector);
 
- // The memory block of open_memory, as minizip's reading functions see it.
+  // The memory block of open_memory, as minizip's reading functions see it.
   struct MemoryFile {
     const uint8_t* data = nullptr;
     size_t size = 0;
   };
 
  private:
-  Result extract_current(const std::string& folder, CompressedFileType* detector,
-                         uint64_t& total);
+  Result extract_current(const std::string& folder, CompressedFileType* detector, uint64_t& total);
 
   void* handle_ = nullptr;
   MemoryFile memory_;

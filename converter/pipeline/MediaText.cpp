@@ -15,8 +15,7 @@ std::string utf8(const String& s) {
     return std::string(bytes, s.nb_bytes());
   String copy;
   copy.disable_errors();
-  if (!copy.copy(bytes, s.nb_bytes(), enc) || !copy.convert(String::ENC_UTF8))
-    return std::string();
+  if (!copy.copy(bytes, s.nb_bytes(), enc) || !copy.convert(String::ENC_UTF8)) return std::string();
   return std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
 }
 

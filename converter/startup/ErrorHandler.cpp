@@ -33,7 +33,6 @@ bool is_internet_error(int32_t code) {
   return code >= 15000 && code <= 15014;
 }
 
-
 // A zero-terminated copy of n bytes, made by f_alloc; null without memory.
 char* terminated_copy(const void* bytes, uint32_t n) {
   char* copy = static_cast<char*>(f_alloc(static_cast<size_t>(n) + 1));

@@ -43,8 +43,7 @@ class SmallDtd : public DTD {
   }
   DTDElement* get_pcdata_element_mutable() { return pcdata_element(); }
   DTDEntity* inl_ = nullptr;
-  DTDElement *doc_ = nullptr, *sec_ = nullptr, *item_ = nullptr, *note_ = nullptr,
-             *brk_ = nullptr;
+  DTDElement *doc_ = nullptr, *sec_ = nullptr, *item_ = nullptr, *note_ = nullptr, *brk_ = nullptr;
 };
 
 TEST(DTD, BuildIndexesTopAndNestingTable) {

@@ -20,8 +20,7 @@ class RecordingSink : public ErrorSink {
     log.push_back("E" + std::to_string(code) + " " + std::to_string(p1));
   }
   void report_warning(int32_t code, uint32_t p1, uint32_t, uint32_t, uint32_t p4) override {
-    log.push_back("W" + std::to_string(code) + " " + std::to_string(p1) + " " +
-                  std::to_string(p4));
+    log.push_back("W" + std::to_string(code) + " " + std::to_string(p1) + " " + std::to_string(p4));
   }
   void report_info(int32_t code, uint32_t p1, uint32_t, uint32_t) override {
     log.push_back("I" + std::to_string(code) + " " + std::to_string(p1));

@@ -28,8 +28,12 @@ struct Entry {
   Bytes bytes;
 };
 
-Entry lit(const std::string& s) { return {true, Bytes(s.begin(), s.end())}; }
-Entry coded(const Bytes& b) { return {false, b}; }
+Entry lit(const std::string& s) {
+  return {true, Bytes(s.begin(), s.end())};
+}
+Entry coded(const Bytes& b) {
+  return {false, b};
+}
 
 // Dictionary data: u16 offsets, then per entry a u16 header and its bytes.
 Bytes dictionary(const std::vector<Entry>& entries) {
@@ -79,7 +83,9 @@ Tables byte_code(const std::vector<Entry>& entries) {
   return t;
 }
 
-uint8_t code_of(uint32_t symbol) { return static_cast<uint8_t>(255 - symbol); }
+uint8_t code_of(uint32_t symbol) {
+  return static_cast<uint8_t>(255 - symbol);
+}
 
 // Lengths 1, 2, 3, 3 for symbols A, B, C, D; longer codes numerically
 // smaller: A = 1, B = 01, C = 001, D = 000.
@@ -87,9 +93,12 @@ Tables mixed_code() {
   Tables t;
   for (uint32_t p = 0; p < 256; ++p) {
     uint32_t entry;
-    if (p & 0x80) entry = 1 | 0x80 | (1u << 8);
-    else if (p & 0x40) entry = 2 | 0x80 | (2u << 8);
-    else entry = 3 | 0x80 | (3u << 8);
+    if (p & 0x80)
+      entry = 1 | 0x80 | (1u << 8);
+    else if (p & 0x40)
+      entry = 2 | 0x80 | (2u << 8);
+    else
+      entry = 3 | 0x80 | (3u << 8);
     put_le32(t.code, 4 * p, entry);
   }
   t.dictionaries.push_back(dictionary({lit("A"), lit("B"), lit("C"), lit("D")}));
@@ -165,7 +174,9 @@ TEST(HuffdicDecoderTest, CodedEntriesNestAndEmptyOnesProduceNothing) {
                         coded({code_of(1), code_of(0), code_of(1)}), coded({})});
   const Decoded d = run(t, {code_of(2), code_of(3), code_of(0)});
   EXPECT_EQ(d.status, HUFFDIC_OK);
-  EXPECT_EQ(d.text, "ababababab" "ab");
+  EXPECT_EQ(d.text,
+            "ababababab"
+            "ab");
 }
 
 TEST(HuffdicDecoderTest, SplitInputDecodesLikeOneCall) {
@@ -181,19 +192,22 @@ TEST(HuffdicDecoderTest, SplitInputDecodesLikeOneCall) {
   decoder.set_output(out.data(), 64);
   const uint32_t n = decoder.buffer_decode(odd, static_cast<uint32_t>(input.size()));
   const std::string once(out.begin(), out.begin() + n);
-  EXPECT_EQ(once, "ABCDCCA" "ABCDCCA" "ABC");
+  EXPECT_EQ(once,
+            "ABCDCCA"
+            "ABCDCCA"
+            "ABC");
 
   // By hand: incoming bits, then bytes in three calls.
   decoder.set_output(out.data(), 64);
   HuffDecodeState state;
-  ASSERT_TRUE(decoder.decode(state, uint32_t{input[0]} << 24 | uint32_t{input[1]} << 16, 13,
-                             false, nullptr, 0));
+  ASSERT_TRUE(decoder.decode(state, uint32_t{input[0]} << 24 | uint32_t{input[1]} << 16, 13, false,
+                             nullptr, 0));
   EXPECT_LT(state.bits, 32);
   // The 3 bits of byte 1 not passed yet, then the rest.
   const uint32_t rest = static_cast<uint32_t>(input[1] & 0x07) << 29;
   ASSERT_TRUE(decoder.decode(state, rest, 3, false, input.data() + 2, 1));
-  ASSERT_TRUE(decoder.decode(state, 0, 0, true, input.data() + 3,
-                             static_cast<uint32_t>(input.size() - 3)));
+  ASSERT_TRUE(
+      decoder.decode(state, 0, 0, true, input.data() + 3, static_cast<uint32_t>(input.size() - 3)));
   EXPECT_EQ(std::string(out.begin(), out.begin() + decoder.get_output_length()), once);
   EXPECT_EQ(state.bits, 0);
 }
@@ -205,20 +219,29 @@ TEST(HuffdicDecoderTest, DamagedTablesStopWithAStatus) {
     Bytes input;
     EHuffDicStatus status;
   } cases[] = {
-      {"code length 0", [](Tables& t) { put_le32(t.code, 4 * 0xFE, 0x80); }, {0xFE}, HUFFDIC_BAD_CODE},
+      {"code length 0",
+       [](Tables& t) { put_le32(t.code, 4 * 0xFE, 0x80); },
+       {0xFE},
+       HUFFDIC_BAD_CODE},
       {"no length fits",
        [](Tables& t) {
          for (uint32_t p = 0; p < 256; ++p) put_le32(t.code, 4 * p, 1);
          for (uint32_t k = 0; k < 32; ++k) put_le32(t.limit, 8 * k, 0xFFFFFFFFu);
        },
-       {0x12}, HUFFDIC_BAD_CODE},
-      {"dictionary past the loaded ones", [](Tables& t) { t.index_bits = 1; }, {code_of(2)},
+       {0x12},
+       HUFFDIC_BAD_CODE},
+      {"dictionary past the loaded ones",
+       [](Tables& t) { t.index_bits = 1; },
+       {code_of(2)},
        HUFFDIC_BAD_ENTRY},
       {"entry past the offset table", [](Tables&) {}, {code_of(9)}, HUFFDIC_BAD_ENTRY},
-      {"offset past the data", [](Tables& t) { t.dictionaries[0][0] = 0x7F; }, {code_of(0)},
+      {"offset past the data",
+       [](Tables& t) { t.dictionaries[0][0] = 0x7F; },
+       {code_of(0)},
        HUFFDIC_BAD_ENTRY},
       {"length past the data",
-       [](Tables& t) { t.dictionaries[0][t.dictionaries[0][1]] = 0x8F; }, {code_of(0)},
+       [](Tables& t) { t.dictionaries[0][t.dictionaries[0][1]] = 0x8F; },
+       {code_of(0)},
        HUFFDIC_BAD_ENTRY},
   };
   for (const Case& c : cases) {

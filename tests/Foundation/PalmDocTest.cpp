@@ -298,8 +298,8 @@ TEST(PalmDocTest, FiveMegabytesDecodeThroughTheOracle) {
     f.write(reinterpret_cast<const char*>(packed.data()),
             static_cast<std::streamsize>(packed.size()));
   }
-  const std::string command = "python3 '" + std::string(TEST_DATA_DIR) + "/../oracles/palmdoc.py' decode '" +
-                              in_path + "' '" + out_path + "'";
+  const std::string command = "python3 '" + std::string(TEST_DATA_DIR) +
+                              "/../oracles/palmdoc.py' decode '" + in_path + "' '" + out_path + "'";
   const int status = std::system(command.c_str());
   const Bytes back = read_file(out_path);
   std::remove(in_path.c_str());

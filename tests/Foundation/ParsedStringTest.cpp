@@ -395,8 +395,12 @@ struct ScanState {
 };
 
 ScanState state_of(const ParsedString& s, uint32_t line) {
-  return {s.get_cursor(), s.get_selection_start(), s.get_selection_end(), line,
-          static_cast<uint32_t>(s.get_warning()), static_cast<uint32_t>(s.get_error())};
+  return {s.get_cursor(),
+          s.get_selection_start(),
+          s.get_selection_end(),
+          line,
+          static_cast<uint32_t>(s.get_warning()),
+          static_cast<uint32_t>(s.get_error())};
 }
 
 }  // namespace

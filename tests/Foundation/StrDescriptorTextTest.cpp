@@ -156,8 +156,8 @@ TEST(StrDescriptorText, UrlCode) {
 // A "%" whose two bytes do not read as a number of 0 or more fails the
 // whole decoding, in both modes, and leaves the content as it was.
 TEST(StrDescriptorText, UrlDecodingFailsOnABadEscape) {
-  for (const char* in : {"%G1", "a+b%G1", "%zz", "%%41", "% 9", "%+ ", "%-1", "%41x%\xC3\xA9y",
-                         "%4\xC3\xA9"}) {
+  for (const char* in :
+       {"%G1", "a+b%G1", "%zz", "%%41", "% 9", "%+ ", "%-1", "%41x%\xC3\xA9y", "%4\xC3\xA9"}) {
     for (bool strict : {false, true}) {
       StrDescriptor d = D(in);
       StrDescriptor shared = d;

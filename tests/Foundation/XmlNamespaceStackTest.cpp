@@ -295,20 +295,27 @@ TEST(XmlNamespaces, NameAnswers) {
     bool converter;  // the converter's build; the reader's matches whole names
   };
   const Case cases[] = {
-      {"dc:title", "TITLE", true},    {"dc:title", "DC:Title", true},
-      {"title", "title", true},       {"title", "dc:title", false},
-      {"dc:titles", "title", false},  {"dc:xtitle", "title", false},
-      {"a:b:title", "title", false},  {"a:b:title", "b:title", false},
-      {"a:b:title", "A:B:TITLE", true}, {"x:title", "y:title", false},
-      {"x:", "", true},               {"", "", true},
-      {"opf:role", "role", true},     {"caf\xc3\xa9:n", "n", true},
+      {"dc:title", "TITLE", true},
+      {"dc:title", "DC:Title", true},
+      {"title", "title", true},
+      {"title", "dc:title", false},
+      {"dc:titles", "title", false},
+      {"dc:xtitle", "title", false},
+      {"a:b:title", "title", false},
+      {"a:b:title", "b:title", false},
+      {"a:b:title", "A:B:TITLE", true},
+      {"x:title", "y:title", false},
+      {"x:", "", true},
+      {"", "", true},
+      {"opf:role", "role", true},
+      {"caf\xc3\xa9:n", "n", true},
       {"n:caf\xc3\xa9", "CAF\xc3\xa9", true},
   };
   for (const Case& c : cases) {
     const String written(c.written, String::ENC_UTF8);
     const String asked(c.asked, String::ENC_UTF8);
-    const bool whole = std::string(c.written).size() == std::string(c.asked).size() &&
-                       written == asked;
+    const bool whole =
+        std::string(c.written).size() == std::string(c.asked).size() && written == asked;
     EXPECT_EQ(XmlParser::name_answers(written, asked), kgConverterBuild ? c.converter : whole)
         << c.written << " / " << c.asked;
   }

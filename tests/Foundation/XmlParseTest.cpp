@@ -665,8 +665,8 @@ TEST(XmlParse, LineCountsAgreeInUtf8AndUtf16) {
       "<?xml version=\"1.0\"?>\n<root\n  a=\"1\"\n\tb='x\ny'>\n"
       "<p\n>t\xC3\xA9xt\n\n</p\n><!-- c\n\n -->\n<q c=\"\xC3\xA9\n\"/>\n";
   for (int i = 0; i < 5; ++i)
-    markup += "<long>" + std::string(40 + i * 17, 'w') + "\n" + std::string(i * 30, '\n') +
-              "</long\n\n>";
+    markup +=
+        "<long>" + std::string(40 + i * 17, 'w') + "\n" + std::string(i * 30, '\n') + "</long\n\n>";
   markup += "</root>\n";
   XmlParser narrow;
   ParsedString text8;

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/PinnedTimeZoneTest.h"
-#include "support/RealtimeClock.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +8,8 @@
 
 #include "System/QLVDate.h"
 #include "Unicode/String.h"
+#include "support/PinnedTimeZoneTest.h"
+#include "support/RealtimeClock.h"
 
 namespace {
 

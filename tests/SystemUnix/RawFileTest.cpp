@@ -1,6 +1,5 @@
-#include "SystemUnix/RawFile.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,14 +7,14 @@
 #include <iterator>
 #include <string>
 
-#include <sys/stat.h>
+#include "SystemUnix/RawFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 class RawFileTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "rawfile-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -44,14 +43,14 @@ struct ModeCase {
 TEST(RawFileModeTest, ModeFollowsAccessAndCreationBits) {
 #ifdef FRAMEWORK_CONVERTER
   const ModeCase cases[] = {
-      {1, "rb"},   {2, "rb+"}, {3, "rb+"}, {41, "rb"},  {54, "wb+"}, {55, "wb+"},
-      {0x4 | 1, "wb+"}, {0xC | 2, "a+"}, {0x80 | 1, "rb"}, {0, ""},
+      {1, "rb"},   {2, "rb+"},       {3, "rb+"},      {41, "rb"},       {54, "wb+"},
+      {55, "wb+"}, {0x4 | 1, "wb+"}, {0xC | 2, "a+"}, {0x80 | 1, "rb"}, {0, ""},
   };
 #else
   const ModeCase cases[] = {
-      {1, "rb"},        {2, "wb"},       {3, "r+b"},       {41, "rb"},
-      {54, "wb"},       {55, "w+b"},     {0x4 | 1, "wb"},  {0x14, "wb"},
-      {0xC | 2, "wb"},  {0x80 | 1, "rb"}, {0x8 | 3, "r+b"}, {0, ""},
+      {1, "rb"},       {2, "wb"},        {3, "r+b"},       {41, "rb"},
+      {54, "wb"},      {55, "w+b"},      {0x4 | 1, "wb"},  {0x14, "wb"},
+      {0xC | 2, "wb"}, {0x80 | 1, "rb"}, {0x8 | 3, "r+b"}, {0, ""},
   };
 #endif
   for (const ModeCase& c : cases) {

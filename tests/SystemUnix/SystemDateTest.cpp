@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "support/PinnedTimeZoneTest.h"
-#include "support/RealtimeClock.h"
-
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "SystemUnix/SystemDate.h"
 #include "Unicode/String.h"
+#include "support/PinnedTimeZoneTest.h"
+#include "support/RealtimeClock.h"
 
 namespace {
 

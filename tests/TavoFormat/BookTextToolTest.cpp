@@ -64,8 +64,8 @@ class BookTextToolTest : public ::testing::Test {
     const char* made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
     dir_ = made;
-    const std::string command = "'" + std::string(PYTHON3_EXECUTABLE) + "' '" + kWriter +
-                                "' --suite '" + dir_ + "'";
+    const std::string command =
+        "'" + std::string(PYTHON3_EXECUTABLE) + "' '" + kWriter + "' --suite '" + dir_ + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::istringstream manifest(read_file(dir_ + "/books.txt"));
     Book book;
@@ -128,8 +128,10 @@ TEST_F(BookTextToolTest, ConvertedTextHasTheSamePositions) {
     bool ok = false;
     const std::string converted = textbook::read_flow(book, 0, false, &ok);
     EXPECT_TRUE(ok) << b.name;
-    if (b.encoding == 65001) EXPECT_TRUE(converted == read_file(path(b.name + ".txt"))) << b.name;
-    else EXPECT_GT(converted.size(), static_cast<size_t>(book.size())) << b.name;
+    if (b.encoding == 65001)
+      EXPECT_TRUE(converted == read_file(path(b.name + ".txt"))) << b.name;
+    else
+      EXPECT_GT(converted.size(), static_cast<size_t>(book.size())) << b.name;
   }
 }
 

@@ -67,11 +67,13 @@ TEST(CSSDescription, CharacterFormatting) {
   EXPECT_EQ(h2.break_kind, 2u);
   const CSSDescription i = along({{HT_B, {}}, {HT_I, {}}, {HT_U, {}}});
   EXPECT_EQ(i.character.style, SCharacterContext::kBold | SCharacterContext::kItalic |
-                                   SCharacterContext::kUnderline | SCharacterContext::kVerticalNormal);
+                                   SCharacterContext::kUnderline |
+                                   SCharacterContext::kVerticalNormal);
   EXPECT_EQ(along({{HT_SUB, {}}}).character.style & 0xF0, 0x70);
   EXPECT_EQ(along({{HT_SUP, {}}}).character.size_step, 255);
   EXPECT_EQ(along({{HT_TT, {}}}).character.face, 2);
-  EXPECT_EQ(along({{HT_U, {}}, {HT_QLV_NU, {}}}).character.style & SCharacterContext::kUnderline, 0);
+  EXPECT_EQ(along({{HT_U, {}}, {HT_QLV_NU, {}}}).character.style & SCharacterContext::kUnderline,
+            0);
   // font sizes: absolute 1-7 set the step to size - 3, relative add.
   struct Size {
     std::string size;
@@ -165,10 +167,12 @@ TEST(CSSDescription, BlockSurfaces) {
   EXPECT_EQ(parent.paragraph.border_color, 0x191108u);
   // The same background as the parent's: no own surface; with a border it
   // has one.
-  const CSSDescription same = along({{HT_DIV, {{HT_BGCOLOR, "#112233"}}}, {HT_DIV, {{HT_BGCOLOR, "#112233"}}}});
+  const CSSDescription same =
+      along({{HT_DIV, {{HT_BGCOLOR, "#112233"}}}, {HT_DIV, {{HT_BGCOLOR, "#112233"}}}});
   EXPECT_FALSE(same.paragraph.surface_flags & SParagraphContext::kSurfaceOwn);
-  const CSSDescription bordered = along(
-      {{HT_DIV, {{HT_BGCOLOR, "#112233"}}}, {HT_DIV, {{HT_BGCOLOR, "#112233"}, {HT_BORDER, "1"}, {HT_BORDERCOLOR, "red"}}}});
+  const CSSDescription bordered =
+      along({{HT_DIV, {{HT_BGCOLOR, "#112233"}}},
+             {HT_DIV, {{HT_BGCOLOR, "#112233"}, {HT_BORDER, "1"}, {HT_BORDERCOLOR, "red"}}}});
   EXPECT_EQ(bordered.paragraph.surface_flags,
             SParagraphContext::kSurfaceOwn | SParagraphContext::kSurfaceBorder);
   EXPECT_EQ(bordered.paragraph.border_color, 0x0000FFu);
@@ -213,8 +217,8 @@ TEST(CSSDescription, TablesAndTagsWithoutRow) {
   // A tag without a row copies its parent, flags false.
   const CSSDescription parent = along({{HT_B, {}}, {HT_A, {{HT_HREF, "x"}}}});
   FixedTag img(HT_IMG, {{HT_WIDTH, "10"}, {HT_ALIGN, "left"}});
-  EXPECT_FALSE(f_compute_new_css_description(img, sheet, parent, out, breaks, character,
-                                             paragraph, background));
+  EXPECT_FALSE(f_compute_new_css_description(img, sheet, parent, out, breaks, character, paragraph,
+                                             background));
   EXPECT_FALSE(breaks || character || paragraph || background);
   EXPECT_EQ(out.character.style, parent.character.style);
   EXPECT_EQ(out.paragraph.indent, parent.paragraph.indent);

@@ -82,16 +82,17 @@ struct WesternBook {
     // Records: main, inflex, syn, naming; the record numbers are known up
     // front (one data record, one pool record where there is a pool).
     const uint16_t first = builder.record_count();
-    main = first;                  // header, data, pool
-    inflex = static_cast<uint16_t>(main + 3);    // header, data, pool
-    syn = static_cast<uint16_t>(inflex + 3);     // header, data
+    main = first;                              // header, data, pool
+    inflex = static_cast<uint16_t>(main + 3);  // header, data, pool
+    syn = static_cast<uint16_t>(inflex + 3);   // header, data
     naming = static_cast<uint16_t>(syn + 2);
 
     PoolBuilder rule_pool;
     const uint32_t s_plural = rule_pool.add("s-plural");
     const uint32_t y_plural = rule_pool.add("y-plural");
-    rules = resolve({Entry{"\x02s", {{27, {0}}, {5, {s_plural}}, {26, {0}}}, {}},
-                     Entry{std::string("\x02sei\x03y"), {{27, {1}}, {5, {y_plural}}, {26, {1}}}, {}}});
+    rules =
+        resolve({Entry{"\x02s", {{27, {0}}, {5, {s_plural}}, {26, {0}}}, {}},
+                 Entry{std::string("\x02sei\x03y"), {{27, {1}}, {5, {y_plural}}, {26, {1}}}, {}}});
     IndexLayout inflex_layout;
     inflex_layout.tagx = {TagDef{27, 1, 0x03, 0}, TagDef{5, 1, 0x0C, 0}, TagDef{26, 1, 0x30, 0},
                           indextest::separator()};
@@ -114,8 +115,7 @@ struct WesternBook {
          Entry{"xxindented", {{3, {2}}, {4, {0x100}}}, {}},
          Entry{"run", {{5, {paren}}, {10, {verb, noun}}, {12, {7, 8, 9}}}, {}},
          Entry{"walk", {{5, {all}}, {10, {verb, noun}}}, {}},
-         Entry{"great", {{5, {synonyms}}, {13, {0, 2}}}, {}},
-         Entry{"broken", {{5, {bad}}}, {}}},
+         Entry{"great", {{5, {synonyms}}, {13, {0, 2}}}, {}}, Entry{"broken", {{5, {bad}}}, {}}},
         {{"mice", "mouse"}});
     IndexLayout main_layout;
     main_layout.tagx = {TagDef{25, 1, 0x01, 0}, TagDef{40, 1, 0x06, 0}, TagDef{42, 1, 0x18, 0},
@@ -129,15 +129,15 @@ struct WesternBook {
     main_layout.name = "main";
 
     IndexLayout syn_layout = indexedbook::index_layout(
-        {TagDef{1, 1, 0x01, 0}}, {Entry{"big", {}, {}}, Entry{"huge", {}, {}}, Entry{"large", {}, {}}});
+        {TagDef{1, 1, 0x01, 0}},
+        {Entry{"big", {}, {}}, Entry{"huge", {}, {}}, Entry{"large", {}, {}}});
     syn_layout.name = "syn";
 
     IndexLayout naming_layout = indexedbook::index_layout(
-        {TagDef{1, 1, 0x01, 0}, TagDef{2, 1, 0x02, 0}, TagDef{6, 2, 0x0C, 0},
-         TagDef{7, 2, 0x30, 0}, indextest::separator(), TagDef{11, 3, 0x03, 0}},
+        {TagDef{1, 1, 0x01, 0}, TagDef{2, 1, 0x02, 0}, TagDef{6, 2, 0x0C, 0}, TagDef{7, 2, 0x30, 0},
+         indextest::separator(), TagDef{11, 3, 0x03, 0}},
         {Entry{"main", {{1, {rel(main)}}, {7, {rel(syn), 13}}}, {}},
-         Entry{"num", {{11, {3, rel(main), 12}}}, {}},
-         Entry{"pos", {{11, {0, rel(main), 10}}}, {}},
+         Entry{"num", {{11, {3, rel(main), 12}}}, {}}, Entry{"pos", {{11, {0, rel(main), 10}}}, {}},
          Entry{"syn", {{2, {rel(syn)}}}, {}}});
     naming_layout.code_page = 1252;
 
@@ -165,15 +165,15 @@ struct JapaneseBook {
     IndexLayout reading_layout = indexedbook::index_layout(
         {TagDef{30, 1, 0x03, 0}},
         {Entry{"かんじ", {{30, {n("漢字")}}}, {}}, Entry{"にほん", {{30, {n("日本")}}}, {}},
-         Entry{"にほんご", {{30, {n("日本語")}}}, {}},
-         Entry{"しょくじ", {{30, {n("食事")}}}, {}},
+         Entry{"にほんご", {{30, {n("日本語")}}}, {}}, Entry{"しょくじ", {{30, {n("食事")}}}, {}},
          Entry{"食べる", {{30, {n("食べる")}}}, {}}, Entry{"食事", {{30, {n("食事")}}}, {}}});
     reading_layout.name = "kana";
     main = builder.add_index(main_layout, EBookPDB::DEFAULT_INDEX_MAIN);
     reading = builder.add_index(reading_layout, EBookPDB::DEFAULT_INDEX_LOOKUP_KEYS);
-    naming = builder.add_index(indexedbook::index_layout({TagDef{6, 2, 0x03, 0}},
-                                                         {Entry{"kana", {{6, {rel(main), 30}}}, {}}}),
-                               EBookPDB::DEFAULT_INDEX_NAMING);
+    naming =
+        builder.add_index(indexedbook::index_layout({TagDef{6, 2, 0x03, 0}},
+                                                    {Entry{"kana", {{6, {rel(main), 30}}}, {}}}),
+                          EBookPDB::DEFAULT_INDEX_NAMING);
     builder.set_record_base(kBase);
   }
 

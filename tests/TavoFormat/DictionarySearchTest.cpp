@@ -38,27 +38,36 @@ TEST(Inflex, RulesInBothDirections) {
   } cases[] = {
       {"\x02sei\x03y", "ponies", false, true, "pony"},
       {"\x02sei\x03y", "ponds", false, true, nullptr},  // the second removed character differs
-      {"\x0c\x02" "a", "xaby", false, true, "xby"},      // keep 2, then remove an a
-      {"\x0c\x02" "a", "xyby", false, true, nullptr},
+      {"\x0c\x02"
+       "a",
+       "xaby", false, true, "xby"},  // keep 2, then remove an a
+      {"\x0c\x02"
+       "a",
+       "xyby", false, true, nullptr},
       {"\x01ge\x02t", "gemacht", false, true, "mach"},
       {"\x01ge\x02t", "xemacht", false, true, nullptr},  // the start must match too
       {"\x02sei\x03y", "pony", true, true, "ponies"},    // reverse: 3 removes, 2 adds
       {"\x01ge\x02t", "mach", true, true, "gemacht"},
       {"\x04un", "do", false, true, "undo"},
       {"\x03s", "cat", false, true, "cats"},
-      {"\x0a", "word", false, true, "word"},             // keep nothing, change nothing
-      {"", "same", false, true, "same"},                 // no rule: the word itself
+      {"\x0a", "word", false, true, "word"},  // keep nothing, change nothing
+      {"", "same", false, true, "same"},      // no rule: the word itself
       // Without the match test a rule longer than the word removes the
       // whole word and no more.
-      {"\x02" "abcdefgh\x03z", "ab", false, false, "z"},
-      {"\x01" "abcdef", "ab", false, false, ""},
+      {"\x02"
+       "abcdefgh\x03z",
+       "ab", false, false, "z"},
+      {"\x01"
+       "abcdef",
+       "ab", false, false, ""},
   };
   Inflex<unsigned char> inflex;
   for (const Case& c : cases) {
     uint32_t length = 0;
-    const uint8_t* out = inflex.apply(c.reverse, bytes(c.word), static_cast<uint32_t>(c.word.size()),
-                                      c.rule.empty() ? nullptr : bytes(c.rule),
-                                      static_cast<uint32_t>(c.rule.size()), length, c.check);
+    const uint8_t* out =
+        inflex.apply(c.reverse, bytes(c.word), static_cast<uint32_t>(c.word.size()),
+                     c.rule.empty() ? nullptr : bytes(c.rule), static_cast<uint32_t>(c.rule.size()),
+                     length, c.check);
     if (c.result == nullptr) {
       EXPECT_EQ(out, nullptr) << c.word;
     } else {
@@ -112,15 +121,18 @@ TEST(DictionarySearch, HeadwordsOfInflectedCompoundAndElidedWords) {
     std::string text;  // Windows-1252
     std::vector<std::string> found;
   } cases[] = {
-      {en, "ponies", {"pony"}},          // rule "\x02sei\x03y", grammar identifier 1
-      {en, "cats", {"cat"}},             // rule "\x02s"
-      {en, "dogs", {}},                  // the rule's identifier is not the headword's
-      {en, "mice", {"mouse"}},           // an entry that links to its base form
-      {en, "BANK", {bank0, bank1}},      // every sort-equal entry
-      {fr, "d'argent", {"argent"}},      // elision
-      {fr, "d\x92" "argent", {"argent"}},
-      {en, "d'argent", {}},              // not in English
-      {de, "haust\xfcr", {"tür", "haus"}},  // the second part first
+      {en, "ponies", {"pony"}},      // rule "\x02sei\x03y", grammar identifier 1
+      {en, "cats", {"cat"}},         // rule "\x02s"
+      {en, "dogs", {}},              // the rule's identifier is not the headword's
+      {en, "mice", {"mouse"}},       // an entry that links to its base form
+      {en, "BANK", {bank0, bank1}},  // every sort-equal entry
+      {fr, "d'argent", {"argent"}},  // elision
+      {fr,
+       "d\x92"
+       "argent",
+       {"argent"}},
+      {en, "d'argent", {}},                     // not in English
+      {de, "haust\xfcr", {"tür", "haus"}},      // the second part first
       {de, "arbeitszeit", {"zeit", "arbeit"}},  // a linking s
       {de, "schiffahrt", {"fahrt", "schiff"}},  // a doubled letter serves both parts
       {de, "hazt", {}},                         // four characters are never split
@@ -184,10 +196,14 @@ TEST(DictionarySearch, InflectionVersionsAndLongWords) {
   // The version-2 prefixes use the first 29 bytes of a word.
   uint8_t prefix[40];
   uint32_t used = 0, minimum = 0;
-  EXPECT_FALSE(DictionarySearch::setup_infl_prefix(2, prefix, 40, bytes("abcdef"), 6, used, minimum));
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(prefix), used), "\x0c\x02" "dcba");
+  EXPECT_FALSE(
+      DictionarySearch::setup_infl_prefix(2, prefix, 40, bytes("abcdef"), 6, used, minimum));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(prefix), used),
+            "\x0c\x02"
+            "dcba");
   EXPECT_EQ(minimum, 3u);
-  EXPECT_TRUE(DictionarySearch::setup_infl_prefix(6, prefix, 40, bytes("abcdef"), 6, used, minimum));
+  EXPECT_TRUE(
+      DictionarySearch::setup_infl_prefix(6, prefix, 40, bytes("abcdef"), 6, used, minimum));
   const std::string long_word = std::string(29, 'x') + "ponies";
   forms.empty();
   EXPECT_FALSE(v2.search_inflected_v2(bytes(long_word), 35, forms, 1252));
@@ -248,12 +264,12 @@ TEST(DictionarySearch, CjkReadings) {
     uint32_t prefix;
     Index* index;
   } cases[] = {
-      {"日本", false, {"日本"}, 0, &main},          // the headword itself
-      {"にほん", false, {"日本"}, 0, &reading},     // a kana reading
+      {"日本", false, {"日本"}, 0, &main},       // the headword itself
+      {"にほん", false, {"日本"}, 0, &reading},  // a kana reading
       {"にほんご", false, {"日本語"}, 0, &reading},
-      {"食べた", true, {"食べる"}, 1, &reading},   // readings after the ideographic part
+      {"食べた", true, {"食べる"}, 1, &reading},  // readings after the ideographic part
       {"食べた", false, {}, 0, nullptr},
-      {"ひらがな", true, {}, 0, nullptr},           // nothing ideographic to start from
+      {"ひらがな", true, {}, 0, nullptr},  // nothing ideographic to start from
   };
   for (const Case& c : cases) {
     CombStorage<DictionarySearchResult> results;
@@ -300,8 +316,7 @@ struct WesternDocument {
 
   explicit WesternDocument(const char* input_language = "en") {
     fixture.builder.set_field(96, f_find_lid(input_language, 2));
-    EXPECT_EQ(EBookPDBDocument::open_document(fixture.builder.database().release(), document,
-                                              1252),
+    EXPECT_EQ(EBookPDBDocument::open_document(fixture.builder.database().release(), document, 1252),
               OPEN_OK);
     if (document) main = get("special_table=default");
   }

@@ -155,8 +155,8 @@ std::string datp(uint32_t header, uint8_t k, uint8_t s, uint16_t n, const std::s
 
 TEST(DirectAccessTableTest, DamagedSetsAreRefused) {
   // Width byte 2, first-level sum, one group, two entries.
-  const std::string good = datp(13, 1, 4, 2, std::string(1, 2) + be32(7) + be32(0) +
-                                                 std::string("\0\3\0\4", 4));
+  const std::string good =
+      datp(13, 1, 4, 2, std::string(1, 2) + be32(7) + be32(0) + std::string("\0\3\0\4", 4));
   struct Case {
     const char* what;
     std::vector<std::string> records;
@@ -168,10 +168,13 @@ TEST(DirectAccessTableTest, DamagedSetsAreRefused) {
       {"group shift 40", {datp(13, 1, 40, 2, good.substr(12))}, false},
       {"entries past the record", {datp(13, 1, 4, 200, good.substr(12))}, false},
       {"header past the record", {datp(4000, 1, 4, 2, good.substr(12))}, false},
-      {"second record missing", {datp(13, 2, 4, 2, std::string(1, 2) + be32(7) + be32(9) + be32(0) +
-                                                      std::string("\0\3\0\4", 4))}, false},
+      {"second record missing",
+       {datp(13, 2, 4, 2,
+             std::string(1, 2) + be32(7) + be32(9) + be32(0) + std::string("\0\3\0\4", 4))},
+       false},
       {"second record damaged",
-       {datp(13, 2, 4, 2, std::string(1, 2) + be32(7) + be32(9) + be32(0) + std::string("\0\3\0\4", 4)),
+       {datp(13, 2, 4, 2,
+             std::string(1, 2) + be32(7) + be32(9) + be32(0) + std::string("\0\3\0\4", 4)),
         "DATP" + std::string(4, '\0')},
        false},
   };

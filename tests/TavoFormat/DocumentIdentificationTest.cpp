@@ -1,18 +1,19 @@
 // Document identifications: URL classification and rebuilding, URL helpers,
 // sub-object parts, resolving links against a book (and refusing paths
 // that leave its folder), and safe database names.
-#include "TavoFormat/DocumentIdentification.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "TavoFormat/DocumentIdentification.h"
 #include "TavoFormat/MemoryDatabase.h"
 
 namespace {
 
-StrDescriptor sd(const char* text) { return StrDescriptor(text, static_cast<uint32_t>(std::strlen(text))); }
+StrDescriptor sd(const char* text) {
+  return StrDescriptor(text, static_cast<uint32_t>(std::strlen(text)));
+}
 
 TEST(DocumentIdentificationTest, SetUrlClassifies) {
   struct Case {
@@ -136,7 +137,8 @@ TEST(DocumentIdentificationTest, UrlHelpers) {
 TEST(DocumentIdentificationTest, ParsedParameters) {
   CombStorage<uint32_t> names;
   CombStorage<StrDescriptor> values;
-  ASSERT_TRUE(SEBookIdentification::get_parsed_parameters(sd("x?name=a&foo=&title=T#z"), names, values));
+  ASSERT_TRUE(
+      SEBookIdentification::get_parsed_parameters(sd("x?name=a&foo=&title=T#z"), names, values));
   ASSERT_EQ(names.get_count(), 3u);
   EXPECT_EQ(names[0], 1u);
   EXPECT_EQ(names[1], 0u);

@@ -3,8 +3,6 @@
 // inside an object's records, and names that give no object; over books
 // with indexes: objects and indexes by name, child documents, embedded
 // objects of a part of the text, parsers and searchers.
-#include "TavoFormat/EBookPDBDocument.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,12 +11,13 @@
 
 #include "Foundation/Memory.h"
 #include "IndexedBookSupport.h"
+#include "TavoFormat/EBookPDBDocument.h"
 #include "TavoFormat/EBookParser.h"
-#include "TavoFormat/HTMLEBookParser.h"
 #include "TavoFormat/EBookSearcher.h"
 #include "TavoFormat/EmbeddedIndex.h"
 #include "TavoFormat/EmbeddedObject.h"
 #include "TavoFormat/GenBase.h"
+#include "TavoFormat/HTMLEBookParser.h"
 #include "TavoFormat/TXTEBookParser.h"
 #include "TextBookSupport.h"
 
@@ -28,12 +27,15 @@ const unsigned char* u(const std::string& text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-StrDescriptor sd(const char* text) { return StrDescriptor(text, static_cast<uint32_t>(std::strlen(text))); }
+StrDescriptor sd(const char* text) {
+  return StrDescriptor(text, static_cast<uint32_t>(std::strlen(text)));
+}
 
 // A small image-like blob with every byte value.
 std::string image_bytes(size_t n, uint8_t seed) {
   std::string bytes = "\x89PNG\r\n\x1A\n";
-  while (bytes.size() < n) bytes += static_cast<char>(static_cast<uint8_t>(bytes.size() * 31 + seed));
+  while (bytes.size() < n)
+    bytes += static_cast<char>(static_cast<uint8_t>(bytes.size() * 31 + seed));
   return bytes;
 }
 
@@ -54,14 +56,14 @@ struct ResourceBook {
     const uint16_t text_records = database->RecordsCount() - 1;
     first_image = database->RecordsCount();
     for (const std::string& image : images) {
-      PalmRecord* record = database->NewRecord(database->RecordsCount(),
-                                               static_cast<uint32_t>(image.size()));
+      PalmRecord* record =
+          database->NewRecord(database->RecordsCount(), static_cast<uint32_t>(image.size()));
       ASSERT_NE(record, nullptr);
       ASSERT_TRUE(record->Write(0, image.data(), static_cast<uint32_t>(image.size())));
       database->ReleaseRecord(record, true);
     }
-    ASSERT_EQ(gen.update_header(text_records, static_cast<uint32_t>(text.size()),
-                                first_image, 2, 77, "Pics", 4, 0),
+    ASSERT_EQ(gen.update_header(text_records, static_cast<uint32_t>(text.size()), first_image, 2,
+                                77, "Pics", 4, 0),
               0);
     ASSERT_EQ(EBookPDBDocument::open_document(gen.detach().release(), document, 65001), OPEN_OK);
     ASSERT_NE(document, nullptr);
@@ -168,9 +170,8 @@ TEST(EBookPDBDocumentTest, ReadsStayInsideTheObjectsRecords) {
     uint32_t offset;
     uint32_t length;
     bool ok;
-  } cases[] = {{0, 8, true},           {size - 8, 8, true},  {size - 4, 8, false},
-               {size, 1, false},       {size, 0, true},      {0xFFFFFFF0u, 32, false},
-               {size + 1, 0, false}};
+  } cases[] = {{0, 8, true},    {size - 8, 8, true},      {size - 4, 8, false}, {size, 1, false},
+               {size, 0, true}, {0xFFFFFFF0u, 32, false}, {size + 1, 0, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(image->read(c.offset, buffer, c.length), c.ok) << c.offset << "+" << c.length;
   }
@@ -245,34 +246,33 @@ struct IndexedDocument {
   IndexedDocument() {
     for (const std::string& image : images) builder.add_resource(image);
     const auto simple = index_layout({tag(1, 1, 0x01)}, {entry("k", {{1, {1}}})});
-    objects = builder.add_index(
-        index_layout({tag(69, 1, 0x01), tag(5, 1, 0x02), tag(101, 2, 0x04)},
-                   {entry("cover", {{69, {51}}, {101, {0, 1}}}),
-                    entry("gallery", {{69, {51}}, {101, {1, 3}}}),
-                    entry("pic 5", {{69, {38}}, {101, {4, 1}}}),
-                    entry("outside", {{69, {51}}, {101, {3, 200}}}),
-                    entry("beyond", {{69, {51}}, {101, {60, 1}}}),
-                    entry("empty", {{69, {51}}, {101, {2, 0}}}),
-                    entry("huge", {{69, {51}}, {101, {0, 0x10001}}}),
-                    entry("styles", {{69, {1}}})}),
-        EBookPDB::DEFAULT_INDEX_EMBEDDED_TEXT);
+    objects = builder.add_index(index_layout({tag(69, 1, 0x01), tag(5, 1, 0x02), tag(101, 2, 0x04)},
+                                             {entry("cover", {{69, {51}}, {101, {0, 1}}}),
+                                              entry("gallery", {{69, {51}}, {101, {1, 3}}}),
+                                              entry("pic 5", {{69, {38}}, {101, {4, 1}}}),
+                                              entry("outside", {{69, {51}}, {101, {3, 200}}}),
+                                              entry("beyond", {{69, {51}}, {101, {60, 1}}}),
+                                              entry("empty", {{69, {51}}, {101, {2, 0}}}),
+                                              entry("huge", {{69, {51}}, {101, {0, 0x10001}}}),
+                                              entry("styles", {{69, {1}}})}),
+                                EBookPDB::DEFAULT_INDEX_EMBEDDED_TEXT);
     toc = builder.add_index(simple, EBookPDB::DEFAULT_INDEX_TOC);
     main = builder.add_index(simple, EBookPDB::DEFAULT_INDEX_MAIN);
     for (int32_t type : {EBookPDB::DEFAULT_INDEX_INFLECTIONS, EBookPDB::DEFAULT_INDEX_LOOKUP_KEYS,
                          EBookPDB::DEFAULT_INDEX_FORMS})
       builder.add_index(simple, type);
     table = builder.add_index(simple);
-    naming = builder.add_index(index_layout({tag(1, 1, 0x01)}, {entry("books", {{1, {table - 1u}}})}),
-                               EBookPDB::DEFAULT_INDEX_NAMING);
+    naming =
+        builder.add_index(index_layout({tag(1, 1, 0x01)}, {entry("books", {{1, {table - 1u}}})}),
+                          EBookPDB::DEFAULT_INDEX_NAMING);
     indextest::PoolBuilder pool;
     const uint32_t url_a = pool.add_raw("http://a.example/one");
     const uint32_t id_a = pool.add_raw("ID-A");
     const uint32_t url_b = pool.add_raw("b.html");
-    indexedbook::IndexLayout child_layout =
-        index_layout({tag(6, 2, 0x01), tag(7, 2, 0x02)},
-                   {entry("child-a", {{6, {url_a, 20}}, {7, {id_a, 4}}}),
-                    entry("child-b", {{6, {url_b, 6}}}),
-                    entry("child-c", {{7, {0x00050000, 4}}})});  // no pool record 5
+    indexedbook::IndexLayout child_layout = index_layout(
+        {tag(6, 2, 0x01), tag(7, 2, 0x02)},
+        {entry("child-a", {{6, {url_a, 20}}, {7, {id_a, 4}}}), entry("child-b", {{6, {url_b, 6}}}),
+         entry("child-c", {{7, {0x00050000, 4}}})});  // no pool record 5
     child_layout.pool_records = pool.records();
     children = builder.add_index(child_layout, EBookPDB::DEFAULT_INDEX_CHILD_DOCUMENTS);
     builder.set_record_base(kBase);
@@ -294,7 +294,7 @@ TEST(EBookPDBDocumentIndexes, NamedObjectsReadTheirRecordsByteForByte) {
   } cases[] = {
       {"eo=cover", book.images[0]},
       {"eo=gallery", book.images[1] + book.images[2] + book.images[3]},
-      {"eo=pic%205", book.images[4]},        // percent-decoded
+      {"eo=pic%205", book.images[4]},         // percent-decoded
       {"eo=cover?width=10", book.images[0]},  // the query is not part of the name
   };
   for (const Case& c : cases) {
@@ -509,13 +509,13 @@ TEST(EBookPDBDocumentIndexes, EmbeddedObjectById) {
   BookBuilder builder(kText);
   const uint16_t header = builder.record_count();
   const uint32_t relative = header - IndexedDocument::kBase;
-  const std::string item = textbook::stop_bit(0 << 3 | 2 | 4) + textbook::stop_bit(relative) +
-                           std::string(1, '\x01');
+  const std::string item =
+      textbook::stop_bit(0 << 3 | 2 | 4) + textbook::stop_bit(relative) + std::string(1, '\x01');
   builder.set_trailing(1, textbook::trailing_entry(item), 2);
   ASSERT_EQ(builder.add_index(index_layout({tag(69, 1, 0x01), tag(101, 2, 0x02)},
-                                         {entry("part", {{101, {0, 100}}}),
-                                          entry("part#img", {{69, {51}}, {101, {7, 1}}}),
-                                          entry("part#kindonly", {{69, {51}}})}),
+                                           {entry("part", {{101, {0, 100}}}),
+                                            entry("part#img", {{69, {51}}, {101, {7, 1}}}),
+                                            entry("part#kindonly", {{69, {51}}})}),
                               EBookPDB::DEFAULT_INDEX_EMBEDDED_TEXT),
             header);
   builder.set_record_base(IndexedDocument::kBase);
@@ -527,8 +527,8 @@ TEST(EBookPDBDocumentIndexes, EmbeddedObjectById) {
     uint32_t position;
     bool found;
     uint32_t record;
-  } cases[] = {{"img", 5, true, 8},      {"img", 0, true, 8},     {"kindonly", 5, false, 0},
-               {"absent", 5, false, 0},  {"img", 5000, false, 0}, {"img", 0x80000000u, false, 0}};
+  } cases[] = {{"img", 5, true, 8},     {"img", 0, true, 8},     {"kindonly", 5, false, 0},
+               {"absent", 5, false, 0}, {"img", 5000, false, 0}, {"img", 0x80000000u, false, 0}};
   for (const Case& c : cases) {
     uint32_t record = 0;
     EXPECT_EQ(document->get_embedded_object_by_id(sd(c.name), c.position, record), c.found)
@@ -583,8 +583,8 @@ TEST(EBookPDBDocumentIndexes, ParsersAndSearchersByContentType) {
     bool parser;
     bool markup;
     bool legacy;
-  } cases[] = {{2, false, true, true, false}, {2, true, true, true, true},
-               {1, false, true, false, false}, {1, true, true, false, false},
+  } cases[] = {{2, false, true, true, false},   {2, true, true, true, true},
+               {1, false, true, false, false},  {1, true, true, false, false},
                {0, false, false, false, false}, {3, false, false, false, false}};
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.type) + (c.old ? "/old" : "/new");

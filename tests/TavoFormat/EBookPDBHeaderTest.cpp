@@ -550,12 +550,12 @@ TEST(EBookPDBOpen, DatabaseNameEmbeddedIdsAndExtraIndexes) {
 
   PalmDatabase* from = nullptr;
   uint16_t extra[5] = {};
-  ASSERT_TRUE(book.get_hard_wired_palmdb_idx_extra(&from, &extra[0], &extra[1], nullptr,
-                                                   &extra[3], &extra[4]));
+  ASSERT_TRUE(book.get_hard_wired_palmdb_idx_extra(&from, &extra[0], &extra[1], nullptr, &extra[3],
+                                                   &extra[4]));
   EXPECT_NE(from, nullptr);
   EXPECT_EQ(extra[0], 20);  // low 16 bits of each word
   EXPECT_EQ(extra[1], 21);
-  EXPECT_EQ(extra[2], 0);   // not asked for
+  EXPECT_EQ(extra[2], 0);  // not asked for
   EXPECT_EQ(extra[3], 23);
   EXPECT_EQ(extra[4], 24);
 
@@ -563,6 +563,6 @@ TEST(EBookPDBOpen, DatabaseNameEmbeddedIdsAndExtraIndexes) {
   old.version = 2;
   Opened v2 = open_record0(old.bytes());
   ASSERT_EQ(v2.error, OPEN_OK);
-  EXPECT_FALSE(v2.book->get_hard_wired_palmdb_idx_extra(nullptr, nullptr, nullptr, nullptr,
-                                                        nullptr, nullptr));
+  EXPECT_FALSE(v2.book->get_hard_wired_palmdb_idx_extra(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                        nullptr));
 }

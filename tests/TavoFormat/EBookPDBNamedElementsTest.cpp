@@ -122,9 +122,10 @@ TEST(EBookPDBNamedElements, AnchorsFromDefaultIndex3) {
     std::unique_ptr<EBookPDB> book = open(builder);
     EXPECT_FALSE(by_name(*book, "chap1", EBookBase::NE_ANCHOR, element)) << "no anchor index";
   }
-  builder.add_index(index_layout({tag(1, 1, 0x01)}, {entry("chap1", {{1, {120}}}),
-                                                   entry("intro", {{1, {5}}}), entry("nopos", {})}),
-                    EBookPDB::DEFAULT_INDEX_ANCHORS);
+  builder.add_index(
+      index_layout({tag(1, 1, 0x01)},
+                   {entry("chap1", {{1, {120}}}), entry("intro", {{1, {5}}}), entry("nopos", {})}),
+      EBookPDB::DEFAULT_INDEX_ANCHORS);
   std::unique_ptr<EBookPDB> book = open(builder);
   struct Case {
     const char* name;
@@ -156,11 +157,11 @@ struct NamingBook {
     key_table = builder.add_index(simple);
     naming = builder.add_index(
         index_layout({tag(1, 1, 0x01), tag(2, 1, 0x02), tag(6, 2, 0x0C)},
-                   {entry("books", {{1, {rel(table)}},
-                                    {2, {rel(key_table)}},
-                                    {6, {rel(key_table), 17, rel(main), 18}}}),
-                    entry("keysonly", {{2, {rel(key_table)}}, {6, {rel(table), 9}}}),
-                    entry("tableonly", {{1, {rel(table)}}}), entry("nowhere", {{1, {500}}})}),
+                     {entry("books", {{1, {rel(table)}},
+                                      {2, {rel(key_table)}},
+                                      {6, {rel(key_table), 17, rel(main), 18}}}),
+                      entry("keysonly", {{2, {rel(key_table)}}, {6, {rel(table), 9}}}),
+                      entry("tableonly", {{1, {rel(table)}}}), entry("nowhere", {{1, {500}}})}),
         EBookPDB::DEFAULT_INDEX_NAMING);
     builder.set_record_base(kBase);
   }
@@ -214,9 +215,9 @@ TEST(EBookPDBNamedElements, RangesFromDefaultIndex5) {
   BookBuilder builder(kMarkup);
   builder.add_index(
       index_layout({tag(8, 2, 0x01), tag(4, 1, 0x02)},
-                 {entry("{form", {{8, {100, 50}}, {4, {2}}}), entry("{noflow", {{8, {7, 3}}}),
-                  entry("{flowonly", {{4, {1}}}), entry("{huge", {{8, {0x7FFFFFF0u, 0x10}}}),
-                  entry("form", {{8, {1, 1}}})}),
+                   {entry("{form", {{8, {100, 50}}, {4, {2}}}), entry("{noflow", {{8, {7, 3}}}),
+                    entry("{flowonly", {{4, {1}}}), entry("{huge", {{8, {0x7FFFFFF0u, 0x10}}}),
+                    entry("form", {{8, {1, 1}}})}),
       EBookPDB::DEFAULT_INDEX_FORMS);
   std::unique_ptr<EBookPDB> book = open(builder);
   struct Case {

@@ -29,9 +29,9 @@ std::string filler(size_t n, uint32_t seed) {
 
 std::string palmdoc(const std::string& text) {
   std::string out(2 * text.size() + 1, '\0');
-  const uint32_t n = compress(reinterpret_cast<const unsigned char*>(text.data()),
-                              reinterpret_cast<unsigned char*>(out.data()),
-                              static_cast<uint32_t>(text.size()));
+  const uint32_t n =
+      compress(reinterpret_cast<const unsigned char*>(text.data()),
+               reinterpret_cast<unsigned char*>(out.data()), static_cast<uint32_t>(text.size()));
   out.resize(n);
   return out;
 }
@@ -47,7 +47,10 @@ TEST(EBookPDBTextTest, FixedSizeRecordsMapPositions) {
     uint16_t record;
     int32_t start;
     uint32_t length;
-  } cases[] = {{0, 1, 0, 4096}, {4095, 1, 0, 4096}, {4096, 2, 4096, 4096}, {8192, 3, 8192, 1808},
+  } cases[] = {{0, 1, 0, 4096},
+               {4095, 1, 0, 4096},
+               {4096, 2, 4096, 4096},
+               {8192, 3, 8192, 1808},
                {9999, 3, 8192, 1808}};
   for (const Case& c : cases) {
     uint16_t record = 0;
@@ -153,7 +156,8 @@ TEST(EBookPDBTextTest, DamagedFlowTablesAreRefused) {
       {"entries past the record", "FDST" + be32(4000) + be32(3), 1},
       {"entry cut off", "FDST" + be32(12) + be32(3) + be32(5000), 1},
       {"start after end", "FDST" + be32(12) + be32(3) + be32(0) + be32(1) + be32(9) + be32(8), 1},
-      {"end past positions", "FDST" + be32(12) + be32(3) + be32(0) + be32(1) + be32(0) + be32(0x80000000u), 1},
+      {"end past positions",
+       "FDST" + be32(12) + be32(3) + be32(0) + be32(1) + be32(0) + be32(0x80000000u), 1},
       {"no magic", "FDSX" + be32(12) + be32(3) + std::string(24, '\0'), 1},
       {"table record missing", "FDST" + be32(12) + be32(1) + be32(0) + be32(5000), 1},
       {"short record", "FDST", 2},
@@ -230,10 +234,11 @@ TEST(EBookPDBTextTest, PalmDocRecordsMustFillTheirPositions) {
   }
   {
     // Damaged tokens: a literal run past the end, a distance before the start.
-    for (const std::string& bad : {palmdoc(text.substr(0, 4096)).substr(0, 100) + "\x05" "ab",
+    for (const std::string& bad : {palmdoc(text.substr(0, 4096)).substr(0, 100) + "\x05"
+                                                                                  "ab",
                                    std::string("\x80\x19")}) {
-      auto book = open_book({h.bytes(), bad, palmdoc(text.substr(4096, 4096)),
-                             palmdoc(text.substr(8192))});
+      auto book =
+          open_book({h.bytes(), bad, palmdoc(text.substr(4096, 4096)), palmdoc(text.substr(8192))});
       EBookBase::SBuffer buffer;
       EXPECT_FALSE(book->get_buffer(0, buffer, 0, false));
       EXPECT_EQ(book->get_text_error(), EBookPDB::TEXT_DECODE_FAILED);
@@ -284,7 +289,7 @@ TEST(EBookPDBTextTest, PlainTextBooksAreScannedRecordByRecord) {
     uint16_t record;
     int32_t start;
     uint32_t length;
-  } cases[] = {{3999, 2, 1000, 3000}, {200, 1, 0, 1000}, {4200, 3, 4000, 500},
+  } cases[] = {{3999, 2, 1000, 3000}, {200, 1, 0, 1000},    {4200, 3, 4000, 500},
                {2500, 2, 1000, 3000}, {4000, 3, 4000, 500}, {999, 1, 0, 1000}};
   for (const Case& k : cases) {
     uint16_t record = 0;
@@ -308,8 +313,8 @@ TEST(EBookPDBTextTest, OldBooksTakeTheirLengthFromTheLastRecord) {
   h.text_length = 9000;
   h.record_count = 3;
   const std::string text = filler(8692, 10);
-  auto book = open_book({h.bytes(), text.substr(0, 4096), text.substr(4096, 4096),
-                         text.substr(8192)});
+  auto book =
+      open_book({h.bytes(), text.substr(0, 4096), text.substr(4096, 4096), text.substr(8192)});
   EXPECT_EQ(book->size(), 9000);
   bool ok = false;
   EXPECT_EQ(read_flow(*book, 0, true, &ok), text);
@@ -343,8 +348,7 @@ std::string cdic_record(const std::vector<std::pair<bool, std::string>>& entries
     body += static_cast<char>(header);
     body += bytes;
   }
-  return "CDIC" + be32(16) + be32(static_cast<uint32_t>(entries.size())) + be32(8) + offsets +
-         body;
+  return "CDIC" + be32(16) + be32(static_cast<uint32_t>(entries.size())) + be32(8) + offsets + body;
 }
 
 // DATP length table of one record: lengths of the text records.
@@ -383,8 +387,8 @@ std::vector<std::string> huffdic_book(const std::string& text_record, const std:
 
 TEST(EBookPDBTextTest, HuffdicRecordsDecodeThroughTheirTables) {
   // Symbol 0 "hel", 1 coded "lo" + "!", 2 "lo", 3 "!".
-  const std::string cdic = cdic_record(
-      {{true, "hel"}, {false, std::string("\xFD\xFC")}, {true, "lo"}, {true, "!"}});
+  const std::string cdic =
+      cdic_record({{true, "hel"}, {false, std::string("\xFD\xFC")}, {true, "lo"}, {true, "!"}});
   auto book = open_book(huffdic_book(std::string("\xFF\xFE"), cdic, 6));
   EXPECT_EQ(read_flow(*book, 0, true), "hello!");
   EXPECT_EQ(read_flow(*book, 0, false), "hello!");
@@ -420,8 +424,7 @@ TEST(EBookPDBTextTest, DamagedHuffdicBooksAreRefused) {
        EBookPDB::TEXT_BAD_HUFFDIC_TABLES},
       {"symbol past the dictionary", huffdic_book(std::string("\x10"), good, 6),
        EBookPDB::TEXT_DECODE_FAILED},
-      {"length table missing",
-       huffdic_book(std::string("\xFF"), good, 6, huff_record(), false),
+      {"length table missing", huffdic_book(std::string("\xFF"), good, 6, huff_record(), false),
        EBookPDB::TEXT_BAD_LENGTH_TABLES},
   };
   for (const Case& c : cases) {

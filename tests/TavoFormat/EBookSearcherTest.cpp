@@ -65,7 +65,8 @@ TEST(StringChecker, SubstringRestartsAfterAFalseStart) {
   uint32_t start = 99;
   std::vector<bool> done;
   for (size_t i = 0; i < text.size(); ++i)
-    done.push_back(checker.feed(static_cast<uint8_t>(text[i]), static_cast<uint32_t>(10 + i), start));
+    done.push_back(
+        checker.feed(static_cast<uint8_t>(text[i]), static_cast<uint32_t>(10 + i), start));
   EXPECT_EQ(done, (std::vector<bool>{false, false, false, true}));
   EXPECT_EQ(start, 12u);
   // "aab" against "aab" inside "aaab": a restart in the middle of a match.
@@ -107,24 +108,44 @@ TEST(HTMLEBookSearcher, EdgeCases) {
       {"restart after a false start", "<p>aab</p>", "ab", false, {"4 6"}},
       {"an entity", "<p>caf&eacute; caf&#233;</p>", "f\xc3\xa9", false, {"5 14", "17 24"}},
       {"a line-feed reference is a space", "<p>a&#10;b a&#32;b</p>", "a b", false, {"3 10"}},
-      {"tags and comments are not text", "<p>x<!-- the -->y<a title=\"the\">z</a></p>", "the",
-       false, {}},
+      {"tags and comments are not text",
+       "<p>x<!-- the -->y<a title=\"the\">z</a></p>",
+       "the",
+       false,
+       {}},
       {"substring end after the lexeme", "<p>xthey and</p>", "the", false, {"4 8"}},
       {"a pending match at the end is not reported", "<p>x</p>the", "the", true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(markup(c.text, c.pattern, c.word), c.found);
-    for (size_t piece : {1, 3}) EXPECT_EQ(markup(c.text, c.pattern, c.word, false, false, piece), c.found);
+    for (size_t piece : {1, 3})
+      EXPECT_EQ(markup(c.text, c.pattern, c.word, false, false, piece), c.found);
   }
 }
 
 TEST(HTMLEBookSearcher, CaseAndWordsPerCharacter) {
-  const std::string text = "<p>\xc3\x89" "cole \xc3\xa9" "cole \xc3\x89" "COLE na\xc3\xafve\xc3\xa9</p>";
+  const std::string text =
+      "<p>\xc3\x89"
+      "cole \xc3\xa9"
+      "cole \xc3\x89"
+      "COLE na\xc3\xafve\xc3\xa9</p>";
   // Ignoring case per character finds every spelling.
-  EXPECT_EQ(markup(text, "\xc3\xa9" "cole", false, true), (Found{"3 9", "10 16", "17 23"}));
-  EXPECT_EQ(markup(text, "\xc3\x89" "COLE", false, true), (Found{"3 9", "10 16", "17 23"}));
-  EXPECT_EQ(markup(text, "\xc3\xa9" "cole", false, false), (Found{"10 16"}));
+  EXPECT_EQ(markup(text,
+                   "\xc3\xa9"
+                   "cole",
+                   false, true),
+            (Found{"3 9", "10 16", "17 23"}));
+  EXPECT_EQ(markup(text,
+                   "\xc3\x89"
+                   "COLE",
+                   false, true),
+            (Found{"3 9", "10 16", "17 23"}));
+  EXPECT_EQ(markup(text,
+                   "\xc3\xa9"
+                   "cole",
+                   false, false),
+            (Found{"10 16"}));
   // A continuation byte never ends a word: "na\xc3\xafve" holds "ve" only
   // inside a word.
   EXPECT_EQ(markup(text, "ve", true), (Found{}));
@@ -187,17 +208,17 @@ TEST(HTMLEBookSearcher, ProgressEvery200LexemesAndStops) {
   searcher.set_progress_interface(&progress);
   bool stopped = false;
   uint32_t s = 0, e = 0;
-  ASSERT_FALSE(searcher.search(text_of("target"), 0, EBookSearcher::kEnd, s, e, true, false,
-                               stopped));
+  ASSERT_FALSE(
+      searcher.search(text_of("target"), 0, EBookSearcher::kEnd, s, e, true, false, stopped));
   EXPECT_FALSE(stopped);  // the word at the very end is not accepted
-  ASSERT_TRUE(searcher.search(text_of("target"), 0, EBookSearcher::kEnd, s, e, false, false,
-                              stopped));
+  ASSERT_TRUE(
+      searcher.search(text_of("target"), 0, EBookSearcher::kEnd, s, e, false, false, stopped));
   EXPECT_EQ(s, 1000u);
   EXPECT_EQ(progress.distances, (std::vector<uint32_t>{0, 200, 400, 600, 800, 1000, 1000}));
   progress.distances.clear();
   progress.stop_after = 2;
-  EXPECT_FALSE(searcher.search(text_of("target"), 0, EBookSearcher::kEnd, s, e, true, false,
-                               stopped));
+  EXPECT_FALSE(
+      searcher.search(text_of("target"), 0, EBookSearcher::kEnd, s, e, true, false, stopped));
   EXPECT_TRUE(stopped);
   EXPECT_TRUE(searcher.was_stopped_by_progress());
   EXPECT_EQ(progress.distances.size(), 2u);
@@ -209,8 +230,8 @@ TEST(HTMLEBookSearcher, UnacceptedMarkupStops) {
   searcher.attach(&book.book);
   bool stopped = false;
   uint32_t s = 0, e = 0;
-  EXPECT_FALSE(searcher.search(text_of("the"), 0, EBookSearcher::kEnd, s, e, false, false,
-                               stopped));
+  EXPECT_FALSE(
+      searcher.search(text_of("the"), 0, EBookSearcher::kEnd, s, e, false, false, stopped));
   EXPECT_TRUE(stopped);
 }
 
@@ -229,9 +250,16 @@ TEST(TXTEBookSearcher, MatchesAcrossBuffers) {
     EXPECT_EQ(plain(text, "the", false, false, false, piece),
               (Found{"0 3", "4 7", "11 14", "20 23", "23 26", "27 30"}));
     // A pending whole word is accepted at the end of the text.
-    EXPECT_EQ(plain(text, "the", true, false, false, piece), (Found{"0 3", "11 14", "23 26", "27 30"}));
-    EXPECT_EQ(plain(text, "the", false, false, true, piece), (Found{"27", "23", "20", "11", "4", "0"}));
-    EXPECT_EQ(plain("\xc3\x89" "cole \xc3\xa9" "cole", "\xc3\xa9" "cole", false, true, false, piece),
+    EXPECT_EQ(plain(text, "the", true, false, false, piece),
+              (Found{"0 3", "11 14", "23 26", "27 30"}));
+    EXPECT_EQ(plain(text, "the", false, false, true, piece),
+              (Found{"27", "23", "20", "11", "4", "0"}));
+    EXPECT_EQ(plain("\xc3\x89"
+                    "cole \xc3\xa9"
+                    "cole",
+                    "\xc3\xa9"
+                    "cole",
+                    false, true, false, piece),
               (Found{"0 6", "7 13"}));
   }
   // A search from the middle of a buffer goes on into the next one and

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "PdbTestSupport.h"
-#include "support/RunCommand.h"
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/ExtraHeaderData.h"
+#include "support/RunCommand.h"
 #include "support/TestPaths.h"
 
 namespace {

@@ -325,9 +325,7 @@ class ExtraHeaderDataFileTest : public pdbtest::PdbTest {
     return bytes ? std::string(reinterpret_cast<const char*>(bytes), size) : "";
   }
 
-  static int32_t merge(ExtraHeaderData& b, const std::string& p) {
-    return b.merge(p.c_str());
-  }
+  static int32_t merge(ExtraHeaderData& b, const std::string& p) { return b.merge(p.c_str()); }
   static uint32_t load(ExtraHeaderData& b, const std::string& p) {
     return b.load_from_book(p.c_str());
   }

@@ -1,8 +1,6 @@
 // GenBase: generated books written, opened as documents and read back;
 // record layout of full records and their multibyte trailing entries;
 // templates, links and escaping.
-#include "TavoFormat/GenBase.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include "Foundation/Memory.h"
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/EBookPDBDocument.h"
+#include "TavoFormat/GenBase.h"
 #include "TextBookSupport.h"
 
 namespace {
@@ -50,7 +49,9 @@ std::string eight_digits(uint32_t value) {
 }
 
 // The book's text as the reader gives it.
-std::string read_text(EBookPDB& book) { return textbook::read_flow(book, 0, true); }
+std::string read_text(EBookPDB& book) {
+  return textbook::read_flow(book, 0, true);
+}
 
 TEST(GenBaseTest, LargeUtf8BookWithLinksReadsBackAsDocument) {
   GenBase gen;
@@ -234,7 +235,7 @@ TEST(GenBaseTest, LinksBeforeAndAfterAnchorArePatched) {
   gen.template_write("###HREF###", 10, nullptr, 5);  // placeholder at 100
   const std::string more(1234 - 108, '-');
   gen.write_to_rec(u(more), static_cast<uint32_t>(more.size()));
-  gen.template_write_anchor(5);  // anchor at 1234
+  gen.template_write_anchor(5);                      // anchor at 1234
   gen.template_write("###HREF###", 10, nullptr, 5);  // second link: no free entry
   ASSERT_EQ(gen.generate_end(2, 0, 1, nullptr, 0), 0);
   const std::string text = record_bytes(*gen.get_database(), 1);

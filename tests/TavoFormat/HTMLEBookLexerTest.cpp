@@ -73,8 +73,9 @@ TEST(HTMLEBookLexer, TextStateLexemes) {
       {"a&amp;b", {"11:a", "10:&amp;", "11:b"}},
       {"&amp &#65;&#x4a;& x", {"10:&amp", "9: ", "10:&#65;", "10:&#x4a;", "10:&", "9: ", "11:x"}},
       {"&a:b_c9;;", {"10:&a:b_c9;", "11:;"}},
-      {"<p></p><?x<!d<!--c--><![CDATA[", {"8:<", "11:p>", "7:</", "11:p>", "3:<?", "11:x",
-                                          "5:<!", "11:d", "6:<!--", "11:c-->", "4:<![CDATA["}},
+      {"<p></p><?x<!d<!--c--><![CDATA[",
+       {"8:<", "11:p>", "7:</", "11:p>", "3:<?", "11:x", "5:<!", "11:d", "6:<!--", "11:c-->",
+        "4:<![CDATA["}},
       // "<!-" and "<![" that do not complete are no lexeme.
       {"<!-x", {"none:<!-", "11:x"}},
       {"<![CD>", {"none:<![CD", "11:>"}},
@@ -99,9 +100,10 @@ TEST(HTMLEBookLexer, TagStatesLexemes) {
     Lexemes expected;
   } cases[] = {
       {" p-1:x_y 1", 2, {"14: ", "19:p-1:x_y", "14: ", "none:"}},
-      {"a=\"x y\" b='q\"' c=v/w d/>", 6,
-       {"19:a", "15:=", "12:\"x y\"", "14: ", "19:b", "15:=", "12:'q\"'", "14: ", "19:c", "15:=",
-        "18:v/w", "14: ", "18:d/", "17:>"}},
+      {"a=\"x y\" b='q\"' c=v/w d/>",
+       6,
+       {"19:a", "15:=", "12:\"x y\"", "14: ", "19:b", "15:=", "12:'q\"'", "14: ", "19:c",
+        "15:=", "18:v/w", "14: ", "18:d/", "17:>"}},
       {"/> > x.y", 6, {"16:/>", "14: ", "17:>", "14: ", "18:x.y"}},
       {"/ x\x01", 6, {"18:/", "14: ", "19:x", "none:"}},
       // A quoted value holding ">" is no lexeme.
@@ -157,10 +159,10 @@ TEST(HTMLEBookLexer, EntitiesInText) {
       {"&#65;", 1, "A"},
       {"&#x41;", 1, "A"},
       {"&#X41", 1, "A"},
-      {"&#150;", 1, "\xe2\x80\x93"},    // code page 1252
-      {"&#128;", 1, "\xe2\x82\xac"},    // the euro sign
-      {"&#129;", 1, "\xc2\x81"},        // undefined in 1252: kept
-      {"&#160;", 1, "\xc2\xa0"},        // nbsp
+      {"&#150;", 1, "\xe2\x80\x93"},  // code page 1252
+      {"&#128;", 1, "\xe2\x82\xac"},  // the euro sign
+      {"&#129;", 1, "\xc2\x81"},      // undefined in 1252: kept
+      {"&#160;", 1, "\xc2\xa0"},      // nbsp
       {"&#10;", 5, " "},
       {"&#32;", 5, ""},
       {"&#9;", 5, ""},
@@ -260,7 +262,11 @@ TEST(HTMLEBookLexer, FindsReferences) {
                     (ref.terminated ? ";" : ""));
   // The character that ends a reference belongs to it; a lone "&" at the
   // very end is none.
-  EXPECT_EQ(found, (std::vector<std::string>{"&b;;", "&#x9 #", "&&", }));
+  EXPECT_EQ(found, (std::vector<std::string>{
+                       "&b;;",
+                       "&#x9 #",
+                       "&&",
+                   }));
 }
 
 // Resynchronising: where the next lexeme starts after a jump to position.
@@ -312,7 +318,9 @@ TEST(HTMLEBookLexer, OutOfMemoryWhileJoining) {
     const bool joined = read == EBookLexer::LEX_OK && lexer.unify_lex_to(out, true, true, false);
     f_fail_allocation_after(-1);
     if (joined) {
-      EXPECT_EQ(bytes(out), "a&b\xc3\xa9" "c");
+      EXPECT_EQ(bytes(out),
+                "a&b\xc3\xa9"
+                "c");
       break;
     }
     ASSERT_LT(n, 200);

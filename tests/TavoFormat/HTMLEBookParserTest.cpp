@@ -37,21 +37,28 @@ struct Book {
 // " CODE=VALUE" per attribute), "text X", "apart X", "space", "cdata X".
 std::string describe(HTMLEBookParser& parser, int32_t kind) {
   switch (kind) {
-    case ENTITY_TEXT: return "text " + bytes(parser.get_text());
-    case ENTITY_TEXT_ALT: return "apart " + bytes(parser.get_text());
-    case ENTITY_CDATA: return "cdata " + bytes(parser.get_text());
-    case ENTITY_SPACE: return "space";
+    case ENTITY_TEXT:
+      return "text " + bytes(parser.get_text());
+    case ENTITY_TEXT_ALT:
+      return "apart " + bytes(parser.get_text());
+    case ENTITY_CDATA:
+      return "cdata " + bytes(parser.get_text());
+    case ENTITY_SPACE:
+      return "space";
     case ENTITY_TAG: {
       bool closing = false, empty = false;
       const uint32_t code = parser.get_tag(closing, empty);
-      std::string s = std::string(closing ? "end " : empty ? "empty " : "start ") +
+      std::string s = std::string(closing ? "end "
+                                  : empty ? "empty "
+                                          : "start ") +
                       std::to_string(code);
       for (uint32_t i = 0; i < parser.attributes_count(); ++i)
         s += " " + std::to_string(parser.get_attribute(i)->code) + "=" +
              bytes(parser.get_attribute(i)->value);
       return s;
     }
-    default: return "kind " + std::to_string(kind);
+    default:
+      return "kind " + std::to_string(kind);
   }
 }
 
@@ -101,32 +108,41 @@ TEST(HTMLEBookParser, RepairsMarkupAgainstTheOpenTags) {
     Entities expected;
   } cases[] = {
       {"p p", "<p>one<p>two", {"start 31", "text one", "end 31", "start 31", "text two"}},
-      {"ul li li", "<ul><li>a<li>b</ul>",
+      {"ul li li",
+       "<ul><li>a<li>b</ul>",
        {"start 38", "start 40", "text a", "end 40", "start 40", "text b", "end 40", "end 38"}},
       {"stray i end", "<b>x</i>y</b>", {"start 18", "text x", "text y", "end 18"}},
       {"end of an empty element", "a</br>b<br>", {"text a", "text b", "empty 32"}},
       {"td in table", "<table><td>c</td></table>", {"start 44", "text c", "end 44"}},
-      {"table rows and cells", "<table><tr><td>a<td>b</tr></table>",
+      {"table rows and cells",
+       "<table><tr><td>a<td>b</tr></table>",
        {"start 44", "start 45", "start 46", "text a", "end 46", "start 46", "text b", "end 46",
         "end 45", "end 44"}},
-      {"nested table", "<table><tr><td><table><tr><td>x",
+      {"nested table",
+       "<table><tr><td><table><tr><td>x",
        {"start 44", "start 45", "start 46", "end 46", "end 45", "start 45", "start 46", "text x"}},
-      {"a closing end tag closes what lies above", "<div><b><i>x</div>y",
+      {"a closing end tag closes what lies above",
+       "<div><b><i>x</div>y",
        {"start 36", "start 18", "start 16", "text x", "end 16", "end 18", "end 36", "text y"}},
-      {"dt closes dd", "<dl><dt>t<dd>d<dt>u</dl>",
+      {"dt closes dd",
+       "<dl><dt>t<dd>d<dt>u</dl>",
        {"start 41", "start 42", "text t", "end 42", "start 43", "text d", "end 43", "start 42",
         "text u", "end 42", "end 41"}},
       {"unknown attribute without value", "<p nowrap>x</p>", {"text x"}},
-      {"unknown attribute with value", "<p nowrap=1 align=left>x</p>",
+      {"unknown attribute with value",
+       "<p nowrap=1 align=left>x</p>",
        {"start 31 51=left", "text x", "end 31"}},
-      {"known attribute without value", "<p class id=\"a\">x</p>",
+      {"known attribute without value",
+       "<p class id=\"a\">x</p>",
        {"start 31 57= 92=a", "text x", "end 31"}},
       {"qlv:ignore", "<div qlv:ignore=\"1\">x</div>", {"text x"}},
-      {"script", "<script>a<b>&amp;</i>d</script>e",
+      {"script",
+       "<script>a<b>&amp;</i>d</script>e",
        {"start 49", "text a<b>&amp;", "text >d", "end 49", "text e"}},
       {"self-closed script", "<script/>x", {"empty 49", "text x"}},
       {"CDATA skipped", "a<![CDATA[x<y]]>b", {"text a", "text b"}},
-      {"comments and declarations", "<!-- <p> -->a<!DOCTYPE x>b<?pi x?>c",
+      {"comments and declarations",
+       "<!-- <p> -->a<!DOCTYPE x>b<?pi x?>c",
        {"text a", "text b", "text c"}},
       {"end tag attributes", "<p>x</p class=\"y\">z", {"start 31", "text x", "end 31", "text z"}},
       {"unknown tag", "<blink a=1>x</blink>", {"text x"}},
@@ -135,15 +151,18 @@ TEST(HTMLEBookParser, RepairsMarkupAgainstTheOpenTags) {
       {"unquoted value before />", "<img src=a/b.gif/>", {"empty 50 56=a/b.gif"}},
       {"empty element marked closed", "<hr><img src=\"x\">", {"empty 33", "empty 50 56=x"}},
       {"table component not self-closed", "<table/><tr/>", {"start 44", "start 45"}},
-      {"soft hyphen join", "soft&shy;ware x&shy; y",
+      {"soft hyphen join",
+       "soft&shy;ware x&shy; y",
        {"text software", "space", "text x", "space", "text y"}},
       {"entity join", "AT&T caf&eacute;s", {"text AT&T", "space", "text caf\xc3\xa9", "text s"}},
       {"combining mark join", "e\xcc\x81t\xcc\x81", {"text e\xcc\x81t\xcc\x81"}},
       {"at most five joins", "x&#65;&#65;&#65;&#65;&#65;&#65;&#65;", {"text xAAAAA", "text AA"}},
       // A reference that stands apart ends a join and gives its kind.
-      {"references apart", "a&#10;&#32;b\xe6\x97\xa5",
+      {"references apart",
+       "a&#10;&#32;b\xe6\x97\xa5",
        {"apart a ", "apart ", "text b", "apart \xe6\x97\xa5"}},
-      {"30/30/10", std::string(70, 'w'),
+      {"30/30/10",
+       std::string(70, 'w'),
        {"text " + std::string(30, 'w'), "text " + std::string(30, 'w'),
         "text " + std::string(10, 'w')}},
   };
@@ -313,15 +332,15 @@ TEST(HTMLEBookParser, StateRecordLayout) {
   parser.init(0, false);
   for (int i = 0; i < 3; ++i) parser.get_next_entity();
   // Three open tags, nothing pending: 12 + 3 + 1 bytes.
-  EXPECT_EQ(saved(parser), (std::vector<unsigned char>{0, 0, 0, 15, 0, 0, 0, 3, 0, 0, 0, 0, 1,
-                                                        2, 31, 0}));
+  EXPECT_EQ(saved(parser),
+            (std::vector<unsigned char>{0, 0, 0, 15, 0, 0, 0, 3, 0, 0, 0, 0, 1, 2, 31, 0}));
   // The second p closes the first (a pending end tag); the saved state
   // carries it, the position before the second p to read it again, and
   // the pending position.
   parser.get_next_entity();  // text x
   EXPECT_EQ(parser.get_next_entity(), ENTITY_ASK_AGAIN);
-  EXPECT_EQ(saved(parser), (std::vector<unsigned char>{0, 0, 0, 16, 0, 0, 0, 3, 0, 0, 0, 1, 1,
-                                                        2, 31, 31, 0, 0, 0, 16}));
+  EXPECT_EQ(saved(parser), (std::vector<unsigned char>{0, 0, 0, 16, 0,  0,  0, 3, 0, 0,
+                                                       0, 1, 1, 2,  31, 31, 0, 0, 0, 16}));
 }
 
 TEST(HTMLEBookParser, SavedStateRestartsAnywhere) {

@@ -335,7 +335,8 @@ TEST(IndexEntryControl, TruncatedDataRecordsStayInside) {
 
 TEST(IndexEntryControl, FollowLinks) {
   IndexLayout layout;
-  layout.tagx = {TagDef{22, 1, 0x01, 0}, TagDef{25, 1, 0x02, 0}, TagDef{9, 1, 0x04, 0}, separator()};
+  layout.tagx = {TagDef{22, 1, 0x01, 0}, TagDef{25, 1, 0x02, 0}, TagDef{9, 1, 0x04, 0},
+                 separator()};
   // Entry 0 links by tag 25 to entry 3, which links by tag 22 to entry 4;
   // entry 1 links by tag 9 past the last entry; entry 2 has no link.
   layout.entries = {
@@ -396,7 +397,7 @@ TEST(IndexEntryControl, FindNAgreesWithAPlainScan) {
   IndexLayout layout;
   layout.tagx = {TagDef{1, 1, 0x03, 0}, separator()};
   layout.entries = {Entry{"a", {TagValues{1, ascending, true}}, {}},
-                  Entry{"b", {TagValues{1, {4, 9}}}, {}}};
+                    Entry{"b", {TagValues{1, {4, 9}}}, {}}};
   Fixture f(layout);
   IndexEntryControl control(f.index);
   ASSERT_FALSE(control.set_entry(IndexState{1, 0}));

@@ -369,20 +369,20 @@ IndexLayout ligature_layout() {
   ordt[5] = 's';
   // Index form, in sort order: aeon, C(ae)sar, caesura, (OE)uvre, Stra(ss)e.
   IndexLayout layout = layout_of({"aeon",
-                            "C\x04"
-                            "esar",
-                            "caesura",
-                            "\x01"
-                            "Euvre",
-                            "Stra\x05"
-                            "se"},
-                           2);
+                                  "C\x04"
+                                  "esar",
+                                  "caesura",
+                                  "\x01"
+                                  "Euvre",
+                                  "Stra\x05"
+                                  "se"},
+                                 2);
   layout.ordt = ordt;
   layout.ligt = {{0x8C, 0, 1, 'E'},
-               {0x9C, 0, 2, 'e'},
-               {0xC6, 0, 3, 'E'},
-               {0xE6, 0, 4, 'e'},
-               {0xDF, 0, 5, 's'}};
+                 {0x9C, 0, 2, 'e'},
+                 {0xC6, 0, 3, 'E'},
+                 {0xE6, 0, 4, 'e'},
+                 {0xDF, 0, 5, 's'}};
   return layout;
 }
 
@@ -437,7 +437,8 @@ IndexLayout unicode_layout(bool one_byte, int32_t index_type = 0) {
   const std::vector<std::vector<uint16_t>> keys = {{2, 3}, {2, 3, 4}, {2, 5}, {6, 5},
                                                    {3},    {7, 8},    {7, 9}};
   IndexLayout layout;
-  for (const auto& codes : keys) layout.entries.push_back(Entry{codes_key(codes, one_byte), {}, {}});
+  for (const auto& codes : keys)
+    layout.entries.push_back(Entry{codes_key(codes, one_byte), {}, {}});
   layout.entries_per_record = 3;
   layout.code_page = kUtf16;
   layout.byte_weights = one_byte;

@@ -102,14 +102,25 @@ TEST(IndexSortOrder, CompareWithOrdt) {
     int expected;
   };
   const Case cases[] = {
-      {"", "", 0, 0},        {"ab-c", "a bc", 0, 0},    // ignorable characters anywhere
-      {"- -", "", 0, 0},                                // only ignorable characters: the empty key
-      {"", "--", 0, 0},      {"Apple", "apple", 0, 0},  // case-folded
-      {"abc", "abd", 0, -1}, {"abd", "abc", 0, 1},     {"ab", "abc", 0, -1}, {"abc", "ab", 0, 1},
-      {"ab-", "abc", 0, -1}, {"abc", "abd", 2, 1},  // lhs still has characters when the limit is
-                                                    // reached
-      {"ab", "abd", 2, 0},   {"ab", "ab", 2, 0},       {"a", "abd", 2, -1},  {"abd", "abc", 3, 1},
-      {"abc", "abd", 3, -1}, {"x", "", 0, 1},          {"", "x", 0, -1},
+      {"", "", 0, 0},
+      {"ab-c", "a bc", 0, 0},  // ignorable characters anywhere
+      {"- -", "", 0, 0},       // only ignorable characters: the empty key
+      {"", "--", 0, 0},
+      {"Apple", "apple", 0, 0},  // case-folded
+      {"abc", "abd", 0, -1},
+      {"abd", "abc", 0, 1},
+      {"ab", "abc", 0, -1},
+      {"abc", "ab", 0, 1},
+      {"ab-", "abc", 0, -1},
+      {"abc", "abd", 2, 1},  // lhs still has characters when the limit is
+                             // reached
+      {"ab", "abd", 2, 0},
+      {"ab", "ab", 2, 0},
+      {"a", "abd", 2, -1},
+      {"abd", "abc", 3, 1},
+      {"abc", "abd", 3, -1},
+      {"x", "", 0, 1},
+      {"", "x", 0, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compare8(c.a, c.b, t, c.limit), c.expected)

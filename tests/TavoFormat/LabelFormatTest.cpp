@@ -30,13 +30,13 @@ TEST(FormatLabel, Syntax) {
   } cases[] = {
       {"orth (pos)", FormatLabel::kCompileOk},
       {"orth ', ' pos|, |", FormatLabel::kCompileOk},
-      {"''''", FormatLabel::kCompileOk},         // two quotes, twice
+      {"''''", FormatLabel::kCompileOk},  // two quotes, twice
       {"'it''s'", FormatLabel::kCompileOk},
-      {"orth '", FormatLabel::kCompileError},     // a quote as the last character
+      {"orth '", FormatLabel::kCompileError},      // a quote as the last character
       {"orth 'open", FormatLabel::kCompileError},  // unterminated quote
-      {"pos|, ", FormatLabel::kCompileError},     // separator without its closing bar
+      {"pos|, ", FormatLabel::kCompileError},      // separator without its closing bar
       {"pos |, |", FormatLabel::kCompileWarning},  // a space before the bar
-      {"123 + ()", FormatLabel::kCompileOk},      // digits and signs are literal
+      {"123 + ()", FormatLabel::kCompileOk},       // digits and signs are literal
       {"", FormatLabel::kCompileOk},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatLabel::check_syntax(sd(c.text)), c.result) << c.text;
@@ -55,8 +55,7 @@ struct Document {
   EmbeddedIndex* naming = nullptr;
 
   Document() {
-    EXPECT_EQ(EBookPDBDocument::open_document(fixture.builder.database().release(), document,
-                                              1252),
+    EXPECT_EQ(EBookPDBDocument::open_document(fixture.builder.database().release(), document, 1252),
               OPEN_OK);
     main = get("special_table=default");
     naming = get("special_table=naming");
@@ -87,12 +86,12 @@ TEST(IndexFormat, EntriesThroughTheirTemplates) {
     uint32_t skip;
     const char* shown;
   } cases[] = {
-      {"walk", 0, "walk: verb, noun"},        // a separator shows every value
-      {"great", 0, "great=big; large"},       // a cross-link column into key table syn
+      {"walk", 0, "walk: verb, noun"},              // a separator shows every value
+      {"great", 0, "great=big; large"},             // a cross-link column into key table syn
       {"broken", 0, "error:incorrect identifier"},  // no column named colour
-      {"bank", 0, "bank\xc2\xb9"},            // no template: the key and its mark (UTF-8)
+      {"bank", 0, "bank\xc2\xb9"},                  // no template: the key and its mark (UTF-8)
       {"bank", 1, "bank\xc2\xb2"},
-      {"xxindented", 0, "indented (8)"},      // indent 2 removed; mark 8 written out
+      {"xxindented", 0, "indented (8)"},  // indent 2 removed; mark 8 written out
       {"cat", 0, "cat"},
   };
   for (const Case& c : cases) {
@@ -172,8 +171,8 @@ TEST(RecordSetFieldBase, ColumnValues) {
   uint32_t number = 0, number2 = 0;
   bool end = false;
   for (uint32_t v = 0; v < 3; ++v) {
-    ASSERT_FALSE(field.get_column_value(run, numbers, static_cast<Index*>(nullptr), v, text,
-                                        number, number2, end));
+    ASSERT_FALSE(field.get_column_value(run, numbers, static_cast<Index*>(nullptr), v, text, number,
+                                        number2, end));
     EXPECT_FALSE(end);
     EXPECT_EQ(number, 7 + v);
   }

@@ -79,14 +79,13 @@ TEST(LinkObj, KindsSetByTheReader) {
   ASSERT_TRUE(link.set_dic_entries(nullptr, 0, 1, StrDescriptor(), StrDescriptor(), true));
   EXPECT_EQ(link.kind, LinkObj::KIND_DICTIONARY_FLAGGED);
   const SDicEntry& fresh = link.get_dic_entries()[0];
-  EXPECT_EQ(std::vector<int32_t>({fresh.a, fresh.b, fresh.c, fresh.unfilled, fresh.d, fresh.e,
-                                  fresh.f}),
-            std::vector<int32_t>({-1, -1, 0, 1, -1, 0, 0}));
+  EXPECT_EQ(
+      std::vector<int32_t>({fresh.a, fresh.b, fresh.c, fresh.unfilled, fresh.d, fresh.e, fresh.f}),
+      std::vector<int32_t>({-1, -1, 0, 1, -1, 0, 0}));
 
-  ASSERT_TRUE(link.set_wordlist_entry(StrDescriptor(std::string("word")),
-                                      StrDescriptor(std::string("list")),
-                                      StrDescriptor(std::string("l")),
-                                      StrDescriptor(std::string("n")), 9, 2));
+  ASSERT_TRUE(link.set_wordlist_entry(
+      StrDescriptor(std::string("word")), StrDescriptor(std::string("list")),
+      StrDescriptor(std::string("l")), StrDescriptor(std::string("n")), 9, 2));
   EXPECT_EQ(link.kind, LinkObj::KIND_WORDLIST);
   EXPECT_EQ(link.texts[0].cpp_str(), "list`word");
   StrDescriptor word, list;
@@ -127,7 +126,7 @@ TEST(SurfaceContext, SidesInheritWiderOrGreaterBorders) {
   SSurfaceContext cell;
   cell.set_border(1, 2, 0xFF0000);
   cell.sides[0].border |= 0xABCD0000;  // the caller's upper half
-  cell.inherit(row, 0x5);  // top and bottom
+  cell.inherit(row, 0x5);              // top and bottom
   EXPECT_EQ(cell.sides[0].get_width(), 3u);
   EXPECT_EQ(cell.sides[0].color, 0x0000FFu);
   EXPECT_EQ(cell.sides[0].border >> 16, 0xABCDu);

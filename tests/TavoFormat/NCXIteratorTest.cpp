@@ -211,9 +211,9 @@ TEST(BookdumpNcx, PrintsTheOutlineOfTenThousandPoints) {
   EXPECT_EQ(run.out, tree.outline());
   // A record database that is not a book with contents.
   ToolFile plain(indexedbook::BookBuilder("<html/>").records());
-  EXPECT_EQ(testsupport::run_command("'" + kBookdump + "' ncx '" + plain.path() + "' 2>/dev/null")
-                .status,
-            1);
+  EXPECT_EQ(
+      testsupport::run_command("'" + kBookdump + "' ncx '" + plain.path() + "' 2>/dev/null").status,
+      1);
   EXPECT_EQ(testsupport::run_command("'" + kBookdump + "' ncx 2>/dev/null").status, 2);
 }
 
@@ -222,7 +222,7 @@ TEST(BookdumpIndex, PrintsEveryKeyAndTag) {
   // tags with one, several or no values, a tag with an explicit length.
   IndexLayout layout;
   layout.code_page = 65001;
-  layout.tagx = {TagDef{1, 1, 0x01, 0}, TagDef{6, 1, 0x06, 0}, TagDef{9, 2, 0x18, 0},
+  layout.tagx = {TagDef{1, 1, 0x01, 0},  TagDef{6, 1, 0x06, 0},   TagDef{9, 2, 0x18, 0},
                  indextest::separator(), TagDef{200, 1, 0x03, 0}, indextest::separator()};
   layout.entries_per_record = 333;
   std::mt19937 random(3);
@@ -247,7 +247,8 @@ TEST(BookdumpIndex, PrintsEveryKeyAndTag) {
     for (const auto& [tag, values] : tags) {
       e.tags.push_back(indextest::TagValues{static_cast<uint8_t>(tag), values});
       expected += " " + std::to_string(tag) + "=";
-      for (size_t k = 0; k < values.size(); ++k) expected += (k ? "," : "") + std::to_string(values[k]);
+      for (size_t k = 0; k < values.size(); ++k)
+        expected += (k ? "," : "") + std::to_string(values[k]);
     }
     expected += "\n";
     layout.entries.push_back(e);
@@ -260,12 +261,14 @@ TEST(BookdumpIndex, PrintsEveryKeyAndTag) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, expected);
   // Not an index header; bad usage.
-  EXPECT_EQ(testsupport::run_command("'" + kBookdump + "' index '" + file.path() + "' 1 2>/dev/null")
-                .status,
-            1);
-  EXPECT_EQ(testsupport::run_command("'" + kBookdump + "' index '" + file.path() + "' x 2>/dev/null")
-                .status,
-            2);
+  EXPECT_EQ(
+      testsupport::run_command("'" + kBookdump + "' index '" + file.path() + "' 1 2>/dev/null")
+          .status,
+      1);
+  EXPECT_EQ(
+      testsupport::run_command("'" + kBookdump + "' index '" + file.path() + "' x 2>/dev/null")
+          .status,
+      2);
 }
 
 }  // namespace

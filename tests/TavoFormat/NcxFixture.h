@@ -89,8 +89,11 @@ inline IndexLayout ncx_layout(const Tree& tree, const std::vector<std::string>& 
     const Node& node = tree.nodes[n];
     Entry entry;
     entry.key = padded(e);
-    entry.tags = {{1, {node.position}}, {3, {pool.add(node.title)}}, {4, {tree.depth[n]}},
-                  {40, {pool.add("author " + std::to_string(e))}}, {41, {e * 10}}};
+    entry.tags = {{1, {node.position}},
+                  {3, {pool.add(node.title)}},
+                  {4, {tree.depth[n]}},
+                  {40, {pool.add("author " + std::to_string(e))}},
+                  {41, {e * 10}}};
     if (tree.depth[n] == 0) entry.tags.push_back({5, {chapter}});
     if (tree.parent[n] != UINT32_MAX) entry.tags.push_back({21, {tree.entry_of[tree.parent[n]]}});
     if (!node.children.empty() && (e != 0 || with_first_child_of_first)) {

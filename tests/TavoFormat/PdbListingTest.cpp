@@ -8,8 +8,8 @@
 #include <string>
 
 #include "PdbTestSupport.h"
-#include "support/RunCommand.h"
 #include "System/PDBFile.h"
+#include "support/RunCommand.h"
 #include "support/TestPaths.h"
 
 using namespace pdbtest;

@@ -38,8 +38,7 @@ struct Loaded {
   explicit Loaded(const PhoneticTables& tables = phonetictest::rule_set()) {
     uint16_t header = 0;
     db = index_db(phonetic_layout(tables), header);
-    loaded = db && !index.open(db.get(), header) &&
-             !index.get_header().load_phonetizer(phonetizer);
+    loaded = db && !index.open(db.get(), header) && !index.get_header().load_phonetizer(phonetizer);
   }
 };
 
@@ -47,8 +46,8 @@ std::vector<std::string> keys_of(const Phonetizer& p, const std::string& word, i
                                  bool* overflow = nullptr, uint32_t capacity = 256) {
   std::vector<uint8_t> out(capacity);
   bool over = false;
-  const uint32_t n =
-      p.phonetize(bytes(word), static_cast<uint32_t>(word.size()), out.data(), capacity, level, &over);
+  const uint32_t n = p.phonetize(bytes(word), static_cast<uint32_t>(word.size()), out.data(),
+                                 capacity, level, &over);
   if (overflow) *overflow = over;
   std::vector<std::string> keys;
   uint32_t at = 0;
@@ -89,20 +88,20 @@ TEST(Phonetizer, KeysAtEachLevel) {
       {"ycot", 1, {"SOT", "SOT"}},
       {"ychat", 1, {"XAT", "XAT"}},  // the two-character match first
       {"yact", 1, {"AKT", "AKT"}},   // c before a consonant
-      {"xphone", 1, {"FON"}},     // ph; a final e is silent
-      {"xphoned", 1, {"FONED"}},  // not at the end: e is written
-      {"-phone", 1, {"ON"}},      // '-' writes nothing: F is the key's first
+      {"xphone", 1, {"FON"}},        // ph; a final e is silent
+      {"xphoned", 1, {"FONED"}},     // not at the end: e is written
+      {"-phone", 1, {"ON"}},         // '-' writes nothing: F is the key's first
       {"sun", 1, {"UN"}},
       {"bus", 1, {"UZ"}},
-      {"xsun", 1, {"ZUN"}},       // s not at the start (left boundary)
-      {"Sun-Set", 2, {"SANZAT"}},  // case folded; '-' silent
+      {"xsun", 1, {"ZUN"}},            // s not at the start (left boundary)
+      {"Sun-Set", 2, {"SANZAT"}},      // case folded; '-' silent
       {"acity", 1, {"SITI", "SITY"}},  // alternatives give one key each
-      {"cat", 2, {"SAT"}},      // first output raw, then through SPL4
+      {"cat", 2, {"SAT"}},             // first output raw, then through SPL4
       {"city", 2, {"SATA", "SATA"}},
-      {"cat", 3, {"ST"}},       // first through SPL4, then SPL5 (vowels dropped)
+      {"cat", 3, {"ST"}},  // first through SPL4, then SPL5 (vowels dropped)
       {"bus", 3, {"BS"}},
       {"city", 3, {"ST", "ST"}},
-      {"qa", 2, {"A"}},         // no rule for q: nothing written, the next group not used
+      {"qa", 2, {"A"}},  // no rule for q: nothing written, the next group not used
       {"quo", 2, {"KWA"}},
       {"", 1, {}},
   };
@@ -215,15 +214,15 @@ TEST(Phonetizer, ComparePhonemes) {
     bool at_start;
     int32_t score;
   } cases[] = {
-      {ph("", ""), ph("", ""), true, 8},            // both empty at the start
-      {ph("", ""), ph("", ""), false, 10},          // no source: same source
-      {ph("c", "S"), ph("c", "S"), false, 13},      // same source + bonus
-      {ph("C", "S"), ph("c", "S"), false, 8 + 3},   // equal after normalisation
-      {ph("k", "K"), ph("c", "K"), false, 6 + 3},   // same output, one character: no partial
+      {ph("", ""), ph("", ""), true, 8},                 // both empty at the start
+      {ph("", ""), ph("", ""), false, 10},               // no source: same source
+      {ph("c", "S"), ph("c", "S"), false, 13},           // same source + bonus
+      {ph("C", "S"), ph("c", "S"), false, 8 + 3},        // equal after normalisation
+      {ph("k", "K"), ph("c", "K"), false, 6 + 3},        // same output, one character: no partial
       {ph("ka", "K"), ph("ca", "K"), false, 6 + 1 + 3},  // suffix 1: weak partial
-      {ph("s", "S"), ph("z", "Z"), false, 2 + 3},   // equal at level 3 only
-      {ph("a", "A"), ph("o", "O"), false, 4},       // equal at level 2, no bonus
-      {ph("t", "T"), ph("d", "D"), false, 3},       // nothing alike: bonus only
+      {ph("s", "S"), ph("z", "Z"), false, 2 + 3},        // equal at level 3 only
+      {ph("a", "A"), ph("o", "O"), false, 4},            // equal at level 2, no bonus
+      {ph("t", "T"), ph("d", "D"), false, 3},            // nothing alike: bonus only
   };
   for (const Case& c : cases) {
     EXPECT_EQ(p.compare_phonemes(c.a, c.b, c.at_start), c.score)
@@ -293,10 +292,8 @@ TEST(Phonetizer, DamagedTablesAreRefused) {
     uint32_t offset;
     uint32_t value;
   } patches[] = {
-      {"no phonetic flag", 16, 0},
-      {"SPL4 past the record", 68, 0xFFFFFF00u},
-      {"SPL3 missing", 76, 0},
-      {"rule table past the record", 84, 0x100000},
+      {"no phonetic flag", 16, 0},   {"SPL4 past the record", 68, 0xFFFFFF00u},
+      {"SPL3 missing", 76, 0},       {"rule table past the record", 84, 0x100000},
       {"header length 160", 4, 160},
   };
   for (const Patch& patch : patches) {

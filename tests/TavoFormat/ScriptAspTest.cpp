@@ -103,7 +103,8 @@ int32_t parse_object(const std::string& bytes, uint32_t kind, QLVInterpretText& 
   const std::string flow = "prefix" + bytes + "suffix";
   EBookInMemory book;
   if (!book.open(StrDescriptor(flow.data(), static_cast<uint32_t>(flow.size())))) return -1;
-  SEmbeddedObjectDesc object{static_cast<EEmbeddedObjectType>(kind), 0, 6, static_cast<uint32_t>(6 + bytes.size())};
+  SEmbeddedObjectDesc object{static_cast<EEmbeddedObjectType>(kind), 0, 6,
+                             static_cast<uint32_t>(6 + bytes.size())};
   return QLVAspInterpretParser::parse_asp(&book, object, out, error);
 }
 
@@ -152,8 +153,10 @@ TEST(ScriptAsp, ParseAsp) {
   const std::string flow = open_block + "%>";
   ASSERT_TRUE(book.open(d(flow)));
   EXPECT_EQ(QLVAspInterpretParser::parse_asp(
-                &book, SEmbeddedObjectDesc{SEmbeddedObjectDesc::KIND_TEMPLATE, 0, 0, static_cast<uint32_t>(open_block.size())}, cut,
-                error),
+                &book,
+                SEmbeddedObjectDesc{SEmbeddedObjectDesc::KIND_TEMPLATE, 0, 0,
+                                    static_cast<uint32_t>(open_block.size())},
+                cut, error),
             1);
 }
 

@@ -52,7 +52,8 @@ struct SpellingBook {
     layout.phonetic = phonetictest::rule_set();
     layout.like_optim = like_optim ? 1 : 0;
     layout.entries_per_record = 50;
-    for (uint32_t i = 0; i < words.size(); ++i) layout.entries.push_back(Entry{words[i], {{8, {i}}}, {}});
+    for (uint32_t i = 0; i < words.size(); ++i)
+      layout.entries.push_back(Entry{words[i], {{8, {i}}}, {}});
     indexedbook::BookBuilder builder("<html><body>spelling</body></html>");
     main_record = builder.add_index(layout);
     if (like_optim) builder.add_index(likeoptim_layout(layout));
@@ -165,8 +166,7 @@ void check_every_typo(bool like_optim) {
   for (size_t i = 0; i < cases.size(); i += step, ++done) {
     const auto& [typo, word] = cases[i];
     const std::vector<std::string> found = book.correct(typo);
-    EXPECT_NE(std::find(found.begin(), found.end(), word), found.end())
-        << typo << " for " << word;
+    EXPECT_NE(std::find(found.begin(), found.end(), word), found.end()) << typo << " for " << word;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -183,7 +183,8 @@ TEST(SpellCorrect, EveryOneEditTypoFindsItsHeadwordWithTheOptimisationTable) {
 }
 
 TEST(SpellCorrect, RankedListRules) {
-  SpellingBook book(false, {"cat", "cats", "scat", "cut", "kat", "cast", "coat", "cart", "cab", "at"});
+  SpellingBook book(false,
+                    {"cat", "cats", "scat", "cut", "kat", "cast", "coat", "cart", "cab", "at"});
   ASSERT_NE(book.main, nullptr);
   // At most max_results, one per key.
   EXPECT_LE(book.correct("cat", 3).size(), 3u);
@@ -199,14 +200,17 @@ TEST(SpellCorrect, RankedListRules) {
     EXPECT_FALSE(book.main->insert_ranked_result(r, results, 5, lowest));
   }
   EXPECT_EQ(lowest, 10u);
-  EXPECT_FALSE(book.main->insert_ranked_result({book.main->follow_xlink(5), 10}, results, 5, lowest));
+  EXPECT_FALSE(
+      book.main->insert_ranked_result({book.main->follow_xlink(5), 10}, results, 5, lowest));
   EXPECT_EQ(book.main->make_xlink(results[4].state), 0u);
-  EXPECT_FALSE(book.main->insert_ranked_result({book.main->follow_xlink(6), 12}, results, 5, lowest));
+  EXPECT_FALSE(
+      book.main->insert_ranked_result({book.main->follow_xlink(6), 12}, results, 5, lowest));
   EXPECT_EQ(results.get_count(), 5u);
   EXPECT_EQ(results[0].rank, 14u);
   EXPECT_EQ(lowest, 11u);
   // The same key again: its better rank, at the smaller number.
-  EXPECT_FALSE(book.main->insert_ranked_result({book.main->follow_xlink(6), 20}, results, 5, lowest));
+  EXPECT_FALSE(
+      book.main->insert_ranked_result({book.main->follow_xlink(6), 20}, results, 5, lowest));
   EXPECT_EQ(results[0].rank, 20u);
   EXPECT_EQ(book.main->make_xlink(results[0].state), 6u);
   EXPECT_EQ(results.get_count(), 5u);

@@ -149,15 +149,15 @@ TEST(TableComposer, ApplyTargetSize) {
     uint32_t target;
     std::vector<uint32_t> minimums, preferred, expected;
   } cases[] = {
-      {30, {10, 20}, {kAuto | 40, kAuto | 60}, {10, 20}},     // the minimums
-      {100, {10, 20}, {kAuto | 40, kAuto | 60}, {40, 60}},    // the preferred sizes
-      {70, {10, 20}, {kAuto | 40, kAuto | 60}, {26, 44}},     // in proportion
-      {200, {10, 20}, {kAuto | 40, kAuto | 60}, {90, 110}},   // the rest shared
-      {200, {10, 20}, {40, kAuto | 60}, {40, 160}},           // fixed keep theirs
-      {103, {10, 20}, {40, 60}, {41, 62}},                    // all fixed: shared
-      {101, {10, 20}, {40, 60}, {40, 61}},                    // ... or the last
-      {50, {10, 20}, {kAuto, kAuto}, {20, 30}},               // preferred sum 0
-      {50, {10, 20}, {60, kAuto}, {30, 20}},                  // fixed too wide
+      {30, {10, 20}, {kAuto | 40, kAuto | 60}, {10, 20}},    // the minimums
+      {100, {10, 20}, {kAuto | 40, kAuto | 60}, {40, 60}},   // the preferred sizes
+      {70, {10, 20}, {kAuto | 40, kAuto | 60}, {26, 44}},    // in proportion
+      {200, {10, 20}, {kAuto | 40, kAuto | 60}, {90, 110}},  // the rest shared
+      {200, {10, 20}, {40, kAuto | 60}, {40, 160}},          // fixed keep theirs
+      {103, {10, 20}, {40, 60}, {41, 62}},                   // all fixed: shared
+      {101, {10, 20}, {40, 60}, {40, 61}},                   // ... or the last
+      {50, {10, 20}, {kAuto, kAuto}, {20, 30}},              // preferred sum 0
+      {50, {10, 20}, {60, kAuto}, {30, 20}},                 // fixed too wide
   };
   for (const auto& c : cases) {
     SizeList out, minimums, preferred;
@@ -229,7 +229,8 @@ TEST(TableComposer, OutOfMemoryFailsCleanly) {
     Table t({{{1, 2}, {}}, {{}}});
     uint32_t width = 0, height = 0, placed = 0;
     f_fail_allocation_after(n);
-    const bool done = t.composer.complete_table(true) && t.composer.compute_widths(300, width, 16) &&
+    const bool done = t.composer.complete_table(true) &&
+                      t.composer.compute_widths(300, width, 16) &&
                       t.composer.compute_heights(300, height, placed, 16, nullptr);
     f_fail_allocation_after(-1);
     if (done) break;

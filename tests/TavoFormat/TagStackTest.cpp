@@ -189,16 +189,70 @@ TEST(TagStack, SavedStateLayout) {
   QLVStream stream;
   ASSERT_TRUE(stack.save_state(stream));
   const uint32_t p = HT_P | 6u << 16 | 1u << 24;
-  const std::vector<unsigned char> expected = {
-      0, 0, 0, 9,                                     // W
-      0, 3, 0, 1, 0, 0, 0, 6, 0, 3, 0, 1,             // html
-      static_cast<unsigned char>(p >> 24), 6, 0, 31,  // p header
-      0, 0, 0, 9, 0, 0, 0, 92, 0xFF, 0xFF, 0, 51, 0, 0, 0, 1,
-      static_cast<unsigned char>(p >> 24), 6, 0, 31,  // trailer
-      0, 0, 0, 1, 0, 0, 0, 6, 0, 0, 0xFD, 0xEA,       // S, B, encoding
-      0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE,                // é and U+1F600 in UTF-16LE
-      0, 0,                                           // padding
-      0, 0, 0, 3};                                    // its length in units
+  const std::vector<unsigned char> expected = {0,
+                                               0,
+                                               0,
+                                               9,  // W
+                                               0,
+                                               3,
+                                               0,
+                                               1,
+                                               0,
+                                               0,
+                                               0,
+                                               6,
+                                               0,
+                                               3,
+                                               0,
+                                               1,  // html
+                                               static_cast<unsigned char>(p >> 24),
+                                               6,
+                                               0,
+                                               31,  // p header
+                                               0,
+                                               0,
+                                               0,
+                                               9,
+                                               0,
+                                               0,
+                                               0,
+                                               92,
+                                               0xFF,
+                                               0xFF,
+                                               0,
+                                               51,
+                                               0,
+                                               0,
+                                               0,
+                                               1,
+                                               static_cast<unsigned char>(p >> 24),
+                                               6,
+                                               0,
+                                               31,  // trailer
+                                               0,
+                                               0,
+                                               0,
+                                               1,
+                                               0,
+                                               0,
+                                               0,
+                                               6,
+                                               0,
+                                               0,
+                                               0xFD,
+                                               0xEA,  // S, B, encoding
+                                               0xE9,
+                                               0,
+                                               0x3D,
+                                               0xD8,
+                                               0x00,
+                                               0xDE,  // é and U+1F600 in UTF-16LE
+                                               0,
+                                               0,  // padding
+                                               0,
+                                               0,
+                                               0,
+                                               3};  // its length in units
   EXPECT_EQ(bytes_of(stream), expected);
   // A string that is no UTF-8 writes nothing.
   ASSERT_TRUE(push(stack, HT_A, {{HT_HREF, "\xff"}}));
@@ -256,10 +310,10 @@ void round_trip_every_tag(const std::string& text) {
     // Only stacks that start with html and body (or body) load: the head
     // is never a page start.
     uint32_t second = 0;
-    const bool in_body = stack.nb_elem() < 2 ||
-                         (stack.get_tag_index_from_top(second, stack.nb_elem() - 2) &&
-                          (stack.get_tag_name(second) == HT_BODY ||
-                           stack.get_tag_name(second) == HT_HTML));
+    const bool in_body =
+        stack.nb_elem() < 2 ||
+        (stack.get_tag_index_from_top(second, stack.nb_elem() - 2) &&
+         (stack.get_tag_name(second) == HT_BODY || stack.get_tag_name(second) == HT_HTML));
     if (!in_body) {
       EXPECT_FALSE(loaded.load_state(stream, sheet));
       EXPECT_TRUE(loaded.is_empty());
@@ -347,18 +401,39 @@ TEST(TagStack, HostileStatesFailAndLeaveTheStackEmpty) {
       {"length past W", be({3, HT_HTML | 4u << 16, 0, HT_HTML | 4u << 16, 0, 0, 65002}), false},
       {"trailer differs", be({3, html, 0, body, 0, 0, 65002}), false},
       {"records end before W", be({4, html, 0, html, 0, 0, 0, 65002}), false},
-      {"coded attribute cut", be({4, HT_HTML | 4u << 16, 0, 0xFFFF0033u, HT_HTML | 4u << 16, 0, 0, 65002}), false},
+      {"coded attribute cut",
+       be({4, HT_HTML | 4u << 16, 0, 0xFFFF0033u, HT_HTML | 4u << 16, 0, 0, 65002}), false},
       {"first record a div", be({3, div, 0, div, 0, 0, 65002}), false},
       {"html then div", be({6, html, 0, html, div, 0, div, 0, 0, 65002}), false},
       {"body then div", be({6, body, 0, body, div, 0, div, 0, 0, 65002}), true},
-      {"string index beyond S", be({4, a1 | 0, 0, HT_HREF | 1u << 16, a1, 1, 2, 65002, 0x61000000, 1}), false},
-      {"string count differs", be({4, HT_BODY | 4u << 16, 0, HT_HREF, HT_BODY | 4u << 16, 1, 2, 65002, 0x61000000, 1}), false},
-      {"B beyond the bytes", be({4, HT_BODY | 4u << 16 | 1u << 24, 0, HT_HREF, HT_BODY | 4u << 16 | 1u << 24, 1, 0x7FFFFFFF, 65002}), false},
-      {"length beyond B", be({4, HT_BODY | 4u << 16 | 1u << 24, 0, HT_HREF, HT_BODY | 4u << 16 | 1u << 24, 1, 2, 65002, 0x61000000, 2}), false},
-      {"lone surrogate", be({4, HT_BODY | 4u << 16 | 1u << 24, 0, HT_HREF, HT_BODY | 4u << 16 | 1u << 24, 1, 2, 65002, 0x00D80000, 1}), false},
-      {"unknown encoding", be({4, HT_BODY | 4u << 16 | 1u << 24, 0, HT_HREF, HT_BODY | 4u << 16 | 1u << 24, 1, 2, 1252, 0x61000000, 1}), false},
-      {"one string", be({4, HT_BODY | 4u << 16 | 1u << 24, 0, HT_HREF, HT_BODY | 4u << 16 | 1u << 24, 1, 2, 65002, 0x61000000, 1}), true},
-      {"pool could not grow", be({4, HT_BODY | 4u << 16, 0, HT_HREF | 0xFFFF0000u, HT_BODY | 4u << 16, 0, 0, 65002}), false},
+      {"string index beyond S",
+       be({4, a1 | 0, 0, HT_HREF | 1u << 16, a1, 1, 2, 65002, 0x61000000, 1}), false},
+      {"string count differs",
+       be({4, HT_BODY | 4u << 16, 0, HT_HREF, HT_BODY | 4u << 16, 1, 2, 65002, 0x61000000, 1}),
+       false},
+      {"B beyond the bytes",
+       be({4, HT_BODY | 4u << 16 | 1u << 24, 0, HT_HREF, HT_BODY | 4u << 16 | 1u << 24, 1,
+           0x7FFFFFFF, 65002}),
+       false},
+      {"length beyond B",
+       be({4, HT_BODY | 4u << 16 | 1u << 24, 0, HT_HREF, HT_BODY | 4u << 16 | 1u << 24, 1, 2, 65002,
+           0x61000000, 2}),
+       false},
+      {"lone surrogate",
+       be({4, HT_BODY | 4u << 16 | 1u << 24, 0, HT_HREF, HT_BODY | 4u << 16 | 1u << 24, 1, 2, 65002,
+           0x00D80000, 1}),
+       false},
+      {"unknown encoding",
+       be({4, HT_BODY | 4u << 16 | 1u << 24, 0, HT_HREF, HT_BODY | 4u << 16 | 1u << 24, 1, 2, 1252,
+           0x61000000, 1}),
+       false},
+      {"one string",
+       be({4, HT_BODY | 4u << 16 | 1u << 24, 0, HT_HREF, HT_BODY | 4u << 16 | 1u << 24, 1, 2, 65002,
+           0x61000000, 1}),
+       true},
+      {"pool could not grow",
+       be({4, HT_BODY | 4u << 16, 0, HT_HREF | 0xFFFF0000u, HT_BODY | 4u << 16, 0, 0, 65002}),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

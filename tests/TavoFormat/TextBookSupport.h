@@ -19,7 +19,8 @@ namespace textbook {
 // Forward stop-bit integer: groups most significant first, last byte marked.
 inline std::string stop_bit(uint32_t value) {
   std::string groups(1, static_cast<char>(value & 0x7F));
-  for (value >>= 7; value; value >>= 7) groups.insert(groups.begin(), static_cast<char>(value & 0x7F));
+  for (value >>= 7; value; value >>= 7)
+    groups.insert(groups.begin(), static_cast<char>(value & 0x7F));
   groups.back() = static_cast<char>(groups.back() | 0x80);
   return groups;
 }
@@ -54,8 +55,11 @@ struct TextHeader {
   std::string bytes() const {
     booktest::Record0 r;
     r.version = version;
-    r.header_length = version >= 8 ? 264 : version >= 5 ? 232 : version >= 4 ? 208
-                      : version >= 3 ? 116 : 20;
+    r.header_length = version >= 8   ? 264
+                      : version >= 5 ? 232
+                      : version >= 4 ? 208
+                      : version >= 3 ? 116
+                                     : 20;
     r.encoding = encoding;
     r.compression = compression;
     r.text_length = text_length;
@@ -78,8 +82,7 @@ struct TextHeader {
 
 // A book over records (record 0 first); the book owns the database.
 inline std::unique_ptr<EBookPDB> open_book(const std::vector<std::string>& records,
-                                           EOpenError expected = OPEN_OK,
-                                           const char* type = "BOOK",
+                                           EOpenError expected = OPEN_OK, const char* type = "BOOK",
                                            const char* creator = "TAVO") {
   auto book = std::make_unique<EBookPDB>();
   std::unique_ptr<PalmDatabase> db = booktest::memory_db(type, creator, records);

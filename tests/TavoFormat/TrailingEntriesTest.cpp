@@ -20,7 +20,9 @@ using textbook::stop_bit;
 using textbook::TextHeader;
 using textbook::trailing_entry;
 
-uint32_t length_of(const std::string& s) { return static_cast<uint32_t>(s.size()); }
+uint32_t length_of(const std::string& s) {
+  return static_cast<uint32_t>(s.size());
+}
 
 TEST(TrailingEntriesTest, SizesAreReadBackwards) {
   struct Case {
@@ -62,8 +64,8 @@ TEST(TrailingEntriesTest, EntriesFollowTheirFlagBitsFromTheEnd) {
   EXPECT_EQ(f_get_total_trailing_bytes_space(u8(record), length_of(record), 7), 9u);
 
   // Damage: past the start, size 0, size below its own bytes.
-  for (const std::string& bad : {std::string("ab\xFF"), std::string("ab\x80"),
-                                 std::string("ab\x80\x01", 4)}) {
+  for (const std::string& bad :
+       {std::string("ab\xFF"), std::string("ab\x80"), std::string("ab\x80\x01", 4)}) {
     EXPECT_EQ(f_get_total_trailing_bytes_space(u8(bad), length_of(bad), 2), kBadTrailingSize);
     EXPECT_EQ(f_get_typed_trailing_bytes(u8(bad), length_of(bad), 2, 2, length), nullptr);
   }
@@ -72,7 +74,11 @@ TEST(TrailingEntriesTest, EntriesFollowTheirFlagBitsFromTheEnd) {
 TEST(TrailingEntriesTest, Utf8OverlapIsCutAndAppended) {
   // The byte before the trailing entries is 0x02: three bytes are not
   // text, two of them complete the last character.
-  const std::string record = "caf\xC3" "\xA9" "x" + std::string("\x02") + trailing_entry("i");
+  const std::string record =
+      "caf\xC3"
+      "\xA9"
+      "x" +
+      std::string("\x02") + trailing_entry("i");
   const uint32_t n = length_of(record);
   uint32_t size_bytes = 0;
   EXPECT_EQ(f_get_trailing_space(u8(record), n, 2, 65001, size_bytes), 2u + 3u);
@@ -150,18 +156,26 @@ TEST(TrailingEntriesTest, PositionItemsGatherTheEntriesOfTheRangeHoldingThePosit
       {"second range holds it", absolute(10, 3, 2, 300) + delta(5, 600), 1500, {{16, 1}}},
       {"first range holds it", absolute(10, 3, 2, 300) + delta(5, 600), 1100, {{10, 2}}},
       {"other index record skipped",
-       absolute(10, 4, 1, -1) + absolute(20, 3, 1, -1) + delta(1, 400), 1100, {{20, 1}, {21, 1}}},
-      {"end 0 keeps what came before", absolute(7, 3, 1, 0) + delta(2, 100) + delta(-4, 500),
-       1200, {{7, 1}, {5, 1}}},
-      {"no range holds it: the record's entries", absolute(7, 3, 1, 0) + delta(1, 100), 1900,
+       absolute(10, 4, 1, -1) + absolute(20, 3, 1, -1) + delta(1, 400),
+       1100,
+       {{20, 1}, {21, 1}}},
+      {"end 0 keeps what came before",
+       absolute(7, 3, 1, 0) + delta(2, 100) + delta(-4, 500),
+       1200,
+       {{7, 1}, {5, 1}}},
+      {"no range holds it: the record's entries",
+       absolute(7, 3, 1, 0) + delta(1, 100),
+       1900,
        {{7, 1}}},
-      {"malformed item ends the walk", absolute(9, 3, 1, -1) + std::string("\x01", 1), 1000,
+      {"malformed item ends the walk",
+       absolute(9, 3, 1, -1) + std::string("\x01", 1),
+       1000,
        {{9, 1}}},
   };
   for (const Case& c : cases) {
     SPosinfoRun runs[16];
-    const uint32_t n = f_collect_posinfo_runs(u8(c.payload), length_of(c.payload), 1000,
-                                              c.position, 3, 0, runs, 16);
+    const uint32_t n = f_collect_posinfo_runs(u8(c.payload), length_of(c.payload), 1000, c.position,
+                                              3, 0, runs, 16);
     std::vector<std::pair<int32_t, uint32_t>> got;
     for (uint32_t i = 0; i < n; ++i) got.push_back({runs[i].first, runs[i].count});
     EXPECT_EQ(got, c.runs) << c.what;
@@ -194,8 +208,8 @@ TEST(TrailingEntriesTest, CacheKeepsAtMostTwoFreeElements) {
   for (int32_t r = 0; r < 4; ++r) {
     uint32_t size = 0;
     bool kept = true;
-    const uint8_t* bytes = book->lock_trailing_bytes_internal(r * 4096 + 5, size, nullptr, false,
-                                                              kept);
+    const uint8_t* bytes =
+        book->lock_trailing_bytes_internal(r * 4096 + 5, size, nullptr, false, kept);
     ASSERT_NE(bytes, nullptr);
     EXPECT_FALSE(kept);
     EXPECT_EQ(size, 2u);
@@ -247,14 +261,10 @@ TEST(TrailingEntriesTest, BoundariesMoveToTagEdges) {
     bool backward;
     int32_t result;
   } cases[] = {
-      {10, 51, false, 18},
-      {18, 51, false, 23},  // a boundary at the start is not after it
-      {0, 30, true, 23},
-      {0, 51, true, -1},    // the highest boundary is the end itself
-      {0, 7, true, -1},
-      {30, 30, false, -1},
-      {30, 20, true, -1},
-      {19, 60, false, 23},  // the end is clamped to the text
+      {10, 51, false, 18}, {18, 51, false, 23},  // a boundary at the start is not after it
+      {0, 30, true, 23},   {0, 51, true, -1},    // the highest boundary is the end itself
+      {0, 7, true, -1},    {30, 30, false, -1},
+      {30, 20, true, -1},  {19, 60, false, 23},  // the end is clamped to the text
   };
   for (const Case& c : cases)
     EXPECT_EQ(book->get_noncrossable_position(c.start, c.end, c.backward), c.result)
@@ -267,9 +277,9 @@ TEST(TrailingEntriesTest, BackwardSearchWalksToEarlierRecords) {
   h.text_length = 5000;
   h.record_count = 2;
   h.extra_flags = 4;
-  auto book = open_book({h.bytes(),
-                         std::string(4096, 'a') + std::string(1, '\0') + trailing_entry(stop_bit(100)),
-                         std::string(904, 'b') + std::string(1, '\0') + trailing_entry(stop_bit(101))});
+  auto book = open_book(
+      {h.bytes(), std::string(4096, 'a') + std::string(1, '\0') + trailing_entry(stop_bit(100)),
+       std::string(904, 'b') + std::string(1, '\0') + trailing_entry(stop_bit(101))});
   EXPECT_EQ(book->get_noncrossable_position(0, 4500, true), 800);
   EXPECT_EQ(book->get_noncrossable_position(100, 5000, false), 800);
   EXPECT_EQ(book->get_noncrossable_position(900, 5000, false), 4904);

@@ -65,12 +65,22 @@ TEST_F(V7SearchTool, AgreesWithTheOracleOnMarkup) {
                   fs::copy_options::overwrite_existing);
     files.push_back(copy);
   }
-  const std::vector<std::string> patterns = {"the", "The", "ab", "ta", "\xc3\xa9" "cole", "caf",
-                                             "and", "in", "e", "light", "ther"};
-  const std::string oracle = quoted(PYTHON3_EXECUTABLE) + " " +
-                             quoted(std::string(ORACLES_DIR) + "/v7search.py");
-  const std::vector<std::string> flag_sets = {"",      "-word",       "-nocase", "-word -nocase",
-                                              "-back", "-back -word", "-back -nocase"};
+  const std::vector<std::string> patterns = {"the",
+                                             "The",
+                                             "ab",
+                                             "ta",
+                                             "\xc3\xa9"
+                                             "cole",
+                                             "caf",
+                                             "and",
+                                             "in",
+                                             "e",
+                                             "light",
+                                             "ther"};
+  const std::string oracle =
+      quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/v7search.py");
+  const std::vector<std::string> flag_sets = {
+      "", "-word", "-nocase", "-word -nocase", "-back", "-back -word", "-back -nocase"};
   int compared = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
@@ -85,9 +95,10 @@ TEST_F(V7SearchTool, AgreesWithTheOracleOnMarkup) {
     for (const std::string& p : patterns) {
       for (const std::string& flags : flag_sets) {
         std::string expected;
-        for (std::string line; std::getline(answers, line) && line != "--";) expected += line + "\n";
-        const testsupport::CommandRun ours = run_command(
-            quoted(kBookdump) + " v7search " + flags + " " + quoted(file) + " " + quoted(p));
+        for (std::string line; std::getline(answers, line) && line != "--";)
+          expected += line + "\n";
+        const testsupport::CommandRun ours = run_command(quoted(kBookdump) + " v7search " + flags +
+                                                         " " + quoted(file) + " " + quoted(p));
         ASSERT_EQ(ours.status, 0);
         EXPECT_EQ(ours.out, expected) << "'" << p << "' " << flags;
         ++compared;
@@ -99,9 +110,12 @@ TEST_F(V7SearchTool, AgreesWithTheOracleOnMarkup) {
 
 TEST_F(V7SearchTool, PlainTextAgreesWithGrepAndTheOracle) {
   const std::string file = (kTests / "data" / "v7search" / "plain.txt").string();
-  const std::string oracle = quoted(PYTHON3_EXECUTABLE) + " " +
-                             quoted(std::string(ORACLES_DIR) + "/v7search.py");
-  for (const std::string p : {"the", "THE", "e", "\xc3\xa9" "cole", "the-the", "end"}) {
+  const std::string oracle =
+      quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/v7search.py");
+  for (const std::string p : {"the", "THE", "e",
+                              "\xc3\xa9"
+                              "cole",
+                              "the-the", "end"}) {
     SCOPED_TRACE(p);
     // grep -ob -F: byte offsets of every match.
     const testsupport::CommandRun grep =
@@ -144,7 +158,9 @@ TEST_F(V7SearchTool, BackwardsMatchesForwardsOverBookRecords) {
         entry.path().filename().string().find("utf8") == std::string::npos)
       continue;
     const std::string file = entry.path().string();
-    for (const char* p : {"text", "caf", "\xc3\xbc" "ber"}) {
+    for (const char* p : {"text", "caf",
+                          "\xc3\xbc"
+                          "ber"}) {
       for (const char* word : {"", "-word "}) {
         SCOPED_TRACE(file + " " + p + " " + word);
         const std::string base = quoted(kBookdump) + " v7search " + word;
@@ -154,7 +170,8 @@ TEST_F(V7SearchTool, BackwardsMatchesForwardsOverBookRecords) {
         ASSERT_EQ(forward.status, 0);
         std::vector<std::string> starts;
         std::istringstream lines(forward.out);
-        for (std::string line; std::getline(lines, line);) starts.insert(starts.begin(), line.substr(0, line.find(' ')));
+        for (std::string line; std::getline(lines, line);)
+          starts.insert(starts.begin(), line.substr(0, line.find(' ')));
         std::string expected;
         for (const std::string& s : starts) expected += s + "\n";
         EXPECT_EQ(backward.out, expected);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Unicode/CodePages.h"
 #include "Unicode/ByteTestSupport.h"
+#include "Unicode/CodePages.h"
 #include "Unicode/IconvTool.h"
 #include "support/TestPaths.h"
 
@@ -179,7 +179,7 @@ TEST(CodePagesTest, ToUnicodeSizeAnswersAndFailures) {
   uint8_t out[6];
   room = sizeof out;
   EXPECT_TRUE(f_convert_to_unicode(text, 3, 65020, out, room));  // sizes only
-  EXPECT_TRUE(f_convert_to_unicode(text, 3, 437, out, room));  // not in the name table
+  EXPECT_TRUE(f_convert_to_unicode(text, 3, 437, out, room));    // not in the name table
   EXPECT_TRUE(f_convert_to_unicode(text, 3, 0, out, room));
 }
 

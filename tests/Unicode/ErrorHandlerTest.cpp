@@ -1,8 +1,6 @@
 // The reader's handler; the converter's own is tested in tests/converter/startup.
 #ifndef FRAMEWORK_CONVERTER
 
-#include "Unicode/ErrorHandler.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Unicode/ErrorHandler.h"
 #include "Unicode/ErrorMessages.h"
 #include "Unicode/String.h"
 
@@ -24,7 +23,7 @@ constexpr uint32_t kNo = Error::kNoValue;
 
 // Keeps every line the handler composes (and still writes the log).
 class CapturingHandler : public ErrorHandler {
-public:
+ public:
   CapturingHandler() : ErrorHandler(true, 0xFFFFFFFFu) {}
   CapturingHandler(const char* path, bool writing, uint32_t limit)
       : ErrorHandler(path, writing, limit) {}
@@ -55,7 +54,7 @@ public:
 };
 
 class ErrorHandlerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_EQ(f_get_error_handler(), nullptr);
     std::string pattern = (fs::temp_directory_path() / "errhandler-XXXXXX").string();
@@ -232,8 +231,8 @@ TEST_F(ErrorHandlerTest, NamesAreCutTo299BytesNeverInsideACharacter) {
   const std::string fits = std::string(297, 'c') + "\xC3\xA9" + "tail";
   EXPECT_EQ(std::string(h->get_name(h->name(fits.c_str()))), std::string(297, 'c') + "\xC3\xA9");
   // Through the C text entry point too.
-  const int id = h->register_name_internal(ascii.c_str(), Error::PERSIST_SHORT,
-                                           Error::PERSIST_FREE, 0);
+  const int id =
+      h->register_name_internal(ascii.c_str(), Error::PERSIST_SHORT, Error::PERSIST_FREE, 0);
   EXPECT_EQ(std::string(h->get_name(id)).size(), 299u);
 }
 
@@ -273,12 +272,12 @@ TEST_F(ErrorHandlerTest, RegisterNameInternal) {
   auto h = std::make_unique<CapturingHandler>();
   EXPECT_EQ(h->register_name_internal("five", Error::PERSIST_LONG, Error::PERSIST_FREE, 5), 5);
   EXPECT_EQ(h->register_name_internal("six", Error::PERSIST_SHORT, Error::PERSIST_FREE, 5), 6);
-  EXPECT_EQ(h->register_name_internal("wrap", Error::PERSIST_SHORT, Error::PERSIST_FREE, 399),
-            399);
+  EXPECT_EQ(h->register_name_internal("wrap", Error::PERSIST_SHORT, Error::PERSIST_FREE, 399), 399);
   EXPECT_EQ(h->register_name_internal("x", Error::PERSIST_LONG, Error::PERSIST_LONG, 0), 5 + 400);
   // No slot of the wanted persistence: -1.
-  EXPECT_EQ(h->register_name_internal("x", Error::PERSIST_LONG,
-                                      static_cast<Error::EIdPersistance>(3), 0), -1);
+  EXPECT_EQ(
+      h->register_name_internal("x", Error::PERSIST_LONG, static_cast<Error::EIdPersistance>(3), 0),
+      -1);
   // A null text only re-marks a slot in use: same id, same text.
   EXPECT_EQ(h->register_name_internal(nullptr, Error::PERSIST_LONG, Error::PERSIST_SHORT, 0), 6);
   EXPECT_STREQ(h->get_name(6), "six");
@@ -290,8 +289,8 @@ TEST_F(ErrorHandlerTest, GetNameAnswersOnlyForCurrentIds) {
   auto h = std::make_unique<CapturingHandler>();
   const uint32_t id = h->name("kept");
   EXPECT_STREQ(h->get_name(id), "kept");
-  EXPECT_EQ(h->get_name(id + 1), nullptr);   // free slot
-  EXPECT_EQ(h->get_name(id + 400), nullptr); // slot not given out again
+  EXPECT_EQ(h->get_name(id + 1), nullptr);    // free slot
+  EXPECT_EQ(h->get_name(id + 400), nullptr);  // slot not given out again
   EXPECT_EQ(h->get_name(kNo), nullptr);
   EXPECT_EQ(h->get_name(0x7FFFFFFFu), nullptr);
 }
@@ -420,9 +419,18 @@ TEST_F(ErrorHandlerTest, LinesFollowTheLayoutOfTheirCode) {
     const uint32_t a = value_of(*h, c.a), b = value_of(*h, c.b), v = value_of(*h, c.c);
     const char* text = nullptr;
     switch (c.kind) {
-      case 'e': h->write_error(c.code, a, b, v, nullptr, nullptr); text = kgErrorTexts[c.code]; break;
-      case 'w': h->write_warning(c.code, a, b, v, nullptr, nullptr); text = kgWarningTexts[c.code]; break;
-      default: h->write_info(c.code, a, b, v, nullptr, nullptr); text = kgInfoTexts[c.code]; break;
+      case 'e':
+        h->write_error(c.code, a, b, v, nullptr, nullptr);
+        text = kgErrorTexts[c.code];
+        break;
+      case 'w':
+        h->write_warning(c.code, a, b, v, nullptr, nullptr);
+        text = kgWarningTexts[c.code];
+        break;
+      default:
+        h->write_info(c.code, a, b, v, nullptr, nullptr);
+        text = kgInfoTexts[c.code];
+        break;
     }
     const std::string expected = std::string(c.prefix) + (text ? text : "") + c.after;
     ASSERT_EQ(h->lines.size(), 1u) << c.kind << c.code;
@@ -528,7 +536,7 @@ TEST_F(ErrorHandlerTest, LogReachingItsLimitIsEmptiedBeforeTheNextLine) {
   const std::string log = path("log.txt");
   auto h = std::make_unique<CapturingHandler>(log.c_str(), true, 100);
   const std::string line1 = std::string(kgErrorTexts[1]) + "\r\n";  // 36 bytes
-  for (int i = 0; i < 3; ++i) Error().set_error(1);  // 110 bytes: over the limit
+  for (int i = 0; i < 3; ++i) Error().set_error(1);                 // 110 bytes: over the limit
   Error::flush();
   EXPECT_EQ(get(log), kMark + line1 + line1 + line1);
   Error().set_error(3);

@@ -12,7 +12,8 @@
 inline bool run_iconv(const std::string& from, const std::string& to, const std::string& input,
                       std::string& output, bool omit_invalid = false) {
   const testsupport::CommandRun run = testsupport::run_with_input(
-      std::string(omit_invalid ? "iconv -c" : "iconv") + " -f '" + from + "' -t '" + to + "'", input);
+      std::string(omit_invalid ? "iconv -c" : "iconv") + " -f '" + from + "' -t '" + to + "'",
+      input);
   output = run.out;
   return run.status == 0 || (omit_invalid && run.status != -1);
 }

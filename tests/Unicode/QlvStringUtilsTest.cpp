@@ -1,9 +1,9 @@
-#include "Unicode/QlvStringUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include "Unicode/QlvStringUtils.h"
 
 namespace {
 

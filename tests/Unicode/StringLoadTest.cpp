@@ -1,6 +1,4 @@
 // Loading whole files into a String, and the system date.
-#include "Unicode/String.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "Foundation/Memory.h"
 #include "StringTestSupport.h"
 #include "SystemUnix/RawFile.h"
+#include "Unicode/String.h"
 
 using string_test::bytes;
 using string_test::selected;
@@ -21,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class StringLoadTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "stringload-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -50,9 +49,12 @@ TEST_F(StringLoadTest, RecognisesByteOrderMarks) {
   const MarkCase cases[] = {
       {"plain", "hello", 20105, "hello"},
       {"utf-8 mark", "\xEF\xBB\xBFh\xC3\xA9", 65001, "h\xC3\xA9"},
-      {"little-endian", std::string("\xFF\xFE" "a\0b\0", 6), 65002, std::string("a\0b\0", 4)},
-      {"big-endian reordered", std::string("\xFE\xFF\0a\0b", 6), 65002,
-       std::string("a\0b\0", 4)},
+      {"little-endian",
+       std::string("\xFF\xFE"
+                   "a\0b\0",
+                   6),
+       65002, std::string("a\0b\0", 4)},
+      {"big-endian reordered", std::string("\xFE\xFF\0a\0b", 6), 65002, std::string("a\0b\0", 4)},
       {"mark only", "\xFE\xFF", 65002, ""},
       {"two plain bytes", "ab", 20105, "ab"},
       {"utf-8 mark cut", "\xEF\xBB", 20105, "\xEF\xBB"},
@@ -72,7 +74,11 @@ TEST_F(StringLoadTest, RecognisesByteOrderMarks) {
 
 TEST_F(StringLoadTest, OddUtf16LengthAndMissingFile) {
   String s;
-  EXPECT_FALSE(s.load(String(put("odd.txt", std::string("\xFF\xFE" "a\0b", 5)).c_str(), 65001)));
+  EXPECT_FALSE(s.load(String(put("odd.txt", std::string("\xFF\xFE"
+                                                        "a\0b",
+                                                        5))
+                                 .c_str(),
+                             65001)));
   EXPECT_EQ(s.get_error(), String::kErrFileAccess);
   EXPECT_EQ(units(s), u"a");  // the last byte is dropped
 

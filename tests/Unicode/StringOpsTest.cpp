@@ -1,7 +1,5 @@
 // Operations on the selection: selecting, searching, splitting and joining,
 // replacing, trimming, case, numbers, sizes, single characters.
-#include "Unicode/String.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 #include "Foundation/Memory.h"
 #include "Foundation/Storage.h"
 #include "StringTestSupport.h"
+#include "Unicode/String.h"
 
 using string_test::bytes;
 using string_test::make;
@@ -306,9 +305,16 @@ TEST(StringOpsTest, FindReplaceInsideSelectionMovesCursorAndEnd) {
 }
 
 TEST(StringOpsTest, FindReplaceKeepsUndecodableBytesAndRefusesEmptyFind) {
-  String s("\x80" "a\xC3\xE2\x82" "a", 65001);  // stray and cut-off sequences
+  String s(
+      "\x80"
+      "a\xC3\xE2\x82"
+      "a",
+      65001);  // stray and cut-off sequences
   EXPECT_EQ(s.find_replace(String("a"), String("b"), 0), 2u);
-  EXPECT_EQ(bytes(s), "\x80" "b\xC3\xE2\x82" "b");
+  EXPECT_EQ(bytes(s),
+            "\x80"
+            "b\xC3\xE2\x82"
+            "b");
 
   String t("abc", 1252);
   EXPECT_EQ(t.find_replace(String("", 1252), String("x", 1252), 0), 0u);
@@ -444,10 +450,9 @@ TEST(StringOpsTest, WritingNumbers) {
 
 TEST(StringOpsTest, FormatSize) {
   const std::pair<uint32_t, const char*> cases[] = {
-      {0, "0 KB"},           {100, "1 KB"},          {1023, "1 KB"},
-      {1536, "2 KB"},        {1048576, "1 MB"},       {1572864, "1.50 MB"},
-      {1101005, "1.04 MB"},  {15728640, "15 MB"},     {16252928, "15.5 MB"},
-      {157286400, "150 MB"}, {1610612736, "1.50 GB"}, {0xFFFFFFFFu, "4 GB"},
+      {0, "0 KB"},           {100, "1 KB"},         {1023, "1 KB"},          {1536, "2 KB"},
+      {1048576, "1 MB"},     {1572864, "1.50 MB"},  {1101005, "1.04 MB"},    {15728640, "15 MB"},
+      {16252928, "15.5 MB"}, {157286400, "150 MB"}, {1610612736, "1.50 GB"}, {0xFFFFFFFFu, "4 GB"},
   };
   for (const auto& [n, text] : cases) {
     String s("junk", 1252);
@@ -482,11 +487,13 @@ TEST(StringOpsTest, Utf8TrailingCount) {
       {"\xC3\xA9", 1},
       {"\xE4\xB8\x80", 2},
       {"\xF0\x9F\x98\x80", 3},
-      {"\xE4\xB8", 1},             // cut short: only what is there
-      {"\xC3\xA9\xA9\xA9x", 3},      // continuation bytes, not the lead's count
-      {"\xC3\xA9\xC3\xA9", 1},       // stops at the next lead byte
-      {"\xC3" "a\xA9", 0},
-      {"\x80\x80", 1},             // the first byte itself is not looked at
+      {"\xE4\xB8", 1},           // cut short: only what is there
+      {"\xC3\xA9\xA9\xA9x", 3},  // continuation bytes, not the lead's count
+      {"\xC3\xA9\xC3\xA9", 1},   // stops at the next lead byte
+      {"\xC3"
+       "a\xA9",
+       0},
+      {"\x80\x80", 1},  // the first byte itself is not looked at
       {std::string("\xC3\x00\xA9", 3), 0},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,5 @@
 // Representation, construction, memory, labels, conversion, appending,
 // reading characters, lengths, comparison, the binary record and hashing.
-#include "Unicode/String.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 
 #include "Foundation/Memory.h"
 #include "StringTestSupport.h"
+#include "Unicode/String.h"
 
 using string_test::bytes;
 using string_test::make;
@@ -551,14 +550,20 @@ TEST(StringTest, TruncatedUtf8NeverReadsPastTheText) {
 }
 
 TEST(StringTest, ReadDoubleByteCodePages) {
-  String sjis("\x82\xA0" "a", 932);
+  String sjis(
+      "\x82\xA0"
+      "a",
+      932);
   EXPECT_EQ(sjis.read_next_char(), 0x82A0u);
   EXPECT_EQ(sjis.read_next_char(), 'a');
   EXPECT_EQ(sjis.get_length(), 2u);
   EXPECT_EQ(sjis.mbcs_trailingchar_count(0x82), 1u);
   EXPECT_EQ(sjis.mbcs_trailingchar_count(0xA0), 0u);
 
-  String euc("\x8F\xA1\xA1" "b", 51932);  // three-byte character: lead alone, stepped whole
+  String euc(
+      "\x8F\xA1\xA1"
+      "b",
+      51932);  // three-byte character: lead alone, stepped whole
   EXPECT_EQ(euc.read_next_char(), 0x8Fu);
   EXPECT_EQ(euc.read_next_char(), 'b');
 
@@ -611,8 +616,8 @@ struct CompareCase {
 
 TEST(StringTest, CompareValuesAcrossEncodings) {
   const CompareCase cases[] = {
-      {"\xE9", 1252, "\xC3\xA9", 65001, 0},                // byte 0xE9 equals U+00E9
-      {"\x82\xA0", 932, "\xE8\x8A\xA0", 65001, 0},          // Shift JIS by its two-byte code 0x82A0
+      {"\xE9", 1252, "\xC3\xA9", 65001, 0},         // byte 0xE9 equals U+00E9
+      {"\x82\xA0", 932, "\xE8\x8A\xA0", 65001, 0},  // Shift JIS by its two-byte code 0x82A0
       // Whole code points: U+1F600 is not U+F600, and U+10041 is not "A".
       {"\xF0\x9F\x98\x80", 65001, "\xEF\x98\x80", 65001, 1},
       {"\xF0\x90\x81\x81", 65001, "a", 65001, 1},
@@ -679,8 +684,8 @@ TEST(StringTest, RecordOfUtf16UnitsBigEndian) {
   std::vector<unsigned char> buf(16);
   src.object_to_bytes(buf.data(), len, true);
   ASSERT_EQ(len, 16u);
-  const std::vector<unsigned char> expected = {0, 0, 0, 4, 0, 0, 0xFD, 0xEA, 0, 0, 0, 2,
-                                               0x00, 0x41, 0x20, 0xAC};
+  const std::vector<unsigned char> expected = {0, 0, 0, 4, 0,    0,    0xFD, 0xEA,
+                                               0, 0, 0, 2, 0x00, 0x41, 0x20, 0xAC};
   EXPECT_EQ(buf, expected);
   String dst;
   const unsigned char* cursor = buf.data();
@@ -770,7 +775,10 @@ TEST(StringTest, HashCodeSkipsTheFirstCharacter) {
 }
 
 TEST(StringTest, ChecksumOfSignedBytes) {
-  String s("\x01\xFF\x80" "a", 1252);
+  String s(
+      "\x01\xFF\x80"
+      "a",
+      1252);
   EXPECT_EQ(s.checksum(), 1 - 1 - 128 + 97);
   s.select(0, 1);
   EXPECT_EQ(s.checksum(), 1);

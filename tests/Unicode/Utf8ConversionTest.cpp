@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Unicode/CodePages.h"
 #include "Unicode/ByteTestSupport.h"
+#include "Unicode/CodePages.h"
 #include "Unicode/IconvTool.h"
 
 namespace {
@@ -113,7 +113,8 @@ TEST(Utf8ConversionTest, ToUtf8StopsAtTheLastWholeCharacterThatFits) {
   // Ends of whole characters in the full output.
   std::vector<uint32_t> ends{0};
   for (uint32_t i = 0; i < needed; ++i)
-    if (i + 1 == needed || (static_cast<uint8_t>(full[i + 1]) & 0xC0) != 0x80) ends.push_back(i + 1);
+    if (i + 1 == needed || (static_cast<uint8_t>(full[i + 1]) & 0xC0) != 0x80)
+      ends.push_back(i + 1);
   for (uint32_t room_given = 0; room_given < needed; ++room_given) {
     Guarded out(room_given);
     uint32_t room = room_given;

@@ -177,8 +177,8 @@ struct PhoneticTables {
 // part as '0' + its length and its bytes.
 inline std::string phonetic_rule(const std::string& left, const std::string& match,
                                  const std::string& right, const std::string& output) {
-  std::string rule(1, static_cast<char>('0' + left.size() + match.size() + right.size() +
-                                        output.size()));
+  std::string rule(
+      1, static_cast<char>('0' + left.size() + match.size() + right.size() + output.size()));
   for (const std::string* part : {&left, &match, &right, &output})
     rule += static_cast<char>('0' + part->size()) + *part;
   return rule;
@@ -395,7 +395,8 @@ inline std::vector<std::string> build_index(const IndexLayout& layout) {
   }
   if (!layout.ordt1.empty() || !layout.ordt2.empty()) {
     field(164, layout.byte_weights ? 1 : 0);
-    field(168, static_cast<uint32_t>(layout.ordt2.size() ? layout.ordt2.size() : layout.ordt1.size()));
+    field(168,
+          static_cast<uint32_t>(layout.ordt2.size() ? layout.ordt2.size() : layout.ordt1.size()));
     pad_to(header, 4);
     field(172, static_cast<uint32_t>(header.size()));
     header += "ORDT";
@@ -421,8 +422,11 @@ inline std::vector<std::string> build_index(const IndexLayout& layout) {
     const PhoneticTables& p = *layout.phonetic;
     field(16, 1);
     const std::pair<uint32_t, std::pair<const char*, const std::string*>> tables[] = {
-        {60, {"SPL1", &p.spl1}}, {64, {"SPL2", &p.spl2}}, {68, {"SPL4", &p.spl4}},
-        {72, {"SPL5", &p.spl5}}, {76, {"SPL3", &p.rules}}};
+        {60, {"SPL1", &p.spl1}},
+        {64, {"SPL2", &p.spl2}},
+        {68, {"SPL4", &p.spl4}},
+        {72, {"SPL5", &p.spl5}},
+        {76, {"SPL3", &p.rules}}};
     for (const auto& [offset, table] : tables) {
       field(offset, static_cast<uint32_t>(header.size()));
       header += std::string(table.first) + *table.second;
@@ -431,7 +435,8 @@ inline std::vector<std::string> build_index(const IndexLayout& layout) {
     field(84, static_cast<uint32_t>(p.rules.size()));
     field(80, static_cast<uint32_t>(header.size()));
     header += "SPL6";
-    for (uint32_t c = 0; c < 256; ++c) put_be16(header, c < p.first_rule.size() ? p.first_rule[c] : 0);
+    for (uint32_t c = 0; c < 256; ++c)
+      put_be16(header, c < p.first_rule.size() ? p.first_rule[c] : 0);
     for (const auto& [offset, value] : p.words) field(offset, value);
   }
 

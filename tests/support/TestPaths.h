@@ -5,12 +5,12 @@
 #pragma once
 
 namespace test_paths {
-extern const char* const kDataDir;        // tests/data
-extern const char* const kToolsBinDir;    // the built tools folder
-extern const char* const kOraclesDir;     // tests/oracles
-extern const char* const kPython3;        // the Python 3 the oracles run on
-extern const char* const kTomeforge;      // the built converter program
-extern const char* const kCorpusDir;      // the sample books: ../shared/corpus
+extern const char* const kDataDir;      // tests/data
+extern const char* const kToolsBinDir;  // the built tools folder
+extern const char* const kOraclesDir;   // tests/oracles
+extern const char* const kPython3;      // the Python 3 the oracles run on
+extern const char* const kTomeforge;    // the built converter program
+extern const char* const kCorpusDir;    // the sample books: ../shared/corpus
 }  // namespace test_paths
 
 #define TEST_DATA_DIR (test_paths::kDataDir)

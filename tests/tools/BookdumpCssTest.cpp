@@ -39,10 +39,9 @@ CssRun bookdump(const std::string& flags) {
   const int fd = ::mkstemp(edited);
   if (fd >= 0) ::close(fd);
   const std::string book = std::string(TEST_DATA_DIR) + "/converter/css/book";
-  const testsupport::CommandRun run =
-      run_command("cd " + quoted(book) + " && " +
-                  quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " css " + flags +
-                  " -edited " + quoted(edited) + " OEBPS/css/main.css");
+  const testsupport::CommandRun run = run_command(
+      "cd " + quoted(book) + " && " + quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") +
+      " css " + flags + " -edited " + quoted(edited) + " OEBPS/css/main.css");
   CssRun result{run.out, read_file(edited), run.status};
   ::unlink(edited);
   return result;
@@ -93,8 +92,8 @@ namespace {
 std::string styles(const std::string& flags) {
   const std::string book = std::string(TEST_DATA_DIR) + "/converter/css/book";
   return run_command("cd " + quoted(book) + " && " +
-                     quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " styles " + flags +
-                     " OEBPS/text/chapter.xhtml")
+                     quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " styles " +
+                     flags + " OEBPS/text/chapter.xhtml")
       .out;
 }
 

@@ -1,13 +1,13 @@
 // Runs the built bookdump binary and compares what it prints byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include "support/TestPaths.h"
 
 namespace {
@@ -23,8 +23,10 @@ std::string read_all(int fd) {
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) data.append(buffer, static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR) break;
+    if (n > 0)
+      data.append(buffer, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break;
   }
   return data;
 }
@@ -97,7 +99,8 @@ TEST(BookdumpErrlineTest, PrintsTheComposedLineByteForByte) {
       {{"info", "46", "1234", "5"},
        "Info(tavogen): Final stats - PICTURES:  000001234 bytes 000000005 records \r\n"},
       // Without its URL the text stands alone, without a line end.
-      {{"warning", "42"}, "Warning(extraction): Unknown text encoding. Using encoding of template file."},
+      {{"warning", "42"},
+       "Warning(extraction): Unknown text encoding. Using encoding of template file."},
       {{"warning", "39", "@u"}, "       URL: u\r\n"},  // no text of its own
       // Filtered codes print nothing.
       {{"warning", "27"}, ""},
@@ -141,9 +144,10 @@ TEST(BookdumpErrlineTest, BadUsageExitsWithTwo) {
 }
 
 TEST(BookdumpErrlineTest, CodeOutsideTheTableFails) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"errline", "error", "305"}, {"errline", "warning", "160"},
-           {"errline", "info", "4000000000"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"errline", "error", "305"},
+                                             {"errline", "warning", "160"},
+                                             {"errline", "info", "4000000000"}}) {
     const RunResult r = run_bookdump(args);
     EXPECT_EQ(r.exit_code, 1) << args[1] << " " << args[2];
     EXPECT_EQ(r.out, "");
@@ -199,7 +203,7 @@ TEST(BookdumpErrlineTest, ConverterCodesAboveTheHighestAndBadUsageAreRefused) {
       {{"info", "17004"}, 1},
       {{}, 2},
       {{"error"}, 2},
-      {{"error", "1", "1", "2", "3", "4"}, 2},    // errors take three values
+      {{"error", "1", "1", "2", "3", "4"}, 2},  // errors take three values
       {{"info", "1", "1", "2", "3", "4"}, 2},
       {{"warning", "1", "1", "2", "3", "4", "5"}, 2},
       {{"warning", "x"}, 2},

@@ -1,7 +1,6 @@
 // Drives `bookdump conv FROM TO` and compares its output with the system's
 // iconv tool on the same bytes.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,9 +31,9 @@ int bookdump_conv(int from, int to, const std::string& input, std::string& outpu
 
 int iconv(const std::string& from, const std::string& to, const std::string& input,
           std::string& output, bool drop_invalid = false) {
-  return run_with_input(std::string("iconv ") + (drop_invalid ? "-c " : "") + "-f " + from +
-                            " -t " + to,
-                        input, output);
+  return run_with_input(
+      std::string("iconv ") + (drop_invalid ? "-c " : "") + "-f " + from + " -t " + to, input,
+      output);
 }
 
 std::string read_file(const std::string& path) {
@@ -158,8 +157,10 @@ TEST(ConvTool, DoubleByteAndCyrillicSamplesRoundTripThroughUtf8) {
 
 TEST(ConvTool, BadUsageIsRefused) {
   std::string out;
-  EXPECT_EQ(run_with_input(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump conv 1252", "", out), 2);
-  EXPECT_EQ(run_with_input(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump conv x 65001", "", out), 2);
+  EXPECT_EQ(run_with_input(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump conv 1252", "", out),
+            2);
+  EXPECT_EQ(run_with_input(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump conv x 65001", "", out),
+            2);
 }
 
 }  // namespace
@@ -184,8 +185,8 @@ TEST(ConvTool, StreamedInputOfSeveralBlocksMatchesIconv) {
   const std::size_t kSize = (3u << 20) + 12345;  // three blocks and a bit
   // One odd-length ASCII run moves every character to every offset modulo
   // its length over the repetitions.
-  const std::string utf8 = repeated_to(
-      "ab caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5\xF0\x9F\x93\x96 x\n", kSize);
+  const std::string utf8 =
+      repeated_to("ab caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5\xF0\x9F\x93\x96 x\n", kSize);
   struct Case {
     int from;
     int to;
@@ -194,9 +195,8 @@ TEST(ConvTool, StreamedInputOfSeveralBlocksMatchesIconv) {
   };
   std::string utf16, western, sjis;
   ASSERT_EQ(iconv("UTF-8", "UTF-16LE", utf8, utf16), 0);
-  ASSERT_EQ(iconv("UTF-8", "CP1252", repeated_to("ab caf\xC3\xA9 \xE2\x82\xAC x\n", kSize),
-                  western),
-            0);
+  ASSERT_EQ(
+      iconv("UTF-8", "CP1252", repeated_to("ab caf\xC3\xA9 \xE2\x82\xAC x\n", kSize), western), 0);
   ASSERT_EQ(iconv("UTF-8", "SHIFT_JIS",
                   repeated_to("ab \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E x\n", kSize), sjis),
             0);
@@ -204,10 +204,8 @@ TEST(ConvTool, StreamedInputOfSeveralBlocksMatchesIconv) {
     const std::string& input;
     Case c;
   } cases[] = {
-      {utf8, {65001, 65001, "UTF-8", "UTF-8"}},
-      {utf16, {65002, 65001, "UTF-16LE", "UTF-8"}},
-      {utf8, {65001, 65002, "UTF-8", "UTF-16LE"}},
-      {western, {1252, 65001, "CP1252", "UTF-8"}},
+      {utf8, {65001, 65001, "UTF-8", "UTF-8"}},    {utf16, {65002, 65001, "UTF-16LE", "UTF-8"}},
+      {utf8, {65001, 65002, "UTF-8", "UTF-16LE"}}, {western, {1252, 65001, "CP1252", "UTF-8"}},
       {sjis, {932, 65001, "SHIFT_JIS", "UTF-8"}},
   };
   for (const auto& k : cases) {

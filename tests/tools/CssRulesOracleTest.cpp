@@ -81,8 +81,8 @@ std::vector<Rule> read_rules(const std::string& out, bool engine) {
 // the number of rules compared.
 size_t compare_sheet(const std::string& root, const std::string& sheet) {
   const testsupport::CommandRun oracle =
-      run_command(quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/css_rules.py") +
-                  " rules " + quoted(sheet));
+      run_command(quoted(PYTHON3_EXECUTABLE) + " " +
+                  quoted(std::string(ORACLES_DIR) + "/css_rules.py") + " rules " + quoted(sheet));
   EXPECT_EQ(oracle.status, 0) << sheet;
   const testsupport::CommandRun engine = run_command(
       "cd " + quoted(root) + " && " + quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") +
@@ -125,10 +125,9 @@ TEST(CssRulesOracle, SampleBookSheets) {
   for (const std::string& book : books) {
     const std::string root =
         std::string(folder) + "/" + std::filesystem::path(book).stem().string();
-    const testsupport::CommandRun unpack =
-        run_command(quoted(PYTHON3_EXECUTABLE) + " " +
-                    quoted(std::string(ORACLES_DIR) + "/css_rules.py") + " unpack " +
-                    quoted(book) + " " + quoted(root));
+    const testsupport::CommandRun unpack = run_command(
+        quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/css_rules.py") +
+        " unpack " + quoted(book) + " " + quoted(root));
     ASSERT_EQ(unpack.status, 0) << book;
     std::istringstream paths(unpack.out);
     for (std::string sheet; std::getline(paths, sheet);) {

@@ -73,15 +73,13 @@ TEST(CssWinnersOracle, BrowserAndEngineNameTheSameWinners) {
   const std::string folder = std::string(TEST_DATA_DIR) + "/converter/css/winners";
   size_t compared = 0;
   for (const char* fixture : {"cascade.html", "classes.html"}) {
-    const testsupport::CommandRun oracle =
-        run_command(quoted(PYTHON3_EXECUTABLE) + " " +
-                    quoted(std::string(ORACLES_DIR) + "/css_winners.py") + " " + quoted(browser) +
-                    " " + quoted(folder + "/" + fixture) + " 2>/dev/null");
+    const testsupport::CommandRun oracle = run_command(
+        quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/css_winners.py") +
+        " " + quoted(browser) + " " + quoted(folder + "/" + fixture) + " 2>/dev/null");
     ASSERT_EQ(oracle.status, 0) << fixture;
-    const testsupport::CommandRun engine =
-        run_command("cd " + quoted(folder) + " && " +
-                    quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " styles -v8 " +
-                    fixture);
+    const testsupport::CommandRun engine = run_command(
+        "cd " + quoted(folder) + " && " +
+        quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " styles -v8 " + fixture);
     ASSERT_EQ(engine.status, 0) << fixture;
     // id -> field -> value
     std::map<std::string, std::map<std::string, std::string>> styles;

@@ -56,7 +56,7 @@ TEST(SaxTool, ReportsParseErrorAndKeepsEventsSeen) {
   const RunResult out = run(quoted(kBookdump) + " sax " + quoted(path) + " 2>&1");
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.out, "start a\ntext x\nbookdump sax: " + path +
-                        ": not well-formed: a name where none can stand (parse error 4)\n");
+                         ": not well-formed: a name where none can stand (parse error 4)\n");
   std::filesystem::remove_all(dir);
 }
 

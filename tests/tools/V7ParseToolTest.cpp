@@ -53,8 +53,8 @@ class V7ParseTool : public ::testing::Test {
       markup_.push_back(copy.string());
     }
     const std::string writer = std::string(ORACLES_DIR) + "/book_writer_text.py";
-    const std::string command = quoted(PYTHON3_EXECUTABLE) + " " + quoted(writer) + " --suite " +
-                                quoted(dir_ + "/books");
+    const std::string command =
+        quoted(PYTHON3_EXECUTABLE) + " " + quoted(writer) + " --suite " + quoted(dir_ + "/books");
     ASSERT_EQ(std::system(command.c_str()), 0);
     // UTF-8 books: their text is cut into buffers by position (converted
     // text is not).
@@ -84,8 +84,9 @@ std::vector<std::string> V7ParseTool::books_;
 TEST_F(V7ParseTool, BufferSizesAndRestartsGiveTheSameEntities) {
   std::vector<uint32_t> all;
   for (uint32_t n = 1; n <= 64; n += test_scale::kSanitized ? 7 : 1) all.push_back(n);
-  const std::vector<uint32_t> some =
-      test_scale::kSanitized ? std::vector<uint32_t>{1, 64} : std::vector<uint32_t>{1, 2, 3, 7, 31, 64};
+  const std::vector<uint32_t> some = test_scale::kSanitized
+                                         ? std::vector<uint32_t>{1, 64}
+                                         : std::vector<uint32_t>{1, 2, 3, 7, 31, 64};
   for (const bool book : {false, true}) {
     for (const std::string& file : book ? books_ : markup_) {
       SCOPED_TRACE(file);
@@ -110,8 +111,8 @@ TEST_F(V7ParseTool, AgreesWithHtmlParserOnWellFormedMarkup) {
     SCOPED_TRACE(file);
     const testsupport::CommandRun reference = run_command(python + " " + quoted(file));
     ASSERT_EQ(reference.status, 0);
-    const testsupport::CommandRun ours = run_command(quoted(kBookdump) + " v7parse " +
-                                                     quoted(file) + " | " + python + " --dump");
+    const testsupport::CommandRun ours =
+        run_command(quoted(kBookdump) + " v7parse " + quoted(file) + " | " + python + " --dump");
     ASSERT_EQ(ours.status, 0);
     EXPECT_EQ(ours.out, reference.out);
   }
@@ -139,19 +140,19 @@ TEST_F(V7ParseTool, PrintsEveryEntityKindWithEscapes) {
 }
 
 TEST_F(V7ParseTool, UsageAndUnreadableFiles) {
-  for (const char* arguments : {"", "-buffer", "-buffer 0 x.html", "-buffer x x.html",
-                                "-bogus x.html", "a.html b.html"}) {
+  for (const char* arguments :
+       {"", "-buffer", "-buffer 0 x.html", "-buffer x x.html", "-bogus x.html", "a.html b.html"}) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(run_command(quoted(kBookdump) + " v7parse " + arguments + " 2>/dev/null").status, 2);
   }
-  EXPECT_EQ(run_command(quoted(kBookdump) + " v7parse " + quoted(dir_ + "/missing.html") +
-                        " 2>/dev/null")
-                .status,
-            1);
-  EXPECT_EQ(run_command(quoted(kBookdump) + " v7parse " + quoted(dir_ + "/missing.pdb") +
-                        " 2>/dev/null")
-                .status,
-            1);
+  EXPECT_EQ(
+      run_command(quoted(kBookdump) + " v7parse " + quoted(dir_ + "/missing.html") + " 2>/dev/null")
+          .status,
+      1);
+  EXPECT_EQ(
+      run_command(quoted(kBookdump) + " v7parse " + quoted(dir_ + "/missing.pdb") + " 2>/dev/null")
+          .status,
+      1);
 }
 
 }  // namespace

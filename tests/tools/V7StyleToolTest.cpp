@@ -54,9 +54,10 @@ TEST_F(V7StyleTool, SavedStatesAgreeWithTheIndependentReader) {
     fs::copy_file(kSamples / (std::string(chapter) + ".xhtml"), copy);
     files.push_back(copy);
   }
-  files.push_back(write("strings.html",
-                        "<html><body><p id=\"\xc3\xa9t\xc3\xa9\" class=x>a<a href=\"\xf0\x9f\x98\x80"
-                        "\\t\" name='n'>b</a><font face=\"\xe6\x97\xa5\" size=+1>c</font>"));
+  files.push_back(
+      write("strings.html",
+            "<html><body><p id=\"\xc3\xa9t\xc3\xa9\" class=x>a<a href=\"\xf0\x9f\x98\x80"
+            "\\t\" name='n'>b</a><font face=\"\xe6\x97\xa5\" size=+1>c</font>"));
   const std::string oracle =
       quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/tagstack.py");
   for (const std::string& file : files) {
@@ -80,7 +81,8 @@ TEST_F(V7StyleTool, PrintsTheComputedStyles) {
       "push\t12\t2\t2\t1\t0\t0\t0\t48\t0\t000000\tFFFFFF\t0\t-\t0\t1342177282\t0\t0\t0\t0\t24\t0"
       "\t0\t-\t000000\t-\n"
       "state\t00000006000300010000000600030001000300020000000c0003000200000000000000000000fdea\n"
-      "push\t28\t8\t3\t1\t2\t2\t3\t1\t0\t000000\tFFFFFF\t0\t-\t0\t0\t0\t5\t0\t2\t24\t0\t0\t-\t000000"
+      "push\t28\t8\t3\t1\t2\t2\t3\t1\t0\t000000\tFFFFFF\t0\t-\t0\t0\t0\t5\t0\t2\t24\t0\t0\t-"
+      "\t000000"
       "\t-\n"
       "attr\t51\t2\n";
   EXPECT_EQ(run.out.substr(0, expected.size()), expected);
@@ -89,10 +91,10 @@ TEST_F(V7StyleTool, PrintsTheComputedStyles) {
       << run.out;
   EXPECT_NE(run.out.find("pop\t48\npop\t31\n"), std::string::npos);
   EXPECT_EQ(run_command(quoted(kBookdump) + " v7style 2>/dev/null").status, 2);
-  EXPECT_EQ(run_command(quoted(kBookdump) + " v7style " + quoted(dir_ + "/none.html") +
-                        " 2>/dev/null")
-                .status,
-            1);
+  EXPECT_EQ(
+      run_command(quoted(kBookdump) + " v7style " + quoted(dir_ + "/none.html") + " 2>/dev/null")
+          .status,
+      1);
 }
 
 }  // namespace

@@ -63,11 +63,20 @@ void f_tool_put_escaped(const StrDescriptor& text) {
   const unsigned char* b = text.get_data();
   for (uint32_t i = 0; i < text.get_length(); ++i) {
     switch (b[i]) {
-      case '\\': std::fputs("\\\\", stdout); break;
-      case '\t': std::fputs("\\t", stdout); break;
-      case '\n': std::fputs("\\n", stdout); break;
-      case '\r': std::fputs("\\r", stdout); break;
-      default: std::fputc(b[i], stdout);
+      case '\\':
+        std::fputs("\\\\", stdout);
+        break;
+      case '\t':
+        std::fputs("\\t", stdout);
+        break;
+      case '\n':
+        std::fputs("\\n", stdout);
+        break;
+      case '\r':
+        std::fputs("\\r", stdout);
+        break;
+      default:
+        std::fputc(b[i], stdout);
     }
   }
 }

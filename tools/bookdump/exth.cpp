@@ -15,8 +15,8 @@
 
 #include "Foundation/PalmDatabase.h"
 #include "Subcommands.h"
-#include "ToolSupport.h"
 #include "TavoFormat/ExtraHeaderData.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -120,6 +120,7 @@ int bookdump_exth(int argc, char** argv) {
     db->ReleaseRecord(record, false);
   }
   if (!bytes) return f_tool_fail("exth", argv[0], "record 0 cannot be read");
-  if (check != ExtraHeaderData::BLOCK_OK) return f_tool_fail("exth", argv[0], "%s", describe(check));
+  if (check != ExtraHeaderData::BLOCK_OK)
+    return f_tool_fail("exth", argv[0], "%s", describe(check));
   return 0;
 }

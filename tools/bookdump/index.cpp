@@ -5,6 +5,8 @@
 // " TAG=v1,v2,..." (decimal, tags ascending). Exit code 0; 1 when the file
 // is not a readable record database or record N is not an index header
 // (reason on standard error); 2 on bad usage.
+#include "TavoFormat/Index.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +17,6 @@
 
 #include "Foundation/PalmDatabase.h"
 #include "Subcommands.h"
-#include "TavoFormat/Index.h"
 #include "TavoFormat/IndexEntryControl.h"
 #include "ToolSupport.h"
 

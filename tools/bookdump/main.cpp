@@ -18,12 +18,14 @@ struct Subcommand {
 };
 
 const Subcommand kSubcommands[] = {
-    {"errline", "errline [--converter] KIND CODE [A [B [C]]]   one error-handler line "
-                "(KIND error|warning|info; @text registers a name; --converter: the "
-                "converter's handler, whose warnings take a fourth value D)",
+    {"errline",
+     "errline [--converter] KIND CODE [A [B [C]]]   one error-handler line "
+     "(KIND error|warning|info; @text registers a name; --converter: the "
+     "converter's handler, whose warnings take a fourth value D)",
      bookdump_errline},
-    {"exth", "exth FILE                       EXTH items of record 0: TYPE LENGTH VALUE per item "
-             "(decimal; VALUE \"TEXT\" when printable UTF-8, else 0x and lower-case hex)",
+    {"exth",
+     "exth FILE                       EXTH items of record 0: TYPE LENGTH VALUE per item "
+     "(decimal; VALUE \"TEXT\" when printable UTF-8, else 0x and lower-case hex)",
      bookdump_exth},
     {"datp",
      "datp FILE RECORD                the DATP set (position table) starting at RECORD: records "
@@ -31,78 +33,96 @@ const Subcommand kSubcommands[] = {
      bookdump_datp},
     {"md5", "md5                             MD5 digest of standard input, lower-case hex",
      bookdump_md5},
-    {"conv", "conv FROM TO                    convert standard input between code pages "
-             "(numbers: 1252, 65001 UTF-8, 65002 UTF-16, ...)",
+    {"conv",
+     "conv FROM TO                    convert standard input between code pages "
+     "(numbers: 1252, 65001 UTF-8, 65002 UTF-16, ...)",
      bookdump_conv},
-    {"pdb", "pdb FILE                        record database: name=NAME type=TYPE creator=CRTR "
-            "records=N, then INDEX SIZE ATTR UID per record (decimal; ATTR two lower-case hex "
-            "digits; \\xHH for other bytes in texts)",
+    {"pdb",
+     "pdb FILE                        record database: name=NAME type=TYPE creator=CRTR "
+     "records=N, then INDEX SIZE ATTR UID per record (decimal; ATTR two lower-case hex "
+     "digits; \\xHH for other bytes in texts)",
      bookdump_pdb},
-    {"xmltext", "xmltext FILE                    text content of a markup file in UTF-8 (references "
-                "decoded, CDATA unwrapped, line ends as LF), then a line feed",
+    {"xmltext",
+     "xmltext FILE                    text content of a markup file in UTF-8 (references "
+     "decoded, CDATA unwrapped, line ends as LF), then a line feed",
      bookdump_xmltext},
-    {"text", "text FILE                       decoded text of a book's main flow, in the book's "
-             "own encoding, byte for byte",
+    {"text",
+     "text FILE                       decoded text of a book's main flow, in the book's "
+     "own encoding, byte for byte",
      bookdump_text},
-    {"sax", "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
-            "text TEXT (inside the root element, adjacent runs joined, line ends as LF), "
-            "end NAME; \\\\ and \\n for backslash and line feed",
+    {"sax",
+     "sax FILE                        events of a UTF-8 XML file: start NAME, attr NAME=VALUE, "
+     "text TEXT (inside the root element, adjacent runs joined, line ends as LF), "
+     "end NAME; \\\\ and \\n for backslash and line feed",
      bookdump_sax},
-    {"index", "index FILE N                    every entry of the index whose header is record N, in "
-              "order: the key (UTF-8), then TAG=v1,v2,... for each tag present (decimal, tags "
-              "ascending)",
+    {"index",
+     "index FILE N                    every entry of the index whose header is record N, in "
+     "order: the key (UTF-8), then TAG=v1,v2,... for each tag present (decimal, tags "
+     "ascending)",
      bookdump_index},
-    {"ncx", "ncx FILE                        table-of-contents tree: two spaces of indent per "
-            "level, the title, a tab, the position (decimal)",
+    {"ncx",
+     "ncx FILE                        table-of-contents tree: two spaces of indent per "
+     "level, the title, a tab, the position (decimal)",
      bookdump_ncx},
-    {"v7parse", "v7parse [-buffer N] [-restart] FILE  entities of the book markup parser over a "
-                "book's main flow or a .html/.htm file (in N-byte buffers): text|apart|cdata POS "
-                "BYTES, space POS, tag POS CODE start|end|empty then attr CODE VALUE; \\\\ \\t "
-                "\\n \\r escaped",
+    {"v7parse",
+     "v7parse [-buffer N] [-restart] FILE  entities of the book markup parser over a "
+     "book's main flow or a .html/.htm file (in N-byte buffers): text|apart|cdata POS "
+     "BYTES, space POS, tag POS CODE start|end|empty then attr CODE VALUE; \\\\ \\t "
+     "\\n \\r escaped",
      bookdump_v7parse},
-    {"jsc", "jsc [-name F] [-image OUT] FILE  compile a book script and list the compiled text: "
-            "POS MNEMONIC OPERANDS per instruction, then decl, func and str lines; a parse "
-            "error prints error CODE LINE COLUMN TOKEN; -image also writes the compiled image\n"
-            "  jsc -load [-split N] IMAGE      load a compiled image (in two chunks cut at N) and "
-            "list it",
+    {"jsc",
+     "jsc [-name F] [-image OUT] FILE  compile a book script and list the compiled text: "
+     "POS MNEMONIC OPERANDS per instruction, then decl, func and str lines; a parse "
+     "error prints error CODE LINE COLUMN TOKEN; -image also writes the compiled image\n"
+     "  jsc -load [-split N] IMAGE      load a compiled image (in two chunks cut at N) and "
+     "list it",
      bookdump_jsc},
-    {"query", "query FILE N REQUEST [--reverse]  keys matching a postfix request over the index "
-              "whose header is record N (tokens: LIKE:p EQU:t ANAGRAM:t ISNULL:tag ISNOTNULL:tag "
-              "IN:record KEYLIST:record:key:tag EVERYTHING NOTHING AND OR NOT), in order",
+    {"query",
+     "query FILE N REQUEST [--reverse]  keys matching a postfix request over the index "
+     "whose header is record N (tokens: LIKE:p EQU:t ANAGRAM:t ISNULL:tag ISNOTNULL:tag "
+     "IN:record KEYLIST:record:key:tag EVERYTHING NOTHING AND OR NOT), in order",
      bookdump_query},
-    {"js", "js [-pause] [-asp] FILE          run a book script (-asp: a server-page template, its "
-           "Response.Write printing) and print value TEXT or error CODE FUNCTION LINE MEMBER; "
-           "-pause pauses after every instruction and resumes",
+    {"js",
+     "js [-pause] [-asp] FILE          run a book script (-asp: a server-page template, its "
+     "Response.Write printing) and print value TEXT or error CODE FUNCTION LINE MEMBER; "
+     "-pause pauses after every instruction and resumes",
      bookdump_js},
-    {"image", "image FILE                      an image as the kit decodes it: type T width W height H "
-              "bpp B frames F grey G alpha A",
+    {"image",
+     "image FILE                      an image as the kit decodes it: type T width W height H "
+     "bpp B frames F grey G alpha A",
      bookdump_image},
-    {"imgfit", "imgfit [-gif] [-keep-png] [-keep-jpeg] [-gif-alpha] KB IN OUT   convert IN to fit "
-               "a limit of KB as for a book, write OUT: type T bytes N",
+    {"imgfit",
+     "imgfit [-gif] [-keep-png] [-keep-jpeg] [-gif-alpha] KB IN OUT   convert IN to fit "
+     "a limit of KB as for a book, write OUT: type T bytes N",
      bookdump_imgfit},
-    {"v7style", "v7style FILE                    tag stack with computed styles over a book's main "
-                "flow or a .html/.htm file: push POS CODE DEPTH FIELDS..., attr CODE VALUE, "
-                "state HEX, pop CODE (fixed style sheet: see the source)",
+    {"v7style",
+     "v7style FILE                    tag stack with computed styles over a book's main "
+     "flow or a .html/.htm file: push POS CODE DEPTH FIELDS..., attr CODE VALUE, "
+     "state HEX, pop CODE (fixed style sheet: see the source)",
      bookdump_v7style},
-    {"v7search", "v7search [-word] [-nocase] [-back] FILE PATTERN  every match in a book's main "
-                 "flow, a .html/.htm or a .txt file: START END per match from the start, or "
-                 "START per match from the end with -back",
+    {"v7search",
+     "v7search [-word] [-nocase] [-back] FILE PATTERN  every match in a book's main "
+     "flow, a .html/.htm or a .txt file: START END per match from the start, or "
+     "START per match from the end with -back",
      bookdump_v7search},
-    {"writebook", "writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] [-dbname N] "
-                  "[-exth TYPE:TEXT]... [-breaks FILE] [-positions FILE] [-record FILE]... "
-                  "TEXT OUT   assemble one container version from TEXT's bytes (breaks: lines "
-                  "POSITION FLAG; positions: START LENGTH INDEX ENTRY; -record: a raw media "
-                  "record); prints the converter's messages, then result 0|1",
+    {"writebook",
+     "writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] [-dbname N] "
+     "[-exth TYPE:TEXT]... [-breaks FILE] [-positions FILE] [-record FILE]... "
+     "TEXT OUT   assemble one container version from TEXT's bytes (breaks: lines "
+     "POSITION FLAG; positions: START LENGTH INDEX ENTRY; -record: a raw media "
+     "record); prints the converter's messages, then result 0|1",
      bookdump_writebook},
-    {"mkindex", "mkindex [-cp N] [-lang LCID] [-exact] [-spell] [-wild] [-strings] [-name NAME] "
-                "SPEC OUT   write one index into a new record database (SPEC lines: LABEL, then "
-                "tab-separated CODE=V1,V2,... with @TEXT a string and #K the label of line K); "
-                "prints the converter's messages, then header RECORD and records N",
+    {"mkindex",
+     "mkindex [-cp N] [-lang LCID] [-exact] [-spell] [-wild] [-strings] [-name NAME] "
+     "SPEC OUT   write one index into a new record database (SPEC lines: LABEL, then "
+     "tab-separated CODE=V1,V2,... with @TEXT a string and #K the label of line K); "
+     "prints the converter's messages, then header RECORD and records N",
      bookdump_mkindex},
-    {"mkdict", "mkdict [-cp N] SPEC OUT   build a dictionary's indexes (SPEC lines: index NAME, "
-               "key NAME, entry LABEL, prop NAME KIND TEXT, keyref KEY WORD, infl FORM NAME, "
-               "old FORM, extends ID NAME, default INDEX KEY) and write them into OUT; prints "
-               "field OFFSET RECORD per record-0 field, then the converter's messages",
+    {"mkdict",
+     "mkdict [-cp N] SPEC OUT   build a dictionary's indexes (SPEC lines: index NAME, "
+     "key NAME, entry LABEL, prop NAME KIND TEXT, keyref KEY WORD, infl FORM NAME, "
+     "old FORM, extends ID NAME, default INDEX KEY) and write them into OUT; prints "
+     "field OFFSET RECORD per record-0 field, then the converter's messages",
      bookdump_mkdict},
 };
 
@@ -171,9 +191,10 @@ const ConverterSubcommand kConverterSubcommands[] = {
     {"spineres",
      "spineres OPF OUT [IDREF=N ...]  the version-8 spine resource of a package with the "
      "skeleton numbers given: the block to OUT, its header text printed"},
-    {"clean", "clean [-plain] [-hyphenate LCID] FILE  the document as the HTML cleaner writes it "
-              "(tag repair, or kept tags with -plain; soft hyphens for the language LCID) on "
-              "standard output, the converter's message lines on standard error"},
+    {"clean",
+     "clean [-plain] [-hyphenate LCID] FILE  the document as the HTML cleaner writes it "
+     "(tag repair, or kept tags with -plain; soft hyphens for the language LCID) on "
+     "standard output, the converter's message lines on standard error"},
 };
 
 void print_usage(FILE* out) {

@@ -65,8 +65,8 @@ int bookdump_query(int argc, char** argv) {
   request->set_main_table(main);
   std::string error;
   int result = 0;
-  if (!f_build_query_request(*request, argv[2],
-                             [&](uint16_t r) { return table_of(document, r); }, error)) {
+  if (!f_build_query_request(
+          *request, argv[2], [&](uint16_t r) { return table_of(document, r); }, error)) {
     std::fprintf(stderr, "bookdump query: %s\n", error.c_str());
     result = 1;
   } else {

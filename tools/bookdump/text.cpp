@@ -13,8 +13,8 @@
 
 #include "Foundation/PalmDatabase.h"
 #include "Subcommands.h"
-#include "ToolSupport.h"
 #include "TavoFormat/EBookPDB.h"
+#include "ToolSupport.h"
 
 namespace {
 
@@ -22,16 +22,26 @@ constexpr int32_t kDefaultEncoding = 1252;
 
 const char* describe(EBookPDB::ETextError error) {
   switch (error) {
-    case EBookPDB::TEXT_BAD_FLOW_TABLE: return "flow table damaged";
-    case EBookPDB::TEXT_BAD_TRAILING_SIZE: return "trailing entries larger than their record";
-    case EBookPDB::TEXT_HUFFDIC_TOO_DEEP: return "Huffdic dictionary entries nested too deep";
-    case EBookPDB::TEXT_DECODE_FAILED: return "a text record does not decode";
-    case EBookPDB::TEXT_LENGTH_MISMATCH: return "a text record decodes to the wrong length";
-    case EBookPDB::TEXT_BAD_HUFFDIC_TABLES: return "Huffdic tables missing or damaged";
-    case EBookPDB::TEXT_BAD_LENGTH_TABLES: return "text length tables missing or damaged";
-    case EBookPDB::TEXT_CONVERSION_FAILED: return "text cannot be converted";
-    case EBookPDB::TEXT_NO_MEMORY: return "out of memory";
-    default: return "text record missing or empty";
+    case EBookPDB::TEXT_BAD_FLOW_TABLE:
+      return "flow table damaged";
+    case EBookPDB::TEXT_BAD_TRAILING_SIZE:
+      return "trailing entries larger than their record";
+    case EBookPDB::TEXT_HUFFDIC_TOO_DEEP:
+      return "Huffdic dictionary entries nested too deep";
+    case EBookPDB::TEXT_DECODE_FAILED:
+      return "a text record does not decode";
+    case EBookPDB::TEXT_LENGTH_MISMATCH:
+      return "a text record decodes to the wrong length";
+    case EBookPDB::TEXT_BAD_HUFFDIC_TABLES:
+      return "Huffdic tables missing or damaged";
+    case EBookPDB::TEXT_BAD_LENGTH_TABLES:
+      return "text length tables missing or damaged";
+    case EBookPDB::TEXT_CONVERSION_FAILED:
+      return "text cannot be converted";
+    case EBookPDB::TEXT_NO_MEMORY:
+      return "out of memory";
+    default:
+      return "text record missing or empty";
   }
 }
 
@@ -54,8 +64,8 @@ int bookdump_text(int argc, char** argv) {
     // Raw buffers hold one byte per position.
     const int64_t skip = int64_t{position} - buffer.position;
     const int64_t next = int64_t{buffer.position} + buffer.positions;
-    const bool moves = skip >= 0 && next > position && buffer.data &&
-                       buffer.length == buffer.positions;
+    const bool moves =
+        skip >= 0 && next > position && buffer.data && buffer.length == buffer.positions;
     if (moves) std::fwrite(buffer.data + skip, 1, static_cast<size_t>(next - position), stdout);
     book.free_buffer(buffer.id);
     if (!moves) break;

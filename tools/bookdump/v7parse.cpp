@@ -42,7 +42,10 @@ void print_entity(HTMLEBookParser& parser, int32_t kind) {
     case ENTITY_TEXT:
     case ENTITY_TEXT_ALT:
     case ENTITY_CDATA:
-      std::printf("%s\t%d\t", kind == ENTITY_TEXT ? "text" : kind == ENTITY_CDATA ? "cdata" : "apart",
+      std::printf("%s\t%d\t",
+                  kind == ENTITY_TEXT    ? "text"
+                  : kind == ENTITY_CDATA ? "cdata"
+                                         : "apart",
                   static_cast<int>(position));
       f_tool_put_escaped(parser.get_text());
       std::fputc('\n', stdout);
@@ -55,7 +58,9 @@ void print_entity(HTMLEBookParser& parser, int32_t kind) {
       bool empty = false;
       const uint32_t code = parser.get_tag(closing, empty);
       std::printf("tag\t%d\t%u\t%s\n", static_cast<int>(position), code,
-                  closing ? "end" : empty ? "empty" : "start");
+                  closing ? "end"
+                  : empty ? "empty"
+                          : "start");
       for (uint32_t i = 0; i < parser.attributes_count(); ++i) {
         const STagAttribute* attribute = parser.get_attribute(i);
         std::printf("attr\t%u\t", attribute->code);
@@ -115,8 +120,7 @@ int bookdump_v7parse(int argc, char** argv) {
   if (!source.open("v7parse", path, piece, exit_code)) return exit_code;
   const bool ok = walk(source.book(), restart);
   if (!ok) {
-    std::fprintf(stderr, "bookdump v7parse: %s: the parser state did not restart\n",
-                 path.c_str());
+    std::fprintf(stderr, "bookdump v7parse: %s: the parser state did not restart\n", path.c_str());
     return 1;
   }
   return 0;

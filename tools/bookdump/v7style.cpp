@@ -120,8 +120,8 @@ int bookdump_v7style(int argc, char** argv) {
     stack.get_css_description(parent, 0);
     CSSDescription description;
     bool breaks = false, character = false, paragraph = false, table = false;
-    f_compute_new_css_description(parser, sheet, parent, description, breaks, character,
-                                  paragraph, table);
+    f_compute_new_css_description(parser, sheet, parent, description, breaks, character, paragraph,
+                                  table);
     if (!stack.add_tag(parser, description)) {
       std::fprintf(stderr, "bookdump v7style: %s: the tag stack cannot take a tag\n", argv[0]);
       return 1;

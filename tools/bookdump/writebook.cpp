@@ -43,8 +43,14 @@ int run_writer(const char* subcommand, int argc, char** argv) {
   return 1;
 }
 
-int bookdump_writebook(int argc, char** argv) { return run_writer("writebook", argc, argv); }
+int bookdump_writebook(int argc, char** argv) {
+  return run_writer("writebook", argc, argv);
+}
 
-int bookdump_mkindex(int argc, char** argv) { return run_writer("mkindex", argc, argv); }
+int bookdump_mkindex(int argc, char** argv) {
+  return run_writer("mkindex", argc, argv);
+}
 
-int bookdump_mkdict(int argc, char** argv) { return run_writer("mkdict", argc, argv); }
+int bookdump_mkdict(int argc, char** argv) {
+  return run_writer("mkdict", argc, argv);
+}

@@ -58,7 +58,8 @@ TEST_F(Loading, ImportForTheOtherVersionIsSkipped) {
   engine(8);
   EXPECT_TRUE(load("a.css"));
   EXPECT_EQ(rule_lines(engine_->rules()), (Lines{".a { a=1#0 }"}));
-  EXPECT_EQ(stream_text("a.css"), fakes::arg(u8("@import url(XXXXXXXXXXXXXXXX) nrvn-tavo;\n.a { a: 1 }")));
+  EXPECT_EQ(stream_text("a.css"),
+            fakes::arg(u8("@import url(XXXXXXXXXXXXXXXX) nrvn-tavo;\n.a { a: 1 }")));
   engine(7);
   EXPECT_TRUE(load("a.css"));
   EXPECT_EQ(rule_lines(engine_->rules()), (Lines{".b { b=2#0 }", ".a { a=1#1 }"}));
@@ -72,16 +73,16 @@ TEST_F(Loading, Version8ImportsBecomeFlowReferences) {
   dir_.write("css/c.css", ".c { c: 3 }");
   engine(8);
   EXPECT_TRUE(load("css/a.css"));
-  EXPECT_EQ(rule_lines(engine_->rules()),
-            (Lines{".b { b=2#0 }", ".c { c=3#1 }", ".a { a=1#2 }"}));
+  EXPECT_EQ(rule_lines(engine_->rules()), (Lines{".b { b=2#0 }", ".c { c=3#1 }", ".a { a=1#2 }"}));
   // Streams: each imported sheet, then the importing one.
   ASSERT_EQ(context_.streams.size(), 3u);
   EXPECT_EQ(context_.streams[0].name, fakes::arg(u8(dir_.path("css/b.css"))));
   EXPECT_EQ(context_.streams[1].name, fakes::arg(u8(dir_.path("css/c.css"))));
-  EXPECT_EQ(stream_text("css/a.css"),
-            fakes::arg(u8("@charset \"utf-8\";\n@import url(brevel:flow:0001?mime=text/css)  all;\n"
-                          "@import 'brevel:flow:0002?mime=text/css';\n@import url(XXXXXXXXXXXXXXXX);\n"
-                          ".a { a: 1 }")));
+  EXPECT_EQ(
+      stream_text("css/a.css"),
+      fakes::arg(u8("@charset \"utf-8\";\n@import url(brevel:flow:0001?mime=text/css)  all;\n"
+                    "@import 'brevel:flow:0002?mime=text/css';\n@import url(XXXXXXXXXXXXXXXX);\n"
+                    ".a { a: 1 }")));
   EXPECT_EQ(log_.lines, (Lines{"warning 14211 ../../outside.css"}));
 }
 
@@ -96,7 +97,8 @@ TEST_F(Loading, BadImportReferences) {
 }
 
 TEST_F(Loading, MediaBlocksOfTheOtherVersionBecomeABlank) {
-  const char* sheet = "@media nrvn-zq8 { .z { w: 1 } }\n@media nrvn-tavo { .t { w: 2 } }\n.p { x: 1 }";
+  const char* sheet =
+      "@media nrvn-zq8 { .z { w: 1 } }\n@media nrvn-tavo { .t { w: 2 } }\n.p { x: 1 }";
   dir_.write("m.css", sheet);
   engine(8);
   EXPECT_TRUE(load("m.css"));
@@ -131,23 +133,19 @@ TEST_P(MediaLists, ApplyToTheirVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, MediaLists,
-    ::testing::Values(MediaCase{8, "", true, ""}, MediaCase{7, "  ", true, ""},
-                      MediaCase{0, "", true, ""}, MediaCase{0, "screen", false, " "},
-                      MediaCase{8, "nrvn-zq8", true, " all"},
-                      MediaCase{8, "NRVN-ZQ8 and (orientation: portrait)", true,
-                                " (orientation: portrait)"},
-                      MediaCase{8, "only nrvn-zq8", true, " all"},
-                      MediaCase{8, "print", true, " print"},
-                      MediaCase{8, "nrvn-tavo", false, " nrvn-tavo"},
-                      MediaCase{8, "not nrvn-tavo", true, " not nrvn-tavo"},
-                      MediaCase{8, "screen, nrvn-tavo", true, " screen, nrvn-tavo"},
-                      MediaCase{8, "not nrvn-zq8, screen", false, " "},
-                      MediaCase{7, "screen", true, " screen"}, MediaCase{7, "ALL", true, " ALL"},
-                      MediaCase{7, "nrvn-tavo", true, " nrvn-tavo"},
-                      MediaCase{7, "print", false, " print"},
-                      MediaCase{7, "not print", true, " not print"},
-                      MediaCase{7, "screen, not nrvn-tavo", false, " screen, not nrvn-tavo"},
-                      MediaCase{7, "only screen and (color)", true, " only screen and (color)"}));
+    ::testing::Values(
+        MediaCase{8, "", true, ""}, MediaCase{7, "  ", true, ""}, MediaCase{0, "", true, ""},
+        MediaCase{0, "screen", false, " "}, MediaCase{8, "nrvn-zq8", true, " all"},
+        MediaCase{8, "NRVN-ZQ8 and (orientation: portrait)", true, " (orientation: portrait)"},
+        MediaCase{8, "only nrvn-zq8", true, " all"}, MediaCase{8, "print", true, " print"},
+        MediaCase{8, "nrvn-tavo", false, " nrvn-tavo"},
+        MediaCase{8, "not nrvn-tavo", true, " not nrvn-tavo"},
+        MediaCase{8, "screen, nrvn-tavo", true, " screen, nrvn-tavo"},
+        MediaCase{8, "not nrvn-zq8, screen", false, " "}, MediaCase{7, "screen", true, " screen"},
+        MediaCase{7, "ALL", true, " ALL"}, MediaCase{7, "nrvn-tavo", true, " nrvn-tavo"},
+        MediaCase{7, "print", false, " print"}, MediaCase{7, "not print", true, " not print"},
+        MediaCase{7, "screen, not nrvn-tavo", false, " screen, not nrvn-tavo"},
+        MediaCase{7, "only screen and (color)", true, " only screen and (color)"}));
 
 TEST_F(Loading, LinkMediaApplyByVersion) {
   dir_.write("p.css", ".p { x: 1 }");
@@ -179,10 +177,10 @@ TEST_F(Loading, CharsetDecidesTheEncodingUnlessSingleQuoted) {
   dir_.write("d.css", "@charset \"windows-1252\";\np { content: '\xE9' }");
   dir_.write("s.css", "@charset 'windows-1252';\np { content: '\xE9' }");
   engine(0);
-  EXPECT_TRUE(engine_->parse_file(u8(dir_.path("d.css")), nullptr, String::ENC_UTF8,
-                                  String::ENC_UTF8));
-  EXPECT_TRUE(engine_->parse_file(u8(dir_.path("s.css")), nullptr, String::ENC_WESTERN,
-                                  String::ENC_UTF8));
+  EXPECT_TRUE(
+      engine_->parse_file(u8(dir_.path("d.css")), nullptr, String::ENC_UTF8, String::ENC_UTF8));
+  EXPECT_TRUE(
+      engine_->parse_file(u8(dir_.path("s.css")), nullptr, String::ENC_WESTERN, String::ENC_UTF8));
   ASSERT_EQ(engine_->rules().nb_elem(), 2u);
   EXPECT_EQ(utf8(engine_->rules()[0].declarations()[0].value), "'\xC3\xA9'");
   // The default encoding was used for the single-quoted name.
@@ -191,8 +189,7 @@ TEST_F(Loading, CharsetDecidesTheEncodingUnlessSingleQuoted) {
   EXPECT_TRUE(engine_->parse_file(u8(dir_.path("u.css")), nullptr, String::ENC_UTF8, -1));
   const String& raw = engine_->rules()[2].declarations()[0].value;
   EXPECT_EQ(raw.get_encoding(), String::ENC_UTF8);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.get_buffer()), raw.nb_bytes()),
-            "'\xE9'");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.get_buffer()), raw.nb_bytes()), "'\xE9'");
 }
 
 TEST_F(Loading, MissingFileGivesInformation10005) {
@@ -276,7 +273,8 @@ TEST_F(Loading, WriteRulesWritesTheStore) {
 TEST_F(Loading, TwoThreadsShareOneCache) {
   BinTree<CssNode> cache;
   std::string sheet;
-  for (int i = 0; i < 200; ++i) sheet += ".c" + std::to_string(i) + " { a: " + std::to_string(i) + " }\n";
+  for (int i = 0; i < 200; ++i)
+    sheet += ".c" + std::to_string(i) + " { a: " + std::to_string(i) + " }\n";
   dir_.write("a.css", "@import url(b.css);\n" + sheet);
   dir_.write("b.css", sheet);
   std::vector<Lines> results(2);

@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"/* a */ /* b */ p { x: 1 }", {"p { x=1#0 }"}},
         // An unterminated block ends the text; a selector without block adds
         // nothing.
-        RulesCase{"p { x: 1", {"p { x=1#0 }"}},
-        RulesCase{"p { x: 1 } q", {"p { x=1#0 }"}},
+        RulesCase{"p { x: 1", {"p { x=1#0 }"}}, RulesCase{"p { x: 1 } q", {"p { x=1#0 }"}},
         // At-rules: @page is skipped, imports after a rule are read as a
         // selector.
         RulesCase{"@page { margin: 0 } p { x: 1 }", {"p { x=1#0 }"}},

@@ -25,9 +25,7 @@ TEST(SelectorTransformer, RewritesElementPartsInTheText) {
   transformer.fill_rules();
   String sheet("section { margin: 0 } h1 { } SECTION, title p.x { a: b }");
   String result;
-  ASSERT_TRUE(transformer.transform_text(
-      u8(dir.path()), sheet,
-      result));
+  ASSERT_TRUE(transformer.transform_text(u8(dir.path()), sheet, result));
   EXPECT_EQ(utf8(result), "div.section { margin: 0 } h1 { } div.section, h2 p.x { a: b }");
 }
 

@@ -30,28 +30,24 @@ TEST_P(ParseLength, ReadsNumberAndUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ParseLength,
-    ::testing::Values(LengthCase{"12px", true, 12, CssUnit::kPixels},
-                      LengthCase{"12pt", true, 16, CssUnit::kPixels},
-                      LengthCase{"1pc", true, 16, CssUnit::kPixels},
-                      LengthCase{"2in", true, 192, CssUnit::kPixels},
-                      LengthCase{"2.54cm", true, 96, CssUnit::kPixels},
-                      LengthCase{"25.4MM", true, 96, CssUnit::kPixels},
-                      LengthCase{"1.5em", true, 1.5f, CssUnit::kEm},
-                      LengthCase{"2m", true, 2, CssUnit::kEm},
-                      LengthCase{"3ex", true, 1.5f, CssUnit::kEm},
-                      LengthCase{"1rem", true, 1, CssUnit::kRem},
-                      LengthCase{"-50%", true, -50, CssUnit::kPercent},
-                      LengthCase{" 7 ", true, 7, CssUnit::kNone},
-                      LengthCase{"12 pt", true, 16, CssUnit::kPixels},
-                      LengthCase{"1e3px", true, 1000, CssUnit::kPixels},
-                      // Beyond a 32-bit integer: clamped.
-                      LengthCase{"1e30px", true, 2147483647.0f, CssUnit::kPixels},
-                      LengthCase{"-1e30", true, -2147483648.0f, CssUnit::kNone},
-                      LengthCase{"", false, 0, CssUnit::kNone},
-                      LengthCase{"em", false, 0, CssUnit::kNone},
-                      LengthCase{"12vw", false, 0, CssUnit::kNone},
-                      LengthCase{"12px;", false, 0, CssUnit::kNone},
-                      LengthCase{"nan", false, 0, CssUnit::kNone}));
+    ::testing::Values(
+        LengthCase{"12px", true, 12, CssUnit::kPixels},
+        LengthCase{"12pt", true, 16, CssUnit::kPixels},
+        LengthCase{"1pc", true, 16, CssUnit::kPixels},
+        LengthCase{"2in", true, 192, CssUnit::kPixels},
+        LengthCase{"2.54cm", true, 96, CssUnit::kPixels},
+        LengthCase{"25.4MM", true, 96, CssUnit::kPixels},
+        LengthCase{"1.5em", true, 1.5f, CssUnit::kEm}, LengthCase{"2m", true, 2, CssUnit::kEm},
+        LengthCase{"3ex", true, 1.5f, CssUnit::kEm}, LengthCase{"1rem", true, 1, CssUnit::kRem},
+        LengthCase{"-50%", true, -50, CssUnit::kPercent},
+        LengthCase{" 7 ", true, 7, CssUnit::kNone}, LengthCase{"12 pt", true, 16, CssUnit::kPixels},
+        LengthCase{"1e3px", true, 1000, CssUnit::kPixels},
+        // Beyond a 32-bit integer: clamped.
+        LengthCase{"1e30px", true, 2147483647.0f, CssUnit::kPixels},
+        LengthCase{"-1e30", true, -2147483648.0f, CssUnit::kNone},
+        LengthCase{"", false, 0, CssUnit::kNone}, LengthCase{"em", false, 0, CssUnit::kNone},
+        LengthCase{"12vw", false, 0, CssUnit::kNone}, LengthCase{"12px;", false, 0, CssUnit::kNone},
+        LengthCase{"nan", false, 0, CssUnit::kNone}));
 
 TEST(ParseLength, LongUnitsAreReadWhole) {
   // A unit far longer than any fixed buffer is simply not a unit.
@@ -84,25 +80,26 @@ constexpr CssValueKind kBorder = CssValueKind::kBorderWidth;
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ToHtmlValue,
-    ::testing::Values(
-        HtmlCase{"12pt", kSize, true, "3"}, HtmlCase{"10px", kSize, true, "1"},
-        HtmlCase{"11.5px", kSize, true, "2"}, HtmlCase{"18px", kSize, true, "4"},
-        HtmlCase{"40px", kSize, true, "7"}, HtmlCase{"120%", kSize, true, "+1"},
-        HtmlCase{"1em", kSize, true, ""}, HtmlCase{"1rem", kSize, true, "+0"},
-        HtmlCase{"0.5em", kSize, true, "-3"}, HtmlCase{"0.6em", kSize, true, "-2"},
-        HtmlCase{"0.8em", kSize, true, "-1"}, HtmlCase{"1.5em", kSize, true, "+2"},
-        HtmlCase{"2em", kSize, true, "+3"}, HtmlCase{"x-large", kSize, true, "6"},
-        HtmlCase{"SMALLER", kSize, true, "-1"}, HtmlCase{"huge", kSize, false, ""},
-        HtmlCase{"1em 2em", kLength, true, "1em"}, HtmlCase{"2em", kLength, true, "2em"},
-        HtmlCase{"-0.4em", kLength, true, "-0em"}, HtmlCase{"50%", kLength, true, "50%"},
-        HtmlCase{"2in", kLength, true, "192"}, HtmlCase{"1.6rem", kLength, true, "2"},
-        HtmlCase{"12", kLength, true, "12"}, HtmlCase{"-2.5px", kLength, true, "-3"},
-        HtmlCase{"1.2", kLine, true, "120%"}, HtmlCase{"1.5em", kLine, true, "150%"},
-        HtmlCase{"18px", kLine, true, "18"}, HtmlCase{"110%", kLine, true, "110%"},
-        HtmlCase{"thin", kBorder, true, "1"}, HtmlCase{"3px", kBorder, true, "1"},
-        HtmlCase{"0", kBorder, true, "0"}, HtmlCase{"10%", kBorder, false, ""},
-        HtmlCase{"1rem", kBorder, false, ""}, HtmlCase{"medium", kLength, false, ""},
-        HtmlCase{"1e30px", kLength, true, "2147483647"}));
+    ::testing::Values(HtmlCase{"12pt", kSize, true, "3"}, HtmlCase{"10px", kSize, true, "1"},
+                      HtmlCase{"11.5px", kSize, true, "2"}, HtmlCase{"18px", kSize, true, "4"},
+                      HtmlCase{"40px", kSize, true, "7"}, HtmlCase{"120%", kSize, true, "+1"},
+                      HtmlCase{"1em", kSize, true, ""}, HtmlCase{"1rem", kSize, true, "+0"},
+                      HtmlCase{"0.5em", kSize, true, "-3"}, HtmlCase{"0.6em", kSize, true, "-2"},
+                      HtmlCase{"0.8em", kSize, true, "-1"}, HtmlCase{"1.5em", kSize, true, "+2"},
+                      HtmlCase{"2em", kSize, true, "+3"}, HtmlCase{"x-large", kSize, true, "6"},
+                      HtmlCase{"SMALLER", kSize, true, "-1"}, HtmlCase{"huge", kSize, false, ""},
+                      HtmlCase{"1em 2em", kLength, true, "1em"},
+                      HtmlCase{"2em", kLength, true, "2em"},
+                      HtmlCase{"-0.4em", kLength, true, "-0em"},
+                      HtmlCase{"50%", kLength, true, "50%"}, HtmlCase{"2in", kLength, true, "192"},
+                      HtmlCase{"1.6rem", kLength, true, "2"}, HtmlCase{"12", kLength, true, "12"},
+                      HtmlCase{"-2.5px", kLength, true, "-3"}, HtmlCase{"1.2", kLine, true, "120%"},
+                      HtmlCase{"1.5em", kLine, true, "150%"}, HtmlCase{"18px", kLine, true, "18"},
+                      HtmlCase{"110%", kLine, true, "110%"}, HtmlCase{"thin", kBorder, true, "1"},
+                      HtmlCase{"3px", kBorder, true, "1"}, HtmlCase{"0", kBorder, true, "0"},
+                      HtmlCase{"10%", kBorder, false, ""}, HtmlCase{"1rem", kBorder, false, ""},
+                      HtmlCase{"medium", kLength, false, ""},
+                      HtmlCase{"1e30px", kLength, true, "2147483647"}));
 
 TEST(Monospace, NamesCourierOrMonospace) {
   EXPECT_TRUE(f_is_monospace_font(String("Courier New")));
@@ -121,7 +118,8 @@ CSSDeclaration declaration(const char* property, const char* value) {
 std::vector<bool> apply(CSSTagStyle& style,
                         std::initializer_list<std::pair<const char*, const char*>> list) {
   std::vector<bool> taken;
-  for (const auto& [property, value] : list) taken.push_back(style.apply(declaration(property, value)));
+  for (const auto& [property, value] : list)
+    taken.push_back(style.apply(declaration(property, value)));
   return taken;
 }
 
@@ -222,7 +220,10 @@ TEST(TagStyle, BoxHandler) {
   EXPECT_EQ(utf8(top.border_style), "none");
   top.apply(declaration("border-right", "2px dotted"));
   EXPECT_EQ(top.border_sides, 9);
-  EXPECT_EQ(apply(top, {{"width", "50%"}, {"height", "2in"}, {"float", "right"}, {"float", "up"},
+  EXPECT_EQ(apply(top, {{"width", "50%"},
+                        {"height", "2in"},
+                        {"float", "right"},
+                        {"float", "up"},
                         {"clear", "both"}}),
             (std::vector<bool>{true, true, true, false, true}));
   EXPECT_EQ(utf8(top.width), "50%");

@@ -57,7 +57,8 @@ TEST_P(UrlRewrite, Version8RewritesImageReferences) {
   for (const std::string& l : log_.lines) {
     std::string m = l;
     const std::string root = dir_.path() + "/";
-    for (size_t at = m.find(root); at != std::string::npos; at = m.find(root)) m.erase(at, root.size());
+    for (size_t at = m.find(root); at != std::string::npos; at = m.find(root))
+      m.erase(at, root.size());
     messages.push_back(m);
   }
   EXPECT_EQ(messages, GetParam().messages);
@@ -71,22 +72,30 @@ INSTANTIATE_TEST_SUITE_P(
     Sheets, UrlRewrite,
     ::testing::Values(
         UrlCase{".a { background-image: url('img/a.png') }",
-                ".a { background-image: url(brevel:embed:0001?mime=image/png) }", {}},
+                ".a { background-image: url(brevel:embed:0001?mime=image/png) }",
+                {}},
         UrlCase{".a { background-image: url( \"img/b.jpg\" ) }",
-                ".a { background-image: url(brevel:embed:0001?mime=image/jpg) }", {}},
+                ".a { background-image: url(brevel:embed:0001?mime=image/jpg) }",
+                {}},
         UrlCase{"ul { list-style-image: url(pic.svg) }",
-                "ul { list-style-image: url(brevel:flow:0001?mime=image/svg+xml) }", {}},
+                "ul { list-style-image: url(brevel:flow:0001?mime=image/svg+xml) }",
+                {}},
         UrlCase{".b { background: #fff url(img/a.png) no-repeat }",
-                ".b { background: #fff url(brevel:embed:0001?mime=image/png) no-repeat }", {}},
+                ".b { background: #fff url(brevel:embed:0001?mime=image/png) no-repeat }",
+                {}},
         UrlCase{"li { list-style: square URL(img/a.png) inside; }",
-                "li { list-style: square URL(brevel:embed:0001?mime=image/png) inside; }", {}},
+                "li { list-style: square URL(brevel:embed:0001?mime=image/png) inside; }",
+                {}},
         UrlCase{".c { border-image: url(img/a.png) }", ".c { border-image: url(img/a.png) }", {}},
         UrlCase{".d { background-image: url(missing.png) }",
-                ".d { background-image: url(missing.png) }", {}},
+                ".d { background-image: url(missing.png) }",
+                {}},
         // Escapes in the reference: "\67 " is "g", "%61" is "a".
         UrlCase{".e { background-image: url(im\\67 /%61.png) }",
-                ".e { background-image: url(brevel:embed:0001?mime=image/png) }", {}},
-        UrlCase{".f { background-image: url('img/a.png) }", ".f { background-image: url('img/a.png) }",
+                ".e { background-image: url(brevel:embed:0001?mime=image/png) }",
+                {}},
+        UrlCase{".f { background-image: url('img/a.png) }",
+                ".f { background-image: url('img/a.png) }",
                 {"info 10006 OEBPS/css/s.css", "info 10006 OEBPS/css/s.css"}},
         UrlCase{".g { background-image: url(../../outside.png) }",
                 ".g { background-image: url(../../outside.png) }",
@@ -179,31 +188,39 @@ TEST_P(FontFaces, RewriteTheirSources) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, FontFaces,
     ::testing::Values(
-        FontCase{"@font-face { font-family: F; src: url(../fonts/f.ttf) format('truetype'), local(F) }",
-                 "@font-face { font-family: F; src: url(brevel:embed:0001) format('truetype'), "
-                 "local(F) }",
-                 {}},
+        FontCase{
+            "@font-face { font-family: F; src: url(../fonts/f.ttf) format('truetype'), local(F) }",
+            "@font-face { font-family: F; src: url(brevel:embed:0001) format('truetype'), "
+            "local(F) }",
+            {}},
         FontCase{"@font-face { src: url(\"../fonts/f.ttf\"); font-family: G; }",
-                 "@font-face { src: url(brevel:embed:0001); font-family: G; }", {}},
+                 "@font-face { src: url(brevel:embed:0001); font-family: G; }",
+                 {}},
         FontCase{"@font-face { font-family: H; src: local(H), url(../fonts/f.ttf), "
                  "url(../fonts/f.ttf) format('woff', 'ttf') }",
                  "@font-face { font-family: H; src: local(H), url(brevel:embed:0001), "
                  "url(brevel:embed:0001) format('woff', 'ttf') }",
                  {}},
         FontCase{"@font-face { font-family: H; src: local(A, B) }",
-                 "@font-face { font-family: H; src: local(A, B) }", {10008}},
+                 "@font-face { font-family: H; src: local(A, B) }",
+                 {10008}},
         FontCase{"@font-face { font-family: H; src: url(../fonts/f.ttf) format() }",
-                 "@font-face { font-family: H; src: url(../fonts/f.ttf) format() }", {10007}},
+                 "@font-face { font-family: H; src: url(../fonts/f.ttf) format() }",
+                 {10007}},
         FontCase{"@font-face { font-family: H; src: f.ttf }",
-                 "@font-face { font-family: H; src: f.ttf }", {10009}},
-        FontCase{"@font-face { src: url(../fonts/f.ttf) }", "@font-face { src: url(../fonts/f.ttf) }",
+                 "@font-face { font-family: H; src: f.ttf }",
+                 {10009}},
+        FontCase{"@font-face { src: url(../fonts/f.ttf) }",
+                 "@font-face { src: url(../fonts/f.ttf) }",
                  {10012}},
         FontCase{"@font-face { font-family: M; src: url(../fonts/nope.ttf) }",
-                 "@font-face { font-family: M; src: url(XXXXXXXXXXXXXXXX) }", {14028, 10006}},
+                 "@font-face { font-family: M; src: url(XXXXXXXXXXXXXXXX) }",
+                 {14028, 10006}},
         FontCase{"@font-face { font-family: M; src: url(../../outside.png) }",
-                 "@font-face { font-family: M; src: url(XXXXXXXXXXXXXXXX) }", {14211, 10006}},
-        FontCase{"@font-face font-family: M; p { a: b }", "@font-face font-family: M; p { a: b }",
-                 {}}));
+                 "@font-face { font-family: M; src: url(XXXXXXXXXXXXXXXX) }",
+                 {14211, 10006}},
+        FontCase{
+            "@font-face font-family: M; p { a: b }", "@font-face font-family: M; p { a: b }", {}}));
 
 TEST_F(Book, RejectedFontsBecomeThePlaceholderSilently) {
   context_.rejected_fonts.push_back(dir_.path("OEBPS/fonts/f.ttf"));
@@ -213,9 +230,10 @@ TEST_F(Book, RejectedFontsBecomeThePlaceholderSilently) {
 }
 
 TEST_F(Book, FontDataUrisBecomeFontFiles) {
-  const std::string edited = parse(
-      8, "@font-face { font-family: D; src: url(data:font/truetype;base64,AAEAAAAL) "
-         "format('truetype') }");
+  const std::string edited =
+      parse(8,
+            "@font-face { font-family: D; src: url(data:font/truetype;base64,AAEAAAAL) "
+            "format('truetype') }");
   ASSERT_EQ(context_.temp_files.size(), 1u);
   const std::string path = context_.temp_files[0].substr(1, context_.temp_files[0].size() - 2);
   EXPECT_EQ(path.substr(path.size() - 4), ".ttf");
@@ -239,7 +257,8 @@ TEST_F(Book, CollectModeListsFontReferencesAndChangesNothing) {
 }
 
 TEST_F(Book, FontFaceCountsItsDeclarations) {
-  parse(8, "p { a: 1 } @font-face { font-family: F; src: local(F); font-style: italic } q { b: 2 }");
+  parse(8,
+        "p { a: 1 } @font-face { font-family: F; src: local(F); font-style: italic } q { b: 2 }");
   EXPECT_EQ(rule_lines(engine_->rules()), (Lines{"p { a=1#0 }", "q { b=2#4 }"}));
 }
 

@@ -33,9 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"x\\", "x"}, EscapeCase{"\\e9t\\E9", "\xC3\xA9t\xC3\xA9"},
         EscapeCase{"\\1F600", "\xF0\x9F\x98\x80"},
         // No escape yields 0, a surrogate or a value past U+10FFFF.
-        EscapeCase{"a\\0 b", "a\xEF\xBF\xBD" "b"}, EscapeCase{"\\D800", "\xEF\xBF\xBD"},
-        EscapeCase{"\\DFFF ", "\xEF\xBF\xBD"}, EscapeCase{"\\110000", "\xEF\xBF\xBD"},
-        EscapeCase{"\\FFFFFF", "\xEF\xBF\xBD"},
+        EscapeCase{"a\\0 b",
+                   "a\xEF\xBF\xBD"
+                   "b"},
+        EscapeCase{"\\D800", "\xEF\xBF\xBD"}, EscapeCase{"\\DFFF ", "\xEF\xBF\xBD"},
+        EscapeCase{"\\110000", "\xEF\xBF\xBD"}, EscapeCase{"\\FFFFFF", "\xEF\xBF\xBD"},
         // A character 0 ends the copy.
         EscapeCase{std::string("ab\0cd", 5), "ab"}));
 
@@ -105,17 +107,14 @@ TEST_P(Unquote, DropsAMatchingPairOfQuotes) {
   EXPECT_EQ(utf8(text), GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, Unquote,
-                         ::testing::Values(QuoteCase{" 'a b' ", "a b", true},
-                                           QuoteCase{"\"x\"", "x", true},
-                                           QuoteCase{"plain ", "plain", true},
-                                           QuoteCase{"'a\"b'", "a\"b", true},
-                                           QuoteCase{"'a'b'", "a'b", true},
-                                           QuoteCase{"'unclosed", "unclosed", false},
-                                           QuoteCase{"'a\"", "a\"", false},
-                                           QuoteCase{"''", "", false}, QuoteCase{"   ", "", false},
-                                           QuoteCase{"'", "", false},
-                                           QuoteCase{"' padded '", "padded", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Unquote,
+    ::testing::Values(QuoteCase{" 'a b' ", "a b", true}, QuoteCase{"\"x\"", "x", true},
+                      QuoteCase{"plain ", "plain", true}, QuoteCase{"'a\"b'", "a\"b", true},
+                      QuoteCase{"'a'b'", "a'b", true}, QuoteCase{"'unclosed", "unclosed", false},
+                      QuoteCase{"'a\"", "a\"", false}, QuoteCase{"''", "", false},
+                      QuoteCase{"   ", "", false}, QuoteCase{"'", "", false},
+                      QuoteCase{"' padded '", "padded", true}));
 
 class StripQuotes : public ::testing::TestWithParam<QuoteCase> {};
 
@@ -125,13 +124,11 @@ TEST_P(StripQuotes, KeepsTheTextUpToTheClosingQuote) {
   EXPECT_EQ(utf8(text), GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StripQuotes,
-                         ::testing::Values(QuoteCase{" 'a' tail", "a", true},
-                                           QuoteCase{"'a\\'b'", "a\\'b", true},
-                                           QuoteCase{"plain", "plain", true},
-                                           QuoteCase{"", "", true},
-                                           QuoteCase{"'cut;here'", "cut", false},
-                                           QuoteCase{"'never", "never", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StripQuotes,
+    ::testing::Values(QuoteCase{" 'a' tail", "a", true}, QuoteCase{"'a\\'b'", "a\\'b", true},
+                      QuoteCase{"plain", "plain", true}, QuoteCase{"", "", true},
+                      QuoteCase{"'cut;here'", "cut", false}, QuoteCase{"'never", "never", false}));
 
 TEST(StripQuotes, AlreadyStrippedOnlyTrims) {
   String text(" 'a' ");
@@ -162,15 +159,14 @@ TEST_P(ReadUrl, ReadsAUrlOrAString) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReadUrl,
-    ::testing::Values(UrlCase{"url(a.png)", true, "a.png", false},
-                      UrlCase{"URL( 'a b.png' ) rest", true, " 'a b.png' ", false},
-                      UrlCase{"url(\"a)b\")", true, "\"a)b\"", false},
-                      UrlCase{"/* c */url(x)", true, "x", false},
-                      UrlCase{"'quoted.css' screen", true, "'quoted.css'", true},
-                      UrlCase{"\"a\\\"b\"", true, "\"a\\\"b\"", true},
-                      UrlCase{"uri(a.png)", false, "", false}, UrlCase{"url(a.png", false, "", false},
-                      UrlCase{"url('a.png)", false, "", false}, UrlCase{"'open", false, "", false},
-                      UrlCase{"", false, "", false}));
+    ::testing::Values(
+        UrlCase{"url(a.png)", true, "a.png", false},
+        UrlCase{"URL( 'a b.png' ) rest", true, " 'a b.png' ", false},
+        UrlCase{"url(\"a)b\")", true, "\"a)b\"", false}, UrlCase{"/* c */url(x)", true, "x", false},
+        UrlCase{"'quoted.css' screen", true, "'quoted.css'", true},
+        UrlCase{"\"a\\\"b\"", true, "\"a\\\"b\"", true}, UrlCase{"uri(a.png)", false, "", false},
+        UrlCase{"url(a.png", false, "", false}, UrlCase{"url('a.png)", false, "", false},
+        UrlCase{"'open", false, "", false}, UrlCase{"", false, "", false}));
 
 TEST(ReadUrl, StepsOverTheCurrentCharacterFirst) {
   // As @import reads: the cursor on the blank after the keyword.

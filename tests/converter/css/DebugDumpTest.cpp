@@ -27,7 +27,8 @@ TEST(DebugDump, WritesNamedAndNumberedSections) {
   EXPECT_EQ(dump.write(u8("ignored"), u8("e.css"), 3), 0);
   EXPECT_EQ(read_file(base + "_style_zq8.css"),
             "\na.css ___start" + kRule + "\np { a: 1 }a.css\n___end" + kRule + "\n");
-  EXPECT_EQ(read_file(base + "_style_t7.css"), "\nb.css ___start" + kRule + "\nq {}b.css\n___end" + kRule + "\n");
+  EXPECT_EQ(read_file(base + "_style_t7.css"),
+            "\nb.css ___start" + kRule + "\nq {}b.css\n___end" + kRule + "\n");
   EXPECT_EQ(read_file(base + "_Html_Cleaner_dump"),
             "\nIndex : 1 ___start" + kRule + "\n<html/>\n___end" + kRule + "\n" +
                 "\nIndex : 2 ___start" + kRule + "\n<p/>\n___end" + kRule + "\n");

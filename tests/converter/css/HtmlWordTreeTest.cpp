@@ -18,9 +18,8 @@ uint32_t lookup(const std::string& text, HtmlWordRef* last = nullptr) {
   f_init_ternary_node(node);
   f_HTMLWordsRootNode(node);
   uint32_t id = 0;
-  const bool found =
-      f_follow_up_word_tree(node, reinterpret_cast<const uint8_t*>(text.data()),
-                            static_cast<uint32_t>(text.size()), id);
+  const bool found = f_follow_up_word_tree(node, reinterpret_cast<const uint8_t*>(text.data()),
+                                           static_cast<uint32_t>(text.size()), id);
   if (last != nullptr) *last = node;
   return found ? id : 0;
 }
@@ -58,7 +57,9 @@ TEST(HtmlWordTree, NamedCases) {
   EXPECT_EQ(lookup("TABINDEX"), 113u);
   for (const std::string& unknown :
        {std::string("HTM"), std::string("HTMLX"), std::string("TAB"), std::string(),
-        std::string("\xC3\x84" "B"), std::string("h1 "), std::string("b\0", 2)})
+        std::string("\xC3\x84"
+                    "B"),
+        std::string("h1 "), std::string("b\0", 2)})
     EXPECT_EQ(lookup(unknown), 0u) << unknown;
   // Only a-z fold: "_" and digits are themselves, other bytes never match.
   EXPECT_EQ(lookup("input_restrict"), 149u);

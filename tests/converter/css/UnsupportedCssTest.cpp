@@ -20,8 +20,7 @@ struct PropertyCase {
 
 class PropertyRules : public ::testing::TestWithParam<PropertyCase> {};
 
-std::string run(const char* sheet, bool version8, bool fixed, bool with_context,
-                Lines& messages) {
+std::string run(const char* sheet, bool version8, bool fixed, bool with_context, Lines& messages) {
   css_test::MessageLog log;
   fakes::CallLog calls;
   fakes::RecordingTavoGenProvider context(calls);
@@ -64,51 +63,65 @@ const char* const kAbsolute = "warning 28004 ";
 INSTANTIATE_TEST_SUITE_P(
     Declarations, PropertyRules,
     ::testing::Values(
-        PropertyCase{"p { column-count: 2 }", "p {  }",
+        PropertyCase{"p { column-count: 2 }",
+                     "p {  }",
                      {std::string(kRemoved) + "column-count /book/s.css"}},
-        PropertyCase{"p { columns: 2; }", "p {   }",
-                     {std::string(kRemoved) + "columns /book/s.css"}},
-        PropertyCase{"p { -webkit-column-gap: 1em; -moz-column-rule: none }", "p {    }",
+        PropertyCase{
+            "p { columns: 2; }", "p {   }", {std::string(kRemoved) + "columns /book/s.css"}},
+        PropertyCase{"p { -webkit-column-gap: 1em; -moz-column-rule: none }",
+                     "p {    }",
                      {std::string(kRemoved) + "-webkit-column-gap /book/s.css",
                       std::string(kRemoved) + "-moz-column-rule /book/s.css"}},
-        PropertyCase{"p { counter-reset: chapter }", "p { counter-reset: chapter }",
+        PropertyCase{"p { counter-reset: chapter }",
+                     "p { counter-reset: chapter }",
                      {"warning 28002 counter-reset /book/s.css"}},
-        PropertyCase{"p { counter-increment: c; }", "p { counter-increment: c; }",
+        PropertyCase{"p { counter-increment: c; }",
+                     "p { counter-increment: c; }",
                      {"warning 28002 counter-increment /book/s.css"}},
         PropertyCase{"p { overflow: hidden }", "p { overflow: hidden }", {}},
-        PropertyCase{"p { overflow: auto; OVERFLOW: Scroll; overflow-x: hidden }", "p {      }",
+        PropertyCase{"p { overflow: auto; OVERFLOW: Scroll; overflow-x: hidden }",
+                     "p {      }",
                      {std::string(kRemoved) + "overflow /book/s.css",
                       std::string(kRemoved) + "OVERFLOW /book/s.css",
                       std::string(kRemoved) + "overflow-x /book/s.css"}},
-        PropertyCase{"p { max-height: 5em; overflow-y: auto }", "p {    }",
+        PropertyCase{"p { max-height: 5em; overflow-y: auto }",
+                     "p {    }",
                      {std::string(kRemoved) + "max-height /book/s.css",
                       std::string(kRemoved) + "overflow-y /book/s.css"}},
         // The value is compared as read.
-        PropertyCase{"p { position: fixed; }", "p { position: fixed; }",
+        PropertyCase{"p { position: fixed; }",
+                     "p { position: fixed; }",
                      {"warning 28003 position fixed /book/s.css"}},
         PropertyCase{"p { position: fixed !important; position: fixed ; }",
-                     "p { position: fixed !important; position: fixed ; }", {}},
+                     "p { position: fixed !important; position: fixed ; }",
+                     {}},
         PropertyCase{"p { position: absolute; position: relative; }",
                      "p { position: absolute; position: relative; }",
                      {"warning 28003 position absolute /book/s.css",
                       "warning 28003 position relative /book/s.css"},
-                     "p { position: absolute; position: relative; }", {}},
-        PropertyCase{"p { -epub-writing-mode: vertical-rl }",
-                     "p { -webkit-writing-mode: vertical-rl }", {}},
+                     "p { position: absolute; position: relative; }",
+                     {}},
+        PropertyCase{
+            "p { -epub-writing-mode: vertical-rl }", "p { -webkit-writing-mode: vertical-rl }", {}},
         PropertyCase{"p { -epub-text-emphasis-style: filled; -EPUB-break-before: page; "
                      "-epub-text-combine: x }",
                      "p { -webkit-text-emphasis-style: filled; -webkit-break-before: page; "
                      "-webkit-text-combine: x }",
                      {}},
         PropertyCase{"p { -epub-hyphens: auto }", "p { -epub-hyphens: auto }", {}},
-        PropertyCase{"p { line-height: 12pt; x: 1 }", "p {   x: 1 }",
+        PropertyCase{"p { line-height: 12pt; x: 1 }",
+                     "p {   x: 1 }",
                      {std::string(kAbsolute) + "line-height /book/s.css"},
-                     "p { line-height: 12pt; x: 1 }", {}},
-        PropertyCase{"p { line-height: 12px }", "p {  }",
+                     "p { line-height: 12pt; x: 1 }",
+                     {}},
+        PropertyCase{"p { line-height: 12px }",
+                     "p {  }",
                      {std::string(kAbsolute) + "line-height /book/s.css"},
-                     "p { line-height: 12px }", {}},
+                     "p { line-height: 12px }",
+                     {}},
         PropertyCase{"p { line-height: 1.2; line-height: 120%; line-height: 1px 2px }",
-                     "p { line-height: 1.2; line-height: 120%; line-height: 1px 2px }", {}},
+                     "p { line-height: 1.2; line-height: 120%; line-height: 1px 2px }",
+                     {}},
         PropertyCase{"p { color: red; max-width: 10em; margin: 0 }",
                      "p { color: red;   margin: 0 }",
                      {std::string(kRemoved) + "max-width /book/s.css"}}));
@@ -136,8 +149,10 @@ TEST(PropertyTable, ConditionsCompareIgnoringAsciiCaseOnly) {
   EXPECT_TRUE(ExactPropCondition("max-width").matches(String("MAX-Width"), String()));
   EXPECT_FALSE(ExactPropCondition("max-width").matches(String("max-widths"), String()));
   EXPECT_TRUE(StartPropertyWithCondition("column").matches(String("Column-Span"), String()));
-  EXPECT_TRUE(ExactPropAndValCondition("overflow", "auto").matches(String("overflow"), String("AUTO")));
-  EXPECT_FALSE(ExactPropAndValCondition("overflow", "auto").matches(String("overflow"), String("auto ")));
+  EXPECT_TRUE(
+      ExactPropAndValCondition("overflow", "auto").matches(String("overflow"), String("AUTO")));
+  EXPECT_FALSE(
+      ExactPropAndValCondition("overflow", "auto").matches(String("overflow"), String("auto ")));
   // One unit, exactly once; "1px 2pt" has each once.
   const ExactPropWithAbsoluteValue absolute("line-height");
   EXPECT_TRUE(absolute.matches(String("line-height"), String("1px 2pt")));

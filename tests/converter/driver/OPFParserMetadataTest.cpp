@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "OPFTestSupport.h"
-#include "support/TestPaths.h"
 #include "converter/pipeline/OriginalResolution.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -291,8 +291,8 @@ TEST(OPFPrefixed, PackageElementsAndAttributesByLocalName) {
   EXPECT_FALSE(error);
   ASSERT_TRUE(p.get_metadata_attribute(String("creator"), String("role"), value, String("dc"), 0));
   EXPECT_EQ(u8(value), "aut");
-  ASSERT_TRUE(p.get_metadata_attribute(String("identifier"), String("scheme"), value, String("dc"),
-                                       0));
+  ASSERT_TRUE(
+      p.get_metadata_attribute(String("identifier"), String("scheme"), value, String("dc"), 0));
   EXPECT_EQ(u8(value), "ISBN");
   String href;
   ASSERT_TRUE(p.get_toc_href(href));

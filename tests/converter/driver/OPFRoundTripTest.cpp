@@ -39,8 +39,8 @@ bool exists(const std::string& path) {
 
 TEST(OPFOracle, OwnFixturesMatchTheOracle) {
   const std::string dir = std::string(TEST_DATA_DIR) + "/converter/opf/";
-  for (const char* name : {"oeb-layout.opf", "dc-default-namespace.opf", "foreign-spine.opf",
-                           "opf-prefixed.opf"}) {
+  for (const char* name :
+       {"oeb-layout.opf", "dc-default-namespace.opf", "foreign-spine.opf", "opf-prefixed.opf"}) {
     const std::string mine = bookdump_opf(dir + name);
     EXPECT_NE(mine.find("\nspine\t"), std::string::npos) << name;
     EXPECT_EQ(mine, oracle_opf(dir + name)) << name;

@@ -44,21 +44,26 @@ class PackageMetadataStep : public ::testing::Test {
 };
 
 TEST_F(PackageMetadataStep, ItemsInTheRunsCodePage) {
-  load("<dc:title>Caf\xc3\xa9</dc:title><dc:language>fr</dc:language>"
-       "<dc:publisher>\xc3\x89" "ditions</dc:publisher>");
+  load(
+      "<dc:title>Caf\xc3\xa9</dc:title><dc:language>fr</dc:language>"
+      "<dc:publisher>\xc3\x89"
+      "ditions</dc:publisher>");
   RecordingTargets targets;
   ASSERT_EQ(run(targets, 1252), 0);
   EXPECT_EQ(bytes(header_.get_title()), "Caf\xe9");
   ASSERT_GE(header_.nb_text_items(), 2u);
   EXPECT_EQ(header_.get_text_type(0), 101u);
-  EXPECT_EQ(bytes(header_.get_text_item(0)), "\xc9" "ditions");
+  EXPECT_EQ(bytes(header_.get_text_item(0)),
+            "\xc9"
+            "ditions");
   EXPECT_EQ(out_.lcid, 1036);
   EXPECT_EQ(bytes(out_.language), "fr");
 }
 
 TEST_F(PackageMetadataStep, FixedLayoutValuesAndTheImageLimit) {
-  load("<dc:title>T</dc:title><dc:language>en</dc:language>"
-       "<meta name=\"fixed-layout\" content=\"TRUE\"/><meta name=\"region-mag\" content=\"true\"/>");
+  load(
+      "<dc:title>T</dc:title><dc:language>en</dc:language>"
+      "<meta name=\"fixed-layout\" content=\"TRUE\"/><meta name=\"region-mag\" content=\"true\"/>");
   {
     RecordingTargets targets;
     options_.image_size_limit = 0;  // no limit stays no limit
@@ -66,11 +71,10 @@ TEST_F(PackageMetadataStep, FixedLayoutValuesAndTheImageLimit) {
     EXPECT_EQ(options_.image_size_limit, 0);
     EXPECT_EQ(bytes(out_.fixed_layout), "TRUE");
     EXPECT_TRUE(out_.region_magnification);
-    const std::vector<std::string> expected = {"fixed_layout\t1", "track_fragments\t1",
-                                               "book_id\tTEST", "language\t9",
-                                               "reset_indexes7\t65001 9  ",
-                                               "reset_indexes8\t65001 9  ",
-                                               "fixed_layout_media\t1"};
+    const std::vector<std::string> expected = {
+        "fixed_layout\t1",      "track_fragments\t1",        "book_id\tTEST",
+        "language\t9",          "reset_indexes7\t65001 9  ", "reset_indexes8\t65001 9  ",
+        "fixed_layout_media\t1"};
     EXPECT_EQ(targets.sets, expected);
   }
 }

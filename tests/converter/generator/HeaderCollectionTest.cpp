@@ -64,7 +64,7 @@ TEST(HeaderCollection, ItemsKeepTheirOrderAndReportTheirLabels) {
   h.set_database_name(u8("Cafe_db"));
   h.add_text_item(u8("A. Writer"), type(100), String::ENC_UTF8);
   h.add_text_item(u8("en"), type(524), String::ENC_UTF8);  // no label: stored silently
-  h.add_number_item(0x1A2B, type(131));                     // no label
+  h.add_number_item(0x1A2B, type(131));                    // no label
   h.add_number_item(0, type(124));
   h.add_text_item(u8("Caf\xc3\xa9"), type(101), 1252);  // stored in the code page given
   const std::vector<std::string> expected = {
@@ -102,17 +102,30 @@ TEST(HeaderCollection, BudgetCutsTheReviewThenTheDescription) {
        11000,
        {19720, 0, 11000},
        {"W14026", "W14026"}},
-      {"neither candidate: the item stays, unreported", {{100, 30000}}, 101, 1000,
-       {30000, 1000}, {"E23025"}},
-      {"cutting both is not enough", {{103, 100}, {107, 100}}, 100, 40000, {0, 0, 40000},
+      {"neither candidate: the item stays, unreported",
+       {{100, 30000}},
+       101,
+       1000,
+       {30000, 1000},
+       {"E23025"}},
+      {"cutting both is not enough",
+       {{103, 100}, {107, 100}},
+       100,
+       40000,
+       {0, 0, 40000},
        {"W14026", "W14026", "E23025"}},
-      {"the last review is the one cut", {{107, 50}, {107, 50}}, 100, 30700, {50, 0, 30700},
+      {"the last review is the one cut",
+       {{107, 50}, {107, 50}},
+       100,
+       30700,
+       {50, 0, 30700},
        {"W14026", "E23025"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeaderCollection h;
-    for (const auto& [t, size] : c.before) h.add_text_item(u8(std::string(size, 'x')), type(t), 65001);
+    for (const auto& [t, size] : c.before)
+      h.add_text_item(u8(std::string(size, 'x')), type(t), 65001);
     Sink sink;
     h.add_text_item(u8(std::string(c.added_size, 'y')), type(c.added_type), 65001);
     std::vector<size_t> sizes;

@@ -27,7 +27,8 @@ struct Expected {
 };
 
 std::vector<Expected> load_reference() {
-  std::ifstream in(std::string(TEST_DATA_DIR) + "/converter/english_catalogue.tsv", std::ios::binary);
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/converter/english_catalogue.tsv",
+                   std::ios::binary);
   EXPECT_TRUE(in.good());
   std::vector<Expected> rows;
   std::string line;

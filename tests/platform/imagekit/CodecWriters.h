@@ -123,7 +123,7 @@ inline bool write_tiff(const std::string& path, const Rgba& image, const TiffLay
     TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
     const uint16_t photometric =
         layout.photometric ? layout.photometric
-                         : (layout.samples <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+                           : (layout.samples <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
     if (layout.samples == 2 || layout.samples == 4) {
       const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};

@@ -116,8 +116,8 @@ int bookdump_css(int argc, char** argv) {
       Storage_d<CSSDeclaration>& declarations = rules[n].declarations();
       for (uint32_t k = 0; k < declarations.nb_elem(); ++k) {
         const CSSDeclaration& d = declarations[k];
-        line({"decl", std::to_string(n), f_tool_field(utf8(d.property)), f_tool_field(utf8(d.value)),
-              std::to_string(d.order), d.important ? "1" : "0"});
+        line({"decl", std::to_string(n), f_tool_field(utf8(d.property)),
+              f_tool_field(utf8(d.value)), std::to_string(d.order), d.important ? "1" : "0"});
       }
     }
     for (const auto& [name, number] : engine.class_order())

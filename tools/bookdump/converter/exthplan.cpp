@@ -109,7 +109,8 @@ int bookdump_exthplan(int argc, char** argv) {
   if (result == 0)
     result = f_prepare_guide_items(package, code_page, build7, build8, true, metadata.fixed_layout,
                                    targets, start_found);
-  if (header.get_title().nb_bytes() > 0) line("title", f_tool_field(opf_text::utf8(header.get_title())));
+  if (header.get_title().nb_bytes() > 0)
+    line("title", f_tool_field(opf_text::utf8(header.get_title())));
   if (header.get_database_name().nb_bytes() > 0)
     line("dbname", f_tool_field(opf_text::utf8(header.get_database_name())));
   for (uint32_t i = 0; i < header.nb_text_items(); ++i)

@@ -34,10 +34,10 @@ int bookdump_make(int argc, char** argv) {
   }
   XOPFBuilder builder;
   if (!builder.load(String(argv[0]))) {
-    std::fprintf(stderr, "bookdump make: %s: cannot load the package (error %d)\n", argv[0],
-                 static_cast<int>(builder.get_make().get_error() != 0
-                                      ? builder.get_make().get_error()
-                                      : builder.get_error()));
+    std::fprintf(
+        stderr, "bookdump make: %s: cannot load the package (error %d)\n", argv[0],
+        static_cast<int>(builder.get_make().get_error() != 0 ? builder.get_make().get_error()
+                                                             : builder.get_error()));
     return 1;
   }
   XmlMake& make = builder.get_make();

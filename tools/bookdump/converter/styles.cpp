@@ -170,7 +170,8 @@ int bookdump_styles(int argc, char** argv) {
     const std::string name = utf8(document.get_node(n).text);
     if (equals_nocase(name, "style")) {
       String text;
-      if (document.get_content(document.get_node(n), text, true)) engine.parse_style_text(text, nullptr);
+      if (document.get_content(document.get_node(n), text, true))
+        engine.parse_style_text(text, nullptr);
     } else if (equals_nocase(name, "link")) {
       read_link(engine, document, n, path);
     }

@@ -2,14 +2,13 @@
 // records the codes reported with their first name parameter.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "Foundation/ErrorSink.h"
 #include "Foundation/XmlParser.h"

@@ -116,9 +116,10 @@ TEST(XOPFBuilderTest, TocBuildMatchesTheOracleAndRepeatsNothingUnchanged) {
   ASSERT_TRUE(builder.build(false)) << (sink.codes.empty() ? "" : sink.codes.back());
   EXPECT_EQ(count(sink.codes, "I7001"), 1);
   const std::string toc = bytes(book.toc());
-  const std::string expected = testsupport::run_command(std::string(PYTHON3_EXECUTABLE) + " " + ORACLES_DIR +
-                                           "/toc_levels.py h1,h2 " + book.folder.path() +
-                                           " c1.html c2.html").out;
+  const std::string expected =
+      testsupport::run_command(std::string(PYTHON3_EXECUTABLE) + " " + ORACLES_DIR +
+                               "/toc_levels.py h1,h2 " + book.folder.path() + " c1.html c2.html")
+          .out;
   EXPECT_EQ(toc, expected);
   for (const std::string& file : {book.toc(), book.record(), book.path("c1.html")})
     EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0) << file;
@@ -161,16 +162,19 @@ TEST(XOPFBuilderTest, ChangedStepRunsAgainAndCleanSparesFilesOutsideTheBook) {
   const auto write_package = [&](const std::string& note) {
     return outer.write(
         "book/book.opf",
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<package xmlns=\"http://www.idpf.org/2007/opf\" "
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<package "
+        "xmlns=\"http://www.idpf.org/2007/opf\" "
         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" version=\"2.0\" unique-identifier=\"u\">"
         "<metadata><dc:title>T</dc:title><dc:language>en</dc:language>"
         "<dc:identifier id=\"u\">x</dc:identifier></metadata><manifest>"
         "<item id=\"c0\" href=\"c0.html\" media-type=\"application/xhtml+xml\"/>"
         "<item id=\"in\" href=\"inside.mp3\" media-type=\"audio/mpeg\" plugin-id=\"audio-convert\" "
-        "note=\"" + note + "\"/>"
-        "<item id=\"out\" href=\"../outside.mp3\" media-type=\"audio/mpeg\" "
-        "plugin-id=\"audio-convert\"/></manifest>"
-        "<spine><itemref idref=\"c0\"/></spine></package>\n");
+        "note=\"" +
+            note +
+            "\"/>"
+            "<item id=\"out\" href=\"../outside.mp3\" media-type=\"audio/mpeg\" "
+            "plugin-id=\"audio-convert\"/></manifest>"
+            "<spine><itemref idref=\"c0\"/></spine></package>\n");
   };
   const std::string package = write_package("first");
   RecordingSink sink;

@@ -59,24 +59,30 @@ TEST(XmlMakeEngineTest, CollectRegistersIdsAndLoadsPlugins) {
       {"two items with one id",
        "<item id=\"a\" href=\"a.html\" media-type=\"text/html\"/>"
        "<item id=\"A\" href=\"b.html\" media-type=\"text/html\"/>",
-       false, {"E27012 A"}},
+       false,
+       {"E27012 A"}},
       {"an item and a process description with one id",
        "<item id=\"p\" href=\"a.html\" media-type=\"text/html\"/>"
        "<process-description id=\"p\"><process plugin-id=\"toc\"/></process-description>",
-       false, {"E27012 p"}},
+       false,
+       {"E27012 p"}},
       {"a command-line plugin",
        "<item id=\"a\" href=\"a.html\" media-type=\"text/html\" plugin-id=\"cmd:make all\"/>",
-       false, {"E27020"}},
+       false,
+       {"E27020"}},
       {"the XSL plugin",
        "<item id=\"a\" href=\"a.html\" media-type=\"text/html\" plugin-id=\"apply-xsl\"/>",
-       false, {"E27020"}},
+       false,
+       {"E27020"}},
       {"a plugin of a nested process",
        "<item id=\"a\" href=\"a.html\" media-type=\"text/html\"><process plugin-id=\"x\"/></item>",
-       false, {"E27020"}},
+       false,
+       {"E27020"}},
       {"TOC in capitals and the make's own id",
        "<item id=\"t\" href=\"t.xml\" media-type=\"text/xml\" plugin-id=\"TOC\"/>"
        "<item id=\"m\" href=\"m.xml\" media-type=\"text/xml\" plugin-id=\"xmlmake\"/>",
-       true, {}},
+       true,
+       {}},
   };
   for (const auto& c : cases) {
     Made made(c.manifest);
@@ -87,9 +93,10 @@ TEST(XmlMakeEngineTest, CollectRegistersIdsAndLoadsPlugins) {
 }
 
 TEST(XmlMakeEngineTest, ItemsNamingOnePluginShareItsObject) {
-  Made made("<item id=\"t1\" href=\"t1.xml\" media-type=\"text/xml\" plugin-id=\"toc\"/>"
-            "<item id=\"t2\" href=\"t2.xml\" media-type=\"text/xml\" plugin-id=\"Toc\"/>"
-            "<item id=\"s\" href=\"s.mp3\" media-type=\"audio/mpeg\" plugin-id=\"audio-convert\"/>");
+  Made made(
+      "<item id=\"t1\" href=\"t1.xml\" media-type=\"text/xml\" plugin-id=\"toc\"/>"
+      "<item id=\"t2\" href=\"t2.xml\" media-type=\"text/xml\" plugin-id=\"Toc\"/>"
+      "<item id=\"s\" href=\"s.mp3\" media-type=\"audio/mpeg\" plugin-id=\"audio-convert\"/>");
   ASSERT_TRUE(made.collected);
   XmlMakePlugin* first = made.make.find_plugin(made.node("t1"), made.opf);
   ASSERT_NE(first, nullptr);
@@ -186,11 +193,12 @@ TEST(XmlMakeEngineTest, ProcessDescriptionsExpandIntoStepsCarryingTheItemsAttrib
 }
 
 TEST(XmlMakeEngineTest, PluginMessagesAndPackageQueries) {
-  Made made("<item id=\"t\" href=\"t.xml\" media-type=\"text/xml\" plugin-id=\"toc\"/>"
-            "<item id=\"c1\" href=\"c1.html\" media-type=\"text/x-oeb1-document\"/>"
-            "<item id=\"c2\" href=\"c%202.html\" media-type=\"text/x-oeb1-document\"/>"
-            "<item id=\"img\" href=\"p.png\" media-type=\"image/png\"/>",
-            "<itemref idref=\"c2\"/>");
+  Made made(
+      "<item id=\"t\" href=\"t.xml\" media-type=\"text/xml\" plugin-id=\"toc\"/>"
+      "<item id=\"c1\" href=\"c1.html\" media-type=\"text/x-oeb1-document\"/>"
+      "<item id=\"c2\" href=\"c%202.html\" media-type=\"text/x-oeb1-document\"/>"
+      "<item id=\"img\" href=\"p.png\" media-type=\"image/png\"/>",
+      "<itemref idref=\"c2\"/>");
   ASSERT_TRUE(made.collected);
   XmlMakePlugin* toc = made.make.find_plugin(made.node("t"), made.opf);
   made.make.report_message(toc, nullptr, 0, u("hello"));
@@ -218,9 +226,10 @@ TEST(XmlMakeEngineTest, PluginMessagesAndPackageQueries) {
 }
 
 TEST(XmlMakeEngineTest, ResolveEntersPlainItemsAndPluginSteps) {
-  Made made("<item id=\"s\" href=\"a%20b.mp3\" media-type=\"audio/mpeg\" "
-            "plugin-id=\"audio-convert\"/>"
-            "<item id=\"m\" href=\"m.xml\" media-type=\"text/xml\" plugin-id=\"xmlmake\"/>");
+  Made made(
+      "<item id=\"s\" href=\"a%20b.mp3\" media-type=\"audio/mpeg\" "
+      "plugin-id=\"audio-convert\"/>"
+      "<item id=\"m\" href=\"m.xml\" media-type=\"text/xml\" plugin-id=\"xmlmake\"/>");
   ASSERT_TRUE(made.collected);
   ASSERT_TRUE(made.make.resolve());
   const CombStorage<SXMProductDependency>& table = made.make.get_make_table();
@@ -235,8 +244,9 @@ TEST(XmlMakeEngineTest, ResolveEntersPlainItemsAndPluginSteps) {
 }
 
 TEST(XmlMakeEngineTest, TocLevelsWithAGapFailTheStep) {
-  Made made("<item id=\"t\" href=\"t.xml\" media-type=\"text/xml\" plugin-id=\"toc\">"
-            "<level depth=\"1\" tag=\"h1\"/><level depth=\"3\" tag=\"h3\"/></item>");
+  Made made(
+      "<item id=\"t\" href=\"t.xml\" media-type=\"text/xml\" plugin-id=\"toc\">"
+      "<level depth=\"1\" tag=\"h1\"/><level depth=\"3\" tag=\"h3\"/></item>");
   ASSERT_TRUE(made.collected);
   EXPECT_FALSE(made.make.resolve());
   ASSERT_EQ(made.sink.codes.size(), 2u);
@@ -249,8 +259,9 @@ TEST(XmlMakeEngineTest, TocLevelsWithAGapFailTheStep) {
 }
 
 TEST(XmlMakeEngineTest, ATocStepIdThatLeavesTheCacheFolderIsRefused) {
-  Made made("<item id=\"../../evil\" href=\"t.xml\" media-type=\"text/xml\" plugin-id=\"toc\">"
-            "<level depth=\"1\" tag=\"h1\"/></item>");
+  Made made(
+      "<item id=\"../../evil\" href=\"t.xml\" media-type=\"text/xml\" plugin-id=\"toc\">"
+      "<level depth=\"1\" tag=\"h1\"/></item>");
   ASSERT_TRUE(made.collected);
   EXPECT_TRUE(made.make.resolve());  // entered as a plain item instead
   EXPECT_EQ(made.sink.codes, std::vector<std::string>{"E27004 ../../evil"});

@@ -1,7 +1,6 @@
 // The make table's build order in waves, its checks, its queries and the
 // up-to-date test of a step.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -13,8 +12,8 @@
 #include <vector>
 
 #include "Foundation/ErrorSink.h"
-#include "Unicode/String.h"
 #include "MakeTestSupport.h"
+#include "Unicode/String.h"
 #include "converter/driver/XmlMake.h"
 
 using namespace maketest;
@@ -68,41 +67,73 @@ TEST(XmlMakeOrderTest, BuildOrderAndChecks) {
       {"plain items only", {{I, 1, -1, "a", "a.html"}, {I, 2, -1, "b", "b.html"}}, true, "", {}},
       {"independent steps keep table order",
        {{P, 3, 30, "c", "c.html"}, {P, 1, 10, "a", "a.html"}, {P, 2, 20, "b", "b.html"}},
-       true, "3/30 1/10 2/20", {}},
+       true,
+       "3/30 1/10 2/20",
+       {}},
       {"a step needing a later item's product runs after it",
        {{D, 1, 10, "x", ""}, {P, 1, 10, "a", "a.html"}, {P, 2, 20, "x", "x.html"}},
-       true, "2/20 1/10", {}},
+       true,
+       "2/20 1/10",
+       {}},
       {"three waves",
-       {{D, 1, 10, "b", ""}, {P, 1, 10, "a", "a.html"},
-        {D, 2, 20, "", "c.html"}, {P, 2, 20, "b", "b.html"},
+       {{D, 1, 10, "b", ""},
+        {P, 1, 10, "a", "a.html"},
+        {D, 2, 20, "", "c.html"},
+        {P, 2, 20, "b", "b.html"},
         {P, 3, 30, "c", "c.html"}},
-       true, "3/30 2/20 1/10", {}},
+       true,
+       "3/30 2/20 1/10",
+       {}},
       {"ids compare without case",
        {{D, 1, 10, "TOC", ""}, {P, 1, 10, "a", "a.html"}, {P, 2, 20, "toc", "toc.ncx"}},
-       true, "2/20 1/10", {}},
+       true,
+       "2/20 1/10",
+       {}},
       {"a file no step makes never blocks",
-       {{D, 1, 10, "", "outside.css"}, {P, 1, 10, "a", "a.html"}}, true, "1/10", {}},
+       {{D, 1, 10, "", "outside.css"}, {P, 1, 10, "a", "a.html"}},
+       true,
+       "1/10",
+       {}},
       {"a plain item needs no run but makes its file",
        {{D, 1, 10, "", "p.html"}, {P, 1, 10, "a", "a.html"}, {I, 2, -1, "p", "p.html"}},
-       true, "1/10", {}},
+       true,
+       "1/10",
+       {}},
       {"two products of one file",
        {{P, 1, 10, "a", "same.html"}, {P, 2, 20, "b", "same.html"}},
-       false, "", {"E27008 same.html"}},
+       false,
+       "",
+       {"E27008 same.html"}},
       {"a plain item after the product of its file is accepted",
-       {{P, 1, 10, "a", "same.html"}, {I, 2, -1, "", "same.html"}}, true, "1/10", {}},
+       {{P, 1, 10, "a", "same.html"}, {I, 2, -1, "", "same.html"}},
+       true,
+       "1/10",
+       {}},
       {"a product after a plain item of its file",
        {{I, 2, -1, "p", "same.html"}, {P, 1, 10, "a", "same.html"}},
-       false, "", {"E27008 same.html"}},
+       false,
+       "",
+       {"E27008 same.html"}},
       {"one id made twice",
        {{P, 1, 10, "dup", "a.html"}, {I, 2, -1, "DUP", "b.html"}},
-       false, "", {"E27008 DUP"}},
+       false,
+       "",
+       {"E27008 DUP"}},
       {"a dependency on an unknown id",
        {{D, 1, 10, "ghost", ""}, {P, 1, 10, "a", "a.html"}},
-       false, "", {"E27009 ghost"}},
+       false,
+       "",
+       {"E27009 ghost"}},
       {"a cycle names each unbuilt file once, in table order, by id where there is one",
-       {{D, 1, 10, "b", ""}, {P, 1, 10, "a", "a.html"}, {P, 1, 10, "", "a2.html"},
-        {D, 2, 20, "a", ""}, {D, 2, 20, "", "a2.html"}, {P, 2, 20, "b", "b.html"}},
-       false, "", {"E27010 b", "E27010 a", "E27010 a2.html"}},
+       {{D, 1, 10, "b", ""},
+        {P, 1, 10, "a", "a.html"},
+        {P, 1, 10, "", "a2.html"},
+        {D, 2, 20, "a", ""},
+        {D, 2, 20, "", "a2.html"},
+        {P, 2, 20, "b", "b.html"}},
+       false,
+       "",
+       {"E27010 b", "E27010 a", "E27010 a2.html"}},
   };
   for (const auto& c : cases) {
     RecordingSink sink;
@@ -202,10 +233,10 @@ TEST(XmlMakeOrderTest, StepIsOutOfDateByFileTimes) {
   };
   for (const auto& c : cases) {
     TimedFiles files;
-    const std::string input = c.input_age >= 0 ? files.make("in.css", c.input_age)
-                                               : files.path("in.css");
-    const std::string product = c.product_age >= 0 ? files.make("out.html", c.product_age)
-                                                   : files.path("out.html");
+    const std::string input =
+        c.input_age >= 0 ? files.make("in.css", c.input_age) : files.path("in.css");
+    const std::string product =
+        c.product_age >= 0 ? files.make("out.html", c.product_age) : files.path("out.html");
     XmlMake make;
     std::vector<Entry> entries;
     const Entry dependency{D, 1, 10, "", input.c_str()};
@@ -226,8 +257,8 @@ TEST(XmlMakeOrderTest, UnknownStepAndIdInputsForTheUpToDateTest) {
   const std::string out = files.make("out.html", 100);
   XmlMake make;
   // Step 1/10 needs the product of step 2/20 by id.
-  fill(make, {{D, 1, 10, "made", ""}, {P, 1, 10, "out", out.c_str()},
-              {P, 2, 20, "made", made.c_str()}});
+  fill(make,
+       {{D, 1, 10, "made", ""}, {P, 1, 10, "out", out.c_str()}, {P, 2, 20, "made", made.c_str()}});
   ASSERT_TRUE(make.order_steps());
   EXPECT_FALSE(make.is_step_out_of_date({1, 10}));
   EXPECT_TRUE(make.is_step_out_of_date({7, 70}));

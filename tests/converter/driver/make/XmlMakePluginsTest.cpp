@@ -35,9 +35,11 @@ TEST(XmlMakePluginsTest, AudioStepDependsOnItsSourceAndProducesAnOggFile) {
     bool ok;
     std::vector<std::string> entries;
   } cases[] = {
-      {"<process id=\"snd\" href=\"a%20b.mp3\"/>", true,
+      {"<process id=\"snd\" href=\"a%20b.mp3\"/>",
+       true,
        {"2 [snd] [a b.mp3] []", "0 [snd] [a b.ogg] [audio/mpeg]"}},
-      {"<process id=\"s2\" href=\"media/track.WAV\"/>", true,
+      {"<process id=\"s2\" href=\"media/track.WAV\"/>",
+       true,
        {"2 [s2] [media/track.WAV] []", "0 [s2] [media/track.ogg] [audio/mpeg]"}},
       {"<process href=\"a.mp3\"/>", false, {}},
       {"<process id=\"snd\"/>", false, {}},

@@ -1,6 +1,5 @@
 // Products and dependencies read from XML.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "MakeTestSupport.h"
 #include "Foundation/XmlParser.h"
+#include "MakeTestSupport.h"
 #include "converter/driver/XmlMake.h"
 
 using namespace maketest;
@@ -42,8 +41,8 @@ std::vector<std::string> entries_of(const CombStorage<SXMProductDependency>& tab
   for (uint32_t i = 0; i < table.get_count(); ++i) {
     const SXMProductDependency& e = table[i];
     out.push_back(std::to_string(e.kind) + " " + std::to_string(e.item) + " " +
-                  std::to_string(e.step) + " [" + text_of(e.id) + "] [" + text_of(e.href) +
-                  "] [" + text_of(e.media_type) + "]");
+                  std::to_string(e.step) + " [" + text_of(e.id) + "] [" + text_of(e.href) + "] [" +
+                  text_of(e.media_type) + "]");
   }
   return out;
 }
@@ -69,8 +68,7 @@ TEST(XmlMakeProductsTest, ElementsGiveProductsAndDependencies) {
   ASSERT_TRUE(f_collect_products_from_file(file.path(), table, kBase, error));
   EXPECT_EQ(entries_of(table),
             (std::vector<std::string>{"0 -1 -1 [out] [/pkg/out a.html] [text/html]",
-                                      "2 -1 -1 [] [/pkg/css/in.css] []",
-                                      "2 -1 -1 [toc] [] []",
+                                      "2 -1 -1 [] [/pkg/css/in.css] []", "2 -1 -1 [toc] [] []",
                                       "0 -1 -1 [o2] [/abs/x.html] []",
                                       "2 -1 -1 [] [http://example.com/x.css] []"}));
   EXPECT_TRUE(sink.codes.empty());
@@ -94,8 +92,7 @@ TEST(XmlMakeProductsTest, BadEntriesAreReportedWithTheirIds) {
     CombStorage<SXMProductDependency> table;
     // The node form, from the document's root element.
     XmlParser document;
-    ASSERT_NE(document.load(file.path(), XmlParser::PARSE_XML, String::ENC_NONE),
-              String::ENC_NONE);
+    ASSERT_NE(document.load(file.path(), XmlParser::PARSE_XML, String::ENC_NONE), String::ENC_NONE);
     const uint32_t root = document.get_xml_base_node();
     EXPECT_FALSE(f_collect_products_from_node(root, document, table, kBase, error)) << c.xml;
     EXPECT_EQ(sink.codes, std::vector<std::string>{c.code}) << c.xml;

@@ -3,7 +3,6 @@
 
 #include <boost/thread/exceptions.hpp>
 #include <boost/thread/thread.hpp>
-
 #include <string>
 #include <vector>
 
@@ -33,8 +32,10 @@ TEST(BuildWorkerTest, EachVersionReportsOnItsPipeAndStoresTheGenerateResult) {
     const char* info;
     const char* call;
   } cases[] = {
-      {false, 1, "Building TAVO file", "out.tavo v0 header sources c2 l1033 p65001 i64 map info threaded"},
-      {true, 2, "Building enhanced TAVO file", "out.tavo8 v1 header c2 l1033 p65001 i64 v8 threaded"},
+      {false, 1, "Building TAVO file",
+       "out.tavo v0 header sources c2 l1033 p65001 i64 map info threaded"},
+      {true, 2, "Building enhanced TAVO file",
+       "out.tavo8 v1 header c2 l1033 p65001 i64 v8 threaded"},
   };
   for (const auto& c : cases) {
     CapturingHandler handler;
@@ -68,10 +69,10 @@ TEST(BuildWorkerTest, VersionSevenMessagesComeBeforeVersionEightOnes) {
   int32_t result8 = -1;
   Error::open_pipe(999);  // holds both until the test lets go
   boost::thread_group group;
-  group.create_thread(BuildWorker(&generator8, &output, nullptr, nullptr, nullptr, nullptr, 2, 2,
-                                  0, 65001, 0, false, false, &result8, true));
-  group.create_thread(BuildWorker(&generator7, &output, nullptr, nullptr, nullptr, nullptr, 2, 2,
-                                  0, 65001, 0, false, false, &result7, false));
+  group.create_thread(BuildWorker(&generator8, &output, nullptr, nullptr, nullptr, nullptr, 2, 2, 0,
+                                  65001, 0, false, false, &result8, true));
+  group.create_thread(BuildWorker(&generator7, &output, nullptr, nullptr, nullptr, nullptr, 2, 2, 0,
+                                  65001, 0, false, false, &result7, false));
   group.join_all();
   Error::close_thread_pipe();
   const std::vector<std::string> texts = handler.texts();

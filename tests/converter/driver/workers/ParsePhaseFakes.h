@@ -111,7 +111,7 @@ class World {
   uint32_t finished7 = 0;
   uint32_t started8 = 0;
   bool version8_failed = false;
-  std::vector<std::string> calls;  // "v7 parse 3", "v8 image 2", ...
+  std::vector<std::string> calls;   // "v7 parse 3", "v8 image 2", ...
   std::map<uint32_t, int> started;  // record -> stages started, bits 1 << stage
 
  private:
@@ -185,8 +185,8 @@ class FakeAssembler : public ParseAssembler {
     prepared_ = nullptr;
   }
   int32_t file_index() override { return files_; }
-  bool parse_file(const String& path, int32_t, bool flag1, bool flag2, bool flag3,
-                  bool page_break, int32_t) override {
+  bool parse_file(const String& path, int32_t, bool flag1, bool flag2, bool flag3, bool page_break,
+                  int32_t) override {
     flags = {flag1, flag2, flag3, page_break};
     return step(path, "parse");
   }
@@ -217,7 +217,8 @@ class FakeAssembler : public ParseAssembler {
     contents.push_back(utf8(content_));
     note("@" + std::to_string(record) + ":" + std::to_string(stage) + "@");
     world_.wait_step(stage, record);
-    const bool fail = (version_ == 7 ? world_.script.fail7 : world_.script.fail8).count(record) != 0;
+    const bool fail =
+        (version_ == 7 ? world_.script.fail7 : world_.script.fail8).count(record) != 0;
     if (fail && version_ == 8 && world_.script.fail8_with_index_warning)
       generator_.state_.set_warning(26001);
     {

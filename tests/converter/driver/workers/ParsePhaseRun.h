@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/thread/exceptions.hpp>
-
 #include <algorithm>
+#include <boost/thread/exceptions.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>

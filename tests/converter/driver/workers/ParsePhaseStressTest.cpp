@@ -26,10 +26,14 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"xhtml", "application/xhtml+xml", true, true}, {"html", "text/html", true, true},
-    {"txt", "", true, true},                        {"jpg", "image/jpeg", false, true},
-    {"mp3", "audio/mpeg", false, false},            {"mp4", "video/mp4", false, false},
-    {"pdb", "application/vnd.palm", false, false},  {"ncx", "application/x-dtbncx+xml", false, false},
+    {"xhtml", "application/xhtml+xml", true, true},
+    {"html", "text/html", true, true},
+    {"txt", "", true, true},
+    {"jpg", "image/jpeg", false, true},
+    {"mp3", "audio/mpeg", false, false},
+    {"mp4", "video/mp4", false, false},
+    {"pdb", "application/vnd.palm", false, false},
+    {"ncx", "application/x-dtbncx+xml", false, false},
 };
 
 struct Drawn {
@@ -104,7 +108,8 @@ TEST(ParsePhaseStressTest, RandomSpinesEndWithTheExpectedResultAndKeepTheProtoco
       for (uint32_t r = 0; r < d.record_kinds.size(); ++r) {
         if (!d.record_kinds[r]->parsed) continue;
         std::lock_guard<std::mutex> hold(run.world.mutex);
-        const int want = (d.settings.build7 ? 1 << kParse7 : 0) | (d.settings.build8 ? 1 << kParse8 : 0);
+        const int want =
+            (d.settings.build7 ? 1 << kParse7 : 0) | (d.settings.build8 ? 1 << kParse8 : 0);
         EXPECT_EQ(run.world.started[r] & want, want) << run.label << " record " << r;
       }
     }

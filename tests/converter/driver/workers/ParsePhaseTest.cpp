@@ -27,9 +27,12 @@ std::vector<SpineItem> texts(int n) {
 // Every kind of item: text, image, audio, record database, NCX, video,
 // plain text with an empty media type.
 std::vector<SpineItem> mixed() {
-  return {{"c0.html", "application/xhtml+xml"}, {"pic.jpg", "image/jpeg"},
-          {"song.mp3", "audio/mpeg"},           {"app.pdb", "application/x-pilot"},
-          {"toc.ncx", "application/x-dtbncx+xml"}, {"clip.mp4", "VIDEO/MP4"},
+  return {{"c0.html", "application/xhtml+xml"},
+          {"pic.jpg", "image/jpeg"},
+          {"song.mp3", "audio/mpeg"},
+          {"app.pdb", "application/x-pilot"},
+          {"toc.ncx", "application/x-dtbncx+xml"},
+          {"clip.mp4", "VIDEO/MP4"},
           {"c1.htm", ""}};
 }
 
@@ -55,11 +58,16 @@ TEST(ParsePhaseTest, ContentTypesAreTextXhtmlDtbookOrEmpty) {
   const struct {
     const char* type;
     bool content;
-  } cases[] = {{"text/html", true},           {"TEXT/Plain", true},
-               {"text/asp", false},           {"Text/ASP", false},
-               {"application/xhtml+xml", true}, {"application/x-dtbook+xml", true},
-               {"", true},                    {"image/png", false},
-               {"application/x-pilot", false}, {"texts/html", false}};
+  } cases[] = {{"text/html", true},
+               {"TEXT/Plain", true},
+               {"text/asp", false},
+               {"Text/ASP", false},
+               {"application/xhtml+xml", true},
+               {"application/x-dtbook+xml", true},
+               {"", true},
+               {"image/png", false},
+               {"application/x-pilot", false},
+               {"texts/html", false}};
   for (const auto& c : cases)
     EXPECT_EQ(f_is_content_type(String(c.type, String::ENC_UTF8)), c.content) << c.type;
 }
@@ -78,8 +86,10 @@ TEST(ParsePhaseTest, NcxOnlySpineQueuesJustTheEndMarker) {
 }
 
 TEST(ParsePhaseTest, NcxItemsTakeNoRecordAndNoPipe) {
-  PhaseRun run({{"toc.ncx", "application/x-dtbncx+xml"}, kText,
-                {"more.ncx", "text/plain"}, {"text/b.html", "text/html"}},
+  PhaseRun run({{"toc.ncx", "application/x-dtbncx+xml"},
+                kText,
+                {"more.ncx", "text/plain"},
+                {"text/b.html", "text/html"}},
                Script(), kBoth);
   EXPECT_EQ(run.run(), 0);
   EXPECT_EQ(run.phase->queued_records(), 3u);

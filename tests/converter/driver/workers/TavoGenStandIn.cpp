@@ -28,9 +28,9 @@ int32_t TavoGen::generate(const String& output_path, HeaderCollection* header, M
   phasetest::GenerateLog& log = phasetest::generate_log();
   std::lock_guard<std::mutex> hold(log.mutex);
   log.calls.push_back(phasetest::utf8(output_path) + " v" + std::to_string(version_index_) +
-                      (header != nullptr ? " header" : "") + (sources != nullptr ? " sources" : "") +
-                      " c" + std::to_string(compression) + " l" + std::to_string(language) +
-                      " p" + std::to_string(code_page) + " i" +
+                      (header != nullptr ? " header" : "") +
+                      (sources != nullptr ? " sources" : "") + " c" + std::to_string(compression) +
+                      " l" + std::to_string(language) + " p" + std::to_string(code_page) + " i" +
                       std::to_string(image_size_limit_kb) + (version8 ? " v8" : "") +
                       (position_map ? " map" : "") + (build_info ? " info" : "") +
                       (threaded ? " threaded" : ""));
