@@ -160,7 +160,7 @@ std::vector<OracleCase> cases() {
 
 class IndexRecordsOracle : public ::testing::TestWithParam<OracleCase> {};
 
-TEST_P(IndexRecordsOracle, ReaderOracleAndSpecAgree) {
+TEST_P(IndexRecordsOracle, ReaderOracleAndInputAgree) {
   const OracleCase& c = GetParam();
   ScratchFolder folder;
   const std::string spec = folder.file("spec.txt"), out = folder.file("index.pdb");

@@ -30,15 +30,15 @@ using indexbuild::Tags;
 
 // ---- Round trips --------------------------------------------------------------------------
 
-struct SpecTag {
+struct InputTag {
   uint32_t code;
   std::vector<uint32_t> values;
   std::string link;  // a self link: the target's label (values unused)
 };
 
-struct SpecLine {
+struct InputLine {
   std::string label;  // UTF-8
-  std::vector<SpecTag> tags;
+  std::vector<InputTag> tags;
 };
 
 struct RoundTripCase {
@@ -46,11 +46,11 @@ struct RoundTripCase {
   uint32_t code_page;
   bool exact;
   const char* index_name;
-  std::vector<SpecLine> lines;
+  std::vector<InputLine> lines;
 };
 
 // Lines with many 2-bit tag groups and large values.
-std::vector<SpecLine> value_lines() {
+std::vector<InputLine> value_lines() {
   return {{"alpha", {{519, {1, 2}, ""}, {519, {3, 4}, ""}, {519, {5, 6}, ""}}},
           {"beta", {{257, {0x7F}, ""}, {257, {0x80}, ""}, {257, {0xFFFFFFFF}, ""}}},
           {"gamma", {{257, {0x3FFF}, ""}, {770, {1, 2, 3}, ""}}},
@@ -120,13 +120,13 @@ TEST_P(RoundTrip, ReaderSeesEveryLabelAndValueInItsOwnOrder) {
     index.set_name(reinterpret_cast<const uint8_t*>(c.index_name),
                    static_cast<uint32_t>(std::strlen(c.index_name)));
   std::map<std::string, int32_t> nodes;
-  for (const SpecLine& line : c.lines) {
+  for (const InputLine& line : c.lines) {
     const int32_t node = add(index, in_code_page(line.label, c.code_page));
     ASSERT_GE(node, 0) << line.label;
     nodes[line.label] = node;
   }
-  for (const SpecLine& line : c.lines)
-    for (const SpecTag& tag : line.tags) {
+  for (const InputLine& line : c.lines)
+    for (const InputTag& tag : line.tags) {
       std::vector<uint32_t> values = tag.values;
       if (!tag.link.empty()) values = {static_cast<uint32_t>(nodes.at(tag.link))};
       ASSERT_FALSE(index.set_tag_value(nodes[line.label], values.data(), tag.code));
@@ -141,9 +141,9 @@ TEST_P(RoundTrip, ReaderSeesEveryLabelAndValueInItsOwnOrder) {
   std::map<std::string, uint32_t> rank;
   for (uint32_t i = 0; i < read.size(); ++i) rank[read[i].text] = i;
   std::vector<ReadEntry> expected;
-  for (const SpecLine& line : c.lines) {
+  for (const InputLine& line : c.lines) {
     ReadEntry e{line.label, {}};
-    for (const SpecTag& tag : line.tags) {
+    for (const InputTag& tag : line.tags) {
       std::vector<uint32_t>& v = e.tags[tag.code & 0xFF];
       if (!tag.link.empty())
         v.push_back(rank.at(tag.link));
