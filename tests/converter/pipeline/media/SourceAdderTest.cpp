@@ -12,6 +12,7 @@
 #include "converter/pipeline/SourceAdder.h"
 #include "converter/pipeline/SourceAdderHelper.h"
 #include "converter/pipeline/media/MediaTestSupport.h"
+#include "support/BookCorpus.h"
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
 
@@ -341,6 +342,48 @@ TEST(SourceAdderSample, PacksTheSampleBook) {
   EXPECT_NE(out.find("\nok 7 "), std::string::npos) << out;
   EXPECT_NE(out.find("entry lantern-keeper.opf\n"), std::string::npos) << out;
   EXPECT_NE(out.find("ref html/chapter1.xhtml image/cover.png\n"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Every corpus book, unpacked, packed from its package document as the
+// converter packs it: zipfile reads each entry and every reference of a
+// packed HTML or CSS entry names an entry of the archive.
+TEST(SourceAdderCorpus, PackedBooksKeepTheirReferences) {
+  const std::string corpus = testsupport::book_corpus_dir();
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  ScratchFolder folder;
+  const std::string python = testsupport::quoted(PYTHON3_EXECUTABLE);
+  // One run unpacks every book into its own folder and prints its package path.
+  const testsupport::CommandRun unpacked = testsupport::run_command(
+      python +
+      " -c \"import glob,os,re,sys,zipfile\n"
+      "for b in sorted(glob.glob(os.path.join(sys.argv[1], '*.epub'))):\n"
+      "  z = zipfile.ZipFile(b)\n"
+      "  p = re.search(r'full-path=.([^\\\"]+).', "
+      "z.read('META-INF/container.xml').decode()).group(1)\n"
+      "  d = os.path.join(sys.argv[2], os.path.basename(b)[:-5])\n"
+      "  z.extractall(d); print(os.path.join(d, p))\" " +
+      testsupport::quoted(corpus) + " " + testsupport::quoted(folder.path()));
+  ASSERT_EQ(unpacked.status, 0) << unpacked.out;
+  size_t books = 0;
+  for (size_t at = 0; at < unpacked.out.size();) {
+    const size_t end = unpacked.out.find('\n', at);
+    const std::string opf = unpacked.out.substr(at, end - at);
+    at = end == std::string::npos ? unpacked.out.size() : end + 1;
+    if (opf.empty()) continue;
+    const std::string archive = opf + ".zip";
+    const testsupport::CommandRun packed = testsupport::run_command(
+        testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " srcpack " +
+        testsupport::quoted(opf) + " " + testsupport::quoted(archive));
+    EXPECT_EQ(packed.status, 0) << opf << "\n" << packed.out;
+    const std::string out = oracle(archive);
+    EXPECT_NE(out.find("\nok "), std::string::npos) << opf << "\n" << out;
+    ++books;
+  }
+  EXPECT_GT(books, 0u);
 }
 
 }  // namespace
