@@ -69,7 +69,7 @@ void MediaCollection::write_recindexes(RawFile& text, uint32_t return_offset,
   for (uint32_t i = 0; i < used_tags_.get_count(); ++i) {
     const UsedMediaTag& used = used_tags_[i];
     if (used.skip || used.item < 0) continue;
-    char digits[8];
+    char digits[16];  // items stay below 99999: five digits are written
     std::snprintf(digits, sizeof digits, "%05d", used.item + 1);
     const uint32_t at = used.position + (used.absolute ? 0 : base_offset);
     text.Seek(static_cast<int32_t>(at), RAWFILE_SEEK_SET);

@@ -47,7 +47,8 @@ uint32_t count_of(const std::string& text, const std::string& needle) {
 }
 
 String default_mime(MediaCollection* media) {
-  const int32_t type = media != nullptr ? media->get_default_image_type() : EOT_IMAGE_JPG;
+  const int32_t type =
+      media != nullptr ? media->get_default_image_type() : static_cast<int32_t>(EOT_IMAGE_JPG);
   return MediaFileUtils::get_property_in_image_types(static_cast<EEmbeddedObjectType>(type), true);
 }
 

@@ -44,7 +44,9 @@ TEST(BuiltinDtdsFaults, EveryFailedAllocationEndsInARecordedErrorAndAnEmptyModel
         ASSERT_EQ(dtd->get_element_count(), full) << "failure " << n;
         EXPECT_NE(dtd->get_top_element(), nullptr) << "failure " << n;
       }
-      if (completed) EXPECT_FALSE(dtd->is_incomplete());
+      if (completed) {
+        EXPECT_FALSE(dtd->is_incomplete());
+      }
     }
     EXPECT_TRUE(completed);
   }

@@ -48,7 +48,9 @@ TEST(HtmlTagTable, EveryNameIsItsWordInTheTree) {
     // Every word is a tag or an attribute (or, for one word, neither), and
     // only tags have a class.
     const uint16_t entry = kHtmlTagTable[id].entry;
-    if ((entry & kHtmlTagIsTag) == 0) EXPECT_EQ(entry & kHtmlTagClassMask, 0);
+    if ((entry & kHtmlTagIsTag) == 0) {
+      EXPECT_EQ(entry & kHtmlTagClassMask, 0);
+    }
   }
   EXPECT_EQ(HtmlCleaner::lookup_tag_id(u8("")), 0u);
   EXPECT_EQ(HtmlCleaner::lookup_tag_id(u8("nosuchtag")), 0u);
@@ -363,7 +365,7 @@ TEST(HtmlCleaner, WriteAfterAFailedReadingReportsAndWritesNothing) {
 TEST(HtmlCleaner, WarningsNameTheDocument) {
   struct NamedLog : MessageLog {
     void report_warning(int32_t code, uint32_t, uint32_t p2, uint32_t p3, uint32_t) override {
-      seen.push_back({code, p2, p3});
+      seen.push_back({static_cast<uint32_t>(code), p2, p3});
     }
     std::vector<std::vector<uint32_t>> seen;
   } log;

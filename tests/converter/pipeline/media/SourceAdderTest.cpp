@@ -40,12 +40,6 @@ std::string unzip_entry(const std::string& archive, const std::string& entry) {
       .out;
 }
 
-std::vector<std::string> names(const SourceAdder& adder, int32_t category) {
-  std::vector<std::string> out;
-  for (const SourceAdder::FileInfo& f : adder.files(category)) out.push_back(f.pseudonym);
-  return out;
-}
-
 TEST(SourceAdderScanners, FindReferencesAtFileOffsets) {
   struct Case {
     const char* name;
