@@ -71,7 +71,13 @@ PalmRecord* PDBFile::GetRecord(uint16_t index, bool /*writable*/) {
 }
 
 void PDBFile::ReleaseRecord(PalmRecord* record, bool) {
-  if (mode_ <= PDB_RECORDS_ON_DEMAND) ::delete record;
+  if (mode_ > PDB_RECORDS_ON_DEMAND || record == nullptr) return;
+  // The view came from the global heap (GetRecord): destroy it through its
+  // virtual destructor and give its whole block back there. A global delete
+  // expression would pass the size of PalmRecord, not of the view.
+  void* block = dynamic_cast<void*>(record);
+  record->~PalmRecord();
+  ::operator delete(block);
 }
 
 bool PDBFile::RecordsCopy(uint16_t first, uint32_t skip, uint32_t length, uint8_t* buffer) {
