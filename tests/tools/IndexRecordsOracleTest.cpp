@@ -1,6 +1,6 @@
 // bookdump mkindex (the converter's index builder) read back three ways:
 // by bookdump index (the framework's reader), by an independent decoder of
-// the index records (tests/oracles/index_records.py) and against the SPEC
+// the index records (tests/oracles/index_records.py) and against the LIST
 // it was built from. For the indexes with wildcard lookup, the oracle also
 // recomputes every key of the sub-index from the labels.
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ using testsupport::quoted;
 using testsupport::run_command;
 
 struct Line {
-  std::string label;  // as printed (UTF-8)
-  std::string spec;   // the SPEC line (label in the index code page, then tags)
+  std::string label;    // as printed (UTF-8)
+  std::string listing;  // the LIST line (label in the index code page, then tags)
 };
 
 struct OracleCase {
@@ -64,13 +64,13 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-// The line bookdump index prints for a SPEC line: the label, then the tags
-// ascending with their values in SPEC order; "#K" becomes the entry number
+// The line bookdump index prints for a LIST line: the label, then the tags
+// ascending with their values in LIST order; "#K" becomes the entry number
 // of line K's label.
 std::string expected_line(const Line& line, const std::vector<Line>& all,
                           const std::map<std::string, uint32_t>& rank) {
   std::map<uint32_t, std::vector<std::string>> tags;
-  std::istringstream fields(line.spec);
+  std::istringstream fields(line.listing);
   std::string field;
   std::getline(fields, field, '\t');  // the label
   while (std::getline(fields, field, '\t')) {
@@ -163,13 +163,13 @@ class IndexRecordsOracle : public ::testing::TestWithParam<OracleCase> {};
 TEST_P(IndexRecordsOracle, ReaderOracleAndInputAgree) {
   const OracleCase& c = GetParam();
   ScratchFolder folder;
-  const std::string spec = folder.file("spec.txt"), out = folder.file("index.pdb");
+  const std::string listing = folder.file("listing.txt"), out = folder.file("index.pdb");
   {
-    std::ofstream f(spec, std::ios::binary);
-    for (const Line& line : c.lines) f << line.spec << "\n";
+    std::ofstream f(listing, std::ios::binary);
+    for (const Line& line : c.lines) f << line.listing << "\n";
   }
   const testsupport::CommandRun made = run_command(quoted(bookdump()) + " mkindex " + c.options +
-                                                   " " + quoted(spec) + " " + quoted(out));
+                                                   " " + quoted(listing) + " " + quoted(out));
   ASSERT_EQ(made.status, 0) << made.out;
   EXPECT_NE(made.out.find("header 0\n"), std::string::npos) << made.out;
   const testsupport::CommandRun reader =
@@ -208,14 +208,14 @@ INSTANTIATE_TEST_SUITE_P(Mkindex, IndexRecordsOracle, ::testing::ValuesIn(cases(
 
 TEST(IndexRecordsOracle, StringIndexReadsBackWhole) {
   ScratchFolder folder;
-  const std::string spec = folder.file("spec.txt"), out = folder.file("index.pdb");
+  const std::string listing = folder.file("listing.txt"), out = folder.file("index.pdb");
   const std::string long_line(3000, 'm');
   {
-    std::ofstream f(spec, std::ios::binary);
+    std::ofstream f(listing, std::ios::binary);
     f << "zeta string\n" << long_line << "\nalpha string\n";
   }
   const testsupport::CommandRun made =
-      run_command(quoted(bookdump()) + " mkindex -strings " + quoted(spec) + " " + quoted(out));
+      run_command(quoted(bookdump()) + " mkindex -strings " + quoted(listing) + " " + quoted(out));
   ASSERT_EQ(made.status, 0) << made.out;
   const testsupport::CommandRun reader =
       run_command(quoted(bookdump()) + " index " + quoted(out) + " 0");
@@ -228,14 +228,14 @@ TEST(IndexRecordsOracle, StringIndexReadsBackWhole) {
 
 TEST(IndexRecordsOracle, NamingEntriesOfADictionary) {
   ScratchFolder folder;
-  const std::string spec = folder.file("dict.txt"), out = folder.file("dict.pdb");
+  const std::string listing = folder.file("dict.txt"), out = folder.file("dict.pdb");
   {
-    std::ofstream f(spec, std::ios::binary);
+    std::ofstream f(listing, std::ios::binary);
     f << "index dictionary\nentry walk\nprop gloss 0 on foot\ninfl walked past\n"
          "keyref colour red\nentry run\nkeyref colour blue\nindex other\nentry thing\n";
   }
   const testsupport::CommandRun made =
-      run_command(quoted(bookdump()) + " mkdict " + quoted(spec) + " " + quoted(out));
+      run_command(quoted(bookdump()) + " mkdict " + quoted(listing) + " " + quoted(out));
   ASSERT_EQ(made.status, 0) << made.out;
   // dictionary: records 0 to 2 (with its strings); other: 3 and 4; colour: 5 and 6.
   EXPECT_NE(made.out.find("field 52 5\n"), std::string::npos) << made.out;
@@ -256,38 +256,38 @@ TEST(IndexRecordsOracle, NamingEntriesOfADictionary) {
 
 TEST(IndexRecordsOracle, FailuresAndMessagesAreReported) {
   ScratchFolder folder;
-  const std::string spec = folder.file("spec.txt"), out = folder.file("index.pdb");
+  const std::string listing = folder.file("listing.txt"), out = folder.file("index.pdb");
   {
-    std::ofstream f(spec, std::ios::binary);
+    std::ofstream f(listing, std::ios::binary);
     f << "word\t257=1\n";
   }
   const testsupport::CommandRun western =
-      run_command(quoted(bookdump()) + " mkindex -cp 1252 " + quoted(spec) + " " + quoted(out));
+      run_command(quoted(bookdump()) + " mkindex -cp 1252 " + quoted(listing) + " " + quoted(out));
   EXPECT_EQ(western.status, 0);
   EXPECT_NE(western.out.find("1027"), std::string::npos) << western.out;
   EXPECT_NE(western.out.find("Index uses western (windows-1252) encoding"), std::string::npos);
   const testsupport::CommandRun japanese =
-      run_command(quoted(bookdump()) + " mkindex -cp 932 " + quoted(spec) + " " + quoted(out));
+      run_command(quoted(bookdump()) + " mkindex -cp 932 " + quoted(listing) + " " + quoted(out));
   EXPECT_NE(japanese.out.find("15006"), std::string::npos) << japanese.out;
   const testsupport::CommandRun language =
-      run_command(quoted(bookdump()) + " mkindex -cp 1252 -lang 1043 -spell " + quoted(spec) + " " +
-                  quoted(out));
+      run_command(quoted(bookdump()) + " mkindex -cp 1252 -lang 1043 -spell " + quoted(listing) +
+                  " " + quoted(out));
   EXPECT_EQ(language.status, 0);
   EXPECT_NE(language.out.find("15008"), std::string::npos) << language.out;
   {
-    std::ofstream f(spec, std::ios::binary);
+    std::ofstream f(listing, std::ios::binary);
     f << "word\t257=#9\n";
   }
-  const testsupport::CommandRun bad = run_command(quoted(bookdump()) + " mkindex " + quoted(spec) +
-                                                  " " + quoted(out) + " 2>/dev/null");
+  const testsupport::CommandRun bad = run_command(
+      quoted(bookdump()) + " mkindex " + quoted(listing) + " " + quoted(out) + " 2>/dev/null");
   EXPECT_EQ(bad.status, 2);
   {
-    std::ofstream f(spec, std::ios::binary);
+    std::ofstream f(listing, std::ios::binary);
     f << "word\t109=1\n";   // tag 109 with no values per group: nothing stored
     f << "other\t365=1\n";  // tag 109 with one value: refused when written
   }
   const testsupport::CommandRun refused =
-      run_command(quoted(bookdump()) + " mkindex " + quoted(spec) + " " + quoted(out));
+      run_command(quoted(bookdump()) + " mkindex " + quoted(listing) + " " + quoted(out));
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.out.find("25007"), std::string::npos) << refused.out;
   EXPECT_NE(refused.out.find("header -1\n"), std::string::npos) << refused.out;

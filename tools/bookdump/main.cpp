@@ -114,12 +114,12 @@ const Subcommand kSubcommands[] = {
      bookdump_writebook},
     {"mkindex",
      "mkindex [-cp N] [-lang LCID] [-exact] [-spell] [-wild] [-strings] [-name NAME] "
-     "SPEC OUT   write one index into a new record database (SPEC lines: LABEL, then "
+     "LIST OUT   write one index into a new record database (LIST lines: LABEL, then "
      "tab-separated CODE=V1,V2,... with @TEXT a string and #K the label of line K); "
      "prints the converter's messages, then header RECORD and records N",
      bookdump_mkindex},
     {"mkdict",
-     "mkdict [-cp N] SPEC OUT   build a dictionary's indexes (SPEC lines: index NAME, "
+     "mkdict [-cp N] LIST OUT   build a dictionary's indexes (LIST lines: index NAME, "
      "key NAME, entry LABEL, prop NAME KIND TEXT, keyref KEY WORD, infl FORM NAME, "
      "old FORM, extends ID NAME, default INDEX KEY) and write them into OUT; prints "
      "field OFFSET RECORD per record-0 field, then the converter's messages",

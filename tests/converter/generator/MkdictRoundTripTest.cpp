@@ -27,36 +27,36 @@ struct Dictionary {
   std::map<std::string, std::vector<std::string>> forms;  // headword -> infl forms
   std::map<std::string, std::vector<std::string>> old;    // headword -> old forms
   std::map<std::string, std::set<std::string>> keys;      // key word -> headwords
-  std::string spec;
+  std::string listing;
 };
 
 Dictionary make_dictionary(int size) {
   Dictionary d;
-  std::ostringstream spec;
-  spec << "index dictionary\nkey colour\n";
+  std::ostringstream listing;
+  listing << "index dictionary\nkey colour\n";
   const char* stems[] = {"walk", "talk", "jump", "play", "work", "look", "call", "help"};
   for (int i = 0; i < size; ++i) {
     const std::string head = std::string(stems[i % 8]) + (i >= 8 ? std::to_string(i) : "");
-    spec << "entry " << head << "\n";
-    spec << "prop gloss 0 meaning of " << head << "\n";
+    listing << "entry " << head << "\n";
+    listing << "prop gloss 0 meaning of " << head << "\n";
     for (const std::string& suffix : {std::string("ed"), std::string("s"), std::string("ing")}) {
       const std::string form = head + suffix;
-      spec << "infl " << form << " " << suffix << "\n";
+      listing << "infl " << form << " " << suffix << "\n";
       d.forms[head].push_back(form);
     }
     const std::string odd =
         i % 3 == 0 ? "un" + head + "able" : head.substr(0, head.size() - 1) + "x";
-    spec << "infl " << odd << " odd\n";
+    listing << "infl " << odd << " odd\n";
     d.forms[head].push_back(odd);
     const std::string old = head + "er";
-    spec << "old " << old << "\n";
+    listing << "old " << old << "\n";
     d.old[head].push_back(old);
     const std::string colour = i % 2 ? "red" : "blue";
-    spec << "keyref colour " << colour << "\n";
+    listing << "keyref colour " << colour << "\n";
     d.keys[colour].insert(head);
   }
-  spec << "index other\nentry thing\ndefault dictionary colour\n";
-  d.spec = spec.str();
+  listing << "index other\nentry thing\ndefault dictionary colour\n";
+  d.listing = listing.str();
   return d;
 }
 
@@ -82,10 +82,10 @@ TEST(MkdictRoundTripTest, FormsKeysAndNamesLeadBack) {
   for (const int size : {3, 40}) {
     const Dictionary d = make_dictionary(size);
     gentest::ScratchDir dir;
-    const std::string spec = dir.file("dict.txt"), out = dir.file("dict.pdb");
-    std::ofstream(spec) << d.spec;
+    const std::string listing = dir.file("dict.txt"), out = dir.file("dict.pdb");
+    std::ofstream(listing) << d.listing;
     const testsupport::CommandRun run = testsupport::run_command(
-        std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump mkdict " + spec + " " + out);
+        std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump mkdict " + listing + " " + out);
     ASSERT_EQ(run.status, 0) << run.out;
     const std::map<int, int> f = fields(run.out);
     ASSERT_TRUE(f.count(40) && f.count(44) && f.count(48) && f.count(52) && f.count(76)) << run.out;

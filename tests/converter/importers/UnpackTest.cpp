@@ -90,8 +90,8 @@ std::string tree(const std::string& folder) {
 // name starting with "@" makes a symbolic-link entry whose target is DATA.
 // "\\" in a name stays a backslash.
 void make_zip(const std::string& path, const std::string& listing) {
-  const std::string spec = path + ".spec";
-  write_file(spec, listing);
+  const std::string listing_path = path + ".listing";
+  write_file(listing_path, listing);
   const std::string script =
       "import sys,zipfile\n"
       "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
@@ -106,9 +106,9 @@ void make_zip(const std::string& path, const std::string& listing) {
   const std::string script_path = path + ".py";
   write_file(script_path, script);
   const auto made = run_command("'" + std::string(PYTHON3_EXECUTABLE) + "' '" + script_path +
-                                "' '" + path + "' '" + spec + "' 2>&1");
+                                "' '" + path + "' '" + listing_path + "' 2>&1");
   ASSERT_EQ(made.status, 0) << made.out;
-  unlink(spec.c_str());
+  unlink(listing_path.c_str());
   unlink(script_path.c_str());
 }
 

@@ -1,7 +1,7 @@
-// bookdump mkdict [-cp N] SPEC OUT
+// bookdump mkdict [-cp N] LIST OUT
 //
-// Builds an index collection from SPEC and writes it with the converter's
-// index writer into a new record database OUT. SPEC lines (words separated
+// Builds an index collection from LIST and writes it with the converter's
+// index writer into a new record database OUT. LIST lines (words separated
 // by single spaces; the last field takes the rest of the line):
 //   index NAME            the current named index (made on first use)
 //   key NAME              declares key index NAME for the current index
@@ -41,7 +41,7 @@
 namespace {
 
 int usage(const char* why) {
-  std::fprintf(stderr, "bookdump mkdict: %s\nusage: bookdump mkdict [-cp N] SPEC OUT\n", why);
+  std::fprintf(stderr, "bookdump mkdict: %s\nusage: bookdump mkdict [-cp N] LIST OUT\n", why);
   return 2;
 }
 
@@ -64,7 +64,7 @@ class DictionaryBuild {
  public:
   explicit DictionaryBuild(uint32_t code_page) : collection_(code_page, 9) {}
 
-  // One SPEC line; false (reason in why) when it is malformed.
+  // One LIST line; false (reason in why) when it is malformed.
   bool line(std::string text, std::string& why) {
     const std::string command = take(text);
     if (command.empty()) return true;
@@ -196,15 +196,15 @@ int writer_mkdict(int argc, char** argv) {
     if (code_page == 0) return usage("bad -cp");
     i += 2;
   }
-  if (argc - i != 2) return usage("SPEC and OUT expected");
-  FILE* spec = std::fopen(argv[i], "rb");
-  if (!spec) {
+  if (argc - i != 2) return usage("LIST and OUT expected");
+  FILE* listing = std::fopen(argv[i], "rb");
+  if (!listing) {
     std::fprintf(stderr, "bookdump mkdict: %s: %s\n", argv[i], std::strerror(errno));
     return 1;
   }
   std::vector<std::string> lines;
   std::string current;
-  for (int c = std::fgetc(spec); c != EOF; c = std::fgetc(spec)) {
+  for (int c = std::fgetc(listing); c != EOF; c = std::fgetc(listing)) {
     if (c == '\n') {
       if (!current.empty() && current.back() == '\r') current.pop_back();
       lines.push_back(current);
@@ -214,7 +214,7 @@ int writer_mkdict(int argc, char** argv) {
     }
   }
   if (!current.empty()) lines.push_back(current);
-  std::fclose(spec);
+  std::fclose(listing);
   std::unique_ptr<PalmDatabase> db =
       PalmDatabase::access_database(argv[i + 1], OPEN_WRITE | OPEN_CREATE | OPEN_CREATE_TOO,
                                     f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);

@@ -1,8 +1,8 @@
 // bookdump mkindex [-cp N] [-lang LCID] [-exact] [-spell] [-wild] [-strings]
-//                  [-name NAME] SPEC OUT
+//                  [-name NAME] LIST OUT
 //
 // Writes one index, built by the converter's index builder, into a new
-// record database OUT. SPEC holds one entry a line: the label, then
+// record database OUT. LIST holds one entry a line: the label, then
 // tab-separated tags "CODE=V1,V2,..." (CODE a tag code, 257 = tag 1 with
 // one value). A value "@TEXT" stores TEXT in the index's string table and
 // stands for its reference; "#K" links to the label of line K (lines count
@@ -39,7 +39,7 @@ struct SMkIndexOptions {
   bool wild = false;
   bool strings = false;
   const char* name = nullptr;
-  const char* spec = nullptr;
+  const char* listing = nullptr;
   const char* out = nullptr;
 };
 
@@ -47,7 +47,7 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "bookdump mkindex: %s\n"
                "usage: bookdump mkindex [-cp N] [-lang LCID] [-exact] [-spell] [-wild] "
-               "[-strings] [-name NAME] SPEC OUT\n",
+               "[-strings] [-name NAME] LIST OUT\n",
                why);
   return 2;
 }
@@ -85,25 +85,25 @@ int parse_options(int argc, char** argv, SMkIndexOptions& o) {
       return usage(("unknown option " + flag).c_str());
     }
   }
-  if (argc - i != 2) return usage("SPEC and OUT expected");
-  o.spec = argv[i];
+  if (argc - i != 2) return usage("LIST and OUT expected");
+  o.listing = argv[i];
   o.out = argv[i + 1];
   return 0;
 }
 
-struct STagSpec {
+struct STagEntry {
   uint32_t code = 0;
   std::vector<std::string> values;
 };
 
 struct SLine {
   std::string label;
-  std::vector<STagSpec> tags;
+  std::vector<STagEntry> tags;
 };
 
-// Lines of SPEC; false (reason on standard error) when it cannot be read
+// Lines of LIST; false (reason on standard error) when it cannot be read
 // or a tag is malformed.
-bool read_spec(const char* path, std::vector<SLine>& lines) {
+bool read_listing(const char* path, std::vector<SLine>& lines) {
   FILE* f = std::fopen(path, "rb");
   if (!f) {
     std::fprintf(stderr, "bookdump mkindex: %s: %s\n", path, std::strerror(errno));
@@ -130,7 +130,7 @@ bool read_spec(const char* path, std::vector<SLine>& lines) {
           line.substr(tab + 1, next == std::string::npos ? std::string::npos : next - tab - 1);
       tab = next;
       const size_t eq = field.find('=');
-      STagSpec tag;
+      STagEntry tag;
       if (eq == std::string::npos || !parse_unsigned(field.substr(0, eq).c_str(), tag.code)) {
         std::fprintf(stderr, "bookdump mkindex: %s: line %zu: bad tag \"%s\"\n", path,
                      lines.size() + 1, field.c_str());
@@ -169,7 +169,7 @@ int32_t build(const SMkIndexOptions& o, const std::vector<SLine>& lines, PalmDat
     if (nodes[i] < 0) return -1;
   }
   for (size_t i = 0; i < lines.size(); ++i) {
-    for (const STagSpec& tag : lines[i].tags) {
+    for (const STagEntry& tag : lines[i].tags) {
       std::vector<uint32_t> values;
       for (const std::string& v : tag.values) {
         uint32_t value = 0;
@@ -207,7 +207,7 @@ int writer_mkindex(int argc, char** argv) {
   SMkIndexOptions o;
   if (const int status = parse_options(argc, argv, o)) return status;
   std::vector<SLine> lines;
-  if (!read_spec(o.spec, lines)) return 1;
+  if (!read_listing(o.listing, lines)) return 1;
   std::unique_ptr<PalmDatabase> db =
       PalmDatabase::access_database(o.out, OPEN_WRITE | OPEN_CREATE | OPEN_CREATE_TOO,
                                     f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);
