@@ -50,6 +50,7 @@
 #include <memory>
 
 #include "Foundation/CombStorage.h"
+#include "Foundation/Memory.h"
 #include "Unicode/String.h"
 #include "converter/generator/FramesetRecordInfo.h"
 
@@ -91,7 +92,7 @@ class EBookFramesetBuilder {
     // page-break entry; a value above 1 switches FCIS to its extended form.
     uint32_t entry_flags = 0;
     // The child nodes in order; null for a frame.
-    std::unique_ptr<CombStorage<FramesetDesc>> children;
+    FOwned<CombStorage<FramesetDesc>> children;
 
     FramesetDesc() = default;
     ~FramesetDesc() = default;
@@ -174,7 +175,8 @@ class EBookFramesetBuilder {
     int32_t flis_record = 0;
     int32_t flis_offset = 0;
   };
-  class RecordWriter;
+  // Serialised trees and bodies, alive while write_records runs.
+  struct Scratch;
 
   bool write_flow_table(PalmDatabase& database, uint16_t first, FramesetRecordInfo& info);
   bool prepare_entries();
@@ -189,4 +191,5 @@ class EBookFramesetBuilder {
   CombStorage<FramesetIndexEntry> entries_;
   CombStorage<SEntrySizes> sizes_;
   CombStorage<SFlow> flows_;
+  std::unique_ptr<Scratch> scratch_;
 };
