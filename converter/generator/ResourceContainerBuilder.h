@@ -74,11 +74,12 @@ class ResourceContainerBuilder {
   static constexpr int32_t kLowestQuality = 75;
 
   // Empty lists, code page 65001, error 10; creates the empty work
-  // database under a fresh temporary name with ".mhdm" appended (the
-  // builder then has no database when that fails, and every container
+  // database "resources.mhdm" in a private temporary folder made for it
+  // (the builder has no database when that fails, and every container
   // fails).
   ResourceContainerBuilder();
-  // Closes the work database when still open and removes the work file.
+  // Closes the work database when still open and removes the work file
+  // and its folder.
   ~ResourceContainerBuilder();
   ResourceContainerBuilder(const ResourceContainerBuilder&) = delete;
   ResourceContainerBuilder& operator=(const ResourceContainerBuilder&) = delete;
@@ -122,6 +123,7 @@ class ResourceContainerBuilder {
   String containers_info_;
   std::unique_ptr<PalmDatabase> database_;
   String work_path_;
+  String work_folder_;
   int32_t code_page_ = 65001;
   String title_;
   String container_id_;
