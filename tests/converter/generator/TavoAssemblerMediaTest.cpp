@@ -18,6 +18,8 @@
 #include "converter/startup/TomeforgeErrorHandler.h"
 #include "platform/imagekit/Image.h"
 #include "support/ImageSamples.h"
+#include "support/RunCommand.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -149,6 +151,7 @@ TEST(TavoAssemblerMediaTest, RecordLayoutsByKind) {
       {"resource text", text, header("RESC", {16, 1, 5}) + "hello" + payload, 0},
       {"other media", media_item(257, dir.file("f.bin")), payload, 0},
       {"missing file", media_item(kMediaAudio, dir.file("none.mp3"), "audio/mpeg"), "", 0},
+      {"size that cannot be read", media_item(kMediaAudio, dir.path(), "audio/mpeg"), "", 14014},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -491,6 +494,31 @@ TEST(TavoAssemblerMediaTest, FramesetRecordsReachRecordZero) {
     EXPECT_NE(r.substr(0, 4), "FLIS");
     EXPECT_NE(r.substr(0, 4), "FCIS");
   }
+}
+
+// The same records through "bookdump writebook -media".
+TEST(TavoAssemblerMediaTest, WritebookMediaItems) {
+  ScratchDir dir;
+  gentest::write_file(dir.file("text"), "<p>text</p>");
+  gentest::write_file(dir.file("a.mp3"), bytes_of(10, 'x'));
+  gentest::write_file(dir.file("broken.jpg"), "not an image");
+  const std::string bookdump = std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
+  const testsupport::CommandRun run = testsupport::run_command(
+      testsupport::quoted(bookdump) +
+      " writebook -media 35:audio/mpeg:" + testsupport::quoted(dir.file("a.mp3")) +
+      " -media 34::" + testsupport::quoted(dir.file("broken.jpg")) +
+      " -media 36:: -media 36:video/ogg:" + testsupport::quoted(dir.file("a.mp3")) + " " +
+      testsupport::quoted(dir.file("text")) + " " + testsupport::quoted(dir.file("book")));
+  EXPECT_EQ(run.status, 0);
+  for (const char* line : {"media 0 kind 35\n", "media 1 kind 34\n", "media 2 kind 36\n", "W14015",
+                           "W14012", "result 0\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  const std::string r0 = record_bytes(dir.file("book"), 0);
+  const uint32_t first = be32(r0, 108);
+  EXPECT_EQ(record_bytes(dir.file("book"), static_cast<uint16_t>(first)),
+            header("AUDI", {12, 40}) + bytes_of(10, 'x') + std::string(2, '\0'));
+  EXPECT_EQ(record_bytes(dir.file("book"), static_cast<uint16_t>(first + 1)), std::string(4, '\0'));
+  EXPECT_EQ(record_bytes(dir.file("book"), static_cast<uint16_t>(first + 2)).size(), 2112u);
 }
 
 }  // namespace
