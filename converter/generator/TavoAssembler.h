@@ -38,6 +38,7 @@
 class EBookFramesetBuilder;
 class PalmDatabase;
 class PageMapBuilder;
+class RawFile;
 class SourceAdder;
 
 class TavoAssembler : public Error {
@@ -174,6 +175,20 @@ class TavoAssembler : public Error {
   struct SMergeCounts;
   // Tests reach the work databases through it.
   friend struct TavoAssemblerTestAccess;
+
+  // Media records (TavoAssemblerMedia.cpp). The converted image as one
+  // media record: kind receives the item's new kind (39, 37, 38 or 51 for
+  // BMP, GIF, JPEG, PNG); false when it could not be converted (a 4-byte
+  // zero record and warning 14015, or error 21019 and no record in a
+  // fixed-layout book).
+  bool add_image_record(SMediaReference& item, int32_t image_size_limit_kb, int32_t& kind);
+  // The "FONT" record of an open font file (header flags |= 0x1000).
+  void add_font_record(const String& extension, SMediaReference& item, RawFile& file,
+                       PalmDatabase& database);
+  // A media record of size bytes: header bytes, then the rest of file's
+  // bytes from offset 0; false when it cannot be made or read.
+  bool add_file_record(const uint8_t* header, uint32_t header_size, RawFile& file,
+                       uint32_t file_size);
 
   // Work databases (TavoAssembler.cpp).
   bool create_work_databases();
