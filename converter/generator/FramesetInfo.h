@@ -33,3 +33,10 @@ struct SlaveStream {
   uint32_t start = 0;
   uint32_t end = 0;
 };
+
+// A layout node with these fields (a frame until it gets children).
+EBookFramesetBuilder::FramesetDesc f_frame_node(int32_t unit, uint32_t breadth, uint16_t flags,
+                                                int32_t flow);
+// The layout of a stretch without framesets: a frameset node (share unit,
+// breadth 0) holding one frame (share unit, breadth 1) that shows flow 0.
+EBookFramesetBuilder::FramesetDesc f_default_frameset_layout();
