@@ -153,6 +153,46 @@ TEST(TavoGenGenerate, Version8GuideGoesToTheGuideIndex) {
   EXPECT_EQ(log.with("info 1009").size(), 1u);
 }
 
+// Item 528 marks a book whose embedded fonts were all written as TrueType:
+// not with a font of CFF outlines, and not twice.
+TEST(TavoGenGenerate, FontsMarkedOnlyForTrueTypeOutlines) {
+  // An sfnt with one table record: the outline table names the kind.
+  auto font_bytes = [](const char* table) {
+    std::string bytes("\x00\x01\x00\x00\x00\x01", 6);
+    bytes += std::string(6, '\0');
+    bytes += table;
+    return bytes + std::string(2000, '\0');
+  };
+  struct Case {
+    const char* name;
+    std::string magic;
+    bool given;
+    size_t items;
+  };
+  const Case cases[] = {
+      {"truetype", font_bytes("glyf"), false, 1},
+      {"cff", font_bytes("CFF "), false, 0},
+      {"truetype, item given", font_bytes("glyf"), true, 1},
+  };
+  for (const Case& c : cases) {
+    Book book(1);
+    book.f.build.begin_source_file(u8(book.dir.file("ch1.html")), false);
+    book.f.write("<p>x</p>");
+    const std::string font = book.dir.file("font.ttf");
+    gentest::write_file(font, c.magic);
+    book.media.book_folder = u8(book.dir.path());
+    int32_t item = -1;
+    ASSERT_TRUE(book.media.add_media(u8(font), String(), item, String(), false, false, 0, 0,
+                                     kMediaFont, kMediaFont));
+    if (c.given)
+      book.header.add_text_item(u8("true"), static_cast<EExtraHeaderDataType>(528), 65001);
+    EXPECT_NE(book.generate(), 2) << c.name;
+    const auto items = exth_items(book.record0());
+    ASSERT_EQ(items.count(528), c.items) << c.name;
+    if (c.items) EXPECT_EQ(items.find(528)->second, "true") << c.name;
+  }
+}
+
 // The text stream file removed under the build: the build fails instead of
 // claiming success without text.
 TEST(TavoGenGenerate, TextThatCannotBeReadAgainFailsTheBuild) {
