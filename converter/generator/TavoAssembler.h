@@ -86,6 +86,11 @@ class TavoAssembler : public Error {
   void set_auto_breadth(bool auto_breadth) { auto_breadth_ = auto_breadth; }
   void set_utf8_indexes(bool utf8_indexes) { utf8_indexes_ = utf8_indexes; }
   void set_fixed_layout(bool fixed_layout) { fixed_layout_ = fixed_layout; }
+  // A dictionary's input and output languages (record 0).
+  void set_dictionary_languages(uint16_t input, uint16_t output) {
+    dictionary_input_ = input;
+    dictionary_output_ = output;
+  }
   bool is_fixed_layout() const { return fixed_layout_; }
   // Index record numbers in the index work database: the default lookup,
   // inflections, naming, first key and reserved indexes; then the twelve

@@ -202,6 +202,12 @@ const ConverterSubcommand kConverterSubcommands[] = {
     {"spineres",
      "spineres OPF OUT [IDREF=N ...]  the version-8 spine resource of a package with the "
      "skeleton numbers given: the block to OUT, its header text printed"},
+    {"gen",
+     "gen [-v8] SCRIPT OUT            one build of one version from a script (one operation "
+     "per line: title, file, text, stream, anchor REF KIND VALUE START END, extanchor, "
+     "pagebreak, frameset CROSSABLE ADDITIVE, endframeset, frame NAME DISPLAY BREADTH UNIT "
+     "TEXT, form, widget, endform, guide TITLE TYPE HREF, start REF, media PATH; "
+     "tab-separated) generated into OUT: message KIND CODE PARAMS, result 0|1|2"},
     {"clean",
      "clean [-plain] [-hyphenate LCID] FILE  the document as the HTML cleaner writes it "
      "(tag repair, or kept tags with -plain; soft hyphens for the language LCID) on "

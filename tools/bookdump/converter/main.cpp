@@ -27,6 +27,7 @@ const Subcommand kSubcommands[] = {
     {"srcpack", bookdump_srcpack},
     {"spineres", bookdump_spineres},
     {"clean", bookdump_clean},
+    {"gen", bookdump_gen},
 };
 
 }  // namespace
