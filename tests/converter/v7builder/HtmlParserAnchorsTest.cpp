@@ -24,16 +24,16 @@ std::vector<AnchorSeen> anchors(Build& build) {
   std::vector<AnchorSeen> out;
   CombStorage<Tag>& list = build.links.get_anchors();
   for (uint32_t i = 0; i < list.get_count(); ++i)
-    out.push_back({list[i].position.offset, utf8(list[i].file), utf8(list[i].name),
-                   list[i].absolute});
+    out.push_back(
+        {list[i].position.offset, utf8(list[i].file), utf8(list[i].name), list[i].absolute});
   return out;
 }
 
 struct AnchorCase {
   const char* name;
   const char* body;
-  const char* stream;                 // after "<body>", before the final space
-  std::vector<std::string> anchors;   // "name@what the stream holds there"
+  const char* stream;                // after "<body>", before the final space
+  std::vector<std::string> anchors;  // "name@what the stream holds there"
   bool global;
 };
 
@@ -41,26 +41,53 @@ TEST(HtmlParserAnchors, Cases) {
   const AnchorCase cases[] = {
       {"p with id", "x<p id=\"a\">t</p>", "x<p >t</p>", {"a@<p"}, false},
       {"empty a with a name", "x<a name=\"n\"/>y", "xy", {"n@y"}, false},
-      {"empty a with name, id, global, external", "<a name=\"n\" id=\"i\" global=\"no\"/>y", "y",
-       {"n@y", "i@y"}, false},
-      {"empty a with another attribute is written", "<a name=\"n\" class=\"c\"/>y",
-       "<a  />y", {"n@<a"}, false},
-      {"a with name and href", "<a name=\"n\" href=\"#t\">l</a>", "<a name=\"n\" href=\"#t\">l</a>",
-       {"n@<a"}, false},
-      {"a loses its title", "<a href=\"#t\" title=\"T\">l</a><span title=\"s\">s</span>",
-       "<a href=\"#t\" >l</a><span title=\"s\">s</span>", {}, false},
-      {"id kept beside a title", "<span id=\"s\" title=\"T\">s</span>",
-       "<span id=\"s\" title=\"T\">s</span>", {"s@<span"}, false},
-      {"id kept beside an onclick", "<b id=\"s\" onclick=\"f()\">s</b>",
-       "<b id=\"s\" onclick=\"f()\">s</b>", {"s@<b"}, false},
+      {"empty a with name, id, global, external",
+       "<a name=\"n\" id=\"i\" global=\"no\"/>y",
+       "y",
+       {"n@y", "i@y"},
+       false},
+      {"empty a with another attribute is written",
+       "<a name=\"n\" class=\"c\"/>y",
+       "<a  />y",
+       {"n@<a"},
+       false},
+      {"a with name and href",
+       "<a name=\"n\" href=\"#t\">l</a>",
+       "<a name=\"n\" href=\"#t\">l</a>",
+       {"n@<a"},
+       false},
+      {"a loses its title",
+       "<a href=\"#t\" title=\"T\">l</a><span title=\"s\">s</span>",
+       "<a href=\"#t\" >l</a><span title=\"s\">s</span>",
+       {},
+       false},
+      {"id kept beside a title",
+       "<span id=\"s\" title=\"T\">s</span>",
+       "<span id=\"s\" title=\"T\">s</span>",
+       {"s@<span"},
+       false},
+      {"id kept beside an onclick",
+       "<b id=\"s\" onclick=\"f()\">s</b>",
+       "<b id=\"s\" onclick=\"f()\">s</b>",
+       {"s@<b"},
+       false},
       {"name with a hash", "<p name=\"#n\">t</p>", "<p >t</p>", {"n@<p"}, false},
-      {"global anchor", "<p id=\"g\" global=\"yes\">t</p>", "<p  global=\"yes\">t</p>", {"g@<p"},
+      {"global anchor",
+       "<p id=\"g\" global=\"yes\">t</p>",
+       "<p  global=\"yes\">t</p>",
+       {"g@<p"},
        true},
       {"references decoded", "<p id=\"a&amp;b\">t</p>", "<p >t</p>", {"a&b@<p"}, false},
-      {"form names are the form's", "<form name=\"f\" id=\"i\"><input name=\"q\"/></form>",
-       "<form name=\"f\" id=\"i\"><input name=\"q\"/></form>", {}, false},
-      {"anchor after style markup", "<p id=\"a\" style=\"font-weight:bold\">t</p>",
-       "<p ><b>t</b></p>", {"a@<p"}, false},
+      {"form names are the form's",
+       "<form name=\"f\" id=\"i\"><input name=\"q\"/></form>",
+       "<form name=\"f\" id=\"i\"><input name=\"q\"/></form>",
+       {},
+       false},
+      {"anchor after style markup",
+       "<p id=\"a\" style=\"font-weight:bold\">t</p>",
+       "<p ><b>t</b></p>",
+       {"a@<p"},
+       false},
   };
   for (const AnchorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,8 +149,14 @@ TEST(HtmlParserAnchors, SoftHyphens) {
        false},
       {"ampersand kept", "a&amp;b", String::ENC_UTF8, "a&amp;b", false},
       {"other references kept", "a&nbsp;&#65;b", String::ENC_UTF8, "a&nbsp;&#65;b", false},
-      {"UTF-8 character", "a\xC2\xAD" "b\xC2\xAD", String::ENC_UTF8, "ab", true},
-      {"1252 character", "a\xAD" "b", String::ENC_WESTERN, "ab", true},
+      {"UTF-8 character",
+       "a\xC2\xAD"
+       "b\xC2\xAD",
+       String::ENC_UTF8, "ab", true},
+      {"1252 character",
+       "a\xAD"
+       "b",
+       String::ENC_WESTERN, "ab", true},
       {"lone ampersand", "a & b; c", String::ENC_UTF8, "a & b; c", false},
       {"ampersand before a soft hyphen", "a&\xC2\xAD;b", String::ENC_UTF8, "a&;b", true},
       {"unknown reference", "a&bogus;b", String::ENC_UTF8, "a&bogus;b", false},
@@ -135,15 +168,15 @@ TEST(HtmlParserAnchors, SoftHyphens) {
     text.copy(c.in, static_cast<uint32_t>(std::strlen(c.in)), c.code_page);
     text.select_all();
     EXPECT_EQ(RemoveSofthyphenOperation::remove_soft_hyphens(text), c.removed);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.get_buffer() ? text.get_buffer()
-                                                                          : (const unsigned char*)""),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(
+                              text.get_buffer() ? text.get_buffer() : (const unsigned char*)""),
                           text.nb_bytes()),
               c.out);
   }
   Build build;
-  EXPECT_EQ(build.run("<html><body><p>a&shy;b<pre>c&shy;d</pre></p></body></html>").stream.find(
-                "ab"),
-            std::string("<body><p>").size());
+  EXPECT_EQ(
+      build.run("<html><body><p>a&shy;b<pre>c&shy;d</pre></p></body></html>").stream.find("ab"),
+      std::string("<body><p>").size());
 }
 
 struct Binding {
