@@ -199,6 +199,12 @@ const ConverterSubcommand kConverterSubcommands[] = {
      "folder, copied to OUT.zip: header HEX, file CATEGORY PSEUDONYM PATH per packed file, "
      "ref PSEUDONYM POSITION OLD NEW per rewritten reference, message lines "
      "(tab-separated; \\\\, \\t, \\n)"},
+    {"v7build",
+     "v7build [-body] [-scripts] [-special] OUT FILE...  the version-7 text stream of the "
+     "files to OUT (-body writes the body start tag, -scripts keeps scripts for the hooks, "
+     "-special writes comments and declarations); file N PATH START END RESULT ERROR per "
+     "file, then in stream order anchor OFFSET FILE#NAME ext|-, binding OFFSET LINE NAME, "
+     "pagebreak OFFSET FLAG (tab-separated; \\\\, \\t, \\n)"},
     {"spineres",
      "spineres OPF OUT [IDREF=N ...]  the version-8 spine resource of a package with the "
      "skeleton numbers given: the block to OUT, its header text printed"},
