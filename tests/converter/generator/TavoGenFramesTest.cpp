@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Foundation/ParsedString.h"
 #include "GeneratorTestSupport.h"
 #include "TavoGenTestSupport.h"
 #include "converter/generator/EBookFramesetBuilder.h"
@@ -176,7 +177,11 @@ TEST_F(SlaveFrames, FramesShareFlowsAndBuildTheLayout) {
   MessageLog log;
   SlaveFrameTag left = frame("side.html", 1);
   ASSERT_TRUE(f.build.add_slave_frame(left));
-  EXPECT_EQ(flow_text(1), "<p>side</p></body>");
+  // The parser writes the file's body start tag and content; the flow ends
+  // with the build's "</body>".
+  const std::string side = flow_text(1);
+  EXPECT_EQ(side.rfind("<body><p>side</p>", 0), 0u) << side;
+  EXPECT_EQ(side.substr(side.size() - 7), "</body>") << side;
   EXPECT_EQ(f.build.file_count, 1);
   EXPECT_EQ(shape(f.build.get_stream_records().back().layout), "[|f1 f0]");
   EXPECT_TRUE(f.build.get_stream_records().back().has_frames);
@@ -225,11 +230,19 @@ TEST_F(SlaveFrames, FrameOutsideTheBookIsNotReadButPlaced) {
 
 TEST_F(SlaveFrames, InlineFrameWritesItsChildren) {
   HtmlParser parser(&f.build, nullptr, &f.links);
+  ParsedString markup(u8("<frame><p>inline</p></frame>"));
+  markup.select_all();
+  parser.parse(markup);
   SlaveFrameTag inline_frame = frame("", 3);
   inline_frame.has_file = false;
   inline_frame.content_parser = &parser;
+  inline_frame.content_node = parser.find_node(0, u8("frame"), 0);
+  ASSERT_NE(inline_frame.content_node, XmlParser::kNoNode);
   ASSERT_TRUE(f.build.add_slave_frame(inline_frame));
-  EXPECT_EQ(flow_text(1), "<body>inline</body>");
+  // The frame's children between the generated body tags.
+  const std::string flow = flow_text(1);
+  EXPECT_EQ(flow.rfind("<body", 0), 0u) << flow;
+  EXPECT_NE(flow.find("<p>inline</p></body>"), std::string::npos) << flow;
   EXPECT_EQ(shape(f.build.get_stream_records().back().layout), "[f0 f1]");
 }
 

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "V7BuilderHarness.h"
+#include "converter/generator/IndexCollection.h"
+#include "converter/generator/MemBuildIndex.h"
 #include "converter/v7builder/NodeOperation.h"
-#include "support/fakes/TavoGenParseCalls.h"
 
 namespace {
 
@@ -112,15 +113,25 @@ TEST(HtmlParserAnchors, Cases) {
 }
 
 TEST(HtmlParserAnchors, ExternalAnchorsGoToTheGenerator) {
-  fakes::recorded_external_anchors().clear();
   Build build;
-  build.run(
+  ASSERT_TRUE(build.generator->reset_indexes(65001, 0, String(), String()));
+  const auto r = build.run(
       "<html><body><p id=\"e\" external=\"yes\">t</p><p id=\"i\">u</p>"
       "<qlv:section id=\"s\">v</qlv:section></body></html>");
-  const auto& external = fakes::recorded_external_anchors();
-  ASSERT_EQ(external.size(), 2u);
-  EXPECT_EQ(external[0].name, "e");
-  EXPECT_EQ(external[1].name, "s");
+  // The external-anchor index holds the two external names, each at a
+  // position inside the stream.
+  MemBuildIndex& external = build.generator->get_index_collection()->get_external_anchor_index();
+  EXPECT_EQ(external.get_entry_count(), 2u);
+  for (const std::string name : {"e", "s"}) {
+    int32_t entry = -1;
+    EXPECT_FALSE(external.add_label(reinterpret_cast<const uint8_t*>(name.data()),
+                                    static_cast<uint32_t>(name.size()), entry, false))
+        << name << " was not there";
+    const MemIndexNode* node = entry >= 0 ? external.get_entry(entry) : nullptr;
+    ASSERT_NE(node, nullptr) << name;
+    ASSERT_GT(node->values.get_count(), 0u) << name;
+    EXPECT_LE(node->values[node->values.get_count() - 1], r.stream.size()) << name;
+  }
   EXPECT_EQ(anchors(build).size(), 3u);
 }
 
