@@ -183,7 +183,8 @@ TEST(ResourceContainerBuilderTest, ConversionCases) {
   // A second image larger than every limit below keeps each container
   // from being empty.
   std::vector<uint8_t> noise;
-  ASSERT_TRUE(imagetest::to_image(imagetest::noise(1000, 1000)).Encode(noise, platform::kImageJpeg));
+  ASSERT_TRUE(
+      imagetest::to_image(imagetest::noise(1000, 1000)).Encode(noise, platform::kImageJpeg));
   ASSERT_GT(noise.size(), wide_size);
   imagetest::write_file(dir.file("noise.jpg"), noise);
   struct Case {
