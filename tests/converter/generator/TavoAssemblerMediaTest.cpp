@@ -429,6 +429,8 @@ TEST(TavoAssemblerMediaTest, BuildInformationRecord) {
       write_book(dir, [&](TavoAssembler& a) { EXPECT_TRUE(a.write_comment(false)); });
   EXPECT_EQ(be32(plain.record0, 224), kNone);
   EXPECT_EQ(be32(plain.record0, 228), 0u);
+  // The process-wide record range goes back for the tests after this one.
+  info.set_record_range(0, 0);
 }
 
 TEST(TavoAssemblerMediaTest, FillingACommentRecordCutsTheText) {
