@@ -12,6 +12,8 @@
 #include "TavoFormat/ExtraHeaderData.h"
 #include "converter/generator/BoundaryJoin.h"
 #include "converter/generator/TavoAssembler.h"
+#include "converter/startup/BuildInfo.h"
+#include "converter/startup/TomeforgeErrorHandler.h"
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
 
@@ -265,6 +267,46 @@ TEST(BoundaryJoinTest, MissingFilesFail) {
   EXPECT_EQ(record_count(front), n);
   std::unique_ptr<PalmDatabase> db = gentest::open_database(front);
   EXPECT_FALSE(f_or_header_flags(*db, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// The build-information record of the front part is written again with
+// the messages of both builds.
+TEST(BoundaryJoinTest, BuildInformationRecordIsRewritten) {
+  static std::FILE* const sink = std::fopen("/dev/null", "w");
+  TomeforgeErrorHandler handler(kLanguageEnglish, sink);
+  BuildInfo& info = f_get_build_info();
+  const char* argv[] = {"tomeforge", "book.opf"};
+  ASSERT_TRUE(info.set_command_line(argv, 2, 1));
+  info.set_record_wanted(true);
+  ScratchDir dir;
+  const std::string front = dir.file("front.pdb");
+  const std::string v8 = dir.file("v8.pdb");
+  ASSERT_TRUE(write_version(front, false, 0, [](TavoAssembler& a) { a.write_comment(true); }));
+  ASSERT_TRUE(write_version(v8, true, 0));
+  const int32_t r = info.get_last_record();
+  ASSERT_GT(r, 0);
+  const std::string before = record_bytes(front, static_cast<uint16_t>(r));
+  ASSERT_EQ(before.substr(0, 4), "CMET");
+  // Messages of the version-8 build arrive after the record was written.
+  Error later;
+  for (int i = 0; i < 40; ++i)
+    later.set_warning(14011, static_cast<uint32_t>(later.register_name(
+                                 String(("file" + std::to_string(i)).c_str(), String::ENC_UTF8),
+                                 Error::PERSIST_SHORT)));
+  ASSERT_TRUE(f_join_versions(String(front.c_str(), String::ENC_UTF8),
+                              String(v8.c_str(), String::ENC_UTF8)));
+  const std::string after = record_bytes(front, static_cast<uint16_t>(r));
+  ASSERT_EQ(after.substr(0, 4), "CMET");
+  const uint32_t length = be32(after, 8);
+  EXPECT_GT(length, be32(before, 8));
+  EXPECT_GE(after.size(), 12u + length);
+  EXPECT_NE(after.find("file39"), std::string::npos);
+  EXPECT_TRUE(info.is_record_wanted());
+  info.set_record_range(0, 0);
 }
 
 }  // namespace

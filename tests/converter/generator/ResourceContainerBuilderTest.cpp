@@ -179,10 +179,12 @@ TEST(ResourceContainerBuilderTest, ConversionCases) {
   const std::string wide = image_file(dir, "wide.jpg", 3000, 1000, platform::kImageJpeg);
   const std::string wide_png = image_file(dir, "wide.png", 1500, 500, platform::kImagePng);
   const uint32_t wide_size = static_cast<uint32_t>(gentest::read_file(wide).size());
+  const std::string thin = image_file(dir, "thin.png", 3000, 2, platform::kImagePng);
   // A second image larger than every limit below keeps each container
   // from being empty.
   std::vector<uint8_t> noise;
-  ASSERT_TRUE(imagetest::to_image(imagetest::noise(1000, 1000)).Encode(noise, platform::kImageJpeg));
+  ASSERT_TRUE(
+      imagetest::to_image(imagetest::noise(1000, 1000)).Encode(noise, platform::kImageJpeg));
   ASSERT_GT(noise.size(), wide_size);
   imagetest::write_file(dir.file("noise.jpg"), noise);
   struct Case {
@@ -199,6 +201,7 @@ TEST(ResourceContainerBuilderTest, ConversionCases) {
       {"no downscaling", wide, 0, true, false, 3000, 1000},
       {"exactly at the limit", wide, wide_size, false, true, 0, 0},
       {"one byte over the limit", wide, wide_size - 1, false, false, 1200, 400},
+      {"a side never below one pixel", thin, 0, false, false, 1200, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

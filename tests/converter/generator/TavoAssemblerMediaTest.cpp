@@ -2,6 +2,7 @@
 // and the frameset records of an assembled book, read back from the book.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -32,10 +33,7 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 // Collects the messages the assembler raises.
 class RecordingHandler : public TomeforgeErrorHandler {
  public:
-  RecordingHandler() : TomeforgeErrorHandler(kLanguageEnglish, devnull()) {}
-  ~RecordingHandler() override {
-    if (sink_) std::fclose(sink_);
-  }
+  RecordingHandler() : TomeforgeErrorHandler(kLanguageEnglish, null_sink()) {}
   void write_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) override {
     codes.push_back(code);
     TomeforgeErrorHandler::write_error(code, p1, p2, p3);
@@ -50,11 +48,11 @@ class RecordingHandler : public TomeforgeErrorHandler {
   std::vector<int32_t> codes;
 
  private:
-  std::FILE* devnull() {
-    sink_ = std::fopen("/dev/null", "w");
-    return sink_;
+  // One sink for every handler of the run, never closed.
+  static std::FILE* null_sink() {
+    static std::FILE* const sink = std::fopen("/dev/null", "w");
+    return sink;
   }
-  std::FILE* sink_ = nullptr;
 };
 
 struct MediaBook {
@@ -431,6 +429,8 @@ TEST(TavoAssemblerMediaTest, BuildInformationRecord) {
       write_book(dir, [&](TavoAssembler& a) { EXPECT_TRUE(a.write_comment(false)); });
   EXPECT_EQ(be32(plain.record0, 224), kNone);
   EXPECT_EQ(be32(plain.record0, 228), 0u);
+  // The process-wide record range goes back for the tests after this one.
+  info.set_record_range(0, 0);
 }
 
 TEST(TavoAssemblerMediaTest, FillingACommentRecordCutsTheText) {
