@@ -119,8 +119,10 @@ String SVGListener::convert_reference(XmlNode& value) {
   std::string result = utf8(svg.convert_file(path, nullptr));
   if (ref.has_anchor) result += "#" + ref.anchor;
   const String reference = in_code_page(from_utf8(result), code_page);
+  const String written(value.text);
   value.text = reference;
   value.text.select_all();
+  f_svg_reference_rewritten(document_path_, written, reference);
   return reference;
 }
 

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Foundation/ParsedString.h"
@@ -85,6 +86,21 @@ void set_text(XmlNode& node, const String& text) {
 }
 
 }  // namespace
+
+namespace {
+SvgReferenceObserver& reference_observer() {
+  thread_local SvgReferenceObserver observer;
+  return observer;
+}
+}  // namespace
+
+void f_set_svg_reference_observer(SvgReferenceObserver observer) {
+  reference_observer() = std::move(observer);
+}
+
+void f_svg_reference_rewritten(const String& file, const String& written, const String& now) {
+  if (reference_observer()) reference_observer()(file, written, now);
+}
 
 String f_svg_file_in_progress() {
   return top_of_stack();
@@ -285,7 +301,9 @@ void SvgParser::rewrite_href(uint32_t attribute) {
   } else {
     return;
   }
+  const String written(get_node(attribute).text);
   set_text(get_node(attribute), value);
+  f_svg_reference_rewritten(top_of_stack(), written, value);
 }
 
 bool SvgParser::get_pseudo_attribute(const String& text_in, const char* name, String& value) {
@@ -335,6 +353,7 @@ void SvgParser::rewrite_stylesheet_pi(uint32_t node) {
   const size_t at = rewritten.find(href_text);
   if (at != std::string::npos) rewritten.replace(at, href_text.size(), utf8(reference));
   set_text(get_node(node), in_code_page(from_utf8(rewritten), code_page_));
+  f_svg_reference_rewritten(top_of_stack(), href, reference);
 }
 
 String SvgParser::convert_xsl(const String& path) {
@@ -494,8 +513,10 @@ void SvgParser::convert_inline(XmlParser& document, const String& document_path_
   img.self_closed = true;
   const uint32_t element = document.add_child(0, img, true);
   if (element == kNoNode) return;
+  const String reference = flow_reference(k, "image/svg+xml", code_page_);
   document.set_attribute(element, in_code_page(String("src", String::ENC_UTF8), code_page_),
-                         flow_reference(k, "image/svg+xml", code_page_), false);
+                         reference, false);
+  f_svg_reference_rewritten(document_path, String("<svg>", String::ENC_UTF8), reference);
   if (!id.is_empty())
     document.set_attribute(element, in_code_page(String("id", String::ENC_UTF8), code_page_), id,
                            false);

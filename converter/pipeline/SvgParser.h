@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/XmlParser.h"
@@ -121,3 +122,11 @@ class SvgParser : public XmlParser {
 // no conversion runs), and its depth; for tests and tools.
 String f_svg_file_in_progress();
 uint32_t f_svg_files_in_progress();
+
+// Told of every reference the SVG code on the calling thread rewrites (for
+// tools): the file that holds it, the reference as written and the new
+// one. Empty: nobody is told.
+using SvgReferenceObserver =
+    std::function<void(const String& file, const String& written, const String& now)>;
+void f_set_svg_reference_observer(SvgReferenceObserver observer);
+void f_svg_reference_rewritten(const String& file, const String& written, const String& now);

@@ -26,6 +26,7 @@ const Subcommand kSubcommands[] = {
     {"v8cut", bookdump_v8cut},
     {"srcpack", bookdump_srcpack},
     {"spineres", bookdump_spineres},
+    {"svgconv", bookdump_svgconv},
     {"clean", bookdump_clean},
 };
 
