@@ -139,6 +139,31 @@ TEST_F(SVGListenerTest, MissingAndRefusedFiles) {
   std::filesystem::remove(book_.at("../outside-svgtest.svg"));
 }
 
+TEST_F(SVGListenerTest, TwoContentFilesShareOneResource) {
+  fakes::CallLog calls;
+  fakes::RecordingTavoGenProvider context(calls);
+  SVGListener listener(&context, nullptr);
+  book_.write("sub/a.svg", kSmallSvg);
+  EXPECT_EQ(run_listener(listener, doc(), "<img src=\"a.svg\"/>"),
+            "<img src=\"" + flow(1) + "\"/>");
+  EXPECT_EQ(run_listener(listener, book_.at("sub/../d.xhtml"), "<embed src=\"./a.svg#v\"/>"),
+            "<img src=\"" + flow(1) + "#v\"/>");
+  EXPECT_EQ(run_listener(listener, book_.at("sub/e.xhtml"), "<img src=\"a.svg\"/>"),
+            "<img src=\"" + flow(2) + "\"/>");
+  EXPECT_EQ(context.streams.size(), 2u);
+}
+
+TEST(SVGListenerChain, InlineSvgThroughTheContentPipeline) {
+  pipeline_test::Cutter cutter;
+  ASSERT_TRUE(
+      cutter.cut("<html><body><p>a</p><svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" "
+                 "id=\"q\"><svg:rect/></svg:svg></body></html>"));
+  EXPECT_EQ(cutter.uncut(),
+            "<html><body><p>a</p><img src=\"" + flow(1) + "\" id=\"q\"/></body></html>");
+  ASSERT_EQ(cutter.context().streams.size(), 1u);
+  EXPECT_TRUE(well_formed(cutter.context().streams[0].bytes)) << cutter.context().streams[0].bytes;
+}
+
 TEST_F(SVGListenerTest, InlineSvgBecomesAnImageAndAResource) {
   MessageLog log;
   fakes::CallLog calls;
@@ -167,8 +192,6 @@ TEST_F(SVGListenerTest, InlineSvgKeepsADeclaredNamespaceAndStaysWhenNothingIsReg
   fakes::CallLog calls;
   fakes::RecordingTavoGenProvider context(calls);
   SVGListener listener(&context, nullptr);
-  // Only blanks inside: the fake refuses nothing here, but a resource
-  // the context cannot take leaves the document as it was.
   const std::string svg =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:l=\"urn:l\"><l:x l:a=\"1\"/></svg>";
   run_listener(listener, doc(), svg);
@@ -178,6 +201,7 @@ TEST_F(SVGListenerTest, InlineSvgKeepsADeclaredNamespaceAndStaysWhenNothingIsReg
   EXPECT_EQ(resource.find("xmlns:l="), resource.rfind("xmlns:l="));
   EXPECT_EQ(resource.find("xmlns="), resource.rfind("xmlns="));
 
+  // Without a context nothing is registered: the document stays as it was.
   SVGListener without_context(nullptr, nullptr);
   EXPECT_EQ(run_listener(without_context, doc(), svg), svg);
 }

@@ -71,6 +71,31 @@ TEST_F(SvgParserTest, RewritesHrefsByKind) {
   EXPECT_EQ(context_.streams.size(), 2u);
 }
 
+TEST_F(SvgParserTest, ReferencesLeavingTheBookAreNotRead) {
+  book_.write("in/a.svg", svg_with("<use xlink:href=\"../in/b.svg\"/>"
+                                   "<use xlink:href=\"../out.svg#x\"/>"
+                                   "<?xml-stylesheet href=\"../s.css\"?>"
+                                   "<image xlink:href=\"../p.png\"/>"));
+  book_.write("in/b.svg", svg_with("<g/>"));
+  book_.write("out.svg", svg_with("<g id=\"x\"/>"));
+  book_.write("p.png", "png");
+  MessageLog log;
+  SvgParser parser(String::ENC_UTF8, &context_);
+  parser.set_book_folder(u8(book_.at("in")));
+  int32_t a = -1;
+  parser.convert_file(u8(book_.at("in/a.svg")), &a);
+  ASSERT_EQ(a, 2);
+  const std::string& out = text(a);
+  EXPECT_NE(out.find("<use xlink:href=\"" + flow(1) + "\"/>"), std::string::npos) << out;
+  EXPECT_NE(out.find("<use xlink:href=\"" + flow_template() + "#x\"/>"), std::string::npos);
+  EXPECT_NE(out.find("<image xlink:href=\"" + flow_template() + "\"/>"), std::string::npos);
+  EXPECT_TRUE(context_.media.empty());
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"warning 14211 " + book_.at("out.svg"),
+                                                 "warning 14211 " + book_.at("s.css"),
+                                                 "warning 14211 " + book_.at("p.png")}));
+  EXPECT_NE(out.find("<?xml-stylesheet href=\"" + flow_template() + "\"?>"), std::string::npos);
+}
+
 TEST_F(SvgParserTest, ACycleIsBrokenWithTheTemplate) {
   book_.write("A.svg", svg_with("<use xlink:href=\"B.svg#b\"/>"));
   book_.write("B.svg", svg_with("<use xlink:href=\"A.svg#a\"/>"));
