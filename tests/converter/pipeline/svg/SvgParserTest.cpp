@@ -137,6 +137,29 @@ TEST_F(SvgParserTest, StyleTextsAreRewrittenIntoCData) {
   EXPECT_TRUE(well_formed(out)) << out;
 }
 
+// The CSS engine converts the SVG files its url() values name through this
+// parser again: nesting and cycles hold across the two.
+TEST_F(SvgParserTest, SvgNamedByStylesNestsThroughTheCssEngine) {
+  book_.write("s.css", "g { background: url(c.svg) }");
+  book_.write("a.svg", "<?xml-stylesheet href=\"s.css\" type=\"text/css\"?>" +
+                           svg_with("<style>rect { background: url(b.svg) }</style>"));
+  book_.write("b.svg", svg_with("<style>rect { background: url(a.svg) }</style>"));
+  book_.write("c.svg", svg_with("<g/>"));
+  MessageLog log;
+  const int32_t a = convert("a.svg");
+  ASSERT_NE(a, -1);
+  const int32_t b = context_.find_stream(u8(book_.at("b.svg")));
+  const int32_t c = context_.find_stream(u8(book_.at("c.svg")));
+  ASSERT_NE(b, -1);
+  ASSERT_NE(c, -1);
+  EXPECT_NE(text(a).find("url(" + flow(b) + ")"), std::string::npos) << text(a);
+  // b.svg names a.svg, still in progress: its url() is left as written.
+  EXPECT_NE(text(b).find("url(a.svg)"), std::string::npos) << text(b);
+  const int32_t css = context_.find_stream(u8(book_.at("s.css")));
+  ASSERT_NE(css, -1);
+  EXPECT_NE(text(css).find(flow(c)), std::string::npos) << text(css);
+}
+
 TEST_F(SvgParserTest, StyleSheetInstructionsByType) {
   book_.write("s.css", "rect { fill: blue }");
   book_.write("t.xsl",
