@@ -208,6 +208,12 @@ const ConverterSubcommand kConverterSubcommands[] = {
     {"spineres",
      "spineres OPF OUT [IDREF=N ...]  the version-8 spine resource of a package with the "
      "skeleton numbers given: the block to OUT, its header text printed"},
+    {"svgconv",
+     "svgconv OUTDIR FILE...          SVG conversion of each SVG file, or of the inline svg "
+     "of each content file through the version-8 chain, under a recording context: every "
+     "registered stream to OUTDIR/K; stream K NAME MIME BYTES per registration, ref FILE "
+     "OLD NEW per rewritten reference, message KIND CODE PARAMS; exit 1 when a file gave "
+     "no stream (tab-separated; \\\\, \\t, \\n)"},
     {"gen",
      "gen [-v8] SCRIPT OUT            one build of one version from a script (one operation "
      "per line: title, file, text, stream, anchor REF KIND VALUE START END, extanchor, "
