@@ -100,8 +100,15 @@ xalanc::XObjectPtr report_call(int32_t kind, VXMMessaging* sink,
 class SourceScan : public xercesc::DefaultHandler {
  public:
   struct Stop {};
+  explicit SourceScan(const VXMEntityResolver* resolver) : resolver_(resolver) {}
+  // An external subset is accepted only when it is one of the program's
+  // embedded texts (it is then never read from outside).
   void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const system_id) override {
-    if (system_id != nullptr && *system_id != 0) external_subset = true;
+    if (system_id == nullptr || *system_id == 0) return;
+    std::size_t length = 0;
+    const std::string name = VXMEntityResolver::last_component(xml_text_to_utf8(system_id));
+    if (resolver_ == nullptr || resolver_->findText(name, length) == nullptr)
+      external_subset = true;
   }
   void internalEntityDecl(const XMLCh* const, const XMLCh* const) override { declared = true; }
   void externalEntityDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
@@ -123,6 +130,9 @@ class SourceScan : public xercesc::DefaultHandler {
   bool external_subset = false;
   bool too_deep = false;
   uint32_t depth = 0;
+
+ private:
+  const VXMEntityResolver* resolver_;
 };
 
 }  // namespace
@@ -371,7 +381,7 @@ void VXMXalanTransformer::set_param(const char* key, std::string_view value) {
 }
 
 bool VXMXalanTransformer::check_source(const std::string& path) {
-  SourceScan scan;
+  SourceScan scan(entity_resolver_.get());
   // Entities referenced in the root element's attributes are expanded
   // before it is reported: the expansion is bounded.
   xercesc::SecurityManager security;

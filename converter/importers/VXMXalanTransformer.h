@@ -154,8 +154,8 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
 
   // False, after an error through the sink, when the XML file at path
   // declares an entity in its document type (no entity is expanded), names
-  // an external document type definition (the documents read here have
-  // none, and the installed parser loses memory on one) or nests its
+  // an external document type definition that is not one of the entity
+  // resolver's embedded texts (nothing is read from outside) or nests its
   // elements deeper than kMaxDepth.
   bool check_source(const std::string& path);
 
