@@ -67,20 +67,57 @@
 
   <!-- ==== File names ==== -->
 
+  <!-- The text without its leading and trailing spaces. The text is halved,
+       so the depth grows with its length's logarithm. -->
   <xsl:template name="trim_spaces">
     <xsl:param name="text"/>
+    <xsl:variable name="left">
+      <xsl:call-template name="trim_leading_spaces">
+        <xsl:with-param name="text" select="string($text)"/>
+      </xsl:call-template>
+    </xsl:variable>
+    <xsl:call-template name="trim_trailing_spaces">
+      <xsl:with-param name="text" select="string($left)"/>
+    </xsl:call-template>
+  </xsl:template>
+
+  <xsl:template name="trim_leading_spaces">
+    <xsl:param name="text"/>
+    <xsl:variable name="half" select="ceiling(string-length($text) div 2)"/>
     <xsl:choose>
-      <xsl:when test="starts-with($text, ' ')">
-        <xsl:call-template name="trim_spaces">
-          <xsl:with-param name="text" select="substring($text, 2)"/>
+      <xsl:when test="not(starts-with($text, ' '))"><xsl:value-of select="$text"/></xsl:when>
+      <xsl:when test="string-length($text) = 1"/>
+      <xsl:when test="translate(substring($text, 1, $half), ' ', '') = ''">
+        <xsl:call-template name="trim_leading_spaces">
+          <xsl:with-param name="text" select="substring($text, $half + 1)"/>
         </xsl:call-template>
       </xsl:when>
-      <xsl:when test="substring($text, string-length($text)) = ' '">
-        <xsl:call-template name="trim_spaces">
-          <xsl:with-param name="text" select="substring($text, 1, string-length($text) - 1)"/>
+      <xsl:otherwise>
+        <xsl:call-template name="trim_leading_spaces">
+          <xsl:with-param name="text" select="substring($text, 1, $half)"/>
+        </xsl:call-template>
+        <xsl:value-of select="substring($text, $half + 1)"/>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <xsl:template name="trim_trailing_spaces">
+    <xsl:param name="text"/>
+    <xsl:variable name="half" select="floor(string-length($text) div 2)"/>
+    <xsl:choose>
+      <xsl:when test="substring($text, string-length($text)) != ' '"><xsl:value-of select="$text"/></xsl:when>
+      <xsl:when test="string-length($text) = 1"/>
+      <xsl:when test="translate(substring($text, $half + 1), ' ', '') = ''">
+        <xsl:call-template name="trim_trailing_spaces">
+          <xsl:with-param name="text" select="substring($text, 1, $half)"/>
         </xsl:call-template>
       </xsl:when>
-      <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
+      <xsl:otherwise>
+        <xsl:value-of select="substring($text, 1, $half)"/>
+        <xsl:call-template name="trim_trailing_spaces">
+          <xsl:with-param name="text" select="substring($text, $half + 1)"/>
+        </xsl:call-template>
+      </xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
@@ -121,51 +158,26 @@
 
   <!-- ==== Escaping of values written into working files ==== -->
 
-  <xsl:template name="replace_all">
-    <xsl:param name="text"/>
-    <xsl:param name="from"/>
-    <xsl:param name="to"/>
-    <xsl:choose>
-      <xsl:when test="contains($text, $from)">
-        <xsl:value-of select="concat(substring-before($text, $from), $to)"/>
-        <xsl:call-template name="replace_all">
-          <xsl:with-param name="text" select="substring-after($text, $from)"/>
-          <xsl:with-param name="from" select="$from"/>
-          <xsl:with-param name="to" select="$to"/>
-        </xsl:call-template>
-      </xsl:when>
-      <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
-    </xsl:choose>
-  </xsl:template>
-
+  <!-- The text with "&", "<", ">" and '"' written as references. The text is
+       halved, so the depth grows with its length's logarithm. -->
   <xsl:template name="escape_xml">
     <xsl:param name="text"/>
-    <xsl:variable name="amp">
-      <xsl:call-template name="replace_all">
-        <xsl:with-param name="text" select="string($text)"/>
-        <xsl:with-param name="from" select="'&amp;'"/>
-        <xsl:with-param name="to" select="'&amp;amp;'"/>
-      </xsl:call-template>
-    </xsl:variable>
-    <xsl:variable name="lt">
-      <xsl:call-template name="replace_all">
-        <xsl:with-param name="text" select="string($amp)"/>
-        <xsl:with-param name="from" select="'&lt;'"/>
-        <xsl:with-param name="to" select="'&amp;lt;'"/>
-      </xsl:call-template>
-    </xsl:variable>
-    <xsl:variable name="gt">
-      <xsl:call-template name="replace_all">
-        <xsl:with-param name="text" select="string($lt)"/>
-        <xsl:with-param name="from" select="'&gt;'"/>
-        <xsl:with-param name="to" select="'&amp;gt;'"/>
-      </xsl:call-template>
-    </xsl:variable>
-    <xsl:call-template name="replace_all">
-      <xsl:with-param name="text" select="string($gt)"/>
-      <xsl:with-param name="from" select="'&quot;'"/>
-      <xsl:with-param name="to" select="'&amp;quot;'"/>
-    </xsl:call-template>
+    <xsl:variable name="half" select="floor(string-length($text) div 2)"/>
+    <xsl:choose>
+      <xsl:when test="translate($text, '&amp;&lt;&gt;&quot;', '') = $text"><xsl:value-of select="$text"/></xsl:when>
+      <xsl:when test="$text = '&amp;'">&amp;amp;</xsl:when>
+      <xsl:when test="$text = '&lt;'">&amp;lt;</xsl:when>
+      <xsl:when test="$text = '&gt;'">&amp;gt;</xsl:when>
+      <xsl:when test="$text = '&quot;'">&amp;quot;</xsl:when>
+      <xsl:otherwise>
+        <xsl:call-template name="escape_xml">
+          <xsl:with-param name="text" select="substring($text, 1, $half)"/>
+        </xsl:call-template>
+        <xsl:call-template name="escape_xml">
+          <xsl:with-param name="text" select="substring($text, $half + 1)"/>
+        </xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
   <!-- ' name="value"', the value escaped. -->
@@ -174,7 +186,7 @@
     <xsl:param name="value"/>
     <xsl:variable name="escaped">
       <xsl:call-template name="escape_xml">
-        <xsl:with-param name="text" select="$value"/>
+        <xsl:with-param name="text" select="string($value)"/>
       </xsl:call-template>
     </xsl:variable>
     <xsl:value-of select="concat(' ', $name, '=&quot;', $escaped, '&quot;')"/>

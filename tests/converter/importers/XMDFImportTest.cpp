@@ -396,6 +396,38 @@ TEST(XMDFImport, ProcessorCleansUpUnlessKept) {
   EXPECT_FALSE(processor.convert(u8(folder), opf));
 }
 
+// Values long enough that templates recursing once per character or per
+// match would exhaust the stack.
+TEST(XMDFImport, LongValuesAreHandledInLogarithmicDepth) {
+  MessageLog log;
+  Scratch scratch;
+  std::string amps;
+  for (int i = 0; i < 5000; ++i) amps += "&amp;&lt;";
+  const std::string spaces(20000, ' ');
+  std::string feeds;
+  for (int i = 0; i < 10000; ++i) feeds += "a\n";
+  const std::string folder = make_book(
+      scratch,
+      {{"main.xml",
+        main_xml("<book_abstract>" + feeds + "</book_abstract>",
+                 "<flow_data flow_id=\"f1\" body_id=\"o1\"/><special_page_link><special_page "
+                 "title=\"" +
+                     amps + "\">f1</special_page></special_page_link>",
+                 entry("o1", spaces + "t1.xml" + spaces))},
+       {"t1.xml", text_object("", "<p>" + feeds + "</p>")}});
+  const Package p = convert_package(folder);
+  ASSERT_TRUE(p.ok) << (log.lines.empty() ? "" : log.lines[0]);
+  EXPECT_NE(p.opf.find("href=\"t1.htm\""), std::string::npos);
+  EXPECT_TRUE(xml_ok(folder + "/special_link_file.xml"));
+  EXPECT_EQ(count_of(read_file(folder + "/special_link_file.xml"), "&amp;"), 5000u);
+  EXPECT_TRUE(exists(folder + "/link_t1.xml"));
+  XMDF_FileResolver resolver;
+  resolver.set_base_dir(u8(folder));
+  String html;
+  ASSERT_EQ(resolver.load(FilenameString(u8(folder + "/t1.htm")), html), 0) << log.codes();
+  EXPECT_EQ(count_of(utf8(html), "a a"), 9999u);
+}
+
 // ---- Edge cases of the pages ---------------------------------------------------------------
 
 struct PageCase {
@@ -589,16 +621,17 @@ TEST(XMDFImport, ResolverMarkersLinksAndLaterFailures) {
   MessageLog log;
   Scratch scratch;
   const std::string marked = text_object("", "<p>a DUM_**####b</p>");
-  const std::string folder = make_book(
-      scratch,
-      {{"main.xml", main_xml("",
-                             "<flow_data flow_id=\"f1\" body_id=\"o1\"/>"
-                             "<flow_data flow_id=\"f2\" body_id=\"o2\"/>"
-                             "<flow_data flow_id=\"f3\" body_id=\"o3\"/>",
-                             entry("o1", "a.xml") + entry("o2", "b.xml") + entry("o3", "c.xml"))},
-       {"a.xml", marked},
-       {"b.xml", text_object("", "<object type=\"text/plain\" src=\"x\"/>")},
-       {"c.xml", text_object("", "<p>fine</p>")}});
+  const std::string folder =
+      make_book(scratch, {{"main.xml", main_xml("",
+                                                "<flow_data flow_id=\"f1\" body_id=\"o1\"/>"
+                                                "<flow_data flow_id=\"f2\" body_id=\"o2\"/>"
+                                                "<flow_data flow_id=\"f3\" body_id=\"o3\"/>",
+                                                entry("o1", "a.xml") + entry("o2", "b.xml") +
+                                                    entry("o3", "c.xml") + entry("o4", "d.xml"))},
+                          {"d.xml", text_object("", "<p><char_id id=\"q\">no flow</char_id></p>")},
+                          {"a.xml", marked},
+                          {"b.xml", text_object("", "<object type=\"text/plain\" src=\"x\"/>")},
+                          {"c.xml", text_object("", "<p>fine</p>")}});
   mkdir((folder + "/a.htm_files").c_str(), 0755);
   ASSERT_TRUE(convert_package(folder).ok) << log.codes();
   // Holders are made one after another, never side by side.
@@ -613,6 +646,10 @@ TEST(XMDFImport, ResolverMarkersLinksAndLaterFailures) {
   EXPECT_TRUE(exists(folder + "/a.htm"));
   EXPECT_FALSE(exists(folder + "/link_a.xml"));
   EXPECT_NE(utf8(html).find(">a b<!--"), std::string::npos) << utf8(html);
+  // An object outside every flow has no link file: its anchors have no
+  // target.
+  ASSERT_EQ(resolver->load(FilenameString(u8(folder + "/d.htm")), html), 0) << log.codes();
+  EXPECT_NE(utf8(html).find("<a id=\"q\">no flow<!--"), std::string::npos) << utf8(html);
 
   // Outside the base folder, or not readable: refused, nothing written.
   write_file(scratch / "out.xml", marked);
