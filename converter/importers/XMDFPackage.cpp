@@ -47,7 +47,14 @@ int f_convert_xmdf_spine_items(const String& opf_path) {
     std::string item = import_text::utf8(href);
     if (item.empty() || item[0] != '/') item = folder + "/" + item;
     String text;
-    if (resolver.load(FilenameString(import_text::from_utf8(item)), text) != 0) return 2;
+    const int32_t status = resolver.load(FilenameString(import_text::from_utf8(item)), text);
+    if (status != 0) {
+      // Reported as the package build reports a file it cannot load.
+      Error report;
+      const int id = Error::register_name(import_text::from_utf8(item), Error::PERSIST_SHORT);
+      report.set_error(status, id < 0 ? Error::kNoValue : static_cast<uint32_t>(id));
+      return 2;
+    }
   }
   const DebugDump* dump = f_get_debug_dump();
   if (dump == nullptr || !dump->is_enabled())

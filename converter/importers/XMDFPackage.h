@@ -13,5 +13,6 @@
 int f_convert_xmdf_package(const String& source_path, IImport* importer);
 // Converts every spine item of the package document at opf_path through an
 // XMDF_FileResolver, then removes "defaultstyle.xml" (unless the debug dump
-// is on); 0, or 2 when the package cannot be loaded or an item fails.
+// is on); 0, or 2 when the package cannot be loaded or an item fails (error
+// 21022 with the item's path).
 int f_convert_xmdf_spine_items(const String& opf_path);

@@ -793,6 +793,8 @@ TEST(XMDFImport, IntermediateOnlyConvertsEverySpineItem) {
   StubImport bad_importer(bad + "/main.xml");
   EXPECT_EQ(f_convert_xmdf_package(u8(bad), &bad_importer), 2);
   EXPECT_FALSE(failing.has("I16002"));
+  EXPECT_EQ(failing.codes(), "E35003 E21022");
+  EXPECT_NE(failing.lines[1].find(bad + "/t1.htm"), std::string::npos) << failing.lines[1];
   EXPECT_EQ(f_convert_xmdf_spine_items(u8(other / "none.opf")), 2);
 }
 
