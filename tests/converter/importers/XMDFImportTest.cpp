@@ -765,6 +765,57 @@ TEST(XMDFImport, ResolverServesTheEmbeddedTexts) {
     EXPECT_EQ(dtd.find(kind), std::string::npos) << kind;
 }
 
+// The document type of a source is made internal before the parser sees it:
+// the parser never loads an external subset.
+TEST(XMDFImport, EmbeddedDocumentTypeBecomesInternal) {
+  XMDF_EntityResolver resolver;
+  std::string subset(kXMDFDocumentType);
+  subset.erase(0, subset.find("?>") + 2);
+  for (char& c : subset)
+    if (c == '\n') c = ' ';
+  const struct {
+    const char* name;
+    std::string in;
+    bool ok;
+    std::string out;
+  } cases[] = {
+      {"system", "<?xml version=\"1.0\"?>\n<!DOCTYPE bvf SYSTEM \"x.dtd\">\n<bvf/>", true,
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE bvf [" + subset + "]>\n<bvf/>"},
+      {"public, over lines, own subset, comment, byte order mark",
+       "\xEF\xBB\xBF<!-- c --><?pi x?>\n<!DOCTYPE bvf\nPUBLIC 'p' 'a/b.DTD'\n[<!ELEMENT q ANY>]\n>"
+       "<bvf/>",
+       true,
+       "\xEF\xBB\xBF<!-- c --><?pi x?>\n<!DOCTYPE bvf [<!ELEMENT q ANY>" + subset +
+           "]\n\n\n><bvf/>"},
+      {"not embedded", "<!DOCTYPE bvf SYSTEM \"x.xsd\"><bvf/>", false, ""},
+      {"no declaration", "<bvf/>", false, ""},
+      {"unterminated", "<!DOCTYPE bvf SYSTEM \"x.dtd", false, ""},
+      {"no name", "<!DOCTYPE SYSTEM>", false, ""},
+      {"another encoding", std::string("<\0!\0D\0O\0C\0", 10), false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = c.in;
+    EXPECT_EQ(f_vxm_inline_document_type(bytes, resolver), c.ok) << c.name;
+    EXPECT_EQ(bytes, c.ok ? c.out : c.in) << c.name;
+  }
+  // The text is ASCII: it fits any encoding the prolog can be read in.
+  for (const char* p = kXMDFDocumentType; *p != 0; ++p)
+    ASSERT_LT(static_cast<unsigned char>(*p), 0x80u);
+
+  // A source in UTF-16 with such a declaration is refused cleanly.
+  MessageLog log;
+  Scratch scratch;
+  const std::string folder = make_book(scratch, {});
+  std::string wide = "\xFF\xFE";
+  for (char c : std::string("<!DOCTYPE bvf SYSTEM \"x.dtd\"><bvf/>")) {
+    wide += c;
+    wide += '\0';
+  }
+  write_file(folder + "/main.xml", wide);
+  EXPECT_FALSE(convert_package(folder).ok);
+  EXPECT_TRUE(log.has("E35002")) << log.codes();
+}
+
 // ---- Intermediate only -----------------------------------------------------------------------
 
 TEST(XMDFImport, IntermediateOnlyConvertsEverySpineItem) {
