@@ -389,6 +389,12 @@ TEST(XMDFImport, ProcessorCleansUpUnlessKept) {
   const std::string folder = make_book(scratch, {{"main.xml", one_object_book("")}});
   EXPECT_EQ(convert_package(folder, false).cleanups, 1);
   EXPECT_EQ(convert_package(folder, true).cleanups, 0);
+  // An apostrophe in the source's name reaches the stylesheet unchanged.
+  const std::string quoted = scratch / "it's";
+  mkdir(quoted.c_str(), 0755);
+  write_file(quoted + "/main.xml", one_object_book(""));
+  const Package p = convert_package(quoted);
+  EXPECT_NE(p.opf.find("href=\"" + quoted + ".zip\""), std::string::npos) << p.opf;
   // No importer, or one without "main.xml": nothing to convert.
   StubImport nothing("");
   XMDFProcessor processor(&nothing, true);
