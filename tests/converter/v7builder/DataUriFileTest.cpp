@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "V7TestSupport.h"
+#include "V7MessageLog.h"
 #include "converter/pipeline/DataUriFile.h"
 #include "converter/pipeline/MediaCollection.h"
 #include "converter/startup/Platform.h"
@@ -21,9 +21,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using v7test::MessageLog;
-using v7test::u8;
-using v7test::utf8;
+using v7check::MessageLog;
+using v7check::u8;
+using v7check::utf8;
 
 // "ABC" and "ABCD" in base64.
 constexpr char kPngAbc[] = "data:image/png;base64,QUJD";

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "V7TestSupport.h"
+#include "V7MessageLog.h"
 #include "converter/v7builder/HtmlParser.h"
 #include "converter/v7builder/ScriptChecks.h"
 
 namespace {
 
-using v7test::MessageLog;
-using v7test::u8;
-using v7test::utf8;
+using v7check::MessageLog;
+using v7check::u8;
+using v7check::utf8;
 
 struct CleanCase {
   const char* name;

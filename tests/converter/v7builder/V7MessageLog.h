@@ -12,7 +12,7 @@
 #include "Foundation/ErrorSink.h"
 #include "Unicode/String.h"
 
-namespace v7test {
+namespace v7check {
 
 inline std::string utf8(const String& s) {
   String copy(s);
@@ -94,4 +94,4 @@ class MessageLog : public ErrorSink {
   std::vector<std::string> lines_;
 };
 
-}  // namespace v7test
+}  // namespace v7check
