@@ -73,9 +73,11 @@ void HtmlParser::check_event_script(int32_t line_offset, uint32_t node, bool wit
 }
 
 void HtmlParser::rewrite_media_onclick(uint32_t data_attribute, uint32_t element) {
-  String onclick_value;
+  // The handler is rewritten, never made up: without one there is no call
+  // to redirect.
   const uint32_t onclick = find_attribute_node(element, String("onclick"));
-  if (onclick != kNoNode) onclick_value = get_node(onclick).text;
+  if (onclick == kNoNode) return;
+  String onclick_value(get_node(onclick).text);
   onclick_value.select_all();
   const std::string onclick_text = decoded_value(onclick_value);
   const String::EEncoding encoding = onclick_value.get_encoding();
