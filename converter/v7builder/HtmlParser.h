@@ -255,10 +255,6 @@ class HtmlParser : public XmlParser {
   // escapes decoded, made absolute against the source path (empty stays
   // empty).
   String media_path(const String& value) const;
-  // The stream's current offset (0 without a stream).
-  static uint32_t stream_offset(RawFile* out);
-  // The source path registered as a message parameter.
-  uint32_t file_parameter() const;
   // Warning code with the text registered as its parameter.
   void warn_with_name(int32_t code, const String& text);
   bool on_image_element(RawFile* out, uint32_t node);

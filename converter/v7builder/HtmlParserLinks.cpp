@@ -57,9 +57,8 @@ bool HtmlParser::on_link_attribute(RawFile* out, uint32_t node) {
   if (attribute.type != XmlNode::NODE_ATTRIBUTE || attribute.parent == kNoNode) return true;
   const uint32_t element = attribute.parent;
   if (get_node(element).type != XmlNode::NODE_ELEMENT) return true;
-  const bool link_element = has_local_name(element, String("a")) ||
-                            has_local_name(element, String("reference")) ||
-                            has_local_name(element, String("metadata"));
+  const bool link_element =
+      named(element, "a") || named(element, "reference") || named(element, "metadata");
   const std::string name = utf8(local_name(attribute.attr_name.get()));
   if (equals_nocase(name, "global") || equals_nocase(name, "external")) return !link_element;
   if (!link_element || !equals_nocase(name, "href")) return true;

@@ -21,7 +21,6 @@
 #include "Unicode/FilenameString.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/generator/TavoGenInfoProvider.h"
-#include "converter/importers/PositionMap.h"
 #include "converter/pipeline/DataUriFile.h"
 #include "converter/pipeline/MediaCollection.h"
 #include "converter/pipeline/MediaTag.h"
@@ -29,6 +28,7 @@
 #include "converter/startup/ModuleObjects.h"
 #include "converter/startup/Platform.h"
 #include "converter/v7builder/HtmlParser.h"
+#include "converter/v7builder/NodeOperation.h"
 
 namespace {
 
@@ -89,18 +89,6 @@ String HtmlParser::media_path(const String& value) const {
   return path;
 }
 
-uint32_t HtmlParser::stream_offset(RawFile* out) {
-  if (out == nullptr) return 0;
-  const int32_t at = out->Seek(0, RAWFILE_SEEK_CUR);
-  return at < 0 ? 0u : static_cast<uint32_t>(at);
-}
-
-uint32_t HtmlParser::file_parameter() const {
-  if (source_path.is_empty()) return kNoValue;
-  const int id = register_name(source_path, PERSIST_SHORT);
-  return id < 0 ? kNoValue : static_cast<uint32_t>(id);
-}
-
 void HtmlParser::warn_with_name(int32_t code, const String& text) {
   const int id = register_name(text, PERSIST_SHORT);
   set_warning(code, id < 0 ? kNoValue : static_cast<uint32_t>(id));
@@ -140,10 +128,9 @@ bool HtmlParser::is_audio_file(const String& reference) {
 
 bool HtmlParser::on_image(RawFile* out, uint32_t node) {
   const XmlNode& n = get_node(node);
-  if (n.type == XmlNode::NODE_ELEMENT && has_local_name(node, String("img")))
-    return on_image_element(out, node);
+  if (n.type == XmlNode::NODE_ELEMENT && named(node, "img")) return on_image_element(out, node);
   if (n.type == XmlNode::NODE_ATTRIBUTE && n.parent != kNoNode &&
-      get_node(n.parent).type == XmlNode::NODE_ELEMENT && has_local_name(n.parent, String("img")))
+      get_node(n.parent).type == XmlNode::NODE_ELEMENT && named(n.parent, "img"))
     return on_image_attribute(out, node);
   return true;
 }
@@ -171,10 +158,9 @@ bool HtmlParser::on_image_element(RawFile* out, uint32_t node) {
   }
 
   // The img is bound here (the general binding passes img elements by).
-  Position position;
-  position.offset = stream_offset(out);
-  position.flag = 0;
-  PositionMap::instance().add_version7_node(*this, node, position, source_path);
+  bind_node(*this, node, stream_offset(out));
+  RemoveSofthyphenOperation soft_hyphens;
+  apply_operation(soft_hyphens, node);
   for (const char* data : {"data-NrvnAudioTag", "data-NrvnVideoTag"}) {
     const uint32_t attribute = find_attribute_node(node, String(data));
     if (attribute != kNoNode) rewrite_media_onclick(attribute, node);
@@ -233,8 +219,8 @@ bool HtmlParser::on_image_attribute(RawFile* out, uint32_t node) {
 bool HtmlParser::on_media_element(RawFile* /*out*/, uint32_t node) {
   const XmlNode& element = get_node(node);
   if (element.type != XmlNode::NODE_ELEMENT) return true;
-  const bool video = has_local_name(node, String("video"));
-  const bool audio = !video && has_local_name(node, String("audio"));
+  const bool video = named(node, "video");
+  const bool audio = !video && named(node, "audio");
   if (!video && !audio) return true;
   const auto of_type = [&](const String& value) {
     return audio ? is_audio_file(value) : is_video_file(value);
@@ -245,8 +231,7 @@ bool HtmlParser::on_media_element(RawFile* /*out*/, uint32_t node) {
     String chosen;
     for (uint32_t i = 0; i < get_node(node).nb_children(); ++i) {
       const uint32_t child = get_node(node).child(i);
-      if (get_node(child).type != XmlNode::NODE_ELEMENT || !has_local_name(child, String("source")))
-        continue;
+      if (get_node(child).type != XmlNode::NODE_ELEMENT || !named(child, "source")) continue;
       const uint32_t source_src = find_attribute_node(child, src_name);
       if (source_src == kNoNode) continue;
       const String value(get_node(source_src).text);
@@ -278,8 +263,8 @@ bool HtmlParser::on_media_attribute(RawFile* out, uint32_t node) {
   if (attribute.type != XmlNode::NODE_ATTRIBUTE || attribute.parent == kNoNode) return true;
   const uint32_t element = attribute.parent;
   if (get_node(element).type != XmlNode::NODE_ELEMENT) return true;
-  const bool video = has_local_name(element, String("video"));
-  const bool audio = !video && has_local_name(element, String("audio"));
+  const bool video = named(element, "video");
+  const bool audio = !video && named(element, "audio");
   if (!video && !audio) return true;
 
   const std::string name = attribute_name(attribute);

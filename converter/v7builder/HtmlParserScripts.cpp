@@ -68,7 +68,7 @@ void HtmlParser::check_event_script(int32_t line_offset, uint32_t node, bool wit
     if (message.store_to(message_text)) name_id = register_name(message_text, PERSIST_SHORT);
   }
   const int64_t line = int64_t{error.line} + line_offset;
-  set_warning(kWarnScriptSyntax, line < 0 ? 0u : static_cast<uint32_t>(line), file_parameter(),
+  set_warning(kWarnScriptSyntax, line < 0 ? 0u : static_cast<uint32_t>(line), source_parameter(),
               name_id < 0 ? kNoValue : static_cast<uint32_t>(name_id));
 }
 
@@ -88,7 +88,7 @@ void HtmlParser::rewrite_media_onclick(uint32_t data_attribute, uint32_t element
   const int32_t line = node.line == 0xFFFFFFFFu ? 0 : static_cast<int32_t>(node.line);
   JavascriptFunctionsAnalyser analyser;
   String script = from_utf8(onclick_text);
-  script.set_name_id(static_cast<int32_t>(file_parameter()));
+  script.set_name_id(static_cast<int32_t>(source_parameter()));
   analyser.analyse(script, line, *this);
   analyser.extract_call(name, line);
 
