@@ -25,6 +25,7 @@
 
 class LinkResolver;
 class MediaCollection;
+class MediaTag;
 class NodeOperation;
 class ParsedString;
 class RawFile;
@@ -203,6 +204,20 @@ class HtmlParser : public XmlParser {
   // recorded with the media collection or the link resolver and patched
   // once all text is written.
  public:
+  // Sees every media reference as its placeholder is written and every
+  // onclick as it is rewritten (tools that show what a build wrote).
+  class MediaObserver {
+   public:
+    virtual ~MediaObserver() = default;
+    // position: the placeholder's first digit; kind 34 image, 35 audio,
+    // 36 video; item: the collection's item index.
+    virtual void on_media(uint32_t position, int32_t kind, const String& path, int32_t item) = 0;
+    // offset: the stream offset of the element whose onclick became text.
+    virtual void on_onclick(uint32_t offset, const String& text) = 0;
+  };
+  // Null (none) unless a tool sets it; not owned.
+  MediaObserver* media_observer = nullptr;
+
   // img elements (data URIs to files, svg dropped, onclick of media
   // links rewritten) and the src, losrc, hisrc attributes of img (replaced
   // by recindex placeholders); true for any other node.
@@ -258,6 +273,10 @@ class HtmlParser : public XmlParser {
   // Warning code with the text registered as its parameter.
   void warn_with_name(int32_t code, const String& text);
   bool on_image_element(RawFile* out, uint32_t node);
+  void rewrite_media_onclicks(RawFile* out, uint32_t element);
+  // Resolves the tag with the build's collection (record kept) and tells
+  // the observer; false when refused.
+  bool resolve_media(MediaTag& tag, int32_t check_kind);
   bool on_image_attribute(RawFile* out, uint32_t node);
 };
 

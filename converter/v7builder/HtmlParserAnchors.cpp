@@ -100,13 +100,8 @@ bool HtmlParser::filter_anchor_attribute(RawFile*, uint32_t attribute) {
 bool HtmlParser::on_anchor_tag(RawFile* file, uint32_t node) {
   const bool is_a = named(node, "a");
   bool written = !(is_a && get_node(node).self_closed);
-  if (is_a) {
-    // A link that plays an audio or video element calls it directly.
-    for (const char* data : {"data-NrvnAudioTag", "data-NrvnVideoTag"}) {
-      const uint32_t attribute = find_attribute_node(node, String(data));
-      if (attribute != kNoNode) rewrite_media_onclick(attribute, node);
-    }
-  }
+  // A link that plays an audio or video element calls it directly.
+  if (is_a) rewrite_media_onclicks(file, node);
   if (named(node, "form") || named(node, "input") || named(node, "select")) return true;
   String value;
   const bool global = find_attribute(node, String("global"), value, true) && value == "yes";

@@ -142,9 +142,6 @@ bool HtmlParser::write_media_href(RawFile* out, uint32_t node) {
   FilenameString::absolutize(file, base, true);
   file.select_all();
   tag.file = file;
-  MediaCollection* media = build_media();
-  if (media != nullptr &&
-      media->resolve_media_tag(generator_, tag, source_path, kMediaUnsupported, true))
-    write_text(out, kMediaHrefPlaceholder);
+  if (resolve_media(tag, kMediaUnsupported)) write_text(out, kMediaHrefPlaceholder);
   return false;
 }

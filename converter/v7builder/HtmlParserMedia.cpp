@@ -94,6 +94,15 @@ void HtmlParser::warn_with_name(int32_t code, const String& text) {
   set_warning(code, id < 0 ? kNoValue : static_cast<uint32_t>(id));
 }
 
+bool HtmlParser::resolve_media(MediaTag& tag, int32_t check_kind) {
+  MediaCollection* media = build_media();
+  if (media == nullptr || !media->resolve_media_tag(generator_, tag, source_path, check_kind, true))
+    return false;
+  if (media_observer != nullptr)
+    media_observer->on_media(tag.position.offset, tag.kind, tag.file, tag.item);
+  return true;
+}
+
 // ---- File checks ---------------------------------------------------------------
 
 bool HtmlParser::is_usable_media_file(const String& reference) {
@@ -161,10 +170,7 @@ bool HtmlParser::on_image_element(RawFile* out, uint32_t node) {
   bind_node(*this, node, stream_offset(out));
   RemoveSofthyphenOperation soft_hyphens;
   apply_operation(soft_hyphens, node);
-  for (const char* data : {"data-NrvnAudioTag", "data-NrvnVideoTag"}) {
-    const uint32_t attribute = find_attribute_node(node, String(data));
-    if (attribute != kNoNode) rewrite_media_onclick(attribute, node);
-  }
+  rewrite_media_onclicks(out, node);
   return true;
 }
 
@@ -204,10 +210,7 @@ bool HtmlParser::on_image_attribute(RawFile* out, uint32_t node) {
         tag.height = static_cast<uint32_t>(std::strtoul(utf8(number).c_str(), nullptr, 10));
     }
   }
-  MediaCollection* media = build_media();
-  if (media == nullptr ||
-      !media->resolve_media_tag(generator_, tag, source_path, kMediaUnsupported, true))
-    return false;
+  if (!resolve_media(tag, kMediaUnsupported)) return false;
   if (lo) write_text(out, "lo");
   if (hi) write_text(out, "hi");
   write_text(out, kImagePlaceholder);
@@ -278,7 +281,6 @@ bool HtmlParser::on_media_attribute(RawFile* out, uint32_t node) {
   }
   String value(attribute.text);
   value.select_all();
-  MediaCollection* media = build_media();
 
   if (src) {
     MediaTag tag;
@@ -288,9 +290,7 @@ bool HtmlParser::on_media_attribute(RawFile* out, uint32_t node) {
     if (!value.is_empty()) tag.file = media_path(value);
     String id;
     if (find_attribute(element, String("id"), id, true)) tag.id = from_utf8(utf8(id));
-    if (media != nullptr &&
-        media->resolve_media_tag(generator_, tag, source_path, kMediaUnsupported, true))
-      write_text(out, kMediaPlaceholder);
+    if (resolve_media(tag, kMediaUnsupported)) write_text(out, kMediaPlaceholder);
     return false;
   }
 
@@ -308,7 +308,6 @@ bool HtmlParser::on_media_attribute(RawFile* out, uint32_t node) {
   } else if (!value.is_empty()) {
     tag.file = media_path(value);
   }
-  if (media != nullptr && media->resolve_media_tag(generator_, tag, source_path, check, true))
-    write_text(out, kPosterPlaceholder);
+  if (resolve_media(tag, check)) write_text(out, kPosterPlaceholder);
   return false;
 }

@@ -112,3 +112,14 @@ void HtmlParser::rewrite_media_onclick(uint32_t data_attribute, uint32_t element
   value.select_all();
   set_attribute(element, String("onclick"), value, true);
 }
+
+void HtmlParser::rewrite_media_onclicks(RawFile* out, uint32_t element) {
+  for (const char* data : {"data-NrvnAudioTag", "data-NrvnVideoTag"}) {
+    const uint32_t attribute = find_attribute_node(element, String(data));
+    if (attribute == kNoNode) continue;
+    rewrite_media_onclick(attribute, element);
+    String onclick;
+    if (media_observer != nullptr && find_attribute(element, String("onclick"), onclick, true))
+      media_observer->on_onclick(stream_offset(out), onclick);
+  }
+}
