@@ -199,7 +199,11 @@ bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t co
     } else if (is_element_named(*this, 1, "style") && !node.self_closed) {
       String media;
       const bool has_media = find_attribute(1u, String("media"), media, true);
-      const uint32_t style_start = node.end;
+      // The node's end is the offset of its closing ">".
+      const uint32_t unit = text.get_encoding() == String::ENC_UTF16 ? 2 : 1;
+      uint32_t style_start = node.end;
+      if (style_start < text.nb_bytes() && text.get_buffer()[style_start] == '>')
+        style_start += unit;
       String style_text;
       bool closed = false;
       for (;;) {

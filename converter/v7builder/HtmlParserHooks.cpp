@@ -228,6 +228,7 @@ void HtmlParser::replace_hidden(Writable& sink, uint32_t node) {
     record.text = String(kRemovedName, String::ENC_ASCII7);
     record.text.convert(encoding == String::ENC_NONE ? String::ENC_ASCII7 : encoding);
     record.closed = true;
+    record.line = static_cast<uint32_t>(hidden_line);
     const uint32_t removed = add_child(parent, record, true);
     if (removed != kNoNode) {
       if (position != kNoNode) relink_node(removed, parent, position);
@@ -279,21 +280,16 @@ void HtmlParser::convert_pre_subtree(uint32_t node) {
 }
 
 void HtmlParser::convert_pre_text(const String& in, String& out) {
-  const String::EEncoding encoding = in.get_encoding();
   String source(in);
   source.select_all();
   source.reset();
   out.empty();
-  out.set_encoding(encoding);
-  std::string ascii;  // pending ASCII markup, flushed before other characters
-  auto flush = [&]() {
-    if (ascii.empty()) return;
-    String piece(ascii.c_str(), String::ENC_ASCII7);
-    out.concat(piece);
-    ascii.clear();
+  out.set_encoding(in.get_encoding());
+  auto put = [&out](const char* markup) {
+    for (; *markup; ++markup) out.concat(static_cast<uint32_t>(static_cast<uint8_t>(*markup)));
   };
   uint32_t column = 0;  // characters read since the last line feed
-  uint32_t run = 0;     // spaces of the current run
+  uint32_t run = 0;     // spaces of the current run before this one
   for (;;) {
     const uint32_t c = source.read_next_char();
     if (c == 0) break;
@@ -301,25 +297,23 @@ void HtmlParser::convert_pre_text(const String& in, String& out) {
     if (c != ' ') run = 0;
     switch (c) {
       case '\n':
-        ascii += "<br/>";
+        put("<br/>");
         column = 0;
         break;
       case '\r':
         break;
       case '\t':
-        ascii += "&nbsp; &nbsp; ";
+        put("&nbsp; &nbsp; ");
         break;
       case ' ':
-        ascii += (column == 1 || run % 2 == 1) ? "&nbsp;" : " ";
+        put(column == 1 || run % 2 == 1 ? "&nbsp;" : " ");
         ++run;
         break;
       default:
-        flush();
         out.concat(c);
         break;
     }
   }
-  flush();
   out.select_all();
 }
 
