@@ -98,6 +98,9 @@ bool HtmlParser::resolve_media(MediaTag& tag, int32_t check_kind) {
   MediaCollection* media = build_media();
   if (media == nullptr || !media->resolve_media_tag(generator_, tag, source_path, check_kind, true))
     return false;
+  // A reference the collection took without an item (a file it cannot play
+  // as that kind) would leave its digits unpatched: nothing is written.
+  if (tag.item < 0) return false;
   if (media_observer != nullptr)
     media_observer->on_media(tag.position.offset, tag.kind, tag.file, tag.item);
   return true;

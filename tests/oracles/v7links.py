@@ -4,8 +4,9 @@
 Usage: v7links.py [-cover PAGE IMAGE] OUT LINES
 
 OUT is the text stream `bookdump v7build` wrote and patched, LINES what it
-printed ("file N PATH START END RESULT ERROR" per source file, then the
-events, among them "link POS FILE#NAME" and "media POS KIND PATH ITEM").
+printed (tab-separated: "file N PATH START END RESULT ERROR" per source
+file, then the events, among them "link POS FILE#NAME" and
+"media POS KIND PATH ITEM").
 With -cover, PAGE is the cover page the build dropped for IMAGE.
 
 From the sources alone (html.parser), every href of an a, reference or
@@ -54,6 +55,7 @@ class Source(HTMLParser):
         self.links = []      # (tag, attrs) of link elements with an href
         self.images = []     # attrs of img elements
         self.ids = {}        # id or a's name -> tag
+        self.global_ids = {}  # the same for elements with global="yes"
         self.link_tags = 0   # every link element in the body
 
     def handle_starttag(self, tag, attrs):
@@ -71,6 +73,8 @@ class Source(HTMLParser):
         for key in ('id', 'name') if tag == 'a' else ('id',):
             if attrs.get(key) and attrs[key] not in self.ids:
                 self.ids[attrs[key]] = tag
+            if attrs.get(key) and (attrs.get('global') or '').lower() == 'yes':
+                self.global_ids.setdefault(attrs[key], tag)
         if tag in LINK_ELEMENTS:
             self.link_tags += 1
             self.links.append((tag, attrs))
@@ -123,7 +127,7 @@ def main(argv):
     out = open(argv[1], 'rb').read()
     files, links, media = [], [], []
     for line in open(argv[2], encoding='utf-8', errors='replace'):
-        parts = line.rstrip('\n').split(' ')
+        parts = line.rstrip('\n').split('\t')
         if parts[0] == 'file' and len(parts) >= 5:
             files.append((os.path.normpath(os.path.abspath(parts[2])), int(parts[3]),
                           int(parts[4])))
@@ -168,6 +172,10 @@ def main(argv):
                     problems.append('%s: expected a media href, got %r' % (where, raw))
             elif kind == 'filepos':
                 link_count += 1
+                if filepos and not filepos.group(1).isdigit() and \
+                        not target_exists(detail, sources):
+                    link_count -= 1  # unresolved, as it must be
+                    continue
                 if not filepos or not filepos.group(1).isdigit():
                     problems.append('%s: expected filepos digits, got %r' % (where, raw))
                     continue
@@ -200,13 +208,27 @@ def main(argv):
     return 0
 
 
+def target_exists(detail, sources):
+    target, anchor = detail
+    if target == '':
+        return any(anchor in s.global_ids for s in sources.values())
+    return target in sources and (not anchor or anchor in sources[target].ids)
+
+
 def check_target(where, position, detail, out, sources, stretch):
     target, anchor = detail
     if target == '':
-        hits = [path for path, s in sources.items() if anchor in s.ids]
+        hits = [path for path, s in sources.items() if anchor in s.global_ids]
         if not hits:
             return []
         target = hits[0]
+        tag = sources[target].global_ids[anchor]
+        start, end = stretch[target]
+        if not start <= position < end or \
+                not re.match(rb'<' + re.escape(tag.encode()) + rb'\b', out[position:], re.I):
+            return ['%s: lands at %d on %r, not on <%s' % (where, position,
+                                                             out[position:position + 20], tag)]
+        return []
     if target not in stretch:
         return ['%s: target %s is not among the files' % (where, target)]
     start, end = stretch[target]

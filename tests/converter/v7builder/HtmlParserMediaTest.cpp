@@ -163,8 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         StreamCase{"audio_file_as_video_src",
                    "<video src=\"song.mp3\"></video>",
-                   "<video  mediarecindex=\"XXXXX\"  recindex=\"XXXXX\"></video>",
-                   "qlv:missing",
+                   // The collection gives the src no item: only the poster is written.
+                   "<video   recindex=\"XXXXX\"></video>",
+                   "mediarecindex",
                    {""},
                    {"14012 \"song.mp3\""}},
         StreamCase{"video_poster",
