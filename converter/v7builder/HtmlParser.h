@@ -25,6 +25,7 @@
 
 class LinkResolver;
 class MediaCollection;
+class MediaTag;
 class NodeOperation;
 class ParsedString;
 class RawFile;
@@ -193,6 +194,90 @@ class HtmlParser : public XmlParser {
   MediaCollection* media_ = nullptr;
   LinkResolver* links_ = nullptr;
   CSSParser* style_parser_ = &css;
+
+  // ==== Media, hyperlinks and event scripts ====================================
+  // (HtmlParserMedia.cpp, HtmlParserLinks.cpp, HtmlParserScripts.cpp,
+  // ScriptChecks.cpp.) The handlers are called by on_write_tag; a false
+  // result leaves the node (element or attribute) unwritten and ends the
+  // dispatch of that node. out is the stream the writer writes to (null:
+  // nothing is written and positions read 0). Placeholders written here are
+  // recorded with the media collection or the link resolver and patched
+  // once all text is written.
+ public:
+  // Sees every media reference as its placeholder is written and every
+  // onclick as it is rewritten (tools that show what a build wrote).
+  class MediaObserver {
+   public:
+    virtual ~MediaObserver() = default;
+    // position: the placeholder's first digit; kind 34 image, 35 audio,
+    // 36 video; item: the collection's item index.
+    virtual void on_media(uint32_t position, int32_t kind, const String& path, int32_t item) = 0;
+    // offset: the stream offset of the element whose onclick became text.
+    virtual void on_onclick(uint32_t offset, const String& text) = 0;
+  };
+  // Null (none) unless a tool sets it; not owned.
+  MediaObserver* media_observer = nullptr;
+
+  // img elements (data URIs to files, svg dropped, onclick of media
+  // links rewritten) and the src, losrc, hisrc attributes of img (replaced
+  // by recindex placeholders); true for any other node.
+  bool on_image(RawFile* out, uint32_t node);
+  // video and audio elements: a playable source chosen, placeholder
+  // posters for missing or unplayable media (warning 14012). Always true.
+  bool on_media_element(RawFile* out, uint32_t node);
+  // Attributes of video and audio: src becomes a mediarecindex
+  // placeholder, poster a recindex one; true for any other attribute.
+  bool on_media_attribute(RawFile* out, uint32_t node);
+  // The reference (markup form: character references and URL escapes are
+  // decoded) names a non-empty file inside the book's folder (warning 14211
+  // and false outside it).
+  bool is_usable_media_file(const String& reference);
+  // The suffix of the reference's last path component is a supported
+  // video, or audio, file suffix.
+  static bool is_video_file(const String& reference);
+  static bool is_audio_file(const String& reference);
+  // href of a, reference and metadata: internal links become filepos
+  // placeholders, image links media hrefs; external ones stay. global and
+  // external attributes of those elements are dropped.
+  bool on_link_attribute(RawFile* out, uint32_t node);
+  // Replaces an href naming a media file by a media reference; true when
+  // the href is left as it is (an external one).
+  bool write_media_href(RawFile* out, uint32_t node);
+  // onclick, onchange, onload, onreset and onsubmit are compiled as the
+  // body of a function with the parameter "event"; a failure is warning
+  // 14210. The attribute is written in any case.
+  void check_event_attribute(uint32_t node);
+  void check_event_script(int32_t line_offset, uint32_t node, bool with_parameter);
+  // The element's onclick becomes a call, on the media element named by
+  // the data attribute's value, of the function the onclick called.
+  void rewrite_media_onclick(uint32_t data_attribute, uint32_t element);
+  // Cleans script text: line ends unified, comments removed and, unless
+  // strip_only, lines trimmed, leading empty lines and a leading "<!--"
+  // line dropped (each adding 1 to line_offset) and trailing blank lines
+  // dropped; the lines are joined with "\r\n" into out (UTF-8, the
+  // source's name id). in_comment (may be null) carries an open "/*"
+  // comment into and out of the call; without it an unclosed comment is
+  // error 29004 on owner. An unclosed string is 29001. True when no error
+  // was raised.
+  static bool clean_script_text(const String& source, int32_t& line_offset, String& out,
+                                Error& owner, bool* in_comment, bool strip_only);
+
+ private:
+  // The build's media collection: the parser's own, else the one the
+  // generator's context holds (a slave frame's sub-parser).
+  MediaCollection* build_media() const;
+  // A media reference as a path: UTF-8, character references and URL
+  // escapes decoded, made absolute against the source path (empty stays
+  // empty).
+  String media_path(const String& value) const;
+  // Warning code with the text registered as its parameter.
+  void warn_with_name(int32_t code, const String& text);
+  bool on_image_element(RawFile* out, uint32_t node);
+  void rewrite_media_onclicks(RawFile* out, uint32_t element);
+  // Resolves the tag with the build's collection (record kept) and tells
+  // the observer; false when refused.
+  bool resolve_media(MediaTag& tag, int32_t check_kind);
+  bool on_image_attribute(RawFile* out, uint32_t node);
 };
 
 // Reads text with a plain streaming parser up to the first "body" element

@@ -131,7 +131,8 @@ bool HtmlParser::dispatch_element(RawFile* file, uint32_t node) {
     return false;
   }
   if (!on_font_start(file, node)) return false;
-  // Image, video and audio elements: see the media hooks.
+  if (!on_image(file, node)) return false;
+  if (!on_media_element(file, node)) return false;
   if (named(node, "style") || named(node, "link")) {
     mark_children_skipped(node);
     get_node(node).write_mark = kSkipped;

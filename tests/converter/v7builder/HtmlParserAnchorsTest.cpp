@@ -53,13 +53,13 @@ TEST(HtmlParserAnchors, Cases) {
        {"n@<a"},
        false},
       {"a with name and href",
-       "<a name=\"n\" href=\"#t\">l</a>",
-       "<a name=\"n\" href=\"#t\">l</a>",
+       "<a name=\"n\" href=\"http://x/#t\">l</a>",
+       "<a name=\"n\" href=\"http://x/#t\">l</a>",
        {"n@<a"},
        false},
       {"a loses its title",
-       "<a href=\"#t\" title=\"T\">l</a><span title=\"s\">s</span>",
-       "<a href=\"#t\" >l</a><span title=\"s\">s</span>",
+       "<a href=\"http://x/#t\" title=\"T\">l</a><span title=\"s\">s</span>",
+       "<a href=\"http://x/#t\" >l</a><span title=\"s\">s</span>",
        {},
        false},
       {"id kept beside a title",
@@ -213,18 +213,20 @@ TEST(HtmlParserAnchors, PositionBindings) {
   const std::vector<Binding> seen = bindings();
   std::vector<std::string> texts;
   for (const Binding& b : seen) texts.push_back(b.text);
-  // Blank texts and the img bind nothing; a text binds collapsed, on its
-  // first line; the placeholder binds by name; each pre piece on its line.
-  const std::vector<std::string> expected{"one two", "data-NrvnRemoved", "a", "b c", "z"};
+  // Blank texts bind nothing; a text binds collapsed, on its first line;
+  // the img (bound by the image handler) and the placeholder bind by name;
+  // each pre piece on its line.
+  const std::vector<std::string> expected{"one two", "img", "data-NrvnRemoved", "a", "b c", "z"};
   EXPECT_EQ(texts, expected);
   ASSERT_EQ(seen.size(), expected.size());
   EXPECT_EQ(seen[0].line, 2u);
   EXPECT_EQ(r.stream.substr(seen[0].offset, 3), "one");
-  EXPECT_EQ(r.stream.substr(seen[1].offset, 17), "<data-NrvnRemoved");
-  EXPECT_EQ(r.stream.substr(seen[2].offset, 1), "a");
-  EXPECT_EQ(r.stream.substr(seen[3].offset, 3), "b c");
-  EXPECT_EQ(seen[2].line + 1, seen[3].line);
-  EXPECT_EQ(r.stream.substr(seen[4].offset, 1), "z");
+  EXPECT_EQ(r.stream.substr(seen[1].offset, 4), "<img");
+  EXPECT_EQ(r.stream.substr(seen[2].offset, 17), "<data-NrvnRemoved");
+  EXPECT_EQ(r.stream.substr(seen[3].offset, 1), "a");
+  EXPECT_EQ(r.stream.substr(seen[4].offset, 3), "b c");
+  EXPECT_EQ(seen[3].line + 1, seen[4].line);
+  EXPECT_EQ(r.stream.substr(seen[5].offset, 1), "z");
   // The stream's length, final space included, is the version-7 length.
 }
 
