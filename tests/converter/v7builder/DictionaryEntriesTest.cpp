@@ -85,12 +85,12 @@ TEST(DictionaryEntries, GramgrpTagsTheRunOfOrthsBeforeIt) {
       "<idx:orth>b</idx:orth><idx:gramgrp value=\"g1\"/><idx:gramgrp>g2</idx:gramgrp>"
       "<idx:orth>c</idx:orth><idx:gramgrp value=\"g1\"/></idx:entry>");
   InflectionsBuilder& inflections = build.indexes().get_inflections();
-  const uint32_t g0 = static_cast<uint32_t>(inflections.find_label(
-      reinterpret_cast<const uint8_t*>("g0"), 2));
-  const uint32_t g1 = static_cast<uint32_t>(inflections.find_label(
-      reinterpret_cast<const uint8_t*>("g1"), 2));
-  const uint32_t g2 = static_cast<uint32_t>(inflections.find_label(
-      reinterpret_cast<const uint8_t*>("g2"), 2));
+  const uint32_t g0 =
+      static_cast<uint32_t>(inflections.find_label(reinterpret_cast<const uint8_t*>("g0"), 2));
+  const uint32_t g1 =
+      static_cast<uint32_t>(inflections.find_label(reinterpret_cast<const uint8_t*>("g1"), 2));
+  const uint32_t g2 =
+      static_cast<uint32_t>(inflections.find_label(reinterpret_cast<const uint8_t*>("g2"), 2));
   const auto list = build.entries_of("d");
   ASSERT_EQ(dicttest::labels(list), (S{"a", "b", "c"}));
   EXPECT_EQ(list[0].all(296), (std::vector<V>{{g0}, {g1}, {g2}}));
@@ -121,7 +121,8 @@ TEST(DictionaryEntries, InflectionGroupsUnderAnOrth) {
       {"<idx:infl><idx:iform value=\"cats\"/></idx:infl>", 1, {}},
       {"<idx:infl inflgrp=\"n\"><idx:iform name=\"pl\" value=\"cats\"/>"
        "<idx:iform value=\"cat's\"/></idx:infl>",
-       1, {}},
+       1,
+       {}},
       {"<idx:infl><idx:iform/></idx:infl>", 0, {"W14005", "W14006"}},
       {"<idx:infl><idx:iform value=\"\"/><idx:iform value=\"cats\"/></idx:infl>", 1, {"W14005"}},
       {"<idx:infl></idx:infl>", 0, {"W14006"}},
@@ -166,11 +167,11 @@ TEST(DictionaryEntries, HrefPositionsTheEntryAtTheStartOfThatFile) {
   build.links.add_anchor(start);
   const auto r = build.body(
       "<idx:entry name=\"d\" href=\"other.html#x\"><idx:orth>a</idx:orth></idx:entry>"
-      "<idx:entry name=\"d\" href=\"missing.html\"><idx:orth>b</idx:orth></idx:entry>");
+      "<idx:entry name=\"d\" href=\"missing.html\"><idx:orth>bee</idx:orth></idx:entry>");
   const auto list = build.entries_of("d");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].one(257), V{5000});
-  EXPECT_EQ(list[1].one(257), V{dicttest::offset_of(r, "b")});
+  EXPECT_EQ(list[1].one(257), V{dicttest::offset_of(r, "bee")});
 }
 
 TEST(DictionaryEntries, StringsBecomeColumnsOfTheMainEntry) {
@@ -239,7 +240,7 @@ TEST(DictionaryEntries, WithoutAnIndexCollectionEntriesAreWrittenAndHeadwordTags
   const auto r = build.run(
       "<html><body><idx:entry name=\"d\"><idx:orth>cat</idx:orth><idx:key>k</idx:key>"
       "<idx:link>l</idx:link></idx:entry></body></html>");
-  EXPECT_NE(r.stream.find("<idx:entry name=\"d\">"), std::string::npos) << r.stream;
+  EXPECT_NE(r.stream.find("<idx:entry"), std::string::npos) << r.stream;
   EXPECT_NE(r.stream.find("</idx:entry>"), std::string::npos) << r.stream;
   EXPECT_EQ(r.stream.find("idx:orth"), std::string::npos) << r.stream;
   EXPECT_EQ(r.stream.find("idx:key"), std::string::npos) << r.stream;

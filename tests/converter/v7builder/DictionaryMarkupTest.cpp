@@ -52,16 +52,16 @@ TEST(DictionaryShortRepair, MovesAndMergesRangesOverMarkupAndBlanks) {
     std::vector<Range> in, out;
   } cases[] = {
       {"visible text before keeps the start", "word: short text", {{6, 16}}, {{6, 16}}},
-      {"markup only before starts at the entry", "<b> <i>short</i></b> tail", {{7, 12}},
-       {{0, 12}}},
+      {"markup only before starts at the entry", "<b> <i>short</i></b> tail", {{7, 12}}, {{0, 12}}},
       {"markup only after runs to the end", "head <b>short</b> <br/>", {{8, 13}}, {{8, 23}}},
-      {"a line break between joins two shorts", "w: a<br/> b tail", {{3, 4}, {10, 11}},
-       {{3, 11}}},
+      {"a line break between joins two shorts", "w: a<br/> b tail", {{3, 4}, {10, 11}}, {{3, 11}}},
       {"a visible word keeps them apart", "w: a and b tail", {{3, 4}, {9, 10}}, {{3, 4}, {9, 10}}},
       {"blanks and 0xA0 do not count", "w: a \t\r\n\xA0 b tail", {{3, 4}, {10, 11}}, {{3, 11}}},
       {"empty shorts are dropped", "w: a b", {{3, 3}, {5, 6}}, {{5, 6}}},
       {"never written shorts are dropped", "w: a b", {{-1, -1}}, {}},
-      {"a tag's text is not visible", "<a href=\"x\">a</a><img alt=\"z\"/>b", {{12, 13}, {31, 32}},
+      {"a tag's text is not visible",
+       "<a href=\"x\">a</a><img alt=\"z\"/>b",
+       {{12, 13}, {31, 32}},
        {{0, 32}}},
   };
   for (const Case& c : cases) {
@@ -86,7 +86,8 @@ TEST(DictionaryShorts, AShortCoveringTheEntryGets520ElseEachRangeGets518) {
       {"word: <idx:short>short text</idx:short>", 520, {{"short text", 10}}},
       {"headword entry: <idx:short>short text</idx:short>", 518, {{"short text", 10}}},
       {"w: <idx:short>a</idx:short><br/> <idx:short>b</idx:short> tail", 518, {{"a<br/>", 8}}},
-      {"w: <idx:short>one</idx:short> and <idx:short>two</idx:short> tail", 518,
+      {"w: <idx:short>one</idx:short> and <idx:short>two</idx:short> tail",
+       518,
        {{"one", 3}, {"two", 3}}},
       {"<br/><idx:short>s</idx:short> and a long visible tail", 518, {{"<br/>s", 6}}},
       {"w: <idx:short></idx:short> tail", 0, {}},
@@ -98,9 +99,12 @@ TEST(DictionaryShorts, AShortCoveringTheEntryGets520ElseEachRangeGets518) {
                               c.inner + "</idx:entry>");
     const auto list = build.entries_of("d");
     ASSERT_EQ(list.size(), 1u);
-    std::vector<V> expected;
-    for (const auto& [text, length] : c.ranges) expected.push_back({dicttest::offset_of(r, text), length});
-    EXPECT_EQ(list[0].all(c.tag == 520 ? 520 : 518), expected) << r.stream;
+    V expected;
+    for (const auto& [text, length] : c.ranges) {
+      expected.push_back(dicttest::offset_of(r, text));
+      expected.push_back(length);
+    }
+    EXPECT_EQ(list[0].values(c.tag == 520 ? 520 : 518), expected) << r.stream;
     EXPECT_FALSE(list[0].has(c.tag == 520 ? 518 : 520));
     EXPECT_EQ(r.stream.find("idx:"), std::string::npos);
   }
@@ -119,9 +123,9 @@ TEST(DictionaryShorts, ShortsWithANestedEntryAreReported) {
 
 TEST(DictionarySubentries, ColumnTagCarriesTheOffsetFromTheEntry) {
   DictionaryBuild build;
-  const auto r = build.body("<idx:entry name=\"d\"><idx:orth value=\"a\"/>" +
-                            std::string(120, 'x') +
-                            "<idx:subentry name=\"s\">sub</idx:subentry></idx:entry>");
+  const auto r =
+      build.body("<idx:entry name=\"d\"><idx:orth value=\"a\"/>" + std::string(120, 'x') +
+                 "<idx:subentry name=\"s\">sub</idx:subentry></idx:entry>");
   uint32_t tag = 0;
   int32_t property = -1;
   ASSERT_EQ(build.indexes().get_column_tag(reinterpret_cast<const uint8_t*>("s"), 1,

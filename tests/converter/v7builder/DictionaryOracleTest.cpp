@@ -27,9 +27,9 @@ std::string label_of(const MemBuildIndex* index, uint32_t entry) {
 }
 
 int rank(const std::string& tag) {
-  static const std::pair<const char*, int> ranks[] = {
-      {"@", 0},     {"main=", 1}, {"form=", 2},  {"gram=", 3},  {"format", 4},
-      {"sub:", 5},  {"short=", 6}, {"whole=", 6}, {"script=", 7}};
+  static const std::pair<const char*, int> ranks[] = {{"@", 0},      {"main=", 1},  {"form=", 2},
+                                                      {"gram=", 3},  {"format", 4}, {"sub:", 5},
+                                                      {"short=", 6}, {"whole=", 6}, {"script=", 7}};
   for (const auto& [prefix, r] : ranks)
     if (tag.rfind(prefix, 0) == 0) return r;
   return 9;
@@ -74,13 +74,15 @@ std::string print(IndexCollection& indexes) {
         else if (tag.code == 258)
           tags.push_back("script=" + std::to_string(v[0]));
         else if (tag.code == 518 || tag.code == 520)
-          tags.push_back(std::string(tag.code == 518 ? "short=" : "whole=") +
-                         std::to_string(v[0] - position) + "+" + std::to_string(v[1]));
+          for (size_t k = 0; k + 1 < v.size(); k += 2)
+            tags.push_back(std::string(tag.code == 518 ? "short=" : "whole=") +
+                           std::to_string(v[k] - position) + "+" + std::to_string(v[k + 1]));
         else if (subentries.count(tag.code))
           tags.push_back("sub:" + subentries[tag.code] + "=" + std::to_string(v[0]));
       }
-      std::stable_sort(tags.begin(), tags.end(),
-                       [](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+      std::stable_sort(tags.begin(), tags.end(), [](const std::string& a, const std::string& b) {
+        return rank(a) < rank(b);
+      });
       out << "  " << entry.label;
       for (const std::string& t : tags) out << " " << t;
       out << "\n";
@@ -122,14 +124,15 @@ TEST(DictionaryOracle, FixturesMatchTheOraclesPrediction) {
     SCOPED_TRACE(file.path().string());
     ++fixtures;
     std::ifstream in(file.path(), std::ios::binary);
-    const std::string markup((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string markup((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     DictionaryBuild build;
     const auto r = build.run(markup);
     ASSERT_TRUE(r.ok);
-    const auto predicted = testsupport::run_command(
-        testsupport::quoted(PYTHON3_EXECUTABLE) + " " +
-        testsupport::quoted(std::string(ORACLES_DIR) + "/v7dict.py") + " " +
-        testsupport::quoted(file.path().string()));
+    const auto predicted =
+        testsupport::run_command(testsupport::quoted(PYTHON3_EXECUTABLE) + " " +
+                                 testsupport::quoted(std::string(ORACLES_DIR) + "/v7dict.py") +
+                                 " " + testsupport::quoted(file.path().string()));
     ASSERT_EQ(predicted.status, 0);
     EXPECT_EQ(print(build.indexes()), predicted.out) << r.stream;
   }

@@ -78,10 +78,30 @@ struct Entry {
     const auto groups = all(code);
     return groups.size() == 1 ? groups[0] : std::vector<uint32_t>();
   }
+  // Every value of that code in order (a tag set again right after itself
+  // extends its group).
+  std::vector<uint32_t> values(uint32_t code) const {
+    std::vector<uint32_t> out;
+    for (const Tag& t : tags)
+      if (t.code == code) out.insert(out.end(), t.values.begin(), t.values.end());
+    return out;
+  }
   bool has(uint32_t code) const { return !all(code).empty(); }
 };
 
-// Entries in entry order (entry number = position).
+// The links an index keeps until it is written (tags 21 to 68, one value
+// each: the entry or label they point to), read through the builder's own
+// list.
+struct LinkAccess : MemBuildIndex {
+  static constexpr uint32_t kFirst = 21;
+  static constexpr uint32_t kLast = 68;
+  static const CombStorage<SIndexLink>& links(const MemBuildIndex& index, uint32_t number) {
+    return (index.*(&LinkAccess::links_))[number - kFirst];
+  }
+};
+
+// Entries in entry order (entry number = position); link tags follow the
+// value tags, as code (1 << 8) | number.
 inline std::vector<Entry> entries(const MemBuildIndex* index) {
   std::vector<Entry> out;
   if (index == nullptr) return out;
@@ -102,6 +122,12 @@ inline std::vector<Entry> entries(const MemBuildIndex* index) {
     }
     out.push_back(entry);
   }
+  for (uint32_t number = LinkAccess::kFirst; number <= LinkAccess::kLast; ++number) {
+    const CombStorage<SIndexLink>& list = LinkAccess::links(*index, number);
+    for (uint32_t i = 0; i < list.get_count(); ++i)
+      if (list[i].entry < out.size())
+        out[list[i].entry].tags.push_back({0x100 | number, {list[i].node}});
+  }
   return out;
 }
 
@@ -114,9 +140,7 @@ inline std::vector<std::string> labels(const std::vector<Entry>& list) {
 // A build whose generator has an index collection.
 class DictionaryBuild : public v7test::Build {
  public:
-  DictionaryBuild() {
-    generator->reset_indexes(1252, 9, String(), String());
-  }
+  DictionaryBuild() { generator->reset_indexes(1252, 9, String(), String()); }
 
   IndexCollection& indexes() { return *generator->get_index_collection(); }
   // The named index of that name, or null.
@@ -137,8 +161,9 @@ class DictionaryBuild : public v7test::Build {
     const uint32_t node = indexes().get_key_names().find_step(
         reinterpret_cast<const unsigned char*>(name.data()), static_cast<uint32_t>(name.size()),
         indexes().get_key_names().get_root());
-    return node == StrBinTree::kNoNode ? nullptr
-                                       : indexes().get_key_index_builder(static_cast<int32_t>(node));
+    return node == StrBinTree::kNoNode
+               ? nullptr
+               : indexes().get_key_index_builder(static_cast<int32_t>(node));
   }
   std::vector<Entry> entries_of(const std::string& name) { return entries(index(name)); }
   std::vector<Entry> keys_of(const std::string& name) { return entries(key_index(name)); }
@@ -146,8 +171,8 @@ class DictionaryBuild : public v7test::Build {
   // Parses a body (markup inside <body>) of a document that declares the
   // dictionary prefixes.
   v7test::Result body(const std::string& inner, const std::string& relative = "doc.html") {
-    return run("<html xmlns:idx=\"urn:x-dict:idx\" xmlns:tei-ms=\"urn:x-dict:tei\"><body>" +
-                   inner + "</body></html>",
+    return run("<html xmlns:idx=\"urn:x-dict:idx\" xmlns:tei-ms=\"urn:x-dict:tei\"><body>" + inner +
+                   "</body></html>",
                true, true, false, relative);
   }
 };
