@@ -212,7 +212,13 @@ void HtmlParser::on_entry_start(RawFile* stream, uint32_t node, IndexCollection&
 
   f_clear_deferred_writes(short_ranges);
   entry_start = position;
-  if (is_outermost_entry(node)) f_clear_deferred_writes(scriptable_entries);
+  if (is_outermost_entry(node)) {
+    f_clear_deferred_writes(scriptable_entries);
+    // Records left by an outermost entry that never closed (its close was
+    // not written) name nodes of an earlier parse step: they must not
+    // match this entry's nodes.
+    f_clear_deferred_writes(subentry_starts);
+  }
 
   std::string name;
   if (!raw_attribute(*this, node, "name", name)) raw_attribute(*this, node, "type", name);

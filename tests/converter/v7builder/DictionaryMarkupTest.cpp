@@ -206,3 +206,31 @@ TEST(DictionaryMarkup, TextAfterAnEntryLosesItsLeadingBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Subentry records of an outermost entry whose close never came name nodes
+// of an earlier step; the next outermost entry must not take them for its
+// own nodes.
+TEST(DictionarySubentries, StaleRecordsDoNotMatchALaterEntry) {
+  DictionaryBuild build;
+  constexpr int32_t kStaleTag = 0x100 | 90;
+  for (int32_t node = 0; node < 64; ++node) {
+    DeferredWrite stale;
+    stale.node = node;
+    stale.entry = 0;
+    stale.index = 0;
+    stale.start = 0;
+    stale.tag = kStaleTag;
+    build.parser->subentry_starts.push_back(stale);
+  }
+  build.body(
+      "<idx:entry name=\"d\"><idx:orth>a</idx:orth><idx:subentry name=\"s\">t</idx:subentry>"
+      "</idx:entry>");
+  const auto list = build.entries_of("d");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_FALSE(list[0].has(kStaleTag));
+  EXPECT_EQ(list[0].tags.size(), 2u);  // 257 and the subentry's own column
+}
+
+}  // namespace
