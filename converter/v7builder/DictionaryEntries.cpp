@@ -60,9 +60,35 @@ IndexCollection* HtmlParser::dictionary_indexes() const {
   return generator_ != nullptr ? generator_->get_index_collection() : nullptr;
 }
 
+const String& HtmlParser::dictionary_name(const char* ascii) const {
+  for (const auto& [key, value] : dictionary_names_)
+    if (key == ascii) return value;
+  dictionary_names_.emplace_back(ascii, String(ascii, String::ENC_UTF8));
+  return dictionary_names_.back().second;
+}
+
 bool HtmlParser::is_dictionary_element(uint32_t node, const char* name, const char* prefix) const {
   if (node >= nb_nodes() || !get_node(node).is_element()) return false;
-  return is_node_named(node, String(name, String::ENC_UTF8), String(prefix, String::ENC_UTF8));
+  return is_node_named(node, dictionary_name(name), dictionary_name(prefix));
+}
+
+void HtmlParser::map_entry_owners(uint32_t entry_node) {
+  owners_.clear();
+  owners_root_ = entry_node;
+  Iterator walk;
+  for (uint32_t n = first_subnode(walk, true, entry_node, XmlNode::NODE_ELEMENT); n != kNoNode;
+       n = walk.get_next_node(true, XmlNode::NODE_ELEMENT)) {
+    // Pre-order: a parent inside the subtree is mapped before its children.
+    const uint32_t parent = get_node(n).parent;
+    uint32_t owner = kNoNode;
+    if (parent == entry_node || is_entry_element(parent)) {
+      owner = parent;
+    } else {
+      const auto found = owners_.find(parent);
+      if (found != owners_.end()) owner = found->second;
+    }
+    owners_[n] = owner;
+  }
 }
 
 bool HtmlParser::is_entry_element(uint32_t node) const {
@@ -99,6 +125,10 @@ void HtmlParser::dictionary_warning(int32_t code, uint32_t node) {
 
 bool HtmlParser::is_in_entry(uint32_t entry_node, uint32_t node) const {
   if (node >= nb_nodes()) return false;
+  if (owners_root_ != kNoNode) {
+    const auto found = owners_.find(node);
+    if (found != owners_.end()) return found->second == entry_node;
+  }
   // Bounded by the node count, so that a damaged parent chain cannot loop.
   uint32_t steps = nb_nodes();
   for (uint32_t at = get_node(node).parent; at != kNoNode && at < nb_nodes() && steps-- > 0;
@@ -234,6 +264,17 @@ void HtmlParser::on_entry_start(RawFile* stream, uint32_t node, IndexCollection&
   const bool spell = f_dictionary_is_yes(trimmed_attribute(*this, node, "spell"));
   builder->set_spell_and_wild(wild, spell, get_node(node).line, dictionary_file_id());
 
+  // The membership map lives for the walks below only: the nodes go with
+  // the parse step.
+  struct OwnerMap {
+    HtmlParser& parser;
+    ~OwnerMap() {
+      parser.owners_.clear();
+      parser.owners_root_ = kNoNode;
+    }
+  } owner_map{*this};
+  map_entry_owners(node);
+
   const int32_t main_entry = add_headwords(position, node, index);
   if (main_entry < 0) {
     dictionary_warning(kWarnEntryWithoutOrth, node);
@@ -255,6 +296,14 @@ int32_t HtmlParser::add_headwords(int32_t entry_position, uint32_t entry_node, i
   if (builder == nullptr) return -1;
   const uint32_t code_page = indexes->get_code_page();
   InflectionsBuilder& inflections = indexes->get_inflections();
+
+  // Inflection groups are looked for under each headword only when the
+  // entry has any: a deep nest of headwords costs no walk per headword.
+  bool has_groups = false;
+  Iterator scan;
+  for (uint32_t n = first_subnode(scan, true, entry_node, XmlNode::NODE_ELEMENT);
+       n != kNoNode && !has_groups; n = scan.get_next_node(true, XmlNode::NODE_ELEMENT))
+    has_groups = is_dictionary_element(n, "infl", "idx");
 
   std::vector<SHandledItem> items;
   int32_t first = -1;
@@ -286,7 +335,7 @@ int32_t HtmlParser::add_headwords(int32_t entry_position, uint32_t entry_node, i
       failed = true;
       continue;
     }
-    add_inflection_groups(n, f_dictionary_string(text), entry, index);
+    if (has_groups) add_inflection_groups(n, f_dictionary_string(text), entry, index);
 
     const uint8_t indent =
         static_cast<uint8_t>(f_dictionary_number(trimmed_attribute(*this, n, "indent")) & 0xFF);

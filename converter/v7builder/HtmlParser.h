@@ -17,6 +17,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Foundation/StrBinTree.h"
@@ -209,6 +211,15 @@ class HtmlParser : public XmlParser {
                  const String& text, bool scriptable, bool& failed, int32_t& key_entry);
   // The short ranges' tags at the entry's close.
   void tag_short_ranges(int32_t entry_length);
+  // A name of the dictionary markup as a String, made once per parser.
+  const String& dictionary_name(const char* ascii) const;
+  // The nearest entry above each element of the entry being started (one
+  // pass), so that membership costs no walk up a deep subtree; empty
+  // outside on_entry_start.
+  void map_entry_owners(uint32_t entry_node);
+  mutable std::vector<std::pair<const char*, String>> dictionary_names_;
+  uint32_t owners_root_ = 0xFFFFFFFFu;
+  std::unordered_map<uint32_t, uint32_t> owners_;
 
  private:
   TavoGen* generator_ = nullptr;
