@@ -173,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RawFile stream;
     if (stream.Open(path, OPEN_NEW_FILE, 0)) {
       parser.set_source_file(String("/tmp/v7dict-fuzz.html", String::ENC_UTF8), 0);
-      ParsedString text(String(markup.c_str(), String::ENC_UTF8));
+      ParsedString text;
+      text.copy(markup.data(), static_cast<uint32_t>(markup.size()), String::ENC_UTF8);
       text.select_all();
       const bool parsed = parser.parse_to_stream(stream, text, String::ENC_UTF8, true, true, false);
       const int32_t length = stream.Seek(0, RAWFILE_SEEK_END);
