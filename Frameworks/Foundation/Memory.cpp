@@ -7,6 +7,7 @@ namespace {
 // Allocations left before the injected failure; negative = no injection.
 std::atomic<long> allocations_before_failure{-1};
 std::atomic<long> injected_failures{0};
+thread_local unsigned long refused_allocations = 0;
 }  // namespace
 
 void* f_alloc(std::size_t size) {
@@ -15,10 +16,13 @@ void* f_alloc(std::size_t size) {
     allocations_before_failure.store(left - 1, std::memory_order_relaxed);
     if (left == 0) {
       injected_failures.fetch_add(1, std::memory_order_relaxed);
+      ++refused_allocations;
       return nullptr;
     }
   }
-  return std::malloc(size ? size : 1);
+  void* block = std::malloc(size ? size : 1);
+  if (!block) ++refused_allocations;
+  return block;
 }
 
 void f_free(void* block) {
@@ -37,4 +41,8 @@ void f_fail_allocation_after(long n) {
 
 long f_injected_failures() {
   return injected_failures.load(std::memory_order_relaxed);
+}
+
+unsigned long f_refused_allocations() {
+  return refused_allocations;
 }
