@@ -15,7 +15,10 @@
 // The build stand-in: reset opens the text stream on a temporary file that
 // is deleted when closed; parse_asp_file answers false for a text holding
 // "<!--fail-->", else true with the stream numbers 1, 2, ...; the
-// generation context answers "no media, no streams".
+// generation context numbers media files (readable ones only; fonts are
+// never refused) in the order first asked from 0 and streams from 1 (blank
+// text: -1; a name stored already gives its number), and answers "version 8"
+// for a build of version index 1.
 #pragma once
 
 #include "support/fakes/CallLog.h"

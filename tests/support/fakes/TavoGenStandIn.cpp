@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,11 +22,6 @@ CallLog& build_calls() {
 }
 
 }  // namespace fakes
-
-TavoGen::TavoGen(int32_t version_index, LinkResolver* links, OPFParser*)
-    : version_index_(version_index),
-      link_resolver_(links),
-      info_provider_(std::make_unique<TavoGenInfoProvider>(this)) {}
 
 TavoGen::~TavoGen() = default;
 
@@ -56,23 +52,83 @@ bool TavoGen::parse_asp_file(const String& path, const String& text, int32_t& st
   return true;
 }
 
-uint16_t TavoGenInfoProvider::get_media_index(const String&) {
-  return 0xFFFF;
+namespace {
+
+// What a generation context of the stand-in has handed out: media numbers
+// in the order first asked, streams numbered from 1.
+struct ContextState {
+  std::vector<std::string> media;
+  std::vector<std::string> streams;
+};
+
+std::mutex& context_lock() {
+  static std::mutex lock;
+  return lock;
 }
-uint16_t TavoGenInfoProvider::get_checked_media_index(const String&, const String&, int32_t,
-                                                      bool& rejected) {
-  rejected = true;
-  return 0xFFFF;
+
+// guarded by context_lock()
+std::map<const TavoGenInfoProvider*, ContextState>& context_states() {
+  static std::map<const TavoGenInfoProvider*, ContextState> states;
+  return states;
 }
-bool TavoGenInfoProvider::add_stream(const String&, const String&, int32_t) {
-  return false;
+
+std::string text_of(const String& text) {
+  String copy(text);
+  copy.select_all();
+  if (copy.get_encoding() != String::ENC_UTF8 && copy.nb_bytes() != 0)
+    copy.convert(String::ENC_UTF8);
+  return copy.get_buffer() == nullptr
+             ? std::string()
+             : std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
 }
-int32_t TavoGenInfoProvider::add_stream_record(const String&, const String&, int32_t) {
+
+uint16_t media_number(const TavoGenInfoProvider* context, const std::string& key) {
+  std::lock_guard<std::mutex> hold(context_lock());
+  std::vector<std::string>& media = context_states()[context].media;
+  for (size_t i = 0; i < media.size(); ++i)
+    if (media[i] == key) return static_cast<uint16_t>(i);
+  media.push_back(key);
+  return static_cast<uint16_t>(media.size() - 1);
+}
+
+}  // namespace
+
+uint16_t TavoGenInfoProvider::get_media_index(const String& path) {
+  const std::string key = text_of(path);
+  if (::access(key.c_str(), R_OK) != 0) return 0xFFFF;
+  return media_number(this, key);
+}
+uint16_t TavoGenInfoProvider::get_checked_media_index(const String& font_path, const String&,
+                                                      int32_t, bool& rejected) {
+  rejected = false;
+  return media_number(this, text_of(font_path));
+}
+bool TavoGenInfoProvider::add_stream(const String& text, const String& name, int32_t code_page) {
+  return add_stream_record(text, name, code_page) != -1;
+}
+int32_t TavoGenInfoProvider::add_stream_record(const String& text, const String& name, int32_t) {
+  String copy(text);
+  copy.select_all();
+  if (copy.is_all_blanks()) return -1;
+  const std::string key = text_of(name);
+  std::lock_guard<std::mutex> hold(context_lock());
+  std::vector<std::string>& streams = context_states()[this].streams;
+  if (!key.empty()) {
+    for (size_t i = 0; i < streams.size(); ++i)
+      if (streams[i] == key) return static_cast<int32_t>(i + 1);
+  }
+  streams.push_back(key.empty() ? "#" + std::to_string(streams.size() + 1) : key);
+  return static_cast<int32_t>(streams.size());
+}
+int32_t TavoGenInfoProvider::find_stream(const String& name) {
+  const std::string key = text_of(name);
+  std::lock_guard<std::mutex> hold(context_lock());
+  std::vector<std::string>& streams = context_states()[this].streams;
+  for (size_t i = 0; i < streams.size(); ++i)
+    if (!key.empty() && streams[i] == key) return static_cast<int32_t>(i + 1);
   return -1;
 }
-int32_t TavoGenInfoProvider::find_stream(const String&) {
-  return -1;
-}
+
 namespace {
 
 // Temporary files registered with a context, removed as the program ends.
@@ -107,4 +163,12 @@ bool TavoGenInfoProvider::get_build_flag() {
 }
 bool TavoGenInfoProvider::is_fixed_layout() {
   return false;
+}
+
+TavoGen::TavoGen(int32_t version_index, LinkResolver* links, OPFParser*)
+    : version_index_(version_index),
+      link_resolver_(links),
+      info_provider_(std::make_unique<TavoGenInfoProvider>(this)) {
+  std::lock_guard<std::mutex> hold(context_lock());
+  context_states().erase(info_provider_.get());
 }
