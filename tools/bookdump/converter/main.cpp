@@ -27,6 +27,9 @@ const Subcommand kSubcommands[] = {
     {"srcpack", bookdump_srcpack},
     {"spineres", bookdump_spineres},
     {"clean", bookdump_clean},
+#ifdef BOOKDUMP_ASSEMBLE
+    {"assemble", bookdump_assemble},
+#endif
 };
 
 }  // namespace
