@@ -7,7 +7,8 @@ namespace {
 // Allocations left before the injected failure; negative = no injection.
 std::atomic<long> allocations_before_failure{-1};
 std::atomic<long> injected_failures{0};
-thread_local unsigned long refused_allocations = 0;
+// Allocations refused to this thread (injected or real).
+thread_local long refused_here = 0;
 }  // namespace
 
 void* f_alloc(std::size_t size) {
@@ -16,12 +17,12 @@ void* f_alloc(std::size_t size) {
     allocations_before_failure.store(left - 1, std::memory_order_relaxed);
     if (left == 0) {
       injected_failures.fetch_add(1, std::memory_order_relaxed);
-      ++refused_allocations;
+      ++refused_here;
       return nullptr;
     }
   }
   void* block = std::malloc(size ? size : 1);
-  if (!block) ++refused_allocations;
+  if (block == nullptr) ++refused_here;
   return block;
 }
 
@@ -43,6 +44,6 @@ long f_injected_failures() {
   return injected_failures.load(std::memory_order_relaxed);
 }
 
-unsigned long f_refused_allocations() {
-  return refused_allocations;
+long f_refused_allocations() {
+  return refused_here;
 }

@@ -143,7 +143,7 @@ bool ContentAssembler::parse_file(const String& path, int32_t code_page, bool bu
   RawFile& stream = generator_->get_text_stream();
   const int32_t start = stream_offset(stream);
 
-  const unsigned long refused = f_refused_allocations();
+  const long refused = f_refused_allocations();
   ParsedString text;
   if (!take_text(path, code_page, text)) {
     memory_kept(refused);
@@ -200,7 +200,7 @@ bool ContentAssembler::parse_version8(const String& path, const String& text) {
 bool ContentAssembler::parse_text_file(const String& path, const String& text, bool page_break,
                                        int32_t code_page) {
   prepared_.delete_content();
-  const unsigned long refused = f_refused_allocations();
+  const long refused = f_refused_allocations();
   ParsedString converted;
   if (!copy_whole(text, converted)) {
     set_error(Error::kErrContainerMemory);
@@ -225,7 +225,7 @@ bool ContentAssembler::parse_text_file(const String& path, const String& text, b
 bool ContentAssembler::add_image_page(const String& image_path, int32_t code_page, bool page_break,
                                       ProgressTask* progress) {
   prepared_.delete_content();
-  const unsigned long refused = f_refused_allocations();
+  const long refused = f_refused_allocations();
   if (progress != nullptr) progress->ensure_is_active(nullptr);
   uint32_t size = 0;
   if (!f_get_file_size(image_path, size)) {
@@ -315,15 +315,14 @@ void ContentAssembler::write_page_break() {
   write_text(generator_->get_text_stream(), kPageBreak);
 }
 
-bool ContentAssembler::memory_kept(unsigned long refused_before) {
+bool ContentAssembler::memory_kept(long refused_before) {
   if (f_refused_allocations() == refused_before) return true;
   set_error(Error::kErrContainerMemory);
   return false;
 }
 
-bool ContentAssembler::builder_succeeded() const {
-  const EErrorCode code = html_parser_->get_error();
-  return code == 0 || (code >= kFirstMarkupError && code <= kLastMarkupError);
+int32_t ContentAssembler::html_parser_error() const {
+  return html_parser_->get_error();
 }
 
 bool ContentAssembler::append_bytes(const String& text) {

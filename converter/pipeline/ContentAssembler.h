@@ -120,6 +120,12 @@ class ContentAssembler : public Error {
   // build's file count + 1, and the build's record of the next source file.
   void announce_file(const String& path);
 
+  // Whether a file whose builder ended with this error code counts as
+  // parsed: no error, or a markup error 3000 to 3014.
+  static bool counts_as_parsed(EErrorCode code) {
+    return code == 0 || (code >= kFirstMarkupError && code <= kLastMarkupError);
+  }
+
   // Version 8, after the last file: anchors the cutter still holds go to
   // the end of the book's last fragment, so that links to them resolve.
   // Nothing in version 7; calling it twice does no harm.
@@ -142,9 +148,10 @@ class ContentAssembler : public Error {
   void write_page_break();
   // True when no allocation was refused on this thread since the count
   // was refused_before; else a memory error on the assembler.
-  bool memory_kept(unsigned long refused_before);
+  bool memory_kept(long refused_before);
   // True when the builder ended with no error or a markup error.
-  bool builder_succeeded() const;
+  bool builder_succeeded() const { return counts_as_parsed(html_parser_error()); }
+  int32_t html_parser_error() const;
   // Appends text's bytes to the build's text stream; false when short.
   bool append_bytes(const String& text);
 

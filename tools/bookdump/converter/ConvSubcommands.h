@@ -20,8 +20,13 @@ int bookdump_ncxbuild(int argc, char** argv);
 int bookdump_exthplan(int argc, char** argv);
 int bookdump_make(int argc, char** argv);
 int bookdump_v8cut(int argc, char** argv);
+// v7build [-body] [-scripts] [-special] OUT FILE...: the version-7 text
+// stream builder over the files.
+int bookdump_v7build(int argc, char** argv);
 int bookdump_srcpack(int argc, char** argv);
 int bookdump_spineres(int argc, char** argv);
+// gen [-v8] SCRIPT OUT: one build generated from a script of operations.
+int bookdump_gen(int argc, char** argv);
 // clean [-plain] [-hyphenate LCID] FILE: the document as the HTML cleaner
 // writes it.
 int bookdump_clean(int argc, char** argv);

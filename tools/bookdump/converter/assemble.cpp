@@ -133,7 +133,7 @@ int bookdump_assemble(int argc, char** argv) {
       const String path((image ? item.substr(6) : item).c_str(), String::ENC_UTF8);
       const int32_t start = stream.Seek(0, RAWFILE_SEEK_END);
       const bool ok = image ? assembler.add_image_page(path, -1, page_break, nullptr)
-                            : assembler.parse_file(path, -1, true, false, false, page_break, 0);
+                            : assembler.parse_file(path, -1, false, true, true, page_break, 0);
       const int32_t end = stream.Seek(0, RAWFILE_SEEK_END);
       all_ok = all_ok && ok;
       line({"item", std::to_string(n),

@@ -1,6 +1,6 @@
-// Stand-in for the generator's generate while the generator library does
-// not hold it: generate records its arguments and answers the result the
-// test set. (Construction comes from support/fakes/TavoGenStandIn.cpp.)
+// Stand-in for the generator's construction and generate while the
+// generator library does not hold them: generate records its arguments and
+// answers the result the test set.
 #include "TavoGenStandIn.h"
 
 #include "converter/generator/IndexCollection.h"
@@ -15,6 +15,11 @@ GenerateLog& generate_log() {
 }
 
 }  // namespace phasetest
+
+TavoGen::TavoGen(int32_t version_index, LinkResolver* links, OPFParser*)
+    : version_index_(version_index), link_resolver_(links) {}
+
+TavoGen::~TavoGen() = default;
 
 int32_t TavoGen::generate(const String& output_path, HeaderCollection* header, MediaCollection*,
                           PageMapBuilder*, SourceAdder* sources, int32_t compression, int32_t,
