@@ -224,6 +224,11 @@ const ConverterSubcommand kConverterSubcommands[] = {
      "clean [-plain] [-hyphenate LCID] FILE  the document as the HTML cleaner writes it "
      "(tag repair, or kept tags with -plain; soft hyphens for the language LCID) on "
      "standard output, the converter's message lines on standard error"},
+    {"assemble",
+     "assemble [-v7] [-pagebreak] OUT ITEM...  one content assembler of version 8 (or 7) "
+     "over the items (a path, or image:PATH for an image page), its text stream to OUT: "
+     "item N KIND START END RESULT per item, anchor PATH KIND RECORD START END per "
+     "version-7 anchor record, message KIND CODE PARAMS (tab-separated; \\\\, \\t, \\n)"},
 };
 
 void print_usage(FILE* out) {

@@ -33,6 +33,9 @@ int bookdump_gen(int argc, char** argv);
 // clean [-plain] [-hyphenate LCID] FILE: the document as the HTML cleaner
 // writes it.
 int bookdump_clean(int argc, char** argv);
+// assemble [-v7] [-pagebreak] OUT ITEM...: one content assembler over the
+// items (paths, or image:PATH for an image page).
+int bookdump_assemble(int argc, char** argv);
 
 // A field of a tab-separated line: backslash, tab and line feed written
 // "\\", "\t" and "\n".

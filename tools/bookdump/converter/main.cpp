@@ -30,6 +30,7 @@ const Subcommand kSubcommands[] = {
     {"svgconv", bookdump_svgconv},
     {"clean", bookdump_clean},
     {"gen", bookdump_gen},
+    {"assemble", bookdump_assemble},
 };
 
 }  // namespace
