@@ -130,10 +130,10 @@ TEST_F(AssembleTool, ImagePages) {
     EXPECT_TRUE(has(lines, "message\terror\t3005\t" + dir_ + "/lost image.jpg"));
     EXPECT_FALSE(has(lines, "message\tinfo\t1003\tlost image.jpg"));
   }
-  // Version 7 keeps the encoded path in the img src.
+  // Version 7: the page's img (its src the encoded path) goes through the
+  // builder's image hook, which writes the media record placeholder.
   run("-v7", {"image:" + image}, 0);
-  EXPECT_NE(stream_.find("src=\"" + dir_ + "/my%20pic%20%C3%A9%C5%82.png\""), std::string::npos)
-      << stream_;
+  EXPECT_NE(stream_.find("<img recindex=\""), std::string::npos) << stream_;
 }
 
 }  // namespace
