@@ -239,9 +239,15 @@ XmlParser::~XmlParser() = default;
 bool XmlParser::on_write_tag(RawFile*, uint32_t) {
   return true;
 }
-void XmlParser::on_after_write_tag(Writable&, uint32_t) {}
-void XmlParser::on_write_tag_close(RawFile*, uint32_t) {}
-void XmlParser::on_after_write_tag_close(Writable&, uint32_t) {}
+bool XmlParser::on_after_write_tag(Writable&, uint32_t) {
+  return true;
+}
+bool XmlParser::on_write_tag_close(RawFile*, uint32_t) {
+  return true;
+}
+bool XmlParser::on_after_write_tag_close(Writable&, uint32_t) {
+  return true;
+}
 
 uint32_t XmlParser::append_node() {
   // A slot the store has used before holds a record of an earlier tree; a

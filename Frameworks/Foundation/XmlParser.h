@@ -412,12 +412,18 @@ class XmlParser : public Error {
   // its content). The base returns true.
   virtual bool on_write_tag(RawFile* file, uint32_t node);
   // After an element's start tag was dealt with (written or not).
-  virtual void on_after_write_tag(Writable& sink, uint32_t node);
+  virtual bool on_after_write_tag(Writable& sink, uint32_t node);
   // Before the end tag of a closed, not self-closed element, and before an
   // end-tag node.
-  virtual void on_write_tag_close(RawFile* file, uint32_t node);
+  virtual bool on_write_tag_close(RawFile* file, uint32_t node);
   // After any closed element (self-closed ones too) and after an end-tag node.
-  virtual void on_after_write_tag_close(Writable& sink, uint32_t node);
+  virtual bool on_after_write_tag_close(Writable& sink, uint32_t node);
+  // The base hooks return true. Their results, and what the writer does
+  // around them, differ between the two builds: the reader's writer uses
+  // only on_write_tag's result and writes every end-tag node; the
+  // converter's writes an end-tag node only when on_write_tag_close says
+  // true, writes an attribute's leading blank before asking on_write_tag,
+  // and does not collapse blanks in texts below a "pre" element.
 
   // ==== Set-up and reset ==========================================================
 
@@ -442,6 +448,8 @@ class XmlParser : public Error {
 
   // The parser's line counter (1 for the first line of the parse under way).
   uint32_t get_line() const { return line_; }
+  // Puts the line counter back (a streaming caller that rereads a text).
+  void set_line(uint32_t line) { line_ = line; }
   // Loaded texts are converted to this encoding before parsing (-1: none).
   String::EEncoding get_target_encoding() const { return target_encoding_; }
   void set_target_encoding(String::EEncoding encoding) { target_encoding_ = encoding; }
@@ -761,6 +769,7 @@ class XmlParser : public Error {
   uint32_t copy_subtree(const XmlParser& source, uint32_t node, uint32_t limit, uint32_t* count);
   // Steps of write_node's walk (XmlWriter.cpp).
   bool write_enter(Writable& sink, uint32_t n, XmlComb<unsigned int>& stack);
+  bool has_pre_ancestor(uint32_t n) const;
   uint32_t write_start_tag(Writable& sink, uint32_t n, String::EEncoding e);
   void write_end_tag(Writable& sink, uint32_t n, uint32_t flags);
 

@@ -21,6 +21,16 @@
 #include "SystemUnix/RawFile.h"
 
 namespace {
+// The converter's writer follows its HTML builder's hook protocol: an
+// end-tag node is written only when on_write_tag_close says true, an
+// attribute's leading blank goes out before on_write_tag is asked (a
+// refused attribute leaves it), and texts below a "pre" element keep
+// their blanks. The reader's writer ignores the later hooks' results.
+#ifdef FRAMEWORK_CONVERTER
+constexpr bool kConverterHookProtocol = true;
+#else
+constexpr bool kConverterHookProtocol = false;
+#endif
 // Binary writing, the file created or emptied.
 constexpr uint32_t kWriteOpenFlags = 55;
 constexpr uint16_t kCharA = 65;
@@ -232,6 +242,17 @@ void put(Writable& sink, const char* text, String::EEncoding e) {
 }
 }  // namespace
 
+// True when an element ancestor of n is named "pre" (the walk up is
+// bounded by the store's size, so a broken parent chain cannot loop).
+bool XmlParser::has_pre_ancestor(uint32_t n) const {
+  static const String pre("pre");
+  uint32_t steps = nb_nodes();
+  for (uint32_t p = node_at(n).parent; valid(p) && steps > 0; p = node_at(p).parent, --steps) {
+    if (node_at(p).type == XmlNode::NODE_ELEMENT && node_at(p).text == pre) return true;
+  }
+  return false;
+}
+
 // Deals with node n when the walk reaches it: writes a leaf whole; for an
 // element, writes its start tag and pushes a frame (node, next child,
 // flags) so that its content and its end follow. False when the stack
@@ -259,11 +280,15 @@ bool XmlParser::write_enter(Writable& sink, uint32_t n, XmlComb<unsigned int>& s
       sink.get_encoding() != String::ENC_NONE ? sink.get_encoding() : node.text.get_encoding();
   switch (type) {
     case XmlNode::NODE_TEXT:
-      if (!skip && on_write_tag(sink.get_file(), n)) sink.clean_write(node_at(n).text, collapse);
+      if (!skip && on_write_tag(sink.get_file(), n))
+        sink.clean_write(node_at(n).text,
+                         collapse && !(kConverterHookProtocol && has_pre_ancestor(n)));
       return true;
     case XmlNode::NODE_ATTRIBUTE:
-      if (skip || !on_write_tag(sink.get_file(), n)) return true;
-      sink.write_character(' ', e);
+      if (skip) return true;
+      if (kConverterHookProtocol) sink.write_character(' ', e);
+      if (!on_write_tag(sink.get_file(), n)) return true;
+      if (!kConverterHookProtocol) sink.write_character(' ', e);
       sink.clean_write(node_at(n).attr_name, collapse);
       put(sink, "=\"", e);
       sink.clean_write(node_at(n).text, false);
@@ -277,10 +302,11 @@ bool XmlParser::write_enter(Writable& sink, uint32_t n, XmlComb<unsigned int>& s
       return true;
     case XmlNode::NODE_END_TAG:
       if (skip || unwrap) return true;
-      on_write_tag_close(sink.get_file(), n);
-      put(sink, "</", e);
-      sink.clean_write(node_at(n).text, collapse);
-      sink.write_character('>', e);
+      if (on_write_tag_close(sink.get_file(), n) || !kConverterHookProtocol) {
+        put(sink, "</", e);
+        sink.clean_write(node_at(n).text, collapse);
+        sink.write_character('>', e);
+      }
       on_after_write_tag_close(sink, n);
       return true;
     case XmlNode::NODE_DOCUMENT:

@@ -25,8 +25,9 @@ uint32_t f_comment_record_size(uint32_t length);
 // The build-information text: the command line, version and start-time
 // texts of the build information, each followed by a line feed; the whole
 // seconds since the converter started (0 .. 4294967295) and a line feed;
-// the messages the error handler collected (those the filter passes, or
-// all when it is 0); converted to the build information's code page.
+// the messages the error handler collected (while the text stays within
+// message_filter bytes; all when it is 0); converted to the build
+// information's code page.
 // False without an error handler, or when the text cannot be built.
 bool f_build_comment_text(String& out, uint32_t message_filter);
 

@@ -133,8 +133,7 @@ bool merge_exth(ExtraHeaderData& items, const String& path) {
 // deleted and record 0 forgets it; false only when that cannot be done.
 bool rewrite_build_information(PalmDatabase& front) {
   BuildInfo& build = f_get_build_info();
-  if (!build.is_record_wanted() || build.get_record_count() <= 0 || build.get_first_record() < 0)
-    return true;
+  if (build.get_first_record() < 0) return false;
   const int64_t last = build.get_last_record();
   if (last <= 0 || last >= front.RecordsCount()) return false;
   const uint16_t r = static_cast<uint16_t>(last);
@@ -176,16 +175,20 @@ bool f_or_header_flags(PalmDatabase& database, uint32_t bits) {
 }
 
 bool f_join_versions(const String& front_path, const String& version8_path) {
-  // 1. The build-information record.
-  Database front = open_database(front_path, OPEN_UPDATE_EXISTING);
+  // 1. The build-information record. The front file is opened for writing
+  // only when that record is rewritten: a writable open loads every record.
+  const BuildInfo& build = f_get_build_info();
+  const bool rewrite = build.is_record_wanted() && build.get_record_count() > 0;
+  Database front = open_database(front_path, rewrite ? OPEN_UPDATE_EXISTING : OPEN_READ_BOOK);
   if (!front) return false;
-  if (!rewrite_build_information(*front)) {
+  if (rewrite && !rewrite_build_information(*front)) {
     drop(front);
     return false;
   }
   // 2. EXTH 121: where the version-8 part will begin.
   const uint32_t n = front->RecordsCount();
-  if (n == 0 || !close_saved(front)) return false;
+  const bool closed = rewrite ? close_saved(front) : (drop(front), true);
+  if (n == 0 || !closed) return false;
   ExtraHeaderData items;
   String front_name(front_path);
   front_name.select_all();
@@ -194,17 +197,15 @@ bool f_join_versions(const String& front_path, const String& version8_path) {
   if (!items.add_ulint(EXTH_FIRST_V8_RECORD, n, false) || !merge_exth(items, front_path))
     return false;
 
-  // 3. The records.
-  Database counted = open_database(version8_path, OPEN_READ_BOOK);
-  if (!counted) return false;
-  const uint32_t m = counted->RecordsCount();
-  drop(counted);
+  // 3. The records: the version-8 file is only read; its end-of-file
+  // record (the last one) is not copied.
+  Database version8 = open_database(version8_path, OPEN_READ_BOOK);
+  if (!version8) return false;
+  const uint32_t m = version8->RecordsCount();
   front = open_database(front_path, OPEN_UPDATE_EXISTING);
-  Database version8 = front ? open_database(version8_path, OPEN_UPDATE_EXISTING) : nullptr;
-  bool joined = front && version8 && m > 0 && uint64_t{n} + m - 1 <= kMaxRecords &&
+  bool joined = front && m > 0 && uint64_t{n} + m - 1 <= kMaxRecords &&
                 front->DeleteRecord(static_cast<uint16_t>(front->RecordsCount() - 1)) &&
-                append_record(*front, reinterpret_cast<const uint8_t*>(kBoundary), 8) &&
-                version8->DeleteRecord(static_cast<uint16_t>(m - 1));
+                append_record(*front, reinterpret_cast<const uint8_t*>(kBoundary), 8);
   if (joined && m > 1) {
     joined = f_or_header_flags(*front, kFlagJoined) &&
              copy_record(*version8, 0, *front, [m](uint8_t* bytes, uint32_t size) {
@@ -215,15 +216,14 @@ bool f_join_versions(const String& front_path, const String& version8_path) {
     for (uint32_t i = 1; joined && i + 1 < m; ++i)
       joined = copy_record(*version8, static_cast<uint16_t>(i), *front, no_patch);
   }
+  drop(version8);
   if (!joined) {
     drop(front);
-    drop(version8);
     return false;
   }
   f_write_position_table(*front);
   PositionMap::instance().restart(false);
   const bool saved = close_saved(front);
-  drop(version8);
   f_remove_file(version8_path);
   return saved;
 }

@@ -225,6 +225,11 @@ class TavoAssembler : public Error {
   // 23026 past 65535 records, 23015 when the record cannot be made.
   bool append_record(const uint8_t* bytes, uint32_t length, uint32_t padded_length,
                      const uint8_t* tail = nullptr, uint32_t tail_length = 0);
+  // Appends a copy of record index of source (zero bytes up to a multiple
+  // of four when pad), then the tail; size receives the record's size.
+  // Error 23015 when the record cannot be read, as append_record's.
+  bool append_copy(PalmDatabase& source, uint32_t index, bool pad, uint32_t& size,
+                   const uint8_t* tail = nullptr, uint32_t tail_length = 0);
   // Huffdic (TavoAssemblerHuffdic.cpp): the HUFF and CDIC records merged;
   // every text record decoded and compared with the text (error 26003 at
   // the first difference, info 4005 when all match), its decoded length

@@ -79,7 +79,10 @@ bool TavoAssembler::write_page_map(PageMapBuilder* page_map) {
 
 void TavoAssembler::write_sources(SourceAdder* sources) {
   PalmDatabase* packed = work_ok_ ? work(kWorkSources) : nullptr;
-  if (sources && packed && sources->is_packing() && sources->get_input_kind() != 5) {
+  // A packer that failed on the way still owes its archive: the warning
+  // tells that the sources are missing.
+  if (sources && packed && sources->get_input_kind() != 5 &&
+      (sources->is_packing() || sources->failed())) {
     const std::string& archive = sources->archive_path();
     RawFile file;
     bool written = !archive.empty() && file.Open(archive.c_str(), OPEN_READ, 0);

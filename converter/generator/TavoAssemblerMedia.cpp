@@ -26,6 +26,7 @@
 #include "converter/generator/TavoAssembler.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "converter/startup/BuildInfo.h"
+#include "converter/startup/Platform.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ void TavoAssembler::add_media_record(SMediaReference& item, int32_t image_size_l
   RawFile file;
   const char* name = item.path.nb_bytes() ? item.path.to_char() : nullptr;
   if (!name || !file.Open(name, OPEN_READ, 0)) return;
-  const uint32_t size = file.Size();
+  // A folder opens like a file but has no size to read.
+  const uint32_t size = f_path_is_directory(item.path) ? kMaxMediaFile : file.Size();
   if (size >= kMaxMediaFile) {
     set_warning(kWarnMediaTooBig, path_value(*this, item.path));
     return;

@@ -25,9 +25,11 @@
 
 class LinkResolver;
 class MediaCollection;
+class NodeOperation;
 class ParsedString;
 class RawFile;
 class TavoGen;
+class Writable;
 
 class HtmlParser : public XmlParser {
  public:
@@ -57,6 +59,66 @@ class HtmlParser : public XmlParser {
   bool write_children(RawFile& stream, uint32_t node);
   // Marks every child of the node that is not an attribute as skipped.
   void mark_children_skipped(uint32_t node);
+  // Calls the operation on the node and, while it answers true, on each
+  // child in order, depth first; false as soon as one call answers false.
+  bool apply_operation(NodeOperation& operation, uint32_t node);
+  // The style sheet a link's href attribute node names: the href decoded
+  // and resolved against the source; when that is no non-empty ".css" file,
+  // the only file with "css" in its name below the source's folder. False
+  // when none is found, and (warning 14211) for a path outside the book's
+  // folder, which is never read.
+  bool resolve_css_path(uint32_t href, String& path);
+
+  // ---- Write hooks (called by the writer only) -------------------------------
+  // Element dispatch, attribute rules, text bindings; false leaves the
+  // node's own markup out. Every hook answers false inside a display:none
+  // subtree.
+  bool on_write_tag(RawFile* file, uint32_t node) override;
+  bool on_after_write_tag(Writable& sink, uint32_t node) override;
+  bool on_write_tag_close(RawFile* file, uint32_t node) override;
+  bool on_after_write_tag_close(Writable& sink, uint32_t node) override;
+
+  // ---- Element rewriting -------------------------------------------------------
+  // Pushes the element's style; true when it opened a display:none subtree
+  // (the element is then skipped), else its before-start markup is written.
+  bool apply_css_start(RawFile* file, uint32_t node);
+  // The top style's markup texts, when the top style belongs to the node;
+  // the last one also pops the style.
+  void write_css_after_start(RawFile* file, uint32_t node);
+  void write_css_before_end(RawFile* file, uint32_t node);
+  void write_css_after_end(RawFile* file, uint32_t node);
+  // canvas, command, datalist, iframe, noscript, script: the subtree is
+  // deleted and the element skipped (true); false for any other element.
+  bool drop_unsupported_element(uint32_t node);
+  // Replaces every text below a pre element by convert_pre_text of it.
+  void convert_pre_subtree(uint32_t node);
+  // Preformatted text as the reader shows it: line feeds as "<br/>",
+  // carriage returns dropped, tabs and runs of spaces as hard and soft
+  // spaces (see the source). out gets in's encoding.
+  static void convert_pre_text(const String& in, String& out);
+  // Binds each text piece of a converted pre text at its own stream
+  // offset and line; true.
+  bool bind_pre_text(uint32_t ancestor, uint32_t text_node, uint32_t offset);
+  // A font start tag: "<tt>" before the first one whose face is monospace.
+  bool on_font_start(RawFile* file, uint32_t node);
+  // After a font element's end: "</tt>" when it opened the tt.
+  void on_font_end(RawFile* file, uint32_t node);
+  // A source element whose parent is video or audio.
+  bool is_media_source(uint32_t node) const;
+  // False for the "crossable" attribute of a qlv:pagebreak element.
+  bool on_pagebreak_attribute(uint32_t attribute) const;
+  // After a qlv:pagebreak: crossable="no" records a page break one byte
+  // before the current offset; clean-write mode goes on.
+  void on_pagebreak_end(Writable& sink, uint32_t node);
+
+  // ---- Anchors and attribute filtering ------------------------------------------
+  // Records an anchor for every "name" and "id" attribute (external ones
+  // with the generator too); false for an empty-element "a" that has
+  // nothing but anchor attributes.
+  bool on_anchor_tag(RawFile* file, uint32_t node);
+  // False for a title on "a", and for a name or id that the reader does
+  // not need.
+  bool filter_anchor_attribute(RawFile* file, uint32_t attribute);
 
   // The style parser used for the current file: the parser's own unless a
   // parse thread lent it a prepared one.
@@ -87,8 +149,46 @@ class HtmlParser : public XmlParser {
   CSSParser css;
   // Numbering of ordered lists over this parser.
   ListStateStack list_stack{this};
+  // Open font elements, and the depth at which a generated tt was opened
+  // (-1: none open).
+  int32_t font_depth = 0;
+  int32_t tt_font_depth = -1;
+  // The display:none subtree being skipped: the name of the element that
+  // opened it, the nesting of that name inside it (0: none open), the
+  // element's source start and line, and the non-blank characters met.
+  String hidden_tag;
+  int32_t hidden_depth = 0;
+  int32_t hidden_start = 0;
+  int32_t hidden_line = 0;
+  int32_t hidden_chars = 0;
 
  private:
+  // Offset of the stream file (0 without one).
+  static uint32_t stream_offset(RawFile* file);
+  // Writes markup as it is, converted to the stream's code page.
+  void write_markup(RawFile* file, const String& markup);
+  void write_markup(RawFile* file, const char* markup);
+  // A binding point for the node at the offset (nothing when the global
+  // map is off).
+  void bind_node(XmlParser& parser, uint32_t node, uint32_t offset);
+  // The rules of on_write_tag for an element, an attribute and a text.
+  bool dispatch_element(RawFile* file, uint32_t node);
+  bool dispatch_attribute(RawFile* file, uint32_t node);
+  bool dispatch_text(RawFile* file, uint32_t node);
+  // Counts hidden text; error 3013 past the limit.
+  void count_hidden_text(uint32_t node);
+  // Replaces the element (or end tag) that closed a hidden subtree by the
+  // placeholder element and writes the placeholder.
+  void replace_hidden(Writable& sink, uint32_t node);
+  // The source path as a message parameter.
+  uint32_t source_parameter() const;
+  // True when the node is an element (or end tag) named name with no
+  // namespace prefix, or with prefix when one is given.
+  bool named(uint32_t node, const char* name) const;
+  bool named(uint32_t node, const char* name, const char* prefix) const;
+
+  // The stream's code page while a parse writes.
+  String::EEncoding stream_encoding_ = String::ENC_NONE;
   TavoGen* generator_ = nullptr;
   MediaCollection* media_ = nullptr;
   LinkResolver* links_ = nullptr;

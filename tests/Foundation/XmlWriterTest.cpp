@@ -229,6 +229,7 @@ TEST(XmlWriter, SkipErasedAndUnwrapMarked) {
 class HookedParser : public XmlParser {
  public:
   uint32_t refused = kNo;
+  uint32_t refused_end = kNo;
   std::vector<std::string> calls;
   bool saw_file = false;
 
@@ -237,15 +238,18 @@ class HookedParser : public XmlParser {
     calls.push_back("tag " + std::to_string(node));
     return node != refused;
   }
-  void on_after_write_tag(Writable&, uint32_t node) override {
+  bool on_after_write_tag(Writable&, uint32_t node) override {
     calls.push_back("after " + std::to_string(node));
+    return true;
   }
-  void on_write_tag_close(RawFile*, uint32_t node) override {
+  bool on_write_tag_close(RawFile*, uint32_t node) override {
     calls.push_back("close " + std::to_string(node));
+    return node != refused_end;
   }
-  void on_after_write_tag_close(Writable& sink, uint32_t node) override {
+  bool on_after_write_tag_close(Writable& sink, uint32_t node) override {
     calls.push_back("after close " + std::to_string(node));
     if (node == 1) sink.write_character('!', String::ENC_UTF8);
+    return true;
   }
 };
 
@@ -267,12 +271,35 @@ TEST(XmlWriter, HooksSurroundEveryTag) {
   p.calls.clear();
   p.refused = i;
   EXPECT_EQ(markup(p), "<e a=\"v\">t<br/></e>!");
-  p.refused = 2;  // an attribute left out
-  EXPECT_EQ(markup(p), "<e><i>t</i><br/></e>!");
+  p.refused = 2;  // an attribute left out; the converter's writer has written its blank
+  EXPECT_EQ(markup(p), kgConverterBuild ? "<e ><i>t</i><br/></e>!" : "<e><i>t</i><br/></e>!");
 
   TempFile tmp;
   p.write_file(str(tmp.path.c_str()), 0, String::ENC_UTF8, String());
   EXPECT_TRUE(p.saw_file);
+}
+
+// An end-tag node: the reader's writer writes it whatever the hook says;
+// the converter's only when on_write_tag_close says true. Both call the
+// after-close hook. Blanks below a pre element are kept by the converter's
+// collapsing writer.
+TEST(XmlWriter, EndTagNodesAndPreTextFollowTheBuildsProtocol) {
+  HookedParser p;
+  XmlNode end;
+  end.type = XmlNode::NODE_END_TAG;
+  end.text = str("div");
+  const uint32_t e = p.add_child(0, end, true);
+  p.refused_end = e;
+  EXPECT_EQ(markup(p), kgConverterBuild ? "!" : "</div>!");  // "!": the after-close hook
+  EXPECT_EQ(p.calls.back(), "after close " + std::to_string(e));
+
+  XmlParser q;
+  const uint32_t pre = elem(q, 0, "pre");
+  text(q, pre, "a  b");
+  const uint32_t div = elem(q, 0, "div");
+  text(q, div, "a  b");
+  EXPECT_EQ(markup(q, XmlParser::WRITE_COLLAPSE_SPACE),
+            kgConverterBuild ? "<pre>a  b</pre><div>a b</div>" : "<pre>a b</pre><div>a b</div>");
 }
 
 TEST(XmlWriter, EncodingDecidedByTheFirstNamedNode) {

@@ -124,6 +124,17 @@ const Subcommand kSubcommands[] = {
      "old FORM, extends ID NAME, default INDEX KEY) and write them into OUT; prints "
      "field OFFSET RECORD per record-0 field, then the converter's messages",
      bookdump_mkdict},
+    {"hdcontainer",
+     "hdcontainer [-res LIST] [-limit BYTES] [-nodownscale] OUT IMAGE...   build the "
+     "resource-container database of the images at resource numbers 0, 1, ... (- skips "
+     "one; LIST: WxH[:WxH]..., 600x800 by default) into OUT; prints info STRING, then "
+     "result CODE",
+     bookdump_hdcontainer},
+    {"join",
+     "join FRONT V8 [CONTAINER INFO]   join the version-8 container behind FRONT and end "
+     "it (with the resource container CONTAINER and its info string, or the end-of-file "
+     "record); prints the converter's messages, then result 0|1",
+     bookdump_join},
 };
 
 // Subcommands that read with the converter's build of the framework: they
@@ -188,6 +199,12 @@ const ConverterSubcommand kConverterSubcommands[] = {
      "folder, copied to OUT.zip: header HEX, file CATEGORY PSEUDONYM PATH per packed file, "
      "ref PSEUDONYM POSITION OLD NEW per rewritten reference, message lines "
      "(tab-separated; \\\\, \\t, \\n)"},
+    {"v7build",
+     "v7build [-body] [-scripts] [-special] OUT FILE...  the version-7 text stream of the "
+     "files to OUT (-body writes the body start tag, -scripts keeps scripts for the hooks, "
+     "-special writes comments and declarations); file N PATH START END RESULT ERROR per "
+     "file, then in stream order anchor OFFSET FILE#NAME ext|-, binding OFFSET LINE NAME, "
+     "pagebreak OFFSET FLAG (tab-separated; \\\\, \\t, \\n)"},
     {"spineres",
      "spineres OPF OUT [IDREF=N ...]  the version-8 spine resource of a package with the "
      "skeleton numbers given: the block to OUT, its header text printed"},

@@ -20,6 +20,9 @@ int bookdump_ncxbuild(int argc, char** argv);
 int bookdump_exthplan(int argc, char** argv);
 int bookdump_make(int argc, char** argv);
 int bookdump_v8cut(int argc, char** argv);
+// v7build [-body] [-scripts] [-special] OUT FILE...: the version-7 text
+// stream builder over the files.
+int bookdump_v7build(int argc, char** argv);
 int bookdump_srcpack(int argc, char** argv);
 int bookdump_spineres(int argc, char** argv);
 // gen [-v8] SCRIPT OUT: one build generated from a script of operations.

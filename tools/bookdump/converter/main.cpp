@@ -24,6 +24,7 @@ const Subcommand kSubcommands[] = {
     {"exthplan", bookdump_exthplan},
     {"make", bookdump_make},
     {"v8cut", bookdump_v8cut},
+    {"v7build", bookdump_v7build},
     {"srcpack", bookdump_srcpack},
     {"spineres", bookdump_spineres},
     {"clean", bookdump_clean},

@@ -1,0 +1,150 @@
+// bookdump v7build [-body] [-scripts] [-special] OUT FILE...: the version-7
+// text stream builder over FILE... (each read with its detected code page,
+// not cleaned): one HtmlParser and one generator for all of them, the
+// stream written to OUT, then the links patched into OUT. The three flags
+// are parse_to_stream's write_body_start, keep_scripts and keep_special.
+// Tab-separated lines ("\t", "\n" and "\\" escaped):
+//   file N PATH START END RESULT ERROR  per file (N from 0; START and END:
+//                                OUT's offsets around the file; RESULT 1
+//                                when parse_to_stream succeeded; ERROR the
+//                                parser's error code)
+//   anchor OFFSET FILE#NAME ext|-  per anchor (ext: also an external one)
+//   binding OFFSET LINE NAME     per position binding (NAME: its text)
+//   pagebreak OFFSET FLAG        per page break handed to the generator
+// The events come in stream order (at one offset: anchors, bindings, page
+// breaks). Exit 0 when every file was written, 1 otherwise, 2 on bad usage.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ConvSubcommands.h"
+#include "Foundation/OpenFlags.h"
+#include "Foundation/ParsedString.h"
+#include "SystemUnix/RawFile.h"
+#include "Unicode/FilenameString.h"
+#include "converter/generator/TavoGen.h"
+#include "converter/importers/PositionMap.h"
+#include "converter/pipeline/LinkResolver.h"
+#include "converter/pipeline/MediaCollection.h"
+#include "converter/v7builder/HtmlParser.h"
+#ifdef V7BUILD_RECORDED_CALLS
+#include "support/fakes/TavoGenParseCalls.h"
+#endif
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: bookdump v7build [-body] [-scripts] [-special] OUT FILE...\n");
+  return 2;
+}
+
+std::string utf8(const String& text) {
+  String copy(text);
+  copy.select_all();
+  if (copy.get_encoding() != String::ENC_UTF8 && copy.get_encoding() != String::ENC_NONE)
+    copy.convert(String::ENC_UTF8);
+  return copy.get_buffer() != nullptr
+             ? std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes())
+             : std::string();
+}
+
+struct Event {
+  uint32_t offset;
+  int order;  // 0 anchor, 1 binding, 2 page break
+  size_t sequence;
+  std::string line;
+};
+
+}  // namespace
+
+int bookdump_v7build(int argc, char** argv) {
+  bool body = false, scripts = false, special = false;
+  int i = 0;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    if (std::strcmp(argv[i], "-body") == 0)
+      body = true;
+    else if (std::strcmp(argv[i], "-scripts") == 0)
+      scripts = true;
+    else if (std::strcmp(argv[i], "-special") == 0)
+      special = true;
+    else
+      return usage();
+  }
+  if (argc - i < 2) return usage();
+  const char* out_path = argv[i++];
+
+  RawFile stream;
+  if (!stream.Open(out_path, OPEN_NEW_FILE, 0)) {
+    std::fprintf(stderr, "bookdump v7build: cannot create %s\n", out_path);
+    return 1;
+  }
+  PositionMap& map = PositionMap::instance();
+  map.restart(true);
+  LinkResolver links;
+  TavoGen generator(0, &links, nullptr);
+  MediaCollection media(nullptr, true, nullptr, true, false, false);
+  FilenameString folder(String(argv[i], String::ENC_UTF8));
+  folder.select_all();
+  folder.select_path(false);
+  folder.crop();
+  media.book_folder = folder;
+  HtmlParser parser(&generator, &media, &links);
+
+  bool all = true;
+  std::vector<Event> events;
+  for (int n = 0; i < argc; ++i, ++n) {
+    const String path(argv[i], String::ENC_UTF8);
+    parser.reset();
+    String loaded;
+    int32_t code_page = -1;
+    const uint32_t start = static_cast<uint32_t>(std::max(0, stream.Seek(0, RAWFILE_SEEK_CUR)));
+    bool ok = parser.load_source(path, loaded, &code_page, -1, false, false, false);
+    if (ok) {
+      ParsedString text(loaded);
+      text.select_all();
+      ok = parser.parse_to_stream(stream, text, code_page, body, scripts, special);
+    }
+    const uint32_t end = static_cast<uint32_t>(std::max(0, stream.Seek(0, RAWFILE_SEEK_CUR)));
+    all = all && ok;
+    std::printf("file\t%d\t%s\t%u\t%u\t%d\t%d\n", n, f_tool_field(argv[i]).c_str(), start, end,
+                ok ? 1 : 0, parser.get_error());
+  }
+
+  std::vector<std::string> external;
+#ifdef V7BUILD_RECORDED_CALLS
+  for (const auto& anchor : fakes::recorded_external_anchors()) external.push_back(anchor.name);
+  for (const auto& page_break : fakes::recorded_page_breaks())
+    events.push_back({page_break.position, 2, events.size(),
+                      "pagebreak\t" + std::to_string(page_break.position) + "\t" +
+                          std::to_string(page_break.flag)});
+#endif
+  CombStorage<Tag>& anchors = links.get_anchors();
+  for (uint32_t a = 0; a < anchors.get_count(); ++a) {
+    const std::string name = utf8(anchors[a].name);
+    const bool is_external = std::find(external.begin(), external.end(), name) != external.end();
+    events.push_back({anchors[a].position.offset, 0, events.size(),
+                      "anchor\t" + std::to_string(anchors[a].position.offset) + "\t" +
+                          f_tool_field(utf8(anchors[a].file) + "#" + name) + "\t" +
+                          (is_external ? "ext" : "-")});
+  }
+  const auto& bindings = map.get_version7_bindings();
+  for (uint32_t b = 0; b < bindings.get_count(); ++b)
+    events.push_back({bindings[b].position.offset, 1, events.size(),
+                      "binding\t" + std::to_string(bindings[b].position.offset) + "\t" +
+                          std::to_string(bindings[b].line) + "\t" +
+                          f_tool_field(bindings[b].text)});
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    if (a.offset != b.offset) return a.offset < b.offset;
+    return a.order < b.order;
+  });
+  for (const Event& event : events) std::printf("%s\n", event.line.c_str());
+
+  links.resolve_hyperlinks(links.get_hyperlinks());
+  links.write_filepos_links(stream, 0);
+  const int32_t length = stream.Seek(0, RAWFILE_SEEK_END);
+  media.write_recindexes(stream, static_cast<uint32_t>(std::max(0, length)), 0);
+  stream.Close();
+  return all ? 0 : 1;
+}
