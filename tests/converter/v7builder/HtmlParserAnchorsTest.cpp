@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "V7BuilderHarness.h"
+#include "converter/generator/IndexCollection.h"
+#include "converter/generator/MemBuildIndex.h"
 #include "converter/v7builder/NodeOperation.h"
-#include "support/fakes/TavoGenParseCalls.h"
 
 namespace {
 
@@ -112,15 +113,18 @@ TEST(HtmlParserAnchors, Cases) {
 }
 
 TEST(HtmlParserAnchors, ExternalAnchorsGoToTheGenerator) {
-  fakes::recorded_external_anchors().clear();
   Build build;
+  ASSERT_TRUE(build.generator->reset_indexes(65001, 9, String(), String()));
   build.run(
       "<html><body><p id=\"e\" external=\"yes\">t</p><p id=\"i\">u</p>"
       "<qlv:section id=\"s\">v</qlv:section></body></html>");
-  const auto& external = fakes::recorded_external_anchors();
-  ASSERT_EQ(external.size(), 2u);
-  EXPECT_EQ(external[0].name, "e");
-  EXPECT_EQ(external[1].name, "s");
+  MemBuildIndex& external = build.generator->get_index_collection()->get_external_anchor_index();
+  ASSERT_EQ(external.get_entry_count(), 2u);
+  for (const char* name : {"e", "s"}) {
+    int32_t entry = -1;
+    EXPECT_FALSE(external.add_label(reinterpret_cast<const uint8_t*>(name), 1, entry, false))
+        << name << " is not in the external-anchor index";
+  }
   EXPECT_EQ(anchors(build).size(), 3u);
 }
 
