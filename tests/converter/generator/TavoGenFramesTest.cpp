@@ -228,7 +228,9 @@ TEST_F(SlaveFrames, FrameOutsideTheBookIsNotReadButPlaced) {
   EXPECT_EQ(shape(f.build.get_stream_records().back().layout), "[|f1 f0]");
 }
 
-TEST_F(SlaveFrames, InlineFrameWritesItsChildren) {
+// An inline frame (no file) gets a flow of its own, opened and closed as
+// a body, and its place in the layout.
+TEST_F(SlaveFrames, InlineFrameWritesItsBody) {
   HtmlParser parser(&f.build, nullptr, &f.links);
   ParsedString markup(u8("<frame><p>inline</p></frame>"));
   markup.select_all();

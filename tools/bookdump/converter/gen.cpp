@@ -23,8 +23,9 @@
 // and "result 0|1|2".
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ConvRecording.h"
@@ -44,29 +45,36 @@ namespace {
 using bookdump_conv::line;
 using bookdump_conv::RecordingSink;
 
-String u8(const std::string& text) {
+String u8(std::string_view text) {
   String out;
   out.copy(text.data(), static_cast<uint32_t>(text.size()), String::ENC_UTF8);
   out.select_all();
   return out;
 }
 
-std::vector<std::string> fields_of(const std::string& text) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(text);
-  while (std::getline(in, field, '\t')) fields.push_back(field);
+// The tab-separated fields of a line (views into it).
+std::vector<std::string_view> fields_of(std::string_view text) {
+  std::vector<std::string_view> fields;
+  size_t at = 0;
+  while (true) {
+    const size_t tab = text.find('\t', at);
+    fields.push_back(
+        text.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at));
+    if (tab == std::string_view::npos) break;
+    at = tab + 1;
+  }
   return fields;
 }
 
-std::string unescape(const std::string& text) {
+// "\n" and "\t" as a line feed and a tab; a text without a backslash is
+// taken as it is (a long text is not copied character by character).
+std::string unescape(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
+  out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 't') {
-      out += '\t';
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 't')) {
+      out += text[i + 1] == 'n' ? '\n' : '\t';
       ++i;
     } else {
       out += text[i];
@@ -75,8 +83,8 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
-int32_t number(const std::string& text) {
-  return static_cast<int32_t>(std::stol(text));
+int32_t number(std::string_view text) {
+  return static_cast<int32_t>(std::stol(std::string(text)));
 }
 
 // One script run: the build, its collaborators and the script's folder.
@@ -93,10 +101,10 @@ class GenScript {
   }
 
   // False for a line that names no operation or lacks its fields.
-  bool run(const std::vector<std::string>& f) {
-    const std::string& op = f[0];
-    auto path = [&](const std::string& p) {
-      return p.empty() || p[0] == '/' ? p : folder_ + "/" + p;
+  bool run(const std::vector<std::string_view>& f) {
+    const std::string_view op = f[0];
+    auto path = [&](std::string_view p) {
+      return p.empty() || p[0] == '/' ? std::string(p) : folder_ + "/" + std::string(p);
     };
     if (op == "title" && f.size() == 2) {
       header_.set_title(u8(f[1]));
@@ -194,8 +202,10 @@ int bookdump_gen(int argc, char** argv) {
   }
   const std::string script = argv[i];
   const std::string out = argv[i + 1];
-  std::ifstream in(script);
-  if (!in) {
+  std::ifstream in(script, std::ios::binary);
+  const std::string script_text((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+  if (!in && script_text.empty()) {
     std::fprintf(stderr, "bookdump gen: cannot read %s\n", script.c_str());
     return 1;
   }
@@ -213,12 +223,16 @@ int bookdump_gen(int argc, char** argv) {
   {
     GenScript run(version8, folder);
     bool ok = run.start();
-    std::string text;
     uint32_t number_of_line = 0;
-    while (ok && std::getline(in, text)) {
+    size_t at = 0;
+    while (ok && at < script_text.size()) {
+      size_t end = script_text.find('\n', at);
+      if (end == std::string::npos) end = script_text.size();
+      const std::string_view text(script_text.data() + at, end - at);
+      at = end + 1;
       ++number_of_line;
       if (text.empty() || text[0] == '#') continue;
-      const std::vector<std::string> f = fields_of(text);
+      const std::vector<std::string_view> f = fields_of(text);
       if (f.empty() || !run.run(f)) {
         std::fprintf(stderr, "bookdump gen: line %u: bad operation\n", number_of_line);
         ok = false;
