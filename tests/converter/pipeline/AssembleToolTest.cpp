@@ -121,11 +121,11 @@ TEST_F(AssembleTool, ImagePages) {
     SCOPED_TRACE(options);
     const std::vector<std::string> lines =
         run(options, {"image:" + image, "image:" + dir_ + "/lost image.jpg"}, 1);
-    EXPECT_EQ(lines[0].substr(0, 9), "item\t0\t3\t");
+    EXPECT_EQ(lines[0].substr(0, 9), "item\t0\t0\t");
     EXPECT_EQ(lines[0].back(), '1');
     EXPECT_TRUE(has(lines, "message\tinfo\t1003\tmy pic \xc3\xa9\xc5\x82.png"));
     // The missing image: nothing written, nothing announced, error 3005.
-    EXPECT_EQ(lines[1].substr(0, 9), "item\t1\t3\t");
+    EXPECT_EQ(lines[1].substr(0, 9), "item\t1\t0\t");
     EXPECT_EQ(lines[1].back(), '0');
     EXPECT_TRUE(has(lines, "message\terror\t3005\t" + dir_ + "/lost image.jpg"));
     EXPECT_FALSE(has(lines, "message\tinfo\t1003\tlost image.jpg"));

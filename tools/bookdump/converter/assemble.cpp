@@ -5,7 +5,7 @@
 // -pagebreak asks for the page break after each item. The version-7 run
 // writes the head first (no guide) and keeps the file anchors (as for a
 // book with server pages or media). Tab-separated lines:
-//   item N KIND START END RESULT  per item: the source kind (3 for an image
+//   item N KIND START END RESULT  per item: the source kind (0 for an image
 //                                 page), the stream offsets before and after
 //                                 it, 1 or 0
 //   anchor PATH KIND RECORD START END
@@ -37,7 +37,8 @@ using bookdump_conv::RecordingSink;
 
 namespace {
 
-constexpr int32_t kImagePageKind = 3;
+// An image page is parsed as a markup source.
+constexpr int32_t kImagePageKind = 0;
 // Tag codes of an anchor entry: kind, start and length, value.
 constexpr uint32_t kKindCode = 325;
 constexpr uint32_t kSpanCode = 613;
