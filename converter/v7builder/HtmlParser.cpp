@@ -23,6 +23,7 @@
 #include "converter/importers/PositionMap.h"
 #include "converter/importers/SourceCleaning.h"
 #include "converter/startup/Platform.h"
+#include "converter/v7builder/NodeNames.h"
 #include "converter/v7builder/NodeOperation.h"
 
 namespace {
@@ -79,12 +80,12 @@ bool parse_step(XmlParser& parser, ParsedString& text) {
 
 bool is_element_named(const XmlParser& parser, uint32_t node, const char* name) {
   const XmlNode& n = parser.get_node(node);
-  return n.type == XmlNode::NODE_ELEMENT && n.text == name;
+  return n.type == XmlNode::NODE_ELEMENT && f_node_name_is(n.text, name);
 }
 
 bool is_end_tag_named(const XmlParser& parser, uint32_t node, const char* name) {
   const XmlNode& n = parser.get_node(node);
-  return n.type == XmlNode::NODE_END_TAG && n.text == name;
+  return n.type == XmlNode::NODE_END_TAG && f_node_name_is(n.text, name);
 }
 
 // Bytes [start, end) of text, labelled with its encoding.
@@ -276,7 +277,7 @@ bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t co
     for (uint32_t i = 1; i < count; ++i) {
       XmlNode& n = get_node(i);
       if ((!keep_special && n.type == XmlNode::NODE_COMMENT) ||
-          (!keep_scripts && n.type == XmlNode::NODE_ELEMENT && n.text == "script"))
+          (!keep_scripts && n.type == XmlNode::NODE_ELEMENT && f_node_name_is(n.text, "script")))
         n.write_mark = kSkipped;
     }
     write_node(sink, 0);
@@ -392,7 +393,8 @@ bool f_write_body_content(RawFile& stream, const String& text) {
 
 uint32_t HtmlParser::stream_offset(RawFile* file) {
   if (file == nullptr) return 0;
-  const int32_t offset = file->Seek(0, RAWFILE_SEEK_CUR);
+  // Told, not sought: a seek would flush the stream at every node.
+  const int32_t offset = file->Tell();
   return offset > 0 ? static_cast<uint32_t>(offset) : 0;
 }
 
@@ -428,12 +430,16 @@ uint32_t HtmlParser::source_parameter() const {
 bool HtmlParser::named(uint32_t node, const char* name) const {
   if (node >= nb_nodes()) return false;
   const XmlNode& n = get_node(node);
-  return (n.type == XmlNode::NODE_ELEMENT || n.type == XmlNode::NODE_END_TAG) && n.text == name;
+  return (n.type == XmlNode::NODE_ELEMENT || n.type == XmlNode::NODE_END_TAG) &&
+         f_node_name_is(n.text, name);
 }
 
 bool HtmlParser::named(uint32_t node, const char* name, const char* prefix) const {
   if (node >= nb_nodes()) return false;
   const XmlNode& n = get_node(node);
   if (n.type != XmlNode::NODE_ELEMENT && n.type != XmlNode::NODE_END_TAG) return false;
+  // Most names are settled by their written local part, without the
+  // namespace lookup.
+  if (!f_node_name_may_be(n.text, name)) return false;
   return is_node_named(node, String(name), String(prefix));
 }
