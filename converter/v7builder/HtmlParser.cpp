@@ -19,6 +19,7 @@
 #include "Unicode/FilenameString.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/generator/TavoGenInfoProvider.h"
+#include "converter/generator/TavoGenProvider.h"
 #include "converter/importers/FileResolver.h"
 #include "converter/importers/PositionMap.h"
 #include "converter/importers/SourceCleaning.h"
@@ -106,7 +107,9 @@ HtmlParser::HtmlParser(TavoGen* generator, MediaCollection* media, LinkResolver*
       generator_(generator),
       media_(media),
       links_(links) {
-  TavoGenInfoProvider* provider = generator != nullptr ? generator->get_info_provider() : nullptr;
+  // Through the context's interface: the build's class stays the
+  // generator's business.
+  TavoGenProvider* provider = generator != nullptr ? generator->get_info_provider() : nullptr;
   if (provider == nullptr) return;
   // A parser made without a collection (a slave frame's) uses the build's,
   // and never clears it.
