@@ -27,6 +27,10 @@ void f_free(void* block);
 void f_fail_allocation_after(long n);
 // Number of allocations that were refused by the hook since start.
 long f_injected_failures();
+// Number of allocations refused to the calling thread since it started
+// (injected or real): a reader that fails can tell running out of memory
+// from damaged input by comparing it before and after.
+long f_refused_allocations();
 
 // Allocates and default-constructs an array of n elements of T through
 // f_alloc; null when out of memory. The array is destroyed with

@@ -3,7 +3,6 @@
 // checking them again (the file may have changed since it was opened).
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "Foundation/Memory.h"
 #include "Foundation/Sorting.h"
@@ -51,9 +50,7 @@ PalmRecord* PDBFile::GetRecord(uint16_t index, bool /*writable*/) {
   if (index >= RecordsCount()) return nullptr;
   if (mode_ == PDB_RECORDS_IN_MEMORY) {
     SPDBLocalRecordInfo& info = records_[index];
-    // Record views come from the global heap, outside the failure
-    // injection, as ReleaseRecord gives them back there.
-    return ::new (std::nothrow) PalmRecordInFile(index, info.data, info.size(), this, true);
+    return f_make<PalmRecordInFile>(index, info.data, info.size(), this, true).release();
   }
   uint32_t offset = 0;
   uint32_t size = 0;
@@ -65,19 +62,16 @@ PalmRecord* PDBFile::GetRecord(uint16_t index, bool /*writable*/) {
     f_free(bytes);
     return nullptr;
   }
-  PalmRecord* record = ::new (std::nothrow) PalmRecordInFile(index, bytes, size, this, false);
+  PalmRecord* record = f_make<PalmRecordInFile>(index, bytes, size, this, false).release();
   if (record == nullptr) f_free(bytes);
   return record;
 }
 
 void PDBFile::ReleaseRecord(PalmRecord* record, bool) {
   if (mode_ > PDB_RECORDS_ON_DEMAND || record == nullptr) return;
-  // The view came from the global heap (GetRecord): destroy it through its
-  // virtual destructor and give its whole block back there. A global delete
-  // expression would pass the size of PalmRecord, not of the view.
-  void* block = dynamic_cast<void*>(record);
-  record->~PalmRecord();
-  ::operator delete(block);
+  // The view was made by f_make (GetRecord): destroyed through its virtual
+  // destructor, its whole block given back to f_free.
+  f_destroy(record);
 }
 
 bool PDBFile::RecordsCopy(uint16_t first, uint32_t skip, uint32_t length, uint8_t* buffer) {
@@ -122,7 +116,10 @@ PalmRecord* PDBFile::NewRecord(uint16_t index, uint32_t size) {
   }
   set_unique_id(records_[at].sort_info, id);
   ++record_count_;
-  return GetRecord(at, true);
+  PalmRecord* view = GetRecord(at, true);
+  // A record its caller never saw is not kept.
+  if (view == nullptr) DeleteRecord(at);
+  return view;
 }
 
 bool PDBFile::DeleteRecord(uint16_t index) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Foundation/BookBytes.h"
+#include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/EBookSecurity.h"
@@ -270,7 +271,14 @@ EOpenError EBookPDB::open(PalmDatabase* database, bool own, int32_t default_enco
     open_error_ = OPEN_NO_DATABASE;
     return open_error_;
   }
-  if (!verify_header(database)) return open_error_;
+  const long refused = f_refused_allocations();
+  if (!verify_header(database)) {
+    // A header that could not be read for want of memory is no sign of a
+    // damaged book.
+    if (open_error_ == OPEN_NOT_A_DATABASE && f_refused_allocations() != refused)
+      open_error_ = OPEN_NO_MEMORY;
+    return open_error_;
+  }
   if (encoding_ == -1) encoding_ = default_encoding;
   EOpenError scratch_error = OPEN_OK;
   scratch_ = PalmDatabase::access_database(nullptr, kScratchAccess, f_four_char_code("TAVO"),

@@ -45,3 +45,14 @@ inline constexpr Error::EInfoCode kInfoHuffdicTooSmall = 4004;
 inline constexpr Error::EInfoCode kInfoHuffdicVerified = 4005;
 inline constexpr Error::EInfoCode kInfoHuffdicRatio = 4006;       // whole, hundredths
 inline constexpr Error::EInfoCode kInfoHuffdicDictionary = 4007;  // bytes, entries
+
+// ---- Media, auxiliary records and the join -------------------------------------------
+inline constexpr Error::EWarningCode kWarnSourceFileNotFound = 14011;  // the path
+inline constexpr Error::EWarningCode kWarnMediaNotSupported = 14012;   // the path
+inline constexpr Error::EWarningCode kWarnMediaTooBig = 14014;         // the path
+inline constexpr Error::EWarningCode kWarnImageInvalid = 14015;        // the path
+inline constexpr Error::EWarningCode kWarnFontNotCompressed = 14027;   // the path
+inline constexpr Error::EWarningCode kWarnPostScriptFont = 14029;      // the path
+inline constexpr Error::EWarningCode kWarnHdImagesDropped = 14225;
+inline constexpr Error::EErrorCode kErrFixedLayoutImageSize = 21019;  // limit, the path
+inline constexpr Error::EErrorCode kErrFinalBuildFailed = 23028;

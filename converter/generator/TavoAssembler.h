@@ -38,6 +38,7 @@
 class EBookFramesetBuilder;
 class PalmDatabase;
 class PageMapBuilder;
+class RawFile;
 class SourceAdder;
 
 class TavoAssembler : public Error {
@@ -85,6 +86,11 @@ class TavoAssembler : public Error {
   void set_auto_breadth(bool auto_breadth) { auto_breadth_ = auto_breadth; }
   void set_utf8_indexes(bool utf8_indexes) { utf8_indexes_ = utf8_indexes; }
   void set_fixed_layout(bool fixed_layout) { fixed_layout_ = fixed_layout; }
+  // A dictionary's input and output languages (record 0).
+  void set_dictionary_languages(uint16_t input, uint16_t output) {
+    dictionary_input_ = input;
+    dictionary_output_ = output;
+  }
   bool is_fixed_layout() const { return fixed_layout_; }
   // Index record numbers in the index work database: the default lookup,
   // inflections, naming, first key and reserved indexes; then the twelve
@@ -175,6 +181,20 @@ class TavoAssembler : public Error {
   // Tests reach the work databases through it.
   friend struct TavoAssemblerTestAccess;
 
+  // Media records (TavoAssemblerMedia.cpp). The converted image as one
+  // media record: kind receives the item's new kind (39, 37, 38 or 51 for
+  // BMP, GIF, JPEG, PNG); false when it could not be converted (a 4-byte
+  // zero record and warning 14015, or error 21019 and no record in a
+  // fixed-layout book).
+  bool add_image_record(SMediaReference& item, int32_t image_size_limit_kb, int32_t& kind);
+  // The "FONT" record of an open font file (header flags |= 0x1000).
+  void add_font_record(const String& extension, SMediaReference& item, RawFile& file,
+                       PalmDatabase& database);
+  // A media record of size bytes: header bytes, then the rest of file's
+  // bytes from offset 0; false when it cannot be made or read.
+  bool add_file_record(const uint8_t* header, uint32_t header_size, RawFile& file,
+                       uint32_t file_size);
+
   // Work databases (TavoAssembler.cpp).
   bool create_work_databases();
   PalmDatabase* work(EWork which) const { return work_[which].get(); }
@@ -205,6 +225,11 @@ class TavoAssembler : public Error {
   // 23026 past 65535 records, 23015 when the record cannot be made.
   bool append_record(const uint8_t* bytes, uint32_t length, uint32_t padded_length,
                      const uint8_t* tail = nullptr, uint32_t tail_length = 0);
+  // Appends a copy of record index of source (zero bytes up to a multiple
+  // of four when pad), then the tail; size receives the record's size.
+  // Error 23015 when the record cannot be read, as append_record's.
+  bool append_copy(PalmDatabase& source, uint32_t index, bool pad, uint32_t& size,
+                   const uint8_t* tail = nullptr, uint32_t tail_length = 0);
   // Huffdic (TavoAssemblerHuffdic.cpp): the HUFF and CDIC records merged;
   // every text record decoded and compared with the text (error 26003 at
   // the first difference, info 4005 when all match), its decoded length

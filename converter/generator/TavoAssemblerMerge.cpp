@@ -86,19 +86,13 @@ bool TavoAssembler::merge_work(EWork which, bool pad, bool count_excluded, uint3
   bool merged = true;
   const uint32_t n = source->RecordsCount();
   for (uint32_t i = 0; merged && i < n; ++i) {
-    PalmRecord* record = source->GetRecord(static_cast<uint16_t>(i), false);
-    const uint8_t* data = record ? record->Lock() : nullptr;
-    const uint32_t size = data ? record->GetSize() : 0;
-    const uint32_t padded = pad ? pad4(size) : size;
-    merged = record && append_record(data, size, padded);
+    uint32_t size = 0;
+    merged = append_copy(*source, i, pad, size);
     if (merged) {
+      const uint32_t padded = pad ? pad4(size) : size;
       bytes += padded;
       ++count;
       if (count_excluded) excluded_bytes_ += padded;
-    }
-    if (record) {
-      record->Unlock();
-      source->ReleaseRecord(record, false);
     }
   }
   release_work(which);
@@ -127,14 +121,8 @@ bool TavoAssembler::merge_text_records(const uint8_t* text, uint32_t length, SMe
       merged = false;
       break;
     }
-    PalmRecord* record = source->GetRecord(static_cast<uint16_t>(i), false);
-    const uint8_t* data = record ? record->Lock() : nullptr;
-    const uint32_t size = data ? record->GetSize() : 0;
-    merged = record && append_record(data, size, size, trailing.bytes(), trailing.size());
-    if (record) {
-      record->Unlock();
-      source->ReleaseRecord(record, false);
-    }
+    uint32_t size = 0;
+    merged = append_copy(*source, i, false, size, trailing.bytes(), trailing.size());
     if (merged) {
       ++counts.text_records;
       counts.text_bytes += size;
@@ -154,14 +142,8 @@ bool TavoAssembler::merge_media(SMergeCounts& counts) {
   uint32_t cursor = 0;
   bool merged = true;
   for (uint32_t k = 0; merged && k < n; ++k) {
-    PalmRecord* record = source->GetRecord(static_cast<uint16_t>(k), false);
-    const uint8_t* data = record ? record->Lock() : nullptr;
-    const uint32_t size = data ? record->GetSize() : 0;
-    merged = record && append_record(data, size, pad4(size));
-    if (record) {
-      record->Unlock();
-      source->ReleaseRecord(record, false);
-    }
+    uint32_t size = 0;
+    merged = append_copy(*source, k, true, size);
     if (!merged) break;
     if (cursor < media_entries_.get_count() && media_entries_[cursor].record_plus_one == k)
       ++cursor;
@@ -198,6 +180,23 @@ bool TavoAssembler::merge_frames(SMergeCounts& counts) {
   return true;
 }
 
+bool TavoAssembler::append_copy(PalmDatabase& source, uint32_t index, bool pad, uint32_t& size,
+                                const uint8_t* tail, uint32_t tail_length) {
+  PalmRecord* record = source.GetRecord(static_cast<uint16_t>(index), false);
+  const uint8_t* data = record ? record->Lock() : nullptr;
+  size = data ? record->GetSize() : 0;
+  bool copied = false;
+  if (data == nullptr)
+    set_error(kErrNotEnoughMemory);
+  else
+    copied = append_record(data, size, pad ? pad4(size) : size, tail, tail_length);
+  if (record) {
+    record->Unlock();
+    source.ReleaseRecord(record, false);
+  }
+  return copied;
+}
+
 bool TavoAssembler::merge_external(SMergeCounts& counts) {
   if (external_databases_.get_count() == 0) return true;
   counts.auxiliary_first = book_->RecordsCount();
@@ -214,15 +213,8 @@ bool TavoAssembler::merge_external(SMergeCounts& counts) {
     set_info(kInfoMergingFile, name_value(id));
     const uint32_t n = source->RecordsCount();
     for (uint32_t k = 0; k < n; ++k) {
-      PalmRecord* record = source->GetRecord(static_cast<uint16_t>(k), false);
-      const uint8_t* data = record ? record->Lock() : nullptr;
-      const uint32_t size = data ? record->GetSize() : 0;
-      const bool merged = record && append_record(data, size, size);
-      if (record) {
-        record->Unlock();
-        source->ReleaseRecord(record, false);
-      }
-      if (!merged) {
+      uint32_t size = 0;
+      if (!append_copy(*source, k, false, size)) {
         if (is_ok()) set_error(kErrCouldNotOpenFile, name_value(id));
         return false;
       }
@@ -246,16 +238,9 @@ bool TavoAssembler::merge_auxiliary(SMergeCounts& counts) {
       continue;
     }
     if (source->RecordsCount() > 0) {
-      PalmRecord* record = source->GetRecord(0, false);
-      const uint8_t* data = record ? record->Lock() : nullptr;
-      const uint32_t size = data ? record->GetSize() : 0;
       const uint32_t number = book_->RecordsCount();
-      const bool merged = record && append_record(data, size, size);
-      if (record) {
-        record->Unlock();
-        source->ReleaseRecord(record, false);
-      }
-      if (!merged) return false;
+      uint32_t size = 0;
+      if (!append_copy(*source, 0, false, size)) return false;
       excluded_bytes_ += size;
       if (counts.auxiliary_first == Record0::kNone) counts.auxiliary_first = number;
       ++counts.auxiliary_records;

@@ -21,22 +21,30 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <random>
+#include <vector>
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
 #include "SystemUnix/RawFile.h"
 #include "Unicode/String.h"
+#include "converter/generator/FramesetInfo.h"
+#include "converter/generator/GuideItem.h"
+#include "converter/v7builder/FormTag.h"
 
-class FormTag;
+class EBookFramesetBuilder;
 class HeaderCollection;
 class IndexCollection;
 class LinkResolver;
 class MediaCollection;
 class OPFParser;
 class PageMapBuilder;
+class ResourceContainerBuilder;
 class SlaveFrameTag;
 class SourceAdder;
 class Tag;
+class TavoAssembler;
 class TavoGenInfoProvider;
 class WidgetTag;
 
@@ -101,11 +109,66 @@ class TavoGen : public Error {
   // "WxH" entries joined by ":": the resource container's resolutions; the
   // container is switched on only when every entry was read.
   void add_resolutions(const String& list);
-  // Parses and merges the drug definitions and interactions databases
-  // (mode 0, 1 or 2 each); false on failure.
-  bool add_interaction_database(const String& definitions_path, int32_t definitions_merge,
+  // Parses the drug definitions and interactions files into the index
+  // collection's interaction tables (mode 1: merged into the named index of
+  // that name, 2: into the key index, else a separate table); sets bit 0 of
+  // the header flags. False on failure.
+  bool add_interaction_database(const String& definitions_path, const String& definitions_name,
                                 int32_t definitions_mode, const String& interactions_path,
-                                int32_t interactions_merge, int32_t interactions_mode);
+                                const String& interactions_name, int32_t interactions_mode);
+
+  // ---- Stream registry (the generation context's backing) -----------------------------
+  // Creates or truncates both stream files; error 21010 and false when
+  // either cannot be opened.
+  bool open_streams();
+  // Appends a descriptor with number = its position, empty name, offsets 0.
+  void append_empty_stream();
+  // The descriptor of that name (compared exactly; never descriptor 0), or
+  // a new one appended; added (when given) tells which.
+  SlaveStream* find_or_add_stream(const String& name, bool* added);
+  // The number of the descriptor of that name; -1 when none.
+  int32_t find_stream(const String& name) const;
+  // Writes text into the slave stream in code_page and sets the
+  // descriptor's offsets; false when the build carries an error after.
+  bool write_stream_text(const String& text, int32_t code_page, SlaveStream& stream);
+  // Copies the whole slave stream to the end of the text stream and closes
+  // the slave stream; false when a read or write fell short.
+  bool append_slave_stream();
+  const std::vector<SlaveStream>& get_slave_streams() const { return slave_streams_; }
+  const std::vector<FramesetInfo>& get_stream_records() const { return stream_records_; }
+  // Set by the generation context when an embedded font was accepted.
+  void set_embedded_fonts() { embedded_fonts_ = true; }
+  bool has_embedded_fonts() const { return embedded_fonts_; }
+  bool is_auto_breadth() const { return auto_breadth_; }
+  OPFParser* get_package() const { return package_; }
+  // The folder of source_path (with its final "/"): the base of relative
+  // source, guide and start-reading paths.
+  String get_base_directory() const;
+  // The build's own random engine for stream names.
+  uint32_t next_random() { return random_(); }
+
+  // ---- Generation steps ---------------------------------------------------------------------
+  // The media step: cover, every media item handed to the assembler (and
+  // to the resource container), the media work database saved. False when
+  // saving failed.
+  bool write_media(const String& output_path, TavoAssembler& assembler, int32_t image_size_limit_kb,
+                   bool threaded, bool version8);
+  // Builds the resource container with these parameters; its error code.
+  uint32_t build_resource_container(HeaderCollection* header, const String& container_id,
+                                    uint16_t language, uint16_t input, uint16_t output,
+                                    int32_t code_page, bool no_downscaling, uint32_t size_limit);
+  bool is_resource_container_on() const { return resource_container_on_; }
+  ResourceContainerBuilder* get_resource_container() const { return resources_.get(); }
+  // Version 8: resolves every guide item to a text anchor or a media item.
+  void resolve_guide_items();
+  // Version 8: the guide items as "$GUIDE" entries.
+  void write_guide_index();
+  // Fills a frameset builder from the stream records and slave streams
+  // and has the assembler write its records.
+  void write_frameset_records(TavoAssembler& assembler, const uint8_t* text, uint32_t length);
+  // Fills builder as write_frameset_records does (the records and slave
+  // streams are consumed).
+  void fill_frameset_builder(EBookFramesetBuilder& builder, const uint8_t* text, uint32_t length);
 
   // ---- Parse-time calls -------------------------------------------------------------
   // Starts the stream record of the next source file (and its file anchor
@@ -125,6 +188,10 @@ class TavoGen : public Error {
   // a reference element into the guide text.
   void add_guide_item(const String& title, const String& type, const String& href,
                       const String& onclick, int32_t code_page);
+  // The version-7 form: a reference element appended to guide_text.
+  void add_guide_reference(const String& title, const String& type, const String& href,
+                           const String& onclick, int32_t code_page);
+  const std::vector<GuideItem>& get_guide_items() const { return guide_items_; }
   // Framesets at text-stream positions: no_page_break unless "crossable"
   // is "no", inherit unless "additive" is "no".
   void begin_frameset(uint32_t position, bool no_page_break, bool inherit);
@@ -140,6 +207,9 @@ class TavoGen : public Error {
   // Writes the open form into the forms index and closes it (nothing
   // without an index collection; warning 14219 when none is open).
   void end_form(uint32_t position);
+  bool is_form_open() const { return open_form_.position.offset != kNoPosition; }
+  CombStorage<uint32_t>& get_page_break_positions() { return page_break_positions_; }
+  CombStorage<bool>& get_page_break_flags() { return page_break_flags_; }
 
   // ---- What the producers read ---------------------------------------------------------
   RawFile& get_text_stream() { return text_stream_; }
@@ -201,12 +271,75 @@ class TavoGen : public Error {
   bool media_anchor_flag_a = false;
   bool media_anchor_flag_b = false;
   String media_anchor_file;
+  // Reference of the start-reading position (a file path, "#" and an
+  // anchor name; empty: none) and the page whose first link gives it.
+  String start_reading_anchor;
+  String start_page;
+  // No media records are written.
+  bool no_media = false;
+  // The two byte counts of the assembler, copied at the end of generate.
+  uint32_t excluded_bytes = 0;
+  uint32_t media_bytes = 0;
 
  private:
+  static constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+  // One saved frameset of the frameset stack.
+  struct SFramesetLevel {
+    uint32_t record = 0;
+    std::optional<std::vector<uint32_t>> node;
+    int32_t child = -1;
+  };
+
+  // Generation steps (TavoGenGenerate.cpp).
+  void mark_linked_stream_records();
+  bool resolve_links_and_guide(bool version8);
+  void resolve_start_reading(TavoAssembler& assembler, uint16_t language);
+  bool build_table_of_contents(int32_t code_page);
+  // Frames (TavoGenFrames.cpp).
+  void append_stream_record(const EBookFramesetBuilder::FramesetDesc& layout, uint32_t position,
+                            bool has_frames, bool keep);
+  EBookFramesetBuilder::FramesetDesc* current_node();
+  void place_slave_frame(const SlaveFrameTag& frame, int32_t flow);
+  // Parses a frame's file into the slave stream; false when it lies
+  // outside the book's folder or could not be parsed.
+  bool parse_frame_file(const String& path);
+  void reset_open_form();
+
   int32_t version_index_ = 0;
+  // The code page generate was given (frame names are written in it).
+  int32_t book_code_page_ = 65001;
   LinkResolver* link_resolver_ = nullptr;
+  OPFParser* package_ = nullptr;
+  MediaCollection* media_ = nullptr;
   RawFile text_stream_;
+  String text_stream_path_;
   RawFile slave_stream_;
+  String slave_stream_path_;
   std::unique_ptr<IndexCollection> index_collection_;
+  String default_lookup_index_;
+  String default_lookup_key_;
   std::unique_ptr<TavoGenInfoProvider> info_provider_;
+  std::mt19937 random_;
+
+  // Forms.
+  FormTag open_form_;
+  // Stream records and framesets; the current node is a path of child
+  // positions from the last record's top node (none: no current node).
+  std::vector<FramesetInfo> stream_records_;
+  std::optional<std::vector<uint32_t>> current_node_;
+  int32_t current_child_ = -1;
+  std::vector<SFramesetLevel> frameset_stack_;
+  // Descriptor 0 is the main text.
+  std::vector<SlaveStream> slave_streams_;
+  CombStorage<uint32_t> page_break_positions_;
+  CombStorage<bool> page_break_flags_;
+  bool auto_breadth_ = false;
+  bool embedded_fonts_ = false;
+
+  std::vector<GuideItem> guide_items_;
+  // Made by add_resolutions, which also sets its deleter (the builder's
+  // code is needed only by programs that generate).
+  std::unique_ptr<ResourceContainerBuilder, void (*)(ResourceContainerBuilder*)> resources_{
+      nullptr, nullptr};
+  bool resource_container_on_ = false;
 };

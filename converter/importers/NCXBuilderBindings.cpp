@@ -1,8 +1,7 @@
 // The navigation readers bound to the build's own services: the link
-// resolver, the index collection with its "$NCX" index, the generation's
-// media lookup and the HTML file loader. Built once those are in the
-// converter's libraries (CMakeLists.txt).
-#include "converter/generator/HtmlFileLoader.h"
+// resolver, the index collection with its "$NCX" index and the generation's
+// media lookup (the HTML file loader is bound in NCXBuilderFileLoader.cpp).
+// Built once those are in the converter's libraries (CMakeLists.txt).
 #include "converter/generator/IndexCollection.h"
 #include "converter/generator/MemBuildIndex.h"
 #include "converter/generator/TavoGenInfoProvider.h"
@@ -68,10 +67,6 @@ class MediaBinding : public NavMediaLookup {
 };
 
 }  // namespace
-
-int32_t HtmlFileNavLoader::load_html_file(const String& path, String& text, int32_t code_page) {
-  return f_load_html_file(path, text, code_page, nullptr, false, 0, 0);
-}
 
 bool NCXBuilder::resolve_links(LinkResolver& resolver, uint32_t end_position,
                                const String& base_path) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <xalanc/XPath/XObjectFactory.hpp>
 #include <xalanc/XPath/XPathExecutionContext.hpp>
@@ -100,8 +101,17 @@ xalanc::XObjectPtr report_call(int32_t kind, VXMMessaging* sink,
 class SourceScan : public xercesc::DefaultHandler {
  public:
   struct Stop {};
+  explicit SourceScan(const VXMEntityResolver* resolver) : resolver_(resolver) {}
+  // An external subset is accepted only when it is one of the program's
+  // embedded texts (it is then never read from outside).
   void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const system_id) override {
-    if (system_id != nullptr && *system_id != 0) external_subset = true;
+    if (system_id == nullptr || *system_id == 0) return;
+    std::size_t length = 0;
+    const std::string name = VXMEntityResolver::last_component(xml_text_to_utf8(system_id));
+    if (resolver_ == nullptr || resolver_->findText(name, length) == nullptr)
+      external_subset = true;
+    else
+      embedded_subset = true;
   }
   void internalEntityDecl(const XMLCh* const, const XMLCh* const) override { declared = true; }
   void externalEntityDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
@@ -121,8 +131,12 @@ class SourceScan : public xercesc::DefaultHandler {
   void fatalError(const xercesc::SAXParseException&) override { throw Stop(); }
   bool declared = false;
   bool external_subset = false;
+  bool embedded_subset = false;
   bool too_deep = false;
   uint32_t depth = 0;
+
+ private:
+  const VXMEntityResolver* resolver_;
 };
 
 }  // namespace
@@ -187,6 +201,112 @@ std::string f_vxm_xpath_literal(std::string_view value) {
   }
   out += ")";
   return out;
+}
+
+// ---- Embedded document types ------------------------------------------------------
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+void skip_blanks(const std::string& s, std::size_t& at) {
+  while (at < s.size() && is_blank(s[at])) ++at;
+}
+
+// Moves at past the text up to and including end; false when it is missing.
+bool skip_past(const std::string& s, std::size_t& at, std::string_view end) {
+  const std::size_t found = s.find(end, at);
+  if (found == std::string::npos) return false;
+  at = found + end.size();
+  return true;
+}
+
+bool read_literal(const std::string& s, std::size_t& at, std::string& value) {
+  if (at >= s.size() || (s[at] != '"' && s[at] != '\'')) return false;
+  const char quote = s[at++];
+  const std::size_t end = s.find(quote, at);
+  if (end == std::string::npos) return false;
+  value = s.substr(at, end - at);
+  at = end + 1;
+  return true;
+}
+
+}  // namespace
+
+bool f_vxm_inline_document_type(std::string& bytes, const VXMEntityResolver& resolver) {
+  std::size_t at = 0;
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
+  // The prolog before the declaration: blanks, comments and processing
+  // instructions (the XML declaration among them).
+  for (;;) {
+    skip_blanks(bytes, at);
+    if (bytes.compare(at, 4, "<!--") == 0) {
+      if (!skip_past(bytes, at, "-->")) return false;
+    } else if (bytes.compare(at, 2, "<?") == 0) {
+      if (!skip_past(bytes, at, "?>")) return false;
+    } else {
+      break;
+    }
+  }
+  const std::size_t start = at;
+  if (bytes.compare(at, 9, "<!DOCTYPE") != 0) return false;
+  at += 9;
+  const std::size_t name_begin = at;
+  skip_blanks(bytes, at);
+  if (at == name_begin) return false;
+  const std::size_t name_start = at;
+  while (at < bytes.size() && !is_blank(bytes[at]) && bytes[at] != '[' && bytes[at] != '>') ++at;
+  const std::string name = bytes.substr(name_start, at - name_start);
+  skip_blanks(bytes, at);
+  std::string literal;
+  if (bytes.compare(at, 6, "SYSTEM") == 0) {
+    at += 6;
+    skip_blanks(bytes, at);
+    if (!read_literal(bytes, at, literal)) return false;
+  } else if (bytes.compare(at, 6, "PUBLIC") == 0) {
+    at += 6;
+    skip_blanks(bytes, at);
+    std::string public_id;
+    if (!read_literal(bytes, at, public_id)) return false;
+    skip_blanks(bytes, at);
+    if (!read_literal(bytes, at, literal)) return false;
+  } else {
+    return false;
+  }
+  skip_blanks(bytes, at);
+  std::string internal;
+  if (at < bytes.size() && bytes[at] == '[') {
+    const std::size_t close = bytes.find(']', at);
+    if (close == std::string::npos) return false;
+    internal = bytes.substr(at + 1, close - at - 1);
+    at = close + 1;
+    skip_blanks(bytes, at);
+  }
+  if (at >= bytes.size() || bytes[at] != '>' || name.empty()) return false;
+  const std::size_t end = at + 1;
+
+  std::size_t length = 0;
+  const char* text = resolver.findText(VXMEntityResolver::last_component(literal), length);
+  if (text == nullptr) return false;
+  std::string subset(text, length);
+  // A text declaration belongs to an external subset only.
+  if (subset.compare(0, 5, "<?xml") == 0) {
+    const std::size_t close = subset.find("?>");
+    if (close == std::string::npos) return false;
+    subset.erase(0, close + 2);
+  }
+  // The lines of the document keep their numbers.
+  for (char& c : subset)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::size_t lines = 0;
+  for (std::size_t i = start; i < end; ++i)
+    if (bytes[i] == '\n') ++lines;
+  const std::string replacement =
+      "<!DOCTYPE " + name + " [" + internal + subset + "]" + std::string(lines, '\n') + ">";
+  bytes.replace(start, end - start, replacement);
+  return true;
 }
 
 // ---- Listeners ---------------------------------------------------------------
@@ -371,7 +491,7 @@ void VXMXalanTransformer::set_param(const char* key, std::string_view value) {
 }
 
 bool VXMXalanTransformer::check_source(const std::string& path) {
-  SourceScan scan;
+  SourceScan scan(entity_resolver_.get());
   // Entities referenced in the root element's attributes are expanded
   // before it is reported: the expansion is bounded.
   xercesc::SecurityManager security;
@@ -395,6 +515,7 @@ bool VXMXalanTransformer::check_source(const std::string& path) {
     // A scan stopped early, or a file that does not parse: the
     // transformation reports the latter itself.
   }
+  embedded_subset_ = scan.embedded_subset;
   if (!scan.declared && !scan.external_subset && !scan.too_deep) return true;
   ok_ = false;
   if (sink_ != nullptr) {
@@ -411,6 +532,25 @@ bool VXMXalanTransformer::check_source(const std::string& path) {
   return false;
 }
 
+bool VXMXalanTransformer::read_source(const std::string& path, std::string& bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (!embedded_subset_) return true;
+  if (entity_resolver_ != nullptr && f_vxm_inline_document_type(bytes, *entity_resolver_))
+    return true;
+  ok_ = false;
+  if (sink_ != nullptr) {
+    VXMMessage message;
+    message.kind = VXMMessaging::kKindError;
+    message.code = sink_->codeFor(message.kind);
+    message.file_name = from_utf8(path);
+    message.message1 = from_utf8("the document type declaration cannot be read");
+    sink_->report(message);
+  }
+  return false;
+}
+
 bool VXMXalanTransformer::transformFile(const String& source_path,
                                         const xalanc::XalanCompiledStylesheet* stylesheet,
                                         const String& result_path) {
@@ -418,11 +558,13 @@ bool VXMXalanTransformer::transformFile(const String& source_path,
   const std::string source = import_text::utf8(source_path);
   const std::string result = import_text::utf8(result_path);
   if (!check_source(source)) return false;
+  std::string bytes;
+  if (!read_source(source, bytes)) return false;
   int status = -1;
   try {
     // Read through a stream: a path is not a URL ("#" and "%" stay as they
     // are); the path still names the document in messages.
-    std::ifstream file(source, std::ios::binary);
+    std::istringstream file(bytes);
     const std::u16string wide_source = f_vxm_utf16(source);
     const std::u16string wide_result = f_vxm_utf16(result);
     xalanc::XSLTInputSource input(file);
@@ -442,10 +584,12 @@ bool VXMXalanTransformer::transformToString(const String& source_path,
   if (stylesheet == nullptr) return false;
   const std::string source = import_text::utf8(source_path);
   if (!check_source(source)) return false;
+  std::string bytes;
+  if (!read_source(source, bytes)) return false;
   std::ostringstream out;
   int status = -1;
   try {
-    std::ifstream file(source, std::ios::binary);
+    std::istringstream file(bytes);
     const std::u16string wide_source = f_vxm_utf16(source);
     xalanc::XSLTInputSource input(file);
     input.setSystemId(wide_source.c_str());

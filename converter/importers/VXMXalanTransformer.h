@@ -46,6 +46,15 @@ xalanc::XalanDOMString f_vxm_dom_string(std::string_view utf8);
 // apostrophe, a concat() of such literals and "'" pieces.
 std::string f_vxm_xpath_literal(std::string_view value);
 
+// Rewrites a document whose type declaration names an external subset that
+// resolver serves from its embedded texts: that text becomes the internal
+// subset (after the document's own), on the declaration's lines, so that
+// the parser never loads an external subset (the installed parser loses
+// memory on each one). False, with bytes unchanged, when the prolog cannot
+// be read this way (an encoding that is not ASCII-compatible, no such
+// declaration, a text that is not embedded).
+bool f_vxm_inline_document_type(std::string& bytes, const VXMEntityResolver& resolver);
+
 struct VXMWriteBuffer {
   String base_directory;
   String buffer;
@@ -154,8 +163,8 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
 
   // False, after an error through the sink, when the XML file at path
   // declares an entity in its document type (no entity is expanded), names
-  // an external document type definition (the documents read here have
-  // none, and the installed parser loses memory on one) or nests its
+  // an external document type definition that is not one of the entity
+  // resolver's embedded texts (nothing is read from outside) or nests its
   // elements deeper than kMaxDepth.
   bool check_source(const std::string& path);
 
@@ -167,6 +176,10 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   void report_error(int32_t code, const String& file);
   // Whether transformFile reports its failure with the source as file.
   virtual bool reportSourceOnFailure() const { return false; }
+  // The bytes of the source check_source accepted, with an embedded
+  // external subset made internal; false, after an error through the sink,
+  // when that cannot be done.
+  bool read_source(const std::string& path, std::string& bytes);
 
  private:
   bool ok_ = true;
@@ -178,6 +191,8 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   error_redirect parse_error_handler_;
   std::unique_ptr<VXMEntityResolver> entity_resolver_;
   String base_directory_;
+  // Set by check_source: the source's external subset is an embedded text.
+  bool embedded_subset_ = false;
   const xalanc::XalanCompiledStylesheet* stylesheets_[3] = {};
   // What a compiled stylesheet reads from: kept while it lives.
   std::unique_ptr<VXMMemoryStreamBuf> buffers_[3];

@@ -70,7 +70,7 @@ bool ContentPipeline::process_file(const String& path, const String& text, Writa
                                    bool /*unused_flag*/) {
   path_ = path;
   media_.begin_file(path);
-  svg_.begin_file(path);
+  svg_.set_document_path(path);
   links_.set_file_name(path);
   css_.begin_file(path);
   unsupported_.begin_file(path);
@@ -112,7 +112,7 @@ bool ContentPipeline::run_file(Writable& output, IndexCollection* indexes, int32
   fragmentor_->begin_file(code_page);
   writer_.begin(indexes);
   css_.clear_stylesheet_links();
-  svg_.set_css_transformer(&css_);
+  svg_.set_style_source(&css_);
   ordered_list_.clear_failure();
   while (f_parse_next_node(parser_)) {
     if (!process_document(parser_)) return false;

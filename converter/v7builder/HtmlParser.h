@@ -17,14 +17,21 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "Foundation/StrBinTree.h"
 #include "Foundation/XmlParser.h"
 #include "Unicode/String.h"
 #include "converter/css/CSSParser.h"
 #include "converter/pipeline/ListStateStack.h"
+#include "converter/v7builder/DeferredWrite.h"
 
 class LinkResolver;
+class IndexCollection;
 class MediaCollection;
+class MediaTag;
 class NodeOperation;
 class ParsedString;
 class RawFile;
@@ -162,6 +169,132 @@ class HtmlParser : public XmlParser {
   int32_t hidden_line = 0;
   int32_t hidden_chars = 0;
 
+  // ==== Dictionary markup ===========================================================
+  // (DictionaryEntries.cpp, DictionaryMarkup.cpp, DictionaryKeys.cpp)
+  //
+  // Elements prefixed "idx" (some also "tei-ms") build the book's lookup
+  // indexes through the generator's IndexCollection. An entry's subtree is
+  // examined whole when its start tag is about to be written; what depends
+  // on stream positions is recorded in the four lists below and completed
+  // by the write hooks. Without an IndexCollection nothing touches an
+  // index. Node arguments are node indexes of this parser's tree; "index"
+  // is an index number of the collection, "entry" an entry of that index;
+  // stream positions are byte offsets of the stream file. Messages are
+  // raised on the parser's own Error state with the element's line and
+  // source file.
+
+  // The five flags of a style list.
+  struct SStyleFlags {
+    bool bold = false;
+    bool italic = false;
+    bool underlined = false;
+    bool inactive = false;
+    bool numbered = false;
+  };
+
+  // Dictionary bookkeeping (see DeferredWrite.h).
+  DeferredWriteList short_ranges;
+  int32_t entry_start = 0;
+  DeferredWriteList scriptable_entries;
+  DeferredWriteList subentry_starts;
+  DeferredWriteList ext_subentries;
+  // Names of the current entry's properties and their kinds (0 reserved
+  // word, 1 key, 2 string, 4 subentry); refilled at every entry start.
+  BasicStrBinTree property_names;
+
+  // The four hook steps, in the order the write hooks call them.
+  // Start tag of an element: the subentry_starts and short_ranges records
+  // of the node.
+  void on_dictionary_positions(RawFile* stream, uint32_t node);
+  // Start tag of an element, after on_dictionary_positions: the entry,
+  // word-list and ext-subentry handlers and the dropped dictionary tags;
+  // false when the element's tags are not written (its content is).
+  bool on_dictionary_start_tag(RawFile* stream, uint32_t node);
+  // Close of an element: short ends, then the entry close.
+  void on_dictionary_close(RawFile* stream, uint32_t node);
+  // After the close of an element: ext-subentry close and the clean-write
+  // state after entries and ext-subentries.
+  void on_dictionary_after_close(Writable& writer, uint32_t node);
+
+  // Entry, exclude-keys and compound-keys start tags; true when the node is
+  // none of them or there is no IndexCollection.
+  bool on_dictionary_tag(RawFile* stream, uint32_t node);
+  // The headwords of entry_node in index; the main entry, or -1.
+  int32_t add_headwords(int32_t entry_position, uint32_t entry_node, int32_t index);
+  // The idx:infl groups under an orth.
+  void add_inflection_groups(uint32_t orth_node, const String& headword, int32_t entry,
+                             int32_t index);
+  // The keys of an entry; true when any failed.
+  bool add_keys(uint32_t entry_node, int32_t index, int32_t main_entry);
+  void collect_shorts(uint32_t entry_node, int32_t index, int32_t entry);
+  void collect_subentries(uint32_t entry_node, int32_t index, int32_t entry,
+                          int32_t entry_position);
+  void add_strings(uint32_t entry_node, int32_t index, int32_t entry);
+  void add_scriptable_entry(uint32_t entry_node, int32_t index, int32_t entry,
+                            int32_t entry_position);
+  void define_entry_id(uint32_t entry_node, int32_t index, int32_t entry);
+
+  void on_short_start(RawFile* stream, uint32_t node, DeferredWrite& record);
+  void on_short_end(RawFile* stream, uint32_t node, DeferredWrite& record);
+  void on_subentry_start(RawFile* stream, uint32_t node, DeferredWrite& record);
+  void on_entry_close(RawFile* stream, uint32_t node);
+  // Moves and merges the short ranges over the entry's written text
+  // [start, start + length) read back from the stream.
+  void trim_short_ranges(DeferredWriteList& ranges, int32_t start, int32_t length, RawFile* stream);
+  bool on_ext_subentry(RawFile* stream, uint32_t node);
+  void close_ext_subentry(RawFile* stream, uint32_t node);
+  void after_ext_subentry_close(Writable& writer, uint32_t node);
+  void after_entry_close(Writable& writer, uint32_t node);
+  // False for the dictionary elements whose tags never reach the stream.
+  bool is_dictionary_tag_written(uint32_t node) const;
+
+  // The nearest entry element above node is entry_node.
+  bool is_in_entry(uint32_t entry_node, uint32_t node) const;
+  // No ancestor of node is an entry element.
+  bool is_outermost_entry(uint32_t node) const;
+  static SStyleFlags parse_style_list(const String& text);
+  // The attribute's value trimmed; when absent or empty and fallback is
+  // set, the element's text trimmed.
+  String get_attribute_or_text(uint32_t node, const String& name, bool fallback) const;
+
+ private:
+  // The build's IndexCollection; null without one.
+  IndexCollection* dictionary_indexes() const;
+  // The element is prefix:name (ASCII case ignored).
+  bool is_dictionary_element(uint32_t node, const char* name, const char* prefix) const;
+  bool is_entry_element(uint32_t node) const;
+  // The current write position of the stream (0 without one).
+  static int32_t stream_position(RawFile* stream);
+  // Messages with the element's line and the source file.
+  void dictionary_error(int32_t code, uint32_t node);
+  void dictionary_warning(int32_t code, uint32_t node);
+  uint32_t dictionary_file_id();
+  // The entry start (steps 1 to 9).
+  void on_entry_start(RawFile* stream, uint32_t node, IndexCollection& indexes);
+  // One handled orth or gramgrp of the headword pass.
+  struct SHandledItem {
+    String text;
+    int32_t number = -1;  // orth: its entry; gramgrp: its inflections label
+    uint32_t node = 0;
+    bool is_gramgrp = false;
+  };
+  // The infl= forms of the headword items.
+  void add_infl_forms(const std::vector<SHandledItem>& items, int32_t first, int32_t index);
+  // One key text entered whole; failed accumulates.
+  void enter_key(int32_t key_index, uint32_t back_tag, int32_t index, int32_t main_entry,
+                 const String& text, bool scriptable, bool& failed, int32_t& key_entry);
+  // The short ranges' tags at the entry's close.
+  void tag_short_ranges(int32_t entry_length);
+  // A name of the dictionary markup as a String, made once per parser.
+  const String& dictionary_name(const char* ascii) const;
+  // The nearest entry above each element of the entry being started (one
+  // pass), so that membership costs no walk up a deep subtree; empty
+  // outside on_entry_start.
+  void map_entry_owners(uint32_t entry_node);
+  mutable std::vector<std::pair<const char*, String>> dictionary_names_;
+  uint32_t owners_root_ = 0xFFFFFFFFu;
+  std::unordered_map<uint32_t, uint32_t> owners_;
+
  private:
   // Offset of the stream file (0 without one).
   static uint32_t stream_offset(RawFile* file);
@@ -193,6 +326,90 @@ class HtmlParser : public XmlParser {
   MediaCollection* media_ = nullptr;
   LinkResolver* links_ = nullptr;
   CSSParser* style_parser_ = &css;
+
+  // ==== Media, hyperlinks and event scripts ====================================
+  // (HtmlParserMedia.cpp, HtmlParserLinks.cpp, HtmlParserScripts.cpp,
+  // ScriptChecks.cpp.) The handlers are called by on_write_tag; a false
+  // result leaves the node (element or attribute) unwritten and ends the
+  // dispatch of that node. out is the stream the writer writes to (null:
+  // nothing is written and positions read 0). Placeholders written here are
+  // recorded with the media collection or the link resolver and patched
+  // once all text is written.
+ public:
+  // Sees every media reference as its placeholder is written and every
+  // onclick as it is rewritten (tools that show what a build wrote).
+  class MediaObserver {
+   public:
+    virtual ~MediaObserver() = default;
+    // position: the placeholder's first digit; kind 34 image, 35 audio,
+    // 36 video; item: the collection's item index.
+    virtual void on_media(uint32_t position, int32_t kind, const String& path, int32_t item) = 0;
+    // offset: the stream offset of the element whose onclick became text.
+    virtual void on_onclick(uint32_t offset, const String& text) = 0;
+  };
+  // Null (none) unless a tool sets it; not owned.
+  MediaObserver* media_observer = nullptr;
+
+  // img elements (data URIs to files, svg dropped, onclick of media
+  // links rewritten) and the src, losrc, hisrc attributes of img (replaced
+  // by recindex placeholders); true for any other node.
+  bool on_image(RawFile* out, uint32_t node);
+  // video and audio elements: a playable source chosen, placeholder
+  // posters for missing or unplayable media (warning 14012). Always true.
+  bool on_media_element(RawFile* out, uint32_t node);
+  // Attributes of video and audio: src becomes a mediarecindex
+  // placeholder, poster a recindex one; true for any other attribute.
+  bool on_media_attribute(RawFile* out, uint32_t node);
+  // The reference (markup form: character references and URL escapes are
+  // decoded) names a non-empty file inside the book's folder (warning 14211
+  // and false outside it).
+  bool is_usable_media_file(const String& reference);
+  // The suffix of the reference's last path component is a supported
+  // video, or audio, file suffix.
+  static bool is_video_file(const String& reference);
+  static bool is_audio_file(const String& reference);
+  // href of a, reference and metadata: internal links become filepos
+  // placeholders, image links media hrefs; external ones stay. global and
+  // external attributes of those elements are dropped.
+  bool on_link_attribute(RawFile* out, uint32_t node);
+  // Replaces an href naming a media file by a media reference; true when
+  // the href is left as it is (an external one).
+  bool write_media_href(RawFile* out, uint32_t node);
+  // onclick, onchange, onload, onreset and onsubmit are compiled as the
+  // body of a function with the parameter "event"; a failure is warning
+  // 14210. The attribute is written in any case.
+  void check_event_attribute(uint32_t node);
+  void check_event_script(int32_t line_offset, uint32_t node, bool with_parameter);
+  // The element's onclick becomes a call, on the media element named by
+  // the data attribute's value, of the function the onclick called.
+  void rewrite_media_onclick(uint32_t data_attribute, uint32_t element);
+  // Cleans script text: line ends unified, comments removed and, unless
+  // strip_only, lines trimmed, leading empty lines and a leading "<!--"
+  // line dropped (each adding 1 to line_offset) and trailing blank lines
+  // dropped; the lines are joined with "\r\n" into out (UTF-8, the
+  // source's name id). in_comment (may be null) carries an open "/*"
+  // comment into and out of the call; without it an unclosed comment is
+  // error 29004 on owner. An unclosed string is 29001. True when no error
+  // was raised.
+  static bool clean_script_text(const String& source, int32_t& line_offset, String& out,
+                                Error& owner, bool* in_comment, bool strip_only);
+
+ private:
+  // The build's media collection: the parser's own, else the one the
+  // generator's context holds (a slave frame's sub-parser).
+  MediaCollection* build_media() const;
+  // A media reference as a path: UTF-8, character references and URL
+  // escapes decoded, made absolute against the source path (empty stays
+  // empty).
+  String media_path(const String& value) const;
+  // Warning code with the text registered as its parameter.
+  void warn_with_name(int32_t code, const String& text);
+  bool on_image_element(RawFile* out, uint32_t node);
+  void rewrite_media_onclicks(RawFile* out, uint32_t element);
+  // Resolves the tag with the build's collection (record kept) and tells
+  // the observer; false when refused.
+  bool resolve_media(MediaTag& tag, int32_t check_kind);
+  bool on_image_attribute(RawFile* out, uint32_t node);
 };
 
 // Reads text with a plain streaming parser up to the first "body" element

@@ -74,13 +74,14 @@ uint32_t count_line_feeds(const String& text) {
 
 bool HtmlParser::dispatch_attribute(RawFile* file, uint32_t node) {
   if (!filter_anchor_attribute(file, node)) return false;
-  // Hyperlink, image and media attribute handlers: see the link and media
-  // hooks.
+  if (!on_link_attribute(file, node)) return false;
+  if (!on_image(file, node)) return false;
+  if (!on_media_attribute(file, node)) return false;
   if (!on_pagebreak_attribute(node)) return false;
   const XmlNode& n = get_node(node);
   if (attribute_is(n, "class")) return false;
   if (attribute_is(n, "lang") && generator_ != nullptr) generator_->flag_word |= kLangFeatureFlag;
-  // Event attributes are checked by the script hooks; they are written.
+  check_event_attribute(node);  // written whatever the check finds
   return true;
 }
 
@@ -100,8 +101,8 @@ bool HtmlParser::filter_anchor_attribute(RawFile*, uint32_t attribute) {
 bool HtmlParser::on_anchor_tag(RawFile* file, uint32_t node) {
   const bool is_a = named(node, "a");
   bool written = !(is_a && get_node(node).self_closed);
-  // The onclick of an "a" carrying data-NrvnAudioTag or data-NrvnVideoTag
-  // is rewritten by the script hooks.
+  // A link that plays an audio or video element calls it directly.
+  if (is_a) rewrite_media_onclicks(file, node);
   if (named(node, "form") || named(node, "input") || named(node, "select")) return true;
   // Most elements carry no anchor: settle those without looking anything up.
   bool has_anchor = false;

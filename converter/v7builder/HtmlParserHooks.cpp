@@ -72,7 +72,7 @@ bool HtmlParser::on_write_tag_close(RawFile* file, uint32_t node) {
   const XmlNode& n = get_node(node);
   if (n.type == XmlNode::NODE_ELEMENT) {
     if (named(node, "ol") || named(node, "ul")) list_stack.pop(node);
-    // Dictionary short ranges and entry close: see the dictionary hooks.
+    on_dictionary_close(file, node);
     // Form end: see the form hooks.
     write_css_before_end(file, node);
     return true;
@@ -104,7 +104,7 @@ bool HtmlParser::on_after_write_tag_close(Writable& sink, uint32_t node) {
   RawFile* file = sink.get_file();
   if (element) {
     on_pagebreak_end(sink, node);
-    // External subentry and entry closes: see the dictionary hooks.
+    on_dictionary_after_close(sink, node);
     on_font_end(file, node);
   }
   write_css_after_end(file, node);
@@ -121,8 +121,11 @@ bool HtmlParser::dispatch_element(RawFile* file, uint32_t node) {
     list_stack.push(node);
   else if (list_stack.is_list_item(node))
     list_stack.number_item(node);
-  // Dictionary positions and start handlers: see the dictionary hooks.
-  if (named(node, "key")) return false;
+  on_dictionary_positions(file, node);
+  if (!on_dictionary_start_tag(file, node)) return false;
+  // "key" with or without a prefix: idx:key and tei-ms:key are dictionary
+  // markup.
+  if (has_local_name(node, String("key"))) return false;
   // Slave frames, forms and widgets, framesets and sections: see the frame
   // and form hooks.
   if (!on_anchor_tag(file, node)) return false;
@@ -132,7 +135,8 @@ bool HtmlParser::dispatch_element(RawFile* file, uint32_t node) {
     return false;
   }
   if (!on_font_start(file, node)) return false;
-  // Image, video and audio elements: see the media hooks.
+  if (!on_image(file, node)) return false;
+  if (!on_media_element(file, node)) return false;
   if (named(node, "style") || named(node, "link")) {
     mark_children_skipped(node);
     get_node(node).write_mark = kSkipped;

@@ -59,8 +59,8 @@ TEST(EBookPDBDocumentFaults, EveryFailedAllocationWhileOpeningEndsInAnOpenError)
     }
     completed = f_injected_failures() == before;
     if (error != OPEN_OK) {
-      // A failed open gives no document. (Some failures still report
-      // "not a database" rather than "no memory".)
+      // A failed open gives no document and blames memory, not the book.
+      EXPECT_EQ(error, OPEN_NO_MEMORY) << "failure " << n;
       EXPECT_EQ(document, nullptr) << "failure " << n;
       continue;
     }

@@ -16,6 +16,7 @@
 #include "Unicode/QLVUnicode.h"
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -81,6 +82,10 @@ TEST_F(V7SearchTool, AgreesWithTheOracleOnMarkup) {
       quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/v7search.py");
   const std::vector<std::string> flag_sets = {
       "", "-word", "-nocase", "-word -nocase", "-back", "-back -word", "-back -nocase"};
+  // Under a sanitizer every third query runs: each pattern and each flag
+  // set still meets every file.
+  const uint32_t stride = test_scale::kSanitized ? 3 : 1;
+  uint32_t query = 0;
   int compared = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
@@ -97,6 +102,7 @@ TEST_F(V7SearchTool, AgreesWithTheOracleOnMarkup) {
         std::string expected;
         for (std::string line; std::getline(answers, line) && line != "--";)
           expected += line + "\n";
+        if (query++ % stride != 0) continue;
         const testsupport::CommandRun ours = run_command(quoted(kBookdump) + " v7search " + flags +
                                                          " " + quoted(file) + " " + quoted(p));
         ASSERT_EQ(ours.status, 0);
@@ -105,7 +111,7 @@ TEST_F(V7SearchTool, AgreesWithTheOracleOnMarkup) {
       }
     }
   }
-  EXPECT_GT(compared, 100);
+  EXPECT_GT(compared, test_scale::kSanitized ? 100 / 3 : 100);
 }
 
 TEST_F(V7SearchTool, PlainTextAgreesWithGrepAndTheOracle) {
@@ -152,15 +158,20 @@ TEST_F(V7SearchTool, BackwardsMatchesForwardsOverBookRecords) {
                               quoted(std::string(ORACLES_DIR) + "/book_writer_text.py") +
                               " --suite " + quoted(books);
   ASSERT_EQ(std::system(command.c_str()), 0);
+  // Under a sanitizer one pattern of the three runs on each book, in turn.
+  const uint32_t stride = test_scale::kSanitized ? 3 : 1;
+  uint32_t book = 0;
   int checked = 0;
   for (const auto& entry : fs::directory_iterator(books)) {
     if (entry.path().extension() != ".pdb" ||
         entry.path().filename().string().find("utf8") == std::string::npos)
       continue;
     const std::string file = entry.path().string();
+    uint32_t pattern = book++;
     for (const char* p : {"text", "caf",
                           "\xc3\xbc"
                           "ber"}) {
+      if (pattern++ % stride != 0) continue;
       for (const char* word : {"", "-word "}) {
         SCOPED_TRACE(file + " " + p + " " + word);
         const std::string base = quoted(kBookdump) + " v7search " + word;
@@ -179,7 +190,7 @@ TEST_F(V7SearchTool, BackwardsMatchesForwardsOverBookRecords) {
       }
     }
   }
-  EXPECT_GT(checked, 12);
+  EXPECT_GT(checked, test_scale::kSanitized ? 12 / 3 : 12);
 }
 
 TEST_F(V7SearchTool, UsageAndUnreadableFiles) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Independent reader of record 0 and of the trailing entries of a book.
 
-Usage: record0.py FILE
+Usage: record0.py FILE [FIRST]
 
-Reads the record database FILE (a book container of one version) and
-prints, one item per line:
+Reads the record database FILE (a book container of one version, or the
+version whose record 0 is record FIRST of a joined file; its record numbers
+count from there) and prints, one item per line:
 
   pdb name=NAME records=N
   header compression=C text_length=L text_records=N record_size=R
@@ -204,15 +205,17 @@ def datp_lengths(records, first, count):
 
 
 def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: record0.py FILE\n")
+    if len(argv) not in (2, 3):
+        sys.stderr.write("usage: record0.py FILE [FIRST]\n")
         return 2
+    first = int(argv[2]) if len(argv) == 3 else 0
     with open(argv[1], "rb") as f:
         data = f.read()
     out = []
     try:
         name, records = read_pdb(data)
         out.append("pdb name=%s records=%d" % (name.decode("latin-1"), len(records)))
+        records = records[first:]
         r0 = records[0]
         if r0[16:20] != b"TAVO":
             raise Damage("no TAVO main header")

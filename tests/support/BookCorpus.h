@@ -78,4 +78,67 @@ inline bool unpack_book_documents(const std::string& corpus_dir, const std::stri
   return true;
 }
 
+// Unpacks every book in corpus_dir whole under out_dir/NAME with Python's
+// zipfile (entries that would leave the folder excepted) and lists, per
+// book in name order, the paths of its spine's HTML documents
+// (application/xhtml+xml, text/html) in spine order. False, with why, when
+// there is no book or the unpacking failed.
+inline bool unpack_book_spines(const std::string& corpus_dir, const std::string& out_dir,
+                               std::vector<std::vector<std::string>>& books, std::string& why) {
+  static const char kScript[] =
+      "import sys, zipfile, glob, os, posixpath, urllib.parse\n"
+      "import xml.etree.ElementTree as ET\n"
+      "src, dst = sys.argv[1], sys.argv[2]\n"
+      "for book in sorted(glob.glob(os.path.join(src, '*.epub'))):\n"
+      "    name = os.path.splitext(os.path.basename(book))[0]\n"
+      "    root = os.path.join(dst, name)\n"
+      "    with zipfile.ZipFile(book) as z:\n"
+      "        for info in z.infolist():\n"
+      "            parts = info.filename.split('/')\n"
+      "            if '..' in parts or info.filename.startswith('/') or "
+      "info.filename.endswith('/'):\n"
+      "                continue\n"
+      "            target = os.path.join(root, *parts)\n"
+      "            os.makedirs(os.path.dirname(target), exist_ok=True)\n"
+      "            with open(target, 'wb') as f:\n"
+      "                f.write(z.read(info))\n"
+      "    c = ET.parse(os.path.join(root, 'META-INF', 'container.xml'))\n"
+      "    opf = [e.get('full-path') for e in c.iter() if e.tag.endswith('rootfile')][0]\n"
+      "    p = ET.parse(os.path.join(root, *opf.split('/')))\n"
+      "    items = {e.get('id'): e for e in p.iter() if e.tag.endswith('}item')}\n"
+      "    print('book ' + name)\n"
+      "    for ref in [e for e in p.iter() if e.tag.endswith('itemref')]:\n"
+      "        item = items.get(ref.get('idref'))\n"
+      "        if item is None or item.get('media-type') not in "
+      "('application/xhtml+xml', 'text/html'):\n"
+      "            continue\n"
+      "        href = urllib.parse.unquote(item.get('href').split('#')[0])\n"
+      "        path = posixpath.normpath(posixpath.join(posixpath.dirname(opf), href))\n"
+      "        if path.startswith('..') or not os.path.exists(os.path.join(root, path)):\n"
+      "            continue\n"
+      "        print('file ' + os.path.join(root, *path.split('/')))\n";
+  const std::string script_path = out_dir + "/spines.py";
+  {
+    std::ofstream script(script_path);
+    script << kScript;
+    if (!script) {
+      why = "cannot write " + script_path;
+      return false;
+    }
+  }
+  const CommandRun run = run_command(quoted(PYTHON3_EXECUTABLE) + " " + quoted(script_path) + " " +
+                                     quoted(corpus_dir) + " " + quoted(out_dir));
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("book ", 0) == 0) books.emplace_back();
+    if (line.rfind("file ", 0) == 0 && !books.empty()) books.back().push_back(line.substr(5));
+  }
+  if (run.status != 0 || books.empty()) {
+    why = "the books in " + corpus_dir + " could not be unpacked (exit " +
+          std::to_string(run.status) + ", " + std::to_string(books.size()) + " books)";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace testsupport

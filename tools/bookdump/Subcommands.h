@@ -23,4 +23,6 @@ int bookdump_v7style(int argc, char** argv);
 int bookdump_v7search(int argc, char** argv);
 int bookdump_writebook(int argc, char** argv);
 int bookdump_mkindex(int argc, char** argv);
+int bookdump_hdcontainer(int argc, char** argv);
+int bookdump_join(int argc, char** argv);
 int bookdump_mkdict(int argc, char** argv);

@@ -124,6 +124,17 @@ const Subcommand kSubcommands[] = {
      "old FORM, extends ID NAME, default INDEX KEY) and write them into OUT; prints "
      "field OFFSET RECORD per record-0 field, then the converter's messages",
      bookdump_mkdict},
+    {"hdcontainer",
+     "hdcontainer [-res LIST] [-limit BYTES] [-nodownscale] OUT IMAGE...   build the "
+     "resource-container database of the images at resource numbers 0, 1, ... (- skips "
+     "one; LIST: WxH[:WxH]..., 600x800 by default) into OUT; prints info STRING, then "
+     "result CODE",
+     bookdump_hdcontainer},
+    {"join",
+     "join FRONT V8 [CONTAINER INFO]   join the version-8 container behind FRONT and end "
+     "it (with the resource container CONTAINER and its info string, or the end-of-file "
+     "record); prints the converter's messages, then result 0|1",
+     bookdump_join},
 };
 
 // Subcommands that read with the converter's build of the framework: they
@@ -197,10 +208,27 @@ const ConverterSubcommand kConverterSubcommands[] = {
     {"spineres",
      "spineres OPF OUT [IDREF=N ...]  the version-8 spine resource of a package with the "
      "skeleton numbers given: the block to OUT, its header text printed"},
+    {"svgconv",
+     "svgconv OUTDIR FILE...          SVG conversion of each SVG file, or of the inline svg "
+     "of each content file through the version-8 chain, under a recording context: every "
+     "registered stream to OUTDIR/K; stream K NAME MIME BYTES per registration, ref FILE "
+     "OLD NEW per rewritten reference, message KIND CODE PARAMS; exit 1 when a file gave "
+     "no stream (tab-separated; \\\\, \\t, \\n)"},
+    {"gen",
+     "gen [-v8] SCRIPT OUT            one build of one version from a script (one operation "
+     "per line: title, file, text, stream, anchor REF KIND VALUE START END, extanchor, "
+     "pagebreak, frameset CROSSABLE ADDITIVE, endframeset, frame NAME DISPLAY BREADTH UNIT "
+     "TEXT, form, widget, endform, guide TITLE TYPE HREF, start REF, media PATH; "
+     "tab-separated) generated into OUT: message KIND CODE PARAMS, result 0|1|2"},
     {"clean",
      "clean [-plain] [-hyphenate LCID] FILE  the document as the HTML cleaner writes it "
      "(tag repair, or kept tags with -plain; soft hyphens for the language LCID) on "
      "standard output, the converter's message lines on standard error"},
+    {"assemble",
+     "assemble [-v7] [-pagebreak] OUT ITEM...  one content assembler of version 8 (or 7) "
+     "over the items (a path, or image:PATH for an image page), its text stream to OUT: "
+     "item N KIND START END RESULT per item, anchor PATH KIND RECORD START END per "
+     "version-7 anchor record, message KIND CODE PARAMS (tab-separated; \\\\, \\t, \\n)"},
 };
 
 void print_usage(FILE* out) {

@@ -54,3 +54,11 @@ int bookdump_mkindex(int argc, char** argv) {
 int bookdump_mkdict(int argc, char** argv) {
   return run_writer("mkdict", argc, argv);
 }
+
+int bookdump_hdcontainer(int argc, char** argv) {
+  return run_writer("hdcontainer", argc, argv);
+}
+
+int bookdump_join(int argc, char** argv) {
+  return run_writer("join", argc, argv);
+}

@@ -26,11 +26,21 @@ std::string wrap(const std::string& body) {
   return "<html><body>" + body + "</body></html>";
 }
 
+// Stands in the SVG slot: these cases are about the other listeners, and
+// name SVG files that do not exist.
+class PassThrough : public Listener {
+ public:
+  bool on_node(XmlParser&, XmlNode&, uint32_t, bool*) override { return true; }
+  void flush(XmlParser&) override { reset(); }
+};
+
 void run_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MessageLog log;
     Cutter cutter;
+    PassThrough svg;
+    cutter.pipeline().set_listener(ContentPipeline::kSvg, &svg);
     EXPECT_TRUE(cutter.cut(wrap(c.body)));
     EXPECT_EQ(cutter.uncut(), wrap(c.chain_output));
     EXPECT_EQ(log.lines, c.messages);

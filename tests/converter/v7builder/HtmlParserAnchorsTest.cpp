@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "V7BuilderHarness.h"
+#include "converter/generator/IndexCollection.h"
+#include "converter/generator/MemBuildIndex.h"
 #include "converter/v7builder/NodeOperation.h"
-#include "support/fakes/TavoGenParseCalls.h"
 
 namespace {
 
@@ -52,13 +53,13 @@ TEST(HtmlParserAnchors, Cases) {
        {"n@<a"},
        false},
       {"a with name and href",
-       "<a name=\"n\" href=\"#t\">l</a>",
-       "<a name=\"n\" href=\"#t\">l</a>",
+       "<a name=\"n\" href=\"http://x/#t\">l</a>",
+       "<a name=\"n\" href=\"http://x/#t\">l</a>",
        {"n@<a"},
        false},
       {"a loses its title",
-       "<a href=\"#t\" title=\"T\">l</a><span title=\"s\">s</span>",
-       "<a href=\"#t\" >l</a><span title=\"s\">s</span>",
+       "<a href=\"http://x/#t\" title=\"T\">l</a><span title=\"s\">s</span>",
+       "<a href=\"http://x/#t\" >l</a><span title=\"s\">s</span>",
        {},
        false},
       {"id kept beside a title",
@@ -112,15 +113,25 @@ TEST(HtmlParserAnchors, Cases) {
 }
 
 TEST(HtmlParserAnchors, ExternalAnchorsGoToTheGenerator) {
-  fakes::recorded_external_anchors().clear();
   Build build;
-  build.run(
+  ASSERT_TRUE(build.generator->reset_indexes(65001, 0, String(), String()));
+  const auto r = build.run(
       "<html><body><p id=\"e\" external=\"yes\">t</p><p id=\"i\">u</p>"
       "<qlv:section id=\"s\">v</qlv:section></body></html>");
-  const auto& external = fakes::recorded_external_anchors();
-  ASSERT_EQ(external.size(), 2u);
-  EXPECT_EQ(external[0].name, "e");
-  EXPECT_EQ(external[1].name, "s");
+  // The external-anchor index holds the two external names, each at a
+  // position inside the stream.
+  MemBuildIndex& external = build.generator->get_index_collection()->get_external_anchor_index();
+  EXPECT_EQ(external.get_entry_count(), 2u);
+  for (const std::string name : {"e", "s"}) {
+    int32_t entry = -1;
+    EXPECT_FALSE(external.add_label(reinterpret_cast<const uint8_t*>(name.data()),
+                                    static_cast<uint32_t>(name.size()), entry, false))
+        << name << " was not there";
+    const MemIndexNode* node = entry >= 0 ? external.get_entry(entry) : nullptr;
+    ASSERT_NE(node, nullptr) << name;
+    ASSERT_GT(node->values.get_count(), 0u) << name;
+    EXPECT_LE(node->values[node->values.get_count() - 1], r.stream.size()) << name;
+  }
   EXPECT_EQ(anchors(build).size(), 3u);
 }
 
@@ -202,18 +213,20 @@ TEST(HtmlParserAnchors, PositionBindings) {
   const std::vector<Binding> seen = bindings();
   std::vector<std::string> texts;
   for (const Binding& b : seen) texts.push_back(b.text);
-  // Blank texts and the img bind nothing; a text binds collapsed, on its
-  // first line; the placeholder binds by name; each pre piece on its line.
-  const std::vector<std::string> expected{"one two", "data-NrvnRemoved", "a", "b c", "z"};
+  // Blank texts bind nothing; a text binds collapsed, on its first line;
+  // the img (bound by the image handler) and the placeholder bind by name;
+  // each pre piece on its line.
+  const std::vector<std::string> expected{"one two", "img", "data-NrvnRemoved", "a", "b c", "z"};
   EXPECT_EQ(texts, expected);
   ASSERT_EQ(seen.size(), expected.size());
   EXPECT_EQ(seen[0].line, 2u);
   EXPECT_EQ(r.stream.substr(seen[0].offset, 3), "one");
-  EXPECT_EQ(r.stream.substr(seen[1].offset, 17), "<data-NrvnRemoved");
-  EXPECT_EQ(r.stream.substr(seen[2].offset, 1), "a");
-  EXPECT_EQ(r.stream.substr(seen[3].offset, 3), "b c");
-  EXPECT_EQ(seen[2].line + 1, seen[3].line);
-  EXPECT_EQ(r.stream.substr(seen[4].offset, 1), "z");
+  EXPECT_EQ(r.stream.substr(seen[1].offset, 4), "<img");
+  EXPECT_EQ(r.stream.substr(seen[2].offset, 17), "<data-NrvnRemoved");
+  EXPECT_EQ(r.stream.substr(seen[3].offset, 1), "a");
+  EXPECT_EQ(r.stream.substr(seen[4].offset, 3), "b c");
+  EXPECT_EQ(seen[3].line + 1, seen[4].line);
+  EXPECT_EQ(r.stream.substr(seen[5].offset, 1), "z");
   // The stream's length, final space included, is the version-7 length.
 }
 

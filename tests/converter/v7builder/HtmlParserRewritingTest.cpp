@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "Foundation/CombStorage.h"
 #include "V7BuilderHarness.h"
-#include "support/fakes/TavoGenParseCalls.h"
 
 namespace {
 
@@ -143,15 +143,15 @@ TEST(HtmlParserRewriting, PageBreaks) {
   const Case cases[] = {{" crossable=\"no\"", true}, {" crossable=\"yes\"", false}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute);
-    fakes::recorded_page_breaks().clear();
     Build build;
     const std::string head = "<html><body>ab<qlv:pagebreak";
     const auto r = build.run(head + c.attribute + "/>x</body></html>");
-    ASSERT_EQ(fakes::recorded_page_breaks().size(), c.recorded ? 1u : 0u);
+    CombStorage<uint32_t>& positions = build.generator->get_page_break_positions();
+    ASSERT_EQ(positions.get_count(), c.recorded ? 1u : 0u);
     if (!c.recorded) continue;
     // One byte before the offset after the page break's markup: its ">".
-    const uint32_t at = fakes::recorded_page_breaks()[0].position;
-    EXPECT_EQ(fakes::recorded_page_breaks()[0].flag, 0);
+    const uint32_t at = positions[0];
+    EXPECT_FALSE(build.generator->get_page_break_flags()[0]);
     ASSERT_LT(at, r.stream.size());
     EXPECT_EQ(r.stream.substr(0, at + 1), "<body>ab<qlv:pagebreak />");
   }

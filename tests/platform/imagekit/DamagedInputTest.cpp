@@ -202,6 +202,10 @@ TEST(DamagedInput, HostileSizesAreRefusedBeforeAllocating) {
 }
 
 TEST(DamagedInput, TooManyGifFramesAreRefused) {
+  // The GIF library grows its frame list one entry at a time; under a
+  // sanitizer (whose realloc always moves) 16k frames take over a minute.
+  // The limit is plain control flow, checked by the plain build.
+  if (test_scale::kSanitized) GTEST_SKIP() << "frame limit checked by the plain build";
   Image image = imagetest::to_image(imagetest::drawing(2, 2, 2));
   std::vector<uint8_t> one;
   ASSERT_TRUE(image.Encode(one, platform::kImageGif));

@@ -24,8 +24,9 @@ class RecordingTavoGenProvider : public TavoGenProvider {
  public:
   struct Stream {
     std::string name;  // as the log writes it
-    std::string text;
+    std::string text;  // as the log writes it
     int32_t code_page;
+    std::string bytes;  // the text's bytes as given
   };
 
   explicit RecordingTavoGenProvider(CallLog& log) : log_(log) {}
@@ -122,7 +123,10 @@ class RecordingTavoGenProvider : public TavoGenProvider {
     }
     streams.push_back(
         {name.nb_bytes() != 0 ? key : "\"#" + std::to_string(streams.size() + 1) + "\"", arg(text),
-         code_page});
+         code_page,
+         text.get_buffer() != nullptr
+             ? std::string(reinterpret_cast<const char*>(text.get_buffer()), text.nb_bytes())
+             : std::string()});
     return static_cast<int32_t>(streams.size());
   }
 

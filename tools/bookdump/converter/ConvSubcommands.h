@@ -25,9 +25,17 @@ int bookdump_v8cut(int argc, char** argv);
 int bookdump_v7build(int argc, char** argv);
 int bookdump_srcpack(int argc, char** argv);
 int bookdump_spineres(int argc, char** argv);
+// svgconv OUTDIR FILE...: the SVG conversion of SVG files and of the inline
+// svg of content files.
+int bookdump_svgconv(int argc, char** argv);
+// gen [-v8] SCRIPT OUT: one build generated from a script of operations.
+int bookdump_gen(int argc, char** argv);
 // clean [-plain] [-hyphenate LCID] FILE: the document as the HTML cleaner
 // writes it.
 int bookdump_clean(int argc, char** argv);
+// assemble [-v7] [-pagebreak] OUT ITEM...: one content assembler over the
+// items (paths, or image:PATH for an image page).
+int bookdump_assemble(int argc, char** argv);
 
 // A field of a tab-separated line: backslash, tab and line feed written
 // "\\", "\t" and "\n".

@@ -27,7 +27,10 @@ const Subcommand kSubcommands[] = {
     {"v7build", bookdump_v7build},
     {"srcpack", bookdump_srcpack},
     {"spineres", bookdump_spineres},
+    {"svgconv", bookdump_svgconv},
     {"clean", bookdump_clean},
+    {"gen", bookdump_gen},
+    {"assemble", bookdump_assemble},
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
-// bookdump v7build [-body] [-scripts] [-special] OUT FILE...: the version-7
+// bookdump v7build [-body] [-scripts] [-special] [-cover PAGE IMAGE] OUT FILE...: the version-7
 // text stream builder over FILE... (each read with its detected code page,
 // not cleaned): one HtmlParser and one generator for all of them, the
 // stream written to OUT, then the links patched into OUT. The three flags
-// are parse_to_stream's write_body_start, keep_scripts and keep_special.
+// are parse_to_stream's write_body_start, keep_scripts and keep_special;
+// -cover names the cover page the build dropped for the cover image (links
+// to PAGE then name IMAGE's media record).
 // Tab-separated lines ("\t", "\n" and "\\" escaped):
 //   file N PATH START END RESULT ERROR  per file (N from 0; START and END:
 //                                OUT's offsets around the file; RESULT 1
@@ -11,8 +13,14 @@
 //   anchor OFFSET FILE#NAME ext|-  per anchor (ext: also an external one)
 //   binding OFFSET LINE NAME     per position binding (NAME: its text)
 //   pagebreak OFFSET FLAG        per page break handed to the generator
+//   link POS FILE#NAME           per internal link (POS: its first digit)
+//   media POS KIND PATH ITEM     per media placeholder (KIND 34 image, 35
+//                                audio, 36 video; ITEM the collection's
+//                                item, -1 when none)
+//   onclick OFFSET TEXT          per onclick rewritten for a media link
 // The events come in stream order (at one offset: anchors, bindings, page
-// breaks). Exit 0 when every file was written, 1 otherwise, 2 on bad usage.
+// breaks, links, media, onclick handlers). Exit 0 when every file was written, 1 otherwise, 2 on
+// bad usage.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -36,7 +44,9 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: bookdump v7build [-body] [-scripts] [-special] OUT FILE...\n");
+  std::fprintf(stderr,
+               "usage: bookdump v7build [-body] [-scripts] [-special] [-cover PAGE IMAGE] OUT "
+               "FILE...\n");
   return 2;
 }
 
@@ -52,18 +62,46 @@ std::string utf8(const String& text) {
 
 struct Event {
   uint32_t offset;
-  int order;  // 0 anchor, 1 binding, 2 page break
+  int order;  // 0 anchor, 1 binding, 2 page break, 3 link, 4 media, 5 onclick
   size_t sequence;
   std::string line;
+};
+
+struct FileStart {
+  std::string path;
+  uint32_t start;
+};
+
+// The media placeholders and rewritten onclick handlers, as event lines.
+class MediaEvents : public HtmlParser::MediaObserver {
+ public:
+  explicit MediaEvents(std::vector<Event>& events) : events_(events) {}
+  void on_media(uint32_t position, int32_t kind, const String& path, int32_t item) override {
+    events_.push_back({position, 4, events_.size(),
+                       "media\t" + std::to_string(position) + "\t" + std::to_string(kind) + "\t" +
+                           f_tool_field(utf8(path)) + "\t" + std::to_string(item)});
+  }
+  void on_onclick(uint32_t offset, const String& text) override {
+    events_.push_back({offset, 5, events_.size(),
+                       "onclick\t" + std::to_string(offset) + "\t" + f_tool_field(utf8(text))});
+  }
+
+ private:
+  std::vector<Event>& events_;
 };
 
 }  // namespace
 
 int bookdump_v7build(int argc, char** argv) {
   bool body = false, scripts = false, special = false;
+  const char* cover_page = nullptr;
+  const char* cover_image = nullptr;
   int i = 0;
   for (; i < argc && argv[i][0] == '-'; ++i) {
-    if (std::strcmp(argv[i], "-body") == 0)
+    if (std::strcmp(argv[i], "-cover") == 0 && i + 2 < argc) {
+      cover_page = argv[++i];
+      cover_image = argv[++i];
+    } else if (std::strcmp(argv[i], "-body") == 0)
       body = true;
     else if (std::strcmp(argv[i], "-scripts") == 0)
       scripts = true;
@@ -90,10 +128,17 @@ int bookdump_v7build(int argc, char** argv) {
   folder.select_path(false);
   folder.crop();
   media.book_folder = folder;
+  if (cover_page != nullptr) {
+    media.removed_cover_page = String(cover_page, String::ENC_UTF8);
+    media.cover_path = String(cover_image, String::ENC_UTF8);
+  }
   HtmlParser parser(&generator, &media, &links);
 
   bool all = true;
   std::vector<Event> events;
+  MediaEvents media_events(events);
+  std::vector<FileStart> file_starts;
+  parser.media_observer = &media_events;
   for (int n = 0; i < argc; ++i, ++n) {
     const String path(argv[i], String::ENC_UTF8);
     parser.reset();
@@ -108,6 +153,7 @@ int bookdump_v7build(int argc, char** argv) {
     }
     const uint32_t end = static_cast<uint32_t>(std::max(0, stream.Seek(0, RAWFILE_SEEK_CUR)));
     all = all && ok;
+    file_starts.push_back({argv[i], start});
     std::printf("file\t%d\t%s\t%u\t%u\t%d\t%d\n", n, f_tool_field(argv[i]).c_str(), start, end,
                 ok ? 1 : 0, parser.get_error());
   }
@@ -129,6 +175,11 @@ int bookdump_v7build(int argc, char** argv) {
                           f_tool_field(utf8(anchors[a].file) + "#" + name) + "\t" +
                           (is_external ? "ext" : "-")});
   }
+  CombStorage<HyperlinkTag>& hyperlinks = links.get_hyperlinks();
+  for (uint32_t h = 0; h < hyperlinks.get_count(); ++h)
+    events.push_back({hyperlinks[h].position.offset, 3, events.size(),
+                      "link\t" + std::to_string(hyperlinks[h].position.offset) + "\t" +
+                          f_tool_field(utf8(hyperlinks[h].file) + "#" + utf8(hyperlinks[h].name))});
   const auto& bindings = map.get_version7_bindings();
   for (uint32_t b = 0; b < bindings.get_count(); ++b)
     events.push_back({bindings[b].position.offset, 1, events.size(),
@@ -141,6 +192,15 @@ int bookdump_v7build(int argc, char** argv) {
   });
   for (const Event& event : events) std::printf("%s\n", event.line.c_str());
 
+  // The file anchors the generator keeps for links without "#": each at
+  // the start of its file's stretch.
+  for (const FileStart& file : file_starts) {
+    Tag anchor;
+    anchor.file = String(file.path.c_str(), String::ENC_UTF8);
+    anchor.file.select_all();
+    anchor.position.offset = file.start;
+    links.add_anchor(anchor);
+  }
   links.resolve_hyperlinks(links.get_hyperlinks());
   links.write_filepos_links(stream, 0);
   const int32_t length = stream.Seek(0, RAWFILE_SEEK_END);

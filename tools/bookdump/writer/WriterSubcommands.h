@@ -6,3 +6,5 @@
 int writer_writebook(int argc, char** argv);
 int writer_mkindex(int argc, char** argv);
 int writer_mkdict(int argc, char** argv);
+int writer_hdcontainer(int argc, char** argv);
+int writer_join(int argc, char** argv);

@@ -15,9 +15,8 @@ struct Subcommand {
 };
 
 const Subcommand kSubcommands[] = {
-    {"writebook", writer_writebook},
-    {"mkindex", writer_mkindex},
-    {"mkdict", writer_mkdict},
+    {"writebook", writer_writebook},     {"mkindex", writer_mkindex}, {"mkdict", writer_mkdict},
+    {"hdcontainer", writer_hdcontainer}, {"join", writer_join},
 };
 
 }  // namespace

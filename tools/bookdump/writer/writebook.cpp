@@ -1,6 +1,7 @@
 // bookdump writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] [-dbname N]
 //                    [-exth TYPE:TEXT]... [-breaks FILE] [-positions FILE]
-//                    [-record FILE]... TEXT OUT
+//                    [-record FILE]... [-media KIND:MIME:PATH]... [-limit KB]
+//                    [-fixed] TEXT OUT
 //
 // Assembles one container version from the bytes of TEXT into OUT, as the
 // generator does: the text records (-c: 1 none, 2 PalmDOC, the default,
@@ -10,8 +11,13 @@
 // INDEX -1 for none), each -record FILE as one media record, EXTH text
 // items, the title and the database name (both given in UTF-8, written in
 // the book's code page, 65001 by default), record 0 and the merge; -v8
-// writes a version-8 build. The book type is 2, the language 9 and the
-// unique id 0x0B00C0DE.
+// writes a version-8 build. Each -media item is written as the media
+// collection hands it over: KIND 34 image, 35 audio, 36 video, 200 font,
+// 231 text resource (MIME then holds the resource text), others as they
+// are; KIND 33, 35 or 36 with an empty PATH gives that built-in
+// placeholder. -limit is the image size limit in KB (0, none, by default);
+// -fixed marks a fixed-layout book. The book type is 2, the language 9
+// and the unique id 0x0B00C0DE.
 //
 // Prints the converter's message lines (English, routine information
 // included), then "result 0" when the book was written or "result 1" when
@@ -43,6 +49,12 @@ struct SExthText {
   std::string text;
 };
 
+struct SMediaOption {
+  int32_t kind;
+  std::string mime;
+  std::string path;
+};
+
 struct SOptions {
   bool version8 = false;
   int32_t compression = TavoAssembler::kCompressionPalmDoc;
@@ -53,6 +65,9 @@ struct SOptions {
   const char* breaks = nullptr;
   const char* positions = nullptr;
   std::vector<const char*> records;
+  std::vector<SMediaOption> media;
+  int32_t image_limit_kb = 0;
+  bool fixed_layout = false;
   const char* text = nullptr;
   const char* out = nullptr;
 };
@@ -62,7 +77,7 @@ int usage(const char* why) {
                "bookdump writebook: %s\n"
                "usage: bookdump writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] "
                "[-dbname N] [-exth TYPE:TEXT]... [-breaks FILE] [-positions FILE] "
-               "[-record FILE]... TEXT OUT\n",
+               "[-record FILE]... [-media KIND:MIME:PATH]... [-limit KB] [-fixed] TEXT OUT\n",
                why);
   return 2;
 }
@@ -134,6 +149,20 @@ int parse_options(int argc, char** argv, SOptions& o) {
       const char* v = value(a);
       if (!v) return usage("-record needs a file");
       o.records.push_back(v);
+    } else if (std::strcmp(a, "-media") == 0) {
+      const char* v = value(a);
+      const char* first = v ? std::strchr(v, ':') : nullptr;
+      const char* second = first ? std::strchr(first + 1, ':') : nullptr;
+      if (!second) return usage("-media takes KIND:MIME:PATH");
+      const std::string kind(v, first);
+      if (!parse_number(kind.c_str(), 0, 0x7FFFFFFF, n)) return usage("-media KIND is a number");
+      o.media.push_back({static_cast<int32_t>(n), std::string(first + 1, second), second + 1});
+    } else if (std::strcmp(a, "-limit") == 0) {
+      const char* v = value(a);
+      if (!v || !parse_number(v, 0, 0x1FFFFF, n)) return usage("-limit takes KB");
+      o.image_limit_kb = static_cast<int32_t>(n);
+    } else if (std::strcmp(a, "-fixed") == 0) {
+      o.fixed_layout = true;
     } else {
       return usage("unknown option");
     }
@@ -214,6 +243,7 @@ bool write_book(const SOptions& o, const std::vector<uint8_t>& text,
                 CombStorage<bool>& break_flags, CombStorage<SIndexPosInfo>& positions) {
   TavoAssembler assembler;
   assembler.set_version8(o.version8);
+  assembler.set_fixed_layout(o.fixed_layout);
   if (!assembler.open(String(o.out, String::ENC_UTF8), o.compression)) return false;
   assembler.set_book_format(kBookType, o.code_page, kLanguage);
   if (o.title) assembler.set_title(book_text(o.title, o.code_page));
@@ -225,6 +255,26 @@ bool write_book(const SOptions& o, const std::vector<uint8_t>& text,
   bool ok = true;
   for (const std::vector<uint8_t>& record : records)
     ok = assembler.add_raw_media_record(record.data(), static_cast<uint32_t>(record.size())) && ok;
+  for (size_t i = 0; i < o.media.size(); ++i) {
+    const SMediaOption& m = o.media[i];
+    SMediaReference item;
+    item.item = static_cast<uint32_t>(i);
+    item.desc.kind = static_cast<uint32_t>(m.kind);
+    item.desc.record = static_cast<uint32_t>(i);
+    item.desc.record_plus_one = static_cast<uint32_t>(i + 1);
+    item.path = String(m.path.c_str(), String::ENC_UTF8);
+    if (m.kind == kMediaTextResource)
+      item.resource_text = String(m.mime.c_str(), String::ENC_UTF8);
+    else
+      item.mime_type = String(m.mime.c_str(), String::ENC_UTF8);
+    if (m.path.empty() && (m.kind == 33 || m.kind == 35 || m.kind == 36)) {
+      item.placeholder = true;
+      item.placeholder_kind = m.kind;
+    }
+    assembler.add_media_record(item, o.image_limit_kb);
+    std::printf("media %zu kind %u\n", i, item.desc.kind);
+    ok = assembler.add_media_entry(item.desc) && ok;
+  }
   if (breaks.get_count() && assembler.set_page_breaks(breaks, break_flags)) ok = false;
   if (positions.get_count() && assembler.set_index_positions(positions)) {
     assembler.set_error(kErrTrailingBytes);

@@ -120,7 +120,10 @@ TEST_F(MediaTransformerTest, RewritesReferences) {
   const std::vector<Case> cases = {
       {"an image file", "<img src=\"pic.PNG\"/>", "<img src=\"brevel:embed:0001?mime=image/png\"/>",
        ""},
-      {"an SVG image is the SVG listener's", "<img src=\"x.SVG\"/>", "<img src=\"x.SVG\"/>", ""},
+      // The SVG listener reports the missing file; the media listener
+      // leaves the reference alone.
+      {"an SVG image is the SVG listener's", "<img src=\"x.SVG\"/>", "<img src=\"x.SVG\"/>",
+       "warning 25001 F/x.SVG;"},
       {"an img without src", "<img alt=\"a\"/>", "<img alt=\"a\"/>", ""},
       {"a missing image: the placeholder with the JPEG type", "<img src=\"gone.png\"/>",
        "<img src=\"brevel:embed:0001?mime=image/jpg\"/>", "warning 14010 F/gone.png;"},

@@ -1,0 +1,92 @@
+// The boundary join of two containers of 100 MB each (version 7 and
+// version 8, 4 MB media records), ended with the end-of-file record,
+// against "cat" of the same two files into a third. The counter "x_cat"
+// is the join's time over cat's (target: at most 2). Files go to TMPDIR,
+// else /tmp.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "converter/generator/BoundaryJoin.h"
+#include "converter/generator/TavoAssembler.h"
+
+namespace {
+
+constexpr uint32_t kRecordBytes = 4u << 20;
+constexpr uint32_t kRecords = 25;
+
+std::string folder() {
+  const char* base = std::getenv("TMPDIR");
+  return base && *base ? base : "/tmp";
+}
+
+bool write_container(const std::string& path, bool version8) {
+  static const std::vector<uint8_t> payload = [] {
+    std::vector<uint8_t> bytes(kRecordBytes);
+    std::mt19937 rng(7);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    return bytes;
+  }();
+  TavoAssembler a;
+  a.set_version8(version8);
+  if (!a.open(String(path.c_str(), String::ENC_UTF8), 2)) return false;
+  a.set_book_format(2, 65001, 9);
+  for (uint32_t i = 0; i < kRecords; ++i) a.add_raw_media_record(payload.data(), kRecordBytes);
+  const std::string text = "<p>text</p>";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  a.write_text_records(bytes, static_cast<uint32_t>(text.size()));
+  return a.assemble(bytes, static_cast<uint32_t>(text.size())) && a.save();
+}
+
+double g_cat_seconds = 0;
+
+void BM_Cat(benchmark::State& state) {
+  const std::string dir = folder();
+  const std::string a = dir + "/joinbench-a.pdb", b = dir + "/joinbench-b.pdb";
+  if (!write_container(a, false) || !write_container(b, true)) {
+    state.SkipWithError("cannot write the containers");
+    return;
+  }
+  const std::string command = "cat '" + a + "' '" + b + "' > '" + dir + "/joinbench-cat'";
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    g_cat_seconds = seconds;
+  }
+  unlink((dir + "/joinbench-cat").c_str());
+}
+
+void BM_Join(benchmark::State& state) {
+  const std::string dir = folder();
+  const std::string a = dir + "/joinbench-a.pdb", b = dir + "/joinbench-b.pdb";
+  const std::string front = dir + "/joinbench-front.pdb", back = dir + "/joinbench-v8.pdb";
+  double seconds = 0;
+  for (auto _ : state) {
+    const std::string copy = "cp '" + a + "' '" + front + "' && cp '" + b + "' '" + back + "'";
+    if (std::system(copy.c_str()) != 0) state.SkipWithError("cp failed");
+    const auto start = std::chrono::steady_clock::now();
+    const bool joined = f_join_versions(String(front.c_str(), String::ENC_UTF8),
+                                        String(back.c_str(), String::ENC_UTF8)) &&
+                        f_append_eof_record(String(front.c_str(), String::ENC_UTF8));
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    if (!joined) state.SkipWithError("join failed");
+  }
+  if (g_cat_seconds > 0) state.counters["x_cat"] = seconds / g_cat_seconds;
+  for (const std::string& f : {a, b, front, back}) unlink(f.c_str());
+}
+
+}  // namespace
+
+BENCHMARK(BM_Cat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Join)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

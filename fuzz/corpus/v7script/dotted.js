@@ -1,0 +1,1 @@
+player.media.start(); return false;

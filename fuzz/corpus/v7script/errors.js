@@ -1,0 +1,2 @@
+s = 'unclosed;
+function g() {

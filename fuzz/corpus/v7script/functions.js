@@ -1,0 +1,4 @@
+function f_play(a) {
+  var s = "}";
+  if (a) { x(); }
+}
