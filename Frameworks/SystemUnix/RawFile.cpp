@@ -41,6 +41,7 @@ RawFile::~RawFile() {
 
 void RawFile::initialize() {
   stream_ = nullptr;
+  position_ = -1;
   name_ = nullptr;
   delete_on_close_ = false;
 }
@@ -118,6 +119,8 @@ bool RawFile::Open(const char* path, uint32_t flags, uint32_t /*unused*/) {
     return false;
   }
   stream_ = stream;
+  // An appending stream writes at its end wherever it stands.
+  position_ = mode[0] == 'a' ? -1 : 0;
   name_ = name;
   delete_on_close_ = (flags & kDeleteOnClose) != 0;
   return true;
@@ -125,24 +128,39 @@ bool RawFile::Open(const char* path, uint32_t flags, uint32_t /*unused*/) {
 
 uint32_t RawFile::Read(void* buffer, uint32_t count) {
   if (stream_ == nullptr || buffer == nullptr) return 0;
-  return static_cast<uint32_t>(std::fread(buffer, 1, count, stream_));
+  const size_t read = std::fread(buffer, 1, count, stream_);
+  if (position_ >= 0) position_ += static_cast<int64_t>(read);
+  return static_cast<uint32_t>(read);
 }
 
 uint32_t RawFile::Write(const void* bytes, uint32_t count) {
   if (stream_ == nullptr || bytes == nullptr) return 0;
-  return static_cast<uint32_t>(std::fwrite(bytes, 1, count, stream_));
+  const size_t written = std::fwrite(bytes, 1, count, stream_);
+  if (position_ >= 0) position_ += static_cast<int64_t>(written);
+  return static_cast<uint32_t>(written);
 }
 
 int32_t RawFile::Seek(int32_t offset, ERawFileSeekRef ref) {
   if (stream_ == nullptr) return 0;
   const int origin = stdio_origin(ref);
 #ifdef FRAMEWORK_CONVERTER
-  if (std::fseek(stream_, offset, origin) != 0) return -1;
+  if (std::fseek(stream_, offset, origin) != 0) {
+    position_ = -1;
+    return -1;
+  }
 #else
   // A failed seek is not reported: the answer is wherever the stream stands.
   std::fseek(stream_, 0, origin);
   std::fseek(stream_, offset, origin);
 #endif
+  const long position = std::ftell(stream_);
+  if (position_ >= 0) position_ = position;
+  return static_cast<int32_t>(position);
+}
+
+int32_t RawFile::Tell() const {
+  if (stream_ == nullptr) return 0;
+  if (position_ >= 0) return static_cast<int32_t>(position_);
   return static_cast<int32_t>(std::ftell(stream_));
 }
 

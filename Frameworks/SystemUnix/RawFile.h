@@ -44,6 +44,10 @@ class RawFile : public FAllocated {
   uint32_t Read(void* buffer, uint32_t count);
   uint32_t Write(const void* bytes, uint32_t count);
   int32_t Seek(int32_t offset, ERawFileSeekRef ref);
+  // The current offset, buffered bytes counted, without a seek or a
+  // system call (nothing is flushed); 0 on a closed file, -1 when it cannot
+  // be told.
+  int32_t Tell() const;
   uint32_t Size() const;
   bool SetSize(uint32_t size);
   void Flush();
@@ -54,6 +58,9 @@ class RawFile : public FAllocated {
 
  private:
   FILE* stream_ = nullptr;
+  // The stream's offset as this object moved it; -1 when unknown (closed,
+  // appending, or after a failed seek), and Tell then asks the stream.
+  int64_t position_ = -1;
   char* name_ = nullptr;  // the path as given to Open (strdup)
   bool delete_on_close_ = false;
 };

@@ -19,10 +19,12 @@
 #include "Unicode/FilenameString.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/generator/TavoGenInfoProvider.h"
+#include "converter/generator/TavoGenProvider.h"
 #include "converter/importers/FileResolver.h"
 #include "converter/importers/PositionMap.h"
 #include "converter/importers/SourceCleaning.h"
 #include "converter/startup/Platform.h"
+#include "converter/v7builder/NodeNames.h"
 #include "converter/v7builder/NodeOperation.h"
 
 namespace {
@@ -79,12 +81,12 @@ bool parse_step(XmlParser& parser, ParsedString& text) {
 
 bool is_element_named(const XmlParser& parser, uint32_t node, const char* name) {
   const XmlNode& n = parser.get_node(node);
-  return n.type == XmlNode::NODE_ELEMENT && n.text == name;
+  return n.type == XmlNode::NODE_ELEMENT && f_node_name_is(n.text, name);
 }
 
 bool is_end_tag_named(const XmlParser& parser, uint32_t node, const char* name) {
   const XmlNode& n = parser.get_node(node);
-  return n.type == XmlNode::NODE_END_TAG && n.text == name;
+  return n.type == XmlNode::NODE_END_TAG && f_node_name_is(n.text, name);
 }
 
 // Bytes [start, end) of text, labelled with its encoding.
@@ -105,7 +107,9 @@ HtmlParser::HtmlParser(TavoGen* generator, MediaCollection* media, LinkResolver*
       generator_(generator),
       media_(media),
       links_(links) {
-  TavoGenInfoProvider* provider = generator != nullptr ? generator->get_info_provider() : nullptr;
+  // Through the context's interface: the build's class stays the
+  // generator's business.
+  TavoGenProvider* provider = generator != nullptr ? generator->get_info_provider() : nullptr;
   if (provider == nullptr) return;
   // A parser made without a collection (a slave frame's) uses the build's,
   // and never clears it.
@@ -276,7 +280,7 @@ bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t co
     for (uint32_t i = 1; i < count; ++i) {
       XmlNode& n = get_node(i);
       if ((!keep_special && n.type == XmlNode::NODE_COMMENT) ||
-          (!keep_scripts && n.type == XmlNode::NODE_ELEMENT && n.text == "script"))
+          (!keep_scripts && n.type == XmlNode::NODE_ELEMENT && f_node_name_is(n.text, "script")))
         n.write_mark = kSkipped;
     }
     write_node(sink, 0);
@@ -392,7 +396,8 @@ bool f_write_body_content(RawFile& stream, const String& text) {
 
 uint32_t HtmlParser::stream_offset(RawFile* file) {
   if (file == nullptr) return 0;
-  const int32_t offset = file->Seek(0, RAWFILE_SEEK_CUR);
+  // Told, not sought: a seek would flush the stream at every node.
+  const int32_t offset = file->Tell();
   return offset > 0 ? static_cast<uint32_t>(offset) : 0;
 }
 
@@ -428,12 +433,16 @@ uint32_t HtmlParser::source_parameter() const {
 bool HtmlParser::named(uint32_t node, const char* name) const {
   if (node >= nb_nodes()) return false;
   const XmlNode& n = get_node(node);
-  return (n.type == XmlNode::NODE_ELEMENT || n.type == XmlNode::NODE_END_TAG) && n.text == name;
+  return (n.type == XmlNode::NODE_ELEMENT || n.type == XmlNode::NODE_END_TAG) &&
+         f_node_name_is(n.text, name);
 }
 
 bool HtmlParser::named(uint32_t node, const char* name, const char* prefix) const {
   if (node >= nb_nodes()) return false;
   const XmlNode& n = get_node(node);
   if (n.type != XmlNode::NODE_ELEMENT && n.type != XmlNode::NODE_END_TAG) return false;
+  // Most names are settled by their written local part, without the
+  // namespace lookup.
+  if (!f_node_name_may_be(n.text, name)) return false;
   return is_node_named(node, String(name), String(prefix));
 }

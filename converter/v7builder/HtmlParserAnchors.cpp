@@ -16,6 +16,7 @@
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/Tag.h"
 #include "converter/v7builder/HtmlParser.h"
+#include "converter/v7builder/NodeNames.h"
 #include "converter/v7builder/NodeOperation.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr uint32_t kSoftHyphen = 0xAD;
 constexpr uint32_t kMaxReferenceBytes = 10;
 
 bool attribute_is(const XmlNode& node, const char* name) {
-  return node.type == XmlNode::NODE_ATTRIBUTE && node.attr_name == name;
+  return node.type == XmlNode::NODE_ATTRIBUTE && f_node_name_is(node.attr_name.get(), name);
 }
 
 bool is_blank_text(const String& text) {
@@ -103,6 +104,14 @@ bool HtmlParser::on_anchor_tag(RawFile* file, uint32_t node) {
   // A link that plays an audio or video element calls it directly.
   if (is_a) rewrite_media_onclicks(file, node);
   if (named(node, "form") || named(node, "input") || named(node, "select")) return true;
+  // Most elements carry no anchor: settle those without looking anything up.
+  bool has_anchor = false;
+  for (uint32_t i = 0; i < get_node(node).nb_children() && !has_anchor; ++i) {
+    const uint32_t child = get_node(node).child(i);
+    has_anchor = child < nb_nodes() &&
+                 (attribute_is(get_node(child), "name") || attribute_is(get_node(child), "id"));
+  }
+  if (!has_anchor) return written || get_node(node).nb_children() > 0;
   String value;
   const bool global = find_attribute(node, String("global"), value, true) && value == "yes";
   const bool external = (find_attribute(node, String("external"), value, true) && value == "yes") ||
@@ -161,19 +170,19 @@ bool HtmlParser::dispatch_text(RawFile* file, uint32_t node) {
   }
   if (is_blank_text(get_node(node).text)) return true;
   // The binding stands for the text as it is written: blanks collapsed,
-  // on the line where the text began.
-  XmlNode record;
-  record.type = XmlNode::NODE_TEXT;
-  record.text = collapsed(get_node(node).text);
-  const uint32_t line = get_node(node).line;
-  const uint32_t feeds = count_line_feeds(get_node(node).text);
-  record.line = line >= feeds ? line - feeds : 0;
-  const uint32_t copy = add_child(0, record, true);
-  if (copy != kNoNode) {
-    bind_node(*this, copy, offset);
-    delete_node(copy, false);
-  }
-  String& text = get_node(node).text;
+  // on the line where the text began. The node itself carries that copy
+  // for the call and gets its own text and line back.
+  XmlNode& n = get_node(node);
+  String original;
+  original.move_from(n.text);
+  const uint32_t line = n.line;
+  const uint32_t feeds = count_line_feeds(original);
+  n.text = collapsed(original);
+  n.line = line >= feeds ? line - feeds : 0;
+  bind_node(*this, node, offset);
+  n.text.move_from(original);
+  n.line = line;
+  String& text = n.text;
   RemoveSofthyphenOperation::remove_soft_hyphens(text);
   return true;
 }
@@ -207,7 +216,9 @@ bool HtmlParser::bind_pre_text(uint32_t ancestor, uint32_t text_node, uint32_t o
 
 bool FindMathmlOperation::apply(XmlParser& parser, uint32_t node) {
   const XmlNode& n = parser.get_node(node);
-  if (n.type != XmlNode::NODE_ELEMENT || !(n.text == "math" || n.text == "mrow")) return true;
+  if (n.type != XmlNode::NODE_ELEMENT ||
+      !(f_node_name_is(n.text, "math") || f_node_name_is(n.text, "mrow")))
+    return true;
   found = true;
   name = n.text;
   name.select_all();

@@ -18,6 +18,7 @@
 #include "converter/css/CSSTagStyle.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/v7builder/HtmlParser.h"
+#include "converter/v7builder/NodeNames.h"
 
 namespace {
 
@@ -346,7 +347,8 @@ void HtmlParser::on_font_end(RawFile* file, uint32_t node) {
 // ---- Page breaks -----------------------------------------------------------------------------
 
 bool HtmlParser::on_pagebreak_attribute(uint32_t attribute) const {
-  if (attribute >= nb_nodes() || !(get_node(attribute).attr_name == "crossable")) return true;
+  if (attribute >= nb_nodes() || !f_node_name_is(get_node(attribute).attr_name.get(), "crossable"))
+    return true;
   return !named(get_node(attribute).parent, "pagebreak", "qlv");
 }
 

@@ -162,6 +162,34 @@ TEST_F(RawFileTest, SeekFromEachReference) {
   EXPECT_EQ(c, '7');
 }
 
+// Tell answers where reads, writes and seeks left the stream, without
+// flushing what is buffered; an appending stream is asked each time.
+TEST_F(RawFileTest, TellFollowsReadsWritesAndSeeks) {
+  RawFile file(path("t").c_str(), OPEN_NEW_FILE, 0);
+  ASSERT_TRUE(file.Valid());
+  EXPECT_EQ(file.Tell(), 0);
+  EXPECT_EQ(file.Write("abcdef", 6), 6u);
+  EXPECT_EQ(file.Tell(), 6);
+  EXPECT_EQ(fs::file_size(path("t")), 0u);  // still buffered
+  EXPECT_EQ(file.Seek(2, RAWFILE_SEEK_SET), 2);
+  EXPECT_EQ(file.Tell(), 2);
+  char buffer[3] = {};
+  EXPECT_EQ(file.Read(buffer, 3), 3u);
+  EXPECT_EQ(file.Tell(), 5);
+  EXPECT_EQ(file.Seek(0, RAWFILE_SEEK_END), 6);
+  EXPECT_EQ(file.Tell(), 6);
+  file.Close();
+  EXPECT_EQ(file.Tell(), 0);
+
+  put(path("a"), "0123");
+  RawFile append(path("a").c_str(), 0xC | 3, 0);  // creation 3: append
+  ASSERT_TRUE(append.Valid());
+  EXPECT_EQ(append.Write("45", 2), 2u);
+#ifdef FRAMEWORK_CONVERTER
+  EXPECT_EQ(append.Tell(), 6);
+#endif
+}
+
 TEST_F(RawFileTest, FailedSeek) {
   put(path("ten"), "0123456789");
   RawFile file(path("ten").c_str(), 41, 0);

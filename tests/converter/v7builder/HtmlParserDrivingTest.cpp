@@ -222,3 +222,32 @@ TEST(HtmlParserDriving, MediaCollectionIsNeverClearedByASubParser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlParserDriving, WriteChildrenGoesThroughTheHooks) {
+  v7test::Build build;
+  HtmlParser& parser = *build.parser;
+  parser.reset();
+  ParsedString guide(String(
+      "<guide><reference type=\"toc\" title=\"T\" class=\"c\"/><p id=\"x\">a</p>\n  b</guide>",
+      String::ENC_UTF8));
+  guide.select_all();
+  parser.parse(guide);
+  const uint32_t node = parser.find_node(0u, String("guide"), 0);
+  ASSERT_NE(node, XmlParser::kNoNode);
+  const std::string out_path = build.folder + "/guide.out";
+  RawFile stream;
+  stream.Open(out_path.c_str(), OPEN_NEW_FILE, 0);
+  EXPECT_TRUE(parser.write_children(stream, node));
+  parser.mark_children_skipped(node);
+  EXPECT_TRUE(parser.write_children(stream, node));  // nothing more
+  stream.Close();
+  std::ifstream in(out_path, std::ios::binary);
+  // The class attribute is refused (its blank stays), the id is an anchor.
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            "<reference type=\"toc\" title=\"T\" /><p >a</p> b");
+  ASSERT_EQ(build.links.get_anchors().get_count(), 1u);
+}
+
+}  // namespace

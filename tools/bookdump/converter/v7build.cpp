@@ -165,6 +165,16 @@ int bookdump_v7build(int argc, char** argv) {
     events.push_back({page_break.position, 2, events.size(),
                       "pagebreak\t" + std::to_string(page_break.position) + "\t" +
                           std::to_string(page_break.flag)});
+#else
+  CombStorage<uint32_t>& breaks = generator.get_page_break_positions();
+  CombStorage<bool>& break_flags = generator.get_page_break_flags();
+  for (uint32_t b = 0; b < breaks.get_count(); ++b) {
+    const int flag = b < break_flags.get_count() && break_flags[b] ? 1 : 0;
+    events.push_back({breaks[b], 2, events.size(),
+                      "pagebreak\t" + std::to_string(breaks[b]) + "\t" + std::to_string(flag)});
+  }
+  // External names are known only to a build with indexes (this one has
+  // none): every anchor then prints "-".
 #endif
   CombStorage<Tag>& anchors = links.get_anchors();
   for (uint32_t a = 0; a < anchors.get_count(); ++a) {
