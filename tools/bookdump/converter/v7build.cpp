@@ -37,9 +37,6 @@
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/MediaCollection.h"
 #include "converter/v7builder/HtmlParser.h"
-#ifdef V7BUILD_RECORDED_CALLS
-#include "support/fakes/TavoGenParseCalls.h"
-#endif
 
 namespace {
 
@@ -159,13 +156,6 @@ int bookdump_v7build(int argc, char** argv) {
   }
 
   std::vector<std::string> external;
-#ifdef V7BUILD_RECORDED_CALLS
-  for (const auto& anchor : fakes::recorded_external_anchors()) external.push_back(anchor.name);
-  for (const auto& page_break : fakes::recorded_page_breaks())
-    events.push_back({page_break.position, 2, events.size(),
-                      "pagebreak\t" + std::to_string(page_break.position) + "\t" +
-                          std::to_string(page_break.flag)});
-#else
   CombStorage<uint32_t>& breaks = generator.get_page_break_positions();
   CombStorage<bool>& break_flags = generator.get_page_break_flags();
   for (uint32_t b = 0; b < breaks.get_count(); ++b) {
@@ -175,7 +165,6 @@ int bookdump_v7build(int argc, char** argv) {
   }
   // External names are known only to a build with indexes (this one has
   // none): every anchor then prints "-".
-#endif
   CombStorage<Tag>& anchors = links.get_anchors();
   for (uint32_t a = 0; a < anchors.get_count(); ++a) {
     const std::string name = utf8(anchors[a].name);
