@@ -331,10 +331,11 @@ class HtmlParser : public XmlParser {
   // (HtmlParserMedia.cpp, HtmlParserLinks.cpp, HtmlParserScripts.cpp,
   // ScriptChecks.cpp.) The handlers are called by on_write_tag; a false
   // result leaves the node (element or attribute) unwritten and ends the
-  // dispatch of that node. out is the stream the writer writes to (null:
-  // nothing is written and positions read 0). Placeholders written here are
-  // recorded with the media collection or the link resolver and patched
-  // once all text is written.
+  // dispatch of that node. out is the stream the writer writes to; without
+  // one (a write into a string) references are written as they are, since
+  // no placeholder could be patched. Placeholders written here are recorded
+  // with the media collection or the link resolver and patched once all
+  // text is written.
  public:
   // Sees every media reference as its placeholder is written and every
   // onclick as it is rewritten (tools that show what a build wrote).

@@ -70,6 +70,7 @@ bool HtmlParser::on_link_attribute(RawFile* out, uint32_t node) {
   const std::string suffix = suffix_of(raw.substr(0, raw.find('?')));
   if (equals_nocase(suffix, "asp")) return true;  // a server page is linked as it is
   if (raw.empty()) return false;
+  if (out == nullptr) return true;  // no stream: nothing to patch later
 
   String global;
   const bool is_global =
@@ -128,6 +129,7 @@ bool HtmlParser::write_media_href(RawFile* out, uint32_t node) {
   String value(get_node(node).text);
   value.select_all();
   if (has_scheme(utf8(value), kMediaHrefSchemes, std::size(kMediaHrefSchemes))) return true;
+  if (out == nullptr) return true;  // no stream: nothing to patch later
 
   MediaTag tag;
   tag.position.offset = stream_offset(out) + 8;

@@ -195,6 +195,9 @@ bool HtmlParser::on_image_attribute(RawFile* out, uint32_t node) {
   String value(attribute.text);
   value.select_all();
   if (starts_with_nocase(utf8(value), "oeb:")) return true;
+  // Without a stream (a write into a string) there is no placeholder to
+  // patch later: the reference is written as it is.
+  if (out == nullptr) return true;
 
   MediaTag tag;
   tag.position.offset = stream_offset(out) + 10 + ((lo || hi) ? 2 : 0);
@@ -284,6 +287,7 @@ bool HtmlParser::on_media_attribute(RawFile* out, uint32_t node) {
   }
   String value(attribute.text);
   value.select_all();
+  if (out == nullptr) return true;  // no stream: nothing to patch later
 
   if (src) {
     MediaTag tag;

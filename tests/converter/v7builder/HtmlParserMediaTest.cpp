@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Foundation/ParsedString.h"
 #include "MediaBuild.h"
 #include "V7MessageLog.h"
 #include "converter/importers/PositionMap.h"
@@ -251,6 +252,22 @@ TEST_F(MediaStream, SourceOutsideTheBookIsNotUsed) {
   EXPECT_EQ(log.with_code(14211).size(), 1u);
   for (uint32_t i = 0; i < build.media->get_item_count(); ++i)
     EXPECT_EQ(item_path(*build.media, i).find("outside"), std::string::npos);
+}
+
+TEST_F(MediaStream, WritingIntoAStringKeepsTheReferences) {
+  HtmlParser& parser = *build.parser;
+  parser.reset();
+  parser.set_source_file(v7check::u8(build.path("doc.html")), 0);
+  ParsedString text(v7check::u8("<p><img src=\"figure.png\"/><a href=\"#x\">l</a></p>"));
+  text.select_all();
+  parser.parse(text);
+  String out;
+  parser.write_string(out, XmlParser::WRITE_SKIP_ERASED, String::ENC_UTF8, String());
+  const std::string written = v7check::utf8(out);
+  EXPECT_NE(written.find("src=\"figure.png\""), std::string::npos) << written;
+  EXPECT_NE(written.find("href=\"#x\""), std::string::npos) << written;
+  EXPECT_EQ(build.media->get_item_count(), 0u);
+  EXPECT_EQ(build.links.get_hyperlinks().get_count(), 0u);
 }
 
 // Two builders on two threads share one media collection: one data URI
