@@ -273,9 +273,11 @@ TEST_F(MediaStream, WritingIntoAStringKeepsTheReferences) {
 // Two builders on two threads share one media collection: one data URI
 // gives one file (run under ThreadSanitizer by the tsan preset).
 TEST(MediaStreamThreads, TwoBuildersShareOneCollection) {
-  PositionMap::instance().set_enabled(false);
   MediaBuild first;
   MediaBuild second;
+  // The position map is one per process, fed by one version-7 builder per
+  // build: two builders must not share it (each build restarts it on).
+  PositionMap::instance().set_enabled(false);
   second.parser =
       std::make_unique<HtmlParser>(second.generator.get(), first.media.get(), &second.links);
   const std::string markup = body(std::string("<img src=\"") + kRedPixel + "\"/>");
