@@ -120,8 +120,9 @@ class CSSParser : public Error {
   // Replaces a data: URI in a url() of the value (in text, from its
   // cursor on, and in value) by the path of a new temporary file holding
   // its decoded data; the same value text gives the same file for the
-  // whole conversion (the media collection's data-URI tree). Nothing
-  // without a context. The file is created exclusively under its final
+  // whole conversion (f_data_uri_file: the media collection's data-URI
+  // tree, which also deletes the file). Nothing without a context or its
+  // media collection. The file is created exclusively under its final
   // name; its extension must be 1-8 ASCII letters or digits (else warning
   // 14224).
   void extract_data_uri(String& text, String& value, const String& file_path);

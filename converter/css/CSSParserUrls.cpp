@@ -1,17 +1,13 @@
 // url() and data: rewriting of the CSS engine: data: URIs become temporary
-// files, image url()s of version-8 builds become internal references,
-// background images are resolved to paths, and @font-face rules are read.
+// files (one per distinct URI, kept by the media collection), image url()s
+// of version-8 builds become internal references, background images are
+// resolved to paths, and @font-face rules are read.
 //
 // Every path a style sheet names is resolved inside the book's folder
 // (CssReferences); one that leaves it is refused with warning 14211.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
-#include <mutex>
 #include <string>
 
-#include "Foundation/Md5.h"
 #include "TavoFormat/BrevelUri.h"
 #include "TavoFormat/MediaTypes.h"
 #include "converter/css/CSSFontFace.h"
@@ -21,12 +17,8 @@
 #include "converter/css/CssText.h"
 #include "converter/css/CssWorkText.h"
 #include "converter/generator/TavoGenProvider.h"
-#include "converter/pipeline/DataUriHashNode.h"
-#include "converter/pipeline/MediaCollection.h"
+#include "converter/pipeline/DataUriFile.h"
 #include "converter/pipeline/SvgParser.h"
-#include "converter/startup/DataUri.h"
-#include "converter/startup/ModuleObjects.h"
-#include "converter/startup/Platform.h"
 
 using css_internal::count_nocase;
 using css_internal::equals_nocase;
@@ -40,9 +32,6 @@ namespace {
 constexpr Error::EInfoCode kInfoBadUrl = 10006;
 constexpr Error::EInfoCode kInfoFontFaceIncomplete = 10012;
 constexpr Error::EWarningCode kWarnOutsideBook = 14211;
-constexpr Error::EErrorCode kErrMemory = 23015;
-// Longest extension a data: URI may give its file.
-constexpr size_t kMaxDataExtension = 8;
 
 // The data: test: the value (from its first "url(" on) holds data of the
 // kind ("image" or "font").
@@ -68,31 +57,6 @@ String in_encoding(const std::string& text, String::EEncoding enc) {
   String out;
   if (!css_internal::to_encoding(from_utf8(text), enc, out)) out = from_utf8(text);
   return out;
-}
-
-bool valid_extension(const std::string& extension) {
-  if (extension.empty() || extension.size() > kMaxDataExtension) return false;
-  for (const char c : extension) {
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
-  }
-  return true;
-}
-
-// Writes the bytes to a new file at path, which must not exist yet; false
-// (nothing left behind) when it cannot be created or written whole.
-bool write_new_file(const std::string& path, const uint8_t* bytes, uint32_t count) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  uint32_t written = 0;
-  while (written < count) {
-    const ssize_t n = ::write(fd, bytes + written, count - written);
-    if (n <= 0) break;
-    written += static_cast<uint32_t>(n);
-  }
-  const bool ok = ::close(fd) == 0 && written == count;
-  if (!ok) ::unlink(path.c_str());
-  return ok;
 }
 
 std::string replace_all(std::string text, const std::string& find, const std::string& with) {
@@ -133,49 +97,11 @@ void CSSParser::extract_data_uri_at(CssCursor& c, String& value, const String& f
   if (uri.size() >= 2 && is_quote(uri.front()) && uri.back() == uri.front())
     uri = uri.substr(1, uri.size() - 2);
 
-  DataUriHashNode key;
-  Md5::digest(uri.data(), uri.size(), key.digest);
-  MediaCollection* media = context_->get_media_collection();
-  std::string path;
-  if (media != nullptr) {
-    std::lock_guard<std::recursive_mutex> lock(gMediaCollectionLock);
-    const uint32_t node = media->data_uri_tree.find(key);
-    if (node != BinTree<DataUriHashNode>::kNoNode)
-      path = utf8(media->data_uri_tree.get_record(node).path);
-  }
-  if (path.empty()) {
-    DataUriBytes bytes;
-    uint32_t count = 0;
-    String extension;
-    if (f_decode_data_uri(*this, from_utf8(uri), file_path, bytes, count, extension) != 0 ||
-        !bytes || count == 0)
-      return;
-    const std::string ext = utf8(extension);
-    if (!valid_extension(ext)) {
-      report_warning(kWarnBadDataUri, file_path);
-      return;
-    }
-    char name[kTemporaryPathBytes];
-    uint32_t size = sizeof name;
-    if (!f_make_temporary_name(name, size, nullptr)) {
-      set_error(kErrMemory, static_cast<uint32_t>(register_name(file_path, PERSIST_SHORT)));
-      return;
-    }
-    // The unique name was created as a reservation; the data goes to a
-    // new file under the final name, created exclusively.
-    const std::string reserved(name);
-    const std::string final_path = reserved + "." + ext;
-    const bool written = write_new_file(final_path, bytes.get(), count);
-    ::unlink(reserved.c_str());
-    if (!written) return;
-    path = replace_all(final_path, "\\", "\\\\");
-    if (media != nullptr) {
-      std::lock_guard<std::recursive_mutex> lock(gMediaCollectionLock);
-      key.path = from_utf8(path);
-      media->data_uri_tree.insert(key);
-    }
-    context_->add_temp_file(from_utf8(path));
-  }
+  // One file per data URI, owned by the media collection.
+  String file;
+  if (!f_data_uri_file(context_->get_media_collection(), *this, from_utf8(uri), file_path, file))
+    return;
+  const std::string path = replace_all(utf8(file), "\\", "\\\\");
   references_->add_data_file(from_utf8(path));
 
   // The URI text (as written, quotes and blanks included) becomes the path:

@@ -12,32 +12,10 @@
 
 #include "Foundation/Md5.h"
 #include "converter/pipeline/MediaCollection.h"
-#include "converter/startup/DataUri.h"
 #include "converter/startup/ModuleObjects.h"
 #include "converter/startup/Platform.h"
 
 namespace {
-
-char lower_ascii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Occurrences of word in text, ASCII case ignored; each occurrence starts
-// after the end of the previous one.
-size_t count_nocase(std::string_view text, std::string_view word) {
-  size_t count = 0;
-  for (size_t i = 0; i + word.size() <= text.size();) {
-    size_t k = 0;
-    while (k < word.size() && lower_ascii(text[i + k]) == lower_ascii(word[k])) ++k;
-    if (k == word.size()) {
-      ++count;
-      i += word.size();
-    } else {
-      ++i;
-    }
-  }
-  return count;
-}
 
 std::string utf8_of(const String& s) {
   String copy(s);
@@ -88,11 +66,6 @@ std::string write_new_file(const std::string& extension, const uint8_t* bytes, u
 }
 
 }  // namespace
-
-bool f_is_image_data_uri(std::string_view text) {
-  return count_nocase(text, "data:") == 1 &&
-         count_nocase(text, ";image/") + count_nocase(text, ":image/") == 1;
-}
 
 bool f_is_data_uri_extension(std::string_view extension) {
   if (extension.empty() || extension.size() > 8) return false;

@@ -16,12 +16,9 @@
 
 #include "Foundation/Error.h"
 #include "Unicode/String.h"
+#include "converter/startup/DataUri.h"  // f_is_image_data_uri, f_decode_data_uri
 
 class MediaCollection;
-
-// True when text holds "data:" exactly once and ";image/" or ":image/"
-// exactly once between them (ASCII case ignored): an image data URI.
-bool f_is_image_data_uri(std::string_view text);
 
 // True when the extension can end a data URI's file name: 1 to 8 ASCII
 // letters or digits.

@@ -1,24 +1,18 @@
 #include "converter/pipeline/MediaTransformer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <mutex>
 #include <string>
 
-#include "Foundation/Md5.h"
 #include "Foundation/XmlParser.h"
 #include "SystemUnix/FileSystem.h"
 #include "TavoFormat/BrevelUri.h"
 #include "TavoFormat/MediaTypes.h"
 #include "Unicode/Escaping.h"
 #include "Unicode/FilenameString.h"
+#include "converter/pipeline/DataUriFile.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "converter/pipeline/MediaCollection.h"
 #include "converter/pipeline/MediaTag.h"
 #include "converter/pipeline/MediaText.h"
-#include "converter/startup/DataUri.h"
-#include "converter/startup/ModuleObjects.h"
 #include "converter/startup/Platform.h"
 
 using namespace media_internal;
@@ -40,12 +34,6 @@ bool file_exists(const String& path) {
   return !path.is_empty() && f_get_file_size(path, size);
 }
 
-uint32_t count_of(const std::string& text, const std::string& needle) {
-  uint32_t n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
-
 String default_mime(MediaCollection* media) {
   const int32_t type =
       media != nullptr ? media->get_default_image_type() : static_cast<int32_t>(EOT_IMAGE_JPG);
@@ -62,24 +50,6 @@ void set_value(XmlParser& parser, uint32_t attribute, const String& value) {
   XmlNode& node = parser.get_node(attribute);
   node.text = value;
   node.text.select_all();
-}
-
-// Creates path exclusively and writes the bytes; false (nothing left) when
-// it exists already or cannot be written.
-bool write_new_file(const std::string& path, const uint8_t* bytes, uint32_t count) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  uint32_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(fd, bytes + done, count - done);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(path.c_str());
-      return false;
-    }
-    done += static_cast<uint32_t>(n);
-  }
-  return ::close(fd) == 0;
 }
 
 // The href names a local image file that is not a server page.
@@ -154,54 +124,15 @@ String MediaTransformer::resolve_value(const String& value) const {
   return decoded;
 }
 
-String MediaTransformer::data_uri_file(const String& uri) {
-  const std::string text = utf8(uri);
-  DataUriHashNode key;
-  Md5::digest(text.data(), text.size(), key.digest);
-  // Lookup, writing and insertion under one hold of the lock: one file per
-  // data URI even when both parse threads meet it together.
-  std::lock_guard<std::recursive_mutex> lock(gMediaCollectionLock);
-  if (media_ != nullptr) {
-    const uint32_t found = media_->data_uri_tree.find(key);
-    if (found != BinTree<DataUriHashNode>::kNoNode)
-      return media_->data_uri_tree.get_record(found).path;
-  }
-  DataUriBytes bytes;
-  uint32_t count = 0;
-  String extension;
-  if (f_decode_data_uri(*this, uri, path_, bytes, count, extension) != 0 || !bytes || count == 0 ||
-      extension.is_empty())
-    return String();
-  char name[1024];
-  uint32_t size = sizeof name;
-  if (!f_make_temporary_name(name, size, nullptr)) return String();
-  // The unique name is a reservation; the data goes to a new file under
-  // the final name, created exclusively.
-  const std::string reserved(name);
-  const std::string final_path = reserved + "." + utf8(extension);
-  const bool written = write_new_file(final_path, bytes.get(), count);
-  ::unlink(reserved.c_str());
-  if (!written) return String();
-  const String file = from_utf8(final_path);
-  if (media_ != nullptr) {
-    media_->add_temp_file(file);
-    key.path = file;
-    media_->data_uri_tree.insert(key);
-  }
-  return file;
-}
-
 void MediaTransformer::rewrite_reference(XmlParser& parser, uint32_t attribute,
                                          int32_t placeholder_kind) {
   String value(parser.get_node(attribute).text);
   value.select_all();
   // A reference rewritten already stays as it is.
   if (BrevelURIFormat::isValidURI(value)) return;
-  const std::string text = utf8(value);
-  if (!text.empty() && count_of(text, "data:") == 1 &&
-      count_of(text, ";image/") + count_of(text, ":image/") == 1) {
-    const String file = data_uri_file(value);
-    if (!file.is_empty()) value = file;
+  if (f_is_image_data_uri(utf8(value))) {
+    String file;
+    if (f_data_uri_file(media_, *this, value, path_, file)) value = file;
   }
   MediaTag tag;
   tag.kind = kMediaImage;

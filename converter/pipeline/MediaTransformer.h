@@ -60,9 +60,6 @@ class MediaTransformer : public Listener {
   // The value decoded (character references, then %XX) and made absolute
   // against the current file.
   String resolve_value(const String& value) const;
-  // The file of a data URI, written once per distinct URI; empty when it
-  // does not decode.
-  String data_uri_file(const String& uri);
 
   MediaCollection* media_;
   TavoGen* generator_;

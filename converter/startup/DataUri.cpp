@@ -165,3 +165,8 @@ int32_t f_decode_data_uri(Error& report, const String& uri, const String& resour
   DataUriDecoder decoder(report, resource_name);
   return decoder.decode(uri, bytes, count, extension);
 }
+
+bool f_is_image_data_uri(std::string_view text) {
+  return count_ignoring_case(text, "data:") == 1 &&
+         count_ignoring_case(text, ";image/") + count_ignoring_case(text, ":image/") == 1;
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "Foundation/Error.h"
 #include "Foundation/Memory.h"
@@ -58,3 +59,7 @@ bool f_remove_line_break_entities(String& text);
 // On any failure bytes is null, count 0 and extension unchanged.
 int32_t f_decode_data_uri(Error& report, const String& uri, const String& resource_name,
                           DataUriBytes& bytes, uint32_t& count, String& extension);
+
+// True when text holds "data:" exactly once and ";image/" or ":image/"
+// exactly once (ASCII case ignored): an image data URI.
+bool f_is_image_data_uri(std::string_view text);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <memory>
+
 #include "CssTestSupport.h"
 #include "converter/css/CSSFontFace.h"
 #include "converter/pipeline/MediaCollection.h"
+#include "converter/startup/Platform.h"
 
 namespace {
 
@@ -36,8 +40,27 @@ class Book : public ::testing::Test {
   }
   std::string sheet_path() const { return dir_.path("OEBPS/css/s.css"); }
 
+  // Gives the build a media collection (data URIs need one) and sends new
+  // temporary files to the folder tmp/a of the scratch folder.
+  void use_media() {
+    media_ = std::make_unique<MediaCollection>(nullptr, true, nullptr, true, false, false);
+    context_.set_media_collection(media_.get());
+    std::filesystem::create_directories(temp_folder());
+    ASSERT_TRUE(f_set_temporary_base(temp_folder().c_str()));
+  }
+  void TearDown() override { f_set_temporary_base(""); }
+  std::string temp_folder() const { return dir_.path("tmp/a"); }
+  // Every file under tmp (sub-folders included).
+  Lines temp_files() const {
+    Lines out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path("tmp")))
+      if (entry.is_regular_file()) out.push_back(entry.path().string());
+    return out;
+  }
+
   css_test::MessageLog log_;
   css_test::TempDir dir_;
+  std::unique_ptr<MediaCollection> media_;
   fakes::CallLog calls_;
   css_test::BookContext context_{calls_};
   std::unique_ptr<CSSParser> engine_;
@@ -121,9 +144,8 @@ TEST_F(Book, BackgroundImagesGetTheirPathInBothVersions) {
 }
 
 TEST_F(Book, DataUrisBecomeOneFileEach) {
-  MediaCollection media(nullptr, true, nullptr, true, false, false);
-  context_.set_media_collection(&media);
-  // A one-pixel PNG's first bytes.
+  use_media();
+  // A one-pixel PNG's first bytes, three times.
   const std::string sheet =
       ".a { background-image: url(data:image/png;base64,iVBORw0KGgo=) }\n"
       ".b { background-image: url('data:image/png;base64,iVBORw0KGgo=') }\n"
@@ -133,43 +155,57 @@ TEST_F(Book, DataUrisBecomeOneFileEach) {
             ".a { background-image: url(brevel:embed:0001?mime=image/png) }\n"
             ".b { background-image: url(brevel:embed:0001?mime=image/png) }\n"
             ".c { background: url(brevel:embed:0001?mime=image/png) no-repeat }");
-  // One file, registered once, in the temporary folder, mode 0600.
-  ASSERT_EQ(context_.temp_files.size(), 1u);
+  // One file in the temporary folder, mode 0600, kept by the collection
+  // alone (not registered a second time through the context).
+  const Lines files = temp_files();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string path = files[0];
   ASSERT_EQ(context_.media.size(), 1u);
-  EXPECT_EQ(context_.media[0], context_.temp_files[0]);
-  const std::string path = context_.media[0].substr(1, context_.media[0].size() - 2);
+  EXPECT_EQ(context_.media[0], "\"" + path + "\"");
+  EXPECT_TRUE(context_.temp_files.empty());
+  EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(temp_folder()));
   EXPECT_EQ(path.substr(path.size() - 4), ".png");
   EXPECT_EQ(css_test::read_file(path), "\x89PNG\r\n\x1A\n");
   struct stat info;
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  // The reservation under the bare name is gone.
-  EXPECT_NE(::access(path.substr(0, path.size() - 4).c_str(), F_OK), 0);
   EXPECT_EQ(log_.lines, Lines{});
   // The value keeps the path.
   EXPECT_EQ(utf8(engine_->rules()[0].declarations()[1].value), "url(" + path + ")");
-  media.add_temp_file(u8(path));
+  // The collection removes the file.
+  media_.reset();
+  EXPECT_TRUE(temp_files().empty());
 }
 
 TEST_F(Book, Version7DataUrisNameTheirFile) {
-  const std::string edited =
-      parse(7, ".a { background-image: url(data:image/gif;base64,R0lGODlh) }");
-  ASSERT_EQ(context_.temp_files.size(), 1u);
-  const std::string path = context_.temp_files[0].substr(1, context_.temp_files[0].size() - 2);
-  EXPECT_EQ(edited, ".a { background-image: url(" + path + ") }");
-  EXPECT_EQ(css_test::read_file(path), "GIF89a");
-  ::unlink(path.c_str());
+  const std::string sheet = ".a { background-image: url(data:image/gif;base64,R0lGODlh) }";
+  // Without a media collection nothing is written and the text stays.
+  std::filesystem::create_directories(temp_folder());
+  ASSERT_TRUE(f_set_temporary_base(temp_folder().c_str()));
+  EXPECT_EQ(parse(7, sheet), sheet);
+  EXPECT_TRUE(temp_files().empty());
+  use_media();
+  const std::string edited = parse(7, sheet);
+  const Lines files = temp_files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(edited, ".a { background-image: url(" + files[0] + ") }");
+  EXPECT_EQ(css_test::read_file(files[0]), "GIF89a");
 }
 
 TEST_F(Book, BadDataUrisLeaveTheTextAlone) {
+  use_media();
   const char* sheet =
       ".a { background-image: url(data:image/averylongtype;base64,AAAA) }\n"
-      ".b { background-image: url(data:image/png;base64,!!!!) }";
+      ".b { background-image: url(data:image/png;base64,!!!!) }\n"
+      ".c { background-image: url(data:image/../../x;base64,QUJD) }";
   EXPECT_EQ(parse(8, sheet), sheet);
-  EXPECT_TRUE(context_.temp_files.empty());
+  // Nothing written anywhere under the scratch folder's tmp, nor beside it.
+  EXPECT_TRUE(temp_files().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_.path("x")));
+  EXPECT_EQ(media_->data_uri_tree.get_count(), 0u);
   // Each declaration tries the URI for its url() and for its background
   // image path: warning 14224 both times.
-  EXPECT_EQ(log_.codes(), (std::vector<int32_t>{14224, 14224, 14224, 14224}));
+  EXPECT_EQ(log_.codes(), (std::vector<int32_t>{14224, 14224, 14224, 14224, 14224, 14224}));
 }
 
 struct FontCase {
@@ -230,17 +266,17 @@ TEST_F(Book, RejectedFontsBecomeThePlaceholderSilently) {
 }
 
 TEST_F(Book, FontDataUrisBecomeFontFiles) {
+  use_media();
   const std::string edited =
       parse(8,
             "@font-face { font-family: D; src: url(data:font/truetype;base64,AAEAAAAL) "
             "format('truetype') }");
-  ASSERT_EQ(context_.temp_files.size(), 1u);
-  const std::string path = context_.temp_files[0].substr(1, context_.temp_files[0].size() - 2);
-  EXPECT_EQ(path.substr(path.size() - 4), ".ttf");
+  const Lines files = temp_files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].substr(files[0].size() - 4), ".ttf");
   EXPECT_EQ(edited,
             "@font-face { font-family: D; src: url(brevel:embed:0001) format('truetype') }");
   EXPECT_EQ(log_.lines, Lines{});
-  ::unlink(path.c_str());
 }
 
 TEST_F(Book, CollectModeListsFontReferencesAndChangesNothing) {

@@ -17,6 +17,7 @@
 #include "converter/pipeline/PipelineTestSupport.h"
 #include "converter/pipeline/RegionMagnificationListener.h"
 #include "converter/pipeline/media/MediaTestSupport.h"
+#include "converter/startup/Platform.h"
 #include "support/ImageSamples.h"
 #include "support/fakes/RecordingTavoGenProvider.h"
 
@@ -207,6 +208,36 @@ TEST_F(MediaTransformerTest, OneFilePerDataUri) {
   log.lines.clear();
   EXPECT_EQ(pipeline.run("<img src=\"data:image/png;base64,\"/>"),
             "<img src=\"brevel:embed:0002?mime=image/jpg\"/>");
+}
+
+// A data URI whose subtype is not a plain file suffix writes nothing
+// anywhere (warning 14224) and stays as a path; a sound one goes to the
+// temporary folder under a fresh name.
+TEST_F(MediaTransformerTest, HostileDataUriSuffixWritesNothing) {
+  ScratchFolder temp;
+  const std::string folder = temp.path() + "/a/b";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(f_set_temporary_base(folder.c_str()));
+  const auto files = [&] {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path()))
+      if (entry.is_regular_file()) out.push_back(entry.path().string());
+    return out;
+  };
+  {
+    MediaPipeline pipeline(book);
+    pipeline.run("<img src=\"data:image/../../x;base64,QUJD\"/>");
+    EXPECT_TRUE(files().empty());
+    EXPECT_NE(messages().find("warning 14224"), std::string::npos) << messages();
+    EXPECT_EQ(pipeline.media().data_uri_tree.get_count(), 0u);
+    pipeline.run("<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\"/>");
+    const std::vector<std::string> made = files();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(made[0]).parent_path(), std::filesystem::path(folder));
+    EXPECT_EQ(std::filesystem::path(made[0]).extension(), ".gif");
+  }
+  f_set_temporary_base("");
+  EXPECT_TRUE(files().empty());
 }
 
 TEST_F(MediaTransformerTest, DataUriFileIsGoneWithTheCollection) {
