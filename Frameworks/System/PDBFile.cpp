@@ -14,6 +14,8 @@ std::atomic<PDBFile::Clock> g_clock{nullptr};
 
 constexpr uint32_t kAccessMask = 0x3;
 constexpr uint32_t kCreationMask = 0x1C;
+// Records smaller than this are gathered before they are written.
+constexpr uint32_t kSaveStaging = 256u << 10;
 
 struct EntryBuffer {
   uint8_t* bytes = nullptr;
@@ -317,8 +319,8 @@ bool PDBFile::GetHeader(uint8_t* buffer, uint32_t& length) {
 // ---------------------------------------------------------------------------
 // Saving
 
-// Writes the whole file image into buffer (null: only measures) and
-// returns its size. Offsets follow the records in order.
+// Writes the header and record list into buffer (null: only measures) and
+// returns their size. Offsets follow the records in order.
 uint32_t PDBFile::encode(uint8_t* buffer, uint32_t modification_date) const {
   uint32_t length = 0;
   uint8_t head[PDBLayout::kEntriesOffset] = {};
@@ -340,8 +342,6 @@ uint32_t PDBFile::encode(uint8_t* buffer, uint32_t modification_date) const {
   }
   static const uint8_t kPad[PDBLayout::kPadSize] = {0, 0};
   test_write(buffer, length, kPad, sizeof kPad);
-  for (uint32_t i = 0; i < record_count_; ++i)
-    test_write(buffer, length, records_[i].data, records_[i].size());
   return length;
 }
 
@@ -356,12 +356,33 @@ bool PDBFile::Save() {
   uint64_t total = PDBLayout::list_end(record_count_) + PDBLayout::kPadSize;
   for (uint32_t i = 0; i < record_count_; ++i) total += records_[i].size();
   if (total > PDBLayout::kMaxSavedSize) return false;
-  uint8_t* buffer = static_cast<uint8_t*>(f_alloc(total));
-  if (buffer == nullptr) return false;
+  // The header and record list start a staging buffer that small records
+  // join; large records go to the file from where they are, so that the
+  // file is never copied whole in memory.
+  const uint32_t list_size = PDBLayout::list_end(record_count_) + PDBLayout::kPadSize;
+  const uint32_t capacity = std::max(list_size, kSaveStaging);
+  uint8_t* staging = static_cast<uint8_t*>(f_alloc(capacity));
+  if (staging == nullptr) return false;
   const uint32_t date = now_seconds();
-  const uint32_t written = encode(buffer, date);
-  const bool saved = written == total && replace_file(buffer, written);
-  f_free(buffer);
+  uint32_t staged = encode(staging, date);
+  PDBFileReplacement replacement(path_);
+  bool saved = staged == list_size;
+  for (uint32_t i = 0; saved && i < record_count_; ++i) {
+    const uint32_t size = records_[i].size();
+    if (size > capacity - staged) {
+      saved = replacement.write(staging, staged);
+      staged = 0;
+    }
+    if (size > capacity - staged) {
+      saved = saved && replacement.write(records_[i].data, size);
+    } else if (size != 0) {
+      std::memcpy(staging + staged, records_[i].data, size);
+      staged += size;
+    }
+  }
+  saved = saved && (staged == 0 || replacement.write(staging, staged));
+  f_free(staging);
+  saved = saved && commit_replacement(replacement);
   if (!saved) return false;
 
   header_.modification_date = date;
@@ -376,9 +397,8 @@ bool PDBFile::Save() {
 
 // The file object is closed before the rename (a file opened to be deleted
 // on close must not delete the new file) and reopened on the new file.
-bool PDBFile::replace_file(const uint8_t* bytes, uint32_t size) {
-  PDBFileReplacement replacement(path_);
-  if (!replacement.write(bytes, size)) return false;
+bool PDBFile::commit_replacement(PDBFileReplacement& replacement) {
+  if (!replacement.ok()) return false;
   raw_file_.reset();
   const bool committed = replacement.commit();
   std::unique_ptr<RawFile> file = f_make_unique<RawFile>();

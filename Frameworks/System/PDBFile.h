@@ -132,6 +132,7 @@ struct SPDBHeader {
 };
 
 class PDBFile;
+class PDBFileReplacement;
 
 // A record handed out by PDBFile. A record of a loaded database borrows the
 // database's bytes (writes change the database; it becomes invalid when its
@@ -318,7 +319,7 @@ class PDBFile : public PalmDatabase {
   // Offset, size and sort key of record index, from the file (mode 1).
   bool read_entry(uint16_t index, uint32_t& offset, uint32_t& size, PDBSortInfo* info);
   uint32_t encode(uint8_t* buffer, uint32_t modification_date) const;
-  bool replace_file(const uint8_t* bytes, uint32_t size);
+  bool commit_replacement(PDBFileReplacement& replacement);
 
   std::unique_ptr<RawFile> raw_file_;  // null while the file is closed
   // Loaded records (mode 0); holds exactly record_count_ elements. Its Error

@@ -89,8 +89,22 @@ bool PDBFileReplacement::write_at(uint32_t offset, const void* bytes, uint32_t c
 
 bool PDBFileReplacement::copy_from(RawFile& source, uint32_t size) {
   if (!ok()) return false;
+  // The kernel copies between the files where it can; what it does not
+  // copy goes through a buffer.
+  const int from = source.Descriptor();
+  loff_t in = 0;
+  while (from >= 0 && size > 0) {
+    loff_t out = static_cast<loff_t>(appended_);
+    const ssize_t n = copy_file_range(from, &in, fd_, &out, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    appended_ += static_cast<uint32_t>(n);
+    size -= static_cast<uint32_t>(n);
+  }
+  if (size == 0) return ok_;
   uint8_t chunk[65536];
-  if (source.Seek(0, RAWFILE_SEEK_SET) != 0) ok_ = false;
+  if (source.Seek(static_cast<int32_t>(in), RAWFILE_SEEK_SET) != static_cast<int32_t>(in))
+    ok_ = false;
   while (ok_ && size > 0) {
     const uint32_t n = size < sizeof chunk ? size : static_cast<uint32_t>(sizeof chunk);
     if (source.Read(chunk, n) != n) {

@@ -193,3 +193,9 @@ void RawFile::Close() {
   std::free(name_);
   initialize();
 }
+
+int RawFile::Descriptor() {
+  if (stream_ == nullptr) return -1;
+  std::fflush(stream_);
+  return fileno(stream_);
+}

@@ -52,6 +52,10 @@ class RawFile : public FAllocated {
   bool SetSize(uint32_t size);
   void Flush();
   void Close();
+  // The open file's descriptor, its buffered writes flushed first; -1 when
+  // closed. For reads at explicit offsets only: the stream keeps its own
+  // position.
+  int Descriptor();
 
   // Writes the stdio mode that Open derives from flags (buffer >= 4 bytes).
   static void system_open_mode_stdio(uint32_t flags, char* mode);

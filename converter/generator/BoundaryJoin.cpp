@@ -72,26 +72,20 @@ bool append_record(PalmDatabase& database, const uint8_t* bytes, uint32_t size) 
 }
 
 // Copies record index of source to the end of target; patch, when given,
-// edits the copy first.
+// edits the copy first. The bytes are read straight into the new record.
 template <typename Patch>
 bool copy_record(PalmDatabase& source, uint16_t index, PalmDatabase& target, Patch patch) {
   if (target.RecordsCount() >= kMaxRecords) return false;
-  PalmRecord* from = source.GetRecord(index, false);
-  const uint8_t* bytes = from ? from->Lock() : nullptr;
+  uint32_t size = 0;
+  if (!source.RecordSize(index, size)) return false;
+  PalmRecord* to = target.NewRecord(kAppend, size);
+  uint8_t* out = to ? to->LockWrite(true) : nullptr;
   bool copied = false;
-  if (bytes) {
-    const uint32_t size = from->GetSize();
-    PalmRecord* to = target.NewRecord(kAppend, size);
-    uint8_t* out = to ? to->LockWrite(true) : nullptr;
-    if (out) {
-      if (size) std::memcpy(out, bytes, size);
-      copied = patch(out, size);
-      to->Unlock();
-    }
-    if (to) target.ReleaseRecord(to, copied);
-    from->Unlock();
+  if (out) {
+    copied = (size == 0 || source.RecordsCopy(index, 0, size, out)) && patch(out, size);
+    to->Unlock();
   }
-  if (from) source.ReleaseRecord(from, false);
+  if (to) target.ReleaseRecord(to, copied);
   return copied;
 }
 

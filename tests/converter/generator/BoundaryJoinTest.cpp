@@ -2,13 +2,17 @@
 // "bookdump pdb", "bookdump exth" and the record-0 oracle.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Foundation/Md5.h"
 #include "Foundation/PalmDatabase.h"
 #include "GeneratorTestSupport.h"
+#include "System/PDBFile.h"
 #include "TavoFormat/ExtraHeaderData.h"
 #include "converter/generator/BoundaryJoin.h"
 #include "converter/generator/TavoAssembler.h"
@@ -307,6 +311,59 @@ TEST(BoundaryJoinTest, BuildInformationRecordIsRewritten) {
   EXPECT_NE(after.find("file39"), std::string::npos);
   EXPECT_TRUE(info.is_record_wanted());
   info.set_record_range(0, 0);
+}
+
+std::string file_md5(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  uint8_t digest[Md5::kDigestSize];
+  Md5::digest(bytes.data(), bytes.size(), digest);
+  char hex[Md5::kHexSize];
+  Md5::to_hex(digest, false, hex);
+  return std::to_string(bytes.size()) + " " + std::string(hex, sizeof hex);
+}
+
+uint32_t fixed_clock() {
+  return 0x5A000000u;
+}
+
+// The joined files, byte for byte, as the join made them when it loaded
+// and copied every record through memory: records above and below the
+// size the save gathers, with and without a resource container.
+TEST(BoundaryJoinTest, JoinedBytesAreUnchanged) {
+  struct Case {
+    bool container;
+    const char* expected;
+  };
+  const std::vector<uint8_t> large(300u << 10, 0x5C);
+  const auto media = [&large](TavoAssembler& a) {
+    a.add_raw_media_record(large.data(), static_cast<uint32_t>(large.size()));
+    for (uint32_t i = 0; i < 20; ++i) a.add_raw_media_record(large.data(), 1000 + 37 * i);
+    a.add_raw_media_record(large.data(), static_cast<uint32_t>(large.size() - 3));
+  };
+  PDBFile::set_clock(fixed_clock);
+  for (const Case& c : {Case{false, "1300720 6d2b1387ffa4197befe16d428b6dcd6f"},
+                        Case{true, "1300772 071791c68bb4245b9edd34bfcf034a3b"}}) {
+    SCOPED_TRACE(c.container);
+    ScratchDir dir;
+    const std::string front = dir.file("front.pdb");
+    const std::string v8 = dir.file("v8.pdb");
+    ASSERT_TRUE(write_version(front, false, 2, media));
+    ASSERT_TRUE(write_version(v8, true, 1, media));
+    ASSERT_TRUE(f_join_versions(String(front.c_str(), String::ENC_UTF8),
+                                String(v8.c_str(), String::ENC_UTF8)));
+    String container;
+    if (c.container) {
+      const std::string path = dir.file("container.pdb");
+      write_container(path, 3);
+      container = String(path.c_str(), String::ENC_UTF8);
+    }
+    ASSERT_TRUE(f_append_resource_container(String(front.c_str(), String::ENC_UTF8), container,
+                                            String("info", String::ENC_UTF8)));
+    if (c.container) ASSERT_TRUE(f_append_eof_record(String(front.c_str(), String::ENC_UTF8)));
+    EXPECT_EQ(file_md5(front), c.expected);
+  }
+  PDBFile::set_clock(nullptr);
 }
 
 }  // namespace
