@@ -16,6 +16,7 @@
 #include "Foundation/ErrorSink.h"
 #include "Unicode/String.h"
 #include "converter/css/CSSParser.h"
+#include "support/MessageLog.h"
 #include "support/fakes/RecordingTavoGenProvider.h"
 
 namespace css_test {
@@ -38,51 +39,7 @@ inline String u8(const std::string& text) {
   return s;
 }
 
-// Every message raised while it is installed, as "KIND CODE P1 P2 ..."
-// with the parameters' texts.
-class MessageLog : public ErrorSink {
- public:
-  MessageLog() : previous_(f_get_error_handler()) { f_set_error_handler(this); }
-  ~MessageLog() override { f_set_error_handler(previous_); }
-  MessageLog(const MessageLog&) = delete;
-  MessageLog& operator=(const MessageLog&) = delete;
-
-  void report_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) override {
-    add("error", code, {p1, p2, p3});
-  }
-  void report_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) override {
-    add("warning", code, {p1, p2, p3, p4});
-  }
-  void report_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) override {
-    add("info", code, {p1, p2, p3});
-  }
-  int register_name(const String& text, EIdPersistance) override {
-    names_.push_back(utf8(text));
-    return static_cast<int>(names_.size() - 1);
-  }
-  void flush() override {}
-
-  std::vector<std::string> lines;
-  void clear() { lines.clear(); }
-  // The codes alone, in order.
-  std::vector<int32_t> codes() const {
-    std::vector<int32_t> out;
-    for (const std::string& l : lines) out.push_back(std::stoi(l.substr(l.find(' ') + 1)));
-    return out;
-  }
-
- private:
-  void add(const char* kind, int32_t code, std::initializer_list<uint32_t> params) {
-    std::string l = std::string(kind) + " " + std::to_string(code);
-    for (const uint32_t p : params) {
-      if (p == Error::kNoValue) continue;
-      l += " " + (p < names_.size() ? names_[p] : std::to_string(p));
-    }
-    lines.push_back(l);
-  }
-  ErrorSink* previous_;
-  std::vector<std::string> names_;
-};
+using MessageLog = testsupport::MessageLog;
 
 // A scratch folder, removed with everything in it.
 class TempDir {

@@ -18,6 +18,7 @@
 #include "converter/generator/MemBuildIndex.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/pipeline/LinkResolver.h"
+#include "support/MessageLog.h"
 
 namespace gentest {
 
@@ -37,51 +38,7 @@ inline String u8(const std::string& s) {
   return out;
 }
 
-// Every message raised while it lives, as "KIND CODE PARAM...".
-class MessageLog : public ErrorSink {
- public:
-  MessageLog() : previous_(f_get_error_handler()) { f_set_error_handler(this); }
-  ~MessageLog() override { f_set_error_handler(previous_); }
-  MessageLog(const MessageLog&) = delete;
-  MessageLog& operator=(const MessageLog&) = delete;
-
-  void report_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) override {
-    add("error", code, {p1, p2, p3});
-  }
-  void report_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) override {
-    add("warning", code, {p1, p2, p3, p4});
-  }
-  void report_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) override {
-    add("info", code, {p1, p2, p3});
-  }
-  int register_name(const String& text, EIdPersistance) override {
-    names_.push_back(utf8(text));
-    return static_cast<int>(names_.size() - 1);
-  }
-  void flush() override {}
-
-  // The lines whose kind and code start with prefix ("warning 14212").
-  std::vector<std::string> with(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const std::string& line : lines)
-      if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
-    return out;
-  }
-
-  std::vector<std::string> lines;
-
- private:
-  void add(const char* kind, int32_t code, std::initializer_list<uint32_t> params) {
-    std::string l = std::string(kind) + " " + std::to_string(code);
-    for (const uint32_t p : params) {
-      if (p == Error::kNoValue) continue;
-      l += " " + (p < names_.size() ? names_[p] : std::to_string(p));
-    }
-    lines.push_back(l);
-  }
-  ErrorSink* previous_;
-  std::vector<std::string> names_;
-};
+using MessageLog = testsupport::MessageLog;
 
 // A build with its link resolver, streams open and an index collection.
 struct BuildFixture {
