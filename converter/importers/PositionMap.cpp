@@ -243,12 +243,14 @@ bool PositionMap::tracks_fragments() const {
   return track_fragments_;
 }
 
+// A switched-off map records nothing, its lengths included: a builder that
+// runs while it is off leaves it alone.
 void PositionMap::set_version7_length(uint32_t length) {
-  version7_length_ = length;
+  if (enabled_) version7_length_ = length;
 }
 
 void PositionMap::set_version8_length(uint32_t length) {
-  version8_length_ = length;
+  if (enabled_) version8_length_ = length;
 }
 
 void PositionMap::add_fragment_position(uint32_t number, uint32_t position) {

@@ -69,7 +69,7 @@ class PositionMap : public Error {
   // A binding point for a node the version-8 fragmentors write, at its
   // assembled position (no file path is kept for version-8 nodes).
   void add_version8_node(XmlParser& parser, uint32_t node, const Position& position);
-  // Lengths of the two texts; the last call wins.
+  // Lengths of the two texts; the last call while the map is on wins.
   void set_version7_length(uint32_t length);
   void set_version8_length(uint32_t length);
   // Records (skeleton number, fragment insert position) while fragment
