@@ -34,7 +34,7 @@ GenRun run_gen(const ScratchDir& dir, const std::vector<std::string>& script, bo
   for (const std::string& l : script) text += l + "\n";
   gentest::write_file(dir.file("script.txt"), text);
   GenRun run;
-  run.book = dir.file("out.azw");
+  run.book = dir.file("out.book");
   // The converter's work files in the scratch folder, not on a synced disk.
   const testsupport::CommandRun command = run_command(
       "TMPDIR=" + testsupport::quoted(dir.path()) + " " + testsupport::quoted(kBookdump) + " gen " +

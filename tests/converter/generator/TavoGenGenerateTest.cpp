@@ -46,7 +46,7 @@ struct Book {
                             language, 65001, 128, f.build.get_version_index() == 1, false, false,
                             false);
   }
-  std::string output() const { return dir.file("out.azw"); }
+  std::string output() const { return dir.file("out.book"); }
   std::string record0() const { return gentest::record_bytes(output(), 0); }
 
   gentest::ScratchDir dir;
@@ -235,12 +235,12 @@ TEST(TavoGenGenerate, TwoBuildsAtOnceShareTheMediaCollection) {
   }
   int32_t results[2] = {-1, -1};
   std::thread t7([&] {
-    results[0] = v7.build.generate(u8(dir.file("v7.azw")), &header7, &media, nullptr, nullptr, 2, 2,
-                                   9, 65001, 128, false, true, true, true);
+    results[0] = v7.build.generate(u8(dir.file("v7.book")), &header7, &media, nullptr, nullptr, 2,
+                                   2, 9, 65001, 128, false, true, true, true);
   });
   std::thread t8([&] {
-    results[1] = v8.build.generate(u8(dir.file("v8.azw")), &header8, &media, nullptr, nullptr, 2, 2,
-                                   9, 65001, 128, true, false, false, true);
+    results[1] = v8.build.generate(u8(dir.file("v8.book")), &header8, &media, nullptr, nullptr, 2,
+                                   2, 9, 65001, 128, true, false, false, true);
   });
   t7.join();
   t8.join();
