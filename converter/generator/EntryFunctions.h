@@ -18,12 +18,18 @@ int32_t f_get_source_kind(const String& path);
 // records it as the media collection's removed cover page and reports
 // information 1052. cover_page may be empty; image_page_test asks for the
 // image-only test (not for fixed-layout books); cleaner chooses the
-// converter's own loader (set) or HTML Tidy for that test.
+// converter's own loader (set) or HTML Tidy for that test. cover_page and
+// start_page are hrefs of the package (decoded) or absolute paths; the
+// cover image is media.cover_path. Pages are compared by their absolute
+// paths, ASCII case ignored; a page href that leaves the book's folder
+// gets warning 14211 and is not read. Information 1052 is raised on media
+// with the suppressed page's path.
 void f_suppress_cover_html(const String& cover_page, OPFParser& package, MediaCollection& media,
                            bool image_page_test, const String& start_page, uint8_t cleaner);
 
 // Fills out with length random characters of 0-9, A-Z and a-z in
-// code_page; false when the length did not come out right.
+// code_page, drawn from the converter's random engine (RandomSource.h);
+// false, out unchanged, when the length did not come out right.
 bool f_make_random_id(String& out, int32_t code_page, uint32_t length);
 
 // Cleans an HTML text in place with the HTML cleaner: mode 0 repairs the

@@ -44,8 +44,13 @@ bool f_make_random_id(String& out, int32_t code_page, uint32_t length) {
   std::string text;
   text.reserve(length);
   for (uint32_t i = 0; i < length; ++i) text.push_back(kChars[f_random_below(62)]);
-  out.copy(text.data(), static_cast<uint32_t>(text.size()), String::ENC_UTF8);
-  if (code_page != String::ENC_UTF8) out.convert(code_page);
+  String drawn;
+  drawn.copy(text.data(), static_cast<uint32_t>(text.size()), String::ENC_UTF8);
+  if (code_page != String::ENC_UTF8) drawn.convert(code_page);
+  drawn.select_all();
+  // The out string changes only when the identifier came out whole.
+  if (!drawn.is_ok() || drawn.get_length() != length) return false;
+  out = drawn;
   out.select_all();
-  return out.get_length() == length;
+  return true;
 }
