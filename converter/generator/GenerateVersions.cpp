@@ -1,6 +1,7 @@
 // The two-version build and the join of its outputs.
 #include "converter/generator/GenerateVersions.h"
 
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@ constexpr Error::EInfoCode kInfoVersion7Size = 15000;
 constexpr Error::EInfoCode kInfoVersion8Size = 15001;
 constexpr Error::EErrorCode kErrTempFile = 21010;
 constexpr int32_t kFailed = 2;
+constexpr uint32_t kVersion7Pipe = 1000;  // BuildWorker's pipe of the version-7 build
 
 // The UTF-8 bytes of a path.
 std::string utf8_path(const String& path) {
@@ -144,7 +146,18 @@ int32_t f_generate_versions(const String& output_path, TavoGen* version7, TavoGe
                         document_type, language, code_page, image_size_limit_kb, false, false,
                         &result8, true);
     std::vector<std::thread> threads;
-    threads.emplace_back([&worker7] { worker7(); });
+    // The version-7 thread takes its message pipe before the version-8
+    // thread starts: the lower pipe is then the one shown, and the
+    // version-8 messages wait whole behind it instead of being cut in two
+    // when pipe 1000 opens late.
+    std::promise<void> pipe7_open;
+    std::future<void> pipe7_ready = pipe7_open.get_future();
+    threads.emplace_back([&worker7, &pipe7_open] {
+      Error::open_pipe(kVersion7Pipe);
+      pipe7_open.set_value();
+      worker7();
+    });
+    pipe7_ready.wait();
     if (both) threads.emplace_back([&worker8] { worker8(); });
     for (std::thread& thread : threads) thread.join();
     // A worker whose thread failed inside the threading library reports

@@ -1,13 +1,11 @@
-// Input classification, and placeholders of the style-sheet check and the
-// HTML build until the container generator is part of the converter: each
-// placeholder says what is missing and fails, so that a run never looks
-// like a conversion that succeeded.
+// Input classification and the style-sheet check mode.
 #include "converter/generator/GeneratorEntryPoints.h"
 
-#include <cstdio>
+#include <string>
 
 #include "Unicode/FilenameString.h"
-#include "converter/startup/ConversionOptions.h"
+#include "converter/css/CSSParser.h"
+#include "converter/generator/GeneratorText.h"
 #include "converter/startup/Platform.h"
 
 namespace {
@@ -45,18 +43,11 @@ int32_t f_get_input_type(const String& path) {
   return kInputOther;
 }
 
-bool f_dump_css(const String&) {
-  std::printf(
-      "tomeforge: the style-sheet check is not part of this build yet, so the style sheet was "
-      "not checked\n");
-  std::fflush(stdout);
-  return false;
-}
-
-int f_build_from_html(const String&, ConversionOptions*) {
-  std::printf(
-      "tomeforge: the HTML builder is not part of this build yet, so the HTML file was not "
-      "converted and no book was written\n");
-  std::fflush(stdout);
-  return 2;
+bool f_dump_css(const String& css_path) {
+  CSSParser engine(0, nullptr, nullptr);
+  const bool parsed = engine.parse_file(css_path, nullptr, String::ENC_WESTERN, -1);
+  // The rules go beside the style sheet whatever the parse gave.
+  const std::string input = gen_text::utf8(css_path);
+  engine.write_rules(gen_text::from_utf8(input.substr(0, input.rfind('/') + 1) + "dump.css"));
+  return parsed;
 }

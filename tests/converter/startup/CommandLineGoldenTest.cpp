@@ -80,12 +80,13 @@ const std::vector<CliCase>& cases() {
       {"htm_input", {"page.htm"}, {"page.htm"}, 2, "html", "page.tavo"},
       {"html_input", {"page.html"}, {"page.html"}, 2, "html", "page.tavo"},
       {"xhtml_input", {"page.xhtml"}, {"page.xhtml"}, 2, "html", "page.tavo"},
-      {"xht_input", {"index.XHT"}, {"index.XHT"}, 2, "html", "index.tavo"},
+      // An xht file is no markup source: its text is taken as it is.
+      {"xht_input", {"index.XHT"}, {"index.XHT"}, 1, "html", "index.tavo"},
       {"epub_input", {"book.epub"}, {"book.epub"}, 2, "epub", "book.tavo"},
       {"epub_upper_case_input", {"BOOK.EPUB"}, {"BOOK.EPUB"}, 2, "epub", "BOOK.tavo"},
       {"zip_input", {"a.tar.zip"}, {"a.tar.zip"}, 2, "archive", "a.tar.tavo"},
-      {"css_input", {"style.css"}, {"style.css"}, 2, "css", ""},
-      {"css_upper_case_input", {"STYLE.CSS"}, {"STYLE.CSS"}, 2, "css", ""},
+      {"css_input", {"style.css"}, {"style.css"}, 0, "css", ""},
+      {"css_upper_case_input", {"STYLE.CSS"}, {"STYLE.CSS"}, 0, "css", ""},
       {"fb2_input", {"story.fb2"}, {"story.fb2"}, 2, "", ""},
       {"text_input", {"notes.txt"}, {"notes.txt"}, 2, "", ""},
       {"release_notes", {"-gif", "-releasenotes", "-bogus"}, {}, 0, "", ""},
@@ -147,7 +148,8 @@ TEST(CommandLineGolden, ProgramPrintsExactlyTheGoldenOutput) {
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.out, golden(c.name, folder));
     expect_sources_kept(folder, c.files);
-    EXPECT_FALSE(std::filesystem::exists(folder + "/dump.css"));
+    // Only the style-sheet check writes its rules beside the input.
+    EXPECT_EQ(std::filesystem::exists(folder + "/dump.css"), std::string(c.builder) == "css");
   }
 }
 
