@@ -229,6 +229,10 @@ const ConverterSubcommand kConverterSubcommands[] = {
      "over the items (a path, or image:PATH for an image page), its text stream to OUT: "
      "item N KIND START END RESULT per item, anchor PATH KIND RECORD START END per "
      "version-7 anchor record, message KIND CODE PARAMS (tab-separated; \\\\, \\t, \\n)"},
+    {"imageonly",
+     "imageonly [-tidy] PAGE IMAGE    1 when the page shows nothing but the image (its one "
+     "image element, or the one background image of its styles; cleaned by the converter's "
+     "loader, or by HTML Tidy with -tidy), else 0"},
 };
 
 void print_usage(FILE* out) {

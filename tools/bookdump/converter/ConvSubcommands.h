@@ -36,6 +36,8 @@ int bookdump_clean(int argc, char** argv);
 // assemble [-v7] [-pagebreak] OUT ITEM...: one content assembler over the
 // items (paths, or image:PATH for an image page).
 int bookdump_assemble(int argc, char** argv);
+// imageonly [-tidy] PAGE IMAGE: 1 when the page shows only the image, else 0.
+int bookdump_imageonly(int argc, char** argv);
 
 // A field of a tab-separated line: backslash, tab and line feed written
 // "\\", "\t" and "\n".

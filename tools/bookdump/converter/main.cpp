@@ -31,6 +31,7 @@ const Subcommand kSubcommands[] = {
     {"clean", bookdump_clean},
     {"gen", bookdump_gen},
     {"assemble", bookdump_assemble},
+    {"imageonly", bookdump_imageonly},
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "GeneratorTestSupport.h"
 #include "TavoGenTestSupport.h"
 #include "converter/generator/ImageOnlyPage.h"
+#include "support/RunCommand.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -95,6 +97,37 @@ TEST(ImageOnlyPage, FilesThatAreNoPages) {
   // The converter's own loader refuses a page without a body.
   gentest::write_file(dir.file("head.html"), "<html><head><title>x</title></head></html>");
   EXPECT_FALSE(f_is_image_only_page(u8(dir.file("head.html")), u8(dir.file("cover.jpg")), true));
+}
+
+TEST(ImageOnlyPage, BookdumpPrintsTheAnswer) {
+  gentest::ScratchDir dir;
+  gentest::write_file(dir.file("cover.jpg"), "jpeg");
+  gentest::write_file(dir.file("only.html"), page("", "<img src='cover.jpg'/>"));
+  gentest::write_file(dir.file("more.html"), page("", "<p>Text</p><img src='cover.jpg'/>"));
+  const std::string tool =
+      testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " imageonly ";
+  struct Case {
+    std::string args;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {"only.html cover.jpg", "1\n", 0},
+      {"-tidy only.html cover.jpg", "1\n", 0},
+      {"more.html cover.jpg", "0\n", 0},
+      {"-tidy more.html cover.jpg", "0\n", 0},
+      {"only.html missing.jpg", "0\n", 0},
+      {"only.html", "", 2},
+      {"-tidy", "", 2},
+      {"-plain only.html cover.jpg", "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const testsupport::CommandRun run = testsupport::run_command(
+        "cd " + testsupport::quoted(dir.path()) + " && " + tool + c.args + " 2>/dev/null");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+  }
 }
 
 }  // namespace
