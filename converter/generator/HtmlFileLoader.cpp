@@ -3,6 +3,7 @@
 
 #include "Foundation/ParsedString.h"
 #include "Foundation/XmlParser.h"
+#include "Unicode/CodePages.h"
 #include "Unicode/FilenameString.h"
 #include "converter/css/DebugDump.h"
 #include "converter/generator/EntryFunctions.h"
@@ -40,11 +41,13 @@ int32_t f_load_html_file(const String& path, String& text, int32_t code_page,
   text.set_name_id(Error::register_name(path, Error::PERSIST_LONG));
   text.select_all();
 
-  // The encoding: other files are taken as the system's default code page;
-  // markup and server pages say theirs (a declaration, a meta element, a
-  // "Codepage=" directive); without one they count as western text.
-  String::EEncoding found = String::ENC_WESTERN;
+  // The encoding: other files are taken as the system's default code page
+  // (UTF-8); markup and server pages say theirs (a declaration, a meta
+  // element, a "Codepage=" directive); without one they count as western
+  // text.
+  String::EEncoding found = static_cast<String::EEncoding>(f_get_system_encoding());
   if (kind == kKindMarkup || kind == kKindServerPage) {
+    found = String::ENC_WESTERN;
     ParsedString detected(text);
     detected.select_all();
     XmlParser::find_encoding(

@@ -99,6 +99,10 @@ TEST(HtmlFileLoader, Encodings) {
                       "<?xml version=\"1.0\" encoding=\"utf-8\"?><html><body><p>\xFF\xFE"
                       "</p></body></html>");
   EXPECT_EQ(load(dir.file("bad.html")).code, 21016);
+  // A source that is not markup is in the system's code page, UTF-8: its
+  // characters come through unchanged.
+  gentest::write_file(dir.file("notes.txt"), "caf\xC3\xA9 cr\xC3\xA8me");
+  EXPECT_EQ(load(dir.file("notes.txt"), 65001).text, "caf\xC3\xA9 cr\xC3\xA8me");
   // No declaration: western text, converted to UTF-8.
   gentest::write_file(dir.file("w.htm"), "<html><body><p>caf\xE9</p></body></html>");
   Loaded plain = load(dir.file("w.htm"), 65001);
