@@ -237,6 +237,9 @@ bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t co
   }
   delete_all_nodes();
   declare_structured_tag(String("style"));
+  // The file's style sheets are loaded: a version-8 parse of the same file
+  // may now use this engine.
+  styles.set_ready(true);
   if (get_error() == kErrCancelled) return false;
   if (!have_body) {
     set_error(kErrNoBody);
