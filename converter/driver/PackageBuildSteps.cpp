@@ -122,13 +122,14 @@ bool PackageBuildRun::audio_tour() {
   std::vector<std::pair<std::string, std::string>> entries;
   for (uint32_t i = 0; i < items.get_count(); ++i) {
     String path;
-    if (!package_->resolve_href(items[i].href, path)) return false;
+    if (!package_->resolve_href(items[i].href, path)) continue;  // 14211: left out
     for (TavoGen* g : built_generators()) {
       String checked;
       if (!g->resolve_source_path(path, checked)) return false;
     }
     entries.emplace_back(utf8(path), utf8(items[i].title));
   }
+  if (entries.empty()) return true;
   const String script = in_code_page(f_audio_tour_script(entries), code_page_);
   for (TavoGen* g : built_generators())
     g->add_guide_item(in_code_page(" ", code_page_), in_code_page("start", code_page_), String(),

@@ -190,3 +190,49 @@ TEST(PackageBuildAudioTour, ScriptEscapesForMarkupThenForJavaScript) {
 }
 
 }  // namespace
+
+// Hrefs that leave the book's folder are refused with warning 14211 and
+// never read: each outside file is malformed, so reading it would fail the
+// build.
+TEST(PackageBuildOutsideBook, HrefsLeavingTheBookAreSkipped) {
+  struct OutsideCase {
+    const char* name;
+    std::string manifest;     // extra items
+    std::string spine_attrs;  // attributes of the spine element
+  };
+  const std::vector<OutsideCase> cases = {
+      {"ncx", "<item id=\"ncx\" href=\"../outside.ncx\" media-type=\"application/x-dtbncx+xml\"/>",
+       " toc=\"ncx\""},
+      {"navigation document",
+       "<item id=\"nav\" properties=\"nav\" href=\"../outside.xhtml\" "
+       "media-type=\"application/xhtml+xml\"/>",
+       ""},
+      {"page map",
+       "<item id=\"pm\" href=\"../outside.xml\" media-type=\"application/oebps-page-map+xml\"/>",
+       " page-map=\"pm\""},
+      {"media", "<item id=\"a\" href=\"../outside.mp3\" media-type=\"audio/mpeg\"/>", ""},
+      {"server page", "<item id=\"s\" href=\"../outside.asp\" media-type=\"text/asp\"/>", ""},
+      {"drug databases",
+       "<item id=\"d\" type=\"qlv-special-medicinteract-definitions\" href=\"../outside.xml\" "
+       "media-type=\"text/xml\"/>"
+       "<item id=\"i\" type=\"qlv-special-medicinteract-interactions\" href=\"i.xml\" "
+       "media-type=\"text/xml\"/>",
+       ""},
+  };
+  for (const OutsideCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    for (const char* name :
+         {"outside.ncx", "outside.xhtml", "outside.xml", "outside.mp3", "outside.asp"})
+      write_file(scratch.path() + "/" + name, "<<< not markup");
+    write_file(scratch.path() + "/book/i.xml", "<<< not markup");
+    Package p;
+    p.manifest.insert(p.manifest.size() - std::string("</manifest>").size(), c.manifest);
+    p.spine = "<spine" + c.spine_attrs + "><itemref idref=\"c1\"/></spine>";
+    const std::string opf = write_package(scratch.path() + "/book", p);
+    const Conversion run = convert(opf, "out.tavo");
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << run.out;
+    EXPECT_NE(run.out.find("W14211:"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
+  }
+}
