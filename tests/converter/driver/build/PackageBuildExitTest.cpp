@@ -236,3 +236,56 @@ TEST(PackageBuildOutsideBook, HrefsLeavingTheBookAreSkipped) {
     EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
   }
 }
+
+// Faults found converting the corpus, each with the smallest package that
+// showed it: a table of contents in a subfolder whose links point at a
+// body's id, and text that a style sheet hides in version 7 (the version-8
+// parse must see the same engine, or the two texts do not align).
+TEST(PackageBuildCorpusFaults, SmallPackagesThatFailedBefore) {
+  struct FaultCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // path, text
+    std::string manifest;
+    std::string spine;
+    const char* absent;  // message that must not be printed
+  };
+  const std::string chapter =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>One</title>"
+      "<link href=\"../hide.css\" rel=\"stylesheet\" type=\"text/css\"/></head>"
+      "<body id=\"top\"><p>Seen words <span class=\"hidden\">hidden words</span> and more.</p>"
+      "</body></html>\n";
+  const std::string ncx =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\"><head/>"
+      "<docTitle><text>T</text></docTitle><navMap>"
+      "<navPoint id=\"p1\" playOrder=\"1\"><navLabel><text>One</text></navLabel>"
+      "<content src=\"c1.xhtml#top\"/></navPoint></navMap></ncx>\n";
+  const std::vector<FaultCase> cases = {
+      {"toc in a subfolder links a body id",
+       {{"text/c1.xhtml", chapter}, {"text/toc.ncx", ncx}, {"hide.css", "p { margin: 0 }"}},
+       "<item id=\"c1\" href=\"text/c1.xhtml\" media-type=\"application/xhtml+xml\"/>"
+       "<item id=\"ncx\" href=\"text/toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>",
+       "<spine toc=\"ncx\"><itemref idref=\"c1\"/></spine>",
+       "E24010:"},
+      {"text hidden by a style sheet",
+       {{"text/c1.xhtml", chapter}, {"hide.css", "span.hidden { display: none }"}},
+       "<item id=\"c1\" href=\"text/c1.xhtml\" media-type=\"application/xhtml+xml\"/>",
+       "<spine><itemref idref=\"c1\"/></spine>",
+       "E21018:"},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    for (const auto& file : c.files) write_file(scratch.path() + "/" + file.first, file.second);
+    const std::string opf = scratch.path() + "/book.opf";
+    write_file(opf,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package version=\"2.0\">"
+               "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>T</dc:title>"
+               "<dc:language>en</dc:language></metadata><manifest>" +
+                   c.manifest + "</manifest>" + c.spine + "</package>\n");
+    const Conversion run = convert(opf, "out.tavo");
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << run.out;
+    EXPECT_EQ(run.out.find(c.absent), std::string::npos) << run.out;
+  }
+}
