@@ -24,10 +24,6 @@ int report_missing(const char* builder, const char* input) {
 
 }  // namespace
 
-int f_build_from_opf(const String&, ConversionOptions*) {
-  return report_missing("package builder", "package document (.opf)");
-}
-
 int f_build_from_epub(const String&, ConversionOptions*) {
   return report_missing("EPUB builder", "EPUB file");
 }

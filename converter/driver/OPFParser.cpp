@@ -2,6 +2,7 @@
 // documents, the manifest's id index, hrefs and the book folder.
 #include "converter/driver/OPFParser.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -62,6 +63,13 @@ void OPFParser::reset() {
 bool OPFParser::load(const String& path) {
   package_path_ = path;
   package_path_.select_all();
+  // A folder or a missing file is reported as unreadable before the text
+  // loader tries to size it.
+  struct stat info {};
+  if (::stat(utf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    set_error(kErrLoad);
+    return false;
+  }
   code_page_ = XmlParser::load(path, PARSE_XML, String::ENC_NONE);
   if (!is_ok()) return false;
   locate_sections();

@@ -179,7 +179,8 @@ bool TavoGen::build_table_of_contents(int32_t code_page) {
   }
   if (!source.is_empty()) {
     if (builder.is_ok()) {
-      builder.resolve_links(*link_resolver_, flow0_end, get_base_directory());
+      // Hrefs of a navigation document or NCX are relative to that file.
+      builder.resolve_links(*link_resolver_, flow0_end, source);
       builder.write_index(index_collection_.get(), info_provider_.get());
     }
     if (!builder.is_ok()) {

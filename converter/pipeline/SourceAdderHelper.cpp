@@ -1,5 +1,7 @@
 #include "converter/pipeline/SourceAdderHelper.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -48,6 +50,9 @@ std::string string_bytes(const String& s) {
 }  // namespace
 
 bool SourceAdderHelper::load(const String& path, String& text, std::string& file) {
+  // A folder opens as a stream but throws on its first read.
+  struct stat info {};
+  if (::stat(utf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::ifstream in(utf8(path), std::ios::binary);
   if (!in) return false;
   file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

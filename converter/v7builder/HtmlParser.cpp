@@ -237,6 +237,9 @@ bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t co
   }
   delete_all_nodes();
   declare_structured_tag(String("style"));
+  // The file's style sheets are loaded: a version-8 parse of the same file
+  // may now use this engine.
+  styles.set_ready(true);
   if (get_error() == kErrCancelled) return false;
   if (!have_body) {
     set_error(kErrNoBody);
@@ -249,7 +252,12 @@ bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t co
   stream_encoding_ = text.get_encoding();
   Writable sink(this, stream, String(), stream_encoding_, kStreamWriteFlags);
   sink.init_clean_write(false);
-  if (parse_step(*this, text) && write_body_start) write_node(sink, 0);
+  if (parse_step(*this, text)) {
+    if (write_body_start)
+      write_node(sink, 0);
+    else
+      on_anchor_tag(&stream, 1);  // a body's id still names the file's start
+  }
   delete_all_nodes();
   sink.init_clean_write(true);
   if (body_namespaces != nullptr) {

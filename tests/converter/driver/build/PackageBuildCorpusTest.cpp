@@ -1,0 +1,151 @@
+// Every corpus book, unpacked into a scratch folder, converts from its
+// package document with exit code 0 or 1, and its book holds what the
+// independent readers find in the package: title (record 0), creators and
+// language (EXTH 100 and 524), and the first chapter's opening words in the
+// text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PackageBuildSupport.h"
+#include "support/BookCorpus.h"
+
+namespace {
+
+using namespace buildtest;
+
+// Unpacks the whole EPUB (entries that would leave the folder skipped; names
+// without the UTF-8 flag read as UTF-8 when they decode so) and
+// gives the package path that META-INF/container.xml names.
+std::string unpack_epub(const std::string& epub, const std::string& folder) {
+  static const char kScript[] =
+      "import sys, zipfile, os, xml.etree.ElementTree as ET\n"
+      "src, dst = sys.argv[1], sys.argv[2]\n"
+      "with zipfile.ZipFile(src) as z:\n"
+      "    for info in z.infolist():\n"
+      "        name = info.filename\n"
+      "        if not info.flag_bits & 0x800:\n"
+      "            try:\n"
+      "                name = name.encode('cp437').decode('utf-8')\n"
+      "            except UnicodeError:\n"
+      "                pass\n"
+      "        parts = name.split('/')\n"
+      "        if '..' in parts or name.startswith('/') or info.is_dir():\n"
+      "            continue\n"
+      "        target = os.path.join(dst, *parts)\n"
+      "        os.makedirs(os.path.dirname(target), exist_ok=True)\n"
+      "        with open(target, 'wb') as f:\n"
+      "            f.write(z.read(info))\n"
+      "root = ET.parse(os.path.join(dst, 'META-INF', 'container.xml')).getroot()\n"
+      "for el in root.iter():\n"
+      "    if el.tag.endswith('rootfile'):\n"
+      "        print(os.path.join(dst, el.get('full-path')))\n"
+      "        break\n";
+  const std::string script = folder + "/unpack.py";
+  write_file(script, kScript);
+  std::string out = run_command(quoted(PYTHON3_EXECUTABLE) + " " + quoted(script) + " " +
+                                quoted(epub) + " " + quoted(folder + "/book"))
+                        .out;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The package's "dc NAME ID VALUE" values of one name, and its main title.
+std::vector<std::string> dc_values(const std::string& opf_lines, const std::string& name) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines_of(opf_lines)) {
+    const std::string prefix = "dc\t" + name + "\t";
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t tab = line.find('\t', prefix.size());
+    if (tab != std::string::npos) out.push_back(line.substr(tab + 1));
+  }
+  return out;
+}
+
+std::string main_title(const std::string& opf_lines) {
+  for (const std::string& line : lines_of(opf_lines))
+    if (line.compare(0, 6, "title\t") == 0) return line.substr(6);
+  const std::vector<std::string> titles = dc_values(opf_lines, "title");
+  return titles.empty() ? std::string() : titles.front();
+}
+
+// Whether needle appears in haystack as a contiguous run.
+bool contains_run(const std::vector<std::string>& haystack,
+                  const std::vector<std::string>& needle) {
+  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+         haystack.end();
+}
+
+std::vector<std::string> corpus_books() {
+  std::vector<std::string> books;
+  std::error_code ignored;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(testsupport::book_corpus_dir(), ignored))
+    if (entry.path().extension() == ".epub") books.push_back(entry.path().string());
+  std::sort(books.begin(), books.end());
+  return books;
+}
+
+// Books that do not convert yet, with the message that stops them. A book
+// here that starts converting fails the test, so that it leaves the list.
+const char* known_failure(const std::string& epub) {
+  // The two versions' texts do not align in the notes document (the
+  // position map's E21018 on xnotes.xhtml).
+  if (std::filesystem::path(epub).stem() == "internallinks") return "E21018:";
+  return nullptr;
+}
+
+TEST(PackageBuildCorpus, EveryBookConvertsAndReadsBack) {
+  const std::vector<std::string> books = corpus_books();
+  ASSERT_FALSE(books.empty()) << "no *.epub in " << testsupport::book_corpus_dir();
+  for (const std::string& epub : books) {
+    SCOPED_TRACE(epub);
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string opf = unpack_epub(epub, scratch.path());
+    ASSERT_TRUE(std::filesystem::is_regular_file(opf)) << opf;
+
+    const Conversion c = convert(opf, "book.tavo");
+    if (const char* failure = known_failure(epub)) {
+      EXPECT_EQ(c.status, 2) << "converts now: take it off the known failures";
+      EXPECT_NE(c.out.find(failure), std::string::npos) << c.out;
+      continue;
+    }
+    EXPECT_TRUE(c.status == 0 || c.status == 1) << c.status << "\n" << c.out;
+    ASSERT_TRUE(std::filesystem::is_regular_file(c.book)) << c.out;
+
+    const std::string package = oracle("opf.py", quoted(opf));
+    const auto items = exth_items(c.book);
+    // The authors are the creators with the "aut" role (or those with no
+    // role): each item 100 names a creator, and a book with creators has one.
+    const std::vector<std::string> creators = dc_values(package, "creator");
+    const auto authors = items.equal_range(100);
+    for (auto it = authors.first; it != authors.second; ++it)
+      EXPECT_NE(std::find_if(creators.begin(), creators.end(),
+                             [&](const std::string& c) { return "\"" + c + "\"" == it->second; }),
+                creators.end())
+          << it->second;
+    if (!creators.empty()) EXPECT_NE(authors.first, authors.second);
+    const std::vector<std::string> languages = dc_values(package, "language");
+    ASSERT_FALSE(languages.empty());
+    EXPECT_TRUE(has_item(items, 524, "\"" + languages.front() + "\"")) << languages.front();
+    const std::string title = main_title(package);
+    EXPECT_NE(oracle("record0.py", quoted(c.book)).find("\ntitle \"" + title + "\"\n"),
+              std::string::npos)
+        << title;
+
+    const std::string text_path = scratch.path() + "/text.html";
+    write_file(text_path, bookdump("text " + quoted(c.book)));
+    // A spine of images alone (SVG pages) has no chapter text.
+    const std::vector<std::string> chapter = lines_of(oracle("chapter_words.py", quoted(opf)));
+    if (chapter.empty()) continue;
+    const std::vector<std::string> text =
+        lines_of(oracle("chapter_words.py", "--markup " + quoted(text_path)));
+    EXPECT_TRUE(contains_run(text, chapter)) << chapter.front();
+  }
+}
+
+}  // namespace
