@@ -78,6 +78,10 @@ struct ConversionOptions {
   uint8_t extra_script_permission = 0;
   // The package build's file resolver (not owned); null: the default one.
   FileResolver* file_resolver = nullptr;
+  // Set by the builders of EPUB, zip and folder inputs: the folder the
+  // source was unpacked into, which every path the package names must stay
+  // in (OPFParser::set_book_folder). Empty: the package's own folder.
+  String book_folder;
   uint8_t package_compare_flag = 0;
   // Zip or folder input: keep the unpacked folder and only convert an XMDF
   // source.
