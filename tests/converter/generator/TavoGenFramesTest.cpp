@@ -80,7 +80,7 @@ TEST(TavoGenForms, FormsAreEnteredAndMisplacedTagsReported) {
 
   MemBuildIndex& forms = f.build.get_index_collection()->get_forms_index();
   EXPECT_NE(entry_tags(forms, "order"), "none");
-  EXPECT_NE(entry_tags(forms, "0__form"), "none");
+  EXPECT_NE(entry_tags(forms, "1__form"), "none");
   EXPECT_EQ(entry_tags(forms, "inner"), "none");
   EXPECT_EQ(log.with("warning"),
             (std::vector<std::string>{"warning 14215", "warning 14218", "warning 14219",
@@ -96,8 +96,9 @@ TEST(TavoGenForms, UnnamedFormsGetGeneratedNames) {
     f.build.end_form(i * 100 + 50);
   }
   MemBuildIndex& forms = f.build.get_index_collection()->get_forms_index();
-  EXPECT_NE(entry_tags(forms, "0__form"), "none");
+  // The counter goes up before each name: the first one is "1__form".
   EXPECT_NE(entry_tags(forms, "1__form"), "none");
+  EXPECT_NE(entry_tags(forms, "2__form"), "none");
   EXPECT_EQ(f.build.form_name_counter, 2);
 }
 
