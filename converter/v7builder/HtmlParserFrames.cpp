@@ -4,6 +4,8 @@
 // frame's own content (a file parsed by a sub-parser, or the element's
 // children written while in_main_stream is off) may hold neither; a
 // nested slave frame is dropped and a nested frameset is reported.
+#include <unistd.h>
+
 #include <string>
 
 #include "Foundation/XmlOutput.h"
@@ -119,9 +121,25 @@ bool HtmlParser::on_slave_frame(RawFile* file, uint32_t node) {
     frame.content_parser = this;
     frame.content_node = node;
   } else {
+    // Against an absolute document path, so that the generator, which
+    // resolves the source against the document again, gets it unchanged.
+    String base(document);
+    base.select_all();
+    if (!base.starts_with("/")) {
+      char cwd[4096];
+      if (getcwd(cwd, sizeof cwd) != nullptr) {
+        String absolute((std::string(cwd) + "/").c_str(), String::ENC_UTF8);
+        absolute.convert(base.get_encoding() == String::ENC_NONE ? String::ENC_UTF8
+                                                                 : base.get_encoding());
+        absolute.concat(base);
+        absolute.select_all();
+        base = absolute;
+        base.select_all();
+      }
+    }
     FilenameString resolved(source);
     resolved.select_all();
-    FilenameString::absolutize(resolved, document, true);
+    FilenameString::absolutize(resolved, base, true);
     resolved.select_all();
     frame.source = resolved;
     frame.source.select_all();

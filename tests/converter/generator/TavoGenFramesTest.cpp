@@ -227,6 +227,11 @@ TEST_F(SlaveFrames, FrameOutsideTheBookIsNotReadButPlaced) {
   EXPECT_EQ(log.with("warning 14211").size(), 1u);
   EXPECT_EQ(log.with("info 1003").size(), 0u);
   EXPECT_EQ(shape(f.build.get_stream_records().back().layout), "[|f1 f0]");
+  // Named again: refused again, still never read.
+  SlaveFrameTag again = frame(outside, 2);
+  EXPECT_FALSE(f.build.add_slave_frame(again));
+  EXPECT_EQ(log.with("warning 14211").size(), 2u);
+  EXPECT_EQ(log.with("info 1003").size(), 0u);
 }
 
 // An inline frame (no file) gets a flow of its own, opened and closed as

@@ -115,9 +115,20 @@ TEST_F(ToolRun, FramesetAndFrameLines) {
   ASSERT_FALSE(record.empty()) << build.out;
   const auto listing =
       testsupport::run_command(bookdump + " index " + shell_quoted(db) + " " + record);
-  EXPECT_NE(listing.out.find(".w 1=2 11=3,"), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("inside 1=1 11="), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("inside.w 1=2 11=3,"), std::string::npos) << listing.out;
   EXPECT_EQ(listing.out.find(" 6="), std::string::npos) << listing.out;
   EXPECT_EQ(listing.out.find(" 2="), std::string::npos) << listing.out;
+
+  // A document named by a relative path finds its frame's file just the
+  // same (no error 21001 on the file line).
+  const auto relative = testsupport::run_command("cd " + shell_quoted(data) + " && " + bookdump +
+                                                 " v7build " + shell_quoted(out) + " frames.html");
+  ASSERT_EQ(relative.status, 0) << relative.out;
+  const auto file = lines(relative.out, "file");
+  ASSERT_EQ(file.size(), 1u);
+  EXPECT_EQ(field(file[0], 5) + field(file[0], 6), "10") << file[0];
+  EXPECT_EQ(lines(relative.out, "frame")[0], frames[0]);
 }
 
 }  // namespace

@@ -265,10 +265,14 @@ TEST_F(FrameHooks, FramesThatCannotBeReadAreErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);
     MessageLog log;
-    run(std::string("<qlv:slave-frame display=\"left\" breadth=\"10\" src=\"") + c.src + "\"/>x");
-    EXPECT_EQ(log.with_code(21001).size(), 1u);
+    // Named twice: a file outside the book is refused at each frame; a
+    // missing one fails once, the second frame reuses its (empty) flow.
+    const std::string frame =
+        std::string("<qlv:slave-frame display=\"left\" breadth=\"10\" src=\"") + c.src + "\"/>";
+    run(frame + "x" + frame);
+    EXPECT_EQ(log.with_code(21001).size(), c.warning != 0 ? 2u : 1u);
     if (c.warning != 0) {
-      EXPECT_EQ(log.with_code(c.warning).size(), 1u);
+      EXPECT_EQ(log.with_code(c.warning).size(), 2u);
     }
     // Never read: nothing of it reaches a flow.
     for (size_t n = 1; n < b.generator->get_slave_streams().size(); ++n) {
