@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/OpenFlags.h"
 #include "V7BuilderHarness.h"
 #include "V7MessageLog.h"
 #include "converter/generator/IndexCollection.h"
@@ -229,6 +230,36 @@ TEST_F(FormHooks, NamesAndMisplacedTags) {
   const size_t end = first.stream.find("</form>");
   EXPECT_EQ(all[0].substr(0, all[0].find(" 257")),
             "f 518:" + std::to_string(at) + "," + std::to_string(end));
+}
+
+// A value whose references a Western text cannot hold is kept as written,
+// with warning 14207; one it can hold is decoded.
+TEST_F(FormHooks, ValuesThatCannotBeDecodedExactly) {
+  MessageLog log;
+  const std::string markup =
+      "<html><body><form name=\"w\"><input name=\"a\" value=\"&#1046;\"/>"
+      "<input name=\"b\" value=\"&#233;&amp;\"/></form></body></html>";
+  const std::string out_path = b.put("western.out", "");
+  RawFile stream;
+  ASSERT_TRUE(stream.Open(out_path.c_str(), OPEN_NEW_FILE, 0));
+  b.parser->reset();
+  b.parser->set_source_file(u8(b.put("western.html", markup)), 0);
+  ParsedString text;
+  text.copy(markup.data(), static_cast<uint32_t>(markup.size()), String::ENC_WESTERN);
+  text.select_all();
+  ASSERT_TRUE(b.parser->parse_to_stream(stream, text, String::ENC_WESTERN, true, true, false));
+  stream.Close();
+  EXPECT_EQ(log.with_code(14207).size(), 1u);
+  String e_acute;
+  const char western[] = "\xE9&";
+  e_acute.copy(western, 2, String::ENC_WESTERN);
+  e_acute.select_all();
+  uint32_t length = 0;
+  const int32_t decoded = forms().add_text_string(e_acute, length);
+  std::string found;
+  for (const std::string& e : entries(forms()))
+    if (e.rfind("w.b ", 0) == 0) found = e.substr(e.find(" 779:"));
+  EXPECT_EQ(found, " 779:3," + std::to_string(decoded) + "," + std::to_string(length));
 }
 
 TEST_F(FormHooks, FormInASlaveFrameHasNoOffsets) {
