@@ -1,8 +1,9 @@
 // libFuzzer target for the version-7 text stream builder: arbitrary bytes
 // go through HtmlParser::parse_to_stream as one document (read as UTF-8
 // when the first byte is odd, else as code page 1252), with a small style
-// sheet that hides, styles and rewrites elements. Each run starts from a
-// fresh parser and stream. A run that succeeds must end its stream with
+// sheet that hides, styles and rewrites elements, into a build with
+// streams and indexes (frames and forms). Each run starts from a fresh
+// parser, build and stream. A run that succeeds must end its stream with
 // one space; any crash, leak, sanitizer report or failed check is a fault.
 //
 // Run with a memory cap, e.g.
@@ -48,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PositionMap::instance().restart(true);
   LinkResolver links;
   TavoGen generator(0, &links, nullptr);
+  // Streams and indexes, so that inline slave frames and forms reach the
+  // build; the book's folder does not exist, so no frame file is read.
+  generator.source_path = String("/nonexistent-fuzz-book/book.opf", String::ENC_UTF8);
+  if (!generator.reset() || !generator.reset_indexes(65001, 9, String(), String())) return 0;
   HtmlParser parser(&generator, nullptr, &links);
   String sheet(kStyleSheet, String::ENC_ASCII7);
   sheet.select_all();

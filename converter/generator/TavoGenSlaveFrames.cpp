@@ -35,18 +35,25 @@ bool TavoGen::add_slave_frame(SlaveFrameTag& frame) {
     if (!document.is_empty()) FilenameString::absolutize(source, document, true);
     source.select_all();
   }
+  // A file outside the book's folder is refused (warning 14211) at every
+  // frame that names it, not only at the first, and never read.
+  bool inside = true;
+  if (!source.is_empty()) {
+    String relative;
+    inside = resolve_source_path(source, relative);
+  }
   if (source.is_empty()) {
     stream = find_or_add_stream(String(), &added);
   } else {
     stream = find_or_add_stream(source, &added);
   }
   const int32_t flow = stream->number;
-  bool ok = true;
+  bool ok = inside;
   if (added) {
     const int32_t start = slave_stream_.Seek(0, RAWFILE_SEEK_END);
     slave_streams_[static_cast<size_t>(flow)].start = start < 0 ? 0 : static_cast<uint32_t>(start);
     if (!source.is_empty()) {
-      ok = parse_frame_file(source);
+      ok = inside && parse_frame_file(source);
     } else if (frame.content_parser != nullptr) {
       String open;
       frame.make_body_open(open);
@@ -82,7 +89,9 @@ bool TavoGen::parse_frame_file(const String& path) {
   const int32_t book_code_page = index_collection_
                                      ? static_cast<int32_t>(index_collection_->get_code_page())
                                      : String::ENC_UTF8;
-  bool ok = parser.load_source(path, text, &code_page, book_code_page, true, false, false);
+  // Read into the book's code page but not cleaned: the cleaner would turn
+  // a form's name into an id, and the forms index would lose the name.
+  bool ok = parser.load_source(path, text, &code_page, book_code_page, false, false, false);
   if (ok) {
     ParsedString content(text);
     content.select_all();

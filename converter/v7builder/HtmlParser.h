@@ -35,6 +35,7 @@ class MediaTag;
 class NodeOperation;
 class ParsedString;
 class RawFile;
+class SlaveFrameTag;
 class TavoGen;
 class Writable;
 
@@ -117,6 +118,40 @@ class HtmlParser : public XmlParser {
   // After a qlv:pagebreak: crossable="no" records a page break one byte
   // before the current offset; clean-write mode goes on.
   void on_pagebreak_end(Writable& sink, uint32_t node);
+
+  // ---- Frames and framesets (HtmlParserFrames.cpp) -------------------------------
+  // Start tag of qlv:frameset or qlv:section: in the main stream a frameset
+  // opens at the current offset (error 22009 and false for an empty-element
+  // tag); elsewhere a frameset is error 23016. True for any other element.
+  bool on_frameset_start(RawFile* file, uint32_t node);
+  // After the end of the same elements: the frameset closes (main stream
+  // only) and the next text's leading blank is dropped.
+  void on_frameset_end(Writable& sink, uint32_t node);
+  // qlv:slave-frame (read whole): its attributes go to the generator as a
+  // SlaveFrameTag (error 21001 when the frame could not be added); false,
+  // the tag is never written. Dropped silently outside the main stream.
+  // True for any other element.
+  bool on_slave_frame(RawFile* file, uint32_t node);
+
+  // ---- Forms (HtmlParserForms.cpp) -------------------------------------------------
+  // A form start tag opens a form with the generator (14216 without a
+  // name); a generated name replaces the element's name attribute. True.
+  bool on_form_start(RawFile* file, uint32_t node);
+  // input, select, textarea and button: a widget of the open form (14217
+  // without a name; 14208 for multiple selections; 14207 for a value not
+  // decoded exactly). True: the tag is always written.
+  bool on_form_widget(RawFile* file, uint32_t node);
+
+  // Sees every frameset start and end and every slave frame handed to the
+  // generator (tools that show what a build wrote).
+  class FrameObserver {
+   public:
+    virtual ~FrameObserver() = default;
+    virtual void on_frameset(bool begin, uint32_t offset, bool crossable, bool additive) = 0;
+    virtual void on_frame(const SlaveFrameTag& frame) = 0;
+  };
+  // Null (none) unless a tool sets it; not owned.
+  FrameObserver* frame_observer = nullptr;
 
   // ---- Anchors and attribute filtering ------------------------------------------
   // Records an anchor for every "name" and "id" attribute (external ones

@@ -73,14 +73,14 @@ bool HtmlParser::on_write_tag_close(RawFile* file, uint32_t node) {
   if (n.type == XmlNode::NODE_ELEMENT) {
     if (named(node, "ol") || named(node, "ul")) list_stack.pop(node);
     on_dictionary_close(file, node);
-    // Form end: see the form hooks.
+    if (named(node, "form") && generator_ != nullptr) generator_->end_form(stream_offset(file));
     write_css_before_end(file, node);
     return true;
   }
   if (n.type == XmlNode::NODE_END_TAG) {
     bind_node(*this, node, stream_offset(file));
     if (list_stack.is_list_close(node)) list_stack.pop(node);
-    // Form end tag: see the form hooks.
+    if (named(node, "form") && generator_ != nullptr) generator_->end_form(stream_offset(file));
     write_css_before_end(file, node);
     return true;
   }
@@ -108,7 +108,7 @@ bool HtmlParser::on_after_write_tag_close(Writable& sink, uint32_t node) {
     on_font_end(file, node);
   }
   write_css_after_end(file, node);
-  // Frameset and section close: see the frame hooks.
+  on_frameset_end(sink, node);
   if (end_tag) on_font_end(file, node);
   return true;
 }
@@ -126,8 +126,10 @@ bool HtmlParser::dispatch_element(RawFile* file, uint32_t node) {
   // "key" with or without a prefix: idx:key and tei-ms:key are dictionary
   // markup.
   if (has_local_name(node, String("key"))) return false;
-  // Slave frames, forms and widgets, framesets and sections: see the frame
-  // and form hooks.
+  if (!on_slave_frame(file, node)) return false;
+  if (!on_form_start(file, node)) return false;
+  if (!on_form_widget(file, node)) return false;
+  if (!on_frameset_start(file, node)) return false;
   if (!on_anchor_tag(file, node)) return false;
   if (drop_unsupported_element(node)) return false;
   if (named(node, "pre")) {

@@ -200,11 +200,14 @@ const ConverterSubcommand kConverterSubcommands[] = {
      "ref PSEUDONYM POSITION OLD NEW per rewritten reference, message lines "
      "(tab-separated; \\\\, \\t, \\n)"},
     {"v7build",
-     "v7build [-body] [-scripts] [-special] OUT FILE...  the version-7 text stream of the "
-     "files to OUT (-body writes the body start tag, -scripts keeps scripts for the hooks, "
-     "-special writes comments and declarations); file N PATH START END RESULT ERROR per "
-     "file, then in stream order anchor OFFSET FILE#NAME ext|-, binding OFFSET LINE NAME, "
-     "pagebreak OFFSET FLAG (tab-separated; \\\\, \\t, \\n)"},
+     "v7build [-body] [-scripts] [-special] [-cover PAGE IMAGE] [-index DB] OUT FILE...  the "
+     "version-7 text stream of the files to OUT (-body writes the body start tag, -scripts "
+     "keeps scripts for the hooks, -special writes comments and declarations, -index writes "
+     "the build's indexes into the record database DB); file N PATH START END RESULT ERROR "
+     "per file, then in stream order anchor OFFSET FILE#NAME ext|-, binding OFFSET LINE "
+     "NAME, pagebreak OFFSET FLAG, link, media, onclick, frameset begin|end OFFSET CROSSABLE "
+     "ADDITIVE, frame OFFSET NAME FLAGS SOURCE; with -index, index FIELD RECORD "
+     "(tab-separated; \\\\, \\t, \\n)"},
     {"spineres",
      "spineres OPF OUT [IDREF=N ...]  the version-8 spine resource of a package with the "
      "skeleton numbers given: the block to OUT, its header text printed"},

@@ -80,7 +80,7 @@ TEST(TavoGenForms, FormsAreEnteredAndMisplacedTagsReported) {
 
   MemBuildIndex& forms = f.build.get_index_collection()->get_forms_index();
   EXPECT_NE(entry_tags(forms, "order"), "none");
-  EXPECT_NE(entry_tags(forms, "0__form"), "none");
+  EXPECT_NE(entry_tags(forms, "1__form"), "none");
   EXPECT_EQ(entry_tags(forms, "inner"), "none");
   EXPECT_EQ(log.with("warning"),
             (std::vector<std::string>{"warning 14215", "warning 14218", "warning 14219",
@@ -96,8 +96,9 @@ TEST(TavoGenForms, UnnamedFormsGetGeneratedNames) {
     f.build.end_form(i * 100 + 50);
   }
   MemBuildIndex& forms = f.build.get_index_collection()->get_forms_index();
-  EXPECT_NE(entry_tags(forms, "0__form"), "none");
+  // The counter goes up before each name: the first one is "1__form".
   EXPECT_NE(entry_tags(forms, "1__form"), "none");
+  EXPECT_NE(entry_tags(forms, "2__form"), "none");
   EXPECT_EQ(f.build.form_name_counter, 2);
 }
 
@@ -226,6 +227,11 @@ TEST_F(SlaveFrames, FrameOutsideTheBookIsNotReadButPlaced) {
   EXPECT_EQ(log.with("warning 14211").size(), 1u);
   EXPECT_EQ(log.with("info 1003").size(), 0u);
   EXPECT_EQ(shape(f.build.get_stream_records().back().layout), "[|f1 f0]");
+  // Named again: refused again, still never read.
+  SlaveFrameTag again = frame(outside, 2);
+  EXPECT_FALSE(f.build.add_slave_frame(again));
+  EXPECT_EQ(log.with("warning 14211").size(), 2u);
+  EXPECT_EQ(log.with("info 1003").size(), 0u);
 }
 
 // An inline frame (no file) gets a flow of its own, opened and closed as

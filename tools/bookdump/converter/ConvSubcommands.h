@@ -20,8 +20,8 @@ int bookdump_ncxbuild(int argc, char** argv);
 int bookdump_exthplan(int argc, char** argv);
 int bookdump_make(int argc, char** argv);
 int bookdump_v8cut(int argc, char** argv);
-// v7build [-body] [-scripts] [-special] OUT FILE...: the version-7 text
-// stream builder over the files.
+// v7build [-body] [-scripts] [-special] [-cover PAGE IMAGE] [-index DB] OUT
+// FILE...: the version-7 text stream builder over the files.
 int bookdump_v7build(int argc, char** argv);
 int bookdump_srcpack(int argc, char** argv);
 int bookdump_spineres(int argc, char** argv);

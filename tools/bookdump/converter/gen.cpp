@@ -17,8 +17,6 @@
 //   start REF                       the start-reading reference
 //   media PATH                      an image of the book's media
 //   stream TEXT                     a style sheet's text as a flow of its own
-// (frame and form lines need the version-7 builder's records in the
-// converter's libraries.)
 // Prints the build's messages ("message KIND CODE PARAMS", tab-separated)
 // and "result 0|1|2".
 #include <cstdio>
@@ -36,9 +34,7 @@
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/MediaCollection.h"
 #include "converter/startup/Platform.h"
-#ifdef BOOKDUMP_GEN_V7_RECORDS
 #include "converter/v7builder/SlaveFrameTag.h"
-#endif
 
 namespace {
 
@@ -134,7 +130,6 @@ class GenScript {
       build_.begin_frameset(length(), f[1] != "no", f[2] != "no");
     } else if (op == "endframeset" && f.size() == 1) {
       build_.end_frameset(length());
-#ifdef BOOKDUMP_GEN_V7_RECORDS
     } else if (op == "frame" && f.size() == 6) {
       SlaveFrameTag frame;
       frame.name = u8(f[1]);
@@ -156,7 +151,6 @@ class GenScript {
       build_.add_form_widget(widget);
     } else if (op == "endform" && f.size() == 1) {
       build_.end_form(length());
-#endif
     } else if (op == "guide" && f.size() == 4) {
       build_.add_guide_item(u8(f[1]), u8(f[2]), u8(f[3]), String(), 65001);
     } else if (op == "start" && f.size() == 2) {

@@ -1,10 +1,15 @@
-// bookdump v7build [-body] [-scripts] [-special] [-cover PAGE IMAGE] OUT FILE...: the version-7
-// text stream builder over FILE... (each read with its detected code page,
-// not cleaned): one HtmlParser and one generator for all of them, the
-// stream written to OUT, then the links patched into OUT. The three flags
-// are parse_to_stream's write_body_start, keep_scripts and keep_special;
+// bookdump v7build [-body] [-scripts] [-special] [-cover PAGE IMAGE] [-index DB] OUT FILE...:
+// the version-7 text stream builder over FILE... (each read with its
+// detected code page, not cleaned): one HtmlParser and one generator for
+// all of them (the book's folder is FILE's first folder), the stream
+// written to OUT, then the links patched into OUT. The three flags are
+// parse_to_stream's write_body_start, keep_scripts and keep_special;
 // -cover names the cover page the build dropped for the cover image (links
-// to PAGE then name IMAGE's media record).
+// to PAGE then name IMAGE's media record); -index gives the build indexes
+// (forms, dictionaries, external anchors) and writes them with the
+// converter's index writer into the new record database DB, for
+// "bookdump index" (the record of each index is printed as an "index
+// FIELD RECORD" line, FIELD its record-0 offset: 72 is the forms index).
 // Tab-separated lines ("\t", "\n" and "\\" escaped):
 //   file N PATH START END RESULT ERROR  per file (N from 0; START and END:
 //                                OUT's offsets around the file; RESULT 1
@@ -18,32 +23,44 @@
 //                                audio, 36 video; ITEM the collection's
 //                                item, -1 when none)
 //   onclick OFFSET TEXT          per onclick rewritten for a media link
+//   frameset begin|end OFFSET CROSSABLE ADDITIVE   per frameset or section
+//                                start and end (0 or 1; the end repeats
+//                                its start's)
+//   frame OFFSET NAME FLAGS SOURCE  per slave frame (FLAGS the flag word,
+//                                decimal; SOURCE its file, empty for inline
+//                                content)
 // The events come in stream order (at one offset: anchors, bindings, page
-// breaks, links, media, onclick handlers). Exit 0 when every file was written, 1 otherwise, 2 on
-// bad usage.
+// breaks, links, media, onclick handlers, framesets, frames). Exit 0 when every file was written, 1
+// otherwise, 2 on bad usage.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConvSubcommands.h"
 #include "Foundation/OpenFlags.h"
+#include "Foundation/PalmDatabase.h"
 #include "Foundation/ParsedString.h"
 #include "SystemUnix/RawFile.h"
 #include "Unicode/FilenameString.h"
+#include "converter/generator/IndexCollection.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/importers/PositionMap.h"
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/MediaCollection.h"
+#include "converter/startup/Platform.h"
 #include "converter/v7builder/HtmlParser.h"
+#include "converter/v7builder/SlaveFrameTag.h"
 
 namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bookdump v7build [-body] [-scripts] [-special] [-cover PAGE IMAGE] OUT "
-               "FILE...\n");
+               "usage: bookdump v7build [-body] [-scripts] [-special] [-cover PAGE IMAGE] "
+               "[-index DB] OUT FILE...\n");
   return 2;
 }
 
@@ -59,7 +76,8 @@ std::string utf8(const String& text) {
 
 struct Event {
   uint32_t offset;
-  int order;  // 0 anchor, 1 binding, 2 page break, 3 link, 4 media, 5 onclick
+  int order;  // 0 anchor, 1 binding, 2 page break, 3 link, 4 media, 5 onclick, 6 frameset,
+              // 7 frame
   size_t sequence;
   std::string line;
 };
@@ -87,17 +105,73 @@ class MediaEvents : public HtmlParser::MediaObserver {
   std::vector<Event>& events_;
 };
 
+// Frameset starts and ends and slave frames, as event lines.
+class FrameEvents : public HtmlParser::FrameObserver {
+ public:
+  explicit FrameEvents(std::vector<Event>& events) : events_(events) {}
+  void on_frameset(bool begin, uint32_t offset, bool crossable, bool additive) override {
+    if (begin) open_.push_back({crossable, additive});
+    std::pair<bool, bool> flags =
+        open_.empty() ? std::make_pair(crossable, additive) : open_.back();
+    if (!begin && !open_.empty()) open_.pop_back();
+    events_.push_back({offset, 6, events_.size(),
+                       std::string("frameset\t") + (begin ? "begin" : "end") + "\t" +
+                           std::to_string(offset) + "\t" + (flags.first ? "1" : "0") + "\t" +
+                           (flags.second ? "1" : "0")});
+  }
+  void on_frame(const SlaveFrameTag& frame) override {
+    events_.push_back(
+        {frame.position.offset, 7, events_.size(),
+         "frame\t" + std::to_string(frame.position.offset) + "\t" + f_tool_field(utf8(frame.name)) +
+             "\t" + std::to_string(frame.get_flags()) + "\t" + f_tool_field(utf8(frame.source))});
+  }
+
+ private:
+  std::vector<Event>& events_;
+  std::vector<std::pair<bool, bool>> open_;
+};
+
+// The build's indexes written into a new record database; the record-0
+// fields they fill, as lines. False when they could not be written.
+bool write_indexes(IndexCollection& indexes, const char* path) {
+  std::unique_ptr<PalmDatabase> db =
+      PalmDatabase::access_database(path, OPEN_WRITE | OPEN_CREATE | OPEN_CREATE_TOO,
+                                    f_four_char_code("TAVO"), f_four_char_code("INDX"), nullptr);
+  if (!db) {
+    std::fprintf(stderr, "bookdump v7build: %s: cannot create the database\n", path);
+    return false;
+  }
+  db->SetDatabaseName("v7build");
+  SIndexRecords records;
+  const bool failed = indexes.write_indexes(db.get(), String(), String(), records);
+  if (failed) {
+    db->dont_save();
+    return false;
+  }
+  if (!db->save()) return false;
+  const std::pair<int, int32_t> fields[] = {
+      {40, records.default_index}, {44, records.inflections},      {48, records.naming},
+      {52, records.first_key},     {68, records.external_anchors}, {72, records.forms},
+      {76, records.default_key},   {164, records.reserved},        {232, records.anchors}};
+  for (const auto& [offset, record] : fields)
+    if (record != -1) std::printf("index\t%d\t%d\n", offset, record);
+  return true;
+}
+
 }  // namespace
 
 int bookdump_v7build(int argc, char** argv) {
   bool body = false, scripts = false, special = false;
   const char* cover_page = nullptr;
   const char* cover_image = nullptr;
+  const char* index_path = nullptr;
   int i = 0;
   for (; i < argc && argv[i][0] == '-'; ++i) {
     if (std::strcmp(argv[i], "-cover") == 0 && i + 2 < argc) {
       cover_page = argv[++i];
       cover_image = argv[++i];
+    } else if (std::strcmp(argv[i], "-index") == 0 && i + 1 < argc) {
+      index_path = argv[++i];
     } else if (std::strcmp(argv[i], "-body") == 0)
       body = true;
     else if (std::strcmp(argv[i], "-scripts") == 0)
@@ -125,6 +199,17 @@ int bookdump_v7build(int argc, char** argv) {
   folder.select_path(false);
   folder.crop();
   media.book_folder = folder;
+  // The book's folder bounds the slave frames' files; the build's streams
+  // hold their flows.
+  String book(argv[i], String::ENC_UTF8);
+  f_resolve_real_path(book);
+  generator.source_path = book;
+  generator.source_path.select_all();
+  if (!generator.reset() ||
+      (index_path != nullptr && !generator.reset_indexes(65001, 9, String(), String()))) {
+    std::fprintf(stderr, "bookdump v7build: cannot start the build\n");
+    return 1;
+  }
   if (cover_page != nullptr) {
     media.removed_cover_page = String(cover_page, String::ENC_UTF8);
     media.cover_path = String(cover_image, String::ENC_UTF8);
@@ -134,6 +219,8 @@ int bookdump_v7build(int argc, char** argv) {
   bool all = true;
   std::vector<Event> events;
   MediaEvents media_events(events);
+  FrameEvents frame_events(events);
+  parser.frame_observer = &frame_events;
   std::vector<FileStart> file_starts;
   parser.media_observer = &media_events;
   for (int n = 0; i < argc; ++i, ++n) {
@@ -205,5 +292,8 @@ int bookdump_v7build(int argc, char** argv) {
   const int32_t length = stream.Seek(0, RAWFILE_SEEK_END);
   media.write_recindexes(stream, static_cast<uint32_t>(std::max(0, length)), 0);
   stream.Close();
+  if (index_path != nullptr && generator.get_index_collection() != nullptr &&
+      !write_indexes(*generator.get_index_collection(), index_path))
+    all = false;
   return all ? 0 : 1;
 }
