@@ -271,6 +271,8 @@ int f_build_package(const String& package_path, ConversionOptions* options,
   return result;
 }
 
+// An entry that unpacked the book names its unpack folder in the options.
 int f_build_from_opf(const String& package_path, ConversionOptions* options) {
-  return f_build_package(package_path, options, String());
+  return f_build_package(package_path, options,
+                         options != nullptr ? options->book_folder : String());
 }
