@@ -308,6 +308,13 @@ void OPFParser::url_encode(const String& href, String& out) {
 }
 
 bool OPFParser::resolve_href(const String& href, String& out, const String* base_file) {
+  if (locate_href(href, out, base_file)) return true;
+  const int id = register_name(href, PERSIST_SHORT);
+  set_warning(kWarnOutsideBook, static_cast<uint32_t>(id));
+  return false;
+}
+
+bool OPFParser::locate_href(const String& href, String& out, const String* base_file) const {
   const std::string path = utf8(href);
   if (starts_with_nocase(path, "http:")) {
     out = href;
@@ -345,11 +352,7 @@ bool OPFParser::resolve_href(const String& href, String& out, const String* base
     const std::string absolute = utf8(resolved);
     inside = absolute.size() > folder.size() && absolute.compare(0, folder.size(), folder) == 0;
   }
-  if (!inside) {
-    const int id = register_name(href, PERSIST_SHORT);
-    set_warning(kWarnOutsideBook, static_cast<uint32_t>(id));
-    return false;
-  }
+  if (!inside) return false;
   out = resolved;
   out.select_all();
   return true;

@@ -168,6 +168,9 @@ class OPFParser : public XmlParser {
   // Warning 14211 and false when the path is absolute or climbs out of the
   // book's folder.
   bool resolve_href(const String& href, String& out, const String* base_file = nullptr);
+  // resolve_href without the warning, for a spine walk on another thread,
+  // which reports on its own state.
+  bool locate_href(const String& href, String& out, const String* base_file = nullptr) const;
 
   // ---- Manifest (slots 5 to 7) -----------------------------------------------------
   // Slot 5: the item with that id (case counts): its href (decoded) and

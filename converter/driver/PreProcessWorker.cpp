@@ -16,10 +16,16 @@ void PreProcessWorker::run() {
   String idref;
   while (package_ != nullptr &&
          package_->get_next_spine_item(position, href, media_type, &idref, nullptr)) {
-    String path(href);
-    path.select_all();
+    String path;
+    if (!package_->locate_href(href, path)) {
+      // Outside the book's folder: never read.
+      String name(href);
+      name.select_all();
+      const int id = Error::register_name(name, Error::PERSIST_SHORT);
+      set_warning(OPFParser::kWarnOutsideBook, id < 0 ? Error::kNoValue : static_cast<uint32_t>(id));
+      continue;
+    }
     path.convert_to_system();
-    FilenameString::absolutize(path, package_->get_package_path(), true);
     path.select_all();
     if (f_is_ncx_item(media_type, path)) continue;
 
