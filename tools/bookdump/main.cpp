@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Memory.h"
 #include "Subcommands.h"
 
 namespace {
@@ -257,6 +258,8 @@ int run_companion(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large markup files are parsed into trees of many small blocks.
+  f_advise_huge_heap();
   if (argc < 2) {
     print_usage(stderr);
     return 2;
