@@ -1,13 +1,13 @@
 // f_alloc with the heap's huge-page advice on: blocks of every size class
 // keep what is written into them while the heap grows over several steps,
 // and allocation failures are still injected where asked.
-#include "Foundation/Memory.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "Foundation/Memory.h"
 
 namespace {
 
