@@ -31,6 +31,8 @@ const Subcommand kSubcommands[] = {
     {"clean", bookdump_clean},
     {"gen", bookdump_gen},
     {"assemble", bookdump_assemble},
+    {"image", bookdump_image},
+    {"imgfit", bookdump_imgfit},
 };
 
 }  // namespace
