@@ -22,6 +22,18 @@ void* f_alloc(std::size_t size);
 // Frees what f_alloc returned; null is ignored.
 void f_free(void* block);
 
+// Has the heap backed by transparent huge pages where the system grants
+// them on request: the heap grows in large steps, and each new stretch, and
+// each block of 2 MiB or more, is advised to use huge pages. Large trees
+// are then built and walked with far fewer page faults and TLB misses; a
+// process may hold up to a few huge pages more. Meant for the system's own
+// executables, called once at start: the libraries never call it, so a
+// host process keeps its allocator as it set it. The setting is process-
+// wide and stays. Returns false where it is not available (sanitizer
+// builds, an allocator that refuses the settings); allocation works the
+// same either way.
+bool f_advise_huge_heap();
+
 // Test hook: the allocation after the next n succeeds no longer (n = 0:
 // the very next one fails). A negative n switches failure injection off.
 void f_fail_allocation_after(long n);

@@ -120,8 +120,16 @@ bool SAXParser::fail(int32_t code) {
   return false;
 }
 
+void SAXParser::release_parts() {
+  drop_parts(0);
+  for (uint32_t i = 0; i < parts_.get_capacity(); ++i) parts_[i].empty();
+}
+
 void SAXParser::drop_parts(uint32_t from) {
-  for (uint32_t i = from; i < count_; ++i) parts_[i].empty();
+  // The slots keep their chunk buffer: the next part is most often a slice
+  // of the same chunk, and taking it then costs no change of the buffer's
+  // shared count.
+  for (uint32_t i = from; i < count_; ++i) parts_[i].reuse();
   if (from < count_) count_ = from;
   if (mark_ > count_) mark_ = count_;
   if (tokens_ > count_) tokens_ = count_;
@@ -157,7 +165,7 @@ bool SAXParser::join_parts(uint32_t from) {
 }
 
 bool SAXParser::Initialize(uint32_t /*expected_size*/) {
-  drop_parts(0);
+  release_parts();
   mark_ = tokens_ = 0;
   pending_count_ = 0;
   parse_error_ = kNoError;
@@ -410,7 +418,7 @@ bool SAXParser::Close() {
     deliver_characters();
   }
   const bool error = parse_error_ != kNoError;
-  drop_parts(0);
+  release_parts();
   mark_ = tokens_ = 0;
   state_ = kIdle;
   reset_token();

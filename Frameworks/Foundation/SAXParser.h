@@ -132,7 +132,10 @@ class SAXParser : public IDataOutputStream {
   bool add_part(const StrDescriptor& buffer, uint32_t start, uint32_t end);
   // Joins parts [from, count) into one part at from.
   bool join_parts(uint32_t from);
+  // Parts from `from` on are dropped; their slots keep a chunk buffer.
   void drop_parts(uint32_t from);
+  // Drops every part and lets go of every chunk buffer.
+  void release_parts();
   bool fail(int32_t code);
   void reset_token();
 
@@ -145,7 +148,8 @@ class SAXParser : public IDataOutputStream {
   EState state_ = kIdle;
   bool end_tag_ = false;
   // Slices of the chunk buffers, parts_[0, count_). Invariant: tokens_ <=
-  // mark_ <= count_; slots from count_ on are empty.
+  // mark_ <= count_; slots from count_ on are empty (they may still hold a
+  // chunk buffer until the parse ends).
   // [0, tokens_) are the tokens of the tag being read; [tokens_, mark_) are
   // final parts (character data or the value being read); parts after the
   // mark belong to the lexeme not yet finished.

@@ -2,6 +2,7 @@
 //
 // The console handler is made before main, in the system's language, and is
 // current for the whole run; it is destroyed at process exit.
+#include "Foundation/Memory.h"
 #include "converter/startup/CommandLine.h"
 #include "converter/startup/SystemLanguage.h"
 #include "converter/startup/TomeforgeErrorHandler.h"
@@ -13,5 +14,7 @@ TomeforgeErrorHandler g_console_handler(f_get_system_language());
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Books are parsed into trees of many small blocks.
+  f_advise_huge_heap();
   return f_run_tomeforge(argc, argv, g_console_handler);
 }

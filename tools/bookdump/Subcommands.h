@@ -17,8 +17,6 @@ int bookdump_v7parse(int argc, char** argv);
 int bookdump_jsc(int argc, char** argv);
 int bookdump_query(int argc, char** argv);
 int bookdump_js(int argc, char** argv);
-int bookdump_image(int argc, char** argv);
-int bookdump_imgfit(int argc, char** argv);
 int bookdump_v7style(int argc, char** argv);
 int bookdump_v7search(int argc, char** argv);
 int bookdump_writebook(int argc, char** argv);

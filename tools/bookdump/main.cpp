@@ -7,9 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Memory.h"
 #include "Subcommands.h"
 
 namespace {
+
+// The whole command line, for the subcommands that run in the companion.
+char** g_argv = nullptr;
+int run_companion(char** argv);
+// image and imgfit run in bookdump-conv, which links the image libraries:
+// bookdump itself starts without them.
+int run_in_companion(int /*argc*/, char** /*argv*/) {
+  return run_companion(g_argv);
+}
 
 struct Subcommand {
   const char* name;
@@ -90,11 +100,11 @@ const Subcommand kSubcommands[] = {
     {"image",
      "image FILE                      an image as the kit decodes it: type T width W height H "
      "bpp B frames F grey G alpha A",
-     bookdump_image},
+     run_in_companion},
     {"imgfit",
      "imgfit [-gif] [-keep-png] [-keep-jpeg] [-gif-alpha] KB IN OUT   convert IN to fit "
      "a limit of KB as for a book, write OUT: type T bytes N",
-     bookdump_imgfit},
+     run_in_companion},
     {"v7style",
      "v7style FILE                    tag stack with computed styles over a book's main "
      "flow or a .html/.htm file: push POS CODE DEPTH FIELDS..., attr CODE VALUE, "
@@ -264,6 +274,9 @@ int run_companion(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large markup files are parsed into trees of many small blocks.
+  f_advise_huge_heap();
+  g_argv = argv;
   if (argc < 2) {
     print_usage(stderr);
     return 2;

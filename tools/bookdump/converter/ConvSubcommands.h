@@ -9,6 +9,11 @@
 #include <string_view>
 
 int bookdump_opf(int argc, char** argv);
+// image FILE and imgfit ... KB IN OUT: the image kit and the image fit. They
+// use no framework; they run here so that bookdump itself starts without
+// the image libraries.
+int bookdump_image(int argc, char** argv);
+int bookdump_imgfit(int argc, char** argv);
 int bookdump_pagemap(int argc, char** argv);
 // errline KIND CODE [A [B [C [D]]]]: bookdump errline --converter runs it.
 int bookdump_errline_converter(int argc, char** argv);

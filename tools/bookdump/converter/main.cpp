@@ -32,6 +32,8 @@ const Subcommand kSubcommands[] = {
     {"gen", bookdump_gen},
     {"assemble", bookdump_assemble},
     {"imageonly", bookdump_imageonly},
+    {"image", bookdump_image},
+    {"imgfit", bookdump_imgfit},
 };
 
 }  // namespace

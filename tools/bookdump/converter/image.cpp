@@ -24,7 +24,7 @@
 #include <iterator>
 #include <vector>
 
-#include "Subcommands.h"
+#include "ConvSubcommands.h"
 #include "converter/pipeline/ImageUtils.h"
 
 namespace {
