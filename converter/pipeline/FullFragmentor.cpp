@@ -392,7 +392,7 @@ void FullFragmentor::close_element(const std::string& name, const std::string& m
     add_text_piece("\n", 0);
   if (pieces_.get_count() > 0) {
     join_from(0);
-    const FragmentNode joined = std::move(pieces_[0]);
+    FragmentNode joined = std::move(pieces_[0]);
     pieces_[0].text.clear();
     pieces_.truncate(0);
     emit_fragment(joined);
@@ -525,7 +525,7 @@ std::string FullFragmentor::selector() const {
   return "S-//*[@aid='" + skeleton_[depth - 1].last_child + "']";
 }
 
-void FullFragmentor::emit_fragment(const FragmentNode& piece) {
+void FullFragmentor::emit_fragment(FragmentNode& piece) {
   const std::string selector = this->selector();
   const int64_t insert = piece.position;
   const int64_t offset = fragment_text_size_;
@@ -537,7 +537,8 @@ void FullFragmentor::emit_fragment(const FragmentNode& piece) {
   links_.place_media_ids(skeleton_bytes_, insert, length, offset);
   writer_.add_fragment_entry(utf8(selector), utf8(FullFragmentor::digits10(insert)), offset, length,
                              file_number_, sequence_);
-  add_fragment_text(piece.text);
+  add_fragment_text(std::move(piece.text));
+  piece.text.clear();
   ++fragment_count_;
   ++sequence_;
 }
