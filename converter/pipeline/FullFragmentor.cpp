@@ -1,5 +1,6 @@
 #include "converter/pipeline/FullFragmentor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Foundation/Error.h"
@@ -376,8 +377,9 @@ void FullFragmentor::close_element(const std::string& name, const std::string& m
   for (uint32_t i = pieces_.get_count(); i-- > 0;) {
     if (pieces_[i].kind != FragmentNode::kStartTag || !same(pieces_[i].name, name)) continue;
     add_text_piece(markup, 0);
-    join_from(i);
-    if (i > 0 && pieces_[i - 1].kind == FragmentNode::kText) join_from(i - 1);
+    // Joined into the text before it when there is one: the same as joining
+    // from i and then from i - 1, with the bytes copied once.
+    join_from(i > 0 && pieces_[i - 1].kind == FragmentNode::kText ? i - 1 : i);
     return;
   }
   uint32_t open = skeleton_.get_count();
@@ -462,6 +464,11 @@ void FullFragmentor::join_from(uint32_t index) {
   if (index >= count) return;
   FragmentNode& into = pieces_[index];
   into.kind = FragmentNode::kText;
+  size_t total = into.text.size();
+  for (uint32_t j = index + 1; j < count; ++j) total += pieces_[j].text.size();
+  // Room at once, growing at least twofold: a text that keeps taking
+  // joined elements is copied a bounded number of times.
+  if (into.text.capacity() < total) into.text.reserve(std::max(total, 2 * into.text.capacity()));
   for (uint32_t j = index + 1; j < count; ++j) {
     into.text += pieces_[j].text;
     into.weight += pieces_[j].weight;
