@@ -26,7 +26,10 @@ bool same(const std::string& a, const std::string& b) {
 }
 
 bool same(const std::string& a, const char* b) {
-  return same(a, std::string(b));
+  size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return i == a.size() && b[i] == '\0';
 }
 
 std::string bytes_of(const String& s) {
