@@ -55,15 +55,17 @@ void Fragmentor::fail_memory() {
 
 void Fragmentor::add_fragment_text(std::string&& text) {
   fragment_text_size_ += static_cast<int64_t>(text.size());
-  if (spill_ == nullptr && held_bytes_ + text.size() <= held_limit_) {
+  if (spill_ == nullptr && (spill_refused_ || held_bytes_ + text.size() <= held_limit_)) {
     held_bytes_ += text.size();
     held_text_.push_back(std::move(text));
     return;
   }
   if (spill_ == nullptr) {
     spill_ = open_spill_file();
-    // Without a temporary file the text stays in memory.
+    // Without a temporary file the text stays in memory (no further try
+    // for this file).
     if (spill_ == nullptr) {
+      spill_refused_ = true;
       held_bytes_ += text.size();
       held_text_.push_back(std::move(text));
       return;
@@ -99,4 +101,5 @@ void Fragmentor::clear_fragment_text() {
   held_bytes_ = 0;
   if (spill_ != nullptr) std::fclose(spill_);
   spill_ = nullptr;
+  spill_refused_ = false;
 }

@@ -127,6 +127,7 @@ class Fragmentor {
   size_t held_bytes_ = 0;
   size_t held_limit_ = kHeldFragmentBytes;
   std::FILE* spill_ = nullptr;
+  bool spill_refused_ = false;
   int64_t fragment_text_size_ = 0;
   int64_t fragment_count_ = 0;
   int64_t file_number_ = 0;
