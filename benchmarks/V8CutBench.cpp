@@ -1,9 +1,10 @@
 // The version-8 content pipeline (stream parser, listener chain, cutter)
 // over book-shaped XHTML held in memory, 10 and 30 MB, written to a
 // counting stream. Counters: the peak resident memory of the iteration
-// beyond the document itself (the cutter keeps the current file's fragment
-// text, so that part grows with the file; the parser's store and the
-// pending pieces do not), and the most nodes one parse step held. For
+// beyond the document itself (the parser reads the document in place, the
+// cutter holds at most 4 MB of a file's fragment text and puts the rest in
+// a temporary file, so it does not grow with the file; nor do the parser's
+// store and the pending pieces), and the most nodes one parse step held. For
 // comparison the same bytes are read by `xmllint --stream --noout` (when
 // installed, process start included), which the pipeline should stay
 // within 4 times of.

@@ -173,8 +173,10 @@ uint32_t XmlParser::ParseRun::unit_at(uint32_t pos) const {
   return u;
 }
 
-// Moves of at most this many bytes count their line feeds byte by byte.
-constexpr uint32_t kShortMove = 32;
+// Line feeds and the end of a run are looked for in place over this many
+// bytes before a library call: such a call costs more than a short run, and
+// runs (texts, tags, their line feeds) are mostly short.
+constexpr uint32_t kShortScan = 1024;
 
 // Moves the cursor forward to pos (the used length: the end), counting the
 // line feeds stepped onto.
@@ -186,8 +188,8 @@ void XmlParser::ParseRun::move_to(uint32_t pos) {
   const uint32_t last = pos < used() ? pos + unit_size : used();
   if (!wide) {
     const unsigned char* b = t.get_buffer();
-    if (b && from < last && last - from <= kShortMove) {
-      // Names and small steps: counted in place, without a library call.
+    if (b && from < last && last - from <= kShortScan) {
+      // Most moves: counted in place, without a library call.
       for (; from < last; ++from) p.line_ += b[from] == '\n';
     }
     while (b && from < last) {
@@ -217,8 +219,13 @@ bool XmlParser::ParseRun::advance_to(uint32_t c) {
   const uint32_t start = offset();
   uint32_t pos = start;
   if (!wide) {
-    const void* hit = b ? std::memchr(b + pos, static_cast<int>(c), used() - pos) : nullptr;
-    pos = hit ? static_cast<uint32_t>(static_cast<const unsigned char*>(hit) - b) : used();
+    const uint32_t near = used() - pos > kShortScan ? pos + kShortScan : used();
+    while (b && pos < near && b[pos] != c) ++pos;
+    if (b && pos == near && near < used()) {
+      const void* hit = std::memchr(b + pos, static_cast<int>(c), used() - pos);
+      pos = hit ? static_cast<uint32_t>(static_cast<const unsigned char*>(hit) - b) : used();
+    }
+    if (!b) pos = used();
   } else {
     while (unit_at(pos) != 0xFFFFFFFFu && unit_at(pos) != c) pos += 2;
     if (unit_at(pos) == 0xFFFFFFFFu) pos = used();

@@ -76,9 +76,12 @@ bool ContentPipeline::process_file(const String& path, const String& text, Writa
   unsupported_.begin_file(path);
   css7_.set_engine(style_sheet);
   region_.begin_file(path);
-  f_set_parse_document(parser_, path, text, code_page);
+  // The text outlives the call: the parser reads it in place.
+  f_share_parse_document(parser_, path, text, code_page);
   declare_structured_tags();
-  return run_file(output, indexes, code_page, max_fragment_size);
+  const bool cut = run_file(output, indexes, code_page, max_fragment_size);
+  f_release_parse_text(parser_);
+  return cut;
 }
 
 bool ContentPipeline::process_text(const String& path, const String& text, Writable& output,

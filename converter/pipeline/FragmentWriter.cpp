@@ -21,9 +21,13 @@ void FragmentWriter::write(const String& text) {
 }
 
 void FragmentWriter::write_bytes(const std::string& bytes) {
-  if (stream_ == nullptr || bytes.empty()) return;
-  stream_->clean_write(reinterpret_cast<const uint8_t*>(bytes.data()),
-                       static_cast<uint32_t>(bytes.size()), false);
+  write_bytes(bytes.data(), bytes.size());
+}
+
+void FragmentWriter::write_bytes(const char* bytes, size_t count) {
+  if (stream_ == nullptr || count == 0) return;
+  stream_->clean_write(reinterpret_cast<const uint8_t*>(bytes), static_cast<uint32_t>(count),
+                       false);
 }
 
 void FragmentWriter::write_node(XmlParser& parser) {

@@ -62,6 +62,7 @@ class FragmentWriter {
   void write(const String& text);
   // Writes bytes already in the stream's encoding.
   void write_bytes(const std::string& bytes);
+  void write_bytes(const char* bytes, size_t count);
   // Writes the parser's whole node store from the root.
   void write_node(XmlParser& parser);
 

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,14 @@ class Fragmentor {
   static constexpr uint32_t kDefaultFragmentSize = 8192;
   // No body start tag in a file (on the message target).
   static constexpr int32_t kErrNoBody = 21002;
-  static constexpr size_t kFragmentBlockBytes = 1u << 20;
+  // The file's fragment text stays in memory up to this many bytes; the
+  // rest goes to an unnamed temporary file until the file ends, so that the
+  // memory a file needs does not grow with its size.
+  static constexpr size_t kHeldFragmentBytes = 4u << 20;
 
   Fragmentor(Error& messages, IndexCollection* indexes, FragmentWriter& writer,
              LinkListener& links);
-  virtual ~Fragmentor() = default;
+  virtual ~Fragmentor();
   Fragmentor(const Fragmentor&) = delete;
   Fragmentor& operator=(const Fragmentor&) = delete;
 
@@ -91,14 +95,20 @@ class Fragmentor {
   int64_t assembled_position() const { return assembled_; }
   int64_t sequence_number() const { return sequence_; }
   bool failed() const { return failed_; }
+  // How much fragment text stays in memory (tests set it small to reach the
+  // temporary file).
+  void set_held_text_limit(size_t bytes) { held_limit_ = bytes; }
 
  protected:
   // Marks the file failed with the memory error.
   void fail_memory();
-  // Appends to the fragment text.
-  void add_fragment_text(const std::string& text);
-  // Writes the fragment text to the writer.
+  // Appends to the fragment text (the text is taken over, not copied).
+  void add_fragment_text(std::string&& text);
+  // Writes the fragment text to the writer and forgets it.
   void write_fragment_text();
+  // Forgets the fragment text (the temporary file is closed and so gone);
+  // its length stays.
+  void clear_fragment_text();
 
   LinkListener& links_;
   CombStorage<FragmentNode> pieces_;
@@ -110,10 +120,14 @@ class Fragmentor {
   int64_t assembled_ = 0;
   int64_t skeleton_bytes_ = 0;
   int64_t sequence_ = 0;
-  // The file's fragments one after another, in blocks of about
-  // kFragmentBlockBytes (a block never moves, so the text never needs room
-  // for two copies of itself), and its length.
-  std::vector<std::string> fragment_text_;
+  // The file's fragments one after another: those held in memory, and,
+  // once they pass the limit, all of them in the temporary file (unlinked
+  // at once, so it disappears when closed); the text's length.
+  std::vector<std::string> held_text_;
+  size_t held_bytes_ = 0;
+  size_t held_limit_ = kHeldFragmentBytes;
+  std::FILE* spill_ = nullptr;
+  bool spill_refused_ = false;
   int64_t fragment_text_size_ = 0;
   int64_t fragment_count_ = 0;
   int64_t file_number_ = 0;

@@ -1,5 +1,6 @@
 #include "converter/pipeline/FullFragmentor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Foundation/Error.h"
@@ -25,7 +26,10 @@ bool same(const std::string& a, const std::string& b) {
 }
 
 bool same(const std::string& a, const char* b) {
-  return same(a, std::string(b));
+  size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return i == a.size() && b[i] == '\0';
 }
 
 std::string bytes_of(const String& s) {
@@ -376,8 +380,9 @@ void FullFragmentor::close_element(const std::string& name, const std::string& m
   for (uint32_t i = pieces_.get_count(); i-- > 0;) {
     if (pieces_[i].kind != FragmentNode::kStartTag || !same(pieces_[i].name, name)) continue;
     add_text_piece(markup, 0);
-    join_from(i);
-    if (i > 0 && pieces_[i - 1].kind == FragmentNode::kText) join_from(i - 1);
+    // Joined into the text before it when there is one: the same as joining
+    // from i and then from i - 1, with the bytes copied once.
+    join_from(i > 0 && pieces_[i - 1].kind == FragmentNode::kText ? i - 1 : i);
     return;
   }
   uint32_t open = skeleton_.get_count();
@@ -392,7 +397,7 @@ void FullFragmentor::close_element(const std::string& name, const std::string& m
     add_text_piece("\n", 0);
   if (pieces_.get_count() > 0) {
     join_from(0);
-    const FragmentNode joined = std::move(pieces_[0]);
+    FragmentNode joined = std::move(pieces_[0]);
     pieces_[0].text.clear();
     pieces_.truncate(0);
     emit_fragment(joined);
@@ -462,6 +467,11 @@ void FullFragmentor::join_from(uint32_t index) {
   if (index >= count) return;
   FragmentNode& into = pieces_[index];
   into.kind = FragmentNode::kText;
+  size_t total = into.text.size();
+  for (uint32_t j = index + 1; j < count; ++j) total += pieces_[j].text.size();
+  // Room at once, growing at least twofold: a text that keeps taking
+  // joined elements is copied a bounded number of times.
+  if (into.text.capacity() < total) into.text.reserve(std::max(total, 2 * into.text.capacity()));
   for (uint32_t j = index + 1; j < count; ++j) {
     into.text += pieces_[j].text;
     into.weight += pieces_[j].weight;
@@ -525,7 +535,7 @@ std::string FullFragmentor::selector() const {
   return "S-//*[@aid='" + skeleton_[depth - 1].last_child + "']";
 }
 
-void FullFragmentor::emit_fragment(const FragmentNode& piece) {
+void FullFragmentor::emit_fragment(FragmentNode& piece) {
   const std::string selector = this->selector();
   const int64_t insert = piece.position;
   const int64_t offset = fragment_text_size_;
@@ -537,7 +547,8 @@ void FullFragmentor::emit_fragment(const FragmentNode& piece) {
   links_.place_media_ids(skeleton_bytes_, insert, length, offset);
   writer_.add_fragment_entry(utf8(selector), utf8(FullFragmentor::digits10(insert)), offset, length,
                              file_number_, sequence_);
-  add_fragment_text(piece.text);
+  add_fragment_text(std::move(piece.text));
+  piece.text.clear();
   ++fragment_count_;
   ++sequence_;
 }

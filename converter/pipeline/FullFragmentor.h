@@ -66,7 +66,8 @@ class FullFragmentor : public Fragmentor {
   void join_from(uint32_t index);
   void check_size();
   void flush_pieces();
-  void emit_fragment(const FragmentNode& piece);
+  // Takes the piece's text over into the fragment text.
+  void emit_fragment(FragmentNode& piece);
   std::string next_aid();
   bool set_aid(XmlParser& parser, uint32_t node, const std::string& aid);
   std::string markup_of(XmlParser& parser, uint32_t node);

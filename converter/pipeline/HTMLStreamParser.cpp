@@ -19,7 +19,14 @@ uint32_t ascii_width(int32_t code_page) {
   return code_page == String::ENC_UTF16 ? 2u : 1u;
 }
 
+void let_go(HTMLStreamParser& stream) {
+  // The buffer is the caller's: forget it without freeing it.
+  if (stream.text_shared) stream.pending_text.nullify();
+  stream.text_shared = false;
+}
+
 void take_text(HTMLStreamParser& stream, const String& text) {
+  let_go(stream);
   // String copies the selected bytes: the pending text is the selection,
   // read from its start.
   stream.pending_text.copy(text);
@@ -29,6 +36,10 @@ void take_text(HTMLStreamParser& stream, const String& text) {
 }
 
 }  // namespace
+
+HTMLStreamParser::~HTMLStreamParser() {
+  let_go(*this);
+}
 
 void f_set_parse_text(XmlParser& parser, const String& text) {
   HTMLStreamParser* stream = as_stream(parser);
@@ -48,6 +59,31 @@ void f_set_parse_document(XmlParser& parser, const String& path, const String& t
   if (!stream) return;
   take_text(*stream, text);
   stream->code_page = code_page;
+}
+
+void f_share_parse_document(XmlParser& parser, const String& path, const String& text,
+                            int32_t code_page) {
+  HTMLStreamParser* stream = as_stream(parser);
+  const bool whole = text.get_buffer() != nullptr && text.get_selection_start() == 0 &&
+                     text.get_selection_end() >= text.nb_bytes() && text.nb_bytes() > 0;
+  if (stream == nullptr || !whole) {
+    f_set_parse_document(parser, path, text, code_page);
+    return;
+  }
+  stream->document_path = path;
+  parser.set_mode(XmlParser::PARSE_INCREMENTAL);
+  parser.delete_all_nodes();
+  let_go(*stream);
+  stream->pending_text.attach(text);
+  stream->text_shared = true;
+  stream->pending_text.reset();
+  stream->pending_text.select_all();
+  stream->code_page = code_page;
+}
+
+void f_release_parse_text(XmlParser& parser) {
+  HTMLStreamParser* stream = as_stream(parser);
+  if (stream != nullptr) let_go(*stream);
 }
 
 bool f_parse_next_node(XmlParser& parser) {

@@ -25,6 +25,7 @@ class Writable;
 class HTMLStreamParser : public XmlParser {
  public:
   HTMLStreamParser() = default;
+  ~HTMLStreamParser() override;
 
   // Path of the file being read.
   String document_path;
@@ -33,6 +34,8 @@ class HTMLStreamParser : public XmlParser {
   // The source being consumed, with its selection; its end-of-data warning
   // (1001) marks the end of the stream.
   ParsedString pending_text;
+  // The pending text refers to the caller's buffer (f_share_parse_document).
+  bool text_shared = false;
 };
 
 // The pending text becomes a copy of text with its selection, the code
@@ -42,6 +45,15 @@ void f_set_parse_text(XmlParser& parser, const String& text);
 // The same with a document path and an explicit code page.
 void f_set_parse_document(XmlParser& parser, const String& path, const String& text,
                           int32_t code_page);
+// f_set_parse_document without the copy: when the whole of text is
+// selected, the pending text refers to text's own buffer, which the caller
+// keeps alive and unchanged until f_release_parse_text (a large document is
+// then held once, not twice); otherwise it is copied as above.
+void f_share_parse_document(XmlParser& parser, const String& path, const String& text,
+                            int32_t code_page);
+// Lets go of a pending text that refers to the caller's buffer (the
+// pending text becomes empty); a copied one stays.
+void f_release_parse_text(XmlParser& parser);
 // Empties the node store down to the root, then parses until the store
 // holds a node besides the root (true), or the text ends or a step reports
 // that it is done (false).

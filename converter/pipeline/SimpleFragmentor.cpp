@@ -216,7 +216,7 @@ void SimpleFragmentor::emit_text(const std::string& text) {
   const int64_t length = static_cast<int64_t>(text.size());
   writer_.add_fragment_entry(utf8(selector()), utf8(digits10(insert)), offset, length, file_number_,
                              sequence_);
-  add_fragment_text(text);
+  add_fragment_text(std::string(text));
   assembled_ += length;
   ++fragment_count_;
   ++sequence_;

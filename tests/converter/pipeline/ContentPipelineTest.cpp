@@ -109,4 +109,34 @@ TEST(ContentPipeline, TheChainOutputIsWhatTheCutterTakes) {
   EXPECT_EQ(cutter.stream(), head + "<body aid=\"0\"></body></html><p aid=\"1\">a</p>");
 }
 
+// The pipeline reads a wholly selected text in place and copies only a
+// partly selected one: either way the selection alone is cut, and the
+// caller's text is left as it was.
+TEST(ContentPipeline, OnlyTheSelectionIsCutAndTheTextStaysTheCallers) {
+  const std::string file = "<html><body><p>a</p></body></html>";
+  Cutter whole;
+  ASSERT_TRUE(whole.cut(file));
+
+  String text = u8("<p>not this</p>" + file + "<p>nor this</p>");
+  text.select(15, static_cast<uint32_t>(15 + file.size()));
+  Cutter part;
+  String output_text;
+  Writable output(nullptr, output_text, String::ENC_UTF8, 0);
+  part.pipeline().writer().set_index_sink(nullptr);
+  ASSERT_TRUE(part.pipeline().process_file(u8("c.xhtml"), text, output, nullptr, nullptr,
+                                           String::ENC_UTF8, 0, false));
+  EXPECT_EQ(utf8(output_text), whole.stream());
+
+  String shared = u8(file);
+  String shared_output;
+  Writable shared_sink(nullptr, shared_output, String::ENC_UTF8, 0);
+  ASSERT_TRUE(part.pipeline().process_file(u8("c.xhtml"), shared, shared_sink, nullptr, nullptr,
+                                           String::ENC_UTF8, 0, false));
+  EXPECT_EQ(utf8(shared), file);
+  EXPECT_EQ(shared.get_selection_start(), 0u);
+  EXPECT_EQ(shared.get_selection_end(), static_cast<uint32_t>(file.size()));
+  // The second file's aids start at file number 1 times 1000000.
+  EXPECT_NE(utf8(shared_output).find("<body aid=\"UGI0\">"), std::string::npos);
+}
+
 }  // namespace

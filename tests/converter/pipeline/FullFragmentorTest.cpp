@@ -280,4 +280,31 @@ TEST(FullFragmentor, AListThatCannotGrowFailsTheFile) {
   EXPECT_GT(failed_runs, 0);
 }
 
+// Fragment text past the held limit goes through a temporary file: the
+// stream and the entries are those of a cut held wholly in memory, for a
+// file that passes the limit in the middle, one that passes it with its
+// first fragment, and a file after them that stays below it.
+TEST(FullFragmentor, FragmentTextPastTheHeldLimitComesBackInOrder) {
+  std::string body;
+  for (int i = 0; i < 60; ++i)
+    body += "<p>paragraph " + std::to_string(i) + " " + std::string(40 + i, 'a' + i % 26) + "</p>";
+  const std::vector<std::string> files = {
+      "<html><body>" + body + "</body></html>",
+      "<html><body><table><tr><td>" + std::string(3000, 'z') + "</td></tr></table>" + body +
+          "</body></html>",
+      "<html><body><p>short</p></body></html>",
+  };
+  Direct held;
+  Direct spilled;
+  spilled.cutter.set_held_text_limit(500);
+  for (size_t n = 0; n < files.size(); ++n) {
+    held.run(files[n], static_cast<int64_t>(n), 200);
+    spilled.run(files[n], static_cast<int64_t>(n), 200);
+  }
+  EXPECT_FALSE(spilled.cutter.failed());
+  EXPECT_GT(held.entries.lines.size(), 30u);
+  EXPECT_EQ(spilled.entries.lines, held.entries.lines);
+  EXPECT_EQ(utf8(spilled.out), utf8(held.out));
+}
+
 }  // namespace

@@ -38,6 +38,7 @@
 
 #include "ConvRecording.h"
 #include "ConvSubcommands.h"
+#include "Foundation/OpenFlags.h"
 #include "Foundation/XmlOutput.h"
 #include "Foundation/XmlParser.h"
 #include "SystemUnix/RawFile.h"
@@ -77,12 +78,43 @@ bool read_file(const char* path, std::string& out) {
   return true;
 }
 
+// The file's bytes as UTF-8 text, all selected, read at once into the
+// text's own buffer.
+bool read_text(const char* path, String& text) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > 0x7FFFFFF0) return false;
+  in.seekg(0);
+  const uint32_t n = static_cast<uint32_t>(size);
+  if (n == 0) {
+    text.copy("", 0, String::ENC_UTF8);
+  } else {
+    text.set_encoding(String::ENC_UTF8);
+    unsigned char* bytes = text.get_byte_range(0, n);
+    if (bytes == nullptr || !in.read(reinterpret_cast<char*>(bytes), n)) return false;
+  }
+  text.reset();
+  text.select_all();
+  return true;
+}
+
 bool write_file(const char* path, const String& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   if (text.get_buffer() != nullptr)
     out.write(reinterpret_cast<const char*>(text.get_buffer()), text.nb_bytes());
   return static_cast<bool>(out.flush());
+}
+
+// Flushes and closes OUT written as the cutter went; false when a write
+// failed.
+bool finish_file(RawFile& file, const Error& errors) {
+  const int32_t end = file.Seek(0, RAWFILE_SEEK_END);
+  const bool whole =
+      errors.get_error() == 0 && end >= 0 && file.Size() == static_cast<uint32_t>(end);
+  file.Close();
+  return whole;
 }
 
 int usage() {
@@ -168,6 +200,9 @@ int bookdump_v8cut(int argc, char** argv) {
   bool all_cut = true;
   String stream;
   String uncut;
+  RawFile out_file;
+  Error out_errors;
+  bool direct = false;
   int64_t assembled = 0;
   LinkResolver resolver;
   {
@@ -177,10 +212,16 @@ int bookdump_v8cut(int argc, char** argv) {
     media.book_folder =
         String(slash == std::string::npos ? "." : first.substr(0, slash).c_str(), String::ENC_UTF8);
     RecordingContext context(true, false);
-    Writable output(nullptr, stream, String::ENC_UTF8, 0);
+    // OUT is written as the cutter goes; when it cannot be opened the text
+    // is gathered in memory and the write below reports the failure.
+    direct = out_file.Open(out_path, OPEN_NEW_FILE, 0);
+    Writable output(&out_errors, stream, String::ENC_UTF8, 0);
+    Writable file_output(&out_errors, out_file, String(out_path, String::ENC_UTF8),
+                         String::ENC_UTF8, 0);
     Writable tap(nullptr, uncut, String::ENC_UTF8, XmlParser::WRITE_SKIP_ERASED);
     ContentPipeline pipeline(nullptr, &context, nullptr, &media, links ? &resolver : nullptr,
                              simple ? 2 : 1, 0);
+    Writable& out = direct ? file_output : output;
     // A region listener of the tool's own, to read whether regions were met.
     RegionMagnificationListener region(nullptr);
     pipeline.set_listener(ContentPipeline::kRegion, &region);
@@ -188,19 +229,16 @@ int bookdump_v8cut(int argc, char** argv) {
     pipeline.writer().set_index_sink(&entries);
     if (uncut_path != nullptr) pipeline.set_chain_tap(&tap);
     for (; i < argc; ++i) {
-      std::string bytes;
       const std::string number = std::to_string(pipeline.file_count());
-      if (!read_file(argv[i], bytes)) {
+      String text;
+      if (!read_text(argv[i], text)) {
         std::fprintf(stderr, "bookdump v8cut: cannot read %s\n", argv[i]);
         all_cut = false;
         continue;
       }
       line({"file", number, f_tool_field(argv[i])});
-      String text;
-      text.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
-      text.select_all();
       region.begin_file(String(argv[i], String::ENC_UTF8));
-      if (!pipeline.process_file(String(argv[i], String::ENC_UTF8), text, output, nullptr, nullptr,
+      if (!pipeline.process_file(String(argv[i], String::ENC_UTF8), text, out, nullptr, nullptr,
                                  String::ENC_UTF8, size, false)) {
         line({"failed", number, f_tool_field(argv[i])});
         all_cut = false;
@@ -220,8 +258,8 @@ int bookdump_v8cut(int argc, char** argv) {
   }
   // The converted images the cutter measured.
   f_remove_image_temp_dir();
-  bool written =
-      write_file(out_path, stream) && (uncut_path == nullptr || write_file(uncut_path, uncut));
+  bool written = direct ? finish_file(out_file, out_errors) : write_file(out_path, stream);
+  written = written && (uncut_path == nullptr || write_file(uncut_path, uncut));
   if (written && links) written = patch_links(out_path, resolver);
   f_set_error_handler(previous);
   for (const std::vector<std::string>& fields : sink.messages) {
