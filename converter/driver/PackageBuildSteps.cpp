@@ -159,15 +159,16 @@ void PackageBuildRun::add_media_list() {
 // Step 22: both drug database items, or nothing.
 bool PackageBuildRun::drug_databases() {
   struct Item {
-    const char* type;
+    const char* type = "";
     uint32_t node = XmlParser::kNoNode;
     String href;
     String path;
     String merge;
     int32_t mode = 0;
   };
-  Item items[2] = {{"qlv-special-medicinteract-definitions"},
-                   {"qlv-special-medicinteract-interactions"}};
+  Item items[2];
+  items[0].type = "qlv-special-medicinteract-definitions";
+  items[1].type = "qlv-special-medicinteract-interactions";
   for (Item& item : items) {
     String media_type;
     item.node = package_->find_item_by_type(from_utf8(item.type), media_type, item.href);

@@ -128,7 +128,9 @@ TEST(PackageBuildCorpus, EveryBookConvertsAndReadsBack) {
                              [&](const std::string& c) { return "\"" + c + "\"" == it->second; }),
                 creators.end())
           << it->second;
-    if (!creators.empty()) EXPECT_NE(authors.first, authors.second);
+    if (!creators.empty()) {
+      EXPECT_NE(authors.first, authors.second);
+    }
     const std::vector<std::string> languages = dc_values(package, "language");
     ASSERT_FALSE(languages.empty());
     EXPECT_TRUE(has_item(items, 524, "\"" + languages.front() + "\"")) << languages.front();

@@ -93,10 +93,14 @@ TEST(PackageBuildExit, ExitCodesFollowTheFailingStep) {
     SCOPED_TRACE(c.name);
     Scratch scratch;
     const std::string opf = write_package(scratch.path(), c.package, c.size);
-    if (c.size > 0) ASSERT_EQ(std::filesystem::file_size(opf), c.size);
+    if (c.size > 0) {
+      ASSERT_EQ(std::filesystem::file_size(opf), c.size);
+    }
     const Conversion run = convert(opf, "out.tavo");
     EXPECT_EQ(run.status, c.status) << run.out;
-    if (*c.message) EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    if (*c.message) {
+      EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    }
     EXPECT_EQ(std::filesystem::exists(run.book), c.status != 2);
     if (c.size > kMaxPackageSize) {
       // Refused before the package is read: nothing else is said.
