@@ -1,8 +1,8 @@
 // The boundary join of two containers of 100 MB each (version 7 and
 // version 8, 4 MB media records), ended with the end-of-file record,
 // against "cat" of the same two files into a third. The counter "x_cat"
-// is the join's time over cat's (target: at most 2). Files go to TMPDIR,
-// else /tmp.
+// is the join's best time over cat's best, of three runs each (target: at
+// most 2). Files go to TMPDIR, else /tmp.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -60,7 +60,7 @@ void BM_Cat(benchmark::State& state) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    g_cat_seconds = seconds;
+    if (g_cat_seconds == 0 || seconds < g_cat_seconds) g_cat_seconds = seconds;
   }
   unlink((dir + "/joinbench-cat").c_str());
 }
@@ -69,7 +69,7 @@ void BM_Join(benchmark::State& state) {
   const std::string dir = folder();
   const std::string a = dir + "/joinbench-a.pdb", b = dir + "/joinbench-b.pdb";
   const std::string front = dir + "/joinbench-front.pdb", back = dir + "/joinbench-v8.pdb";
-  double seconds = 0;
+  double best = 0;
   for (auto _ : state) {
     const std::string copy = "cp '" + a + "' '" + front + "' && cp '" + b + "' '" + back + "'";
     if (std::system(copy.c_str()) != 0) state.SkipWithError("cp failed");
@@ -77,16 +77,18 @@ void BM_Join(benchmark::State& state) {
     const bool joined = f_join_versions(String(front.c_str(), String::ENC_UTF8),
                                         String(back.c_str(), String::ENC_UTF8)) &&
                         f_append_eof_record(String(front.c_str(), String::ENC_UTF8));
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
+    if (best == 0 || seconds < best) best = seconds;
     if (!joined) state.SkipWithError("join failed");
   }
-  if (g_cat_seconds > 0) state.counters["x_cat"] = seconds / g_cat_seconds;
+  if (g_cat_seconds > 0) state.counters["x_cat"] = best / g_cat_seconds;
   for (const std::string& f : {a, b, front, back}) unlink(f.c_str());
 }
 
 }  // namespace
 
 BENCHMARK(BM_Cat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Join)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Join)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
