@@ -106,7 +106,8 @@ TEST_F(Styling, CombinatorsAndAttributeSelectorsMatchNothing) {
   load("div > p { color: red } p[title] { color: blue } div p { margin-top: 1px }",
        "<div><p title='t'>x</p></div>");
   EXPECT_EQ(style_of("p"), nullptr);
-  EXPECT_NE(style_of("div"), nullptr);
+  // Nor does a descendant selector style its ancestor.
+  EXPECT_EQ(style_of("div"), nullptr);
 }
 
 TEST_F(Styling, WhereTheEngineDepartsFromCss) {

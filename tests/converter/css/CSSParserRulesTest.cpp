@@ -32,9 +32,12 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"h1, h2 { color: red }", {"h1, h2 { color=red#0 }"}},
         RulesCase{"h1, h1 { color: red }", {"h1 { color=red#0 }"}},
         RulesCase{"H1, h1 { color: red }", {"H1 { color=red#0 }"}},
-        // Combinators drop the selector; descendants keep the first compound.
+        // Combinators, descendants among them, drop the selector; blanks and
+        // comments after the last compound do not make a descendant.
         RulesCase{"div > p { a: 1 } a + b { b: 2 }", {" { a=1#0 }", " { b=2#1 }"}},
-        RulesCase{"div p { a: 1 } ul .x { b: 2 }", {"div { a=1#0 }", "ul { b=2#1 }"}},
+        RulesCase{"div p { a: 1 } ul .x { b: 2 }", {" { a=1#0 }", " { b=2#1 }"}},
+        RulesCase{"body.notes h2.person:after, h3 { a: 1 }", {"h3 { a=1#0 }"}},
+        RulesCase{"div  /* c */ { a: 1 } p\n{ b: 2 }", {"div { a=1#0 }", "p { b=2#1 }"}},
         RulesCase{"a.b > c { x: 1 }", {" { x=1#0 }"}},
         RulesCase{"a.b>c { x: 1 }", {"a.b>c { x=1#0 }"}},
         // Class, id and pseudo-class parts.
@@ -80,10 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         // nothing.
         RulesCase{"p { x: 1", {"p { x=1#0 }"}}, RulesCase{"p { x: 1 } q", {"p { x=1#0 }"}},
         // At-rules: @page is skipped, imports after a rule are read as a
-        // selector.
+        // selector (of several compounds here, so none is added).
         RulesCase{"@page { margin: 0 } p { x: 1 }", {"p { x=1#0 }"}},
-        RulesCase{"p { x: 1 } @import url(a.css); q { y: 2 }",
-                  {"p { x=1#0 }", "url(a.css); { y=2#1 }"}},
+        RulesCase{"p { x: 1 } @import url(a.css); q { y: 2 }", {"p { x=1#0 }", " { y=2#1 }"}},
         // Without a context no non-empty media list applies.
         RulesCase{"@media screen { p { x: 1 } } q { y: 2 }", {"q { y=2#0 }"}},
         RulesCase{"@media { p { x: 1 } } q { y: 2 }", {"p { x=1#0 }", "q { y=2#1 }"}}));
@@ -98,8 +100,8 @@ TEST(RuleMatching, SelectorsMatchIgnoringCaseAndSetSpecificity) {
   EXPECT_TRUE(rules[0].matches(String("p"), String("note"), none, none));
   EXPECT_EQ(rules[0].declarations()[0].specificity, 11u);
   EXPECT_FALSE(rules[0].matches(String("p"), none, none, none));
-  EXPECT_TRUE(rules[1].matches(String("DIV"), String("any"), none, none));
-  EXPECT_EQ(rules[1].declarations()[0].specificity, 1u);
+  EXPECT_FALSE(rules[1].matches(String("div"), none, none, none));
+  EXPECT_FALSE(rules[1].matches(String("p"), none, none, none));
   EXPECT_FALSE(rules[2].matches(String("div"), none, none, none));
   EXPECT_FALSE(rules[2].matches(String("p"), none, none, none));
   EXPECT_TRUE(rules[3].matches(String("span"), none, String("I"), none));

@@ -89,15 +89,6 @@ std::vector<std::string> corpus_books() {
   return books;
 }
 
-// Books that do not convert yet, with the message that stops them. A book
-// here that starts converting fails the test, so that it leaves the list.
-const char* known_failure(const std::string& epub) {
-  // The two versions' texts do not align in the notes document (the
-  // position map's E21018 on xnotes.xhtml).
-  if (std::filesystem::path(epub).stem() == "internallinks") return "E21018:";
-  return nullptr;
-}
-
 TEST(PackageBuildCorpus, EveryBookConvertsAndReadsBack) {
   const std::vector<std::string> books = corpus_books();
   ASSERT_FALSE(books.empty()) << "no *.epub in " << testsupport::book_corpus_dir();
@@ -109,11 +100,6 @@ TEST(PackageBuildCorpus, EveryBookConvertsAndReadsBack) {
     ASSERT_TRUE(std::filesystem::is_regular_file(opf)) << opf;
 
     const Conversion c = convert(opf, "book.tavo");
-    if (const char* failure = known_failure(epub)) {
-      EXPECT_EQ(c.status, 2) << "converts now: take it off the known failures";
-      EXPECT_NE(c.out.find(failure), std::string::npos) << c.out;
-      continue;
-    }
     EXPECT_TRUE(c.status == 0 || c.status == 1) << c.status << "\n" << c.out;
     ASSERT_TRUE(std::filesystem::is_regular_file(c.book)) << c.out;
 
