@@ -15,7 +15,7 @@ namespace {
 using SystemDateTest = PinnedTimeZoneTest;
 
 std::string equivalent(const SystemDate& d, bool with_time) {
-  std::unique_ptr<String> s = d.get_equivalent_string(with_time);
+  FOwned<String> s = d.get_equivalent_string(with_time);
   EXPECT_TRUE(s);
   return s ? std::string(s->to_charnz(), s->nb_bytes()) : std::string();
 }
