@@ -1,7 +1,7 @@
 #include "Foundation/SAXDescriber.h"
 
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "Graphics2D/QLVColor.h"
 #include "Unicode/Escaping.h"
@@ -95,77 +95,52 @@ void f_map_value(const StrDescriptor& text, QLVColor& out) {
 
 // ---- ISAXDescriberNode -------------------------------------------------------
 
-ISAXDescriberNode::~ISAXDescriberNode() {
-  for (uint32_t i = child_count_; i > 0; --i) delete children_[i - 1];
-  for (uint32_t i = 0; i < attribute_count_; ++i) delete attribute_mappings_[i];
-  delete content_mapping_;
-  delete markup_mapping_;
-  for (ICallback* callback : callbacks_) delete callback;
-}
+ISAXDescriberNode::~ISAXDescriberNode() = default;
 
 ISAXDescriberNode* ISAXDescriberNode::get_new_child() {
-  ISAXDescriberNode* child = new (std::nothrow) ISAXDescriberNode(this);
-  if (!child) return nullptr;
-  if (!children_.extends_to(child_count_ + 1)) {
-    delete child;
-    return nullptr;
-  }
-  children_[child_count_++] = child;
-  return child;
+  return children_.adopt(f_make<ISAXDescriberNode>(this));
 }
 
 bool ISAXDescriberNode::add_child(ISAXDescriberNode* node) {
   if (!node) return false;
-  if (!children_.extends_to(child_count_ + 1)) {
-    delete node;
-    return false;
-  }
   node->set_parent(this);
-  children_[child_count_++] = node;
-  return true;
+  return children_.adopt(FOwned<ISAXDescriberNode>(node)) != nullptr;
 }
 
 ISAXDescriberNode* ISAXDescriberNode::get_child(const StrDescriptor& name) const {
-  for (uint32_t i = 0; i < child_count_; ++i)
+  for (uint32_t i = 0; i < children_.nb_elem(); ++i)
     if (children_[i]->get_name() == name) return children_[i];
   return nullptr;
 }
 
 bool ISAXDescriberNode::set_content_mapping(StrDescriptor& target) {
-  IStringValueMapping* mapping = new (std::nothrow) StrDescriptorMapping(target);
+  FOwned<StrDescriptorMapping> mapping = f_make<StrDescriptorMapping>(target);
   if (!mapping) return false;
-  set_content_mapping(mapping);
+  set_content_mapping(mapping.release());
   return true;
 }
 
 void ISAXDescriberNode::set_content_mapping(IStringValueMapping* mapping) {
-  if (mapping == content_mapping_) return;
-  delete content_mapping_;
-  content_mapping_ = mapping;
+  if (mapping != content_mapping_.get()) content_mapping_.reset(mapping);
 }
 
 void ISAXDescriberNode::set_markup_mapping(IStringValueMapping* mapping) {
-  if (mapping == markup_mapping_) return;
-  delete markup_mapping_;
-  markup_mapping_ = mapping;
+  if (mapping != markup_mapping_.get()) markup_mapping_.reset(mapping);
 }
 
 bool ISAXDescriberNode::add_attribute_mapping(const StrDescriptor& name,
                                               IStringValueMapping* mapping) {
   if (!mapping) return false;
-  if (!attribute_names_.extends_to(attribute_count_ + 1) ||
-      !attribute_mappings_.extends_to(attribute_count_ + 1)) {
-    delete mapping;
-    return false;
-  }
-  attribute_names_[attribute_count_] = name;
-  attribute_mappings_[attribute_count_] = mapping;
-  ++attribute_count_;
+  FOwned<IStringValueMapping> owned(mapping);
+  const uint32_t count = attribute_mappings_.nb_elem();
+  if (!attribute_names_.extends_to(count + 1)) return false;
+  if (!attribute_mappings_.adopt(std::move(owned))) return false;
+  attribute_names_[count] = name;
   return true;
 }
 
 void ISAXDescriberNode::set_attribute_value(const StrDescriptor& name, const StrDescriptor& value) {
-  for (uint32_t i = 0; i < attribute_count_; ++i) {
+  for (uint32_t i = 0; i < attribute_mappings_.nb_elem(); ++i) {
     if (attribute_names_[i] == name) {
       attribute_mappings_[i]->set_value(value);
       return;
@@ -188,9 +163,7 @@ void ISAXDescriberNode::set_tag_callback(int32_t moment, ICallback* callback) {
     delete callback;
     return;
   }
-  if (callbacks_[moment] == callback) return;
-  delete callbacks_[moment];
-  callbacks_[moment] = callback;
+  if (callbacks_[moment].get() != callback) callbacks_[moment].reset(callback);
 }
 
 void ISAXDescriberNode::call_tag_callback(int32_t moment) {

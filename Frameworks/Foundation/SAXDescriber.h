@@ -8,7 +8,9 @@
 // tree; an element no description names gets a new, empty description.
 //
 // Ownership: a description owns its children, its mappings and its
-// callbacks; the handler owns the root. StrDescriptorMapping refers to a
+// callbacks; the handler owns the root. Descriptions, mappings and
+// callbacks allocate through f_alloc (FAllocated), whether made with new or
+// f_make, so the ones a caller hands over are freed the same way. StrDescriptorMapping refers to a
 // caller's variable that must outlive the parse.
 // Failure: operations that allocate return false or null when memory runs
 // out and keep what they had.
@@ -16,22 +18,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Foundation/CombStorage.h"
+#include "Foundation/Memory.h"
 #include "Foundation/SAXParser.h"
+#include "Foundation/Storage.h"
 #include "Foundation/StrDescriptor.h"
 
 class QLVColor;
 
 // A callback without arguments.
-class ICallback {
+class ICallback : public FAllocated {
  public:
   virtual ~ICallback() = default;
   virtual void execute() = 0;
 };
 
 // Receives a text value.
-class IStringValueMapping {
+class IStringValueMapping : public FAllocated {
  public:
   virtual ~IStringValueMapping() = default;
   virtual void set_value(const StrDescriptor& text) = 0;
@@ -68,7 +73,7 @@ class ValueMapping : public IStringValueMapping {
   T& target_;
 };
 
-class ISAXDescriberNode {
+class ISAXDescriberNode : public FAllocated {
  public:
   // Moments of the tag callbacks.
   enum ETagNodeCallback : int32_t {
@@ -82,7 +87,7 @@ class ISAXDescriberNode {
   // name: copied (shares the bytes).
   ISAXDescriberNode(const StrDescriptor& name, ISAXDescriberNode* parent)
       : name_(name), parent_(parent) {}
-  // Destroys the children (last first), the mappings and the callbacks.
+  // Destroys the children, the mappings and the callbacks.
   ~ISAXDescriberNode();
   ISAXDescriberNode(const ISAXDescriberNode&) = delete;
   ISAXDescriberNode& operator=(const ISAXDescriberNode&) = delete;
@@ -100,7 +105,7 @@ class ISAXDescriberNode {
   bool add_child(ISAXDescriberNode* node);
   // The first child whose name equals name exactly, or null.
   ISAXDescriberNode* get_child(const StrDescriptor& name) const;
-  uint32_t get_child_count() const { return child_count_; }
+  uint32_t get_child_count() const { return children_.nb_elem(); }
 
   // The content goes into the caller's variable at the end tag (replacing
   // and destroying an earlier content mapping). False when memory runs out.
@@ -142,14 +147,12 @@ class ISAXDescriberNode {
   StrDescriptor markup_;
   ISAXDescriberNode* parent_ = nullptr;
   CombStorage<StrDescriptor> attribute_names_;
-  // Owned; parallel to attribute_names_.
-  CombStorage<IStringValueMapping*> attribute_mappings_;
-  uint32_t attribute_count_ = 0;
-  IStringValueMapping* content_mapping_ = nullptr;  // owned
-  IStringValueMapping* markup_mapping_ = nullptr;   // owned
-  CombStorage<ISAXDescriberNode*> children_;        // owned
-  uint32_t child_count_ = 0;
-  ICallback* callbacks_[3] = {};  // owned
+  // Parallel to attribute_names_.
+  OwnedList<IStringValueMapping> attribute_mappings_;
+  std::unique_ptr<IStringValueMapping> content_mapping_;
+  std::unique_ptr<IStringValueMapping> markup_mapping_;
+  OwnedList<ISAXDescriberNode> children_;
+  std::unique_ptr<ICallback> callbacks_[3];
 };
 
 class ISAXDescriberContentHandler : public ISAXContentHandler {

@@ -1,23 +1,33 @@
 // Whole-buffer compression through zlib: a zlib stream (header, deflate
 // data at level 9, Adler-32 trailer) in and out of one buffer.
 //
-// Ownership: both functions allocate out with array new; the caller frees
-// it with array delete, also after a failure (out is null when nothing
-// was allocated).
+// Ownership: both functions put a block of f_alloc into out (a ZlibBuffer,
+// which frees it), also after a failure (out is null when nothing was
+// allocated); what out held before is freed first.
 // Thread safety: reentrant; nothing is shared.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "Foundation/Memory.h"
 
 // Largest output size zlibuncompress2 accepts. Sizes come from the headers
 // of outside files; a larger one is refused before anything is allocated.
 constexpr uint32_t kZlibMaxDecodedSize = 256u << 20;
 
+// Frees a ZlibBuffer's block.
+struct ZlibBufferFree {
+  void operator()(unsigned char* block) const { f_free(block); }
+};
+// An owned output buffer of the functions below.
+using ZlibBuffer = std::unique_ptr<unsigned char[], ZlibBufferFree>;
+
 // Compresses n bytes of in into a newly allocated out (room: zlib's bound
 // for n, rounded up to a multiple of 4) and sets out_size to the compressed
 // size. True when zlib reports success. False (out null, out_size 0) when
 // the bound does not fit 32 bits or memory runs out.
-bool zlibcompress2(unsigned char*& out, uint32_t& out_size, const unsigned char* in, uint32_t n);
+bool zlibcompress2(ZlibBuffer& out, uint32_t& out_size, const unsigned char* in, uint32_t n);
 
 // Inflates the n bytes at in into a newly allocated out of exactly size
 // bytes. True when zlib reports success, which needs size at least the
@@ -25,4 +35,4 @@ bool zlibcompress2(unsigned char*& out, uint32_t& out_size, const unsigned char*
 // it from their own headers). size 0 or above kZlibMaxDecodedSize returns
 // false with out null; a stream that is corrupt, truncated or longer than
 // size gives false.
-bool zlibuncompress2(unsigned char*& out, uint32_t size, const unsigned char* in, uint32_t n);
+bool zlibuncompress2(ZlibBuffer& out, uint32_t size, const unsigned char* in, uint32_t n);

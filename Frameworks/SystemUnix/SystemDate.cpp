@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <new>
 
 #include "Unicode/String.h"
 
@@ -54,7 +53,7 @@ void SystemDate::set_unix_time(int64_t seconds, uint32_t milliseconds) {
   microseconds_ = static_cast<int32_t>(milliseconds % 1000) * 1000;
 }
 
-std::unique_ptr<String> SystemDate::get_equivalent_string(bool with_time) const {
+FOwned<String> SystemDate::get_equivalent_string(bool with_time) const {
   const time_t t = static_cast<time_t>(seconds_);
   tm parts{};
   if (!localtime_r(&t, &parts)) return nullptr;
@@ -65,7 +64,7 @@ std::unique_ptr<String> SystemDate::get_equivalent_string(bool with_time) const 
     std::snprintf(text + n, sizeof text - n, "%d:%d:%d:%d", parts.tm_hour, parts.tm_min,
                   parts.tm_sec, static_cast<int>(microseconds_ / 1000));
   }
-  std::unique_ptr<String> result(new (std::nothrow) String(text));
+  FOwned<String> result = f_make<String>(text);
   if (!result || !result->is_ok()) return nullptr;
   return result;
 }

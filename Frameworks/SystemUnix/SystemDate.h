@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "Foundation/Memory.h"
+
 class String;
 
 class SystemDate {
@@ -52,7 +54,7 @@ class SystemDate {
   // hours ":" minutes ":" seconds ":" milliseconds; numbers are written
   // without leading zeros. Example: "2012/12/25 10:30:0:5". Null when memory
   // runs out or the seconds lie outside what the system calendar handles.
-  std::unique_ptr<String> get_equivalent_string(bool with_time) const;
+  FOwned<String> get_equivalent_string(bool with_time) const;
 
  private:
   int64_t seconds_ = 0;

@@ -1,7 +1,5 @@
 #include "TavoFormat/CSSDescription.h"
 
-#include <new>
-
 #include "TavoFormat/HTMLTagInfo.h"
 #include "TavoFormat/TagDescriber.h"
 #include "TavoFormat/TagStack.h"
@@ -401,7 +399,7 @@ bool f_compute_new_css_description(TagDescriber& describer, const StyleSheet& sh
     // shares with its parent.
     LinkObj* link = out.get_link();
     if (!link || link == parent.get_link()) {
-      LinkObj* own = new (std::nothrow) LinkObj();
+      LinkObj* own = f_make<LinkObj>().release();
       if (own && link && !own->copy(*link)) {
         own->release();
         own = nullptr;

@@ -4,7 +4,6 @@
 #include "TavoFormat/DictionarySearch.h"
 
 #include <cstring>
-#include <new>
 
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/EmbeddedIndex.h"
@@ -70,9 +69,7 @@ DictionarySearch::DictionarySearch(Index* main, Index* naming, Index* reading, I
   }
 }
 
-DictionarySearch::~DictionarySearch() {
-  for (uint32_t i = 0; i < opened_.get_count(); ++i) delete opened_[i];
-}
+DictionarySearch::~DictionarySearch() = default;
 
 // ---- Base forms ------------------------------------------------------------------
 
@@ -374,20 +371,17 @@ int32_t DictionarySearch::getXlinkColumnId(const StrDescriptor& name, Index*& in
   index = nullptr;
   if (main_ == nullptr) return -1;
   Index* found = nullptr;
-  for (uint32_t i = 0; i < opened_.get_count() && found == nullptr; ++i) {
+  for (uint32_t i = 0; i < opened_.nb_elem() && found == nullptr; ++i) {
     StrDescriptor opened_name;
     if (!opened_[i]->get_index_name(opened_name) && opened_name.compare(name, false) == 0)
       found = opened_[i];
   }
   if (found == nullptr) {
     if (book_ == nullptr) return -1;
-    Index* opened = new (std::nothrow) Index();
-    if (opened == nullptr) return -1;
-    if (!book_->load_named_index(name, 2, *opened) || opened_.push(opened) == CombTable::kNoIndex) {
-      delete opened;
-      return -1;
-    }
-    found = opened;
+    FOwned<Index> opened = f_make<Index>();
+    if (!opened || !book_->load_named_index(name, 2, *opened)) return -1;
+    found = opened_.adopt(std::move(opened));
+    if (found == nullptr) return -1;
   }
   StrDescriptor main_name;
   main_->get_index_name(main_name);

@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "Foundation/CombStorage.h"
+#include "Foundation/Storage.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/Index.h"
 #include "TavoFormat/Inflex.h"
@@ -133,7 +134,7 @@ class DictionarySearch {
   std::unique_ptr<IndexEntryControl> inflection_control_;
   std::unique_ptr<IndexEntryControl> inflection_control2_;
   EBookPDB* book_;
-  CombStorage<Index*> opened_;  // owned
+  OwnedList<Index> opened_;
   Inflex<unsigned char> rules_;
 };
 

@@ -1,8 +1,6 @@
 // Default behaviour of the book interface.
 #include "TavoFormat/EBookBase.h"
 
-#include <new>
-
 #include "TavoFormat/EBookParser.h"
 #include "TavoFormat/Index.h"
 
@@ -18,7 +16,7 @@ EBookBase::SNamedElement& EBookBase::SNamedElement::operator=(const SNamedElemen
 }
 
 LinkObj* EBookBase::SNamedElement::new_link_obj() const {
-  LinkObj* link = new (std::nothrow) LinkObj();
+  LinkObj* link = f_make<LinkObj>().release();
   if (!link) return nullptr;
   if (position == -2 || position == -1) {
     link->kind = position == -2 ? 4 : 1;

@@ -1,7 +1,6 @@
 #include "TavoFormat/LinkObj.h"
 
 #include <cstring>
-#include <new>
 
 #include "Foundation/Memory.h"
 #include "TavoFormat/HTMLTagInfo.h"
@@ -112,7 +111,7 @@ bool id_is(const StrDescriptor& id, const char* word) {
 }  // namespace
 
 void f_compute_new_link_object(TagDescriber& describer, LinkObj*& link) {
-  link = new (std::nothrow) LinkObj();
+  link = f_make<LinkObj>().release();
   if (!link) return;
   describer.get_attr_value(HT_NAME, link->texts[2]);
   bool applied = false;

@@ -19,7 +19,7 @@
 //   13 href, element id "details" texts[0]: the target
 // texts[1] is the label (or title) and texts[2] the name for every kind.
 //
-// Ownership: created with one use; add_ref and release count uses, the last
+// Ownership: made by f_make (FAllocated) with one use; add_ref and release count uses, the last
 // release deletes. The dictionary entries are the object's own copy.
 // Failure: operations that copy return false when memory runs out (the
 // object keeps what it had). Thread safety: none.
@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+#include "Foundation/Memory.h"
 #include "Foundation/StrDescriptor.h"
 
 class TagDescriber;
@@ -43,7 +44,7 @@ struct SDicEntry {
   uint8_t f = 0;
 };
 
-class LinkObj {
+class LinkObj : public FAllocated {
  public:
   enum EKind : int32_t {
     KIND_NONE = 0,

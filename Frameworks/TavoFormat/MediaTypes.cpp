@@ -231,10 +231,9 @@ bool MediaFileUtils::is_valid_font_file(String path) {
   suffix.select_suffix(false);
   uint32_t considered = size;
   if (is_compressable_font_file(String(suffix))) {
-    unsigned char* packed = nullptr;
+    ZlibBuffer packed;
     uint32_t packed_size = 0;
     if (zlibcompress2(packed, packed_size, bytes, size)) considered = packed_size;
-    delete[] packed;
   }
   f_free(bytes);
   return considered > kMinFontSize;

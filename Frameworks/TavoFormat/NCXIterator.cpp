@@ -2,8 +2,6 @@
 // NCXIterator.h).
 #include "TavoFormat/NCXIterator.h"
 
-#include <new>
-
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/IndexEntryControl.h"
 
@@ -123,7 +121,7 @@ int32_t NCXNavNode::getNodeTagInt(const StrDescriptor& name) {
 NCXIterator* NCXIterator::Build(EBookPDB* book, int32_t table_count, bool primary,
                                 int32_t secondary_table) {
   if (book == nullptr || (secondary_table == -1 && !primary)) return nullptr;
-  NCXIterator* iterator = new (std::nothrow) NCXIterator(book, table_count, primary);
+  NCXIterator* iterator = f_make<NCXIterator>(book, table_count, primary).release();
   if (iterator == nullptr) return nullptr;
   if (!iterator->InitIndexes() || (!primary && !iterator->SetSecondaryTable(secondary_table))) {
     delete iterator;
@@ -134,7 +132,7 @@ NCXIterator* NCXIterator::Build(EBookPDB* book, int32_t table_count, bool primar
 
 NCXIterator* NCXIterator::Build(EBookPDB* book, uint32_t position) {
   if (book == nullptr) return nullptr;
-  NCXIterator* iterator = new (std::nothrow) NCXIterator(book, 0, true);
+  NCXIterator* iterator = f_make<NCXIterator>(book, 0, true).release();
   if (iterator == nullptr) return nullptr;
   if (!iterator->InitIndexes() || !iterator->jumpToPosition(position)) {
     delete iterator;

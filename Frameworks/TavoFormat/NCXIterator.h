@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Foundation/Memory.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/EmbeddedIndex.h"
 #include "TavoFormat/Index.h"
@@ -110,12 +111,12 @@ class NCXNavNode : public ITreeNavNode {
   uint32_t object_id_ = 0xFFFFFFFFu;
 };
 
-class NCXIterator : public ITreeNodeIterator<ITreeNavNode&> {
+class NCXIterator : public ITreeNodeIterator<ITreeNavNode&>, public FAllocated {
  public:
-  // A new iterator (caller owns it) at the top of the table of contents
-  // (primary) or at secondary table secondary_table; null without a book,
-  // for secondary_table -1 when not primary, or when the indexes cannot be
-  // opened or the table does not exist.
+  // A new iterator (caller owns it; made by f_make, so delete frees it) at the top of the table of
+  // contents (primary) or at secondary table secondary_table; null without a book, for
+  // secondary_table -1 when not primary, or when the indexes cannot be opened or the table does not
+  // exist.
   static NCXIterator* Build(EBookPDB* book, int32_t table_count, bool primary,
                             int32_t secondary_table);
   // A primary iterator on the entry that covers a text position; null when

@@ -31,7 +31,7 @@ QLVInterpretObject::~QLVInterpretObject() {
 }
 
 QLVInterpretObject* QLVInterpretObject::new_owned(QLVInterpretHeap& heap) {
-  return new (std::nothrow) QLVInterpretObject(heap);
+  return f_make<QLVInterpretObject>(heap).release();
 }
 
 QLVInterpretRef QLVInterpretObject::member_value(uint32_t i) const {

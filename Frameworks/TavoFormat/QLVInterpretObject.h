@@ -25,7 +25,7 @@
 
 class QLVInterpretText;
 
-class QLVInterpretObject : public ScriptableObject, public ScriptAllocated {
+class QLVInterpretObject : public ScriptableObject, public FAllocated {
  public:
   // No heap until attached, not owned (base of the reader's classes).
   QLVInterpretObject();
@@ -78,7 +78,7 @@ class QLVInterpretObject : public ScriptableObject, public ScriptAllocated {
   bool owned_ = false;
 };
 
-class QLVJavaScriptFunction : public ScriptableObject, public ScriptAllocated {
+class QLVJavaScriptFunction : public ScriptableObject, public FAllocated {
  public:
   QLVJavaScriptFunction() = default;
   ~QLVJavaScriptFunction() override;

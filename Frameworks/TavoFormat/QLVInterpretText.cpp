@@ -19,7 +19,7 @@ QLVInterpretText::QLVInterpretText() : packer_(kPackLimit) {
 QLVInterpretText::~QLVInterpretText() = default;
 
 QLVInterpretText* QLVInterpretText::create() {
-  QLVInterpretText* text = new (std::nothrow) QLVInterpretText();
+  QLVInterpretText* text = f_make<QLVInterpretText>().release();
   if (text) text->counted_ = true;
   return text;
 }

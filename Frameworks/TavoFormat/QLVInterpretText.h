@@ -31,7 +31,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/CombStorageSV.h"
@@ -122,17 +121,8 @@ struct SLoadState {
   bool is_complete() const { return state == 11; }
 };
 
-// Texts made by create() come from f_alloc.
-struct ScriptTextAllocated {
-  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return f_alloc(size);
-  }
-  static void* operator new(std::size_t, void* place) noexcept { return place; }
-  static void operator delete(void* block) noexcept { f_free(block); }
-  static void operator delete(void* block, const std::nothrow_t&) noexcept { f_free(block); }
-};
-
-class QLVInterpretText : public ScriptTextAllocated {
+// Texts made by create() come from f_make (FAllocated).
+class QLVInterpretText : public FAllocated {
  public:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
   // The only image version.

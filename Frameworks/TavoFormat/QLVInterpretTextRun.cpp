@@ -58,7 +58,7 @@ int32_t QLVInterpretText::fill_activation_object_no_param(ScriptableObject* obje
       }
       continue;
     }
-    QLVJavaScriptFunction* made = new (std::nothrow) QLVJavaScriptFunction();
+    QLVJavaScriptFunction* made = f_make<QLVJavaScriptFunction>().release();
     if (!made) return 1;
     if (made->set_function_definition(this, d.function, chain, name) != 0) {
       delete made;

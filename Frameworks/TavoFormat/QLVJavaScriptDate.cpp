@@ -177,7 +177,7 @@ int32_t QLVJavaScriptDate::execute_method(const QLVIObject& member, uint32_t cou
         }
       }
       if (r != 0) return r;
-      QLVJavaScriptDate* instance = new (std::nothrow) QLVJavaScriptDate(date);
+      QLVJavaScriptDate* instance = f_make<QLVJavaScriptDate>(date).release();
       if (!instance) return 1;
       r = heap.create_object_value(instance, made);
       if (r != 0) {

@@ -6,7 +6,7 @@
 // (215-222 the UTC twins of 207-214), 226-240 the setters (234-240 the UTC
 // twins of 227-233), 242 parse, 243 UTC, 244 valueOf, 319 the call member.
 //
-// Ownership: made with new (std::nothrow); deleted on HEAP_RELEASE.
+// Ownership: made by f_make (FAllocated); deleted on HEAP_RELEASE.
 // Failure: 9 codes without a member (parse on an instance), 11 a date text
 // that does not read, 13 argument counts; argument conversions pass their
 // own codes on. Thread safety: none.
@@ -21,7 +21,7 @@
 // Largest argument count of the setters 225-241 (0: no member).
 extern const uint8_t kgMaxDateSetParamCount[17];
 
-class QLVJavaScriptDate : public ScriptableObject, public ScriptAllocated {
+class QLVJavaScriptDate : public ScriptableObject, public FAllocated {
  public:
   // The global Date constructor (no date).
   QLVJavaScriptDate();

@@ -335,7 +335,7 @@ int32_t QLVJavaScript::execution_prologue(SInterpretationContext*& context,
   QLVInterpretText& text = const_cast<QLVInterpretText&>(text_in);
   context = nullptr;
   if (text.has_failed()) return 11;
-  SInterpretationContext* c = new (std::nothrow) SInterpretationContext();
+  SInterpretationContext* c = f_make<SInterpretationContext>().release();
   if (!c) return 1;
   c->heap = &heap;
   c->stack.set_heap(&heap);

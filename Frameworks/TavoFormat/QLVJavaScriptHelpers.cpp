@@ -8,7 +8,7 @@
 int32_t QLVJavaScript::to_object(QLVInterpretHeap& heap, QLVInterpretRef& ref) {
   const QLVIString* s = heap.get_string(ref);
   if (!s) return 0;
-  QLVJavaScriptString* object = new (std::nothrow) QLVJavaScriptString(s->text);
+  QLVJavaScriptString* object = f_make<QLVJavaScriptString>(s->text).release();
   if (!object) return 1;
   QLVInterpretRef value;
   const int32_t r = heap.create_object_value(object, value);

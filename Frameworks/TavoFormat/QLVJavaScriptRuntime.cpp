@@ -136,9 +136,9 @@ int32_t QLVJavaScript::prepare_global_scope(QLVInterpretHeap& heap, QLVInterpret
       heap.remove_reference(value);
     }
   }
-  if (r == 0) r = put_object(JSW_STRING, new (std::nothrow) QLVJavaScriptString(), true);
-  if (r == 0) r = put_object(JSW_DATE, new (std::nothrow) QLVJavaScriptDate(), true);
-  if (r == 0) r = put_object(JSW_OBJECT, new (std::nothrow) QLVInterpretObject(true), true);
+  if (r == 0) r = put_object(JSW_STRING, f_make<QLVJavaScriptString>().release(), true);
+  if (r == 0) r = put_object(JSW_DATE, f_make<QLVJavaScriptDate>().release(), true);
+  if (r == 0) r = put_object(JSW_OBJECT, f_make<QLVInterpretObject>(true).release(), true);
   if (r != 0) heap.remove_reference(global);
   return r;
 }

@@ -5,7 +5,7 @@
 // Positions, lengths and character codes count UTF-16 code units of the
 // text; the UTF-16 form is made on first need and kept.
 //
-// Ownership: made with new (std::nothrow); deleted on HEAP_RELEASE.
+// Ownership: made by f_make (FAllocated); deleted on HEAP_RELEASE.
 // Failure: 1 for a wrong argument count, a text that cannot be converted,
 // split, and codes no member answers; argument conversions pass their own
 // codes on. Thread safety: none.
@@ -17,7 +17,7 @@
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/ScriptableObject.h"
 
-class QLVJavaScriptString : public ScriptableObject, public ScriptAllocated {
+class QLVJavaScriptString : public ScriptableObject, public FAllocated {
  public:
   // The global String constructor (empty text).
   QLVJavaScriptString();

@@ -3,8 +3,6 @@
 // request's list face hands to scripts.
 #include "TavoFormat/RecordSet.h"
 
-#include <new>
-
 #include "Foundation/Language.h"
 #include "TavoFormat/EBookPDBDocument.h"
 #include "TavoFormat/EmbeddedIndex.h"
@@ -337,7 +335,7 @@ int32_t RecordSet::execute_method(const QLVIObject& member, uint32_t count,
       if (error != kOk) return error;
       uint32_t column = 0;
       if (!resolve_column(name, column)) return undefined(out);
-      auto* field = new (std::nothrow) RecordSetField(heap, *this, state_);
+      auto* field = f_make<RecordSetField>(heap, *this, state_).release();
       if (field == nullptr) return kNoMemory;
       if (!field->is_complete()) {
         delete field;
@@ -470,7 +468,7 @@ int32_t MSQLRequest::get_recordset(leid id, QLVInterpretHeap& heap, QLVInterpret
   if (id.at_end) from = IndexState{-1, -2};
   if (id.at_beginning) from = IndexState{};
   find(from, state);
-  auto* record_set = new (std::nothrow) RecordSet(this, state);
+  auto* record_set = f_make<RecordSet>(this, state).release();
   if (record_set == nullptr) return kNoMemory;
   if (heap.create_object_value(record_set, out) != kOk) {
     delete record_set;

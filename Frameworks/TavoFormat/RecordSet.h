@@ -24,11 +24,10 @@
 // not handled) and read method arguments from the operand stack
 // (QLVInterpretStack), the first argument deepest.
 //
-// Ownership: both come from f_alloc through new (std::nothrow)
-// (ScriptAllocated). A record set holds a reference to its request and to
-// the naming table; the heap deletes it on HEAP_RELEASE. A field keeps the
-// record set alive through an object value of the heap, released when the
-// field is deleted (on its own HEAP_RELEASE). Thread safety: one thread.
+// Ownership: both are made by f_make (FAllocated). A record set holds a reference to its request
+// and to the naming table; the heap deletes it on HEAP_RELEASE. A field keeps the record set alive
+// through an object value of the heap, released when the field is deleted (on its own
+// HEAP_RELEASE). Thread safety: one thread.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +63,7 @@ enum ERecordSetWord : uint32_t {
   WORD_FIELDS = 158,
 };
 
-class RecordSet : public ScriptableObject, public ScriptAllocated {
+class RecordSet : public ScriptableObject, public FAllocated {
  public:
   // Takes a reference to the request and takes over the state (positioned
   // by find or first); loads the naming table of the main table.
@@ -112,7 +111,7 @@ class RecordSet : public ScriptableObject, public ScriptAllocated {
   uint32_t word_ = 0;
 };
 
-class RecordSetField : public RecordSetFieldBase, public ScriptableObject, public ScriptAllocated {
+class RecordSetField : public RecordSetFieldBase, public ScriptableObject, public FAllocated {
  public:
   // A field over the record set's main table at the entry of state; the
   // heap gets an object value holding the record set.

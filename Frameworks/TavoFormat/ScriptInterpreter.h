@@ -24,7 +24,7 @@
 class QLVJavaScriptFunction;
 
 // The context of one execute (freed by the epilogue).
-struct SInterpretationContext : public ScriptAllocated {
+struct SInterpretationContext : public FAllocated {
   QLVInterpretHeap* heap = nullptr;
   bool named = false;  // a named function is called
   SQLVInterpretES state;

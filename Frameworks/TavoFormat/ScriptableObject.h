@@ -25,7 +25,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 #include "Foundation/Memory.h"
 #include "Foundation/StrDescriptor.h"
@@ -149,15 +148,4 @@ class ScriptableObject {
   // HEAP_ATTACH each time a new object slot starts to hold the object;
   // HEAP_RELEASE once, when the last one is freed or the heap goes.
   virtual void heap_action(EHeapAction action, QLVInterpretHeap& heap);
-};
-
-// Base of the script objects the engine allocates itself: they come from
-// f_alloc (so that running out of memory can be tested), only through
-// new (std::nothrow), and free themselves with delete.
-struct ScriptAllocated {
-  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return f_alloc(size);
-  }
-  static void operator delete(void* block) noexcept { f_free(block); }
-  static void operator delete(void* block, const std::nothrow_t&) noexcept { f_free(block); }
 };

@@ -1,7 +1,6 @@
 #include "TavoFormat/TXTEBookParser.h"
 
 #include <cstdint>
-#include <new>
 
 #include "Foundation/LexerTables.h"
 #include "Foundation/QLVStream.h"
@@ -263,7 +262,7 @@ bool TXTEBookParser::load_state(QLVStream& stream) {
 }
 
 std::unique_ptr<TXTEBookParser> TXTEBookParser::clone(bool copy_state) {
-  std::unique_ptr<TXTEBookParser> copy(new (std::nothrow) TXTEBookParser());
+  std::unique_ptr<TXTEBookParser> copy = f_make_unique<TXTEBookParser>();
   if (!copy) return nullptr;
   copy->attach(get_book(), get_flow());
   if (!copy_state) return copy;

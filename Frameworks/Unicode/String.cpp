@@ -198,23 +198,15 @@ void String::nullify() {
 
 void String::empty() {
   release_buffer();
-  cursor_ = -1;
-  char_length_ = 1;
-  sel_start_ = 0;
-  sel_end_ = 0;
-  reset_ok();
-  used_ = 0;
-  capacity_ = 0;
+  nullify();
   secure_ = false;
+  char_length_ = 1;
+  reset_ok();
 }
 
 void String::reuse() {
   used_ = 0;
-  sel_start_ = 0;
-  sel_end_ = 0;
-  cursor_ = -1;
-  char_length_ = 1;
-  reset_ok();
+  reset();
   name_id_ = -1;
 }
 
@@ -230,11 +222,7 @@ void String::delete_content() {
   release_buffer();
   secure_ = false;
   // Without a buffer there is no text left to point into.
-  capacity_ = 0;
-  used_ = 0;
-  sel_start_ = 0;
-  sel_end_ = 0;
-  cursor_ = -1;
+  nullify();
 }
 
 // ---- Labels ------------------------------------------------------------------

@@ -1,13 +1,11 @@
 // In-place cleaning of one HTML text.
-#include <memory>
-#include <new>
-
+#include "Foundation/Memory.h"
 #include "converter/generator/EntryFunctions.h"
 #include "converter/generator/GeneratorMessages.h"
 #include "converter/pipeline/HtmlCleaner.h"
 
 int32_t f_clean_html_text(String& text, uint8_t mode, uint16_t language, uint8_t hyphenate) {
-  std::unique_ptr<HtmlCleaner> cleaner(new (std::nothrow) HtmlCleaner(text));
+  FOwned<HtmlCleaner> cleaner = f_make<HtmlCleaner>(text);
   if (!cleaner) return kErrNotEnoughMemory;
   const bool read = mode == 0 ? cleaner->parse_balanced() : cleaner->parse_plain();
   if (!read) return cleaner->get_error();

@@ -232,12 +232,12 @@ void TavoAssembler::add_font_record(const String& extension, SMediaReference& it
   const uint8_t* data = font.data();
   uint32_t data_size = size;
   uint32_t flags = 0;
-  unsigned char* packed = nullptr;
+  ZlibBuffer packed;
   uint32_t packed_size = 0;
   const EEmbeddedObjectType code = MediaFileUtils::get_font_enum_using_extension(extension);
   if (MediaFileUtils::is_compressable_font_type(code)) {
     if (zlibcompress2(packed, packed_size, font.data(), size)) {
-      data = packed;
+      data = packed.get();
       data_size = packed_size;
       flags = 1;
     } else {
@@ -262,7 +262,6 @@ void TavoAssembler::add_font_record(const String& extension, SMediaReference& it
     set_error(kErrNotEnoughMemory);
   }
   if (record) database.ReleaseRecord(record, out != nullptr);
-  delete[] packed;
 }
 
 bool TavoAssembler::save_media_database() {

@@ -1,7 +1,6 @@
 #include "messages/LanguageErrorMessages.h"
 
 #include <cassert>
-#include <new>
 
 #include "messages/TranslatedErrorMessages.h"
 
@@ -103,29 +102,29 @@ namespace {
 
 // Constructs the catalogue class of a language index, not yet loaded. The
 // alternative codes "cn" and "jp" share the Chinese and Japanese classes.
-LanguageErrorMessages* new_catalogue(LanguageIndex language) {
+std::unique_ptr<LanguageErrorMessages> new_catalogue(LanguageIndex language) {
   switch (language) {
     case kLanguageGerman:
-      return new (std::nothrow) GermanErrorMessages();
+      return f_make_unique<GermanErrorMessages>();
     case kLanguageFrench:
-      return new (std::nothrow) FrenchErrorMessages();
+      return f_make_unique<FrenchErrorMessages>();
     case kLanguageItalian:
-      return new (std::nothrow) ItalianErrorMessages();
+      return f_make_unique<ItalianErrorMessages>();
     case kLanguageSpanish:
-      return new (std::nothrow) SpanishErrorMessages();
+      return f_make_unique<SpanishErrorMessages>();
     case kLanguageChinese:
     case kLanguageChineseAlt:
-      return new (std::nothrow) ChineseErrorMessages();
+      return f_make_unique<ChineseErrorMessages>();
     case kLanguageJapanese:
     case kLanguageJapaneseAlt:
-      return new (std::nothrow) JapaneseErrorMessages();
+      return f_make_unique<JapaneseErrorMessages>();
     case kLanguagePortuguese:
-      return new (std::nothrow) PortugueseErrorMessages();
+      return f_make_unique<PortugueseErrorMessages>();
     case kLanguageRussian:
-      return new (std::nothrow) RussianErrorMessages();
+      return f_make_unique<RussianErrorMessages>();
     case kLanguageEnglish:
     default:
-      return new (std::nothrow) EnglishErrorMessages();
+      return f_make_unique<EnglishErrorMessages>();
   }
 }
 
@@ -133,7 +132,7 @@ LanguageErrorMessages* new_catalogue(LanguageIndex language) {
 
 std::unique_ptr<LanguageErrorMessages> create_catalogue(LanguageIndex language) {
   if (language < 0 || language >= kLanguageCount) return nullptr;
-  std::unique_ptr<LanguageErrorMessages> catalogue(new_catalogue(language));
+  std::unique_ptr<LanguageErrorMessages> catalogue = new_catalogue(language);
   if (catalogue) catalogue->load();
   return catalogue;
 }

@@ -30,6 +30,8 @@
 #include <memory>
 #include <span>
 
+#include "Foundation/Memory.h"
+
 // One message: its text and the category that selects its prefix from the
 // prefix table of the record's kind (error records index error prefixes,
 // and so on). The text has static lifetime and is not owned.
@@ -125,7 +127,7 @@ struct CatalogueTexts {
   std::span<const char* const> usage_lines;
 };
 
-class LanguageErrorMessages {
+class LanguageErrorMessages : public FAllocated {
  public:
   // Slot counts of the tables.
   static constexpr int32_t kErrorSlots = 36007;    // error codes 0-36006

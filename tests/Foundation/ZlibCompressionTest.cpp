@@ -13,8 +13,7 @@ using Bytes = std::vector<unsigned char>;
 
 // Owns what the wrappers allocate.
 struct SOut {
-  unsigned char* p = nullptr;
-  ~SOut() { delete[] p; }
+  ZlibBuffer p;
 };
 
 Bytes sample(size_t n) {
@@ -28,7 +27,7 @@ Bytes packed(const Bytes& data) {
   SOut out;
   uint32_t size = 0;
   EXPECT_TRUE(zlibcompress2(out.p, size, data.data(), static_cast<uint32_t>(data.size())));
-  return Bytes(out.p, out.p + size);
+  return Bytes(out.p.get(), out.p.get() + size);
 }
 
 TEST(ZlibCompressionTest, RoundTrip) {
@@ -47,7 +46,7 @@ TEST(ZlibCompressionTest, RoundTrip) {
     SOut out;
     ASSERT_TRUE(zlibuncompress2(out.p, static_cast<uint32_t>(n), z.data(),
                                 static_cast<uint32_t>(z.size())));
-    EXPECT_EQ(Bytes(out.p, out.p + n), data);
+    EXPECT_EQ(Bytes(out.p.get(), out.p.get() + n), data);
     // More room than needed is fine too.
     SOut roomy;
     EXPECT_TRUE(zlibuncompress2(roomy.p, static_cast<uint32_t>(n) + 10, z.data(),
@@ -80,11 +79,31 @@ TEST(ZlibCompressionTest, BadSizesAndStreamsFail) {
   };
   for (const SCase& c : cases) {
     SOut out;
-    out.p = reinterpret_cast<unsigned char*>(1);  // overwritten by the call
+    out.p.reset(static_cast<unsigned char*>(f_alloc(1)));  // freed and replaced by the call
     EXPECT_FALSE(zlibuncompress2(out.p, c.size, c.in.data(), static_cast<uint32_t>(c.in.size())))
         << c.what;
     EXPECT_EQ(out.p != nullptr, c.allocates) << c.what;
   }
+}
+
+// A refused buffer is a failure with nothing allocated, in both directions.
+TEST(ZlibCompressionTest, RefusedBufferFailsCleanly) {
+  const Bytes data = sample(3000);
+  const Bytes z = packed(data);
+  SOut out;
+  uint32_t size = 7;
+  {
+    AllocationFailureScope fail(0);
+    EXPECT_FALSE(zlibcompress2(out.p, size, data.data(), static_cast<uint32_t>(data.size())));
+  }
+  EXPECT_EQ(out.p, nullptr);
+  EXPECT_EQ(size, 0u);
+  {
+    AllocationFailureScope fail(0);
+    EXPECT_FALSE(zlibuncompress2(out.p, static_cast<uint32_t>(data.size()), z.data(),
+                                 static_cast<uint32_t>(z.size())));
+  }
+  EXPECT_EQ(out.p, nullptr);
 }
 
 TEST(ZlibCompressionTest, BombStopsAtTheGivenSize) {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "Foundation/Memory.h"
 #include "SystemUnix/SystemDate.h"
 #include "Unicode/String.h"
 #include "support/PinnedTimeZoneTest.h"
@@ -15,7 +16,7 @@ namespace {
 using SystemDateTest = PinnedTimeZoneTest;
 
 std::string equivalent(const SystemDate& d, bool with_time) {
-  std::unique_ptr<String> s = d.get_equivalent_string(with_time);
+  FOwned<String> s = d.get_equivalent_string(with_time);
   EXPECT_TRUE(s);
   return s ? std::string(s->to_charnz(), s->nb_bytes()) : std::string();
 }
@@ -65,6 +66,28 @@ TEST_F(SystemDateTest, EquivalentStringIsLocalWithoutLeadingZeros) {
 
   set_zone("<-0130>1:30");
   EXPECT_EQ(equivalent(d, true), "2012/12/24 23:32:3:5");
+}
+
+// Running out of memory at any allocation gives no string, never a part of
+// one.
+TEST_F(SystemDateTest, EquivalentStringWithoutMemoryIsNull) {
+  const SystemDate d(1356431400 - 37800 + 3723, 5999);
+  bool completed = false;
+  for (long n = 0; n < 100 && !completed; ++n) {
+    const long before = f_injected_failures();
+    FOwned<String> s;
+    {
+      AllocationFailureScope fail(n);
+      s = d.get_equivalent_string(true);
+    }
+    completed = f_injected_failures() == before;
+    if (s) {
+      EXPECT_EQ(std::string(s->to_charnz(), s->nb_bytes()), "2012/12/25 1:2:3:5") << n;
+    } else {
+      EXPECT_FALSE(completed) << "null without a refused allocation";
+    }
+  }
+  EXPECT_TRUE(completed);
 }
 
 // Seconds of the clock SystemDate::now reads in this variant: time() in the

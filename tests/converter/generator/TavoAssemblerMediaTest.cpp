@@ -233,12 +233,11 @@ TEST(TavoAssemblerMediaTest, FontRecords) {
     EXPECT_EQ(be32(r, 16), 0u);
     EXPECT_EQ(be32(r, 20), 0u);
     if (c.flags == 1) {
-      unsigned char* out = nullptr;
+      ZlibBuffer out;
       ASSERT_TRUE(zlibuncompress2(out, static_cast<uint32_t>(source.size()),
                                   reinterpret_cast<const unsigned char*>(r.data()) + 24,
                                   static_cast<uint32_t>(r.size() - 24)));
-      EXPECT_EQ(std::string(reinterpret_cast<char*>(out), source.size()), source);
-      delete[] out;
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out.get()), source.size()), source);
     } else {
       EXPECT_EQ(r.substr(24, source.size()), source);
     }

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 
+#include "Foundation/Memory.h"
 #include "messages/EnglishErrorMessages.h"
 
 namespace {
@@ -129,3 +131,16 @@ TEST(LanguageErrorMessagesTest, FactoryByLanguageIndex) {
 }
 
 }  // namespace
+
+// A catalogue that cannot be allocated is no catalogue, for every language.
+TEST(LanguageErrorMessagesTest, RefusedAllocationGivesNoCatalogue) {
+  for (int32_t language = 0; language < kLanguageCount; ++language) {
+    std::unique_ptr<LanguageErrorMessages> catalogue;
+    {
+      AllocationFailureScope fail(0);
+      catalogue = create_catalogue(static_cast<LanguageIndex>(language));
+    }
+    EXPECT_EQ(catalogue, nullptr) << language;
+    EXPECT_NE(create_catalogue(static_cast<LanguageIndex>(language)), nullptr) << language;
+  }
+}
