@@ -22,7 +22,8 @@ void PreProcessWorker::run() {
       String name(href);
       name.select_all();
       const int id = Error::register_name(name, Error::PERSIST_SHORT);
-      set_warning(OPFParser::kWarnOutsideBook, id < 0 ? Error::kNoValue : static_cast<uint32_t>(id));
+      set_warning(OPFParser::kWarnOutsideBook,
+                  id < 0 ? Error::kNoValue : static_cast<uint32_t>(id));
       continue;
     }
     path.convert_to_system();

@@ -33,9 +33,10 @@ std::string package() {
 }
 
 std::string page(const char* words) {
-  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
-                     "<body><p>") +
+  return std::string(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
+             "<body><p>") +
          words + "</p></body></html>\n";
 }
 
