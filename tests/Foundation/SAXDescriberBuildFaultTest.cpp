@@ -61,7 +61,9 @@ TEST(SAXDescriberFaults, EveryFailedAllocationWhileBuildingKeepsTheTreeWhole) {
 
     // Children: exactly the ones that were made and kept.
     EXPECT_EQ(root.get_child_count(), (child ? 1u : 0u) + (adopted ? 1u : 0u)) << n;
-    if (adopted) EXPECT_NE(root.get_child(b_name), nullptr) << n;
+    if (adopted) {
+      EXPECT_NE(root.get_child(b_name), nullptr) << n;
+    }
     if (!child) {
       EXPECT_FALSE(completed) << n;
       continue;

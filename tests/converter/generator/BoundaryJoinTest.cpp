@@ -110,9 +110,13 @@ TEST(BoundaryJoinTest, JoinedLayout) {
     // version-8 records but its end, the end-of-file record.
     const std::vector<uint32_t> sizes = pdb_sizes(front);
     ASSERT_EQ(sizes.size(), n + m);
-    for (uint32_t i = 1; i + 1 < n; ++i) EXPECT_EQ(sizes[i], front_sizes[i]) << i;
+    for (uint32_t i = 1; i + 1 < n; ++i) {
+      EXPECT_EQ(sizes[i], front_sizes[i]) << i;
+    }
     EXPECT_EQ(record_bytes(front, static_cast<uint16_t>(n - 1)), "BOUNDARY");
-    for (uint32_t i = 1; i + 1 < m; ++i) EXPECT_EQ(sizes[n + i], v8_sizes[i]) << i;
+    for (uint32_t i = 1; i + 1 < m; ++i) {
+      EXPECT_EQ(sizes[n + i], v8_sizes[i]) << i;
+    }
     EXPECT_EQ(record_bytes(front, static_cast<uint16_t>(n + 1)), v8_second);
     EXPECT_EQ(record_bytes(front, static_cast<uint16_t>(n + m - 1)), kEnd);
     // EXTH 121 is the number of the version-8 record 0; no 536.
@@ -360,7 +364,9 @@ TEST(BoundaryJoinTest, JoinedBytesAreUnchanged) {
     }
     ASSERT_TRUE(f_append_resource_container(String(front.c_str(), String::ENC_UTF8), container,
                                             String("info", String::ENC_UTF8)));
-    if (c.container) ASSERT_TRUE(f_append_eof_record(String(front.c_str(), String::ENC_UTF8)));
+    if (c.container) {
+      ASSERT_TRUE(f_append_eof_record(String(front.c_str(), String::ENC_UTF8)));
+    }
     EXPECT_EQ(file_md5(front), c.expected);
   }
   PDBFile::set_clock(nullptr);

@@ -108,7 +108,9 @@ TEST(LanguageErrorMessagesDeathTest, InstallSkipsRowsOutsideTheTables) {
 
 TEST(LanguageErrorMessagesTest, LocaleCodes) {
   const char* expected[] = {"en", "de", "fr", "it", "es", "zh", "cn", "ja", "jp", "pt", "ru"};
-  for (LanguageIndex i = 0; i < kLanguageCount; ++i) EXPECT_STREQ(locale_code(i), expected[i]);
+  for (LanguageIndex i = 0; i < kLanguageCount; ++i) {
+    EXPECT_STREQ(locale_code(i), expected[i]);
+  }
   EXPECT_EQ(locale_code(-1), nullptr);
   EXPECT_EQ(locale_code(kLanguageCount), nullptr);
 }

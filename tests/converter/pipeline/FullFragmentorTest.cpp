@@ -122,7 +122,9 @@ TEST(FullFragmentor, CutsFilesIntoSkeletonsAndFragments) {
 
 TEST(FullFragmentor, FilesNumberTheirAidsAndSkeletons) {
   Cutter cutter;
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(cutter.cut("<html><body><p>x</p></body></html>"));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(cutter.cut("<html><body><p>x</p></body></html>"));
+  }
   const std::string stream = cutter.stream();
   EXPECT_NE(stream.find("<body aid=\"UGI0\">"), std::string::npos);
   EXPECT_NE(stream.find("<p aid=\"UGI1\">"), std::string::npos);

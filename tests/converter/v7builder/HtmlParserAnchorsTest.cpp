@@ -106,7 +106,9 @@ TEST(HtmlParserAnchors, Cases) {
       ASSERT_LE(seen[i].offset, r.stream.size());
       EXPECT_EQ(r.stream.substr(seen[i].offset, there.size()), there);
       EXPECT_EQ(seen[i].file.empty(), c.global);
-      if (!c.global) EXPECT_EQ(seen[i].file, build.folder + "/doc.html");
+      if (!c.global) {
+        EXPECT_EQ(seen[i].file, build.folder + "/doc.html");
+      }
       EXPECT_TRUE(seen[i].absolute);
     }
   }

@@ -242,7 +242,9 @@ TEST(RandomId, CharactersAndFailure) {
   ASSERT_TRUE(f_make_random_id(id, 1252, 4));
   const std::string text = utf8(id);
   ASSERT_EQ(text.size(), 4u);
-  for (char c : text) EXPECT_TRUE(isalnum(static_cast<unsigned char>(c))) << text;
+  for (char c : text) {
+    EXPECT_TRUE(isalnum(static_cast<unsigned char>(c))) << text;
+  }
   // Draws differ (62^8 values: a repeat means the engine is not drawing).
   String a, b;
   ASSERT_TRUE(f_make_random_id(a, 65001, 8));

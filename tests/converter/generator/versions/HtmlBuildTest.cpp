@@ -314,7 +314,9 @@ TEST(HtmlBuild, HeadMetadataEdgeCases) {
     EXPECT_EQ(messages.count('W', 14024), c.warnings_14024);
     EXPECT_EQ(messages.count('W', 14211), c.warnings_14211);
     // The cover is not taken: the book says it has none.
-    if (c.warnings_14211 > 0) EXPECT_GE(messages.count('W', 14016), 1);
+    if (c.warnings_14211 > 0) {
+      EXPECT_GE(messages.count('W', 14016), 1);
+    }
     EXPECT_EQ(values(exth_items(output), 100), c.authors);
   }
 }
