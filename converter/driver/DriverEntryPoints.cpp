@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "Unicode/Utf8Text.h"
 #include "converter/css/DebugDump.h"
 #include "converter/importers/FB2Processor.h"
 #include "converter/importers/Import.h"
@@ -35,25 +36,6 @@ int build_package(const String& package_path, ConversionOptions* options) {
                                     : f_build_from_opf(package_path, options);
 }
 
-std::string utf8_of(const String& text) {
-  String copy(text);
-  copy.select_all();
-  if (copy.nb_bytes() > 0 && copy.get_encoding() != String::ENC_UTF8 &&
-      copy.get_encoding() != String::ENC_NONE)
-    copy.convert(String::ENC_UTF8);
-  const unsigned char* bytes = copy.to_bytes();
-  return bytes == nullptr ? std::string()
-                          : std::string(reinterpret_cast<const char*>(bytes), copy.nb_bytes());
-}
-
-String from_utf8(const std::string& bytes) {
-  String out;
-  out.set_encoding(String::ENC_UTF8);
-  if (!bytes.empty()) out.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
-  out.select_all();
-  return out;
-}
-
 // Reports code with the source path as its parameter.
 void report_source_error(Error::EErrorCode code, const String& source_path) {
   String name(source_path);
@@ -70,7 +52,7 @@ void report_info(Error::EInfoCode code) {
 
 // The text after the last "." of the path, compared ignoring ASCII case.
 bool has_zip_suffix(const String& path) {
-  const std::string bytes = utf8_of(path);
+  const std::string bytes = f_utf8_text(path);
   const std::size_t dot = bytes.rfind('.');
   if (dot == std::string::npos || bytes.size() - dot != 4) return false;
   const char* zip = "zip";
@@ -87,7 +69,7 @@ bool has_zip_suffix(const String& path) {
 void set_message_base_folder(const String& folder, bool enable) {
   auto* handler = dynamic_cast<ErrorHandler*>(f_get_error_handler());
   if (handler == nullptr) return;
-  const std::string bytes = utf8_of(folder);
+  const std::string bytes = f_utf8_text(folder);
   handler->set_message_base_path(bytes.c_str(), static_cast<uint32_t>(bytes.size()), false, enable);
 }
 
@@ -172,7 +154,7 @@ int f_build_from_xmdf(const String& source_path, ConversionOptions* options, OCF
   package.select_all();
 
   auto resolver = std::make_unique<XMDF_FileResolver>();
-  resolver->set_base_dir(from_utf8(folder_of(utf8_of(package))));
+  resolver->set_base_dir(f_string_from_utf8(folder_of(f_utf8_text(package))));
   FileResolver* const previous = options->file_resolver;
   options->file_resolver = resolver.get();
   options->book_folder = importer->get_work_directory();

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "SystemUnix/FileSystem.h"
+#include "Unicode/Utf8Text.h"
 #include "converter/driver/DriverEntryPoints.h"
 #include "converter/driver/GuidePreparation.h"
 #include "converter/driver/PackageBuildRun.h"
@@ -28,15 +29,6 @@ constexpr int32_t kFailed = 2;
 DefaultFileResolver& default_resolver() {
   static DefaultFileResolver resolver;
   return resolver;
-}
-
-std::string utf8_of(const String& text) {
-  String copy(text);
-  copy.select_all();
-  if (copy.nb_bytes() > 0 && copy.get_encoding() != String::ENC_UTF8)
-    copy.convert(String::ENC_UTF8);
-  const unsigned char* bytes = copy.get_buffer();
-  return bytes ? std::string(reinterpret_cast<const char*>(bytes), copy.nb_bytes()) : std::string();
 }
 
 }  // namespace
@@ -79,7 +71,7 @@ void PackageBuildRun::join_sources() {
 // Steps 1 to 5.
 void PackageBuildRun::prepare() {
   if (auto* handler = dynamic_cast<ErrorHandler*>(f_get_error_handler())) {
-    const std::string path = utf8_of(package_path_);
+    const std::string path = f_utf8_text(package_path_);
     handler->set_message_base_path(path.c_str(), static_cast<uint32_t>(path.size()), true,
                                    options_.message_path_flag != 0);
   }
@@ -190,7 +182,7 @@ bool PackageBuildRun::make_assemblers() {
   String href;
   String media_type;
   while (package_->get_next_spine_item(position, href, media_type, nullptr, nullptr)) {
-    const std::string type = utf8_of(media_type);
+    const std::string type = f_utf8_text(media_type);
     const bool text = type.size() >= 5 && strncasecmp(type.c_str(), "text/", 5) == 0 &&
                       strcasecmp(type.c_str(), "text/asp") != 0;
     if (!text && !type.empty()) continue;

@@ -5,23 +5,16 @@
 #include <climits>
 #include <vector>
 
+#include "Unicode/Utf8Text.h"
+
 namespace gen_text {
 
 std::string utf8(const String& s) {
-  String copy(s);
-  copy.select_all();
-  if (copy.nb_bytes() > 0 && copy.get_encoding() != String::ENC_UTF8 &&
-      !copy.convert(String::ENC_UTF8))
-    return std::string();
-  const unsigned char* bytes = copy.get_buffer();
-  return bytes ? std::string(reinterpret_cast<const char*>(bytes), copy.nb_bytes()) : std::string();
+  return f_utf8_text(s);
 }
 
 String from_utf8(std::string_view bytes) {
-  String out;
-  out.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
-  out.select_all();
-  return out;
+  return f_string_from_utf8(bytes);
 }
 
 bool equals_nocase(std::string_view a, std::string_view b) {

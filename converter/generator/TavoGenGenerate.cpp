@@ -7,6 +7,7 @@
 #include "TavoFormat/ExtraHeaderData.h"
 #include "Unicode/Escaping.h"
 #include "Unicode/FilenameString.h"
+#include "Unicode/Utf8Text.h"
 #include "converter/generator/HeaderCollection.h"
 #include "converter/generator/IndexCollection.h"
 #include "converter/generator/TavoAssembler.h"
@@ -34,15 +35,6 @@ constexpr uint16_t kLanguageJapanese = 17;
 std::mutex& map_mutex() {
   static std::mutex mutex;
   return mutex;
-}
-
-std::string utf8_of(const String& text) {
-  String copy(text);
-  copy.select_all();
-  if (copy.nb_bytes() > 0 && copy.get_encoding() != String::ENC_UTF8)
-    copy.convert(String::ENC_UTF8);
-  const unsigned char* bytes = copy.get_buffer();
-  return bytes ? std::string(reinterpret_cast<const char*>(bytes), copy.nb_bytes()) : std::string();
 }
 
 String utf8_string(const std::string& text) {
@@ -118,7 +110,7 @@ void TavoGen::resolve_start_reading(TavoAssembler& assembler, uint16_t language)
   uint32_t position = 0;
   if (!start_reading_anchor.is_empty()) {
     set_info(kInfoResolvingStartReading);
-    const std::string reference = utf8_of(decoded(start_reading_anchor, false));
+    const std::string reference = f_utf8_text(decoded(start_reading_anchor, false));
     const size_t hash = reference.find('#');
     Tag target;
     target.name =
