@@ -136,4 +136,24 @@ TEST(PackageBuildCorpus, EveryBookConvertsAndReadsBack) {
   }
 }
 
+// The largest corpus book, the longest run of the build's threads: under
+// ThreadSanitizer a report fails the program (and so this test).
+TEST(PackageBuildCorpusThreads, LargestBookConverts) {
+  const std::vector<std::string> books = corpus_books();
+  ASSERT_FALSE(books.empty()) << "no *.epub in " << testsupport::book_corpus_dir();
+  const std::string largest =
+      *std::max_element(books.begin(), books.end(), [](const std::string& a, const std::string& b) {
+        return std::filesystem::file_size(a) < std::filesystem::file_size(b);
+      });
+  SCOPED_TRACE(largest);
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string opf = unpack_epub(largest, scratch.path());
+  ASSERT_TRUE(std::filesystem::is_regular_file(opf)) << opf;
+  const Conversion c = convert(opf, "book.tavo");
+  EXPECT_TRUE(c.status == 0 || c.status == 1) << c.status << "\n" << c.out;
+  EXPECT_EQ(c.out.find("ThreadSanitizer"), std::string::npos) << c.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(c.book)) << c.out;
+}
+
 }  // namespace
