@@ -113,8 +113,8 @@ struct Lookup {
 struct KeyLookup {
   const char* keys;
   const char* key;
-  const char* index;                // the named index its entries point into
-  std::vector<std::string> mains;   // sorted
+  const char* index;               // the named index its entries point into
+  std::vector<std::string> mains;  // sorted
 };
 
 struct Fixture {
@@ -175,7 +175,8 @@ TEST(DictionaryBuildSearch, HeadwordsFormsAndKeysAreFound) {
       // The back-reference tag of the main index: its (table, tag) pair.
       const std::vector<uint32_t> pairs = tag_of(dict.naming, lookup.keys, 6);
       ASSERT_EQ(pairs.size(), 2u);
-      const std::vector<uint32_t> entries = tag_of(keys, lookup.key, static_cast<uint8_t>(pairs[1]));
+      const std::vector<uint32_t> entries =
+          tag_of(keys, lookup.key, static_cast<uint8_t>(pairs[1]));
       std::vector<std::string> mains;
       for (uint32_t n : entries) mains.push_back(text_of(main, main.follow_xlink(n)));
       std::sort(mains.begin(), mains.end());

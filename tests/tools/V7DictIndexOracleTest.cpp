@@ -316,9 +316,9 @@ TEST(V7DictIndexOracle, WrittenIndexesMatchTheOraclesPrediction) {
     EXPECT_EQ(fields[40], 0);
     const Blocks written = translate(db, fields[48], fields.count(44) ? fields[44] : -1);
 
-    const auto predicted = run_command(quoted(PYTHON3_EXECUTABLE) + " " +
-                                       quoted(std::string(ORACLES_DIR) + "/v7dict.py") + " " +
-                                       quoted(file));
+    const auto predicted =
+        run_command(quoted(PYTHON3_EXECUTABLE) + " " +
+                    quoted(std::string(ORACLES_DIR) + "/v7dict.py") + " " + quoted(file));
     ASSERT_EQ(predicted.status, 0);
     EXPECT_EQ(show(written), show(normalize_oracle(predicted.out)));
     EXPECT_EQ(ranges_in_stream(db, fields[48], scratch.file("stream.out")), fixture.ranges);
