@@ -1000,6 +1000,15 @@ const char kText4[] = R"fb2t(<?xml version="1.0" encoding="UTF-8"?>
       <xs:enumeration value="love_sf"/>
       <xs:enumeration value="child_sf"/>
       <xs:enumeration value="fairy_fantasy"/>
+      <xs:enumeration value="popadanec"/>
+      <xs:enumeration value="hronoopera"/>
+      <xs:enumeration value="sf_realrpg"/>
+      <xs:enumeration value="sf_irony"/>
+      <xs:enumeration value="fantasy_fight"/>
+      <xs:enumeration value="dragon_fantasy"/>
+      <xs:enumeration value="historical_fantasy"/>
+      <xs:enumeration value="modern_tale"/>
+      <xs:enumeration value="magician_book"/>
       <xs:enumeration value="det_classic"/>
       <xs:enumeration value="det_police"/>
       <xs:enumeration value="det_action"/>
@@ -1030,6 +1039,8 @@ const char kText4[] = R"fb2t(<?xml version="1.0" encoding="UTF-8"?>
       <xs:enumeration value="prose_neformatny"/>
       <xs:enumeration value="prose_game"/>
       <xs:enumeration value="prose"/>
+      <xs:enumeration value="sagas"/>
+      <xs:enumeration value="extravaganza"/>
       <xs:enumeration value="love_contemporary"/>
       <xs:enumeration value="love_history"/>
       <xs:enumeration value="love_detective"/>
@@ -1046,6 +1057,7 @@ const char kText4[] = R"fb2t(<?xml version="1.0" encoding="UTF-8"?>
       <xs:enumeration value="adventure"/>
       <xs:enumeration value="adv_story"/>
       <xs:enumeration value="adv_modern"/>
+      <xs:enumeration value="tale_chivalry"/>
       <xs:enumeration value="child_tale"/>
       <xs:enumeration value="child_verse"/>
       <xs:enumeration value="child_prose"/>
@@ -1072,6 +1084,8 @@ const char kText4[] = R"fb2t(<?xml version="1.0" encoding="UTF-8"?>
       <xs:enumeration value="epic_poetry"/>
       <xs:enumeration value="song_poetry"/>
       <xs:enumeration value="experimental_poetry"/>
+      <xs:enumeration value="vers_libre"/>
+      <xs:enumeration value="visual_poetry"/>
       <xs:enumeration value="palindromes"/>
       <xs:enumeration value="humor_verse"/>
       <xs:enumeration value="drama"/>
@@ -1156,6 +1170,7 @@ const char kText4[] = R"fb2t(<?xml version="1.0" encoding="UTF-8"?>
       <xs:enumeration value="nonfiction"/>
       <xs:enumeration value="nonf_military"/>
       <xs:enumeration value="nonf_edu"/>
+      <xs:enumeration value="travel_notes"/>
       <xs:enumeration value="religion_rel"/>
       <xs:enumeration value="religion_esoterics"/>
       <xs:enumeration value="religion_self"/>
@@ -1208,6 +1223,7 @@ const char kText4[] = R"fb2t(<?xml version="1.0" encoding="UTF-8"?>
       <xs:enumeration value="paper_work"/>
       <xs:enumeration value="economics_ref"/>
       <xs:enumeration value="job_hunting"/>
+      <xs:enumeration value="industries"/>
       <xs:enumeration value="music"/>
       <xs:enumeration value="cinema_theatre"/>
       <xs:enumeration value="visual_arts"/>
@@ -1307,6 +1323,7 @@ const char kText4[] = R"fb2t(<?xml version="1.0" encoding="UTF-8"?>
       <xs:enumeration value="epic"/>
       <xs:enumeration value="russian_fantasy"/>
       <xs:enumeration value="unfinished"/>
+      <xs:enumeration value="comics"/>
       <xs:enumeration value="outdoors_fishing"/>
       <xs:enumeration value="outdoors_hunting"/>
       <xs:enumeration value="outdoors_hunt_fish"/>

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "FB2TestSupport.h"
@@ -365,6 +366,55 @@ TEST(FB2Import, SchemaValidationOfTheSourceOnly) {
     Scratch scratch;
     const Converted c = convert_text(scratch, "bad.fb2", bad, true);
     EXPECT_TRUE(c.ok) << log.codes();
+  }
+}
+
+// Every genre name of the genre schema is accepted by the validation; a
+// name outside it, or one in another case, is refused with its line.
+TEST(FB2Import, GenreNamesOfTheSchema) {
+  std::size_t length = 0;
+  FB2EntityResolver resolver;
+  const std::string schema(resolver.findText("FictionBookGenres.xsd", length));
+  std::set<std::string> genres;
+  std::string all;
+  const std::string mark = "<xs:enumeration value=\"";
+  for (std::size_t at = schema.find(mark); at != std::string::npos; at = schema.find(mark, at)) {
+    at += mark.size();
+    const std::string genre = schema.substr(at, schema.find('"', at) - at);
+    EXPECT_TRUE(genres.insert(genre).second) << "listed twice: " << genre;
+    all += "<genre>" + genre + "</genre>\n";
+  }
+  EXPECT_EQ(genres.size(), 358u);
+  for (const char* known : {"sf", "det_classic", "prose_classic", "love_contemporary", "adventure",
+                            "children", "poetry", "antique", "science", "computers", "reference",
+                            "nonfiction", "religion", "humor", "home", "popadanec", "comics"})
+    EXPECT_EQ(genres.count(known), 1u) << known;
+
+  auto with_genres = [](const std::string& list) {
+    std::string fb2 = fb2_document(simple_title_info(), "<body><section><p>t</p></section></body>");
+    return fb2.replace(fb2.find("<genre>sf</genre>"), 17, list);
+  };
+  {
+    MessageLog log;
+    Scratch scratch;
+    const Converted c = convert_text(scratch, "all.fb2", with_genres(all));
+    EXPECT_TRUE(c.ok) << log.codes() << (log.lines.empty() ? "" : log.lines[0]);
+    EXPECT_EQ(count_of(c.opf, "<dc:type>"), genres.size());
+    EXPECT_NE(c.opf.find("<dc:type>popadanec</dc:type>"), std::string::npos);
+  }
+  for (const char* unknown : {"no_such_genre", "SF", "sf_", ""}) {
+    SCOPED_TRACE(unknown);
+    MessageLog log;
+    Scratch scratch;
+    const Converted c =
+        convert_text(scratch, "odd.fb2",
+                     with_genres("<genre>sf</genre>\n<genre>" + std::string(unknown) + "</genre>"));
+    EXPECT_FALSE(c.ok);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines[0].substr(0, 7), "E36001 ") << log.lines[0];
+    EXPECT_NE(log.lines[0].find("odd.fb2' 4 '"), std::string::npos) << log.lines[0];
+    // The package step fails, so no later step runs.
+    EXPECT_TRUE(c.html.empty());
   }
 }
 
