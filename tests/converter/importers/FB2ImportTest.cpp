@@ -489,37 +489,6 @@ TEST(FB2Import, TemporaryWorkFolderIsRemovedAndFailuresAreReported) {
 
 // ---- Hostile documents ----------------------------------------------------------------
 
-// A listening socket on the loopback address that counts the connections
-// made to it.
-class Listener {
- public:
-  Listener() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    listen(fd_, 8);
-  }
-  ~Listener() { close(fd_); }
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
-  }
-  bool contacted() const {
-    const int client = accept(fd_, nullptr, nullptr);
-    if (client < 0) return false;
-    close(client);
-    return true;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 TEST(FB2Import, HostileDocumentsLeakNothing) {
   Scratch secrets;
   write_file(secrets / "secret.txt", "TOPSECRET");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,22 +258,43 @@ const VXMEmbeddedText kTestSheets[] = {
      "<xsl:output method='text'/><xsl:template match='/'>"
      "<xsl:value-of select=\"external:set_error(36004, 'f.fb2')\"/>"
      "</xsl:template></xsl:stylesheet>"},
+    {"notes.xsl",
+     "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+     "xmlns:external='http://ExternalFunction.xalan-c++.xml.apache.org'>"
+     "<xsl:output method='text'/><xsl:template match='/'>"
+     "<xsl:if test=\"external:set_warning(32003, 'w.fb2', 0, 'gone', 'more')\">w</xsl:if>"
+     "<xsl:if test=\"external:set_info(17001, '', 2, 'note', '')\">i</xsl:if>"
+     "<xsl:message>careful</xsl:message>"
+     "</xsl:template></xsl:stylesheet>"},
+    {"load.xsl",
+     "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+     "<xsl:output method='text'/><xsl:param name='value'/>"
+     "<xsl:template match='/'>[<xsl:value-of select='document($value)'/>]</xsl:template>"
+     "</xsl:stylesheet>"},
 };
 
 class TestResolver : public VXMEntityResolver {
  public:
   const char* findText(const std::string& name, std::size_t& length) const override {
-    return findInTable(kTestSheets, 5, name, length);
+    return findInTable(kTestSheets, std::size(kTestSheets), name, length);
   }
 };
 
 class TestTransformer : public VXMXalanTransformer {
  public:
   TestTransformer() : VXMXalanTransformer(new FB2Messaging(), nullptr) {}
-  void registerEntityResolver() override { set_entity_resolver(std::make_unique<TestResolver>()); }
+  void registerEntityResolver() override {
+    auto resolver = std::make_unique<TestResolver>();
+    resolver->set_work_directory(utf8(base_directory()));
+    set_entity_resolver(std::move(resolver));
+  }
   void registerExternalFunctions(String&) override {
     installExternalFunction(f_vxm_dom_string(kVXMExternalNamespace), f_vxm_dom_string("set_error"),
                             FunctionSetError(sink(), ok_flag()));
+    installExternalFunction(f_vxm_dom_string(kVXMExternalNamespace),
+                            f_vxm_dom_string("set_warning"), FunctionSetWarning(sink()));
+    installExternalFunction(f_vxm_dom_string(kVXMExternalNamespace), f_vxm_dom_string("set_info"),
+                            FunctionSetInfo(sink()));
   }
 
  protected:
@@ -320,6 +342,86 @@ TEST_F(XsltLibraries, SetErrorFailsThisAndEveryLaterTransformation) {
   EXPECT_EQ(log.lines, (std::vector<std::string>{"E36004 'f.fb2' 3 'one'"}));
   EXPECT_FALSE(transformer.transformToString(u8(scratch / "in.xml"), echo, out));
   EXPECT_FALSE(transformer.transformFile(u8(scratch / "in.xml"), echo, u8(scratch / "o2.txt")));
+}
+
+// A test stylesheet of the table, compiled on its own.
+const xalanc::XalanCompiledStylesheet* compile(TestTransformer& transformer, const char* name) {
+  std::size_t length = 0;
+  const char* text = transformer.entity_resolver()->findText(name, length);
+  return text == nullptr ? nullptr : transformer.compileStylesheetText(text, length);
+}
+
+TEST_F(XsltLibraries, WarningsInfosAndMessagesKeepOk) {
+  MessageLog log;
+  Scratch scratch;
+  write_file(scratch / "in.xml", "<doc/>");
+  TestTransformer transformer;
+  ASSERT_TRUE(transformer.setup(u8(scratch.path)));
+  const auto* notes = compile(transformer, "notes.xsl");
+  ASSERT_NE(notes, nullptr);
+  String out;
+  ASSERT_TRUE(transformer.transformToString(u8(scratch / "in.xml"), notes, out)) << log.codes();
+  EXPECT_EQ(utf8(out), "wi");
+  EXPECT_TRUE(transformer.ok());
+  ASSERT_EQ(log.lines.size(), 3u) << log.codes();
+  EXPECT_EQ(log.lines[0], "W32003 'w.fb2' - 'gone'");
+  EXPECT_EQ(log.lines[1], "I17001 - 2 'note'");
+  EXPECT_EQ(log.lines[2].substr(0, 7), "I17001 ");
+  EXPECT_NE(log.lines[2].find("'careful'"), std::string::npos) << log.lines[2];
+  // A later transformation still succeeds.
+  transformer.set_param("value", "v");
+  EXPECT_TRUE(
+      transformer.transformToString(u8(scratch / "in.xml"), transformer.stylesheetFor(0), out));
+  transformer.destroyStylesheet(notes);
+}
+
+// document() reads through the resolver: the work folder's files only,
+// nothing else on the disk and nothing from the network.
+TEST_F(XsltLibraries, DocumentLoadsStayInTheWorkFolder) {
+  Scratch scratch;
+  const std::string work = scratch / "work";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  write_file(work + "/in.xml", "<doc/>");
+  write_file(work + "/inside.xml", "<d>INSIDE</d>");
+  write_file(scratch / "secret.xml", "<d>TOPSECRET</d>");
+  Listener listener;
+  struct Case {
+    std::string name;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"inside.xml", "[INSIDE]"},
+      {work + "/inside.xml", "[INSIDE]"},
+      {"file://" + work + "/inside.xml", "[INSIDE]"},
+      {"../secret.xml", nullptr},
+      {scratch / "secret.xml", nullptr},
+      {"file://" + scratch / "secret.xml", nullptr},
+      {"/etc/passwd", nullptr},
+      {listener.url("d.xml"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageLog log;
+    TestTransformer transformer;
+    ASSERT_TRUE(transformer.setup(u8(work)));
+    const auto* load = compile(transformer, "load.xsl");
+    ASSERT_NE(load, nullptr);
+    transformer.set_param("value", c.name);
+    String out;
+    const bool ok = transformer.transformToString(u8(work + "/in.xml"), load, out);
+    if (c.expected != nullptr) {
+      EXPECT_TRUE(ok) << log.codes();
+      EXPECT_EQ(utf8(out), c.expected) << log.codes();
+    } else {
+      EXPECT_EQ(utf8(out).find("TOPSECRET"), std::string::npos);
+      EXPECT_EQ(utf8(out).find("root:"), std::string::npos);
+    }
+    for (const std::string& line : log.lines) {
+      EXPECT_EQ(line.find("TOPSECRET"), std::string::npos) << line;
+    }
+    transformer.destroyStylesheet(load);
+  }
+  EXPECT_FALSE(listener.contacted());
 }
 
 TEST_F(XsltLibraries, WrongArgumentCountIsRefused) {
