@@ -9,15 +9,25 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "converter/importers/FB2Processor.h"
 
 namespace {
 
+// A file of its own, made once and removed at exit (never destroyed: the
+// clean-up at exit still reads it).
 const std::string& scratch_path() {
-  static const std::string path = "/tmp/fb2_fuzzer_" + std::to_string(getpid()) + ".fb2";
-  return path;
+  static const std::string* const path = [] {
+    char name[] = "/tmp/fb2-fuzz-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) std::abort();
+    ::close(fd);
+    std::atexit([] { ::unlink(scratch_path().c_str()); });
+    return new std::string(name);
+  }();
+  return *path;
 }
 
 }  // namespace
@@ -37,6 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     String opf;
     processor.convert(path, opf, false, no_validation, true);
   }
-  std::remove(scratch_path().c_str());
   return 0;
 }
