@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -161,6 +162,66 @@ TEST(FB2Import, RichBookGivesThePackage) {
   EXPECT_NE(dump.out.find("dc\tlanguage\t\ten"), std::string::npos) << dump.out;
   EXPECT_NE(dump.out.find("item\tcover\tcover.jpeg\t"), std::string::npos) << dump.out;
   EXPECT_NE(dump.out.find("cover-image"), std::string::npos) << dump.out;
+}
+
+// Every FB2 element name of a book's style sheet becomes its HTML selector,
+// hyphenated names included; classes, descendants and other names are kept.
+TEST(FB2Import, StyleSheetSelectorsBecomeHtml) {
+  MessageLog log;
+  Scratch scratch;
+  const std::pair<const char*, const char*> rules[] = {
+      {"body", "div.bodyType"},
+      {"image", "img.imageType"},
+      {"title", "div.titleType"},
+      {"epigraph", "div.epigraphType"},
+      {"section", "section"},
+      {"p", "p.pType"},
+      {"empty-line", "br"},
+      {"annotation", "div.annotationType"},
+      {"poem", "div.poemType"},
+      {"subtitle", "h4.subtitleType"},
+      {"table", "table"},
+      {"text-author", "div.authorType"},
+      {"stanza", "div.stanzaType"},
+      {"v", "div.vType"},
+      {"date", "span.dateType"},
+      {"cite", "div.citeType"},
+      {"strong", "strong"},
+      {"emphasis", "em"},
+      {"style", "span.styleType"},
+      {"a", "a"},
+      {"strikethrough", "strike"},
+      {"sub", "sub"},
+      {"sup", "sup"},
+      {"code", "code"},
+      {"tr", "tr"},
+      {"th", "th"},
+      {"td", "td"},
+  };
+  FB2CSSSelectorTransformer transformer;
+  transformer.fill_rules();
+  ASSERT_EQ(transformer.rules().get_count(), std::size(rules));
+  std::string sheet, expected;
+  for (const auto& [fb2, html] : rules) {
+    sheet += std::string(fb2) + " { a: b } ";
+    expected += std::string(html) + " { a: b } ";
+  }
+  sheet += "Text-Author.x, poem v, blink { c: d }";
+  expected += "div.authorType.x, div.poemType div.vType, blink { c: d }";
+  String text = u8(sheet);
+  String result;
+  ASSERT_TRUE(transformer.transform_text(u8(scratch.path), text, result)) << log.codes();
+  EXPECT_EQ(utf8(result), expected);
+
+  // The same through a book: the style element holds the rewritten text.
+  const Converted c = convert_text(
+      scratch, "css.fb2",
+      fb2_document(simple_title_info(), "<body><section><p>t</p></section></body>", "",
+                   "<stylesheet type=\"text/css\">" + sheet +
+                       "</stylesheet><stylesheet type=\"text/plain\">skipped</stylesheet>"));
+  ASSERT_TRUE(c.ok) << log.codes();
+  EXPECT_NE(c.html.find("<style>" + expected + "</style>"), std::string::npos) << c.html;
+  EXPECT_EQ(c.html.find("skipped"), std::string::npos);
 }
 
 // ---- Edge cases of the stylesheets -------------------------------------------------
