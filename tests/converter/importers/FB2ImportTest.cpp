@@ -13,6 +13,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FB2TestSupport.h"
 #include "converter/importers/FB2EmbeddedTexts.h"
@@ -655,41 +656,43 @@ TEST(FB2Import, DeepNestingIsRefused) {
 
 // ---- The same stylesheets in another processor ----------------------------------------
 
-// Canonical XML of a file (xmllint --c14n), then with the blanks at the
+// Canonical XML of files (xmllint --c14n), then with the blanks at the
 // ends of every text dropped: the two serialisers indent differently, and
-// one of them also before the end tag of mixed content.
-std::string canonical(const std::string& path) {
-  const auto r =
-      run_command("xmllint --c14n '" + path + "' > '" + path + ".c14n' && " + PYTHON3_EXECUTABLE +
-                  " -c \"import sys, xml.etree.ElementTree as E; "
-                  "print(E.canonicalize(from_file=sys.argv[1], strip_text=True))\" '" +
-                  path + ".c14n' 2>&1");
-  return r.out;
+// one of them also before the end tag of mixed content. One Python run for
+// all the files; a failure gives its message as the only element.
+std::vector<std::string> canonical(const std::vector<std::string>& paths) {
+  std::string command, args;
+  for (const std::string& path : paths) {
+    command += "xmllint --c14n '" + path + "' > '" + path + ".c14n' && ";
+    args += " '" + path + ".c14n'";
+  }
+  const auto r = run_command(command + PYTHON3_EXECUTABLE +
+                             " -c \"import sys, xml.etree.ElementTree as E; "
+                             "[print(E.canonicalize(from_file=f, strip_text=True), end='\\f') "
+                             "for f in sys.argv[1:]]\"" +
+                             args + " 2>&1");
+  std::vector<std::string> texts;
+  std::size_t from = 0;
+  for (std::size_t at = r.out.find('\f'); at != std::string::npos; at = r.out.find('\f', from)) {
+    texts.push_back(r.out.substr(from, at - from));
+    from = at + 1;
+  }
+  if (texts.size() != paths.size() || from != r.out.size()) return {r.out};
+  return texts;
 }
 
-TEST(FB2Import, AnotherXsltProcessorGivesTheSameOutput) {
-  if (run_command("command -v xsltproc").status != 0) GTEST_SKIP() << "xsltproc is missing";
+// Converts fb2 (saved as scratch/name.fb2) without validation (the
+// schema's attribute defaults would add to the source what the other
+// processor does not see), runs the three stylesheets in xsltproc and adds
+// the pairs of outputs, theirs then ours, to files.
+void run_both(const Scratch& scratch, const std::string& name, const std::string& fb2,
+              std::vector<std::string>& files) {
   MessageLog log;
-  Scratch scratch;
-  // No extension function is called: no cover, no style sheet, every image
-  // bound, a valid document.
-  const std::string fb2 = fb2_document(
-      "<book-title>Plain</book-title><keywords>k</keywords><lang>de</lang>",
-      "<body><title><p>Book</p></title><epigraph><p>e</p><text-author>A</text-author></epigraph>"
-      "<section id=\"a\"><title><p>A <emphasis>one</emphasis></p></title>"
-      "<p>Text <strong>b</strong> <a l:href=\"#n\" type=\"note\">1</a></p>"
-      "<poem><stanza><v>v</v></stanza><text-author>P</text-author><date>1900</date></poem>"
-      "<table><tr><td valign=\"top\">c</td></tr></table><image l:href=\"#i\"/></section>"
-      "<section><section><title><p>Inner</p></title><subtitle>s</subtitle><cite><p>c</p></cite>"
-      "</section></section></body><body name=\"notes\"><section id=\"n\"><p>n</p></section>"
-      "</body>",
-      "<binary id=\"i\" content-type=\"image/png\">iVBORw0KGgo=</binary>");
-  // Without validation: the schema's attribute defaults would add to the
-  // source what the other processor does not see.
-  const Converted c = convert_text(scratch, "plain.fb2", fb2, true);
+  const Converted c = convert_text(scratch, name + ".fb2", fb2, true);
   ASSERT_TRUE(c.ok) << log.codes();
   const std::string data = std::string(TEST_DATA_DIR) + "/../../converter/importers/fb2/";
   const std::string common = " --stringparam unit_testing true ";
+  const std::string source = scratch / (name + ".fb2");
   struct Run {
     const char* sheet;
     std::string params;
@@ -697,20 +700,85 @@ TEST(FB2Import, AnotherXsltProcessorGivesTheSameOutput) {
     const char* ours;
   };
   const Run runs[] = {
-      {"opf_generation_FB.xsl", "--stringparam originalfile plain.fb2", scratch / "plain.fb2",
+      {"opf_generation_FB.xsl", "--stringparam originalfile " + name + ".fb2", source,
        "content.opf"},
       {"content_generation_FB.xsl",
-       "--stringparam filename plain.fb2 --stringparam basedir '" + c.folder + "'",
-       scratch / "plain.fb2", "fb2.html"},
+       "--stringparam filename " + name + ".fb2 --stringparam basedir '" + c.folder + "'", source,
+       "fb2.html"},
       {"nav_generation_FB.xsl", "", c.folder + "/fb2.html", "nav.html"},
   };
   for (const Run& run : runs) {
-    const std::string theirs = scratch / (std::string("theirs-") + run.ours);
+    const std::string theirs = scratch / (name + "-theirs-" + run.ours);
     const auto r = run_command("xsltproc" + common + run.params + " -o '" + theirs + "' '" + data +
                                run.sheet + "' '" + run.source + "' 2>&1");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(canonical(theirs), canonical(c.folder + "/" + run.ours)) << run.ours;
+    files.push_back(theirs);
+    files.push_back(c.folder + "/" + run.ours);
   }
+}
+
+TEST(FB2Import, AnotherXsltProcessorGivesTheSameOutput) {
+  if (run_command("command -v xsltproc").status != 0) GTEST_SKIP() << "xsltproc is missing";
+  Scratch scratch;
+  std::vector<std::string> files;
+  // No extension function is called: no cover, no style sheet, every image
+  // bound, a valid document.
+  {
+    SCOPED_TRACE("plain book");
+    run_both(
+        scratch, "plain",
+        fb2_document(
+            "<book-title>Plain</book-title><keywords>k</keywords><lang>de</lang>",
+            "<body><title><p>Book</p></title><epigraph><p>e</p><text-author>A</text-author>"
+            "</epigraph><section id=\"a\"><title><p>A <emphasis>one</emphasis></p></title>"
+            "<p>Text <strong>b</strong> <a l:href=\"#n\" type=\"note\">1</a></p>"
+            "<poem><stanza><v>v</v></stanza><text-author>P</text-author><date>1900</date></poem>"
+            "<table><tr><td valign=\"top\">c</td></tr></table><image l:href=\"#i\"/></section>"
+            "<section><section><title><p>Inner</p></title><subtitle>s</subtitle><cite><p>c</p>"
+            "</cite></section></section></body><body name=\"notes\"><section id=\"n\"><p>n</p>"
+            "</section></body>",
+            "<binary id=\"i\" content-type=\"image/png\">iVBORw0KGgo=</binary>"),
+        files);
+  }
+  // The stylesheets' edge cases: the notes body first and twice, author
+  // dashes, epigraphs of 84 and 85 characters, untitled sections, the
+  // inline elements and the table's styles.
+  {
+    SCOPED_TRACE("notes first, dashes and inline elements");
+    run_both(
+        scratch, "edge",
+        fb2_document(
+            "<book-title>Edge</book-title><annotation><p>a <emphasis>b</emphasis></p></annotation>"
+            "<date value=\"\">1900</date><lang>en</lang>",
+            "<body name=\"notes\"><title><p>Notes</p></title><section id=\"n1\"><p>n "
+            "<style name=\"x\">s</style><strikethrough>d</strikethrough><sub>2</sub><sup>3</sup>"
+            "<code>c</code><a l:href=\"#n1\" type=\"note\">[1]</a></p></section></body>"
+            "<body><section><poem><title><p>T</p></title><epigraph><p>pe</p></epigraph><stanza>"
+            "<title><p>st</p></title><subtitle>sub</subtitle><v>v</v></stanza>"
+            "<text-author>  \xE2\x80\x95Name</text-author><text-author>- B</text-author>"
+            "<text-author>C</text-author><date value=\"1901\">x</date></poem>"
+            "<text-author>Out</text-author><empty-line/>"
+            "<table id=\"t\" style=\"w\"><tr align=\"right\"><th style=\"s\" rowspan=\"2\">h</th>"
+            "<td align=\"left\" valign=\"middle\">d</td></tr></table></section></body>"),
+        files);
+  }
+  {
+    SCOPED_TRACE("epigraphs and untitled sections");
+    run_both(scratch, "nav",
+             fb2_document(
+                 simple_title_info(),
+                 "<body>" + epigraph_of(40, 44) + epigraph_of(40, 45) +
+                     "<section><title><p>Kept</p><empty-line/><p id=\"k\">K <strong>s</strong></p>"
+                     "</title><section><p>untitled</p></section><section><title><p>  </p></title>"
+                     "<section><title><p>Inner</p></title><p>i</p></section></section>"
+                     "<section><title><p>Child</p></title><p>c</p></section></section>"
+                     "<section><p>x</p></section></body>"),
+             files);
+  }
+  const std::vector<std::string> texts = canonical(files);
+  ASSERT_EQ(texts.size(), files.size()) << texts[0];
+  for (std::size_t i = 0; i < texts.size(); i += 2)
+    EXPECT_EQ(texts[i], texts[i + 1]) << files[i + 1];
 }
 
 }  // namespace
