@@ -153,7 +153,9 @@ bool BoundaryJoinWriter::join_versions(const String& front_path, const String& v
       return false;
   }
   // The position table goes through a database held in memory, then
-  // joins the others; a table that does not fit whole is left out.
+  // joins the others; a table that does not fit whole is left out (the
+  // ids its records took stay taken, as when the table is written into
+  // the file's database).
   PDBFile table(nullptr, PDB_RECORDS_IN_MEMORY);
   table.set_read_only(false);
   table.set_temporary(true);
@@ -161,7 +163,7 @@ bool BoundaryJoinWriter::join_versions(const String& front_path, const String& v
   PositionMap::instance().restart(false);
   const uint32_t rows = table.RecordsCount();
   const uint32_t before = out_.count();
-  bool added = before + rows <= kMaxRecords;
+  bool added = true;
   for (uint32_t i = 0; added && i < rows; ++i) {
     PalmRecord* record = table.GetRecord(static_cast<uint16_t>(i), false);
     added = record && out_.append_bytes(record->Lock(), record->GetSize());

@@ -11,12 +11,11 @@
 //   join.append_eof_record()
 //   join.save()                                     // else the join failed
 //
-// Failure: every step answers false and raises no message; a failed step
-// changes nothing of what was put together, and no file is written before
-// save. save removes the version-8 file, and the container file when it
-// was appended, once it has run; a failed save leaves the front file as it
-// was.
-// Thread safety: none; used by the driver after both build threads ended.
+// Failure: every step answers false and raises no message, and no file is
+// written before save. After a failed join_versions every later step
+// fails; a failed append leaves the records put together as they were. save removes the version-8
+// file, and the container file when it was appended, once it has run; a failed save leaves the
+// front file as it was. Thread safety: none; used by the driver after both build threads ended.
 #pragma once
 
 #include <cstdint>
