@@ -2,7 +2,12 @@
 // version 8, 4 MB media records), ended with the end-of-file record,
 // against "cat" of the same two files into a third. The counter "x_cat"
 // is the join's best time over cat's best, of three runs each (target: at
-// most 2). Files go to TMPDIR, else /tmp.
+// most 2); "x_cat_sync" the same over cat followed by a flush of its
+// output to disk, which the join's save does before it replaces the file.
+// BM_Join writes the joined file once (BoundaryJoinWriter);
+// BM_JoinInThreeSaves runs the three file-editing steps the driver used
+// to run, which load and save the whole file each. Files go to TMPDIR,
+// else /tmp.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "converter/generator/BoundaryJoin.h"
+#include "converter/generator/BoundaryJoinWriter.h"
 #include "converter/generator/TavoAssembler.h"
 
 namespace {
@@ -45,27 +51,52 @@ bool write_container(const std::string& path, bool version8) {
 }
 
 double g_cat_seconds = 0;
+double g_cat_sync_seconds = 0;
 
-void BM_Cat(benchmark::State& state) {
+void run_cat(benchmark::State& state, bool flush, double& best) {
   const std::string dir = folder();
   const std::string a = dir + "/joinbench-a.pdb", b = dir + "/joinbench-b.pdb";
   if (!write_container(a, false) || !write_container(b, true)) {
     state.SkipWithError("cannot write the containers");
     return;
   }
-  const std::string command = "cat '" + a + "' '" + b + "' > '" + dir + "/joinbench-cat'";
+  const std::string out = dir + "/joinbench-cat";
+  const std::string command =
+      "cat '" + a + "' '" + b + "' > '" + out + "'" + (flush ? " && sync '" + out + "'" : "");
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    if (g_cat_seconds == 0 || seconds < g_cat_seconds) g_cat_seconds = seconds;
+    if (best == 0 || seconds < best) best = seconds;
   }
-  unlink((dir + "/joinbench-cat").c_str());
+  unlink(out.c_str());
 }
 
-void BM_Join(benchmark::State& state) {
+void BM_Cat(benchmark::State& state) {
+  run_cat(state, false, g_cat_seconds);
+}
+
+void BM_CatAndSync(benchmark::State& state) {
+  run_cat(state, true, g_cat_sync_seconds);
+}
+
+bool join_once(const std::string& front, const std::string& back) {
+  BoundaryJoinWriter join;
+  return join.join_versions(String(front.c_str(), String::ENC_UTF8),
+                            String(back.c_str(), String::ENC_UTF8)) &&
+         join.append_eof_record() && join.save();
+}
+
+bool join_in_three_saves(const std::string& front, const std::string& back) {
+  return f_join_versions(String(front.c_str(), String::ENC_UTF8),
+                         String(back.c_str(), String::ENC_UTF8)) &&
+         f_append_eof_record(String(front.c_str(), String::ENC_UTF8));
+}
+
+void run_join(benchmark::State& state, bool (*join)(const std::string&, const std::string&),
+              bool last) {
   const std::string dir = folder();
   const std::string a = dir + "/joinbench-a.pdb", b = dir + "/joinbench-b.pdb";
   const std::string front = dir + "/joinbench-front.pdb", back = dir + "/joinbench-v8.pdb";
@@ -74,9 +105,7 @@ void BM_Join(benchmark::State& state) {
     const std::string copy = "cp '" + a + "' '" + front + "' && cp '" + b + "' '" + back + "'";
     if (std::system(copy.c_str()) != 0) state.SkipWithError("cp failed");
     const auto start = std::chrono::steady_clock::now();
-    const bool joined = f_join_versions(String(front.c_str(), String::ENC_UTF8),
-                                        String(back.c_str(), String::ENC_UTF8)) &&
-                        f_append_eof_record(String(front.c_str(), String::ENC_UTF8));
+    const bool joined = join(front, back);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
@@ -84,11 +113,27 @@ void BM_Join(benchmark::State& state) {
     if (!joined) state.SkipWithError("join failed");
   }
   if (g_cat_seconds > 0) state.counters["x_cat"] = best / g_cat_seconds;
-  for (const std::string& f : {a, b, front, back}) unlink(f.c_str());
+  if (g_cat_sync_seconds > 0) state.counters["x_cat_sync"] = best / g_cat_sync_seconds;
+  unlink(front.c_str());
+  unlink(back.c_str());
+  if (last) {
+    unlink(a.c_str());
+    unlink(b.c_str());
+  }
+}
+
+void BM_Join(benchmark::State& state) {
+  run_join(state, join_once, false);
+}
+
+void BM_JoinInThreeSaves(benchmark::State& state) {
+  run_join(state, join_in_three_saves, true);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Cat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatAndSync)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Join)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoinInThreeSaves)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,7 +1,9 @@
 // libFuzzer target for the record-database readers: the input is written to
 // a file and opened as a database with records loaded (mode 0) and read on
-// demand (mode 1), through access_database, and by PDBModify; every record
-// is read back. Any crash, leak or sanitizer report is a fault.
+// demand (mode 1), through access_database, by PDBModify and as a source of
+// PDBFileStream; every record is read back, and record 0 goes through the
+// EXTH editor held in memory. Any crash, leak or sanitizer report is a
+// fault.
 //
 // Run with a memory cap, e.g.
 //   pdb_fuzzer -malloc_limit_mb=256 -rss_limit_mb=1024 fuzz/corpus/pdb
@@ -11,8 +13,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
 #include "System/PDBFile.h"
+#include "System/PDBFileStream.h"
+#include "TavoFormat/ExtraHeaderData.h"
 #include "TavoFormat/PDBModify.h"
 
 namespace {
@@ -55,6 +60,37 @@ void read_everything(PalmDatabase& db) {
   db.FindRecordByKey(1, found);
 }
 
+// Streams every record of the file and merges an item into a copy of its
+// record 0, growing it when the item does not fit.
+void stream_everything(const char* path) {
+  PDBFileStream stream;
+  const int32_t source = stream.open_source(path);
+  if (source < 0 || !stream.header_of(source, stream.header())) return;
+  const uint16_t count = stream.source_count(source);
+  stream.append_records(source, 0, count, false);
+  stream.append_records(source, 0, count, true);
+  stream.file_size();
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t size = 0;
+    uint8_t* bytes = stream.read_record(source, static_cast<uint16_t>(i), size);
+    if (bytes && i == 0) {
+      ExtraHeaderData items;
+      items.load_from_record(bytes, size);
+      items.add_ulint(121, count, false);
+      const SPDBHeader& header = stream.header();
+      const int32_t needed = items.merge_record(bytes, size, header.creator, header.type);
+      int32_t result = 0;
+      uint8_t* grown = needed > 0 ? ExtraHeaderData::allocate_record_space(
+                                        bytes, size, header.creator, header.type,
+                                        static_cast<uint32_t>(needed) + 8192, result)
+                                  : nullptr;
+      if (grown) items.merge_record(grown, size, header.creator, header.type);
+      f_free(grown);
+    }
+    f_free(bytes);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -72,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EOpenError error = OPEN_OK;
   if (auto db = PalmDatabase::access_database(path.c_str(), OPEN_READ_EXISTING, 0, 0, &error))
     read_everything(*db);
+
+  stream_everything(path.c_str());
 
   PDBModify modify;
   uint32_t creator = 0, type = 0;

@@ -357,6 +357,9 @@ class PDBFileReplacement {
   bool write_at(uint32_t offset, const void* bytes, uint32_t count);
   // Appends size bytes of source, read from its start.
   bool copy_from(RawFile& source, uint32_t size);
+  // Appends size bytes of source, read from offset; false (and the
+  // replacement failed) when they are not all there.
+  bool copy_range(RawFile& source, uint32_t offset, uint32_t size);
   // Flushes the temporary file and renames it over the target. False, with
   // the target untouched and the temporary file removed, on any failure.
   bool commit();

@@ -88,11 +88,19 @@ bool PDBFileReplacement::write_at(uint32_t offset, const void* bytes, uint32_t c
 }
 
 bool PDBFileReplacement::copy_from(RawFile& source, uint32_t size) {
+  return copy_range(source, 0, size);
+}
+
+bool PDBFileReplacement::copy_range(RawFile& source, uint32_t offset, uint32_t size) {
   if (!ok()) return false;
+  if (offset > PDBLayout::kMaxFileSize || size > PDBLayout::kMaxFileSize - offset) {
+    ok_ = false;
+    return false;
+  }
   // The kernel copies between the files where it can; what it does not
   // copy goes through a buffer.
   const int from = source.Descriptor();
-  loff_t in = 0;
+  loff_t in = offset;
   while (from >= 0 && size > 0) {
     loff_t out = static_cast<loff_t>(appended_);
     const ssize_t n = copy_file_range(from, &in, fd_, &out, size, 0);

@@ -185,6 +185,17 @@ class ExtraHeaderData {
   // usable, 13 the record cannot be grown (file unchanged).
   static int32_t allocate_space(const char* path, uint32_t block_size);
 
+  // The same three on a record 0 held in memory (creator and type: the
+  // book file's). load_from_record: the block's count, 0 without a block.
+  // merge_record: 0 done, -1 failure, or the needed block length (record
+  // unchanged). allocate_record_space: the record grown (f_alloc'd, size
+  // set; the caller frees the old one) or nullptr, with result as
+  // allocate_space gives it (22 nothing to do, 11, 13).
+  uint32_t load_from_record(const uint8_t* record, uint32_t size);
+  int32_t merge_record(uint8_t* record, uint32_t size, uint32_t creator, uint32_t type);
+  static uint8_t* allocate_record_space(const uint8_t* record, uint32_t& size, uint32_t creator,
+                                        uint32_t type, uint32_t block_size, int32_t& result);
+
  protected:
   // Adds the items of a block with append true (a failed step ends it);
   // the block's count.

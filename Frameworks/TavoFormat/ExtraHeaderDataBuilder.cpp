@@ -161,11 +161,18 @@ uint32_t ExtraHeaderData::load_record_block(const char* path, uint16_t record_nu
   uint32_t size = 0;
   const uint8_t* record = file.load_record(record_number, size);
   if (!record) return 0;
+  if (!container) return load_from_record(record, size);
   uint32_t total_length = 0;
   uint32_t count = 0;
-  const uint8_t* block = container
-                             ? HDExtraHeaderData::get_datablock(record, size, total_length, count)
-                             : get_datablock(record, size, total_length, count);
+  const uint8_t* block = HDExtraHeaderData::get_datablock(record, size, total_length, count);
+  if (!block) return 0;
+  return add_block_items(block, total_length, count);
+}
+
+uint32_t ExtraHeaderData::load_from_record(const uint8_t* record, uint32_t size) {
+  uint32_t total_length = 0;
+  uint32_t count = 0;
+  const uint8_t* block = get_datablock(record, size, total_length, count);
   if (!block) return 0;
   return add_block_items(block, total_length, count);
 }
@@ -174,12 +181,20 @@ int32_t ExtraHeaderData::merge_into(const char* path, uint16_t record_number) {
   PDBModify file;
   uint32_t creator = 0;
   uint32_t type = 0;
-  if (!path || file.open(path, creator, type, false) || !book_type_creator(creator, type))
-    return -1;
+  if (!path || file.open(path, creator, type, false)) return -1;
   uint32_t size = 0;
   uint8_t* record = file.load_record(record_number, size);
-  if (!record || !is_version_ok(record, size, creator, type, nullptr)) return -1;
+  if (!record) return -1;
+  const int32_t result = merge_record(record, size, creator, type);
+  if (result != 0) return result;
+  return file.save() ? -1 : 0;
+}
 
+int32_t ExtraHeaderData::merge_record(uint8_t* record, uint32_t size, uint32_t creator,
+                                      uint32_t type) {
+  if (!record || !book_type_creator(creator, type) ||
+      !is_version_ok(record, size, creator, type, nullptr))
+    return -1;
   uint32_t block_size = 0;
   const uint8_t* block = build(block_size);
   if (count_ != 0 && !block) return -1;
@@ -197,7 +212,7 @@ int32_t ExtraHeaderData::merge_into(const char* path, uint16_t record_number) {
   BookBytes::put32(record + kFlagsOffset, flags);
   std::memset(record + block_start, 0, room);
   if (block) std::memcpy(record + block_start, block, block_size);
-  return file.save() ? -1 : 0;
+  return 0;
 }
 
 uint32_t ExtraHeaderData::load_from_book(const char* path, uint16_t record_number) {
@@ -215,14 +230,9 @@ uint32_t HDExtraHeaderData::load_from_book(const char* path, uint16_t record_num
 namespace {
 
 // How many bytes record 0 must grow by for a block of block_size bytes:
-// 0 nothing to do; 1 or 11 on failure (allocate_space's results).
-int32_t measure_growth(const char* path, uint32_t block_size, uint32_t& growth) {
-  PDBModify file;
-  uint32_t creator = 0;
-  uint32_t type = 0;
-  if (!path || file.open(path, creator, type, true)) return 1;
-  uint32_t size = 0;
-  const uint8_t* record = file.load_record(0, size);
+// 0 nothing to do; 11 when the record is not usable.
+int32_t measure_record_growth(const uint8_t* record, uint32_t size, uint32_t creator, uint32_t type,
+                              uint32_t block_size, uint32_t& growth) {
   if (!record || !book_type_creator(creator, type) ||
       !ExtraHeaderData::is_version_ok(record, size, creator, type, nullptr))
     return 11;
@@ -236,6 +246,17 @@ int32_t measure_growth(const char* path, uint32_t block_size, uint32_t& growth) 
   growth =
       needed > have ? static_cast<uint32_t>(std::min<uint64_t>(needed - have, 0xFFFFFFFFu)) : 0;
   return 0;
+}
+
+// The same for record 0 of a book file; 1 when it cannot be read.
+int32_t measure_growth(const char* path, uint32_t block_size, uint32_t& growth) {
+  PDBModify file;
+  uint32_t creator = 0;
+  uint32_t type = 0;
+  if (!path || file.open(path, creator, type, true)) return 1;
+  uint32_t size = 0;
+  const uint8_t* record = file.load_record(0, size);
+  return measure_record_growth(record, size, creator, type, block_size, growth);
 }
 
 }  // namespace
@@ -274,4 +295,27 @@ int32_t ExtraHeaderData::allocate_space(const char* path, uint32_t block_size) {
   grown = grown && database->save();
   database->dont_save();
   return grown ? 0 : 13;
+}
+
+uint8_t* ExtraHeaderData::allocate_record_space(const uint8_t* record, uint32_t& size,
+                                                uint32_t creator, uint32_t type,
+                                                uint32_t block_size, int32_t& result) {
+  uint32_t growth = 0;
+  result = measure_record_growth(record, size, creator, type, block_size, growth);
+  if (result != 0) return nullptr;
+  if (growth == 0) {
+    result = 22;
+    return nullptr;
+  }
+  // Grown as allocate_space grows it: the new bytes are zero.
+  const uint64_t new_size = round_up4(uint64_t{size} + growth);
+  uint8_t* grown = new_size < kMaxRecord0Size ? static_cast<uint8_t*>(f_alloc(new_size)) : nullptr;
+  if (!grown) {
+    result = 13;
+    return nullptr;
+  }
+  std::memset(grown, 0, new_size);
+  std::memcpy(grown, record, std::min<uint64_t>(size, new_size));
+  size = static_cast<uint32_t>(new_size);
+  return grown;
 }

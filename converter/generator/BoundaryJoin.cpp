@@ -14,6 +14,7 @@
 #include "Foundation/PalmDatabase.h"
 #include "TavoFormat/ExtraHeaderData.h"
 #include "converter/generator/AuxiliaryRecords.h"
+#include "converter/generator/BoundaryJoinLayout.h"
 #include "converter/importers/PositionMap.h"
 #include "converter/pipeline/PositionTable.h"
 #include "converter/startup/BuildInfo.h"
@@ -22,22 +23,7 @@
 namespace {
 
 constexpr uint16_t kAppend = 0xFFFF;
-// The record database counts its records in 16 bits.
-constexpr uint32_t kMaxRecords = 0xFFFF;
-constexpr uint8_t kEndOfFile[4] = {0xE9, 0x8E, 0x0D, 0x0A};
-constexpr char kBoundary[] = "BOUNDARY";
-constexpr uint32_t kNone = 0xFFFFFFFFu;
-// Record-0 fields.
-constexpr uint32_t kHeaderFlags = 128;
-constexpr uint32_t kFirstAuxiliary = 224;
-constexpr uint32_t kAuxiliaryCount = 228;
-constexpr uint32_t kField256 = 256;
-constexpr uint32_t kContainerFirst = 272;
-constexpr uint32_t kContainerCount = 276;
-constexpr uint32_t kFlagJoined = 0x800;
-constexpr uint32_t kFlagContainer = 0x4000;
-// Extra room given to record 0 when an EXTH item no longer fits.
-constexpr uint32_t kExthSlack = 8192;
+using namespace boundary_join;
 
 using Database = std::unique_ptr<PalmDatabase>;
 
@@ -146,16 +132,7 @@ bool rewrite_build_information(PalmDatabase& front) {
   if (rewritten) return true;
   build.set_record_wanted(false);
   if (!front.DeleteRecord(r)) return false;
-  return edit_record0(front, kField256 + 4, [](uint8_t* bytes) {
-    const uint32_t first = BookBytes::get32(bytes + kFirstAuxiliary);
-    const uint32_t count = BookBytes::get32(bytes + kAuxiliaryCount);
-    if (first == kNone || count == 0) return false;
-    BookBytes::put32(bytes + kAuxiliaryCount, count - 1);
-    if (count == 1) BookBytes::put32(bytes + kFirstAuxiliary, kNone);
-    const uint32_t field = BookBytes::get32(bytes + kField256);
-    if (field != kNone) BookBytes::put32(bytes + kField256, field - 1);
-    return true;
-  });
+  return edit_record0(front, kField256 + 4, forget_build_record);
 }
 
 }  // namespace

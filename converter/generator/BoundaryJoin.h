@@ -17,6 +17,10 @@
 //                 the containers info string)
 //   or            the end-of-file record E9 8E 0D 0A
 //
+// These functions edit the files, loading and saving the whole front file
+// at each step; BoundaryJoinWriter makes the same file in one pass, and the
+// driver uses it.
+//
 // Failure: every function answers false and raises no message (the driver
 // reports 23028 or 14225). A joined file that would pass 65535 records is
 // refused: nothing past the limit is appended.

@@ -8,7 +8,7 @@
 
 #include "SystemUnix/FileSystem.h"
 #include "converter/driver/BuildWorker.h"
-#include "converter/generator/BoundaryJoin.h"
+#include "converter/generator/BoundaryJoinWriter.h"
 #include "converter/generator/GeneratorMessages.h"
 #include "converter/generator/HeaderCollection.h"
 #include "converter/generator/ResourceContainerBuilder.h"
@@ -90,15 +90,20 @@ int32_t join_outputs(Error& messages, TavoGen& version7, TavoGen& version8,
   String container_info;
   take_resource_container(version7, container_path, container_info);
 
-  if (!f_join_versions(output_path, version8_path)) {
+  // The joined file is put together first and written once.
+  BoundaryJoinWriter join;
+  if (!join.join_versions(output_path, version8_path)) {
     messages.set_error(kErrFinalBuildFailed);
     return kFailed;
   }
-  if (f_append_resource_container(output_path, container_path, container_info)) return 0;
-  // The book is still finished, without the HD images.
-  messages.set_warning(kWarnHdImagesDropped);
-  if (!container_path.is_empty()) f_remove_file(container_path);
-  if (f_append_eof_record(output_path)) return 0;
+  bool ended = join.append_resource_container(container_path, container_info);
+  if (!ended) {
+    // The book is still finished, without the HD images.
+    messages.set_warning(kWarnHdImagesDropped);
+    if (!container_path.is_empty()) f_remove_file(container_path);
+    ended = join.append_eof_record();
+  }
+  if (ended && join.save()) return 0;
   messages.set_error(kErrFinalBuildFailed);
   return kFailed;
 }

@@ -16,7 +16,7 @@
 #include "Foundation/Error.h"
 #include "Unicode/String.h"
 #include "WriterSubcommands.h"
-#include "converter/generator/BoundaryJoin.h"
+#include "converter/generator/BoundaryJoinWriter.h"
 #include "converter/generator/GeneratorMessages.h"
 #include "converter/startup/Platform.h"
 #include "converter/startup/TomeforgeErrorHandler.h"
@@ -33,22 +33,22 @@ int writer_join(int argc, char** argv) {
   auto handler = std::make_unique<TomeforgeErrorHandler>(kLanguageEnglish, stdout);
   handler->set_verbose(true);
   Error reporter;
-  bool joined = f_join_versions(front, version8);
-  if (!joined) {
-    reporter.set_error(kErrFinalBuildFailed);
-  } else if (argc == 4) {
+  // Put together first, written once.
+  BoundaryJoinWriter join;
+  bool joined = join.join_versions(front, version8);
+  if (joined && argc == 4) {
     const String container(argv[2], String::ENC_UTF8);
     const String info(argv[3], String::ENC_UTF8);
-    if (!f_append_resource_container(front, container, info)) {
+    if (!join.append_resource_container(container, info)) {
       reporter.set_warning(kWarnHdImagesDropped);
       f_remove_file(container);
-      joined = f_append_eof_record(front);
-      if (!joined) reporter.set_error(kErrFinalBuildFailed);
+      joined = join.append_eof_record();
     }
-  } else {
-    joined = f_append_resource_container(front, String(), String());
-    if (!joined) reporter.set_error(kErrFinalBuildFailed);
+  } else if (joined) {
+    joined = join.append_eof_record();
   }
+  joined = joined && join.save();
+  if (!joined) reporter.set_error(kErrFinalBuildFailed);
   handler.reset();
   std::printf("result %d\n", joined ? 0 : 1);
   std::fflush(stdout);

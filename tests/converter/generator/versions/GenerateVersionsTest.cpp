@@ -14,22 +14,23 @@
 #include "GeneratorTestSupport.h"
 #include "SystemUnix/FileSystem.h"
 #include "TavoGenTestSupport.h"
+#include "converter/generator/BoundaryJoinWriter.h"
 #include "converter/generator/GenerateVersions.h"
 #include "converter/generator/HeaderCollection.h"
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/MediaCollection.h"
 
 // The container append, failing on request (linked with --wrap).
-extern "C" bool __real__Z27f_append_resource_containerRK6StringS1_S1_(const String&, const String&,
-                                                                      const String&);
+extern "C" bool __real__ZN18BoundaryJoinWriter25append_resource_containerERK6StringS2_(
+    BoundaryJoinWriter*, const String&, const String&);
 namespace {
 bool g_fail_container_append = false;
 }  // namespace
-extern "C" bool __wrap__Z27f_append_resource_containerRK6StringS1_S1_(const String& front,
-                                                                      const String& container,
-                                                                      const String& info) {
+extern "C" bool __wrap__ZN18BoundaryJoinWriter25append_resource_containerERK6StringS2_(
+    BoundaryJoinWriter* join, const String& container, const String& info) {
   if (g_fail_container_append) return false;
-  return __real__Z27f_append_resource_containerRK6StringS1_S1_(front, container, info);
+  return __real__ZN18BoundaryJoinWriter25append_resource_containerERK6StringS2_(join, container,
+                                                                                info);
 }
 
 namespace {
