@@ -58,13 +58,16 @@ bool qualifying_href(const String& value) {
   if (text.empty()) return false;
   for (const char* scheme : kForeignSchemes)
     if (starts_with_nocase(text, scheme)) return false;
-  // The tests are independent of each other: the cheap ones on the path
-  // come first, the entity decoding last.
+  // The tests are independent of each other: the cheap ones come first.
+  // A text without "&" decodes to itself, so its "#" is seen undecoded.
+  const bool references = text.find('&') != std::string::npos;
+  if (!references && text.find('#') != std::string::npos) return false;
   const std::string before_query = text.substr(0, text.find('?'));
   if (equals_nocase(suffix_of(before_query), "asp")) return false;
+  if (BrevelURIFormat::isValidURI(value)) return false;
   FilenameString path(from_utf8(before_query));
   if (!f_is_image_extension(path)) return false;
-  if (BrevelURIFormat::isValidURI(value)) return false;
+  if (!references) return true;
   String decoded;
   f_html_entities_code(value, decoded, false);
   return utf8(decoded).find('#') == std::string::npos;
