@@ -278,7 +278,7 @@ struct Walker {
 // The selected bytes of s when each of them is one character whose value
 // is the byte: single-byte text, or UTF-8 text that is all ASCII (the
 // common case of names and markup). False for any other text.
-bool byte_chars(const String& s, const unsigned char*& data, uint32_t& size) {
+inline bool byte_chars(const String& s, const unsigned char*& data, uint32_t& size) {
   const bool utf8 = s.get_type() == String::ST_MULTI_BYTE && s.get_encoding() == String::ENC_UTF8;
   if (!utf8 && s.get_type() != String::ST_SINGLE_BYTE) return false;
   if (s.get_buffer() == nullptr) return false;
@@ -398,6 +398,17 @@ int String::c_compare(const char* text, int32_t n, EEncoding enc, bool prefix,
 }
 
 bool String::operator==(const char* text) const {
+  // Single-byte text, or UTF-8 text that is all ASCII, against the char
+  // text's bytes (ASCII7 values), without measuring the char text first.
+  const unsigned char* mine = nullptr;
+  uint32_t size = 0;
+  if (text != nullptr && byte_chars(*this, mine, size)) {
+    for (uint32_t i = 0; i < size; ++i) {
+      const auto theirs = static_cast<unsigned char>(text[i]);
+      if (theirs == 0 || fold_ascii(mine[i], false) != fold_ascii(theirs, false)) return false;
+    }
+    return text[size] == '\0';
+  }
   return c_compare(text, -1, ENC_NONE, false, false) == 0;
 }
 

@@ -662,8 +662,15 @@ TEST(StringTest, ByteComparisonAgreesWithCharacterWalk) {
     EXPECT_EQ(a8.c_compare(b16, c.prefix, c.case_sensitive), c.expected) << c.a << " " << c.b;
     EXPECT_EQ(a8.c_compare(c.b, -1, String::ENC_NONE, c.prefix, c.case_sensitive), c.expected)
         << c.a << " " << c.b;
+    if (!c.prefix && !c.case_sensitive) {
+      EXPECT_EQ(a8 == c.b, c.expected == 0) << c.a << " " << c.b;
+      EXPECT_EQ(a1 == c.b, c.expected == 0) << c.a << " " << c.b;
+    }
   }
   // A non-ASCII byte of UTF-8 text is part of a character, not a value.
+  EXPECT_TRUE(make("\xC3\xA9", 65001) == "\xE9");  // U+00E9 against the byte 0xE9
+  EXPECT_FALSE(make(std::string("a\0", 2), 65001) == "a");
+  EXPECT_FALSE(make("a", 65001) == "ab");
   EXPECT_EQ(make("a\xC3\xA9", 65001).c_compare(make("a\xE9", 1252), false, false), 0);
   EXPECT_EQ(make("a\xC3\xA9", 65001).c_compare(make("a\xC3", 1252), false, false), 1);
 }
