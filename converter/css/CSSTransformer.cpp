@@ -115,12 +115,13 @@ bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index, b
     return true;
   }
   if (!start_tag && !end_tag) return true;
-  String name(node.text);
-  name.select_all();
-  const bool whole = node.self_closed || is_structured(parser, name);
+  // The element's name, read from the store each time: styling may add
+  // attribute nodes, and the store may move.
+  const auto name = [&parser, index]() -> const String& { return parser.get_node(index).text; };
+  const bool whole = node.self_closed || is_structured(parser, name());
   if (whole) {
     if (engine_.apply_to_tag(parser, index, false)) {
-      const CSSTagStyle* style = engine_.top_tag_style_for(name);
+      const CSSTagStyle* style = engine_.top_tag_style_for(name());
       if (style != nullptr) {
         add_background_size(parser, index, style);
         note_breaks(style, true, true);
@@ -131,13 +132,13 @@ bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index, b
     if (start_tag) {
       const bool pushed = engine_.apply_to_tag(parser, index, false);
       if (pushed) {
-        const CSSTagStyle* style = engine_.top_tag_style_for(name);
+        const CSSTagStyle* style = engine_.top_tag_style_for(name());
         add_background_size(parser, index, style);
         note_breaks(style, true, false);
       }
-      open_.push_back({utf8(name), pushed});
+      open_.push_back({utf8(name()), pushed});
     } else {
-      close_element(name);
+      close_element(name());
     }
   }
   if (break_before_ || break_after_) pending_ = true;
