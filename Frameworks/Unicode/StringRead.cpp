@@ -274,6 +274,38 @@ struct Walker {
            static_cast<uint32_t>(pos) < end;
   }
 };
+
+// The selected bytes of s when each of them is one character whose value
+// is the byte: single-byte text, or UTF-8 text that is all ASCII (the
+// common case of names and markup). False for any other text.
+inline bool byte_chars(const String& s, const unsigned char*& data, uint32_t& size) {
+  const bool utf8 = s.get_type() == String::ST_MULTI_BYTE && s.get_encoding() == String::ENC_UTF8;
+  if (!utf8 && s.get_type() != String::ST_SINGLE_BYTE) return false;
+  if (s.get_buffer() == nullptr) return false;
+  const uint32_t start = s.get_selection_start();
+  const uint32_t end = min_u32(s.get_selection_end(), s.nb_bytes());
+  if (start >= end) return false;
+  data = s.get_buffer() + start;
+  size = end - start;
+  if (utf8) {
+    for (uint32_t i = 0; i < size; ++i)
+      if (data[i] >= 0x80) return false;
+  }
+  return true;
+}
+// c_compare of two non-empty texts whose bytes are their characters.
+int compare_byte_chars(const unsigned char* a, uint32_t na, const unsigned char* b, uint32_t nb,
+                       bool prefix, bool case_sensitive) {
+  const uint32_t n = min_u32(na, nb);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t va = fold_ascii(a[i], case_sensitive);
+    const uint32_t vb = fold_ascii(b[i], case_sensitive);
+    if (va != vb) return va < vb ? -1 : 1;
+  }
+  if (na == nb) return 0;
+  if (prefix) return nb > na ? 1 : 0;
+  return na > nb ? 1 : -1;
+}
 }  // namespace
 
 int String::c_compare(const String& other, bool prefix, bool case_sensitive) const {
@@ -282,6 +314,14 @@ int String::c_compare(const String& other, bool prefix, bool case_sensitive) con
   const bool other_empty = other.selected_empty() || other.sel_start_ >= other.used_;
   if (mine_empty) return other_empty ? 0 : -1;
   if (other_empty) return prefix ? 0 : 1;
+  const unsigned char* da = nullptr;
+  const unsigned char* db = nullptr;
+  uint32_t na = 0;
+  uint32_t nb = 0;
+  if (byte_chars(*this, da, na) && byte_chars(other, db, nb)) {
+    // The same outcome as the walk below, byte by byte.
+    return compare_byte_chars(da, na, db, nb, prefix, case_sensitive);
+  }
   Walker a(*this);
   Walker b(other);
   Error local;
@@ -340,11 +380,35 @@ int String::c_compare(const char* text, int32_t n, EEncoding enc, bool prefix,
   } else if (text) {
     bytes = static_cast<uint32_t>(n);
   }
-  StringView view(text, bytes, type_from_encoding(enc), enc);
+  const EStringType type = type_from_encoding(enc);
+  const unsigned char* mine = nullptr;
+  uint32_t mine_size = 0;
+  if (bytes != 0 && (type == ST_SINGLE_BYTE || (type == ST_MULTI_BYTE && enc == ENC_UTF8)) &&
+      byte_chars(*this, mine, mine_size)) {
+    // Both sides read byte by byte, without a view of the text.
+    const auto* theirs = reinterpret_cast<const unsigned char*>(text);
+    bool plain = true;
+    if (type == ST_MULTI_BYTE) {
+      for (uint32_t i = 0; i < bytes && plain; ++i) plain = theirs[i] < 0x80;
+    }
+    if (plain) return compare_byte_chars(mine, mine_size, theirs, bytes, prefix, case_sensitive);
+  }
+  StringView view(text, bytes, type, enc);
   return c_compare(view.get(), prefix, case_sensitive);
 }
 
 bool String::operator==(const char* text) const {
+  // Single-byte text, or UTF-8 text that is all ASCII, against the char
+  // text's bytes (ASCII7 values), without measuring the char text first.
+  const unsigned char* mine = nullptr;
+  uint32_t size = 0;
+  if (text != nullptr && byte_chars(*this, mine, size)) {
+    for (uint32_t i = 0; i < size; ++i) {
+      const auto theirs = static_cast<unsigned char>(text[i]);
+      if (theirs == 0 || fold_ascii(mine[i], false) != fold_ascii(theirs, false)) return false;
+    }
+    return text[size] == '\0';
+  }
   return c_compare(text, -1, ENC_NONE, false, false) == 0;
 }
 

@@ -11,7 +11,6 @@
 #include "converter/css/CssStrings.h"
 
 using css_internal::count_nocase;
-using css_internal::equals_nocase;
 using css_internal::from_utf8;
 using css_internal::utf8;
 
@@ -52,23 +51,18 @@ void collect(Storage_d<CSSDeclaration>& from, std::vector<Collected>& into, uint
   for (uint32_t k = 0; k < from.nb_elem(); ++k) into.push_back({&from[k], specificity});
 }
 
-}  // namespace
-
-bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) {
-  const XmlNode& element = parser.get_node(node);
-  if (!element.is_element()) return false;
-  String name(element.text);
-  name.select_all();
+// The declarations of the store's rules whose selectors match the element,
+// each with the specificity of its rule's first matching selector.
+void match_rules(XmlParser& parser, uint32_t node, const String& name,
+                 const std::map<String, int>& class_order, CssSelectorIndex& index,
+                 Storage_d<CSSRule>& store, std::vector<Collected>& collected) {
   String class_value;
   String id;
-  String style;
   attribute(parser, node, "class", class_value);
   attribute(parser, node, "id", id);
-  attribute(parser, node, "style", style);
   String href;
-  const String pseudo = equals_nocase(utf8(name), "a") && attribute(parser, node, "href", href)
-                            ? String("link")
-                            : String();
+  const String pseudo =
+      name == "a" && attribute(parser, node, "href", href) ? String("link") : String();
 
   // Class names with an order number are placed in ascending order of
   // their numbers, in the slots such names hold; the others keep theirs.
@@ -77,8 +71,8 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
   std::vector<std::pair<int, String>> numbered;
   for (size_t i = 0; i < classes.size(); ++i) {
     if (classes[i].is_empty()) continue;
-    const auto found = classes_->find(classes[i]);
-    if (found == classes_->end()) continue;
+    const auto found = class_order.find(classes[i]);
+    if (found == class_order.end()) continue;
     slots.push_back(i);
     numbered.emplace_back(found->second, classes[i]);
   }
@@ -86,30 +80,45 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t k = 0; k < slots.size(); ++k) classes[slots[k]] = numbered[k].second;
 
-  // Matching goes through the index of the store's selectors (the same
-  // test as CSSRule::matches, with the first matching selector's
-  // specificity).
-  std::vector<Collected> collected;
-  Storage_d<CSSRule>& store = *active_rules_;
-  selector_index_->update(store, rules_generation_);
   const std::string name_key = CssSelectorIndex::key(name);
   const std::string id_key = CssSelectorIndex::key(id);
   const std::string pseudo_key = CssSelectorIndex::key(pseudo);
   std::vector<std::pair<uint32_t, uint32_t>> matched;
   const std::string first_class =
       classes.empty() ? std::string() : CssSelectorIndex::key(classes[0]);
-  selector_index_->match(name_key, first_class, id_key, pseudo_key, matched);
+  index.match(name_key, first_class, id_key, pseudo_key, matched);
   for (const auto& [rule, specificity] : matched)
     collect(store[rule].declarations(), collected, specificity);
   for (size_t position = 1; position < classes.size(); ++position) {
-    if (classes[position].is_empty() || classes_->find(classes[position]) == classes_->end())
+    if (classes[position].is_empty() || class_order.find(classes[position]) == class_order.end())
       continue;
-    selector_index_->match(name_key, CssSelectorIndex::key(classes[position]), std::string(),
-                           pseudo_key, matched);
+    index.match(name_key, CssSelectorIndex::key(classes[position]), std::string(), pseudo_key,
+                matched);
     for (const auto& [rule, specificity] : matched)
       collect(store[rule].declarations(), collected,
               specificity + 2 * static_cast<uint32_t>(position));
   }
+}
+
+}  // namespace
+
+bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) {
+  const XmlNode& element = parser.get_node(node);
+  if (!element.is_element()) return false;
+  String name(element.text);
+  name.select_all();
+  String style;
+  attribute(parser, node, "style", style);
+
+  // Matching goes through the index of the store's selectors (the same
+  // test as CSSRule::matches, with the first matching selector's
+  // specificity). With no rules nothing matches, and the element's class,
+  // id and link are not read.
+  std::vector<Collected> collected;
+  Storage_d<CSSRule>& store = *active_rules_;
+  selector_index_->update(store, rules_generation_);
+  if (store.nb_elem() != 0)
+    match_rules(parser, node, name, *classes_, *selector_index_, store, collected);
 
   CSSRule inline_rule(this);
   if (!style.is_empty()) {
@@ -127,7 +136,7 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
   }
 
   String background;
-  if (equals_nocase(utf8(name), "body") && attribute(parser, node, "background", background) &&
+  if (name == "body" && attribute(parser, node, "background", background) &&
       !background.is_empty()) {
     String text = from_utf8("url(" + utf8(background) + ")");
     String value(text);

@@ -3,6 +3,7 @@
 // inserts page breaks.
 #include "converter/css/CSSTransformer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Foundation/XmlParser.h"
@@ -23,10 +24,6 @@ using css_internal::trim_blanks;
 using css_internal::utf8;
 
 namespace {
-
-bool named(const XmlNode& node, const char* name) {
-  return equals_nocase(utf8(node.text), name);
-}
 
 std::string attribute(XmlParser& parser, uint32_t node, const char* name) {
   String out;
@@ -66,6 +63,7 @@ void CSSTransformer::begin_file(const String& path) {
   engine_.reset_declaration_counter();
   engine_.set_hidden(false);
   engine_.set_base_path(path);
+  structured_.clear();
 }
 
 void CSSTransformer::clear_stylesheet_links() {
@@ -82,11 +80,28 @@ void CSSTransformer::note_breaks(const CSSTagStyle* style, bool before, bool aft
   if (after && CSSTagStyle::breaks(style->page_break_after)) break_after_ = true;
 }
 
+bool CSSTransformer::is_structured(XmlParser& parser, const String& name) {
+  if (&parser != structured_parser_) {
+    structured_.clear();
+    structured_parser_ = &parser;
+  }
+  const uint32_t start = name.get_selection_start();
+  const uint32_t end = std::min(name.get_selection_end(), name.nb_bytes());
+  if (name.get_encoding() != String::ENC_UTF8 || name.get_buffer() == nullptr || start >= end)
+    return parser.is_structured_tag_name(name);
+  std::string key(reinterpret_cast<const char*>(name.get_buffer()) + start, end - start);
+  const auto found = structured_.find(key);
+  if (found != structured_.end()) return found->second;
+  const bool structured = parser.is_structured_tag_name(name);
+  structured_.emplace(std::move(key), structured);
+  return structured;
+}
+
 bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index, bool* node_removed) {
   if (node.is_deleted()) return true;
   const bool start_tag = node.type == XmlNode::NODE_ELEMENT;
   const bool end_tag = node.type == XmlNode::NODE_END_TAG;
-  if (start_tag && named(node, "link")) {
+  if (start_tag && node.text == "link") {
     const bool stylesheet = equals_nocase(attribute(parser, index, "rel"), "stylesheet") &&
                             equals_nocase(attribute(parser, index, "type"), "text/css");
     if (stylesheet && !attribute(parser, index, "href").empty() &&
@@ -94,18 +109,19 @@ bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index, b
       pending_ = true;
     return true;
   }
-  if (start_tag && named(node, "style")) {
+  if (start_tag && node.text == "style") {
     if (pending_styles_.push(index) != CombTable::kNoIndex) pending_ = true;
     if (node_removed != nullptr) *node_removed = true;
     return true;
   }
   if (!start_tag && !end_tag) return true;
-  String name(node.text);
-  name.select_all();
-  const bool whole = parser.is_structured_tag_name(name) || node.self_closed;
+  // The element's name, read from the store each time: styling may add
+  // attribute nodes, and the store may move.
+  const auto name = [&parser, index]() -> const String& { return parser.get_node(index).text; };
+  const bool whole = node.self_closed || is_structured(parser, name());
   if (whole) {
     if (engine_.apply_to_tag(parser, index, false)) {
-      const CSSTagStyle* style = engine_.top_tag_style_for(name);
+      const CSSTagStyle* style = engine_.top_tag_style_for(name());
       if (style != nullptr) {
         add_background_size(parser, index, style);
         note_breaks(style, true, true);
@@ -116,13 +132,13 @@ bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index, b
     if (start_tag) {
       const bool pushed = engine_.apply_to_tag(parser, index, false);
       if (pushed) {
-        const CSSTagStyle* style = engine_.top_tag_style_for(name);
+        const CSSTagStyle* style = engine_.top_tag_style_for(name());
         add_background_size(parser, index, style);
         note_breaks(style, true, false);
       }
-      open_.push_back({utf8(name), pushed});
+      open_.push_back({utf8(name()), pushed});
     } else {
-      close_element(name);
+      close_element(name());
     }
   }
   if (break_before_ || break_after_) pending_ = true;
@@ -261,7 +277,8 @@ void CSSTransformer::flush_styles(XmlParser& parser) {
 }
 
 void CSSTransformer::flush_breaks(XmlParser& parser) {
-  if (break_before_ && !named(parser.get_node(1), "body")) f_insert_page_break_node(parser, false);
+  if (break_before_ && !(parser.get_node(1).text == "body"))
+    f_insert_page_break_node(parser, false);
   if (break_after_) f_insert_page_break_node(parser, true);
   break_before_ = false;
   break_after_ = false;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Foundation/BinTree.h"
@@ -56,6 +57,10 @@ class CSSTransformer : public Listener {
   // into the element's style attribute.
   void add_background_size(XmlParser& parser, uint32_t node, const CSSTagStyle* style);
   void note_breaks(const CSSTagStyle* style, bool before, bool after);
+  // Whether the parser reads elements of the name whole (a structured
+  // tag). The parser's structured names stay the same through a file, so
+  // it is asked once per UTF-8 name and file.
+  bool is_structured(XmlParser& parser, const String& name);
   // An end tag: pops the styles of the element it closes and of those
   // left open inside it, noting their breaks after.
   void close_element(const String& name);
@@ -85,4 +90,8 @@ class CSSTransformer : public Listener {
   // whose start tag pushed one while its own did not. Kept across files,
   // as the engine's stack is.
   std::vector<OpenElement> open_;
+  // is_structured's answers for the current file and parser, by the bytes
+  // of the name.
+  std::unordered_map<std::string, bool> structured_;
+  const XmlParser* structured_parser_ = nullptr;
 };

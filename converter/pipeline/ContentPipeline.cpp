@@ -122,8 +122,8 @@ bool ContentPipeline::run_file(Writable& output, IndexCollection* indexes, int32
     if (tap_ != nullptr) f_write_document(parser_, *tap_);
     const bool more = fragmentor_->on_node(parser_, path_);
     if (fragmentor_->failed()) return false;
+    // The next parse step empties the store first.
     if (!more) break;
-    parser_.delete_all_nodes();
   }
   fragmentor_->end_file(parser_);
   if (fragmentor_->failed()) return false;

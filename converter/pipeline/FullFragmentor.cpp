@@ -37,6 +37,12 @@ std::string bytes_of(const String& s) {
   return std::string(reinterpret_cast<const char*>(s.get_buffer()), s.nb_bytes());
 }
 
+// Appends all the bytes of s.
+void append_bytes(std::string& out, const String& s) {
+  if (s.get_buffer() != nullptr)
+    out.append(reinterpret_cast<const char*>(s.get_buffer()), s.nb_bytes());
+}
+
 // Upper-case base 32 (0-9, A-V), no leading zeros.
 std::string base32(int64_t value) {
   static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
@@ -631,13 +637,18 @@ bool FullFragmentor::direct_markup(const XmlParser& parser, uint32_t n, std::str
     return false;
   switch (node.type) {
     case XmlNode::NODE_TEXT:
-      out = bytes_of(node.text);
+      append_bytes(out, node.text);
       return true;
     case XmlNode::NODE_COMMENT:
-      out = "<" + bytes_of(node.text) + ">";
+      out += '<';
+      append_bytes(out, node.text);
+      out += '>';
       return true;
     case XmlNode::NODE_END_TAG:
-      out = "</" + bytes_of(node.text) + ">";
+      out.reserve(node.text.nb_bytes() + 3);
+      out += "</";
+      append_bytes(out, node.text);
+      out += '>';
       return true;
     case XmlNode::NODE_ELEMENT:
       break;
@@ -647,7 +658,7 @@ bool FullFragmentor::direct_markup(const XmlParser& parser, uint32_t n, std::str
   // An element: its start tag only (one whose end tag the writer would add
   // goes through the writer).
   if (node.closed && !node.self_closed) return false;
-  out = "<" + bytes_of(node.text);
+  size_t size = node.text.nb_bytes() + 3;
   for (uint32_t i = 0; i < node.nb_children(); ++i) {
     const uint32_t c = node.child(i);
     if (c >= parser.nb_nodes()) continue;
@@ -656,10 +667,19 @@ bool FullFragmentor::direct_markup(const XmlParser& parser, uint32_t n, std::str
     if (attribute.write_mark != 0 || !in_code_page(attribute.attr_name) ||
         !in_code_page(attribute.text))
       return false;
+    size += attribute.attr_name.get().nb_bytes() + attribute.text.nb_bytes() + 4;
+  }
+  out.reserve(size);
+  out += '<';
+  append_bytes(out, node.text);
+  for (uint32_t i = 0; i < node.nb_children(); ++i) {
+    const uint32_t c = node.child(i);
+    if (c >= parser.nb_nodes()) continue;
+    const XmlNode& attribute = parser.get_node(c);
     out += ' ';
-    out += bytes_of(attribute.attr_name);
+    append_bytes(out, attribute.attr_name);
     out += "=\"";
-    out += bytes_of(attribute.text);
+    append_bytes(out, attribute.text);
     out += '"';
   }
   if (node.closed) out += '/';

@@ -71,6 +71,8 @@ class FullFragmentor : public Fragmentor {
   std::string next_aid();
   bool set_aid(XmlParser& parser, uint32_t node, const std::string& aid);
   std::string markup_of(XmlParser& parser, uint32_t node);
+  // Appends the node's markup made without the writer to out; false, out
+  // unchanged, for a node that needs the writer.
   bool direct_markup(const XmlParser& parser, uint32_t node, std::string& out) const;
   void write_skeleton(const std::string& bytes);
 

@@ -26,7 +26,7 @@ const char* const kForeignSchemes[] = {
     "http:", "https:", "ftp:", "gopher:", "oeb:", "news:", "mailto:"};
 
 bool named(const XmlNode& node, const char* name) {
-  return equals_nocase(utf8(node.text), name);
+  return node.text == name;
 }
 
 bool file_exists(const String& path) {
@@ -58,14 +58,19 @@ bool qualifying_href(const String& value) {
   if (text.empty()) return false;
   for (const char* scheme : kForeignSchemes)
     if (starts_with_nocase(text, scheme)) return false;
-  if (BrevelURIFormat::isValidURI(value)) return false;
-  String decoded;
-  f_html_entities_code(value, decoded, false);
-  if (utf8(decoded).find('#') != std::string::npos) return false;
+  // The tests are independent of each other: the cheap ones come first.
+  // A text without "&" decodes to itself, so its "#" is seen undecoded.
+  const bool references = text.find('&') != std::string::npos;
+  if (!references && text.find('#') != std::string::npos) return false;
   const std::string before_query = text.substr(0, text.find('?'));
   if (equals_nocase(suffix_of(before_query), "asp")) return false;
+  if (BrevelURIFormat::isValidURI(value)) return false;
   FilenameString path(from_utf8(before_query));
-  return f_is_image_extension(path);
+  if (!f_is_image_extension(path)) return false;
+  if (!references) return true;
+  String decoded;
+  f_html_entities_code(value, decoded, false);
+  return utf8(decoded).find('#') == std::string::npos;
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ bool RegionMagnificationListener::add_ordinal(uint32_t n) {
 }
 
 bool RegionMagnificationListener::on_node(XmlParser& parser, XmlNode& node, uint32_t index, bool*) {
-  if (node.type != XmlNode::NODE_ELEMENT || !equals_nocase(utf8(node.text), "a")) return true;
+  if (node.type != XmlNode::NODE_ELEMENT || !(node.text == "a")) return true;
   String value;
   if (!parser.find_attribute(index, String("class"), value, false) ||
       !equals_nocase(utf8(value), "app-nrvn-magnify"))

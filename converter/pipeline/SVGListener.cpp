@@ -53,7 +53,7 @@ Error& SVGListener::messages() {
 
 bool SVGListener::on_node(XmlParser& parser, XmlNode& node, uint32_t index, bool* node_removed) {
   if (!node.is_element()) return true;
-  if (is_named(parser, index, "img")) {
+  if (parser.has_local_name(index, img_)) {
     String src;
     if (!parser.find_attribute(index, ascii("src"), src, false)) return true;
     FilenameString path(reference_to_path(src, document_path_));
@@ -63,8 +63,8 @@ bool SVGListener::on_node(XmlParser& parser, XmlNode& node, uint32_t index, bool
       pending_ = true;
     return true;
   }
-  if (is_named(parser, index, "svg") || is_named(parser, index, "embed") ||
-      is_named(parser, index, "object")) {
+  if (parser.has_local_name(index, svg_) || parser.has_local_name(index, embed_) ||
+      parser.has_local_name(index, object_)) {
     if (nodes_.push(index) != CombTable::kNoIndex) pending_ = true;
     if (node_removed != nullptr) *node_removed = true;
   }

@@ -64,4 +64,9 @@ class SVGListener : public Listener {
   String book_folder_;
   int32_t code_page_ = String::ENC_UTF8;
   CSSTransformer* style_source_ = nullptr;
+  // The element names every node is checked against, made once.
+  const String img_{"img", String::ENC_UTF8};
+  const String svg_{"svg", String::ENC_UTF8};
+  const String embed_{"embed", String::ENC_UTF8};
+  const String object_{"object", String::ENC_UTF8};
 };

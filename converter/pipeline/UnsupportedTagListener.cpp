@@ -63,6 +63,17 @@ bool same_name(const String& a, const String& b) {
   return true;
 }
 
+// All the bytes of a single-byte or UTF-8 name with ASCII letters in lower
+// case: two names are the same for same_name when these are equal.
+std::string folded(const String& name) {
+  std::string out;
+  if (name.get_buffer() == nullptr) return out;
+  out.assign(reinterpret_cast<const char*>(name.get_buffer()), name.nb_bytes());
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
 // Every event attribute name begins with "on".
 bool may_be_event(const String& name) {
   if (name.get_encoding() == String::ENC_UTF16) return true;
@@ -94,7 +105,8 @@ UnsupportedTagListener::UnsupportedTagListener() : table_(4), event_attributes_(
     entry.action = row.action;
     entry.allowed = row.allowed;
     entry.replacement = String(row.replacement, String::ENC_UTF8);
-    table_.push(entry);
+    const uint32_t at = table_.push(entry);
+    if (at != CombTable::kNoIndex) rows_by_name_[folded(entry.name)].push_back(at);
   }
   for (const char* name : kEventAttributes) event_attributes_.push(String(name, String::ENC_UTF8));
 }
@@ -144,26 +156,34 @@ const MetadataUT* UnsupportedTagListener::find_row(XmlParser& parser, uint32_t i
   const XmlNode& node = static_cast<const XmlParser&>(parser).get_node(index);
   const String& name = node.text;
   const bool end_tag = node.type == XmlNode::NODE_END_TAG;
-  for (uint32_t i = 0; i < table_.get_count(); ++i) {
-    const MetadataUT& row = table_[i];
-    if (!same_name(row.name, name)) continue;
+  // Whether row i is the node's; its name is known to match.
+  const auto takes = [&](uint32_t i) {
     const bool embed = i == kEmbedRow;
-    if (embed || i == kObjectRow) {
-      std::vector<bool>& open = embed ? open_embeds_ : open_objects_;
-      bool passes = false;
-      if (end_tag) {
-        if (!open.empty()) {
-          passes = open.back();
-          open.pop_back();
-        }
-      } else {
-        passes = is_svg_image(parser, index, embed ? "src" : "data");
-        if (!node.self_closed) open.push_back(passes);
+    if (!embed && i != kObjectRow) return true;
+    std::vector<bool>& open = embed ? open_embeds_ : open_objects_;
+    bool passes = false;
+    if (end_tag) {
+      if (!open.empty()) {
+        passes = open.back();
+        open.pop_back();
       }
-      if (passes) continue;
+    } else {
+      passes = is_svg_image(parser, index, embed ? "src" : "data");
+      if (!node.self_closed) open.push_back(passes);
     }
-    return &row;
+    return !passes;
+  };
+  if (name.get_encoding() == String::ENC_UTF16) {
+    for (uint32_t i = 0; i < table_.get_count(); ++i)
+      if (same_name(table_[i].name, name) && takes(i)) return &table_[i];
+    return nullptr;
   }
+  // The rows of the name, found by its bytes with ASCII letters in lower
+  // case (what same_name compares).
+  const auto rows = rows_by_name_.find(folded(name));
+  if (rows == rows_by_name_.end()) return nullptr;
+  for (const uint32_t i : rows->second)
+    if (takes(i)) return &table_[i];
   return nullptr;
 }
 

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Foundation/CombStorage.h"
@@ -69,5 +71,7 @@ class UnsupportedTagListener : public Listener {
   std::vector<bool> open_objects_;
   String path_;
   CombStorage<MetadataUT> table_;
+  // The table's row numbers in order by name (ASCII letters in lower case).
+  std::unordered_map<std::string, std::vector<uint32_t>> rows_by_name_;
   CombStorage<String> event_attributes_;
 };

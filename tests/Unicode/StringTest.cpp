@@ -629,6 +629,52 @@ TEST(StringTest, CompareValuesAcrossEncodings) {
   }
 }
 
+// ASCII text of UTF-8 or single-byte Strings is compared byte by byte; a
+// UTF-16 side is read character by character. Both ways give one outcome.
+TEST(StringTest, ByteComparisonAgreesWithCharacterWalk) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool prefix;
+    bool case_sensitive;
+    int expected;
+  };
+  const Case cases[] = {
+      {"abc", "abc", false, false, 0}, {"ABC", "abc", false, false, 0},
+      {"ABC", "abc", false, true, -1}, {"abd", "abc", false, false, 1},
+      {"ab", "abc", false, false, -1}, {"abc", "ab", false, false, 1},
+      {"abc", "ab", true, false, 0},   {"ab", "abc", true, false, 1},
+      {"a[", "A", false, false, 1},    {"Z", "a", false, false, 1},
+      {"Z", "a", false, true, -1},     {"x\x7Fy", "X\x7FY", false, false, 0},
+  };
+  auto utf16 = [](const char* text) {
+    std::u16string units;
+    for (const char* p = text; *p != '\0'; ++p) units.push_back(static_cast<char16_t>(*p));
+    return make16(units);
+  };
+  for (const Case& c : cases) {
+    const String a8 = make(c.a, 65001);
+    const String a1 = make(c.a, 1252);
+    const String b8 = make(c.b, 65001);
+    const String b16 = utf16(c.b);
+    EXPECT_EQ(a8.c_compare(b8, c.prefix, c.case_sensitive), c.expected) << c.a << " " << c.b;
+    EXPECT_EQ(a1.c_compare(b8, c.prefix, c.case_sensitive), c.expected) << c.a << " " << c.b;
+    EXPECT_EQ(a8.c_compare(b16, c.prefix, c.case_sensitive), c.expected) << c.a << " " << c.b;
+    EXPECT_EQ(a8.c_compare(c.b, -1, String::ENC_NONE, c.prefix, c.case_sensitive), c.expected)
+        << c.a << " " << c.b;
+    if (!c.prefix && !c.case_sensitive) {
+      EXPECT_EQ(a8 == c.b, c.expected == 0) << c.a << " " << c.b;
+      EXPECT_EQ(a1 == c.b, c.expected == 0) << c.a << " " << c.b;
+    }
+  }
+  // A non-ASCII byte of UTF-8 text is part of a character, not a value.
+  EXPECT_TRUE(make("\xC3\xA9", 65001) == "\xE9");  // U+00E9 against the byte 0xE9
+  EXPECT_FALSE(make(std::string("a\0", 2), 65001) == "a");
+  EXPECT_FALSE(make("a", 65001) == "ab");
+  EXPECT_EQ(make("a\xC3\xA9", 65001).c_compare(make("a\xE9", 1252), false, false), 0);
+  EXPECT_EQ(make("a\xC3\xA9", 65001).c_compare(make("a\xC3", 1252), false, false), 1);
+}
+
 TEST(StringTest, CompareUsesSelections) {
   String s("xxabcxx", 1252);
   s.select(2, 5);

@@ -264,6 +264,28 @@ TEST_F(Transformer, TakenNodesAreStyledOnlyWhenWhole) {
       "<div data-NrvnPageBreak=\"always\"/><h1>t</h1><hr/><div data-NrvnPageBreak=\"always\"/>");
 }
 
+// Whether elements of a name come whole is the parser's answer for the
+// file: each new file asks its parser again.
+TEST_F(Transformer, StructuredNamesAreAskedAgainForEachFile) {
+  CSSTransformer listener(&context_);
+  for (const bool structured : {true, false, true}) {
+    SCOPED_TRACE(structured);
+    listener.begin_file(u8(file()));
+    step(listener, "<head><style>h1 { color: red }</style></head>");
+    XmlParser parser;
+    if (structured) parser.declare_structured_tag(u8("h1"));
+    ParsedString text(u8("<h1>t</h1>"));
+    text.set_cursor(-1);
+    parser.parse(text);
+    ASSERT_EQ(utf8(parser.get_node(1).text), "h1");
+    bool taken = false;
+    listener.on_node(parser, parser.get_node(1), 1, &taken);
+    // A whole element's style is popped at once; an open one's stays.
+    EXPECT_EQ(listener.engine().tag_style_count(), structured ? 0u : 1u);
+    while (listener.engine().tag_style_count() > 0) listener.engine().pop_tag_style();
+  }
+}
+
 // An element's style stays on the engine's stack from its start tag to its
 // end tag, and only its own end tag pops it.
 TEST_F(Transformer, StylesStayOnTheStackUntilTheirEndTag) {

@@ -28,6 +28,9 @@
 //   mediaid POS NAME URI         -links: per media-id reference
 //   length A                     the assembled position after the last file
 // Exit 0 when every file was cut, 1 otherwise, 2 on bad usage.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +81,17 @@ bool read_file(const char* path, std::string& out) {
   return true;
 }
 
+// Asks for huge pages under the 2 MB blocks of a large buffer not touched
+// yet: touching a fresh buffer of many megabytes page by page costs more
+// than reading the file into it.
+void advise_huge_pages(void* data, size_t size) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t start = (first + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (first + size) & ~(kHuge - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // The file's bytes as UTF-8 text, all selected, read at once into the
 // text's own buffer.
 bool read_text(const char* path, String& text) {
@@ -92,7 +106,9 @@ bool read_text(const char* path, String& text) {
   } else {
     text.set_encoding(String::ENC_UTF8);
     unsigned char* bytes = text.get_byte_range(0, n);
-    if (bytes == nullptr || !in.read(reinterpret_cast<char*>(bytes), n)) return false;
+    if (bytes == nullptr) return false;
+    advise_huge_pages(bytes, n);
+    if (!in.read(reinterpret_cast<char*>(bytes), n)) return false;
   }
   text.reset();
   text.select_all();

@@ -136,6 +136,11 @@ TEST_F(MediaTransformerTest, RewritesReferences) {
        "<a href=\"photo.jpg#x\">1</a><a href=\"page.html\">2</a><a "
        "href=\"http://e.com/a.jpg\">3</a><a href=\"page.asp?i=a.jpg\">4</a>",
        ""},
+      // The "#" test reads the href with its character references decoded.
+      {"a link whose reference decodes to a fragment", "<a href=\"photo.jpg&#35;x\">p</a>",
+       "<a href=\"photo.jpg&#35;x\">p</a>", ""},
+      {"a link to an image file named with a reference", "<a href=\"ph&#111;to.jpg\">p</a>",
+       "<a href=\"brevel:embed:0001?mime=image/jpg\">p</a>", ""},
       {"an a with two image hrefs is rewritten once",
        "<a href=\"photo.jpg\" href=\"pic.PNG\">p</a>",
        "<a href=\"brevel:embed:0001?mime=image/jpg\" href=\"pic.PNG\">p</a>", ""},
