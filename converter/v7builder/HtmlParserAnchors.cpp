@@ -301,8 +301,20 @@ bool RemoveSofthyphenOperation::remove_soft_hyphens(String& text) {
     copied = to;
     removed = true;
   };
+  // In 8-bit text only "&" and the soft hyphen's (first) byte matter.
+  int lead = 0x100;  // no byte: only "&" stops the scan
+  if (wide)
+    lead = -1;  // no scan
+  else if (encoding == String::ENC_UTF8)
+    lead = 0xC2;
+  else if (encoding == String::ENC_WESTERN || encoding == 28591)
+    lead = 0xAD;
   uint32_t i = 0;
   while (i < n) {
+    if (lead >= 0) {
+      while (i < n && b[i] != '&' && b[i] != lead) ++i;
+      if (i >= n) break;
+    }
     if (const uint32_t length = soft_hyphen_at(i)) {
       drop(i, i + length);
       i += length;
