@@ -231,7 +231,15 @@ int bookdump_v7build(int argc, char** argv) {
     const uint32_t start = static_cast<uint32_t>(std::max(0, stream.Seek(0, RAWFILE_SEEK_CUR)));
     bool ok = parser.load_source(path, loaded, &code_page, -1, false, false, false);
     if (ok) {
-      ParsedString text(loaded);
+      // The loaded text is handed over, not copied (a fresh copy's
+      // cursor and state).
+      ParsedString text;
+      if (loaded.get_selection_start() == 0 && loaded.get_selection_end() == loaded.nb_bytes()) {
+        text.move_from(loaded);
+        text.reset();
+      } else {
+        text = ParsedString(loaded);
+      }
       text.select_all();
       ok = parser.parse_to_stream(stream, text, code_page, body, scripts, special);
     }
