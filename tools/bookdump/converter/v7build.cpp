@@ -295,7 +295,7 @@ int bookdump_v7build(int argc, char** argv) {
     anchor.position.offset = file.start;
     links.add_anchor(anchor);
   }
-  links.resolve_hyperlinks(links.get_hyperlinks());
+  // Resolves the links itself, once, as the build's generator has it.
   links.write_filepos_links(stream, 0);
   const int32_t length = stream.Seek(0, RAWFILE_SEEK_END);
   media.write_recindexes(stream, static_cast<uint32_t>(std::max(0, length)), 0);
