@@ -156,10 +156,7 @@ bool HtmlParser::on_anchor_tag(RawFile* file, uint32_t node) {
       anchor.position.offset = stream_offset(file);
       anchor.absolute = in_main_stream;
       if (!global) {
-        UrlString path(source_path);
-        path.select_all();
-        path.remove_anchor();
-        anchor.file = path;
+        anchor.file = anchor_file();
         anchor.file.select_all();
       }
       String name(c.text);
@@ -183,6 +180,25 @@ bool HtmlParser::on_anchor_tag(RawFile* file, uint32_t node) {
     }
   }
   return written;
+}
+
+const String& HtmlParser::anchor_file() {
+  const unsigned char* a = source_path.get_buffer();
+  const unsigned char* b = anchor_file_source_.get_buffer();
+  const uint32_t n = source_path.nb_bytes();
+  const bool same = a != nullptr && b != nullptr && n == anchor_file_source_.nb_bytes() &&
+                    source_path.get_encoding() == anchor_file_source_.get_encoding() &&
+                    source_path.get_selection_start() == 0 &&
+                    source_path.get_selection_end() == n && std::memcmp(a, b, n) == 0;
+  if (!same) {
+    UrlString path(source_path);
+    path.select_all();
+    path.remove_anchor();
+    anchor_file_ = path;
+    anchor_file_source_ = source_path;
+    anchor_file_source_.select_all();
+  }
+  return anchor_file_;
 }
 
 // ---- Texts ---------------------------------------------------------------------------
