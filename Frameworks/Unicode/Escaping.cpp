@@ -780,9 +780,22 @@ bool f_replace_ligatures(const String& source, String& out) {
     // Only Unicode text holds ligature characters; the two-byte codes of
     // other multi-byte code pages may have the same values.
     const bool unicode = src.get_encoding() == kUtf8 || src.get_encoding() == kUtf16;
+    // In UTF-8 a run of ASCII bytes without "&" holds no ligature: it is
+    // stepped over byte by byte instead of read by character.
+    const bool utf8 = src.get_encoding() == kUtf8 && src.get_type() != String::ST_UTF16;
+    const unsigned char* bytes = src.get_buffer();
+    const uint32_t size = src.nb_bytes();
     uint32_t c = view.read_next_char();
     while (!at_text_end(view)) {
       const uint32_t at = cursor_offset(view);
+      if (utf8 && c < 0x80 && c != '&' && bytes != nullptr) {
+        uint32_t next = at + 1;
+        while (next < size && bytes[next] < 0x80 && bytes[next] != '&') ++next;
+        if (next >= size) break;
+        view.set_cursor(static_cast<int32_t>(next), 0);
+        c = view.read_current_char();
+        continue;
+      }
       const char* text = nullptr;
       uint32_t length = 0;
       uint32_t after = 0;

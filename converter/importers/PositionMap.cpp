@@ -4,6 +4,8 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Foundation/XmlOutput.h"
@@ -23,6 +25,18 @@ std::string utf8_of(const String& s) {
     copy.convert(String::ENC_UTF8);
   const unsigned char* b = copy.get_buffer();
   return b ? std::string(reinterpret_cast<const char*>(b), copy.nb_bytes()) : std::string();
+}
+
+// a == b, answered without decoding when the selected bytes of one
+// encoding are the same (every binding of a file asks it of its path).
+bool same_text(const String& a, const String& b) {
+  const uint32_t as = a.get_selection_start(), ae = std::min(a.get_selection_end(), a.nb_bytes());
+  const uint32_t bs = b.get_selection_start(), be = std::min(b.get_selection_end(), b.nb_bytes());
+  if (a.get_encoding() == b.get_encoding() && a.get_buffer() != nullptr &&
+      b.get_buffer() != nullptr && as <= ae && bs <= be && ae - as == be - bs &&
+      std::memcmp(a.get_buffer() + as, b.get_buffer() + bs, ae - as) == 0)
+    return true;
+  return a == b;
 }
 
 bool is_ignorable(uint32_t c) {
@@ -341,7 +355,7 @@ void PositionMap::add_version7_node(XmlParser& parser, uint32_t node, const Posi
   }
   if (!append_binding(version7_bindings_, position, text, n.line)) return;
   const uint32_t files = source_files_.get_count();
-  if (files == 0 || !(source_files_[files - 1].name == source_path)) {
+  if (files == 0 || !same_text(source_files_[files - 1].name, source_path)) {
     SourceFileInfo file;
     file.name = source_path;
     file.name.select_all();

@@ -58,6 +58,7 @@ class PositionMap : public Error {
   void clear();
   // While disabled nothing is recorded and finish does nothing.
   void set_enabled(bool enabled);
+  bool is_enabled() const { return enabled_; }
   void set_track_fragments(bool track);
   bool tracks_fragments() const;
 

@@ -21,6 +21,7 @@
 #include "converter/v7builder/DictionaryMessages.h"
 #include "converter/v7builder/DictionaryText.h"
 #include "converter/v7builder/HtmlParser.h"
+#include "converter/v7builder/NodeNames.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ const String& HtmlParser::dictionary_name(const char* ascii) const {
 
 bool HtmlParser::is_dictionary_element(uint32_t node, const char* name, const char* prefix) const {
   if (node >= nb_nodes() || !get_node(node).is_element()) return false;
+  // Most elements are settled by their written local part, before the
+  // names are looked up and the namespace is asked.
+  if (!f_node_name_may_be(get_node(node).text, name)) return false;
   return is_node_named(node, dictionary_name(name), dictionary_name(prefix));
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -326,7 +327,13 @@ class HtmlParser : public XmlParser {
   // pass), so that membership costs no walk up a deep subtree; empty
   // outside on_entry_start.
   void map_entry_owners(uint32_t entry_node);
-  mutable std::vector<std::pair<const char*, String>> dictionary_names_;
+  // The file part of source_path that anchors name, and the source_path it
+  // was made from (every anchor of a file asks for it).
+  const String& anchor_file();
+  String anchor_file_;
+  String anchor_file_source_;
+  // A deque: a name added keeps the references given out before valid.
+  mutable std::deque<std::pair<const char*, String>> dictionary_names_;
   uint32_t owners_root_ = 0xFFFFFFFFu;
   std::unordered_map<uint32_t, uint32_t> owners_;
 

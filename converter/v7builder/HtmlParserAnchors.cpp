@@ -12,6 +12,7 @@
 #include "Unicode/Escaping.h"
 #include "Unicode/UrlString.h"
 #include "converter/generator/TavoGen.h"
+#include "converter/importers/PositionMap.h"
 #include "converter/pipeline/HTMLStreamParser.h"
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/Tag.h"
@@ -59,6 +60,35 @@ String collapsed(const String& text) {
   out.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), text.get_encoding());
   out.select_all();
   return out;
+}
+
+// True when the code units [from, to) spell a reference that never
+// decodes to a soft hyphen (the five markup references); at(i) gives the
+// code unit at byte i.
+template <typename At>
+bool is_common_reference(const At& at, uint32_t from, uint32_t to, uint32_t unit) {
+  static const char* const kCommon[] = {"amp", "lt", "gt", "quot", "apos"};
+  for (const char* name : kCommon) {
+    uint32_t i = from;
+    const char* c = name;
+    for (; *c != 0 && i < to && at(i) == static_cast<uint32_t>(*c); ++c, i += unit) {
+    }
+    if (*c == 0 && i == to) return true;
+  }
+  return false;
+}
+
+// False when collapsed(text) would give the same bytes: no blank but
+// single spaces, and the whole text selected.
+bool needs_collapsing(const String& text) {
+  const unsigned char* b = text.get_buffer();
+  const uint32_t n = text.nb_bytes();
+  if (text.get_selection_start() != 0 || text.get_selection_end() != n) return true;
+  if (text.get_encoding() == String::ENC_UTF16) return false;
+  for (uint32_t i = 0; b != nullptr && i < n; ++i) {
+    if (b[i] == ' ' ? i > 0 && b[i - 1] == ' ' : String::is_blank_char(b[i])) return true;
+  }
+  return false;
 }
 
 uint32_t count_line_feeds(const String& text) {
@@ -126,10 +156,7 @@ bool HtmlParser::on_anchor_tag(RawFile* file, uint32_t node) {
       anchor.position.offset = stream_offset(file);
       anchor.absolute = in_main_stream;
       if (!global) {
-        UrlString path(source_path);
-        path.select_all();
-        path.remove_anchor();
-        anchor.file = path;
+        anchor.file = anchor_file();
         anchor.file.select_all();
       }
       String name(c.text);
@@ -155,6 +182,25 @@ bool HtmlParser::on_anchor_tag(RawFile* file, uint32_t node) {
   return written;
 }
 
+const String& HtmlParser::anchor_file() {
+  const unsigned char* a = source_path.get_buffer();
+  const unsigned char* b = anchor_file_source_.get_buffer();
+  const uint32_t n = source_path.nb_bytes();
+  const bool same = a != nullptr && b != nullptr && n == anchor_file_source_.nb_bytes() &&
+                    source_path.get_encoding() == anchor_file_source_.get_encoding() &&
+                    source_path.get_selection_start() == 0 &&
+                    source_path.get_selection_end() == n && std::memcmp(a, b, n) == 0;
+  if (!same) {
+    UrlString path(source_path);
+    path.select_all();
+    path.remove_anchor();
+    anchor_file_ = path;
+    anchor_file_source_ = source_path;
+    anchor_file_source_.select_all();
+  }
+  return anchor_file_;
+}
+
 // ---- Texts ---------------------------------------------------------------------------
 
 bool HtmlParser::dispatch_text(RawFile* file, uint32_t node) {
@@ -169,10 +215,19 @@ bool HtmlParser::dispatch_text(RawFile* file, uint32_t node) {
     if (named(p, "noscript") || named(p, "script")) return true;
   }
   if (is_blank_text(get_node(node).text)) return true;
+  XmlNode& n = get_node(node);
+  if (!PositionMap::instance().is_enabled()) {
+    RemoveSofthyphenOperation::remove_soft_hyphens(n.text);
+    return true;
+  }
+  if (!needs_collapsing(n.text)) {
+    bind_node(*this, node, offset);
+    RemoveSofthyphenOperation::remove_soft_hyphens(n.text);
+    return true;
+  }
   // The binding stands for the text as it is written: blanks collapsed,
   // on the line where the text began. The node itself carries that copy
   // for the call and gets its own text and line back.
-  XmlNode& n = get_node(node);
   String original;
   original.move_from(n.text);
   const uint32_t line = n.line;
@@ -252,13 +307,32 @@ bool RemoveSofthyphenOperation::remove_soft_hyphens(String& text) {
     if (encoding == String::ENC_WESTERN || encoding == 28591) return b[i] == 0xAD ? 1 : 0;
     return 0;
   };
+  // Nothing is copied until the first soft hyphen: most texts have none.
   std::string kept;
-  kept.reserve(n);
+  uint32_t copied = 0;  // bytes before this are in kept (once removed)
   bool removed = false;
+  auto drop = [&](uint32_t from, uint32_t to) {
+    if (!removed) kept.reserve(n);
+    kept.append(reinterpret_cast<const char*>(b + copied), from - copied);
+    copied = to;
+    removed = true;
+  };
+  // In 8-bit text only "&" and the soft hyphen's (first) byte matter.
+  int lead = 0x100;  // no byte: only "&" stops the scan
+  if (wide)
+    lead = -1;  // no scan
+  else if (encoding == String::ENC_UTF8)
+    lead = 0xC2;
+  else if (encoding == String::ENC_WESTERN || encoding == 28591)
+    lead = 0xAD;
   uint32_t i = 0;
   while (i < n) {
+    if (lead >= 0) {
+      while (i < n && b[i] != '&' && b[i] != lead) ++i;
+      if (i >= n) break;
+    }
     if (const uint32_t length = soft_hyphen_at(i)) {
-      removed = true;
+      drop(i, i + length);
       i += length;
       continue;
     }
@@ -266,7 +340,8 @@ bool RemoveSofthyphenOperation::remove_soft_hyphens(String& text) {
       // The next marked character must be the ";" of a short reference.
       uint32_t j = i + unit;
       while (j < n && at(j) != '&' && at(j) != ';' && soft_hyphen_at(j) == 0) j += unit;
-      if (j < n && at(j) == ';' && (j - i) / unit + 1 <= kMaxReferenceBytes) {
+      if (j < n && at(j) == ';' && (j - i) / unit + 1 <= kMaxReferenceBytes &&
+          !is_common_reference(at, i + unit, j, unit)) {
         String reference;
         reference.copy(b + i, j + unit - i, encoding);
         reference.select_all();
@@ -275,16 +350,16 @@ bool RemoveSofthyphenOperation::remove_soft_hyphens(String& text) {
         decoded.select_all();
         decoded.reset();
         if (!(decoded == reference) && decoded.read_next_char() == kSoftHyphen) {
-          removed = true;
+          drop(i, j + unit);
           i = j + unit;
           continue;
         }
       }
     }
-    kept.append(reinterpret_cast<const char*>(b + i), unit);
     i += unit;
   }
   if (!removed) return false;
+  kept.append(reinterpret_cast<const char*>(b + copied), n - copied);
   String out;
   out.copy(kept.data(), static_cast<uint32_t>(kept.size()), encoding);
   out.select_all();

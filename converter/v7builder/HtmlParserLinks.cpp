@@ -22,6 +22,7 @@
 #include "converter/pipeline/Tag.h"
 #include "converter/startup/ModuleObjects.h"
 #include "converter/v7builder/HtmlParser.h"
+#include "converter/v7builder/NodeNames.h"
 
 namespace {
 
@@ -55,6 +56,12 @@ void write_text(RawFile* out, std::string_view text) {
 bool HtmlParser::on_link_attribute(RawFile* out, uint32_t node) {
   const XmlNode& attribute = get_node(node);
   if (attribute.type != XmlNode::NODE_ATTRIBUTE || attribute.parent == kNoNode) return true;
+  // Only href, global and external concern links: settle the others by
+  // their written name.
+  const String& written = attribute.attr_name.get();
+  if (!f_node_name_may_be(written, "href") && !f_node_name_may_be(written, "global") &&
+      !f_node_name_may_be(written, "external"))
+    return true;
   const uint32_t element = attribute.parent;
   if (get_node(element).type != XmlNode::NODE_ELEMENT) return true;
   const bool link_element =

@@ -389,6 +389,9 @@ TEST(Escaping, Ligatures) {
       {"&#xFB0G;", "&#xFB0G;"},
       {"\xC4\xB2sselmeer", "IJsselmeer"},
       {"no ligature", "no ligature"},
+      // Ligatures after and between plain runs, one at the very end.
+      {"the \xEF\xAC\x81nal cut of\xEF\xAC\x80", "the final cut offf"},
+      {"a &amp; &#xFB02;at \xC3\xA9t\xC3\xA9 \xEF\xAC\x82", "a &amp; flat \xC3\xA9t\xC3\xA9 fl"},
   };
   for (const Case& c : cases) {
     String out;

@@ -231,7 +231,15 @@ int bookdump_v7build(int argc, char** argv) {
     const uint32_t start = static_cast<uint32_t>(std::max(0, stream.Seek(0, RAWFILE_SEEK_CUR)));
     bool ok = parser.load_source(path, loaded, &code_page, -1, false, false, false);
     if (ok) {
-      ParsedString text(loaded);
+      // The loaded text is handed over, not copied (a fresh copy's
+      // cursor and state).
+      ParsedString text;
+      if (loaded.get_selection_start() == 0 && loaded.get_selection_end() == loaded.nb_bytes()) {
+        text.move_from(loaded);
+        text.reset();
+      } else {
+        text = ParsedString(loaded);
+      }
       text.select_all();
       ok = parser.parse_to_stream(stream, text, code_page, body, scripts, special);
     }
@@ -287,7 +295,7 @@ int bookdump_v7build(int argc, char** argv) {
     anchor.position.offset = file.start;
     links.add_anchor(anchor);
   }
-  links.resolve_hyperlinks(links.get_hyperlinks());
+  // Resolves the links itself, once, as the build's generator has it.
   links.write_filepos_links(stream, 0);
   const int32_t length = stream.Seek(0, RAWFILE_SEEK_END);
   media.write_recindexes(stream, static_cast<uint32_t>(std::max(0, length)), 0);
