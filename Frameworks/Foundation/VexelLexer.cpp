@@ -110,18 +110,6 @@ void VexelLexer::find_runs() {
   high_column_ = known ? high_columns_[current_global_state] : -1;
 }
 
-void VexelLexer::set_global_lex_state(int32_t s) {
-  assert(s >= 0 && s < global_count_);
-  if (s == current_global_state || s < 0 || s >= global_count_) return;
-  current_global_state = s;
-  table_ = tables_[s];
-  map_ = maps_[s];
-  width_ = widths_[s];
-  const bool known = s < kMaxRunGlobalStates;
-  runs_ = known ? runs_by_state_[s] : nullptr;
-  high_column_ = known ? high_columns_[s] : -1;
-}
-
 void VexelLexer::skip_run(const Run& run, const unsigned char* bytes, uint32_t& i, uint32_t& count,
                           uint32_t& left) const {
   // The budget could run out inside the run: left to the transitions.

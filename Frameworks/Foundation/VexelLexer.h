@@ -23,6 +23,7 @@
 // bound to are constant and shared. Nothing is owned, nothing fails.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "Foundation/LexerTables.h"
@@ -42,7 +43,17 @@ class VexelLexer {
   void init_lexer(const SLexerInit<signed char>& init);
   // Enters global state s (an index below the automaton's count) when it is
   // not the current one; the automaton state is kept.
-  void set_global_lex_state(int32_t s);
+  void set_global_lex_state(int32_t s) {
+    assert(s >= 0 && s < global_count_);
+    if (s == current_global_state || s < 0 || s >= global_count_) return;
+    current_global_state = s;
+    table_ = tables_[s];
+    map_ = maps_[s];
+    width_ = widths_[s];
+    const bool known = s < kMaxRunGlobalStates;
+    runs_ = known ? runs_by_state_[s] : nullptr;
+    high_column_ = known ? high_columns_[s] : -1;
+  }
 
   // Runs the automaton from bytes[position] over at most count bytes.
   // position advances past the consumed characters; budget is the number
