@@ -105,9 +105,8 @@ void VexelLexer::find_runs() {
       run.usable = true;
     }
   }
-  const bool known = current_global_state < kMaxRunGlobalStates;
-  runs_ = known ? runs_by_state_[current_global_state] : nullptr;
-  high_column_ = known ? high_columns_[current_global_state] : -1;
+  high_column_ =
+      current_global_state < kMaxRunGlobalStates ? high_columns_[current_global_state] : -1;
 }
 
 void VexelLexer::skip_run(const Run& run, const unsigned char* bytes, uint32_t& i, uint32_t& count,

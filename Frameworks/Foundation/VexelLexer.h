@@ -50,9 +50,7 @@ class VexelLexer {
     table_ = tables_[s];
     map_ = maps_[s];
     width_ = widths_[s];
-    const bool known = s < kMaxRunGlobalStates;
-    runs_ = known ? runs_by_state_[s] : nullptr;
-    high_column_ = known ? high_columns_[s] : -1;
+    high_column_ = s < kMaxRunGlobalStates ? high_columns_[s] : -1;
   }
 
   // Runs the automaton from bytes[position] over at most count bytes.
@@ -97,16 +95,20 @@ class VexelLexer {
 
   // Column class of a complete character whose first byte is `first`.
   static uint32_t classify(uint32_t first, const unsigned char* character, uint32_t n);
-  // Fills runs_ and high_columns_ for every global state of the automaton.
+  // Fills runs_by_state_ and high_columns_ for every global state.
   void find_runs();
-  // The state keeps itself on bytes[i]'s character and is runs_[...]
-  // usable: passes over the characters from i on that keep it as well, at
-  // most count bytes and left characters, and updates all three.
+  // The state, whose run is `run`, has just kept itself: passes over the
+  // characters from i on that keep it as well, at most count bytes and left
+  // characters, and updates all three.
   void skip_run(const Run& run, const unsigned char* bytes, uint32_t& i, uint32_t& count,
                 uint32_t& left) const;
   // The run of automaton state s in the current global state, or null.
   const Run* run_of(int32_t s) const {
-    return s < kMaxRunRows && runs_ && runs_[s].usable ? &runs_[s] : nullptr;
+    if (s < 0 || s >= kMaxRunRows || current_global_state < 0 ||
+        current_global_state >= kMaxRunGlobalStates)
+      return nullptr;
+    const Run& run = runs_by_state_[current_global_state][s];
+    return run.usable ? &run : nullptr;
   }
 
   const signed char* table_ = nullptr;
@@ -118,9 +120,6 @@ class VexelLexer {
   int32_t global_count_ = 0;
   int32_t token_count_ = 0;
   const SLexerAction* actions_ = nullptr;
-  // The current global state's runs (runs_by_state_[current_global_state]),
-  // null beyond kMaxRunGlobalStates.
-  const Run* runs_ = nullptr;
   // The column of every character beyond ASCII when the current global
   // state maps them all to one (no need to decode them), else -1.
   int32_t high_column_ = -1;
