@@ -14,10 +14,16 @@
 // Input handed to one call must end on a character boundary: the count of
 // pending trailing bytes is local to a call.
 //
+// Runs: where an automaton state keeps itself on all but a few ASCII bytes
+// (text, attribute values, comments), the bytes that keep it are passed
+// over in blocks rather than one transition each, with the same result,
+// position and budget as the transitions would give.
+//
 // Thread safety: a lexer is used by one thread at a time; the tables it is
 // bound to are constant and shared. Nothing is owned, nothing fails.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "Foundation/LexerTables.h"
@@ -37,7 +43,15 @@ class VexelLexer {
   void init_lexer(const SLexerInit<signed char>& init);
   // Enters global state s (an index below the automaton's count) when it is
   // not the current one; the automaton state is kept.
-  void set_global_lex_state(int32_t s);
+  void set_global_lex_state(int32_t s) {
+    assert(s >= 0 && s < global_count_);
+    if (s == current_global_state || s < 0 || s >= global_count_) return;
+    current_global_state = s;
+    table_ = tables_[s];
+    map_ = maps_[s];
+    width_ = widths_[s];
+    high_column_ = s < kMaxRunGlobalStates ? high_columns_[s] : -1;
+  }
 
   // Runs the automaton from bytes[position] over at most count bytes.
   // position advances past the consumed characters; budget is the number
@@ -64,8 +78,38 @@ class VexelLexer {
   int32_t token = -1;
 
  private:
+  // Global states and rows per global state that runs are known for; rows
+  // beyond are followed one transition at a time.
+  static constexpr int32_t kMaxRunGlobalStates = 8;
+  static constexpr int32_t kMaxRunRows = 32;
+  static constexpr uint32_t kMaxRunExits = 4;
+
+  // What keeps an automaton state: every ASCII byte but `exits` (usable
+  // when there are at most kMaxRunExits of them), and every character
+  // beyond ASCII when high_stays.
+  struct Run {
+    uint8_t exits[kMaxRunExits] = {};
+    bool usable = false;
+    bool high_stays = false;
+  };
+
   // Column class of a complete character whose first byte is `first`.
   static uint32_t classify(uint32_t first, const unsigned char* character, uint32_t n);
+  // Fills runs_by_state_ and high_columns_ for every global state.
+  void find_runs();
+  // The state, whose run is `run`, has just kept itself: passes over the
+  // characters from i on that keep it as well, at most count bytes and left
+  // characters, and updates all three.
+  void skip_run(const Run& run, const unsigned char* bytes, uint32_t& i, uint32_t& count,
+                uint32_t& left) const;
+  // The run of automaton state s in the current global state, or null.
+  const Run* run_of(int32_t s) const {
+    if (s < 0 || s >= kMaxRunRows || current_global_state < 0 ||
+        current_global_state >= kMaxRunGlobalStates)
+      return nullptr;
+    const Run& run = runs_by_state_[current_global_state][s];
+    return run.usable ? &run : nullptr;
+  }
 
   const signed char* table_ = nullptr;
   const unsigned char* map_ = nullptr;
@@ -76,4 +120,9 @@ class VexelLexer {
   int32_t global_count_ = 0;
   int32_t token_count_ = 0;
   const SLexerAction* actions_ = nullptr;
+  // The column of every character beyond ASCII when the current global
+  // state maps them all to one (no need to decode them), else -1.
+  int32_t high_column_ = -1;
+  Run runs_by_state_[kMaxRunGlobalStates][kMaxRunRows];
+  int16_t high_columns_[kMaxRunGlobalStates] = {};
 };

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "Foundation/LexerTables.h"
 #include "Foundation/VexelLexer.h"
 #include "Unicode/CodePages.h"
+#include "Unicode/QLVUnicode.h"
 
 namespace {
 
@@ -220,6 +222,149 @@ TEST(VexelLexer, PlainTextActions) {
   for (int t = 0; t < 4; ++t) {
     EXPECT_EQ(lexer.action(t).code, codes[t]);
     EXPECT_EQ(lexer.action(t).kind(), 0);
+  }
+}
+
+// One transition per character, as the tables define it: the lexer's
+// result for the same call, whatever shortcuts it takes.
+struct Reference {
+  const SLexerInit<signed char>& init;
+  int32_t global;
+  const MbcsLeadByte* lead;
+
+  int32_t accept(int32_t s) const {
+    const int32_t w = init.row_widths[global];
+    return init.tables[global][w * s + w - 1];
+  }
+  uint32_t column(const unsigned char* c, uint32_t n) const {
+    const unsigned char* map = init.character_maps[global];
+    if (c[0] < 0x80) return map[c[0]];
+    uint32_t code = 0;
+    QLVUnicode::read_char_utf8(c, n, code);
+    if (QLVUnicode::is_ideographic(code) || code == 0x200C) return map[0x81];
+    return map[code > 0x7F ? 0x80 : c[0]];
+  }
+  bool follow(const unsigned char* bytes, uint32_t& position, uint32_t count, uint32_t& budget,
+              int32_t& state, int32_t& token) const {
+    const int32_t w = init.row_widths[global];
+    uint32_t i = position;
+    while (count > 0) {
+      const uint32_t n = lead && bytes[i] >= 0x80 ? 1 + lead->trailing_count(bytes[i]) : 1;
+      if (n > count) break;  // the input ends inside the character
+      const int32_t v = init.tables[global][w * state + column(bytes + i, n)];
+      if (v == -1) {
+        token = accept(state);
+        state = v;
+        return true;
+      }
+      if (v <= -2) {
+        state = v;
+        position = i + n;
+        token = -v - 2;
+        return true;
+      }
+      state = v;
+      i += n;
+      position = i;
+      count -= n;
+      if (--budget == 0) break;
+    }
+    token = accept(state);
+    return budget == 0;
+  }
+};
+
+// Random texts made of the bytes the automata tell apart, long runs of
+// plain bytes, characters beyond ASCII (whole, cut, or lead bytes of other
+// code pages before ASCII bytes), lexed from every global state with and
+// without a budget, in whole and in cut calls: the lexer gives the
+// reference's positions, tokens, states and budgets.
+TEST(VexelLexer, SameResultsAsOneTransitionPerCharacter) {
+  static const char* const kPieces[] = {
+      "<",
+      "&",
+      ">",
+      "\"",
+      "'",
+      "-",
+      "]",
+      "=",
+      "/",
+      "!",
+      "?",
+      "[",
+      " ",
+      "\n",
+      "\r",
+      "\t",
+      "a",
+      "Z",
+      "1",
+      ":",
+      ";",
+      "#",
+      "\xC3\xA9",
+      "\xE4\xB8\xAD",
+      "\x80",
+      "\xC3",
+      "\xE4\xB8",
+      "\x82<",
+      "\x8F&<",
+      "\xF0\x9F\x98\x80",
+      "\xE2\x80\x8C",
+      "\x81"
+      "a",
+      "plain words \xC3\xA9t\xC3\xA9 and more words\xE4\xB8\xAD",
+  };
+  const SLexerInit<signed char>* const kAutomata[] = {&_CXMLLLexerinit, &_CTXTLLexerinit,
+                                                      &_CHTMLLLexerinit, &_CHTMLSearchLLexerinit};
+  const MbcsLeadByte utf8(65001), sjis(932), euc(51932);
+  const MbcsLeadByte* const kLeads[] = {nullptr, &utf8, &sjis, &euc};
+  std::mt19937 rng(19);
+  VexelLexer lexer;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int pieces = 1 + static_cast<int>(rng() % 12);
+    for (int k = 0; k < pieces; ++k) {
+      if (rng() % 3 == 0)
+        text.append(1 + rng() % 40, "abc xyz"[rng() % 7]);  // a plain run
+      else
+        text += kPieces[rng() % (sizeof kPieces / sizeof kPieces[0])];
+    }
+    const SLexerInit<signed char>& init = *kAutomata[rng() % 4];
+    const MbcsLeadByte* lead = kLeads[rng() % 4];
+    const int32_t global = static_cast<int32_t>(rng() % init.global_state_count);
+    const Reference reference{init, global, lead};
+    lexer.init_lexer(init);
+    lexer.set_global_lex_state(global);
+    lexer.lead_bytes = lead;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto n = static_cast<uint32_t>(text.size());
+    uint32_t at = 0;
+    int32_t state = 0;
+    while (at < n) {
+      // Sometimes the call ends early (a chunk end), sometimes the budget.
+      const uint32_t count = rng() % 4 == 0 ? 1 + rng() % (n - at) : n - at;
+      const uint32_t start_budget = rng() % 4 == 0 ? 1 + rng() % 20 : VexelLexer::kNoBudget;
+      uint32_t want_position = at, got_position = at;
+      uint32_t want_budget = start_budget, got_budget = start_budget;
+      int32_t want_state = state, want_token = -1;
+      lexer.state = state;
+      lexer.token = -1;
+      const bool want =
+          reference.follow(bytes, want_position, count, want_budget, want_state, want_token);
+      const bool got = lexer.follow_transitions_ex(bytes, got_position, count, got_budget);
+      const std::string where = "round " + std::to_string(round) + " at " + std::to_string(at);
+      ASSERT_EQ(got, want) << where;
+      ASSERT_EQ(got_position, want_position) << where;
+      ASSERT_EQ(got_budget, want_budget) << where;
+      ASSERT_EQ(lexer.state, want_state) << where;
+      ASSERT_EQ(lexer.token, want_token) << where;
+      // A new token after a complete one; the same one goes on otherwise.
+      // From the next byte when nothing was consumed.
+      state = want ? 0 : want_state;
+      at = want_position > at ? want_position : at + 1;
+    }
   }
 }
 

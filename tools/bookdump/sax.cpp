@@ -33,6 +33,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Foundation/SAXParser.h"
 #include "Subcommands.h"
 #include "ToolSupport.h"
@@ -67,6 +71,22 @@ inline uint64_t has_byte(uint64_t x, uint8_t c) {
 // the kEscapedIn bits); n when none. Eight bytes at a time while none of
 // them can be one.
 uint32_t next_escaped(const char* d, uint32_t i, uint32_t n, uint8_t mask) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the instructions exist.
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8(mask != kEscapedInName ? '\r' : '\n');
+  const __m128i tab = _mm_set1_epi8(mask == kEscapedInValue ? '\t' : '\n');
+  while (n - i >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, backslash), _mm_cmpeq_epi8(x, line_feed)),
+                     _mm_or_si128(_mm_cmpeq_epi8(x, carriage_return), _mm_cmpeq_epi8(x, tab)));
+    const int m = _mm_movemask_epi8(hit);
+    if (m) return i + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(m)));
+    i += 16;
+  }
+#endif
   while (n - i >= 8) {
     uint64_t x;
     std::memcpy(&x, d + i, 8);
@@ -208,6 +228,12 @@ class EventPrinter : public ISAXContentHandler {
   }
   bool characters(const StrDescriptor& text) override {
     if (depth_ == 0) return is_blank(text) || refuse("text outside the document element");
+    // Most text comes in one run: shared as it stands, copied only when a
+    // second run joins it.
+    if (text_.is_empty()) {
+      text_ = text;
+      return true;
+    }
     return text_.concat(text);
   }
 
