@@ -17,9 +17,11 @@ namespace {
 
 // Open flags of access_database: a new, empty database in a file opened
 // for reading and writing and truncated (the first three work databases
-// and the others), and an existing database read-only.
-constexpr uint32_t kOpenNewFirst = OPEN_NEW_FILE_INERT;
-constexpr uint32_t kOpenNew = OPEN_NEW_FILE;
+// and the others), and an existing database read-only. The work databases
+// live in the build's own temporary folder and go with it: their saves do
+// not wait for the disk.
+constexpr uint32_t kOpenNewFirst = OPEN_NEW_FILE_INERT | OPEN_WORK_FILE;
+constexpr uint32_t kOpenNew = OPEN_NEW_FILE | OPEN_WORK_FILE;
 constexpr uint32_t kOpenExistingReadOnly = OPEN_READ_BOOK;
 constexpr uint16_t kAppend = 0xFFFF;
 
