@@ -12,6 +12,7 @@
 //   0x20   -                                       - (kept where it was always passed)
 //   0x80   scratch database in memory, no file     delete the file when it is closed
 //   0x400  removed by access_database; PDBFile keeps the file closed between uses
+//   0x800  a work file of one run: saved without waiting for the disk   -
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ enum EOpenFlag : uint32_t {
   OPEN_SCRATCH = 0x80,
   OPEN_DELETE_ON_CLOSE = 0x80,
   OPEN_KEEP_CLOSED = 0x400,
+  OPEN_WORK_FILE = 0x800,
 
   // The combinations in use.
   // An existing database or file, read-only (9; the book readers pass 41).

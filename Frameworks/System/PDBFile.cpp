@@ -400,7 +400,7 @@ bool PDBFile::Save() {
 bool PDBFile::commit_replacement(PDBFileReplacement& replacement) {
   if (!replacement.ok()) return false;
   raw_file_.reset();
-  const bool committed = replacement.commit();
+  const bool committed = replacement.commit((flags_ & kFlagWorkFile) == 0);
   std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (file && file->Open(path_, reopen_flags(), 0)) raw_file_ = std::move(file);
   return committed;

@@ -40,7 +40,8 @@
 //
 // Open flags, on top of the raw-file bits (SystemUnix/RawFile.h): 0x2 write
 // access (without it the database is read-only); 0x400 keep the file closed
-// between operations (it is reopened by reload_if_needed).
+// between operations (it is reopened by reload_if_needed); 0x800 a work
+// file of one run, whose saves do not wait for the disk.
 //
 // Saving never writes into the file itself: the whole database goes to a
 // temporary file beside it, which replaces the file by a rename once every
@@ -167,6 +168,7 @@ class PDBFile : public PalmDatabase {
   static constexpr uint32_t kFlagWrite = OPEN_WRITE;
   static constexpr uint32_t kFlagExisting = OPEN_EXISTING;
   static constexpr uint32_t kFlagKeepClosed = OPEN_KEEP_CLOSED;
+  static constexpr uint32_t kFlagWorkFile = OPEN_WORK_FILE;
 
   // Reads the clock: seconds since 1970-01-01 UTC.
   using Clock = uint32_t (*)();
@@ -362,7 +364,9 @@ class PDBFileReplacement {
   bool copy_range(RawFile& source, uint32_t offset, uint32_t size);
   // Flushes the temporary file and renames it over the target. False, with
   // the target untouched and the temporary file removed, on any failure.
-  bool commit();
+  // durable false (a work file that the run deletes) skips waiting for the
+  // file and its folder to reach the disk.
+  bool commit(bool durable = true);
 
  private:
   void discard();

@@ -125,19 +125,20 @@ bool PDBFileReplacement::copy_range(RawFile& source, uint32_t offset, uint32_t s
   return ok_;
 }
 
-bool PDBFileReplacement::commit() {
+bool PDBFileReplacement::commit(bool durable) {
   if (!ok() || target_ == nullptr) {
     discard();
     return false;
   }
   struct stat info {};
   const mode_t mode = stat(target_, &info) == 0 ? (info.st_mode & 07777) : kNewFileMode;
-  bool done = fchmod(fd_, mode) == 0 && fsync(fd_) == 0;
+  bool done = fchmod(fd_, mode) == 0 && (!durable || fsync(fd_) == 0);
   done = close(fd_) == 0 && done;
   fd_ = -1;
   if (done && rename(temporary_, target_) == 0) {
     std::free(temporary_);
     temporary_ = nullptr;
+    if (!durable) return true;
     // The rename itself reaches the disk with its folder.
     char* folder = folder_of(target_);
     const int folder_fd = folder ? open(folder, O_RDONLY | O_DIRECTORY) : -1;

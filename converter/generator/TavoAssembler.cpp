@@ -16,10 +16,13 @@
 namespace {
 
 // Open flags of access_database: a new, empty database in a file opened
-// for reading and writing and truncated (the first three work databases
-// and the others), and an existing database read-only.
-constexpr uint32_t kOpenNewFirst = OPEN_NEW_FILE_INERT;
-constexpr uint32_t kOpenNew = OPEN_NEW_FILE;
+// for reading and writing and truncated (the first three work databases,
+// the others and the output), and an existing database read-only. The work
+// databases live in the build's own temporary folder and go with it: their
+// saves do not wait for the disk, those of the output do.
+constexpr uint32_t kOpenNewFirst = OPEN_NEW_FILE_INERT | OPEN_WORK_FILE;
+constexpr uint32_t kOpenNew = OPEN_NEW_FILE | OPEN_WORK_FILE;
+constexpr uint32_t kOpenOutput = OPEN_NEW_FILE;
 constexpr uint32_t kOpenExistingReadOnly = OPEN_READ_BOOK;
 constexpr uint16_t kAppend = 0xFFFF;
 
@@ -149,7 +152,7 @@ bool TavoAssembler::open(const String& path, int32_t compression) {
   book_.reset();
   const char* name = output_path_.get_error() == 0 ? output_path_.to_char() : nullptr;
   if (name)
-    book_ = PalmDatabase::access_database(name, kOpenNew, f_four_char_code("TAVO"),
+    book_ = PalmDatabase::access_database(name, kOpenOutput, f_four_char_code("TAVO"),
                                           f_four_char_code("BOOK"), nullptr);
   if (!book_) {
     set_error(kErrCannotWriteOutputFile, name_value(register_text(path)));

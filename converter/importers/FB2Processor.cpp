@@ -5,8 +5,8 @@
 #include <string>
 
 #include "SystemUnix/FileSystem.h"
-#include "converter/importers/FB2Transformer.h"
 #include "converter/importers/ImportText.h"
+#include "converter/importers/XsltTransforms.h"
 #include "converter/startup/Platform.h"
 
 namespace {
@@ -96,17 +96,17 @@ bool FB2Processor::convert(const String& source_path, String& opf_path, bool kee
 
   bool done = false;
   {
-    FB2TransformerHolder holder(unit_testing);
+    const std::unique_ptr<FB2Transforms> transforms = f_make_fb2_transforms(unit_testing);
+    if (!transforms) return false;
+    FB2Transforms& holder = *transforms;
     holder.set_no_validation(no_validation);
     holder.set_base_directory(work_directory_);
     const std::string folder = utf8(work_directory_);
     opf_path = from_utf8(folder + "/content.opf");
     const String html = from_utf8(folder + "/fb2.html");
-    if (holder.run(FB2XalanTransformer::kOpfKind, fb2_file, opf_path, original_file) &&
-        holder.run(FB2XalanTransformer::kContentKind, fb2_file, html, original_file) &&
-        holder.write_default_css() &&
-        holder.run(FB2XalanTransformer::kNavKind, html, from_utf8(folder + "/nav.html"),
-                   original_file)) {
+    if (holder.run(kFB2OpfKind, fb2_file, opf_path, original_file) &&
+        holder.run(kFB2ContentKind, fb2_file, html, original_file) && holder.write_default_css() &&
+        holder.run(kFB2NavKind, html, from_utf8(folder + "/nav.html"), original_file)) {
       done = true;
       if (keep_) {
         Error info;

@@ -16,6 +16,7 @@
 #include "converter/css/CSSSelectorTransformer.h"
 #include "converter/importers/VXMEntityResolver.h"
 #include "converter/importers/VXMXalanTransformer.h"
+#include "converter/importers/XsltTransforms.h"
 
 // The FictionBook 2.0 namespace and the schema location the FB2 document is
 // validated against.
@@ -90,9 +91,9 @@ class FunctionCSSSelectorTransform : public xalanc::Function {
 
 class FB2XalanTransformer : public VXMXalanTransformer {
  public:
-  static constexpr int32_t kOpfKind = 0;
-  static constexpr int32_t kNavKind = 1;
-  static constexpr int32_t kContentKind = 2;
+  static constexpr int32_t kOpfKind = kFB2OpfKind;
+  static constexpr int32_t kNavKind = kFB2NavKind;
+  static constexpr int32_t kContentKind = kFB2ContentKind;
 
   FB2XalanTransformer();
   ~FB2XalanTransformer() override = default;
@@ -105,28 +106,29 @@ class FB2XalanTransformer : public VXMXalanTransformer {
   const char* stylesheetName(int32_t kind) const override;
 };
 
-class FB2TransformerHolder {
+class FB2TransformerHolder : public FB2Transforms {
  public:
   static constexpr int32_t kErrTempFile = 36002;
 
   // Starts the XML libraries and makes the transformer (none when they do
   // not start).
   explicit FB2TransformerHolder(bool unit_testing);
-  ~FB2TransformerHolder();
+  ~FB2TransformerHolder() override;
   FB2TransformerHolder(const FB2TransformerHolder&) = delete;
   FB2TransformerHolder& operator=(const FB2TransformerHolder&) = delete;
 
-  void set_no_validation(bool value);
+  bool started() const override { return transformer_ != nullptr; }
+  void set_no_validation(bool value) override;
   // Stores the folder (UTF-8) and sets the transformer up for it.
-  bool set_base_directory(const String& folder);
+  bool set_base_directory(const String& folder) override;
 
   // One step: kind 0 with originalfile, kinds 1 and 2 with filename (both
   // the conversion source's file name) and basedir; all with unit_testing.
   // Kind 1 never validates.
   bool run(int32_t kind, const String& source, const String& result,
-           const std::string& original_file);
+           const std::string& original_file) override;
   // Writes the embedded "default_fb2.css" into the work folder.
-  bool write_default_css();
+  bool write_default_css() override;
 
   FB2XalanTransformer* transformer() { return transformer_; }
 

@@ -87,7 +87,9 @@ bool XMDFProcessor::convert(const String& source_path, String& opf_path) {
   if (main_xml.empty()) return false;
   const std::string base = folder_of(main_xml);
 
-  XMDFTransformerHolder holder;
+  const std::unique_ptr<XMDFTransforms> transforms = f_make_xmdf_transforms();
+  if (!transforms) return false;
+  XMDFTransforms& holder = *transforms;
   holder.set_base_dir(from_utf8(base));
 
   std::string original = utf8(source_path);
@@ -125,14 +127,14 @@ std::string f_xmdf_source_for(const std::string& base_dir, const std::string& pa
   return inside;
 }
 
-XMDF_FileResolver::XMDF_FileResolver() : holder_(std::make_unique<XMDFTransformerHolder>()) {}
+XMDF_FileResolver::XMDF_FileResolver() : holder_(f_make_xmdf_transforms()) {}
 
 XMDF_FileResolver::~XMDF_FileResolver() = default;
 
 void XMDF_FileResolver::set_base_dir(const String& directory) {
   base_dir_ = utf8(directory);
   while (base_dir_.size() > 1 && base_dir_.back() == '/') base_dir_.pop_back();
-  holder_->set_base_dir(from_utf8(base_dir_));
+  if (holder_) holder_->set_base_dir(from_utf8(base_dir_));
 }
 
 int32_t XMDF_FileResolver::load(const FilenameString& path, String& text) {
@@ -143,7 +145,7 @@ int32_t XMDF_FileResolver::load(const FilenameString& path, String& text) {
   // The marker is blanked in the file itself: the transformation reads it
   // from there. A file that cannot be written keeps its marker.
   if (blank_markers(bytes)) write_file(source, bytes);
-  if (holder_->transformer() == nullptr) return kErrParsing;
+  if (!holder_ || !holder_->started()) return kErrParsing;
 
   String html;
   if (!holder_->transform_content(from_utf8(source), html)) return kErrParsing;

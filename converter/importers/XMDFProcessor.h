@@ -14,7 +14,8 @@
 #include "Unicode/String.h"
 #include "converter/importers/FileResolver.h"
 #include "converter/importers/Import.h"
-#include "converter/importers/XMDFTransformer.h"
+#include "converter/importers/XMDFPaths.h"
+#include "converter/importers/XsltTransforms.h"
 
 class XMDFProcessor {
  public:
@@ -56,7 +57,7 @@ class XMDF_FileResolver : public FileResolver {
   void set_base_dir(const String& directory) override;
 
  private:
-  std::unique_ptr<XMDFTransformerHolder> holder_;
+  std::unique_ptr<XMDFTransforms> holder_;
   std::string base_dir_;
 };
 

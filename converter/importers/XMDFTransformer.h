@@ -19,6 +19,8 @@
 #include "converter/importers/VXMEntityResolver.h"
 #include "converter/importers/VXMMessaging.h"
 #include "converter/importers/VXMXalanTransformer.h"
+#include "converter/importers/XMDFPaths.h"
+#include "converter/importers/XsltTransforms.h"
 
 // The XMDF importer's sink: warnings 31001, errors 35002, anything else 16001.
 class XMDFMessaging : public VXMMessaging {
@@ -33,10 +35,6 @@ class XMDF_EntityResolver : public VXMEntityResolver {
   // whose suffix is "dtd", the XMDF document type definition.
   const char* findText(const std::string& name, std::size_t& length) const override;
 };
-
-// The path of file inside base_dir (UTF-8), or empty when file is empty,
-// absolute or has a ".." component. An empty base_dir gives file itself.
-std::string f_xmdf_path_inside(const std::string& base_dir, const std::string& file);
 
 // flush(file) or flush(file, text): writes the write buffer (after appending
 // text and the line end) to base directory/file, created or emptied first;
@@ -123,26 +121,27 @@ class XMDFXalanTransformer : public VXMXalanTransformer {
   bool reportSourceOnFailure() const override { return true; }
 };
 
-class XMDFTransformerHolder {
+class XMDFTransformerHolder : public XMDFTransforms {
  public:
   // Starts the XML libraries and makes the transformer (none when they do
   // not start).
   XMDFTransformerHolder();
   // Deletes the transformer and stops the libraries.
-  ~XMDFTransformerHolder();
+  ~XMDFTransformerHolder() override;
   XMDFTransformerHolder(const XMDFTransformerHolder&) = delete;
   XMDFTransformerHolder& operator=(const XMDFTransformerHolder&) = delete;
 
   // Makes dir (UTF-8) the transformer's base directory and sets it up.
-  bool set_base_dir(const String& dir);
+  bool started() const override { return transformer_ != nullptr; }
+  bool set_base_dir(const String& dir) override;
 
   // Kind 0 from source to result with originalfile.
   bool transform_package(const String& source, const String& result,
-                         const std::string& original_file);
+                         const std::string& original_file) override;
   // Kind 1 from source to result.
-  bool transform_ncx(const String& source, const String& result);
+  bool transform_ncx(const String& source, const String& result) override;
   // Kind 2 on the text object at source, with filename and basedir.
-  bool transform_content(const String& source, String& html);
+  bool transform_content(const String& source, String& html) override;
 
   XMDFXalanTransformer* transformer() { return transformer_; }
 

@@ -67,7 +67,13 @@ bool is_version_format(const char* format) {
 
 TomeforgeErrorHandler::TomeforgeErrorHandler(LanguageIndex language, std::FILE* out)
     : ErrorHandler(false, kLogLimit), out_(out) {
-  set_language(language);
+  // The base has loaded the English catalogue already: it is not made twice.
+  if (language == language_ && get_catalogue() != nullptr) {
+    g_cleaner_message_language = language;
+    g_xml_message_language = language;
+  } else {
+    set_language(language);
+  }
 }
 
 // The held messages are written here, while this handler's writers still

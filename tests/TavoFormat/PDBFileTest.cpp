@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Foundation/Memory.h"
 #include "PdbTestSupport.h"
@@ -426,6 +429,39 @@ TEST_F(PDBFileTest, SaveKeepsPermissionsAndFollowsLinks) {
   auto db = PDBFile::OpenDatabase(p.c_str(), kRead, PDB_RECORDS_ON_DEMAND);
   ASSERT_TRUE(db);
   EXPECT_EQ(record_bytes(*db, 0), "new");
+}
+
+// A work file's saves skip waiting for the disk only: the bytes, the
+// replacement of the file and the clean-up are those of a durable save.
+TEST_F(PDBFileTest, WorkFileSavesAsADurableFileDoes) {
+  const struct {
+    const char* name;
+    uint32_t flags;
+  } kCases[] = {{"durable.pdb", kCreateNew}, {"work.pdb", kCreateNew | PDBFile::kFlagWorkFile}};
+  std::string saved[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(kCases[i].name);
+    const std::string p = path(kCases[i].name);
+    {
+      auto db = PDBFile::CreateDatabase(p.c_str(), kCases[i].flags, code("tstC"), code("TEST"),
+                                        PDB_RECORDS_IN_MEMORY);
+      ASSERT_TRUE(db);
+      add_record(*db, 0, "first");
+      ASSERT_TRUE(db->Save());
+      add_record(*db, 1, "second");
+      ASSERT_TRUE(db->Save());
+    }
+    auto db = PDBFile::OpenDatabase(p.c_str(), kRead, PDB_RECORDS_ON_DEMAND);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(record_bytes(*db, 1), "second");
+    saved[i] = read_file(p);
+  }
+  EXPECT_EQ(saved[0], saved[1]);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(path("")).parent_path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"durable.pdb", "work.pdb"}));
 }
 
 TEST_F(PDBFileTest, NonAsciiPathIsOpenedTruncatedAndDeleted) {
