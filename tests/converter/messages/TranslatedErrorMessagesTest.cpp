@@ -210,6 +210,23 @@ TEST_F(TranslatedCatalogueTest, SameSlotsAndCategoriesAsEnglish) {
   }
 }
 
+// The layout column belongs to the code: every language lays out a code's
+// values as English does, so a translated line keeps its shape.
+TEST_F(TranslatedCatalogueTest, SameLayoutsAsEnglish) {
+  for (LanguageIndex language : kTranslated) {
+    SCOPED_TRACE(locale_code(language));
+    auto c = make(language);
+    ASSERT_NE(c, nullptr);
+    for (const auto& [name, table] : record_tables()) {
+      for (int32_t i = 0; i < table.slots; ++i) {
+        const MessageRecord* e = (*english_.*table.lookup)(i);
+        const MessageRecord* r = (*c.*table.lookup)(i);
+        if (e && r) EXPECT_EQ(r->layout, e->layout) << name << " " << i;
+      }
+    }
+  }
+}
+
 struct Quoted {
   std::string language;
   std::string table;
