@@ -221,6 +221,17 @@ const char* ErrorHandler::push_name(uint32_t id) {
   return name;
 }
 
+// The name of a, a line end, then the name of b indented on a line of its own.
+void ErrorHandler::push_name_and_detail(uint32_t a, uint32_t b) {
+  push_name(a);
+  push_fragment(kFragCrlf);
+  if (const char* detail = get_name(b)) {
+    push_fragment(kFragSpaces5);
+    push(detail);
+    push_fragment(kFragCrlf);
+  }
+}
+
 void ErrorHandler::finish_line() {
   write_stuff(line_, line_count_);
 }
@@ -407,13 +418,7 @@ void ErrorHandler::compose_warning_values(WarningLineLayout layout, uint32_t a, 
     }
     push_fragment(kFragCrlf);
   } else if (layout == L::kNameDetail) {
-    push_name(a);
-    push_fragment(kFragCrlf);
-    if (const char* detail = get_name(b)) {
-      push_fragment(kFragSpaces5);
-      push(detail);
-      push_fragment(kFragCrlf);
-    }
+    push_name_and_detail(a, b);
   } else if (layout == L::kRange) {
     if (const char* range = get_name(a)) {
       push_fragment(kFragSpaces7);
@@ -528,13 +533,7 @@ void ErrorHandler::compose_info_values(InfoLineLayout layout, uint32_t a, uint32
     push_fragment(layout == L::kEntries ? kFragEntries : kFragRecords);
     push_fragment(kFragCrlf);
   } else if (layout == L::kNameDetail) {
-    push_name(a);
-    push_fragment(kFragCrlf);
-    if (const char* detail = get_name(b)) {
-      push_fragment(kFragSpaces5);
-      push(detail);
-      push_fragment(kFragCrlf);
-    }
+    push_name_and_detail(a, b);
   } else if (layout == L::kPlugin) {
     push_name(a);
     if (const char* plugin = get_name(b)) {

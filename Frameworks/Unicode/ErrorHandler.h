@@ -141,6 +141,7 @@ class ErrorHandler : public ErrorSink {
   void push_digits(uint32_t value, int count);
   // Pushes the name of id when it is valid; returns the name or null.
   const char* push_name(uint32_t id);
+  void push_name_and_detail(uint32_t a, uint32_t b);
   void finish_line();
   void compose_error_detail(ErrorLineLayout layout, uint32_t a, uint32_t b, uint32_t c);
   void compose_warning(WarningLineLayout layout, uint32_t a, uint32_t b, uint32_t c);

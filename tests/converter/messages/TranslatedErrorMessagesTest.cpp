@@ -184,7 +184,7 @@ TEST_F(TranslatedCatalogueTest, AlternativeCodesShareTheTexts) {
 }
 
 // Every language fills exactly the English slots, records with the English
-// categories.
+// categories and layouts (a translated line keeps its shape).
 TEST_F(TranslatedCatalogueTest, SameSlotsAndCategoriesAsEnglish) {
   for (LanguageIndex language : kTranslated) {
     SCOPED_TRACE(locale_code(language));
@@ -197,6 +197,7 @@ TEST_F(TranslatedCatalogueTest, SameSlotsAndCategoriesAsEnglish) {
         ASSERT_EQ(e == nullptr, r == nullptr) << name << " " << i;
         if (e) {
           EXPECT_EQ(r->category, e->category) << name << " " << i;
+          EXPECT_EQ(r->layout, e->layout) << name << " " << i;
           ASSERT_NE(r->text, nullptr) << name << " " << i;
         }
       }
@@ -205,23 +206,6 @@ TEST_F(TranslatedCatalogueTest, SameSlotsAndCategoriesAsEnglish) {
       for (int32_t i = 0; i < table.slots; ++i) {
         EXPECT_EQ((*english_.*table.lookup)(i) == nullptr, (*c.*table.lookup)(i) == nullptr)
             << name << " " << i;
-      }
-    }
-  }
-}
-
-// The layout column belongs to the code: every language lays out a code's
-// values as English does, so a translated line keeps its shape.
-TEST_F(TranslatedCatalogueTest, SameLayoutsAsEnglish) {
-  for (LanguageIndex language : kTranslated) {
-    SCOPED_TRACE(locale_code(language));
-    auto c = make(language);
-    ASSERT_NE(c, nullptr);
-    for (const auto& [name, table] : record_tables()) {
-      for (int32_t i = 0; i < table.slots; ++i) {
-        const MessageRecord* e = (*english_.*table.lookup)(i);
-        const MessageRecord* r = (*c.*table.lookup)(i);
-        if (e && r) EXPECT_EQ(r->layout, e->layout) << name << " " << i;
       }
     }
   }
