@@ -232,6 +232,26 @@ void ErrorHandler::push_name_and_detail(uint32_t a, uint32_t b) {
   }
 }
 
+// Line number a and file b of a place, the line number after the indent
+// fragment; true when either is there.
+bool ErrorHandler::push_line_and_file(uint32_t a, uint32_t b, int indent) {
+  bool any = false;
+  if (a != kNoValue) {
+    push_fragment(indent);
+    push_fragment(kFragLine);
+    push_digits(a, 7);
+    last_line_ = a;
+    any = true;
+  }
+  if (const char* file = get_name(b)) {
+    push_fragment(kFragInFile);
+    push(file);
+    last_file_ = file;
+    any = true;
+  }
+  return any;
+}
+
 void ErrorHandler::finish_line() {
   write_stuff(line_, line_count_);
 }
@@ -282,19 +302,7 @@ void ErrorHandler::compose_error_detail(ErrorLineLayout layout, uint32_t a, uint
         push_fragment(kFragGreater);
         any = true;
       }
-      if (a != kNoValue) {
-        push_fragment(kFragSpaces5);
-        push_fragment(kFragLine);
-        push_digits(a, 7);
-        last_line_ = a;
-        any = true;
-      }
-      if (const char* file = get_name(b)) {
-        push_fragment(kFragInFile);
-        push(file);
-        last_file_ = file;
-        any = true;
-      }
+      if (push_line_and_file(a, b, kFragSpaces5)) any = true;
       break;
     case ErrorLineLayout::kInFile:
     case ErrorLineLayout::kInternet:
@@ -449,19 +457,7 @@ void ErrorHandler::compose_warning_lines(WarningLineLayout layout, uint32_t a, u
     }
     any = true;
   }
-  if (a != kNoValue) {
-    push_fragment(kFragSpaces7);
-    push_fragment(kFragLine);
-    push_digits(a, 7);
-    last_line_ = a;
-    any = true;
-  }
-  if (const char* file = get_name(b)) {
-    push_fragment(kFragInFile);
-    push(file);
-    last_file_ = file;
-    any = true;
-  }
+  if (push_line_and_file(a, b, kFragSpaces7)) any = true;
   if (any) push_fragment(kFragCrlf);
 }
 

@@ -142,6 +142,7 @@ class ErrorHandler : public ErrorSink {
   // Pushes the name of id when it is valid; returns the name or null.
   const char* push_name(uint32_t id);
   void push_name_and_detail(uint32_t a, uint32_t b);
+  bool push_line_and_file(uint32_t a, uint32_t b, int indent);
   void finish_line();
   void compose_error_detail(ErrorLineLayout layout, uint32_t a, uint32_t b, uint32_t c);
   void compose_warning(WarningLineLayout layout, uint32_t a, uint32_t b, uint32_t c);
