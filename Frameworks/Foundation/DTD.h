@@ -55,8 +55,14 @@ inline constexpr DTDCardinality kDtdAny = 4;
 inline constexpr DTDCardinality kDtdOneOrMore = 5;
 inline constexpr DTDCardinality kDtdIgnored = 6;  // start tag directly inside is dropped
 
-// One content entry: exactly one of element and entity is set.
+// One content entry: exactly one of element and entity is set. The
+// constructor lets f_make build one with any compiler (parenthesised
+// aggregate initialisation is not in every compiler the tree builds with).
 struct DTDSubElement {
+  DTDSubElement() = default;
+  DTDSubElement(DTDElement* e, DTDEntity* n, DTDCardinality c)
+      : element(e), entity(n), cardinality(c) {}
+
   DTDElement* element = nullptr;
   DTDEntity* entity = nullptr;
   DTDCardinality cardinality = kDtdNotAllowed;

@@ -36,10 +36,6 @@ constexpr uint32_t kLogOpenFlags = 0x36;
 constexpr char kLogMark[2] = {'\xFF', '\xFE'};
 constexpr uint32_t kLogMarkBytes = sizeof kLogMark;
 
-bool in(int32_t code, int32_t low, int32_t high) {
-  return code >= low && code <= high;
-}
-
 }  // namespace
 
 // ---- The sink's side ----------------------------------------------------------
@@ -225,6 +221,37 @@ const char* ErrorHandler::push_name(uint32_t id) {
   return name;
 }
 
+// The name of a, a line end, then the name of b indented on a line of its own.
+void ErrorHandler::push_name_and_detail(uint32_t a, uint32_t b) {
+  push_name(a);
+  push_fragment(kFragCrlf);
+  if (const char* detail = get_name(b)) {
+    push_fragment(kFragSpaces5);
+    push(detail);
+    push_fragment(kFragCrlf);
+  }
+}
+
+// Line number a and file b of a place, the line number after the indent
+// fragment; true when either is there.
+bool ErrorHandler::push_line_and_file(uint32_t a, uint32_t b, int indent) {
+  bool any = false;
+  if (a != kNoValue) {
+    push_fragment(indent);
+    push_fragment(kFragLine);
+    push_digits(a, 7);
+    last_line_ = a;
+    any = true;
+  }
+  if (const char* file = get_name(b)) {
+    push_fragment(kFragInFile);
+    push(file);
+    last_file_ = file;
+    any = true;
+  }
+  return any;
+}
+
 void ErrorHandler::finish_line() {
   write_stuff(line_, line_count_);
 }
@@ -234,82 +261,84 @@ void ErrorHandler::finish_line() {
 void ErrorHandler::write_error(int32_t code, uint32_t a, uint32_t b, uint32_t c, const String*,
                                const String*) {
   if (!begin_line() || code < 0 || code > kMaxErrorCode || filter_error(code)) return;
-  if (in(code, 117, 131)) push_fragment(kFragInternet);
+  const ErrorLineLayout layout = kgErrorLayouts[code];
+  if (layout == ErrorLineLayout::kInternet) push_fragment(kFragInternet);
   push(error_texts_[code]);
-  // These texts end where their subject's name goes; the other values move up.
-  if (code == 172 || code == 225 || code == 234 || code == 235 || in(code, 251, 272)) {
-    push_name(a);
-    a = b;
-    b = c;
-    c = kNoValue;
-  }
-  if (in(code, 285, 296)) {
-    for (uint32_t value : {a, b, c}) {
-      if (get_name(value) == nullptr) continue;
-      push_fragment(kFragSpaces2);
-      push_name(value);
-    }
+  switch (layout) {
+    // These texts end where their subject's name goes; the other values move up.
+    case ErrorLineLayout::kNameFirst:
+    case ErrorLineLayout::kNameInPattern:
+    case ErrorLineLayout::kNamePattern:
+      push_name(a);
+      a = b;
+      b = c;
+      c = kNoValue;
+      break;
+    case ErrorLineLayout::kNames:
+      for (uint32_t value : {a, b, c}) {
+        if (get_name(value) == nullptr) continue;
+        push_fragment(kFragSpaces2);
+        push_name(value);
+      }
+      break;
+    default:
+      break;
   }
   push_fragment(kFragCrlf);
-  compose_error_detail(code, a, b, c);
+  compose_error_detail(layout, a, b, c);
   finish_line();
 }
 
-// The second line of an error: where it happened, by code group.
-void ErrorHandler::compose_error_detail(int32_t code, uint32_t a, uint32_t b, uint32_t c) {
-  if (in(code, 18, 46) || in(code, 50, 59) || in(code, 65, 82) || in(code, 154, 163) ||
-      in(code, 193, 207) || in(code, 278, 284)) {
-    bool any = false;
-    if (const char* node = get_name(c)) {
-      push_fragment(kFragSpaces5);
-      push_fragment(kFragLess);
-      push(node);
-      push_fragment(kFragGreater);
-      any = true;
-    }
-    if (a != kNoValue) {
-      push_fragment(kFragSpaces5);
-      push_fragment(kFragLine);
-      push_digits(a, 7);
-      last_line_ = a;
-      any = true;
-    }
-    if (const char* file = get_name(b)) {
-      push_fragment(kFragInFile);
-      push(file);
-      last_file_ = file;
-      any = true;
-    }
-    if (any) push_fragment(kFragCrlf);
-  } else if (in(code, 2, 12) || in(code, 146, 153) || in(code, 174, 192) || in(code, 117, 131)) {
-    if (const char* file = get_name(a)) {
-      push_fragment(kFragSpaces5);
-      push_fragment(in(code, 117, 131) ? kFragUrl : kFragInFile);
-      push(file);
-      push_fragment(kFragCrlf);
-      last_file_ = file;
-    }
-  } else if (in(code, 266, 269)) {
-    if (const char* pattern = get_name(a)) {
-      push_fragment(kFragSpaces5);
-      if (code != 269) push_fragment(kFragInPattern);
-      push(pattern);
-      push_fragment(kFragCrlf);
-    }
-  } else if (in(code, 109, 116)) {
-    bool any = false;
-    if (const char* where = get_name(a)) {
-      push_fragment(kFragLine);
-      push(where);
-      any = true;
-    }
-    if (b != kNoValue) {
-      push_fragment(kFragSpaces5);
-      push_digits(b, 7);
-      any = true;
-    }
-    if (any) push_fragment(kFragCrlf);
+// The second line of an error: where it happened.
+void ErrorHandler::compose_error_detail(ErrorLineLayout layout, uint32_t a, uint32_t b,
+                                        uint32_t c) {
+  bool any = false;
+  switch (layout) {
+    case ErrorLineLayout::kNodeLineFile:
+      if (const char* node = get_name(c)) {
+        push_fragment(kFragSpaces5);
+        push_fragment(kFragLess);
+        push(node);
+        push_fragment(kFragGreater);
+        any = true;
+      }
+      if (push_line_and_file(a, b, kFragSpaces5)) any = true;
+      break;
+    case ErrorLineLayout::kInFile:
+    case ErrorLineLayout::kInternet:
+      if (const char* file = get_name(a)) {
+        push_fragment(kFragSpaces5);
+        push_fragment(layout == ErrorLineLayout::kInternet ? kFragUrl : kFragInFile);
+        push(file);
+        push_fragment(kFragCrlf);
+        last_file_ = file;
+      }
+      break;
+    case ErrorLineLayout::kNameInPattern:
+    case ErrorLineLayout::kNamePattern:
+      if (const char* pattern = get_name(a)) {
+        push_fragment(kFragSpaces5);
+        if (layout == ErrorLineLayout::kNameInPattern) push_fragment(kFragInPattern);
+        push(pattern);
+        push_fragment(kFragCrlf);
+      }
+      break;
+    case ErrorLineLayout::kLineNumber:
+      if (const char* where = get_name(a)) {
+        push_fragment(kFragLine);
+        push(where);
+        any = true;
+      }
+      if (b != kNoValue) {
+        push_fragment(kFragSpaces5);
+        push_digits(b, 7);
+        any = true;
+      }
+      break;
+    default:
+      break;
   }
+  if (any) push_fragment(kFragCrlf);
 }
 
 bool ErrorHandler::filter_error(int32_t code) {
@@ -322,17 +351,18 @@ void ErrorHandler::write_warning(int32_t code, uint32_t a, uint32_t b, uint32_t 
                                  const String*) {
   if (!begin_line() || code < 0 || code > kMaxWarningCode || filter_warning(code)) return;
   push(warning_texts_[code]);
-  compose_warning(code, a, b, c);
+  compose_warning(kgWarningLayouts[code], a, b, c);
   finish_line();
 }
 
-void ErrorHandler::compose_warning(int32_t code, uint32_t a, uint32_t b, uint32_t c) {
-  if (code == 40 && b >= 117 && b <= 131) {
+void ErrorHandler::compose_warning(WarningLineLayout layout, uint32_t a, uint32_t b, uint32_t c) {
+  using L = WarningLineLayout;
+  if (layout == L::kRequest && b >= 117 && b <= 131) {
     // A failed request: the network error's own text follows.
     push_fragment(kFragSpace1);
     push(error_texts_[b]);
     push_fragment(kFragCrlf);
-  } else if (code == 3 || code == 11 || code == 12) {
+  } else if (layout == L::kInFile) {
     if (const char* file = get_name(a)) {
       push_fragment(kFragSpaces7);
       push_fragment(kFragInFile);
@@ -340,7 +370,7 @@ void ErrorHandler::compose_warning(int32_t code, uint32_t a, uint32_t b, uint32_
       last_file_ = file;
     }
     push_fragment(kFragCrlf);
-  } else if (in(code, 39, 43)) {
+  } else if (layout == L::kUrl || layout == L::kRequest) {
     if (const char* url = get_name(a)) {
       push_fragment(kFragSpaces7);
       push_fragment(kFragUrl);
@@ -348,10 +378,9 @@ void ErrorHandler::compose_warning(int32_t code, uint32_t a, uint32_t b, uint32_
       push_fragment(kFragCrlf);
       last_file_ = url;
     }
-  } else if (in(code, 7, 10) || in(code, 13, 25) || in(code, 29, 38) || in(code, 57, 64) ||
-             in(code, 72, 75) || in(code, 92, 105)) {
-    compose_warning_lines(code, a, b, c);
-  } else if (code == 112) {
+  } else if (layout == L::kNodeLineFile || layout == L::kTagLineFile) {
+    compose_warning_lines(layout, a, b, c);
+  } else if (layout == L::kAnchorInFile) {
     if (const char* anchor = get_name(b)) {
       push(anchor);
       push_fragment(kFragCrlf);
@@ -363,20 +392,20 @@ void ErrorHandler::compose_warning(int32_t code, uint32_t a, uint32_t b, uint32_
       last_file_ = file;
     }
   } else {
-    compose_warning_values(code, a, b);
+    compose_warning_values(layout, a, b);
   }
 }
 
-void ErrorHandler::compose_warning_values(int32_t code, uint32_t a, uint32_t b) {
-  if (in(code, 68, 71) || in(code, 76, 91) || in(code, 106, 111) || in(code, 113, 116) ||
-      code == 126 || code == 128 || code == 158) {
+void ErrorHandler::compose_warning_values(WarningLineLayout layout, uint32_t a, uint32_t b) {
+  using L = WarningLineLayout;
+  if (layout == L::kSpacedName) {
     if (const char* name = get_name(a)) {
       push_fragment(kFragSpaces2);
       push(name);
       last_file_ = name;
     }
     push_fragment(kFragCrlf);
-  } else if (code == 6) {
+  } else if (layout == L::kSize) {
     // A storage request: its size in bytes, KB or MB, then a percentage.
     if (a != kNoValue) {
       if (a <= 1024) {
@@ -396,15 +425,9 @@ void ErrorHandler::compose_warning_values(int32_t code, uint32_t a, uint32_t b) 
       push_digits(b, 3);
     }
     push_fragment(kFragCrlf);
-  } else if (code == 135) {
-    push_name(a);
-    push_fragment(kFragCrlf);
-    if (const char* detail = get_name(b)) {
-      push_fragment(kFragSpaces5);
-      push(detail);
-      push_fragment(kFragCrlf);
-    }
-  } else if (code == 141) {
+  } else if (layout == L::kNameDetail) {
+    push_name_and_detail(a, b);
+  } else if (layout == L::kRange) {
     if (const char* range = get_name(a)) {
       push_fragment(kFragSpaces7);
       push_fragment(kFragSpaces7);
@@ -419,10 +442,11 @@ void ErrorHandler::compose_warning_values(int32_t code, uint32_t a, uint32_t b) 
 
 // Node, line and file of a parsing or rendering warning; without any of
 // them the line is the text alone, without a line end.
-void ErrorHandler::compose_warning_lines(int32_t code, uint32_t a, uint32_t b, uint32_t c) {
+void ErrorHandler::compose_warning_lines(WarningLineLayout layout, uint32_t a, uint32_t b,
+                                         uint32_t c) {
   bool any = false;
   if (const char* node = get_name(c)) {
-    if (in(code, 17, 20)) {
+    if (layout == WarningLineLayout::kTagLineFile) {
       push_fragment(kFragSpaces5);
       push_fragment(kFragLess);
       push(node);
@@ -433,19 +457,7 @@ void ErrorHandler::compose_warning_lines(int32_t code, uint32_t a, uint32_t b, u
     }
     any = true;
   }
-  if (a != kNoValue) {
-    push_fragment(kFragSpaces7);
-    push_fragment(kFragLine);
-    push_digits(a, 7);
-    last_line_ = a;
-    any = true;
-  }
-  if (const char* file = get_name(b)) {
-    push_fragment(kFragInFile);
-    push(file);
-    last_file_ = file;
-    any = true;
-  }
+  if (push_line_and_file(a, b, kFragSpaces7)) any = true;
   if (any) push_fragment(kFragCrlf);
 }
 
@@ -459,12 +471,13 @@ void ErrorHandler::write_info(int32_t code, uint32_t a, uint32_t b, uint32_t /*c
                               const String*) {
   if (!begin_line() || code < 0 || code > kMaxInfoCode || filter_info(code)) return;
   push(info_texts_[code]);
-  compose_info(code, a, b);
+  compose_info(kgInfoLayouts[code], a, b);
   finish_line();
 }
 
-void ErrorHandler::compose_info(int32_t code, uint32_t a, uint32_t b) {
-  if (code == 16 || code == 19) {
+void ErrorHandler::compose_info(InfoLineLayout layout, uint32_t a, uint32_t b) {
+  using L = InfoLineLayout;
+  if (layout == L::kIndexName || layout == L::kKeyType) {
     push_fragment(kFragSpaces2);
     bool any = false;
     if (a != kNoValue) {
@@ -472,36 +485,35 @@ void ErrorHandler::compose_info(int32_t code, uint32_t a, uint32_t b) {
       any = true;
     }
     if (const char* name = get_name(b)) {
-      push_fragment(code == 16 ? kFragIndexName : kFragKeyType);
+      push_fragment(layout == L::kIndexName ? kFragIndexName : kFragKeyType);
       push(name);
       any = true;
     }
     if (any) push_fragment(kFragCrlf);
-  } else if (code == 3 || in(code, 14, 15) || in(code, 17, 18) || code == 20 || code == 37 ||
-             in(code, 53, 62) || in(code, 76, 77)) {
+  } else if (layout == L::kCount) {
     push_fragment(kFragSpaces2);
     push_digits(a, 7);
     push_fragment(kFragCrlf);
-  } else if (in(code, 12, 13) || in(code, 26, 27) || code == 33 || code == 109 || code == 111 ||
-             code == 115) {
+  } else if (layout == L::kQuoted) {
     push_fragment(kFragSpace1);
     push_fragment(kFragQuote);
     push_name(a);
     push_fragment(kFragQuote);
     push_fragment(kFragCrlf);
-  } else if (code == 39 || code == 40) {
+  } else if (layout == L::kName) {
     push_name(a);
     push_fragment(kFragCrlf);
-  } else if (code == 34) {
+  } else if (layout == L::kDigit) {
     if (a < 10) push_fragment(kFragDigit0 + static_cast<int>(a));
     push_fragment(kFragCrlf);
   } else {
-    compose_info_values(code, a, b);
+    compose_info_values(layout, a, b);
   }
 }
 
-void ErrorHandler::compose_info_values(int32_t code, uint32_t a, uint32_t b) {
-  if (code == 32 || code == 65) {
+void ErrorHandler::compose_info_values(InfoLineLayout layout, uint32_t a, uint32_t b) {
+  using L = InfoLineLayout;
+  if (layout == L::kPercent) {
     // A percentage with two decimals.
     push_fragment(kFragSpaces2);
     push_digits(a, 3);
@@ -509,30 +521,23 @@ void ErrorHandler::compose_info_values(int32_t code, uint32_t a, uint32_t b) {
     push_digits(b, 2);
     push_fragment(kFragPercent);
     push_fragment(kFragCrlf);
-  } else if (in(code, 44, 52) || code == 66) {
+  } else if (layout == L::kRecords || layout == L::kEntries) {
     push_fragment(kFragSpaces2);
     push_digits(a, 9);
     push_fragment(kFragBytes);
     push_digits(b, 9);
-    push_fragment(code == 66 ? kFragEntries : kFragRecords);
+    push_fragment(layout == L::kEntries ? kFragEntries : kFragRecords);
     push_fragment(kFragCrlf);
-  } else if (code == 82) {
-    push_name(a);
-    push_fragment(kFragCrlf);
-    if (const char* detail = get_name(b)) {
-      push_fragment(kFragSpaces5);
-      push(detail);
-      push_fragment(kFragCrlf);
-    }
-  } else if (code == 81) {
+  } else if (layout == L::kNameDetail) {
+    push_name_and_detail(a, b);
+  } else if (layout == L::kPlugin) {
     push_name(a);
     if (const char* plugin = get_name(b)) {
       push_fragment(kFragPlugin);
       push(plugin);
       push_fragment(kFragCrlf);
     }
-  } else if (in(code, 1, 2) || in(code, 4, 11) || in(code, 21, 25) || in(code, 28, 31) ||
-             in(code, 35, 36) || code == 38 || in(code, 41, 43)) {
+  } else if (layout == L::kUrl) {
     if (const char* url = get_name(a)) {
       push_fragment(kFragSpaces5);
       push_fragment(kFragUrl);

@@ -31,6 +31,7 @@
 
 #include "Foundation/Error.h"
 #include "SystemUnix/RawFile.h"
+#include "Unicode/ErrorMessages.h"
 
 class String;
 
@@ -140,13 +141,15 @@ class ErrorHandler : public ErrorSink {
   void push_digits(uint32_t value, int count);
   // Pushes the name of id when it is valid; returns the name or null.
   const char* push_name(uint32_t id);
+  void push_name_and_detail(uint32_t a, uint32_t b);
+  bool push_line_and_file(uint32_t a, uint32_t b, int indent);
   void finish_line();
-  void compose_error_detail(int32_t code, uint32_t a, uint32_t b, uint32_t c);
-  void compose_warning(int32_t code, uint32_t a, uint32_t b, uint32_t c);
-  void compose_warning_lines(int32_t code, uint32_t a, uint32_t b, uint32_t c);
-  void compose_warning_values(int32_t code, uint32_t a, uint32_t b);
-  void compose_info(int32_t code, uint32_t a, uint32_t b);
-  void compose_info_values(int32_t code, uint32_t a, uint32_t b);
+  void compose_error_detail(ErrorLineLayout layout, uint32_t a, uint32_t b, uint32_t c);
+  void compose_warning(WarningLineLayout layout, uint32_t a, uint32_t b, uint32_t c);
+  void compose_warning_lines(WarningLineLayout layout, uint32_t a, uint32_t b, uint32_t c);
+  void compose_warning_values(WarningLineLayout layout, uint32_t a, uint32_t b);
+  void compose_info(InfoLineLayout layout, uint32_t a, uint32_t b);
+  void compose_info_values(InfoLineLayout layout, uint32_t a, uint32_t b);
 
   // Uses of each slot after its first one; part of the ids it hands out.
   uint32_t reuses_[kNameSlots] = {};

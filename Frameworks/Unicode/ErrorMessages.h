@@ -5,8 +5,14 @@
 // text. The fragment table holds the constant pieces that ErrorHandler
 // appends after a text (line end, labels, digits, runs of spaces).
 //
+// Beside each text table, its layout column (same index): how ErrorHandler
+// lays out the code's values after the text.
+//
 // Everything here is read-only static data; safe to read from any thread.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 constexpr int kErrorTextCount = 306;    // error codes 0..305
 constexpr int kWarningTextCount = 161;  // warning codes 0..160
@@ -46,3 +52,52 @@ enum EFragment : int {
 };
 
 extern const char* const kgFragmentTexts[kFragmentTextCount];
+
+// The layout columns. a, b and c are the message's values in order; a
+// "name" is the registered text of a value. Value 0 of each kind is the
+// bare line end.
+enum class ErrorLineLayout : uint8_t {
+  kPlain = 0,
+  kNodeLineFile,   // second line: <c>, line a, in file b
+  kInFile,         // second line: in file a
+  kInternet,       // internet prefix; second line: URL a
+  kNameFirst,      // name a on the text's line; b, c move up
+  kNameInPattern,  // as kNameFirst; second line: in pattern b
+  kNamePattern,    // as kNameFirst; second line: b without label
+  kNames,          // the names of a, b, c, two blanks before each
+  kLineNumber,     // second line: line name a, seven digits b
+};
+
+enum class WarningLineLayout : uint8_t {
+  kPlain = 0,
+  kInFile,        // in file a
+  kUrl,           // URL a
+  kRequest,       // the internet error b's text, else URL a
+  kNodeLineFile,  // c on a line of its own, line a, in file b
+  kTagLineFile,   // <c>, line a, in file b
+  kAnchorInFile,  // b on its line, in file a on the next
+  kSpacedName,    // two blanks and a
+  kSize,          // size a, percentage b
+  kNameDetail,    // name a; b on a second line
+  kRange,         // a indented under the text
+};
+
+enum class InfoLineLayout : uint8_t {
+  kPlain = 0,
+  kUrl,         // URL a
+  kCount,       // seven digits a
+  kQuoted,      // "a"
+  kIndexName,   // seven digits a, index name b
+  kKeyType,     // seven digits a, key type b
+  kPercent,     // a.b percent
+  kDigit,       // one digit a
+  kRecords,     // nine digits a bytes, nine digits b records
+  kEntries,     // nine digits a bytes, nine digits b entries
+  kName,        // name a
+  kPlugin,      // a, plugin b
+  kNameDetail,  // name a; b on a second line
+};
+
+extern const std::array<ErrorLineLayout, kErrorTextCount> kgErrorLayouts;
+extern const std::array<WarningLineLayout, kWarningTextCount> kgWarningLayouts;
+extern const std::array<InfoLineLayout, kInfoTextCount> kgInfoLayouts;

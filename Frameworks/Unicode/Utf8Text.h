@@ -14,5 +14,10 @@
 // converted. Empty when s is empty or cannot be converted.
 std::string f_utf8_text(const String& s);
 
+// The selected text of s in UTF-8, with the same rules as f_utf8_text (a
+// selection past the end of the text stops there). Empty when nothing is
+// selected or the selection cannot be converted.
+std::string f_utf8_selection(const String& s);
+
 // A String in UTF-8 holding bytes, selected whole.
 String f_string_from_utf8(std::string_view bytes);

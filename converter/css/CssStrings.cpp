@@ -34,29 +34,6 @@ uint32_t decode_utf8(const unsigned char* b, uint32_t n) {
   return value;
 }
 
-std::string utf8(const String& s) {
-  if (s.selected_empty() || s.get_buffer() == nullptr) return std::string();
-  const uint32_t start = s.get_selection_start();
-  const uint32_t end = s.get_selection_end() < s.nb_bytes() ? s.get_selection_end() : s.nb_bytes();
-  if (start >= end) return std::string();
-  const char* bytes = reinterpret_cast<const char*>(s.get_buffer()) + start;
-  const String::EEncoding enc = s.get_encoding();
-  if (enc == String::ENC_UTF8 || enc == String::ENC_NONE || enc == String::ENC_ASCII7)
-    return std::string(bytes, end - start);
-  String copy;
-  copy.disable_errors();
-  if (!copy.copy(bytes, end - start, enc) || !copy.convert(String::ENC_UTF8)) return std::string();
-  return std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
-}
-
-String from_utf8(std::string_view bytes) {
-  String out;
-  out.set_encoding(String::ENC_UTF8);
-  if (!bytes.empty()) out.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
-  out.select_all();
-  return out;
-}
-
 bool to_encoding(const String& s, String::EEncoding enc, String& out) {
   out = s;
   out.select_all();

@@ -10,13 +10,19 @@
 #include <string_view>
 
 #include "Unicode/String.h"
+#include "Unicode/Utf8Text.h"
 
 namespace css_internal {
 
 // The selected text of s in UTF-8; empty when it cannot be converted.
-std::string utf8(const String& s);
-// A String labelled UTF-8 (the system code page) holding bytes.
-String from_utf8(std::string_view bytes);
+inline std::string utf8(const String& s) {
+  return f_utf8_selection(s);
+}
+// A String labelled UTF-8 (the system code page) holding bytes, selected
+// whole.
+inline String from_utf8(std::string_view bytes) {
+  return f_string_from_utf8(bytes);
+}
 // A copy of s in encoding enc (the whole selection); false when the
 // conversion fails.
 bool to_encoding(const String& s, String::EEncoding enc, String& out);

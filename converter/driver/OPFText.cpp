@@ -13,14 +13,6 @@ std::string utf8(const String& s) {
   return std::string(reinterpret_cast<const char*>(b), copy.nb_bytes());
 }
 
-String from_utf8(std::string_view bytes) {
-  String out;
-  out.set_encoding(String::ENC_UTF8);
-  if (!bytes.empty()) out.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
-  out.select_all();
-  return out;
-}
-
 namespace {
 char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;

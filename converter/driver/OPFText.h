@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Unicode/String.h"
+#include "Unicode/Utf8Text.h"
 
 namespace opf_text {
 
@@ -13,7 +14,9 @@ namespace opf_text {
 // encoding or cannot be converted).
 std::string utf8(const String& s);
 // A String holding the UTF-8 bytes, wholly selected.
-String from_utf8(std::string_view bytes);
+inline String from_utf8(std::string_view bytes) {
+  return f_string_from_utf8(bytes);
+}
 // ASCII letters folded to lower case.
 std::string fold(std::string_view text);
 bool equals_nocase(std::string_view a, std::string_view b);

@@ -7,6 +7,7 @@
 
 #include "Unicode/FilenameString.h"
 #include "Unicode/String.h"
+#include "Unicode/Utf8Text.h"
 
 namespace xmlmake_text {
 
@@ -20,10 +21,7 @@ inline std::string utf8(const String& text) {
 }
 
 inline String from_utf8(const std::string& bytes) {
-  String out;
-  out.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
-  out.select_all();
-  return out;
+  return f_string_from_utf8(bytes);
 }
 
 inline std::string lower(std::string text) {

@@ -3,30 +3,6 @@
 
 namespace import_text {
 
-std::string utf8(const String& s) {
-  if (s.selected_empty() || s.get_buffer() == nullptr) return std::string();
-  const uint32_t start = s.get_selection_start();
-  const uint32_t end = s.get_selection_end() < s.nb_bytes() ? s.get_selection_end() : s.nb_bytes();
-  if (start >= end) return std::string();
-  const char* bytes = reinterpret_cast<const char*>(s.get_buffer()) + start;
-  const String::EEncoding enc = s.get_encoding();
-  if (enc == String::ENC_UTF8 || enc == String::ENC_NONE || enc == String::ENC_ASCII7 ||
-      enc == String::ENC_SYSTEM)
-    return std::string(bytes, end - start);
-  String copy;
-  copy.disable_errors();
-  if (!copy.copy(bytes, end - start, enc) || !copy.convert(String::ENC_UTF8)) return std::string();
-  return std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
-}
-
-String from_utf8(std::string_view bytes) {
-  String out;
-  out.set_encoding(String::ENC_UTF8);
-  if (!bytes.empty()) out.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
-  out.select_all();
-  return out;
-}
-
 bool equals_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

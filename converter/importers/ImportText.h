@@ -8,13 +8,18 @@
 #include <string_view>
 
 #include "Unicode/String.h"
+#include "Unicode/Utf8Text.h"
 
 namespace import_text {
 
 // The selected text of s in UTF-8; empty when it cannot be converted.
-std::string utf8(const String& s);
+inline std::string utf8(const String& s) {
+  return f_utf8_selection(s);
+}
 // A String labelled UTF-8 holding the bytes, wholly selected.
-String from_utf8(std::string_view bytes);
+inline String from_utf8(std::string_view bytes) {
+  return f_string_from_utf8(bytes);
+}
 bool equals_nocase(std::string_view a, std::string_view b);
 // The text after the last "." of the last "/" component; empty without.
 std::string_view suffix_of(std::string_view path);

@@ -31,13 +31,17 @@
 #include <span>
 
 #include "Foundation/Memory.h"
+#include "messages/MessageLayout.h"
 
-// One message: its text and the category that selects its prefix from the
+// One message: its text, the category that selects its prefix from the
 // prefix table of the record's kind (error records index error prefixes,
-// and so on). The text has static lifetime and is not owned.
+// and so on), and the layout of its values after the text (an ErrorLayout,
+// WarningLayout or InfoLayout by the record's kind; 0, a bare line end,
+// when left out). The text has static lifetime and is not owned.
 struct MessageRecord {
   const char* text;
   int32_t category;
+  MessageLayout layout = 0;
 };
 
 // One row of a language's record table: the code and its record.

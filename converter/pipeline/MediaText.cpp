@@ -6,26 +6,6 @@
 
 namespace media_internal {
 
-std::string utf8(const String& s) {
-  if (s.get_buffer() == nullptr || s.nb_bytes() == 0) return std::string();
-  const char* bytes = reinterpret_cast<const char*>(s.get_buffer());
-  const String::EEncoding enc = s.get_encoding();
-  if (enc == String::ENC_UTF8 || enc == String::ENC_NONE || enc == String::ENC_ASCII7 ||
-      enc == String::ENC_SYSTEM)
-    return std::string(bytes, s.nb_bytes());
-  String copy;
-  copy.disable_errors();
-  if (!copy.copy(bytes, s.nb_bytes(), enc) || !copy.convert(String::ENC_UTF8)) return std::string();
-  return std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
-}
-
-String from_utf8(std::string_view bytes) {
-  String out;
-  out.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
-  out.select_all();
-  return out;
-}
-
 std::string fold(std::string_view text) {
   std::string out(text);
   for (char& c : out)

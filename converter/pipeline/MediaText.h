@@ -9,14 +9,19 @@
 #include <string_view>
 
 #include "Unicode/String.h"
+#include "Unicode/Utf8Text.h"
 
 namespace media_internal {
 
 // The whole text of s (whatever is selected) in UTF-8; empty when it
 // cannot be converted.
-std::string utf8(const String& s);
+inline std::string utf8(const String& s) {
+  return f_utf8_text(s);
+}
 // A String in UTF-8 (the system code page) holding bytes, selected whole.
-String from_utf8(std::string_view bytes);
+inline String from_utf8(std::string_view bytes) {
+  return f_string_from_utf8(bytes);
+}
 // ASCII letters lowered.
 std::string fold(std::string_view text);
 bool equals_nocase(std::string_view a, std::string_view b);

@@ -29,10 +29,6 @@ constexpr uint32_t kLogMarkBytes = sizeof kLogMark;
 
 std::atomic<uint64_t> next_serial{1};
 
-bool is_internet_error(int32_t code) {
-  return code >= 15000 && code <= 15014;
-}
-
 // A zero-terminated copy of n bytes, made by f_alloc; null without memory.
 char* terminated_copy(const void* bytes, uint32_t n) {
   char* copy = static_cast<char*>(f_alloc(static_cast<size_t>(n) + 1));
@@ -249,9 +245,9 @@ void ErrorHandler::write_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t 
   }
   line.push(catalogue_->error_prefix(record->category));
   line.push(line.tag());
-  if (is_internet_error(code)) line.fragment(kFragInternetError);
+  if (record->layout == kErrorInternet) line.fragment(kFragInternetError);
   line.push(record->text);
-  line.error_layout(code, p1, p2, p3);
+  line.error_layout(record->layout, p1, p2, p3);
   write_stuff(line.items(), line.count());
 }
 
@@ -272,7 +268,7 @@ void ErrorHandler::write_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_
   line.push(catalogue_->warning_prefix(record->category));
   line.push(line.tag());
   line.push(record->text);
-  line.warning_layout(code, p1, p2, p3, p4);
+  line.warning_layout(record->layout, p1, p2, p3, p4);
   collect_message(line.items(), line.count());
   write_stuff(line.items(), line.count());
 }
@@ -290,7 +286,7 @@ void ErrorHandler::write_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p
   line.push(catalogue_->info_prefix(record->category));
   line.push(line.tag());
   line.push(record->text);
-  line.info_layout(code, p1, p2, p3);
+  line.info_layout(record->layout, p1, p2, p3);
   collect_message(line.items(), line.count());
   write_stuff(line.items(), line.count());
 }

@@ -1,4 +1,4 @@
-// Message line layouts by code: what follows the catalogue text of an
+// Message line layouts: what follows the catalogue text of an
 // error, warning or information message.
 //
 // A MessageComposer collects the fragments of one message. The handler
@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "converter/startup/ErrorHandler.h"
+#include "messages/MessageLayout.h"
 
 class LanguageErrorMessages;
 
@@ -40,10 +41,12 @@ class MessageComposer {
   // The last count decimal digits of value, zero-padded, one fragment each.
   void digits(uint32_t value, int count);
 
-  // The layout of each kind, appended after the catalogue text.
-  void error_layout(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3);
-  void warning_layout(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
-  void info_layout(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3);
+  // The values of a message laid out after its catalogue text, by the
+  // layout column of its record (an ErrorLayout, WarningLayout or
+  // InfoLayout).
+  void error_layout(MessageLayout layout, uint32_t p1, uint32_t p2, uint32_t p3);
+  void warning_layout(MessageLayout layout, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
+  void info_layout(MessageLayout layout, uint32_t p1, uint32_t p2, uint32_t p3);
 
   bool present(uint32_t value) const { return value != 0xFFFFFFFFu; }
   bool registered(uint32_t value) const;
@@ -61,14 +64,16 @@ class MessageComposer {
   // The last three digits of value without leading zeros ("0" for none).
   void short_number(uint32_t value);
 
-  void error_inline(int32_t code, uint32_t& p1, uint32_t& p2, uint32_t& p3);
-  void error_location(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3);
-  void warning_inline(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
-  void warning_tail(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3);
-  bool warning_tail_places(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3);
-  bool warning_tail_names(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3);
-  bool info_numbers(int32_t code, uint32_t p1, uint32_t p2);
-  void info_names(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3);
+  void source_place(uint32_t p1, uint32_t p2, uint32_t p3);
+  void limited_place(uint32_t p1, uint32_t p2, uint32_t p3);
+  void name_and_detail(uint32_t p1, uint32_t p2);
+
+  void error_inline(MessageLayout layout, uint32_t& p1, uint32_t& p2, uint32_t& p3);
+  void error_location(MessageLayout layout, uint32_t p1, uint32_t p2, uint32_t p3);
+  bool warning_quoted(MessageLayout layout, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
+  bool warning_places(MessageLayout layout, uint32_t p1, uint32_t p2, uint32_t p3);
+  bool warning_names(MessageLayout layout, uint32_t p1, uint32_t p2, uint32_t p3);
+  bool info_numbers(MessageLayout layout, uint32_t p1, uint32_t p2);
 
   const LanguageErrorMessages* catalogue_;
   const ErrorHandler& names_;

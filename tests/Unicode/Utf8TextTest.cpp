@@ -33,6 +33,27 @@ TEST(Utf8Text, WholeTextInUtf8WhateverTheEncodingAndSelection) {
   EXPECT_EQ(f_utf8_text(selected), "one two");
 }
 
+// Only the selected bytes, converted on their own; a selection of a
+// multi-byte text is taken in bytes as it stands.
+TEST(Utf8Text, SelectionInUtf8) {
+  String utf8 = make("one caf\xC3\xA9", String::ENC_UTF8);
+  utf8.select_next_substring(String("caf\xC3\xA9", String::ENC_UTF8), true);
+  EXPECT_EQ(f_utf8_selection(utf8), "caf\xC3\xA9");
+
+  String western = make("un caf\xE9", String::ENC_WESTERN);
+  western.select(3, 7);
+  EXPECT_EQ(f_utf8_selection(western), "caf\xC3\xA9");
+
+  String raw = make("a\xFF b", String::ENC_NONE);
+  raw.select_all();
+  EXPECT_EQ(f_utf8_selection(raw), "a\xFF b");
+
+  String nothing = make("text", String::ENC_UTF8);
+  nothing.select(2, 2);
+  EXPECT_EQ(f_utf8_selection(nothing), "");
+  EXPECT_EQ(f_utf8_selection(String()), "");
+}
+
 TEST(Utf8Text, StringFromUtf8IsSelectedWholeAndRoundTrips) {
   const String s = f_string_from_utf8("na\xC3\xAFve");
   EXPECT_EQ(s.get_encoding(), String::ENC_UTF8);

@@ -184,7 +184,7 @@ TEST_F(TranslatedCatalogueTest, AlternativeCodesShareTheTexts) {
 }
 
 // Every language fills exactly the English slots, records with the English
-// categories.
+// categories and layouts (a translated line keeps its shape).
 TEST_F(TranslatedCatalogueTest, SameSlotsAndCategoriesAsEnglish) {
   for (LanguageIndex language : kTranslated) {
     SCOPED_TRACE(locale_code(language));
@@ -197,6 +197,7 @@ TEST_F(TranslatedCatalogueTest, SameSlotsAndCategoriesAsEnglish) {
         ASSERT_EQ(e == nullptr, r == nullptr) << name << " " << i;
         if (e) {
           EXPECT_EQ(r->category, e->category) << name << " " << i;
+          EXPECT_EQ(r->layout, e->layout) << name << " " << i;
           ASSERT_NE(r->text, nullptr) << name << " " << i;
         }
       }
