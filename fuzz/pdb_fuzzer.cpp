@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Foundation/OpenFlags.h"
 #include "Foundation/PalmDatabase.h"
 #include "System/PDBFile.h"
 #include "TavoFormat/PDBModify.h"
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
   for (PDBMemoryManagement mode : {PDB_RECORDS_IN_MEMORY, PDB_RECORDS_ON_DEMAND}) {
-    if (auto db = PDBFile::OpenDatabase(path.c_str(), 1, mode)) {
+    if (auto db = PDBFile::OpenDatabase(path.c_str(), OPEN_READ, mode)) {
       read_everything(*db);
       uint32_t length = 0;
       db->GetHeader(nullptr, length);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
 #include "PdbTestSupport.h"
 #include "System/PDBFile.h"
 
@@ -15,7 +16,7 @@ using namespace pdbtest;
 namespace {
 
 constexpr uint32_t kRead = 1;
-constexpr uint32_t kReadWrite = 3;
+constexpr uint32_t kReadWrite = OPEN_READ_WRITE;
 
 class PDBFileTest : public PdbTest {
  protected:

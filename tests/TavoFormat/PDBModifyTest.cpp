@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Foundation/OpenFlags.h"
 #include "PdbTestSupport.h"
 #include "System/PDBFile.h"
 #include "TavoFormat/PDBModify.h"
@@ -73,7 +74,7 @@ TEST_F(PDBModifyTest, SaveRewritesTheRecordAndTypeCreatorOnly) {
   EXPECT_EQ(read_file(p), expected);
   EXPECT_EQ(folder_names(), std::vector<std::string>{"e.pdb"});
   // The result is a sound database with the new bytes.
-  auto db = PDBFile::OpenDatabase(p.c_str(), 1, PDB_RECORDS_IN_MEMORY);
+  auto db = PDBFile::OpenDatabase(p.c_str(), OPEN_READ, PDB_RECORDS_IN_MEMORY);
   ASSERT_TRUE(db);
   EXPECT_EQ(record_bytes(*db, 2), std::string(image.records[2].bytes.size(), 'Z'));
   uint32_t type = 0;
