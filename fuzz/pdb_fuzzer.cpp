@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   PDBModify modify;
   uint32_t creator = 0, type = 0;
-  if (!modify.open(path.c_str(), creator, type, true)) {
+  if (modify.open(path.c_str(), creator, type, true).ok()) {
     for (uint32_t i = 0; i < 70000; ++i) {
       if (modify.get_record_size(static_cast<uint16_t>(i)) < 0) break;
       uint32_t record_size = 0;

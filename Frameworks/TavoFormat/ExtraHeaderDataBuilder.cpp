@@ -157,7 +157,7 @@ uint32_t ExtraHeaderData::load_record_block(const char* path, uint16_t record_nu
   PDBModify file;
   uint32_t creator = 0;
   uint32_t type = 0;
-  if (!path || file.open(path, creator, type, true)) return 0;
+  if (!path || file.open(path, creator, type, true).failed()) return 0;
   uint32_t size = 0;
   const uint8_t* record = file.load_record(record_number, size);
   if (!record) return 0;
@@ -174,7 +174,7 @@ int32_t ExtraHeaderData::merge_into(const char* path, uint16_t record_number) {
   PDBModify file;
   uint32_t creator = 0;
   uint32_t type = 0;
-  if (!path || file.open(path, creator, type, false) || !book_type_creator(creator, type))
+  if (!path || file.open(path, creator, type, false).failed() || !book_type_creator(creator, type))
     return -1;
   uint32_t size = 0;
   uint8_t* record = file.load_record(record_number, size);
@@ -197,7 +197,7 @@ int32_t ExtraHeaderData::merge_into(const char* path, uint16_t record_number) {
   BookBytes::put32(record + kFlagsOffset, flags);
   std::memset(record + block_start, 0, room);
   if (block) std::memcpy(record + block_start, block, block_size);
-  return file.save() ? -1 : 0;
+  return file.save().failed() ? -1 : 0;
 }
 
 uint32_t ExtraHeaderData::load_from_book(const char* path, uint16_t record_number) {
@@ -220,7 +220,7 @@ int32_t measure_growth(const char* path, uint32_t block_size, uint32_t& growth) 
   PDBModify file;
   uint32_t creator = 0;
   uint32_t type = 0;
-  if (!path || file.open(path, creator, type, true)) return 1;
+  if (!path || file.open(path, creator, type, true).failed()) return 1;
   uint32_t size = 0;
   const uint8_t* record = file.load_record(0, size);
   if (!record || !book_type_creator(creator, type) ||

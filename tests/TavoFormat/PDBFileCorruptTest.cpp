@@ -27,7 +27,7 @@ TEST_F(PDBFileCorruptTest, BrokenFilesAreRefusedEverywhere) {
     EXPECT_EQ(db.open_error(), OPEN_NOT_A_DATABASE);
     EXPECT_EQ(db.RecordsCount(), 0);
 
-    for (uint32_t flags : {9u, 41u, 11u}) {
+    for (uint32_t flags : {OPEN_READ_EXISTING, OPEN_READ_BOOK, OPEN_UPDATE_EXISTING}) {
       EOpenError error = OPEN_OK;
       EXPECT_FALSE(PalmDatabase::access_database(p.c_str(), flags, 0, 0, &error));
       EXPECT_EQ(error, OPEN_NOT_A_DATABASE) << "flags " << flags;
@@ -35,7 +35,7 @@ TEST_F(PDBFileCorruptTest, BrokenFilesAreRefusedEverywhere) {
 
     PDBModify modify;
     uint32_t creator = 0, type = 0;
-    EXPECT_TRUE(modify.open(p.c_str(), creator, type, false));
+    EXPECT_TRUE(modify.open(p.c_str(), creator, type, false).failed());
     EXPECT_EQ(modify.get_record_size(0), -1);
     const uint64_t size = f.size ? f.size : f.bytes.size();
     EXPECT_EQ(fs::file_size(p), size);  // nothing was written
