@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/OpenFlags.h"
 #include "SystemUnix/RawFile.h"
 #include "converter/importers/PageMapBuilder.h"
 
@@ -65,7 +66,7 @@ void resolve_and_write(const std::string& text) {
     const std::string body = base + ".page";
     {
       RawFile file;
-      if (file.Open(body.c_str(), 6, 0)) builder.write_record(file);
+      if (file.Open(body.c_str(), OPEN_WRITE_NEW, 0)) builder.write_record(file);
     }
     std::ifstream in(body, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in),

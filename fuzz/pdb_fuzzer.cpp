@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
 #include "Foundation/PalmDatabase.h"
 #include "System/PDBFile.h"
 #include "System/PDBFileStream.h"
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
   for (PDBMemoryManagement mode : {PDB_RECORDS_IN_MEMORY, PDB_RECORDS_ON_DEMAND}) {
-    if (auto db = PDBFile::OpenDatabase(path.c_str(), 1, mode)) {
+    if (auto db = PDBFile::OpenDatabase(path.c_str(), OPEN_READ, mode)) {
       read_everything(*db);
       uint32_t length = 0;
       db->GetHeader(nullptr, length);
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   PDBModify modify;
   uint32_t creator = 0, type = 0;
-  if (!modify.open(path.c_str(), creator, type, true)) {
+  if (modify.open(path.c_str(), creator, type, true).ok()) {
     for (uint32_t i = 0; i < 70000; ++i) {
       if (modify.get_record_size(static_cast<uint16_t>(i)) < 0) break;
       uint32_t record_size = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Foundation/OpenFlags.h"
 #include "SystemUnix/RawFile.h"
 #include "Unicode/String.h"
 
@@ -78,7 +79,7 @@ bool file_exists(String& name) {
   const char* path = name.to_char();
   if (!path || std::memchr(path, 0, name.nb_bytes()) != nullptr) return false;
   RawFile file;
-  if (!file.Open(path, 1, 0)) return false;
+  if (!file.Open(path, OPEN_READ, 0)) return false;
   file.Close();
   return true;
 }

@@ -109,6 +109,43 @@ struct FAllocated {
   static void operator delete(void*, void*) noexcept {}
 };
 
+// Drops the one reference of a reference-counted object (its release()
+// deletes it at zero) that f_make_counted made.
+struct FRelease {
+  template <typename T>
+  void operator()(T* object) const {
+    if (object) object->release();
+  }
+};
+
+// A reference-counted object while its maker holds the first reference:
+// release() hands that reference on to a list or a caller.
+template <typename T>
+using FCounted = std::unique_ptr<T, FRelease>;
+
+// f_make for reference-counted classes derived from FAllocated (count 1
+// after construction, deleted by their release()): the first reference, or
+// null when memory runs out. A class whose constructor is not public
+// befriends this template.
+template <typename T, typename... Args>
+FCounted<T> f_make_counted(Args&&... args) {
+  static_assert(std::is_base_of_v<FAllocated, T>, "release must free through f_free");
+  static_assert(alignof(T) <= alignof(std::max_align_t), "blocks come from f_alloc");
+  void* block = f_alloc(sizeof(T));
+  if (!block) return FCounted<T>();
+  return FCounted<T>(::new (block) T(std::forward<Args>(args)...));
+}
+
+// Frees a block of f_alloc held by an FBuffer.
+struct FFree {
+  void operator()(void* block) const { f_free(block); }
+};
+
+// An owned block of f_alloc holding Ts that need no destruction (bytes,
+// numbers).
+template <typename T>
+using FBuffer = std::unique_ptr<T[], FFree>;
+
 // Destroys what f_make made when the owner is a raw pointer (lists of the
 // framework's containers); null is ignored.
 template <typename T>

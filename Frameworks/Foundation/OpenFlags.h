@@ -41,6 +41,11 @@ enum EOpenFlag : uint32_t {
   // A new file for reading and writing (23; 55 for the first work files).
   OPEN_NEW_FILE = OPEN_READ_WRITE | OPEN_CREATE | OPEN_CREATE_TOO,
   OPEN_NEW_FILE_INERT = OPEN_NEW_FILE | OPEN_INERT,
+  // A new (or emptied) file, written only (6); the same with the second
+  // creation bit (22), and inert (54, the logs).
+  OPEN_WRITE_NEW = OPEN_WRITE | OPEN_CREATE,
+  OPEN_WRITE_NEW_FILE = OPEN_WRITE | OPEN_CREATE | OPEN_CREATE_TOO,
+  OPEN_WRITE_NEW_FILE_INERT = OPEN_WRITE_NEW_FILE | OPEN_INERT,
   // A writable scratch database in memory (130; 151 as the book readers
   // and generators pass it).
   OPEN_SCRATCH_WRITABLE = OPEN_SCRATCH | OPEN_WRITE,

@@ -47,9 +47,9 @@ const unsigned char* BasicDataPool::store(const unsigned char* bytes, uint32_t l
   return at;
 }
 
-bool BasicDataPool::get_block_and_offset(const unsigned char* address, uint32_t& block,
-                                         uint32_t& offset) const {
-  if (!address) return true;
+Outcome BasicDataPool::get_block_and_offset(const unsigned char* address, uint32_t& block,
+                                            uint32_t& offset) const {
+  if (!address) return Outcome::failure();
   // Integer addresses: the blocks are unrelated arrays, which pointer
   // comparison does not order.
   const auto target = reinterpret_cast<uintptr_t>(address);
@@ -58,10 +58,10 @@ bool BasicDataPool::get_block_and_offset(const unsigned char* address, uint32_t&
     if (start <= target && target - start < block_size_) {
       block = i - 1;
       offset = static_cast<uint32_t>(target - start);
-      return false;
+      return Outcome::success();
     }
   }
-  return true;
+  return Outcome::failure();
 }
 
 void BasicDataPool::reset() {
@@ -177,18 +177,18 @@ const BasicDataPool& StrBinTree::get_string_pool(uint32_t& block_size, uint32_t&
   return pool_;
 }
 
-bool StrBinTree::get_block_and_offset(uint32_t node, uint32_t& block, uint32_t& offset) const {
-  if (node >= nodes_.get_count()) return true;
+Outcome StrBinTree::get_block_and_offset(uint32_t node, uint32_t& block, uint32_t& offset) const {
+  if (node >= nodes_.get_count()) return Outcome::failure();
   const StrBinTreeNode& n = nodes_[node];
   if (n.length == 0) {
     block = 0;
     offset = 0;
-    return false;
+    return Outcome::success();
   }
   return pool_.get_block_and_offset(n.string, block, offset);
 }
 
-bool StrBinTree::resort(void* data) {
+Outcome StrBinTree::resort(void* data) {
   free_sorted();
   const uint32_t count = nodes_.get_count();
   const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(uint32_t);
@@ -196,14 +196,14 @@ bool StrBinTree::resort(void* data) {
   auto* scratch = static_cast<uint32_t*>(sorted ? f_alloc(bytes) : nullptr);
   if (!scratch) {
     f_free(sorted);
-    return true;
+    return Outcome::failure();
   }
   for (uint32_t i = 0; i < count; ++i) sorted[i] = i;
   merge_sort(sorted, scratch, count, data);
   f_free(scratch);
   sorted_ = sorted;
   sorted_count_ = count;
-  return false;
+  return Outcome::success();
 }
 
 // Top-down merge sort of items[0 .. count). Of two elements the one from
@@ -247,27 +247,27 @@ bool BasicStrBinTree::make_value_slot(uint32_t node) {
   return true;
 }
 
-bool BasicStrBinTree::add(const unsigned char* bytes, uint32_t length, uint32_t value) {
+Outcome BasicStrBinTree::add(const unsigned char* bytes, uint32_t length, uint32_t value) {
   const uint32_t node = insert(bytes, length);
-  if (node == kNoNode || !make_value_slot(node)) return true;
+  if (node == kNoNode || !make_value_slot(node)) return Outcome::failure();
   values_[node] = value;
-  return false;
+  return Outcome::success();
 }
 
-bool BasicStrBinTree::count_add(const unsigned char* bytes, uint32_t length) {
+Outcome BasicStrBinTree::count_add(const unsigned char* bytes, uint32_t length) {
   const uint32_t node = insert(bytes, length);
-  if (node == kNoNode || !make_value_slot(node)) return true;
+  if (node == kNoNode || !make_value_slot(node)) return Outcome::failure();
   ++values_[node];
-  return false;
+  return Outcome::success();
 }
 
-bool BasicStrBinTree::check_add(const unsigned char* bytes, uint32_t length, uint32_t value) {
+Outcome BasicStrBinTree::check_add(const unsigned char* bytes, uint32_t length, uint32_t value) {
   const uint32_t node = insert(bytes, length);
-  if (node == kNoNode) return true;
-  if (has_value(node)) return values_[node] != value;
-  if (!make_value_slot(node)) return true;
+  if (node == kNoNode) return Outcome::failure();
+  if (has_value(node)) return Outcome::failure_if(values_[node] != value);
+  if (!make_value_slot(node)) return Outcome::failure();
   values_[node] = value;
-  return false;
+  return Outcome::success();
 }
 
 uint32_t BasicStrBinTree::get_value(uint32_t node) const {

@@ -14,7 +14,7 @@
 //
 // Failure: memory exhaustion and over-long strings are the only failures.
 // insert and insert_multi return kNoNode; the BasicStrBinTree operations,
-// resort and get_block_and_offset answer true for failure; store returns
+// resort and get_block_and_offset answer an Outcome; store returns
 // null. The tree keeps its previous contents. Nothing reports through an
 // Error state.
 //
@@ -26,6 +26,7 @@
 
 #include "Foundation/BinTree.h"
 #include "Foundation/CombStorage.h"
+#include "Foundation/Outcome.h"
 
 // A store of byte strings in blocks of a fixed size. A string never spans
 // two blocks; blocks are allocated zero-filled, so the unused tail of a
@@ -47,10 +48,11 @@ class BasicDataPool {
   // spans blocks).
   const unsigned char* store(const unsigned char* bytes, uint32_t length);
 
-  // Finds the block that holds address: false with its index and the byte
-  // offset inside it; true (failure) when address is null, the pool has no
+  // Finds the block that holds address: success with its index and the
+  // byte offset inside it; failure when address is null, the pool has no
   // block or no block holds it.
-  bool get_block_and_offset(const unsigned char* address, uint32_t& block, uint32_t& offset) const;
+  Outcome get_block_and_offset(const unsigned char* address, uint32_t& block,
+                               uint32_t& offset) const;
 
   // Frees every block; block count, capacity and fill become 0.
   void reset();
@@ -136,17 +138,17 @@ class StrBinTree {
   // The pool, its block size and the fill of its last block.
   const BasicDataPool& get_string_pool(uint32_t& block_size, uint32_t& fill) const;
 
-  // Locates node's string in the pool: false with the index of its block
-  // and the offset inside it; an empty string gives block 0 and offset 0
-  // (false). True (failure) for a node out of range or a string no block
-  // holds.
-  bool get_block_and_offset(uint32_t node, uint32_t& block, uint32_t& offset) const;
+  // Locates node's string in the pool: success with the index of its
+  // block and the offset inside it; an empty string gives block 0 and
+  // offset 0 (success). Failure for a node out of range or a string no
+  // block holds.
+  Outcome get_block_and_offset(uint32_t node, uint32_t& block, uint32_t& offset) const;
 
   // Fills the sorted index array with every node index ordered by
   // resort_compare_gteq (a merge sort in which, of two nodes that compare
-  // at or after each other, the later half's node goes first). False on
-  // success; true when memory runs out (the array is then freed).
-  bool resort(void* data);
+  // at or after each other, the later half's node goes first). Failure when
+  // memory runs out (the array is then freed).
+  Outcome resort(void* data);
   // The array filled by the last successful resort (null before) and the
   // number of indexes in it. Owned by the tree.
   const uint32_t* get_sorted_index() const { return sorted_; }
@@ -174,8 +176,7 @@ class StrBinTree {
 
 // A StrBinTree with one unsigned value per node, kept in a comb indexed by
 // node index. A node has a value slot once a value operation reached it or
-// a later node; slots between are 0. Each operation answers false on
-// success and true on failure.
+// a later node; slots between are 0. Each operation answers an Outcome.
 class BasicStrBinTree : public StrBinTree {
  public:
   explicit BasicStrBinTree(uint32_t pool_block_size = BasicDataPool::kDefaultBlockSize);
@@ -186,15 +187,15 @@ class BasicStrBinTree : public StrBinTree {
 
   // Inserts the string (no duplicates) and sets its value, replacing an
   // earlier one.
-  bool add(const unsigned char* bytes, uint32_t length, uint32_t value);
+  Outcome add(const unsigned char* bytes, uint32_t length, uint32_t value);
   // Inserts the string (no duplicates) and adds 1 to its value (a new slot
   // starts at 0), so the value counts insertions of equal strings.
-  bool count_add(const unsigned char* bytes, uint32_t length);
+  Outcome count_add(const unsigned char* bytes, uint32_t length);
   // Inserts the string (no duplicates). When the node already has a value
-  // slot, answers true (nothing changed) if the stored value differs from
-  // value, false if it is the same; otherwise stores value and answers
-  // false. Memory exhaustion answers true.
-  bool check_add(const unsigned char* bytes, uint32_t length, uint32_t value);
+  // slot, fails (nothing changed) if the stored value differs from value,
+  // succeeds if it is the same; otherwise stores value and succeeds.
+  // Memory exhaustion fails.
+  Outcome check_add(const unsigned char* bytes, uint32_t length, uint32_t value);
 
   // Value of node; 0 for a node without a value slot.
   uint32_t get_value(uint32_t node) const;

@@ -403,11 +403,11 @@ bool StrDescriptor::store_to(unsigned short* out, uint32_t size, bool terminate)
   return fits;
 }
 
-char* StrDescriptor::copy_to_new_tchar(bool terminate) const {
-  std::size_t size = std::size_t(length_) + (terminate ? 1 : 0);
-  char* out = new (std::nothrow) char[size ? size : 1];
-  if (!out) return nullptr;
-  if (length_) std::memcpy(out, get_data(), length_);
+FBuffer<char> StrDescriptor::copy_to_new_tchar(bool terminate) const {
+  const std::size_t size = std::size_t(length_) + (terminate ? 1 : 0);
+  FBuffer<char> out(static_cast<char*>(f_alloc(size)));
+  if (!out) return out;
+  if (length_) std::memcpy(out.get(), get_data(), length_);
   if (terminate) out[length_] = 0;
   return out;
 }

@@ -29,6 +29,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Foundation/Memory.h"
+
 class String;
 
 // One run of storage shared by descriptors.
@@ -177,9 +179,9 @@ class StrDescriptor {
   bool store_to(unsigned short* out, uint32_t size, bool terminate) const;
   // Copies the bytes into the String as UTF-8 text; the String's ok state.
   bool store_to(String& out) const;
-  // A new array (delete[] by the caller) with the bytes, plus a zero byte
-  // when terminate is set; null when memory runs out.
-  char* copy_to_new_tchar(bool terminate) const;
+  // A new block with the bytes, plus a zero byte when terminate is set;
+  // null when memory runs out.
+  FBuffer<char> copy_to_new_tchar(bool terminate) const;
   // The content as a standard string (UTF-8).
   std::string cpp_str() const;
 

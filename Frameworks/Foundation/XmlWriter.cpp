@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
 #include "Foundation/XmlOutput.h"
 #include "Foundation/XmlParser.h"
 #include "SystemUnix/RawFile.h"
@@ -32,7 +33,7 @@ constexpr bool kConverterHookProtocol = true;
 constexpr bool kConverterHookProtocol = false;
 #endif
 // Binary writing, the file created or emptied.
-constexpr uint32_t kWriteOpenFlags = 55;
+constexpr uint32_t kWriteOpenFlags = OPEN_NEW_FILE_INERT;
 constexpr uint16_t kCharA = 65;
 constexpr uint8_t kStackShift = 8;  // walk stacks: teeth of 256 entries
 }  // namespace

@@ -16,12 +16,8 @@
 // of outside files; a larger one is refused before anything is allocated.
 constexpr uint32_t kZlibMaxDecodedSize = 256u << 20;
 
-// Frees a ZlibBuffer's block.
-struct ZlibBufferFree {
-  void operator()(unsigned char* block) const { f_free(block); }
-};
 // An owned output buffer of the functions below.
-using ZlibBuffer = std::unique_ptr<unsigned char[], ZlibBufferFree>;
+using ZlibBuffer = FBuffer<unsigned char>;
 
 // Compresses n bytes of in into a newly allocated out (room: zlib's bound
 // for n, rounded up to a multiple of 4) and sets out_size to the compressed

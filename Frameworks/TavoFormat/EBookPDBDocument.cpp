@@ -271,7 +271,7 @@ EOpenError EBookPDBDocument::open_document(PalmDatabase* database, EBookPDBDocum
   }
   const EOpenError error = book->open(database, true, static_cast<int32_t>(default_encoding));
   if (error != OPEN_OK) return error;
-  document = new (std::nothrow) EBookPDBDocument(std::move(book));  // through f_alloc (FAllocated)
+  document = f_make_counted<EBookPDBDocument>(std::move(book)).release();
   return document != nullptr ? OPEN_OK : OPEN_NO_MEMORY;
 }
 
@@ -291,14 +291,9 @@ EmbeddedObject* EBookPDBDocument::get_object(uint32_t number, const SEBookIdenti
   PalmDatabase* database = nullptr;
   uint16_t record = 0;
   if (!book_->get_embedded_object(number, database, record)) return nullptr;
-  auto* object =
-      new (std::nothrow) PDBEmbeddedObject(number, identifier);  // through f_alloc (FAllocated)
-  if (object == nullptr) return nullptr;
-  if (!object->set_source(database, record, 1)) {
-    object->release();
-    return nullptr;
-  }
-  return adopt(object);
+  FCounted<PDBEmbeddedObject> object = f_make_counted<PDBEmbeddedObject>(number, identifier);
+  if (!object || !object->set_source(database, record, 1)) return nullptr;
+  return adopt(object.release());
 }
 
 EmbeddedObject* EBookPDBDocument::get_object(const StrDescriptor& name,
@@ -356,14 +351,10 @@ EmbeddedObject* EBookPDBDocument::new_named_object(const StrDescriptor& name) {
   const auto count = static_cast<uint16_t>(desc.end - desc.start);
   // Every record of the object must be one of the database's.
   if (uint32_t{record} + count > database->RecordsCount()) return nullptr;
-  auto* object = new (std::nothrow)
-      PDBEmbeddedObject(PDBEmbeddedObject::kNoNumber, name);  // through f_alloc (FAllocated)
-  if (object == nullptr) return nullptr;
-  if (!object->set_source(database, record, count)) {
-    object->release();
-    return nullptr;
-  }
-  return adopt(object);
+  FCounted<PDBEmbeddedObject> object =
+      f_make_counted<PDBEmbeddedObject>(PDBEmbeddedObject::kNoNumber, name);
+  if (!object || !object->set_source(database, record, count)) return nullptr;
+  return adopt(object.release());
 }
 
 bool EBookPDBDocument::get_embedded_object_info(const StrDescriptor& name,
@@ -436,31 +427,19 @@ bool EBookPDBDocument::get_access_objects(EBookParser*& parser, uint32_t flags) 
 
 EmbeddedIndex* EBookPDBDocument::new_default_index(int32_t type, uint16_t& record) {
   record = 0xFFFF;
-  auto* index = new (std::nothrow) EmbeddedIndex();  // through f_alloc (FAllocated)
-  if (index == nullptr) return nullptr;
-  if (!book_->load_default_index(type, record, *index)) {
-    index->release();
-    return nullptr;
-  }
-  return index;
+  FCounted<EmbeddedIndex> index = f_make_counted<EmbeddedIndex>();
+  if (!index || !book_->load_default_index(type, record, *index)) return nullptr;
+  return index.release();
 }
 
 EmbeddedIndex* EBookPDBDocument::new_num_index(uint16_t number) {
-  auto* index = new (std::nothrow) EmbeddedIndex();  // through f_alloc (FAllocated)
-  if (index == nullptr) return nullptr;
-  if (!book_->load_num_index(number, *index)) {
-    index->release();
-    return nullptr;
-  }
-  return index;
+  FCounted<EmbeddedIndex> index = f_make_counted<EmbeddedIndex>();
+  if (!index || !book_->load_num_index(number, *index)) return nullptr;
+  return index.release();
 }
 
 EmbeddedIndex* EBookPDBDocument::new_named_index(const StrDescriptor& name, EIndexTableType table) {
-  auto* index = new (std::nothrow) EmbeddedIndex();  // through f_alloc (FAllocated)
-  if (index == nullptr) return nullptr;
-  if (!book_->load_named_index(name, table, *index)) {
-    index->release();
-    return nullptr;
-  }
-  return index;
+  FCounted<EmbeddedIndex> index = f_make_counted<EmbeddedIndex>();
+  if (!index || !book_->load_named_index(name, table, *index)) return nullptr;
+  return index.release();
 }

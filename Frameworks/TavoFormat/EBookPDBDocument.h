@@ -185,6 +185,8 @@ class EBookPDBDocument : public EBookDocument {
  protected:
   // A document over an opened book (open_document makes them).
   explicit EBookPDBDocument(std::unique_ptr<EBookPDB> book);
+  template <typename T, typename... Args>
+  friend FCounted<T> f_make_counted(Args&&... args);
   ~EBookPDBDocument() override;
 
  private:

@@ -144,7 +144,7 @@ bool ExtraHeaderData::is_version_ok(const char* path, int32_t* encoding) {
   PDBModify file;
   uint32_t creator = 0;
   uint32_t type = 0;
-  if (!path || file.open(path, creator, type, true)) return false;
+  if (!path || file.open(path, creator, type, true).failed()) return false;
   uint32_t size = 0;
   const uint8_t* record = file.load_record(0, size);
   return record && is_version_ok(record, size, creator, type, encoding);

@@ -157,7 +157,7 @@ uint32_t ExtraHeaderData::load_record_block(const char* path, uint16_t record_nu
   PDBModify file;
   uint32_t creator = 0;
   uint32_t type = 0;
-  if (!path || file.open(path, creator, type, true)) return 0;
+  if (!path || file.open(path, creator, type, true).failed()) return 0;
   uint32_t size = 0;
   const uint8_t* record = file.load_record(record_number, size);
   if (!record) return 0;
@@ -181,13 +181,13 @@ int32_t ExtraHeaderData::merge_into(const char* path, uint16_t record_number) {
   PDBModify file;
   uint32_t creator = 0;
   uint32_t type = 0;
-  if (!path || file.open(path, creator, type, false)) return -1;
+  if (!path || file.open(path, creator, type, false).failed()) return -1;
   uint32_t size = 0;
   uint8_t* record = file.load_record(record_number, size);
   if (!record) return -1;
   const int32_t result = merge_record(record, size, creator, type);
   if (result != 0) return result;
-  return file.save() ? -1 : 0;
+  return file.save().failed() ? -1 : 0;
 }
 
 int32_t ExtraHeaderData::merge_record(uint8_t* record, uint32_t size, uint32_t creator,
@@ -253,7 +253,7 @@ int32_t measure_growth(const char* path, uint32_t block_size, uint32_t& growth) 
   PDBModify file;
   uint32_t creator = 0;
   uint32_t type = 0;
-  if (!path || file.open(path, creator, type, true)) return 1;
+  if (!path || file.open(path, creator, type, true).failed()) return 1;
   uint32_t size = 0;
   const uint8_t* record = file.load_record(0, size);
   return measure_record_growth(record, size, creator, type, block_size, growth);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
 #include "Foundation/ZlibCompression.h"
 #include "SystemUnix/RawFile.h"
 #include "TavoFormat/BrevelUriText.h"
@@ -217,7 +218,7 @@ bool MediaFileUtils::is_valid_font_file(String path) {
   if (!p.ok()) return false;
   const std::string name(p.view());
   RawFile file;
-  if (!file.Open(name.c_str(), 1, 0)) return false;
+  if (!file.Open(name.c_str(), OPEN_READ, 0)) return false;
   const uint32_t size = file.Size();
   unsigned char* bytes = static_cast<unsigned char*>(f_alloc(size ? size : 1));
   if (!bytes) return false;

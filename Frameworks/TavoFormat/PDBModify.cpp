@@ -34,20 +34,20 @@ void PDBModify::close() {
   read_only_ = true;
 }
 
-bool PDBModify::fail_open() {
+Outcome PDBModify::fail_open() {
   close();
-  return true;
+  return Outcome::failure();
 }
 
-bool PDBModify::open(const char* path, uint32_t& creator, uint32_t& type, bool read_only) {
+Outcome PDBModify::open(const char* path, uint32_t& creator, uint32_t& type, bool read_only) {
   close();
-  if (path == nullptr) return true;
+  if (path == nullptr) return Outcome::failure();
   // Opened for reading first: opening for writing would create a missing file.
   std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
-  if (!file || !file->Open(path, kRawRead, 0)) return true;
+  if (!file || !file->Open(path, kRawRead, 0)) return Outcome::failure();
   if (!read_only) {
     file->Close();
-    if (!file->Open(path, kRawReadWrite, 0)) return true;
+    if (!file->Open(path, kRawReadWrite, 0)) return Outcome::failure();
   }
   file_ = std::move(file);
   read_only_ = read_only;
@@ -76,7 +76,7 @@ bool PDBModify::open(const char* path, uint32_t& creator, uint32_t& type, bool r
       return fail_open();
   }
   record_count_ = count;
-  return false;
+  return Outcome::success();
 }
 
 int32_t PDBModify::get_record_size(uint16_t index) const {
@@ -121,11 +121,11 @@ bool PDBModify::reopen() {
   return true;
 }
 
-bool PDBModify::save() {
-  if (!file_ || read_only_ || path_ == nullptr) return true;
-  if (!type_creator_changed_ && loaded_ == nullptr) return true;
+Outcome PDBModify::save() {
+  if (!file_ || read_only_ || path_ == nullptr) return Outcome::failure();
+  if (!type_creator_changed_ && loaded_ == nullptr) return Outcome::failure();
   // Someone else changed the file's length: the list no longer describes it.
-  if (file_->Size() != file_size_) return true;
+  if (file_->Size() != file_size_) return Outcome::failure();
 
   PDBFileReplacement replacement(path_);
   replacement.copy_from(*file_, file_size_);
@@ -134,18 +134,19 @@ bool PDBModify::save() {
     replacement.write_at(PDBLayout::kCreatorOffset, &new_creator_, 4);
   }
   if (loaded_ != nullptr) replacement.write_at(loaded_offset_, loaded_, loaded_length_);
-  if (!replacement.ok()) return true;
+  if (!replacement.ok()) return Outcome::failure();
   file_.reset();
   const bool committed = replacement.commit();
   const bool reopened = reopen();
-  return !committed || !reopened || loaded_ == nullptr;
+  return Outcome::failure_if(!committed || !reopened || loaded_ == nullptr);
 }
 
-bool PDBBookModify::open(const char* path, uint32_t& creator, uint32_t& type, bool read_only) {
+Outcome PDBBookModify::open(const char* path, uint32_t& creator, uint32_t& type, bool read_only) {
   creator = 0;
   type = 0;
-  if (PDBModify::open(path, creator, type, read_only)) return true;
-  if (creator == f_four_char_code("TAVO") || creator == f_four_char_code("REAd")) return false;
+  if (PDBModify::open(path, creator, type, read_only).failed()) return Outcome::failure();
+  if (creator == f_four_char_code("TAVO") || creator == f_four_char_code("REAd"))
+    return Outcome::success();
   close();
-  return true;
+  return Outcome::failure();
 }

@@ -20,7 +20,7 @@
 // Saving writes the edited file to a temporary file beside it and renames
 // it over the original, so a failed save leaves the file as it was.
 //
-// Results: open and save answer false on success and true on failure.
+// Results: open and save answer an Outcome.
 // States: closed after construction; open makes it open; a failed open,
 // close and the destructor make it closed and empty. save needs an open
 // file (opened for writing) and a loaded record.
@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Foundation/Outcome.h"
 #include "SystemUnix/RawFile.h"
 
 class PDBModify {
@@ -44,9 +45,9 @@ class PDBModify {
   // Opens the file for reading (read_only) or for reading and writing, and
   // reads its header and record list; creator and type receive the stored
   // codes as four-character words. The list must fit in the file and its
-  // offsets must be in order within it. False on success; true on failure,
-  // with the object closed and empty.
-  virtual bool open(const char* path, uint32_t& creator, uint32_t& type, bool read_only);
+  // offsets must be in order within it. On failure the object is closed
+  // and empty.
+  virtual Outcome open(const char* path, uint32_t& creator, uint32_t& type, bool read_only);
   // The record's size, or -1 without a record list, for an index out of
   // range, or when the record's end lies before its start or past the file.
   int32_t get_record_size(uint16_t index) const;
@@ -57,16 +58,16 @@ class PDBModify {
   // Asks save to write a new type and creator.
   void set_type_creator(uint32_t type, uint32_t creator);
   // Writes the new type and creator (when asked) and the loaded record's
-  // bytes back in place. False when every change was written; true on
-  // failure (no loaded record, opened read-only, a write failed), in which
-  // case the file keeps its old content when nothing could be written, or
-  // holds the type and creator alone when only the record was missing.
-  bool save();
+  // bytes back in place. Success when every change was written; failure
+  // (no loaded record, opened read-only, a write failed) leaves the file
+  // with its old content when nothing could be written, or
+  // with the type and creator alone when only the record was missing.
+  Outcome save();
   // Closes the file and frees everything.
   void close();
 
  private:
-  bool fail_open();
+  Outcome fail_open();
   bool reopen();
 
   std::unique_ptr<RawFile> file_;  // null when closed
@@ -86,7 +87,7 @@ class PDBModify {
 class PDBBookModify : public PDBModify {
  public:
   // As PDBModify::open, and then the creator must be "TAVO" or "REAd":
-  // with another creator the file is closed and the result is true. When
+  // with another creator the file is closed and the result is a failure. When
   // the header could not be read, creator and type are 0.
-  bool open(const char* path, uint32_t& creator, uint32_t& type, bool read_only) override;
+  Outcome open(const char* path, uint32_t& creator, uint32_t& type, bool read_only) override;
 };

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "Foundation/Memory.h"
 #include "Unicode/Utf8Text.h"
 #include "converter/css/DebugDump.h"
 #include "converter/importers/FB2Processor.h"
@@ -90,7 +91,7 @@ PackageBuildFunction f_set_entry_package_build(PackageBuildFunction build) {
 
 int f_build_from_epub(const String& epub_path, ConversionOptions* options) {
   if (options == nullptr) return kBuildFailed;
-  std::unique_ptr<OCFImport> importer(new (std::nothrow) OCFImport());
+  FOwned<OCFImport> importer = f_make<OCFImport>();
   if (!importer) return kBuildFailed;
   importer->set_source_filename(epub_path, String::ENC_NONE);
   report_info(kInfoUnpackingEpub);

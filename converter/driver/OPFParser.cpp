@@ -282,7 +282,7 @@ bool OPFParser::set_id_entry(const String& id, uint32_t node) {
   const unsigned char* b = key.get_buffer();
   static const unsigned char kEmpty = 0;
   // add answers true for failure (memory, an id too long to index).
-  return !id_index_.add(b ? b : &kEmpty, key.nb_bytes(), node);
+  return id_index_.add(b ? b : &kEmpty, key.nb_bytes(), node).ok();
 }
 
 uint32_t OPFParser::find_manifest_item(const String& id) {

@@ -329,7 +329,7 @@ int32_t MemBuildIndex::store_raw_bytes(const uint8_t* bytes, uint32_t length) {
     // An empty string takes no room; it refers to the start of the table.
     return 0;
   }
-  if (strings_.get_block_and_offset(node, block, offset)) return -1;
+  if (strings_.get_block_and_offset(node, block, offset).failed()) return -1;
   return static_cast<int32_t>((block << 16) + offset);
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
 #include "Unicode/CodePages.h"
 #include "Unicode/FilenameString.h"
 #include "Unicode/QLVUnicode.h"
@@ -20,8 +21,8 @@ using EIdPersistance = Error::EIdPersistance;
 constexpr uint32_t kSlots = ErrorHandler::kNameSlots;
 constexpr uint32_t kMaxNameBytes = ErrorHandler::kNameSlotBytes - 1;
 
-// Log open flags: read and write, created anew or emptied.
-constexpr uint32_t kLogOpenFlags = 0x36;
+// Log open flags: written only, created anew or emptied.
+constexpr uint32_t kLogOpenFlags = OPEN_WRITE_NEW_FILE_INERT;
 
 // The mark a logging handler's log begins with: 0xFEFF, low byte first.
 constexpr char kLogMark[2] = {'\xFF', '\xFE'};

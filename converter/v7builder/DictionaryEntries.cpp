@@ -224,10 +224,16 @@ void HtmlParser::on_entry_start(RawFile* stream, uint32_t node, IndexCollection&
   int32_t position = stream_position(stream);
 
   property_names.empty();
-  for (const char* word : kReservedWords)
-    property_names.check_add(reinterpret_cast<const unsigned char*>(word),
-                             static_cast<uint32_t>(std::char_traits<char>::length(word)),
-                             kPropertyReserved);
+  for (const char* word : kReservedWords) {
+    // A reserved word left out would let a property take its name.
+    if (property_names
+            .check_add(reinterpret_cast<const unsigned char*>(word),
+                       static_cast<uint32_t>(std::char_traits<char>::length(word)),
+                       kPropertyReserved)
+            .failed()) {
+      set_error(Error::kErrContainerMemory);
+    }
+  }
 
   // An entry may stand for the start of another source file.
   std::string href = trimmed_attribute(*this, node, "href");
@@ -548,7 +554,7 @@ void HtmlParser::collect_subentries(uint32_t entry_node, int32_t index, int32_t 
       return;
     }
     const std::string bytes = f_dictionary_bytes(name, code_page);
-    if (property_names.check_add(ubytes(bytes), ulength(bytes), kPropertySubentry)) {
+    if (property_names.check_add(ubytes(bytes), ulength(bytes), kPropertySubentry).failed()) {
       dictionary_error(kErrPropertyName, n);
       return;
     }
@@ -585,7 +591,7 @@ void HtmlParser::add_strings(uint32_t entry_node, int32_t index, int32_t entry) 
       return;
     }
     const std::string bytes = f_dictionary_bytes(name, code_page);
-    if (property_names.check_add(ubytes(bytes), ulength(bytes), kPropertyString)) {
+    if (property_names.check_add(ubytes(bytes), ulength(bytes), kPropertyString).failed()) {
       dictionary_error(kErrPropertyName, n);
       return;
     }

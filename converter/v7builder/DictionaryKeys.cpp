@@ -108,7 +108,7 @@ bool HtmlParser::add_keys(uint32_t entry_node, int32_t index, int32_t main_entry
     const std::string each_word = read("each-word");
 
     const std::string name_bytes = f_dictionary_bytes(name, code_page);
-    if (property_names.check_add(ubytes(name_bytes), ulength(name_bytes), kPropertyKey)) {
+    if (property_names.check_add(ubytes(name_bytes), ulength(name_bytes), kPropertyKey).failed()) {
       dictionary_error(kErrPropertyName, n);
       return true;
     }

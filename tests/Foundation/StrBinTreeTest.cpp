@@ -72,7 +72,7 @@ TEST(StrBinTreeTest, EmptyTreeFindsNothingAndWalksNothing) {
   EXPECT_EQ(length, 0u);
   uint32_t block = 0;
   uint32_t offset = 0;
-  EXPECT_TRUE(tree.get_block_and_offset(0, block, offset));
+  EXPECT_TRUE(tree.get_block_and_offset(0, block, offset).failed());
 }
 
 TEST(StrBinTreeTest, BuiltInOrder) {
@@ -107,7 +107,7 @@ TEST(StrBinTreeTest, EmptyStringIsStoredAndOrdersFirst) {
   EXPECT_EQ(length, 0u);
   uint32_t block = 9;
   uint32_t offset = 9;
-  EXPECT_FALSE(tree.get_block_and_offset(empty, block, offset));
+  EXPECT_TRUE(tree.get_block_and_offset(empty, block, offset).ok());
   EXPECT_EQ(block, 0u);
   EXPECT_EQ(offset, 0u);
 }
@@ -260,7 +260,7 @@ TEST(StrBinTreeTest, PoolKeepsEachStringInOneBlock) {
   for (size_t i = 0; i < keys.size(); ++i) {
     uint32_t block = 99;
     uint32_t offset = 99;
-    ASSERT_FALSE(tree.get_block_and_offset(nodes[i], block, offset)) << i;
+    ASSERT_TRUE(tree.get_block_and_offset(nodes[i], block, offset).ok()) << i;
     EXPECT_EQ(block, expected_block[i]) << i;
     EXPECT_EQ(offset, expected_offset[i]) << i;
     uint32_t length = 0;
@@ -272,9 +272,9 @@ TEST(StrBinTreeTest, PoolKeepsEachStringInOneBlock) {
 
   uint32_t block = 0;
   uint32_t offset = 0;
-  EXPECT_TRUE(pool.get_block_and_offset(nullptr, block, offset));
+  EXPECT_TRUE(pool.get_block_and_offset(nullptr, block, offset).failed());
   const unsigned char outside[4] = {};
-  EXPECT_TRUE(pool.get_block_and_offset(outside, block, offset));
+  EXPECT_TRUE(pool.get_block_and_offset(outside, block, offset).failed());
 }
 
 // A key longer than the node's 16-bit length, or than a pool block, would
@@ -352,7 +352,7 @@ TEST(StrBinTreeTest, EmptyFreesNodesAndPoolAndStartsAgain) {
 TEST(StrBinTreeTest, ResortOrdersByLengthWithTheMergeRule) {
   StrBinTree tree;
   for (const char* s : {"a", "b", "dd", "c"}) insert(tree, s);
-  ASSERT_FALSE(tree.resort(nullptr));
+  ASSERT_TRUE(tree.resort(nullptr).ok());
   ASSERT_EQ(tree.get_sorted_count(), 4u);
   std::vector<std::string> sorted;
   for (uint32_t i = 0; i < 4; ++i) sorted.push_back(string_of(tree, tree.get_sorted_index()[i]));
@@ -381,7 +381,7 @@ TEST(StrBinTreeTest, ResortUsesTheSubclassOrderAndFailsCleanly) {
   LastByteTree tree;
   for (const char* s : {"xq", "yb", "zz", "wa", "vm"}) insert(tree, s);
   int calls = 0;
-  ASSERT_FALSE(tree.resort(&calls));
+  ASSERT_TRUE(tree.resort(&calls).ok());
   EXPECT_GT(calls, 0);
   std::string last_bytes;
   for (uint32_t i = 0; i < tree.get_sorted_count(); ++i) {
@@ -391,7 +391,7 @@ TEST(StrBinTreeTest, ResortUsesTheSubclassOrderAndFailsCleanly) {
 
   for (long n : {0L, 1L}) {
     AllocationFailureScope fail(n);
-    EXPECT_TRUE(tree.resort(&calls));
+    EXPECT_TRUE(tree.resort(&calls).failed());
     EXPECT_EQ(tree.get_sorted_index(), nullptr);
     EXPECT_EQ(tree.get_sorted_count(), 0u);
   }
@@ -402,17 +402,17 @@ TEST(StrBinTreeTest, BasicTreeValues) {
   const unsigned char a[] = "a";
   const unsigned char k[] = "k";
   const unsigned char m[] = "m";
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(tree.count_add(a, 1));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(tree.count_add(a, 1).ok());
   EXPECT_EQ(tree.get_value(tree.find_step(a, 1, tree.get_root())), 3u);
 
-  EXPECT_FALSE(tree.check_add(k, 1, 5));
-  EXPECT_FALSE(tree.check_add(k, 1, 5));
-  EXPECT_TRUE(tree.check_add(k, 1, 6));
+  EXPECT_TRUE(tree.check_add(k, 1, 5).ok());
+  EXPECT_TRUE(tree.check_add(k, 1, 5).ok());
+  EXPECT_TRUE(tree.check_add(k, 1, 6).failed());
   const uint32_t node_k = tree.find_step(k, 1, tree.get_root());
   EXPECT_EQ(tree.get_value(node_k), 5u);
 
-  EXPECT_FALSE(tree.add(m, 1, 10));
-  EXPECT_FALSE(tree.add(m, 1, 11));
+  EXPECT_TRUE(tree.add(m, 1, 10).ok());
+  EXPECT_TRUE(tree.add(m, 1, 11).ok());
   EXPECT_EQ(tree.get_value(tree.find_step(m, 1, tree.get_root())), 11u);
   EXPECT_EQ(tree.get_count(), 3u);
 }
@@ -426,7 +426,7 @@ TEST(StrBinTreeTest, BasicTreeSlotsBetweenValuesHoldZero) {
   EXPECT_FALSE(tree.has_value(plain));
   EXPECT_EQ(tree.get_value(plain), 0u);
   tree.insert(y, 1);
-  EXPECT_FALSE(tree.add(z, 1, 42));  // node 2: slots 0 and 1 appear
+  EXPECT_TRUE(tree.add(z, 1, 42).ok());  // node 2: slots 0 and 1 appear
   EXPECT_TRUE(tree.has_value(plain));
   EXPECT_EQ(tree.get_value(plain), 0u);
   EXPECT_EQ(tree.get_value(1), 0u);
@@ -436,13 +436,13 @@ TEST(StrBinTreeTest, BasicTreeSlotsBetweenValuesHoldZero) {
 TEST(StrBinTreeTest, BasicTreeEmptyClearsTheValues) {
   BasicStrBinTree tree;
   const unsigned char k[] = "k";
-  EXPECT_FALSE(tree.check_add(k, 1, 5));
+  EXPECT_TRUE(tree.check_add(k, 1, 5).ok());
   tree.empty();
   EXPECT_FALSE(tree.has_value(0));
   // A new string must not meet the value of the node that had its index.
-  EXPECT_FALSE(tree.check_add(k, 1, 6));
+  EXPECT_TRUE(tree.check_add(k, 1, 6).ok());
   EXPECT_EQ(tree.get_value(0), 6u);
-  EXPECT_FALSE(tree.count_add(k, 1));
+  EXPECT_TRUE(tree.count_add(k, 1).ok());
   EXPECT_EQ(tree.get_value(0), 7u);
 }
 
@@ -454,7 +454,7 @@ TEST(StrBinTreeTest, BasicTreeReportsMemoryExhaustion) {
     bool failed;
     {
       AllocationFailureScope fail(n);
-      failed = tree.add(k, 1, 7);
+      failed = tree.add(k, 1, 7).failed();
     }
     if (!failed) {
       EXPECT_EQ(tree.get_value(0), 7u);
@@ -462,7 +462,7 @@ TEST(StrBinTreeTest, BasicTreeReportsMemoryExhaustion) {
       break;
     }
     EXPECT_FALSE(tree.has_value(0)) << n;
-    EXPECT_FALSE(tree.add(k, 1, 7)) << n;
+    EXPECT_TRUE(tree.add(k, 1, 7).ok()) << n;
     EXPECT_EQ(tree.get_value(0), 7u) << n;
   }
 }

@@ -389,12 +389,16 @@ TEST(StrDescriptor, StoreTo) {
 }
 
 TEST(StrDescriptor, CopyToNewTchar) {
-  std::unique_ptr<char[]> terminated(D("ab").copy_to_new_tchar(true));
+  FBuffer<char> terminated = D("ab").copy_to_new_tchar(true);
   EXPECT_STREQ(terminated.get(), "ab");
-  std::unique_ptr<char[]> raw(D("xyz").copy_to_new_tchar(false));
+  FBuffer<char> raw = D("xyz").copy_to_new_tchar(false);
   EXPECT_EQ(std::string(raw.get(), 3), "xyz");
-  std::unique_ptr<char[]> empty(StrDescriptor().copy_to_new_tchar(true));
+  FBuffer<char> empty = StrDescriptor().copy_to_new_tchar(true);
   EXPECT_STREQ(empty.get(), "");
+  // The block comes from f_alloc: a refused allocation gives no copy.
+  const StrDescriptor ab = D("ab");
+  AllocationFailureScope fail(0);
+  EXPECT_EQ(ab.copy_to_new_tchar(true), nullptr);
 }
 
 // ---- Modifying ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "Foundation/OpenFlags.h"
 #include "SystemUnix/RawFile.h"
 
 namespace fs = std::filesystem;
@@ -62,21 +63,21 @@ TEST(RawFileModeTest, ModeFollowsAccessAndCreationBits) {
 
 TEST_F(RawFileTest, ReadOnMissingFileFailsAndLeavesNoFile) {
   RawFile file;
-  EXPECT_FALSE(file.Open(path("missing").c_str(), 1, 0));
+  EXPECT_FALSE(file.Open(path("missing").c_str(), OPEN_READ, 0));
   EXPECT_FALSE(file.Valid());
   EXPECT_FALSE(fs::exists(path("missing")));
   EXPECT_FALSE(file.Open(path("x").c_str(), 0, 0));  // access 0 is no request
-  EXPECT_FALSE(file.Open(nullptr, 2, 0));
+  EXPECT_FALSE(file.Open(nullptr, OPEN_WRITE, 0));
 }
 
 TEST_F(RawFileTest, ReadWriteOnMissingFile) {
   RawFile file;
 #ifdef FRAMEWORK_CONVERTER
   // The converter does not create a missing file for read and write.
-  EXPECT_FALSE(file.Open(path("new").c_str(), 3, 0));
+  EXPECT_FALSE(file.Open(path("new").c_str(), OPEN_READ_WRITE, 0));
   EXPECT_FALSE(fs::exists(path("new")));
 #else
-  ASSERT_TRUE(file.Open(path("new").c_str(), 3, 0));
+  ASSERT_TRUE(file.Open(path("new").c_str(), OPEN_READ_WRITE, 0));
   EXPECT_EQ(fs::file_size(path("new")), 0u);
   // Created for read and write: what was written reads back.
   EXPECT_EQ(file.Write("abcdef", 6), 6u);
@@ -100,7 +101,7 @@ TEST_F(RawFileTest, ReadWriteKeepsExistingContent) {
 
 TEST_F(RawFileTest, CreateFlagsEmptyAnExistingFile) {
   put(path("log"), "old content");
-  RawFile file(path("log").c_str(), 54, 0);
+  RawFile file(path("log").c_str(), OPEN_WRITE_NEW_FILE_INERT, 0);
   ASSERT_TRUE(file.Valid());
   EXPECT_EQ(file.Size(), 0u);
   EXPECT_EQ(file.Write("new", 3), 3u);
@@ -123,7 +124,7 @@ TEST_F(RawFileTest, DeleteOnCloseRemovesTheFile) {
   }
   EXPECT_FALSE(fs::exists(path("b")));
   {
-    RawFile file(path("c").c_str(), 54, 0);
+    RawFile file(path("c").c_str(), OPEN_WRITE_NEW_FILE_INERT, 0);
     ASSERT_TRUE(file.Valid());
   }
   EXPECT_TRUE(fs::exists(path("c")));
@@ -147,7 +148,7 @@ TEST_F(RawFileTest, PathIsUsedAsGivenUtf8Bytes) {
 
 TEST_F(RawFileTest, SeekFromEachReference) {
   put(path("ten"), "0123456789");
-  RawFile file(path("ten").c_str(), 41, 0);
+  RawFile file(path("ten").c_str(), OPEN_READ_BOOK, 0);
   ASSERT_TRUE(file.Valid());
   EXPECT_EQ(file.Seek(-2, RAWFILE_SEEK_END), 8);
   EXPECT_EQ(file.Seek(-3, RAWFILE_SEEK_CUR), 5);
@@ -192,7 +193,7 @@ TEST_F(RawFileTest, TellFollowsReadsWritesAndSeeks) {
 
 TEST_F(RawFileTest, FailedSeek) {
   put(path("ten"), "0123456789");
-  RawFile file(path("ten").c_str(), 41, 0);
+  RawFile file(path("ten").c_str(), OPEN_READ_BOOK, 0);
   ASSERT_TRUE(file.Valid());
   ASSERT_EQ(file.Seek(4, RAWFILE_SEEK_SET), 4);
 #ifdef FRAMEWORK_CONVERTER
@@ -224,7 +225,7 @@ TEST_F(RawFileTest, SetSizeShrinksAndGrows) {
 }
 
 TEST_F(RawFileTest, SetSizeWritesBufferedBytesFirst) {
-  RawFile file(path("f").c_str(), 54, 0);
+  RawFile file(path("f").c_str(), OPEN_WRITE_NEW_FILE_INERT, 0);
   ASSERT_TRUE(file.Valid());
   EXPECT_EQ(file.Write("abcdefgh", 8), 8u);
   EXPECT_TRUE(file.SetSize(3));
@@ -248,12 +249,12 @@ TEST_F(RawFileTest, ClosedFileAnswersZero) {
 TEST_F(RawFileTest, OpenOnOpenObjectFails) {
   put(path("one"), "1");
   put(path("two"), "22");
-  RawFile file(path("one").c_str(), 41, 0);
+  RawFile file(path("one").c_str(), OPEN_READ_BOOK, 0);
   ASSERT_TRUE(file.Valid());
-  EXPECT_FALSE(file.Open(path("two").c_str(), 41, 0));
+  EXPECT_FALSE(file.Open(path("two").c_str(), OPEN_READ_BOOK, 0));
   EXPECT_EQ(file.Size(), 1u);  // still the first file
   file.Close();
-  EXPECT_TRUE(file.Open(path("two").c_str(), 41, 0));
+  EXPECT_TRUE(file.Open(path("two").c_str(), OPEN_READ_BOOK, 0));
   EXPECT_EQ(file.Size(), 2u);
 }
 

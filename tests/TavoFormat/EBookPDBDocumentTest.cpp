@@ -321,17 +321,49 @@ TEST(EBookPDBDocumentIndexes, NamedObjectsReadTheirRecordsByteForByte) {
   document->release();
 }
 
-// Running out of memory anywhere while an object is made gives null or a
-// usable object, and leaves nothing listed behind.
+// What a caller sees of an object: an index's header record, entries and
+// name; another object's bytes.
+std::string describe(EmbeddedObject& object) {
+  if (EmbeddedIndex* index = EBookDocument::s_get_as_index(&object)) {
+    const std::string text = "index " + std::to_string(index->get_object_id()) + " " +
+                             std::to_string(index->get_total_entries()) + " " +
+                             index->get_identification().cpp_str() +
+                             (index->is_open() ? " open" : " closed");
+    index->release();  // the reference s_get_as_index took
+    return text;
+  }
+  return read_all(object);
+}
+
+// Running out of memory anywhere while an object is made gives null or the
+// whole object, and leaves nothing listed behind.
 TEST(EBookPDBDocumentIndexes, AllocationFailureWhileMakingObjects) {
   IndexedDocument book;
   ASSERT_NO_FATAL_FAILURE(book.open());
-  for (const char* name : {"eo=cover", "eo=gallery", "special_table=default", "table=books"}) {
+  // "$1" is asked for by number, the others by name.
+  const std::string requests[] = {"$1",
+                                  "eo=cover",
+                                  "eo=gallery",
+                                  "special_table=default",
+                                  "special_table=toc",
+                                  "table=books",
+                                  "tableid=" + std::to_string(book.children)};
+  for (const std::string& name : requests) {
+    auto get = [&]() {
+      return name == "$1" ? book.document->get_object(1u, nullptr)
+                          : book.document->get_object(sd(name), nullptr);
+    };
+    EmbeddedObject* reference = get();
+    ASSERT_NE(reference, nullptr) << name;
+    const std::string whole = describe(*reference);
+    reference->release();
+    ASSERT_EQ(book.document->get_object_count(), 0u) << name;
+
     bool completed = false;
     for (long n = 0; n < 500 && !completed; ++n) {
       const long failures = f_injected_failures();
       f_fail_allocation_after(n);
-      EmbeddedObject* object = book.document->get_object(sd(name), nullptr);
+      EmbeddedObject* object = get();
       f_fail_allocation_after(-1);
       completed = f_injected_failures() == failures;
       if (completed) {
@@ -339,6 +371,7 @@ TEST(EBookPDBDocumentIndexes, AllocationFailureWhileMakingObjects) {
       }
       if (object != nullptr) {
         EXPECT_GE(book.document->get_object_count(), 1u) << name << " after " << n;
+        EXPECT_EQ(describe(*object), whole) << name << " after " << n;
         object->release();
       }
       EXPECT_EQ(book.document->get_object_count(), 0u) << name << " after " << n;

@@ -319,7 +319,7 @@ class ExtraHeaderDataFileTest : public pdbtest::PdbTest {
   std::string record0(const std::string& p) {
     PDBModify file;
     uint32_t creator = 0, type = 0;
-    if (file.open(p.c_str(), creator, type, true)) return "";
+    if (file.open(p.c_str(), creator, type, true).failed()) return "";
     uint32_t size = 0;
     const uint8_t* bytes = file.load_record(0, size);
     return bytes ? std::string(reinterpret_cast<const char*>(bytes), size) : "";

@@ -2,6 +2,7 @@
 // error, and files that are odd but sound still open.
 #include <gtest/gtest.h>
 
+#include "Foundation/OpenFlags.h"
 #include "PdbTestSupport.h"
 #include "System/PDBFile.h"
 #include "TavoFormat/PDBModify.h"
@@ -18,14 +19,15 @@ TEST_F(PDBFileCorruptTest, BrokenFilesAreRefusedEverywhere) {
     const std::string p = path("broken.pdb");
     write_broken(p, f);
     for (PDBMemoryManagement mode : {PDB_RECORDS_IN_MEMORY, PDB_RECORDS_ON_DEMAND})
-      EXPECT_FALSE(PDBFile::OpenDatabase(p.c_str(), 1, mode)) << "mode " << mode;
+      EXPECT_FALSE(PDBFile::OpenDatabase(p.c_str(), OPEN_READ, mode)) << "mode " << mode;
 
-    PDBFile db(std::unique_ptr<RawFile>(new RawFile(p.c_str(), 1, 0)), PDB_RECORDS_IN_MEMORY);
+    PDBFile db(std::unique_ptr<RawFile>(new RawFile(p.c_str(), OPEN_READ, 0)),
+               PDB_RECORDS_IN_MEMORY);
     EXPECT_FALSE(db.initialize_opened());
     EXPECT_EQ(db.open_error(), OPEN_NOT_A_DATABASE);
     EXPECT_EQ(db.RecordsCount(), 0);
 
-    for (uint32_t flags : {9u, 41u, 11u}) {
+    for (uint32_t flags : {OPEN_READ_EXISTING, OPEN_READ_BOOK, OPEN_UPDATE_EXISTING}) {
       EOpenError error = OPEN_OK;
       EXPECT_FALSE(PalmDatabase::access_database(p.c_str(), flags, 0, 0, &error));
       EXPECT_EQ(error, OPEN_NOT_A_DATABASE) << "flags " << flags;
@@ -33,7 +35,7 @@ TEST_F(PDBFileCorruptTest, BrokenFilesAreRefusedEverywhere) {
 
     PDBModify modify;
     uint32_t creator = 0, type = 0;
-    EXPECT_TRUE(modify.open(p.c_str(), creator, type, false));
+    EXPECT_TRUE(modify.open(p.c_str(), creator, type, false).failed());
     EXPECT_EQ(modify.get_record_size(0), -1);
     const uint64_t size = f.size ? f.size : f.bytes.size();
     EXPECT_EQ(fs::file_size(p), size);  // nothing was written
@@ -64,7 +66,7 @@ TEST_F(PDBFileCorruptTest, OddButSoundFilesOpen) {
     const std::string p = path("odd.pdb");
     write_file(p, bytes);
     for (PDBMemoryManagement mode : {PDB_RECORDS_IN_MEMORY, PDB_RECORDS_ON_DEMAND}) {
-      auto db = PDBFile::OpenDatabase(p.c_str(), 1, mode);
+      auto db = PDBFile::OpenDatabase(p.c_str(), OPEN_READ, mode);
       ASSERT_TRUE(db) << "mode " << mode;
       ASSERT_EQ(db->RecordsCount(), c.records.size());
       for (size_t i = 0; i < c.records.size(); ++i)
@@ -77,7 +79,7 @@ TEST_F(PDBFileCorruptTest, OnDemandReadsCheckAFileThatShrankAfterOpening) {
   const PdbImage image = sample_image(5);
   const std::string p = path("shrink.pdb");
   write_file(p, image.bytes());
-  auto db = PDBFile::OpenDatabase(p.c_str(), 1, PDB_RECORDS_ON_DEMAND);
+  auto db = PDBFile::OpenDatabase(p.c_str(), OPEN_READ, PDB_RECORDS_ON_DEMAND);
   ASSERT_TRUE(db);
   const size_t cut = image.bytes().size() - image.records[4].bytes.size() - 10;
   fs::resize_file(p, cut);  // record 3 loses its last 10 bytes, record 4 is gone

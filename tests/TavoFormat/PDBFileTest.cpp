@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
 #include "PdbTestSupport.h"
 #include "System/PDBFile.h"
 
@@ -18,7 +19,7 @@ using namespace pdbtest;
 namespace {
 
 constexpr uint32_t kRead = 1;
-constexpr uint32_t kReadWrite = 3;
+constexpr uint32_t kReadWrite = OPEN_READ_WRITE;
 
 class PDBFileTest : public PdbTest {
  protected:

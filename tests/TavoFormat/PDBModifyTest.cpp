@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Foundation/OpenFlags.h"
 #include "PdbTestSupport.h"
 #include "System/PDBFile.h"
 #include "TavoFormat/PDBModify.h"
@@ -26,7 +27,7 @@ TEST_F(PDBModifyTest, RecordSizesComeFromTheList) {
   const std::string p = put("s.pdb", image);
   PDBModify m;
   uint32_t creator = 0, type = 0;
-  ASSERT_FALSE(m.open(p.c_str(), creator, type, true));
+  ASSERT_TRUE(m.open(p.c_str(), creator, type, true).ok());
   EXPECT_EQ(creator, code("tstC"));
   EXPECT_EQ(type, code("TEST"));
   for (uint16_t i = 0; i < 6; ++i)
@@ -40,7 +41,7 @@ TEST_F(PDBModifyTest, RecordSizesComeFromTheList) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(r), size), image.records[3].bytes);
   EXPECT_EQ(m.load_record(6, size), nullptr);
-  EXPECT_TRUE(m.save());  // opened for reading only
+  EXPECT_TRUE(m.save().failed());  // opened for reading only
   EXPECT_EQ(read_file(p), bytes);
 }
 
@@ -51,7 +52,7 @@ TEST_F(PDBModifyTest, SaveRewritesTheRecordAndTypeCreatorOnly) {
   {
     PDBModify m;
     uint32_t creator = 0, type = 0;
-    ASSERT_FALSE(m.open(p.c_str(), creator, type, false));
+    ASSERT_TRUE(m.open(p.c_str(), creator, type, false).ok());
     uint32_t size = 0;
     uint8_t* r = m.load_record(2, size);
     ASSERT_NE(r, nullptr);
@@ -59,7 +60,7 @@ TEST_F(PDBModifyTest, SaveRewritesTheRecordAndTypeCreatorOnly) {
     std::memset(r, 'Z', size);
     m.set_type_creator(code("BOOK"), code("TAVO"));
     EXPECT_EQ(m.load_record(9, size), nullptr);  // a failed load keeps the loaded record
-    EXPECT_FALSE(m.save());
+    EXPECT_TRUE(m.save().ok());
     expected.replace(60, 8, "BOOKTAVO");
     expected.replace(get_be(expected, 78 + 16, 4), size, std::string(size, 'Z'));
     EXPECT_EQ(read_file(p), expected);
@@ -67,13 +68,13 @@ TEST_F(PDBModifyTest, SaveRewritesTheRecordAndTypeCreatorOnly) {
     r = m.load_record(4, size);
     ASSERT_NE(r, nullptr);
     r[0] = '!';
-    EXPECT_FALSE(m.save());
+    EXPECT_TRUE(m.save().ok());
     expected[get_be(expected, 78 + 32, 4)] = '!';
   }
   EXPECT_EQ(read_file(p), expected);
   EXPECT_EQ(folder_names(), std::vector<std::string>{"e.pdb"});
   // The result is a sound database with the new bytes.
-  auto db = PDBFile::OpenDatabase(p.c_str(), 1, PDB_RECORDS_IN_MEMORY);
+  auto db = PDBFile::OpenDatabase(p.c_str(), OPEN_READ, PDB_RECORDS_IN_MEMORY);
   ASSERT_TRUE(db);
   EXPECT_EQ(record_bytes(*db, 2), std::string(image.records[2].bytes.size(), 'Z'));
   uint32_t type = 0;
@@ -86,11 +87,11 @@ TEST_F(PDBModifyTest, SaveWithoutLoadedRecordFailsButWritesTypeCreator) {
   const std::string p = put("t.pdb", image);
   PDBModify m;
   uint32_t creator = 0, type = 0;
-  ASSERT_FALSE(m.open(p.c_str(), creator, type, false));
-  EXPECT_TRUE(m.save());  // nothing to write
+  ASSERT_TRUE(m.open(p.c_str(), creator, type, false).ok());
+  EXPECT_TRUE(m.save().failed());  // nothing to write
   EXPECT_EQ(read_file(p), image.bytes());
   m.set_type_creator(code("ABCD"), code("EFGH"));
-  EXPECT_TRUE(m.save());
+  EXPECT_TRUE(m.save().failed());
   std::string expected = image.bytes();
   expected.replace(60, 8, "ABCDEFGH");
   EXPECT_EQ(read_file(p), expected);
@@ -99,9 +100,9 @@ TEST_F(PDBModifyTest, SaveWithoutLoadedRecordFailsButWritesTypeCreator) {
 TEST_F(PDBModifyTest, MissingFileIsNotCreated) {
   PDBModify m;
   uint32_t creator = 7, type = 7;
-  EXPECT_TRUE(m.open(path("none.pdb").c_str(), creator, type, false));
+  EXPECT_TRUE(m.open(path("none.pdb").c_str(), creator, type, false).failed());
   EXPECT_FALSE(fs::exists(path("none.pdb")));
-  EXPECT_TRUE(m.open(nullptr, creator, type, false));
+  EXPECT_TRUE(m.open(nullptr, creator, type, false).failed());
 }
 
 TEST_F(PDBModifyTest, NonAsciiPath) {
@@ -112,12 +113,12 @@ TEST_F(PDBModifyTest, NonAsciiPath) {
           image);
   PDBModify m;
   uint32_t creator = 0, type = 0;
-  ASSERT_FALSE(m.open(p.c_str(), creator, type, false));
+  ASSERT_TRUE(m.open(p.c_str(), creator, type, false).ok());
   uint32_t size = 0;
   uint8_t* r = m.load_record(1, size);
   ASSERT_NE(r, nullptr);
   r[0] ^= 0xFF;
-  EXPECT_FALSE(m.save());
+  EXPECT_TRUE(m.save().ok());
   std::string expected = image.bytes();
   expected[get_be(expected, 78 + 8, 4)] ^= static_cast<char>(0xFF);
   EXPECT_EQ(read_file(p), expected);
@@ -134,7 +135,7 @@ TEST_F(PDBModifyTest, BookModifyAcceptsBookCreatorsOnly) {
     const std::string p = put("b.pdb", image);
     PDBBookModify m;
     uint32_t creator = 0, type = 0;
-    EXPECT_EQ(m.open(p.c_str(), creator, type, false), !c.accepted) << c.creator;
+    EXPECT_EQ(m.open(p.c_str(), creator, type, false).failed(), !c.accepted) << c.creator;
     EXPECT_EQ(creator, code(c.creator));
     uint32_t size = 0;
     EXPECT_EQ(m.load_record(1, size) != nullptr, c.accepted) << c.creator;
@@ -143,7 +144,7 @@ TEST_F(PDBModifyTest, BookModifyAcceptsBookCreatorsOnly) {
   PDBBookModify m;
   uint32_t creator = 9, type = 9;
   write_file(path("short.pdb"), "tiny");
-  EXPECT_TRUE(m.open(path("short.pdb").c_str(), creator, type, true));
+  EXPECT_TRUE(m.open(path("short.pdb").c_str(), creator, type, true).failed());
   EXPECT_EQ(creator, 0u);
   EXPECT_EQ(type, 0u);
 }
@@ -153,12 +154,12 @@ TEST_F(PDBModifyTest, FileChangedUnderneathIsNotOverwritten) {
   const std::string p = put("c.pdb", image);
   PDBModify m;
   uint32_t creator = 0, type = 0;
-  ASSERT_FALSE(m.open(p.c_str(), creator, type, false));
+  ASSERT_TRUE(m.open(p.c_str(), creator, type, false).ok());
   uint32_t size = 0;
   ASSERT_NE(m.load_record(2, size), nullptr);
   const std::string other = sample_image(4).bytes();
   write_file(p, other);
-  EXPECT_TRUE(m.save());
+  EXPECT_TRUE(m.save().failed());
   EXPECT_EQ(read_file(p), other);
 }
 

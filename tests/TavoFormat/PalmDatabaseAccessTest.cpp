@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
 #include "PdbTestSupport.h"
 #include "System/PDBFile.h"
 
@@ -28,29 +29,29 @@ TEST_F(AccessDatabaseTest, CreatorAndTypeMustMatchWhenGiven) {
   const std::string p = path("a.pdb");
   write_file(p, sample_image(2).bytes());  // type "TEST", creator "tstC"
   EOpenError error;
-  EXPECT_FALSE(access(p, 41, "othr", "TEST", error));
+  EXPECT_FALSE(access(p, OPEN_READ_BOOK, "othr", "TEST", error));
   EXPECT_EQ(error, OPEN_NOT_A_DATABASE);
-  EXPECT_FALSE(access(p, 41, "tstC", "BOOK", error));
+  EXPECT_FALSE(access(p, OPEN_READ_BOOK, "tstC", "BOOK", error));
   EXPECT_EQ(error, OPEN_NOT_A_DATABASE);
-  auto any = access(p, 41, nullptr, nullptr, error);
+  auto any = access(p, OPEN_READ_BOOK, nullptr, nullptr, error);
   ASSERT_TRUE(any);
   EXPECT_EQ(error, OPEN_OK);
   EXPECT_EQ(any->RecordsCount(), 2);
-  auto match = access(p, 41, "tstC", "TEST", error);
+  auto match = access(p, OPEN_READ_BOOK, "tstC", "TEST", error);
   ASSERT_TRUE(match);
   // Only one of the two given: not compared.
-  EXPECT_TRUE(access(p, 41, "othr", nullptr, error));
+  EXPECT_TRUE(access(p, OPEN_READ_BOOK, "othr", nullptr, error));
 }
 
 TEST_F(AccessDatabaseTest, UnreadableFileFailsOrStartsAnew) {
   const std::string p = path("junk.pdb");
   write_file(p, "this is not a record database");
   EOpenError error;
-  EXPECT_FALSE(access(p, 41, nullptr, nullptr, error));
+  EXPECT_FALSE(access(p, OPEN_READ_BOOK, nullptr, nullptr, error));
   EXPECT_EQ(error, OPEN_NOT_A_DATABASE);
   EXPECT_EQ(read_file(p), "this is not a record database");
   {
-    auto db = access(p, 15, "tstC", "TEST", error);
+    auto db = access(p, OPEN_UPDATE_OR_START, "tstC", "TEST", error);
     ASSERT_TRUE(db);
     EXPECT_EQ(error, OPEN_OK);
     EXPECT_EQ(db->RecordsCount(), 0);
@@ -63,16 +64,16 @@ TEST_F(AccessDatabaseTest, UnreadableFileFailsOrStartsAnew) {
     r->Write(0, "new", 3);
     db->ReleaseRecord(r, true);
   }  // writable: saved on destruction
-  auto db = access(p, 9, "tstC", "TEST", error);
+  auto db = access(p, OPEN_READ_EXISTING, "tstC", "TEST", error);
   ASSERT_TRUE(db);
   EXPECT_EQ(record_bytes(*db, 0), "new");
 }
 
 TEST_F(AccessDatabaseTest, MissingFileCannotBeOpened) {
   EOpenError error;
-  EXPECT_FALSE(access(path("missing.pdb"), 9, nullptr, nullptr, error));
+  EXPECT_FALSE(access(path("missing.pdb"), OPEN_READ_EXISTING, nullptr, nullptr, error));
   EXPECT_EQ(error, OPEN_CANNOT_OPEN_FILE);
-  EXPECT_FALSE(access("", 9, nullptr, nullptr, error));
+  EXPECT_FALSE(access("", OPEN_READ_EXISTING, nullptr, nullptr, error));
   EXPECT_EQ(error, OPEN_CANNOT_OPEN_FILE);
   EXPECT_FALSE(fs::exists(path("missing.pdb")));
 }
@@ -81,7 +82,7 @@ TEST_F(AccessDatabaseTest, NewFileIsWrittenWhenTheDatabaseCloses) {
   const std::string p = path("new.pdb");
   EOpenError error;
   {
-    auto db = access(p, 23, "tstC", "TEST", error);
+    auto db = access(p, OPEN_NEW_FILE, "tstC", "TEST", error);
     ASSERT_TRUE(db);
     EXPECT_FALSE(file_of(db)->is_read_only());
     db->SetDatabaseName("Fresh");
@@ -94,7 +95,7 @@ TEST_F(AccessDatabaseTest, NewFileIsWrittenWhenTheDatabaseCloses) {
 
 TEST_F(AccessDatabaseTest, ScratchDatabaseLivesInMemory) {
   EOpenError error;
-  auto db = access("", 151, "tstC", "TEST", error);
+  auto db = access("", OPEN_SCRATCH_DATABASE, "tstC", "TEST", error);
   ASSERT_TRUE(db);
   EXPECT_EQ(error, OPEN_OK);
   EXPECT_TRUE(file_of(db)->is_temporary());
@@ -123,11 +124,11 @@ TEST_F(AccessDatabaseTest, RecordModeFollowsFlagsAndType) {
   ASSERT_TRUE(read_only);
   EXPECT_EQ(file_of(read_only)->open_flags(), 9u);  // 0x400 removed
   EXPECT_TRUE(file_of(read_only)->is_read_only());
-  auto writable = access(p, 11, nullptr, nullptr, error);
+  auto writable = access(p, OPEN_UPDATE_EXISTING, nullptr, nullptr, error);
   ASSERT_TRUE(writable);
   EXPECT_EQ(file_of(writable)->memory_management(), PDB_RECORDS_IN_MEMORY);
   writable->dont_save();
-  auto side_file = access(path("bpar.pdb"), 9, nullptr, "BPAR", error);
+  auto side_file = access(path("bpar.pdb"), OPEN_READ_EXISTING, nullptr, "BPAR", error);
   ASSERT_TRUE(side_file);
   EXPECT_EQ(file_of(side_file)->memory_management(), PDB_RECORDS_IN_MEMORY);
 #ifdef FRAMEWORK_CONVERTER
@@ -141,7 +142,7 @@ TEST_F(AccessDatabaseTest, RunningOutOfMemoryIsReportedAndNeverStartsAnew) {
   const std::string p = path("mem.pdb");
   const std::string bytes = sample_image(10).bytes();
   write_file(p, bytes);
-  for (uint32_t flags : {11u, 15u}) {
+  for (uint32_t flags : {OPEN_UPDATE_EXISTING, OPEN_UPDATE_OR_START}) {
     for (long n = 0;; ++n) {
       EOpenError error;
       std::unique_ptr<PalmDatabase> db;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Foundation/Memory.h"
 #include "TavoFormat/QLVInterpretHeap.h"
 #include "TavoFormat/QLVInterpretObject.h"
 #include "TavoFormat/QLVInterpretScopeChain.h"
@@ -115,7 +116,7 @@ TEST_F(ScriptObjects, MembersAndRedeclaration) {
 }
 
 TEST_F(ScriptObjects, ObjectFunction) {
-  QLVInterpretObject* function = new (std::nothrow) QLVInterpretObject(true);
+  QLVInterpretObject* function = f_make<QLVInterpretObject>(true).release();
   QLVInterpretRef holder;
   ASSERT_EQ(heap.create_object_value(function, holder), 0);
   QLVIObject call;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
 #include "StringTestSupport.h"
 #include "SystemUnix/RawFile.h"
 #include "Unicode/String.h"
@@ -108,7 +109,7 @@ TEST_F(StringLoadTest, AllocationFailureKeepsPreviousContent) {
 TEST_F(StringLoadTest, LoadFromOpenFile) {
   const std::string p = put("open.txt", std::string("\xFE\xFF\0x", 4));
   RawFile file;
-  ASSERT_TRUE(file.Open(p.c_str(), 1, 0));
+  ASSERT_TRUE(file.Open(p.c_str(), OPEN_READ, 0));
   file.Seek(2, RAWFILE_SEEK_SET);  // the whole file is read whatever the position
   String s;
   ASSERT_TRUE(s.load(file, String("open.txt", 65001)));
@@ -116,7 +117,7 @@ TEST_F(StringLoadTest, LoadFromOpenFile) {
   EXPECT_EQ(units(s), u"x");
 
   RawFile plain_file;
-  ASSERT_TRUE(plain_file.Open(put("plain.txt", "\xEF\xBB\xBFz").c_str(), 1, 0));
+  ASSERT_TRUE(plain_file.Open(put("plain.txt", "\xEF\xBB\xBFz").c_str(), OPEN_READ, 0));
   String plain;
   ASSERT_TRUE(plain.load(plain_file));
   EXPECT_EQ(plain.get_encoding(), -1);  // no UTF-8 mark recognised here

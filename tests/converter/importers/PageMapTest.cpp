@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Foundation/ErrorSink.h"
+#include "Foundation/OpenFlags.h"
 #include "SystemUnix/RawFile.h"
 #include "converter/importers/PageMapBuilder.h"
 #include "support/RunCommand.h"
@@ -229,7 +230,7 @@ TEST(PageMapBuild, NcxAndPageMapFileMakeTwoEditionMaps) {
   const std::string body_path = book.folder.path + "/page.bin";
   {
     RawFile file;
-    ASSERT_TRUE(file.Open(body_path.c_str(), 6, 0));
+    ASSERT_TRUE(file.Open(body_path.c_str(), OPEN_WRITE_NEW, 0));
     ASSERT_TRUE(builder.write_record(file));
     file.Close();
   }
@@ -279,7 +280,7 @@ TEST(PageMapBuild, ShortWriteReportsOnce) {
   ASSERT_TRUE(builder.resolve_positions(book.anchors));
   const std::string path = book.folder.write("read-only.bin", "");
   RawFile file;
-  ASSERT_TRUE(file.Open(path.c_str(), 1, 0));  // read access only: every write falls short
+  ASSERT_TRUE(file.Open(path.c_str(), OPEN_READ, 0));  // read access only: every write falls short
   Recorder recorder;
   EXPECT_FALSE(builder.write_record(file));
   EXPECT_EQ(recorder.codes, std::vector<std::string>{"W24002"});
@@ -297,7 +298,7 @@ TEST(PageMapReader, TruncatedAndCorruptBodiesFailCleanly) {
   const std::string path = book.folder.path + "/page.bin";
   {
     RawFile file;
-    ASSERT_TRUE(file.Open(path.c_str(), 6, 0));
+    ASSERT_TRUE(file.Open(path.c_str(), OPEN_WRITE_NEW, 0));
     ASSERT_TRUE(builder.write_record(file));
   }
   const std::string body = read_file(path);

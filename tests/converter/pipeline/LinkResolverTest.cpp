@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
 #include "PipelineTestSupport.h"
 #include "SystemUnix/RawFile.h"
 #include "converter/pipeline/LinkListener.h"
@@ -30,7 +31,7 @@ class PatchFile {
     path_ = pattern;
     ::close(fd);
     std::ofstream(path_, std::ios::binary) << text;
-    file_.Open(path_.c_str(), 3, 0);
+    file_.Open(path_.c_str(), OPEN_READ_WRITE, 0);
   }
   ~PatchFile() {
     file_.Close();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Foundation/OpenFlags.h"
 #include "Foundation/PalmDatabase.h"
 #include "TavoFormat/DirectAccessTables.h"
 #include "converter/importers/PositionMap.h"
@@ -40,7 +41,7 @@ class PositionTable : public ::testing::Test {
   // and the result of f_write_position_table.
   std::pair<uint32_t, bool> write() {
     std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
-        path_.c_str(), 23, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
+        path_.c_str(), OPEN_NEW_FILE, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
     EXPECT_TRUE(db);
     PalmRecord* r = db->NewRecord(0xFFFF, 4);
     r->Write(0, "HEAD", 4);
@@ -122,7 +123,7 @@ TEST_F(PositionTable, ThirtyThousandEntriesTakeTwoRecords) {
   EXPECT_NE(out.find("\n29999 150 4499850\n"), std::string::npos);
 
   std::unique_ptr<PalmDatabase> db =
-      PalmDatabase::access_database(path_.c_str(), 0x1 | 0x8, 0, 0, nullptr);
+      PalmDatabase::access_database(path_.c_str(), OPEN_READ_EXISTING, 0, 0, nullptr);
   ASSERT_TRUE(db);
   DirectAccessTable table(db.get());
   ASSERT_TRUE(table.is_location_dat_present(1));

@@ -157,7 +157,7 @@ std::string uri_at(const Link& link, const std::string& patched, uint32_t length
 bool patch_links(const char* out_path, LinkResolver& resolver) {
   {
     RawFile file;
-    if (!file.Open(out_path, 3, 0)) return false;
+    if (!file.Open(out_path, OPEN_READ_WRITE, 0)) return false;
     resolver.write_link_uris(file);
     resolver.write_media_id_links(file);
     file.Close();

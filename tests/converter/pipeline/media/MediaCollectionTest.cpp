@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Foundation/OpenFlags.h"
 #include "SystemUnix/RawFile.h"
 #include "converter/generator/TavoAssembler.h"
 #include "converter/pipeline/MediaCollection.h"
@@ -306,7 +307,7 @@ TEST_F(MediaCollectionTest, PatchesVersion7References) {
     ASSERT_TRUE(media.resolve_media_tag(nullptr, tag, u8(folder / "c.html"), 33, true));
   }
   RawFile text;
-  ASSERT_TRUE(text.Open(text_path.c_str(), 3, 0));
+  ASSERT_TRUE(text.Open(text_path.c_str(), OPEN_READ_WRITE, 0));
   media.write_recindexes(text, 7, 100);
   text.Close();
   // b.png is not absolute: base offset 100 puts it past the text's end.
