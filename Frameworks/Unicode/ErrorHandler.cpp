@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "Foundation/Memory.h"
+#include "Foundation/OpenFlags.h"
 #include "Unicode/CodePages.h"
 #include "Unicode/ErrorMessages.h"
 #include "Unicode/QLVUnicode.h"
@@ -30,7 +31,7 @@ constexpr uint32_t kMaxNameBytes = ErrorHandler::kNameSlotBytes - 1;  // 299 + N
 constexpr uint32_t kMaxSlotReuses = (0x7FFFFFFFu - (kSlots - 1)) / kSlots;
 
 // Open flags of the log: write, always created anew (emptied).
-constexpr uint32_t kLogOpenFlags = 0x36;
+constexpr uint32_t kLogOpenFlags = OPEN_WRITE_NEW_FILE_INERT;
 
 // The mark a log written by a handler begins with: 0xFEFF, low byte first.
 constexpr char kLogMark[2] = {'\xFF', '\xFE'};

@@ -25,6 +25,7 @@
 #include "Foundation/BinTree.h"
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
+#include "Foundation/Memory.h"
 #include "Foundation/Storage.h"
 #include "Unicode/String.h"
 #include "converter/css/CSSRule.h"
@@ -41,7 +42,7 @@ class XmlParser;
 struct CssCursor;
 struct CssNode;
 
-class CSSParser : public Error {
+class CSSParser : public Error, public FAllocated {
  public:
   // mode: bit 0 drops font families and black text colour when rules are
   // written and when version-7 markup is made (the system passes 0).

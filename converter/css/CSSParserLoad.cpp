@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/OpenFlags.h"
 #include "Foundation/XmlParser.h"
 #include "SystemUnix/RawFile.h"
 #include "converter/css/CSSParser.h"
@@ -152,7 +153,7 @@ bool CSSParser::load_file(const String& path, int32_t default_encoding, int32_t 
   if (version8) context_->add_stream(text, path, target_encoding);
   if (transformer_bound_ && !text.is_all_blanks()) {
     RawFile out;
-    if (out.Open(utf8(path).c_str(), 22, 0)) {
+    if (out.Open(utf8(path).c_str(), OPEN_WRITE_NEW_FILE, 0)) {
       out.Write(text.get_buffer(), text.nb_bytes());
       out.Close();
     }
@@ -225,7 +226,7 @@ bool CSSParser::parse_style_text(String& text, String* media) {
 
 void CSSParser::write_rules(const String& path) {
   RawFile file;
-  if (!file.Open(utf8(path).c_str(), 22, 0)) {
+  if (!file.Open(utf8(path).c_str(), OPEN_WRITE_NEW_FILE, 0)) {
     set_error(kErrFileAccess);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Foundation/OpenFlags.h"
 #include "SystemUnix/RawFile.h"
 #include "converter/css/CSSParser.h"
 #include "converter/css/CssStrings.h"
@@ -14,7 +15,7 @@ namespace {
 // Size of the buffer the temporary name is written into.
 constexpr uint32_t kNameBytes = 4096;
 // Create (or empty) for writing.
-constexpr uint32_t kCreateForWriting = 22;
+constexpr uint32_t kCreateForWriting = OPEN_WRITE_NEW_FILE;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "Foundation/OpenFlags.h"
 #include "converter/css/CssStrings.h"
 
 namespace {
@@ -11,7 +12,7 @@ std::atomic<DebugDump*> g_debug_dump{nullptr};
 std::mutex g_debug_dump_mutex;  // guards making the object
 
 // Create (or empty) for writing.
-constexpr uint32_t kCreateForWriting = 22;
+constexpr uint32_t kCreateForWriting = OPEN_WRITE_NEW_FILE;
 
 const std::string kRule(66, '_');
 

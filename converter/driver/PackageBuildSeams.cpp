@@ -2,6 +2,7 @@
 #include "converter/driver/PackageBuildSeams.h"
 
 #include "converter/css/CSSParser.h"
+#include "converter/css/CssNode.h"
 #include "converter/driver/OPFParser.h"
 #include "converter/driver/OPFText.h"
 #include "converter/generator/EntryFunctions.h"
@@ -24,7 +25,8 @@ Error& GeneratorSeam::state() {
 }
 
 CSSParser* GeneratorSeam::make_style_parser(BinTree<CssNode>* cache) {
-  return new (std::nothrow) CSSParser(generator_.css_mode, generator_.get_info_provider(), cache);
+  return f_make_unique<CSSParser>(generator_.css_mode, generator_.get_info_provider(), cache)
+      .release();
 }
 
 void GeneratorSeam::get_loader_settings(uint16_t& language, uint8_t& hyphenate) {
