@@ -236,20 +236,25 @@ bool PDBFile::load_records(const uint8_t* entries, uint32_t file_size) {
   return true;
 }
 
+SPDBHeader f_read_pdb_header(const uint8_t* b) {
+  SPDBHeader h;
+  std::memcpy(h.name, b, PDBLayout::kNameSize);
+  h.attributes = BookBytes::get16(b + 32);
+  h.version = BookBytes::get16(b + 34);
+  h.creation_date = BookBytes::get32(b + 36);
+  h.modification_date = BookBytes::get32(b + 40);
+  h.backup_date = BookBytes::get32(b + 44);
+  h.modification_number = BookBytes::get32(b + 48);
+  std::memcpy(h.app_info_id, b + 52, 4);
+  h.sort_info_id = BookBytes::get32(b + 56);
+  std::memcpy(&h.type, b + PDBLayout::kTypeOffset, 4);
+  std::memcpy(&h.creator, b + PDBLayout::kCreatorOffset, 4);
+  h.unique_id_seed = BookBytes::get32(b + 68);
+  return h;
+}
+
 void PDBFile::convert_header_local_endianeness(const uint8_t* b) {
-  std::memcpy(header_.name, b, PDBLayout::kNameSize);
-  header_.name[PDBLayout::kNameSize] = '\0';
-  header_.attributes = BookBytes::get16(b + 32);
-  header_.version = BookBytes::get16(b + 34);
-  header_.creation_date = BookBytes::get32(b + 36);
-  header_.modification_date = BookBytes::get32(b + 40);
-  header_.backup_date = BookBytes::get32(b + 44);
-  header_.modification_number = BookBytes::get32(b + 48);
-  std::memcpy(header_.app_info_id, b + 52, 4);
-  header_.sort_info_id = BookBytes::get32(b + 56);
-  std::memcpy(&header_.type, b + PDBLayout::kTypeOffset, 4);
-  std::memcpy(&header_.creator, b + PDBLayout::kCreatorOffset, 4);
-  header_.unique_id_seed = BookBytes::get32(b + 68);
+  header_ = f_read_pdb_header(b);
 }
 
 void PDBFile::convert_header_file_endianeness(uint8_t* b) const {

@@ -132,6 +132,9 @@ struct SPDBHeader {
   uint32_t unique_id_seed = 0;
 };
 
+// The header from its 72 file bytes.
+SPDBHeader f_read_pdb_header(const uint8_t* file_bytes);
+
 class PDBFile;
 class PDBFileReplacement;
 

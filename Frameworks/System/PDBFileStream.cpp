@@ -62,21 +62,7 @@ int32_t PDBFileStream::open_source(const char* path) {
     source.file.reset();
     return -1;
   }
-  // The header fields as PDBFile reads them.
-  SPDBHeader& h = source.header;
-  h = SPDBHeader();
-  std::memcpy(h.name, head, PDBLayout::kNameSize);
-  h.attributes = BookBytes::get16(head + 32);
-  h.version = BookBytes::get16(head + 34);
-  h.creation_date = BookBytes::get32(head + 36);
-  h.modification_date = BookBytes::get32(head + 40);
-  h.backup_date = BookBytes::get32(head + 44);
-  h.modification_number = BookBytes::get32(head + 48);
-  std::memcpy(h.app_info_id, head + 52, 4);
-  h.sort_info_id = BookBytes::get32(head + 56);
-  std::memcpy(&h.type, head + PDBLayout::kTypeOffset, 4);
-  std::memcpy(&h.creator, head + PDBLayout::kCreatorOffset, 4);
-  h.unique_id_seed = BookBytes::get32(head + 68);
+  source.header = f_read_pdb_header(head);
   source.entries = entries;
   source.file_size = file_size;
   source.count = count;
