@@ -21,27 +21,13 @@
 #include "TavoFormat/Index.h"
 #include "TavoFormat/IndexEntryControl.h"
 #include "support/RunCommand.h"
+#include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
 
 namespace {
 
 using testsupport::quoted;
 using testsupport::run_command;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char name[] = "/tmp/v7dict-search-XXXXXX";
-    if (::mkdtemp(name)) path_ = name;
-  }
-  ~ScratchFolder() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 StrDescriptor sd(const std::string& s) {
   return StrDescriptor(s.data(), static_cast<uint32_t>(s.size()));
@@ -71,7 +57,7 @@ std::vector<uint32_t> tag_of(Index& index, const std::string& name, uint8_t tag)
 
 // A fixture built into a scratch database.
 struct BuiltDictionary {
-  ScratchFolder scratch;
+  testsupport::ScratchFolder scratch{"v7dict-search"};
   std::map<long, long> fields;  // record-0 field -> record
   std::unique_ptr<PalmDatabase> db;
   Index naming, inflections;

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -53,6 +55,14 @@ inline std::string quoted(const std::string& text) {
 inline bool tool_available(const char* name) {
   return run_command(std::string("command -v ") + name + " >/dev/null 2>&1 && echo yes").out ==
          "yes\n";
+}
+
+// The lines of a command's output, without their line ends.
+inline std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace testsupport

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/RunCommand.h"
+#include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -40,28 +41,6 @@ std::string bookdump() {
 
 std::string oracle() {
   return quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/index_records.py");
-}
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char name[] = "/tmp/index-oracle-XXXXXX";
-    if (::mkdtemp(name)) path_ = name;
-  }
-  ~ScratchFolder() {
-    if (!path_.empty()) std::system(("rm -rf " + testsupport::quoted(path_)).c_str());
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // The line bookdump index prints for a LIST line: the label, then the tags
@@ -162,7 +141,7 @@ class IndexRecordsOracle : public ::testing::TestWithParam<OracleCase> {};
 
 TEST_P(IndexRecordsOracle, ReaderOracleAndInputAgree) {
   const OracleCase& c = GetParam();
-  ScratchFolder folder;
+  testsupport::ScratchFolder folder("index-oracle");
   const std::string listing = folder.file("listing.txt"), out = folder.file("index.pdb");
   {
     std::ofstream f(listing, std::ios::binary);
@@ -179,7 +158,7 @@ TEST_P(IndexRecordsOracle, ReaderOracleAndInputAgree) {
   ASSERT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.out, reader.out);
 
-  const std::vector<std::string> printed = split_lines(reader.out);
+  const std::vector<std::string> printed = testsupport::split_lines(reader.out);
   ASSERT_EQ(printed.size(), c.lines.size());
   std::map<std::string, uint32_t> rank;
   for (uint32_t i = 0; i < printed.size(); ++i)
@@ -207,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Mkindex, IndexRecordsOracle, ::testing::ValuesIn(cases(
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IndexRecordsOracle, StringIndexReadsBackWhole) {
-  ScratchFolder folder;
+  testsupport::ScratchFolder folder("index-oracle");
   const std::string listing = folder.file("listing.txt"), out = folder.file("index.pdb");
   const std::string long_line(3000, 'm');
   {
@@ -227,7 +206,7 @@ TEST(IndexRecordsOracle, StringIndexReadsBackWhole) {
 }
 
 TEST(IndexRecordsOracle, NamingEntriesOfADictionary) {
-  ScratchFolder folder;
+  testsupport::ScratchFolder folder("index-oracle");
   const std::string listing = folder.file("dict.txt"), out = folder.file("dict.pdb");
   {
     std::ofstream f(listing, std::ios::binary);
@@ -255,7 +234,7 @@ TEST(IndexRecordsOracle, NamingEntriesOfADictionary) {
 }
 
 TEST(IndexRecordsOracle, FailuresAndMessagesAreReported) {
-  ScratchFolder folder;
+  testsupport::ScratchFolder folder("index-oracle");
   const std::string listing = folder.file("listing.txt"), out = folder.file("index.pdb");
   {
     std::ofstream f(listing, std::ios::binary);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/RunCommand.h"
+#include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -28,28 +29,6 @@ using testsupport::run_command;
 
 std::string bookdump() {
   return std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump";
-}
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char name[] = "/tmp/v7dict-index-XXXXXX";
-    if (::mkdtemp(name)) path_ = name;
-  }
-  ~ScratchFolder() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // One line of "bookdump index": the label and its tags' values.
@@ -91,7 +70,8 @@ std::vector<Entry> dump_index(const std::string& db, long record) {
       run_command(quoted(bookdump()) + " index " + quoted(db) + " " + std::to_string(record));
   EXPECT_EQ(run.status, 0) << "record " << record;
   std::vector<Entry> entries;
-  for (const std::string& line : split_lines(run.out)) entries.push_back(parse_entry(line));
+  for (const std::string& line : testsupport::split_lines(run.out))
+    entries.push_back(parse_entry(line));
   return entries;
 }
 
@@ -123,7 +103,7 @@ using Blocks = std::map<std::string, std::vector<std::string>>;
 Blocks normalize_oracle(const std::string& text) {
   Blocks blocks;
   std::string head;
-  for (const std::string& line : split_lines(text)) {
+  for (const std::string& line : testsupport::split_lines(text)) {
     if (line.rfind("  ", 0) != 0) {
       head = line;
       blocks[head];
@@ -298,13 +278,13 @@ TEST(V7DictIndexOracle, WrittenIndexesMatchTheOraclesPrediction) {
   for (const Fixture& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
     const std::string file = std::string(TEST_DATA_DIR) + "/converter/v7dict/" + fixture.name;
-    ScratchFolder scratch;
+    testsupport::ScratchFolder scratch("v7dict-index");
     const std::string db = scratch.file("indexes.db");
     const auto built = run_command(quoted(bookdump()) + " v7build -body -index " + quoted(db) +
                                    " " + quoted(scratch.file("stream.out")) + " " + quoted(file));
     ASSERT_EQ(built.status, 0) << built.out;
     std::map<long, long> fields;
-    for (const std::string& line : split_lines(built.out)) {
+    for (const std::string& line : testsupport::split_lines(built.out)) {
       std::istringstream in(line);
       std::string word;
       long field = 0, record = 0;
