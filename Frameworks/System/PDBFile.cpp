@@ -257,19 +257,23 @@ void PDBFile::convert_header_local_endianeness(const uint8_t* b) {
   header_ = f_read_pdb_header(b);
 }
 
+void f_write_pdb_header(const SPDBHeader& h, uint8_t* b) {
+  std::memcpy(b, h.name, PDBLayout::kNameSize);
+  BookBytes::put16(b + 32, h.attributes);
+  BookBytes::put16(b + 34, h.version);
+  BookBytes::put32(b + 36, h.creation_date);
+  BookBytes::put32(b + 40, h.modification_date);
+  BookBytes::put32(b + 44, h.backup_date);
+  BookBytes::put32(b + 48, h.modification_number);
+  std::memcpy(b + 52, h.app_info_id, 4);
+  BookBytes::put32(b + 56, h.sort_info_id);
+  std::memcpy(b + PDBLayout::kTypeOffset, &h.type, 4);
+  std::memcpy(b + PDBLayout::kCreatorOffset, &h.creator, 4);
+  BookBytes::put32(b + 68, h.unique_id_seed);
+}
+
 void PDBFile::convert_header_file_endianeness(uint8_t* b) const {
-  std::memcpy(b, header_.name, PDBLayout::kNameSize);
-  BookBytes::put16(b + 32, header_.attributes);
-  BookBytes::put16(b + 34, header_.version);
-  BookBytes::put32(b + 36, header_.creation_date);
-  BookBytes::put32(b + 40, header_.modification_date);
-  BookBytes::put32(b + 44, header_.backup_date);
-  BookBytes::put32(b + 48, header_.modification_number);
-  std::memcpy(b + 52, header_.app_info_id, 4);
-  BookBytes::put32(b + 56, header_.sort_info_id);
-  std::memcpy(b + PDBLayout::kTypeOffset, &header_.type, 4);
-  std::memcpy(b + PDBLayout::kCreatorOffset, &header_.creator, 4);
-  BookBytes::put32(b + 68, header_.unique_id_seed);
+  f_write_pdb_header(header_, b);
 }
 
 void PDBFile::initialize_header(uint32_t creator, uint32_t type) {

@@ -132,8 +132,9 @@ struct SPDBHeader {
   uint32_t unique_id_seed = 0;
 };
 
-// The header from its 72 file bytes.
+// The header from its 72 file bytes, and back.
 SPDBHeader f_read_pdb_header(const uint8_t* file_bytes);
+void f_write_pdb_header(const SPDBHeader& header, uint8_t* file_bytes);
 
 class PDBFile;
 class PDBFileReplacement;

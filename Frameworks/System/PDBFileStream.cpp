@@ -224,18 +224,9 @@ bool PDBFileStream::save(const char* path) {
   if (staging.bytes == nullptr) return false;
   uint8_t* out = staging.bytes;
   std::memset(out, 0, list_size);
-  std::memcpy(out, header_.name, PDBLayout::kNameSize);
-  BookBytes::put16(out + 32, header_.attributes);
-  BookBytes::put16(out + 34, header_.version);
-  BookBytes::put32(out + 36, header_.creation_date);
-  BookBytes::put32(out + 40, PDBFile::now_seconds());
-  BookBytes::put32(out + 44, header_.backup_date);
-  BookBytes::put32(out + 48, header_.modification_number);
-  std::memcpy(out + 52, header_.app_info_id, 4);
-  BookBytes::put32(out + 56, header_.sort_info_id);
-  std::memcpy(out + PDBLayout::kTypeOffset, &header_.type, 4);
-  std::memcpy(out + PDBLayout::kCreatorOffset, &header_.creator, 4);
-  BookBytes::put32(out + 68, header_.unique_id_seed);
+  SPDBHeader saved = header_;
+  saved.modification_date = PDBFile::now_seconds();
+  f_write_pdb_header(saved, out);
   BookBytes::put16(out + PDBLayout::kCountOffset, static_cast<uint16_t>(n));
   uint32_t offset = list_size;
   for (uint32_t i = 0; i < n; ++i) {
