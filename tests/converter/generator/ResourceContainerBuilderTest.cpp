@@ -145,9 +145,10 @@ TEST(ResourceContainerBuilderTest, TwoContainersWithAPlaceholder) {
       EXPECT_EQ(r.size() % 4, 0u);
       const std::string file = dir.file("cres" + std::to_string(c.first + cres[k]));
       gentest::write_file(file, r.substr(12));
-      if (imagetest::magick_available())
+      if (imagetest::magick_available()) {
         EXPECT_EQ(imagetest::magick_identify(file, "%w %h"),
                   std::to_string(c.sizes[k][0]) + " " + std::to_string(c.sizes[k][1]));
+      }
     }
     // The reader's container utilities read the container on its own.
     const std::string alone = dir.file("container" + std::to_string(c.first) + ".pdb");
