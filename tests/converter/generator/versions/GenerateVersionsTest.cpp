@@ -2,8 +2,10 @@
 // and the outcome.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <string>
@@ -31,6 +33,24 @@ extern "C" bool __wrap__ZN18BoundaryJoinWriter25append_resource_containerERK6Str
   if (g_fail_container_append) return false;
   return __real__ZN18BoundaryJoinWriter25append_resource_containerERK6StringS2_(join, container,
                                                                                 info);
+}
+
+// Every wait for the disk, with the file or folder waited for (linked with
+// --wrap=fsync).
+extern "C" int __real_fsync(int fd);
+namespace {
+std::mutex g_sync_mutex;
+std::vector<std::string> g_synced;  // guarded by g_sync_mutex
+}  // namespace
+extern "C" int __wrap_fsync(int fd) {
+  char target[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+  {
+    std::lock_guard<std::mutex> hold(g_sync_mutex);
+    g_synced.emplace_back(target, length > 0 ? static_cast<size_t>(length) : 0);
+  }
+  return __real_fsync(fd);
 }
 
 namespace {
@@ -185,6 +205,40 @@ TEST(GenerateVersions, WhichBuildsRunWhereAndWhatIsLeft) {
       ASSERT_TRUE(gentest::read_book_text(book.output(), text));
       EXPECT_NE(text.find("Both builds hold this text."), std::string::npos);
     }
+  }
+}
+
+// The finished book reaches the disk before it replaces the output, its
+// folder after; the parts a joined build reads and removes never wait for
+// the disk.
+TEST(GenerateVersions, OnlyTheFinishedBookWaitsForTheDisk) {
+  const struct {
+    bool build7;
+    bool build8;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.build7) + std::to_string(c.build8));
+    ThreadLog log;
+    TwoBuilds book;
+    {
+      std::lock_guard<std::mutex> hold(g_sync_mutex);
+      g_synced.clear();
+    }
+    ASSERT_EQ(book.run(c.build7, c.build8), 0);
+    std::vector<std::string> synced;
+    {
+      std::lock_guard<std::mutex> hold(g_sync_mutex);
+      synced.swap(g_synced);
+    }
+    char* real = realpath(book.dir.path().c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string folder = real;
+    std::free(real);
+    // The replacement file, written beside the output, then the folder.
+    ASSERT_EQ(synced.size(), 2u);
+    EXPECT_EQ(synced[0].rfind(folder + "/.", 0), 0u) << synced[0];
+    EXPECT_EQ(synced[1], folder);
+    EXPECT_EQ(folder_entries(book.dir.path()), std::vector<std::string>{"out.book"});
   }
 }
 
