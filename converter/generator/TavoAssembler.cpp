@@ -104,7 +104,8 @@ bool TavoAssembler::create_work_databases() {
 bool TavoAssembler::close_work(EWork which) {
   if (!work_[which]) return true;
   const bool saved = work_[which]->save();
-  if (!saved) work_[which]->dont_save();
+  // Saved or not, the database is not written again when it goes.
+  work_[which]->dont_save();
   work_[which].reset();
   return saved;
 }

@@ -2,10 +2,10 @@
 // and the outcome.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,6 +21,7 @@
 #include "converter/generator/HeaderCollection.h"
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/MediaCollection.h"
+#include "support/SaveLog.h"
 
 // The container append, failing on request (linked with --wrap).
 extern "C" bool __real__ZN18BoundaryJoinWriter25append_resource_containerERK6StringS2_(
@@ -33,24 +34,6 @@ extern "C" bool __wrap__ZN18BoundaryJoinWriter25append_resource_containerERK6Str
   if (g_fail_container_append) return false;
   return __real__ZN18BoundaryJoinWriter25append_resource_containerERK6StringS2_(join, container,
                                                                                 info);
-}
-
-// Every wait for the disk, with the file or folder waited for (linked with
-// --wrap=fsync).
-extern "C" int __real_fsync(int fd);
-namespace {
-std::mutex g_sync_mutex;
-std::vector<std::string> g_synced;  // guarded by g_sync_mutex
-}  // namespace
-extern "C" int __wrap_fsync(int fd) {
-  char target[4096];
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-  {
-    std::lock_guard<std::mutex> hold(g_sync_mutex);
-    g_synced.emplace_back(target, length > 0 ? static_cast<size_t>(length) : 0);
-  }
-  return __real_fsync(fd);
 }
 
 namespace {
@@ -220,16 +203,9 @@ TEST(GenerateVersions, OnlyTheFinishedBookWaitsForTheDisk) {
     SCOPED_TRACE(std::to_string(c.build7) + std::to_string(c.build8));
     ThreadLog log;
     TwoBuilds book;
-    {
-      std::lock_guard<std::mutex> hold(g_sync_mutex);
-      g_synced.clear();
-    }
+    testsupport::clear_save_log();
     ASSERT_EQ(book.run(c.build7, c.build8), 0);
-    std::vector<std::string> synced;
-    {
-      std::lock_guard<std::mutex> hold(g_sync_mutex);
-      synced.swap(g_synced);
-    }
+    const std::vector<std::string> synced = testsupport::take_disk_waits();
     char* real = realpath(book.dir.path().c_str(), nullptr);
     ASSERT_NE(real, nullptr);
     const std::string folder = real;
@@ -240,6 +216,20 @@ TEST(GenerateVersions, OnlyTheFinishedBookWaitsForTheDisk) {
     EXPECT_EQ(synced[1], folder);
     EXPECT_EQ(folder_entries(book.dir.path()), std::vector<std::string>{"out.book"});
   }
+}
+
+// A work database is written once, when it is closed: nothing is saved
+// again over a file already written.
+TEST(GenerateVersions, EachWorkDatabaseIsWrittenOnce) {
+  ThreadLog log;
+  TwoBuilds book;
+  testsupport::clear_save_log();
+  ASSERT_EQ(book.run(true, true), 0);
+  std::map<std::string, int> writes;
+  for (const std::string& target : testsupport::take_renames())
+    if (target.rfind(book.dir.path() + "/", 0) != 0) ++writes[target];
+  EXPECT_FALSE(writes.empty());
+  for (const auto& [target, count] : writes) EXPECT_EQ(count, 1) << target;
 }
 
 TEST(GenerateVersions, SizeReportCountsEachVersionsDeliverable) {
