@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "Foundation/Memory.h"
 #include "PdbTestSupport.h"
 #include "System/PDBFile.h"
 #include "System/PDBFileStream.h"
@@ -137,6 +139,60 @@ TEST_F(PDBFileStreamTest, RangesAndLimits) {
   EXPECT_EQ(stream.count(), 2u);
   EXPECT_FALSE(stream.delete_record(2));
   EXPECT_FALSE(stream.replace_bytes(2, "x", 1));
+}
+
+// Runs of records larger than the replacement's writeback step are copied
+// in steps: every record arrives whole at its place, whether its run
+// starts at the file's start, after records from memory, or is cut by
+// records taken out of order.
+TEST_F(PDBFileStreamTest, RunsLongerThanTheWritebackStep) {
+  PdbImage image;
+  const uint32_t step = PDBFileReplacement::kWritebackStep;
+  for (const size_t size :
+       {size_t{step} / 2 + 3, size_t{step} / 2 + 1000, size_t{7}, size_t{4099}}) {
+    ImageRecord r;
+    r.bytes.resize(size);
+    for (size_t k = 0; k < size; ++k) r.bytes[k] = static_cast<char>((k * 131 + size) >> 3);
+    image.records.push_back(r);
+  }
+  const std::string source_path = put("big.pdb", image);
+  struct Case {
+    const char* what;
+    std::vector<int> order;  // source records; -1 a record from memory
+  };
+  for (const Case& c : {Case{"one run", {0, 1, 2, 3}}, Case{"after memory", {-1, 0, 1, 2, 3, -1}},
+                        Case{"out of order", {1, 0, 3, -1, 2}}}) {
+    SCOPED_TRACE(c.what);
+    PDBFileStream stream;
+    const int32_t s = stream.open_source(source_path.c_str());
+    ASSERT_GE(s, 0);
+    ASSERT_TRUE(stream.header_of(s, stream.header()));
+    std::vector<std::string> expected;
+    for (const int i : c.order) {
+      if (i < 0) {
+        ASSERT_TRUE(stream.append_bytes("memory", 6));
+        expected.push_back("memory");
+      } else {
+        ASSERT_TRUE(stream.append_records(s, static_cast<uint16_t>(i), 1, false));
+        expected.push_back(image.records[i].bytes);
+      }
+    }
+    const std::string target = path("joined.pdb");
+    ASSERT_TRUE(stream.save(target.c_str()));
+    EXPECT_EQ(read_file(target).size(), stream.file_size());
+    PDBFileStream saved;
+    const int32_t t = saved.open_source(target.c_str());
+    ASSERT_GE(t, 0);
+    ASSERT_EQ(saved.source_count(t), expected.size());
+    for (uint16_t i = 0; i < expected.size(); ++i) {
+      uint32_t size = 0;
+      uint8_t* bytes = saved.read_record(t, i, size);
+      ASSERT_NE(bytes, nullptr);
+      const bool same = std::string(reinterpret_cast<char*>(bytes), size) == expected[i];
+      f_free(bytes);
+      EXPECT_TRUE(same) << "record " << i;
+    }
+  }
 }
 
 // A save that cannot read what it refers to fails and leaves the target
