@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DictionaryTestSupport.h"
+#include "Foundation/Memory.h"
 #include "converter/generator/ExtSubentrySolver.h"
 
 namespace {
@@ -246,6 +247,60 @@ TEST(DictionaryEntries, WithoutAnIndexCollectionEntriesAreWrittenAndHeadwordTags
   EXPECT_EQ(r.stream.find("idx:key"), std::string::npos) << r.stream;
   EXPECT_EQ(r.stream.find("idx:link"), std::string::npos) << r.stream;
   EXPECT_NE(r.stream.find("catkl"), std::string::npos) << r.stream;
+}
+
+// Every allocation of a dictionary parse failing in turn: the parse that
+// lost one ends with the out-of-memory error in the parser's error state,
+// and the next document the same parser reads has all its entries (a
+// dictionary name that could not be made is not kept for later files).
+TEST(DictionaryEntries, AllocationFailuresLeaveTheErrorOnTheParser) {
+  const auto document = [](const char* index) {
+    return std::string("<html xmlns:idx=\"urn:x-dict:idx\"><body><idx:entry name=\"") + index +
+           "\" scriptable=\"yes\"><idx:orth value=\"cat\">cat<idx:infl>"
+           "<idx:iform name=\"plural\" value=\"cats\"/></idx:infl></idx:orth> a small animal"
+           "</idx:entry></body></html>";
+  };
+  // Parses markup on the build's parser; false when it did not parse.
+  const auto parse = [](DictionaryBuild& build, const std::string& markup, long fail_after) {
+    const std::string path = build.put("doc.html", markup);
+    RawFile stream;
+    if (!stream.Open((build.folder + "/stream.out").c_str(), OPEN_NEW_FILE, 0)) return false;
+    build.parser->reset();
+    build.parser->set_source_file(String(path.c_str(), String::ENC_UTF8), 0);
+    ParsedString text(String(markup.c_str(), String::ENC_UTF8));
+    text.select_all();
+    AllocationFailureScope failure(fail_after);
+    return build.parser->parse_to_stream(stream, text, String::ENC_UTF8, true, true, false);
+  };
+  std::vector<dicttest::Entry> whole;
+  {
+    DictionaryBuild build;
+    ASSERT_TRUE(parse(build, document("d"), -1));
+    ASSERT_EQ(build.parser->get_error(), 0);
+    whole = build.entries_of("d");
+    ASSERT_EQ(dicttest::labels(whole), S{"cat"});
+  }
+  bool completed = false;
+  for (long n = 0; n < 2000 && !completed; ++n) {
+    SCOPED_TRACE(n);
+    DictionaryBuild build;
+    const long before = f_injected_failures();
+    const bool parsed = parse(build, document("d"), n);
+    completed = f_injected_failures() == before;
+    EXPECT_EQ(build.parser->get_error() != 0, !completed);
+    if (completed) {
+      EXPECT_TRUE(parsed);
+      EXPECT_EQ(dicttest::labels(build.entries_of("d")), dicttest::labels(whole));
+      break;
+    }
+    // The same parser reads the next document whole.
+    ASSERT_TRUE(parse(build, document("again"), -1));
+    EXPECT_EQ(build.parser->get_error(), 0);
+    const auto again = build.entries_of("again");
+    ASSERT_EQ(dicttest::labels(again), dicttest::labels(whole));
+    EXPECT_EQ(again[0].tags.size(), whole[0].tags.size());
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace
