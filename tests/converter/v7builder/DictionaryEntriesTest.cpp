@@ -251,17 +251,20 @@ TEST(DictionaryEntries, WithoutAnIndexCollectionEntriesAreWrittenAndHeadwordTags
 
 // Every allocation of a dictionary parse failing in turn: the parse that
 // lost one ends with the out-of-memory error in the parser's error state,
-// and the next document the same parser reads has all its entries (a
+// and the next document the same parser reads has its entry whole (a
 // dictionary name that could not be made is not kept for later files).
 TEST(DictionaryEntries, AllocationFailuresLeaveTheErrorOnTheParser) {
-  const auto document = [](const char* index) {
-    return std::string("<html xmlns:idx=\"urn:x-dict:idx\"><body><idx:entry name=\"") + index +
-           "\" scriptable=\"yes\"><idx:orth value=\"cat\">cat<idx:infl>"
-           "<idx:iform name=\"plural\" value=\"cats\"/></idx:infl></idx:orth> a small animal"
-           "</idx:entry></body></html>";
+  const auto document = [](const std::string& word) {
+    return "<html xmlns:idx=\"urn:x-dict:idx\"><body><idx:entry name=\"d\" scriptable=\"yes\">"
+           "<idx:orth value=\"" +
+           word + "\">" + word + "<idx:infl><idx:iform name=\"plural\" value=\"" + word +
+           "s\"/></idx:infl></idx:orth> an animal</idx:entry></body></html>";
   };
-  // Parses markup on the build's parser; false when it did not parse.
-  const auto parse = [](DictionaryBuild& build, const std::string& markup, long fail_after) {
+  // One generator for every parse (its index "d" gains the entries); a new
+  // parser for each allocation that fails.
+  DictionaryBuild build;
+  // Parses the document; false when it did not parse.
+  const auto parse = [&](const std::string& markup, long fail_after) {
     const std::string path = build.put("doc.html", markup);
     RawFile stream;
     if (!stream.Open((build.folder + "/stream.out").c_str(), OPEN_NEW_FILE, 0)) return false;
@@ -272,35 +275,41 @@ TEST(DictionaryEntries, AllocationFailuresLeaveTheErrorOnTheParser) {
     AllocationFailureScope failure(fail_after);
     return build.parser->parse_to_stream(stream, text, String::ENC_UTF8, true, true, false);
   };
-  std::vector<dicttest::Entry> whole;
-  {
-    DictionaryBuild build;
-    ASSERT_TRUE(parse(build, document("d"), -1));
-    ASSERT_EQ(build.parser->get_error(), 0);
-    whole = build.entries_of("d");
-    ASSERT_EQ(dicttest::labels(whole), S{"cat"});
-  }
+  ASSERT_TRUE(parse(document("dog"), -1));
+  ASSERT_EQ(build.parser->get_error(), 0);
+  const size_t whole_tags = build.entries_of("d").at(0).tags.size();
+  size_t failing = 0;
   bool completed = false;
   for (long n = 0; n < 2000 && !completed; ++n) {
     SCOPED_TRACE(n);
-    DictionaryBuild build;
+    build.parser = std::make_unique<HtmlParser>(build.generator.get(), nullptr, &build.links);
     const long before = f_injected_failures();
-    const bool parsed = parse(build, document("d"), n);
+    const bool parsed = parse(document("cat"), n);
     completed = f_injected_failures() == before;
     EXPECT_EQ(build.parser->get_error() != 0, !completed);
     if (completed) {
       EXPECT_TRUE(parsed);
-      EXPECT_EQ(dicttest::labels(build.entries_of("d")), dicttest::labels(whole));
-      break;
+    } else {
+      // The same parser reads another document, without failures.
+      ++failing;
+      ASSERT_TRUE(parse(document("dog"), -1));
+      EXPECT_EQ(build.parser->get_error(), 0);
     }
-    // The same parser reads the next document whole.
-    ASSERT_TRUE(parse(build, document("again"), -1));
-    EXPECT_EQ(build.parser->get_error(), 0);
-    const auto again = build.entries_of("again");
-    ASSERT_EQ(dicttest::labels(again), dicttest::labels(whole));
-    EXPECT_EQ(again[0].tags.size(), whole[0].tags.size());
   }
-  EXPECT_TRUE(completed);
+  ASSERT_TRUE(completed);
+  // Every document read without failures has its entry whole: one dog
+  // for each failing parse and the first, and the cat of the last parse.
+  const auto list = build.entries_of("d");
+  size_t dogs = 0;
+  for (const dicttest::Entry& entry : list) {
+    if (entry.label != "dog") continue;
+    ++dogs;
+    EXPECT_EQ(entry.tags.size(), whole_tags);
+  }
+  EXPECT_EQ(dogs, failing + 1);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back().label, "cat");
+  EXPECT_EQ(list.back().tags.size(), whole_tags);
 }
 
 }  // namespace
