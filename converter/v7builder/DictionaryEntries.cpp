@@ -65,6 +65,13 @@ const String& HtmlParser::dictionary_name(const char* ascii) const {
   for (const auto& [key, value] : dictionary_names_)
     if (key == ascii) return value;
   dictionary_names_.emplace_back(ascii, String(ascii, String::ENC_UTF8));
+  if (dictionary_names_.back().second.is_empty()) {
+    // A name that could not be made is not kept: the next call makes it
+    // again instead of missing that markup in every later document.
+    dictionary_names_.pop_back();
+    static const String kNoName;
+    return kNoName;
+  }
   return dictionary_names_.back().second;
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "Foundation/Memory.h"
 #include "Foundation/ParsedString.h"
 #include "Foundation/XmlNamespaceStack.h"
 #include "Foundation/XmlOutput.h"
@@ -89,6 +90,25 @@ bool is_end_tag_named(const XmlParser& parser, uint32_t node, const char* name) 
   return n.type == XmlNode::NODE_END_TAG && f_node_name_is(n.text, name);
 }
 
+// Watches a parse: the strings and lists of the parse that cannot grow
+// report their own code and go on, leaving a part of the document (a
+// dictionary name, an attribute, a headword) unread. When the parse ends
+// after an allocation was refused, the parser's error state holds the
+// out-of-memory error too, so that the document is never taken as whole.
+class RefusedAllocations {
+ public:
+  explicit RefusedAllocations(Error& owner) : owner_(owner), before_(f_refused_allocations()) {}
+  ~RefusedAllocations() {
+    if (f_refused_allocations() != before_) owner_.set_error(Error::kErrContainerMemory);
+  }
+  RefusedAllocations(const RefusedAllocations&) = delete;
+  RefusedAllocations& operator=(const RefusedAllocations&) = delete;
+
+ private:
+  Error& owner_;
+  const long before_;
+};
+
 // Bytes [start, end) of text, labelled with its encoding.
 String slice(const String& text, uint32_t start, uint32_t end) {
   String out;
@@ -166,6 +186,7 @@ bool HtmlParser::load_source(const String& path, String& text, int32_t* code_pag
 bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t code_page,
                                  bool write_body_start, bool keep_scripts, bool keep_special) {
   if (!text.is_ok()) return false;
+  const RefusedAllocations watch(*this);
   set_mode(PARSE_INCREMENTAL);
   for (const StructuredTag& tag : kStructuredTags)
     declare_structured_tag(String(tag.name), String(tag.prefix));

@@ -59,7 +59,8 @@ class HtmlParser : public XmlParser {
   // Appends the document's body to the stream: write_body_start writes the
   // body start tag, keep_scripts leaves script elements to the hooks,
   // keep_special writes comments, declarations and processing
-  // instructions.
+  // instructions. An allocation refused while it runs leaves the
+  // out-of-memory error (2001) in the parser's error state.
   bool parse_to_stream(RawFile& stream, ParsedString& text, int32_t code_page,
                        bool write_body_start, bool keep_scripts, bool keep_special);
   // Writes every child of the node that is not an attribute through the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DictionaryTestSupport.h"
+#include "Foundation/Memory.h"
 #include "converter/generator/ExtSubentrySolver.h"
 
 namespace {
@@ -246,6 +247,69 @@ TEST(DictionaryEntries, WithoutAnIndexCollectionEntriesAreWrittenAndHeadwordTags
   EXPECT_EQ(r.stream.find("idx:key"), std::string::npos) << r.stream;
   EXPECT_EQ(r.stream.find("idx:link"), std::string::npos) << r.stream;
   EXPECT_NE(r.stream.find("catkl"), std::string::npos) << r.stream;
+}
+
+// Every allocation of a dictionary parse failing in turn: the parse that
+// lost one ends with the out-of-memory error in the parser's error state,
+// and the next document the same parser reads has its entry whole (a
+// dictionary name that could not be made is not kept for later files).
+TEST(DictionaryEntries, AllocationFailuresLeaveTheErrorOnTheParser) {
+  const auto document = [](const std::string& word) {
+    return "<html xmlns:idx=\"urn:x-dict:idx\"><body><idx:entry name=\"d\" scriptable=\"yes\">"
+           "<idx:orth value=\"" +
+           word + "\">" + word + "<idx:infl><idx:iform name=\"plural\" value=\"" + word +
+           "s\"/></idx:infl></idx:orth> an animal</idx:entry></body></html>";
+  };
+  // One generator for every parse (its index "d" gains the entries); a new
+  // parser for each allocation that fails.
+  DictionaryBuild build;
+  // Parses the document; false when it did not parse.
+  const auto parse = [&](const std::string& markup, long fail_after) {
+    const std::string path = build.put("doc.html", markup);
+    RawFile stream;
+    if (!stream.Open((build.folder + "/stream.out").c_str(), OPEN_NEW_FILE, 0)) return false;
+    build.parser->reset();
+    build.parser->set_source_file(String(path.c_str(), String::ENC_UTF8), 0);
+    ParsedString text(String(markup.c_str(), String::ENC_UTF8));
+    text.select_all();
+    AllocationFailureScope failure(fail_after);
+    return build.parser->parse_to_stream(stream, text, String::ENC_UTF8, true, true, false);
+  };
+  ASSERT_TRUE(parse(document("dog"), -1));
+  ASSERT_EQ(build.parser->get_error(), 0);
+  const size_t whole_tags = build.entries_of("d").at(0).tags.size();
+  size_t failing = 0;
+  bool completed = false;
+  for (long n = 0; n < 2000 && !completed; ++n) {
+    SCOPED_TRACE(n);
+    build.parser = std::make_unique<HtmlParser>(build.generator.get(), nullptr, &build.links);
+    const long before = f_injected_failures();
+    const bool parsed = parse(document("cat"), n);
+    completed = f_injected_failures() == before;
+    EXPECT_EQ(build.parser->get_error() != 0, !completed);
+    if (completed) {
+      EXPECT_TRUE(parsed);
+    } else {
+      // The same parser reads another document, without failures.
+      ++failing;
+      ASSERT_TRUE(parse(document("dog"), -1));
+      EXPECT_EQ(build.parser->get_error(), 0);
+    }
+  }
+  ASSERT_TRUE(completed);
+  // Every document read without failures has its entry whole: one dog
+  // for each failing parse and the first, and the cat of the last parse.
+  const auto list = build.entries_of("d");
+  size_t dogs = 0;
+  for (const dicttest::Entry& entry : list) {
+    if (entry.label != "dog") continue;
+    ++dogs;
+    EXPECT_EQ(entry.tags.size(), whole_tags);
+  }
+  EXPECT_EQ(dogs, failing + 1);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back().label, "cat");
+  EXPECT_EQ(list.back().tags.size(), whole_tags);
 }
 
 }  // namespace
