@@ -92,6 +92,9 @@ bool TavoAssembler::create_work_databases() {
                        work_paths_[i].concat(String("/book", String::ENC_UTF8)) &&
                        work_paths_[i].concat(suffix) && work_paths_[i].to_char();
     if (!named) return false;
+    // The whole path, not the folder copied into it, is what is named and
+    // removed.
+    work_paths_[i].select_all();
     const uint32_t flags = i <= kWorkText ? kOpenNewFirst : kOpenNew;
     work_[i] =
         PalmDatabase::access_database(work_paths_[i].to_char(), flags, f_four_char_code("TAVO"),

@@ -6,11 +6,13 @@
 
 extern "C" int __real_fsync(int fd);
 extern "C" int __real_rename(const char* from, const char* to);
+extern "C" int __real_remove(const char* path);
 
 namespace {
 std::mutex g_mutex;
-std::vector<std::string> g_waits;    // guarded by g_mutex
-std::vector<std::string> g_renames;  // guarded by g_mutex
+std::vector<std::string> g_waits;     // guarded by g_mutex
+std::vector<std::string> g_renames;   // guarded by g_mutex
+std::vector<std::string> g_removals;  // guarded by g_mutex
 
 std::vector<std::string> take(std::vector<std::string>& log) {
   std::lock_guard<std::mutex> hold(g_mutex);
@@ -39,12 +41,21 @@ extern "C" int __wrap_rename(const char* from, const char* to) {
   return __real_rename(from, to);
 }
 
+extern "C" int __wrap_remove(const char* path) {
+  {
+    std::lock_guard<std::mutex> hold(g_mutex);
+    g_removals.emplace_back(path ? path : "");
+  }
+  return __real_remove(path);
+}
+
 namespace testsupport {
 
 void clear_save_log() {
   std::lock_guard<std::mutex> hold(g_mutex);
   g_waits.clear();
   g_renames.clear();
+  g_removals.clear();
 }
 
 std::vector<std::string> take_disk_waits() {
@@ -53,6 +64,10 @@ std::vector<std::string> take_disk_waits() {
 
 std::vector<std::string> take_renames() {
   return take(g_renames);
+}
+
+std::vector<std::string> take_removals() {
+  return take(g_removals);
 }
 
 }  // namespace testsupport

@@ -230,6 +230,16 @@ TEST(GenerateVersions, EachWorkDatabaseIsWrittenOnce) {
     if (target.rfind(book.dir.path() + "/", 0) != 0) ++writes[target];
   EXPECT_FALSE(writes.empty());
   for (const auto& [target, count] : writes) EXPECT_EQ(count, 1) << target;
+  // Each work database file is removed by its own name; their folders
+  // (named "TAVO_TMP-" and six characters) go after them, as folders.
+  int work_files_removed = 0;
+  for (const std::string& path : testsupport::take_removals()) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_FALSE(name.rfind("TAVO_TMP-", 0) == 0 && name.find('.') == std::string::npos)
+        << "a work folder removed as a file: " << path;
+    if (name.rfind("book.", 0) == 0) ++work_files_removed;
+  }
+  EXPECT_EQ(work_files_removed, 20);  // the ten work databases of each build
 }
 
 TEST(GenerateVersions, SizeReportCountsEachVersionsDeliverable) {
