@@ -211,9 +211,14 @@ void CSSParser::add_pre_margin_rule(int32_t encoding) {
   String element;
   String property;
   String value;
-  css_internal::to_encoding(String("pre"), encoding, element);
-  css_internal::to_encoding(String("margin-top"), encoding, property);
-  css_internal::to_encoding(String("0"), encoding, value);
+  // A selector that failed to convert would be empty: a rule for every
+  // element.
+  if (!css_internal::to_encoding(String("pre"), encoding, element) ||
+      !css_internal::to_encoding(String("margin-top"), encoding, property) ||
+      !css_internal::to_encoding(String("0"), encoding, value)) {
+    set_error(kErrStorage);
+    return;
+  }
   CSSRule rule(this);
   rule.add_selector(element);
   rule.add_declaration(property, value, declaration_counter_++);

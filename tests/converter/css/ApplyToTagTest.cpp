@@ -322,6 +322,26 @@ TEST_F(Styling, PreMarginRule) {
   EXPECT_EQ(other.rules().nb_elem(), 1u);
 }
 
+TEST_F(Styling, APreMarginRuleThatCannotBeMadeIsLeftOutWithAnError) {
+  load("", "<p>x</p>");
+  bool failed = true;
+  for (long n = 0; n < 200 && failed; ++n) {
+    CSSParser engine(0, nullptr, nullptr);
+    {
+      AllocationFailureScope failing(n);
+      engine.add_pre_margin_rule(String::ENC_UTF16);
+    }
+    const std::vector<std::string> rules = css_test::rule_lines(engine.rules());
+    failed = rules.empty() || engine.get_error() != 0;
+    if (failed) {
+      // Never a partial rule: one with an empty selector styles every element.
+      EXPECT_EQ(engine.get_error(), 2001) << n;
+      EXPECT_TRUE(rules.empty()) << n << ": " << (rules.empty() ? "" : rules[0]);
+    }
+  }
+  EXPECT_FALSE(failed) << "the rule was never made";
+}
+
 struct MarkupCase {
   const char* sheet;
   const char* markup;
