@@ -324,22 +324,28 @@ TEST_F(Styling, PreMarginRule) {
 
 TEST_F(Styling, APreMarginRuleThatCannotBeMadeIsLeftOutWithAnError) {
   load("", "<p>x</p>");
-  bool failed = true;
-  for (long n = 0; n < 200 && failed; ++n) {
+  // Whichever allocation fails, the rule is made whole or left out with the
+  // error: a rule with a selector that failed to convert would style every
+  // element, or none.
+  const std::vector<std::string> whole{"pre { margin-top=0#0 }"};
+  bool completed = false;
+  for (long n = 0; n < 200 && !completed; ++n) {
     CSSParser engine(0, nullptr, nullptr);
+    const long before = f_injected_failures();
     {
       AllocationFailureScope failing(n);
       engine.add_pre_margin_rule(String::ENC_UTF16);
     }
+    completed = f_injected_failures() == before;
     const std::vector<std::string> rules = css_test::rule_lines(engine.rules());
-    failed = rules.empty() || engine.get_error() != 0;
-    if (failed) {
-      // Never a partial rule: one with an empty selector styles every element.
+    if (engine.get_error() != 0) {
       EXPECT_EQ(engine.get_error(), 2001) << n;
-      EXPECT_TRUE(rules.empty()) << n << ": " << (rules.empty() ? "" : rules[0]);
+      EXPECT_TRUE(rules.empty()) << n << ": " << rules[0];
+    } else {
+      EXPECT_EQ(rules, whole) << n;
     }
   }
-  EXPECT_FALSE(failed) << "the rule was never made";
+  EXPECT_TRUE(completed) << "the rule was never made";
 }
 
 struct MarkupCase {
