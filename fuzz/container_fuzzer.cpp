@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   String found;
   parser.find_root_file(found);
   EPUBFileType detector(u8(work));
-  detector.check_file(u8(container), false);
-  detector.check_file(u8(work + "/p.opf"), false);
+  (void)detector.check_file(u8(container), false);
+  (void)detector.check_file(u8(work + "/p.opf"), false);
   const String root = detector.get_root_file();
   String copy(root);
   copy.select_all();
@@ -59,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           : std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
   // The root file is always inside the work folder.
   if (!chosen.empty() && chosen.compare(0, work.size() + 1, work + "/") != 0) std::abort();
-  f_remove_work_tree(folder);
+  (void)f_remove_work_tree(folder);
   return 0;
 }

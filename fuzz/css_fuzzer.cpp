@@ -104,13 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     String out;
     const String source = text_of(data, size, utf16);
-    f_css_unescape(source, out);
-    f_css_escape(source, out);
+    (void)f_css_unescape(source, out);
+    (void)f_css_escape(source, out);
     String url = text_of(data, size, utf16);
     url.set_cursor(-1);
     StringSelector range;
     bool quoted = false;
-    f_css_read_url(url, &range, &quoted, &lines);
+    (void)f_css_read_url(url, &range, &quoted, &lines);
     String unquoted = text_of(data, size, utf16);
     f_css_unquote(unquoted);
     String stripped = text_of(data, size, utf16);

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The work folder is a new temporary folder, removed with the processor.
     FB2Processor processor(nullptr);
     String opf;
-    processor.convert(path, opf, false, no_validation, true);
+    (void)processor.convert(path, opf, false, no_validation, true);
   }
   return 0;
 }

@@ -41,18 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     Epub3NavTOCParser toc;
     NavTree tree;
-    if (toc.load(path, String::ENC_UTF8)) toc.build_nav_tree(kNavTypeToc, tree, excluded);
+    if (toc.load(path, String::ENC_UTF8)) (void)toc.build_nav_tree(kNavTypeToc, tree, excluded);
   }
   {
     Epub3NavLandmarksParser landmarks;
     NavTree tree;
     if (landmarks.load(path, String::ENC_WESTERN))
-      landmarks.build_nav_tree(kNavTypeLandmarks, tree, excluded);
+      (void)landmarks.build_nav_tree(kNavTypeLandmarks, tree, excluded);
   }
   NCXBuilder builder;
   builder.set_excluded_page(u8("/tmp/cover.xhtml"));
   int32_t count = 0;
-  builder.load_epub3_nav(path, String::ENC_WESTERN, count);
+  (void)builder.load_epub3_nav(path, String::ENC_WESTERN, count);
   std::remove(scratch_path().c_str());
   return 0;
 }

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!builder.resolve_links(resolver, 5000, path)) continue;
     CountingIndex index;
     AnyMedia media;
-    builder.write_index(&index, &media);
+    (void)builder.write_index(&index, &media);
   }
   std::remove(scratch_path().c_str());
   return 0;

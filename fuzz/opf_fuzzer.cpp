@@ -37,12 +37,12 @@ void query(OPFParser& p) {
     if (!p.get_item_at(static_cast<uint32_t>(n), id, href, type)) continue;
     p.get_item_by_id(id, href, type);
     String resolved;
-    p.resolve_href(href, resolved);
+    (void)p.resolve_href(href, resolved);
   }
   uint32_t pos = 0;
   while (p.get_next_spine_item(pos, href, type, &idref, &linear)) {
   }
-  p.check_spine();
+  (void)p.check_spine();
   p.count_spine_items();
   for (int32_t n = 0; n < p.count_guide_references() && n < 4096; ++n)
     p.get_guide_reference_at(static_cast<uint32_t>(n), title, href, type, onclick);
@@ -87,18 +87,18 @@ void build_steps(OPFParser& p, bool build7, bool build8) {
                                  targets, metadata) != 0)
     return;
   bool start = false;
-  f_prepare_guide_items(p, String::ENC_UTF8, build7, build8, true, metadata.fixed_layout, targets,
-                        start);
+  (void)f_prepare_guide_items(p, String::ENC_UTF8, build7, build8, true, metadata.fixed_layout,
+                              targets, start);
 }
 
 void edit(OPFParser& p) {
   const uint32_t item = p.add_manifest_item(String(), String("new file.html"), String("text/html"));
-  if (item != XmlParser::kNoNode) p.insert_spine_item_for(item, 0);
-  p.set_guide_reference(String("toc"), String("T"), String("t.html"), String(), 0);
+  if (item != XmlParser::kNoNode) (void)p.insert_spine_item_for(item, 0);
+  (void)p.set_guide_reference(String("toc"), String("T"), String("t.html"), String(), 0);
   p.move_spine_item_to_end(String("item1"));
   p.remove_spine_item(String("item1"));
-  p.remove_manifest_item(String("item1"));
-  p.set_metadata_text(String("Region"), String("x"), nullptr, String());
+  (void)p.remove_manifest_item(String("item1"));
+  (void)p.set_metadata_text(String("Region"), String("x"), nullptr, String());
   p.save(String((scratch_path() + ".saved").c_str()));
 }
 
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   OPFParser p;
-  p.load(String(scratch_path().c_str()));
+  (void)p.load(String(scratch_path().c_str()));
   query(p);
   build_steps(p, true, true);
   build_steps(p, true, false);

@@ -35,7 +35,7 @@ void anchors(CombStorage<PageMapAnchor>& out) {
 
 void run(PageMapParser& parser, const std::string& text) {
   CombStorage<PageInputItem> items;
-  parser.parse_text(String("/book/list.ncx"), text, items);
+  (void)parser.parse_text(String("/book/list.ncx"), text, items);
   // Each item as a symbol at a made-up position: ranges, labels, widths.
   CombStorage<PageSymbolPosition> symbols;
   for (uint32_t i = 0; i < items.get_count() && i < 70000; ++i) {
@@ -47,7 +47,7 @@ void run(PageMapParser& parser, const std::string& text) {
   }
   PageMapBuilder builder;
   EditionPageMap map;
-  builder.build_edition_map(symbols, map);
+  (void)builder.build_edition_map(symbols, map);
 }
 
 // The whole road: the input as both page-list files of a builder, matched,
@@ -66,7 +66,7 @@ void resolve_and_write(const std::string& text) {
     const std::string body = base + ".page";
     {
       RawFile file;
-      if (file.Open(body.c_str(), OPEN_WRITE_NEW, 0)) builder.write_record(file);
+      if (file.Open(body.c_str(), OPEN_WRITE_NEW, 0)) (void)builder.write_record(file);
     }
     std::ifstream in(body, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
@@ -88,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run(xml, text);
   resolve_and_write(text);
   PageMapReader reader;
-  reader.read(data, size);
+  (void)reader.read(data, size);
   return 0;
 }

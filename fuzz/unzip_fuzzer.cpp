@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (archive.open_memory(data, size)) archive.extract_all(work, &detector);
     detector.get_root_file();
   }
-  f_remove_work_tree(folder);
+  (void)f_remove_work_tree(folder);
   return 0;
 }

@@ -58,15 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FolderImport importer(folder + "/main.xml");
     XMDFProcessor processor(&importer, true);
     String opf;
-    processor.convert(import_text::from_utf8(folder), opf);
+    (void)processor.convert(import_text::from_utf8(folder), opf);
   }
   write(folder + "/t.xml", data, size);
   {
     XMDF_FileResolver resolver;
     resolver.set_base_dir(import_text::from_utf8(folder));
     String html;
-    resolver.load(FilenameString(import_text::from_utf8(folder + "/t.htm")), html);
+    (void)resolver.load(FilenameString(import_text::from_utf8(folder + "/t.htm")), html);
   }
-  f_remove_directory(import_text::from_utf8(folder));
+  f_discard_directory(import_text::from_utf8(folder));
   return 0;
 }

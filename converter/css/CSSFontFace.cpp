@@ -86,7 +86,7 @@ void CSSFontFace::add_declaration(CssCursor& cursor, uint32_t property_start, ui
     return;
   }
   int32_t change = 0;
-  rewrite_src_urls(cursor, src_start_, src, urls, change);
+  (void)rewrite_src_urls(cursor, src_start_, src, urls, change);  // no context: urls stay
   src_end_ = static_cast<uint32_t>(static_cast<int64_t>(src_end_) + change);
 }
 

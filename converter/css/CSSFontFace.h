@@ -50,13 +50,13 @@ class CSSFontFace : public Error {
   // optional format(), and local() sources, separated by ","; the content
   // ranges of the url()s (offsets in src) go to urls. False, with
   // information 10006, 10007, 10008 or 10009, when the list is malformed.
-  bool parse_src(String& src, CombStorage<StringSelector>& urls);
+  [[nodiscard]] bool parse_src(String& src, CombStorage<StringSelector>& urls);
   // Replaces, from the last to the first, each url range (offsets from
   // src_start in the cursor's text) by the embed URI of its font, or by
   // the placeholder flow reference when the font cannot be had. change
   // receives the change of length. False without a context.
-  bool rewrite_src_urls(CssCursor& cursor, uint32_t src_start, const String& src,
-                        CombStorage<StringSelector>& urls, int32_t& change);
+  [[nodiscard]] bool rewrite_src_urls(CssCursor& cursor, uint32_t src_start, const String& src,
+                                      CombStorage<StringSelector>& urls, int32_t& change);
   // Appends each url reference, quotes stripped, from the last to the
   // first; true when the collect list is not empty afterwards.
   bool collect_src_urls(const String& src, CombStorage<StringSelector>& urls);

@@ -98,7 +98,8 @@ class CSSParser : public Error, public FAllocated {
   // text.
   bool parse_style_text(String& text, String* media);
   // Reads and parses one file into the active store.
-  bool load_file(const String& path, int32_t default_encoding, int32_t target_encoding);
+  [[nodiscard]] bool load_file(const String& path, int32_t default_encoding,
+                               int32_t target_encoding);
   // The code page a leading @charset names; -1 when none or cut short.
   int32_t read_charset(const String& text);
   // One at-rule, the text's cursor on the character after its keyword.
@@ -113,9 +114,10 @@ class CSSParser : public Error, public FAllocated {
   // "{"; false when it does not apply. Otherwise (version 8: the list
   // converted in the text) the cursor goes past the "{".
   bool parse_media_block(String& text);
-  // Writes every rule of the active store to the file (error 3005 when it
-  // cannot be created).
-  void write_rules(const String& path);
+  // Writes every rule of the active store to the file; false with error
+  // 3005 when it cannot be created or a rule cannot be written whole (the
+  // rules before it stay written).
+  [[nodiscard]] bool write_rules(const String& path);
 
   // ---- url() and data: rewriting (version-8 builds) ---------------------------
   // Replaces a data: URI in a url() of the value (in text, from its
@@ -152,12 +154,13 @@ class CSSParser : public Error, public FAllocated {
   // applies to push nothing. With write_back it is also written into the
   // element as version-7 markup. True when a style was pushed; false with
   // error 2001 when the stack could not grow (the style is deleted).
-  bool apply_to_tag(XmlParser& parser, uint32_t node, bool write_back);
+  [[nodiscard]] bool apply_to_tag(XmlParser& parser, uint32_t node, bool write_back);
   // Number of styles on the stack.
   uint32_t tag_style_count() const { return tag_style_count_; }
   // True when path (resolved from reference in the file base) lies inside
   // the book folder; otherwise warning 14211 with the reference.
-  bool check_book_path(const String& path, const String& reference, const String& base);
+  [[nodiscard]] bool check_book_path(const String& path, const String& reference,
+                                     const String& base);
   // The top style, or null.
   CSSTagStyle* top_tag_style();
   // The top style when its tag name equals element (ASCII case ignored),
@@ -213,11 +216,11 @@ class CSSParser : public Error, public FAllocated {
                              uint32_t url_position, String& path);
   // Reads the reference of the url() that value starts with (information
   // 10006 when malformed); raw gets the text between "url(" and ")".
-  bool read_url_reference(const String& value, const String& file_path, String& raw,
-                          String& reference);
+  [[nodiscard]] bool read_url_reference(const String& value, const String& file_path, String& raw,
+                                        String& reference);
   // The reference as a usable path: resolved against base and allowed
   // (warning 14211 when it leaves the book folder).
-  bool resolve_book_path(const String& reference, const String& base, String& path);
+  [[nodiscard]] bool resolve_book_path(const String& reference, const String& base, String& path);
   // True in a version-8 build.
   bool is_version8() const;
   // The book folder for the references resolved now.
@@ -231,7 +234,7 @@ class CSSParser : public Error, public FAllocated {
   void clear_tag_styles();
   // Pushes the style (taken over); false, the style deleted, when the
   // stack cannot grow.
-  bool push_tag_style(CSSTagStyle* style);
+  [[nodiscard]] bool push_tag_style(CSSTagStyle* style);
 
   Storage_d<CSSRule> rules_;
   Storage_d<CSSRule>* active_rules_ = &rules_;

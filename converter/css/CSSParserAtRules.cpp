@@ -313,7 +313,9 @@ void CSSParser::read_import(CssCursor& c, int32_t* url_offset, const String& fil
       if (!references_->allowed(path)) {
         report_warning(kWarnOutsideBook, reference);
       } else {
-        if (!css_sheet_stack::contains(path)) load_file(path, default_encoding, c.text.encoding());
+        // load_file reports why a sheet cannot be had; the import is then left out.
+        if (!css_sheet_stack::contains(path))
+          (void)load_file(path, default_encoding, c.text.encoding());
         if (version8) stream = context_->find_stream(path);
       }
     }

@@ -224,17 +224,19 @@ bool CSSParser::parse_style_text(String& text, String* media) {
   return true;
 }
 
-void CSSParser::write_rules(const String& path) {
+bool CSSParser::write_rules(const String& path) {
   RawFile file;
   if (!file.Open(utf8(path).c_str(), OPEN_WRITE_NEW_FILE, 0)) {
     set_error(kErrFileAccess);
-    return;
+    return false;
   }
   FileOutputStream out(file);
-  out.Initialize(0);
+  bool written = out.Initialize(0);
   const Storage_d<CSSRule>& store = *active_rules_;
-  for (uint32_t i = 0; i < store.nb_elem(); ++i) store[i].write(out, mode_);
+  for (uint32_t i = 0; i < store.nb_elem() && written; ++i) written = store[i].write(out, mode_);
   file.Close();
+  if (!written) set_error(kErrFileAccess);
+  return written;
 }
 
 void CSSParser::update_book_folder(const String& file_path) {

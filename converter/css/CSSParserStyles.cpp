@@ -211,13 +211,26 @@ void CSSParser::add_pre_margin_rule(int32_t encoding) {
   String element;
   String property;
   String value;
-  css_internal::to_encoding(String("pre"), encoding, element);
-  css_internal::to_encoding(String("margin-top"), encoding, property);
-  css_internal::to_encoding(String("0"), encoding, value);
+  // A selector that failed to convert would be empty: a rule for every
+  // element.
+  if (!css_internal::to_encoding(String("pre"), encoding, element) ||
+      !css_internal::to_encoding(String("margin-top"), encoding, property) ||
+      !css_internal::to_encoding(String("0"), encoding, value)) {
+    set_error(kErrStorage);
+    return;
+  }
   CSSRule rule(this);
   rule.add_selector(element);
   rule.add_declaration(property, value, declaration_counter_++);
-  store[store.nb_elem()] = std::move(rule);
+  // Memory running out leaves a part out without a word: only a whole rule
+  // is kept.
+  const bool whole = rule.selector_count() == 1 && rule.declaration_count() == 1 &&
+                     rule.selectors()[0].element.nb_bytes() == element.nb_bytes() &&
+                     rule.declarations()[0].property.nb_bytes() == property.nb_bytes() &&
+                     rule.declarations()[0].value.nb_bytes() == value.nb_bytes();
+  const uint32_t count = store.nb_elem();
+  if (whole) store[count] = std::move(rule);
+  if (store.nb_elem() != count + 1) set_error(kErrStorage);
 }
 
 void CSSParser::clear_tag_styles() {

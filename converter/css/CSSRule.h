@@ -86,7 +86,7 @@ class CSSRule : public Error {
   // "font-family" declarations and "color" declarations whose value is
   // "#000000" (ASCII case ignored) are left out. Text bytes go out in the
   // encoding of each string. False when the stream refused bytes.
-  bool write(IDataOutputStream& out, int32_t mode) const;
+  [[nodiscard]] bool write(IDataOutputStream& out, int32_t mode) const;
 
   // The lists (made on first use: a rule is small until it has any).
   Storage_d<CSSSelector>& selectors();

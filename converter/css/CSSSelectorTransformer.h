@@ -31,9 +31,9 @@ class CSSSelectorTransformer {
   // Writes the CSS text to a temporary ".css" file in directory, parses it
   // with an engine bound to this transformer and gives the rewritten text
   // in result; true when the text's error state is clear.
-  virtual bool transform_text(const String& directory, String& text, String& result);
+  [[nodiscard]] virtual bool transform_text(const String& directory, String& text, String& result);
   // The same for a style-sheet file.
-  virtual bool transform_file(const String& path, String& result);
+  [[nodiscard]] virtual bool transform_file(const String& path, String& result);
 
   CombStorage<CSSSelTransformRule>& rules() { return rules_; }
 

@@ -31,7 +31,7 @@ enum class CssValueKind : int32_t { kLength = 1, kLineHeight = 2, kFontSize = 3,
 // not start with a number, or another unit. The unit is read up to the
 // next blank, whatever its length; a number beyond the range of a 32-bit
 // integer is clamped to it.
-bool f_css_parse_length(const String& value, float& number, CssUnit& unit);
+[[nodiscard]] bool f_css_parse_length(const String& value, float& number, CssUnit& unit);
 // Converts a CSS value into the form the version-7 markup uses (see
 // CSSTagStyle); out is emptied first (labelled UTF-8) and stays empty when
 // the value does not convert (false) or converts to nothing.

@@ -21,7 +21,7 @@ class CssReferences {
   // absolute against base, the file that names it (an "http:" address and
   // an absolute path stay as they are). False when the reference is empty
   // or cannot be decoded.
-  static bool resolve(const String& reference, const String& base, String& out);
+  [[nodiscard]] static bool resolve(const String& reference, const String& base, String& out);
 
   void set_book_folder(const String& folder);
   const String& book_folder() const { return folder_; }

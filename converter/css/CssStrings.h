@@ -25,7 +25,7 @@ inline String from_utf8(std::string_view bytes) {
 }
 // A copy of s in encoding enc (the whole selection); false when the
 // conversion fails.
-bool to_encoding(const String& s, String::EEncoding enc, String& out);
+[[nodiscard]] bool to_encoding(const String& s, String::EEncoding enc, String& out);
 
 inline char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;

@@ -22,12 +22,12 @@
 // LF, being consumed); any other escaped character is itself. An escape
 // for 0, a surrogate or a value above U+10FFFF gives U+FFFD. A character 0
 // ends the copy. True when out's Error state is clear.
-bool f_css_unescape(const String& text, String& out);
+[[nodiscard]] bool f_css_unescape(const String& text, String& out);
 // Copies text into out keeping ASCII letters, digits, "-", ".", "/" and
 // "_"; any other character becomes "\", its code in upper-case hexadecimal
 // and, for five digits or fewer, a blank. A character 0 ends the copy.
 // True when out's Error state is clear.
-bool f_css_escape(const String& text, String& out);
+[[nodiscard]] bool f_css_escape(const String& text, String& out);
 
 // Steps from the cursor to the next occurrence of character not preceded
 // by a backslash, or to the next ";", whichever comes first, and leaves the
@@ -49,16 +49,18 @@ bool f_css_strip_quotes(String& text, bool already_stripped);
 // quote. quoted (may be null) tells a bare string; line_counter (may be
 // null) counts line feeds. False when "url(" is misspelt or a closing
 // quote or ")" is missing.
-bool f_css_read_url(String& text, StringSelector* range, bool* quoted, uint32_t* line_counter);
+[[nodiscard]] bool f_css_read_url(String& text, StringSelector* range, bool* quoted,
+                                  uint32_t* line_counter);
 // Checks that the text at range's cursor starts with name (ASCII case
 // ignored), finds closing, appends the inner part to ranges split at
 // separator (0: no split) and leaves range's start and cursor after the
 // closing character. False when the name does not match or closing is
 // missing.
-bool f_css_read_function(String& text, StringSelector& range, const String& name, uint32_t closing,
-                         CombStorage<StringSelector>& ranges, uint32_t separator);
+[[nodiscard]] bool f_css_read_function(String& text, StringSelector& range, const String& name,
+                                       uint32_t closing, CombStorage<StringSelector>& ranges,
+                                       uint32_t separator);
 // Appends the ranges of text's selection split at separator (the whole
 // selection when separator is 0).
 void f_css_split_range(CombStorage<StringSelector>& ranges, const String& text, uint32_t separator);
 // out := the range of text with its quotes stripped; true when well formed.
-bool f_css_range_text(String& out, const String& text, const StringSelector& range);
+[[nodiscard]] bool f_css_range_text(String& out, const String& text, const StringSelector& range);

@@ -48,7 +48,7 @@ class DebugDump {
   // files named from it and sets the index to 1; the result is whether the
   // last file could be created. When not, changes nothing else and gives
   // true.
-  bool open(const String& base_path, bool enabled, bool html_cleaner);
+  [[nodiscard]] bool open(const String& base_path, bool enabled, bool html_cleaner);
 
   // Appends a section holding text to dump file kind (0 version-7 styles,
   // 1 version-8 styles, 2 cleaned HTML) when dumping is on; 1 when a

@@ -33,7 +33,7 @@ class BuildParameters {
 
   // Keeps the path and reads the record there when it exists and is not
   // empty; otherwise, or when it cannot be read, starts anew.
-  bool load(const String& path);
+  [[nodiscard]] bool load(const String& path);
   // The top-level "build-parameters" element; kNoNode when there is none.
   uint32_t find_root() const;
   // out = the markup of the item's k-th recorded step (emptied first); false
@@ -42,7 +42,8 @@ class BuildParameters {
   // Records a copy of work's step element as the item's k-th step,
   // replacing what was recorded there, or appended when the item has fewer
   // steps; false when the record cannot grow.
-  bool record_step(const String& id, uint32_t k, const XmlParser& work, uint32_t step);
+  [[nodiscard]] bool record_step(const String& id, uint32_t k, const XmlParser& work,
+                                 uint32_t step);
   // Writes the record (UTF-8) to its path, then frees it.
   void save();
 

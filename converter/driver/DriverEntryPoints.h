@@ -21,21 +21,23 @@ class String;
 struct ConversionOptions;
 
 // From a package document (.opf).
-int f_build_from_opf(const String& package_path, ConversionOptions* options);
+[[nodiscard]] int f_build_from_opf(const String& package_path, ConversionOptions* options);
 // From an EPUB file: unpacks it and builds from the package found inside.
 // With options->message_path_flag, file names in later messages are shown
 // relative to the unpack folder.
-int f_build_from_epub(const String& epub_path, ConversionOptions* options);
+[[nodiscard]] int f_build_from_epub(const String& epub_path, ConversionOptions* options);
 // From a zip file or a folder holding an XMDF or FB2 source; with
 // options->intermediate_only the unpacked folder is kept, an XMDF source is
 // only converted and an FB2 source only turned into its package (0 then).
-int f_build_from_archive(const String& path, ConversionOptions* options);
+[[nodiscard]] int f_build_from_archive(const String& path, ConversionOptions* options);
 // The two kinds of source the archive entry finds, unpacked by importer
 // (not owned). The XMDF build points options->file_resolver at a resolver
 // that converts each text object as the build loads it, for the length of
 // the call only.
-int f_build_from_xmdf(const String& source_path, ConversionOptions* options, OCFImport* importer);
-int f_build_from_fb2(const String& source_path, ConversionOptions* options, OCFImport* importer);
+[[nodiscard]] int f_build_from_xmdf(const String& source_path, ConversionOptions* options,
+                                    OCFImport* importer);
+[[nodiscard]] int f_build_from_fb2(const String& source_path, ConversionOptions* options,
+                                   OCFImport* importer);
 
 // The package build the entries above hand their package document to. A
 // test puts its own in place; null puts f_build_from_opf back. Returns the

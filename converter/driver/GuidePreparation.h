@@ -24,6 +24,7 @@ inline constexpr int32_t kErrLandmarksTree = 23029;
 // fixed_layout is the metadata step's fixed-layout value; preload_html is
 // handed to the cover-page suppression. start_found is set when a "start"
 // reference exists.
-int32_t f_prepare_guide_items(OPFParser& package, int32_t code_page, bool build7, bool build8,
-                              bool preload_html, const String& fixed_layout,
-                              MetadataTargets& targets, bool& start_found);
+[[nodiscard]] int32_t f_prepare_guide_items(OPFParser& package, int32_t code_page, bool build7,
+                                            bool build8, bool preload_html,
+                                            const String& fixed_layout, MetadataTargets& targets,
+                                            bool& start_found);

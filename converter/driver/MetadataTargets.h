@@ -54,8 +54,9 @@ class MetadataTargets {
                              uint16_t input_lcid, uint16_t output_lcid) = 0;
   // Adds a guide reference to a version's generator; warnings 14021 (empty
   // title) and 14022 (empty type) and false when it is not added.
-  virtual bool add_guide_item(int32_t version, const String& title, const String& type,
-                              const String& href, const String& script, int32_t code_page) = 0;
+  [[nodiscard]] virtual bool add_guide_item(int32_t version, const String& title,
+                                            const String& type, const String& href,
+                                            const String& script, int32_t code_page) = 0;
   // Reports a message on both generators.
   virtual void report(MessageKind kind, int32_t code) = 0;
   // Media collection: the cover path (a path), the fixed-layout flags ("1").
@@ -70,11 +71,11 @@ class MetadataTargets {
                                    const String& text_page, bool preload) = 0;
   // Random identifier of length characters of 0-9, A-Z, a-z; false when
   // it could not be made.
-  virtual bool make_random_id(String& out, int32_t code_page, uint32_t length) = 0;
+  [[nodiscard]] virtual bool make_random_id(String& out, int32_t code_page, uint32_t length) = 0;
   // Reads the landmarks of the navigation document at nav_path into out
   // (empty when it has none): 0, kErrNavLoad when the document cannot be
   // loaded, kErrLandmarks when its landmarks cannot be built. Reports
   // nothing itself.
-  virtual int32_t read_landmarks(const String& nav_path, int32_t code_page,
-                                 std::vector<GuideEntry>& out) = 0;
+  [[nodiscard]] virtual int32_t read_landmarks(const String& nav_path, int32_t code_page,
+                                               std::vector<GuideEntry>& out) = 0;
 };

@@ -317,7 +317,7 @@ uint32_t OPFParser::add_manifest_item(const String& id, const String& href,
     ok = set_attribute(item, str_href(), encoded, false);
   }
   if (!ok) {
-    set_id_entry(chosen, kNoNode);
+    (void)set_id_entry(chosen, kNoNode);  // already failing
     delete_node(item, false);
     return kNoNode;
   }
@@ -328,7 +328,8 @@ uint32_t OPFParser::add_manifest_item(const String& id, const String& href,
 bool OPFParser::remove_manifest_item(const String& id) {
   const uint32_t item = find_manifest_item(id);
   if (item == kNoNode) return false;
-  set_id_entry(id, kNoNode);
+  // A removal the index cannot record would leave the id naming a deleted node.
+  if (!set_id_entry(id, kNoNode)) return false;
   delete_node(item, false);
   --item_count_;
   return true;

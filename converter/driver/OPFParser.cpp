@@ -213,7 +213,12 @@ bool OPFParser::index_manifest() {
     if (!is_package_element(n, item_name)) continue;
     String id;
     find_attribute(n, id_name, id, false);
-    set_id_entry(id, n);
+    // An item the index cannot hold (memory, an id too long to store) would
+    // be missing from every lookup by id.
+    if (!id.is_ok() || !set_id_entry(id, n)) {
+      set_error(kErrMemory);
+      return false;
+    }
     const std::string bytes = utf8(id);
     if (!starts_with_nocase(bytes, "item")) continue;
     size_t k = 4;
@@ -278,7 +283,9 @@ uint32_t OPFParser::id_entry(const String& id) const {
 
 bool OPFParser::set_id_entry(const String& id, uint32_t node) {
   String key(id);
-  if (code_page_ > 0 && key.get_encoding() != code_page_) key.convert(code_page_);
+  // An id that cannot be converted would be stored under other bytes.
+  if (code_page_ > 0 && key.get_encoding() != code_page_ && !key.convert(code_page_)) return false;
+  if (!key.is_ok()) return false;
   const unsigned char* b = key.get_buffer();
   static const unsigned char kEmpty = 0;
   // add answers true for failure (memory, an id too long to index).

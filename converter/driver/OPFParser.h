@@ -109,26 +109,27 @@ class OPFParser : public XmlParser {
   // ---- Loading ---------------------------------------------------------------
   // Reads and parses the package file, locates its sections, appends
   // unlisted documents to the spine and indexes the manifest. False after
-  // reporting an error (3011 unreadable, 20001 to 20003 missing sections).
+  // reporting an error (3011 unreadable, 20001 to 20003 missing sections,
+  // the container memory error when the id index cannot hold an item).
   // Called once on a fresh or reset reader.
-  bool load(const String& path);
+  [[nodiscard]] bool load(const String& path);
   // Back to an empty reader (the package path kept).
   void reset();
   // reset, then the built-in empty package; whether the error state is
   // clear afterwards.
-  bool load_default_package();
+  [[nodiscard]] bool load_default_package();
   // Records the section fields from the tree; always true.
   bool locate_sections();
   // Every itemref names an item slot 5 finds; error 20004 and false
   // otherwise. (What some callers call read_spine is check_spine, then
   // add_unlisted_documents; read_manifest is index_manifest.)
-  bool check_spine();
+  [[nodiscard]] bool check_spine();
   // Appends an itemref for every content document the spine does not
   // reference (in linear time over manifest and spine).
   void add_unlisted_documents();
   // Checks manifest, spine and Dublin Core metadata and indexes the items;
   // false after reporting an error.
-  bool index_manifest();
+  [[nodiscard]] bool index_manifest();
   // The element test of the class comment.
   bool is_package_element(uint32_t node, const String& name) const;
   // False when the item has a spine exclusion ("properties" holding the
@@ -167,7 +168,8 @@ class OPFParser : public XmlParser {
   // with the path in out; "http:" addresses are given back as they are.
   // Warning 14211 and false when the path is absolute or climbs out of the
   // book's folder.
-  bool resolve_href(const String& href, String& out, const String* base_file = nullptr);
+  [[nodiscard]] bool resolve_href(const String& href, String& out,
+                                  const String* base_file = nullptr);
   // resolve_href without the warning, for a spine walk on another thread,
   // which reports on its own state.
   bool locate_href(const String& href, String& out, const String* base_file = nullptr) const;
@@ -208,11 +210,13 @@ class OPFParser : public XmlParser {
   bool get_idref(uint32_t node, String& out) const;
 
   // Adds an item (an empty id: a generated one); its node, or -1.
-  uint32_t add_manifest_item(const String& id, const String& href, const String& media_type);
-  bool remove_manifest_item(const String& id);
-  bool set_item_build_info(uint32_t item, const String& href, const String& media_type,
-                           const String& title, const String& plugin_id, const String& stylesheet,
-                           const String& output);
+  [[nodiscard]] uint32_t add_manifest_item(const String& id, const String& href,
+                                           const String& media_type);
+  [[nodiscard]] bool remove_manifest_item(const String& id);
+  [[nodiscard]] bool set_item_build_info(uint32_t item, const String& href,
+                                         const String& media_type, const String& title,
+                                         const String& plugin_id, const String& stylesheet,
+                                         const String& output);
 
   // ---- Spine --------------------------------------------------------------------------
   // The itemref at or after pos (pos advanced past it): the href and media
@@ -225,10 +229,10 @@ class OPFParser : public XmlParser {
   // the last, or removed; false when there is none.
   bool move_spine_item_to_end(const String& idref);
   bool remove_spine_item(const String& idref);
-  bool move_spine_item_before(const String& idref, const String* before);
-  bool insert_spine_item(const String& idref, uint32_t pos);
-  bool insert_spine_item_for(uint32_t item, uint32_t pos);
-  bool move_into_spine(uint32_t node, uint32_t pos);
+  [[nodiscard]] bool move_spine_item_before(const String& idref, const String* before);
+  [[nodiscard]] bool insert_spine_item(const String& idref, uint32_t pos);
+  [[nodiscard]] bool insert_spine_item_for(uint32_t item, uint32_t pos);
+  [[nodiscard]] bool move_into_spine(uint32_t node, uint32_t pos);
   bool get_spine_attribute(const String& name, String& value);
   bool get_spine_linked_href(String& href, const String& name);
   // Hrefs of the items the spine's "toc" and "page-map" attributes name.
@@ -236,19 +240,19 @@ class OPFParser : public XmlParser {
   bool get_page_map_href(String& href);
 
   // ---- Guide ------------------------------------------------------------------------------
-  bool ensure_guide();
+  [[nodiscard]] bool ensure_guide();
   int32_t count_guide_references();
   // The n-th reference's texts, decoded (the href URL-decoded).
   bool get_guide_reference_at(uint32_t n, String& title, String& href, String& type,
                               String& onclick);
   bool get_guide_reference(const String& type, String& title, String& href, String& onclick,
                            uint32_t n);
-  bool set_guide_reference(const String& type, const String& title, const String& href,
-                           const String& onclick, uint32_t n);
-  bool add_guide_reference(const String& title, const String& href, const String& type,
-                           const String& onclick);
-  bool remove_guide_reference(const String& type, uint32_t n);
-  bool remove_guide_reference_at(uint32_t n);
+  [[nodiscard]] bool set_guide_reference(const String& type, const String& title,
+                                         const String& href, const String& onclick, uint32_t n);
+  [[nodiscard]] bool add_guide_reference(const String& title, const String& href,
+                                         const String& type, const String& onclick);
+  [[nodiscard]] bool remove_guide_reference(const String& type, uint32_t n);
+  [[nodiscard]] bool remove_guide_reference_at(uint32_t n);
 
   // ---- Metadata ------------------------------------------------------------------------------
   // The value of a converter switch (the n-th meta of that name; EPUB 3
@@ -313,11 +317,13 @@ class OPFParser : public XmlParser {
   bool check_meta_value(const String& name, const String& value, bool& fatal);
 
   uint32_t ensure_metadata_section(bool x);
-  bool set_metadata_attribute(const String& name, const String& attribute, const String& value);
-  bool remove_metadata_attribute(const String& name, const String& attribute);
-  bool remove_metadata_element(const String& name, const String* attribute, const String& value);
-  bool set_metadata_text(const String& name, const String& text, const String* attribute,
-                         const String& value);
+  [[nodiscard]] bool set_metadata_attribute(const String& name, const String& attribute,
+                                            const String& value);
+  [[nodiscard]] bool remove_metadata_attribute(const String& name, const String& attribute);
+  [[nodiscard]] bool remove_metadata_element(const String& name, const String* attribute,
+                                             const String& value);
+  [[nodiscard]] bool set_metadata_text(const String& name, const String& text,
+                                       const String* attribute, const String& value);
 
  private:
   // The n-th reference (of a type when type is given) among the guide's
@@ -327,7 +333,7 @@ class OPFParser : public XmlParser {
   uint32_t spine_itemref(const String& idref, bool last) const;
   // A new element as the last child of parent, written with an end tag
   // (or as an empty element); kNoNode when it cannot be made.
-  uint32_t new_element(uint32_t parent, const char* name, bool empty);
+  [[nodiscard]] uint32_t new_element(uint32_t parent, const char* name, bool empty);
   // The href of an item as a path (decoded).
   static void href_to_path(const String& stored, String& out);
   static void url_encode(const String& href, String& out);
@@ -342,7 +348,7 @@ class OPFParser : public XmlParser {
   bool element_text(uint32_t node, String& out) const;
   // The index entry of an id; kNoNode when not present.
   uint32_t id_entry(const String& id) const;
-  bool set_id_entry(const String& id, uint32_t node);
+  [[nodiscard]] bool set_id_entry(const String& id, uint32_t node);
 
   uint32_t manifest_ = 0;
   uint32_t spine_ = 0;

@@ -251,7 +251,7 @@ int32_t PackageBuildRun::run() {
       options_.output_path, version7_.get(), version8_.get(), header_.get(), media_.get(),
       page_map_.get(), options_.source_adder, options_.compression, options_.package_type, lcid_,
       code_page_, options_.image_size_limit, build7_, build8_, build7_ && build8_);
-  if (!spine_path_.is_empty()) f_remove_file(spine_path_);
+  if (!spine_path_.is_empty()) f_discard_file(spine_path_);
   return result;
 }
 

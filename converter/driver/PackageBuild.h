@@ -26,8 +26,8 @@ inline constexpr int32_t kInfoSpineCount = 1002;
 // (built with warnings) or 2 (failed; the failing step reported why).
 // options is changed as the build decides (code page, content type, image
 // size limit, plain cleaning, file resolver).
-int f_build_package(const String& package_path, ConversionOptions* options,
-                    const String& book_folder);
+[[nodiscard]] int f_build_package(const String& package_path, ConversionOptions* options,
+                                  const String& book_folder);
 
 // The script of a generated audio tour: "audio.show('" then "$eo=PATH|TITLE"
 // per item, separated by ";", then "')"; path and title XML-escaped, then

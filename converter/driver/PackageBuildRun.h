@@ -36,24 +36,24 @@ class PackageBuildRun {
   PackageBuildRun& operator=(const PackageBuildRun&) = delete;
 
   // The steps; 0, 1 or 2.
-  int32_t run();
+  [[nodiscard]] int32_t run();
 
  private:
   void start_sources();
   void join_sources();
   void prepare();
-  bool check_size();
-  bool load_package();
-  bool metadata_and_guide();
+  [[nodiscard]] bool check_size();
+  [[nodiscard]] bool load_package();
+  [[nodiscard]] bool metadata_and_guide();
   void collect_manifest_lists();
-  bool audio_tour();
-  bool make_assemblers();
-  bool parse_phase();
-  bool server_pages();
+  [[nodiscard]] bool audio_tour();
+  [[nodiscard]] bool make_assemblers();
+  [[nodiscard]] bool parse_phase();
+  [[nodiscard]] bool server_pages();
   void add_media_list();
-  bool drug_databases();
+  [[nodiscard]] bool drug_databases();
   void navigation_paths();
-  bool spine_resource();
+  [[nodiscard]] bool spine_resource();
   String package_directory() const;
   // The generators of the versions being built.
   std::vector<TavoGen*> built_generators();

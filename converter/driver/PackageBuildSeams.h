@@ -27,7 +27,7 @@ class GeneratorSeam : public ParseGenerator {
   // The code is kept here: the build ends anyway, and storing it on the
   // generator would report it a second time.
   void keep_error(int32_t code) override { kept_error_ = code; }
-  CSSParser* make_style_parser(BinTree<CssNode>* cache) override;
+  [[nodiscard]] CSSParser* make_style_parser(BinTree<CssNode>* cache) override;
   void get_loader_settings(uint16_t& language, uint8_t& hyphenate) override;
   void add_database_item(const String& path) override;
   int32_t kept_error() const { return kept_error_; }
@@ -46,9 +46,10 @@ class AssemblerSeam : public ParseAssembler {
   void prepare_style_parser(CSSParser* parser) override;
   void restore_style_parser() override;
   int32_t file_index() override;
-  bool parse_file(const String& path, int32_t code_page, bool flag1, bool flag2, bool flag3,
-                  bool page_break, int32_t parser_option) override;
-  bool add_image_page(const String& path, int32_t code_page, bool page_break) override;
+  [[nodiscard]] bool parse_file(const String& path, int32_t code_page, bool flag1, bool flag2,
+                                bool flag3, bool page_break, int32_t parser_option) override;
+  [[nodiscard]] bool add_image_page(const String& path, int32_t code_page,
+                                    bool page_break) override;
 
  private:
   ContentAssembler& assembler_;
@@ -58,7 +59,8 @@ class AssemblerSeam : public ParseAssembler {
 class MediaSeam : public ParseMedia {
  public:
   explicit MediaSeam(MediaCollection& media) : media_(media) {}
-  bool add_audio_video(const String& path, const String& media_type, bool jpeg) override;
+  [[nodiscard]] bool add_audio_video(const String& path, const String& media_type,
+                                     bool jpeg) override;
 
  private:
   MediaCollection& media_;
@@ -77,9 +79,9 @@ class SpineSeam : public ParseSpineResource {
 // ParseLoader over f_load_html_file.
 class LoaderSeam : public ParseLoader {
  public:
-  int32_t load(const String& path, PreProcessContent& content, int32_t code_page,
-               FileResolver* resolver, bool cleaner_flag, uint16_t language,
-               uint8_t hyphenate) override;
+  [[nodiscard]] int32_t load(const String& path, PreProcessContent& content, int32_t code_page,
+                             FileResolver* resolver, bool cleaner_flag, uint16_t language,
+                             uint8_t hyphenate) override;
 };
 
 // MetadataTargets over both generators, the media collection, the global
@@ -95,17 +97,18 @@ class BuildTargets : public MetadataTargets {
   void reset_indexes(int32_t version, int32_t code_page, uint16_t lcid, const String& lookup_index,
                      const String& lookup_key, bool dictionary, uint16_t input_lcid,
                      uint16_t output_lcid) override;
-  bool add_guide_item(int32_t version, const String& title, const String& type, const String& href,
-                      const String& script, int32_t code_page) override;
+  [[nodiscard]] bool add_guide_item(int32_t version, const String& title, const String& type,
+                                    const String& href, const String& script,
+                                    int32_t code_page) override;
   void report(MessageKind kind, int32_t code) override;
   void set_media(MediaValue field, const String& value) override;
   String get_media(MediaValue field) override;
   void track_fragments() override;
   void suppress_cover_page(const String& cover_page, bool not_fixed_layout, const String& text_page,
                            bool preload) override;
-  bool make_random_id(String& out, int32_t code_page, uint32_t length) override;
-  int32_t read_landmarks(const String& nav_path, int32_t code_page,
-                         std::vector<GuideEntry>& out) override;
+  [[nodiscard]] bool make_random_id(String& out, int32_t code_page, uint32_t length) override;
+  [[nodiscard]] int32_t read_landmarks(const String& nav_path, int32_t code_page,
+                                       std::vector<GuideEntry>& out) override;
 
  private:
   TavoGen* generator(int32_t version) { return version == 7 ? &version7_ : &version8_; }

@@ -52,7 +52,8 @@ inline constexpr int32_t kErrUnknownLanguage = 23006;
 // may raise image_size_limit; build7 and build8 say which versions are
 // built; fixed_layout_media_flag asks for the fixed-layout media flag of
 // fixed-layout books. 0 (go on) or 2 (end).
-int32_t f_package_metadata_to_exth(OPFParser& package, ConversionOptions& options,
-                                   int32_t code_page, bool build7, bool build8,
-                                   bool fixed_layout_media_flag, HeaderCollection& header,
-                                   MetadataTargets& targets, PackageMetadata& out);
+[[nodiscard]] int32_t f_package_metadata_to_exth(OPFParser& package, ConversionOptions& options,
+                                                 int32_t code_page, bool build7, bool build8,
+                                                 bool fixed_layout_media_flag,
+                                                 HeaderCollection& header, MetadataTargets& targets,
+                                                 PackageMetadata& out);

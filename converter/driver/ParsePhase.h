@@ -65,7 +65,7 @@ class ParsePhase : public Error {
   ParsePhase& operator=(const ParsePhase&) = delete;
 
   // Sets up, starts, joins and decides (see the file comment): 0 or 2.
-  int32_t run();
+  [[nodiscard]] int32_t run();
 
   // After run.
   bool builds_version8() const { return build8_; }
@@ -93,7 +93,7 @@ class ParsePhase : public Error {
   // Closes the pipes and deletes the style parsers left over, keeps a
   // loading failure on the generators and copies the flags out.
   void clean_up(State& state);
-  int32_t decide();
+  [[nodiscard]] int32_t decide();
 
   ParsePhaseSetup setup_;
   bool build8_;

@@ -37,7 +37,7 @@ class ParseGenerator {
   // A new style parser made with the generator's style mode and generation
   // context and the shared cache (may be null); owned by the caller, null
   // when it cannot be made.
-  virtual CSSParser* make_style_parser(BinTree<CssNode>* cache) = 0;
+  [[nodiscard]] virtual CSSParser* make_style_parser(BinTree<CssNode>* cache) = 0;
   // The language and hyphenation setting the loader cleans with.
   virtual void get_loader_settings(uint16_t& language, uint8_t& hyphenate) = 0;
   // Appends a path to the generator's list of record-database items.
@@ -62,16 +62,19 @@ class ParseAssembler {
   virtual void restore_style_parser() = 0;
   // The index the next file gets in the assembler, or -1.
   virtual int32_t file_index() = 0;
-  virtual bool parse_file(const String& path, int32_t code_page, bool flag1, bool flag2, bool flag3,
-                          bool page_break, int32_t parser_option) = 0;
-  virtual bool add_image_page(const String& path, int32_t code_page, bool page_break) = 0;
+  [[nodiscard]] virtual bool parse_file(const String& path, int32_t code_page, bool flag1,
+                                        bool flag2, bool flag3, bool page_break,
+                                        int32_t parser_option) = 0;
+  [[nodiscard]] virtual bool add_image_page(const String& path, int32_t code_page,
+                                            bool page_break) = 0;
 };
 
 // MediaCollection::add_audio_video.
 class ParseMedia {
  public:
   virtual ~ParseMedia() = default;
-  virtual bool add_audio_video(const String& path, const String& media_type, bool jpeg) = 0;
+  [[nodiscard]] virtual bool add_audio_video(const String& path, const String& media_type,
+                                             bool jpeg) = 0;
 };
 
 // SpineResource::add_itemref.
@@ -87,7 +90,7 @@ class ParseLoader {
   virtual ~ParseLoader() = default;
   // Loads, converts and cleans the file into content; 0, or the loader's
   // error code.
-  virtual int32_t load(const String& path, PreProcessContent& content, int32_t code_page,
-                       FileResolver* resolver, bool cleaner_flag, uint16_t language,
-                       uint8_t hyphenate) = 0;
+  [[nodiscard]] virtual int32_t load(const String& path, PreProcessContent& content,
+                                     int32_t code_page, FileResolver* resolver, bool cleaner_flag,
+                                     uint16_t language, uint8_t hyphenate) = 0;
 };

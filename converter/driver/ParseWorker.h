@@ -34,11 +34,12 @@ class ParseWorker : public ThreadWorker {
   // Hands one spine item to the version's assembler (see the .cpp for the
   // kinds); the assembler's result for content files and images, true for
   // other kinds. spine may be null.
-  static bool parse_spine_item(bool version7, bool itemref, const String& path,
-                               const String& media_type, ParseGenerator* generator,
-                               ParseMedia* media, bool jpeg, ParseAssembler* assembler,
-                               int32_t code_page, bool flag1, bool flag2, bool flag3, bool flag4,
-                               ParseSpineResource* spine, const String& idref);
+  [[nodiscard]] static bool parse_spine_item(bool version7, bool itemref, const String& path,
+                                             const String& media_type, ParseGenerator* generator,
+                                             ParseMedia* media, bool jpeg,
+                                             ParseAssembler* assembler, int32_t code_page,
+                                             bool flag1, bool flag2, bool flag3, bool flag4,
+                                             ParseSpineResource* spine, const String& idref);
 
   // Under the queue lock, deletes the style parser of every record from
   // first to the end of the queue (clearing the records' pointers).

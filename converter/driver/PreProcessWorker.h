@@ -60,7 +60,7 @@ class PreProcessWorker : public ThreadWorker {
   // Appends the record under the queue lock and signals; false (nothing
   // appended) when memory runs out. A room for the end marker is always
   // kept.
-  bool queue_record(const PreProcessNode& record, bool content, bool ok);
+  [[nodiscard]] bool queue_record(const PreProcessNode& record, bool content, bool ok);
   void queue_end_marker();
 
   OPFParser* package_;

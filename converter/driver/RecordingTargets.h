@@ -35,17 +35,18 @@ class RecordingTargets : public MetadataTargets {
   void reset_indexes(int32_t version, int32_t code_page, uint16_t lcid, const String& lookup_index,
                      const String& lookup_key, bool dictionary, uint16_t input_lcid,
                      uint16_t output_lcid) override;
-  bool add_guide_item(int32_t version, const String& title, const String& type, const String& href,
-                      const String& script, int32_t code_page) override;
+  [[nodiscard]] bool add_guide_item(int32_t version, const String& title, const String& type,
+                                    const String& href, const String& script,
+                                    int32_t code_page) override;
   void report(MessageKind kind, int32_t code) override;
   void set_media(MediaValue field, const String& value) override;
   String get_media(MediaValue field) override;
   void track_fragments() override;
   void suppress_cover_page(const String& cover_page, bool not_fixed_layout, const String& text_page,
                            bool preload) override;
-  bool make_random_id(String& out, int32_t code_page, uint32_t length) override;
-  int32_t read_landmarks(const String& nav_path, int32_t code_page,
-                         std::vector<GuideEntry>& out) override;
+  [[nodiscard]] bool make_random_id(String& out, int32_t code_page, uint32_t length) override;
+  [[nodiscard]] int32_t read_landmarks(const String& nav_path, int32_t code_page,
+                                       std::vector<GuideEntry>& out) override;
 
   std::vector<std::string> sets;
   std::vector<std::string> guides;

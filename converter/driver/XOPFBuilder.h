@@ -25,13 +25,13 @@ class XOPFBuilder : public OPFParser {
 
   // Loads the package, collects and resolves its make requests, checks the
   // spine and completes it with unlisted documents; false on any failure.
-  bool load(const String& path);
+  [[nodiscard]] bool load(const String& path);
   // True when the make engine has a build order to run. (Also known as
   // has_make_requests, and build as run_make_requests.)
   bool needs_build();
   // Runs the make (clean: delete the results of earlier makes first);
   // false on failure.
-  bool build(bool clean);
+  [[nodiscard]] bool build(bool clean);
   // Always false. (Also known as has_ready_plugin.)
   bool has_layout_record();
 

@@ -120,7 +120,8 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   // and process descriptions (E27012 for one used twice) and loads the
   // plugins they name (E27020 for ids other than "toc" and
   // "audio-convert"). package is not owned and must outlive the engine's use.
-  bool collect(XmlParser* package, const SMakeRequests& requests, const String& package_path);
+  [[nodiscard]] bool collect(XmlParser* package, const SMakeRequests& requests,
+                             const String& package_path);
   // The node registered under the id (items and process descriptions), or
   // -1.
   int32_t find_node_by_id(const String& id) const;
@@ -128,11 +129,12 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   XmlMakePlugin* find_plugin(uint32_t node, const XmlParser& document);
   // The item's steps under parent in work (see the .cpp); with
   // resolve_idrefs, inputs naming a registered id get that id's file.
-  bool build_work_document(uint32_t item, XmlParser& work, uint32_t parent, bool resolve_idrefs);
+  [[nodiscard]] bool build_work_document(uint32_t item, XmlParser& work, uint32_t parent,
+                                         bool resolve_idrefs);
   // Every "href" of "xmm:prev" on the step and its inputs becomes the file of
   // previous; false when there is one and previous is null.
-  bool replace_previous_product(uint32_t step, XmlParser& work,
-                                const SXMProductDependency* previous);
+  [[nodiscard]] bool replace_previous_product(uint32_t step, XmlParser& work,
+                                              const SXMProductDependency* previous);
   // The item's star value for an attribute (the part of the item's value
   // that the "*" of the first process's pattern stands for).
   bool get_star_value(uint32_t item, const String& attribute, String& value);
@@ -165,10 +167,10 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   // ---- Resolve and execute (phases 2 and 3) ---------------------------------------
   // Asks the plugins for every item's steps, fills the make table and orders
   // the steps.
-  bool resolve();
+  [[nodiscard]] bool resolve();
   // Runs the steps of the build order that changed since they last ran or
   // whose products are out of date; records them in "build_parameters.xml".
-  bool execute();
+  [[nodiscard]] bool execute();
   // Removes the products and "build_parameters.xml"; true.
   bool clean();
   // The steps the last execute ran, in order.
@@ -179,7 +181,7 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   // The item's "id" attribute.
   String get_item_id(int32_t item);
   void get_build_parameters_path(String& out);
-  bool load_build_parameters(BuildParameters& record);
+  [[nodiscard]] bool load_build_parameters(BuildParameters& record);
 
   // ---- The make table -----------------------------------------------------------
   // In the order entries were appended (a step's entries contiguous).
@@ -190,7 +192,7 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   // Fills the file, id and step tables from the make table and computes the
   // build order; false (with its message) on a file or id made twice, a
   // dependency on an unknown id or a cycle.
-  bool order_steps();
+  [[nodiscard]] bool order_steps();
   bool has_build_order() const { return !build_order_.empty(); }
   // The steps to run, in order (plain items are not steps to run).
   const std::vector<XmlMakeStepKey>& get_build_order() const { return build_order_; }
@@ -241,7 +243,7 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   // The request's root index in request_parser_, or -2 (E3006) when the
   // text does not compile.
   int32_t compile_request(const String& text);
-  bool compile_requests();
+  [[nodiscard]] bool compile_requests();
   // Runs a compiled request from context in document (the package when
   // null) into list; false when it is not compiled.
   bool run_request(uint32_t request, uint32_t context, Storage_s<unsigned int>& list,
@@ -252,16 +254,16 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   // E27002 and false for several.
   bool get_request_text(uint32_t request, uint32_t context, String& out,
                         const XmlParser* document = nullptr);
-  bool register_node_id(const String& id, uint32_t node);
-  bool register_nodes(const Storage_s<unsigned int>& nodes);
-  bool load_plugin(uint32_t node);
-  bool load_plugins(uint32_t node, uint32_t depth);
+  [[nodiscard]] bool register_node_id(const String& id, uint32_t node);
+  [[nodiscard]] bool register_nodes(const Storage_s<unsigned int>& nodes);
+  [[nodiscard]] bool load_plugin(uint32_t node);
+  [[nodiscard]] bool load_plugins(uint32_t node, uint32_t depth);
   bool chain(uint32_t node, std::vector<uint32_t>& list, bool first_only, uint32_t depth);
-  bool expand_process(uint32_t item, uint32_t process, uint32_t parent, XmlParser& work,
-                      const std::vector<SPatternMatchParam>& params);
-  bool substitute_star(const String& attribute, const String& value, XmlParser& work,
-                       uint32_t step);
-  bool collect_item_steps(uint32_t item, CombStorage<SXMProductDependency>& list);
+  [[nodiscard]] bool expand_process(uint32_t item, uint32_t process, uint32_t parent,
+                                    XmlParser& work, const std::vector<SPatternMatchParam>& params);
+  [[nodiscard]] bool substitute_star(const String& attribute, const String& value, XmlParser& work,
+                                     uint32_t step);
+  [[nodiscard]] bool collect_item_steps(uint32_t item, CombStorage<SXMProductDependency>& list);
   XmlMakePluginInput make_input(XmlParser& work, uint32_t step);
   void report_info_built(const String& step_id, const String& plugin_id);
   // A path made absolute against the package document.
@@ -314,10 +316,11 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
 // product without a file: E27006 (its id, else the node's "id"); a
 // dependency with both or neither of file and idref: E27007 (the node's
 // "id"); false, reported on error. Entries appended before a failure stay.
-bool f_collect_products_from_node(uint32_t node, const XmlParser& document,
-                                  CombStorage<SXMProductDependency>& table, const String& base_path,
-                                  Error& error);
+[[nodiscard]] bool f_collect_products_from_node(uint32_t node, const XmlParser& document,
+                                                CombStorage<SXMProductDependency>& table,
+                                                const String& base_path, Error& error);
 // The same for the whole XML file at path; false when it cannot be loaded
 // (the parser's own message).
-bool f_collect_products_from_file(const String& path, CombStorage<SXMProductDependency>& table,
-                                  const String& base_path, Error& error);
+[[nodiscard]] bool f_collect_products_from_file(const String& path,
+                                                CombStorage<SXMProductDependency>& table,
+                                                const String& base_path, Error& error);

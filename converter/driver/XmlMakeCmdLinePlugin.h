@@ -9,13 +9,13 @@ class XmlMakeCmdLinePlugin : public XmlMakePlugin {
  public:
   // The command text after "cmd:"; ignored.
   void set_command(const String& command) { (void)command; }
-  bool collect_products(const XmlMakePluginInput& input,
-                        CombStorage<SXMProductDependency>& list) override {
+  [[nodiscard]] bool collect_products(const XmlMakePluginInput& input,
+                                      CombStorage<SXMProductDependency>& list) override {
     (void)input;
     (void)list;
     return false;
   }
-  bool build(const XmlMakePluginInput& input) override {
+  [[nodiscard]] bool build(const XmlMakePluginInput& input) override {
     (void)input;
     return false;
   }

@@ -82,14 +82,14 @@ class XmlMakePlugin {
 
   virtual ~XmlMakePlugin() = default;
 
-  virtual bool load() { return true; }
-  virtual bool unload() { return true; }
+  [[nodiscard]] virtual bool load() { return true; }
+  [[nodiscard]] virtual bool unload() { return true; }
   // Appends the products and dependencies of the input's step to list.
-  virtual bool collect_products(const XmlMakePluginInput& input,
-                                CombStorage<SXMProductDependency>& list) = 0;
+  [[nodiscard]] virtual bool collect_products(const XmlMakePluginInput& input,
+                                              CombStorage<SXMProductDependency>& list) = 0;
   virtual void before_build(const XmlMakePluginInput& input) { (void)input; }
   // Makes the products of the input's step.
-  virtual bool build(const XmlMakePluginInput& input) = 0;
+  [[nodiscard]] virtual bool build(const XmlMakePluginInput& input) = 0;
   // sink may be null.
   virtual void set_info_sink(InfoSink* sink) = 0;
 };

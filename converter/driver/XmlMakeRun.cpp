@@ -66,7 +66,8 @@ bool XmlMake::collect_item_steps(uint32_t item, CombStorage<SXMProductDependency
       const SXMProductDependency& entry = list[i];
       if (entry.kind == SXMProductDependency::kDependency && has_suffix_xsl(entry.href)) {
         const String stylesheet(entry.href);
-        include_graph_.add_with_includes(stylesheet, list, false);
+        // A stylesheet that cannot be read fails its step when the step runs.
+        (void)include_graph_.add_with_includes(stylesheet, list, false);
       }
     }
     previous = nullptr;
@@ -169,7 +170,7 @@ bool XmlMake::execute() {
   if (build_order_.empty()) return true;
   plugin_error_ = false;
   BuildParameters record;
-  load_build_parameters(record);
+  (void)load_build_parameters(record);  // unreadable: every step runs
   XmlParser work;
   bool ok = true;
   for (const XmlMakeStepKey& key : build_order_) {
@@ -217,7 +218,7 @@ bool XmlMake::execute() {
     String plugin_id;
     get_request_text(kReqPluginId, step, plugin_id, &work);
     report_info_built(step_id, plugin_id);
-    record.record_step(item_id, k, work, step);
+    (void)record.record_step(item_id, k, work, step);  // unrecorded: runs again next time
     built_steps_.push_back(key);
   }
   record.save();

@@ -28,9 +28,9 @@ class XmlMakeTocPlugin : public XmlMakePlugin {
   static constexpr int32_t kHtmlDocument = 1;
   static constexpr int32_t kExtendedItem = 2;
 
-  bool collect_products(const XmlMakePluginInput& input,
-                        CombStorage<SXMProductDependency>& list) override;
-  bool build(const XmlMakePluginInput& input) override;
+  [[nodiscard]] bool collect_products(const XmlMakePluginInput& input,
+                                      CombStorage<SXMProductDependency>& list) override;
+  [[nodiscard]] bool build(const XmlMakePluginInput& input) override;
   // The given sink, or the plugin's own silent one.
   void set_info_sink(InfoSink* sink) override { sink_ = sink != nullptr ? sink : &fake_sink_; }
 
@@ -47,13 +47,13 @@ class XmlMakeTocPlugin : public XmlMakePlugin {
     std::vector<Candidate> candidates;
   };
 
-  bool prepare(const XmlMakePluginInput& input, Preparation& prep);
+  [[nodiscard]] bool prepare(const XmlMakePluginInput& input, Preparation& prep);
   // Nested "item" elements under toc's root for the levels' elements of the
   // HTML document at path; the document gets anchor ids where needed.
-  bool extract_html(const XmlMakePluginInput& input, const Preparation& prep,
-                    const Candidate& candidate, const String& path, XmlParser& toc);
-  bool extract_item(const XmlMakePluginInput& input, const Candidate& candidate, const String& path,
-                    XmlParser& toc);
+  [[nodiscard]] bool extract_html(const XmlMakePluginInput& input, const Preparation& prep,
+                                  const Candidate& candidate, const String& path, XmlParser& toc);
+  [[nodiscard]] bool extract_item(const XmlMakePluginInput& input, const Candidate& candidate,
+                                  const String& path, XmlParser& toc);
   void tell(const XmlMakePluginInput& input, const char* what, const String& path);
 
   FakeSink fake_sink_;

@@ -32,27 +32,29 @@ class XslIncludeGraph {
   // includes or imports (paths %-decoded and made absolute against the
   // including file). True at once for a registered path; false when a
   // stylesheet cannot be loaded or names an empty file.
-  bool add_stylesheet(const String& path);
+  [[nodiscard]] bool add_stylesheet(const String& path);
   // Appends a dependency record (kind 2, the file's path) for the file
   // (unless skip_self) and for every file it includes, in include order;
   // false for a file whose includes are not known (not loaded).
-  bool collect_dependencies(int32_t file, CombStorage<SXMProductDependency>& records,
-                            bool skip_self);
+  [[nodiscard]] bool collect_dependencies(int32_t file, CombStorage<SXMProductDependency>& records,
+                                          bool skip_self);
   // The same for a registered path; false for an unregistered one.
-  bool collect_dependencies_of(const String& path, CombStorage<SXMProductDependency>& records,
-                               bool skip_self);
+  [[nodiscard]] bool collect_dependencies_of(const String& path,
+                                             CombStorage<SXMProductDependency>& records,
+                                             bool skip_self);
   // add_stylesheet, then collect_dependencies_of with skip_self = not
   // include_self.
-  bool add_with_includes(const String& path, CombStorage<SXMProductDependency>& records,
-                         bool include_self);
+  [[nodiscard]] bool add_with_includes(const String& path,
+                                       CombStorage<SXMProductDependency>& records,
+                                       bool include_self);
 
   // Registered stylesheets; -1 for an unknown path.
   uint32_t count_files() const { return static_cast<uint32_t>(paths_.size()); }
   int32_t find_file(const String& path) const;
 
  private:
-  bool collect(int32_t file, CombStorage<SXMProductDependency>& records, bool skip_self,
-               std::vector<bool>& on_path);
+  [[nodiscard]] bool collect(int32_t file, CombStorage<SXMProductDependency>& records,
+                             bool skip_self, std::vector<bool>& on_path);
 
   // Registered paths (system code page) and their numbers.
   std::map<std::string, int32_t> numbers_;

@@ -195,7 +195,7 @@ bool f_join_versions(const String& front_path, const String& version8_path) {
   f_write_position_table(*front);
   PositionMap::instance().restart(false);
   const bool saved = close_saved(front);
-  f_remove_file(version8_path);
+  f_discard_file(version8_path);
   return saved;
 }
 
@@ -240,7 +240,7 @@ bool f_append_resource_container(const String& front_path, const String& contain
     return false;
   }
   if (!close_saved(front)) {
-    f_remove_file(container_path);
+    f_discard_file(container_path);
     return false;
   }
   ExtraHeaderData items;
@@ -251,7 +251,7 @@ bool f_append_resource_container(const String& front_path, const String& contain
   text.select_all();
   const bool merged = front_name.to_char() && items.add_string(EXTH_CONTAINERS_INFO, text, false) &&
                       merge_exth(items, front_path);
-  f_remove_file(container_path);
+  f_discard_file(container_path);
   if (merged) return true;
   // Without its EXTH item the container cannot be found: it is taken out
   // again, so that the caller can end the file without it.

@@ -237,8 +237,8 @@ bool BoundaryJoinWriter::save() {
   if (!joined_) return false;
   String front(front_path_);
   bool saved = out_.replace_bytes(0, record0_, record0_size_) && out_.save(path_text(front));
-  f_remove_file(version8_path_);
-  if (container_path_.nb_bytes()) f_remove_file(container_path_);
+  f_discard_file(version8_path_);
+  if (container_path_.nb_bytes()) f_discard_file(container_path_);
   joined_ = false;
   return saved;
 }

@@ -96,7 +96,7 @@ bool ElimTree::open_piece_file() {
   piece_path_.copy(path, static_cast<uint32_t>(std::strlen(path)), String::ENC_UTF8);
   piece_file_ = std::fopen(path, "w+b");
   if (!piece_file_) {
-    f_remove_file(piece_path_);
+    f_discard_file(piece_path_);
     piece_path_.empty();
   }
   return piece_file_ == nullptr;
@@ -105,7 +105,7 @@ bool ElimTree::open_piece_file() {
 void ElimTree::close_piece_file() {
   if (piece_file_) std::fclose(piece_file_);
   piece_file_ = nullptr;
-  if (piece_path_.nb_bytes()) f_remove_file(piece_path_);
+  if (piece_path_.nb_bytes()) f_discard_file(piece_path_);
   piece_path_.empty();
 }
 

@@ -100,7 +100,7 @@ int32_t join_outputs(Error& messages, TavoGen& version7, TavoGen& version8,
   if (!ended) {
     // The book is still finished, without the HD images.
     messages.set_warning(kWarnHdImagesDropped);
-    if (!container_path.is_empty()) f_remove_file(container_path);
+    if (!container_path.is_empty()) f_discard_file(container_path);
     ended = join.append_eof_record();
   }
   if (ended && join.save()) return 0;
@@ -187,13 +187,13 @@ int32_t f_generate_versions(const String& output_path, TavoGen* version7, TavoGe
   PositionMap::instance().clear();
 
   if (result7 == kFailed || result8 == kFailed || join_result == kFailed) {
-    if (!version8_path.is_empty()) f_remove_file(version8_path);
-    f_remove_file(output_path);
+    if (!version8_path.is_empty()) f_discard_file(version8_path);
+    f_discard_file(output_path);
     messages.set_info(kInfoNotGenerated);
     return kFailed;
   }
   // A joined build leaves only the output; the version-8 file is gone.
-  if (!version8_path.is_empty()) f_remove_file(version8_path);
+  if (!version8_path.is_empty()) f_discard_file(version8_path);
   if (result7 == 1 || result8 == 1) {
     messages.set_info(kInfoBuiltWithWarnings);
     return 1;

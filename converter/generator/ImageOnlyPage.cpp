@@ -123,8 +123,8 @@ class ImageOnlyTest {
       if (n >= parser.nb_nodes()) continue;
       const XmlNode& node = parser.get_node(n);
       if (!node.is_element()) continue;
-      engine_.apply_to_tag(parser, n, false);
-      const XmlNode& again = parser.get_node(n);  // the store may have grown
+      (void)engine_.apply_to_tag(parser, n, false);  // read for the hidden flag; never popped
+      const XmlNode& again = parser.get_node(n);     // the store may have grown
       for (uint32_t i = again.nb_children(); i > 0; --i) stack.push_back(again.child(i - 1));
     }
   }
@@ -200,7 +200,7 @@ bool f_is_image_only_page(const String& html_path, const String& image_path, boo
   text.select_all();
   if (!cleaner) {
     CleanerContext context;
-    f_tidy_html(context, text, String::ENC_UTF8, true, false, false);
+    if (!f_tidy_html(context, text, String::ENC_UTF8, true, false, false)) return false;
   } else if (f_load_html_file(html_path, text, String::ENC_UTF8, nullptr, false, 0, 0) != 0) {
     return false;
   }

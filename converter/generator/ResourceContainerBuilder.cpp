@@ -292,8 +292,8 @@ ResourceContainerBuilder::ResourceContainerBuilder() {
 ResourceContainerBuilder::~ResourceContainerBuilder() {
   if (database_) database_->dont_save();
   database_.reset();
-  if (work_path_.nb_bytes()) f_remove_file(work_path_);
-  if (work_folder_.nb_bytes()) f_remove_directory(work_folder_);
+  if (work_path_.nb_bytes()) f_discard_file(work_path_);
+  if (work_folder_.nb_bytes()) f_discard_directory(work_folder_);
 }
 
 bool ResourceContainerBuilder::add_resolution(int32_t width, int32_t height) {

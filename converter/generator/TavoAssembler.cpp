@@ -135,9 +135,9 @@ void TavoAssembler::remove_work_files() {
   for (uint32_t i = 0; i < kWorkCount; ++i) {
     if (work_[i]) work_[i]->dont_save();
     work_[i].reset();
-    if (work_paths_[i].nb_bytes()) f_remove_file(work_paths_[i]);
+    if (work_paths_[i].nb_bytes()) f_discard_file(work_paths_[i]);
   }
-  if (work_folder_.nb_bytes()) f_remove_directory(work_folder_);
+  if (work_folder_.nb_bytes()) f_discard_directory(work_folder_);
   work_folder_.empty();
 }
 
@@ -172,7 +172,7 @@ void TavoAssembler::discard_output() {
   if (book_) {
     book_->dont_save();
     book_.reset();
-    f_remove_file(output_path_);
+    f_discard_file(output_path_);
   }
 }
 

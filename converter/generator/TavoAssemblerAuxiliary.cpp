@@ -70,7 +70,7 @@ bool TavoAssembler::write_page_map(PageMapBuilder* page_map) {
                   append_file_record(*pages, header, kTaggedHeader, file, length);
       }
       file.Close();
-      f_remove_file(path);
+      f_discard_file(path);
     }
   }
   close_work(kWorkPageMap);

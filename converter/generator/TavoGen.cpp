@@ -21,17 +21,17 @@ TavoGen::TavoGen(int32_t version_index, LinkResolver* links, OPFParser* package)
       info_provider_(std::make_unique<TavoGenInfoProvider>(this)),
       random_(f_random_u32()) {
   // The names are drawn now; the files are created again (truncated) by
-  // open_streams.
-  f_make_temporary_tavo_name(text_stream_path_, false);
-  f_make_temporary_tavo_name(slave_stream_path_, false);
+  // open_streams, which reports a name that could not be made (left empty).
+  if (!f_make_temporary_tavo_name(text_stream_path_, false)) text_stream_path_ = String();
+  if (!f_make_temporary_tavo_name(slave_stream_path_, false)) slave_stream_path_ = String();
   reset_open_form();
 }
 
 TavoGen::~TavoGen() {
   text_stream_.Close();
   slave_stream_.Close();
-  if (!text_stream_path_.is_empty()) f_remove_file(text_stream_path_);
-  if (!slave_stream_path_.is_empty()) f_remove_file(slave_stream_path_);
+  if (!text_stream_path_.is_empty()) f_discard_file(text_stream_path_);
+  if (!slave_stream_path_.is_empty()) f_discard_file(slave_stream_path_);
 }
 
 bool TavoGen::reset() {

@@ -163,7 +163,8 @@ bool TavoGen::build_table_of_contents(int32_t code_page) {
       if (nav_failed) set_warning(kWarnNavFallback);
       source = ncx_path;
       set_info(kInfoBuildingToc, f_message_name(ncx_path));
-      if (builder.is_ok()) builder.load_ncx(ncx_path, code_page);
+      if (builder.is_ok())
+        (void)builder.load_ncx(ncx_path, code_page);  // its state is checked below
     } else if (nav_failed) {
       set_error(kErrNavNotBuilt);
       return false;
@@ -172,8 +173,13 @@ bool TavoGen::build_table_of_contents(int32_t code_page) {
   if (!source.is_empty()) {
     if (builder.is_ok()) {
       // Hrefs of a navigation document or NCX are relative to that file.
-      builder.resolve_links(*link_resolver_, flow0_end, source);
-      builder.write_index(index_collection_.get(), info_provider_.get());
+      // A failed resolve leaves its error in the builder's state; a failed
+      // index write may not, and would leave part of the table written.
+      if (builder.resolve_links(*link_resolver_, flow0_end, source) &&
+          !builder.write_index(index_collection_.get(), info_provider_.get())) {
+        set_error(kErrTocNotBuilt);
+        return false;
+      }
     }
     if (!builder.is_ok()) {
       set_error(kErrTocNotBuilt);

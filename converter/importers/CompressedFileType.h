@@ -29,7 +29,7 @@ class CompressedFileType {
   // Looks at one file of the work folder (absolute, or relative to it);
   // listed: the file comes from a folder listing rather than from a zip
   // entry. False stops the extraction.
-  virtual bool check_file(const String& path, bool listed) = 0;
+  [[nodiscard]] virtual bool check_file(const String& path, bool listed) = 0;
   virtual int32_t get_zip_file_type() { return zip_file_type_; }
 
  protected:
@@ -47,7 +47,7 @@ class CompressedFileType {
 class ZipFileType : public CompressedFileType {
  public:
   using CompressedFileType::CompressedFileType;
-  bool check_file(const String& path, bool listed) override;
+  [[nodiscard]] bool check_file(const String& path, bool listed) override;
 };
 
 class EPUBFileType : public CompressedFileType {
@@ -56,7 +56,7 @@ class EPUBFileType : public CompressedFileType {
   // The container's package when it names a readable, non-empty file;
   // else the single package file (error 21027 and nothing for several).
   String get_root_file() override;
-  bool check_file(const String& path, bool listed) override;
+  [[nodiscard]] bool check_file(const String& path, bool listed) override;
 
  private:
   String container_root_;

@@ -43,12 +43,13 @@ class Epub3Nav : public Error {
 
   // Reads and parses the document: warning 30006 when it cannot be read,
   // 30012 when it does not parse; false then.
-  bool load(const String& path, int32_t code_page);
+  [[nodiscard]] bool load(const String& path, int32_t code_page);
   // Fills the tree from the first nav of the type (document order); true
   // and nothing added when there is none. Links to the excluded files
   // (absolute paths) are left out. False without a loaded document or when
   // the list fails.
-  bool build_nav_tree(int32_t type, NavTree& tree, const std::vector<String>& excluded);
+  [[nodiscard]] bool build_nav_tree(int32_t type, NavTree& tree,
+                                    const std::vector<String>& excluded);
 
   // The navigation type of an epub:type value.
   static int32_t nav_type_of(const String& value);
@@ -56,12 +57,15 @@ class Epub3Nav : public Error {
  protected:
   // Stores an item under parent; index receives the node (0 when the item
   // was left out). False when the tree cannot grow.
-  virtual bool push_nav_item(NavTree& tree, const NavItem& item, int32_t parent, int32_t& index);
+  [[nodiscard]] virtual bool push_nav_item(NavTree& tree, const NavItem& item, int32_t parent,
+                                           int32_t& index);
   // Decides about one li from its first a, span and ol (node indexes, -1
   // when missing): false fails the list, skip passes over the li.
-  virtual bool check_item(int32_t li, int32_t& a, int32_t& span, int32_t& ol, bool& skip);
+  [[nodiscard]] virtual bool check_item(int32_t li, int32_t& a, int32_t& span, int32_t& ol,
+                                        bool& skip);
   // Adds what a reader needs beyond label and href; false fails the list.
-  virtual bool add_epub_type_specific_nav_item_params(NavItem& item, int32_t a, int32_t span);
+  [[nodiscard]] virtual bool add_epub_type_specific_nav_item_params(NavItem& item, int32_t a,
+                                                                    int32_t span);
 
   // Warning code with the document path and, when line is not kNoValue,
   // the line.
@@ -74,7 +78,7 @@ class Epub3Nav : public Error {
  private:
   uint32_t find_nav(uint32_t node, int32_t type) const;
   bool find_nav_list(uint32_t nav, uint32_t& list);
-  bool parse_list(uint32_t list, NavTree& tree, int32_t parent, int32_t depth);
+  [[nodiscard]] bool parse_list(uint32_t list, NavTree& tree, int32_t parent, int32_t depth);
   bool get_label(uint32_t element, String& out);
   void collect_text(uint32_t node, std::string& out) const;
   int32_t first_child(uint32_t node, const char* name) const;
@@ -93,7 +97,10 @@ class Epub3NavTOCParser : public Epub3Nav {};
 // node; spans and nested lists are ignored.
 class Epub3NavLandmarksParser : public Epub3Nav {
  protected:
-  bool push_nav_item(NavTree& tree, const NavItem& item, int32_t parent, int32_t& index) override;
-  bool check_item(int32_t li, int32_t& a, int32_t& span, int32_t& ol, bool& skip) override;
-  bool add_epub_type_specific_nav_item_params(NavItem& item, int32_t a, int32_t span) override;
+  [[nodiscard]] bool push_nav_item(NavTree& tree, const NavItem& item, int32_t parent,
+                                   int32_t& index) override;
+  [[nodiscard]] bool check_item(int32_t li, int32_t& a, int32_t& span, int32_t& ol,
+                                bool& skip) override;
+  [[nodiscard]] bool add_epub_type_specific_nav_item_params(NavItem& item, int32_t a,
+                                                            int32_t span) override;
 };

@@ -30,7 +30,7 @@ void report(int32_t code) {
 
 FB2Processor::~FB2Processor() {
   if (keep_ || work_directory_.is_empty()) return;
-  f_remove_directory(work_directory_);
+  f_discard_directory(work_directory_);
 }
 
 bool FB2Processor::prepare_source(String& fb2_file, std::string& original_file) {

@@ -27,13 +27,13 @@ class FB2Processor {
 
   // Converts the source; opf_path receives the package document's path.
   // True when all three steps succeeded.
-  bool convert(const String& source_path, String& opf_path, bool keep, bool no_validation,
-               bool unit_testing);
+  [[nodiscard]] bool convert(const String& source_path, String& opf_path, bool keep,
+                             bool no_validation, bool unit_testing);
 
   const String& work_directory() const { return work_directory_; }
 
  private:
-  bool prepare_source(String& fb2_file, std::string& original_file);
+  [[nodiscard]] bool prepare_source(String& fb2_file, std::string& original_file);
 
   IImport* importer_;
   String source_path_;

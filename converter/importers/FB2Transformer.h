@@ -120,15 +120,15 @@ class FB2TransformerHolder : public FB2Transforms {
   bool started() const override { return transformer_ != nullptr; }
   void set_no_validation(bool value) override;
   // Stores the folder (UTF-8) and sets the transformer up for it.
-  bool set_base_directory(const String& folder) override;
+  [[nodiscard]] bool set_base_directory(const String& folder) override;
 
   // One step: kind 0 with originalfile, kinds 1 and 2 with filename (both
   // the conversion source's file name) and basedir; all with unit_testing.
   // Kind 1 never validates.
-  bool run(int32_t kind, const String& source, const String& result,
-           const std::string& original_file) override;
+  [[nodiscard]] bool run(int32_t kind, const String& source, const String& result,
+                         const std::string& original_file) override;
   // Writes the embedded "default_fb2.css" into the work folder.
-  bool write_default_css() override;
+  [[nodiscard]] bool write_default_css() override;
 
   FB2XalanTransformer* transformer() { return transformer_; }
 

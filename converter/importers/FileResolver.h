@@ -22,7 +22,7 @@ class FileResolver {
 
   // Slot 0. Reads the file at path into text; 0 on success, else the error
   // code the caller reports (text is then unspecified).
-  virtual int32_t load(const FilenameString& path, String& text) = 0;
+  [[nodiscard]] virtual int32_t load(const FilenameString& path, String& text) = 0;
   // Slot 1. Tells the resolver the folder its files are relative to; the
   // base resolver ignores it.
   virtual void set_base_dir(const String& directory) { (void)directory; }
@@ -33,5 +33,5 @@ class DefaultFileResolver : public FileResolver {
  public:
   // Loads the whole file into text, unchanged; 0, or the load error code
   // when the file cannot be read.
-  int32_t load(const FilenameString& path, String& text) override;
+  [[nodiscard]] int32_t load(const FilenameString& path, String& text) override;
 };

@@ -168,7 +168,7 @@ void Import::remove_work_directory() {
   struct stat st;
   // The work folder itself is never a link to be followed.
   if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  f_remove_work_tree(folder.c_str());
+  (void)f_remove_work_tree(folder.c_str());  // it prints what it could not remove
 }
 
 bool Import::set_work_directory(const String& path, bool from_source) {

@@ -41,7 +41,7 @@ class IImport : public Error {
   virtual String get_html_filename() = 0;
   virtual String get_source_filename() = 0;
   // Fills the work folder and finds the root file; true when one was found.
-  virtual bool unpack() = 0;
+  [[nodiscard]] virtual bool unpack() = 0;
   // Deletes what unpack left on disk.
   virtual void cleanup() = 0;
 };
@@ -60,7 +60,7 @@ class Import : public IImport {
   void set_target_name(const String& name) override { target_name_ = name; }
   String get_html_filename() override { return root_file_; }
   String get_source_filename() override { return source_; }
-  bool unpack() override = 0;
+  [[nodiscard]] bool unpack() override = 0;
   void cleanup() override { remove_work_directory(); }
 
   // Deletes the work folder tree (never following a link).
@@ -71,12 +71,12 @@ class Import : public IImport {
   // WORK/BASE.xml, BASE being the source's safe file name without suffix,
   // "-" and the sub-source name when set. An existing root file is
   // deleted first; false when that fails.
-  virtual bool make_output_names(const String& text);
+  [[nodiscard]] virtual bool make_output_names(const String& text);
   // With from_source, the root file becomes the source and the work folder
   // its folder; otherwise an empty path asks for a new temporary folder
   // ("TAVO_TMP-XXXXXX") and another path becomes the work folder. False
   // when no temporary folder could be made.
-  bool set_work_directory(const String& path, bool from_source);
+  [[nodiscard]] bool set_work_directory(const String& path, bool from_source);
 
   int32_t get_zip_file_type() const { return zip_file_type_; }
   const String& get_work_directory() const { return work_directory_; }
@@ -103,11 +103,11 @@ class OCFImport : public Import {
   // Unpacks an EPUB file, a zip archive or a folder into the work folder.
   // False when no work folder could be made, no root file was found, or
   // the archive went over one of the zip limits (ZipArchive.h).
-  bool unpack() override;
+  [[nodiscard]] bool unpack() override;
   // Deletes the work folder and everything below it; nothing when the path
-  // is empty.
-  void cleanup() override { remove_temporary_files(); }
-  bool remove_temporary_files();
+  // is empty. Best effort: what cannot be removed was already printed.
+  void cleanup() override { (void)remove_temporary_files(); }
+  [[nodiscard]] bool remove_temporary_files();
 
   // Set: the work folder is named after the source instead of being a new
   // temporary folder.
@@ -115,7 +115,7 @@ class OCFImport : public Import {
   bool get_dump() const { return dump_; }
 
  private:
-  bool make_work_directory();
+  [[nodiscard]] bool make_work_directory();
 
   bool dump_ = false;
 };
@@ -124,4 +124,4 @@ class OCFImport : public Import {
 // links (a link is removed as a link). Prints "ERROR: could not remove file
 // %s\n" or "ERROR: could not remove directory %s\n" and gives false at the
 // first failure; a folder that cannot be opened counts as removed.
-bool f_remove_work_tree(const char* path);
+[[nodiscard]] bool f_remove_work_tree(const char* path);

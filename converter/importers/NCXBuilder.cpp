@@ -424,7 +424,7 @@ bool NCXBuilder::resolve_links(NavLinkResolver& resolver, uint32_t end_position,
   resolve_meta_images(points_, base_path);
   // An unresolved target stays in the error state: the build fails at the
   // end, after the points are finished.
-  make_hyperlinks(resolver, targets_, true, base_path);
+  (void)make_hyperlinks(resolver, targets_, true, base_path);
   resolve_meta_images(targets_, base_path);
   std::vector<uint32_t> order;
   if (!f_sort_nav_points(points_, by_position, order)) {

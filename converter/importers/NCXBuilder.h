@@ -78,45 +78,50 @@ class NCXBuilder : public Error {
 
   // Reads an NCX file into navigation points and targets; error 24003 when
   // the root element is missing.
-  bool load_ncx(const String& path, int32_t code_page);
+  [[nodiscard]] bool load_ncx(const String& path, int32_t code_page);
   // Reads the "toc" list of an EPUB 3 navigation document into navigation
   // points; count receives their number.
-  bool load_epub3_nav(const String& path, int32_t code_page, int32_t& count);
+  [[nodiscard]] bool load_epub3_nav(const String& path, int32_t code_page, int32_t& count);
   // Resolves every entry through the build's anchors: positions, extents
   // (up to end_position, the end of flow 0) and the nesting check; relative
   // sources and meta-image paths are made absolute against base_path (the
   // file that was read).
-  bool resolve_links(NavLinkResolver& resolver, uint32_t end_position, const String& base_path);
-  bool resolve_links(LinkResolver& resolver, uint32_t end_position, const String& base_path);
+  [[nodiscard]] bool resolve_links(NavLinkResolver& resolver, uint32_t end_position,
+                                   const String& base_path);
+  [[nodiscard]] bool resolve_links(LinkResolver& resolver, uint32_t end_position,
+                                   const String& base_path);
   // Writes the "$NCX" entries into the collection (media-record numbers of
   // meta images through the provider).
-  bool write_index(NavIndexWriter* writer, NavMediaLookup* media);
-  bool write_index(IndexCollection* collection, TavoGenInfoProvider* provider);
+  [[nodiscard]] bool write_index(NavIndexWriter* writer, NavMediaLookup* media);
+  [[nodiscard]] bool write_index(IndexCollection* collection, TavoGenInfoProvider* provider);
 
   const CombStorage<NavPoint>& get_points() const { return points_; }
   const CombStorage<NavPoint>& get_targets() const { return targets_; }
   // The order entries of the list are written in (by depth, then
   // sequence), and the width of their names.
-  static bool write_order(const CombStorage<NavPoint>& list, std::vector<uint32_t>& order);
+  [[nodiscard]] static bool write_order(const CombStorage<NavPoint>& list,
+                                        std::vector<uint32_t>& order);
   uint32_t name_width() const;
   // Entry name i of the width ("|" first for targets).
   static std::string entry_name(uint32_t i, uint32_t width, bool target);
 
  private:
-  bool parse_nav_point(XmlParser& document, uint32_t element, bool map, int32_t code_page,
-                       int32_t depth, NavPoint* parent);
-  bool add_nav_point(CombStorage<NavPoint>& list, NavPoint& point, int32_t code_page,
-                     NavPoint* parent, int32_t depth, NavPoint*& added, int32_t& next_depth);
-  bool add_nav_tree(const NavTree& tree, uint32_t node, int32_t code_page, NavPoint* parent,
-                    int32_t depth);
-  bool make_hyperlinks(NavLinkResolver& resolver, CombStorage<NavPoint>& list, bool targets,
-                       const String& base_path);
+  [[nodiscard]] bool parse_nav_point(XmlParser& document, uint32_t element, bool map,
+                                     int32_t code_page, int32_t depth, NavPoint* parent);
+  [[nodiscard]] bool add_nav_point(CombStorage<NavPoint>& list, NavPoint& point, int32_t code_page,
+                                   NavPoint* parent, int32_t depth, NavPoint*& added,
+                                   int32_t& next_depth);
+  [[nodiscard]] bool add_nav_tree(const NavTree& tree, uint32_t node, int32_t code_page,
+                                  NavPoint* parent, int32_t depth);
+  [[nodiscard]] bool make_hyperlinks(NavLinkResolver& resolver, CombStorage<NavPoint>& list,
+                                     bool targets, const String& base_path);
   void resolve_meta_images(CombStorage<NavPoint>& list, const String& base_path);
-  bool add_entry(NavIndexWriter& writer, int32_t index, NavPoint& point, const std::string& name);
-  bool write_entry_tags(NavIndexWriter& writer, int32_t index, NavPoint& point,
-                        NavMediaLookup* media);
-  bool write_list(NavIndexWriter& writer, int32_t index, CombStorage<NavPoint>& list, bool targets,
-                  uint32_t width, NavMediaLookup* media);
+  [[nodiscard]] bool add_entry(NavIndexWriter& writer, int32_t index, NavPoint& point,
+                               const std::string& name);
+  [[nodiscard]] bool write_entry_tags(NavIndexWriter& writer, int32_t index, NavPoint& point,
+                                      NavMediaLookup* media);
+  [[nodiscard]] bool write_list(NavIndexWriter& writer, int32_t index, CombStorage<NavPoint>& list,
+                                bool targets, uint32_t width, NavMediaLookup* media);
 
   CombStorage<NavPoint> points_;
   CombStorage<NavPoint> targets_;
@@ -127,6 +132,7 @@ class NCXBuilder : public Error {
 
 // An index order of the list's elements under less (a stable sort of
 // indexes: the elements never move). False when the order cannot be made.
-bool f_sort_nav_points(const CombStorage<NCXBuilder::NavPoint>& list,
-                       bool (*less)(const NCXBuilder::NavPoint&, const NCXBuilder::NavPoint&),
-                       std::vector<uint32_t>& order);
+[[nodiscard]] bool f_sort_nav_points(const CombStorage<NCXBuilder::NavPoint>& list,
+                                     bool (*less)(const NCXBuilder::NavPoint&,
+                                                  const NCXBuilder::NavPoint&),
+                                     std::vector<uint32_t>& order);

@@ -20,7 +20,8 @@ struct SIndexPosInfo;
 class NavFileLoader {
  public:
   virtual ~NavFileLoader() = default;
-  virtual int32_t load_html_file(const String& path, String& text, int32_t code_page) = 0;
+  [[nodiscard]] virtual int32_t load_html_file(const String& path, String& text,
+                                               int32_t code_page) = 0;
 };
 
 // LinkResolver::resolve_hyperlinks: binds each record to the anchor of the
@@ -41,13 +42,13 @@ class NavIndexWriter {
   virtual bool add_label(int32_t index, const uint8_t* label, uint32_t length, int32_t& entry,
                          bool duplicates) = 0;
   // IndexCollection::add_position_info: true on failure.
-  virtual bool add_position_info(const SIndexPosInfo& info) = 0;
+  [[nodiscard]] virtual bool add_position_info(const SIndexPosInfo& info) = 0;
   // IndexCollection::get_column_tag: 0 or the error code.
-  virtual int32_t get_column_tag(const uint8_t* name, uint32_t length, int32_t index, int32_t kind,
-                                 uint32_t& tag, int32_t& property) = 0;
+  [[nodiscard]] virtual int32_t get_column_tag(const uint8_t* name, uint32_t length, int32_t index,
+                                               int32_t kind, uint32_t& tag, int32_t& property) = 0;
   // MemBuildIndex::set_tag_value on that index: true on failure.
-  virtual bool set_tag_value(int32_t index, int32_t entry, const uint32_t* values,
-                             uint32_t tag) = 0;
+  [[nodiscard]] virtual bool set_tag_value(int32_t index, int32_t entry, const uint32_t* values,
+                                           uint32_t tag) = 0;
   // MemBuildIndex::add_cncx_text on that index: the reference, -1 on
   // failure.
   virtual int32_t add_cncx_text(int32_t index, const String& text) = 0;
@@ -68,12 +69,14 @@ class NavMediaLookup {
 // build's HTML file loader is bound.
 class PlainNavFileLoader : public NavFileLoader {
  public:
-  int32_t load_html_file(const String& path, String& text, int32_t code_page) override;
+  [[nodiscard]] int32_t load_html_file(const String& path, String& text,
+                                       int32_t code_page) override;
 };
 
 // The build's HTML file loader (f_load_html_file, no file resolver, plain
 // cleaning); defined with the bindings of NCXBuilderBindings.cpp.
 class HtmlFileNavLoader : public NavFileLoader {
  public:
-  int32_t load_html_file(const String& path, String& text, int32_t code_page) override;
+  [[nodiscard]] int32_t load_html_file(const String& path, String& text,
+                                       int32_t code_page) override;
 };

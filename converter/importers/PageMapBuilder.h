@@ -110,12 +110,14 @@ class PageMapParser : public Error {
 
   // Reads the file's pages, hrefs resolved against the file's path; true
   // when at least one was read. Warning 24001 when it cannot be loaded.
-  bool parse_file(const String& path, CombStorage<PageInputItem>& items);
+  [[nodiscard]] bool parse_file(const String& path, CombStorage<PageInputItem>& items);
   // The same over a text already in memory (path names its place).
-  bool parse_text(const String& path, const std::string& text, CombStorage<PageInputItem>& items);
+  [[nodiscard]] bool parse_text(const String& path, const std::string& text,
+                                CombStorage<PageInputItem>& items);
 
  private:
-  bool collect(XmlParser& parser, const String& path, CombStorage<PageInputItem>& items);
+  [[nodiscard]] bool collect(XmlParser& parser, const String& path,
+                             CombStorage<PageInputItem>& items);
 };
 
 // The NCX's ncx/pageList/pageTarget elements.
@@ -167,13 +169,13 @@ class PageMapBuilder : public Error {
   bool resolve_positions(const CombStorage<Tag>& anchors);
   // Writes the record body at the file's position; false when there is
   // nothing to write or a write fell short (warning 24002).
-  bool write_record(RawFile& file);
+  [[nodiscard]] bool write_record(RawFile& file);
 
   static ELabelKind label_kind(const String& label);
   static uint32_t label_value(const String& label);
   // The edition map of a file's symbols (also its page-map string).
-  bool build_edition_map(const CombStorage<PageSymbolPosition>& symbols, EditionPageMap& map,
-                         std::string* ranges = nullptr);
+  [[nodiscard]] bool build_edition_map(const CombStorage<PageSymbolPosition>& symbols,
+                                       EditionPageMap& map, std::string* ranges = nullptr);
   // The pages of one file matched to the anchors (sorted by sort_anchors).
   void match_pages(PageMapParser& parser, const String& file,
                    const CombStorage<PageMapAnchor>& anchors, const std::vector<uint32_t>& order,
@@ -208,7 +210,7 @@ class PageMapReader {
     std::vector<uint32_t> pages;
   };
   // False, with a reason, when the body is truncated or inconsistent.
-  bool read(const uint8_t* bytes, size_t size);
+  [[nodiscard]] bool read(const uint8_t* bytes, size_t size);
   const std::string& error() const { return error_; }
 
   uint16_t version = 0;

@@ -391,7 +391,7 @@ void PositionMap::add_version8_node(XmlParser& parser, uint32_t node, const Posi
   } else {
     return;
   }
-  append_binding(version8_bindings_, position, text, n.line);
+  (void)append_binding(version8_bindings_, position, text, n.line);  // dropped, as for version 7
 }
 
 // ---- Alignment

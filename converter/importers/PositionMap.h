@@ -79,7 +79,7 @@ class PositionMap : public Error {
 
   // Aligns the two texts' bindings into offset pairs. False on failure,
   // which ends the build with errors.
-  bool finish();
+  [[nodiscard]] bool finish();
 
   // The offset pairs (first and second members, in the same order); only
   // the offset of each record is meaningful.
@@ -92,9 +92,9 @@ class PositionMap : public Error {
   // Writes the "POSI" JSON text (compact form, members sorted, a line feed
   // at the end) from the offset pairs and the content version id (the
   // book's unique id) into out. False on failure.
-  static bool write_json(String& out, const CombStorage<Position>& version7_offsets,
-                         const CombStorage<Position>& version8_offsets,
-                         uint32_t content_version_id);
+  [[nodiscard]] static bool write_json(String& out, const CombStorage<Position>& version7_offsets,
+                                       const CombStorage<Position>& version8_offsets,
+                                       uint32_t content_version_id);
 
   // What the two writers recorded (for tests and inspection).
   const CombStorage<PositionInfo>& get_version7_bindings() const { return version7_bindings_; }
@@ -118,11 +118,12 @@ class PositionMap : public Error {
   PositionMap();
 
   class Cursor;
-  bool align_texts();
+  [[nodiscard]] bool align_texts();
   bool check_remaining_text(Cursor& side, uint32_t c, uint32_t offset7);
   void report_mismatch(const Cursor& side, uint32_t offset7);
-  static bool append_binding(CombStorage<PositionInfo>& list, const Position& position,
-                             const String& text, uint32_t line);
+  [[nodiscard]] static bool append_binding(CombStorage<PositionInfo>& list,
+                                           const Position& position, const String& text,
+                                           uint32_t line);
 
   // Written by the version-7 parse thread only (while both run).
   CombStorage<PositionInfo> version7_bindings_;
@@ -148,4 +149,4 @@ class PositionMap : public Error {
 
 // When text is not empty and the writer writes it without error, empties
 // text and returns true; false otherwise.
-bool f_write_pending_text(String& text, Writable& writer);
+[[nodiscard]] bool f_write_pending_text(String& text, Writable& writer);

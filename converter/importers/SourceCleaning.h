@@ -30,15 +30,15 @@ struct CleanerContext {
 // error 21015 when the conversion fails, information 1004 when character
 // references had to be introduced. True when the text's own Error state is
 // clear at the end.
-bool f_check_encoding(CleanerContext& context, String& text, int32_t code_page);
+[[nodiscard]] bool f_check_encoding(CleanerContext& context, String& text, int32_t code_page);
 
 // Runs f_check_encoding with the code page, then, only when clean is true
 // and both suppress flags are false, cleans the HTML text in place with
 // HTML Tidy (code page 65001 or 1252; any other is taken as 1252),
 // reporting Tidy's findings through the context and writing the cleaned
 // text to the debug dump (kind 2). True when the text is still valid.
-bool f_tidy_html(CleanerContext& context, String& text, int32_t code_page, bool clean,
-                 bool suppress, bool suppress_too);
+[[nodiscard]] bool f_tidy_html(CleanerContext& context, String& text, int32_t code_page, bool clean,
+                               bool suppress, bool suppress_too);
 
 // Rewrites a JPEG image losslessly without its extra segments, in place,
 // when that makes it smaller. Returns the new length, or 0 when the image

@@ -33,7 +33,7 @@ class TreeStore {
   // Appends a node holding a copy of item as the last child of parent and
   // writes its index. False with index unchanged for a parent that is not
   // a node; false with index -1 when the tree cannot grow.
-  bool push_node(const T& item, int32_t parent, int32_t& index) {
+  [[nodiscard]] bool push_node(const T& item, int32_t parent, int32_t& index) {
     if (parent < 0 || static_cast<uint32_t>(parent) >= nodes_.get_count()) return false;
     NodeInfo node;
     node.item = item;

@@ -53,7 +53,8 @@ std::string f_vxm_xpath_literal(std::string_view value);
 // memory on each one). False, with bytes unchanged, when the prolog cannot
 // be read this way (an encoding that is not ASCII-compatible, no such
 // declaration, a text that is not embedded).
-bool f_vxm_inline_document_type(std::string& bytes, const VXMEntityResolver& resolver);
+[[nodiscard]] bool f_vxm_inline_document_type(std::string& bytes,
+                                              const VXMEntityResolver& resolver);
 
 struct VXMWriteBuffer {
   String base_directory;
@@ -130,7 +131,7 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
 
   // Runs the five hooks with base_dir (UTF-8); false, after error 21023,
   // when one of them throws.
-  bool setup(const String& base_dir);
+  [[nodiscard]] bool setup(const String& base_dir);
 
   // The compiled stylesheet of kind 0, 1 or 2, compiled from the resolver's
   // text on first use; null for another kind, an unknown name or a text
@@ -143,10 +144,12 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   // result_path, or into out_text; true when the processor succeeded and
   // the ok flag is still set. A source that check_source refuses is not
   // transformed.
-  bool transformFile(const String& source_path, const xalanc::XalanCompiledStylesheet* stylesheet,
-                     const String& result_path);
-  bool transformToString(const String& source_path,
-                         const xalanc::XalanCompiledStylesheet* stylesheet, String& out_text);
+  [[nodiscard]] bool transformFile(const String& source_path,
+                                   const xalanc::XalanCompiledStylesheet* stylesheet,
+                                   const String& result_path);
+  [[nodiscard]] bool transformToString(const String& source_path,
+                                       const xalanc::XalanCompiledStylesheet* stylesheet,
+                                       String& out_text);
 
   // Sets a stylesheet parameter to the text value (f_vxm_xpath_literal).
   void set_param(const char* key, std::string_view value);
@@ -166,7 +169,7 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   // an external document type definition that is not one of the entity
   // resolver's embedded texts (nothing is read from outside) or nests its
   // elements deeper than kMaxDepth.
-  bool check_source(const std::string& path);
+  [[nodiscard]] bool check_source(const std::string& path);
 
  protected:
   // The embedded file name of a stylesheet kind; null when there is none.
@@ -179,7 +182,7 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   // The bytes of the source check_source accepted, with an embedded
   // external subset made internal; false, after an error through the sink,
   // when that cannot be done.
-  bool read_source(const std::string& path, std::string& bytes);
+  [[nodiscard]] bool read_source(const std::string& path, std::string& bytes);
 
  private:
   bool ok_ = true;
@@ -255,6 +258,6 @@ class FunctionSetInfo : public xalanc::Function {
 
 // Starts the XML parser and the XSLT processor; false, after error 21023,
 // when either throws.
-bool f_start_xslt();
+[[nodiscard]] bool f_start_xslt();
 // Stops them again (exceptions are swallowed).
 void f_stop_xslt();

@@ -58,6 +58,6 @@ int f_convert_xmdf_spine_items(const String& opf_path) {
   }
   const DebugDump* dump = f_get_debug_dump();
   if (dump == nullptr || !dump->is_enabled())
-    f_remove_file(import_text::from_utf8(folder + "/defaultstyle.xml"));
+    f_discard_file(import_text::from_utf8(folder + "/defaultstyle.xml"));
   return 0;
 }

@@ -10,9 +10,9 @@
 
 // Converts the source that importer unpacked; 0 after information 16002,
 // or 2.
-int f_convert_xmdf_package(const String& source_path, IImport* importer);
+[[nodiscard]] int f_convert_xmdf_package(const String& source_path, IImport* importer);
 // Converts every spine item of the package document at opf_path through an
 // XMDF_FileResolver, then removes "defaultstyle.xml" (unless the debug dump
 // is on); 0, or 2 when the package cannot be loaded or an item fails (error
 // 21022 with the item's path).
-int f_convert_xmdf_spine_items(const String& opf_path);
+[[nodiscard]] int f_convert_xmdf_spine_items(const String& opf_path);

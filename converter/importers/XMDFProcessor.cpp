@@ -161,7 +161,7 @@ int32_t XMDF_FileResolver::load(const FilenameString& path, String& text) {
   if (!debug_dump_on()) {
     const std::string folder = folder_of(source);
     const std::string name(import_text::file_name_of(source));
-    f_remove_file(from_utf8(folder + "/link_" + name));
+    f_discard_file(from_utf8(folder + "/link_" + name));
   }
   return 0;
 }

@@ -32,7 +32,7 @@ class XMDFProcessor {
   // source_path is the path the driver was given. On success opf_path
   // holds the package document's path (UTF-8). False when a transformation
   // failed (its messages were reported).
-  bool convert(const String& source_path, String& opf_path);
+  [[nodiscard]] bool convert(const String& source_path, String& opf_path);
 
  private:
   IImport* importer_;
@@ -52,7 +52,7 @@ class XMDF_FileResolver : public FileResolver {
   // base directory (absolute elsewhere, or with a ".." step), an XML file
   // that cannot be read, or a failed transformation. After an error
   // reported through the transformer, every later load fails as well.
-  int32_t load(const FilenameString& path, String& text) override;
+  [[nodiscard]] int32_t load(const FilenameString& path, String& text) override;
   // The package document's folder (no trailing separator).
   void set_base_dir(const String& directory) override;
 

@@ -133,15 +133,15 @@ class XMDFTransformerHolder : public XMDFTransforms {
 
   // Makes dir (UTF-8) the transformer's base directory and sets it up.
   bool started() const override { return transformer_ != nullptr; }
-  bool set_base_dir(const String& dir) override;
+  [[nodiscard]] bool set_base_dir(const String& dir) override;
 
   // Kind 0 from source to result with originalfile.
-  bool transform_package(const String& source, const String& result,
-                         const std::string& original_file) override;
+  [[nodiscard]] bool transform_package(const String& source, const String& result,
+                                       const std::string& original_file) override;
   // Kind 1 from source to result.
-  bool transform_ncx(const String& source, const String& result) override;
+  [[nodiscard]] bool transform_ncx(const String& source, const String& result) override;
   // Kind 2 on the text object at source, with filename and basedir.
-  bool transform_content(const String& source, String& html) override;
+  [[nodiscard]] bool transform_content(const String& source, String& html) override;
 
   XMDFXalanTransformer* transformer() { return transformer_; }
 

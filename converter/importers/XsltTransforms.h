@@ -21,10 +21,10 @@ class FB2Transforms {
   // False when the XML libraries did not start.
   virtual bool started() const = 0;
   virtual void set_no_validation(bool value) = 0;
-  virtual bool set_base_directory(const String& folder) = 0;
-  virtual bool run(int32_t kind, const String& source, const String& result,
-                   const std::string& original_file) = 0;
-  virtual bool write_default_css() = 0;
+  [[nodiscard]] virtual bool set_base_directory(const String& folder) = 0;
+  [[nodiscard]] virtual bool run(int32_t kind, const String& source, const String& result,
+                                 const std::string& original_file) = 0;
+  [[nodiscard]] virtual bool write_default_css() = 0;
 };
 
 // The XMDF conversions of one package (XMDFTransformerHolder).
@@ -33,11 +33,11 @@ class XMDFTransforms {
   virtual ~XMDFTransforms() = default;
   // False when the XML libraries did not start.
   virtual bool started() const = 0;
-  virtual bool set_base_dir(const String& dir) = 0;
-  virtual bool transform_package(const String& source, const String& result,
-                                 const std::string& original_file) = 0;
-  virtual bool transform_ncx(const String& source, const String& result) = 0;
-  virtual bool transform_content(const String& source, String& html) = 0;
+  [[nodiscard]] virtual bool set_base_dir(const String& dir) = 0;
+  [[nodiscard]] virtual bool transform_package(const String& source, const String& result,
+                                               const std::string& original_file) = 0;
+  [[nodiscard]] virtual bool transform_ncx(const String& source, const String& result) = 0;
+  [[nodiscard]] virtual bool transform_content(const String& source, String& html) = 0;
 };
 
 struct XsltEntries {

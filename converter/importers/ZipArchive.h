@@ -39,9 +39,9 @@ class ZipArchive {
   ZipArchive& operator=(const ZipArchive&) = delete;
 
   // Opens the archive at path (UTF-8); false when it is no zip archive.
-  bool open_file(const std::string& path);
+  [[nodiscard]] bool open_file(const std::string& path);
   // Opens an archive held in memory; the bytes must outlive the archive.
-  bool open_memory(const uint8_t* data, size_t size);
+  [[nodiscard]] bool open_memory(const uint8_t* data, size_t size);
   bool is_open() const { return handle_ != nullptr; }
   void close();
 
@@ -55,7 +55,7 @@ class ZipArchive {
   // UTF-8), giving each written file to detector (when not null) with
   // listed false; stops at the first failed entry or when detector refuses
   // a file.
-  Result extract_all(const std::string& folder, CompressedFileType* detector);
+  [[nodiscard]] Result extract_all(const std::string& folder, CompressedFileType* detector);
 
   // The memory block of open_memory, as minizip's reading functions see it.
   struct MemoryFile {
@@ -64,7 +64,8 @@ class ZipArchive {
   };
 
  private:
-  Result extract_current(const std::string& folder, CompressedFileType* detector, uint64_t& total);
+  [[nodiscard]] Result extract_current(const std::string& folder, CompressedFileType* detector,
+                                       uint64_t& total);
 
   void* handle_ = nullptr;
   MemoryFile memory_;

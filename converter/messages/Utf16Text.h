@@ -8,4 +8,4 @@
 // its length in units is below `capacity`, copies it into `buffer` with a
 // zero unit behind it and returns true; otherwise (null text, conversion
 // failure, too long) returns false and leaves the buffer unchanged.
-bool copy_utf16_message(const char* text, char16_t* buffer, std::size_t capacity);
+[[nodiscard]] bool copy_utf16_message(const char* text, char16_t* buffer, std::size_t capacity);

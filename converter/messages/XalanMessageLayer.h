@@ -29,8 +29,8 @@
 class XalanLocalizedMsgLoader : public xalanc::XalanMessageLoader, public Messaging {
  public:
   // The table's text of `code` in `buffer` (load_xslt_message).
-  bool loadMsg(xalanc::XalanMessages::Codes code, xalanc::XalanDOMChar* buffer,
-               xalanc::XalanSize_t capacity) override;
+  [[nodiscard]] bool loadMsg(xalanc::XalanMessages::Codes code, xalanc::XalanDOMChar* buffer,
+                             xalanc::XalanSize_t capacity) override;
 };
 
 // The process's loader: made and the table filled with the language of

@@ -34,7 +34,8 @@ class XERCESLocalizedMsgLoader : public xercesc::InMemMsgLoader, public Messagin
   XERCESLocalizedMsgLoader(const XMLCh* domain, XmlMessageDomain known);
 
   // The process table's text of `id` in `buffer` (load_xml_parser_message).
-  bool loadMsg(xercesc::XMLMsgLoader::XMLMsgId id, XMLCh* buffer, XMLSize_t capacity) override;
+  [[nodiscard]] bool loadMsg(xercesc::XMLMsgLoader::XMLMsgId id, XMLCh* buffer,
+                             XMLSize_t capacity) override;
   // The library's variants with replacement texts call the one above.
   using xercesc::InMemMsgLoader::loadMsg;
 

@@ -64,5 +64,5 @@ const char* xml_parser_text(XmlMessageDomain domain, uint32_t id, XmlTextLanguag
 // units is below `capacity`. Returns false, leaving the buffer unchanged,
 // for an id outside the domain, an entry not filled yet or a text that does
 // not fit.
-bool load_xml_parser_message(XmlMessageDomain domain, uint32_t id, char16_t* buffer,
-                             std::size_t capacity);
+[[nodiscard]] bool load_xml_parser_message(XmlMessageDomain domain, uint32_t id, char16_t* buffer,
+                                           std::size_t capacity);

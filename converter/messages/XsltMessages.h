@@ -33,4 +33,4 @@ const char* xslt_text(uint32_t code, XmlTextLanguage language);
 // unit behind it and returns true, when its length in UTF-16 units is below
 // `capacity`; otherwise (code past the table, entry not filled, text too
 // long) returns false and leaves the buffer as it was.
-bool load_xslt_message(uint32_t code, char16_t* buffer, std::size_t capacity);
+[[nodiscard]] bool load_xslt_message(uint32_t code, char16_t* buffer, std::size_t capacity);

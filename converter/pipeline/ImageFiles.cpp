@@ -59,7 +59,7 @@ bool f_make_image_temp_dir() {
   prefix.concats(String("/", String::ENC_UTF8));
   prefix.concats(String(kCacheFileName, String::ENC_UTF8));
   if (prefix.get_error() != 0) {
-    f_remove_directory(folder);
+    f_discard_directory(folder);
     return false;
   }
   g_cache_folder = folder;
@@ -70,7 +70,7 @@ bool f_make_image_temp_dir() {
 void f_remove_image_temp_dir() {
   std::lock_guard<std::mutex> lock(g_cache_mutex);
   if (g_cache_folder.is_empty()) return;
-  f_remove_directory(g_cache_folder);
+  f_discard_directory(g_cache_folder);
   g_cache_folder = String();
   g_cache_prefix = String();
 }

@@ -57,7 +57,7 @@ MediaCollection::MediaCollection(Error* message_target, bool jpeg, SourceAdder* 
       message_target_(message_target) {}
 
 MediaCollection::~MediaCollection() {
-  for (uint32_t i = 0; i < temp_files_.get_count(); ++i) f_remove_file(temp_files_[i]);
+  for (uint32_t i = 0; i < temp_files_.get_count(); ++i) f_discard_file(temp_files_[i]);
 }
 
 void MediaCollection::report(int32_t code, const String& path, bool warning) {

@@ -160,10 +160,11 @@ void SourceAdder::add_reference(const std::string& url, int32_t category, int32_
   }
   // Decoded: CSS escapes or character references, then percent escapes.
   String decoded;
-  if (kind == 1)
-    f_css_unescape(from_utf8(url), decoded);
-  else
+  if (kind == 1) {
+    if (!f_css_unescape(from_utf8(url), decoded)) return;  // a partial path names another file
+  } else {
     f_html_entities_code(from_utf8(url), decoded, false);
+  }
   decoded.select_all();
   f_url_string_code(decoded, decoded, false);
   decoded.select_all();
@@ -226,10 +227,10 @@ void SourceAdder::remove_temporary_files() {
   const std::string input = utf8(input_path_);
   if (!archive_path_.empty() && !equals_nocase(archive_path_, input) &&
       std::filesystem::exists(archive_path_))
-    f_remove_file(from_utf8(archive_path_));
-  if (!folder_zip_dir_.empty()) f_remove_directory(from_utf8(folder_zip_dir_));
+    f_discard_file(from_utf8(archive_path_));
+  if (!folder_zip_dir_.empty()) f_discard_directory(from_utf8(folder_zip_dir_));
   if (made_work_folder_ && !work_folder_.empty()) {
-    f_remove_directory(from_utf8(work_folder_));
-    f_remove_file(from_utf8(work_folder_ + ".zip"));
+    f_discard_directory(from_utf8(work_folder_));
+    f_discard_file(from_utf8(work_folder_ + ".zip"));
   }
 }

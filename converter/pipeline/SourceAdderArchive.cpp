@@ -328,6 +328,6 @@ bool SourceAdder::zip_folder(const String& folder) {
   }
   // Closed in every case, so that a failed archive can be removed.
   if (zipClose(zip, nullptr) != ZIP_OK) ok = false;
-  if (!ok) f_remove_file(from_utf8(archive_path_));
+  if (!ok) f_discard_file(from_utf8(archive_path_));
   return ok;
 }

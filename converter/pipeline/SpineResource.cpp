@@ -31,7 +31,7 @@ SpineResource::SpineResource(int32_t type)
     : type_(type), package_(std::make_unique<EmbeddedPackage>()) {}
 
 SpineResource::~SpineResource() {
-  for (uint32_t i = 0; i < written_.get_count(); ++i) f_remove_file(written_[i]);
+  for (uint32_t i = 0; i < written_.get_count(); ++i) f_discard_file(written_[i]);
 }
 
 bool SpineResource::add_metadata(HeaderCollection* header, XmlParser& package) {

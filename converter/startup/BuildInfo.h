@@ -56,9 +56,9 @@ class BuildInfo {
   // converter is built for ("Linux", "Mac" or "Windows"). Arguments are
   // UTF-8 (the converter's system code page); both texts are stored as
   // UTF-8. False when memory runs out (the texts may then be incomplete).
-  bool set_command_line(const char* const* argv, int count, int input_index);
+  [[nodiscard]] bool set_command_line(const char* const* argv, int count, int input_index);
   // Text 1 becomes "V" + major + "." + minor, in decimal, UTF-8.
-  bool set_version(uint32_t major, uint32_t minor);
+  [[nodiscard]] bool set_version(uint32_t major, uint32_t minor);
   // Text 0 to 2; an empty String for any other index.
   const String& get_text(uint32_t index) const;
 

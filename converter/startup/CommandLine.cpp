@@ -124,7 +124,8 @@ const Error& f_startup_error() {
 
 void f_print_banner(TomeforgeErrorHandler& handler) {
   handler.print_banner(kTomeforgeMajorVersion, kTomeforgeMinorVersion, kTomeforgeBuildText);
-  f_get_build_info().set_version(kTomeforgeMajorVersion, kTomeforgeMinorVersion);
+  // Informational text: when memory runs out it stays incomplete.
+  (void)f_get_build_info().set_version(kTomeforgeMajorVersion, kTomeforgeMinorVersion);
 }
 
 int f_locale_prepass(int argc, const char* const* argv, TomeforgeErrorHandler& handler) {
@@ -233,7 +234,8 @@ int f_run_tomeforge(int argc, const char* const* argv, TomeforgeErrorHandler& ha
   result = f_parse_options(argc, argv, handler, values);
   if (result != kContinueRun) return result;
   if (values.input_index == 0) return fail(kErrNoSourceFile);
-  f_get_build_info().set_command_line(argv, argc, values.input_index);
+  // Informational text: when memory runs out it stays incomplete.
+  (void)f_get_build_info().set_command_line(argv, argc, values.input_index);
   if (!f_input_is_readable(argv[values.input_index]))
     return fail(kErrCannotFindFile, argv[values.input_index]);
 

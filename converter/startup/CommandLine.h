@@ -100,8 +100,8 @@ const BuilderTable& f_default_builders();
 
 // The whole run. handler is the process's console handler (current while
 // the run lasts).
-int f_run_tomeforge(int argc, const char* const* argv, TomeforgeErrorHandler& handler,
-                    const BuilderTable& builders = f_default_builders());
+[[nodiscard]] int f_run_tomeforge(int argc, const char* const* argv, TomeforgeErrorHandler& handler,
+                                  const BuilderTable& builders = f_default_builders());
 
 // Prints the banner of this version (2.9, build "1217-5c3e0f1") and records
 // the version in the build information.
@@ -111,14 +111,15 @@ void f_print_banner(TomeforgeErrorHandler& handler);
 // printed in it. Returns kContinueRun, or the exit code: 0 after the usage
 // when the command line is nothing but "-locale" and a known code, 2 after
 // error 30012 when the value is missing or unknown.
-int f_locale_prepass(int argc, const char* const* argv, TomeforgeErrorHandler& handler);
+[[nodiscard]] int f_locale_prepass(int argc, const char* const* argv,
+                                   TomeforgeErrorHandler& handler);
 
 // Reads every argument into values, raising the options' information
 // messages. Returns kContinueRun, or the exit code: 0 after the release
 // notes ("-releasenotes"), 2 after errors 30003, 30004 or 30010. The last
 // argument that is no option is the input.
-int f_parse_options(int argc, const char* const* argv, TomeforgeErrorHandler& handler,
-                    CommandLineValues& values);
+[[nodiscard]] int f_parse_options(int argc, const char* const* argv, TomeforgeErrorHandler& handler,
+                                  CommandLineValues& values);
 
 // True when the path can be opened for reading; a readable folder passes.
 bool f_input_is_readable(const char* path);
@@ -128,9 +129,9 @@ bool f_input_is_readable(const char* path);
 // holds no "."), "." more for a folder, then the extension ("qxj3" for
 // output_versions 1, "tavo" otherwise). With a name: the input's folder,
 // its "/" and the name as given. False when memory runs out.
-bool f_make_output_path(const String& absolute_input, bool input_is_directory,
-                        int32_t output_versions, const String* output_name,
-                        FilenameString& output_path);
+[[nodiscard]] bool f_make_output_path(const String& absolute_input, bool input_is_directory,
+                                      int32_t output_versions, const String* output_name,
+                                      FilenameString& output_path);
 
 // True when output_path names the existing file or folder at input_path
 // (the same path, or a link to it).

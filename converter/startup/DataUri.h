@@ -57,8 +57,9 @@ bool f_remove_line_break_entities(String& text);
 // kErrDataUriMemory: memory ran out; the error is raised on report with
 // the resource name. The work stops there.
 // On any failure bytes is null, count 0 and extension unchanged.
-int32_t f_decode_data_uri(Error& report, const String& uri, const String& resource_name,
-                          DataUriBytes& bytes, uint32_t& count, String& extension);
+[[nodiscard]] int32_t f_decode_data_uri(Error& report, const String& uri,
+                                        const String& resource_name, DataUriBytes& bytes,
+                                        uint32_t& count, String& extension);
 
 // True when text holds "data:" exactly once and ";image/" or ":image/"
 // exactly once (ASCII case ignored): an image data URI.

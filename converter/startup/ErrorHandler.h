@@ -188,7 +188,7 @@ class ErrorHandler : public ErrorSink {
  protected:
   // Replaces the catalogue (under the message lock). Null keeps the old
   // one and returns false.
-  bool set_catalogue(std::unique_ptr<LanguageErrorMessages> catalogue);
+  [[nodiscard]] bool set_catalogue(std::unique_ptr<LanguageErrorMessages> catalogue);
 
   bool logging_ = false;
   uint32_t log_limit_ = 0;

@@ -52,7 +52,7 @@ void f_get_temporary_directory(char* buffer);
 // which stays for the caller. When it cannot be created, prints
 // "ERROR:%d: unable to create temporary filename string %s\n" with errno
 // and the template, and returns false.
-bool f_create_temporary_filename(char* name_template);
+[[nodiscard]] bool f_create_temporary_filename(char* name_template);
 
 // Makes and creates (mode 0600) a unique file folder + "/wqt-" + six
 // random characters + a tag of the local date and time (year, month, day,
@@ -63,12 +63,13 @@ bool f_create_temporary_filename(char* name_template);
 // and the result is false; otherwise the name is copied into buffer and the
 // result is true. False as well when the file cannot be created. The
 // suffix is not used.
-bool f_make_temporary_name_in(const char* folder, char* buffer, uint32_t& size, const char* suffix);
+[[nodiscard]] bool f_make_temporary_name_in(const char* folder, char* buffer, uint32_t& size,
+                                            const char* suffix);
 
 // size 0: sets size to kTemporaryPathBytes and returns false. Otherwise
 // f_make_temporary_name_in with the temporary base folder, or "/tmp" when
 // none is set (the environment is not consulted here).
-bool f_make_temporary_name(char* buffer, uint32_t& size, const char* suffix);
+[[nodiscard]] bool f_make_temporary_name(char* buffer, uint32_t& size, const char* suffix);
 
 // Makes a unique path "TAVO_TMP-" + six random characters in the temporary
 // base folder when one is set, else in f_get_temporary_directory, and
@@ -78,12 +79,12 @@ bool f_make_temporary_name(char* buffer, uint32_t& size, const char* suffix);
 // created (mode 0600); failure prints "ERROR:%d: unable to create temporary
 // filename string %s\n" with errno and the template and returns false.
 // Either way what was created stays for the caller.
-bool f_make_temporary_tavo_name(String& out, bool make_folder);
+[[nodiscard]] bool f_make_temporary_tavo_name(String& out, bool make_folder);
 
 // Forgets the stored base, then stores path when it is shorter than
 // kTemporaryBaseBytes and names a folder (f_is_directory) that is not read-
 // only (f_is_read_only). True when the base was stored.
-bool f_set_temporary_base(const char* path);
+[[nodiscard]] bool f_set_temporary_base(const char* path);
 
 // size 0: sets size to kTemporaryPathBytes and returns it, copying nothing.
 // Otherwise, when a base is set and it fits with its terminating zero into
@@ -98,7 +99,7 @@ uint32_t f_get_temporary_base(uint32_t& size, char* buffer);
 // form with every symbolic link, "." and ".." resolved (UTF-8) and returns
 // true; false with path unchanged when it cannot be resolved. No length
 // limit is imposed beyond the system's.
-bool f_resolve_real_path(String& path);
+[[nodiscard]] bool f_resolve_real_path(String& path);
 
 // True when the path exists and is a folder (a link to a folder counts).
 bool f_path_is_directory(const String& path);
@@ -108,14 +109,23 @@ bool f_is_directory(const String& path);
 bool f_is_read_only(const String& path);
 // Removes a file, a symbolic link (not what it points to) or an empty
 // folder; true on success.
-bool f_remove_file(const String& path);
+[[nodiscard]] bool f_remove_file(const String& path);
 
 // Removes the folder and everything below it. Entries are examined without
 // following links; a link is removed as a link. The first entry that cannot
 // be examined or removed stops the work (what was removed stays removed)
 // and the result is false. A path that is itself a symbolic link is
 // refused. True when the folder itself was removed.
-bool f_remove_directory(const String& folder);
+[[nodiscard]] bool f_remove_directory(const String& folder);
+// Removal of a temporary file or folder, or of an output the run gives up:
+// when it fails the file stays behind and nothing else is lost, so the
+// result is not wanted.
+inline void f_discard_file(const String& path) {
+  (void)f_remove_file(path);
+}
+inline void f_discard_directory(const String& folder) {
+  (void)f_remove_directory(folder);
+}
 
 // Empties list, then lists the files below the pattern's folder, depth
 // first, in the order the system gives them. The pattern is a folder path,
@@ -128,9 +138,9 @@ bool f_remove_directory(const String& folder);
 // n + 1 entries. A folder that cannot be opened lists nothing and gives
 // true; an entry that cannot be examined stops the walk of its folder and,
 // for the top folder, gives false (paths found so far stay listed).
-bool f_list_directory(const String& pattern, Storage_d<String>& list);
+[[nodiscard]] bool f_list_directory(const String& pattern, Storage_d<String>& list);
 // f_list_directory with the pattern folder + "/" + "*": every file below.
-bool f_list_directory_entries(const String& folder, Storage_d<String>& list);
+[[nodiscard]] bool f_list_directory_entries(const String& folder, Storage_d<String>& list);
 
 // Copies every file below source whose size (f_get_file_size) is above 0
 // to the same relative path below target, creating target (when it is not
@@ -142,7 +152,7 @@ bool f_list_directory_entries(const String& folder, Storage_d<String>& list);
 // must be real folders, not links. The result is false when target cannot
 // be made, the listing failed or a file could not be copied; the other
 // files are copied all the same.
-bool f_copy_directory(const String& source, const String& target);
+[[nodiscard]] bool f_copy_directory(const String& source, const String& target);
 
 // Seeds the C library's random generator with the current time in seconds.
 void f_seed_random();

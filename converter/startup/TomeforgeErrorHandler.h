@@ -61,7 +61,7 @@ class TomeforgeErrorHandler : public ErrorHandler {
 
   // The language of a "-locale" code (ASCII case ignored): true when known,
   // false (nothing changed) otherwise.
-  bool set_locale(const String& code);
+  [[nodiscard]] bool set_locale(const String& code);
   // Switches to the catalogue of index 0 to 10 and publishes the index.
   // Another index, or a catalogue that cannot be made, changes nothing.
   void set_language(LanguageIndex index);

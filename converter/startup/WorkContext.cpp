@@ -17,7 +17,8 @@ WorkContext::~WorkContext() {
 void WorkContext::set_input(const String& input_path) {
   absolute_input_ = input_path;
   absolute_input_.select_all();
-  f_resolve_real_path(absolute_input_);
+  // A path that cannot be resolved stays as given; opening it reports it.
+  (void)f_resolve_real_path(absolute_input_);
   absolute_input_.select_all();
   input_is_directory_ = f_path_is_directory(absolute_input_);
 }
@@ -25,7 +26,8 @@ void WorkContext::set_input(const String& input_path) {
 void WorkContext::open_debug_dump(const CommandLineValues& values) {
   DebugDump& dump = f_ensure_debug_dump();
   const String base(absolute_input_);
-  dump.open(base, values.dump_enabled != 0, values.use_html_cleaner != 0);
+  // Diagnostic files only: the conversion goes on without those it cannot create.
+  (void)dump.open(base, values.dump_enabled != 0, values.use_html_cleaner != 0);
 }
 
 int32_t WorkContext::classify_and_make_packer(const CommandLineValues& values) {

@@ -21,4 +21,4 @@ std::string f_xslt_module_path();
 // Loads the module at path and returns its table. Null after error 21023
 // when it cannot be loaded or has no table; the loader's reason then goes to
 // the standard error.
-const XsltEntries* f_load_xslt_module(const std::string& path);
+[[nodiscard]] const XsltEntries* f_load_xslt_module(const std::string& path);

@@ -322,6 +322,32 @@ TEST_F(Styling, PreMarginRule) {
   EXPECT_EQ(other.rules().nb_elem(), 1u);
 }
 
+TEST_F(Styling, APreMarginRuleThatCannotBeMadeIsLeftOutWithAnError) {
+  load("", "<p>x</p>");
+  // Whichever allocation fails, the rule is made whole or left out with the
+  // error: a rule with a selector that failed to convert would style every
+  // element, or none.
+  const std::vector<std::string> whole{"pre { margin-top=0#0 }"};
+  bool completed = false;
+  for (long n = 0; n < 200 && !completed; ++n) {
+    CSSParser engine(0, nullptr, nullptr);
+    const long before = f_injected_failures();
+    {
+      AllocationFailureScope failing(n);
+      engine.add_pre_margin_rule(String::ENC_UTF16);
+    }
+    completed = f_injected_failures() == before;
+    const std::vector<std::string> rules = css_test::rule_lines(engine.rules());
+    if (engine.get_error() != 0) {
+      EXPECT_EQ(engine.get_error(), 2001) << n;
+      EXPECT_TRUE(rules.empty()) << n << ": " << rules[0];
+    } else {
+      EXPECT_EQ(rules, whole) << n;
+    }
+  }
+  EXPECT_TRUE(completed) << "the rule was never made";
+}
+
 struct MarkupCase {
   const char* sheet;
   const char* markup;

@@ -258,16 +258,28 @@ TEST_F(Loading, WriteRulesWritesTheStore) {
                        "h1, p.x#y:first-line { color: #000000; font-family: serif; margin: 0 "
                        "!important } div > p { a: b }");
   const std::string out = dir_.path("rules.css");
-  engine_->write_rules(u8(out));
+  EXPECT_TRUE(engine_->write_rules(u8(out)));
   EXPECT_EQ(read_file(out),
             "h1, p.x#y:first-line\r\n{\r\n\tcolor:#000000;\r\n\tfont-family:serif;\r\n"
             "\tmargin:0;\r\n}\r\n\r\n{\r\n\ta:b;\r\n}\r\n");
   CSSParser mode1(1, nullptr, nullptr);
   css_test::parse_text(mode1, "p { color: #000000; COLOR: red; Font-Family: x; margin: 0 }");
-  mode1.write_rules(u8(out));
+  EXPECT_TRUE(mode1.write_rules(u8(out)));
   EXPECT_EQ(read_file(out), "p\r\n{\r\n\tCOLOR:red;\r\n\tmargin:0;\r\n}\r\n");
-  mode1.write_rules(u8(dir_.path("no/such/folder/rules.css")));
+  EXPECT_FALSE(mode1.write_rules(u8(dir_.path("no/such/folder/rules.css"))));
   EXPECT_EQ(mode1.get_error(), 3005);
+}
+
+TEST_F(Loading, WriteRulesThatRunOutOfRoomFail) {
+  // More rules than the file's buffer holds, so that a write reaches the
+  // device, which refuses it.
+  std::string sheet;
+  for (int i = 0; i < 400; ++i) sheet += ".c" + std::to_string(i) + " { color: red }\n";
+  engine(0);
+  css_test::parse_text(*engine_, sheet);
+  ASSERT_EQ(engine_->rules().nb_elem(), 400u);
+  EXPECT_FALSE(engine_->write_rules(u8(std::string("/dev/full"))));
+  EXPECT_EQ(engine_->get_error(), 3005);
 }
 
 TEST_F(Loading, TwoThreadsShareOneCache) {

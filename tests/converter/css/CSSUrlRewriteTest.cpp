@@ -48,7 +48,7 @@ class Book : public ::testing::Test {
     std::filesystem::create_directories(temp_folder());
     ASSERT_TRUE(f_set_temporary_base(temp_folder().c_str()));
   }
-  void TearDown() override { f_set_temporary_base(""); }
+  void TearDown() override { EXPECT_FALSE(f_set_temporary_base("")); }  // forgets the base
   std::string temp_folder() const { return dir_.path("tmp/a"); }
   // Every file under tmp (sub-folders included).
   Lines temp_files() const {

@@ -196,4 +196,18 @@ TEST(OPFParserLoad, DefaultPackageHasEverySection) {
   EXPECT_EQ(u8(href), "a b.html");
 }
 
+TEST(OPFParserLoad, AnItemTheIdIndexCannotHoldFailsTheLoad) {
+  // An id longer than the index stores would make the item unreachable by
+  // id while the load reported success.
+  RecordingSink sink;
+  const std::string long_id(70000, 'x');
+  const Loaded l = load_text(package_text(kTitle,
+                                          "<item id='a' href='a.html' media-type='text/html'/>"
+                                          "<item id='" +
+                                              long_id + "' href='b.css' media-type='text/css'/>",
+                                          "<itemref idref='a'/>"));
+  EXPECT_FALSE(l.ok);
+  EXPECT_EQ(l.error, static_cast<int32_t>(XmlParser::kErrMemory));
+}
+
 }  // namespace

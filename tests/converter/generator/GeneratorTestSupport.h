@@ -57,10 +57,10 @@ class TemporaryBaseEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     folder_ = std::make_unique<ScratchDir>();
-    f_set_temporary_base(folder_->path().c_str());
+    ASSERT_TRUE(f_set_temporary_base(folder_->path().c_str()));
   }
   void TearDown() override {
-    f_set_temporary_base(nullptr);
+    EXPECT_FALSE(f_set_temporary_base(nullptr));  // forgets the base
     folder_.reset();
   }
   static std::string base() {

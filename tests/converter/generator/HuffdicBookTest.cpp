@@ -266,7 +266,7 @@ TEST(HuffdicBookTest, APieceFileThatCannotBeMadeFailsWithoutFallBack) {
     EXPECT_FALSE(a.assemble(bytes, static_cast<uint32_t>(text.size())));
     EXPECT_FALSE(a.save());
   }
-  f_set_temporary_base(previous.empty() ? nullptr : previous.c_str());
+  (void)f_set_temporary_base(previous.empty() ? nullptr : previous.c_str());  // restores
   EXPECT_FALSE(gentest::file_exists(dir.file("b.book")));
 }
 

@@ -287,7 +287,7 @@ TEST(TavoAssemblerTest, WorkDatabasesThatCannotBeCreatedFailEverything) {
     ASSERT_TRUE(f_set_temporary_base(gone.path().c_str()));
   }
   const Book book = write_book(dir.file("b.book"), "text", 2, 1252);
-  f_set_temporary_base(previous.empty() ? nullptr : previous.c_str());
+  (void)f_set_temporary_base(previous.empty() ? nullptr : previous.c_str());  // restores
   EXPECT_FALSE(book.ok);
   EXPECT_EQ(book.error, kErrCannotCreateTempFile);
   EXPECT_FALSE(file_exists(book.path));

@@ -446,6 +446,9 @@ TEST(NcxBuilder, MetasBecomeColumns) {
   ASSERT_TRUE(second.resolve_links(resolver, 100, u8(path2)));
   FakeIndex index2;
   EXPECT_FALSE(second.write_index(&index2, &media));
+  // The builder's state stays clear: only the result tells the caller that
+  // the table is incomplete.
+  EXPECT_TRUE(second.is_ok());
   // No collection, or nothing to write.
   EXPECT_FALSE(second.write_index(static_cast<NavIndexWriter*>(nullptr), &media));
   NCXBuilder empty;

@@ -243,7 +243,7 @@ TEST(TidyHtml, CleanedTextsGoToTheDebugDump) {
   CleanerContext context;
   String plain = text_in(page("<p>three</p>"), String::ENC_UTF8);
   ASSERT_TRUE(f_tidy_html(context, plain, 65001, false, false, false));
-  dump.open(String(), false, false);
+  EXPECT_TRUE(dump.open(String(), false, false));
   CleanerContext after;
   String late = text_in(page("<p>four</p>"), String::ENC_UTF8);
   ASSERT_TRUE(f_tidy_html(after, late, 65001, true, false, false));

@@ -722,8 +722,9 @@ TEST(XMDFImport, ExtensionFunctionsCountArgumentsAndStayInside) {
       t.compileStylesheetText(sheet.data(), sheet.size());
   ASSERT_NE(compiled, nullptr) << log.codes();
   String out;
-  // A 35001 clears the ok flag: the run as a whole fails, but it ran.
-  t.transformToString(u8(folder + "/in.xml"), compiled, out);
+  // Each refused flush reports 35001 and the run goes on; what it wrote is
+  // what counts here.
+  (void)t.transformToString(u8(folder + "/in.xml"), compiled, out);
   EXPECT_EQ(read_file(folder + "/f1.txt"), "a\nb\n");
   EXPECT_FALSE(exists(folder + "/f2.txt"));
   EXPECT_EQ(read_file(folder + "/f3.txt"), "");

@@ -37,8 +37,8 @@ TEST(BuildInfo, SecondCommandLineReplacesTheFirst) {
   BuildInfo info;
   const char* first[] = {"tomeforge", "-c1", "a.opf"};
   const char* second[] = {"tomeforge", "-c2", "b.opf"};
-  info.set_command_line(first, 3, 2);
-  info.set_command_line(second, 3, 2);
+  ASSERT_TRUE(info.set_command_line(first, 3, 2));
+  ASSERT_TRUE(info.set_command_line(second, 3, 2));
   EXPECT_EQ(to_std(info.get_text(BuildInfo::kCommandLineText)), "-c2|");
   EXPECT_EQ(to_std(info.get_text(BuildInfo::kPlatformText)), "Linux");
 }

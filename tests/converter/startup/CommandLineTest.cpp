@@ -311,12 +311,12 @@ namespace {
 
 TEST(DebugDump, OpenRecordsTheChoices) {
   DebugDump dump;
-  dump.open(String("/books/a.opf"), false, false);
+  EXPECT_TRUE(dump.open(String("/books/a.opf"), false, false));
   EXPECT_FALSE(dump.is_enabled());
   EXPECT_FALSE(dump.uses_html_cleaner());
   EXPECT_EQ(dump.get_index(), 0u);
   EXPECT_TRUE(dump.get_base_path().is_empty());
-  dump.open(String("/books/a.opf"), true, true);
+  EXPECT_FALSE(dump.open(String("/books/a.opf"), true, true));  // no such folder
   EXPECT_TRUE(dump.is_enabled());
   EXPECT_EQ(dump.get_index(), 1u);
   EXPECT_EQ(to_std(dump.get_base_path()), "/books/a.opf");

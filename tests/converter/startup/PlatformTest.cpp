@@ -35,9 +35,9 @@ class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(scratch_.path().empty());
-    f_set_temporary_base(nullptr);
+    EXPECT_FALSE(f_set_temporary_base(nullptr));  // forgets any base
   }
-  void TearDown() override { f_set_temporary_base(nullptr); }
+  void TearDown() override { EXPECT_FALSE(f_set_temporary_base(nullptr)); }
 
   std::string stored_base() {
     char buffer[kTemporaryPathBytes];

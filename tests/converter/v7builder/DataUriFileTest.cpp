@@ -35,10 +35,10 @@ class TempBase {
   TempBase() {
     char name[] = "/tmp/v7datauri-XXXXXX";
     folder_ = mkdtemp(name);
-    f_set_temporary_base(folder_.c_str());
+    EXPECT_TRUE(f_set_temporary_base(folder_.c_str()));
   }
   ~TempBase() {
-    f_set_temporary_base("");
+    EXPECT_FALSE(f_set_temporary_base(""));  // forgets the base
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
@@ -80,7 +80,7 @@ TEST(DataUriFile, EqualUrisShareOneFileAndOthersGetTheirOwn) {
     EXPECT_EQ(fs::path(first_path).extension(), ".png");
     EXPECT_EQ(read_file(first_path), "ABC");
     EXPECT_EQ(read_file(utf8(other)), "ABCD");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(first_path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // Exactly the two data files: no reservation name is left beside them.

@@ -95,7 +95,9 @@ int bookdump_css(int argc, char** argv) {
   char dump_folder[] = "/tmp/bookdump-css-XXXXXX";
   const bool dumping = edited != nullptr && ::mkdtemp(dump_folder) != nullptr;
   const std::string dump_base = std::string(dump_folder) + "/dump";
-  if (dumping) f_ensure_debug_dump().open(String(dump_base.c_str(), String::ENC_UTF8), true, true);
+  // A dump that cannot be opened shows below as no edited text to save.
+  if (dumping)
+    (void)f_ensure_debug_dump().open(String(dump_base.c_str(), String::ENC_UTF8), true, true);
 
   RecordingSink sink;
   ErrorSink* previous = f_get_error_handler();
@@ -152,7 +154,7 @@ int bookdump_css(int argc, char** argv) {
     }
   }
   if (dumping) {
-    f_ensure_debug_dump().open(String(), false, true);
+    (void)f_ensure_debug_dump().open(String(), false, true);  // switching off cannot fail
     for (const char* suffix : {"_style_t7.css", "_style_zq8.css", "_Html_Cleaner_dump"})
       ::unlink((dump_base + suffix).c_str());
     ::rmdir(dump_folder);

@@ -207,7 +207,7 @@ int bookdump_gen(int argc, char** argv) {
       script.substr(0, script.rfind('/') == std::string::npos ? 0 : script.rfind('/'));
   if (folder.empty()) folder = ".";
   String absolute = u8(folder);
-  f_resolve_real_path(absolute);
+  (void)f_resolve_real_path(absolute);  // unresolved: the folder as given
   folder = bookdump_conv::utf8(absolute);
 
   RecordingSink sink;

@@ -28,14 +28,14 @@ int bookdump_ncxbuild(int argc, char** argv) {
   String path(argv[0]);
   path.set_encoding(String::ENC_UTF8);
   path.select_all();
-  const bool ok = builder.load_ncx(path, String::ENC_UTF8);
+  bool ok = builder.load_ncx(path, String::ENC_UTF8);
   const uint32_t width = builder.name_width();
   std::map<const NavPoint*, std::string> names;
   std::vector<std::pair<const NavPoint*, std::string>> rows;
   for (int list = 0; list < 2; ++list) {
     const CombStorage<NavPoint>& points = list == 0 ? builder.get_points() : builder.get_targets();
     std::vector<uint32_t> order;
-    NCXBuilder::write_order(points, order);
+    ok = NCXBuilder::write_order(points, order) && ok;  // no order: rows missing
     for (size_t i = 0; i < order.size(); ++i) {
       const std::string name = NCXBuilder::entry_name(static_cast<uint32_t>(i), width, list == 1);
       names[&points[order[i]]] = name;

@@ -202,7 +202,7 @@ int bookdump_v7build(int argc, char** argv) {
   // The book's folder bounds the slave frames' files; the build's streams
   // hold their flows.
   String book(argv[i], String::ENC_UTF8);
-  f_resolve_real_path(book);
+  (void)f_resolve_real_path(book);  // unresolved: the path as given
   generator.source_path = book;
   generator.source_path.select_all();
   if (!generator.reset() ||

@@ -41,7 +41,7 @@ int writer_join(int argc, char** argv) {
     const String info(argv[3], String::ENC_UTF8);
     if (!join.append_resource_container(container, info)) {
       reporter.set_warning(kWarnHdImagesDropped);
-      f_remove_file(container);
+      f_discard_file(container);
       joined = join.append_eof_record();
     }
   } else if (joined) {

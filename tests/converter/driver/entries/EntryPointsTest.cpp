@@ -175,7 +175,7 @@ class Entries : public ::testing::Test {
   }
   void TearDown() override {
     f_set_entry_package_build(previous_build_);
-    f_set_temporary_base("");
+    EXPECT_FALSE(f_set_temporary_base(""));  // forgets the base
   }
 
   std::vector<std::string> leftovers() const { return entries_of(tmp_); }

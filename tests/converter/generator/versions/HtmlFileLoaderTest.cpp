@@ -135,7 +135,7 @@ TEST(HtmlFileLoader, CleanedTextGoesToTheDebugDump) {
   ASSERT_TRUE(dump.open(u8(dir.file("in.opf")), true, true));
   EXPECT_EQ(load(dir.file("a.html")).code, 0);
   EXPECT_EQ(load(dir.file("b.html")).code, 19001);  // not dumped
-  dump.open(String(), false, true);
+  EXPECT_TRUE(dump.open(String(), false, true));
   const std::string written = gentest::read_file(dir.file("in.opf_Html_Cleaner_dump"));
   EXPECT_NE(written.find("Index : 1 ___start"), std::string::npos) << written;
   EXPECT_NE(written.find("<p>dumped</p>"), std::string::npos);

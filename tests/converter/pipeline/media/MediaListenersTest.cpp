@@ -241,7 +241,7 @@ TEST_F(MediaTransformerTest, HostileDataUriSuffixWritesNothing) {
     EXPECT_EQ(std::filesystem::path(made[0]).parent_path(), std::filesystem::path(folder));
     EXPECT_EQ(std::filesystem::path(made[0]).extension(), ".gif");
   }
-  f_set_temporary_base("");
+  EXPECT_FALSE(f_set_temporary_base(""));  // forgets the base
   EXPECT_TRUE(files().empty());
 }
 
