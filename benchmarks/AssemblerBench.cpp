@@ -97,11 +97,12 @@ void BM_AssembleBook(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     {
       TavoAssembler a;
-      a.open(String(path.c_str(), String::ENC_UTF8), TavoAssembler::kCompressionPalmDoc);
+      // A step that fails makes assemble or save fail below.
+      (void)a.open(String(path.c_str(), String::ENC_UTF8), TavoAssembler::kCompressionPalmDoc);
       a.set_book_format(2, 65001, 9);
       a.set_text_length(static_cast<uint32_t>(t.size()));
-      a.set_page_breaks(breaks, round_up);
-      a.set_index_positions(positions);
+      (void)a.set_page_breaks(breaks, round_up);
+      (void)a.set_index_positions(positions);
       a.write_text_records(bytes, static_cast<uint32_t>(t.size()));
       if (!a.assemble(bytes, static_cast<uint32_t>(t.size())) || !a.save())
         state.SkipWithError("the assembly failed");

@@ -58,7 +58,7 @@ void BM_IndexWrite(benchmark::State& state) {
       int32_t node = -1;
       index.add_label(reinterpret_cast<const uint8_t*>(all[i].data()),
                       static_cast<uint32_t>(all[i].size()), node, false);
-      index.set_tag_value(node, &i, 257);
+      (void)index.set_tag_value(node, &i, 257);  // the write below counts what was kept
     }
     std::unique_ptr<PalmDatabase> db =
         PalmDatabase::access_database(nullptr, OPEN_SCRATCH_WRITABLE, f_four_char_code("TAVO"),
@@ -118,7 +118,7 @@ void write_dictionary(bool forms) {
           reinterpret_cast<const uint8_t*>(form.data()), static_cast<uint32_t>(form.size())));
       strings[f] = static_cast<uint32_t>(names[f]);
     }
-    inflections.add_group(rules, 5, strings, 5, dict, entry);
+    (void)inflections.add_group(rules, 5, strings, 5, dict, entry);
   }
   std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
       nullptr, OPEN_SCRATCH_WRITABLE, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);

@@ -43,7 +43,8 @@ bool write_container(const std::string& path, bool version8) {
   a.set_version8(version8);
   if (!a.open(String(path.c_str(), String::ENC_UTF8), 2)) return false;
   a.set_book_format(2, 65001, 9);
-  for (uint32_t i = 0; i < kRecords; ++i) a.add_raw_media_record(payload.data(), kRecordBytes);
+  for (uint32_t i = 0; i < kRecords; ++i)
+    if (!a.add_raw_media_record(payload.data(), kRecordBytes)) return false;
   const std::string text = "<p>text</p>";
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   a.write_text_records(bytes, static_cast<uint32_t>(text.size()));

@@ -27,8 +27,10 @@ void BM_RegisterItems(benchmark::State& state) {
   for (auto _ : state) {
     MediaCollection media(nullptr, true, nullptr, true, false, false);
     int32_t record = -1;
+    // Past the item limit (99999 paths) an item is refused: part of the
+    // measure.
     for (const String& path : paths)
-      media.add_media(path, none, record, none, false, true, 0, 0, kMediaFont, kMediaFont);
+      (void)media.add_media(path, none, record, none, false, true, 0, 0, kMediaFont, kMediaFont);
     benchmark::DoNotOptimize(record);
   }
   state.SetItemsProcessed(int64_t{state.iterations()} * count);
@@ -42,10 +44,10 @@ void BM_FindRegisteredItems(benchmark::State& state) {
   MediaCollection media(nullptr, true, nullptr, true, false, false);
   int32_t record = -1;
   for (const String& path : paths)
-    media.add_media(path, none, record, none, false, true, 0, 0, kMediaFont, kMediaFont);
+    (void)media.add_media(path, none, record, none, false, true, 0, 0, kMediaFont, kMediaFont);
   for (auto _ : state) {
     for (const String& path : paths)
-      media.add_media(path, none, record, none, false, true, 0, 0, kMediaFont, kMediaFont);
+      (void)media.add_media(path, none, record, none, false, true, 0, 0, kMediaFont, kMediaFont);
     benchmark::DoNotOptimize(record);
   }
   state.SetItemsProcessed(int64_t{state.iterations()} * count);

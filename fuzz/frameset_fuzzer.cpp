@@ -54,10 +54,10 @@ Desc read_node(Input& in, uint32_t depth, Expect& e) {
   }
   if ((op & 0x04) && depth < 8) {
     d.side_by_side = op & 0x08;
-    d.make_frameset();
+    (void)d.make_frameset();
     e.flis += 4;
     const uint32_t n = (op >> 4) & 7;
-    for (uint32_t i = 0; i < n && !in.done(); ++i) d.add_child(read_node(in, depth + 1, e));
+    for (uint32_t i = 0; i < n && !in.done(); ++i) (void)d.add_child(read_node(in, depth + 1, e));
   } else {
     // Mostly a valid flow; 255 an unset one, 254 one past the table.
     const uint8_t flow = in.next();
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.flows = 1 + in.next() % 12;
   EBookFramesetBuilder builder;
   for (uint32_t f = 0; f < e.flows; ++f)
-    builder.set_flow(static_cast<int32_t>(f), f * 100, f * 100 + 100);
+    (void)builder.set_flow(static_cast<int32_t>(f), f * 100, f * 100 + 100);
   builder.set_main_text_length(100);
   builder.set_text_length(e.flows * 100);
   const bool extended = in.next() & 1;
@@ -163,10 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.flis = 0;
     e.body = extended ? 12 : 8;
     Desc top;
-    top.make_frameset();
+    (void)top.make_frameset();
     const uint32_t n = 1 + in.next() % 4;
     e.flis += 16;
-    for (uint32_t i = 0; i < n && !in.done(); ++i) top.add_child(read_node(in, 1, e));
+    for (uint32_t i = 0; i < n && !in.done(); ++i) (void)top.add_child(read_node(in, 1, e));
     top.entry_flags = extended ? 2 + in.next() % 3 : in.next() & 1;
     if (e.flis >= 61992 || e.body > 61968) e.valid = false;
     total_flis += e.flis;

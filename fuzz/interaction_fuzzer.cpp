@@ -45,15 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (collection.set_up_interaction_tables(nullptr, 0, 0, nullptr, 0, 0, 65001)) return 0;
   Error sink;
   sink.disable_errors();
-  f_add_drug_definitions(sink, definitions, *collection.get_interaction_part(0),
-                         *collection.get_interaction_part(1), false, false);
-  f_add_drug_interactions(sink, interactions, *collection.get_interaction_part(1),
-                          *collection.get_description_strings());
+  (void)f_add_drug_definitions(sink, definitions, *collection.get_interaction_part(0),
+                               *collection.get_interaction_part(1), false, false);
+  (void)f_add_drug_interactions(sink, interactions, *collection.get_interaction_part(1),
+                                *collection.get_description_strings());
   std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
       nullptr, OPEN_SCRATCH_WRITABLE, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
   if (!db) return 0;
   SIndexRecords records;
-  collection.write_indexes(db.get(), String(), String(), records);
+  (void)collection.write_indexes(db.get(), String(), String(), records);
   for (const int32_t record : records.parts) {
     if (record < 0) continue;
     Index reader;

@@ -101,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.copy(data, static_cast<uint32_t>(size), String::ENC_UTF8);
     text.select_all();
     const std::string path = book_folder() + "/c.xhtml";
-    pipeline.process_file(String(path.c_str(), String::ENC_UTF8), text, output, nullptr, nullptr,
-                          String::ENC_UTF8, 0, false);
+    (void)pipeline.process_file(String(path.c_str(), String::ENC_UTF8), text, output, nullptr,
+                                nullptr, String::ENC_UTF8, 0, false);
     // Every item number given out is below the item count.
     const uint32_t count = media.get_item_count();
     for (uint32_t n = 0; n < count; ++n)

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* request = new MSQLRequest();
   request->set_main_table(main);
   std::string error;
-  f_build_query_request(
+  (void)f_build_query_request(
       *request, text, [&](uint16_t r) { return open_table(db.get(), r); }, error);
   MSQLRequestState state;
   uint32_t steps = 0;

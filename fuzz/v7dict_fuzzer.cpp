@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     LinkResolver links;
     TavoGen generator(0, &links, nullptr);
-    generator.reset_indexes(1252, 9, String(), String());
+    (void)generator.reset_indexes(1252, 9, String(), String());
     HtmlParser parser(&generator, nullptr, &links);
     PositionMap::instance().restart(false);
     RawFile stream;

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   String out;
   for (const bool strip_only : {false, true}) {
     int32_t line = 1;
-    HtmlParser::clean_script_text(source, line, out, owner, nullptr, strip_only);
+    (void)HtmlParser::clean_script_text(source, line, out, owner, nullptr, strip_only);
     bool in_comment = size > 0 && (data[0] & 1) != 0;
-    HtmlParser::clean_script_text(source, line, out, owner, &in_comment, strip_only);
+    (void)HtmlParser::clean_script_text(source, line, out, owner, &in_comment, strip_only);
   }
   JavascriptFunctionsAnalyser analyser;
   analyser.analyse(source, 1, owner);

@@ -149,7 +149,8 @@ bool PackageBuildRun::load_package() {
 // Steps 11 to 13.
 bool PackageBuildRun::metadata_and_guide() {
   spine_ = std::make_unique<SpineResource>(1);
-  spine_->add_metadata(header_.get(), *package_);
+  // A package without metadata is described with what it has.
+  (void)spine_->add_metadata(header_.get(), *package_);
 
   BuildTargets targets(*version7_, *version8_, *media_, *package_);
   PackageMetadata metadata;

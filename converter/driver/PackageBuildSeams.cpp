@@ -115,7 +115,8 @@ void BuildTargets::reset_indexes(int32_t version, int32_t code_page, uint16_t lc
     g->input_language = input_lcid;
     g->output_language = output_lcid;
   }
-  g->reset_indexes(code_page, lcid, lookup_index, lookup_key);
+  if (!g->reset_indexes(code_page, lcid, lookup_index, lookup_key))
+    g->set_error(Error::kErrContainerMemory);
 }
 
 bool BuildTargets::add_guide_item(int32_t version, const String& title, const String& type,

@@ -153,7 +153,8 @@ bool PackageBuildRun::server_pages() {
 // Step 21.
 void PackageBuildRun::add_media_list() {
   for (uint32_t i = 0; i < media_files_.get_count(); ++i)
-    media_->add_audio_video(media_files_[i], media_types_[i], options_.convert_gif != 0);
+    // Refusals are reported as warnings (an SVG item is no media record).
+    (void)media_->add_audio_video(media_files_[i], media_types_[i], options_.convert_gif != 0);
 }
 
 // Step 22: both drug database items, or nothing.

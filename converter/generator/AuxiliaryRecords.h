@@ -29,13 +29,14 @@ uint32_t f_comment_record_size(uint32_t length);
 // message_filter bytes; all when it is 0); converted to the build
 // information's code page.
 // False without an error handler, or when the text cannot be built.
-bool f_build_comment_text(String& out, uint32_t message_filter);
+[[nodiscard]] bool f_build_comment_text(String& out, uint32_t message_filter);
 
 // Writes the 12-byte header and the text into record; a text longer than
 // the record's room is cut to record_size - 12 bytes; the rest of the
 // record is zeroed. False when the record is smaller than its header or
 // cannot be written.
-bool f_fill_comment_record(PalmRecord& record, const String& text, uint32_t record_size);
+[[nodiscard]] bool f_fill_comment_record(PalmRecord& record, const String& text,
+                                         uint32_t record_size);
 
 // The outlines of an OpenType or TrueType font: 1 PostScript ("CFF"
 // table), 0 TrueType ("glyf" table), 2 unknown. Reads only the table

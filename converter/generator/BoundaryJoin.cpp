@@ -192,7 +192,9 @@ bool f_join_versions(const String& front_path, const String& version8_path) {
     drop(front);
     return false;
   }
-  f_write_position_table(*front);
+  // Without a table (nothing to write, or warning 21001 raised) the book
+  // joins all the same.
+  (void)f_write_position_table(*front);
   PositionMap::instance().restart(false);
   const bool saved = close_saved(front);
   f_discard_file(version8_path);

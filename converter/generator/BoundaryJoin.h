@@ -38,19 +38,19 @@ class PalmDatabase;
 // "BOUNDARY" and appends the version-8 records and the position table.
 // The version-8 file is removed once the copy has run. The front file is
 // left without an end-of-file record.
-bool f_join_versions(const String& front_path, const String& version8_path);
+[[nodiscard]] bool f_join_versions(const String& front_path, const String& version8_path);
 
 // Ends the front file: with a container path, "BOUNDARY" and every record
 // of the container file, the container's place in record 0 and EXTH 536 =
 // info; without one (empty path), the end-of-file record. The container
 // file is removed after a successful append, and after a failed save.
-bool f_append_resource_container(const String& front_path, const String& container_path,
-                                 const String& info);
+[[nodiscard]] bool f_append_resource_container(const String& front_path,
+                                               const String& container_path, const String& info);
 
 // Opens an existing database read-write, appends the 4-byte end-of-file
 // record and saves it.
-bool f_append_eof_record(const String& path);
+[[nodiscard]] bool f_append_eof_record(const String& path);
 
 // ORs bits into the header flags of record 0 (offset 128, big-endian);
 // false when record 0 is missing or too short, or bits is 0.
-bool f_or_header_flags(PalmDatabase& database, uint32_t bits);
+[[nodiscard]] bool f_or_header_flags(PalmDatabase& database, uint32_t bits);

@@ -31,7 +31,7 @@ inline constexpr uint32_t kExthSlack = 8192;
 // Record 0 (at least kField256 + 4 bytes) after the build-information
 // record, the last auxiliary record, was deleted: one auxiliary record
 // less, and field 256 lowered. False when the fields do not allow it.
-inline bool forget_build_record(uint8_t* bytes) {
+[[nodiscard]] inline bool forget_build_record(uint8_t* bytes) {
   const uint32_t first = BookBytes::get32(bytes + kFirstAuxiliary);
   const uint32_t count = BookBytes::get32(bytes + kAuxiliaryCount);
   if (first == kNone || count == 0) return false;

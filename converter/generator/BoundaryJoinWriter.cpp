@@ -71,7 +71,7 @@ bool BoundaryJoinWriter::merge_items(ExtraHeaderData& items) {
         ExtraHeaderData::allocate_record_space(record0_, size, header.creator, header.type,
                                                static_cast<uint32_t>(result) + kExthSlack, grown);
     if (grown != 0 && grown != 22) return false;
-    if (bigger) set_record0(bigger, size);
+    if (bigger) (void)set_record0(bigger, size);  // refuses only a null record
     result = items.merge_record(record0_, record0_size_, header.creator, header.type);
   }
   return result == 0;
@@ -161,7 +161,7 @@ bool BoundaryJoinWriter::join_versions(const String& front_path, const String& v
   PDBFile table(nullptr, PDB_RECORDS_IN_MEMORY);
   table.set_read_only(false);
   table.set_temporary(true);
-  f_write_position_table(table);
+  (void)f_write_position_table(table);
   PositionMap::instance().restart(false);
   const uint32_t rows = table.RecordsCount();
   const uint32_t before = out_.count();

@@ -36,24 +36,24 @@ class BoundaryJoinWriter {
   // table (the global position map is restarted). False when a file does
   // not open or is not a readable database, record 0 is unusable, or the
   // file would pass 65535 records.
-  bool join_versions(const String& front_path, const String& version8_path);
+  [[nodiscard]] bool join_versions(const String& front_path, const String& version8_path);
   // "BOUNDARY" and every record of the container file, its place in record
   // 0 and EXTH 536 = info; with an empty path, the end-of-file record.
   // False, nothing appended, when the container cannot be read, the file
   // would pass 65535 records or the size a database may be saved at, or
   // record 0 cannot take the item.
-  bool append_resource_container(const String& container_path, const String& info);
+  [[nodiscard]] bool append_resource_container(const String& container_path, const String& info);
   // The end-of-file record E9 8E 0D 0A.
-  bool append_eof_record();
+  [[nodiscard]] bool append_eof_record();
   // Writes the front file.
-  bool save();
+  [[nodiscard]] bool save();
 
  private:
-  bool rewrite_build_information();
+  [[nodiscard]] bool rewrite_build_information();
   // Merges items into record 0, growing it as the EXTH editor grows a
   // file's record 0 when they do not fit.
-  bool merge_items(class ExtraHeaderData& items);
-  bool set_record0(uint8_t* bytes, uint32_t size);
+  [[nodiscard]] bool merge_items(class ExtraHeaderData& items);
+  [[nodiscard]] bool set_record0(uint8_t* bytes, uint32_t size);
 
   PDBFileStream out_;
   int32_t front_ = -1;

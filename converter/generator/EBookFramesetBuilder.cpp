@@ -156,13 +156,15 @@ void serialise_body(const EBookFramesetBuilder::FramesetDesc& node, std::string&
 
 // ---- FramesetDesc ------------------------------------------------------------------------
 
+// Copying has no result: a caller that must know whether the whole tree
+// came over calls copy_from.
 EBookFramesetBuilder::FramesetDesc::FramesetDesc(const FramesetDesc& other) {
-  copy_from(other);
+  (void)copy_from(other);
 }
 
 EBookFramesetBuilder::FramesetDesc& EBookFramesetBuilder::FramesetDesc::operator=(
     const FramesetDesc& other) {
-  if (this != &other) copy_from(other);
+  if (this != &other) (void)copy_from(other);
   return *this;
 }
 

@@ -103,12 +103,12 @@ class EBookFramesetBuilder {
     FramesetDesc(FramesetDesc&& other) noexcept = default;
     FramesetDesc& operator=(FramesetDesc&& other) noexcept = default;
     // Deep copy of other's fields and subtree; false when memory ran out.
-    bool copy_from(const FramesetDesc& other);
+    [[nodiscard]] bool copy_from(const FramesetDesc& other);
 
     bool is_frameset() const { return children != nullptr; }
     // Gives the node an empty child list (it becomes a frameset); false
     // when out of memory. A node that has one keeps it.
-    bool make_frameset();
+    [[nodiscard]] bool make_frameset();
     uint32_t child_count() const { return children ? children->get_count() : 0; }
     // Child i (below child_count).
     FramesetDesc& child(uint32_t i) { return (*children)[i]; }
@@ -117,9 +117,9 @@ class EBookFramesetBuilder {
     // by one); index -1 or the child count appends. The node becomes a
     // frameset when it was a frame. False (nothing added) when out of
     // memory or index is past the end.
-    bool add_child(const FramesetDesc& node, int32_t index = -1);
+    [[nodiscard]] bool add_child(const FramesetDesc& node, int32_t index = -1);
     // The same, taking over node's subtree.
-    bool add_child(FramesetDesc&& node, int32_t index = -1);
+    [[nodiscard]] bool add_child(FramesetDesc&& node, int32_t index = -1);
     // Frees the child subtree; the node becomes a frame.
     void clear();
   };
@@ -138,10 +138,10 @@ class EBookFramesetBuilder {
 
   // Flow index's start and end in the uncompressed text; pairs missing
   // below it become (-1, -1). False for index -1 or when out of memory.
-  bool set_flow(int32_t index, uint32_t start, uint32_t end);
+  [[nodiscard]] bool set_flow(int32_t index, uint32_t start, uint32_t end);
   // Appends an entry, taking over node's child list. False, and nothing
   // added, for a position below the last entry's or when out of memory.
-  bool add_index_entry(FramesetDesc& node, uint32_t position);
+  [[nodiscard]] bool add_index_entry(FramesetDesc& node, uint32_t position);
   void set_main_text_length(uint32_t length) { main_text_length_ = length; }
   void set_text_length(uint32_t length) { text_length_ = length; }
   // The book's code page; frame names are converted to it.
@@ -154,7 +154,8 @@ class EBookFramesetBuilder {
   // whose flow is unset or out of range; a top node without a child list;
   // an FLIS entry or FCIS body too large for a record; a record that
   // cannot be made, grown or read back.
-  bool write_records(PalmDatabase& database, uint16_t first_record, FramesetRecordInfo& info);
+  [[nodiscard]] bool write_records(PalmDatabase& database, uint16_t first_record,
+                                   FramesetRecordInfo& info);
 
   // What the builder holds (for the tools and tests).
   uint32_t get_entry_count() const { return entries_.get_count(); }
@@ -178,10 +179,11 @@ class EBookFramesetBuilder {
   // Serialised trees and bodies, alive while write_records runs.
   struct Scratch;
 
-  bool write_flow_table(PalmDatabase& database, uint16_t first, FramesetRecordInfo& info);
-  bool prepare_entries();
-  bool write_flis(PalmDatabase& database, uint16_t first, FramesetRecordInfo& info);
-  bool write_fcis(PalmDatabase& database, uint16_t first, FramesetRecordInfo& info);
+  [[nodiscard]] bool write_flow_table(PalmDatabase& database, uint16_t first,
+                                      FramesetRecordInfo& info);
+  [[nodiscard]] bool prepare_entries();
+  [[nodiscard]] bool write_flis(PalmDatabase& database, uint16_t first, FramesetRecordInfo& info);
+  [[nodiscard]] bool write_fcis(PalmDatabase& database, uint16_t first, FramesetRecordInfo& info);
 
   int32_t code_page_ = 65001;
   uint32_t record_limit_ = kRecordLimit;

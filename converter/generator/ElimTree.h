@@ -87,7 +87,7 @@ class ElimTree {
   ElimTree& operator=(const ElimTree&) = delete;
 
   // True when r is at most 61440 (stored); false keeps the old size.
-  bool set_record_size(uint32_t r);
+  [[nodiscard]] bool set_record_size(uint32_t r);
   uint32_t record_size() const { return record_size_; }
   // Folder for the piece file (empty: the converter's temporary folder).
   void set_temporary_folder(const String& folder) { temporary_folder_.copy(folder); }
@@ -96,30 +96,30 @@ class ElimTree {
   // Builds the tree of strings up to maximum_length - 1 bytes, then adds
   // the byte roots. True on failure (tables or nodes not allocated; the
   // warning is on the reporter).
-  bool build(uint32_t maximum_length);
+  [[nodiscard]] bool build(uint32_t maximum_length);
   void sort_siblings();
   void eliminate_substrings(uint32_t ratio);
   void eliminate_covered();
   // The byte index, the pair index and (with_live) the live-position
   // buffer; true on failure.
-  bool allocate_tables(bool with_live);
+  [[nodiscard]] bool allocate_tables(bool with_live);
   void free_tables();
   void rebuild_indexes();
 
   // ---- Parses (ElimTreeParse.cpp) -----------------------------------------------------
   // The parses' work tables (lookahead of chains, the part buffer, the
   // indexes); true on failure, with the warning on the reporter.
-  bool allocate_parse_tables();
+  [[nodiscard]] bool allocate_parse_tables();
   // True on failure (memory).
-  bool first_parse(int32_t penalty, bool split);
+  [[nodiscard]] bool first_parse(int32_t penalty, bool split);
   void reset_short_uses();
   // Once the tree has its final shape (after the first parse): a hash of
   // (parent, first byte) to child for the walks of the later parses;
   // without it (no memory) the sibling lists are scanned.
   void build_child_index();
   void free_child_index();
-  bool parse_text(uint32_t pieces, bool square, bool writing);
-  bool collect_entries(uint32_t pieces, bool square, bool writing);
+  [[nodiscard]] bool parse_text(uint32_t pieces, bool square, bool writing);
+  [[nodiscard]] bool collect_entries(uint32_t pieces, bool square, bool writing);
   void trim(uint32_t percent);
   // Gain of a piece of length bytes ending in node (kInvalidGain when
   // invalid); the modes as in the parses.
@@ -135,13 +135,14 @@ class ElimTree {
   };
   // Builds the codes; when writing, writes the three databases and hands
   // the record lengths to lengths. False when writing failed.
-  bool build_codes(bool writing, CombStorage<uint32_t>* lengths, PalmDatabase* text,
-                   PalmDatabase* dictionary, PalmDatabase* huff, SBuildResult& result);
+  [[nodiscard]] bool build_codes(bool writing, CombStorage<uint32_t>* lengths, PalmDatabase* text,
+                                 PalmDatabase* dictionary, PalmDatabase* huff,
+                                 SBuildResult& result);
   // The piece file of a writing pass; open gives true on failure.
-  bool open_piece_file();
+  [[nodiscard]] bool open_piece_file();
   void close_piece_file();
   // Appends a piece (or, in entry mode, a part); true on failure.
-  bool emit_piece(uint32_t node, uint32_t length, bool entry_mode);
+  [[nodiscard]] bool emit_piece(uint32_t node, uint32_t length, bool entry_mode);
 
   // ---- Inspection ---------------------------------------------------------------------------
   uint32_t node_count() const { return node_count_; }
@@ -174,11 +175,11 @@ class ElimTree {
   bool insert_live(uint32_t q, uint32_t level, uint32_t node, bool& failed, uint32_t& slot);
   bool count_occurrence(uint32_t node, uint32_t q, uint32_t& slot);
   uint32_t new_level_node(uint32_t parent, uint32_t depth, uint32_t start, uint32_t q);
-  bool close_level();
+  [[nodiscard]] bool close_level();
   void insert_after_head(uint32_t& head, uint32_t n);
   // Gives every byte of the text a one-byte top-level node; false when a
   // node cannot be had.
-  bool add_byte_roots();
+  [[nodiscard]] bool add_byte_roots();
   void sort_list(uint32_t& head, const uint32_t* weight);
   uint32_t& list_head(uint32_t parent) { return parent ? nodes_[parent].child : top_; }
   // Bytes of node n's label that match the text at x (at most room).
@@ -197,7 +198,7 @@ class ElimTree {
   void fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled);
   // Counts a use of node, whose pieces are length bytes long.
   void choose(uint32_t node, uint32_t length);
-  bool split_node(uint32_t n, uint32_t at);
+  [[nodiscard]] bool split_node(uint32_t n, uint32_t at);
   // The child of parent beginning with byte, or kNone.
   uint32_t child(uint32_t parent, uint8_t byte, uint32_t depth, uint8_t top_byte) const;
   // The deepest node of the path along the text from x (kNone when no
@@ -205,17 +206,18 @@ class ElimTree {
   uint32_t walk_deepest(uint32_t x) const;
   // Fills deepest_, climb_ and the nodes' parents and full lengths; false
   // (the tables freed) when memory lacks.
-  bool build_paths();
+  [[nodiscard]] bool build_paths();
   // The path at x from the top level down into climb_; its node count.
   uint32_t climb(uint32_t x) const;
 
   // Record helpers (ElimTreeRecords.cpp).
-  bool write_records(HuffCodeTable& table, CombStorage<uint32_t>* lengths, PalmDatabase* text,
-                     PalmDatabase* dictionary, PalmDatabase* huff, SBuildResult& result);
+  [[nodiscard]] bool write_records(HuffCodeTable& table, CombStorage<uint32_t>* lengths,
+                                   PalmDatabase* text, PalmDatabase* dictionary, PalmDatabase* huff,
+                                   SBuildResult& result);
   uint32_t write_text_records(HuffCodeTable& table, PalmDatabase* text);
   uint32_t write_cdic(HuffCodeTable& table, PalmDatabase* dictionary);
   uint32_t write_huff(HuffCodeTable& table, PalmDatabase* huff);
-  bool sort_words();
+  [[nodiscard]] bool sort_words();
 
   const uint8_t* text_;
   uint32_t n_;

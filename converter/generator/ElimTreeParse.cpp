@@ -144,7 +144,7 @@ void ElimTree::build_child_index() {
       c = nodes_[c].next;
     } while (c != head);
   }
-  build_paths();
+  (void)build_paths();  // without its tables (no memory) the walks go down the tree
 }
 
 uint32_t ElimTree::walk_deepest(uint32_t x) const {

@@ -30,11 +30,12 @@ void f_suppress_cover_html(const String& cover_page, OPFParser& package, MediaCo
 // Fills out with length random characters of 0-9, A-Z and a-z in
 // code_page, drawn from the converter's random engine (RandomSource.h);
 // false, out unchanged, when the length did not come out right.
-bool f_make_random_id(String& out, int32_t code_page, uint32_t length);
+[[nodiscard]] bool f_make_random_id(String& out, int32_t code_page, uint32_t length);
 
 // Cleans an HTML text in place with the HTML cleaner: mode 0 repairs the
 // tags (balanced reading), any other mode keeps them (plain reading); the
 // body's text is hyphenated for the language when hyphenate is set. 0; or
 // 23015 when no cleaner can be made; or the cleaner's error code (19001
 // without a body: the text is left as it was).
-int32_t f_clean_html_text(String& text, uint8_t mode, uint16_t language, uint8_t hyphenate);
+[[nodiscard]] int32_t f_clean_html_text(String& text, uint8_t mode, uint16_t language,
+                                        uint8_t hyphenate);

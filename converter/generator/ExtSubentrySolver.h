@@ -43,12 +43,13 @@ class ExtSubentrySolver : public StrBinTree {
 
   // The id defines entry `entry` of index `index`: 0, 21012 (it cannot be
   // entered) or 21013 (already defined).
-  int32_t define_entry(const uint8_t* id, uint32_t length, int32_t index, int32_t entry);
+  [[nodiscard]] int32_t define_entry(const uint8_t* id, uint32_t length, int32_t index,
+                                     int32_t entry);
   // A reference to the id (defined now or later); node receives the id's
   // node number. 0, 21012 (the id cannot be entered) or 2001 (the
   // reference cannot be kept).
-  int32_t add_subentry(const uint8_t* id, uint32_t length, bool scriptable, int32_t name,
-                       int32_t start, int32_t& node);
+  [[nodiscard]] int32_t add_subentry(const uint8_t* id, uint32_t length, bool scriptable,
+                                     int32_t name, int32_t start, int32_t& node);
   // Closes the references of that name under node at end.
   void close_subentry(int32_t name, int32_t node, int32_t end);
 

@@ -19,9 +19,10 @@ class TavoGen;
 // of TavoGen::generate; position_map goes to the version-7 build only.
 // Returns 0 (information 1036), 1 (built with warnings, 1037) or 2 (failed,
 // 1038; no output is left).
-int32_t f_generate_versions(const String& output_path, TavoGen* version7, TavoGen* version8,
-                            HeaderCollection* header, MediaCollection* media,
-                            PageMapBuilder* page_map, SourceAdder* sources, int32_t compression,
-                            int32_t document_type, uint16_t language, int32_t code_page,
-                            int32_t image_size_limit_kb, bool build7, bool build8,
-                            bool position_map);
+[[nodiscard]] int32_t f_generate_versions(const String& output_path, TavoGen* version7,
+                                          TavoGen* version8, HeaderCollection* header,
+                                          MediaCollection* media, PageMapBuilder* page_map,
+                                          SourceAdder* sources, int32_t compression,
+                                          int32_t document_type, uint16_t language,
+                                          int32_t code_page, int32_t image_size_limit_kb,
+                                          bool build7, bool build8, bool position_map);

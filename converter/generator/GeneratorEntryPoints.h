@@ -33,9 +33,9 @@ int32_t f_get_input_type(const String& path);
 
 // Style-sheet check mode: parses the style sheet and writes its rules to
 // "dump.css" in the same folder. True when the style sheet was parsed.
-bool f_dump_css(const String& css_path);
+[[nodiscard]] bool f_dump_css(const String& css_path);
 
 // Builds the output book named by options->output_path from one HTML file.
 // 0 on success, 2 after an error (already reported). options and its
 // source packer belong to the caller.
-int f_build_from_html(const String& html_path, ConversionOptions* options);
+[[nodiscard]] int f_build_from_html(const String& html_path, ConversionOptions* options);

@@ -74,7 +74,7 @@ class HeaderCollection : public Error {
  private:
   // Cuts the last review, then the last description, until total fits;
   // false (error 23025 set) when it still does not.
-  bool apply_budget(uint64_t total);
+  [[nodiscard]] bool apply_budget(uint64_t total);
 
   CombStorage<uint32_t> number_values_;
   CombStorage<EExtraHeaderDataType> number_types_;

@@ -269,8 +269,10 @@ void HtmlBuild::take_metadata(const HeadMetadata& head) {
   version7_.book_id = id;
   version8_.book_id = id;
   if ((language_ & kLanguageMask) == kJapanese) media_.japanese_book = true;
-  if (build7_) version7_.reset_indexes(code_page_, language_, String(), String());
-  if (build8_) version8_.reset_indexes(code_page_, language_, String(), String());
+  if (build7_ && !version7_.reset_indexes(code_page_, language_, String(), String()))
+    version7_.set_error(Error::kErrContainerMemory);
+  if (build8_ && !version8_.reset_indexes(code_page_, language_, String(), String()))
+    version8_.set_error(Error::kErrContainerMemory);
   add_authors(header_, head.author, code_page_);
   const String cover = cover_path(path_, head.cover, version7_);
   if (!cover.is_empty()) media_.cover_path = cover;
@@ -323,7 +325,8 @@ bool HtmlBuild::parse_file() {
 
 int32_t HtmlBuild::run() {
   if (options_.source_adder != nullptr) {
-    options_.source_adder->add_sources(path_);
+    // A packer that failed is told by its warning when the sources are written.
+    (void)options_.source_adder->add_sources(path_);
     if (!options_.source_adder->has_index_markup()) options_.utf8_output = 1;
   }
   if (!set_up_builds()) return kFailed;

@@ -18,6 +18,6 @@ class FileResolver;
 // 3011 when the file cannot be read, or another error code. (The
 // pre-processing queue keeps three values and a flag beside the text; the
 // loader's answer is the text and the code.)
-int32_t f_load_html_file(const String& path, String& text, int32_t code_page,
-                         FileResolver* resolver, bool cleaner_mode, uint16_t hyphenation_language,
-                         uint8_t hyphenate);
+[[nodiscard]] int32_t f_load_html_file(const String& path, String& text, int32_t code_page,
+                                       FileResolver* resolver, bool cleaner_mode,
+                                       uint16_t hyphenation_language, uint8_t hyphenate);

@@ -37,20 +37,20 @@ class HuffCodeTable {
 
   HuffCodeTable() : codes_(10) {}
   // False when the table cannot grow.
-  bool add(uint32_t frequency, uint32_t node);
+  [[nodiscard]] bool add(uint32_t frequency, uint32_t node);
   uint32_t size() const { return codes_.get_count(); }
   const HuffCode& operator[](uint32_t i) const { return codes_[i]; }
 
   // Huffman lengths, reassigned along the table, then canonical codes;
   // false when its work memory cannot be had.
-  bool assign_codes();
+  [[nodiscard]] bool assign_codes();
   // The longest length (0 for an empty table).
   uint32_t longest() const;
   // The sum of the frequencies and ceil(sum of frequency x length / 8).
   void totals(uint64_t& frequency, uint64_t& coded_bytes) const;
   // The lookup values and the (low, base) pairs; false when the table is
   // not one of codes (none assigned, or a length above 32).
-  bool build_huff_tables(uint32_t* lookup, uint32_t* limits) const;
+  [[nodiscard]] bool build_huff_tables(uint32_t* lookup, uint32_t* limits) const;
 
  private:
   CombStorage<HuffCode> codes_;

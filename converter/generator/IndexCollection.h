@@ -81,10 +81,11 @@ class IndexCollection : public Error {
   // ---- Numbering -------------------------------------------------------------------
   // The named index of that name (bytes in the collection's code page),
   // made on first use; -1 on failure.
-  int32_t get_index(const uint8_t* name, uint32_t length);
+  [[nodiscard]] int32_t get_index(const uint8_t* name, uint32_t length);
   // The key index of that name, made on first use, and in tag the code its
   // entries use to point back into index `index`; -1 on failure.
-  int32_t get_key_index(const uint8_t* name, uint32_t length, int32_t index, uint32_t& tag);
+  [[nodiscard]] int32_t get_key_index(const uint8_t* name, uint32_t length, int32_t index,
+                                      uint32_t& tag);
   // The code under which entries of index a refer to key index b, assigned
   // once (tags 53 to 68; error 23001 and -1 beyond).
   uint32_t get_foreign_key_tag(int32_t a, int32_t b);
@@ -92,8 +93,8 @@ class IndexCollection : public Error {
   // (and NCX meta), 1 subentry, 3 and 4 ext-subentries, 5 media (NCX meta
   // images). tag and property receive its code and number. 0, or the code
   // to raise: 21012, 22006 (other kind), 23002 or 23003 (too many tags).
-  int32_t get_column_tag(const uint8_t* name, uint32_t length, int32_t index, int32_t kind,
-                         uint32_t& tag, int32_t& property);
+  [[nodiscard]] int32_t get_column_tag(const uint8_t* name, uint32_t length, int32_t index,
+                                       int32_t kind, uint32_t& tag, int32_t& property);
   // The built-in indexes, each made on first use.
   int32_t get_ncx_index();
   int32_t get_fragment_index();
@@ -107,7 +108,7 @@ class IndexCollection : public Error {
 
   // ---- Sub-entries, keys and positions ---------------------------------------------------
   // The ext-subentry name number (existing or new); -1 on failure.
-  int32_t add_ext_subentry_name(const uint8_t* name, uint32_t length);
+  [[nodiscard]] int32_t add_ext_subentry_name(const uint8_t* name, uint32_t length);
   ExtSubentrySolver& get_ext_subentry_solver();
   // Adds the trimmed, lower-cased words of a comma-separated list to words
   // (the excluded or the compound key words).
@@ -116,7 +117,7 @@ class IndexCollection : public Error {
   StrBinTree& get_compound_key_words();
   // Keeps a text range (a zero length is ignored and succeeds); true on
   // failure. (Some callers list the four values one by one.)
-  bool add_position_info(const SIndexPosInfo& info);
+  [[nodiscard]] bool add_position_info(const SIndexPosInfo& info);
 
   // ---- Writing --------------------------------------------------------------------------
   // Writes every index into db in the book's order (named indexes, anchors,
@@ -124,8 +125,8 @@ class IndexCollection : public Error {
   // reserved, forms and external-anchor indexes), links them and names
   // them in the naming index; records receives where each begins. The two
   // names choose the default lookup index and key. True on failure.
-  bool write_indexes(PalmDatabase* db, const String& default_index, const String& default_key,
-                     SIndexRecords& records);
+  [[nodiscard]] bool write_indexes(PalmDatabase* db, const String& default_index,
+                                   const String& default_key, SIndexRecords& records);
   // The parts of an interaction database (null when absent); merged: the
   // part is one of the named or key indexes (not owned).
   void set_interaction_part(int32_t part, MemBuildIndex* index, bool merged);
@@ -136,18 +137,20 @@ class IndexCollection : public Error {
   // interactions tables: mode 1 the named index of that name, mode 2 the
   // key index, else (or when there is none) a new table for code_page.
   // Infos 5001 to 5004. True when a table could not be made.
-  bool set_up_interaction_tables(const uint8_t* definitions, uint32_t definitions_length,
-                                 int32_t definitions_mode, const uint8_t* interactions,
-                                 uint32_t interactions_length, int32_t interactions_mode,
-                                 uint32_t code_page);
+  [[nodiscard]] bool set_up_interaction_tables(const uint8_t* definitions,
+                                               uint32_t definitions_length,
+                                               int32_t definitions_mode,
+                                               const uint8_t* interactions,
+                                               uint32_t interactions_length,
+                                               int32_t interactions_mode, uint32_t code_page);
 
   // Turns every ext-subentry reference into a property tag of the entry it
   // extends (warning 15009 for an id never defined); true when an error
   // was raised.
-  bool resolve_ext_subentries();
+  [[nodiscard]] bool resolve_ext_subentries();
   // A built-in index of that name (code page only, no name of its own);
   // its number or -1.
-  int32_t add_builtin_index(const uint8_t* name, uint32_t length);
+  [[nodiscard]] int32_t add_builtin_index(const uint8_t* name, uint32_t length);
 
   // ---- Queries ------------------------------------------------------------------------
   uint32_t get_code_page() const;
@@ -177,7 +180,8 @@ class IndexCollection : public Error {
 
  private:
   // Appends index to the named indexes under name; its number or -1.
-  int32_t append_named(std::unique_ptr<MemBuildIndex> index, const uint8_t* name, uint32_t length);
+  [[nodiscard]] int32_t append_named(std::unique_ptr<MemBuildIndex> index, const uint8_t* name,
+                                     uint32_t length);
   // The next code of a class in a row of codes, or -1 beyond last.
   static int32_t next_code(int32_t highest, int32_t first, uint32_t last);
 

@@ -78,35 +78,39 @@ class InflectionsBuilder : public StrBinTree, public Error {
   explicit InflectionsBuilder(uint32_t code_page);
 
   // A length-prefixed string of the inflections index; its reference or -1.
-  int32_t add_cncx_text(const uint8_t* bytes, uint32_t length);
+  [[nodiscard]] int32_t add_cncx_text(const uint8_t* bytes, uint32_t length);
   // The entry of a label of the inflections index (added when new), or -1.
-  int32_t find_label(const uint8_t* bytes, uint32_t length);
+  [[nodiscard]] int32_t find_label(const uint8_t* bytes, uint32_t length);
   // The entry of the rule from headword to form (added when new), or -1.
-  int32_t add_rule(const uint8_t* headword, uint32_t headword_length, const uint8_t* form,
-                   uint32_t form_length);
+  [[nodiscard]] int32_t add_rule(const uint8_t* headword, uint32_t headword_length,
+                                 const uint8_t* form, uint32_t form_length);
   // Adds rule bytes as a label and counts its use; -1 (warning 15001) for a
   // rule of 256 bytes or more.
-  int32_t add_rule_entry(const uint8_t* rule, uint32_t length);
+  [[nodiscard]] int32_t add_rule_entry(const uint8_t* rule, uint32_t length);
   // A group of (rule entry, string reference) pairs for entry `entry` of
   // named index `index`; the group's node in the builder's tree, or -1.
-  int32_t add_group(const uint32_t* rules, uint32_t rule_count, const uint32_t* strings,
-                    uint32_t string_count, int32_t index, int32_t entry);
+  [[nodiscard]] int32_t add_group(const uint32_t* rules, uint32_t rule_count,
+                                  const uint32_t* strings, uint32_t string_count, int32_t index,
+                                  int32_t entry);
   // Old rules: the form's ending and the headword's ending after their
   // common prefix (kept at two bytes at least); stored tells whether one was
   // kept. True on failure.
-  bool store_inflection(const uint8_t* headword, uint32_t headword_length, const uint8_t* form,
-                        uint32_t form_length, bool& stored, int32_t number);
-  bool add_inflection(const uint8_t* headword, uint32_t headword_length, const uint8_t* form,
-                      uint32_t form_length, bool& stored, int32_t number);
+  [[nodiscard]] bool store_inflection(const uint8_t* headword, uint32_t headword_length,
+                                      const uint8_t* form, uint32_t form_length, bool& stored,
+                                      int32_t number);
+  [[nodiscard]] bool add_inflection(const uint8_t* headword, uint32_t headword_length,
+                                    const uint8_t* form, uint32_t form_length, bool& stored,
+                                    int32_t number);
   // The old rule from the headword sharing the longest prefix with form.
-  bool add_inflections(const uint8_t* const* headwords, const uint32_t* lengths, uint32_t count,
-                       const uint8_t* form, uint32_t form_length, bool& stored, int32_t number);
+  [[nodiscard]] bool add_inflections(const uint8_t* const* headwords, const uint32_t* lengths,
+                                     uint32_t count, const uint8_t* form, uint32_t form_length,
+                                     bool& stored, int32_t number);
   // Build steps, each once, in this order; true on failure.
-  bool build_old_rules();
-  bool build_groups(MemBuildIndex* const* named, uint32_t named_count);
+  [[nodiscard]] bool build_old_rules();
+  [[nodiscard]] bool build_groups(MemBuildIndex* const* named, uint32_t named_count);
   // Writes the inflections index when both steps ran; its header record or
   // -1.
-  int32_t write_index(PalmDatabase* db);
+  [[nodiscard]] int32_t write_index(PalmDatabase* db);
 
   MemBuildIndex& get_index() { return index_; }
   uint32_t get_group_count() const { return groups_.get_count(); }

@@ -33,23 +33,24 @@ inline constexpr Error::EErrorCode kErrInteractionDatabase = 23004;
 // The drugs of a parsed definitions document into definitions, their
 // classes into interactions (16001 and 16002 for new labels of merged
 // tables). True when some entry could not be made.
-bool f_add_drug_definitions(Error& sink, const XmlParser& document, MemBuildIndex& definitions,
-                            MemBuildIndex& interactions, bool definitions_merged,
-                            bool interactions_merged);
+[[nodiscard]] bool f_add_drug_definitions(Error& sink, const XmlParser& document,
+                                          MemBuildIndex& definitions, MemBuildIndex& interactions,
+                                          bool definitions_merged, bool interactions_merged);
 // The interactions of a parsed document into interactions, with their
 // descriptions. True when some entry or tag could not be made.
-bool f_add_drug_interactions(Error& sink, const XmlParser& document, MemBuildIndex& interactions,
-                             MemBuildStringIdx& descriptions);
+[[nodiscard]] bool f_add_drug_interactions(Error& sink, const XmlParser& document,
+                                           MemBuildIndex& interactions,
+                                           MemBuildStringIdx& descriptions);
 
 // Replaces a build's collection by a new one for the code page and
 // language; true when it was created.
-bool f_reset_indexes(std::unique_ptr<IndexCollection>& collection, uint32_t code_page,
-                     uint16_t language);
+[[nodiscard]] bool f_reset_indexes(std::unique_ptr<IndexCollection>& collection, uint32_t code_page,
+                                   uint16_t language);
 // Parses both files into the collection's interaction tables (mode 1:
 // merge into the named index of that name, 2: into the key index, else a
 // separate table); errors (23004) are raised on build. True when the
 // database was built.
-bool f_add_interaction_database(IndexCollection* collection, Error& build,
-                                const String& definitions_path, const String& definitions_name,
-                                int32_t definitions_mode, const String& interactions_path,
-                                const String& interactions_name, int32_t interactions_mode);
+[[nodiscard]] bool f_add_interaction_database(
+    IndexCollection* collection, Error& build, const String& definitions_path,
+    const String& definitions_name, int32_t definitions_mode, const String& interactions_path,
+    const String& interactions_name, int32_t interactions_mode);

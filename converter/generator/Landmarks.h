@@ -15,6 +15,7 @@ class TreeStore;
 // nav_path (base_directory: the book's folder) and its type ("bodymatter"
 // becomes "text"), in code_page. False when the number names no landmark.
 // (The landmark is named by its number in the tree.)
-bool f_landmark_to_guide_item(uint32_t landmark, TreeStore<NavItem>& landmarks,
-                              const String& nav_path, const String& base_directory,
-                              int32_t code_page, String& title, String& href, String& type);
+[[nodiscard]] bool f_landmark_to_guide_item(uint32_t landmark, TreeStore<NavItem>& landmarks,
+                                            const String& nav_path, const String& base_directory,
+                                            int32_t code_page, String& title, String& href,
+                                            String& type);

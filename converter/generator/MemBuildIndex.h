@@ -88,7 +88,7 @@ class MemIndexList {
   uint32_t get_count() const { return count_; }
   uint32_t& operator[](uint32_t i) { return data()[i]; }
   const uint32_t& operator[](uint32_t i) const { return data()[i]; }
-  uint32_t push(uint32_t value) {
+  [[nodiscard]] uint32_t push(uint32_t value) {
     if (count_ == capacity_ && !grow()) return CombTable::kNoIndex;
     data()[count_] = value;
     return count_++;
@@ -101,7 +101,7 @@ class MemIndexList {
  private:
   uint32_t* data() { return capacity_ > N ? heap_ : inline_; }
   const uint32_t* data() const { return capacity_ > N ? heap_ : inline_; }
-  bool grow() {
+  [[nodiscard]] bool grow() {
     if (capacity_ > UINT32_MAX / 2) return false;
     const uint32_t capacity = capacity_ * 2;
     auto* bigger = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * size_t{capacity}));
@@ -189,8 +189,8 @@ class MemBuildIndex : public StrBinTree, public Error {
   // Converts the label, finds or adds its node (a new one for every call
   // with duplicates), clears its attribute byte and, when tag is not 0,
   // stores the values under it. node receives the entry. True on failure.
-  bool add_entry(const uint8_t* label, uint32_t length, bool duplicates, const uint32_t* values,
-                 uint32_t tag, int32_t& node);
+  [[nodiscard]] bool add_entry(const uint8_t* label, uint32_t length, bool duplicates,
+                               const uint32_t* values, uint32_t tag, int32_t& node);
   // Finds or adds the entry of a label (converted to the index's encoding,
   // cut to 255 bytes); with duplicates every call makes a new entry. node
   // receives the entry (-1 on failure). True when the entry is new.
@@ -200,17 +200,18 @@ class MemBuildIndex : public StrBinTree, public Error {
   bool add_label_converted(const uint8_t* label, uint32_t length, int32_t& node, bool duplicates);
   // add_label_converted, then set_tag_value with values and tag; true on
   // failure.
-  bool add_entry_converted(const uint8_t* label, uint32_t length, bool duplicates,
-                           const uint32_t* values, uint32_t tag, int32_t& node);
+  [[nodiscard]] bool add_entry_converted(const uint8_t* label, uint32_t length, bool duplicates,
+                                         const uint32_t* values, uint32_t tag, int32_t& node);
   // Inserts an already converted label into the label tree only; true on
   // failure.
-  bool add_label_node(const uint8_t* label, uint32_t length, int32_t& node, bool duplicates);
+  [[nodiscard]] bool add_label_node(const uint8_t* label, uint32_t length, int32_t& node,
+                                    bool duplicates);
   // Attaches tag with (tag >> 8) values from values to entry; a tag set
   // again after another tag is stored a second time. Link tags keep the
   // first value only, resolved when written. True on failure.
-  bool set_tag_value(int32_t entry, const uint32_t* values, uint32_t tag);
+  [[nodiscard]] bool set_tag_value(int32_t entry, const uint32_t* values, uint32_t tag);
   // The general-value path of set_tag_value.
-  bool append_values(int32_t entry, const uint32_t* values, uint32_t tag);
+  [[nodiscard]] bool append_values(int32_t entry, const uint32_t* values, uint32_t tag);
   // The tag's presence bit; false for an entry beyond the array.
   bool has_tag(int32_t entry, uint32_t tag) const;
   // Entry flags: base bits, OR 2, 8, 16 and 0x1E0 (numbered) for each flag
@@ -226,23 +227,23 @@ class MemBuildIndex : public StrBinTree, public Error {
   // ---- Strings --------------------------------------------------------------------------
   // Stores the text (converted to the index code page) length-prefixed in
   // the string table; its reference or -1.
-  int32_t add_cncx_text(const String& text);
+  [[nodiscard]] int32_t add_cncx_text(const String& text);
   // Stores the bytes with a forward variable-length length before them;
   // the reference or -1 (a string longer than one table block is refused).
-  int32_t store_cncx_bytes(const uint8_t* bytes, uint32_t length);
+  [[nodiscard]] int32_t store_cncx_bytes(const uint8_t* bytes, uint32_t length);
   // Stores the bytes without a prefix; length receives their count. Its
   // reference or -1.
-  int32_t add_text_string(const String& text, uint32_t& length);
+  [[nodiscard]] int32_t add_text_string(const String& text, uint32_t& length);
   // Stores raw bytes without a prefix; the reference or -1.
-  int32_t store_raw_bytes(const uint8_t* bytes, uint32_t length);
+  [[nodiscard]] int32_t store_raw_bytes(const uint8_t* bytes, uint32_t length);
 
   // ---- Lookup options ------------------------------------------------------------------------
   // Phonetic ("spell") and wildcard lookup; error 22008 when the index has
   // entries and the setting differs. True on failure.
-  bool set_spell_and_wild(bool wild, bool spell, uint32_t p1, uint32_t p2);
+  [[nodiscard]] bool set_spell_and_wild(bool wild, bool spell, uint32_t p1, uint32_t p2);
   // Switches to exact comparison; true (refused) when the index has labels
   // and does not compare exactly already.
-  bool use_exact_compare();
+  [[nodiscard]] bool use_exact_compare();
   bool is_exact_compare() const { return exact_; }
   bool is_spell() const { return spell_; }
   bool has_unicode_labels() const { return unicode_; }
@@ -258,20 +259,21 @@ class MemBuildIndex : public StrBinTree, public Error {
   // Replaces the entry (a label node) of each info (start, length, owner,
   // entry) whose owner is index_number by that label's rank. info_count
   // infos of four u32 each. True on failure.
-  bool resolve_position_infos(int32_t index_number, uint32_t* infos, uint32_t info_count);
+  [[nodiscard]] bool resolve_position_infos(int32_t index_number, uint32_t* infos,
+                                            uint32_t info_count);
   // Self links (tags 21-36) to ranks; error 25005 for a link to no label.
-  bool resolve_self_links();
+  [[nodiscard]] bool resolve_self_links();
   // Foreign links of tag (37-68) to ranks in other's order; options as
   // named (the frequency cut drops the links of an entry to more than
   // max(5, 2.5 % of other's labels) labels). True on failure.
-  bool resolve_foreign_links(uint32_t tag, MemBuildIndex& other, bool sorted, bool unique,
-                             bool frequency_cut);
+  [[nodiscard]] bool resolve_foreign_links(uint32_t tag, MemBuildIndex& other, bool sorted,
+                                           bool unique, bool frequency_cut);
   // Tags 3 (subentry prefix) and 4 (flags with the homonym counter).
-  bool derive_entry_tags();
+  [[nodiscard]] bool derive_entry_tags();
   // Writes every record of the index at the end of db; the header record's
   // number, or -1 (nothing written: an empty index or a failure, after
   // which the records it added are deleted again).
-  int32_t write_index(PalmDatabase* db);
+  [[nodiscard]] int32_t write_index(PalmDatabase* db);
   // The last warning code of the spell sub-index when not 0, else the
   // index's own.
   int32_t last_error_code() const;
@@ -298,9 +300,10 @@ class MemBuildIndex : public StrBinTree, public Error {
   // Writing hooks (MemBuildStringIdx replaces them).
   // Encodes entry node into out (room kRecordLimit + 8); length receives
   // its size. label_only: the label part only. True on failure.
-  virtual bool write_entry(uint8_t* out, uint32_t node, uint32_t& length, bool label_only);
+  [[nodiscard]] virtual bool write_entry(uint8_t* out, uint32_t node, uint32_t& length,
+                                         bool label_only);
   // Computes the tag layout and writes TAGX at position; true on failure.
-  virtual bool tags_all(PalmRecord* record, uint32_t& position, uint8_t* buffer);
+  [[nodiscard]] virtual bool tags_all(PalmRecord* record, uint32_t& position, uint8_t* buffer);
 
  protected:
   struct STagStat {
@@ -312,11 +315,11 @@ class MemBuildIndex : public StrBinTree, public Error {
     uint8_t tag, per_group, mask, end;
   };
   // Pass 0 (statistics and TAGX entries) or pass 1 (value-length areas).
-  bool scan_tag_counts(int pass);
+  [[nodiscard]] bool scan_tag_counts(int pass);
   // Writes the label part of node into out; its length.
   uint32_t write_label(uint8_t* out, uint32_t node) const;
   // Numbers the labels in sort order: ranks[node]. True on failure.
-  bool rank_labels(CombStorage<uint32_t>& ranks) const;
+  [[nodiscard]] bool rank_labels(CombStorage<uint32_t>& ranks) const;
 
   // Label tree compare contexts.
   static int8_t compare_sortorder8(const unsigned char* a, uint32_t al, const unsigned char* b,
@@ -329,21 +332,22 @@ class MemBuildIndex : public StrBinTree, public Error {
                                           const unsigned char* b, uint32_t bl, void* context);
 
   // Converts a label into label_buffer_; its length. True on failure.
-  bool convert_label(const uint8_t* label, uint32_t length, uint32_t& out_length);
+  [[nodiscard]] bool convert_label(const uint8_t* label, uint32_t length, uint32_t& out_length);
   // Spell and wildcard keys (MemBuildIndexSpell.cpp).
   void load_spell_tables(int32_t language);
-  bool fill_spell_index();
-  bool add_wild_keys(const uint8_t* label, uint32_t length, uint32_t node);
-  bool add_spell_keys(const uint8_t* label, uint32_t length, uint32_t node);
-  bool add_wild_key(const uint8_t* key, uint32_t length, int32_t node, bool position_key);
-  bool add_alphabet_keys();
+  [[nodiscard]] bool fill_spell_index();
+  [[nodiscard]] bool add_wild_keys(const uint8_t* label, uint32_t length, uint32_t node);
+  [[nodiscard]] bool add_spell_keys(const uint8_t* label, uint32_t length, uint32_t node);
+  [[nodiscard]] bool add_wild_key(const uint8_t* key, uint32_t length, int32_t node,
+                                  bool position_key);
+  [[nodiscard]] bool add_alphabet_keys();
   // The letters of a label (weights or ranks; ordered[i] false for a raw
   // unit); their count.
   uint32_t label_letters(const uint8_t* label, uint32_t length, uint32_t* letters,
                          bool* ordered) const;
   // Writes the header record's ORDT, LIGT and SPL tables at position.
-  bool write_tables(PalmRecord* record, uint32_t& position, uint8_t* header);
-  int32_t write_records(PalmDatabase* db);
+  [[nodiscard]] bool write_tables(PalmRecord* record, uint32_t& position, uint8_t* header);
+  [[nodiscard]] int32_t write_records(PalmDatabase* db);
 
   // Encoding state.
   const uint8_t* ligatures_ = nullptr;   // 4-byte entries, not owned
@@ -403,6 +407,15 @@ class MemBuildStringIdx : public MemBuildIndex {
  public:
   MemBuildStringIdx(uint32_t code_page, uint32_t language)
       : MemBuildIndex(code_page, language, kKindStrings) {}
-  bool write_entry(uint8_t* out, uint32_t node, uint32_t& length, bool label_only) override;
-  bool tags_all(PalmRecord* record, uint32_t& position, uint8_t* buffer) override;
+  [[nodiscard]] bool write_entry(uint8_t* out, uint32_t node, uint32_t& length,
+                                 bool label_only) override;
+  [[nodiscard]] bool tags_all(PalmRecord* record, uint32_t& position, uint8_t* buffer) override;
 };
+
+// set_tag_value for a build that goes on: a value the index cannot store
+// (out of memory) is reported on owner as a memory error, so that the
+// build fails rather than write the entry without it.
+inline void f_store_tag_value(MemBuildIndex& index, int32_t entry, const uint32_t* values,
+                              uint32_t tag, Error& owner) {
+  if (index.set_tag_value(entry, values, tag)) owner.set_error(Error::kErrContainerMemory);
+}

@@ -86,10 +86,10 @@ class ResourceContainerBuilder {
 
   // Appends a resolution (width by height pixels); false when out of
   // memory.
-  bool add_resolution(int32_t width, int32_t height);
+  [[nodiscard]] bool add_resolution(int32_t width, int32_t height);
   // Appends an image; false, and nothing added, when resource is -1, the
   // path is empty or memory runs out.
-  bool add_resource(int32_t resource, const String& path, const String& mime);
+  [[nodiscard]] bool add_resource(int32_t resource, const String& path, const String& mime);
   bool has_resources() const { return resources_.get_count() > 0; }
   uint32_t get_resolution_count() const { return resolutions_.get_count(); }
 
@@ -109,7 +109,7 @@ class ResourceContainerBuilder {
   // added (nothing written); 1 when a container failed (an image could not
   // be converted, or none was large enough) or the end record could not be
   // added.
-  uint32_t build();
+  [[nodiscard]] uint32_t build();
   uint32_t get_error() const { return error_; }
   // The work path and the containers info string ("WxH:first-last|" per
   // container, in the builder's code page).

@@ -77,7 +77,7 @@ TavoAssembler::TavoAssembler() {
 
 TavoAssembler::~TavoAssembler() {
   remove_work_files();
-  if (!saved_) save();
+  if (!saved_) (void)save();  // removes an output that was never saved
 }
 
 bool TavoAssembler::create_work_databases() {
@@ -316,6 +316,7 @@ bool TavoAssembler::add_raw_media_record(const uint8_t* bytes, uint32_t length) 
   }
   const bool written = length == 0 || record->Write(0, bytes, length);
   media->ReleaseRecord(record, true);
+  if (!written) set_error(kErrNotEnoughMemory);
   return written;
 }
 

@@ -64,11 +64,11 @@ class TavoAssembler : public Error {
   // Creates the output database ("BOOK", "TAVO"); error 21008 and false
   // when it cannot be written. durable false (an output that a later step
   // copies and removes) saves it without waiting for the disk.
-  bool open(const String& path, int32_t compression, bool durable = true);
+  [[nodiscard]] bool open(const String& path, int32_t compression, bool durable = true);
   // Saves the output after a successful assemble: true when written. After
   // a failure, or when saving fails (error 23026), the output file is
   // removed and the result is false. Later calls answer the same.
-  bool save();
+  [[nodiscard]] bool save();
 
   // ---- Record-0 values -----------------------------------------------------------
   void set_title(const String& title);
@@ -110,8 +110,8 @@ class TavoAssembler : public Error {
   // (start ascending, longer first at equal starts) and those of an index
   // kept; the page breaks are sorted by position (stably) and taken with
   // their round-up flags, both lists or neither (error 2001).
-  bool set_index_positions(CombStorage<SIndexPosInfo>& positions);
-  bool set_page_breaks(CombStorage<uint32_t>& positions, CombStorage<bool>& flags);
+  [[nodiscard]] bool set_index_positions(CombStorage<SIndexPosInfo>& positions);
+  [[nodiscard]] bool set_page_breaks(CombStorage<uint32_t>& positions, CombStorage<bool>& flags);
 
   // ---- Media -------------------------------------------------------------------------
   // One media record for the item (a placeholder, a converted image, audio,
@@ -120,13 +120,13 @@ class TavoAssembler : public Error {
   void add_media_record(SMediaReference& item, int32_t image_size_limit_kb);
   // One media record holding length bytes as they are (copied); false when
   // it cannot be made.
-  bool add_raw_media_record(const uint8_t* bytes, uint32_t length);
+  [[nodiscard]] bool add_raw_media_record(const uint8_t* bytes, uint32_t length);
   // Appends an emitted item's five words to the media entries; false when
   // the list cannot grow.
-  bool add_media_entry(const SMediaEntryDesc& entry);
+  [[nodiscard]] bool add_media_entry(const SMediaEntryDesc& entry);
   // Saves the media work database; error 23026 and false when it fails
   // (the output is then removed).
-  bool save_media_database();
+  [[nodiscard]] bool save_media_database();
   // The cover and thumbnail item numbers (-1: none) and the made-up-cover
   // byte.
   void set_cover(int32_t cover, int32_t thumbnail, uint8_t fake);
@@ -134,7 +134,7 @@ class TavoAssembler : public Error {
   // ---- Auxiliary records -----------------------------------------------------------------
   // A finished record database whose records are merged in whole (its path
   // is copied); false when the list cannot grow.
-  bool add_external_database(const String& path);
+  [[nodiscard]] bool add_external_database(const String& path);
   // "PAGE" from the page map; true when written.
   bool write_page_map(PageMapBuilder* page_map);
   // "SRCS" when packing is on for the source packer.
@@ -152,7 +152,7 @@ class TavoAssembler : public Error {
   void write_text_records(const uint8_t* text, uint32_t length);
   // Record 0 and the merge of every work database into the output; false
   // on failure. text and length are those given to write_text_records.
-  bool assemble(const uint8_t* text, uint32_t length);
+  [[nodiscard]] bool assemble(const uint8_t* text, uint32_t length);
 
   // ---- Results -------------------------------------------------------------------------
   // Compression of the text records (2 after a Huffdic fall-back).
@@ -163,6 +163,8 @@ class TavoAssembler : public Error {
   // media records.
   uint32_t get_excluded_bytes() const { return excluded_bytes_; }
   uint32_t get_media_bytes() const { return media_bytes_; }
+  // Media entries added so far.
+  uint32_t get_media_entry_count() const { return media_entries_.get_count(); }
 
  private:
   enum EWork : uint32_t {
@@ -187,61 +189,65 @@ class TavoAssembler : public Error {
   // BMP, GIF, JPEG, PNG); false when it could not be converted (a 4-byte
   // zero record and warning 14015, or error 21019 and no record in a
   // fixed-layout book).
-  bool add_image_record(SMediaReference& item, int32_t image_size_limit_kb, int32_t& kind);
+  [[nodiscard]] bool add_image_record(SMediaReference& item, int32_t image_size_limit_kb,
+                                      int32_t& kind);
   // The "FONT" record of an open font file (header flags |= 0x1000).
   void add_font_record(const String& extension, SMediaReference& item, RawFile& file,
                        PalmDatabase& database);
   // A media record of size bytes: header bytes, then the rest of file's
   // bytes from offset 0; false when it cannot be made or read.
-  bool add_file_record(const uint8_t* header, uint32_t header_size, RawFile& file,
-                       uint32_t file_size);
+  [[nodiscard]] bool add_file_record(const uint8_t* header, uint32_t header_size, RawFile& file,
+                                     uint32_t file_size);
 
   // Work databases (TavoAssembler.cpp).
-  bool create_work_databases();
+  [[nodiscard]] bool create_work_databases();
   PalmDatabase* work(EWork which) const { return work_[which].get(); }
   // Saves and closes a work database; false when it was open and saving
   // failed.
-  bool close_work(EWork which);
+  [[nodiscard]] bool close_work(EWork which);
   // A work database for reading: the open one, or the closed one opened
   // again from its file; error 21009 and null when it cannot be opened.
-  PalmDatabase* reopen_work(EWork which, bool report = true);
+  [[nodiscard]] PalmDatabase* reopen_work(EWork which, bool report = true);
   // Closes a work database without saving it.
   void release_work(EWork which);
   void remove_work_files();
   void discard_output();
   // The text records (TavoAssembler.cpp).
-  bool write_uncompressed_records(const uint8_t* text, uint32_t length);
-  bool write_text_record(const uint8_t* slice, uint32_t length, uint8_t* buffer);
+  [[nodiscard]] bool write_uncompressed_records(const uint8_t* text, uint32_t length);
+  [[nodiscard]] bool write_text_record(const uint8_t* slice, uint32_t length, uint8_t* buffer);
   void collect_unicode_ranges(const uint8_t* text, uint32_t length);
-  bool compress_huffdic(const uint8_t* text, uint32_t length);
-  bool delete_text_records();
+  [[nodiscard]] bool compress_huffdic(const uint8_t* text, uint32_t length);
+  [[nodiscard]] bool delete_text_records();
   // The merge (TavoAssemblerMerge.cpp).
-  bool merge_text_records(const uint8_t* text, uint32_t length, SMergeCounts& counts);
-  bool merge_work(EWork which, bool pad, bool count_excluded, uint32_t& bytes, uint32_t& count);
-  bool merge_media(SMergeCounts& counts);
-  bool merge_frames(SMergeCounts& counts);
-  bool merge_external(SMergeCounts& counts);
-  bool merge_auxiliary(SMergeCounts& counts);
+  [[nodiscard]] bool merge_text_records(const uint8_t* text, uint32_t length, SMergeCounts& counts);
+  [[nodiscard]] bool merge_work(EWork which, bool pad, bool count_excluded, uint32_t& bytes,
+                                uint32_t& count);
+  [[nodiscard]] bool merge_media(SMergeCounts& counts);
+  [[nodiscard]] bool merge_frames(SMergeCounts& counts);
+  [[nodiscard]] bool merge_external(SMergeCounts& counts);
+  [[nodiscard]] bool merge_auxiliary(SMergeCounts& counts);
   // Appends bytes, zero bytes up to padded_length, then the tail; error
   // 23026 past 65535 records, 23015 when the record cannot be made.
-  bool append_record(const uint8_t* bytes, uint32_t length, uint32_t padded_length,
-                     const uint8_t* tail = nullptr, uint32_t tail_length = 0);
+  [[nodiscard]] bool append_record(const uint8_t* bytes, uint32_t length, uint32_t padded_length,
+                                   const uint8_t* tail = nullptr, uint32_t tail_length = 0);
   // Appends a copy of record index of source (zero bytes up to a multiple
   // of four when pad), then the tail; size receives the record's size.
   // Error 23015 when the record cannot be read, as append_record's.
-  bool append_copy(PalmDatabase& source, uint32_t index, bool pad, uint32_t& size,
-                   const uint8_t* tail = nullptr, uint32_t tail_length = 0);
+  [[nodiscard]] bool append_copy(PalmDatabase& source, uint32_t index, bool pad, uint32_t& size,
+                                 const uint8_t* tail = nullptr, uint32_t tail_length = 0);
   // Huffdic (TavoAssemblerHuffdic.cpp): the HUFF and CDIC records merged;
   // every text record decoded and compared with the text (error 26003 at
   // the first difference, info 4005 when all match), its decoded length
   // in decoded_lengths; the DATP records of those lengths.
-  bool merge_huffdic_tables(uint32_t& first, uint32_t& count, uint32_t& bytes);
-  bool verify_huffdic(const uint8_t* text, uint32_t length, uint32_t huff_first,
-                      uint32_t huff_count, uint32_t text_records, uint32_t* decoded_lengths);
-  bool index_huffdic_records(const uint8_t* text, uint32_t length, uint32_t huff_first,
-                             uint32_t huff_count, uint32_t text_records, uint32_t& datp_first,
-                             uint32_t& datp_count);
-  bool write_record0(const SMergeCounts& counts, uint32_t text_length);
+  [[nodiscard]] bool merge_huffdic_tables(uint32_t& first, uint32_t& count, uint32_t& bytes);
+  [[nodiscard]] bool verify_huffdic(const uint8_t* text, uint32_t length, uint32_t huff_first,
+                                    uint32_t huff_count, uint32_t text_records,
+                                    uint32_t* decoded_lengths);
+  [[nodiscard]] bool index_huffdic_records(const uint8_t* text, uint32_t length,
+                                           uint32_t huff_first, uint32_t huff_count,
+                                           uint32_t text_records, uint32_t& datp_first,
+                                           uint32_t& datp_count);
+  [[nodiscard]] bool write_record0(const SMergeCounts& counts, uint32_t text_length);
   void add_creator_items();
   void decide_file_version();
   void set_database_name_field();

@@ -73,7 +73,9 @@ bool TavoAssembler::write_page_map(PageMapBuilder* page_map) {
       f_discard_file(path);
     }
   }
-  close_work(kWorkPageMap);
+  // A work database that could not be saved is reported when the merge
+  // reads it back.
+  (void)close_work(kWorkPageMap);
   return written;
 }
 
@@ -100,7 +102,7 @@ void TavoAssembler::write_sources(SourceAdder* sources) {
       set_warning(kWarnSourceFileNotFound, id < 0 ? kNoValue : static_cast<uint32_t>(id));
     }
   }
-  close_work(kWorkSources);
+  (void)close_work(kWorkSources);
 }
 
 bool TavoAssembler::write_positions(uint32_t unique_id, bool wanted) {
@@ -129,6 +131,6 @@ bool TavoAssembler::write_positions(uint32_t unique_id, bool wanted) {
       }
     }
   }
-  close_work(kWorkPositions);
+  (void)close_work(kWorkPositions);
   return written;
 }

@@ -94,7 +94,7 @@ void TavoAssembler::add_media_record(SMediaReference& item, int32_t image_size_l
     uint32_t size = 0;
     const uint8_t* image = f_get_placeholder_image(item.placeholder_kind, size);
     if (image) {
-      add_raw_media_record(image, size);
+      (void)add_raw_media_record(image, size);  // a refusal is the assembler's error
       return;
     }
   }
@@ -131,7 +131,9 @@ void TavoAssembler::add_media_record(SMediaReference& item, int32_t image_size_l
     BookBytes::put32(head.data() + 8, 1);
     BookBytes::put32(head.data() + 12, length);
     if (length) std::memcpy(head.data() + kResourceHeader, text.to_bytes(), length);
-    add_file_record(head.data(), static_cast<uint32_t>(head.size()), file, size);
+    // A refused record is the assembler's error; a file that shrank while
+    // it was read keeps zeros for the bytes it lost.
+    (void)add_file_record(head.data(), static_cast<uint32_t>(head.size()), file, size);
   } else if (kind == kMediaVideo || kind == kMediaAudio) {
     const bool video = kind == kMediaVideo;
     EEmbeddedObjectType code = video ? MediaFileUtils::get_video_enum_using_mime(item.mime_type)
@@ -146,11 +148,11 @@ void TavoAssembler::add_media_record(SMediaReference& item, int32_t image_size_l
     std::memcpy(header, video ? "VIDE" : "AUDI", 4);
     BookBytes::put32(header + 4, kMediaHeader);
     BookBytes::put32(header + 8, code);
-    add_file_record(header, kMediaHeader, file, size);
+    (void)add_file_record(header, kMediaHeader, file, size);
   } else if (kind == kMediaFont) {
     add_font_record(extension, item, file, *media);
   } else {
-    add_file_record(nullptr, 0, file, size);
+    (void)add_file_record(nullptr, 0, file, size);
   }
 }
 
@@ -206,7 +208,7 @@ bool TavoAssembler::add_image_record(SMediaReference& item, int32_t image_size_l
     return false;
   }
   static constexpr uint8_t kEmptyImage[4] = {0, 0, 0, 0};
-  add_raw_media_record(kEmptyImage, sizeof kEmptyImage);
+  (void)add_raw_media_record(kEmptyImage, sizeof kEmptyImage);
   set_warning(kWarnImageInvalid, path_value(*this, item.path));
   return false;
 }
@@ -301,14 +303,14 @@ void TavoAssembler::write_frameset_records(EBookFramesetBuilder& builder) {
 bool TavoAssembler::write_comment(bool wanted) {
   BuildInfo& build = f_get_build_info();
   if (!wanted) {
-    close_work(kWorkComment);
+    (void)close_work(kWorkComment);
     return true;
   }
   comment_wanted_ = true;
   String text;
   PalmDatabase* comments = work_ok_ ? work(kWorkComment) : nullptr;
   if (!comments || !f_build_comment_text(text, 0)) {
-    close_work(kWorkComment);
+    (void)close_work(kWorkComment);
     build.set_record_wanted(false);
     return false;
   }
@@ -325,6 +327,6 @@ bool TavoAssembler::write_comment(bool wanted) {
       build.set_record_wanted(false);
     }
   }
-  close_work(kWorkComment);
+  (void)close_work(kWorkComment);
   return build.is_record_wanted();
 }

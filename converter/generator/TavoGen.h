@@ -27,6 +27,7 @@
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
+#include "Foundation/Outcome.h"
 #include "SystemUnix/RawFile.h"
 #include "Unicode/String.h"
 #include "converter/generator/FramesetInfo.h"
@@ -74,23 +75,23 @@ class TavoGen : public Error {
   // ---- Run ---------------------------------------------------------------------
   // Empties the stream records and slave streams and opens both stream
   // files; error 21010 and false when they cannot be opened.
-  bool reset();
+  [[nodiscard]] bool reset();
   // Replaces the index collection by a new one for the code page and
   // language; keeps the default lookup index and key names (the package's
   // "DefaultLookupIndex" and "DefaultLookupKey"). True when it was made.
-  bool reset_indexes(int32_t code_page, uint16_t language, const String& lookup_index,
-                     const String& lookup_key);
+  [[nodiscard]] bool reset_indexes(int32_t code_page, uint16_t language, const String& lookup_index,
+                                   const String& lookup_key);
   // Builds this version's container at output_path. compression 1 none,
   // 2 PalmDOC, 17480 Huffdic; document_type 2 (517 plain text); language:
   // the book's language id; code_page 65001 or 1252; image_size_limit_kb
   // (0: none); position_map: write the position map (version-7 build only);
   // build_info: write the build information (version 7 on a build thread);
   // threaded: run by a build thread. 0, 1 or 2.
-  int32_t generate(const String& output_path, HeaderCollection* header, MediaCollection* media,
-                   PageMapBuilder* page_map, SourceAdder* sources, int32_t compression,
-                   int32_t document_type, uint16_t language, int32_t code_page,
-                   int32_t image_size_limit_kb, bool version8, bool position_map, bool build_info,
-                   bool threaded);
+  [[nodiscard]] int32_t generate(const String& output_path, HeaderCollection* header,
+                                 MediaCollection* media, PageMapBuilder* page_map,
+                                 SourceAdder* sources, int32_t compression, int32_t document_type,
+                                 uint16_t language, int32_t code_page, int32_t image_size_limit_kb,
+                                 bool version8, bool position_map, bool build_info, bool threaded);
 
   // ---- Context and streams --------------------------------------------------------
   TavoGenInfoProvider* get_info_provider() const { return info_provider_.get(); }
@@ -98,14 +99,14 @@ class TavoGen : public Error {
   // its number, or -1 for blank text or an unreadable named file. A name
   // already stored gives its number without writing.
   int32_t add_stream_record(const String& text, const String& name, int32_t code_page);
-  bool add_stream(const String& text, const String& name, int32_t code_page);
+  [[nodiscard]] bool add_stream(const String& text, const String& name, int32_t code_page);
   // Runs a server-page source into a slave stream of its own (information
   // 1003); stream receives its number. A source already run gives true and
   // no number.
-  bool parse_asp_file(const String& path, const String& text, int32_t& stream);
+  [[nodiscard]] bool parse_asp_file(const String& path, const String& text, int32_t& stream);
   // Makes a source path relative to the package directory, in the index
   // collection's code page; warning 14211 and false when it lies outside.
-  bool resolve_source_path(const String& path, String& out);
+  [[nodiscard]] bool resolve_source_path(const String& path, String& out);
   // "WxH" entries joined by ":": the resource container's resolutions; the
   // container is switched on only when every entry was read.
   void add_resolutions(const String& list);
@@ -113,14 +114,14 @@ class TavoGen : public Error {
   // collection's interaction tables (mode 1: merged into the named index of
   // that name, 2: into the key index, else a separate table); sets bit 0 of
   // the header flags. False on failure.
-  bool add_interaction_database(const String& definitions_path, const String& definitions_name,
-                                int32_t definitions_mode, const String& interactions_path,
-                                const String& interactions_name, int32_t interactions_mode);
+  [[nodiscard]] bool add_interaction_database(
+      const String& definitions_path, const String& definitions_name, int32_t definitions_mode,
+      const String& interactions_path, const String& interactions_name, int32_t interactions_mode);
 
   // ---- Stream registry (the generation context's backing) -----------------------------
   // Creates or truncates both stream files; error 21010 and false when
   // either cannot be opened.
-  bool open_streams();
+  [[nodiscard]] bool open_streams();
   // Appends a descriptor with number = its position, empty name, offsets 0.
   void append_empty_stream();
   // The descriptor of that name (compared exactly; never descriptor 0), or
@@ -130,10 +131,10 @@ class TavoGen : public Error {
   int32_t find_stream(const String& name) const;
   // Writes text into the slave stream in code_page and sets the
   // descriptor's offsets; false when the build carries an error after.
-  bool write_stream_text(const String& text, int32_t code_page, SlaveStream& stream);
+  [[nodiscard]] bool write_stream_text(const String& text, int32_t code_page, SlaveStream& stream);
   // Copies the whole slave stream to the end of the text stream and closes
   // the slave stream; false when a read or write fell short.
-  bool append_slave_stream();
+  [[nodiscard]] bool append_slave_stream();
   const std::vector<SlaveStream>& get_slave_streams() const { return slave_streams_; }
   const std::vector<FramesetInfo>& get_stream_records() const { return stream_records_; }
   // Set by the generation context when an embedded font was accepted.
@@ -151,12 +152,14 @@ class TavoGen : public Error {
   // The media step: cover, every media item handed to the assembler (and
   // to the resource container), the media work database saved. False when
   // saving failed.
-  bool write_media(const String& output_path, TavoAssembler& assembler, int32_t image_size_limit_kb,
-                   bool threaded, bool version8);
+  [[nodiscard]] bool write_media(const String& output_path, TavoAssembler& assembler,
+                                 int32_t image_size_limit_kb, bool threaded, bool version8);
   // Builds the resource container with these parameters; its error code.
-  uint32_t build_resource_container(HeaderCollection* header, const String& container_id,
-                                    uint16_t language, uint16_t input, uint16_t output,
-                                    int32_t code_page, bool no_downscaling, uint32_t size_limit);
+  [[nodiscard]] uint32_t build_resource_container(HeaderCollection* header,
+                                                  const String& container_id, uint16_t language,
+                                                  uint16_t input, uint16_t output,
+                                                  int32_t code_page, bool no_downscaling,
+                                                  uint32_t size_limit);
   bool is_resource_container_on() const { return resource_container_on_; }
   ResourceContainerBuilder* get_resource_container() const { return resources_.get(); }
   // Version 8: resolves every guide item to a text anchor or a media item.
@@ -181,8 +184,9 @@ class TavoGen : public Error {
   // The anchor name with its text position in the external-anchor index;
   // warning 14220 when the name is defined already.
   void add_external_anchor(Tag& anchor);
-  // True only when neither page-break list could take the break.
-  bool add_page_break(uint32_t position, uint8_t flag);
+  // Failed (nothing kept) when the page-break lists could not take the
+  // break.
+  Outcome add_page_break(uint32_t position, uint8_t flag);
   // A guide reference: warning 14021 for an empty title, 14022 for an
   // empty type (not added); version 8 keeps a guide item, version 7 writes
   // a reference element into the guide text.
@@ -198,7 +202,7 @@ class TavoGen : public Error {
   void end_frameset(uint32_t position);
   // Parses the frame's content into the slave stream and places the frame
   // in the open frameset; false when the frame's file could not be parsed.
-  bool add_slave_frame(SlaveFrameTag& frame);
+  [[nodiscard]] bool add_slave_frame(SlaveFrameTag& frame);
   // Opens a form (warning 14215 when one is open; an empty or refused name
   // gets a generated one, 14221); the form's widget list is taken over.
   void begin_form(FormTag& form);
@@ -297,7 +301,7 @@ class TavoGen : public Error {
   void mark_linked_stream_records();
   bool resolve_links_and_guide(bool version8);
   void resolve_start_reading(TavoAssembler& assembler, uint16_t language);
-  bool build_table_of_contents(int32_t code_page);
+  [[nodiscard]] bool build_table_of_contents(int32_t code_page);
   // Frames (TavoGenFrames.cpp).
   void append_stream_record(const EBookFramesetBuilder::FramesetDesc& layout, uint32_t position,
                             bool has_frames, bool keep);
@@ -305,7 +309,7 @@ class TavoGen : public Error {
   void place_slave_frame(const SlaveFrameTag& frame, int32_t flow);
   // Parses a frame's file into the slave stream; false when it lies
   // outside the book's folder or could not be parsed.
-  bool parse_frame_file(const String& path);
+  [[nodiscard]] bool parse_frame_file(const String& path);
   void reset_open_form();
 
   int32_t version_index_ = 0;

@@ -2,6 +2,7 @@
 // producers report them while the sources are parsed.
 #include <string>
 
+#include "Foundation/Memory.h"
 #include "Unicode/Escaping.h"
 #include "Unicode/FilenameString.h"
 #include "converter/generator/IndexCollection.h"
@@ -60,13 +61,20 @@ String anchor_label(const String& reference, const String& base) {
 
 void TavoGen::add_anchor(const String& reference, const SAnchorRecord& record) {
   if (!index_collection_) return;
+  const long refused = f_refused_allocations();
   String label = anchor_label(reference, package_path);
   label.convert(static_cast<String::EEncoding>(index_collection_->get_code_page()));
   label.select_all();
   MemBuildIndex& anchors = index_collection_->get_anchors_index();
   int32_t entry = -1;
   const bool added = anchors.add_label(label.get_buffer(), label.nb_bytes(), entry, false);
-  if (!added || entry < 0) {
+  if (entry < 0 || f_refused_allocations() != refused) {
+    // A label that could not be made or stored is no duplicate: the
+    // anchor is lost, and the build with it.
+    set_error(Error::kErrContainerMemory);
+    return;
+  }
+  if (!added) {
     const std::string text = utf8_of(reference);
     const size_t hash = text.find('#');
     const std::string file = hash == std::string::npos ? text : text.substr(0, hash);
@@ -76,23 +84,23 @@ void TavoGen::add_anchor(const String& reference, const SAnchorRecord& record) {
     return;
   }
   const uint32_t kind = static_cast<uint32_t>(record.kind);
-  anchors.set_tag_value(entry, &kind, kTagKind);
+  f_store_tag_value(anchors, entry, &kind, kTagKind, *this);
   const bool media = record.kind >= kFirstMediaKind;
   if (media || record.start != 0 || record.end != -1) {
     const uint32_t range[2] = {static_cast<uint32_t>(record.start),
                                static_cast<uint32_t>(record.end - record.start)};
-    anchors.set_tag_value(entry, range, kTagRange);
+    f_store_tag_value(anchors, entry, range, kTagRange, *this);
   }
   if (media) {
     if (record.extra != 0) {
       const uint32_t extra = static_cast<uint32_t>(record.extra);
-      anchors.set_tag_value(entry, &extra, kTagExtra);
+      f_store_tag_value(anchors, entry, &extra, kTagExtra, *this);
     }
     return;
   }
   if (record.value != 0) {
     const uint32_t value = static_cast<uint32_t>(record.value);
-    anchors.set_tag_value(entry, &value, kTagValue);
+    f_store_tag_value(anchors, entry, &value, kTagValue, *this);
   } else if (record.end > record.start) {
     // (An end of -1 marks an anchor without a range.)
     SIndexPosInfo info;
@@ -100,7 +108,7 @@ void TavoGen::add_anchor(const String& reference, const SAnchorRecord& record) {
     info.length = record.end - record.start;
     info.owner = -2;
     info.entry = entry;
-    index_collection_->add_position_info(info);
+    if (index_collection_->add_position_info(info)) set_error(Error::kErrContainerMemory);
   }
 }
 
@@ -120,18 +128,18 @@ void TavoGen::add_external_anchor(Tag& anchor) {
     return;
   }
   const uint32_t position = anchor.position.offset;
-  external.set_tag_value(entry, &position, kTagPosition);
+  f_store_tag_value(external, entry, &position, kTagPosition, *this);
 }
 
-bool TavoGen::add_page_break(uint32_t position, uint8_t flag) {
+Outcome TavoGen::add_page_break(uint32_t position, uint8_t flag) {
   const uint32_t at = page_break_positions_.push(position);
-  if (at == CombTable::kNoIndex) return true;
+  if (at == CombTable::kNoIndex) return Outcome::failure();
   if (page_break_flags_.push(flag != 0) == CombTable::kNoIndex) {
     // The lists stay parallel.
     page_break_positions_.truncate(at);
-    return true;
+    return Outcome::failure();
   }
-  return false;
+  return Outcome::success();
 }
 
 void TavoGen::add_guide_item(const String& title, const String& type, const String& href,

@@ -11,13 +11,17 @@ void TavoGen::begin_form(FormTag& form) {
   }
   if (index_collection_) {
     MemBuildIndex& forms = index_collection_->get_forms_index();
+    bool named = true;
     if (form.name.is_empty()) {
-      form.make_unique_name(forms, form_name_counter);
+      named = form.make_unique_name(forms, form_name_counter);
     } else if (!form.register_name(forms)) {
       const String used(form.name);
-      form.make_unique_name(forms, form_name_counter);
+      named = form.make_unique_name(forms, form_name_counter);
       set_warning(kWarnFormNameUsed, f_message_name(used));
     }
+    // Without a free name the last candidate belongs to another form: the
+    // form stays out of the index rather than writing into that entry.
+    if (!named) form.name = String();
   }
   // The form's fields are copied; its widget list is taken over.
   CombStorage<WidgetTag> widgets;
@@ -51,7 +55,8 @@ void TavoGen::end_form(uint32_t position) {
   }
   if (!open_form_.name.is_empty()) {
     open_form_.end_offset = static_cast<int32_t>(position);
-    open_form_.write_index_entry(index_collection_->get_forms_index());
+    if (!open_form_.write_index_entry(index_collection_->get_forms_index()))
+      set_error(Error::kErrContainerMemory);
   }
   reset_open_form();
 }

@@ -62,8 +62,11 @@ FramesetDesc f_frame_node(int32_t unit, uint32_t breadth, uint16_t flags, int32_
 
 FramesetDesc f_default_frameset_layout() {
   FramesetDesc top = f_frame_node(EBookFramesetBuilder::kUnitShare, 0, 0, -1);
-  top.make_frameset();
-  top.add_child(f_frame_node(EBookFramesetBuilder::kUnitShare, 1, 0, 0));
+  // Without memory for its child the layout stays a frame of no flow,
+  // which the records' writing refuses.
+  if (!top.make_frameset() ||
+      !top.add_child(f_frame_node(EBookFramesetBuilder::kUnitShare, 1, 0, 0)))
+    top.children.reset();
   return top;
 }
 
@@ -125,7 +128,7 @@ void TavoGen::begin_frameset(uint32_t position, bool no_page_break, bool inherit
   FramesetInfo& record = stream_records_.back();
   record.layout.entry_flags = 0;
   if (!no_page_break) {
-    add_page_break(position, 1);
+    if (add_page_break(position, 1).failed()) set_error(Error::kErrContainerMemory);
     record.layout.entry_flags |= 1;
   }
 }
@@ -135,7 +138,7 @@ void TavoGen::end_frameset(uint32_t position) {
   // No break in front of position 0.
   if (!stream_records_.empty() && (stream_records_.back().layout.entry_flags & 1) != 0 &&
       position > 0)
-    add_page_break(position - 1, 0);
+    if (add_page_break(position - 1, 0).failed()) set_error(Error::kErrContainerMemory);
   const SFramesetLevel level = frameset_stack_.back();
   frameset_stack_.pop_back();
   const FramesetInfo& popped = stream_records_[level.record];
@@ -150,18 +153,21 @@ void TavoGen::fill_frameset_builder(EBookFramesetBuilder& builder, const uint8_t
                                     uint32_t length) {
   if (stream_records_.empty()) return;
   const uint32_t flow0_end = slave_streams_.empty() ? length : slave_streams_[0].end;
-  builder.set_flow(0, 0, flow0_end);
+  // A flow that cannot be set stays unset, which the records' writing
+  // refuses with its error.
+  (void)builder.set_flow(0, 0, flow0_end);
   for (size_t i = 1; i < slave_streams_.size(); ++i)
-    builder.set_flow(static_cast<int32_t>(i), slave_streams_[i].start + flow0_end,
-                     slave_streams_[i].end + flow0_end);
+    (void)builder.set_flow(static_cast<int32_t>(i), slave_streams_[i].start + flow0_end,
+                           slave_streams_[i].end + flow0_end);
   stream_records_.front().keep = true;
   for (size_t i = 0; i < stream_records_.size(); ++i) {
     FramesetInfo& record = stream_records_[i];
     uint32_t end = i + 1 < stream_records_.size() ? stream_records_[i + 1].position : flow0_end;
     end = std::min(end, std::min(flow0_end, length));
     const bool content = record.position < end && holds_content(text, record.position, end);
-    if (record.has_frames || record.keep || content)
-      builder.add_index_entry(record.layout, record.position);
+    if ((record.has_frames || record.keep || content) &&
+        !builder.add_index_entry(record.layout, record.position))
+      set_error(Error::kErrContainerMemory);
   }
   const uint32_t flow0_start = slave_streams_.empty() ? 0 : slave_streams_[0].start;
   builder.set_main_text_length(flow0_end - flow0_start);

@@ -240,7 +240,8 @@ int32_t TavoGen::generate(const String& output_path, HeaderCollection* header,
   assembler->set_utf8_indexes(index_collection_ && index_collection_->has_unicode_indexes());
   assembler->set_version8(version8);
   for (uint32_t i = 0; i < merged_databases.get_count(); ++i)
-    assembler->add_external_database(merged_databases[i]);
+    if (!assembler->add_external_database(merged_databases[i]))
+      set_error(Error::kErrContainerMemory);
   // 11. The output.
   if (!assembler->open(output_path, compression, !output_joined)) return 2;
   // 12. Record 0 values.
@@ -343,7 +344,8 @@ int32_t TavoGen::generate(const String& output_path, HeaderCollection* header,
       assembler->write_text_records(text.data(), size);
       if (assembler->is_ok()) write_frameset_records(*assembler, text.data(), size);
       if (assembler->is_ok() && assembler->assemble(text.data(), size)) {
-        assembler->save();
+        // A failed save is the assembler's error 23026, read with the outcome.
+        (void)assembler->save();
         set_info(kInfoSavingTavo);
       }
     }
@@ -351,9 +353,10 @@ int32_t TavoGen::generate(const String& output_path, HeaderCollection* header,
   }
   // 24. The resource container.
   if (resource_container_on_)
-    build_resource_container(header, book_id, language, input_language, output_language, code_page,
-                             assembler->is_fixed_layout(),
-                             static_cast<uint32_t>(image_size_limit_kb) * 1024u);
+    // The result stays with the builder (get_error), which the join reads.
+    (void)build_resource_container(header, book_id, language, input_language, output_language,
+                                   code_page, assembler->is_fixed_layout(),
+                                   static_cast<uint32_t>(image_size_limit_kb) * 1024u);
   // 25. Outcome.
   if (!assembler->is_ok() || !is_ok()) {
     set_info(kInfoBuildFailed);

@@ -90,7 +90,7 @@ void TavoGen::write_guide_index() {
       continue;
     }
     const uint32_t title = static_cast<uint32_t>(guide->add_cncx_text(item.title));
-    guide->set_tag_value(entry, &title, kTagTitle);
+    f_store_tag_value(*guide, entry, &title, kTagTitle, *this);
     if (item.media) {
       FilenameString file(item.link.file);
       file.select_all();
@@ -100,14 +100,14 @@ void TavoGen::write_guide_index() {
       const String mime = MediaFileUtils::get_property_in_all_types(
           MediaFileUtils::get_enum_in_all_types(extension, false), true);
       const uint32_t reference = static_cast<uint32_t>(guide->add_cncx_text(mime));
-      guide->set_tag_value(entry, &reference, kTagMime);
+      f_store_tag_value(*guide, entry, &reference, kTagMime, *this);
       const uint32_t number = static_cast<uint32_t>(item.media_item);
-      guide->set_tag_value(entry, &number, kTagMedia);
+      f_store_tag_value(*guide, entry, &number, kTagMedia, *this);
     } else {
       const Position& at = item.link.anchor->position;
       const uint32_t values[2] = {static_cast<uint32_t>(at.fragment),
                                   static_cast<uint32_t>(at.fragment_offset)};
-      guide->set_tag_value(entry, values, kTagPosition);
+      f_store_tag_value(*guide, entry, values, kTagPosition, *this);
     }
   }
 }

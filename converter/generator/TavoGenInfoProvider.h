@@ -30,7 +30,7 @@ class TavoGenInfoProvider : public TavoGenProvider {
   // fonts.
   uint16_t get_checked_media_index(const String& font_path, const String& unused_text,
                                    int32_t unused_value, bool& rejected) override;
-  bool add_stream(const String& text, const String& name, int32_t code_page) override;
+  [[nodiscard]] bool add_stream(const String& text, const String& name, int32_t code_page) override;
   int32_t add_stream_record(const String& text, const String& name, int32_t code_page) override;
   int32_t find_stream(const String& name) override;
   void set_media_collection(MediaCollection* media) override { media_ = media; }

@@ -40,7 +40,10 @@ bool TavoGen::write_media(const String&, TavoAssembler& assembler, int32_t image
       extension.crop();
       const String mime = MediaFileUtils::get_property_in_all_types(
           MediaFileUtils::get_enum_in_all_types(extension, false), true);
-      resources_->add_resource(static_cast<int32_t>(n), item.path, mime);
+      // An image the container cannot take would be left out unseen.
+      if (!resources_->add_resource(static_cast<int32_t>(n), item.path, mime) &&
+          item.path.nb_bytes() > 0)
+        set_error(Error::kErrContainerMemory);
     }
   }
   return assembler.save_media_database();

@@ -29,7 +29,8 @@ class TavoGenProvider {
                                            int32_t unused_value, bool& rejected) = 0;
   // Slot 2. Stores text as a slave stream named name (an empty name gets a
   // random one); true when a stream number was obtained.
-  virtual bool add_stream(const String& text, const String& name, int32_t code_page) = 0;
+  [[nodiscard]] virtual bool add_stream(const String& text, const String& name,
+                                        int32_t code_page) = 0;
   // Slot 3. The same, giving the stream number or -1.
   virtual int32_t add_stream_record(const String& text, const String& name, int32_t code_page) = 0;
   // Slot 4. The number of the slave stream of that name (ASCII case

@@ -113,28 +113,32 @@ void TavoGen::place_slave_frame(const SlaveFrameTag& frame, int32_t flow) {
   node.name.select_all();
   const bool side = frame.is_side_frame();
   const bool first = frame.display < 2;
+  // A layout that cannot grow would lose the frame unseen.
+  const auto kept = [this](bool added) {
+    if (!added) set_error(Error::kErrContainerMemory);
+  };
   FramesetDesc* current = current_node();
   if (current != nullptr && (current->side_by_side != 0) == side) {
     if (first) {
-      current->add_child(std::move(node), current_child_);
+      kept(current->add_child(std::move(node), current_child_));
       ++current_child_;
     } else {
-      current->add_child(std::move(node), current_child_ + 1);
+      kept(current->add_child(std::move(node), current_child_ + 1));
     }
     return;
   }
   // A new frameset of the frame and a content frame.
   FramesetDesc made =
       f_frame_node(EBookFramesetBuilder::kUnitShare, current ? 1 : 0, kMadeFrameFlags, -1);
-  made.make_frameset();
+  kept(made.make_frameset());
   made.side_by_side = side ? 1 : 0;
   FramesetDesc content = f_frame_node(EBookFramesetBuilder::kUnitShare, 1, kMadeFrameFlags, 0);
   if (first) {
-    made.add_child(std::move(node));
-    made.add_child(std::move(content));
+    kept(made.add_child(std::move(node)));
+    kept(made.add_child(std::move(content)));
   } else {
-    made.add_child(std::move(content));
-    made.add_child(std::move(node));
+    kept(made.add_child(std::move(content)));
+    kept(made.add_child(std::move(node)));
   }
   const int32_t content_index = first ? 1 : 0;
   FramesetInfo& record = stream_records_.back();

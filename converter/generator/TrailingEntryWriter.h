@@ -68,10 +68,10 @@ class TrailingEntryWriter {
   TrailingEntryWriter& operator=(const TrailingEntryWriter&) = delete;
 
   // Allocates the buffer and the work lists; false when out of memory.
-  bool init();
+  [[nodiscard]] bool init();
   // Builds the entries of the record [start, end); false when they
   // overflow the buffer (the writer is then spent).
-  bool build(uint32_t start, uint32_t end);
+  [[nodiscard]] bool build(uint32_t start, uint32_t end);
   const uint8_t* bytes() const { return buffer_; }
   uint32_t size() const { return used_; }
 
@@ -82,17 +82,17 @@ class TrailingEntryWriter {
   };
   enum EWritten { kSkipped, kWritten, kFailed };
 
-  bool put(uint8_t byte);
+  [[nodiscard]] bool put(uint8_t byte);
   // Appends a forward number; the offset of its last byte in last.
-  bool put_forward(uint32_t value, uint32_t* last = nullptr);
-  bool put_size(uint32_t entry_start);
+  [[nodiscard]] bool put_forward(uint32_t value, uint32_t* last = nullptr);
+  [[nodiscard]] bool put_size(uint32_t entry_start);
   void write_multibyte(uint32_t start, uint32_t end);
-  bool write_page_breaks(uint32_t start, uint32_t end);
-  bool write_positions(uint32_t start, uint32_t end);
+  [[nodiscard]] bool write_page_breaks(uint32_t start, uint32_t end);
+  [[nodiscard]] bool write_positions(uint32_t start, uint32_t end);
   void push_open(uint32_t position);
   bool spans(uint32_t position, uint32_t start, uint32_t end) const;
   EWritten write_item(uint32_t position, uint32_t start, bool group_break, bool runs_allowed);
-  bool new_item(const SIndexPosInfo& x);
+  [[nodiscard]] bool new_item(const SIndexPosInfo& x);
 
   const uint8_t* text_;
   uint32_t text_length_;

@@ -99,7 +99,9 @@ void ContentAssembler::write_guide(RawFile& stream) {
   } else if (!guide.is_empty()) {
     guide.select_all();
     html_parser_->parse(guide);
-    html_parser_->write_children(stream, 0);
+    // The guide's messages are reported as they are raised; the head is
+    // closed whatever it holds.
+    (void)html_parser_->write_children(stream, 0);
   }
   write_text(stream, "</guide>");
   write_text(stream, "</head>");
@@ -146,7 +148,7 @@ bool ContentAssembler::parse_file(const String& path, int32_t code_page, bool bu
   const long refused = f_refused_allocations();
   ParsedString text;
   if (!take_text(path, code_page, text)) {
-    memory_kept(refused);
+    (void)memory_kept(refused);  // only to record a refused allocation
     return false;
   }
   const int32_t kind = parser.source_kind;

@@ -96,26 +96,28 @@ class ContentAssembler : public Error {
   // "<qlv:pagebreak/>" (while the builder's page-break flag is set) even
   // when the file failed, but not when it could not be read. code_page -1:
   // detected.
-  bool parse_file(const String& path, int32_t code_page, bool builder_option_1,
-                  bool builder_option_2, bool unused, bool page_break, int32_t parser_option);
+  [[nodiscard]] bool parse_file(const String& path, int32_t code_page, bool builder_option_1,
+                                bool builder_option_2, bool unused, bool page_break,
+                                int32_t parser_option);
   // A version-8 file through the pipeline into the build's text stream,
   // with the prepared style parser when one is ready.
-  bool parse_version8(const String& path, const String& text);
+  [[nodiscard]] bool parse_version8(const String& path, const String& text);
   // Version 7: a text held in memory (converted to code_page unless -1;
   // error 21015 when it cannot be), announced without a message.
-  bool parse_text_file(const String& path, const String& text, bool page_break, int32_t code_page);
+  [[nodiscard]] bool parse_text_file(const String& path, const String& text, bool page_break,
+                                     int32_t code_page);
   // The generated page around one image; error 3005 and nothing written or
   // announced when no regular file is at image_path. The page is made in
   // code page 1252 and converted to code_page unless it is -1 (1252: with
   // "&#N;" for what that code page lacks; others: error 21015 when they
   // cannot hold it). progress, when given, is marked running at the start
   // and complete at the end.
-  bool add_image_page(const String& image_path, int32_t code_page, bool page_break,
-                      ProgressTask* progress);
+  [[nodiscard]] bool add_image_page(const String& image_path, int32_t code_page, bool page_break,
+                                    ProgressTask* progress);
   // The first file of a version-7 text: read, the guide head written when
   // with_guide, then the body start tag (f_write_body_content, 19001 when
   // the text has no body).
-  bool parse_head_file(const String& path, int32_t code_page, bool with_guide);
+  [[nodiscard]] bool parse_head_file(const String& path, int32_t code_page, bool with_guide);
   // Info 1003 with the path's file name (none for an empty path), the
   // build's file count + 1, and the build's record of the next source file.
   void announce_file(const String& path);
@@ -143,17 +145,17 @@ class ContentAssembler : public Error {
   CSSParser* ready_style_parser() const;
   // The file's text from the prepared text (taken, with its kind from the
   // path) or from disk; false when neither gives one.
-  bool take_text(const String& path, int32_t code_page, String& text);
+  [[nodiscard]] bool take_text(const String& path, int32_t code_page, String& text);
   // Appends "<qlv:pagebreak/>" to the build's text stream.
   void write_page_break();
   // True when no allocation was refused on this thread since the count
   // was refused_before; else a memory error on the assembler.
-  bool memory_kept(long refused_before);
+  [[nodiscard]] bool memory_kept(long refused_before);
   // True when the builder ended with no error or a markup error.
   bool builder_succeeded() const { return counts_as_parsed(html_parser_error()); }
   int32_t html_parser_error() const;
   // Appends text's bytes to the build's text stream; false when short.
-  bool append_bytes(const String& text);
+  [[nodiscard]] bool append_bytes(const String& text);
 
   // Fields in the documented order.
   std::unique_ptr<HtmlParser> html_parser_;

@@ -79,18 +79,19 @@ class ContentPipeline : public Error {
 
   // One content file (text with its selection, in code_page); the flag is
   // accepted and not used. True when the file was cut.
-  bool process_file(const String& path, const String& text, Writable& output,
-                    CSSParser* style_sheet, IndexCollection* indexes, int32_t code_page,
-                    uint32_t max_fragment_size, bool unused_flag);
+  [[nodiscard]] bool process_file(const String& path, const String& text, Writable& output,
+                                  CSSParser* style_sheet, IndexCollection* indexes,
+                                  int32_t code_page, uint32_t max_fragment_size, bool unused_flag);
   // A generated text (an image page): the parser's document path and the
   // other listeners keep the previous file's values.
-  bool process_text(const String& path, const String& text, Writable& output,
-                    IndexCollection* indexes, uint32_t max_fragment_size, CSSParser* style_sheet);
+  [[nodiscard]] bool process_text(const String& path, const String& text, Writable& output,
+                                  IndexCollection* indexes, uint32_t max_fragment_size,
+                                  CSSParser* style_sheet);
   // As the version-8 parse ends: anchors still waiting for a fragment go
   // to the end of the book's last fragment.
   void finish_links() { links_.place_remaining_anchors(); }
   // One listener pass over the nodes of the last parse step.
-  bool process_document(XmlParser& parser);
+  [[nodiscard]] bool process_document(XmlParser& parser);
   // Files cut so far: the number the next file gets.
   uint32_t file_count() const { return file_count_; }
 
@@ -108,9 +109,9 @@ class ContentPipeline : public Error {
  private:
   void set_listeners();
   void declare_structured_tags();
-  bool run_file(Writable& output, IndexCollection* indexes, int32_t code_page,
-                uint32_t max_fragment_size);
-  bool walk_nodes(XmlParser& parser, uint32_t node);
+  [[nodiscard]] bool run_file(Writable& output, IndexCollection* indexes, int32_t code_page,
+                              uint32_t max_fragment_size);
+  [[nodiscard]] bool walk_nodes(XmlParser& parser, uint32_t node);
 
   Listener* listeners_[kSlotCount] = {};
   TavoGen* generator_;

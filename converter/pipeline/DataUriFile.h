@@ -33,5 +33,5 @@ bool f_is_data_uri_extension(std::string_view extension);
 // not 1 to 8 letters or digits fails the decoding with warning 14224.
 // False, path emptied, when media is null, the URI does not decode or the
 // file cannot be written (nothing is left behind then).
-bool f_data_uri_file(MediaCollection* media, Error& report, const String& uri,
-                     const String& resource_name, String& path);
+[[nodiscard]] bool f_data_uri_file(MediaCollection* media, Error& report, const String& uri,
+                                   const String& resource_name, String& path);

@@ -134,7 +134,8 @@ bool EmbeddedPackage::build(XmlParser& source) {
   XmlNamespaceStack* own = copy_.get_namespace_stack();
   if (bindings != nullptr && own != nullptr) *own = *bindings;
 
-  if (source.nb_nodes() > 1) f_copy_node_tree(copy_, source, 1, 0, true);
+  // A node that cannot be made is the copy's own error, reported as raised.
+  if (source.nb_nodes() > 1) (void)f_copy_node_tree(copy_, source, 1, 0, true);
   package_ = source.find_node(0, String("package"), 0);
   if (package_ == XmlParser::kNoNode) return false;
   encoding_ = source.get_node(package_).text.get_encoding();

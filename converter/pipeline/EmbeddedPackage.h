@@ -22,8 +22,8 @@ class HeaderCollection;
 // that is an attribute, a comment or a text that is not blank is copied
 // the same way under the copy, without its own children. The new index, or
 // XmlParser::kNoNode.
-uint32_t f_copy_node_tree(XmlParser& target, const XmlParser& source, uint32_t node,
-                          uint32_t parent, bool with_children);
+[[nodiscard]] uint32_t f_copy_node_tree(XmlParser& target, const XmlParser& source, uint32_t node,
+                                        uint32_t parent, bool with_children);
 
 class EmbeddedPackage {
  public:
@@ -34,7 +34,7 @@ class EmbeddedPackage {
   // Builds the copy from a parsed package document (header is not used).
   // False when the source has no "package" element or no "metadata" under
   // it (the copy may then hold part of the tree).
-  bool load(HeaderCollection* header, XmlParser& package);
+  [[nodiscard]] bool load(HeaderCollection* header, XmlParser& package);
   // Marks the first itemref of the spine copy with that idref (ASCII case
   // ignored) and no skelid yet with skelid = the number. True.
   bool set_skeleton_id(const String& id, int32_t skeleton);
@@ -48,7 +48,7 @@ class EmbeddedPackage {
   const XmlParser& copy() const { return copy_; }
 
  private:
-  bool build(XmlParser& package);
+  [[nodiscard]] bool build(XmlParser& package);
   void copy_namespaces(const XmlParser& source, uint32_t metadata_copy);
   void copy_children(const XmlParser& source, uint32_t node, uint32_t copy);
 

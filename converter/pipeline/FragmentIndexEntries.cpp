@@ -27,6 +27,12 @@ bool add_label(MemBuildIndex& index, const String& label, int32_t& entry) {
   return entry >= 0;
 }
 
+// An entry or value that could not be stored: the index would be written
+// without it, so the build fails with a memory error instead.
+void lost(IndexCollection& indexes) {
+  indexes.set_error(Error::kErrContainerMemory);
+}
+
 }  // namespace
 
 void f_add_skeleton_index_entry(IndexCollection* indexes, int64_t start, int64_t length,
@@ -37,9 +43,9 @@ void f_add_skeleton_index_entry(IndexCollection* indexes, int64_t start, int64_t
   const uint32_t count[1] = {u32(fragment_count)};
   for (int pass = 0; pass < 2; ++pass) {
     int32_t entry = -1;
-    if (!add_label(*index, label, entry)) return;
-    index->set_tag_value(entry, place, kTagStartLength);
-    index->set_tag_value(entry, count, kTagCount);
+    if (!add_label(*index, label, entry) || index->set_tag_value(entry, place, kTagStartLength) ||
+        index->set_tag_value(entry, count, kTagCount))
+      return lost(*indexes);
   }
 }
 
@@ -50,13 +56,13 @@ void f_add_fragment_index_entry(IndexCollection* indexes, const String& selector
   if (index == nullptr) return;
   const int32_t reference = index->add_cncx_text(selector);
   int32_t entry = -1;
-  if (!add_label(*index, label, entry)) return;
+  if (reference < 0 || !add_label(*index, label, entry)) return lost(*indexes);
   const uint32_t place[2] = {u32(offset), u32(length)};
   const uint32_t selector_ref[1] = {static_cast<uint32_t>(reference)};
   const uint32_t file[1] = {u32(file_number)};
   const uint32_t seq[1] = {u32(sequence)};
-  index->set_tag_value(entry, place, kTagStartLength);
-  index->set_tag_value(entry, selector_ref, kTagSelector);
-  index->set_tag_value(entry, file, kTagFile);
-  index->set_tag_value(entry, seq, kTagSequence);
+  if (index->set_tag_value(entry, place, kTagStartLength) ||
+      index->set_tag_value(entry, selector_ref, kTagSelector) ||
+      index->set_tag_value(entry, file, kTagFile) || index->set_tag_value(entry, seq, kTagSequence))
+    lost(*indexes);
 }

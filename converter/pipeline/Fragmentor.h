@@ -77,7 +77,7 @@ class Fragmentor {
   Fragmentor& operator=(const Fragmentor&) = delete;
 
   // Takes the nodes the parser holds; false ends the file.
-  virtual bool on_node(XmlParser& parser, const String& file_path) = 0;
+  [[nodiscard]] virtual bool on_node(XmlParser& parser, const String& file_path) = 0;
   virtual void begin_file(int32_t code_page) = 0;
   virtual void end_file(XmlParser& parser) = 0;
   // 0 means the default, 8192.

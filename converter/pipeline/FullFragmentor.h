@@ -32,7 +32,7 @@ class FullFragmentor : public Fragmentor {
                  MediaCollection* media, int32_t image_size_limit);
   ~FullFragmentor() override = default;
 
-  bool on_node(XmlParser& parser, const String& file_path) override;
+  [[nodiscard]] bool on_node(XmlParser& parser, const String& file_path) override;
   void begin_file(int32_t code_page) override;
   void end_file(XmlParser& parser) override;
   void set_max_fragment_size(uint32_t bytes) override;
@@ -52,8 +52,8 @@ class FullFragmentor : public Fragmentor {
   // The selector of a fragment placed now: into the top skeleton element
   // ("P-") or after its last child ("S-").
   std::string selector() const;
-  bool take_node(XmlParser& parser, uint32_t node, const String& file_path);
-  bool walk_nodes(XmlParser& parser, const String& file_path);
+  [[nodiscard]] bool take_node(XmlParser& parser, uint32_t node, const String& file_path);
+  [[nodiscard]] bool walk_nodes(XmlParser& parser, const String& file_path);
   void take_start_tag(XmlParser& parser, uint32_t node);
   void take_end_tag(XmlParser& parser, uint32_t node);
   void open_element(XmlParser& parser, uint32_t node, const std::string& name, int64_t weight);

@@ -57,12 +57,12 @@ void f_release_parse_text(XmlParser& parser);
 // Empties the node store down to the root, then parses until the store
 // holds a node besides the root (true), or the text ends or a step reports
 // that it is done (false).
-bool f_parse_next_node(XmlParser& parser);
+[[nodiscard]] bool f_parse_next_node(XmlParser& parser);
 // Copies the raw source text of an element's content (the text inside a
 // style element) into out; false when the element has none. On a parser
 // that is not a stream parser (a document parsed whole, whose source is not
 // kept) the element's text content is copied instead.
-bool f_get_element_source(XmlParser& parser, uint32_t element, String& out);
+[[nodiscard]] bool f_get_element_source(XmlParser& parser, uint32_t element, String& out);
 // Writes the whole node store from the root.
 void f_write_document(XmlParser& parser, Writable& sink);
 // Writes one node and its subtree into out in the parser's code page (write

@@ -47,13 +47,13 @@ class HtmlCleaner : public Error {
 
   // Reads the input with repair; false with error 19001 when it has no
   // <body> start tag.
-  bool parse_balanced();
+  [[nodiscard]] bool parse_balanced();
   // Reads the input keeping the tags as read; false with 19001 as above.
-  bool parse_plain();
+  [[nodiscard]] bool parse_plain();
   // Appends the cleaned document to out, hyphenating the body's text for
   // the language when asked. 0, or 33002 (with warning 29002, nothing
   // written) when the cleaner holds an error.
-  int32_t write(String& out, uint16_t language, bool hyphenate);
+  [[nodiscard]] int32_t write(String& out, uint16_t language, bool hyphenate);
 
   // The id of a tag or attribute name, 0 when it is none (exposed for tests).
   static uint32_t lookup_tag_id(const String& name);

@@ -61,7 +61,7 @@ String f_get_image_temp_dir();
 // sets the prefix to a name inside it. True when a prefix is set
 // afterwards. The folder belongs to the build, which removes it with
 // f_remove_image_temp_dir when its media are written.
-bool f_make_image_temp_dir();
+[[nodiscard]] bool f_make_image_temp_dir();
 // Removes the folder f_make_image_temp_dir made, with the cache files in
 // it, and clears the prefix. Does nothing when no folder was made.
 void f_remove_image_temp_dir();
@@ -71,12 +71,13 @@ String f_get_image_cache_path(int32_t item);
 // Writes the cache file of item: the bytes, then one byte with the type.
 // The file is created anew (never over an existing one, which gives
 // false) and appears whole or not at all.
-bool f_store_image_cached(int32_t item, const std::vector<uint8_t>& bytes, int32_t type);
+[[nodiscard]] bool f_store_image_cached(int32_t item, const std::vector<uint8_t>& bytes,
+                                        int32_t type);
 
 // Reads the whole file; false when the path cannot be converted, the file
 // is missing, not a regular file, empty, larger than kMaxImageFileBytes or
 // cannot be read.
-bool f_read_image_file(const String& path, std::vector<uint8_t>& bytes);
+[[nodiscard]] bool f_read_image_file(const String& path, std::vector<uint8_t>& bytes);
 
 // ---- Recognising, measuring and converting ------------------------------------
 
@@ -86,18 +87,20 @@ bool f_is_image_extension(FilenameString& path);
 // Decodes the bytes; type := the decoded type, mime := "image/bmp",
 // "image/gif", "image/jpg" or "image/png" for types 1 to 4. False for any
 // other type (type is still set).
-bool f_get_image_mime(const uint8_t* bytes, uint32_t length, String& mime, int32_t& type);
+[[nodiscard]] bool f_get_image_mime(const uint8_t* bytes, uint32_t length, String& mime,
+                                    int32_t& type);
 // The size of the image in the file; false when it cannot be read or
 // decoded.
-bool f_get_image_size(const String& path, uint32_t& width, uint32_t& height);
+[[nodiscard]] bool f_get_image_size(const String& path, uint32_t& width, uint32_t& height);
 // The image scaled to fit width x height (not both 0) and encoded as type
 // (2 GIF or 3 JPEG) within limit bytes. With both bounds the image keeps
 // its proportions; when the other side falls short of its bound the image
 // is centred on a canvas of the bounds (palette entry 255 transparent).
 // False, with bytes empty, when the file cannot be read or decoded, or the
 // encoding is larger than limit.
-bool f_load_image_scaled(const String& path, std::vector<uint8_t>& bytes, int32_t type,
-                         uint32_t limit, uint32_t width, uint32_t height);
+[[nodiscard]] bool f_load_image_scaled(const String& path, std::vector<uint8_t>& bytes,
+                                       int32_t type, uint32_t limit, uint32_t width,
+                                       uint32_t height);
 // Re-encodes bytes (in place) so that they fit limit: kept when they fit
 // and the keep rules allow, else JPEG (jpeg set) or GIF at lowered quality
 // or scale. type receives the result's type; height and width, when not
@@ -107,12 +110,14 @@ bool f_load_image_scaled(const String& path, std::vector<uint8_t>& bytes, int32_
 // encoding fits within kMaxFitEncodes tries (bytes then empty). A kept
 // PNG (keep_small_png, at most kKeepSmallPngBytes) may exceed limit; every
 // other result fits it (a GIF with kGifLimitReserve bytes to spare).
-bool f_convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t limit, bool jpeg,
-                          bool scale, uint32_t* height, uint32_t* width, bool keep_transparent_gif,
-                          bool keep_small_png, bool keep_fitting_jpeg);
+[[nodiscard]] bool f_convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t limit,
+                                        bool jpeg, bool scale, uint32_t* height, uint32_t* width,
+                                        bool keep_transparent_gif, bool keep_small_png,
+                                        bool keep_fitting_jpeg);
 // The converted image of media item `item` from the cache when it is there
 // (item not -1), else f_convert_image_data of the file's bytes. Never
 // writes the cache.
-bool f_load_image_cached(const String& path, std::vector<uint8_t>& bytes, int32_t& type,
-                         uint32_t limit, bool jpeg, bool scale, int32_t item,
-                         bool keep_transparent_gif, bool keep_small_png, bool keep_fitting_jpeg);
+[[nodiscard]] bool f_load_image_cached(const String& path, std::vector<uint8_t>& bytes,
+                                       int32_t& type, uint32_t limit, bool jpeg, bool scale,
+                                       int32_t item, bool keep_transparent_gif, bool keep_small_png,
+                                       bool keep_fitting_jpeg);

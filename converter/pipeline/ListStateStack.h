@@ -44,7 +44,7 @@ class ListStateStack {
 
   // False (the parser's memory error set, the list not opened) when the
   // states cannot grow.
-  bool push(uint32_t node);
+  [[nodiscard]] bool push(uint32_t node);
   void pop(uint32_t node);
   void number_item(uint32_t node);
 

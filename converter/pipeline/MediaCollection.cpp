@@ -219,11 +219,12 @@ bool MediaCollection::add_cover(int32_t& cover, int32_t& thumbnail, bool& fake) 
   if (refused) report(kWarnOutsideBook, cover_path, true);
   const AddRequest full{cover_path,        none,   none, true, true, 0, 0, kMediaImage,
                         kMediaUnsupported, refused};
-  add_media_locked(full, cover);
+  // cover and thumbnail stay -1 for an item refused (and reported).
+  (void)add_media_locked(full, cover);
   const AddRequest thumb{
       cover_path,        none,   none, true, true, 0, kThumbnailHeight, kMediaImage,
       kMediaUnsupported, refused};
-  add_media_locked(thumb, thumbnail);
+  (void)add_media_locked(thumb, thumbnail);
   fake = utf8(cover_path).find(".fake.") != std::string::npos;
   return true;
 }

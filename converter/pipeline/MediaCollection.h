@@ -109,22 +109,23 @@ class MediaCollection : public Error {
   // one; record receives its record number. With placeholder_kind 33 a
   // missing path gives warning 14009 and a missing file 14010 (the item
   // becomes a placeholder); error 21005 beyond 99998 items (false).
-  bool add_media(const String& path, const String& mime_type, int32_t& record,
-                 const String& resource_text, bool warn, bool jpeg, uint32_t width, uint32_t height,
-                 int32_t requested_kind, int32_t placeholder_kind);
+  [[nodiscard]] bool add_media(const String& path, const String& mime_type, int32_t& record,
+                               const String& resource_text, bool warn, bool jpeg, uint32_t width,
+                               uint32_t height, int32_t requested_kind, int32_t placeholder_kind);
   // Adds the file that the tag names (placeholder_kind 33: it must be named
   // and exist; 35 and 36: the audio and video placeholders), stores the
   // item in the tag and, with record set, keeps the tag's position for
   // write_recindexes. An audio or video tag with an id also becomes an
   // anchor of the generator. False when refused.
-  bool resolve_media_tag(TavoGen* generator, MediaTag& tag, const String& current_file,
-                         int32_t placeholder_kind, bool record);
+  [[nodiscard]] bool resolve_media_tag(TavoGen* generator, MediaTag& tag,
+                                       const String& current_file, int32_t placeholder_kind,
+                                       bool record);
   // The cover and its thumbnail item numbers and whether the cover is a
   // made-up one (warnings 14016-14019); false when no cover is known.
-  bool add_cover(int32_t& cover, int32_t& thumbnail, bool& fake);
+  [[nodiscard]] bool add_cover(int32_t& cover, int32_t& thumbnail, bool& fake);
   // An audio or video file named in the package; warning 14010 when it is
   // missing.
-  bool add_audio_video(const String& path, const String& mime_type, bool jpeg);
+  [[nodiscard]] bool add_audio_video(const String& path, const String& mime_type, bool jpeg);
   // A copy of item n.
   SMediaReference get_item(uint32_t n);
   uint32_t get_item_count();
@@ -183,7 +184,7 @@ class MediaCollection : public Error {
     int32_t placeholder_kind;
     bool refused;
   };
-  bool add_media_locked(const AddRequest& request, int32_t& record);
+  [[nodiscard]] bool add_media_locked(const AddRequest& request, int32_t& record);
   // Index of the first item matching the request, or -1; candidate receives
   // the last placeholder item of the requested placeholder kind.
   int32_t find_item(const AddRequest& request, int32_t& candidate) const;

@@ -32,5 +32,6 @@ void MediaCollection::emit_media(TavoAssembler& assembler, uint32_t n, int32_t i
   if (kind == kMediaVideo) assembler.add_header_flags(kFlagVideo);
   if (!(flag_a && flag_b)) assembler.add_media_record(item, image_size_limit_kb);
   item.desc.emitted = emitted ? 1 : 0;
-  assembler.add_media_entry(item.desc);
+  // An entry that cannot be kept would leave its record without a place.
+  if (!assembler.add_media_entry(item.desc)) assembler.set_error(Error::kErrContainerMemory);
 }

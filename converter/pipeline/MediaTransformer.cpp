@@ -144,7 +144,9 @@ void MediaTransformer::rewrite_reference(XmlParser& parser, uint32_t attribute,
   tag.item = -1;
   tag.file = resolve_value(value);
   tag.skip = true;
-  if (media_ != nullptr) media_->resolve_media_tag(generator_, tag, path_, placeholder_kind, false);
+  // A refused reference (reported) keeps item -1 in its URI.
+  if (media_ != nullptr)
+    (void)media_->resolve_media_tag(generator_, tag, path_, placeholder_kind, false);
   String uri;
   URIGenerator::generateEmbedURI(uri, static_cast<uint32_t>(tag.item));
   String mime = default_mime(media_);
@@ -209,7 +211,7 @@ String MediaTransformer::rewrite_av_source(XmlParser& parser, uint32_t src, bool
   value.convert_to_system();
   tag.file = resolve_value(value);
   tag.skip = true;
-  if (media_ != nullptr) media_->resolve_media_tag(generator_, tag, path_, 33, false);
+  if (media_ != nullptr) (void)media_->resolve_media_tag(generator_, tag, path_, 33, false);
   String uri;
   URIGenerator::generateEmbedURI(uri, static_cast<uint32_t>(tag.item));
   String mime = default_mime(media_);

@@ -13,4 +13,4 @@ class PalmDatabase;
 // point) or the table cannot be written (more than 255 records, or a
 // record that cannot be made: warning 21001 on the position map, nothing
 // appended).
-bool f_write_position_table(PalmDatabase& output);
+[[nodiscard]] bool f_write_position_table(PalmDatabase& output);

@@ -28,7 +28,7 @@ class RegionMagnificationListener : public Listener {
   // Forgets the ordinals of the previous file and keeps the name.
   void begin_file(const String& path);
   // Error 34001 and false when n was met in this file already.
-  bool add_ordinal(uint32_t n);
+  [[nodiscard]] bool add_ordinal(uint32_t n);
   bool is_pending() const override { return pending_; }
   bool on_node(XmlParser& parser, XmlNode& node, uint32_t index, bool* node_removed) override;
   // Resets; the ordinals stay until the next file.

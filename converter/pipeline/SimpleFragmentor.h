@@ -27,17 +27,17 @@ class SimpleFragmentor : public FullFragmentor {
                    MediaCollection* media, int32_t image_size_limit);
   ~SimpleFragmentor() override = default;
 
-  bool on_node(XmlParser& parser, const String& file_path) override;
+  [[nodiscard]] bool on_node(XmlParser& parser, const String& file_path) override;
   void end_file(XmlParser& parser) override;
 
  private:
-  bool take(XmlParser& parser, uint32_t node);
+  [[nodiscard]] bool take(XmlParser& parser, uint32_t node);
   void take_fragment_tag(bool start);
-  bool take_end_tag(XmlParser& parser, uint32_t node, const std::string& name);
+  [[nodiscard]] bool take_end_tag(XmlParser& parser, uint32_t node, const std::string& name);
   void emit_pending();
   void emit_text(const std::string& text);
   void push_skeleton_element(const std::string& aid, const std::string& name);
-  bool pop_skeleton_element(const std::string& name);
+  [[nodiscard]] bool pop_skeleton_element(const std::string& name);
   void fail(const char* line);
   void write_markup(const std::string& markup);
 

@@ -101,21 +101,21 @@ class SourceAdder {
 
   // Collects the file and everything it references; true at once when
   // packing is off, false when the packer failed.
-  bool add_sources(const String& path);
+  [[nodiscard]] bool add_sources(const String& path);
   // Tells the packer a media item the media collection registered.
   void add_media_info(const String& path, int32_t item, int32_t kind, const String& mime_type);
   // Builds the sources archive; true at once when packing is off, false
   // when the packer failed.
-  bool build_archive();
+  [[nodiscard]] bool build_archive();
   // Writes the 16 bytes of the "SRCS" record header at offset 0 of record
   // (the caller copies the archive behind them). True, writing nothing,
   // when packing is off or failed; false, marking the packer failed, for
   // a null record.
-  bool write_record_header(PalmRecord* record);
+  [[nodiscard]] bool write_record_header(PalmRecord* record);
   // The 16 header bytes.
   std::string record_header() const;
   // Packs every file under folder into the archive path.
-  bool zip_folder(const String& folder);
+  [[nodiscard]] bool zip_folder(const String& folder);
   // The archive (empty until built).
   const std::string& archive_path() const { return archive_path_; }
   bool failed() const { return failed_; }
@@ -146,8 +146,8 @@ class SourceAdder {
                      int32_t position, int32_t kind);
   void rename_media();
   void assign_pseudonyms(int32_t category, const char* folder);
-  bool write_copies(int32_t category);
-  bool rewrite_file(const FileInfo& file, const std::string& target);
+  [[nodiscard]] bool write_copies(int32_t category);
+  [[nodiscard]] bool rewrite_file(const FileInfo& file, const std::string& target);
   bool needs_rewriting(const FileInfo& file) const;
   void remove_temporary_files();
   std::string book_folder() const;

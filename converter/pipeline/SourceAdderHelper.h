@@ -28,8 +28,9 @@ class SourceAdderHelper {
   virtual ~SourceAdderHelper() = default;
   // Appends the references of the file to out and gives its code page;
   // false when the file could not be scanned.
-  virtual bool collect_references(const String& path, std::vector<Url_position_pair>& out,
-                                  int32_t& code_page) = 0;
+  [[nodiscard]] virtual bool collect_references(const String& path,
+                                                std::vector<Url_position_pair>& out,
+                                                int32_t& code_page) = 0;
 
   // Bytes that precede the text in the file (a byte-order mark).
   int32_t text_offset = 0;
@@ -37,7 +38,7 @@ class SourceAdderHelper {
  protected:
   // Loads the file into text (its bytes without the mark, in file) and
   // sets text_offset; false when it cannot be read or fails the check.
-  bool load(const String& path, String& text, std::string& file);
+  [[nodiscard]] bool load(const String& path, String& text, std::string& file);
 };
 
 // The url() and @import references of a style-sheet text, at offsets of
@@ -48,8 +49,8 @@ void f_scan_css_references(const std::string& text, int32_t base,
 // Style sheets: code page from a leading "@charset" rule, else 1252.
 class CSSSourceAdderHelper : public SourceAdderHelper {
  public:
-  bool collect_references(const String& path, std::vector<Url_position_pair>& out,
-                          int32_t& code_page) override;
+  [[nodiscard]] bool collect_references(const String& path, std::vector<Url_position_pair>& out,
+                                        int32_t& code_page) override;
 };
 
 // HTML and XML documents: reference attributes, style attributes and
@@ -57,8 +58,8 @@ class CSSSourceAdderHelper : public SourceAdderHelper {
 // markup sets index_markup.
 class XMLSourceAdderHelper : public SourceAdderHelper {
  public:
-  bool collect_references(const String& path, std::vector<Url_position_pair>& out,
-                          int32_t& code_page) override;
+  [[nodiscard]] bool collect_references(const String& path, std::vector<Url_position_pair>& out,
+                                        int32_t& code_page) override;
   // Scans markup held in memory (the file's bytes after the mark).
   void scan_markup(const String& text, std::vector<Url_position_pair>& out);
 

@@ -34,7 +34,7 @@ class SpineResource : public Error {
   SpineResource(const SpineResource&) = delete;
   SpineResource& operator=(const SpineResource&) = delete;
 
-  bool add_metadata(HeaderCollection* header, XmlParser& package);
+  [[nodiscard]] bool add_metadata(HeaderCollection* header, XmlParser& package);
   bool add_itemref(const String& id, int32_t skeleton);
   bool add_meta(const String& name, const String& content);
   // Serialises the description, makes the header and pads. True.
@@ -43,7 +43,7 @@ class SpineResource : public Error {
   // Copies the text (description and padding) out; the size.
   int32_t get_text(String& out) const;
   // Writes the text to a new temporary file, whose path goes to out.
-  bool write(String& out);
+  [[nodiscard]] bool write(String& out);
 
   EmbeddedPackage& package() { return *package_; }
 

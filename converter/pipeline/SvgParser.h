@@ -82,7 +82,7 @@ class SvgParser : public XmlParser {
   static bool get_pseudo_attribute(const String& text, const char* name, String& value);
   // Inflates a gzip file into text within the limits above; false when it
   // cannot be opened or read, is damaged, or passes a limit.
-  static bool gunzip_file(const String& path, String& text);
+  [[nodiscard]] static bool gunzip_file(const String& path, String& text);
 
   // Steps, public for tests and tools.
   void rewrite_href(uint32_t attribute);
@@ -90,7 +90,7 @@ class SvgParser : public XmlParser {
   void rewrite_style_text(uint32_t node);
   // Checks a loaded text and converts it to the parser's code page; false
   // when it is empty, blank, carries an error or fails the encoding check.
-  bool prepare_text(String& text);
+  [[nodiscard]] bool prepare_text(String& text);
   // Parses text as XML and replaces it by the tree written back with its
   // references rewritten (empty when it does not parse).
   void parse_and_write(String& text);

@@ -17,14 +17,14 @@ class TagModifier {
  public:
   virtual ~TagModifier() = default;
   // Rewrites the recorded element node of parser; true on success.
-  virtual bool modify(XmlParser& parser, uint32_t node) = 0;
+  [[nodiscard]] virtual bool modify(XmlParser& parser, uint32_t node) = 0;
 };
 
 // Replaces the element by the version-8 page break, at its place among
 // the nodes of the step.
 class PageBreakTransformer : public TagModifier {
  public:
-  bool modify(XmlParser& parser, uint32_t node) override;
+  [[nodiscard]] bool modify(XmlParser& parser, uint32_t node) override;
 };
 
 class TagTransformer : public Listener {

@@ -19,7 +19,7 @@ class TavoHyphenator : public virtual Error {
   ~TavoHyphenator() override = default;
   // The text with "&shy;" inserted at the hyphenation points of its words;
   // out receives the result in the text's code page.
-  virtual bool hyphenate(String text, String& out) = 0;
+  [[nodiscard]] virtual bool hyphenate(String text, String& out) = 0;
 };
 
 class HunspellHyphenator : public TavoHyphenator {
@@ -44,7 +44,7 @@ class HunspellHyphenator : public TavoHyphenator {
   HunspellHyphenator& operator=(const HunspellHyphenator&) = delete;
 
   bool is_loaded() const { return loaded_; }
-  bool hyphenate(String text, String& out) override;
+  [[nodiscard]] bool hyphenate(String text, String& out) override;
 
   // The steps, over UTF-8 bytes (exposed for tests).
   // Cuts text into tokens after each separator byte and around entities.
@@ -55,14 +55,14 @@ class HunspellHyphenator : public TavoHyphenator {
   static bool read_entity(const std::string& text, size_t& pos, std::string& out);
   // The word with "&shy;" at its hyphenation points; false when it cannot
   // be hyphenated (no dictionary, digits that do not fit the word).
-  bool hyphenate_word(const std::string& word, std::string& out);
+  [[nodiscard]] bool hyphenate_word(const std::string& word, std::string& out);
   static void apply_hyphens(const std::string& word, const char* digits, std::string& out,
                             char** rep, int* pos, int* cut);
 
  private:
   // The built-in patterns for English (primary language 9); false for any
   // other language or when the library rejects them.
-  bool load_builtin(uint16_t language);
+  [[nodiscard]] bool load_builtin(uint16_t language);
 
   _HyphenDict* dictionary_ = nullptr;
   bool loaded_ = false;

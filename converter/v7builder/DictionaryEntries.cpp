@@ -279,7 +279,8 @@ void HtmlParser::on_entry_start(RawFile* stream, uint32_t node, IndexCollection&
 
   const bool wild = f_dictionary_is_yes(trimmed_attribute(*this, node, "wild"));
   const bool spell = f_dictionary_is_yes(trimmed_attribute(*this, node, "spell"));
-  builder->set_spell_and_wild(wild, spell, get_node(node).line, dictionary_file_id());
+  // A setting that conflicts with the index is its error 22008.
+  (void)builder->set_spell_and_wild(wild, spell, get_node(node).line, dictionary_file_id());
 
   // The membership map lives for the walks below only: the nodes go with
   // the parse step.
@@ -297,7 +298,7 @@ void HtmlParser::on_entry_start(RawFile* stream, uint32_t node, IndexCollection&
     dictionary_warning(kWarnEntryWithoutOrth, node);
     return;
   }
-  if (add_keys(node, index, main_entry)) return;
+  if (add_keys(node, index, main_entry).failed()) return;
   collect_shorts(node, index, main_entry);
   collect_subentries(node, index, main_entry, position);
   add_strings(node, index, main_entry);
@@ -391,10 +392,10 @@ int32_t HtmlParser::add_headwords(int32_t entry_position, uint32_t entry_node, i
 
   const uint32_t main_entry = static_cast<uint32_t>(items[first].number);
   const uint32_t position = static_cast<uint32_t>(entry_position);
-  builder->set_tag_value(items[first].number, &position, kTagEntryPosition);
+  f_store_tag_value(*builder, items[first].number, &position, kTagEntryPosition, *this);
   for (size_t i = 0; i < items.size(); ++i) {
     if (static_cast<int32_t>(i) == first || items[i].is_gramgrp) continue;
-    builder->set_tag_value(items[i].number, &main_entry, kTagMainEntry);
+    f_store_tag_value(*builder, items[i].number, &main_entry, kTagMainEntry, *this);
   }
   add_infl_forms(items, first, index);
   return items[first].number;
@@ -422,7 +423,8 @@ void HtmlParser::add_infl_forms(const std::vector<SHandledItem>& items, int32_t 
     if (item.is_gramgrp) {
       const uint32_t label = static_cast<uint32_t>(item.number);
       for (int32_t j = run_start; j < run_end; ++j)
-        if (!items[j].is_gramgrp) builder->set_tag_value(items[j].number, &label, kTagGramGroup);
+        if (!items[j].is_gramgrp)
+          f_store_tag_value(*builder, items[j].number, &label, kTagGramGroup, *this);
     }
 
     // The first infl attribute with a value.
@@ -464,8 +466,9 @@ void HtmlParser::add_infl_forms(const std::vector<SHandledItem>& items, int32_t 
       if (refused) continue;
       const uint32_t value = static_cast<uint32_t>(tied);
       int32_t entry = -1;
-      builder->add_entry_converted(ubytes(form_bytes), ulength(form_bytes), true, &value,
-                                   kTagInflectedForm, entry);
+      if (builder->add_entry_converted(ubytes(form_bytes), ulength(form_bytes), true, &value,
+                                       kTagInflectedForm, entry))
+        set_error(Error::kErrContainerMemory);
     }
     previous_gramgrp = item.is_gramgrp;
   }
@@ -514,8 +517,9 @@ void HtmlParser::add_inflection_groups(uint32_t orth_node, const String& headwor
       continue;
     }
     if (!rules.empty() && !names.empty())
-      inflections.add_group(rules.data(), static_cast<uint32_t>(rules.size()), names.data(),
-                            static_cast<uint32_t>(names.size()), index, entry);
+      // A group the builder refuses is its own warning or error.
+      (void)inflections.add_group(rules.data(), static_cast<uint32_t>(rules.size()), names.data(),
+                                  static_cast<uint32_t>(names.size()), index, entry);
     else
       dictionary_warning(kWarnNoInflections, n);
   }

@@ -65,9 +65,9 @@ void HtmlParser::enter_key(int32_t key_index, uint32_t back_tag, int32_t index, 
   }
 }
 
-bool HtmlParser::add_keys(uint32_t entry_node, int32_t index, int32_t main_entry) {
+Outcome HtmlParser::add_keys(uint32_t entry_node, int32_t index, int32_t main_entry) {
   IndexCollection* indexes = dictionary_indexes();
-  if (indexes == nullptr || indexes->get_named_index(index) == nullptr) return true;
+  if (indexes == nullptr || indexes->get_named_index(index) == nullptr) return Outcome::failure();
   const uint32_t code_page = indexes->get_code_page();
   bool failed = false;
 
@@ -110,7 +110,7 @@ bool HtmlParser::add_keys(uint32_t entry_node, int32_t index, int32_t main_entry
     const std::string name_bytes = f_dictionary_bytes(name, code_page);
     if (property_names.check_add(ubytes(name_bytes), ulength(name_bytes), kPropertyKey).failed()) {
       dictionary_error(kErrPropertyName, n);
-      return true;
+      return Outcome::failure();
     }
     uint32_t back_tag = 0;
     const int32_t key_index =
@@ -118,7 +118,7 @@ bool HtmlParser::add_keys(uint32_t entry_node, int32_t index, int32_t main_entry
     MemBuildIndex* keys = key_index < 0 ? nullptr : indexes->get_key_index_builder(key_index);
     if (keys == nullptr) {
       dictionary_error(kErrDictionaryIndex, n);
-      return true;
+      return Outcome::failure();
     }
 
     const bool conflict = exact ? keys->use_exact_compare() : keys->is_exact_compare();
@@ -158,5 +158,5 @@ bool HtmlParser::add_keys(uint32_t entry_node, int32_t index, int32_t main_entry
                             flags.inactive, flags.numbered);
     }
   }
-  return failed;
+  return Outcome::failure_if(failed);
 }

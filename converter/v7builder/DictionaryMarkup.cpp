@@ -111,13 +111,13 @@ void HtmlParser::on_entry_close(RawFile* stream, uint32_t node) {
     MemBuildIndex* builder = record.index >= 0 ? indexes->get_named_index(record.index) : nullptr;
     if (builder == nullptr || record.entry < 0) continue;
     const uint32_t length = static_cast<uint32_t>(end - record.start);
-    builder->set_tag_value(record.entry, &length, kTagScriptLength);
+    f_store_tag_value(*builder, record.entry, &length, kTagScriptLength, *this);
     SIndexPosInfo info;
     info.start = record.start;
     info.length = end - record.start;
     info.owner = record.index;
     info.entry = record.entry;
-    indexes->add_position_info(info);
+    if (indexes->add_position_info(info)) set_error(Error::kErrContainerMemory);
   }
   if (is_outermost_entry(node)) {
     f_clear_deferred_writes(scriptable_entries);
@@ -143,7 +143,8 @@ void HtmlParser::tag_short_ranges(int32_t entry_length) {
       continue;
     const uint32_t values[2] = {static_cast<uint32_t>(range.start),
                                 static_cast<uint32_t>(range.end - range.start)};
-    builder->set_tag_value(range.entry, values, whole ? kTagWholeShort : kTagShortRange);
+    f_store_tag_value(*builder, range.entry, values, whole ? kTagWholeShort : kTagShortRange,
+                      *this);
   }
 }
 

@@ -83,9 +83,10 @@ std::string base36(uint32_t value) {
   return out;
 }
 
+// A value that cannot be stored is the index's memory error.
 void set_values(MemBuildIndex& index, int32_t entry, uint32_t tag,
                 std::initializer_list<uint32_t> values) {
-  index.set_tag_value(entry, values.begin(), tag);
+  f_store_tag_value(index, entry, values.begin(), tag, index);
 }
 
 // A 779 text field; nothing when the text cannot be stored.

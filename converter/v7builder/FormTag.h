@@ -34,12 +34,12 @@ class FormTag : public Tag {
 
   // Enters the name as a label of the forms index; true when it was not
   // there before; false for an empty name.
-  bool register_name(MemBuildIndex& forms);
+  [[nodiscard]] bool register_name(MemBuildIndex& forms);
   // Gives the form the first name "<counter in base 36>__form" not yet in
   // the index, counting up (at most 1000 tries); false when none was found.
-  bool make_unique_name(MemBuildIndex& forms, int32_t& counter);
+  [[nodiscard]] bool make_unique_name(MemBuildIndex& forms, int32_t& counter);
   // Writes the form, widget and position entries into the forms index.
-  bool write_index_entry(MemBuildIndex& forms);
+  [[nodiscard]] bool write_index_entry(MemBuildIndex& forms);
 
   // Set by the generator at the form's end; -1 until then.
   int32_t end_offset = -1;

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "Foundation/Outcome.h"
 #include "Foundation/StrBinTree.h"
 #include "Foundation/XmlParser.h"
 #include "Unicode/String.h"
@@ -54,19 +55,19 @@ class HtmlParser : public XmlParser {
   // (given through code_page_out when not null), then runs f_tidy_html on
   // the text with code_page and the three cleaner flags. The result is
   // f_tidy_html's.
-  bool load_source(const String& path, String& text, int32_t* code_page_out, int32_t code_page,
-                   bool clean, bool suppress, bool suppress_too);
+  [[nodiscard]] bool load_source(const String& path, String& text, int32_t* code_page_out,
+                                 int32_t code_page, bool clean, bool suppress, bool suppress_too);
   // Appends the document's body to the stream: write_body_start writes the
   // body start tag, keep_scripts leaves script elements to the hooks,
   // keep_special writes comments, declarations and processing
   // instructions. An allocation refused while it runs leaves the
   // out-of-memory error (2001) in the parser's error state.
-  bool parse_to_stream(RawFile& stream, ParsedString& text, int32_t code_page,
-                       bool write_body_start, bool keep_scripts, bool keep_special);
+  [[nodiscard]] bool parse_to_stream(RawFile& stream, ParsedString& text, int32_t code_page,
+                                     bool write_body_start, bool keep_scripts, bool keep_special);
   // Writes every child of the node that is not an attribute through the
   // hooks; true when the parser holds no error afterwards. (Some callers
   // list the node first; the stream comes first here.)
-  bool write_children(RawFile& stream, uint32_t node);
+  [[nodiscard]] bool write_children(RawFile& stream, uint32_t node);
   // Marks every child of the node that is not an attribute as skipped.
   void mark_children_skipped(uint32_t node);
   // Calls the operation on the node and, while it answers true, on each
@@ -77,7 +78,7 @@ class HtmlParser : public XmlParser {
   // the only file with "css" in its name below the source's folder. False
   // when none is found, and (warning 14211) for a path outside the book's
   // folder, which is never read.
-  bool resolve_css_path(uint32_t href, String& path);
+  [[nodiscard]] bool resolve_css_path(uint32_t href, String& path);
 
   // ---- Write hooks (called by the writer only) -------------------------------
   // Element dispatch, attribute rules, text bindings; false leaves the
@@ -261,8 +262,9 @@ class HtmlParser : public XmlParser {
   // The idx:infl groups under an orth.
   void add_inflection_groups(uint32_t orth_node, const String& headword, int32_t entry,
                              int32_t index);
-  // The keys of an entry; true when any failed.
-  bool add_keys(uint32_t entry_node, int32_t index, int32_t main_entry);
+  // The keys of an entry; failed when any key could not be entered (the
+  // entry's remaining steps are then skipped).
+  Outcome add_keys(uint32_t entry_node, int32_t index, int32_t main_entry);
   void collect_shorts(uint32_t entry_node, int32_t index, int32_t entry);
   void collect_subentries(uint32_t entry_node, int32_t index, int32_t entry,
                           int32_t entry_position);
@@ -435,8 +437,9 @@ class HtmlParser : public XmlParser {
   // comment into and out of the call; without it an unclosed comment is
   // error 29004 on owner. An unclosed string is 29001. True when no error
   // was raised.
-  static bool clean_script_text(const String& source, int32_t& line_offset, String& out,
-                                Error& owner, bool* in_comment, bool strip_only);
+  [[nodiscard]] static bool clean_script_text(const String& source, int32_t& line_offset,
+                                              String& out, Error& owner, bool* in_comment,
+                                              bool strip_only);
 
  private:
   // The build's media collection: the parser's own, else the one the
@@ -452,11 +455,11 @@ class HtmlParser : public XmlParser {
   void rewrite_media_onclicks(RawFile* out, uint32_t element);
   // Resolves the tag with the build's collection (record kept) and tells
   // the observer; false when refused.
-  bool resolve_media(MediaTag& tag, int32_t check_kind);
+  [[nodiscard]] bool resolve_media(MediaTag& tag, int32_t check_kind);
   bool on_image_attribute(RawFile* out, uint32_t node);
 };
 
 // Reads text with a plain streaming parser up to the first "body" element
 // and writes its start tag (with its attributes) to the stream in the
 // text's code page; error 19001 and false when no body comes.
-bool f_write_body_content(RawFile& stream, const String& text);
+[[nodiscard]] bool f_write_body_content(RawFile& stream, const String& text);

@@ -102,11 +102,11 @@ bool HtmlParser::on_slave_frame(RawFile* file, uint32_t node) {
   frame.right_margin = attribute("rightmargin");
   frame.bottom_margin = attribute("bottommargin");
   // A warning leaves its field at the default and the frame goes on.
-  frame.parse_display(attribute("display"), line);
-  frame.parse_device(attribute("device"), line);
-  frame.parse_scrolling(attribute("scrolling"), line);
-  frame.parse_breadth(attribute("breadth"), line);
-  frame.parse_user_selection(attribute("user-selection"), line);
+  (void)frame.parse_display(attribute("display"), line);
+  (void)frame.parse_device(attribute("device"), line);
+  (void)frame.parse_scrolling(attribute("scrolling"), line);
+  (void)frame.parse_breadth(attribute("breadth"), line);
+  (void)frame.parse_user_selection(attribute("user-selection"), line);
 
   // The file before any "#", resolved against the document's folder.
   UrlString source(attribute("src"));

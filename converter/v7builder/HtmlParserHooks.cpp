@@ -118,7 +118,7 @@ bool HtmlParser::on_after_write_tag_close(Writable& sink, uint32_t node) {
 bool HtmlParser::dispatch_element(RawFile* file, uint32_t node) {
   if (apply_css_start(file, node)) return false;
   if (list_stack.is_list_open(node))
-    list_stack.push(node);
+    (void)list_stack.push(node);  // a refusal is the parser's memory error
   else if (list_stack.is_list_item(node))
     list_stack.number_item(node);
   on_dictionary_positions(file, node);
@@ -360,7 +360,8 @@ void HtmlParser::on_pagebreak_end(Writable& sink, uint32_t node) {
   if (find_attribute(node, String("crossable"), crossable, true) && crossable == "no" &&
       generator_ != nullptr) {
     const uint32_t offset = stream_offset(sink.get_file());
-    generator_->add_page_break(offset > 0 ? offset - 1 : 0, 0);
+    if (generator_->add_page_break(offset > 0 ? offset - 1 : 0, 0).failed())
+      set_error(Error::kErrContainerMemory);
   }
   sink.init_clean_write(true);
 }

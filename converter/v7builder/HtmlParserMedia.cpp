@@ -158,7 +158,8 @@ bool HtmlParser::on_image_element(RawFile* out, uint32_t node) {
     if (find_attribute(node, src_name, src, true) && !src.is_empty() &&
         f_is_image_data_uri(utf8(src))) {
       String file;
-      f_data_uri_file(build_media(), *this, src, source_path, file);
+      // A URI that gives no file leaves src empty (the image's placeholder).
+      (void)f_data_uri_file(build_media(), *this, src, source_path, file);
       set_attribute(node, src_name, file, true);
     }
   }

@@ -172,7 +172,8 @@ void JavascriptFunctionsAnalyser::analyse(const String& text, int32_t line_offse
   owner.reset_ok();
   functions_.clear();
   int32_t line = line_offset;
-  HtmlParser::clean_script_text(text, line, text_, owner, nullptr, false);
+  // A failure is an error on owner, which decides below.
+  (void)HtmlParser::clean_script_text(text, line, text_, owner, nullptr, false);
   if (owner.is_ok()) collect_functions(line, owner);
 }
 

@@ -189,7 +189,8 @@ void clean_block(Block& block, String::EEncoding work_cp, int32_t name_id, bool&
   source.set_name_id(name_id);
   int32_t line = static_cast<int32_t>(block.line);
   String cleaned;
-  HtmlParser::clean_script_text(source, line, cleaned, owner, &in_comment, true);
+  // A failure is an error on owner: the page's result.
+  (void)HtmlParser::clean_script_text(source, line, cleaned, owner, &in_comment, true);
   cleaned.select_all();
   const std::string_view out =
       cleaned.get_buffer() == nullptr

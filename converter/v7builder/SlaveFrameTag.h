@@ -28,11 +28,11 @@ class SlaveFrameTag : public Tag {
   void make_body_close(String& out) const;
   // Attribute readers; false after a warning (14201-14204, 14209) naming
   // the source line.
-  bool parse_display(const String& value, uint32_t line);
-  bool parse_device(const String& value, uint32_t line);
-  bool parse_scrolling(const String& value, uint32_t line);
-  bool parse_breadth(const String& value, uint32_t line);
-  bool parse_user_selection(const String& value, uint32_t line);
+  [[nodiscard]] bool parse_display(const String& value, uint32_t line);
+  [[nodiscard]] bool parse_device(const String& value, uint32_t line);
+  [[nodiscard]] bool parse_scrolling(const String& value, uint32_t line);
+  [[nodiscard]] bool parse_breadth(const String& value, uint32_t line);
+  [[nodiscard]] bool parse_user_selection(const String& value, uint32_t line);
 
   // top 0, left 1, right 2, bottom 3.
   int32_t display = 0;

@@ -26,10 +26,11 @@ struct SErrlineArgs {
 // options). Returns 0 with args filled; otherwise prints why on standard
 // error and returns the exit code: 2 for bad usage (with the usage text),
 // 1 for a code above the handler's highest.
-int f_parse_errline(int argc, char** argv, const SErrlineLimits& limits, SErrlineArgs& args);
+[[nodiscard]] int f_parse_errline(int argc, char** argv, const SErrlineLimits& limits,
+                                  SErrlineArgs& args);
 
 // A decimal number of at most 32 bits, digits only; false on anything else.
-bool f_errline_number(const char* text, uint32_t& value);
+[[nodiscard]] bool f_errline_number(const char* text, uint32_t& value);
 
 // Prints "bookdump errline: PROBLEM" and the usage on standard error;
 // returns 2.

@@ -20,8 +20,8 @@ class MarkupSource {
   // printed as "bookdump SUBCOMMAND: PATH: WHY"; false with exit_code 1.
   // With any_file, path is read as text whatever its name (a plain-text
   // file).
-  bool open(const char* subcommand, const std::string& path, uint32_t piece, int& exit_code,
-            bool any_file = false);
+  [[nodiscard]] bool open(const char* subcommand, const std::string& path, uint32_t piece,
+                          int& exit_code, bool any_file = false);
   EBookBase& book();
 
  private:

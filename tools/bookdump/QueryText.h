@@ -21,5 +21,5 @@ using QueryTableOpener = std::function<EmbeddedIndex*(uint16_t record)>;
 // with a reason in error for an unknown token, a bad number, a push that
 // fails, or operators without their operands; the tokens before the fault
 // stay pushed.
-bool f_build_query_request(MSQLRequest& request, const std::string& text,
-                           const QueryTableOpener& open, std::string& error);
+[[nodiscard]] bool f_build_query_request(MSQLRequest& request, const std::string& text,
+                                         const QueryTableOpener& open, std::string& error);

@@ -2,25 +2,25 @@
 // returns the process exit code (0 success, 1 failure, 2 bad usage).
 #pragma once
 
-int bookdump_errline(int argc, char** argv);
-int bookdump_exth(int argc, char** argv);
-int bookdump_datp(int argc, char** argv);
-int bookdump_md5(int argc, char** argv);
-int bookdump_conv(int argc, char** argv);
-int bookdump_pdb(int argc, char** argv);
-int bookdump_xmltext(int argc, char** argv);
-int bookdump_text(int argc, char** argv);
-int bookdump_sax(int argc, char** argv);
-int bookdump_index(int argc, char** argv);
-int bookdump_ncx(int argc, char** argv);
-int bookdump_v7parse(int argc, char** argv);
-int bookdump_jsc(int argc, char** argv);
-int bookdump_query(int argc, char** argv);
-int bookdump_js(int argc, char** argv);
-int bookdump_v7style(int argc, char** argv);
-int bookdump_v7search(int argc, char** argv);
-int bookdump_writebook(int argc, char** argv);
-int bookdump_mkindex(int argc, char** argv);
-int bookdump_hdcontainer(int argc, char** argv);
-int bookdump_join(int argc, char** argv);
-int bookdump_mkdict(int argc, char** argv);
+[[nodiscard]] int bookdump_errline(int argc, char** argv);
+[[nodiscard]] int bookdump_exth(int argc, char** argv);
+[[nodiscard]] int bookdump_datp(int argc, char** argv);
+[[nodiscard]] int bookdump_md5(int argc, char** argv);
+[[nodiscard]] int bookdump_conv(int argc, char** argv);
+[[nodiscard]] int bookdump_pdb(int argc, char** argv);
+[[nodiscard]] int bookdump_xmltext(int argc, char** argv);
+[[nodiscard]] int bookdump_text(int argc, char** argv);
+[[nodiscard]] int bookdump_sax(int argc, char** argv);
+[[nodiscard]] int bookdump_index(int argc, char** argv);
+[[nodiscard]] int bookdump_ncx(int argc, char** argv);
+[[nodiscard]] int bookdump_v7parse(int argc, char** argv);
+[[nodiscard]] int bookdump_jsc(int argc, char** argv);
+[[nodiscard]] int bookdump_query(int argc, char** argv);
+[[nodiscard]] int bookdump_js(int argc, char** argv);
+[[nodiscard]] int bookdump_v7style(int argc, char** argv);
+[[nodiscard]] int bookdump_v7search(int argc, char** argv);
+[[nodiscard]] int bookdump_writebook(int argc, char** argv);
+[[nodiscard]] int bookdump_mkindex(int argc, char** argv);
+[[nodiscard]] int bookdump_hdcontainer(int argc, char** argv);
+[[nodiscard]] int bookdump_join(int argc, char** argv);
+[[nodiscard]] int bookdump_mkdict(int argc, char** argv);

@@ -19,7 +19,7 @@ int f_tool_fail(const char* subcommand, const char* file, const char* format, ..
 // True when path names a file that can be read and is not empty. Otherwise
 // prints why (no such file, a directory, not readable, empty) in the common
 // form and returns false.
-bool f_check_input_file(const char* subcommand, const char* path);
+[[nodiscard]] bool f_check_input_file(const char* subcommand, const char* path);
 
 // The meaning of an open error of a book or record database, in words.
 const char* f_describe_open_error(EOpenError error);

@@ -46,7 +46,7 @@ bool write_version(const std::string& path, bool version8, uint32_t media,
   if (!a.open(String(path.c_str(), String::ENC_UTF8), 2)) return false;
   a.set_book_format(2, 65001, 9);
   for (uint32_t i = 0; i < media; ++i)
-    a.add_raw_media_record(reinterpret_cast<const uint8_t*>("mmmm"), 4);
+    if (!a.add_raw_media_record(reinterpret_cast<const uint8_t*>("mmmm"), 4)) return false;
   if (more) more(a);
   const std::string text = version8 ? "<p>eight</p>" : "<p>seven</p>";
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -341,9 +341,10 @@ TEST(BoundaryJoinTest, JoinedBytesAreUnchanged) {
   };
   const std::vector<uint8_t> large(300u << 10, 0x5C);
   const auto media = [&large](TavoAssembler& a) {
-    a.add_raw_media_record(large.data(), static_cast<uint32_t>(large.size()));
-    for (uint32_t i = 0; i < 20; ++i) a.add_raw_media_record(large.data(), 1000 + 37 * i);
-    a.add_raw_media_record(large.data(), static_cast<uint32_t>(large.size() - 3));
+    EXPECT_TRUE(a.add_raw_media_record(large.data(), static_cast<uint32_t>(large.size())));
+    for (uint32_t i = 0; i < 20; ++i)
+      EXPECT_TRUE(a.add_raw_media_record(large.data(), 1000 + 37 * i));
+    EXPECT_TRUE(a.add_raw_media_record(large.data(), static_cast<uint32_t>(large.size() - 3)));
   };
   PDBFile::set_clock(fixed_clock);
   for (const Case& c : {Case{false, "1300720 6d2b1387ffa4197befe16d428b6dcd6f"},

@@ -45,7 +45,8 @@ bool write_version(const std::string& path, bool version8, const std::vector<uin
   a.set_version8(version8);
   if (!a.open(u8(path), 2)) return false;
   a.set_book_format(2, 65001, 9);
-  for (const uint32_t size : media) a.add_raw_media_record(bytes.data(), size);
+  for (const uint32_t size : media)
+    if (!a.add_raw_media_record(bytes.data(), size)) return false;
   if (more) more(a);
   const std::string text = version8 ? "<p>eight</p>" : "<p>seven</p>";
   const auto* t = reinterpret_cast<const uint8_t*>(text.data());

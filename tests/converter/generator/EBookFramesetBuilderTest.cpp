@@ -206,8 +206,8 @@ TEST(EBookFramesetBuilderTest, FlowTableRecords) {
   // Two flows: a 28-byte record.
   ScratchDir dir;
   EBookFramesetBuilder b;
-  b.set_flow(0, 0, 100);
-  b.set_flow(1, 100, 150);
+  EXPECT_TRUE(b.set_flow(0, 0, 100));
+  EXPECT_TRUE(b.set_flow(1, 100, 150));
   b.set_main_text_length(100);
   b.set_text_length(150);
   const Written w = write_and_decode(b, dir);
@@ -223,33 +223,33 @@ TEST(EBookFramesetBuilderTest, RefusedInputsGiveFalse) {
     std::function<void(EBookFramesetBuilder&)> fill;
   };
   auto flows = [](EBookFramesetBuilder& b, int n) {
-    for (int f = 0; f < n; ++f) b.set_flow(f, f * 10, f * 10 + 10);
+    for (int f = 0; f < n; ++f) EXPECT_TRUE(b.set_flow(f, f * 10, f * 10 + 10));
     b.set_main_text_length(10);
     b.set_text_length(static_cast<uint32_t>(n * 10));
   };
   const Case cases[] = {
       {"text length below the main text",
        [](EBookFramesetBuilder& b) {
-         b.set_flow(0, 0, 10);
+         EXPECT_TRUE(b.set_flow(0, 0, 10));
          b.set_main_text_length(10);
          b.set_text_length(9);
        }},
       {"one flow not covering the main text",
        [](EBookFramesetBuilder& b) {
-         b.set_flow(0, 0, 10);
+         EXPECT_TRUE(b.set_flow(0, 0, 10));
          b.set_main_text_length(10);
          b.set_text_length(12);
        }},
       {"one flow not starting at 0",
        [](EBookFramesetBuilder& b) {
-         b.set_flow(0, 1, 10);
+         EXPECT_TRUE(b.set_flow(0, 1, 10));
          b.set_main_text_length(10);
          b.set_text_length(10);
        }},
       {"a gap in the flow table",
        [](EBookFramesetBuilder& b) {
-         b.set_flow(0, 0, 10);
-         b.set_flow(2, 10, 20);
+         EXPECT_TRUE(b.set_flow(0, 0, 10));
+         EXPECT_TRUE(b.set_flow(2, 10, 20));
          b.set_main_text_length(10);
          b.set_text_length(20);
        }},
@@ -257,37 +257,37 @@ TEST(EBookFramesetBuilderTest, RefusedInputsGiveFalse) {
        [flows](EBookFramesetBuilder& b) {
          flows(b, 2);
          Desc d = frameset(false, {frame(-1)});
-         b.add_index_entry(d, 0);
+         EXPECT_TRUE(b.add_index_entry(d, 0));
        }},
       {"a frame past the flows",
        [flows](EBookFramesetBuilder& b) {
          flows(b, 2);
          Desc d = frameset(false, {frame(2)});
-         b.add_index_entry(d, 0);
+         EXPECT_TRUE(b.add_index_entry(d, 0));
        }},
       {"a frame of a flow without pair",
        [](EBookFramesetBuilder& b) {
-         b.set_flow(3, 10, 20);  // flows 0 to 2 stay unset
+         EXPECT_TRUE(b.set_flow(3, 10, 20));  // flows 0 to 2 stay unset
          Desc d = frameset(false, {frame(1)});
-         b.add_index_entry(d, 0);
+         EXPECT_TRUE(b.add_index_entry(d, 0));
        }},
       {"no flow at all",
        [](EBookFramesetBuilder& b) {
          Desc d = default_layout();
-         b.add_index_entry(d, 0);
+         EXPECT_TRUE(b.add_index_entry(d, 0));
        }},
       {"a top node without children",
        [flows](EBookFramesetBuilder& b) {
          flows(b, 1);
          Desc d = frame(0);
-         b.add_index_entry(d, 0);
+         EXPECT_TRUE(b.add_index_entry(d, 0));
        }},
       {"a tree too large for a record",
        [flows](EBookFramesetBuilder& b) {
          flows(b, 1);
          Desc d = frameset(false, {});
-         for (int i = 0; i < 6000; ++i) d.add_child(frame(0));
-         b.add_index_entry(d, 0);
+         for (int i = 0; i < 6000; ++i) EXPECT_TRUE(d.add_child(frame(0)));
+         EXPECT_TRUE(b.add_index_entry(d, 0));
        }},
   };
   for (const Case& c : cases) {
@@ -432,9 +432,9 @@ TEST(EBookFramesetBuilderTest, RandomLayoutsDecodeToTheirInput) {
       if (pick(3) == 0) d.name = String(kNames[pick(5)], String::ENC_UTF8);
       if (depth < 4 && pick(3) == 0) {
         d.side_by_side = pick(2);
-        d.make_frameset();
+        EXPECT_TRUE(d.make_frameset());
         const uint32_t n = pick(4);
-        for (uint32_t i = 0; i < n; ++i) d.add_child(random_node(depth + 1));
+        for (uint32_t i = 0; i < n; ++i) EXPECT_TRUE(d.add_child(random_node(depth + 1)));
       } else {
         d.flow = static_cast<int32_t>(pick(flow_count));
       }
@@ -444,12 +444,12 @@ TEST(EBookFramesetBuilderTest, RandomLayoutsDecodeToTheirInput) {
     for (uint32_t i = 0; i < 12; ++i) {
       Desc top = frameset(pick(2) == 1, {}, pick(2) ? "top" : nullptr);
       const uint32_t n = 1 + pick(4);
-      for (uint32_t k = 0; k < n; ++k) top.add_child(random_node(1));
+      for (uint32_t k = 0; k < n; ++k) EXPECT_TRUE(top.add_child(random_node(1)));
       pool.push_back(top);
     }
     EBookFramesetBuilder b;
     for (uint32_t f = 0; f < flow_count; ++f)
-      b.set_flow(static_cast<int32_t>(f), f * 100, f * 100 + 100);
+      EXPECT_TRUE(b.set_flow(static_cast<int32_t>(f), f * 100, f * 100 + 100));
     b.set_main_text_length(100);
     b.set_text_length(flow_count * 100);
     std::string entries;

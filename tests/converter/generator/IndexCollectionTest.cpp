@@ -151,11 +151,11 @@ TEST(IndexCollectionTest, ExtSubentriesBecomeTagsOfTheEntriesTheyExtend) {
   const int32_t di = index_of(d, "dict");
   d.get_named_index(di)->add_label(bytes("w"), 1, entry, false);
   ExtSubentrySolver& s = d.get_ext_subentry_solver();
-  s.define_entry(bytes("x"), 1, di, entry);
+  EXPECT_EQ(s.define_entry(bytes("x"), 1, di, entry), 0);
   const int32_t open = d.add_ext_subentry_name(bytes("open"), 4);
   const int32_t zero = d.add_ext_subentry_name(bytes("zero"), 4);
-  s.add_subentry(bytes("x"), 1, true, open, 10, node);
-  s.add_subentry(bytes("x"), 1, true, zero, 20, node);
+  EXPECT_EQ(s.add_subentry(bytes("x"), 1, true, open, 10, node), 0);
+  EXPECT_EQ(s.add_subentry(bytes("x"), 1, true, zero, 20, node), 0);
   s.close_subentry(zero, node, 20);
   EXPECT_TRUE(d.resolve_ext_subentries());
   EXPECT_EQ(d.get_error(), kErrIndexInternal);
@@ -225,7 +225,7 @@ TEST(IndexCollectionTest, FirstWarningFollowsTheIndexOrder) {
   int32_t node = -1;
   c.get_forms_index().add_label(bytes(std::string(300, 'f')), 300, node, false);
   EXPECT_EQ(c.first_warning(), kWarnIndexLabelTooLong);
-  c.get_named_index(a)->set_spell_and_wild(false, true, 0, 0);  // language 9 is English
+  EXPECT_FALSE(c.get_named_index(a)->set_spell_and_wild(false, true, 0, 0));  // English
   MemBuildIndex* unusual = c.get_named_index(index_of(c, "b"));
   ASSERT_NE(unusual, nullptr);
   EXPECT_EQ(c.first_warning(), kWarnIndexLabelTooLong);

@@ -134,7 +134,7 @@ TEST(IndexCollectionWriteTest, UnnamedIndexThatIsNotTheDefaultIs23021) {
 
 TEST(IndexCollectionWriteTest, EmptyIndexesAreSkippedButEmptyKeysFail) {
   IndexCollection c(65001, 9);
-  c.get_index(bytes("empty"), 5);
+  EXPECT_GE(c.get_index(bytes("empty"), 5), 0);
   add(*c.get_named_index(c.get_index(bytes("full"), 4)), "a");
   std::unique_ptr<PalmDatabase> db = scratch_db();
   SIndexRecords records;
@@ -146,7 +146,7 @@ TEST(IndexCollectionWriteTest, EmptyIndexesAreSkippedButEmptyKeysFail) {
   const int32_t i = keys.get_index(bytes("full"), 4);
   add(*keys.get_named_index(i), "a");
   uint32_t back = 0;
-  keys.get_key_index(bytes("k"), 1, i, back);
+  EXPECT_GE(keys.get_key_index(bytes("k"), 1, i, back), 0);
   std::unique_ptr<PalmDatabase> db2 = scratch_db();
   EXPECT_TRUE(keys.write_indexes(db2.get(), String(), String(), records));
   EXPECT_EQ(keys.get_error(), 21012);

@@ -886,8 +886,9 @@ TEST(MemBuildIndexTest, TruncatedOrCorruptedRecordsFailCleanly) {
   for (int i = 0; i < 300; ++i) {
     const int32_t node = add(index, "entry " + std::to_string(i));
     const uint32_t v[3] = {static_cast<uint32_t>(i), 200, 70000};
-    index.set_tag_value(node, v, 3 << 8 | 1);
-    index.add_cncx_text(String(("text " + std::to_string(i)).c_str(), String::ENC_UTF8));
+    EXPECT_FALSE(index.set_tag_value(node, v, 3 << 8 | 1));
+    EXPECT_GE(index.add_cncx_text(String(("text " + std::to_string(i)).c_str(), String::ENC_UTF8)),
+              0);
   }
   std::unique_ptr<PalmDatabase> db = scratch_db();
   ASSERT_EQ(index.write_index(db.get()), 0);

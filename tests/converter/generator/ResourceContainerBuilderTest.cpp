@@ -63,8 +63,9 @@ Built build(const std::vector<std::pair<int, int>>& resolutions,
             bool no_downscaling = false, const char* title = "Title") {
   Built b;
   ResourceContainerBuilder builder;
-  for (const auto& r : resolutions) builder.add_resolution(r.first, r.second);
-  for (const Resource& r : resources) builder.add_resource(r.number, utf8(r.path), utf8(""));
+  for (const auto& r : resolutions) EXPECT_TRUE(builder.add_resolution(r.first, r.second));
+  for (const Resource& r : resources)
+    EXPECT_TRUE(builder.add_resource(r.number, utf8(r.path), utf8("")));
   builder.set_title(utf8(title));
   builder.set_parameters(nullptr, utf8("WXYZ"), 9, 0, 0, -1, no_downscaling, size_limit);
   b.code = builder.build();

@@ -455,17 +455,17 @@ TEST(TavoAssemblerMediaTest, FramesetRecordsReachRecordZero) {
   auto fill = [](bool valid) {
     return [valid](TavoAssembler& a) {
       EBookFramesetBuilder b;
-      b.set_flow(0, 0, 30);
-      b.set_flow(1, 30, 36);
+      EXPECT_TRUE(b.set_flow(0, 0, 30));
+      EXPECT_TRUE(b.set_flow(1, 30, 36));
       EBookFramesetBuilder::FramesetDesc top;
       top.breadth_unit = 3;
-      top.make_frameset();
+      EXPECT_TRUE(top.make_frameset());
       EBookFramesetBuilder::FramesetDesc f;
       f.breadth_unit = 3;
       f.breadth = 1;
       f.flow = valid ? 1 : 7;
-      top.add_child(f);
-      b.add_index_entry(top, 0);
+      EXPECT_TRUE(top.add_child(f));
+      EXPECT_TRUE(b.add_index_entry(top, 0));
       b.set_main_text_length(30);
       b.set_text_length(36);
       a.write_frameset_records(b);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Foundation/Memory.h"
 #include "TavoGenTestSupport.h"
 
 namespace {
@@ -27,6 +28,43 @@ SAnchorRecord record(int32_t kind, int32_t value, int32_t start, int32_t end, in
 // Tag 69 (325) always; tag 101 (613) with start and length for media kinds
 // and for file ranges; tag 5 (261) with a server page's stream; tag 70
 // (326) with a media anchor's extra value.
+// Failing allocation N while an anchor is entered: the anchor comes out
+// whole (its tags and its position range), or the build holds the memory
+// error; never a partial anchor, nor a duplicate warning for a label that
+// could not be stored.
+TEST(TavoGenAnchors, AnAnchorIsWholeOrTheFailureRecorded) {
+  struct Case {
+    const char* reference;
+    SAnchorRecord record;
+    const char* tags;
+    uint32_t position_infos;
+  };
+  const Case cases[] = {
+      {"ch1.html", record(0, 0, 100, 250), "325:0 613:100,150", 1},
+      {"ch2.html#movie", record(258, 1, 9, 10, 4), "325:258 613:9,1 326:4", 0},
+  };
+  for (const Case& c : cases) {
+    for (long n = 0;; ++n) {
+      MessageLog log;
+      BuildFixture f(1);
+      IndexCollection& indexes = *f.build.get_index_collection();
+      const String reference = u8(c.reference);
+      const long before = f_injected_failures();
+      {
+        AllocationFailureScope fail(n);
+        f.build.add_anchor(reference, c.record);
+      }
+      const bool injected = f_injected_failures() != before;
+      const bool whole = entry_tags(indexes.get_anchors_index(), c.reference) == c.tags &&
+                         indexes.get_position_infos().get_count() == c.position_infos;
+      EXPECT_TRUE(whole || f.build.get_error() == Error::kErrContainerMemory)
+          << c.reference << ", allocation " << n;
+      EXPECT_TRUE(log.with("warning").empty()) << c.reference << ", allocation " << n;
+      if (!injected) break;
+    }
+  }
+}
+
 TEST(TavoGenAnchors, TagsByKind) {
   struct Case {
     const char* reference;
@@ -106,8 +144,8 @@ TEST(TavoGenAnchors, ExternalAnchorKeepsItsFirstPosition) {
 
 TEST(TavoGenAnchors, PageBreaksKeepTheirFlagsInOrder) {
   BuildFixture f(0);
-  EXPECT_FALSE(f.build.add_page_break(40, 0));
-  EXPECT_FALSE(f.build.add_page_break(10, 1));
+  EXPECT_TRUE(f.build.add_page_break(40, 0).ok());
+  EXPECT_TRUE(f.build.add_page_break(10, 1).ok());
   CombStorage<uint32_t>& positions = f.build.get_page_break_positions();
   CombStorage<bool>& flags = f.build.get_page_break_flags();
   ASSERT_EQ(positions.get_count(), 2u);

@@ -102,6 +102,30 @@ TEST(TavoGenForms, UnnamedFormsGetGeneratedNames) {
   EXPECT_EQ(f.build.form_name_counter, 2);
 }
 
+// With every generated name taken, an unnamed form has no name of its own:
+// it stays out of the index instead of writing into the last candidate's
+// entry, which belongs to another form.
+TEST(TavoGenForms, AFormWithoutAFreeNameLeavesOtherEntriesAlone) {
+  BuildFixture f(0);
+  MemBuildIndex& forms = f.build.get_index_collection()->get_forms_index();
+  int32_t counter = 0;
+  for (int i = 0; i < 1000; ++i) {
+    FormTag taken;
+    ASSERT_TRUE(taken.make_unique_name(forms, counter));
+  }
+  const std::string before = entry_tags(forms, "RS__form");  // the 1000th name
+  const uint32_t entries = forms.get_entry_count();
+  f.build.form_name_counter = 0;
+  FormTag unnamed;
+  name_form(unnamed, "", 500);
+  unnamed.widgets.push(widget("w"));
+  f.build.begin_form(unnamed);
+  f.build.end_form(600);
+  EXPECT_EQ(entry_tags(forms, "RS__form"), before);
+  EXPECT_EQ(forms.get_entry_count(), entries);
+  EXPECT_TRUE(f.build.is_ok());
+}
+
 TEST(TavoGenFramesets, CrossableNoBreaksAtBothEnds) {
   BuildFixture f(0);
   f.build.begin_source_file(String(), true);

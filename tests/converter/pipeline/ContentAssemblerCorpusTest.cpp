@@ -86,8 +86,10 @@ class ContentAssemblerCorpus : public ::testing::Test {
         text.copy(bytes.data(), static_cast<uint32_t>(bytes.size()), String::ENC_UTF8);
         text.select_all();
         assembler.set_file_info(text);
-        assembler.parse_file(String(files[i].c_str(), String::ENC_UTF8), -1, true, false, false,
-                             false, 0);
+        // A file with markup errors still writes what it can: the comparison
+        // below judges the output.
+        (void)assembler.parse_file(String(files[i].c_str(), String::ENC_UTF8), -1, true, false,
+                                   false, false, 0);
       }
       assembler.finish_links();
       // Both sides patch the links they collected into the text.

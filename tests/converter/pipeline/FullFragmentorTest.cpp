@@ -10,6 +10,9 @@
 #include "Foundation/Memory.h"
 #include "Foundation/XmlParser.h"
 #include "PipelineTestSupport.h"
+#include "converter/generator/IndexCollection.h"
+#include "converter/generator/MemBuildIndex.h"
+#include "converter/pipeline/FragmentWriter.h"
 #include "converter/pipeline/FullFragmentor.h"
 #include "converter/pipeline/HTMLStreamParser.h"
 #include "converter/pipeline/LinkListener.h"
@@ -307,6 +310,56 @@ TEST(FullFragmentor, FragmentTextPastTheHeldLimitComesBackInOrder) {
   EXPECT_GT(held.entries.lines.size(), 30u);
   EXPECT_EQ(spilled.entries.lines, held.entries.lines);
   EXPECT_EQ(utf8(spilled.out), utf8(held.out));
+}
+
+// The values of a label's entry, group by group ("" without the entry).
+std::string entry_values(MemBuildIndex& index, const std::string& label) {
+  for (uint32_t e = 0; e < index.get_entry_count(); ++e) {
+    const MemIndexNode* node = index.get_entry(static_cast<int32_t>(e));
+    if (node == nullptr) continue;
+    std::string out;
+    node->for_each_group([&](uint32_t code, uint32_t first, uint32_t count) {
+      out += " " + std::to_string(code) + ":";
+      for (uint32_t i = 0; i < count; ++i) out += std::to_string(node->values[first + i]) + ",";
+    });
+    return label + out;
+  }
+  return "";
+}
+
+// Failing allocation N while a skeleton's or a fragment's entry is entered:
+// the entry comes out whole, or the collection holds the memory error.
+TEST(FragmentIndexEntries, AnEntryIsWholeOrTheFailureRecorded) {
+  for (const bool skeleton : {true, false}) {
+    auto enter = [&](IndexCollection& indexes) {
+      if (skeleton)
+        f_add_skeleton_index_entry(&indexes, 0, 100, u8("SKEL0000000"), 2);
+      else
+        f_add_fragment_index_entry(&indexes, u8("P-//*[@aid='0']"), u8("0000000100"), 5, 10, 1, 3);
+    };
+    auto index_of = [&](IndexCollection& indexes) -> MemBuildIndex& {
+      return *indexes.get_named_index(skeleton ? indexes.get_skeleton_index()
+                                               : indexes.get_fragment_index());
+    };
+    IndexCollection reference(65001, 9);
+    enter(reference);
+    const std::string whole = entry_values(index_of(reference), "e");
+    ASSERT_NE(whole, "");
+    for (long n = 0;; ++n) {
+      IndexCollection indexes(65001, 9);
+      MemBuildIndex& index = index_of(indexes);
+      const long before = f_injected_failures();
+      {
+        AllocationFailureScope fail(n);
+        enter(indexes);
+      }
+      const bool injected = f_injected_failures() != before;
+      EXPECT_TRUE(entry_values(index, "e") == whole ||
+                  indexes.get_error() == Error::kErrContainerMemory)
+          << (skeleton ? "skeleton" : "fragment") << ", allocation " << n;
+      if (!injected) break;
+    }
+  }
 }
 
 }  // namespace

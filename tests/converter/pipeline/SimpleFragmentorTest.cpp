@@ -23,8 +23,9 @@ class PreCutCutter {
   // Cuts one file; what it printed.
   std::string cut(const std::string& markup) {
     testing::internal::CaptureStdout();
-    pipeline_.process_file(u8("p.xhtml"), u8(markup), output_, nullptr, nullptr, String::ENC_UTF8,
-                           0, false);
+    // The tests judge what the cut printed and wrote, failed or not.
+    (void)pipeline_.process_file(u8("p.xhtml"), u8(markup), output_, nullptr, nullptr,
+                                 String::ENC_UTF8, 0, false);
     return testing::internal::GetCapturedStdout();
   }
   std::string stream() const { return utf8(stream_); }

@@ -50,8 +50,9 @@ TEST(DictionaryKeys, KeyEntriesPointBackAtTheMainEntry) {
       "<idx:key name=\"other\">ob</idx:key></idx:entry>"
       "<idx:entry name=\"d\"><idx:orth>c</idx:orth><idx:key name=\"k\">kb</idx:key></idx:entry>");
   uint32_t back = 0;
-  build.indexes().get_key_index(reinterpret_cast<const uint8_t*>("k"), 1, build.index_number("d"),
-                                back);
+  EXPECT_GE(build.indexes().get_key_index(reinterpret_cast<const uint8_t*>("k"), 1,
+                                          build.index_number("d"), back),
+            0);
   const auto keys = build.keys_of("k");
   // Keys are found or added: the same text twice is one entry.
   ASSERT_EQ(dicttest::labels(keys), (S{"kb", "kb2"}));

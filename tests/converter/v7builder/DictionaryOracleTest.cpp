@@ -98,7 +98,7 @@ std::string print(IndexCollection& indexes) {
     std::map<uint32_t, uint32_t> back_codes;
     for (uint32_t i = 0; i < indexes.get_named_count(); ++i) {
       uint32_t tag = 0;
-      indexes.get_key_index(name, length, static_cast<int32_t>(i), tag);
+      EXPECT_GE(indexes.get_key_index(name, length, static_cast<int32_t>(i), tag), 0);
       back_codes[tag] = i;
     }
     for (const dicttest::Entry& entry : dicttest::entries(indexes.get_key_index_builder(k))) {

@@ -140,7 +140,7 @@ inline std::vector<std::string> labels(const std::vector<Entry>& list) {
 // A build whose generator has an index collection.
 class DictionaryBuild : public v7test::Build {
  public:
-  DictionaryBuild() { generator->reset_indexes(1252, 9, String(), String()); }
+  DictionaryBuild() { EXPECT_TRUE(generator->reset_indexes(1252, 9, String(), String())); }
 
   IndexCollection& indexes() { return *generator->get_index_collection(); }
   // The named index of that name, or null.

@@ -91,7 +91,8 @@ class RecordingContext : public TavoGenProvider {
     rejected = false;
     return media_number(utf8(font_path));
   }
-  bool add_stream(const String& text, const String& name, int32_t code_page) override {
+  [[nodiscard]] bool add_stream(const String& text, const String& name,
+                                int32_t code_page) override {
     return add_stream_record(text, name, code_page) != -1;
   }
   int32_t add_stream_record(const String& text, const String& name, int32_t) override {

@@ -125,7 +125,8 @@ class GenScript {
       anchor.position.offset = length();
       build_.add_external_anchor(anchor);
     } else if (op == "pagebreak" && f.size() == 1) {
-      build_.add_page_break(length() > 0 ? length() - 1 : 0, 0);
+      if (build_.add_page_break(length() > 0 ? length() - 1 : 0, 0).failed())
+        build_.set_error(Error::kErrContainerMemory);
     } else if (op == "frameset" && f.size() == 3) {
       build_.begin_frameset(length(), f[1] != "no", f[2] != "no");
     } else if (op == "endframeset" && f.size() == 1) {
@@ -138,7 +139,7 @@ class GenScript {
       frame.breadth_unit = number(f[4]);
       frame.source = u8(path(f[5]));
       frame.file = u8(folder_ + "/script.html");
-      build_.add_slave_frame(frame);
+      (void)build_.add_slave_frame(frame);  // the build's messages show a refusal
     } else if (op == "form" && f.size() == 2) {
       FormTag form;
       form.name = u8(f[1]);

@@ -3,8 +3,8 @@
 // usage).
 #pragma once
 
-int writer_writebook(int argc, char** argv);
-int writer_mkindex(int argc, char** argv);
-int writer_mkdict(int argc, char** argv);
-int writer_hdcontainer(int argc, char** argv);
-int writer_join(int argc, char** argv);
+[[nodiscard]] int writer_writebook(int argc, char** argv);
+[[nodiscard]] int writer_mkindex(int argc, char** argv);
+[[nodiscard]] int writer_mkdict(int argc, char** argv);
+[[nodiscard]] int writer_hdcontainer(int argc, char** argv);
+[[nodiscard]] int writer_join(int argc, char** argv);

@@ -36,6 +36,11 @@ int usage(const char* why) {
   return 2;
 }
 
+int out_of_memory() {
+  std::fprintf(stderr, "bookdump hdcontainer: out of memory\n");
+  return 1;
+}
+
 // "WxH:WxH..." into pairs; false when a part is not two numbers.
 bool parse_resolutions(const std::string& list, std::vector<std::pair<int, int>>& out) {
   size_t at = 0;
@@ -100,10 +105,13 @@ int writer_hdcontainer(int argc, char** argv) {
   if (!parse_resolutions(resolutions, sizes)) return usage("-res takes WxH[:WxH]...");
   const char* out = argv[i];
   ResourceContainerBuilder builder;
-  for (const auto& size : sizes) builder.add_resolution(size.first, size.second);
+  for (const auto& size : sizes) {
+    if (!builder.add_resolution(size.first, size.second)) return out_of_memory();
+  }
   for (int k = i + 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "-") == 0) continue;
-    builder.add_resource(k - i - 1, String(argv[k], String::ENC_UTF8), mime_of(argv[k]));
+    if (!builder.add_resource(k - i - 1, String(argv[k], String::ENC_UTF8), mime_of(argv[k])))
+      return out_of_memory();
   }
   builder.set_title(String("Images", String::ENC_UTF8));
   builder.set_parameters(nullptr, String("ABCD", String::ENC_UTF8), 9, 0, 0, -1, no_downscaling,

@@ -110,7 +110,8 @@ class DictionaryBuild {
       }
       const int32_t reference = index.add_cncx_text(String(text.c_str(), String::ENC_UTF8));
       const uint32_t values[2] = {static_cast<uint32_t>(reference), 0};
-      if (reference >= 0) index.set_tag_value(entry_, values, tag);
+      if (reference >= 0 && index.set_tag_value(entry_, values, tag))
+        return why = "value cannot be stored", false;
       return true;
     }
     if (command == "keyref") {
@@ -123,10 +124,12 @@ class DictionaryBuild {
       key_index.add_label_converted(bytes(text), size(text), word, false);
       if (word < 0) return why = "key entry cannot be added", false;
       const uint32_t entry = static_cast<uint32_t>(entry_);
-      key_index.set_tag_value(word, &entry, back);
+      if (key_index.set_tag_value(word, &entry, back))
+        return why = "key reference cannot be stored", false;
       const uint32_t foreign = collection_.get_foreign_key_tag(index_, k);
       const uint32_t target = static_cast<uint32_t>(word);
-      if (foreign != 0xFFFFFFFFu) index.set_tag_value(entry_, &target, foreign);
+      if (foreign != 0xFFFFFFFFu && index.set_tag_value(entry_, &target, foreign))
+        return why = "key reference cannot be stored", false;
       return true;
     }
     InflectionsBuilder& inflections = collection_.get_inflections();
@@ -143,7 +146,9 @@ class DictionaryBuild {
     }
     if (command == "old") {
       bool stored = false;
-      inflections.add_inflection(bytes(label_), size(label_), bytes(text), size(text), stored, -1);
+      // A form the old rules cannot take is left out, as the build leaves it.
+      (void)inflections.add_inflection(bytes(label_), size(label_), bytes(text), size(text), stored,
+                                       -1);
       return true;
     }
     if (command == "extends") {
@@ -168,8 +173,8 @@ class DictionaryBuild {
  private:
   void flush_group() {
     if (!rules_.empty() && index_ >= 0 && entry_ >= 0)
-      collection_.get_inflections().add_group(rules_.data(), size_of(rules_), names_.data(),
-                                              size_of(names_), index_, entry_);
+      (void)collection_.get_inflections().add_group(rules_.data(), size_of(rules_), names_.data(),
+                                                    size_of(names_), index_, entry_);
     rules_.clear();
     names_.clear();
   }

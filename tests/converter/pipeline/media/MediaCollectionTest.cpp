@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Foundation/Memory.h"
 #include "Foundation/OpenFlags.h"
 #include "SystemUnix/RawFile.h"
 #include "converter/generator/TavoAssembler.h"
@@ -347,6 +348,26 @@ TEST_F(MediaCollectionTest, EmitsEveryItemAndTellsFontStatus) {
             infos.end());
 }
 
+// Failing allocation N while an item is emitted: the item's entry is kept,
+// or the assembler holds the memory error; never a silent loss.
+TEST_F(MediaCollectionTest, EmittedEntryIsKeptOrTheFailureRecorded) {
+  folder.write("a.png", imagetest::png_bytes(imagetest::photo(8, 8), false));
+  add({"a.png", 34, 33});
+  for (long n = 0;; ++n) {
+    TavoAssembler assembler;
+    const long before = f_injected_failures();
+    {
+      AllocationFailureScope fail(n);
+      media.emit_media(assembler, 0, 0, true, true, true);
+    }
+    const long injected = f_injected_failures() - before;
+    EXPECT_TRUE(assembler.get_media_entry_count() == 1 ||
+                assembler.get_error() == Error::kErrContainerMemory)
+        << "allocation " << n;
+    if (injected == 0) break;
+  }
+}
+
 TEST_F(MediaCollectionTest, DeletesTemporaryFilesWhenDestroyed) {
   const std::string a = folder.write("t1.tmp", "x");
   const std::string b = folder.write("t2.tmp", "y");
@@ -371,7 +392,7 @@ TEST_F(MediaCollectionTest, TwoThreadsShareItems) {
       for (const std::string& file : files) {
         MediaTag tag;
         tag.file = u8(file);
-        media.resolve_media_tag(nullptr, tag, u8(folder / "c.html"), 33, which == 0);
+        EXPECT_TRUE(media.resolve_media_tag(nullptr, tag, u8(folder / "c.html"), 33, which == 0));
         seen[which].push_back(tag.item);
       }
   };

@@ -380,9 +380,11 @@ TEST_F(ImageWeightMapTest, MeasuresConvertsAndCachesOnce) {
 TEST_F(ImageWeightMapTest, WeighsOnlyInternalImageReferences) {
   book.write("small.png", imagetest::png_bytes(imagetest::photo(32, 32), false));
   int32_t record = -1;
-  media.add_media(u8(book / "small.png"), String(), record, String(), true, true, 0, 0, 34, 33);
+  ASSERT_TRUE(media.add_media(u8(book / "small.png"), String(), record, String(), true, true, 0, 0,
+                              34, 33));
   int32_t missing = -1;
-  media.add_media(u8(book / "gone.png"), String(), missing, String(), true, true, 0, 0, 34, 33);
+  ASSERT_TRUE(media.add_media(u8(book / "gone.png"), String(), missing, String(), true, true, 0, 0,
+                              34, 33));
   ImageWeightMap weights(&media, 0, false);
   const char* const cases[] = {
       "small.png",                          // a path, not an internal reference
@@ -437,8 +439,9 @@ TEST(MediaThreads, TwoParseThreadsShareOneCollection) {
     Writable output(nullptr, stream, String::ENC_UTF8, 0);
     ContentPipeline pipeline(nullptr, &context, nullptr, &media, nullptr, 1, 0);
     for (int round = 0; round < 3; ++round)
-      pipeline.process_file(u8(book / "c.xhtml"), u8("<html><body>" + markup + "</body></html>"),
-                            output, nullptr, nullptr, String::ENC_UTF8, 0, false);
+      EXPECT_TRUE(pipeline.process_file(u8(book / "c.xhtml"),
+                                        u8("<html><body>" + markup + "</body></html>"), output,
+                                        nullptr, nullptr, String::ENC_UTF8, 0, false));
   };
   auto other_thread = [&] {
     for (int round = 0; round < 3; ++round) {

@@ -140,7 +140,7 @@ TEST(SpineResource, PadsTheBlockTo4096Bytes) {
     XmlParser p;
     p.load(u8(folder.write("p.opf", opf)), XmlParser::PARSE_XML, -1);
     SpineResource probe(1);
-    probe.add_metadata(nullptr, p);
+    EXPECT_TRUE(probe.add_metadata(nullptr, p));
     probe.build();
     String out;
     return static_cast<size_t>(probe.get_text(out));
@@ -176,7 +176,7 @@ TEST(SpineResource, LongDescriptionsStayUnpadded) {
                                              "</a></metadata></package>")),
                 XmlParser::PARSE_XML, -1);
     SpineResource resource(7);
-    resource.add_metadata(nullptr, parser);
+    ASSERT_TRUE(resource.add_metadata(nullptr, parser));
     resource.build();
     String block;
     const int32_t size = resource.get_text(block);
