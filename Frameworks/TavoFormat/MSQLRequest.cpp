@@ -202,7 +202,7 @@ bool MSQLRequest::push_primarykey_operand_equ(const uint8_t* bytes, uint32_t len
   if (main_ == nullptr) return true;
   MSQLRequestElem* element = append(negated ? MSQL_NOT_EQU : MSQL_EQU);
   if (element == nullptr) return true;
-  if (element->pattern.set_equals_str(bytes, length)) {
+  if (element->pattern.set_equals_str(bytes, length).failed()) {
     out_of_memory_ = true;
     remove_last();
     return true;
@@ -220,8 +220,10 @@ bool MSQLRequest::push_primarykey_operand_anagram(const uint8_t* bytes, uint32_t
   const bool wide = p.unicode_keys && !p.byte_weights;
   const uint8_t* table = p.unicode_keys ? p.ordt1 : p.ordt;
   const uint32_t size = p.unicode_keys ? (p.ordt1 ? p.unicode_count : 0) : (p.ordt ? 256 : 0);
-  if (element->letters.set_anagram_pattern(bytes, wide ? length / 2 : length, max_unused, jokers,
-                                           table, size, wide)) {
+  if (element->letters
+          .set_anagram_pattern(bytes, wide ? length / 2 : length, max_unused, jokers, table, size,
+                               wide)
+          .failed()) {
     out_of_memory_ = true;
     remove_last();
     return true;
@@ -239,8 +241,10 @@ bool MSQLRequest::push_primarykey_operand_like(const uint8_t* bytes, uint32_t le
   const bool wide = p.unicode_keys && !p.byte_weights;
   const uint8_t* table = p.unicode_keys ? p.ordt1 : p.ordt;
   const uint32_t size = p.unicode_keys ? (p.ordt1 ? p.unicode_count : 0) : (p.ordt ? 256 : 0);
-  if (element->pattern.set_like_pattern(bytes, wide ? length / 2 : length, any_one, any_sequence,
-                                        table, size, wide)) {
+  if (element->pattern
+          .set_like_pattern(bytes, wide ? length / 2 : length, any_one, any_sequence, table, size,
+                            wide)
+          .failed()) {
     out_of_memory_ = true;
     remove_last();
     return true;

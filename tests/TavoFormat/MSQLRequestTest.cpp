@@ -96,7 +96,7 @@ Predicate random_request(QueryBook& book, MSQLRequest& request, std::mt19937& ra
       text = "(" + left_text + " OR " + right_text + ")";
       Predicate either = [=](uint32_t i) { return left(i) || right(i); };
       if (random() % 3 == 0) {
-        request.push_operator(MSQL_NOT);
+        EXPECT_FALSE(request.push_operator(MSQL_NOT));
         text = "NOT" + text;
         return [=](uint32_t i) { return !either(i); };
       }
@@ -106,7 +106,7 @@ Predicate random_request(QueryBook& book, MSQLRequest& request, std::mt19937& ra
     text = "(" + left_text + " AND " + right_text + ")";
     Predicate both = [=](uint32_t i) { return left(i) && right(i); };
     if (random() % 3 == 0) {
-      request.push_operator(MSQL_NOT);
+      EXPECT_FALSE(request.push_operator(MSQL_NOT));
       text = "NOT" + text;
       return [=](uint32_t i) { return !both(i); };
     }
@@ -252,14 +252,14 @@ TEST(MSQLRequest, EmptyRequestsAndNegation) {
   EXPECT_EQ(walk_forward(*request, *book.main, state).size(), book.table.keys.size());
   // NOT over an OR of two leaves gives an AND of the negated leaves; twice
   // restores it.
-  request->push_primarykey_operand(sd("a%"), MSQL_LIKE, false);
-  request->push_property_is_null_operand(7, false);
-  request->push_operator(MSQL_OR);
-  request->push_operator(MSQL_NOT);
+  EXPECT_FALSE(request->push_primarykey_operand(sd("a%"), MSQL_LIKE, false));
+  EXPECT_FALSE(request->push_property_is_null_operand(7, false));
+  EXPECT_FALSE(request->push_operator(MSQL_OR));
+  EXPECT_FALSE(request->push_operator(MSQL_NOT));
   EXPECT_EQ(request->get_element(2).kind, MSQL_AND);
   EXPECT_EQ(request->get_element(1).kind, MSQL_IS_NOT_NULL);
   EXPECT_EQ(request->get_element(0).kind, MSQL_NOT_LIKE);
-  request->push_operator(MSQL_NOT);
+  EXPECT_FALSE(request->push_operator(MSQL_NOT));
   EXPECT_EQ(request->get_element(2).kind, MSQL_OR);
   EXPECT_EQ(request->get_element(0).kind, MSQL_LIKE);
   // A state that never went through find answers EOF.
@@ -269,7 +269,7 @@ TEST(MSQLRequest, EmptyRequestsAndNegation) {
   // A LIKE of "%" alone matches every entry; a pattern of ab*ba style
   // never lets its two ends overlap.
   request = book.request();
-  request->push_primarykey_operand(sd("%"), MSQL_LIKE, false);
+  EXPECT_FALSE(request->push_primarykey_operand(sd("%"), MSQL_LIKE, false));
   EXPECT_EQ(walk_forward(*request, *book.main, state).size(), book.table.keys.size());
   request->release();
   EXPECT_FALSE(like("ab%ba", "aba"));
@@ -282,11 +282,11 @@ TEST(MSQLRequest, QuestionsBulletsAndFind) {
   const Table& t = book.table;
   // A question that was never answered yields nothing under an AND.
   MSQLRequest* request = book.request();
-  request->push_primarykey_operand_everything(false);
+  EXPECT_FALSE(request->push_primarykey_operand_everything(false));
   book.keys->set_key_linking_nb(1);
   book.keys->set_key_link(0, book.main->get_object_id(), 33);
-  request->push_question_key_operand(book.keys, false);
-  request->push_operator(MSQL_AND);
+  EXPECT_FALSE(request->push_question_key_operand(book.keys, false));
+  EXPECT_FALSE(request->push_operator(MSQL_AND));
   EXPECT_EQ(request->nb_questions(), 1u);
   EXPECT_EQ(request->get_question(0), book.keys);
   EXPECT_EQ(request->get_question(1), nullptr);
@@ -303,9 +303,9 @@ TEST(MSQLRequest, QuestionsBulletsAndFind) {
 
   // Bullets: ignored, the WHERE condition alone; otherwise both.
   request = book.request();
-  request->push_property_is_null_operand(7, false);
-  request->push_key_operand(book.keys, book.key_entry("even"), 33, false);
-  request->push_operator(MSQL_AND_BULLET);
+  EXPECT_FALSE(request->push_property_is_null_operand(7, false));
+  EXPECT_FALSE(request->push_key_operand(book.keys, book.key_entry("even"), 33, false));
+  EXPECT_FALSE(request->push_operator(MSQL_AND_BULLET));
   EXPECT_TRUE(request->has_bullet());
   std::vector<uint32_t> where, both;
   for (uint32_t i = 0; i < t.keys.size(); ++i) {
@@ -319,7 +319,7 @@ TEST(MSQLRequest, QuestionsBulletsAndFind) {
 
   // FindFirst / FindNext over the keys.
   request = book.request();
-  request->push_primarykey_operand_everything(false);
+  EXPECT_FALSE(request->push_primarykey_operand_everything(false));
   const std::string key = t.keys[10];
   EXPECT_TRUE(request->find(sd(key), true, state));
   EXPECT_EQ(book.main->make_xlink(state.position), 10u);
@@ -335,7 +335,7 @@ TEST(MSQLRequest, ListFace) {
   QueryBook book(false, 40);
   ASSERT_NE(book.main, nullptr);
   MSQLRequest* request = book.request();
-  request->push_key_operand(book.keys, book.key_entry("even"), 33, false);
+  EXPECT_FALSE(request->push_key_operand(book.keys, book.key_entry("even"), 33, false));
   leid start;
   start.at_beginning = true;
   const leid first = request->next(start);
@@ -580,8 +580,9 @@ TEST(IndexGlob, Compilation) {
   IndexGlob glob;
   const std::string t = weight_table();
   const auto* table = reinterpret_cast<const uint8_t*>(t.data());
-  ASSERT_FALSE(glob.set_like_pattern(reinterpret_cast<const uint8_t*>("Ab-c%d_e%"), 9, '_', '%',
-                                     table, 256));
+  ASSERT_TRUE(
+      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("Ab-c%d_e%"), 9, '_', '%', table, 256)
+          .ok());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(glob.prefix()), glob.prefix_key_length()),
             "Abc\x01");  // the prefix's codes and the sentinel (lowest weighted code)
   EXPECT_EQ(glob.prefix_length(), 3u);
@@ -590,17 +591,18 @@ TEST(IndexGlob, Compilation) {
   EXPECT_EQ(glob.segment_lengths()[0], 3u);
   EXPECT_EQ(glob.segment_lengths()[1], 3u);
   EXPECT_EQ(glob.segment_lengths()[2], 0u);
-  ASSERT_FALSE(
-      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("%"), 1, '_', '%', table, 256));
+  ASSERT_TRUE(
+      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("%"), 1, '_', '%', table, 256).ok());
   EXPECT_EQ(glob.segment_count(), 2u);
   EXPECT_EQ(glob.pattern_length(), 0u);
-  ASSERT_FALSE(
-      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("-"), 1, '_', '%', table, 256));
+  ASSERT_TRUE(
+      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("-"), 1, '_', '%', table, 256).ok());
   EXPECT_EQ(glob.segment_count(), 0u);  // nothing significant, no wildcard: empty
 
   IndexAnagram letters;
-  ASSERT_FALSE(
-      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 0, 0, table, 256));
+  ASSERT_TRUE(
+      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 0, 0, table, 256)
+          .ok());
   auto test = [&](const char* text) {
     IndexAnagram::SOrder copy[8];
     std::copy(letters.letters(), letters.letters() + letters.get_count(), copy);
@@ -612,12 +614,14 @@ TEST(IndexGlob, Compilation) {
   EXPECT_TRUE(test("ATE"));
   EXPECT_FALSE(test("eats"));
   EXPECT_FALSE(test("at"));
-  ASSERT_FALSE(
-      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 1, 0, table, 256));
+  ASSERT_TRUE(
+      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 1, 0, table, 256)
+          .ok());
   EXPECT_TRUE(test("at"));
   EXPECT_TRUE(test("te"));
-  ASSERT_FALSE(
-      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("te"), 2, 0, 1, table, 256));
+  ASSERT_TRUE(
+      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("te"), 2, 0, 1, table, 256)
+          .ok());
   EXPECT_TRUE(test("tex"));
   EXPECT_TRUE(test("tea"));
   EXPECT_FALSE(test("text"));
@@ -675,9 +679,9 @@ TEST(MSQLRequest, LikeAndGlobAgreeWithSqlite) {
                 " '" + p + "' ORDER BY rowid;\n";
       auto* request = new MSQLRequest();
       request->set_main_table(main);
-      request->push_primarykey_operand_like(reinterpret_cast<const uint8_t*>(p.data()),
-                                            static_cast<uint32_t>(p.size()), false,
-                                            glob ? '?' : '_', glob ? '*' : '%', false);
+      EXPECT_FALSE(request->push_primarykey_operand_like(
+          reinterpret_cast<const uint8_t*>(p.data()), static_cast<uint32_t>(p.size()), false,
+          glob ? '?' : '_', glob ? '*' : '%', false));
       MSQLRequestState state;
       expected_all += "#\n";
       for (IndexState at = request->first(state); !at.is_none(); at = request->next(state)) {
