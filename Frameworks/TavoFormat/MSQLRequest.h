@@ -17,9 +17,9 @@
 // last direction (bit 2 backward, bit 3 stepped), 3 answered flag of a
 // question.
 //
-// Failure: push operations return true on failure and leave the request as
-// it was unless said otherwise; walking never fails (an exhausted or
-// unreadable operand answers none).
+// Failure: push operations and answering a question answer an Outcome; a
+// failed push leaves the request as it was unless said otherwise. Walking
+// never fails (an exhausted or unreadable operand answers none).
 //
 // Ownership: reference counted (ListableObject); the request holds one
 // reference to its main table, its like-optimisation table and each operand
@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "Foundation/CombStorage.h"
+#include "Foundation/Outcome.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/Index.h"
 #include "TavoFormat/IndexGlob.h"
@@ -113,30 +114,26 @@ class MSQLRequest : public ListableObject {
   uint32_t get_length() const { return elements_.get_count(); }
   const MSQLRequestElem& get_element(uint32_t i) const { return elements_[i]; }
 
-  [[nodiscard]] bool push_operator(MSQLRequestOperation operation);
-  [[nodiscard]] bool push_primarykey_operand(const StrDescriptor& text,
-                                             MSQLRequestOperation operation, bool optimise);
-  [[nodiscard]] bool push_primarykey_operand_equ(const uint8_t* bytes, uint32_t length,
-                                                 bool negated);
-  [[nodiscard]] bool push_primarykey_operand_like(const uint8_t* bytes, uint32_t length,
-                                                  bool negated, uint16_t any_one,
-                                                  uint16_t any_sequence, bool optimise);
-  [[nodiscard]] bool push_primarykey_operand_anagram(const uint8_t* bytes, uint32_t length,
-                                                     bool negated, uint32_t max_unused,
-                                                     uint32_t jokers);
-  [[nodiscard]] bool push_primarykey_operand_everything(bool negated);
-  [[nodiscard]] bool push_tab_opearand(EmbeddedIndex* table, bool negated);
-  [[nodiscard]] bool push_key_operand(EmbeddedIndex* key_index, const IndexState& entry,
-                                      uint32_t link_tag, bool negated);
-  [[nodiscard]] bool push_question_key_operand(EmbeddedIndex* key_index, bool negated);
-  [[nodiscard]] bool push_property_is_null_operand(uint32_t tag, bool negated);
+  Outcome push_operator(MSQLRequestOperation operation);
+  Outcome push_primarykey_operand(const StrDescriptor& text, MSQLRequestOperation operation,
+                                  bool optimise);
+  Outcome push_primarykey_operand_equ(const uint8_t* bytes, uint32_t length, bool negated);
+  Outcome push_primarykey_operand_like(const uint8_t* bytes, uint32_t length, bool negated,
+                                       uint16_t any_one, uint16_t any_sequence, bool optimise);
+  Outcome push_primarykey_operand_anagram(const uint8_t* bytes, uint32_t length, bool negated,
+                                          uint32_t max_unused, uint32_t jokers);
+  Outcome push_primarykey_operand_everything(bool negated);
+  Outcome push_tab_opearand(EmbeddedIndex* table, bool negated);
+  Outcome push_key_operand(EmbeddedIndex* key_index, const IndexState& entry, uint32_t link_tag,
+                           bool negated);
+  Outcome push_question_key_operand(EmbeddedIndex* key_index, bool negated);
+  Outcome push_property_is_null_operand(uint32_t tag, bool negated);
 
   // ---- Questions --------------------------------------------------------------------
   uint32_t nb_questions() const;
   // The key index of question n (lent), or null.
   EmbeddedIndex* get_question(uint32_t n) const;
-  [[nodiscard]] bool answer_question(uint32_t n, const IndexState& key_entry,
-                                     MSQLRequestState& state);
+  Outcome answer_question(uint32_t n, const IndexState& key_entry, MSQLRequestState& state);
   void cancel_question(uint32_t n, MSQLRequestState& state);
 
   // ---- Walking ------------------------------------------------------------------------
@@ -204,8 +201,7 @@ class MSQLRequest : public ListableObject {
   void remove_last();
   void distribute_not(uint32_t i);
   bool walks_everything() const;
-  [[nodiscard]] bool set_key_state(MSQLRequestElem& element, const IndexState& key_entry,
-                                   uint32_t link_tag);
+  Outcome set_key_state(MSQLRequestElem& element, const IndexState& key_entry, uint32_t link_tag);
   uint32_t internal_step_or_find(MSQLRequestState& state, uint32_t i, EMSQLOPType step, bool& yield,
                                  uint32_t target);
   uint32_t step_leaf(MSQLRequestState& state, uint32_t i, EMSQLOPType step, bool& yield,

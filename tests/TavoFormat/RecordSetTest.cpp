@@ -58,7 +58,7 @@ struct Fixture {
     object->release();
     request = new MSQLRequest();
     request->set_main_table(main);
-    EXPECT_FALSE(request->push_primarykey_operand_everything(false));
+    EXPECT_TRUE(request->push_primarykey_operand_everything(false).ok());
     stack.set_heap(&heap);
     leid start;
     start.at_beginning = true;
