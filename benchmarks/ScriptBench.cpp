@@ -26,12 +26,12 @@ void BM_ScriptLoop(benchmark::State& state) {
   for (auto _ : state) {
     QLVInterpretHeap heap;
     QLVInterpretRef global;
-    engine.prepare_global_scope(heap, global, nullptr);
     QLVInterpretScopeChain chain;
     chain.set_heap(&heap);
-    chain.push_object(global, true);
     SInterpretationContext* context = nullptr;
-    if (engine.execution_prologue(context, text, chain, heap, QLVInterpretRef(), nullptr) != 0) {
+    if (engine.prepare_global_scope(heap, global, nullptr) != 0 ||
+        chain.push_object(global, true) != 0 ||
+        engine.execution_prologue(context, text, chain, heap, QLVInterpretRef(), nullptr) != 0) {
       state.SkipWithError("prologue failed");
       return;
     }

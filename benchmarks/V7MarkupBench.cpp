@@ -98,7 +98,10 @@ void BM_ParseBookText(benchmark::State& state) {
   for (auto _ : state) {
     HTMLEBookParser parser(true, false);
     parser.attach(&book, 0);
-    parser.init(0, false);
+    if (!parser.init(0, false)) {
+      state.SkipWithError("parser not placed");
+      return;
+    }
     entities = 0;
     uint64_t bytes = 0;
     for (int32_t kind = parser.get_next_entity(); kind != ENTITY_NONE;

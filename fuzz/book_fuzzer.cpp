@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!database) return 0;
   if (data[0] & 2) {
     TContainerHeaderRecord header;
-    ContainerUtils::populateHeaderFromContainer(database, header);
+    (void)ContainerUtils::populateHeaderFromContainer(database, header);
   }
   EBookPDBDocument* document = nullptr;
   if (EBookPDBDocument::open_document(database, document, 65001) != OPEN_OK || !document) return 0;

@@ -77,7 +77,7 @@ void stream_everything(const char* path) {
     if (bytes && i == 0) {
       ExtraHeaderData items;
       items.load_from_record(bytes, size);
-      items.add_ulint(121, count, false);
+      (void)items.add_ulint(121, count, false);
       const SPDBHeader& header = stream.header();
       const int32_t needed = items.merge_record(bytes, size, header.creator, header.type);
       int32_t result = 0;
@@ -85,7 +85,7 @@ void stream_everything(const char* path) {
                                         bytes, size, header.creator, header.type,
                                         static_cast<uint32_t>(needed) + 8192, result)
                                   : nullptr;
-      if (grown) items.merge_record(grown, size, header.creator, header.type);
+      if (grown) (void)items.merge_record(grown, size, header.creator, header.type);
       f_free(grown);
     }
     f_free(bytes);

@@ -37,9 +37,9 @@ void run(QLVJavaScript& engine, const QLVInterpretText& text) {
     chain.set_heap(&heap);
     if (chain.push_object(global, true) == 0) {
       QLVInterpretRef result;
-      engine.execute(text, chain, heap, QLVInterpretRef(), nullptr, &result);
+      (void)engine.execute(text, chain, heap, QLVInterpretRef(), nullptr, &result);
       StrDescriptor shown;
-      heap.string_from(result, shown, true);
+      (void)heap.string_from(result, shown, true);
       heap.remove_reference(result);
     }
   }

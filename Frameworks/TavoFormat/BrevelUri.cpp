@@ -231,18 +231,21 @@ int URIGenerator::generateMimeType(String& uri, uint32_t imageFormat) {
 
 URIDataExtractor::URIDataExtractor(const String& uri) {
   const SystemText text(uri);
-  f_store_text(uri_, text.view(), String::ENC_SYSTEM);
+  // Without its own copy the extractor could not read the attributes later.
+  const bool copied = f_store_text(uri_, text.view(), String::ENC_SYSTEM);
   URIType type = F::URI_INVALID;
-  if (!text.ok() || !F::isValidURI(uri) || F::getURIType(type, uri) != 0) {
+  if (!copied || !text.ok() || !F::isValidURI(uri) || F::getURIType(type, uri) != 0) {
+    invalid_ = true;
+    return;
+  }
+  std::string_view mime;
+  if (find_attribute(text.view(), F::MIME_ATTRIBUTE, mime) &&
+      !f_store_text(mime_type_, mime, uri.get_encoding())) {
     invalid_ = true;
     return;
   }
   type_ = type;
   decode();
-  std::string_view mime;
-  if (find_attribute(text.view(), F::MIME_ATTRIBUTE, mime)) {
-    f_store_text(mime_type_, mime, uri.get_encoding());
-  }
 }
 
 // Reads the number fields of a classified URI. Only the text before the
@@ -286,8 +289,7 @@ int URIDataExtractor::getURIPosition(URIPosition& position) const {
 
 int URIDataExtractor::getMimeType(String& out) const {
   const SystemText mime(mime_type_);
-  f_store_text(out, mime.view(), out.get_encoding());
-  return 0;
+  return mime.ok() && f_store_text(out, mime.view(), out.get_encoding()) ? 0 : 1;
 }
 
 int URIDataExtractor::getURIAttributeValue(String& out, const String& key) const {

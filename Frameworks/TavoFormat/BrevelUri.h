@@ -82,42 +82,42 @@ class URIGenerator {
 
   // "brevel:embed:" and index + 1 in four digits (computed without wrapping:
   // index 0xFFFFFFFF gives a five-digit-plus field that fails classification).
-  static int generateEmbedURI(String& out, uint32_t index);
+  [[nodiscard]] static int generateEmbedURI(String& out, uint32_t index);
   // "brevel:flow:" and flow in four digits.
-  static int generateFlowURI(String& out, uint32_t flow);
+  [[nodiscard]] static int generateFlowURI(String& out, uint32_t flow);
   // By position.type: 3 fragment form, 4 flow form, 5 and above offset form.
   // Below 3: out empty, 1.
-  static int generatePositionURI(String& out, URIPosition position);
+  [[nodiscard]] static int generatePositionURI(String& out, URIPosition position);
   // out becomes value in base 32, left-padded with "0" to width; a longer
   // value is written in full.
-  static int fixValueLength(String& out, uint32_t value, uint32_t width);
+  [[nodiscard]] static int fixValueLength(String& out, uint32_t value, uint32_t width);
   // out becomes count "X" characters.
-  static int fillPlaceHolder(String& out, uint32_t count);
+  [[nodiscard]] static int fillPlaceHolder(String& out, uint32_t count);
   // out becomes the run of "X" as long as a URI of the type (17, 16, 34, 35
   // or 25). Type 0: empty, 1. Above 5: empty, 0.
-  static int generateURITemplate(String& out, URIType type);
+  [[nodiscard]] static int generateURITemplate(String& out, URIType type);
   // Appends "?" (or "&" when uri has a "?" already) and list, a
   // "key=value&key=value" text. 1 and uri unchanged when uri is not valid,
   // or when list holds "?" (which would cut the attribute text).
-  static int addKeyValueList(String& uri, const String& list);
+  [[nodiscard]] static int addKeyValueList(String& uri, const String& list);
   // Appends key "=" value: with isURI, to a valid URI after "?" or "&";
   // without, to a bare attribute list after "&" (nothing when the list is
   // empty). 1 and target unchanged when isURI is set and target is not a
   // valid URI, when key is empty or holds "=", "&" or "?", or when value
   // holds "&" or "?" (either would add or break attributes).
-  static int addURIAttributeValue(String& target, const String& value, const String& key,
-                                  bool isURI);
+  [[nodiscard]] static int addURIAttributeValue(String& target, const String& value,
+                                                const String& key, bool isURI);
   // addURIAttributeValue(uri, mime, "mime", true).
-  static int addMimeType(String& uri, const String& mime);
+  [[nodiscard]] static int addMimeType(String& uri, const String& mime);
   // "mime" attribute for an image-kit format number: 1 "image/bmp",
   // 2 "image/gif", 3 "image/jpg". Other numbers: uri unchanged, 0.
-  static int generateMimeType(String& uri, uint32_t imageFormat);
+  [[nodiscard]] static int generateMimeType(String& uri, uint32_t imageFormat);
 };
 
 // The decoded fields of one URI. Never fails as an object: a URI that
-// cannot be decoded sets the invalid flag, and the number getters then
-// answer 1. A number field with a character outside the base-32 alphabet,
-// or a value above 32 bits, makes the URI invalid.
+// cannot be decoded (or kept, when memory runs out) sets the invalid flag,
+// and the number getters then answer 1. A number field with a character outside the base-32
+// alphabet, or a value above 32 bits, makes the URI invalid.
 class URIDataExtractor {
  public:
   using URIType = BrevelURIFormat::URIType;
@@ -131,7 +131,8 @@ class URIDataExtractor {
   // 0 and the whole position for a valid URI of type 3, 4 or 5; else 1.
   int getURIPosition(URIPosition& position) const;
   // out becomes the "mime" attribute (empty when none), in out's encoding
-  // (system encoding when out has none). Always 0.
+  // (system encoding when out has none). 0; 1 with out unchanged when
+  // memory runs out.
   int getMimeType(String& out) const;
   // 0 and the value of the attribute whose whole key equals key (exact
   // case); 1 with out unchanged when the URI has no attributes or no such

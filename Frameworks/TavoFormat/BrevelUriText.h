@@ -42,7 +42,7 @@ size_t char_count(std::string_view text);
 size_t base32(uint64_t value, uint32_t width, char* buffer);
 // Reads base-32 digits of either case. False for an empty text, a character
 // outside the alphabet, or a value above 32 bits.
-bool parse_base32(std::string_view text, uint32_t& value);
+[[nodiscard]] bool parse_base32(std::string_view text, uint32_t& value);
 
 // Grows a text in the system encoding; once an append fails, every later
 // one does nothing and ok() stays false.
@@ -53,7 +53,7 @@ class TextBuilder {
   std::string_view view() const;
   // Puts the text into out in encoding enc (-1: the system encoding); false
   // with out unchanged when building, conversion or memory failed.
-  bool store(String& out, String::EEncoding enc);
+  [[nodiscard]] bool store(String& out, String::EEncoding enc);
 
  private:
   String text_;
@@ -61,6 +61,6 @@ class TextBuilder {
 };
 
 // store() of a single text.
-bool f_store_text(String& out, std::string_view text, String::EEncoding enc);
+[[nodiscard]] bool f_store_text(String& out, std::string_view text, String::EEncoding enc);
 
 }  // namespace brevel_text

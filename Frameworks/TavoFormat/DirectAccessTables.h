@@ -62,8 +62,8 @@ constexpr uint32_t kDATPWidthFromRecord = 0;
 // kDATPWidthFromRecord. False, and view untouched, when the magic is
 // missing, k is 0, s is above 16, the width is not 2 or 4, or a table does
 // not lie wholly inside the record.
-bool f_read_datp_record(const uint8_t* bytes, uint32_t size, bool first, uint32_t width,
-                        SDATPRecordView& view);
+[[nodiscard]] bool f_read_datp_record(const uint8_t* bytes, uint32_t size, bool first,
+                                      uint32_t width, SDATPRecordView& view);
 
 // Value i of a table (i below entry_count).
 uint32_t f_datp_value(const SDATPSubTable& table, uint32_t i);
@@ -119,8 +119,9 @@ class DirectAccessTable {
   // 0 with nothing written when there are no values, a value does not fit
   // the width, the running sum passes 32 bits, the set would need more than
   // 255 records, or a record cannot be created.
-  static uint32_t append_abspostab(PalmDatabase* database, const uint32_t* values, uint32_t count,
-                                   uint32_t s, uint32_t width, bool with_width_byte);
+  [[nodiscard]] static uint32_t append_abspostab(PalmDatabase* database, const uint32_t* values,
+                                                 uint32_t count, uint32_t s, uint32_t width,
+                                                 bool with_width_byte);
 
   // The database must outlive the table.
   explicit DirectAccessTable(PalmDatabase* database);
@@ -136,7 +137,7 @@ class DirectAccessTable {
   // Loads the set's first record when needed, and record record_index of
   // the set into the cache. A first record number 0xFFFF gives true
   // without loading. False when a record is missing or damaged.
-  bool get_datp_record(uint16_t first_record, uint32_t record_index);
+  [[nodiscard]] bool get_datp_record(uint16_t first_record, uint32_t record_index);
 
   // Running sum up to and including entry location (counted from 1); a
   // location past the last entry answers the sum at the last entry. kNone
@@ -152,8 +153,8 @@ class DirectAccessTable {
  private:
   // The sub-table of record r of the set (loaded when needed), or null.
   const SDATPSubTable* record_table(uint32_t r);
-  bool load_first();
-  bool load_record(uint32_t index);
+  [[nodiscard]] bool load_first();
+  [[nodiscard]] bool load_record(uint32_t index);
 
   PalmDatabase* database_;
   uint16_t first_number_ = 0xFFFF;

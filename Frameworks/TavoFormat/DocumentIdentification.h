@@ -103,17 +103,17 @@ struct SEBookIdentification {
   // Classifies and stores a URL; encoded: the URL is already
   // percent-encoded. False for an unknown "oeb:" name or an "http:" URL;
   // what was set before the refusal stays.
-  bool set_url(const StrDescriptor& url_text, bool encoded);
+  [[nodiscard]] bool set_url(const StrDescriptor& url_text, bool encoded);
   // The URL text (without parameters: cut before "?" and decoded).
   bool get_url(StrDescriptor& out, bool with_parameters) const;
-  bool set_encoded_asp_url(const StrDescriptor& url_text, uint32_t base);
+  [[nodiscard]] bool set_encoded_asp_url(const StrDescriptor& url_text, uint32_t base);
   bool get_asp_base_url(StrDescriptor& out) const;
-  bool set_filename(const String& name);
+  [[nodiscard]] bool set_filename(const String& name);
   // On failure out's error state gets code 3.
   void get_filename(String& out) const;
   // "?name=" + the safe form of name, kind 5; false when name holds no
   // ASCII letter or digit.
-  bool set_database_name(const StrDescriptor& name);
+  [[nodiscard]] bool set_database_name(const StrDescriptor& name);
   bool is_absolute(EObjectAccess access) const;
   bool get_sub_ui_object(EStdUISubObject& sub) const;
 
@@ -135,13 +135,13 @@ struct SFullIdentification : SEBookIdentification {
   StrDescriptor sub;  // sub-object part
 
   int compare(const SEBookIdentification& other, const StrDescriptor& other_sub) const;
-  bool set_anchor_position(uint32_t position);
-  bool set_embedded_object(const StrDescriptor& name);
-  bool set_embedded_object_index(uint32_t index);
+  [[nodiscard]] bool set_anchor_position(uint32_t position);
+  [[nodiscard]] bool set_embedded_object(const StrDescriptor& name);
+  [[nodiscard]] bool set_embedded_object_index(uint32_t index);
   bool get_url(StrDescriptor& out) const;
-  bool set_url(const StrDescriptor& url_text, const SEBookIdentification& base);
-  bool set_url(const StrDescriptor& url_text, const SEBookIdentification* base);
-  bool compose(const SFullIdentification& other);
-  static bool absolute_url(const StrDescriptor& url_text, const SEBookIdentification* base,
-                           StrDescriptor& out);
+  [[nodiscard]] bool set_url(const StrDescriptor& url_text, const SEBookIdentification& base);
+  [[nodiscard]] bool set_url(const StrDescriptor& url_text, const SEBookIdentification* base);
+  [[nodiscard]] bool compose(const SFullIdentification& other);
+  [[nodiscard]] static bool absolute_url(const StrDescriptor& url_text,
+                                         const SEBookIdentification* base, StrDescriptor& out);
 };

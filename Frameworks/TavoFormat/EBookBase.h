@@ -97,7 +97,8 @@ class EBookBase : public Error, public FAllocated {
   // Fills buffer with the text at position of flow; raw asks for the
   // record's own bytes. False when the position is outside the flow or the
   // text cannot be read.
-  virtual bool get_buffer(int32_t position, SBuffer& buffer, uint32_t flow, bool raw) = 0;
+  [[nodiscard]] virtual bool get_buffer(int32_t position, SBuffer& buffer, uint32_t flow,
+                                        bool raw) = 0;
   virtual void free_buffer(uint16_t id) = 0;
   // Position in the flow of the byte at offset of the buffer whose record
   // starts at record_start.
@@ -147,7 +148,7 @@ class EBookBase : public Error, public FAllocated {
   virtual bool has_precise_lang_tagging();
   virtual int32_t get_context_restoration_method();
   virtual bool is_mapped();
-  virtual bool remap();
+  [[nodiscard]] virtual bool remap();
   virtual int32_t get_nrvn_start_reading_location();
 
   // --- Header markup -----------------------------------------------------

@@ -39,7 +39,7 @@ class EBookEnumerator {
   // The buffer stays valid until check_free_buffers releases it. False
   // without a book, when the book has no text there or the cache cannot
   // grow.
-  bool get_buffer(int32_t position, const SBuffer*& buffer, uint32_t& offset);
+  [[nodiscard]] bool get_buffer(int32_t position, const SBuffer*& buffer, uint32_t& offset);
   // Gives back every buffer but keep (may be null) whose descriptor is not
   // shared.
   void check_free_buffers(const SBuffer* keep);

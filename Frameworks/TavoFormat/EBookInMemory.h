@@ -29,13 +29,13 @@ class EBookInMemory : public EBookBase {
   ~EBookInMemory() override;
 
   // Appends one piece (a shared copy); true when added.
-  bool open(const StrDescriptor& text);
+  [[nodiscard]] bool open(const StrDescriptor& text);
   // Takes over the pieces, leaving texts empty.
   bool open(CombStorage<StrDescriptor>& texts);
   // Text produced by environment (owned from this call on), borrowing from
   // parent. With complete, the environment's texts are taken at once and
   // the environment is deleted.
-  bool open(IQLVAspEnvironment* environment, EBookBase* parent, bool complete);
+  [[nodiscard]] bool open(IQLVAspEnvironment* environment, EBookBase* parent, bool complete);
   // Reads the header markup once.
   void check_header();
   // Keeps the position of the parent's anchor of that name (-1 when none).
@@ -43,7 +43,8 @@ class EBookInMemory : public EBookBase {
   int32_t get_frameset_position() const { return frameset_position_; }
 
   void close() override {}
-  bool get_buffer(int32_t position, SBuffer& buffer, uint32_t flow, bool raw) override;
+  [[nodiscard]] bool get_buffer(int32_t position, SBuffer& buffer, uint32_t flow,
+                                bool raw) override;
   void free_buffer(uint16_t id) override;
   int32_t translate_position_to_flowpos(int32_t record_start, int32_t offset,
                                         uint32_t flow) override;
@@ -61,10 +62,10 @@ class EBookInMemory : public EBookBase {
 
  private:
   // Appends the environment's texts not taken yet; false when out of memory.
-  bool take_new_texts();
+  [[nodiscard]] bool take_new_texts();
   // Runs the environment until position is covered or it completes; false
   // when it stops producing text.
-  bool produce_up_to(int32_t position);
+  [[nodiscard]] bool produce_up_to(int32_t position);
   void drop_environment();
 
   CombStorage<StrDescriptor> pieces_;

@@ -133,8 +133,8 @@ class EBookLexer {
   void lex_parts_pop(uint32_t n);
   // Appends bytes offset.. of part first up to byte end (exclusive) of part
   // last to out; ranges are cut to the parts. False when out of memory.
-  bool concat_lex_parts(StrDescriptor& out, uint32_t first, uint32_t offset, uint32_t last,
-                        uint32_t end) const;
+  [[nodiscard]] bool concat_lex_parts(StrDescriptor& out, uint32_t first, uint32_t offset,
+                                      uint32_t last, uint32_t end) const;
   // Looks the whole lexeme up in a ternary tree with a-z folded to upper
   // case; the stored value, or 0.
   uint16_t identify_lex(const STernaryNode* root) const;
@@ -149,9 +149,9 @@ class EBookLexer {
   // Empties every part (their buffers may then be given back).
   void clear_parts();
   // Appends bytes [from, to) of the current buffer as a part.
-  bool add_part(uint32_t from, uint32_t to);
+  [[nodiscard]] bool add_part(uint32_t from, uint32_t to);
   // Copies the parts into one descriptor that replaces them.
-  bool consolidate_parts();
+  [[nodiscard]] bool consolidate_parts();
   // The buffer holding position, consolidating the parts and emptying the
   // cache (but keep) when the book cannot supply it at first.
   ELoad fetch(int32_t position, const EBookEnumerator::SBuffer*& buffer, uint32_t& offset,

@@ -175,19 +175,20 @@ class EBookPDB : public EBookBase {
   // Opens the book: reads record 0, takes default_encoding when record 0
   // gives none, creates the scratch database. With own, the book owns the
   // database from this call on (also when opening fails).
-  EOpenError open(PalmDatabase* database, bool own, int32_t default_encoding);
+  [[nodiscard]] EOpenError open(PalmDatabase* database, bool own, int32_t default_encoding);
   // Reads record 0 into the header fields; records the open error.
-  bool verify_header(PalmDatabase* database);
+  [[nodiscard]] bool verify_header(PalmDatabase* database);
   EOpenError get_open_error() const { return open_error_; }
   uint32_t get_header_issues() const { return header_issues_; }
 
-  static bool get_book_extra_info(PalmDatabase* database, SBookExtraInfo& info);
-  static bool get_book_title_from_pdb(PalmDatabase* database, String& title);
+  [[nodiscard]] static bool get_book_extra_info(PalmDatabase* database, SBookExtraInfo& info);
+  [[nodiscard]] static bool get_book_title_from_pdb(PalmDatabase* database, String& title);
   static uint16_t get_first_embedded_record_index(PalmDatabase* database);
 
   // --- Book interface ----------------------------------------------------
   void close() override;
-  bool get_buffer(int32_t position, SBuffer& buffer, uint32_t flow, bool raw) override;
+  [[nodiscard]] bool get_buffer(int32_t position, SBuffer& buffer, uint32_t flow,
+                                bool raw) override;
   void free_buffer(uint16_t id) override;
   int32_t translate_position_to_flowpos(int32_t record_start, int32_t offset,
                                         uint32_t flow) override;
@@ -221,7 +222,7 @@ class EBookPDB : public EBookBase {
   bool has_precise_lang_tagging() override { return (flags_ & 0x80) != 0; }
   int32_t get_context_restoration_method() override { return 0; }
   bool is_mapped() override;
-  bool remap() override;
+  [[nodiscard]] bool remap() override;
   int32_t get_nrvn_start_reading_location() override { return start_reading_; }
 
   // --- Header properties ---------------------------------------------------
@@ -259,14 +260,14 @@ class EBookPDB : public EBookBase {
   // record; false (record 0xFFFF) when there is none or it cannot be
   // opened. An index the book opens counts its record numbers (record base)
   // and its table numbers (column base) from the book's record base.
-  bool load_default_index(int32_t type, uint16_t& record, Index& index);
+  [[nodiscard]] bool load_default_index(int32_t type, uint16_t& record, Index& index);
   // Opens the index whose header is record; false when it cannot be opened.
-  bool load_num_index(uint16_t record, Index& index);
+  [[nodiscard]] bool load_num_index(uint16_t record, Index& index);
   // Opens the table named name in the naming index: table type 0 its table
   // (tag 1, else its key table, tag 2), 1 its table only, 2 its key table
   // (the key table also gets the table's links as key links). False when
   // the name or the record is missing or the index cannot be opened.
-  bool load_named_index(const StrDescriptor& name, int32_t table_type, Index& index);
+  [[nodiscard]] bool load_named_index(const StrDescriptor& name, int32_t table_type, Index& index);
 
   // --- Text access (container book reader) ---------------------------------
   bool get_index_for_position(int32_t position, uint16_t& record, int32_t& start, uint32_t& length);
@@ -275,7 +276,7 @@ class EBookPDB : public EBookBase {
   bool get_flow_range(uint32_t flow, BookRange& range);
 
   // --- Decompression tables ------------------------------------------------
-  bool load_pdb_cached_data();
+  [[nodiscard]] bool load_pdb_cached_data();
   void unload_pdb_cached_data();
 
   // --- Trailing entries ----------------------------------------------------
@@ -295,20 +296,21 @@ class EBookPDB : public EBookBase {
  private:
   // Header record (EBookPDBHeader.cpp).
   void reset_header_fields();
-  bool read_record0(PalmDatabase* database, const uint8_t* record0, uint32_t size);
+  [[nodiscard]] bool read_record0(PalmDatabase* database, const uint8_t* record0, uint32_t size);
   void read_version3_fields(const uint8_t* record0, uint32_t size);
   void read_version4_fields(const uint8_t* record0, uint32_t size);
   void read_exth_items(const uint8_t* record0, uint32_t size);
-  bool read_compression(PalmDatabase* database, const uint8_t* record0, uint32_t size);
+  [[nodiscard]] bool read_compression(PalmDatabase* database, const uint8_t* record0,
+                                      uint32_t size);
 
   // Text access.
-  bool make_temp_buffer(int32_t position, SBuffer& buffer, uint32_t flow, bool raw);
+  [[nodiscard]] bool make_temp_buffer(int32_t position, SBuffer& buffer, uint32_t flow, bool raw);
   bool find_existing_buffer(int32_t position, SBuffer& buffer, uint32_t flow, bool raw);
   void free_temp_buffer(uint16_t id);
   void rerange_buffer(SBuffer& buffer, const BookRange& flow_range, const uint8_t* table);
-  bool load_pdb_no_slow_check_cached_data();
+  [[nodiscard]] bool load_pdb_no_slow_check_cached_data();
   // Loads the text-record length tables (DATP) named by record 0.
-  bool load_length_tables();
+  [[nodiscard]] bool load_length_tables();
   // Reads the guide, the title and the language from the header markup,
   // once per opening.
   void parse_guide();
@@ -412,23 +414,24 @@ class EBookPDB : public EBookBase {
     text_error_ = error;
     return false;
   }
-  bool load_huffdic_tables();
-  bool read_fdst_entry(uint32_t flow, BookRange& range);
+  [[nodiscard]] bool load_huffdic_tables();
+  [[nodiscard]] bool read_fdst_entry(uint32_t flow, BookRange& range);
   // Decoded length of a text record for position scanning; false when it
   // cannot be read.
-  bool scan_record_length(uint16_t number, uint32_t& length);
-  bool take_buffer_entry(uint32_t& entry);
+  [[nodiscard]] bool scan_record_length(uint16_t number, uint32_t& length);
+  [[nodiscard]] bool take_buffer_entry(uint32_t& entry);
   // The scratch record of entry with at least size bytes (fetched, grown or
   // created); null on failure.
   PalmRecord* scratch_record(uint32_t entry, uint32_t size);
   // Decodes a record's text (size bytes) into scratch; uncompressed text
   // stays where it is (decoded = size).
-  ETextError decode_record_text(PalmRecord* scratch, const uint8_t* text, uint32_t size,
-                                uint32_t& decoded);
-  bool decode_text_record(uint16_t number, int32_t start, uint32_t expected, bool raw,
-                          uint32_t entry, SLockedBuffer& locked);
-  bool convert_scratch_record(uint32_t entry, PalmRecord*& scratch, const uint8_t* source,
-                              uint32_t length, SLockedBuffer& locked);
+  [[nodiscard]] ETextError decode_record_text(PalmRecord* scratch, const uint8_t* text,
+                                              uint32_t size, uint32_t& decoded);
+  [[nodiscard]] bool decode_text_record(uint16_t number, int32_t start, uint32_t expected, bool raw,
+                                        uint32_t entry, SLockedBuffer& locked);
+  [[nodiscard]] bool convert_scratch_record(uint32_t entry, PalmRecord*& scratch,
+                                            const uint8_t* source, uint32_t length,
+                                            SLockedBuffer& locked);
   void trim_scratch_records();
   const uint8_t* translation_table_for(int32_t record_start) const;
   uint32_t find_trailing_element(int32_t key) const;

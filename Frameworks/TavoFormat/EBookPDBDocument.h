@@ -70,7 +70,7 @@ class EBookDocument : public FAllocated {
   // A new parser of the book's text (the caller gives it back through
   // release_access_objects); parser null and false when the book's content
   // type has no parser.
-  virtual bool get_access_objects(EBookParser*& parser, uint32_t flags) = 0;
+  [[nodiscard]] virtual bool get_access_objects(EBookParser*& parser, uint32_t flags) = 0;
   // Resets the parser and deletes it (null: nothing).
   virtual void release_access_objects(EBookParser* parser);
   // A new searcher attached to the book, owned by the caller: for markup
@@ -102,7 +102,7 @@ class EBookDocument : public FAllocated {
   bool get_childdoc_url(StrDescriptor& url, const StrDescriptor* key, uint32_t link);
 
   bool get_required_font_signature(uint32_t& signature);
-  bool remap();
+  [[nodiscard]] bool remap();
   bool get_book_cover_embedded_index(uint16_t& index);
 
   // The first listed object with that name or number, with a new
@@ -110,7 +110,7 @@ class EBookDocument : public FAllocated {
   EmbeddedObject* find_embedded_object(const StrDescriptor& name);
   EmbeddedObject* find_embedded_object(uint32_t number);
   // Lists an object (no reference taken); false when out of memory.
-  bool push_object(EmbeddedObject* object);
+  [[nodiscard]] bool push_object(EmbeddedObject* object);
   // Unlists an object; the new count.
   uint32_t notify_object_death(EmbeddedObject* object);
   uint32_t get_object_count() const { return objects_.get_count(); }
@@ -121,9 +121,9 @@ class EBookDocument : public FAllocated {
 
   // Opens the database named by the identification's file name for
   // reading; creator and type from its header. An EOpenError.
-  static uint32_t open_document_pdb(SEBookIdentification& identification,
-                                    std::unique_ptr<PalmDatabase>& database, uint32_t& creator,
-                                    uint32_t& type);
+  [[nodiscard]] static uint32_t open_document_pdb(SEBookIdentification& identification,
+                                                  std::unique_ptr<PalmDatabase>& database,
+                                                  uint32_t& creator, uint32_t& type);
 
  protected:
   EBookDocument();
@@ -142,8 +142,8 @@ class EBookPDBDocument : public EBookDocument {
   // document becomes null first. 11 for a null database; otherwise the
   // book's open error (0 and a new document on success). The book owns the
   // database from this call on, also when opening fails.
-  static EOpenError open_document(PalmDatabase* database, EBookPDBDocument*& document,
-                                  uint32_t default_encoding);
+  [[nodiscard]] static EOpenError open_document(PalmDatabase* database, EBookPDBDocument*& document,
+                                                uint32_t default_encoding);
 
   bool does_support_embedding() override { return true; }
   int32_t get_type() override { return 0; }
@@ -177,7 +177,7 @@ class EBookPDBDocument : public EBookDocument {
                                  uint32_t& record) override;
   // Content type 1: a plain-text parser; 2: a markup parser (legacy for
   // books of format version below 2); attached to the book with flags.
-  bool get_access_objects(EBookParser*& parser, uint32_t flags) override;
+  [[nodiscard]] bool get_access_objects(EBookParser*& parser, uint32_t flags) override;
   EmbeddedIndex* new_default_index(int32_t type, uint16_t& record) override;
   EmbeddedIndex* new_num_index(uint16_t number) override;
   EmbeddedIndex* new_named_index(const StrDescriptor& name, EIndexTableType table) override;

@@ -424,7 +424,8 @@ bool EBookPDB::decode_text_record(uint16_t number, int32_t start, uint32_t expec
   if (overlap) {
     uint32_t written = overlap;
     if (!uncompressed)
-      f_write_trailing_chars(scratch, decoded, bytes, size - trailing, encoding_, written);
+      written =
+          f_write_trailing_chars(scratch, decoded, bytes, size - trailing, encoding_, written);
     if (written != overlap) return fail(TEXT_BAD_TRAILING_SIZE);
     if (!raw) length += overlap;
   }

@@ -38,7 +38,7 @@ class EBookParser : public TagDescriber {
   ~EBookParser() override;
 
   // Resets the state and places the parser at position.
-  virtual bool init(int32_t position, bool read_first) = 0;
+  [[nodiscard]] virtual bool init(int32_t position, bool read_first) = 0;
   virtual void set_position(int32_t position) = 0;
   virtual void tweak_position(int32_t position);
   virtual void attach(EBookBase* book, uint32_t flow) = 0;
@@ -52,8 +52,8 @@ class EBookParser : public TagDescriber {
   virtual int32_t junk_tag_content();
   virtual EBookBase* get_book() = 0;
   virtual uint32_t get_flow() = 0;
-  virtual bool save_state(QLVStream& stream) = 0;
-  virtual bool load_state(QLVStream& stream) = 0;
+  [[nodiscard]] virtual bool save_state(QLVStream& stream) = 0;
+  [[nodiscard]] virtual bool load_state(QLVStream& stream) = 0;
 };
 
 // A server page being run; produces the text of an in-memory book.

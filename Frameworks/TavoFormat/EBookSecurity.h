@@ -33,6 +33,7 @@ class EBookSecurity {
   // read, for another type or creator, a missing magic, a version below 2,
   // a main header too short for its version, or a record 0 too short for
   // its fixed fields (16 bytes for "BOOK", 14 for "TEXt").
-  static bool get_book_info(PalmDatabase* database, const uint8_t* record0, uint32_t length,
-                            int32_t& version, uint32_t& content_code, const uint8_t*& main_header);
+  [[nodiscard]] static bool get_book_info(PalmDatabase* database, const uint8_t* record0,
+                                          uint32_t length, int32_t& version, uint32_t& content_code,
+                                          const uint8_t*& main_header);
 };

@@ -97,7 +97,7 @@ class EmbeddedIndex : public EmbeddedObject, public Index {
   // Keeps a copy of name (the document sets the name it was asked for); an
   // empty name leaves no identification. False when out of memory (no
   // identification kept).
-  bool set_identification(const StrDescriptor& name);
+  [[nodiscard]] bool set_identification(const StrDescriptor& name);
   const StrDescriptor& get_identification() const { return identification_; }
 
   // ---- Embedded-object face ---------------------------------------------
@@ -109,10 +109,10 @@ class EmbeddedIndex : public EmbeddedObject, public Index {
   // Indexes are never asked for by number.
   int compare_ident(uint32_t) const override { return 1; }
   // No byte content: data null, size 0, true.
-  bool lock(const unsigned char*& data, uint32_t& size) override;
+  [[nodiscard]] bool lock(const unsigned char*& data, uint32_t& size) override;
   void unlock() override {}
   uint32_t get_size() const override { return 0; }
-  bool read(uint32_t, void*, uint32_t) override { return false; }
+  [[nodiscard]] bool read(uint32_t, void*, uint32_t) override { return false; }
   EEmbeddedObjectType get_object_type() const override { return EOT_EMBEDDED_INDEX; }
   // Closes the index and releases the inflection table (both faces).
   void close() override;
@@ -193,16 +193,20 @@ class EmbeddedIndex : public EmbeddedObject, public Index {
   // results below the cut-off removed. True on failure: no phonetic tables,
   // out of memory (results are then not to be used), a missing
   // like-optimisation table the header announces.
-  bool spell_correct(const uint8_t* word, uint32_t length, CombStorage<RankedIndexState>& results,
-                     uint32_t max_results, bool skip_duplicate_keys);
-  bool spell_correct(const uint16_t* units, uint32_t count, CombStorage<RankedIndexState>& results,
-                     uint32_t max_results, bool skip_duplicate_keys);
-  bool spell_correct(const StrDescriptor& word, CombStorage<RankedIndexState>& results,
-                     uint32_t max_results, bool skip_duplicate_keys);
+  [[nodiscard]] bool spell_correct(const uint8_t* word, uint32_t length,
+                                   CombStorage<RankedIndexState>& results, uint32_t max_results,
+                                   bool skip_duplicate_keys);
+  [[nodiscard]] bool spell_correct(const uint16_t* units, uint32_t count,
+                                   CombStorage<RankedIndexState>& results, uint32_t max_results,
+                                   bool skip_duplicate_keys);
+  [[nodiscard]] bool spell_correct(const StrDescriptor& word,
+                                   CombStorage<RankedIndexState>& results, uint32_t max_results,
+                                   bool skip_duplicate_keys);
   // Inserts a candidate into results (descending rank, one per key); true
   // only when the list cannot grow.
-  bool insert_ranked_result(RankedIndexState candidate, CombStorage<RankedIndexState>& results,
-                            uint32_t max_results, uint32_t& lowest);
+  [[nodiscard]] bool insert_ranked_result(RankedIndexState candidate,
+                                          CombStorage<RankedIndexState>& results,
+                                          uint32_t max_results, uint32_t& lowest);
 
  protected:
   ~EmbeddedIndex() override;

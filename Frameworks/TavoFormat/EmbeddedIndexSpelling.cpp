@@ -136,7 +136,8 @@ bool spell_omission_substitution(Speller& s, const uint8_t* word, uint32_t lengt
     }
     const uint32_t before = request->get_length();
     const bool failed =
-        request->push_primarykey_operand_like(pattern, n, false, kAnyOne, kAnySequence, true);
+        request->push_primarykey_operand_like(pattern, n, false, kAnyOne, kAnySequence, true)
+            .failed();
     if (request->is_out_of_memory()) {
       ok = false;
       break;
@@ -149,12 +150,12 @@ bool spell_omission_substitution(Speller& s, const uint8_t* word, uint32_t lengt
     ++pushed;
     ++operands;
     for (uint32_t j = pushed; (j & 1) == 0 && ok; j >>= 1) {
-      ok = !request->push_operator(MSQL_OR);
+      ok = request->push_operator(MSQL_OR).ok();
       --operands;
     }
   }
   while (ok && operands > 1) {
-    ok = !request->push_operator(MSQL_OR);
+    ok = request->push_operator(MSQL_OR).ok();
     --operands;
   }
   if (ok && pushed > 0) {
@@ -297,8 +298,8 @@ bool EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
               : likeoptim->search(level2, level2_length, entry, false, likeoptim->get_code_page(),
                                   true, true, false, 0);
       if (!found) continue;
-      failed = request->push_key_operand(likeoptim, entry, kPhoneticLink, false) ||
-               (pushed > 0 && request->push_operator(MSQL_OR));
+      failed = request->push_key_operand(likeoptim, entry, kPhoneticLink, false).failed() ||
+               (pushed > 0 && request->push_operator(MSQL_OR).failed());
       ++pushed;
     }
     likeoptim->release();

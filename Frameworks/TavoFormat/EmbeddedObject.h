@@ -37,12 +37,12 @@ class EmbeddedObject : public FAllocated {
   virtual int compare_ident(const StrDescriptor& name) const = 0;
   virtual int compare_ident(uint32_t number) const = 0;
   // The object's bytes, while locked.
-  virtual bool lock(const unsigned char*& data, uint32_t& size) = 0;
+  [[nodiscard]] virtual bool lock(const unsigned char*& data, uint32_t& size) = 0;
   virtual void unlock() = 0;
   virtual uint32_t get_size() const = 0;
   // Copies length bytes from offset; false (nothing copied) when
   // [offset, offset + length) is not inside the object.
-  virtual bool read(uint32_t offset, void* buffer, uint32_t length) = 0;
+  [[nodiscard]] virtual bool read(uint32_t offset, void* buffer, uint32_t length) = 0;
   virtual uint32_t get_object_id() const { return 0xFFFFFFFF; }
   virtual EEmbeddedObjectType get_object_type() const { return EOT_GENERIC_OBJECT; }
   virtual void close() = 0;
@@ -77,16 +77,16 @@ class PDBEmbeddedObject : public EmbeddedObject {
 
   // Sets the records up. False for a null database, a record that cannot be
   // had, or sizes that are not available. database is not owned.
-  bool set_source(PalmDatabase* database, uint16_t first, uint16_t count);
+  [[nodiscard]] bool set_source(PalmDatabase* database, uint16_t first, uint16_t count);
 
   int compare_ident(const StrDescriptor& name) const override;
   // -1, 0, 1 as the object number is smaller, equal, greater; an object
   // without number answers 1 (a lookup by number never finds it).
   int compare_ident(uint32_t number) const override;
-  bool lock(const unsigned char*& data, uint32_t& size) override;
+  [[nodiscard]] bool lock(const unsigned char*& data, uint32_t& size) override;
   void unlock() override;
   uint32_t get_size() const override { return size_; }
-  bool read(uint32_t offset, void* buffer, uint32_t length) override;
+  [[nodiscard]] bool read(uint32_t offset, void* buffer, uint32_t length) override;
   uint32_t get_object_id() const override { return first_; }
   void close() override;
 
@@ -115,14 +115,14 @@ class FixedEmbeddedObject : public EmbeddedObject {
   }
   int compare_ident(const StrDescriptor&) const override { return -1; }
   int compare_ident(uint32_t) const override { return -1; }
-  bool lock(const unsigned char*& data, uint32_t& size) override {
+  [[nodiscard]] bool lock(const unsigned char*& data, uint32_t& size) override {
     data = data_;
     size = size_;
     return true;
   }
   void unlock() override {}
   uint32_t get_size() const override { return size_; }
-  bool read(uint32_t offset, void* buffer, uint32_t length) override;
+  [[nodiscard]] bool read(uint32_t offset, void* buffer, uint32_t length) override;
   void close() override {}
 
  protected:

@@ -159,9 +159,9 @@ class ExtraHeaderData {
   // Adds an item holding text's bytes as they are. With append false, an
   // existing item of the type is replaced and later ones removed. False
   // when out of memory (the item arrays stay the same length).
-  bool add_string(uint32_t type, const String& text, bool append);
-  bool add_binary(uint32_t type, const uint8_t* bytes, uint32_t length, bool append);
-  bool add_ulint(uint32_t type, uint32_t value, bool append);
+  [[nodiscard]] bool add_string(uint32_t type, const String& text, bool append);
+  [[nodiscard]] bool add_binary(uint32_t type, const uint8_t* bytes, uint32_t length, bool append);
+  [[nodiscard]] bool add_ulint(uint32_t type, uint32_t value, bool append);
   uint32_t get_count() const { return count_; }
   // Length, type and bytes of item index; 0 and null for an index out of
   // range.
@@ -179,11 +179,11 @@ class ExtraHeaderData {
   // Writes the items as the block of record record_number of a book file:
   // 0 done, -1 failure, or the needed block length when the record is too
   // small (nothing written).
-  int32_t merge(const char* path, uint16_t record_number = 0);
+  [[nodiscard]] int32_t merge(const char* path, uint16_t record_number = 0);
   // Grows record 0 of a book file so that a block of block_size fits: 0
   // grown, 22 nothing to do, 1 the file cannot be opened, 11 record 0 not
   // usable, 13 the record cannot be grown (file unchanged).
-  static int32_t allocate_space(const char* path, uint32_t block_size);
+  [[nodiscard]] static int32_t allocate_space(const char* path, uint32_t block_size);
 
   // The same three on a record 0 held in memory (creator and type: the
   // book file's). load_from_record: the block's count, 0 without a block.
@@ -192,7 +192,8 @@ class ExtraHeaderData {
   // set; the caller frees the old one) or nullptr, with result as
   // allocate_space gives it (22 nothing to do, 11, 13).
   uint32_t load_from_record(const uint8_t* record, uint32_t size);
-  int32_t merge_record(uint8_t* record, uint32_t size, uint32_t creator, uint32_t type);
+  [[nodiscard]] int32_t merge_record(uint8_t* record, uint32_t size, uint32_t creator,
+                                     uint32_t type);
   static uint8_t* allocate_record_space(const uint8_t* record, uint32_t& size, uint32_t creator,
                                         uint32_t type, uint32_t block_size, int32_t& result);
 
@@ -201,13 +202,13 @@ class ExtraHeaderData {
   // the block's count.
   uint32_t add_block_items(const uint8_t* block, uint32_t total_length, uint32_t count);
   uint32_t load_record_block(const char* path, uint16_t record_number, bool container);
-  int32_t merge_into(const char* path, uint16_t record_number);
+  [[nodiscard]] int32_t merge_into(const char* path, uint16_t record_number);
 
  private:
   static constexpr uint32_t kNoItem = 0xFFFFFFFFu;
 
-  bool add_bytes(uint32_t type, const void* bytes, uint32_t length, String::EStringType string_type,
-                 int32_t encoding, bool append);
+  [[nodiscard]] bool add_bytes(uint32_t type, const void* bytes, uint32_t length,
+                               String::EStringType string_type, int32_t encoding, bool append);
   // Moves the last item into slot index; one item less.
   void remove_item(uint32_t index);
 

@@ -144,7 +144,7 @@ int FormatLabel::compile(const uint8_t* text, uint32_t length, uint32_t object_i
       }
       continue;
     }
-    read_identifier(piece, piece_length);
+    (void)read_identifier(piece, piece_length);  // not empty: it starts with a letter
     SColumnId column;
     if (build) {
       if (get_id(object_id, context, piece, piece_length, column)) {

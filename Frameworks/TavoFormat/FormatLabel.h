@@ -56,15 +56,15 @@ class FormatLabel {
   // (nothing resolved, no element stored). switch_name names a column to
   // show in place of the first column (and the first in its place).
   // Returns kCompileOk, kCompileError or kCompileWarning.
-  int compile(const uint8_t* text, uint32_t length, uint32_t object_id,
-              const StrDescriptor& context, const uint8_t* switch_name, uint32_t switch_length,
-              bool build);
+  [[nodiscard]] int compile(const uint8_t* text, uint32_t length, uint32_t object_id,
+                            const StrDescriptor& context, const uint8_t* switch_name,
+                            uint32_t switch_length, bool build);
   // The syntax check of a template.
-  static int check_syntax(const StrDescriptor& text);
+  [[nodiscard]] static int check_syntax(const StrDescriptor& text);
 
   // Drops the compiled template and makes room for a template of length
   // bytes; false when out of memory.
-  bool set_format(uint32_t length);
+  [[nodiscard]] bool set_format(uint32_t length);
   // Frees the text buffer and forgets the elements.
   void empty();
 
@@ -72,8 +72,8 @@ class FormatLabel {
   const SFormatElem& element(uint32_t i) const { return elements_[i]; }
 
   // Resolves an identifier to a column; false on success.
-  virtual bool get_id(uint32_t object_id, const StrDescriptor& context, const uint8_t* identifier,
-                      uint32_t length, SColumnId& out) = 0;
+  [[nodiscard]] virtual bool get_id(uint32_t object_id, const StrDescriptor& context,
+                                    const uint8_t* identifier, uint32_t length, SColumnId& out) = 0;
 
   // Appends piece one byte at a time while length + used stays below
   // capacity (so a piece near the end is cut short or left out).
@@ -90,13 +90,13 @@ class FormatLabel {
  protected:
   // Readers over the template being compiled; each appends the unescaped
   // text to the buffer and gives it. False on failure.
-  bool read_identifier(const uint8_t*& text, uint32_t& length);
-  bool read_string(bool separator, const uint8_t*& text, uint32_t& length);
-  bool read_separator(const uint8_t*& text, uint32_t& length);
+  [[nodiscard]] bool read_identifier(const uint8_t*& text, uint32_t& length);
+  [[nodiscard]] bool read_string(bool separator, const uint8_t*& text, uint32_t& length);
+  [[nodiscard]] bool read_separator(const uint8_t*& text, uint32_t& length);
   // Pairs the first column with the last column equal to the named one;
   // true when the name does not resolve.
-  bool switch_column(uint32_t object_id, const StrDescriptor& context, const uint8_t* name,
-                     uint32_t length);
+  [[nodiscard]] bool switch_column(uint32_t object_id, const StrDescriptor& context,
+                                   const uint8_t* name, uint32_t length);
   void add_element(int32_t kind, const SColumnId& column, const uint8_t* text, uint32_t length);
 
   uint8_t* buffer_ = nullptr;  // f_alloc, capacity_ bytes
@@ -119,8 +119,8 @@ class FormatLabelForIndex : public FormatLabel {
                       DictionarySearch* dictionary);
   ~FormatLabelForIndex() override;
 
-  bool get_id(uint32_t object_id, const StrDescriptor& context, const uint8_t* identifier,
-              uint32_t length, SColumnId& out) override;
+  [[nodiscard]] bool get_id(uint32_t object_id, const StrDescriptor& context,
+                            const uint8_t* identifier, uint32_t length, SColumnId& out) override;
   // Appends the formatted entry of the field's entry; returns the bytes
   // appended.
   uint32_t apply_format(uint8_t* out, uint32_t& used, uint32_t capacity,

@@ -67,7 +67,8 @@ class GenBase {
   // Opens the output database (name: its file path, or the name of the
   // in-memory database), record 0 with title_space + 224 bytes and the
   // first text record. 0 on success, 1 on failure.
-  int generate_begin(const char* name, uint32_t title_space, String::EEncoding encoding);
+  [[nodiscard]] int generate_begin(const char* name, uint32_t title_space,
+                                   String::EEncoding encoding);
   // Appends bytes to the text; opens new text records as records fill.
   void write_to_rec(const unsigned char* data, uint32_t length);
 
@@ -96,18 +97,18 @@ class GenBase {
 
   // Ends the text, patches the links and writes record 0. unique_id
   // kUnknown draws a random one. 0 on success, 1 on failure.
-  int generate_end(uint32_t type, uint32_t second, uint32_t unique_id, const char* title,
-                   uint32_t title_length);
+  [[nodiscard]] int generate_end(uint32_t type, uint32_t second, uint32_t unique_id,
+                                 const char* title, uint32_t title_length);
   // Writes record 0 (table in GenBase.cpp). 0 on success; 1 (database
   // deleted, failed flag set) when record 0 cannot be had, the title does
   // not fit or the failed flag is already set.
-  int update_header(uint16_t text_record_count, uint32_t text_length,
-                    uint16_t first_embedded_record, uint32_t type, uint32_t unique_id,
-                    const char* title, uint32_t title_length, uint32_t language);
+  [[nodiscard]] int update_header(uint16_t text_record_count, uint32_t text_length,
+                                  uint16_t first_embedded_record, uint32_t type, uint32_t unique_id,
+                                  const char* title, uint32_t title_length, uint32_t language);
   // Patches every link placeholder with its target position.
   void update_anchor_list();
   // Releases the current record and shrinks it to the bytes used.
-  bool end_current_record();
+  [[nodiscard]] bool end_current_record();
   // Appends a record of that capacity and makes it current.
   void add_new_record(uint32_t capacity);
   void release_record_in_pdb(bool changed);
@@ -134,8 +135,8 @@ class GenBase {
   // Writes number in decimal in the book's encoding into out; its length.
   uint32_t encode_number(uint32_t number, unsigned char* out) const;
   // Writes length bytes at a text position over existing text records.
-  bool patch_text(uint32_t position, const unsigned char* bytes, uint32_t length,
-                  PalmRecord*& held);
+  [[nodiscard]] bool patch_text(uint32_t position, const unsigned char* bytes, uint32_t length,
+                                PalmRecord*& held);
 
   bool failed_ = false;
   uint8_t second_flag_ = 0;

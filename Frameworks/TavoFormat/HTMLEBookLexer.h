@@ -64,7 +64,8 @@ class HTMLEBookLexer : public EBookLexer {
   // is replaced by its character, white-space codes by one space, and a
   // reference that identifies as nothing is kept as written. False only
   // when memory runs out.
-  bool unify_lex_to(StrDescriptor& out, bool interpret, bool strip_quotes, bool append);
+  [[nodiscard]] bool unify_lex_to(StrDescriptor& out, bool interpret, bool strip_quotes,
+                                  bool append);
   // 5 when the first character of text is U+200C or ideographic, else 1.
   static int32_t get_text_type(const StrDescriptor& text);
   // The character at the read point (decoded by the book's code page for
@@ -78,15 +79,16 @@ class HTMLEBookLexer : public EBookLexer {
   static SEntityValue identify_entity(const unsigned char* bytes, const SEntityRef& ref);
   // Appends the UTF-8 character of a raw code (128-159 through code page
   // 1252); false when out of memory.
-  static bool concat_numeric_entity(uint32_t code, StrDescriptor& out);
+  [[nodiscard]] static bool concat_numeric_entity(uint32_t code, StrDescriptor& out);
 
  private:
   // The lexeme's bytes, contiguous: the one part itself or a join into
   // scratch_. False when out of memory.
-  bool contiguous(const unsigned char*& bytes, uint32_t& n);
+  [[nodiscard]] bool contiguous(const unsigned char*& bytes, uint32_t& n);
   // Appends bytes[0, n) with every reference decoded; found tells whether
   // any reference was met.
-  bool decode_references(const unsigned char* bytes, uint32_t n, StrDescriptor& out, bool& found);
+  [[nodiscard]] bool decode_references(const unsigned char* bytes, uint32_t n, StrDescriptor& out,
+                                       bool& found);
 
   StrDescriptor scratch_;
 };

@@ -152,7 +152,7 @@ bool HTMLEBookParser::init(int32_t position, bool recover) {
   lexer_.set_position(position);
   if (position != 0) {
     // Growth failure leaves a shorter stack; the parser still reads on.
-    if (stack_.push(HT_HTML)) stack_.push(HT_BODY);
+    if (stack_.push(HT_HTML)) (void)stack_.push(HT_BODY);
     if (recover) return lexer_.recover_html();
   }
   return true;
@@ -456,7 +456,8 @@ HTMLEBookParser::ECheck HTMLEBookParser::interpret_tag_stack(int32_t position) {
     queue_.count = 0;
     queue_read_ = 0;
     if (!queue_.reserve(closing)) return CHECK_MEMORY;
-    for (uint32_t k = 0; k < closing; ++k) queue_.push(stack_.data[count - 1 - k]);
+    // The room was reserved above: these pushes cannot fail.
+    for (uint32_t k = 0; k < closing; ++k) (void)queue_.push(stack_.data[count - 1 - k]);
     queue_position_ = position;
     deferred_ = true;
     return CHECK_DEFER;

@@ -78,7 +78,7 @@ class HTMLEBookParser : public EBookParser {
   // lexer; at a position other than 0 the stack starts as html, body and,
   // with recover, the lexer resynchronises. False only when that finds no
   // text.
-  bool init(int32_t position, bool recover) override;
+  [[nodiscard]] bool init(int32_t position, bool recover) override;
   void set_position(int32_t position) override;
   // Records the current position as the re-read limit and moves back to
   // position when it lies before it. Until the limit is reached again, tags
@@ -93,10 +93,10 @@ class HTMLEBookParser : public EBookParser {
   EBookBase* get_book() override { return lexer_.get_enumerator().get_book(); }
   uint32_t get_flow() override { return lexer_.get_enumerator().get_flow(); }
   // Appends the state record; false when the stream cannot grow.
-  bool save_state(QLVStream& stream) override;
+  [[nodiscard]] bool save_state(QLVStream& stream) override;
   // Reads a state record: false when it is short, its counts exceed the
   // bytes left, or memory runs out.
-  bool load_state(QLVStream& stream) override;
+  [[nodiscard]] bool load_state(QLVStream& stream) override;
 
   // Reads the XML declaration ("<?xml ...?>") as an xml tag; an xml tag
   // not opened by "<?" is then dropped.
@@ -124,8 +124,8 @@ class HTMLEBookParser : public EBookParser {
     uint32_t count = 0;
     uint32_t capacity = 0;
     ~ByteList();
-    bool push(uint8_t b);
-    bool reserve(uint32_t n);
+    [[nodiscard]] bool push(uint8_t b);
+    [[nodiscard]] bool reserve(uint32_t n);
   };
   enum EPhase : int32_t {
     PHASE_TEXT,        // no tag under way

@@ -37,7 +37,7 @@ class IndexFormat {
   // Selects the entry and compiles its template when it is not the cached
   // one; true when the entry cannot be selected, the template cannot be
   // read, or it does not compile.
-  bool compile(const IndexState& state, const StrDescriptor& switch_column);
+  [[nodiscard]] bool compile(const IndexState& state, const StrDescriptor& switch_column);
   // The display text of the entry: the applied template, the key with its
   // homograph mark when the entry has none, or "error:incorrect
   // identifier" when compiling fails.

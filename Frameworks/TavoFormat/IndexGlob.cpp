@@ -42,19 +42,19 @@ void IndexGlob::reset() {
   long_prefix_ = false;
 }
 
-bool IndexGlob::set_equals_str(const uint8_t* bytes, uint32_t length) {
+Outcome IndexGlob::set_equals_str(const uint8_t* bytes, uint32_t length) {
   reset();
-  if (bytes == nullptr || length == 0) return false;
+  if (bytes == nullptr || length == 0) return Outcome::success();
   pattern_ = alloc_array<uint8_t>(length);
-  if (pattern_ == nullptr) return true;
+  if (pattern_ == nullptr) return Outcome::failure();
   std::memcpy(pattern_, bytes, length);
   pattern_length_ = length;
-  return false;
+  return Outcome::success();
 }
 
-bool IndexGlob::assign(const uint8_t* prefix, uint32_t prefix_length, const uint8_t* pattern,
-                       uint32_t pattern_length, const uint32_t* segment_lengths,
-                       uint32_t segment_count, uint16_t any_one, uint32_t width) {
+Outcome IndexGlob::assign(const uint8_t* prefix, uint32_t prefix_length, const uint8_t* pattern,
+                          uint32_t pattern_length, const uint32_t* segment_lengths,
+                          uint32_t segment_count, uint16_t any_one, uint32_t width) {
   reset();
   any_one_ = any_one;
   prefix_ = alloc_array<uint8_t>(prefix_length);
@@ -63,7 +63,7 @@ bool IndexGlob::assign(const uint8_t* prefix, uint32_t prefix_length, const uint
   segment_counts_ = alloc_array<uint32_t>(segment_count);
   if (!prefix_ || !pattern_ || !segment_lengths_ || !segment_counts_) {
     reset();
-    return true;
+    return Outcome::failure();
   }
   if (prefix_length) std::memcpy(prefix_, prefix, prefix_length);
   if (pattern_length) std::memcpy(pattern_, pattern, pattern_length);
@@ -75,12 +75,12 @@ bool IndexGlob::assign(const uint8_t* prefix, uint32_t prefix_length, const uint
   prefix_key_length_ = prefix_length;
   pattern_length_ = pattern_length;
   segment_count_ = segment_count;
-  return false;
+  return Outcome::success();
 }
 
-bool IndexGlob::set_like_pattern(const uint8_t* codes, uint32_t count, uint16_t any_one,
-                                 uint16_t any_sequence, const uint8_t* table, uint32_t table_size,
-                                 bool wide) {
+Outcome IndexGlob::set_like_pattern(const uint8_t* codes, uint32_t count, uint16_t any_one,
+                                    uint16_t any_sequence, const uint8_t* table,
+                                    uint32_t table_size, bool wide) {
   reset();
   any_one_ = any_one;
   any_sequence_ = any_sequence;
@@ -107,7 +107,7 @@ bool IndexGlob::set_like_pattern(const uint8_t* codes, uint32_t count, uint16_t 
     ++significant;
     if (in_prefix) ++prefix_chars;
   }
-  if (wildcards == 0 && significant == 0) return false;
+  if (wildcards == 0 && significant == 0) return Outcome::success();
   const uint32_t sequences = [&] {
     uint32_t n = 0;
     for (uint32_t i = 0; i < count; ++i) n += code_at(codes, i, wide) == any_sequence ? 1 : 0;
@@ -119,7 +119,7 @@ bool IndexGlob::set_like_pattern(const uint8_t* codes, uint32_t count, uint16_t 
   segment_counts_ = alloc_array<uint32_t>(sequences + 1);
   if (!prefix_ || !pattern_ || !segment_lengths_ || !segment_counts_) {
     reset();
-    return true;
+    return Outcome::failure();
   }
   uint32_t at = 0;
   for (uint32_t i = 0, taken = 0; i < count && taken < prefix_chars; ++i) {
@@ -146,7 +146,7 @@ bool IndexGlob::set_like_pattern(const uint8_t* codes, uint32_t count, uint16_t 
     segment_lengths_[segment] += width;
   }
   for (uint32_t k = 0; k < segment_count_; ++k) segment_counts_[k] = segment_lengths_[k] / width;
-  return false;
+  return Outcome::success();
 }
 
 // ---- Anagrams ---------------------------------------------------------------------
@@ -165,13 +165,13 @@ uint32_t IndexAnagram::total_elem() const {
   return total;
 }
 
-bool IndexAnagram::set_anagram_pattern(const uint8_t* codes, uint32_t count, uint32_t max_unused,
-                                       uint32_t jokers, const uint8_t* table, uint32_t table_size,
-                                       bool wide) {
+Outcome IndexAnagram::set_anagram_pattern(const uint8_t* codes, uint32_t count, uint32_t max_unused,
+                                          uint32_t jokers, const uint8_t* table,
+                                          uint32_t table_size, bool wide) {
   reset();
   if (codes == nullptr) count = 0;
   letters_ = alloc_array<SOrder>(count);
-  if (letters_ == nullptr) return true;
+  if (letters_ == nullptr) return Outcome::failure();
   auto key = [&](uint32_t code) {
     return table != nullptr ? weight_of(code, table, table_size, wide) : code;
   };
@@ -184,7 +184,7 @@ bool IndexAnagram::set_anagram_pattern(const uint8_t* codes, uint32_t count, uin
     if (k < count_) {
       if (letters_[k].count == 0xFF) {
         reset();
-        return true;
+        return Outcome::failure();
       }
       ++letters_[k].count;
     } else {
@@ -195,7 +195,7 @@ bool IndexAnagram::set_anagram_pattern(const uint8_t* codes, uint32_t count, uin
             [&](const SOrder& a, const SOrder& b) { return key(a.code) < key(b.code); });
   jokers_ = jokers;
   max_unused_ = std::min(total_elem() + jokers, max_unused);
-  return false;
+  return Outcome::success();
 }
 
 bool IndexAnagram::is_anagram_of(SOrder* letters, const uint8_t* codes, uint32_t count,

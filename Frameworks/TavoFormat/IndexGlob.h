@@ -17,11 +17,13 @@
 // An EQU element uses the pattern alone (the text compared).
 //
 // Ownership: the glob and the letter set own their buffers (f_alloc).
-// Failure: compiling reports true when memory runs out (the object is then
-// reset). Thread safety: one thread at a time.
+// Failure: compiling answers a failed Outcome when memory runs out (the
+// object is then reset). Thread safety: one thread at a time.
 #pragma once
 
 #include <cstdint>
+
+#include "Foundation/Outcome.h"
 
 class IndexGlob {
  public:
@@ -32,21 +34,21 @@ class IndexGlob {
 
   // Frees the buffers; lengths and counts 0 (the wildcard codes stay).
   void reset();
-  // The pattern becomes a copy of bytes (an EQU text). True when the copy
+  // The pattern becomes a copy of bytes (an EQU text). Fails when the copy
   // cannot be allocated.
-  bool set_equals_str(const uint8_t* bytes, uint32_t length);
+  Outcome set_equals_str(const uint8_t* bytes, uint32_t length);
   // Compiles count codes (8-bit: one byte each; wide: big-endian 16-bit)
   // with the weights of table (table_size entries, 1-byte weights for
-  // 8-bit codes, big-endian 16-bit weights for wide codes). True when out
+  // 8-bit codes, big-endian 16-bit weights for wide codes). Fails when out
   // of memory.
-  bool set_like_pattern(const uint8_t* codes, uint32_t count, uint16_t any_one,
-                        uint16_t any_sequence, const uint8_t* table, uint32_t table_size,
-                        bool wide = false);
-  // Sets the compiled form directly (copies; width 1 or 2). True when out
+  Outcome set_like_pattern(const uint8_t* codes, uint32_t count, uint16_t any_one,
+                           uint16_t any_sequence, const uint8_t* table, uint32_t table_size,
+                           bool wide = false);
+  // Sets the compiled form directly (copies; width 1 or 2). Fails when out
   // of memory.
-  bool assign(const uint8_t* prefix, uint32_t prefix_length, const uint8_t* pattern,
-              uint32_t pattern_length, const uint32_t* segment_lengths, uint32_t segment_count,
-              uint16_t any_one, uint32_t width);
+  Outcome assign(const uint8_t* prefix, uint32_t prefix_length, const uint8_t* pattern,
+                 uint32_t pattern_length, const uint32_t* segment_lengths, uint32_t segment_count,
+                 uint16_t any_one, uint32_t width);
 
   const uint8_t* prefix() const { return prefix_; }
   uint32_t prefix_length() const { return prefix_length_; }
@@ -91,11 +93,11 @@ class IndexAnagram {
   void reset();
   // Builds the letter set of count codes (letters of equal weight share one
   // entry), sorted by weight; max_unused becomes min(letters + jokers,
-  // max_unused). True on failure (out of memory, or a letter used more
-  // than 255 times).
-  bool set_anagram_pattern(const uint8_t* codes, uint32_t count, uint32_t max_unused,
-                           uint32_t jokers, const uint8_t* table, uint32_t table_size,
-                           bool wide = false);
+  // max_unused). Fails when out of memory, or for a letter used more than
+  // 255 times.
+  Outcome set_anagram_pattern(const uint8_t* codes, uint32_t count, uint32_t max_unused,
+                              uint32_t jokers, const uint8_t* table, uint32_t table_size,
+                              bool wide = false);
   // True when the text (count codes) is an anagram of the letters: every
   // significant character takes a letter of its weight or a joker, and the
   // letters and jokers left over are at most max_unused. letters is a copy

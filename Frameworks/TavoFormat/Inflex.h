@@ -45,7 +45,7 @@ class Inflex {
                  uint32_t& result_length, bool check);
 
  private:
-  bool append(T c);
+  [[nodiscard]] bool append(T c);
   T* buffer_ = nullptr;
   uint32_t used_ = 0;
   uint32_t capacity_ = 0;

@@ -151,7 +151,7 @@ struct SUnifiedIdentifier {
 bool f_find_javascript_word(const unsigned char* bytes, uint32_t length, uint32_t& code);
 // The text of a code (shares the constant block; empty for codes without
 // a word). False for a code outside the table, or when out of memory.
-bool f_js_word_descriptor(uint32_t code, StrDescriptor& out);
+[[nodiscard]] bool f_js_word_descriptor(uint32_t code, StrDescriptor& out);
 // The text of a token: identifier (74) the source bytes; a keyword token
 // (from 1000, or from 1022 when keywords is false) its word text. Other
 // tokens give false.
@@ -160,4 +160,4 @@ bool f_get_js_token_text(int32_t token, const unsigned char* source, uint32_t le
 // Replaces out by the text of a token for messages: kgTokenStr for 19-79,
 // the word text for keywords, empty for anything else. False when out of
 // memory.
-bool f_js_token_message_text(int32_t token, StrDescriptor& out);
+[[nodiscard]] bool f_js_token_message_text(int32_t token, StrDescriptor& out);

@@ -56,7 +56,7 @@ class KeyIndexHolder {
   // not held yet is asked from the document of context as "key_table=" +
   // name and appended. -1 when there is no such table, no document, or
   // memory runs out.
-  int32_t add_named_key(EmbeddedIndex* context, const StrDescriptor& name);
+  [[nodiscard]] int32_t add_named_key(EmbeddedIndex* context, const StrDescriptor& name);
   // The key table of a slot (lent); null for a slot that does not exist.
   EmbeddedIndex* get_key(uint32_t slot) const;
   uint32_t get_count() const { return tables_.get_count(); }

@@ -74,21 +74,22 @@ class LinkObj : public FAllocated {
 
   void set_function_call(uint16_t first, uint16_t second);
   void set_function_call(uint16_t first, uint16_t second, uint32_t number);
-  bool set_function_call(uint16_t first, uint16_t second, const StrDescriptor& text);
+  [[nodiscard]] bool set_function_call(uint16_t first, uint16_t second, const StrDescriptor& text);
   // Kind 9 (11 with flagged): the text, the label, count and a copy of
   // entries[first, first + count); entries may be null (entries left as
   // initialised).
-  bool set_dic_entries(const SDicEntry* entries, uint32_t first, uint32_t count,
-                       const StrDescriptor& text, const StrDescriptor& label, bool flagged);
+  [[nodiscard]] bool set_dic_entries(const SDicEntry* entries, uint32_t first, uint32_t count,
+                                     const StrDescriptor& text, const StrDescriptor& label,
+                                     bool flagged);
   // Kind 10.
-  bool set_wordlist_entry(const StrDescriptor& word, const StrDescriptor& list,
-                          const StrDescriptor& label, const StrDescriptor& name, uint32_t number,
-                          uint16_t index);
+  [[nodiscard]] bool set_wordlist_entry(const StrDescriptor& word, const StrDescriptor& list,
+                                        const StrDescriptor& label, const StrDescriptor& name,
+                                        uint32_t number, uint16_t index);
   // The word after the first grave accent of texts[0] and the list name
   // before it; without one, the whole text and an empty name.
   void get_wordlist_book(StrDescriptor& word, StrDescriptor& list) const;
   // Copies every field of other (the use count stays).
-  bool copy(const LinkObj& other);
+  [[nodiscard]] bool copy(const LinkObj& other);
 
   const SDicEntry* get_dic_entries() const { return entries_; }
   uint32_t get_dic_entry_count() const { return entry_count_; }
@@ -101,7 +102,7 @@ class LinkObj : public FAllocated {
   uint16_t index2 = 0;
 
  private:
-  bool set_entries(const SDicEntry* entries, uint32_t count);
+  [[nodiscard]] bool set_entries(const SDicEntry* entries, uint32_t count);
 
   SDicEntry* entries_ = nullptr;  // f_alloc'd
   uint32_t entry_count_ = 0;

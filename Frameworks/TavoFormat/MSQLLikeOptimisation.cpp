@@ -149,7 +149,8 @@ bool MSQLRequest::optimise_like_operand(EmbeddedIndex* likeoptim, const IndexGlo
   if (selective && score < 2) return true;
   for (const SNuplet& slot : slots) {
     if (slot.count == 0xFFFFFFFFu) continue;
-    if (push_key_operand(likeoptim, slot.state, slot.link_tag, false) || push_operator(MSQL_AND))
+    if (push_key_operand(likeoptim, slot.state, slot.link_tag, false).failed() ||
+        push_operator(MSQL_AND).failed())
       return true;
   }
   return false;

@@ -184,85 +184,90 @@ void MSQLRequest::distribute_not(uint32_t i) {
   }
 }
 
-bool MSQLRequest::push_operator(MSQLRequestOperation operation) {
+Outcome MSQLRequest::push_operator(MSQLRequestOperation operation) {
   if (operation == MSQL_NOT) {
     if (elements_.get_count() > 0) distribute_not(elements_.get_count() - 1);
-    return false;
+    return Outcome::success();
   }
-  if (append(operation) == nullptr) return true;
+  if (append(operation) == nullptr) return Outcome::failure();
   if (operation == MSQL_AND_BULLET || operation == MSQL_BULLET_ONLY) has_bullet_ = true;
-  return false;
+  return Outcome::success();
 }
 
-bool MSQLRequest::push_primarykey_operand_everything(bool negated) {
-  return append(negated ? MSQL_NOTHING : MSQL_EVERYTHING) == nullptr;
+Outcome MSQLRequest::push_primarykey_operand_everything(bool negated) {
+  return Outcome::failure_if(append(negated ? MSQL_NOTHING : MSQL_EVERYTHING) == nullptr);
 }
 
-bool MSQLRequest::push_primarykey_operand_equ(const uint8_t* bytes, uint32_t length, bool negated) {
-  if (main_ == nullptr) return true;
+Outcome MSQLRequest::push_primarykey_operand_equ(const uint8_t* bytes, uint32_t length,
+                                                 bool negated) {
+  if (main_ == nullptr) return Outcome::failure();
   MSQLRequestElem* element = append(negated ? MSQL_NOT_EQU : MSQL_EQU);
-  if (element == nullptr) return true;
-  if (element->pattern.set_equals_str(bytes, length)) {
+  if (element == nullptr) return Outcome::failure();
+  if (element->pattern.set_equals_str(bytes, length).failed()) {
     out_of_memory_ = true;
     remove_last();
-    return true;
+    return Outcome::failure();
   }
-  return false;
+  return Outcome::success();
 }
 
-bool MSQLRequest::push_primarykey_operand_anagram(const uint8_t* bytes, uint32_t length,
-                                                  bool negated, uint32_t max_unused,
-                                                  uint32_t jokers) {
-  if (main_ == nullptr) return true;
+Outcome MSQLRequest::push_primarykey_operand_anagram(const uint8_t* bytes, uint32_t length,
+                                                     bool negated, uint32_t max_unused,
+                                                     uint32_t jokers) {
+  if (main_ == nullptr) return Outcome::failure();
   MSQLRequestElem* element = append(negated ? MSQL_NOT_ANAGRAM : MSQL_ANAGRAM);
-  if (element == nullptr) return true;
+  if (element == nullptr) return Outcome::failure();
   const SSortorderParams& p = main_->get_header().get_sort_params();
   const bool wide = p.unicode_keys && !p.byte_weights;
   const uint8_t* table = p.unicode_keys ? p.ordt1 : p.ordt;
   const uint32_t size = p.unicode_keys ? (p.ordt1 ? p.unicode_count : 0) : (p.ordt ? 256 : 0);
-  if (element->letters.set_anagram_pattern(bytes, wide ? length / 2 : length, max_unused, jokers,
-                                           table, size, wide)) {
+  if (element->letters
+          .set_anagram_pattern(bytes, wide ? length / 2 : length, max_unused, jokers, table, size,
+                               wide)
+          .failed()) {
     out_of_memory_ = true;
     remove_last();
-    return true;
+    return Outcome::failure();
   }
-  return false;
+  return Outcome::success();
 }
 
-bool MSQLRequest::push_primarykey_operand_like(const uint8_t* bytes, uint32_t length, bool negated,
-                                               uint16_t any_one, uint16_t any_sequence,
-                                               bool optimise) {
-  if (main_ == nullptr) return true;
+Outcome MSQLRequest::push_primarykey_operand_like(const uint8_t* bytes, uint32_t length,
+                                                  bool negated, uint16_t any_one,
+                                                  uint16_t any_sequence, bool optimise) {
+  if (main_ == nullptr) return Outcome::failure();
   MSQLRequestElem* element = append(negated ? MSQL_NOT_LIKE : MSQL_LIKE);
-  if (element == nullptr) return true;
+  if (element == nullptr) return Outcome::failure();
   const SSortorderParams& p = main_->get_header().get_sort_params();
   const bool wide = p.unicode_keys && !p.byte_weights;
   const uint8_t* table = p.unicode_keys ? p.ordt1 : p.ordt;
   const uint32_t size = p.unicode_keys ? (p.ordt1 ? p.unicode_count : 0) : (p.ordt ? 256 : 0);
-  if (element->pattern.set_like_pattern(bytes, wide ? length / 2 : length, any_one, any_sequence,
-                                        table, size, wide)) {
+  if (element->pattern
+          .set_like_pattern(bytes, wide ? length / 2 : length, any_one, any_sequence, table, size,
+                            wide)
+          .failed()) {
     out_of_memory_ = true;
     remove_last();
-    return true;
+    return Outcome::failure();
   }
   if (main_->get_like_optim() != 0 && likeoptim_ == nullptr) {
     likeoptim_ = main_->load_likeoptim_index();
-    if (likeoptim_ == nullptr) return true;  // the LIKE element stays
+    if (likeoptim_ == nullptr) return Outcome::failure();  // the LIKE element stays
   }
-  if (negated || likeoptim_ == nullptr) return false;
+  if (negated || likeoptim_ == nullptr) return Outcome::success();
   const uint32_t at = elements_.get_count() - 1;
   const bool failed = optimise_like_operand(likeoptim_, elements_[at].pattern, optimise, any_one);
   if (failed && optimise) remove_last();
-  return failed;
+  return Outcome::failure_if(failed);
 }
 
-bool MSQLRequest::push_primarykey_operand(const StrDescriptor& text, MSQLRequestOperation operation,
-                                          bool optimise) {
-  if (main_ == nullptr) return true;
+Outcome MSQLRequest::push_primarykey_operand(const StrDescriptor& text,
+                                             MSQLRequestOperation operation, bool optimise) {
+  if (main_ == nullptr) return Outcome::failure();
   const bool anagram = operation == MSQL_ANAGRAM || operation == MSQL_NOT_ANAGRAM;
   const bool like = operation == MSQL_LIKE || operation == MSQL_NOT_LIKE;
   const bool equ = operation == MSQL_EQU || operation == MSQL_NOT_EQU;
-  if (!anagram && !like && !equ) return true;
+  if (!anagram && !like && !equ) return Outcome::failure();
   const bool negated =
       operation == MSQL_NOT_ANAGRAM || operation == MSQL_NOT_LIKE || operation == MSQL_NOT_EQU;
   StrDescriptor letters = text;
@@ -272,11 +277,11 @@ bool MSQLRequest::push_primarykey_operand(const StrDescriptor& text, MSQLRequest
     if (text.locate('%', percent, 0, StrDescriptor::kToEnd)) {
       StrDescriptor number;
       number.mid_of(text, percent + 1);
-      if (!number.to_integer(10, max_unused)) return true;
+      if (!number.to_integer(10, max_unused)) return Outcome::failure();
       letters.mid_of(text, 0, percent);
     }
     jokers = letters.count_character('?', 0, StrDescriptor::kToEnd);
-    if (jokers != 0 && !letters.remove_chars('?')) return true;
+    if (jokers != 0 && !letters.remove_chars('?')) return Outcome::failure();
   }
   // The text in the table's code page.
   const uint32_t code_page = main_->get_code_page();
@@ -284,11 +289,11 @@ bool MSQLRequest::push_primarykey_operand(const StrDescriptor& text, MSQLRequest
   if (!letters.is_empty()) {
     unsigned char* out = nullptr;
     uint32_t room = 2 * letters.get_length();
-    if (!converted.get_range(out, 0, room)) return true;
+    if (!converted.get_range(out, 0, room)) return Outcome::failure();
     const uint32_t target = code_page == 65002 ? 65002 : (code_page == 65001 ? 65001 : 1252);
     if (f_convert_from_utf8(letters.get_data(), letters.get_length(), static_cast<int32_t>(target),
                             out, room))
-      return true;
+      return Outcome::failure();
     converted.mid_of(converted, 0, room);
   }
   const SSortorderParams& p = main_->get_header().get_sort_params();
@@ -300,7 +305,7 @@ bool MSQLRequest::push_primarykey_operand(const StrDescriptor& text, MSQLRequest
     Index::s_convert_to_unicode_index_enc_internal(converted.get_data(), converted.get_length(),
                                                    65002, nullptr, room, p, nullptr);
     unsigned char* out = nullptr;
-    if (room != 0 && !key_form.get_range(out, 0, room)) return true;
+    if (room != 0 && !key_form.get_range(out, 0, room)) return Outcome::failure();
     uint32_t written = room;
     lossy = Index::s_convert_to_unicode_index_enc_internal(
         converted.get_data(), converted.get_length(), 65002, out, written, p, nullptr);
@@ -313,7 +318,7 @@ bool MSQLRequest::push_primarykey_operand(const StrDescriptor& text, MSQLRequest
              main_->get_header().get_ligature_count() > 0 && !converted.is_empty()) {
     unsigned char* out = nullptr;
     uint32_t room = 2 * converted.get_length();
-    if (!key_form.get_range(out, 0, room)) return true;
+    if (!key_form.get_range(out, 0, room)) return Outcome::failure();
     IndexingTools::convert_index_enc(
         converted.get_data(), converted.get_length(), out, room,
         main_->get_header().get_ligatures(),
@@ -332,66 +337,66 @@ bool MSQLRequest::push_primarykey_operand(const StrDescriptor& text, MSQLRequest
   return push_primarykey_operand_equ(key_form.get_data(), key_form.get_length(), negated);
 }
 
-bool MSQLRequest::push_tab_opearand(EmbeddedIndex* table, bool negated) {
-  if (table == nullptr) return true;
+Outcome MSQLRequest::push_tab_opearand(EmbeddedIndex* table, bool negated) {
+  if (table == nullptr) return Outcome::failure();
   MSQLRequestElem* element = append(negated ? MSQL_NOT_IN_TABLE : MSQL_IN_TABLE);
-  if (element == nullptr) return true;
+  if (element == nullptr) return Outcome::failure();
   table->add_ref();
   element->operand = table;
-  return false;
+  return Outcome::success();
 }
 
-bool MSQLRequest::set_key_state(MSQLRequestElem& element, const IndexState& key_entry,
-                                uint32_t link_tag) {
+Outcome MSQLRequest::set_key_state(MSQLRequestElem& element, const IndexState& key_entry,
+                                   uint32_t link_tag) {
   element.unlock();
-  if (key_entry.is_none()) return false;
-  if (element.operand == nullptr) return true;
+  if (key_entry.is_none()) return Outcome::success();
+  if (element.operand == nullptr) return Outcome::failure();
   IndexEntryControl control(*element.operand);
   uint32_t length = 0, per_element = 0;
   if (!control.is_valid() || control.set_entry(key_entry).failed() ||
       control.get_tagged_subgroup(static_cast<uint8_t>(link_tag), length, per_element).failed() ||
       per_element != 1)
-    return true;
+    return Outcome::failure();
   // The control's current tag data: read its first byte's address.
   const uint8_t* data = nullptr;
   if (length != 0) {
     uint32_t unused = 0;
-    if (control.get_sub_internal(&unused, 1, false).failed()) return true;
+    if (control.get_sub_internal(&unused, 1, false).failed()) return Outcome::failure();
     data = control.get_current_data();
   }
-  return element.lock(key_entry, data, length);
+  return Outcome::failure_if(element.lock(key_entry, data, length));
 }
 
-bool MSQLRequest::push_key_operand(EmbeddedIndex* key_index, const IndexState& entry,
-                                   uint32_t link_tag, bool negated) {
-  if (key_index == nullptr) return true;
+Outcome MSQLRequest::push_key_operand(EmbeddedIndex* key_index, const IndexState& entry,
+                                      uint32_t link_tag, bool negated) {
+  if (key_index == nullptr) return Outcome::failure();
   MSQLRequestElem* element = append(negated ? MSQL_NOT_KEY_LIST : MSQL_KEY_LIST);
-  if (element == nullptr) return true;
+  if (element == nullptr) return Outcome::failure();
   key_index->add_ref();
   element->operand = key_index;
-  if (set_key_state(*element, entry, link_tag)) {
+  if (set_key_state(*element, entry, link_tag).failed()) {
     remove_last();
-    return true;
+    return Outcome::failure();
   }
-  return false;
+  return Outcome::success();
 }
 
-bool MSQLRequest::push_question_key_operand(EmbeddedIndex* key_index, bool negated) {
-  if (key_index == nullptr) return true;
+Outcome MSQLRequest::push_question_key_operand(EmbeddedIndex* key_index, bool negated) {
+  if (key_index == nullptr) return Outcome::failure();
   MSQLRequestElem* element = append(negated ? MSQL_NOT_KEY_LIST : MSQL_KEY_LIST);
-  if (element == nullptr) return true;
+  if (element == nullptr) return Outcome::failure();
   key_index->add_ref();
   element->operand = key_index;
   element->question = 1;
-  return false;
+  return Outcome::success();
 }
 
-bool MSQLRequest::push_property_is_null_operand(uint32_t tag, bool negated) {
-  if (tag == 0xFFFFFFFFu) return true;
+Outcome MSQLRequest::push_property_is_null_operand(uint32_t tag, bool negated) {
+  if (tag == 0xFFFFFFFFu) return Outcome::failure();
   MSQLRequestElem* element = append(negated ? MSQL_IS_NOT_NULL : MSQL_IS_NULL);
-  if (element == nullptr) return true;
+  if (element == nullptr) return Outcome::failure();
   element->property_tag = tag;
-  return false;
+  return Outcome::success();
 }
 
 // ---- Questions ------------------------------------------------------------------------
@@ -410,20 +415,20 @@ EmbeddedIndex* MSQLRequest::get_question(uint32_t n) const {
   return nullptr;
 }
 
-bool MSQLRequest::answer_question(uint32_t n, const IndexState& key_entry,
-                                  MSQLRequestState& state) {
+Outcome MSQLRequest::answer_question(uint32_t n, const IndexState& key_entry,
+                                     MSQLRequestState& state) {
   for (uint32_t i = 0; i < elements_.get_count(); ++i) {
     MSQLRequestElem& element = elements_[i];
     if (!element.question || n-- != 0) continue;
-    if (state.elements == nullptr || i >= state.count) return false;
+    if (state.elements == nullptr || i >= state.count) return Outcome::success();
     const uint32_t tag = element.operand != nullptr && main_ != nullptr
                              ? element.operand->get_key_link(main_->get_object_id())
                              : 0xFFFFFFFFu;
-    if (set_key_state(element, key_entry, tag)) return true;
+    if (set_key_state(element, key_entry, tag).failed()) return Outcome::failure();
     state.elements[i].answered = 1;
-    return false;
+    return Outcome::success();
   }
-  return true;
+  return Outcome::failure();
 }
 
 void MSQLRequest::cancel_question(uint32_t n, MSQLRequestState& state) {

@@ -17,9 +17,9 @@
 // last direction (bit 2 backward, bit 3 stepped), 3 answered flag of a
 // question.
 //
-// Failure: push operations return true on failure and leave the request as
-// it was unless said otherwise; walking never fails (an exhausted or
-// unreadable operand answers none).
+// Failure: push operations and answering a question answer an Outcome; a
+// failed push leaves the request as it was unless said otherwise. Walking
+// never fails (an exhausted or unreadable operand answers none).
 //
 // Ownership: reference counted (ListableObject); the request holds one
 // reference to its main table, its like-optimisation table and each operand
@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "Foundation/CombStorage.h"
+#include "Foundation/Outcome.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/Index.h"
 #include "TavoFormat/IndexGlob.h"
@@ -63,7 +64,7 @@ struct MSQLRequestElem {
   void unlock();
   // Locks the record of an entry of the operand table and keeps the list;
   // true without an operand or when the lock fails.
-  bool lock(const IndexState& entry, const uint8_t* data, uint32_t length);
+  [[nodiscard]] bool lock(const IndexState& entry, const uint8_t* data, uint32_t length);
   // Back to a freshly constructed element.
   void clear();
 };
@@ -83,11 +84,11 @@ class MSQLRequestState {
   MSQLRequestState& operator=(const MSQLRequestState&) = delete;
 
   // Becomes a copy of other; false when out of memory.
-  bool copy(const MSQLRequestState& other);
+  [[nodiscard]] bool copy(const MSQLRequestState& other);
   // Takes other's position and array, leaving it without one.
   void move_from(MSQLRequestState& other);
   // A new array of n element states (all 0); false when out of memory.
-  bool allocate(uint32_t n);
+  [[nodiscard]] bool allocate(uint32_t n);
 
   IndexState position;
   SElemState* elements = nullptr;  // f_new_array, count entries
@@ -113,30 +114,30 @@ class MSQLRequest : public ListableObject {
   uint32_t get_length() const { return elements_.get_count(); }
   const MSQLRequestElem& get_element(uint32_t i) const { return elements_[i]; }
 
-  bool push_operator(MSQLRequestOperation operation);
-  bool push_primarykey_operand(const StrDescriptor& text, MSQLRequestOperation operation,
-                               bool optimise);
-  bool push_primarykey_operand_equ(const uint8_t* bytes, uint32_t length, bool negated);
-  bool push_primarykey_operand_like(const uint8_t* bytes, uint32_t length, bool negated,
-                                    uint16_t any_one, uint16_t any_sequence, bool optimise);
-  bool push_primarykey_operand_anagram(const uint8_t* bytes, uint32_t length, bool negated,
-                                       uint32_t max_unused, uint32_t jokers);
-  bool push_primarykey_operand_everything(bool negated);
-  bool push_tab_opearand(EmbeddedIndex* table, bool negated);
-  bool push_key_operand(EmbeddedIndex* key_index, const IndexState& entry, uint32_t link_tag,
-                        bool negated);
-  bool push_question_key_operand(EmbeddedIndex* key_index, bool negated);
-  bool push_property_is_null_operand(uint32_t tag, bool negated);
+  Outcome push_operator(MSQLRequestOperation operation);
+  Outcome push_primarykey_operand(const StrDescriptor& text, MSQLRequestOperation operation,
+                                  bool optimise);
+  Outcome push_primarykey_operand_equ(const uint8_t* bytes, uint32_t length, bool negated);
+  Outcome push_primarykey_operand_like(const uint8_t* bytes, uint32_t length, bool negated,
+                                       uint16_t any_one, uint16_t any_sequence, bool optimise);
+  Outcome push_primarykey_operand_anagram(const uint8_t* bytes, uint32_t length, bool negated,
+                                          uint32_t max_unused, uint32_t jokers);
+  Outcome push_primarykey_operand_everything(bool negated);
+  Outcome push_tab_opearand(EmbeddedIndex* table, bool negated);
+  Outcome push_key_operand(EmbeddedIndex* key_index, const IndexState& entry, uint32_t link_tag,
+                           bool negated);
+  Outcome push_question_key_operand(EmbeddedIndex* key_index, bool negated);
+  Outcome push_property_is_null_operand(uint32_t tag, bool negated);
 
   // ---- Questions --------------------------------------------------------------------
   uint32_t nb_questions() const;
   // The key index of question n (lent), or null.
   EmbeddedIndex* get_question(uint32_t n) const;
-  bool answer_question(uint32_t n, const IndexState& key_entry, MSQLRequestState& state);
+  Outcome answer_question(uint32_t n, const IndexState& key_entry, MSQLRequestState& state);
   void cancel_question(uint32_t n, MSQLRequestState& state);
 
   // ---- Walking ------------------------------------------------------------------------
-  bool allocate_state(MSQLRequestState& state);
+  [[nodiscard]] bool allocate_state(MSQLRequestState& state);
   void reset_request(MSQLRequestState& state);
   IndexState find(const IndexState& from, MSQLRequestState& state);
   IndexState first(MSQLRequestState& state) { return find(IndexState{1, 0}, state); }
@@ -200,7 +201,7 @@ class MSQLRequest : public ListableObject {
   void remove_last();
   void distribute_not(uint32_t i);
   bool walks_everything() const;
-  bool set_key_state(MSQLRequestElem& element, const IndexState& key_entry, uint32_t link_tag);
+  Outcome set_key_state(MSQLRequestElem& element, const IndexState& key_entry, uint32_t link_tag);
   uint32_t internal_step_or_find(MSQLRequestState& state, uint32_t i, EMSQLOPType step, bool& yield,
                                  uint32_t target);
   uint32_t step_leaf(MSQLRequestState& state, uint32_t i, EMSQLOPType step, bool& yield,

@@ -15,5 +15,5 @@ class MemoryDatabase {
   // that is not an ASCII letter or digit replaced by "_". Returns 0 when at
   // least one letter or digit was kept; otherwise (and when memory runs
   // out) safe is emptied and the result is 1.
-  static int make_safe_name(const StrDescriptor& name, StrDescriptor& safe);
+  [[nodiscard]] static int make_safe_name(const StrDescriptor& name, StrDescriptor& safe);
 };

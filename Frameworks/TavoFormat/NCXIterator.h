@@ -126,9 +126,9 @@ class NCXIterator : public ITreeNodeIterator<ITreeNavNode&>, public FAllocated {
   NCXIterator(EBookPDB* book, int32_t table_count, bool primary);
   ~NCXIterator() override;
 
-  bool InitIndexes();
-  bool SetSecondaryTable(int32_t table);
-  bool jumpToPosition(uint32_t position);
+  [[nodiscard]] bool InitIndexes();
+  [[nodiscard]] bool SetSecondaryTable(int32_t table);
+  [[nodiscard]] bool jumpToPosition(uint32_t position);
   int32_t getRootCount();
   int32_t getSiblingCurIdx();
   int32_t getChildCount(const IndexState& position);

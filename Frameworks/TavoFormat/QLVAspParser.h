@@ -35,7 +35,7 @@ class QLVAspParser {
   // for end 0xFFFFFFFF, when out of memory, when the first script block is
   // not the language directive (or none is), or when a script block does
   // not end with "%>" before end.
-  bool parse(EBookBase* book, uint32_t flow, uint32_t start, uint32_t end);
+  [[nodiscard]] bool parse(EBookBase* book, uint32_t flow, uint32_t start, uint32_t end);
   // Clears the directive flag, both lists and the lexer position.
   void empty();
 
@@ -45,14 +45,14 @@ class QLVAspParser {
   uint32_t text_chunk_count() const { return chunk_count_; }
   const StrDescriptor& text_chunk(uint32_t i) const { return chunks_[i]; }
   // Moves the script pieces out (for an in-memory book).
-  bool take_script(CombStorage<StrDescriptor>& out);
+  [[nodiscard]] bool take_script(CombStorage<StrDescriptor>& out);
 
  private:
-  bool read_tokens(EBookBase* book, uint32_t flow, uint32_t start, uint32_t end);
-  bool add_piece(const StrDescriptor& piece);
-  bool add_piece(const char* text);
-  bool add_script_block(StrDescriptor block);
-  bool add_text_chunk(const StrDescriptor& text);
+  [[nodiscard]] bool read_tokens(EBookBase* book, uint32_t flow, uint32_t start, uint32_t end);
+  [[nodiscard]] bool add_piece(const StrDescriptor& piece);
+  [[nodiscard]] bool add_piece(const char* text);
+  [[nodiscard]] bool add_script_block(StrDescriptor block);
+  [[nodiscard]] bool add_text_chunk(const StrDescriptor& text);
 
   EBookLexer lexer_;
   CombStorage<StrDescriptor> script_;
@@ -69,6 +69,6 @@ class QLVAspInterpretParser {
   // tells why); 15 an object of another kind; 16 a buffer of the book could
   // not be read; 17, 18 or another code of load_binary for an image (18
   // also for an image that ends early); 28 out is not empty.
-  static int32_t parse_asp(EBookBase* book, const SEmbeddedObjectDesc& object,
-                           QLVInterpretText& out, ParseError& error);
+  [[nodiscard]] static int32_t parse_asp(EBookBase* book, const SEmbeddedObjectDesc& object,
+                                         QLVInterpretText& out, ParseError& error);
 };

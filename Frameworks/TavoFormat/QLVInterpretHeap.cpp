@@ -177,7 +177,7 @@ int32_t QLVInterpretHeap::create_string_value(const StrDescriptor& text, QLVInte
   if (r != 0) return r;
   QLVIString* s = static_cast<QLVIString*>(slot);
   s->text = text;
-  account_text(*s);
+  (void)account_text(*s);  // fits: text_fits was asked above
   return 0;
 }
 

@@ -81,18 +81,18 @@ class QLVInterpretHeap {
   bool text_fits(uint64_t bytes) const { return text_bytes_ + bytes <= text_limit_; }
 
   // ---- Creation ------------------------------------------------------------------
-  int32_t create_boolean_value(bool value, QLVInterpretRef& out);
-  int32_t create_number_value(double value, QLVInterpretRef& out);
-  int32_t create_int32_value(int32_t value, QLVInterpretRef& out);
+  [[nodiscard]] int32_t create_boolean_value(bool value, QLVInterpretRef& out);
+  [[nodiscard]] int32_t create_number_value(double value, QLVInterpretRef& out);
+  [[nodiscard]] int32_t create_int32_value(int32_t value, QLVInterpretRef& out);
   // Holds a shared copy of the text.
-  int32_t create_string_value(const StrDescriptor& text, QLVInterpretRef& out);
+  [[nodiscard]] int32_t create_string_value(const StrDescriptor& text, QLVInterpretRef& out);
   // {object, itself}; a non-null object receives HEAP_ATTACH.
-  int32_t create_object_value(ScriptableObject* object, QLVInterpretRef& out);
+  [[nodiscard]] int32_t create_object_value(ScriptableObject* object, QLVInterpretRef& out);
   // A new plain script object owned by the heap, in a new object slot.
-  int32_t create_object(QLVInterpretRef& out);
+  [[nodiscard]] int32_t create_object(QLVInterpretRef& out);
   // A new slot of kind initialised (false, +0, {null, itself}, 0, empty
   // text); its address in slot.
-  int32_t create_value(EInterpretRefType kind, QLVInterpretRef& out, void*& slot);
+  [[nodiscard]] int32_t create_value(EInterpretRefType kind, QLVInterpretRef& out, void*& slot);
   // The slot of a reference of kinds 0-4; null for the other kinds.
   void* get_value(const QLVInterpretRef& ref) const;
   QLVIObject* get_object(const QLVInterpretRef& ref) const;
@@ -107,27 +107,28 @@ class QLVInterpretHeap {
   void remove_reference(QLVInterpretRef& ref);
 
   // ---- Conversions -------------------------------------------------------------
-  int32_t copy_value(const QLVInterpretRef& src, EInterpretRefType kind, QLVInterpretRef& dst,
-                     void*& slot);
-  int32_t convert_inplace(QLVInterpretRef& ref, EInterpretRefType kind, void** slot);
-  int32_t convert(EInterpretRefType from, const void* from_slot, EInterpretRefType to,
-                  void* to_slot);
-  int32_t boolean_from(const QLVInterpretRef& ref, bool& out);
-  int32_t number_from(const QLVInterpretRef& ref, double& out);
-  int32_t integer_from(const QLVInterpretRef& ref, int32_t& out);
-  int32_t string_from(const QLVInterpretRef& ref, StrDescriptor& out, bool quoted);
-  int32_t boolean_from(EInterpretRefType kind, const void* slot, bool& out);
-  int32_t number_from(EInterpretRefType kind, const void* slot, double& out);
-  int32_t integer_from(EInterpretRefType kind, const void* slot, int32_t& out);
-  int32_t string_from(EInterpretRefType kind, const void* slot, StrDescriptor& out, bool quoted);
+  [[nodiscard]] int32_t copy_value(const QLVInterpretRef& src, EInterpretRefType kind,
+                                   QLVInterpretRef& dst, void*& slot);
+  [[nodiscard]] int32_t convert_inplace(QLVInterpretRef& ref, EInterpretRefType kind, void** slot);
+  [[nodiscard]] int32_t convert(EInterpretRefType from, const void* from_slot, EInterpretRefType to,
+                                void* to_slot);
+  [[nodiscard]] int32_t boolean_from(const QLVInterpretRef& ref, bool& out);
+  [[nodiscard]] int32_t number_from(const QLVInterpretRef& ref, double& out);
+  [[nodiscard]] int32_t integer_from(const QLVInterpretRef& ref, int32_t& out);
+  [[nodiscard]] int32_t string_from(const QLVInterpretRef& ref, StrDescriptor& out, bool quoted);
+  [[nodiscard]] int32_t boolean_from(EInterpretRefType kind, const void* slot, bool& out);
+  [[nodiscard]] int32_t number_from(EInterpretRefType kind, const void* slot, double& out);
+  [[nodiscard]] int32_t integer_from(EInterpretRefType kind, const void* slot, int32_t& out);
+  [[nodiscard]] int32_t string_from(EInterpretRefType kind, const void* slot, StrDescriptor& out,
+                                    bool quoted);
   // out (released first) becomes a counted copy of ref, a member reference
   // replaced by the member's value; on failure out is untouched.
-  int32_t primitive_from(const QLVInterpretRef& ref, QLVInterpretRef& out);
+  [[nodiscard]] int32_t primitive_from(const QLVInterpretRef& ref, QLVInterpretRef& out);
 
   // The script text of a number: 15 significant digits, "NaN", "Infinity",
   // the plain form for exponents -6 to 21, else d.ddde[-]N. False when out
   // of memory.
-  static bool number_to_string(double value, StrDescriptor& out);
+  [[nodiscard]] static bool number_to_string(double value, StrDescriptor& out);
   // The script number of a text: blanks trimmed, an optional sign, "," read
   // as ".", the real-number reader; NaN when it refuses. Always 0.
   static int32_t parse_string_to_number(const StrDescriptor& text, double& out);
@@ -158,7 +159,7 @@ class QLVInterpretHeap {
   bool is_held(const ScriptableObject* object, const void* except) const;
   // Counts a string slot's new text against the limit; false (nothing
   // counted) when it does not fit.
-  bool account_text(QLVIString& slot);
+  [[nodiscard]] bool account_text(QLVIString& slot);
   int32_t object_state(const void* slot, EInterpretRefType wanted, QLVInterpretRef& answer);
 
   CombStorageSV tables_[4];  // kinds 0-3

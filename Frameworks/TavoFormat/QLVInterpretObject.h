@@ -43,10 +43,10 @@ class QLVInterpretObject : public ScriptableObject, public FAllocated {
                       bool create) const override;
   int32_t enumerate_members(const QLVIObject& self, uint32_t index, const QLVIObject& base,
                             QLVIObject& member, StrDescriptor& name, bool flag) override;
-  int32_t execute_method(const QLVIObject& member, uint32_t count, QLVInterpretStack& stack,
-                         QLVInterpretRef& result) override;
-  int32_t set_state(const QLVIObject& member, QLVInterpretHeap& heap,
-                    const QLVInterpretRef& value) override;
+  [[nodiscard]] int32_t execute_method(const QLVIObject& member, uint32_t count,
+                                       QLVInterpretStack& stack, QLVInterpretRef& result) override;
+  [[nodiscard]] int32_t set_state(const QLVIObject& member, QLVInterpretHeap& heap,
+                                  const QLVInterpretRef& value) override;
   int32_t get_state(const QLVIObject& member, QLVInterpretHeap& heap, QLVInterpretRef& out,
                     EInterpretRefType wanted) const override;
   void heap_action(EHeapAction action, QLVInterpretHeap& heap) override;
@@ -54,7 +54,7 @@ class QLVInterpretObject : public ScriptableObject, public FAllocated {
   // Adds a member (value undefined). An existing name: nothing without
   // redeclare; with it a new member of that name is appended and the old
   // one's name emptied. False for an empty name or when out of memory.
-  bool add_variable(const StrDescriptor& name, bool redeclare);
+  [[nodiscard]] bool add_variable(const StrDescriptor& name, bool redeclare);
   // Releases every member value and destroys the names.
   void empty();
 
@@ -86,14 +86,15 @@ class QLVJavaScriptFunction : public ScriptableObject, public FAllocated {
   int32_t get_type() const override { return TYPE_FUNCTION; }
   // Takes a count on text (dropping the old one), keeps entry and name and
   // copies the chain (each entry counted). 1 when out of memory.
-  int32_t set_function_definition(QLVInterpretText* text, uint32_t entry,
-                                  const QLVInterpretScopeChain& chain, const StrDescriptor& name);
+  [[nodiscard]] int32_t set_function_definition(QLVInterpretText* text, uint32_t entry,
+                                                const QLVInterpretScopeChain& chain,
+                                                const StrDescriptor& name);
   // 1 without a text; else the state runs the function's range.
   int32_t get_instruction_list(SQLVInterpretES& state) const;
   // 1 without a text; else builds the call's chain (see
   // QLVInterpretText::prepare_scope_chain).
-  int32_t prepare_scope_chain(QLVInterpretStack& stack, uint32_t argument_count,
-                              QLVInterpretScopeChain& chain) const;
+  [[nodiscard]] int32_t prepare_scope_chain(QLVInterpretStack& stack, uint32_t argument_count,
+                                            QLVInterpretScopeChain& chain) const;
   int32_t find_member(const SUnifiedIdentifier& name, QLVIObject& member,
                       bool create) const override;
   int32_t get_state(const QLVIObject& member, QLVInterpretHeap& heap, QLVInterpretRef& out,

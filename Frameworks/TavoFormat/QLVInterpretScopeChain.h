@@ -40,10 +40,10 @@ class QLVInterpretScopeChain {
   QLVInterpretHeap* get_heap() const { return heap_; }
   // Appends a counted copy of the reference; global makes it the global
   // entry. 1 when out of memory.
-  int32_t push_object(const QLVInterpretRef& ref, bool global);
+  [[nodiscard]] int32_t push_object(const QLVInterpretRef& ref, bool global);
   // Wraps the object in a new object value and pushes it; the chain holds
   // the only count.
-  int32_t push_object(ScriptableObject* object, bool global);
+  [[nodiscard]] int32_t push_object(ScriptableObject* object, bool global);
   // The object of the innermost entry; null when the chain is empty.
   ScriptableObject* get_activation_object() const;
   // Looks name up from the innermost scope out (scopes answering 4 are
@@ -52,7 +52,7 @@ class QLVInterpretScopeChain {
   // 1 when out of memory, or the first other answer of a scope.
   int32_t find_member(const SUnifiedIdentifier& name, QLVInterpretRef& out);
   // Becomes a counted copy of other (nothing when other is this chain).
-  int32_t copy(const QLVInterpretScopeChain& other);
+  [[nodiscard]] int32_t copy(const QLVInterpretScopeChain& other);
   // Takes over other's heap, entries and global index; other is left with
   // no heap, no entries and global index -1.
   void move_from(QLVInterpretScopeChain& other);
@@ -114,7 +114,7 @@ class QLVInterpretStack {
   bool has_enough_for(uint32_t n, int32_t& error) const;
   // Moves the reference onto the top (ref becomes empty); when no room can
   // be had it is released instead and 1 given.
-  int32_t push_data_ref(QLVInterpretRef& ref);
+  [[nodiscard]] int32_t push_data_ref(QLVInterpretRef& ref);
   // Removes the top n operands; with out, out[n-1] receives the old top and
   // out[0] the deepest, each moved (what out held is released).
   void pop(QLVInterpretRef* out, uint32_t n);
@@ -125,7 +125,7 @@ class QLVInterpretStack {
   QLVInterpretRef& slot(uint32_t i);
 
   // Saves a state as a frame (state is left reset); 1 when no room.
-  int32_t push_function(SQLVInterpretES& state);
+  [[nodiscard]] int32_t push_function(SQLVInterpretES& state);
   // False without a frame; else releases state.argument_count + 1
   // operands, moves the top frame into state and drops the frame.
   bool pop_function(SQLVInterpretES& state);

@@ -209,25 +209,28 @@ class QLVInterpretText : public FAllocated {
   // members, each function a new QLVJavaScriptFunction (defined by this
   // text, its index, chain and its name) stored under its name. A run-time
   // error code.
-  int32_t fill_activation_object(ScriptableObject* object, const QLVInterpretScopeChain& chain,
-                                 QLVInterpretHeap& heap);
+  [[nodiscard]] int32_t fill_activation_object(ScriptableObject* object,
+                                               const QLVInterpretScopeChain& chain,
+                                               QLVInterpretHeap& heap);
   // The same for the variables and nested functions of function.
-  int32_t fill_activation_object_no_param(ScriptableObject* object,
-                                          const QLVInterpretScopeChain& chain,
-                                          QLVInterpretHeap& heap, uint32_t function);
+  [[nodiscard]] int32_t fill_activation_object_no_param(ScriptableObject* object,
+                                                        const QLVInterpretScopeChain& chain,
+                                                        QLVInterpretHeap& heap, uint32_t function);
   // A call's chain: a copy of the defining chain, then a new activation
   // object with the function's parameters bound in declaration order to the
   // top argument_count operands (each resolved to a primitive; missing ones
   // undefined, extra ones dropped) and its variables and functions hoisted.
-  int32_t prepare_scope_chain(QLVInterpretScopeChain& chain, const QLVInterpretScopeChain& defining,
-                              uint32_t function, uint32_t argument_count, QLVInterpretStack& stack);
+  [[nodiscard]] int32_t prepare_scope_chain(QLVInterpretScopeChain& chain,
+                                            const QLVInterpretScopeChain& defining,
+                                            uint32_t function, uint32_t argument_count,
+                                            QLVInterpretStack& stack);
 
   // ---- Stored form ------------------------------------------------------------
   // Writes the compiled text image (layout in QLVInterpretTextImage.cpp);
   // the strings' bytes are written unchanged, so code_page must be the one
   // they are in (65001). False (nothing written) for a failed text, or when
   // the stream fails.
-  bool dump(QLVStream& out, uint32_t code_page) const;
+  [[nodiscard]] bool dump(QLVStream& out, uint32_t code_page) const;
   // Consumes one chunk of an image into this text; resumable: an image cut
   // into chunks at any bytes loads the same. Strings are converted from the
   // image's code page to UTF-8. Returns a run-time error code: 0 chunk
@@ -242,8 +245,8 @@ class QLVInterpretText : public FAllocated {
   // code, jumps land on an instruction start or the end of the innermost
   // range holding them (a function body, else the whole code), string
   // operands are in the table, and function ranges start on an instruction.
-  int32_t load_binary(const unsigned char* bytes, uint32_t length, uint32_t wanted_code_page,
-                      SLoadState& state);
+  [[nodiscard]] int32_t load_binary(const unsigned char* bytes, uint32_t length,
+                                    uint32_t wanted_code_page, SLoadState& state);
 
  private:
   friend class QLVInterpretTextLoader;

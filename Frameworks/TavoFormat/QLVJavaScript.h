@@ -74,8 +74,8 @@ struct RuntimeErrorMsg {
   // Fills the template: "%1" the message (for code 8 the text code8 when
   // given) and the member name, "%2" the function name or "global text",
   // "%3" the line. False when out of memory.
-  bool build_full_msg(const StrDescriptor& templ, const StrDescriptor* code8,
-                      StrDescriptor& out) const;
+  [[nodiscard]] bool build_full_msg(const StrDescriptor& templ, const StrDescriptor* code8,
+                                    StrDescriptor& out) const;
 };
 
 // Messages of the run-time error codes 0-28.
@@ -119,16 +119,18 @@ class QLVJavaScript {
   // code; errors after the prologue are reported (report_execution_error).
   // A text run here, and every function object its run makes, hold counts
   // on it (see QLVInterpretText).
-  int32_t execute(const QLVInterpretText& text, QLVInterpretScopeChain& chain,
-                  QLVInterpretHeap& heap, const QLVInterpretRef& this_ref,
-                  const StrDescriptor* function_name, QLVInterpretRef* result);
+  [[nodiscard]] int32_t execute(const QLVInterpretText& text, QLVInterpretScopeChain& chain,
+                                QLVInterpretHeap& heap, const QLVInterpretRef& this_ref,
+                                const StrDescriptor* function_name, QLVInterpretRef* result);
   // The three stages, for runs in slices: the loop returns with finished
   // false when pause returned true after an instruction, and continues
   // when called again. Without a pause function the instruction budget
   // applies.
-  int32_t execution_prologue(SInterpretationContext*& context, const QLVInterpretText& text,
-                             QLVInterpretScopeChain& chain, QLVInterpretHeap& heap,
-                             const QLVInterpretRef& this_ref, const StrDescriptor* function_name);
+  [[nodiscard]] int32_t execution_prologue(SInterpretationContext*& context,
+                                           const QLVInterpretText& text,
+                                           QLVInterpretScopeChain& chain, QLVInterpretHeap& heap,
+                                           const QLVInterpretRef& this_ref,
+                                           const StrDescriptor* function_name);
   int32_t execution_loop(SInterpretationContext& context, bool& finished, bool (*pause)(void*),
                          void* pause_data);
   // Frees the context; report asks for report_execution_error.
@@ -136,11 +138,11 @@ class QLVJavaScript {
                                      QLVInterpretRef* result);
   // The global object: object (wrapped in a new value) or a new heap object,
   // holding Math, eval, String, Date and Object. 1 when out of memory.
-  int32_t prepare_global_scope(QLVInterpretHeap& heap, QLVInterpretRef& global,
-                               QLVInterpretObject* object);
+  [[nodiscard]] int32_t prepare_global_scope(QLVInterpretHeap& heap, QLVInterpretRef& global,
+                                             QLVInterpretObject* object);
   // Looks name up on object with creation, then sets its value.
-  static int32_t put_value(QLVInterpretHeap& heap, ScriptableObject* object,
-                           const StrDescriptor& name, const QLVInterpretRef& value);
+  [[nodiscard]] static int32_t put_value(QLVInterpretHeap& heap, ScriptableObject* object,
+                                         const StrDescriptor& name, const QLVInterpretRef& value);
   // Shows the full message through the sink when both the sink and the
   // environment are set and the code is not 0.
   void report_execution_error(const RuntimeErrorMsg& message);
@@ -152,31 +154,34 @@ class QLVJavaScript {
   // top-level declaration of kind 2 whose body starts at code position 0),
   // with the given parameter names declared (kind 0, in order). True when
   // the source compiled, the text has not failed and no error is set.
-  bool parse_text(EBookBase* book, uint32_t flow, uint32_t start, uint32_t end,
-                  QLVInterpretText& out, ParseError& error, const StrDescriptor* function_name,
-                  const StrDescriptor* parameters = nullptr, uint32_t parameter_count = 0);
+  [[nodiscard]] bool parse_text(EBookBase* book, uint32_t flow, uint32_t start, uint32_t end,
+                                QLVInterpretText& out, ParseError& error,
+                                const StrDescriptor* function_name,
+                                const StrDescriptor* parameters = nullptr,
+                                uint32_t parameter_count = 0);
   // The same over a string, opened as a one-buffer in-memory book.
-  bool parse_text(const StrDescriptor& source, QLVInterpretText& out, ParseError& error,
-                  const StrDescriptor* function_name, const StrDescriptor* parameters = nullptr,
-                  uint32_t parameter_count = 0);
+  [[nodiscard]] bool parse_text(const StrDescriptor& source, QLVInterpretText& out,
+                                ParseError& error, const StrDescriptor* function_name,
+                                const StrDescriptor* parameters = nullptr,
+                                uint32_t parameter_count = 0);
   // Registers the message of the error (the table text, the token text, and
   // "\r\nat position: " COLUMN "\r\n" when the column is known) as a name in
   // the current error handler and raises warning 102 on target with the
   // error's line, where and the name id.
   static void report_parse_error(const ParseError& error, uint32_t where, Error& target);
   // The message report_parse_error registers. False when out of memory.
-  static bool parse_error_message(const ParseError& error, StrDescriptor& out);
+  [[nodiscard]] static bool parse_error_message(const ParseError& error, StrDescriptor& out);
 
   // ---- Lexical helpers ---------------------------------------------------------
   // For embedding text in script source: a backslash before every
   // apostrophe, double quote and backslash; carriage return and line feed
   // as backslash r and backslash n. Text needing none of this is shared.
-  static bool escape(const StrDescriptor& in, StrDescriptor& out);
+  [[nodiscard]] static bool escape(const StrDescriptor& in, StrDescriptor& out);
   // The inverse, used on string literals: backslash n, r give line feed and
   // carriage return; a backslash before a backslash, double quote or
   // apostrophe gives that character; before anything else (or at the end)
   // the backslash is dropped and the character kept.
-  static bool unescape(const StrDescriptor& in, StrDescriptor& out);
+  [[nodiscard]] static bool unescape(const StrDescriptor& in, StrDescriptor& out);
 
   // Reads digits of base (2-36; 0: 16 after "0x"/"0X", 8 after a leading 0
   // followed by more, else 10; base 16 skips a "0x"/"0X" prefix when the
@@ -185,35 +190,36 @@ class QLVJavaScript {
   // 9 in base 10, 7 in base 16) value receives them and big is NaN; longer
   // texts are summed as a double in big (value then 0). False for an empty
   // text or a character that is not a digit of the base.
-  static bool parse_integer_number(const unsigned char* bytes, uint32_t length, int32_t& value,
-                                   double& big, uint32_t base);
+  [[nodiscard]] static bool parse_integer_number(const unsigned char* bytes, uint32_t length,
+                                                 int32_t& value, double& big, uint32_t base);
   // Base 10; unless keep_nan, a NaN big takes the integer value, so big
   // always holds the number.
-  static bool parse_decimal_number(const unsigned char* bytes, uint32_t length, int32_t& value,
-                                   double& big, bool keep_nan);
+  [[nodiscard]] static bool parse_decimal_number(const unsigned char* bytes, uint32_t length,
+                                                 int32_t& value, double& big, bool keep_nan);
   // Integer part, fraction after ".", exponent after "e"/"E" (optional sign,
   // at most 9 digits). False when a part does not read or when there is
   // neither an integer part nor a fraction.
-  static bool parse_real_number(const unsigned char* bytes, uint32_t length, double& value);
+  [[nodiscard]] static bool parse_real_number(const unsigned char* bytes, uint32_t length,
+                                              double& value);
   // Skips leading blanks (moving bytes) and sets length to the number at
   // the start: an optional sign, then in real mode digits, a point, digits
   // and an exponent with at least one digit; in integer mode a base chosen
   // as parse_integer_number does from the prefix (base 0 or 16), then the
   // digits of the base. False only when out of memory.
-  static bool trim_to_number(const unsigned char*& bytes, uint32_t& length, uint32_t& base,
-                             bool real);
+  [[nodiscard]] static bool trim_to_number(const unsigned char*& bytes, uint32_t& length,
+                                           uint32_t& base, bool real);
   // ---- Value helpers (QLVJavaScriptHelpers.cpp) -------------------------------
   // A string value becomes a new String instance object (ref replaced);
   // other values stay. 0, or 1 when out of memory.
-  static int32_t to_object(QLVInterpretHeap& heap, QLVInterpretRef& ref);
+  [[nodiscard]] static int32_t to_object(QLVInterpretHeap& heap, QLVInterpretRef& ref);
   // A member handle is replaced by the member's value; when the object
   // answers 7 the handle stays, any other failing read gives undefined.
   // 0, or 1 when out of memory.
-  static int32_t resolve_primitive(QLVInterpretHeap& heap, QLVInterpretRef& ref);
+  [[nodiscard]] static int32_t resolve_primitive(QLVInterpretHeap& heap, QLVInterpretRef& ref);
   // out (released first) receives ref's value, a member read through its
   // object; the object's code on failure.
-  static int32_t resolve_value(QLVInterpretHeap& heap, const QLVInterpretRef& ref,
-                               QLVInterpretRef& out);
+  [[nodiscard]] static int32_t resolve_value(QLVInterpretHeap& heap, const QLVInterpretRef& ref,
+                                             QLVInterpretRef& out);
   // The this of a call of callee: the plain script object holding it; none
   // for an activation object (a function called by plain name); the handle
   // itself for a native object. 9 when callee is no object reference.

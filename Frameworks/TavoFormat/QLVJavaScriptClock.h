@@ -47,8 +47,8 @@ class QLVJavaScriptClock : public ScriptableObject, public TimeAwareObject {
 
   int32_t find_member(const SUnifiedIdentifier& name, QLVIObject& member,
                       bool create) const override;
-  int32_t execute_method(const QLVIObject& member, uint32_t count, QLVInterpretStack& stack,
-                         QLVInterpretRef& result) override;
+  [[nodiscard]] int32_t execute_method(const QLVIObject& member, uint32_t count,
+                                       QLVInterpretStack& stack, QLVInterpretRef& result) override;
   // Runs the code of the first timer with that id through the scripting
   // object.
   void time_event(QLVClock* clock, uint32_t event) override;

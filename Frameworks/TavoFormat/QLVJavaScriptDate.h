@@ -31,21 +31,22 @@ class QLVJavaScriptDate : public ScriptableObject, public FAllocated {
 
   int32_t find_member(const SUnifiedIdentifier& name, QLVIObject& member,
                       bool create) const override;
-  int32_t execute_method(const QLVIObject& member, uint32_t count, QLVInterpretStack& stack,
-                         QLVInterpretRef& result) override;
+  [[nodiscard]] int32_t execute_method(const QLVIObject& member, uint32_t count,
+                                       QLVInterpretStack& stack, QLVInterpretRef& result) override;
   int32_t get_state(const QLVIObject& member, QLVInterpretHeap& heap, QLVInterpretRef& out,
                     EInterpretRefType wanted) const override;
   void heap_action(EHeapAction action, QLVInterpretHeap& heap) override;
 
   // Reads a UTF-8 date text: 1 when it does not convert, 11 when it is not
   // a date.
-  static int32_t from_string(const StrDescriptor& text, QLVDate& date);
+  [[nodiscard]] static int32_t from_string(const StrDescriptor& text, QLVDate& date);
   const QLVDate& get_date() const { return date_; }
   bool is_constructor() const { return constructor_; }
 
  private:
   // The text of code (186, 199-204) as a string value.
-  int32_t text_value(uint32_t code, QLVInterpretHeap& heap, QLVInterpretRef& out) const;
+  [[nodiscard]] int32_t text_value(uint32_t code, QLVInterpretHeap& heap,
+                                   QLVInterpretRef& out) const;
 
   bool constructor_ = false;
   QLVDate date_;

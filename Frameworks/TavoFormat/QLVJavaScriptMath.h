@@ -34,8 +34,8 @@ class QLVJavaScriptMath : public ScriptableObject {
 
   int32_t find_member(const SUnifiedIdentifier& name, QLVIObject& member,
                       bool create) const override;
-  int32_t execute_method(const QLVIObject& member, uint32_t count, QLVInterpretStack& stack,
-                         QLVInterpretRef& result) override;
+  [[nodiscard]] int32_t execute_method(const QLVIObject& member, uint32_t count,
+                                       QLVInterpretStack& stack, QLVInterpretRef& result) override;
   int32_t get_state(const QLVIObject& member, QLVInterpretHeap& heap, QLVInterpretRef& out,
                     EInterpretRefType wanted) const override;
 

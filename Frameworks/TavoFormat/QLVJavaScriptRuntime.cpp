@@ -116,7 +116,10 @@ int32_t QLVJavaScript::prepare_global_scope(QLVInterpretHeap& heap, QLVInterpret
       return 1;
     }
     StrDescriptor name;
-    f_js_word_descriptor(word, name);
+    if (!f_js_word_descriptor(word, name)) {
+      heap.remove_reference(value);
+      return 1;
+    }
     const int32_t put = put_value(heap, target, name, value);
     heap.remove_reference(value);
     return put == 0 ? 0 : 1;
@@ -131,8 +134,7 @@ int32_t QLVJavaScript::prepare_global_scope(QLVInterpretHeap& heap, QLVInterpret
     if (r == 0) {
       *static_cast<QLVIObject*>(slot) = QLVIObject(nullptr, QLVIObject::kSelf, JSW_EVAL, 0);
       StrDescriptor name;
-      f_js_word_descriptor(JSW_EVAL, name);
-      r = put_value(heap, target, name, value) == 0 ? 0 : 1;
+      r = f_js_word_descriptor(JSW_EVAL, name) && put_value(heap, target, name, value) == 0 ? 0 : 1;
       heap.remove_reference(value);
     }
   }

@@ -88,16 +88,17 @@ class RecordSet : public ScriptableObject, public FAllocated {
   // false when the name resolves to nothing.
   bool resolve_column(const StrDescriptor& name, uint32_t& column) const;
   // The anchor of value of column at the record set's current entry.
-  bool make_anchor(StrDescriptor& out, uint32_t value, uint32_t column,
-                   uint32_t value_number) const;
+  [[nodiscard]] bool make_anchor(StrDescriptor& out, uint32_t value, uint32_t column,
+                                 uint32_t value_number) const;
   // The anchor of an entry's column (0xFFFFFFFF: the default anchor column,
   // tag 1, type 3, kind 2), read at entry.
-  bool entry_anchor(StrDescriptor& out, uint32_t column, const IndexState& entry) const;
+  [[nodiscard]] bool entry_anchor(StrDescriptor& out, uint32_t column,
+                                  const IndexState& entry) const;
 
   int32_t find_member(const SUnifiedIdentifier& identifier, QLVIObject& member,
                       bool create) const override;
-  int32_t execute_method(const QLVIObject& member, uint32_t count, QLVInterpretStack& stack,
-                         QLVInterpretRef& out) override;
+  [[nodiscard]] int32_t execute_method(const QLVIObject& member, uint32_t count,
+                                       QLVInterpretStack& stack, QLVInterpretRef& out) override;
   int32_t get_state(const QLVIObject& member, QLVInterpretHeap& heap, QLVInterpretRef& out,
                     EInterpretRefType wanted) const override;
   bool can_cast_to(ENativeScriptableObjectType type) const override { return type == NSOT_NONE; }
@@ -129,14 +130,14 @@ class RecordSetField : public RecordSetFieldBase, public ScriptableObject, publi
   // The record set the field's heap reference holds, or null.
   RecordSet* get_recordset() const;
   bool get_entry_anchor(StrDescriptor& out, uint32_t column) const;
-  bool make_entry_anchor(StrDescriptor& out, uint32_t value, uint32_t column,
-                         uint32_t value_number) const;
+  [[nodiscard]] bool make_entry_anchor(StrDescriptor& out, uint32_t value, uint32_t column,
+                                       uint32_t value_number) const;
 
   int32_t find_member(const SUnifiedIdentifier& identifier, QLVIObject& member,
                       bool create) const override;
   // A field has no methods: 4.
-  int32_t execute_method(const QLVIObject&, uint32_t, QLVInterpretStack&,
-                         QLVInterpretRef&) override {
+  [[nodiscard]] int32_t execute_method(const QLVIObject&, uint32_t, QLVInterpretStack&,
+                                       QLVInterpretRef&) override {
     return 4;
   }
   int32_t get_state(const QLVIObject& member, QLVInterpretHeap& heap, QLVInterpretRef& out,

@@ -90,12 +90,13 @@ class RecordSetFieldBase {
   // absent); true when the entry cannot be selected.
   bool get_indent_style_attributes(uint32_t& indent, uint32_t& style) const;
   // Removes the first indent bytes; true when the text cannot be changed.
-  bool apply_indent(StrDescriptor& text) const;
+  [[nodiscard]] bool apply_indent(StrDescriptor& text) const;
   // apply_indent, then the homograph mark.
-  bool apply_indent_and_numbered(StrDescriptor& text) const;
+  [[nodiscard]] bool apply_indent_and_numbered(StrDescriptor& text) const;
   // The key pseudo-column marker (138 or 139) of the entry as text; true on
   // failure.
-  bool get_key_text(const IndexState& entry, int32_t marker, StrDescriptor& text) const;
+  [[nodiscard]] bool get_key_text(const IndexState& entry, int32_t marker,
+                                  StrDescriptor& text) const;
 
  private:
   EmbeddedIndex* embedded_ = nullptr;  // one reference held, or null

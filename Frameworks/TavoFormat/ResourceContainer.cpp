@@ -165,12 +165,13 @@ bool ContainerUtils::parseContainersinfoString(String& info, CombStorage<Contain
   return true;
 }
 
-void ContainerUtils::generateContainersRecordInfo(CombStorage<ContainerInfo>& list, String& out,
+bool ContainerUtils::generateContainersRecordInfo(CombStorage<ContainerInfo>& list, String& out,
                                                   String::EEncoding encoding) {
   TextBuilder b;
   for (uint32_t i = 0; i < list.get_count(); ++i) {
     const ContainerInfo& info = list[i];
     const SystemText id(info.id);
+    if (!id.ok()) return false;
     char first[12];
     char last[12];
     const auto f = std::to_chars(first, first + sizeof first, info.first);
@@ -178,14 +179,13 @@ void ContainerUtils::generateContainersRecordInfo(CombStorage<ContainerInfo>& li
     b.add(id.view()).add(colonSeparator).add(std::string_view(first, f.ptr - first));
     b.add(dashSeparator).add(std::string_view(last, l.ptr - last)).add(containerSeparator);
   }
-  b.store(out, encoding);
+  return b.store(out, encoding);
 }
 
 bool ContainerUtils::getMimeTypeFromResourceType(uint32_t type, String& out) {
   static constexpr const char* kMimes[] = {MimeTypes::IMAGE_JPG, MimeTypes::IMAGE_GIF,
                                            MimeTypes::IMAGE_PNG, MimeTypes::IMAGE_BMP};
-  if (type < 4) f_store_text(out, kMimes[type], String::ENC_SYSTEM);
-  return true;
+  return type >= 4 || f_store_text(out, kMimes[type], String::ENC_SYSTEM);
 }
 
 bool ContainerUtils::populateHeaderFromContainer(PalmDatabase* database,

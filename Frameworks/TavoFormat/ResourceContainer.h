@@ -74,31 +74,35 @@ class ContainerUtils {
   // plain decimal or does not fit 31 bits, first above last, or a record
   // base past 31 bits), the entries before it kept. An entry the list
   // cannot grow for is dropped.
-  static bool parseContainersinfoString(String& info, CombStorage<ContainerInfo>& out,
-                                        uint32_t firstRecord);
-  // out becomes, in encoding, id ":" first "-" last "|" for every element.
-  static void generateContainersRecordInfo(CombStorage<ContainerInfo>& list, String& out,
-                                           String::EEncoding encoding);
+  [[nodiscard]] static bool parseContainersinfoString(String& info, CombStorage<ContainerInfo>& out,
+                                                      uint32_t firstRecord);
+  // out becomes, in encoding, id ":" first "-" last "|" for every element;
+  // false with out unchanged when memory runs out.
+  [[nodiscard]] static bool generateContainersRecordInfo(CombStorage<ContainerInfo>& list,
+                                                         String& out, String::EEncoding encoding);
   // 0 "image/jpg", 1 "image/gif", 2 "image/png", 3 "image/bmp" into out (in
-  // the system encoding); other types leave out unchanged. Always true.
+  // the system encoding); other types leave out unchanged. False (out
+  // unchanged) only when memory runs out.
   static bool getMimeTypeFromResourceType(uint32_t type, String& out);
   // Reads and checks record 0 of an opened database: at least 48 bytes,
   // magic "CONT", header length from 48 to the record's size, title inside
   // the header record, resource list inside the database. False (header
   // unspecified) when the database is null, the record cannot be had, or a
   // check fails. The record is released on every path.
-  static bool populateHeaderFromContainer(PalmDatabase* database, TContainerHeaderRecord& header);
+  [[nodiscard]] static bool populateHeaderFromContainer(PalmDatabase* database,
+                                                        TContainerHeaderRecord& header);
   // As above for the database file at path, opened read-only and closed
   // again on every path.
-  static bool populateHeaderFromContainer(String path, TContainerHeaderRecord& header);
+  [[nodiscard]] static bool populateHeaderFromContainer(String path,
+                                                        TContainerHeaderRecord& header);
   // Appends every resource URI ("brevel..." pieces of the "|"-separated
   // text of the resource-list records) of the container at path as a new
   // zero-terminated byte text from f_alloc; the caller owns them and frees
   // them with freeResourceList. False when the container cannot be opened,
   // its header fails the checks, a record cannot be had, or memory runs out
   // (texts appended so far stay in out).
-  static bool populateResourceListFromContainer(String path,
-                                                CombStorage<const unsigned char*>& out);
+  [[nodiscard]] static bool populateResourceListFromContainer(
+      String path, CombStorage<const unsigned char*>& out);
   // Frees the texts of out and empties it.
   static void freeResourceList(CombStorage<const unsigned char*>& out);
 };
@@ -124,7 +128,8 @@ class ContainerPDBStore {
   // then null). False, database and slot untouched, when database is null,
   // a non-empty id equal to id (case-sensitive) is stored already, or the
   // store cannot grow.
-  bool addToContainerStore(std::unique_ptr<PalmDatabase>& database, String& id, uint32_t& slot);
+  [[nodiscard]] bool addToContainerStore(std::unique_ptr<PalmDatabase>& database, String& id,
+                                         uint32_t& slot);
   // False for slot 0xFFFFFFFF; true when a pair has the slot.
   bool isInContainerStore(uint32_t slot) const;
   // False for an empty id; true when a pair's id equals it (case-sensitive).
@@ -155,9 +160,9 @@ class ResourceHelper {
   // Appends key "=" value to the bare attribute list (after "&" when the
   // list is not empty); false when the key or value is refused (see
   // URIGenerator::addURIAttributeValue).
-  static bool addProperty(String& list, const String& key, const String& value);
+  [[nodiscard]] static bool addProperty(String& list, const String& key, const String& value);
   // As above with value in base 32, no padding (1000 gives "V8").
-  static bool addProperty(String& list, const String& key, uint32_t value);
+  [[nodiscard]] static bool addProperty(String& list, const String& key, uint32_t value);
   // True and the attribute's value when uri is valid and has the key.
   static bool getValueFromURI(String& out, const String& uri, const String& key);
   // True and the value read in base 32 when uri is valid and has the key

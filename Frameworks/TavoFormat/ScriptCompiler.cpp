@@ -111,7 +111,8 @@ bool ScriptCompiler::next_token() {
       token_.code = JST_END;
       fail(ParseError::PE_BAD_TOKEN);
       error_.token.empty();
-      lexer_.concat_lex_parts(error_.token, 0, 0, lexer_.lex_parts_count(), 0xFFFFFFFFu);
+      // Without memory for the parts the message names the current character.
+      (void)lexer_.concat_lex_parts(error_.token, 0, 0, lexer_.lex_parts_count(), 0xFFFFFFFFu);
       if (error_.token.is_empty()) {
         const unsigned char c = lexer_.read_current_char();
         if (c) error_.token.concat(&c, 1);

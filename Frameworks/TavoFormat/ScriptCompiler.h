@@ -62,9 +62,9 @@ class ScriptCompiler {
 
   // Compiles flow positions [start, end) of the book's flow (end kNoEnd: to
   // the end of the flow); see QLVJavaScript::parse_text.
-  bool compile(EBookBase* book, uint32_t flow, uint32_t start, uint32_t end,
-               const StrDescriptor* function_name, const StrDescriptor* parameters,
-               uint32_t parameter_count);
+  [[nodiscard]] bool compile(EBookBase* book, uint32_t flow, uint32_t start, uint32_t end,
+                             const StrDescriptor* function_name, const StrDescriptor* parameters,
+                             uint32_t parameter_count);
 
   static constexpr uint32_t kNoEnd = 0xFFFFFFFFu;
 
@@ -96,8 +96,8 @@ class ScriptCompiler {
 
   // ---- Tokens (ScriptCompiler.cpp) ----
   // Reads the next token into token_; false with the error set.
-  bool next_token();
-  bool convert_number(uint32_t lexeme_code);
+  [[nodiscard]] bool next_token();
+  [[nodiscard]] bool convert_number(uint32_t lexeme_code);
   void fail(int32_t code);
   // Error 3 naming the expected token (error 8 at the end of the source).
   void fail_expected(int32_t expected);
@@ -106,6 +106,7 @@ class ScriptCompiler {
 
   // ---- Rule stack ----
   SRule& top() { return *static_cast<SRule*>(rules_[rules_.get_count() - 1]); }
+  // Out of memory is recorded as the compile error.
   bool push(uint32_t rule, uint32_t step, int32_t value = 0);
   // Pops the top rule (emitting its operator), then steps and resumes the
   // rule below.
@@ -124,10 +125,10 @@ class ScriptCompiler {
   uint32_t store_name(const StrDescriptor& name);
   uint32_t current_owner() const;
   SFunctionParsingContainer* container();
-  bool enter_function(uint32_t function, uint32_t jump_label);
+  [[nodiscard]] bool enter_function(uint32_t function, uint32_t jump_label);
   void leave_function();
   SLoopLabels* innermost_loop();
-  bool push_loop(bool reserve_continue);
+  [[nodiscard]] bool push_loop(bool reserve_continue);
   void pop_loop();
 
   // ---- Statements (ScriptCompiler.cpp) ----
@@ -153,7 +154,7 @@ class ScriptCompiler {
   void rule_parentheses(SRule& r, bool& consumed);
   void rule_new(SRule& r, bool& consumed);
   void rule_arguments(SRule& r, bool& consumed);
-  bool push_string_literal();
+  [[nodiscard]] bool push_string_literal();
   static int32_t prefix_operator(int32_t token);
   static bool is_binary(int32_t token);
 

@@ -45,6 +45,6 @@ class EBookScripting {
   virtual ~EBookScripting() = default;
   // Compiles code and runs it with target in the scope chain; true on
   // success.
-  virtual bool execute(ScriptableObject* target, const StrDescriptor& code, const QLVPoint& point,
-                       StrDescriptor* result) = 0;
+  [[nodiscard]] virtual bool execute(ScriptableObject* target, const StrDescriptor& code,
+                                     const QLVPoint& point, StrDescriptor* result) = 0;
 };

@@ -44,28 +44,32 @@ class ScriptInterpreter {
   void run(bool& finished, bool (*pause)(void*), void* pause_data);
   // Calls the value argument_count below the top with the arguments above
   // it (construct: the new operator).
-  int32_t call(uint32_t argument_count, bool construct);
+  [[nodiscard]] int32_t call(uint32_t argument_count, bool construct);
 
  private:
-  int32_t execute_instruction(uint32_t opcode, uint32_t operands, uint32_t first, uint32_t second);
-  int32_t resolve();
-  int32_t push_new(int32_t created, QLVInterpretRef& value);
-  int32_t jump(uint32_t target);
+  [[nodiscard]] int32_t execute_instruction(uint32_t opcode, uint32_t operands, uint32_t first,
+                                            uint32_t second);
+  [[nodiscard]] int32_t resolve();
+  [[nodiscard]] int32_t push_new(int32_t created, QLVInterpretRef& value);
+  [[nodiscard]] int32_t jump(uint32_t target);
   // Returns from the current level into its caller.
-  int32_t level_return();
-  int32_t enter_function(QLVJavaScriptFunction* function, uint32_t argument_count,
-                         QLVInterpretRef& this_ref, bool construct);
-  int32_t do_eval(uint32_t argument_count);
-  int32_t push_state(SQLVInterpretES& next);
+  [[nodiscard]] int32_t level_return();
+  [[nodiscard]] int32_t enter_function(QLVJavaScriptFunction* function, uint32_t argument_count,
+                                       QLVInterpretRef& this_ref, bool construct);
+  [[nodiscard]] int32_t do_eval(uint32_t argument_count);
+  [[nodiscard]] int32_t push_state(SQLVInterpretES& next);
 
   // ---- Operators (QLVJavaScriptOperators.cpp) ----
-  int32_t realize_operator(int32_t op);
-  int32_t member_access(QLVInterpretRef* operands, bool by_value, QLVInterpretRef& result);
-  int32_t assign(QLVInterpretRef* operands, QLVInterpretRef& result);
-  int32_t step(QLVInterpretRef& target, int32_t op, QLVInterpretRef& result);
-  int32_t compare(int32_t op, const QLVInterpretRef& left, const QLVInterpretRef& right, bool& out);
-  int32_t add(const QLVInterpretRef& left, const QLVInterpretRef& right, QLVInterpretRef& result);
-  int32_t type_of(const QLVInterpretRef& value, QLVInterpretRef& result);
+  [[nodiscard]] int32_t realize_operator(int32_t op);
+  [[nodiscard]] int32_t member_access(QLVInterpretRef* operands, bool by_value,
+                                      QLVInterpretRef& result);
+  [[nodiscard]] int32_t assign(QLVInterpretRef* operands, QLVInterpretRef& result);
+  [[nodiscard]] int32_t step(QLVInterpretRef& target, int32_t op, QLVInterpretRef& result);
+  [[nodiscard]] int32_t compare(int32_t op, const QLVInterpretRef& left,
+                                const QLVInterpretRef& right, bool& out);
+  [[nodiscard]] int32_t add(const QLVInterpretRef& left, const QLVInterpretRef& right,
+                            QLVInterpretRef& result);
+  [[nodiscard]] int32_t type_of(const QLVInterpretRef& value, QLVInterpretRef& result);
 
   QLVJavaScript& engine_;
   SInterpretationContext& c_;

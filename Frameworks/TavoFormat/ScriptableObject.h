@@ -136,10 +136,10 @@ class ScriptableObject {
                                     QLVIObject& member, StrDescriptor& name, bool flag);
   // Calls the member with the top count operands as arguments (first
   // argument deepest); leaves them on the stack.
-  virtual int32_t execute_method(const QLVIObject& member, uint32_t count, QLVInterpretStack& stack,
-                                 QLVInterpretRef& result);
-  virtual int32_t set_state(const QLVIObject& member, QLVInterpretHeap& heap,
-                            const QLVInterpretRef& value);
+  [[nodiscard]] virtual int32_t execute_method(const QLVIObject& member, uint32_t count,
+                                               QLVInterpretStack& stack, QLVInterpretRef& result);
+  [[nodiscard]] virtual int32_t set_state(const QLVIObject& member, QLVInterpretHeap& heap,
+                                          const QLVInterpretRef& value);
   // Reads a member (or, for the object itself, its primitive value) into
   // out, preferably of the wanted kind (REF_EMPTY: no preference).
   virtual int32_t get_state(const QLVIObject& member, QLVInterpretHeap& heap, QLVInterpretRef& out,

@@ -35,7 +35,8 @@ class StringChecker {
 
   // Copies the pattern (lower-cased with ignore_case), allocates the rings
   // and resets. False when memory runs out or the pattern is empty.
-  bool build(const StrDescriptor& pattern, bool ignore_case, bool with_positions, bool restartable);
+  [[nodiscard]] bool build(const StrDescriptor& pattern, bool ignore_case, bool with_positions,
+                           bool restartable);
   // Empties the ring and the match state (stopped and pending cleared).
   void reset();
   // Restarts the comparison at the byte after the current candidate.

@@ -68,7 +68,7 @@ class TXTEBookParser : public EBookParser {
   // flow starts with the HTML and BODY tags, column 0); the lexer moves to
   // position. With read_first and a position other than 0 the first entity
   // is read at once. Always true.
-  bool init(int32_t position, bool read_first) override;
+  [[nodiscard]] bool init(int32_t position, bool read_first) override;
   void set_position(int32_t position) override;
   void attach(EBookBase* book, uint32_t flow) override;
   // Lets the buffer cache give back the text buffers no longer needed.
@@ -83,10 +83,10 @@ class TXTEBookParser : public EBookParser {
   uint32_t get_flow() override;
   // Appends the saved state (layout above); false when the stream cannot
   // grow by 12 bytes.
-  bool save_state(QLVStream& stream) override;
+  [[nodiscard]] bool save_state(QLVStream& stream) override;
   // Reads a saved state: false, nothing read, when fewer than 12 bytes
   // remain; else sets the state and the column and moves the lexer.
-  bool load_state(QLVStream& stream) override;
+  [[nodiscard]] bool load_state(QLVStream& stream) override;
 
   // A new parser attached to the same book and flow (null when out of
   // memory). With copy_state it also takes this parser's position, state,

@@ -69,9 +69,9 @@ class SizeList {
   uint32_t count() const { return count_; }
   uint32_t operator[](uint32_t i) const { return items_[i]; }
   uint32_t& at(uint32_t i) { return items_[i]; }
-  bool push(uint32_t value);
+  [[nodiscard]] bool push(uint32_t value);
   // count zeros; false when out of memory.
-  bool assign(uint32_t count, uint32_t value);
+  [[nodiscard]] bool assign(uint32_t count, uint32_t value);
   void clear() { count_ = 0; }
 
  private:
@@ -96,35 +96,36 @@ class TableComposer {
 
   // Closes the previous non-null row and appends row (null: a row only
   // spanned into).
-  bool begin_row(STableRow* row);
-  bool add_cell(STableCell* cell);
+  [[nodiscard]] bool begin_row(STableRow* row);
+  [[nodiscard]] bool add_cell(STableCell* cell);
   void complete_last_row();
   // Removes the last row and the cells added since its first cell.
   void undo_last_row();
   // Closes the last row, places the cells and pads the rows with null
   // entries up to the logical row count. False when placement fails or a
   // trailing row has no cells.
-  bool complete_table(bool completed);
+  [[nodiscard]] bool complete_table(bool completed);
   // Places every cell on the grid; columns and rows receive the logical
   // size. False when cells overlap, a span or the grid passes a limit, or
   // the grid is empty.
-  bool compute_logical_positions(uint32_t& columns, uint32_t& rows);
+  [[nodiscard]] bool compute_logical_positions(uint32_t& columns, uint32_t& rows);
   // Rows inherit the table's surface, cells their row's; cell paddings
   // still at their default take the table's cell padding.
   void compute_surface_contexts();
 
   // Minimum and preferred widths and the gaps of the columns for the
   // available width.
-  bool compute_col_sizes(SizeList& minimums, SizeList& preferred, SizeList& gaps, uint32_t em,
-                         uint32_t available) const;
+  [[nodiscard]] bool compute_col_sizes(SizeList& minimums, SizeList& preferred, SizeList& gaps,
+                                       uint32_t em, uint32_t available) const;
   // Distributes the table's width and places it horizontally.
-  bool compute_widths(uint32_t available, uint32_t& table_width, uint32_t em);
+  [[nodiscard]] bool compute_widths(uint32_t available, uint32_t& table_width, uint32_t em);
   // Row heights and gaps for the available height.
-  bool compute_row_sizes(SizeList& heights, SizeList& gaps, uint32_t em, uint32_t available) const;
+  [[nodiscard]] bool compute_row_sizes(SizeList& heights, SizeList& gaps, uint32_t em,
+                                       uint32_t available) const;
   // Row heights, the rows that fit (cuts: ascending row indices at which
   // the table may be cut), vertical placement.
-  bool compute_heights(uint32_t available, uint32_t& table_height, uint32_t& placed, uint32_t em,
-                       const SizeList* cuts);
+  [[nodiscard]] bool compute_heights(uint32_t available, uint32_t& table_height, uint32_t& placed,
+                                     uint32_t em, const SizeList* cuts);
   // Positions along one axis (horizontal: columns, else rows).
   void set_generic_placement(bool horizontal, const SizeList& sizes, const SizeList& gaps);
 
@@ -151,8 +152,8 @@ class TableComposer {
 };
 
 // Sizes of count columns adding up to target (see the composer's header).
-bool f_apply_target_size(uint32_t target, const SizeList& minimums, const SizeList& preferred,
-                         SizeList& sizes, uint32_t count);
+[[nodiscard]] bool f_apply_target_size(uint32_t target, const SizeList& minimums,
+                                       const SizeList& preferred, SizeList& sizes, uint32_t count);
 // The sum of the first count entries (all when count is kAll), automatic
 // bits stripped, in 64 bits.
 inline constexpr uint32_t kAll = 0xFFFFFFFFu;

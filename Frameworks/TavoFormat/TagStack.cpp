@@ -108,7 +108,7 @@ bool put_words(QLVStream& stream, const uint32_t* words, uint32_t n) {
 TagStack::TagStack() = default;
 
 TagStack::TagStack(const TagStack& other) {
-  copy(other);
+  (void)copy(other);  // a copy that runs out of memory is an empty stack
 }
 
 TagStack::~TagStack() = default;

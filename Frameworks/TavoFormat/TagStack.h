@@ -72,7 +72,7 @@ class TagStack {
   // stack); a start tag pushes a record of its attributes and a copy of
   // description. False, nothing pushed, when 2 * attributes + 3 reaches
   // 256 or memory runs out.
-  bool add_tag(TagDescriber& parser, const CSSDescription& description);
+  [[nodiscard]] bool add_tag(TagDescriber& parser, const CSSDescription& description);
   // Removes the top record, its strings and its description.
   void pop();
   // Pops the top record (code is not checked); nothing on an empty stack.
@@ -81,7 +81,7 @@ class TagStack {
   bool is_empty() const { return records_ == 0; }
   uint32_t nb_elem() const { return records_; }
   // Makes this stack an equal copy; false when out of memory (empty then).
-  bool copy(const TagStack& other);
+  [[nodiscard]] bool copy(const TagStack& other);
   // Takes over other's lists; other is left empty.
   void move_from(TagStack& other);
 
@@ -123,11 +123,11 @@ class TagStack {
 
   // Appends the state record; false (nothing written) when a string does
   // not convert or the stream cannot grow.
-  bool save_state(QLVStream& stream) const;
+  [[nodiscard]] bool save_state(QLVStream& stream) const;
   // Replaces the stack by a saved one with descriptions computed against
   // sheet. False, stack empty, on a short or malformed record, a stack
   // that does not start with html or body, or without memory.
-  bool load_state(QLVStream& stream, const StyleSheet& sheet);
+  [[nodiscard]] bool load_state(QLVStream& stream, const StyleSheet& sheet);
 
   static constexpr uint32_t kFlagPercent = 0x20000000u;
   static constexpr uint32_t kFlagEm = 0x10000000u;
@@ -146,7 +146,7 @@ class TagStack {
   // Index of the header of the record just below end (a header index or
   // word_count_).
   uint32_t header_before(uint32_t end) const;
-  bool reserve(uint32_t words, uint32_t strings);
+  [[nodiscard]] bool reserve(uint32_t words, uint32_t strings);
 
   CombStorage<uint32_t> words_;
   CombStorage<StrDescriptor> strings_;

@@ -30,11 +30,12 @@ class PalmRecord;
 // the capacity). True with the decoded length; false with the bytes
 // written before the fault when a token is cut off or reaches before the
 // output, or when the output would not fit.
-bool docstd_uncompress(const uint8_t* input, uint32_t length, PalmRecord* output,
-                       uint32_t& out_length);
+[[nodiscard]] bool docstd_uncompress(const uint8_t* input, uint32_t length, PalmRecord* output,
+                                     uint32_t& out_length);
 
 // Decodes a Huffdic record into output from offset 0 through decoder,
 // whose tables are installed. True with the decoded length; false with the
 // bytes produced before the fault (see HuffDicDecoder::get_status).
-bool huffdic_uncompress(const uint8_t* input, uint32_t length, HuffDicDecoder& decoder,
-                        PalmRecord* output, uint32_t& out_length);
+[[nodiscard]] bool huffdic_uncompress(const uint8_t* input, uint32_t length,
+                                      HuffDicDecoder& decoder, PalmRecord* output,
+                                      uint32_t& out_length);

@@ -410,9 +410,8 @@ bool entry_holds(const Index& index, const IndexState& state, int32_t position,
 }  // namespace
 
 bool EBookPDB::get_current_entry(int32_t position, Index* index, IndexState& state) {
-  load_pdb_cached_data();
   state = IndexState();
-  if (!index || position == -1) return false;
+  if (!index || position == -1 || !load_pdb_cached_data()) return false;
   uint32_t size = 0;
   bool kept = false;
   const uint8_t* trailing = lock_trailing_bytes_internal(position, size, nullptr, false, kept);

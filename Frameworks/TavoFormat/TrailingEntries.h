@@ -80,8 +80,9 @@ uint32_t f_get_utf8_trailing_chars_space(const uint8_t* bytes, uint32_t length, 
 // the count byte) into record at offset and returns n; else, or when they
 // are damaged or do not fit the record, writes nothing and returns 0. n
 // receives the same value.
-uint32_t f_write_trailing_chars(PalmRecord* record, uint32_t offset, const uint8_t* bytes,
-                                uint32_t length, int32_t encoding, uint32_t& n);
+[[nodiscard]] uint32_t f_write_trailing_chars(PalmRecord* record, uint32_t offset,
+                                              const uint8_t* bytes, uint32_t length,
+                                              int32_t encoding, uint32_t& n);
 
 // Reads one index position item. Outputs start as: entry, index record and
 // end -1, delta 0, count 1. Returns the bytes consumed; 0 when a stop-bit

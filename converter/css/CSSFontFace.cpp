@@ -163,10 +163,11 @@ bool CSSFontFace::rewrite_src_urls(CssCursor& cursor, uint32_t src_start, const 
       }
     }
     String replacement;
+    // A reference whose URI cannot be made (memory) stays as it is.
     if (number != 0xFFFF) {
-      URIGenerator::generateEmbedURI(replacement, number);
+      if (URIGenerator::generateEmbedURI(replacement, number) != 0) continue;
     } else {
-      URIGenerator::generateURITemplate(replacement, BrevelURIFormat::URI_FLOW);
+      if (URIGenerator::generateURITemplate(replacement, BrevelURIFormat::URI_FLOW) != 0) continue;
       if (!rejected) report(kInfoBadUrl, base_path_, false);
     }
     int32_t delta = 0;

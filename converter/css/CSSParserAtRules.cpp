@@ -328,11 +328,17 @@ void CSSParser::read_import(CssCursor& c, int32_t* url_offset, const String& fil
   }
   if (version8) {
     String uri;
+    // Without memory for the URI the reference stays as it is.
+    bool built = false;
     if (stream >= 0) {
-      URIGenerator::generateFlowURI(uri, static_cast<uint32_t>(stream));
-      URIGenerator::addMimeType(uri, String("text/css"));
+      built = URIGenerator::generateFlowURI(uri, static_cast<uint32_t>(stream)) == 0 &&
+              URIGenerator::addMimeType(uri, String("text/css")) == 0;
     } else {
-      URIGenerator::generateURITemplate(uri, BrevelURIFormat::URI_FLOW);
+      built = URIGenerator::generateURITemplate(uri, BrevelURIFormat::URI_FLOW) == 0;
+    }
+    if (!built) {
+      skip_statement(c);
+      return;
     }
     std::string replacement = utf8(uri);
     if (ref.is_url) {

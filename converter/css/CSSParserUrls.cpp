@@ -226,15 +226,15 @@ bool CSSParser::rewrite_url_at(CssCursor& c, const String& property, String& val
     int32_t stream = -1;
     svg.convert_file(path, &stream);
     if (stream < 0 || stream == 0xFFFF) return false;
-    URIGenerator::generateFlowURI(uri, static_cast<uint32_t>(stream));
-    URIGenerator::addMimeType(uri, String("image/svg+xml"));
+    if (URIGenerator::generateFlowURI(uri, static_cast<uint32_t>(stream)) != 0) return false;
+    if (URIGenerator::addMimeType(uri, String("image/svg+xml")) != 0) return false;
   } else {
     const uint16_t number = context_->get_media_index(path);
     if (number == 0xFFFF) return false;
-    URIGenerator::generateEmbedURI(uri, number);
+    if (URIGenerator::generateEmbedURI(uri, number) != 0) return false;
     const String mime = MediaFileUtils::get_property_in_all_types(
         MediaFileUtils::get_enum_in_all_types(from_utf8(suffix), false), true);
-    if (!mime.is_empty()) URIGenerator::addMimeType(uri, mime);
+    if (!mime.is_empty() && URIGenerator::addMimeType(uri, mime) != 0) return false;
   }
   // The raw reference is replaced inside url( ... ): quotes and blanks
   // around it go, "url(" and ")" stay.

@@ -40,11 +40,12 @@ String in_encoding(const std::string& text, String::EEncoding enc) {
 // The flow URI of a style-sheet stream with its MIME attribute.
 std::string sheet_reference(int32_t stream) {
   String uri;
+  // Only memory can fail here; the reference is then empty or without its type.
   if (stream < 0) {
-    URIGenerator::generateURITemplate(uri, BrevelURIFormat::URI_FLOW);
+    (void)URIGenerator::generateURITemplate(uri, BrevelURIFormat::URI_FLOW);
   } else {
-    URIGenerator::generateFlowURI(uri, static_cast<uint32_t>(stream));
-    URIGenerator::addMimeType(uri, String("text/css"));
+    (void)URIGenerator::generateFlowURI(uri, static_cast<uint32_t>(stream));
+    (void)URIGenerator::addMimeType(uri, String("text/css"));
   }
   return utf8(uri);
 }

@@ -220,7 +220,7 @@ bool PackageBuildRun::spine_resource() {
     return false;
   if (build8_) {
     String uri;
-    URIGenerator::generateEmbedURI(uri, static_cast<uint32_t>(index));
+    if (URIGenerator::generateEmbedURI(uri, static_cast<uint32_t>(index)) != 0) return false;
     uri.select_all();
     uri.convert(String::ENC_UTF8);
     uri.select_all();

@@ -13,6 +13,6 @@ class FormatLabelForSyntax : public FormatLabel {
   // "orth": fills the key column (kind 1, column 255, key marker 139) and
   // answers false (success); any other name leaves the id's kind 0 and
   // answers true.
-  bool get_id(uint32_t object_id, const StrDescriptor& context, const uint8_t* identifier,
-              uint32_t length, SColumnId& out) override;
+  [[nodiscard]] bool get_id(uint32_t object_id, const StrDescriptor& context,
+                            const uint8_t* identifier, uint32_t length, SColumnId& out) override;
 };

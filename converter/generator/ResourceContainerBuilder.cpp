@@ -187,7 +187,8 @@ uint32_t ResourceContainerWriter::write() {
       String uri;
       if (URIGenerator::generateEmbedURI(uri, static_cast<uint32_t>(resource.resource)) != 0)
         return kFailure;
-      if (resource.mime.nb_bytes() > 0) URIGenerator::addMimeType(uri, resource.mime);
+      if (resource.mime.nb_bytes() > 0 && URIGenerator::addMimeType(uri, resource.mime) != 0)
+        return kFailure;
       uri.select_all();
       uri_list_.append(reinterpret_cast<const char*>(uri.to_bytes()), uri.nb_bytes());
       uri_list_ += '|';

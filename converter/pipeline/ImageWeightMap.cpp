@@ -36,7 +36,7 @@ void set_image_mime(String& src, uint32_t type) {
     text = text.substr(0, query) + (kept.empty() ? "" : "?" + kept);
   }
   String out = from_utf8(text);
-  URIGenerator::generateMimeType(out, type);
+  if (URIGenerator::generateMimeType(out, type) != 0) return;  // src stays as it was
   src = out;
   src.select_all();
 }

@@ -71,7 +71,7 @@ bool is_global(XmlParser& parser, uint32_t node) {
 // Bytes a template of count "X" takes in the encoding of value.
 String make_template(uint32_t count, const String& like) {
   String out;
-  URIGenerator::fillPlaceHolder(out, count);
+  (void)URIGenerator::fillPlaceHolder(out, count);  // memory only: out is then empty
   out.select_all();
   const String::EEncoding encoding = like.get_encoding();
   if (encoding != String::ENC_NONE && encoding != out.get_encoding()) out.convert(encoding);

@@ -42,7 +42,7 @@ String default_mime(MediaCollection* media) {
 
 String embed_template() {
   String out;
-  URIGenerator::generateURITemplate(out, BrevelURIFormat::URI_EMBED);
+  (void)URIGenerator::generateURITemplate(out, BrevelURIFormat::URI_EMBED);  // memory only
   return out;
 }
 
@@ -148,7 +148,8 @@ void MediaTransformer::rewrite_reference(XmlParser& parser, uint32_t attribute,
   if (media_ != nullptr)
     (void)media_->resolve_media_tag(generator_, tag, path_, placeholder_kind, false);
   String uri;
-  URIGenerator::generateEmbedURI(uri, static_cast<uint32_t>(tag.item));
+  // Without memory for the URI the attribute stays as it is.
+  if (URIGenerator::generateEmbedURI(uri, static_cast<uint32_t>(tag.item)) != 0) return;
   String mime = default_mime(media_);
   if (file_exists(tag.file)) {
     const String suffix = from_utf8(suffix_of(utf8(tag.file)));
@@ -156,7 +157,7 @@ void MediaTransformer::rewrite_reference(XmlParser& parser, uint32_t attribute,
       mime = MediaFileUtils::get_property_in_image_types(
           MediaFileUtils::get_image_enum_using_extension(suffix), true);
   }
-  URIGenerator::addMimeType(uri, mime);
+  if (URIGenerator::addMimeType(uri, mime) != 0) return;
   set_value(parser, attribute, uri);
 }
 
@@ -213,7 +214,7 @@ String MediaTransformer::rewrite_av_source(XmlParser& parser, uint32_t src, bool
   tag.skip = true;
   if (media_ != nullptr) (void)media_->resolve_media_tag(generator_, tag, path_, 33, false);
   String uri;
-  URIGenerator::generateEmbedURI(uri, static_cast<uint32_t>(tag.item));
+  (void)URIGenerator::generateEmbedURI(uri, static_cast<uint32_t>(tag.item));  // memory only
   String mime = default_mime(media_);
   const String suffix = from_utf8(suffix_of(utf8(tag.file)));
   bool placeholder = true;
@@ -229,7 +230,7 @@ String MediaTransformer::rewrite_av_source(XmlParser& parser, uint32_t src, bool
     }
   }
   if (placeholder) uri = embed_template();
-  URIGenerator::addMimeType(uri, mime);
+  (void)URIGenerator::addMimeType(uri, mime);  // a placeholder is no URI and takes none
   set_value(parser, src, uri);
   return uri;
 }

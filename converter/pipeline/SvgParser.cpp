@@ -270,10 +270,13 @@ void SvgParser::rewrite_href(uint32_t attribute) {
     } else {
       const uint16_t m = provider_ != nullptr ? provider_->get_media_index(path) : 0xFFFF;
       if (m == 0xFFFF) return;
-      URIGenerator::generateEmbedURI(value, m);
-      URIGenerator::addMimeType(
-          value, MediaFileUtils::get_property_in_image_types(
-                     MediaFileUtils::get_image_enum_using_extension(from_utf8(suffix)), true));
+      // Without memory for the URI the attribute stays as it is.
+      if (URIGenerator::generateEmbedURI(value, m) != 0) return;
+      if (URIGenerator::addMimeType(
+              value,
+              MediaFileUtils::get_property_in_image_types(
+                  MediaFileUtils::get_image_enum_using_extension(from_utf8(suffix)), true)) != 0)
+        return;
       value = in_code_page(value, code_page_);
     }
   } else if (is_svg_suffix(suffix)) {

@@ -101,15 +101,16 @@ String in_code_page(const String& text, int32_t code_page) {
 
 String flow_template(int32_t code_page) {
   String out;
-  URIGenerator::generateURITemplate(out, BrevelURIFormat::URI_FLOW);
+  (void)URIGenerator::generateURITemplate(out, BrevelURIFormat::URI_FLOW);  // memory only
   return in_code_page(out, code_page);
 }
 
 String flow_reference(int32_t stream, const char* mime, int32_t code_page) {
   if (stream < 0) return flow_template(code_page);
   String out;
-  URIGenerator::generateFlowURI(out, static_cast<uint32_t>(stream));
-  URIGenerator::addMimeType(out, String(mime, String::ENC_UTF8));
+  // Only memory can fail here; out is then empty or without its type.
+  (void)URIGenerator::generateFlowURI(out, static_cast<uint32_t>(stream));
+  (void)URIGenerator::addMimeType(out, String(mime, String::ENC_UTF8));
   return in_code_page(out, code_page);
 }
 

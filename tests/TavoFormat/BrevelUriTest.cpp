@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
+#include "Foundation/Memory.h"
 #include "TavoFormat/BrevelUri.h"
 
 using F = BrevelURIFormat;
@@ -54,14 +56,17 @@ TEST(BrevelUriTest, GeneratedUris) {
     EXPECT_EQ(type, c.type) << c.uri;
   }
   String out;
-  URIGenerator::generateFlowURI(out, 0);
+  EXPECT_EQ(URIGenerator::generateFlowURI(out, 0), 0);
   EXPECT_EQ(text(out), "brevel:flow:0000");
   EXPECT_EQ(URIGenerator::generatePositionURI(out, position(F::URI_POSITION_FRAGMENT, 0, 5, 1000)),
             0);
   EXPECT_EQ(text(out), "brevel:pos:fid:0005:off:00000000V8");
-  URIGenerator::generatePositionURI(out, position(F::URI_POSITION_FLOW, 33, 0, 0xFFFFFFFFu));
+  EXPECT_EQ(
+      URIGenerator::generatePositionURI(out, position(F::URI_POSITION_FLOW, 33, 0, 0xFFFFFFFFu)),
+      0);
   EXPECT_EQ(text(out), "brevel:pos:flow:0011:off:0003VVVVVV");
-  URIGenerator::generatePositionURI(out, position(static_cast<F::URIType>(9), 0, 0, 1));
+  EXPECT_EQ(URIGenerator::generatePositionURI(out, position(static_cast<F::URIType>(9), 0, 0, 1)),
+            0);
   EXPECT_EQ(text(out), "brevel:pos:off:0000000001");
   EXPECT_EQ(URIGenerator::generatePositionURI(out, position(F::URI_FLOW, 1, 1, 1)), 1);
   EXPECT_TRUE(out.is_empty());
@@ -166,10 +171,14 @@ TEST(BrevelUriTest, TemplatesMatchUriLengths) {
     EXPECT_EQ(URIGenerator::generateURITemplate(tmpl, c.type), 0);
     EXPECT_EQ(text(tmpl), std::string(c.length, 'X')) << c.type;
     String uri;
-    if (c.type == F::URI_EMBED) URIGenerator::generateEmbedURI(uri, 5);
-    if (c.type == F::URI_FLOW) URIGenerator::generateFlowURI(uri, 5);
+    if (c.type == F::URI_EMBED) {
+      EXPECT_EQ(URIGenerator::generateEmbedURI(uri, 5), 0);
+    }
+    if (c.type == F::URI_FLOW) {
+      EXPECT_EQ(URIGenerator::generateFlowURI(uri, 5), 0);
+    }
     if (c.type >= F::URI_POSITION_FRAGMENT) {
-      URIGenerator::generatePositionURI(uri, position(c.type, 1, 2, 3));
+      EXPECT_EQ(URIGenerator::generatePositionURI(uri, position(c.type, 1, 2, 3)), 0);
     }
     EXPECT_EQ(text(uri).size(), c.length) << text(uri);
   }
@@ -179,9 +188,9 @@ TEST(BrevelUriTest, TemplatesMatchUriLengths) {
   EXPECT_EQ(URIGenerator::generateURITemplate(tmpl, static_cast<F::URIType>(6)), 0);
   EXPECT_TRUE(tmpl.is_empty());
   String digits;
-  URIGenerator::fixValueLength(digits, 1000, 6);
+  EXPECT_EQ(URIGenerator::fixValueLength(digits, 1000, 6), 0);
   EXPECT_EQ(text(digits), "0000V8");
-  URIGenerator::fixValueLength(digits, 1048576, 2);
+  EXPECT_EQ(URIGenerator::fixValueLength(digits, 1048576, 2), 0);
   EXPECT_EQ(text(digits), "10000");
 }
 
@@ -197,7 +206,7 @@ TEST(BrevelUriTest, AttributesAreAppended) {
   String list;
   EXPECT_EQ(URIGenerator::addURIAttributeValue(list, String("1F"), String("size"), false), 0);
   EXPECT_EQ(text(list), "size=1F");
-  URIGenerator::addURIAttributeValue(list, String("2"), String("type"), false);
+  EXPECT_EQ(URIGenerator::addURIAttributeValue(list, String("2"), String("type"), false), 0);
   EXPECT_EQ(text(list), "size=1F&type=2");
 
   String not_uri("http://x");
@@ -243,6 +252,34 @@ TEST(BrevelUriTest, AttributesThatWouldBreakTheListAreRefused) {
   EXPECT_EQ(text(value), "a=b");
 }
 
+// Running out of memory while the extractor keeps its copies makes it
+// invalid; it never passes for a valid URI that has lost its attributes or
+// its MIME type.
+TEST(BrevelUriTest, ExtractorThatCannotKeepItsTextIsInvalid) {
+  const String uri("brevel:embed:0002?mime=image/gif&k=v");
+  bool completed = false;
+  for (long n = 0; n < 200 && !completed; ++n) {
+    std::unique_ptr<URIDataExtractor> x;
+    {
+      const long before = f_injected_failures();
+      AllocationFailureScope fail(n);
+      x = std::make_unique<URIDataExtractor>(uri);
+      completed = f_injected_failures() == before;
+    }
+    if (x->isInvalid()) continue;
+    uint32_t index = 0;
+    EXPECT_EQ(x->getURIObjectIndex(index), 0) << n;
+    EXPECT_EQ(index, 2u) << n;
+    String value;
+    EXPECT_EQ(x->getURIAttributeValue(value, String("k")), 0) << n;
+    EXPECT_EQ(text(value), "v") << n;
+    String mime;
+    EXPECT_EQ(x->getMimeType(mime), 0) << n;
+    EXPECT_EQ(text(mime), "image/gif") << n;
+  }
+  EXPECT_TRUE(completed);
+}
+
 TEST(BrevelUriTest, AttributeLookupMatchesWholeKeys) {
   const URIDataExtractor x{String("brevel:embed:0001?mdtype=4&type=1&mime=image/gif")};
   struct Case {
@@ -267,7 +304,7 @@ TEST(BrevelUriTest, AttributeLookupMatchesWholeKeys) {
 TEST(BrevelUriTest, OutputKeepsItsEncoding) {
   String out(u"old");
   ASSERT_EQ(out.get_encoding(), String::ENC_UTF16);
-  URIGenerator::generateFlowURI(out, 3);
+  EXPECT_EQ(URIGenerator::generateFlowURI(out, 3), 0);
   EXPECT_EQ(out.get_encoding(), String::ENC_UTF16);
   EXPECT_EQ(text(out), "brevel:flow:0003");
   // A UTF-16 URI is read like its UTF-8 form.
@@ -288,12 +325,12 @@ TEST(BrevelUriTest, RandomRoundTrips) {
   for (int i = 0; i < 2000; ++i) {
     const uint32_t n = index(rng);
     String uri;
-    URIGenerator::generateEmbedURI(uri, n);
+    EXPECT_EQ(URIGenerator::generateEmbedURI(uri, n), 0);
     uint32_t got = 0;
     ASSERT_EQ(URIDataExtractor(uri).getURIObjectIndex(got), 0) << text(uri);
     ASSERT_EQ(got, n + 1);
-    URIGenerator::generateFlowURI(uri, n + 1);
-    URIGenerator::addMimeType(uri, String("video/mp4"));
+    EXPECT_EQ(URIGenerator::generateFlowURI(uri, n + 1), 0);
+    EXPECT_EQ(URIGenerator::addMimeType(uri, String("video/mp4")), 0);
     const URIDataExtractor flow(uri);
     ASSERT_EQ(flow.getURIObjectIndex(got), 0) << text(uri);
     ASSERT_EQ(got, n + 1);

@@ -27,7 +27,9 @@ StrDescriptor text(const std::string& s) {
 class PiecesBook : public EBookInMemory {
  public:
   explicit PiecesBook(const std::vector<std::string>& pieces) {
-    for (const std::string& p : pieces) open(text(p));
+    for (const std::string& p : pieces) {
+      EXPECT_TRUE(open(text(p)));
+    }
   }
   void free_buffer(uint16_t id) override {
     ++freed;
@@ -191,7 +193,7 @@ TEST(EBookInMemory, OtherFlowsComeFromTheParentWithComplementedIds) {
   PiecesBook parent({"parent text"});
   EBookInMemory child;
   ASSERT_TRUE(child.open(nullptr, &parent, true));
-  child.open(text("child"));
+  EXPECT_TRUE(child.open(text("child")));
   // The parent serves flow 0 only; its buffer ids come back complemented.
   EBookBase::SBuffer buffer;
   EXPECT_FALSE(child.get_buffer(0, buffer, 1, false));
@@ -204,7 +206,7 @@ TEST(EBookInMemory, OtherFlowsComeFromTheParentWithComplementedIds) {
     }
   } flows;
   EBookInMemory borrower;
-  borrower.open(nullptr, &flows, true);
+  EXPECT_TRUE(borrower.open(nullptr, &flows, true));
   ASSERT_TRUE(borrower.get_buffer(2, buffer, 1, false));
   EXPECT_EQ(buffer.id, static_cast<uint16_t>(~0));
   borrower.free_buffer(buffer.id);
@@ -229,7 +231,7 @@ TEST(EBookInMemory, TextProducedOnDemandByTheEnvironment) {
 TEST(EBookInMemory, StalledEnvironmentEndsTheRequest) {
   auto* environment = new FakeEnvironment({}, true);
   EBookInMemory book;
-  book.open(environment, nullptr, false);
+  EXPECT_TRUE(book.open(environment, nullptr, false));
   EBookBase::SBuffer buffer;
   EXPECT_FALSE(book.get_buffer(0, buffer, 0, false));
   EXPECT_EQ(environment->calls, 1);
@@ -241,7 +243,7 @@ TEST(EBookInMemory, CompleteEnvironmentIsTakenOverAtOnce) {
   environment->continue_asp(done);
   environment->continue_asp(done);
   EBookInMemory book;
-  book.open(environment, nullptr, true);
+  EXPECT_TRUE(book.open(environment, nullptr, true));
   EXPECT_EQ(book.size(), 2);
 }
 
@@ -265,8 +267,9 @@ TEST(EBookInMemory, NamedElementsAndTitles) {
   EXPECT_FALSE(book.get_named_element(u8(std::string("toc")), 3, EBookBase::NE_GUIDE, element, -1));
   PiecesBook parent({"p"});
   EBookInMemory child;
-  child.open(nullptr, &parent, true);
-  child.open(text("<html><head><guide><reference type=\"toc\" filepos=10/></guide></head></html>"));
+  EXPECT_TRUE(child.open(nullptr, &parent, true));
+  EXPECT_TRUE(child.open(
+      text("<html><head><guide><reference type=\"toc\" filepos=10/></guide></head></html>")));
   ASSERT_TRUE(child.get_named_element(u8(std::string("toc")), 3, EBookBase::NE_GUIDE, element, -1));
   EXPECT_EQ(element.position, 10);
   EXPECT_FALSE(
@@ -337,7 +340,7 @@ TEST(EBookEnumerator, ParserReadsTagsThatSpanPieces) {
   PiecesBook book({"<ht", "ml><bo", "dy>wo", "rd</body></html>"});
   HTMLEBookParser parser(true, false);
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   std::vector<std::string> seen;
   for (int k = parser.get_next_entity(); k != ENTITY_NONE; k = parser.get_next_entity()) {
     bool closing = false, empty = false;

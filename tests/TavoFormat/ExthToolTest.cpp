@@ -47,9 +47,10 @@ EOpenError read_book(const std::string& path) {
       PalmDatabase::access_database(path.c_str(), kReadExisting, 0, 0, &error);
   if (!db) return error;
   EBookPDB::SBookExtraInfo info;
-  EBookPDB::get_book_extra_info(db.get(), info);
+  // A damaged book may refuse these; reading it must only end cleanly.
+  (void)EBookPDB::get_book_extra_info(db.get(), info);
   String title;
-  EBookPDB::get_book_title_from_pdb(db.get(), title);
+  (void)EBookPDB::get_book_title_from_pdb(db.get(), title);
   EBookPDB::get_first_embedded_record_index(db.get());
   if (PalmRecord* record = db->GetRecord(0, false)) {
     if (const uint8_t* bytes = record->Lock())

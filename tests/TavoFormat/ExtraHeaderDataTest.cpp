@@ -173,7 +173,7 @@ TEST(ExtraHeaderDataBuild, OneNumberItemMakesTheDocumentedBlock) {
 
 TEST(ExtraHeaderDataBuild, PadsToFourWithZeroBytes) {
   ExtraHeaderData builder;
-  builder.add_binary(300, u8(std::string("\xff\xff\xff\xff\xff")), 5, true);
+  EXPECT_TRUE(builder.add_binary(300, u8(std::string("\xff\xff\xff\xff\xff")), 5, true));
   uint32_t size = 0;
   const uint8_t* block = builder.build(size);
   ASSERT_EQ(size, 28u);
@@ -190,10 +190,10 @@ TEST(ExtraHeaderDataBuild, NoItemsBuildNothing) {
 
 TEST(ExtraHeaderDataBuild, ReplacingAddKeepsTheFirstAndDropsLaterItemsOfTheType) {
   ExtraHeaderData builder;
-  builder.add_string(1, String("a1", 65001), true);
-  builder.add_string(2, String("b", 65001), true);
-  builder.add_string(1, String("a2", 65001), true);
-  builder.add_string(1, String("a3", 65001), true);
+  EXPECT_TRUE(builder.add_string(1, String("a1", 65001), true));
+  EXPECT_TRUE(builder.add_string(2, String("b", 65001), true));
+  EXPECT_TRUE(builder.add_string(1, String("a2", 65001), true));
+  EXPECT_TRUE(builder.add_string(1, String("a3", 65001), true));
   ASSERT_TRUE(builder.add_string(1, String("new", 65001), false));
   ASSERT_EQ(builder.get_count(), 2u);
   EXPECT_EQ(builder.get_data_type(0), 1u);
@@ -207,9 +207,9 @@ TEST(ExtraHeaderDataBuild, ReplacingAddKeepsTheFirstAndDropsLaterItemsOfTheType)
 
 TEST(ExtraHeaderDataBuild, BuiltBlockReadsBackThroughTheReaders) {
   ExtraHeaderData builder;
-  builder.add_string(100, String("Author", 65001), true);
-  builder.add_ulint(201, 7, true);
-  builder.add_binary(300, u8(std::string(40, '\x01')), 40, true);
+  EXPECT_TRUE(builder.add_string(100, String("Author", 65001), true));
+  EXPECT_TRUE(builder.add_ulint(201, 7, true));
+  EXPECT_TRUE(builder.add_binary(300, u8(std::string(40, '\x01')), 40, true));
   uint32_t size = 0;
   const uint8_t* block = builder.build(size);
   Record0 r;
@@ -225,7 +225,7 @@ TEST(ExtraHeaderDataBuild, BuiltBlockReadsBackThroughTheReaders) {
 TEST(ExtraHeaderDataBuild, AllocationFailureKeepsBothArraysAlike) {
   for (long n = 0; n < 12; ++n) {
     ExtraHeaderData builder;
-    builder.add_ulint(1, 1, true);
+    EXPECT_TRUE(builder.add_ulint(1, 1, true));
     const String two("two", 65001);
     bool added;
     {
@@ -339,7 +339,7 @@ TEST_F(ExtraHeaderDataFileTest, GrownItemListNeedsAllocateSpaceThenMerges) {
 
   ExtraHeaderData builder;
   ASSERT_EQ(load(builder, p), 1u);
-  builder.add_string(503, String(std::string(200, 'T').c_str(), 65001), true);
+  EXPECT_TRUE(builder.add_string(503, String(std::string(200, 'T').c_str(), 65001), true));
   uint32_t block_size = 0;
   builder.build(block_size);
   const int32_t needed = merge(builder, p);
@@ -373,7 +373,7 @@ TEST_F(ExtraHeaderDataFileTest, FilesThatAreNotBooksAreRefused) {
   Record0 r;
   r.items = {{100, "A"}};
   ExtraHeaderData builder;
-  builder.add_ulint(116, 1, true);
+  EXPECT_TRUE(builder.add_ulint(116, 1, true));
   EXPECT_EQ(merge(builder, path("missing.pdb")), -1);
   EXPECT_EQ(ExtraHeaderData::allocate_space(path("missing.pdb").c_str(), 100), 1);
   EXPECT_EQ(load(builder, path("missing.pdb")), 0u);

@@ -76,7 +76,7 @@ Entities parse_book(EBookInMemory& book, Options options = {}) {
   parser.set_legacy_version(options.legacy);
   parser.try_to_get_xml_encoding(options.xml);
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   Entities out;
   for (int guard = 0; guard < 10000; ++guard) {
     const int32_t kind = parser.get_next_entity();
@@ -206,7 +206,7 @@ TEST(HTMLEBookParser, PendingEndTagsAndPositions) {
   Book book(text);
   HTMLEBookParser parser(true, false);
   parser.attach(&book.book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   std::vector<int32_t> kinds;
   std::vector<int32_t> positions;
   for (int32_t kind = parser.get_next_entity(); kind != ENTITY_NONE;
@@ -255,7 +255,7 @@ TEST(HTMLEBookParser, RereadLimitReportsTagsClosedWithoutStack) {
   Book book(text);
   HTMLEBookParser parser(true, false);
   parser.attach(&book.book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   Entities first;
   for (int i = 0; i < 7; ++i) first.push_back(describe(parser, parser.get_next_entity()));
   EXPECT_EQ(first, opened({"start 31", "text a", "start 206", "text b", "end 206"}));
@@ -277,7 +277,7 @@ TEST(HTMLEBookParser, JunkTagContentSkipsNestedElements) {
   Book book(kOpen + "<div><div>x</div>y</div>z<br>");
   HTMLEBookParser parser(true, false);
   parser.attach(&book.book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   for (int i = 0; i < 3; ++i) parser.get_next_entity();
   bool closing = false, empty = false;
   ASSERT_EQ(parser.get_tag(closing, empty), HT_DIV);
@@ -289,7 +289,7 @@ TEST(HTMLEBookParser, JunkTagContentSkipsNestedElements) {
   EXPECT_EQ(parser.junk_tag_content(), 1);
   Book open(kOpen + "<div>never closed");
   parser.attach(&open.book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   for (int i = 0; i < 3; ++i) parser.get_next_entity();
   EXPECT_EQ(parser.junk_tag_content(), 0);
 }
@@ -298,7 +298,7 @@ TEST(HTMLEBookParser, NumericAttributesAreCoded) {
   Book book(kOpen + "<p align=\"center\" width=\"10%\" filepos=XXX bgcolor=gray>");
   HTMLEBookParser parser(true, false);
   parser.attach(&book.book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   for (int i = 0; i < 3; ++i) parser.get_next_entity();
   uint32_t value = 0;
   EXPECT_TRUE(parser.get_attr_value(HT_ALIGN, value));
@@ -329,7 +329,7 @@ TEST(HTMLEBookParser, StateRecordLayout) {
   Book book(kOpen + "<p>x<p>y");
   HTMLEBookParser parser(true, false);
   parser.attach(&book.book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   for (int i = 0; i < 3; ++i) parser.get_next_entity();
   // Three open tags, nothing pending: 12 + 3 + 1 bytes.
   EXPECT_EQ(saved(parser),
@@ -354,7 +354,7 @@ TEST(HTMLEBookParser, SavedStateRestartsAnywhere) {
     Book book(text, 3);
     HTMLEBookParser parser(true, false);
     parser.attach(&book.book, 0);
-    parser.init(0, false);
+    EXPECT_TRUE(parser.init(0, false));
     Entities seen;
     while (seen.size() < stop) {
       const int32_t kind = parser.get_next_entity();

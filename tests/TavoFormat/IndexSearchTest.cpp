@@ -686,8 +686,9 @@ struct TestGlob {
            uint32_t width = 1)
       : prefix(std::move(p)), pattern(std::move(pat)), segments(std::move(segs)) {
     for (uint32_t s : segments) counts.push_back(s / width);
-    glob.assign(bytes(prefix), size(prefix), bytes(pattern), size(pattern), segments.data(),
-                static_cast<uint32_t>(segments.size()), any_one, width);
+    EXPECT_TRUE(glob.assign(bytes(prefix), size(prefix), bytes(pattern), size(pattern),
+                            segments.data(), static_cast<uint32_t>(segments.size()), any_one, width)
+                    .ok());
   }
 };
 

@@ -92,21 +92,21 @@ Predicate random_request(QueryBook& book, MSQLRequest& request, std::mt19937& ra
     Predicate left = random_request(book, request, random, depth - 1, left_text);
     Predicate right = random_request(book, request, random, depth - 1, right_text);
     if (choice == kLeafKinds + 2) {
-      EXPECT_FALSE(request.push_operator(MSQL_OR));
+      EXPECT_TRUE(request.push_operator(MSQL_OR).ok());
       text = "(" + left_text + " OR " + right_text + ")";
       Predicate either = [=](uint32_t i) { return left(i) || right(i); };
       if (random() % 3 == 0) {
-        request.push_operator(MSQL_NOT);
+        EXPECT_TRUE(request.push_operator(MSQL_NOT).ok());
         text = "NOT" + text;
         return [=](uint32_t i) { return !either(i); };
       }
       return either;
     }
-    EXPECT_FALSE(request.push_operator(MSQL_AND));
+    EXPECT_TRUE(request.push_operator(MSQL_AND).ok());
     text = "(" + left_text + " AND " + right_text + ")";
     Predicate both = [=](uint32_t i) { return left(i) && right(i); };
     if (random() % 3 == 0) {
-      request.push_operator(MSQL_NOT);
+      EXPECT_TRUE(request.push_operator(MSQL_NOT).ok());
       text = "NOT" + text;
       return [=](uint32_t i) { return !both(i); };
     }
@@ -118,8 +118,9 @@ Predicate random_request(QueryBook& book, MSQLRequest& request, std::mt19937& ra
     case 0: {
       std::string pattern;
       for (uint32_t n = 1 + random() % 4; n > 0; --n) pattern += "abcdA_%%"[random() % 8];
-      EXPECT_FALSE(
-          request.push_primarykey_operand(sd(pattern), negated ? MSQL_NOT_LIKE : MSQL_LIKE, false));
+      EXPECT_TRUE(
+          request.push_primarykey_operand(sd(pattern), negated ? MSQL_NOT_LIKE : MSQL_LIKE, false)
+              .ok());
       text = "LIKE " + pattern;
       leaf = [&t, pattern](uint32_t i) { return like(pattern, t.keys[i]); };
       break;
@@ -127,8 +128,8 @@ Predicate random_request(QueryBook& book, MSQLRequest& request, std::mt19937& ra
     case 1: {
       const std::string key =
           random() % 4 == 0 ? std::string("zz") : t.keys[random() % t.keys.size()];
-      EXPECT_FALSE(
-          request.push_primarykey_operand(sd(key), negated ? MSQL_NOT_EQU : MSQL_EQU, false));
+      EXPECT_TRUE(
+          request.push_primarykey_operand(sd(key), negated ? MSQL_NOT_EQU : MSQL_EQU, false).ok());
       text = "EQU " + key;
       const std::string s = significant(key);
       leaf = [&t, s](uint32_t i) { return significant(t.keys[i]) == s; };
@@ -146,8 +147,10 @@ Predicate random_request(QueryBook& book, MSQLRequest& request, std::mt19937& ra
         max_unused = random() % 3;
         query += "%" + std::to_string(max_unused);
       }
-      EXPECT_FALSE(request.push_primarykey_operand(
-          sd(query), negated ? MSQL_NOT_ANAGRAM : MSQL_ANAGRAM, false));
+      EXPECT_TRUE(
+          request
+              .push_primarykey_operand(sd(query), negated ? MSQL_NOT_ANAGRAM : MSQL_ANAGRAM, false)
+              .ok());
       text = "ANAGRAM " + query;
       std::string plain = letters;
       plain.erase(std::remove(plain.begin(), plain.end(), '?'), plain.end());
@@ -159,19 +162,19 @@ Predicate random_request(QueryBook& book, MSQLRequest& request, std::mt19937& ra
     case 3: {
       const char* names[] = {"even", "odd", "some", "none", "run"};
       const std::string name = names[random() % 5];
-      EXPECT_FALSE(request.push_key_operand(book.keys, book.key_entry(name), 33, negated));
+      EXPECT_TRUE(request.push_key_operand(book.keys, book.key_entry(name), 33, negated).ok());
       text = "KEYLIST " + name;
       const std::vector<uint32_t> list = t.key_lists.at(name);
       leaf = [list](uint32_t i) { return std::binary_search(list.begin(), list.end(), i); };
       return negated ? Predicate([=](uint32_t i) { return !leaf(i); }) : leaf;
     }
     case 4:
-      EXPECT_FALSE(request.push_property_is_null_operand(7, negated));
+      EXPECT_TRUE(request.push_property_is_null_operand(7, negated).ok());
       text = "ISNULL 7";
       leaf = [&t](uint32_t i) { return !t.has_tag7[i]; };
       break;
     default: {
-      EXPECT_FALSE(request.push_tab_opearand(book.other, negated));
+      EXPECT_TRUE(request.push_tab_opearand(book.other, negated).ok());
       text = "IN other";
       std::set<std::string> other;
       for (const std::string& k : t.others) other.insert(significant(k));
@@ -252,14 +255,14 @@ TEST(MSQLRequest, EmptyRequestsAndNegation) {
   EXPECT_EQ(walk_forward(*request, *book.main, state).size(), book.table.keys.size());
   // NOT over an OR of two leaves gives an AND of the negated leaves; twice
   // restores it.
-  request->push_primarykey_operand(sd("a%"), MSQL_LIKE, false);
-  request->push_property_is_null_operand(7, false);
-  request->push_operator(MSQL_OR);
-  request->push_operator(MSQL_NOT);
+  EXPECT_TRUE(request->push_primarykey_operand(sd("a%"), MSQL_LIKE, false).ok());
+  EXPECT_TRUE(request->push_property_is_null_operand(7, false).ok());
+  EXPECT_TRUE(request->push_operator(MSQL_OR).ok());
+  EXPECT_TRUE(request->push_operator(MSQL_NOT).ok());
   EXPECT_EQ(request->get_element(2).kind, MSQL_AND);
   EXPECT_EQ(request->get_element(1).kind, MSQL_IS_NOT_NULL);
   EXPECT_EQ(request->get_element(0).kind, MSQL_NOT_LIKE);
-  request->push_operator(MSQL_NOT);
+  EXPECT_TRUE(request->push_operator(MSQL_NOT).ok());
   EXPECT_EQ(request->get_element(2).kind, MSQL_OR);
   EXPECT_EQ(request->get_element(0).kind, MSQL_LIKE);
   // A state that never went through find answers EOF.
@@ -269,7 +272,7 @@ TEST(MSQLRequest, EmptyRequestsAndNegation) {
   // A LIKE of "%" alone matches every entry; a pattern of ab*ba style
   // never lets its two ends overlap.
   request = book.request();
-  request->push_primarykey_operand(sd("%"), MSQL_LIKE, false);
+  EXPECT_TRUE(request->push_primarykey_operand(sd("%"), MSQL_LIKE, false).ok());
   EXPECT_EQ(walk_forward(*request, *book.main, state).size(), book.table.keys.size());
   request->release();
   EXPECT_FALSE(like("ab%ba", "aba"));
@@ -282,30 +285,30 @@ TEST(MSQLRequest, QuestionsBulletsAndFind) {
   const Table& t = book.table;
   // A question that was never answered yields nothing under an AND.
   MSQLRequest* request = book.request();
-  request->push_primarykey_operand_everything(false);
+  EXPECT_TRUE(request->push_primarykey_operand_everything(false).ok());
   book.keys->set_key_linking_nb(1);
   book.keys->set_key_link(0, book.main->get_object_id(), 33);
-  request->push_question_key_operand(book.keys, false);
-  request->push_operator(MSQL_AND);
+  EXPECT_TRUE(request->push_question_key_operand(book.keys, false).ok());
+  EXPECT_TRUE(request->push_operator(MSQL_AND).ok());
   EXPECT_EQ(request->nb_questions(), 1u);
   EXPECT_EQ(request->get_question(0), book.keys);
   EXPECT_EQ(request->get_question(1), nullptr);
   MSQLRequestState state;
   ASSERT_TRUE(request->allocate_state(state));
   EXPECT_TRUE(request->first(state).is_none());
-  ASSERT_FALSE(request->answer_question(0, book.key_entry("odd"), state));
+  ASSERT_TRUE(request->answer_question(0, book.key_entry("odd"), state).ok());
   const std::vector<uint32_t> odd = walk_forward(*request, *book.main, state);
   EXPECT_EQ(odd, t.key_lists.at("odd"));
   request->cancel_question(0, state);
   EXPECT_TRUE(request->first(state).is_none());
-  EXPECT_TRUE(request->answer_question(5, book.key_entry("odd"), state));
+  EXPECT_TRUE(request->answer_question(5, book.key_entry("odd"), state).failed());
   request->release();
 
   // Bullets: ignored, the WHERE condition alone; otherwise both.
   request = book.request();
-  request->push_property_is_null_operand(7, false);
-  request->push_key_operand(book.keys, book.key_entry("even"), 33, false);
-  request->push_operator(MSQL_AND_BULLET);
+  EXPECT_TRUE(request->push_property_is_null_operand(7, false).ok());
+  EXPECT_TRUE(request->push_key_operand(book.keys, book.key_entry("even"), 33, false).ok());
+  EXPECT_TRUE(request->push_operator(MSQL_AND_BULLET).ok());
   EXPECT_TRUE(request->has_bullet());
   std::vector<uint32_t> where, both;
   for (uint32_t i = 0; i < t.keys.size(); ++i) {
@@ -319,7 +322,7 @@ TEST(MSQLRequest, QuestionsBulletsAndFind) {
 
   // FindFirst / FindNext over the keys.
   request = book.request();
-  request->push_primarykey_operand_everything(false);
+  EXPECT_TRUE(request->push_primarykey_operand_everything(false).ok());
   const std::string key = t.keys[10];
   EXPECT_TRUE(request->find(sd(key), true, state));
   EXPECT_EQ(book.main->make_xlink(state.position), 10u);
@@ -335,7 +338,7 @@ TEST(MSQLRequest, ListFace) {
   QueryBook book(false, 40);
   ASSERT_NE(book.main, nullptr);
   MSQLRequest* request = book.request();
-  request->push_key_operand(book.keys, book.key_entry("even"), 33, false);
+  EXPECT_TRUE(request->push_key_operand(book.keys, book.key_entry("even"), 33, false).ok());
   leid start;
   start.at_beginning = true;
   const leid first = request->next(start);
@@ -467,7 +470,7 @@ TEST_P(PlainAnagrams, SkipAhead) {
       const std::string letters = t.keys[k];
       const std::string query = letters + "%" + std::to_string(max_unused);
       MSQLRequest* request = book.request();
-      ASSERT_FALSE(request->push_primarykey_operand(sd(query), MSQL_ANAGRAM, false));
+      ASSERT_TRUE(request->push_primarykey_operand(sd(query), MSQL_ANAGRAM, false).ok());
       const IndexAnagram& set = request->get_element(0).letters;
       std::vector<uint32_t> expected;
       for (uint32_t i = 0; i < t.keys.size(); ++i)
@@ -580,8 +583,9 @@ TEST(IndexGlob, Compilation) {
   IndexGlob glob;
   const std::string t = weight_table();
   const auto* table = reinterpret_cast<const uint8_t*>(t.data());
-  ASSERT_FALSE(glob.set_like_pattern(reinterpret_cast<const uint8_t*>("Ab-c%d_e%"), 9, '_', '%',
-                                     table, 256));
+  ASSERT_TRUE(
+      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("Ab-c%d_e%"), 9, '_', '%', table, 256)
+          .ok());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(glob.prefix()), glob.prefix_key_length()),
             "Abc\x01");  // the prefix's codes and the sentinel (lowest weighted code)
   EXPECT_EQ(glob.prefix_length(), 3u);
@@ -590,17 +594,18 @@ TEST(IndexGlob, Compilation) {
   EXPECT_EQ(glob.segment_lengths()[0], 3u);
   EXPECT_EQ(glob.segment_lengths()[1], 3u);
   EXPECT_EQ(glob.segment_lengths()[2], 0u);
-  ASSERT_FALSE(
-      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("%"), 1, '_', '%', table, 256));
+  ASSERT_TRUE(
+      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("%"), 1, '_', '%', table, 256).ok());
   EXPECT_EQ(glob.segment_count(), 2u);
   EXPECT_EQ(glob.pattern_length(), 0u);
-  ASSERT_FALSE(
-      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("-"), 1, '_', '%', table, 256));
+  ASSERT_TRUE(
+      glob.set_like_pattern(reinterpret_cast<const uint8_t*>("-"), 1, '_', '%', table, 256).ok());
   EXPECT_EQ(glob.segment_count(), 0u);  // nothing significant, no wildcard: empty
 
   IndexAnagram letters;
-  ASSERT_FALSE(
-      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 0, 0, table, 256));
+  ASSERT_TRUE(
+      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 0, 0, table, 256)
+          .ok());
   auto test = [&](const char* text) {
     IndexAnagram::SOrder copy[8];
     std::copy(letters.letters(), letters.letters() + letters.get_count(), copy);
@@ -612,12 +617,14 @@ TEST(IndexGlob, Compilation) {
   EXPECT_TRUE(test("ATE"));
   EXPECT_FALSE(test("eats"));
   EXPECT_FALSE(test("at"));
-  ASSERT_FALSE(
-      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 1, 0, table, 256));
+  ASSERT_TRUE(
+      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("tea"), 3, 1, 0, table, 256)
+          .ok());
   EXPECT_TRUE(test("at"));
   EXPECT_TRUE(test("te"));
-  ASSERT_FALSE(
-      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("te"), 2, 0, 1, table, 256));
+  ASSERT_TRUE(
+      letters.set_anagram_pattern(reinterpret_cast<const uint8_t*>("te"), 2, 0, 1, table, 256)
+          .ok());
   EXPECT_TRUE(test("tex"));
   EXPECT_TRUE(test("tea"));
   EXPECT_FALSE(test("text"));
@@ -675,9 +682,11 @@ TEST(MSQLRequest, LikeAndGlobAgreeWithSqlite) {
                 " '" + p + "' ORDER BY rowid;\n";
       auto* request = new MSQLRequest();
       request->set_main_table(main);
-      request->push_primarykey_operand_like(reinterpret_cast<const uint8_t*>(p.data()),
-                                            static_cast<uint32_t>(p.size()), false,
-                                            glob ? '?' : '_', glob ? '*' : '%', false);
+      EXPECT_TRUE(request
+                      ->push_primarykey_operand_like(reinterpret_cast<const uint8_t*>(p.data()),
+                                                     static_cast<uint32_t>(p.size()), false,
+                                                     glob ? '?' : '_', glob ? '*' : '%', false)
+                      .ok());
       MSQLRequestState state;
       expected_all += "#\n";
       for (IndexState at = request->first(state); !at.is_none(); at = request->next(state)) {

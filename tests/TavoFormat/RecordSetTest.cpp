@@ -58,7 +58,7 @@ struct Fixture {
     object->release();
     request = new MSQLRequest();
     request->set_main_table(main);
-    request->push_primarykey_operand_everything(false);
+    EXPECT_TRUE(request->push_primarykey_operand_everything(false).ok());
     stack.set_heap(&heap);
     leid start;
     start.at_beginning = true;
@@ -393,10 +393,10 @@ TEST(RecordSet, RunningOutOfMemoryFailsCleanly) {
 // Runs source with the fixture's record set as the global "rs".
 std::string run(Fixture& f, const std::string& source) {
   scripttest::ScriptRunner runner;
-  return runner.run_in(f.heap, source, false,
-                       [&](QLVInterpretHeap& heap, QLVInterpretObject* global) {
-                         QLVJavaScript::put_value(heap, global, sd("rs"), f.records_ref);
-                       });
+  return runner.run_in(
+      f.heap, source, false, [&](QLVInterpretHeap& heap, QLVInterpretObject* global) {
+        EXPECT_EQ(QLVJavaScript::put_value(heap, global, sd("rs"), f.records_ref), 0);
+      });
 }
 
 TEST(RecordSet, BookScriptsWalkAndReadRecordSets) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,7 @@ TEST(ResourceContainerTest, ParsedFieldsAndRoundTrip) {
     EXPECT_EQ(list[i].index, expected[i][4]);
   }
   String out;
-  ContainerUtils::generateContainersRecordInfo(list, out, String::ENC_UTF16);
+  ASSERT_TRUE(ContainerUtils::generateContainersRecordInfo(list, out, String::ENC_UTF16));
   EXPECT_EQ(out.get_encoding(), String::ENC_UTF16);
   EXPECT_EQ(text(out), "A:0-9|B:10-19|");
   CombStorage<ContainerInfo> again;
@@ -167,6 +168,50 @@ TEST(ResourceContainerTest, MimeTypeFromResourceType) {
   String out("kept");
   EXPECT_TRUE(ContainerUtils::getMimeTypeFromResourceType(4, out));
   EXPECT_EQ(text(out), "kept");
+}
+
+// Allocation N fails, N = 0, 1, ... until the text is made: each failure is
+// answered false with the caller's text unchanged, never true with a text
+// left empty or half made.
+TEST(ResourceContainerTest, TextsThatCannotBeMadeAreReported) {
+  CombStorage<ContainerInfo> list;
+  String info("A:0-9|B:10-19|");
+  ASSERT_TRUE(ContainerUtils::parseContainersinfoString(info, list, 100));
+  struct Case {
+    const char* name;
+    std::function<bool(String&)> make;
+    const char* expected;
+  } cases[] = {
+      {"mime", [](String& out) { return ContainerUtils::getMimeTypeFromResourceType(2, out); },
+       "image/png"},
+      {"record info",
+       [&](String& out) {
+         return ContainerUtils::generateContainersRecordInfo(list, out, String::ENC_UTF16);
+       },
+       "A:0-9|B:10-19|"},
+  };
+  for (const Case& c : cases) {
+    bool made = false;
+    for (long n = 0; n < 200 && !made; ++n) {
+      String out("kept");
+      bool result = false;
+      {
+        const long before = f_injected_failures();
+        AllocationFailureScope fail(n);
+        result = c.make(out);
+        made = f_injected_failures() == before;
+      }
+      if (made) {
+        EXPECT_TRUE(result) << c.name;
+        EXPECT_EQ(text(out), c.expected) << c.name;
+      } else if (!result) {
+        EXPECT_EQ(text(out), "kept") << c.name << " " << n;
+      } else {
+        EXPECT_EQ(text(out), c.expected) << c.name << " " << n;
+      }
+    }
+    EXPECT_TRUE(made) << c.name;
+  }
 }
 
 // ---- Container databases -----------------------------------------------------------

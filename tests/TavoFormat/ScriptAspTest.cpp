@@ -121,11 +121,13 @@ TEST(ScriptAsp, ParseAsp) {
   scripttest::FakeResponse response;
   QLVInterpretRef page_object;
   ASSERT_EQ(heap.create_object_value(&response, page_object), 0);
-  QLVJavaScript::put_value(heap, heap.get_object(global)->object, d("Response"), page_object);
+  EXPECT_EQ(
+      QLVJavaScript::put_value(heap, heap.get_object(global)->object, d("Response"), page_object),
+      0);
   heap.remove_reference(page_object);
   QLVInterpretScopeChain chain;
   chain.set_heap(&heap);
-  chain.push_object(global, true);
+  EXPECT_EQ(chain.push_object(global, true), 0);
   SInterpretationContext* context = nullptr;
   ASSERT_EQ(engine.execution_prologue(context, text, chain, heap, QLVInterpretRef(), nullptr), 0);
   bool finished = false;

@@ -57,17 +57,19 @@ class ScriptTimers : public ::testing::Test {
     for (const std::string& a : args) {
       QLVInterpretRef r;
       if (!a.empty() && a[0] == '#')
-        heap.create_int32_value(std::stoi(a.substr(1)), r);
+        EXPECT_EQ(heap.create_int32_value(std::stoi(a.substr(1)), r), 0);
       else
-        heap.create_string_value(d(a), r);
-      stack.push_data_ref(r);
+        EXPECT_EQ(heap.create_string_value(d(a), r), 0);
+      EXPECT_EQ(stack.push_data_ref(r), 0);
     }
     QLVInterpretRef result;
     const int32_t r = timers.execute_method(QLVIObject(&timers, QLVIObject::kSelf, word, 0),
                                             static_cast<uint32_t>(args.size()), stack, result);
     stack.pop(nullptr, static_cast<uint32_t>(args.size()));
     id = -1;
-    if (result.kind() == REF_INT32) heap.integer_from(result, id);
+    if (result.kind() == REF_INT32) {
+      EXPECT_EQ(heap.integer_from(result, id), 0);
+    }
     heap.remove_reference(result);
     return r;
   }
@@ -162,8 +164,8 @@ TEST(ScriptMath, CalledDirectly) {
   heap.remove_reference(value);
   // PI called as a method: 9 with an argument, 13 without.
   QLVInterpretRef one;
-  heap.create_int32_value(1, one);
-  stack.push_data_ref(one);
+  EXPECT_EQ(heap.create_int32_value(1, one), 0);
+  EXPECT_EQ(stack.push_data_ref(one), 0);
   QLVInterpretRef result;
   EXPECT_EQ(math.execute_method(member, 1, stack, result), 9);
   EXPECT_EQ(math.execute_method(member, 0, stack, result), 13);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Foundation/Error.h"
+#include "Foundation/Memory.h"
 #include "ScriptRunSupport.h"
+#include "TavoFormat/JavaScriptWords.h"
 #include "TavoFormat/ScriptEnvironment.h"
 #include "support/PinnedTimeZoneTest.h"
 
@@ -134,6 +136,42 @@ TEST(ScriptInterpreter, EdgeCases) {
       {"function fact(n) { if (n < 2) return 1; return n * fact(n - 1) } fact(10)",
        "value 3628800"},
   });
+}
+
+// Allocation N fails, N = 0, 1, ... while the global object is made: a
+// failure is answered, never a global object that lacks a built-in.
+TEST(ScriptInterpreter, GlobalScopeThatCannotBeMadeIsReported) {
+  QLVJavaScript engine;
+  const uint32_t builtins[] = {JSW_MATH, JSW_EVAL, JSW_STRING, JSW_DATE, JSW_OBJECT};
+  bool made = false;
+  for (long n = 0; n < 400 && !made; ++n) {
+    QLVInterpretHeap heap;
+    QLVInterpretRef global;
+    int32_t result = 0;
+    {
+      const long before = f_injected_failures();
+      AllocationFailureScope fail(n);
+      result = engine.prepare_global_scope(heap, global, nullptr);
+      made = f_injected_failures() == before;
+    }
+    if (result != 0) {
+      EXPECT_FALSE(made);
+      continue;
+    }
+    auto* object = static_cast<QLVInterpretObject*>(heap.get_object(global)->object);
+    for (uint32_t word : builtins) {
+      StrDescriptor name;
+      ASSERT_TRUE(f_js_word_descriptor(word, name));
+      SUnifiedIdentifier id;
+      id.set_name(name);
+      QLVIObject member;
+      EXPECT_EQ(object->find_member(id, member, false), 0)
+          << "allocation " << n << ", word " << word;
+    }
+    object->empty();
+    heap.remove_reference(global);
+  }
+  EXPECT_TRUE(made);
 }
 
 TEST(ScriptInterpreter, BudgetAndDepthStopRunawayScripts) {

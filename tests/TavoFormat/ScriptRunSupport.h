@@ -58,11 +58,11 @@ struct ScriptRunner {
       if (heap.create_value(REF_OBJECT, handle, slot) != 0) return;
       *static_cast<QLVIObject*>(slot) = engine.get_math().handle(word);
       StrDescriptor name;
-      f_js_word_descriptor(word, name);
-      QLVJavaScript::put_value(heap, global, name, handle);
+      EXPECT_TRUE(f_js_word_descriptor(word, name));
+      EXPECT_EQ(QLVJavaScript::put_value(heap, global, name, handle), 0);
       heap.remove_reference(handle);
     }
-    static_cast<QLVInterpretObject*>(global)->add_variable(d("undefined"), false);
+    EXPECT_TRUE(static_cast<QLVInterpretObject*>(global)->add_variable(d("undefined"), false));
   }
 
   // Adds a host's names to a run's global object.
@@ -103,7 +103,7 @@ struct ScriptRunner {
       if (globals) globals(heap, object);
       QLVInterpretScopeChain chain;
       chain.set_heap(&heap);
-      chain.push_object(global, true);
+      EXPECT_EQ(chain.push_object(global, true), 0);
       SInterpretationContext* context = nullptr;
       QLVInterpretRef result;
       RuntimeErrorMsg message;

@@ -43,19 +43,19 @@ class Calls {
       QLVInterpretRef r;
       switch (a.kind) {
         case Arg::TEXT:
-          heap.create_string_value(d(a.text), r);
+          EXPECT_EQ(heap.create_string_value(d(a.text), r), 0);
           break;
         case Arg::INT:
-          heap.create_int32_value(static_cast<int32_t>(a.number), r);
+          EXPECT_EQ(heap.create_int32_value(static_cast<int32_t>(a.number), r), 0);
           break;
         case Arg::NUMBER:
-          heap.create_number_value(a.number, r);
+          EXPECT_EQ(heap.create_number_value(a.number, r), 0);
           break;
         case Arg::UNDEFINED:
           r = QLVInterpretRef::undefined();
           break;
       }
-      stack.push_data_ref(r);
+      EXPECT_EQ(stack.push_data_ref(r), 0);
     }
     QLVInterpretRef result;
     const uint32_t count = static_cast<uint32_t>(args.size());
@@ -180,12 +180,12 @@ class ScriptDate : public PinnedTimeZoneTest {
     for (const Arg& a : args) {
       QLVInterpretRef r;
       if (a.kind == Arg::TEXT)
-        c.heap.create_string_value(d(a.text), r);
+        EXPECT_EQ(c.heap.create_string_value(d(a.text), r), 0);
       else if (a.kind == Arg::INT)
-        c.heap.create_int32_value(static_cast<int32_t>(a.number), r);
+        EXPECT_EQ(c.heap.create_int32_value(static_cast<int32_t>(a.number), r), 0);
       else
-        c.heap.create_number_value(a.number, r);
-      c.stack.push_data_ref(r);
+        EXPECT_EQ(c.heap.create_number_value(a.number, r), 0);
+      EXPECT_EQ(c.stack.push_data_ref(r), 0);
     }
     const uint32_t n = static_cast<uint32_t>(args.size());
     const int32_t r = constructor.execute_method(

@@ -84,7 +84,7 @@ Entities parse(const std::vector<std::string>& pieces) {
   PiecesBook book(pieces);
   TXTEBookParser parser;
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   return entities(parser);
 }
 
@@ -141,7 +141,7 @@ TEST(TXTEBookParser, ColumnsCountBytesOfWordsAndExpandedSpaces) {
   PiecesBook book({"abc\t\tx\xE2\x82\xAC", "  y\n\tz"});
   TXTEBookParser parser;
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   struct Step {
     std::string entity;
     uint32_t column;
@@ -171,7 +171,7 @@ TEST(TXTEBookParser, TagsAndTheTagDescriberView) {
   parser.attach(&book, 0);
   EXPECT_EQ(parser.get_book(), &book);
   EXPECT_EQ(parser.get_flow(), 0u);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   struct Step {
     int32_t kind;
     uint32_t tag;
@@ -207,13 +207,13 @@ TEST(TXTEBookParser, InitInsideTheFlowStartsWithTheText) {
   PiecesBook book({"one two\nthree"});
   TXTEBookParser parser;
   parser.attach(&book, 0);
-  parser.init(4, false);
+  EXPECT_TRUE(parser.init(4, false));
   EXPECT_EQ(parser.get_state(), 5);
   EXPECT_EQ(parser.get_cur_entity(), ENTITY_NONE);
   EXPECT_EQ(entities(parser), (Entities{"T:two", "<BR/>", "T:three", "</BODY>", "</HTML>", "0"}));
 
   // Reading the first entity at once.
-  parser.init(8, true);
+  EXPECT_TRUE(parser.init(8, true));
   EXPECT_EQ(parser.get_cur_entity(), ENTITY_TEXT);
   EXPECT_EQ(bytes(parser.get_text()), "three");
   int32_t position = -1;
@@ -221,13 +221,13 @@ TEST(TXTEBookParser, InitInsideTheFlowStartsWithTheText) {
   EXPECT_EQ(position, 13);
 
   // Back to the start: the tags again, from column 0.
-  parser.init(0, true);
+  EXPECT_TRUE(parser.init(0, true));
   EXPECT_EQ(parser.get_state(), 0);
   EXPECT_EQ(parser.get_column(), 0u);
   EXPECT_EQ(parser.get_next_entity(), ENTITY_TAG);
 
   // set_position moves the reading but not the state.
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   for (int i = 0; i < 3; ++i) parser.get_next_entity();
   parser.set_position(8);
   EXPECT_EQ(describe(parser, parser.get_next_entity()), "T:three");
@@ -238,7 +238,7 @@ TEST(TXTEBookParser, SavedStateResumesOnAFreshParser) {
   PiecesBook book(pieces);
   TXTEBookParser reference;
   reference.attach(&book, 0);
-  reference.init(0, false);
+  EXPECT_TRUE(reference.init(0, false));
   const Entities all = entities(reference);
   // Save after every entity; a fresh parser loading that state reads the
   // same rest of the flow.
@@ -246,7 +246,7 @@ TEST(TXTEBookParser, SavedStateResumesOnAFreshParser) {
     SCOPED_TRACE(saved_after);
     TXTEBookParser parser;
     parser.attach(&book, 0);
-    parser.init(0, false);
+    EXPECT_TRUE(parser.init(0, false));
     for (size_t i = 0; i < saved_after; ++i) parser.get_next_entity();
     QLVStream stream;
     ASSERT_TRUE(parser.save_state(stream));
@@ -266,7 +266,7 @@ TEST(TXTEBookParser, SavedStateLayout) {
   PiecesBook book({"ab  cd"});
   TXTEBookParser parser;
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   for (int i = 0; i < 4; ++i) parser.get_next_entity();  // the visible space
   QLVStream stream;
   const unsigned char head[] = {0xEE};
@@ -282,7 +282,7 @@ TEST(TXTEBookParser, LoadStateNeedsTwelveBytes) {
   PiecesBook book({"text"});
   TXTEBookParser parser;
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   QLVStream stream;
   const unsigned char eleven[11] = {0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0};
   ASSERT_TRUE(stream.write(eleven, 11));
@@ -313,7 +313,7 @@ TEST(TXTEBookParser, ClonesGoOnIndependently) {
   PiecesBook book({"one  two three"});
   TXTEBookParser parser;
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   for (int i = 0; i < 4; ++i) parser.get_next_entity();  // "T: " of the double space
   std::unique_ptr<TXTEBookParser> copy = parser.clone(true);
   ASSERT_TRUE(copy);
@@ -336,7 +336,7 @@ TEST(TXTEBookParser, ClonesGoOnIndependently) {
   {
     TXTEBookParser first;
     first.attach(&book, 0);
-    first.init(0, false);
+    EXPECT_TRUE(first.init(0, false));
     for (int i = 0; i < 3; ++i) first.get_next_entity();
     survivor = first.clone(true);
   }
@@ -352,7 +352,7 @@ TEST(TXTEBookParser, RefreshScopeGivesBackBuffersBehindTheReading) {
   {
     TXTEBookParser parser;
     parser.attach(&parent, 0);
-    parser.init(0, false);
+    EXPECT_TRUE(parser.init(0, false));
     for (int i = 0; i < 10; ++i) parser.get_next_entity();
     const int before = parent.freed;
     parser.refresh_scope();
@@ -368,14 +368,14 @@ TEST(TXTEBookParser, BooksWithoutText) {
   EmptyHandedBook book;
   TXTEBookParser parser;
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   EXPECT_EQ(entities(parser), wrapped({}));
   // Inside the flow: the body ends at once.
-  parser.init(100, false);
+  EXPECT_TRUE(parser.init(100, false));
   EXPECT_EQ(entities(parser), (Entities{"</BODY>", "</HTML>", "0"}));
   // Unattached.
   TXTEBookParser alone;
-  alone.init(0, false);
+  EXPECT_TRUE(alone.init(0, false));
   EXPECT_EQ(entities(alone), wrapped({}));
   EXPECT_EQ(alone.get_book(), nullptr);
 }
@@ -387,7 +387,7 @@ TEST(TXTEBookParser, RecordBookOfWesternText) {
   auto book = textbook::open_book({h.bytes(), "caf\xE9\r\n\tx \x80"});
   TXTEBookParser parser;
   parser.attach(book.get(), 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   EXPECT_EQ(entities(parser), wrapped({"T:caf\xC3\xA9", "<BR/>", "T:" + std::string(7, ' '), "S",
                                        "T:x", "S", "T:\xE2\x82\xAC"}));
 }
@@ -402,7 +402,7 @@ TEST(TXTEBookParser, OutOfMemoryEndsTheBodyCleanly) {
     PiecesBook book(pieces);
     TXTEBookParser parser;
     parser.attach(&book, 0);
-    parser.init(0, false);
+    EXPECT_TRUE(parser.init(0, false));
     Entities got;
     const long refused_before = f_injected_failures();
     {

@@ -93,7 +93,7 @@ TEST(TagDescriber, MarkupParserIsADescriber) {
   ASSERT_TRUE(book.open(StrDescriptor(markup.data(), static_cast<uint32_t>(markup.size()))));
   HTMLEBookParser parser(true, false);
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   ASSERT_EQ(parser.get_next_entity(), ENTITY_TAG);
   ASSERT_EQ(parser.get_next_entity(), ENTITY_TAG);
   ASSERT_EQ(parser.get_next_entity(), ENTITY_TAG);

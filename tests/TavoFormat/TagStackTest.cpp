@@ -60,7 +60,7 @@ TEST(TagStack, RecordOfAParsedTag) {
   ASSERT_TRUE(book.open(StrDescriptor(text.data(), static_cast<uint32_t>(text.size()))));
   HTMLEBookParser parser(true, false);
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   TagStack stack;
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(parser.get_next_entity(), ENTITY_TAG);
@@ -291,7 +291,7 @@ void round_trip_every_tag(const std::string& text) {
   ASSERT_TRUE(book.open(StrDescriptor(text.data(), static_cast<uint32_t>(text.size()))));
   HTMLEBookParser parser(true, false);
   parser.attach(&book, 0);
-  parser.init(0, false);
+  EXPECT_TRUE(parser.init(0, false));
   const StyleSheet sheet;
   TagStack stack;
   int checked = 0;

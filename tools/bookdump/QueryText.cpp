@@ -48,30 +48,30 @@ bool f_build_query_request(MSQLRequest& request, const std::string& text,
         error = token + ": needs two operands";
         return false;
       }
-      failed = request.push_operator(name == "AND" ? MSQL_AND : MSQL_OR);
+      failed = request.push_operator(name == "AND" ? MSQL_AND : MSQL_OR).failed();
       --operands;
     } else if (name == "NOT") {
       if (operands < 1) {
         error = "NOT: needs an operand";
         return false;
       }
-      failed = request.push_operator(MSQL_NOT);
+      failed = request.push_operator(MSQL_NOT).failed();
     } else {
       if (name == "LIKE") {
-        failed = request.push_primarykey_operand(descriptor(value), MSQL_LIKE, false);
+        failed = request.push_primarykey_operand(descriptor(value), MSQL_LIKE, false).failed();
       } else if (name == "EQU") {
-        failed = request.push_primarykey_operand(descriptor(value), MSQL_EQU, false);
+        failed = request.push_primarykey_operand(descriptor(value), MSQL_EQU, false).failed();
       } else if (name == "ANAGRAM") {
-        failed = request.push_primarykey_operand(descriptor(value), MSQL_ANAGRAM, false);
+        failed = request.push_primarykey_operand(descriptor(value), MSQL_ANAGRAM, false).failed();
       } else if (name == "EVERYTHING" || name == "NOTHING") {
-        failed = request.push_primarykey_operand_everything(name == "NOTHING");
+        failed = request.push_primarykey_operand_everything(name == "NOTHING").failed();
       } else if (name == "ISNULL" || name == "ISNOTNULL") {
         uint32_t tag = 0;
         if (!number_of(value, 255, tag)) {
           error = token + ": bad tag";
           return false;
         }
-        failed = request.push_property_is_null_operand(tag, name == "ISNOTNULL");
+        failed = request.push_property_is_null_operand(tag, name == "ISNOTNULL").failed();
       } else if (name == "IN" || name == "KEYLIST") {
         const std::vector<std::string> parts = split(value, ':');
         uint32_t record = 0, tag = 0;
@@ -86,11 +86,11 @@ bool f_build_query_request(MSQLRequest& request, const std::string& text,
           return false;
         }
         if (name == "IN") {
-          failed = request.push_tab_opearand(table, false);
+          failed = request.push_tab_opearand(table, false).failed();
         } else {
           IndexState entry;
           table->search(descriptor(parts[1]), entry, true);
-          failed = request.push_key_operand(table, entry, tag, false);
+          failed = request.push_key_operand(table, entry, tag, false).failed();
         }
         table->release();
       } else {

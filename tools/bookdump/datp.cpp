@@ -86,7 +86,8 @@ int bookdump_datp(int argc, char** argv) {
   for (uint32_t r = 0; r < head.record_count; ++r) {
     RecordBytes record(*db, static_cast<uint16_t>(first + r));
     SDATPRecordView view;
-    f_read_datp_record(record.bytes(), record.size(), r == 0, kDATPWidthFromRecord, view);
+    // Read and checked by the counting pass above.
+    (void)f_read_datp_record(record.bytes(), record.size(), r == 0, kDATPWidthFromRecord, view);
     for (uint32_t i = 0; i < view.table.entry_count; ++i, ++index) {
       const uint32_t value = f_datp_value(view.table, i);
       sum += value;

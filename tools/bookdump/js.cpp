@@ -113,20 +113,22 @@ int bookdump_js(int argc, char** argv) {
       if (heap.create_value(REF_OBJECT, handle, slot) != 0) return 1;
       *static_cast<QLVIObject*>(slot) = engine.get_math().handle(word);
       StrDescriptor name;
-      f_js_word_descriptor(word, name);
-      QLVJavaScript::put_value(heap, object, name, handle);
+      const bool put = f_js_word_descriptor(word, name) &&
+                       QLVJavaScript::put_value(heap, object, name, handle) == 0;
       heap.remove_reference(handle);
+      if (!put) return 1;
     }
     QLVInterpretRef page;
     if (asp && heap.create_object_value(&response, page) == 0) {
       StrDescriptor name;
-      f_js_word_descriptor(JSW_RESPONSE, name);
-      QLVJavaScript::put_value(heap, object, name, page);
+      const bool put = f_js_word_descriptor(JSW_RESPONSE, name) &&
+                       QLVJavaScript::put_value(heap, object, name, page) == 0;
       heap.remove_reference(page);
+      if (!put) return 1;
     }
     QLVInterpretScopeChain chain;
     chain.set_heap(&heap);
-    chain.push_object(global, true);
+    if (chain.push_object(global, true) != 0) return 1;
 
     QLVInterpretRef result;
     SInterpretationContext* context = nullptr;

@@ -98,7 +98,7 @@ int bookdump_v7style(int argc, char** argv) {
   const StyleSheet sheet;
   HTMLEBookParser parser(true, false);
   parser.attach(&source.book(), 0);
-  parser.init(0, false);
+  if (!parser.init(0, false)) return 1;  // without recovery only an empty book fails
   TagStack stack;
   for (int32_t kind = parser.get_next_entity(); kind != ENTITY_NONE;
        kind = parser.get_next_entity()) {

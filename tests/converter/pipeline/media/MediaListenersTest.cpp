@@ -354,8 +354,8 @@ TEST_F(ImageWeightMapTest, MeasuresConvertsAndCachesOnce) {
   ASSERT_TRUE(media.add_media(u8(png), String(), record, String(), true, true, 0, 0, 34, 33));
   ImageWeightMap weights(&media, 1024, false);
   String src;
-  URIGenerator::generateEmbedURI(src, static_cast<uint32_t>(record));
-  URIGenerator::addMimeType(src, String("image/png"));
+  EXPECT_EQ(URIGenerator::generateEmbedURI(src, static_cast<uint32_t>(record)), 0);
+  EXPECT_EQ(URIGenerator::addMimeType(src, String("image/png")), 0);
   EXPECT_EQ(weights.weight_of_uri(src), 937u);
   EXPECT_EQ(utf8(src), "brevel:embed:0001?mime=image/jpg");
   const std::string cache = utf8(f_get_image_cache_path(record));
@@ -371,8 +371,8 @@ TEST_F(ImageWeightMapTest, MeasuresConvertsAndCachesOnce) {
   // The second reference takes the stored weight, without converting.
   std::filesystem::remove(png);
   String again;
-  URIGenerator::generateEmbedURI(again, static_cast<uint32_t>(record));
-  URIGenerator::addMimeType(again, String("image/png"));
+  EXPECT_EQ(URIGenerator::generateEmbedURI(again, static_cast<uint32_t>(record)), 0);
+  EXPECT_EQ(URIGenerator::addMimeType(again, String("image/png")), 0);
   EXPECT_EQ(weights.weight_of_uri(again), 937u);
   EXPECT_EQ(utf8(again), "brevel:embed:0001?mime=image/jpg");
 }

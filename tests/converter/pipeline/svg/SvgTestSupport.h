@@ -2,6 +2,7 @@
 // run over markup alone, and the URIs the conversions write.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <zlib.h>
 
@@ -67,21 +68,21 @@ class Folder {
 
 inline std::string flow(int32_t stream, const char* mime = "image/svg+xml") {
   String out;
-  URIGenerator::generateFlowURI(out, static_cast<uint32_t>(stream));
-  URIGenerator::addMimeType(out, String(mime, String::ENC_UTF8));
+  EXPECT_EQ(URIGenerator::generateFlowURI(out, static_cast<uint32_t>(stream)), 0);
+  EXPECT_EQ(URIGenerator::addMimeType(out, String(mime, String::ENC_UTF8)), 0);
   return utf8(out);
 }
 
 inline std::string flow_template() {
   String out;
-  URIGenerator::generateURITemplate(out, BrevelURIFormat::URI_FLOW);
+  EXPECT_EQ(URIGenerator::generateURITemplate(out, BrevelURIFormat::URI_FLOW), 0);
   return utf8(out);
 }
 
 inline std::string embed(uint32_t media, const char* mime) {
   String out;
-  URIGenerator::generateEmbedURI(out, media);
-  URIGenerator::addMimeType(out, String(mime, String::ENC_UTF8));
+  EXPECT_EQ(URIGenerator::generateEmbedURI(out, media), 0);
+  EXPECT_EQ(URIGenerator::addMimeType(out, String(mime, String::ENC_UTF8)), 0);
   return utf8(out);
 }
 
