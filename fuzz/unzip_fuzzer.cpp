@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     path.select_all();
     EPUBFileType detector(path);
     ZipArchive archive;
-    if (archive.open_memory(data, size)) archive.extract_all(work, &detector);
+    if (archive.open_memory(data, size)) (void)archive.extract_all(work, &detector);
     detector.get_root_file();
   }
   (void)f_remove_work_tree(folder);
