@@ -25,6 +25,7 @@ constexpr uint32_t kLookups = 10000;
 struct Fixture {
   std::unique_ptr<PalmDatabase> main_db, rules_db;
   Index main, rules;
+  bool opened = false;
   std::vector<std::string> forms;
 
   Fixture() {
@@ -49,7 +50,7 @@ struct Fixture {
     for (const std::string& w : words) layout.entries.push_back(Entry{w, {{42, {0, 1, 2, 3}}}, {}});
     uint16_t header = 0;
     main_db = index_db(layout, header);
-    main.open(main_db.get(), header);
+    opened = main.open(main_db.get(), header).ok();
 
     IndexLayout rule_layout;
     rule_layout.tagx = {TagDef{27, 1, 0x03, 0}, separator()};
@@ -62,7 +63,7 @@ struct Fixture {
     std::sort(rule_layout.entries.begin(), rule_layout.entries.end(),
               [](const Entry& a, const Entry& b) { return a.key < b.key; });
     rules_db = index_db(rule_layout, header);
-    rules.open(rules_db.get(), header);
+    opened = rules.open(rules_db.get(), header).ok() && opened;
 
     std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
     const char* endings[] = {"s", "ed", "ing"};
@@ -86,6 +87,7 @@ Fixture& fixture() {
 
 void BM_InflectedLookups(benchmark::State& state) {
   Fixture& f = fixture();
+  if (!f.opened) state.SkipWithError("index did not open");
   DictionarySearch search(&f.main, nullptr, nullptr, &f.rules, 9, nullptr);
   uint64_t found = 0;
   for (auto _ : state) {

@@ -62,7 +62,7 @@ Fixture& fixture() {
 void BM_SearchExisting(benchmark::State& state) {
   Fixture& f = fixture();
   Index index;
-  if (index.open(f.db.get(), f.header)) state.SkipWithError("index did not open");
+  if (index.open(f.db.get(), f.header).failed()) state.SkipWithError("index did not open");
   std::mt19937 rng(11);
   std::uniform_int_distribution<size_t> pick(0, f.words.size() - 1);
   int64_t found = 0;
@@ -79,7 +79,7 @@ BENCHMARK(BM_SearchExisting);
 void BM_SearchMissing(benchmark::State& state) {
   Fixture& f = fixture();
   Index index;
-  if (index.open(f.db.get(), f.header)) state.SkipWithError("index did not open");
+  if (index.open(f.db.get(), f.header).failed()) state.SkipWithError("index did not open");
   std::mt19937 rng(13);
   std::uniform_int_distribution<size_t> pick(0, f.words.size() - 1);
   for (auto _ : state) {
@@ -95,15 +95,15 @@ BENCHMARK(BM_SearchMissing);
 void BM_ReadEveryEntry(benchmark::State& state) {
   Fixture& f = fixture();
   Index index;
-  if (index.open(f.db.get(), f.header)) state.SkipWithError("index did not open");
+  if (index.open(f.db.get(), f.header).failed()) state.SkipWithError("index did not open");
   IndexEntryControl control(index);
   for (auto _ : state) {
     uint64_t sum = 0;
     IndexState at{1, 0};
     do {
       uint32_t length = 0, per = 0, values[2] = {};
-      if (!control.set_entry(at) && !control.get_tagged_subgroup(2, length, per) &&
-          !control.get_next_sub(values, 2))
+      if (control.set_entry(at).ok() && control.get_tagged_subgroup(2, length, per).ok() &&
+          control.get_next_sub(values, 2).ok())
         sum += values[0] + values[1];
     } while (index.canonize(at, 1) == 0);
     benchmark::DoNotOptimize(sum);

@@ -39,22 +39,22 @@ std::unique_ptr<PalmDatabase> records_of(const uint8_t* data, size_t size) {
 
 void read_entry(Index& index, IndexEntryControl& control, const IndexState& state) {
   StrDescriptor text;
-  index.get_entry_text(state, text, false);
+  static_cast<void>(index.get_entry_text(state, text, false));
   uint32_t key_length = 0;
   if (const uint8_t* key = index.get_entry_string(state, key_length)) {
     IndexState found;
     index.search(key, key_length, found, true, 65002, true, true, false, 0);
     index.search(text, found, true);
   }
-  if (control.set_entry(state)) return;
+  if (control.set_entry(state).failed()) return;
   uint32_t length = 0, per_element = 0;
   for (int tags = 0; tags < 64; ++tags) {
     const uint8_t tag = control.get_next_subgroup(length, per_element);
     if (tag == 255) break;
     uint32_t values[4] = {};
-    if (!control.get_next_sub(values, per_element < 4 ? per_element : 4)) {
+    if (control.get_next_sub(values, per_element < 4 ? per_element : 4).ok()) {
       StrDescriptor pooled;
-      index.get_pool_string(values[0], pooled, false);
+      static_cast<void>(index.get_pool_string(values[0], pooled, false));
     }
   }
   IndexState moved = state;
@@ -71,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<PalmDatabase> db = records_of(data, size);
   if (!db) return 0;
   Index index;
-  if (index.open(db.get(), 0)) return 0;
+  if (index.open(db.get(), 0).failed()) return 0;
   IndexEntryControl control(index);
   uint32_t read = 0;
   const uint32_t records = index.get_nb_records();
   for (uint32_t r = 1; r <= records && r < kMaxRecords && read < kMaxEntriesRead; ++r) {
-    if (index.set_current_rec(r)) continue;
+    if (index.set_current_rec(r).failed()) continue;
     const uint32_t count = index.get_current_record_view().get_entry_count();
     for (uint32_t e = 0; e < count && read < kMaxEntriesRead; ++e, ++read) {
       const IndexState state{static_cast<int32_t>(r), static_cast<int32_t>(e)};

@@ -66,7 +66,7 @@ Tags reader_tags(IndexEntryControl& control) {
     const uint32_t count = control.get_current_subgroup_nb_elem(length, 1);
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t value = 0;
-      INDEX_CHECK(!(control.get_sub_internal(&value, 1, true)));
+      INDEX_CHECK(control.get_sub_internal(&value, 1, true).ok());
       tags[tag].push_back(value);
     }
   }
@@ -123,14 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Index reader;
-  INDEX_CHECK(!(reader.open(db.get(), static_cast<uint16_t>(header))));
+  INDEX_CHECK(reader.open(db.get(), static_cast<uint16_t>(header)).ok());
   INDEX_CHECK(!(reader.get_total_entries() != expected.size()));
   IndexEntryControl control(reader);
   IndexState state{1, 0};
   for (uint32_t n = 0; n < expected.size(); ++n) {
     uint32_t length = 0;
     INDEX_CHECK(!(!reader.get_entry_string(state, length)));
-    INDEX_CHECK(!(!control.is_valid() || control.set_entry(state)));
+    INDEX_CHECK(!(!control.is_valid() || control.set_entry(state).failed()));
     INDEX_CHECK(!(reader_tags(control) != expected[n]));
     INDEX_CHECK(!(n + 1 < expected.size() && reader.canonize(state, 1) != 0));
   }

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const int32_t record : records.parts) {
     if (record < 0) continue;
     Index reader;
-    if (reader.open(db.get(), static_cast<uint16_t>(record))) std::abort();
+    if (reader.open(db.get(), static_cast<uint16_t>(record)).failed()) std::abort();
   }
   return 0;
 }

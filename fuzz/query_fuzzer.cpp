@@ -43,7 +43,7 @@ std::unique_ptr<PalmDatabase> records_of(const uint8_t* data, size_t size) {
 
 EmbeddedIndex* open_table(PalmDatabase* db, uint16_t record) {
   auto* table = new EmbeddedIndex();
-  if (table->open(db, record)) {
+  if (table->open(db, record).failed()) {
     table->release();
     return nullptr;
   }

@@ -374,7 +374,7 @@ bool PDBFile::Save() {
   if (staging == nullptr) return false;
   const uint32_t date = now_seconds();
   uint32_t staged = encode(staging, date);
-  PDBFileReplacement replacement(path_);
+  PDBFileReplacement replacement(path_, (flags_ & kFlagWorkFile) == 0);
   bool saved = staged == list_size;
   for (uint32_t i = 0; saved && i < record_count_; ++i) {
     const uint32_t size = records_[i].size();
@@ -409,7 +409,7 @@ bool PDBFile::Save() {
 bool PDBFile::commit_replacement(PDBFileReplacement& replacement) {
   if (!replacement.ok()) return false;
   raw_file_.reset();
-  const bool committed = replacement.commit((flags_ & kFlagWorkFile) == 0);
+  const bool committed = replacement.commit();
   std::unique_ptr<RawFile> file = f_make_unique<RawFile>();
   if (file && file->Open(path_, reopen_flags(), 0)) raw_file_ = std::move(file);
   return committed;

@@ -352,9 +352,18 @@ class PDBFile : public PalmDatabase {
 // its permissions; a symbolic link is followed and its target replaced.
 // Until commit the target is untouched; a replacement that is not committed
 // removes its temporary file.
+//
+// A durable replacement hands what it has appended to the disk every few
+// megabytes while it is written (f_start_writeback), so that the flush in
+// commit waits only for the last of it. durable false (a work file that
+// the run deletes) neither starts writeback nor waits for the file and its
+// folder to reach the disk.
 class PDBFileReplacement {
  public:
-  explicit PDBFileReplacement(const char* path);
+  // Appended bytes between two starts of writeback.
+  static constexpr uint32_t kWritebackStep = 8u << 20;
+
+  explicit PDBFileReplacement(const char* path, bool durable = true);
   ~PDBFileReplacement();
   PDBFileReplacement(const PDBFileReplacement&) = delete;
   PDBFileReplacement& operator=(const PDBFileReplacement&) = delete;
@@ -372,16 +381,19 @@ class PDBFileReplacement {
   bool copy_range(RawFile& source, uint32_t offset, uint32_t size);
   // Flushes the temporary file and renames it over the target. False, with
   // the target untouched and the temporary file removed, on any failure.
-  // durable false (a work file that the run deletes) skips waiting for the
-  // file and its folder to reach the disk.
-  [[nodiscard]] bool commit(bool durable = true);
+  [[nodiscard]] bool commit();
 
  private:
   void discard();
+  // Starts writeback of what was appended since the last start, once that
+  // is kWritebackStep or more.
+  void write_behind();
 
   int fd_ = -1;
   bool ok_ = true;
+  bool durable_ = true;
   uint64_t appended_ = 0;
+  uint64_t written_back_ = 0;  // appended bytes handed to writeback
   char* target_ = nullptr;     // malloc'd
   char* temporary_ = nullptr;  // malloc'd
 };

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "System/PDBFile.h"
+#include "SystemUnix/FileTransfer.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ char* folder_of(const char* path) {
 
 }  // namespace
 
-PDBFileReplacement::PDBFileReplacement(const char* path) {
+PDBFileReplacement::PDBFileReplacement(const char* path, bool durable) : durable_(durable) {
   if (path == nullptr || *path == '\0') return;
   // A symbolic link stays a link: the file it names is replaced.
   struct stat link_info {};
@@ -74,10 +76,17 @@ void PDBFileReplacement::discard() {
   temporary_ = nullptr;
 }
 
+void PDBFileReplacement::write_behind() {
+  if (!durable_ || appended_ - written_back_ < kWritebackStep) return;
+  f_start_writeback(fd_, written_back_, appended_ - written_back_);
+  written_back_ = appended_;
+}
+
 bool PDBFileReplacement::write(const void* bytes, uint32_t count) {
   if (!ok()) return false;
   ok_ = write_all(fd_, static_cast<const uint8_t*>(bytes), count, static_cast<off_t>(appended_));
   appended_ += count;
+  write_behind();
   return ok_;
 }
 
@@ -97,48 +106,33 @@ bool PDBFileReplacement::copy_range(RawFile& source, uint32_t offset, uint32_t s
     ok_ = false;
     return false;
   }
-  // The kernel copies between the files where it can; what it does not
-  // copy goes through a buffer.
+  // In steps, so that the disk writes each step while the next is copied.
   const int from = source.Descriptor();
-  loff_t in = offset;
-  while (from >= 0 && size > 0) {
-    loff_t out = static_cast<loff_t>(appended_);
-    const ssize_t n = copy_file_range(from, &in, fd_, &out, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    appended_ += static_cast<uint32_t>(n);
-    size -= static_cast<uint32_t>(n);
-  }
-  if (size == 0) return ok_;
-  uint8_t chunk[65536];
-  if (source.Seek(static_cast<int32_t>(in), RAWFILE_SEEK_SET) != static_cast<int32_t>(in))
-    ok_ = false;
   while (ok_ && size > 0) {
-    const uint32_t n = size < sizeof chunk ? size : static_cast<uint32_t>(sizeof chunk);
-    if (source.Read(chunk, n) != n) {
-      ok_ = false;
-      break;
-    }
-    write(chunk, n);
-    size -= n;
+    const uint32_t step = std::min(size, kWritebackStep);
+    ok_ = f_copy_file_bytes(from, offset, fd_, appended_, step);
+    appended_ += step;
+    offset += step;
+    size -= step;
+    write_behind();
   }
   return ok_;
 }
 
-bool PDBFileReplacement::commit(bool durable) {
+bool PDBFileReplacement::commit() {
   if (!ok() || target_ == nullptr) {
     discard();
     return false;
   }
   struct stat info {};
   const mode_t mode = stat(target_, &info) == 0 ? (info.st_mode & 07777) : kNewFileMode;
-  bool done = fchmod(fd_, mode) == 0 && (!durable || fsync(fd_) == 0);
+  bool done = fchmod(fd_, mode) == 0 && (!durable_ || fsync(fd_) == 0);
   done = close(fd_) == 0 && done;
   fd_ = -1;
   if (done && rename(temporary_, target_) == 0) {
     std::free(temporary_);
     temporary_ = nullptr;
-    if (!durable) return true;
+    if (!durable_) return true;
     // The rename itself reaches the disk with its folder.
     char* folder = folder_of(target_);
     const int folder_fd = folder ? open(folder, O_RDONLY | O_DIRECTORY) : -1;

@@ -5,6 +5,7 @@
 #include "System/PDBFileStream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Foundation/Memory.h"
@@ -24,7 +25,10 @@ struct Staging {
 
 PDBFileStream::~PDBFileStream() {
   for (uint32_t i = 0; i < records_.nb_elem(); ++i) f_free(records_[i].data);
-  for (Source& source : sources_) f_free(source.entries);
+  for (Source& source : sources_) {
+    f_free(source.entries);
+    f_free(source.path);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -33,9 +37,14 @@ PDBFileStream::~PDBFileStream() {
 int32_t PDBFileStream::open_source(const char* path) {
   if (path == nullptr || source_count_ >= kMaxSources) return -1;
   Source& source = sources_[source_count_];
+  const size_t path_size = std::strlen(path) + 1;
+  char* path_copy = static_cast<char*>(f_alloc(path_size));
+  if (path_copy == nullptr) return -1;
+  std::memcpy(path_copy, path, path_size);
   source.file = f_make_unique<RawFile>();
   if (!source.file || !source.file->Open(path, OPEN_READ | OPEN_EXISTING, 0)) {
     source.file.reset();
+    f_free(path_copy);
     return -1;
   }
   RawFile& file = *source.file;
@@ -59,9 +68,11 @@ int32_t PDBFileStream::open_source(const char* path) {
   }
   if (!readable) {
     f_free(entries);
+    f_free(path_copy);
     source.file.reset();
     return -1;
   }
+  source.path = path_copy;
   source.header = f_read_pdb_header(head);
   source.entries = entries;
   source.file_size = file_size;
@@ -104,7 +115,7 @@ void PDBFileStream::entry_of(const Source& source, uint16_t index, uint32_t& off
 
 uint8_t* PDBFileStream::read_record(int32_t source, uint16_t index, uint32_t& size) {
   const Source* s = source_at(source);
-  if (s == nullptr || index >= s->count) return nullptr;
+  if (s == nullptr || !s->file || index >= s->count) return nullptr;
   uint32_t offset = 0;
   uint32_t length = 0;
   entry_of(*s, index, offset, length);
@@ -237,7 +248,24 @@ bool PDBFileStream::save(const char* path) {
     offset += records_[i].size;
   }
   PDBFileReplacement replacement(path);
-  return write_records(replacement, staging.bytes, capacity, list_size) && replacement.commit();
+  if (!write_records(replacement, staging.bytes, capacity, list_size)) return false;
+  remove_used_sources();
+  return replacement.commit();
+}
+
+bool PDBFileStream::remove_on_save(int32_t source) {
+  if (source_at(source) == nullptr) return false;
+  sources_[source].remove_on_save = true;
+  return true;
+}
+
+void PDBFileStream::remove_used_sources() {
+  for (int32_t i = 0; i < source_count_; ++i) {
+    Source& source = sources_[i];
+    if (!source.remove_on_save || !source.file) continue;
+    source.file.reset();
+    std::remove(source.path);
+  }
 }
 
 // Appends every record behind the staged header: runs of records that lie
@@ -269,9 +297,9 @@ bool PDBFileStream::write_records(PDBFileReplacement& replacement, uint8_t* stag
       run += records_[j].size;
       ++j;
     }
-    ok = (staged == 0 || replacement.write(staging, staged)) &&
-         replacement.copy_range(*sources_[record.source].file, record.offset,
-                                static_cast<uint32_t>(run));
+    RawFile* file = sources_[record.source].file.get();
+    ok = file != nullptr && (staged == 0 || replacement.write(staging, staged)) &&
+         replacement.copy_range(*file, record.offset, static_cast<uint32_t>(run));
     staged = 0;
     i = j;
   }

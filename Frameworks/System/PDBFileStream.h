@@ -45,7 +45,7 @@ class PDBFileStream {
   // list are read and checked as PDBFile checks them when it opens a file.
   // Returns the source's number; -1 when the file does not open, is not a
   // readable database, or kMaxSources are open. The file stays open until
-  // the stream is destroyed.
+  // the stream is destroyed (or a save removes it, see remove_on_save).
   [[nodiscard]] int32_t open_source(const char* path);
   // Record count of a source (0 for an unknown source).
   uint16_t source_count(int32_t source) const;
@@ -83,10 +83,19 @@ class PDBFileStream {
   // disk). False, path untouched, when a record cannot be read, the file
   // would pass PDBLayout::kMaxSavedSize, or a write fails.
   [[nodiscard]] bool save(const char* path);
+  // Marks a source as used up by the next save: once that save has written
+  // every record, and before it waits for the disk, the source is closed
+  // and its file removed, so that the system frees the file's memory while
+  // the disk works. For a file the caller removes after the save in any
+  // case. Records of a removed source can no longer be read or saved.
+  // False for an unknown source.
+  [[nodiscard]] bool remove_on_save(int32_t source);
 
  private:
   struct Source {
-    std::unique_ptr<RawFile> file;
+    std::unique_ptr<RawFile> file;  // null once the source is removed
+    char* path = nullptr;           // f_alloc'd copy of the path it was opened by
+    bool remove_on_save = false;
     uint8_t* entries = nullptr;  // count * 8 bytes, f_alloc'd
     uint32_t file_size = 0;
     uint16_t count = 0;
@@ -109,6 +118,7 @@ class PDBFileStream {
   [[nodiscard]] bool push(const Record& record);
   [[nodiscard]] bool write_records(PDBFileReplacement& replacement, uint8_t* staging,
                                    uint32_t capacity, uint32_t staged);
+  void remove_used_sources();
 
   Source sources_[kMaxSources];
   int32_t source_count_ = 0;

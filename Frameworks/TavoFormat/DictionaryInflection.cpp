@@ -25,12 +25,12 @@ constexpr uint32_t kV1MaxCandidate = 255;
 bool read_values(IndexEntryControl& control, uint8_t tag, CombStorage<uint32_t>& values) {
   values.empty();
   uint32_t length = 0, per_element = 0;
-  if (control.get_tagged_subgroup(tag, length, per_element) || length == 0) return false;
+  if (control.get_tagged_subgroup(tag, length, per_element).failed() || length == 0) return false;
   const uint32_t count = control.get_current_subgroup_nb_elem(length, 1);
   if (!values.extends_to(count)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t value = 0;
-    if (control.get_next_sub(&value, 1)) break;
+    if (control.get_next_sub(&value, 1).failed()) break;
     values.push(value);
   }
   return values.get_count() > 0;
@@ -38,7 +38,7 @@ bool read_values(IndexEntryControl& control, uint8_t tag, CombStorage<uint32_t>&
 
 bool has_tag(IndexEntryControl& control, uint8_t tag) {
   uint32_t length = 0, per_element = 0;
-  return !control.get_tagged_subgroup(tag, length, per_element) && length > 0;
+  return control.get_tagged_subgroup(tag, length, per_element).ok() && length > 0;
 }
 
 // Both lists ascending: one value in common.
@@ -55,7 +55,7 @@ bool share_a_value(const CombStorage<uint32_t>& a, const CombStorage<uint32_t>& 
 
 uint32_t DictionarySearch::getInflectionVersion() {
   if (inflection_ == nullptr || !inflection_control_ || !inflection_control_->is_valid()) return 0;
-  if (inflection_control_->set_entry(IndexState{1, 0})) return 0;
+  if (inflection_control_->set_entry(IndexState{1, 0}).failed()) return 0;
   if (has_tag(*inflection_control_, kTagV1Unconditional) ||
       has_tag(*inflection_control_, kTagV1Grammar))
     return 1;
@@ -82,7 +82,7 @@ bool DictionarySearch::setup_infl_prefix(uint32_t k, uint8_t* out, uint32_t capa
 
 bool DictionarySearch::checkGrammarGroup(const IndexState& main_entry, const uint32_t* groups,
                                          uint32_t count) {
-  if (!main_control_ || main_control_->set_entry(main_entry)) return false;
+  if (!main_control_ || main_control_->set_entry(main_entry).failed()) return false;
   CombStorage<uint32_t> own;
   if (!read_values(*main_control_, kTagGrammarGroups, own)) return false;
   for (uint32_t i = 0; i < own.get_count(); ++i) {
@@ -99,7 +99,7 @@ bool DictionarySearch::try_use_inflection_rule_v2(const uint8_t* text, uint32_t 
                                                   CombStorage<IndexState>& base_forms,
                                                   const IndexState& rule_entry,
                                                   uint32_t code_page) {
-  if (!inflection_control_ || inflection_control_->set_entry(rule_entry)) return false;
+  if (!inflection_control_ || inflection_control_->set_entry(rule_entry).failed()) return false;
   CombStorage<uint32_t> rule_ids;
   if (!read_values(*inflection_control_, kTagV2Identifiers, rule_ids)) return false;
   uint32_t rule_length = 0;
@@ -115,7 +115,7 @@ bool DictionarySearch::try_use_inflection_rule_v2(const uint8_t* text, uint32_t 
   if (!main_->search(applied, result_length, state, false, code_page, true, false, false, 0))
     return false;
   do {
-    if (main_control_->set_entry(state)) break;
+    if (main_control_->set_entry(state).failed()) break;
     CombStorage<uint32_t> entry_ids;
     if (read_values(*main_control_, kTagGrammarIds, entry_ids) &&
         share_a_value(entry_ids, rule_ids)) {
@@ -124,7 +124,7 @@ bool DictionarySearch::try_use_inflection_rule_v2(const uint8_t* text, uint32_t 
       f_add_unique_state(base_forms, base);
       return true;
     }
-  } while (!main_->next_prev_equal_entry(state, true));
+  } while (main_->next_prev_equal_entry(state, true).ok());
   return false;
 }
 
@@ -220,25 +220,28 @@ bool DictionarySearch::search_inflected_v1(const uint8_t* text, uint32_t length,
     if (!inflection_->search(text + s, m - s, ending, false, rules_code_page, true, false, false,
                              0))
       continue;
-    if (inflection_control_->set_entry(ending) || inflection_control2_->set_entry(ending)) continue;
+    if (inflection_control_->set_entry(ending).failed() ||
+        inflection_control2_->set_entry(ending).failed())
+      continue;
     uint32_t groups_length = 0, groups_per = 0;
     const bool has_groups =
-        !inflection_control2_->get_tagged_subgroup(kTagV1Groups, groups_length, groups_per) &&
+        inflection_control2_->get_tagged_subgroup(kTagV1Groups, groups_length, groups_per).ok() &&
         groups_length > 0;
     for (uint8_t tag : {kTagV1Unconditional, kTagV1Grammar}) {
       uint32_t length_bytes = 0, per_element = 0;
-      if (inflection_control_->get_tagged_subgroup(tag, length_bytes, per_element)) continue;
+      if (inflection_control_->get_tagged_subgroup(tag, length_bytes, per_element).failed())
+        continue;
       const uint32_t triples = inflection_control_->get_current_subgroup_nb_elem(length_bytes, 3);
       for (uint32_t t = 0; t < triples; ++t) {
         uint32_t triple[3] = {};
-        if (inflection_control_->get_next_sub(triple, 3)) break;
+        if (inflection_control_->get_next_sub(triple, 3).failed()) break;
         groups.empty();
         // The grammar groups of a tag-11 replacement are read in any case,
         // so that tag 24 stays in step with tag 11.
         if (tag == kTagV1Grammar && has_groups) {
           for (uint32_t g = 0; g < triple[2]; ++g) {
             uint32_t group = 0;
-            if (inflection_control2_->get_next_sub(&group, 1)) break;
+            if (inflection_control2_->get_next_sub(&group, 1).failed()) break;
             groups.push(group);
           }
         }
@@ -262,7 +265,7 @@ bool DictionarySearch::search_inflected_v1(const uint8_t* text, uint32_t length,
           if (headword &&
               (tag == kTagV1Unconditional || checkGrammarGroup(state, group_values, group_count)))
             f_add_unique_state(base_forms, state);
-        } while (!main_->next_prev_equal_entry(state, true));
+        } while (main_->next_prev_equal_entry(state, true).ok());
       }
     }
   }

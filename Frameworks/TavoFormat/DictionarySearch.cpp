@@ -86,7 +86,7 @@ bool DictionarySearch::store_all_base_equal(const IndexState& position,
   bool stored = false;
   do {
     stored = store_base_form(at, list) || stored;
-  } while (!main_->next_prev_equal_entry(at, true));
+  } while (main_->next_prev_equal_entry(at, true).ok());
   return stored;
 }
 
@@ -242,15 +242,15 @@ bool DictionarySearch::searchParts(const uint8_t* text, uint32_t length,
 bool DictionarySearch::getEntriesInKana(CombStorage<IndexState>& list, int32_t record,
                                         int32_t entry, uint8_t tag) {
   if (!reading_control_ || !reading_control_->is_valid() || main_ == nullptr) return false;
-  if (reading_control_->set_entry(IndexState{record, entry})) return false;
+  if (reading_control_->set_entry(IndexState{record, entry}).failed()) return false;
   uint32_t length = 0, per_element = 0;
-  if (reading_control_->get_tagged_subgroup(tag, length, per_element) || length == 0 ||
+  if (reading_control_->get_tagged_subgroup(tag, length, per_element).failed() || length == 0 ||
       per_element != 1)
     return false;
   const uint32_t count = reading_control_->get_current_subgroup_nb_elem(length, 1);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t value = 0;
-    if (reading_control_->get_next_sub(&value, 1)) break;
+    if (reading_control_->get_next_sub(&value, 1).failed()) break;
     const IndexState state = main_->follow_xlink(value);
     if (!state.is_none() && list.push(state) == CombTable::kNoIndex) break;
   }
@@ -286,19 +286,21 @@ bool DictionarySearch::searchCJK(const StrDescriptor& text,
       result.index = main_;
       result.length = text.get_length();
       if (results.push(result) == CombTable::kNoIndex) break;
-    } while (!main_->next_prev_equal_entry(state, true));
+    } while (main_->next_prev_equal_entry(state, true).ok());
     found = true;
     return true;
   }
   if (reading_ == nullptr || !reading_->is_open()) return false;
   StrDescriptor reading_name;
-  reading_->get_index_name(reading_name);
+  // A name that cannot be read finds no link tag: the readings are then
+  // listed without their column.
+  static_cast<void>(reading_->get_index_name(reading_name));
   const uint8_t tag =
       getLinkTag(reading_name, main_->get_object_id() - main_->get_column_base(), false);
   if (reading_->search(text, state, false)) {
     do {
       found = add_kana_results(state, tag, results, 0, text.get_length()) || found;
-    } while (!reading_->next_prev_equal_entry(state, true));
+    } while (reading_->next_prev_equal_entry(state, true).ok());
     if (found) return true;
   }
   if (!allow_prefix) return found;
@@ -320,7 +322,7 @@ bool DictionarySearch::searchCJK(const StrDescriptor& text,
   uint8_t key[Index::kScratchSize];
   uint32_t key_length = sizeof key;
   bool lossy = false;
-  if (reading_->to_key_form(text.get_data(), end, kCodePageUtf8, key, key_length, lossy))
+  if (reading_->to_key_form(text.get_data(), end, kCodePageUtf8, key, key_length, lossy).failed())
     return found;
   const SSortorderParams& params = reading_->get_header().get_sort_params();
   for (;;) {
@@ -330,7 +332,7 @@ bool DictionarySearch::searchCJK(const StrDescriptor& text,
         Index::s_string_compare(key, key_length, stored, stored_length, params, key_length) != 0)
       break;
     StrDescriptor entry_text;
-    if (!reading_->get_entry_text(state, entry_text, false)) {
+    if (reading_->get_entry_text(state, entry_text, false).ok()) {
       bool ideograph_after = false;
       uint32_t position = 0, seen = 0;
       while (position < entry_text.get_length()) {
@@ -353,15 +355,17 @@ bool DictionarySearch::searchCJK(const StrDescriptor& text,
 uint8_t DictionarySearch::getLinkTag(const StrDescriptor& name, uint32_t number, bool second) {
   if (naming_ == nullptr || !naming_control_ || name.is_empty()) return kNoTag;
   IndexState state;
-  if (!naming_->search(name, state, true) || naming_control_->set_entry(state)) return kNoTag;
+  if (!naming_->search(name, state, true) || naming_control_->set_entry(state).failed())
+    return kNoTag;
   uint32_t length = 0, per_element = 0;
-  if (naming_control_->get_tagged_subgroup(second ? kTagKeyTableLinks : kTagTableLinks, length,
-                                           per_element))
+  if (naming_control_
+          ->get_tagged_subgroup(second ? kTagKeyTableLinks : kTagTableLinks, length, per_element)
+          .failed())
     return kNoTag;
   const uint32_t pairs = naming_control_->get_current_subgroup_nb_elem(length, 2);
   for (uint32_t i = 0; i < pairs; ++i) {
     uint32_t pair[2] = {};
-    if (naming_control_->get_next_sub(pair, 2)) break;
+    if (naming_control_->get_next_sub(pair, 2).failed()) break;
     if (pair[0] == number) return static_cast<uint8_t>(pair[1]);
   }
   return kNoTag;
@@ -373,7 +377,7 @@ int32_t DictionarySearch::getXlinkColumnId(const StrDescriptor& name, Index*& in
   Index* found = nullptr;
   for (uint32_t i = 0; i < opened_.nb_elem() && found == nullptr; ++i) {
     StrDescriptor opened_name;
-    if (!opened_[i]->get_index_name(opened_name) && opened_name.compare(name, false) == 0)
+    if (opened_[i]->get_index_name(opened_name).ok() && opened_name.compare(name, false) == 0)
       found = opened_[i];
   }
   if (found == nullptr) {
@@ -384,7 +388,7 @@ int32_t DictionarySearch::getXlinkColumnId(const StrDescriptor& name, Index*& in
     if (found == nullptr) return -1;
   }
   StrDescriptor main_name;
-  main_->get_index_name(main_name);
+  if (main_->get_index_name(main_name).failed()) return -1;
   const uint8_t tag =
       getLinkTag(main_name, found->get_object_id() - found->get_column_base(), true);
   if (tag == kNoTag) return -1;

@@ -27,10 +27,10 @@ bool equals(const StrDescriptor& text, const char* other, uint32_t length) {
 bool read_pool_text(Index& index, const IndexState& state, uint8_t tag, StrDescriptor& out) {
   IndexEntryControl control(index);
   uint32_t string[2] = {};
-  if (!control.is_valid() || control.set_entry(state) ||
+  if (!control.is_valid() || control.set_entry(state).failed() ||
       !f_read_tagged_values(control, tag, string, 2))
     return false;
-  return !index.get_pool_string(string[0], string[1], out, false);
+  return index.get_pool_string(string[0], string[1], out, false).ok();
 }
 
 // Default index types asked for by "special_table=" keywords.
@@ -143,7 +143,7 @@ bool EBookDocument::get_childdoc_id(StrDescriptor& key, StrDescriptor& id, uint3
   if (index == nullptr) return false;
   const IndexState state = index->follow_xlink(link);
   // get_entry_text answers true on failure.
-  const bool found = !state.is_none() && !index->get_entry_text(state, key, false) &&
+  const bool found = !state.is_none() && index->get_entry_text(state, key, false).ok() &&
                      read_pool_text(*index, state, kTagChildId, id);
   index->release();
   return found;
@@ -388,17 +388,17 @@ bool EBookPDBDocument::get_embedded_object_by_id(const StrDescriptor& name, uint
   }
   // Objects of a part of the text are keyed "<part's entry>#<name>".
   StrDescriptor key;
-  if (index.get_entry_text(state, key, false) || !key.concat('#', 1) || !key.concat(name) ||
-      !index.search(key, state, true)) {
+  if (index.get_entry_text(state, key, false).failed() || !key.concat('#', 1) ||
+      !key.concat(name) || !index.search(key, state, true)) {
     return false;
   }
   IndexEntryControl control(index);
   uint32_t length = 0;
   uint32_t per_element = 0;
   uint32_t range[2] = {};
-  if (!control.is_valid() || control.set_entry(state) ||
-      control.get_tagged_subgroup(kTagObjectRange, length, per_element) || length == 0 ||
-      per_element != 2 || control.get_next_sub(range, 2)) {
+  if (!control.is_valid() || control.set_entry(state).failed() ||
+      control.get_tagged_subgroup(kTagObjectRange, length, per_element).failed() || length == 0 ||
+      per_element != 2 || control.get_next_sub(range, 2).failed()) {
     return false;
   }
   record = range[0] + 1;

@@ -64,7 +64,7 @@ class DefaultIndexEntry {
     IndexState state;
     if (!book.load_default_index(type, record, index_) || !index_.search(key, state, true)) return;
     control_.emplace(index_);
-    found_ = control_->is_valid() && !control_->set_entry(state);
+    found_ = control_->is_valid() && control_->set_entry(state).ok();
   }
 
   bool found() const { return found_; }
@@ -207,12 +207,12 @@ bool EBookPDB::get_index_element(const unsigned char* name, uint32_t length, ENa
   IndexEntryControl& control = entry.control();
   uint32_t bytes = 0;
   uint32_t per_element = 0;
-  if (control.get_tagged_subgroup(kTagTableLinks, bytes, per_element)) return false;
+  if (control.get_tagged_subgroup(kTagTableLinks, bytes, per_element).failed()) return false;
   const uint32_t wanted = static_cast<uint32_t>(extra) - base;
   const uint32_t pairs = control.get_current_subgroup_nb_elem(bytes, 2);
   for (uint32_t i = 0; i < pairs; ++i) {
     uint32_t pair[2] = {};
-    if (control.get_next_sub(pair, 2)) break;
+    if (control.get_next_sub(pair, 2).failed()) break;
     if (pair[0] == wanted) {
       element.end = static_cast<int32_t>(pair[1]);
       return true;
@@ -288,7 +288,7 @@ bool EBookPDB::load_default_index(int32_t type, uint16_t& record, Index& index) 
 // Every index of the book counts its record numbers, and the naming index
 // its table numbers, from the book's record base.
 bool EBookPDB::load_num_index(uint16_t record, Index& index) {
-  if (index.open(database_, record)) return false;
+  if (index.open(database_, record).failed()) return false;
   const uint16_t base = default_indexes_[DEFAULT_INDEX_RECORD_BASE];
   index.set_record_base(base);
   index.set_column_base(base);
@@ -312,13 +312,13 @@ bool EBookPDB::load_named_index(const StrDescriptor& name, int32_t table_type, I
   IndexEntryControl& control = entry.control();
   uint32_t bytes = 0;
   uint32_t per_element = 0;
-  const uint32_t pairs = control.get_tagged_subgroup(kTagTableLinks, bytes, per_element)
+  const uint32_t pairs = control.get_tagged_subgroup(kTagTableLinks, bytes, per_element).failed()
                              ? 0
                              : control.get_current_subgroup_nb_elem(bytes, 2);
   index.set_key_linking_nb(pairs);
   for (uint32_t i = 0; i < pairs && i < index.get_key_linking_nb(); ++i) {
     uint32_t pair[2] = {};
-    if (control.get_next_sub(pair, 2)) break;
+    if (control.get_next_sub(pair, 2).failed()) break;
     index.set_key_link(i, static_cast<uint16_t>(base + pair[0]), pair[1]);
   }
   return true;

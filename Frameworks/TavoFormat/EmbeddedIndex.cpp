@@ -29,7 +29,7 @@ class NamingEntry {
     IndexState state;
     if (naming == nullptr || !naming->is_open() || !naming->search(name, state, true)) return;
     control_.emplace(*naming);
-    found_ = control_->is_valid() && !control_->set_entry(state);
+    found_ = control_->is_valid() && control_->set_entry(state).ok();
   }
   bool found() const { return found_; }
   IndexEntryControl& control() { return *control_; }
@@ -44,9 +44,9 @@ class NamingEntry {
 bool f_read_tagged_values(IndexEntryControl& control, uint8_t tag, uint32_t* values, uint32_t n) {
   uint32_t length = 0;
   uint32_t per_element = 0;
-  if (control.get_tagged_subgroup(tag, length, per_element) || length == 0) return false;
+  if (control.get_tagged_subgroup(tag, length, per_element).failed() || length == 0) return false;
   if (control.get_current_subgroup_nb_elem(length, 1) < n) return false;
-  return !control.get_next_sub(values, n);
+  return control.get_next_sub(values, n).ok();
 }
 
 EmbeddedIndex::~EmbeddedIndex() {
@@ -174,12 +174,12 @@ uint8_t EmbeddedIndex::s_find_column(const StrDescriptor& column, Index* naming,
   IndexEntryControl& control = entry.control();
   uint32_t length = 0;
   uint32_t per_element = 0;
-  if (control.get_tagged_subgroup(kTagColumn, length, per_element) || per_element != 3)
+  if (control.get_tagged_subgroup(kTagColumn, length, per_element).failed() || per_element != 3)
     return kNoTag;
   const uint32_t triples = control.get_current_subgroup_nb_elem(length, 3);
   for (uint32_t i = 0; i < triples; ++i) {
     uint32_t triple[3] = {};
-    if (control.get_next_sub(triple, 3)) break;
+    if (control.get_next_sub(triple, 3).failed()) break;
     if (triple[1] + naming->get_column_base() == table_id) {
       type = static_cast<EDatabaseColumnType>(triple[0]);
       return static_cast<uint8_t>(triple[2]);
@@ -196,12 +196,13 @@ uint8_t EmbeddedIndex::s_get_link_tag(const StrDescriptor& table_name, Index* na
   IndexEntryControl& control = entry.control();
   uint32_t length = 0;
   uint32_t per_element = 0;
-  if (control.get_tagged_subgroup(key ? kTagKeyTableLinks : kTagTableLinks, length, per_element))
+  if (control.get_tagged_subgroup(key ? kTagKeyTableLinks : kTagTableLinks, length, per_element)
+          .failed())
     return kNoTag;
   const uint32_t pairs = control.get_current_subgroup_nb_elem(length, 2);
   for (uint32_t i = 0; i < pairs; ++i) {
     uint32_t pair[2] = {};
-    if (control.get_next_sub(pair, 2)) break;
+    if (control.get_next_sub(pair, 2).failed()) break;
     if (pair[0] == other_id) return static_cast<uint8_t>(pair[1]);
   }
   return kNoTag;

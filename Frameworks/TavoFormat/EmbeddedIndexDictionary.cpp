@@ -22,10 +22,10 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 // The ith value of tag (one value per element read in turn); false past the end.
 bool value_at(IndexEntryControl& control, uint8_t tag, uint32_t i, uint32_t& value) {
   uint32_t length = 0, per_element = 0;
-  if (control.get_tagged_subgroup(tag, length, per_element) || length == 0) return false;
+  if (control.get_tagged_subgroup(tag, length, per_element).failed() || length == 0) return false;
   if (i >= control.get_current_subgroup_nb_elem(length, 1)) return false;
   for (uint32_t k = 0; k <= i; ++k) {
-    if (control.get_next_sub(&value, 1)) return false;
+    if (control.get_next_sub(&value, 1).failed()) return false;
   }
   return true;
 }
@@ -100,21 +100,23 @@ uint32_t EmbeddedIndex::find_inflection(uint32_t inflection_entry, const uint8_t
   if (entry.is_none()) return kNone;
   IndexEntryControl names(table);
   IndexEntryControl numbers(table);
-  if (!names.is_valid() || names.set_entry(entry)) return kNone;
+  if (!names.is_valid() || names.set_entry(entry).failed()) return kNone;
   uint32_t names_length = 0, per_element = 0;
-  if (names.get_tagged_subgroup(kTagRuleNames, names_length, per_element) || names_length == 0)
+  if (names.get_tagged_subgroup(kTagRuleNames, names_length, per_element).failed() ||
+      names_length == 0)
     return kNone;
   const uint32_t count = names.get_current_subgroup_nb_elem(names_length, 1);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t reference = 0;
-    if (names.get_next_sub(&reference, 1)) break;
+    if (names.get_next_sub(&reference, 1).failed()) break;
     uint32_t name_length = 0;
     const uint8_t* name = table.string_and_length_from_pool(reference, name_length);
     if (name == nullptr || name_length != length ||
         (length != 0 && std::memcmp(name, bytes, length) != 0))
       continue;
     uint32_t number = 0;
-    if (numbers.set_entry(entry) || !value_at(numbers, kTagRuleNumbers, i, number)) return kNone;
+    if (numbers.set_entry(entry).failed() || !value_at(numbers, kTagRuleNumbers, i, number))
+      return kNone;
     return number;
   }
   return kNone;
@@ -167,7 +169,8 @@ void EmbeddedIndex::inflect(const IndexState& entry, uint32_t inflection, StrDes
   const uint8_t* result =
       rules_.apply(true, word, word_length, rule, rule_length, result_length, false);
   if (result == nullptr) return;
-  if (Index::to_strdescriptor(result, result_length, out, word_code_page, false, true)) out.empty();
+  if (Index::to_strdescriptor(result, result_length, out, word_code_page, false, true).failed())
+    out.empty();
 }
 
 void EmbeddedIndex::get_gramgrp_text(uint32_t n, StrDescriptor& out) {
@@ -175,5 +178,5 @@ void EmbeddedIndex::get_gramgrp_text(uint32_t n, StrDescriptor& out) {
   if (!load_inflections_index()) return;
   IndexState state{1, 0};
   if (n > 0x7FFFFFFFu || inflections_->canonize(state, static_cast<int32_t>(n)) != 0) return;
-  if (inflections_->get_entry_text(state, out, false)) out.empty();
+  if (inflections_->get_entry_text(state, out, false).failed()) out.empty();
 }

@@ -93,7 +93,7 @@ struct Speller {
           !rank(state, base))
         return false;
       previous = state;
-    } while (!index.next_prev_equal_entry(state, true));
+    } while (index.next_prev_equal_entry(state, true).ok());
     return true;
   }
 };
@@ -227,7 +227,7 @@ bool EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
                                   bool skip_duplicate_keys) {
   results.empty();
   Phonetizer phonetizer;
-  if (!is_open() || get_header().load_phonetizer(phonetizer)) return true;
+  if (!is_open() || get_header().load_phonetizer(phonetizer).failed()) return true;
   if (word == nullptr || length == 0) return false;
   // The word in the index's key form (single bytes of sort weights for a
   // Unicode index).

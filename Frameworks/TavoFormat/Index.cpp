@@ -44,17 +44,17 @@ void Index::free_lock_table() {
   lock_table_size_ = 0;
 }
 
-bool Index::open(PalmDatabase* db, uint16_t record) {
+Outcome Index::open(PalmDatabase* db, uint16_t record) {
   close();
   // Records of the previous opening go back to the database they came from.
   free_lock_table();
-  if (!db) return true;
+  if (!db) return Outcome::failure();
   database_ = db;
   PalmRecord* header = db->GetRecord(record, false);
-  if (!header) return true;
+  if (!header) return Outcome::failure();
   const uint8_t* bytes = header->Lock();
   IndexRecord view;
-  if (bytes && !view.attach(bytes, header->GetSize()) &&
+  if (bytes && view.attach(bytes, header->GetSize()).ok() &&
       view.get_subsystem() == IndexRecord::kHeaderKind) {
     // The entry count of a header fits its record, so N + 1 slots are few.
     const uint32_t slots = view.get_entry_count() + 1;
@@ -65,11 +65,11 @@ bool Index::open(PalmDatabase* db, uint16_t record) {
       header_ = view;
       header_record_ = header;
       header_record_number_ = record;
-      return false;
+      return Outcome::success();
     }
   }
   release_record(header);
-  return true;
+  return Outcome::failure();
 }
 
 void Index::close() {
@@ -97,40 +97,40 @@ uint16_t Index::data_record_number(uint32_t n) const {
   return static_cast<uint16_t>(header_record_number_ + n);
 }
 
-bool Index::set_current_rec(uint32_t n) {
-  if (!database_) return true;
+Outcome Index::set_current_rec(uint32_t n) {
+  if (!database_) return Outcome::failure();
   if (current_record_) {
-    if (current_record_number_ == n) return false;
+    if (current_record_number_ == n) return Outcome::success();
     release_record(current_record_);
     current_record_number_ = 0xFFFFFFFFu;
     current_.reset();
   }
-  if (!header_record_ || n == 0 || n > get_nb_records()) return true;
+  if (!header_record_ || n == 0 || n > get_nb_records()) return Outcome::failure();
   PalmRecord* record = database_->GetRecord(data_record_number(n), false);
-  if (!record) return true;
+  if (!record) return Outcome::failure();
   const uint8_t* bytes = record->Lock();
   IndexRecord view;
-  if (bytes && !view.attach(bytes, record->GetSize()) &&
+  if (bytes && view.attach(bytes, record->GetSize()).ok() &&
       view.get_subsystem() == IndexRecord::kDataKind) {
     current_ = view;
     current_record_ = record;
     current_record_number_ = n;
-    return false;
+    return Outcome::success();
   }
   release_record(record);
-  return true;
+  return Outcome::failure();
 }
 
 // ---- Entries ----------------------------------------------------------------
 
-bool Index::read_entry(const IndexState& state, const uint8_t*& key, uint32_t& key_length,
-                       const uint8_t*& body, uint32_t& body_length) {
+Outcome Index::read_entry(const IndexState& state, const uint8_t*& key, uint32_t& key_length,
+                          const uint8_t*& body, uint32_t& body_length) {
   key = nullptr;
   key_length = 0;
   body = nullptr;
   body_length = 0;
-  if (state.record < 1 || state.entry < 0) return true;
-  if (set_current_rec(static_cast<uint32_t>(state.record))) return true;
+  if (state.record < 1 || state.entry < 0) return Outcome::failure();
+  if (set_current_rec(static_cast<uint32_t>(state.record)).failed()) return Outcome::failure();
   return current_.read_entry(static_cast<uint32_t>(state.entry), key, key_length, body,
                              body_length);
 }
@@ -139,7 +139,7 @@ const uint8_t* Index::get_entry_string(const IndexState& state, uint32_t& length
   const uint8_t* key = nullptr;
   const uint8_t* body = nullptr;
   uint32_t body_length = 0;
-  if (read_entry(state, key, length, body, body_length)) return nullptr;
+  if (read_entry(state, key, length, body, body_length).failed()) return nullptr;
   return key;
 }
 
@@ -148,9 +148,9 @@ const uint8_t* Index::get_entry_data(const IndexState& state, uint32_t* availabl
   uint32_t key_length = 0;
   const uint8_t* body = nullptr;
   uint32_t body_length = 0;
-  const bool failed = read_entry(state, key, key_length, body, body_length);
+  const Outcome read = read_entry(state, key, key_length, body, body_length);
   if (available) *available = body_length;
-  return failed ? nullptr : body;
+  return read.failed() ? nullptr : body;
 }
 
 const uint8_t* Index::get_entry_text(const IndexState& state, uint32_t& length) {
@@ -178,22 +178,22 @@ const uint8_t* Index::get_entry_text(const IndexState& state, uint32_t& length) 
   return get_scratch();
 }
 
-bool Index::get_entry_text(const IndexState& state, StrDescriptor& out, bool attach) {
+Outcome Index::get_entry_text(const IndexState& state, StrDescriptor& out, bool attach) {
   uint32_t length = 0;
   const uint8_t* text = get_entry_text(state, length);
   if (!text) {
     out.empty();
-    return true;
+    return Outcome::failure();
   }
   return to_strdescriptor(text, length, out, get_code_page(), attach, false);
 }
 
-bool Index::get_index_name(StrDescriptor& out) const {
+Outcome Index::get_index_name(StrDescriptor& out) const {
   // A copy of its own: the name may view the header record, which goes
   // away when the index closes.
   out.empty();
   if (!out.concat(header_.get_name())) out.empty();
-  return out.is_empty();
+  return Outcome::failure_if(out.is_empty());
 }
 
 // ---- String pool -------------------------------------------------------
@@ -240,57 +240,57 @@ const uint8_t* Index::string_and_length_from_pool(uint32_t ref, uint32_t& length
   return bytes + used;
 }
 
-bool Index::get_pool_string(uint32_t ref, StrDescriptor& out, bool attach) {
+Outcome Index::get_pool_string(uint32_t ref, StrDescriptor& out, bool attach) {
   uint32_t length = 0;
   const uint8_t* bytes = string_and_length_from_pool(ref, length);
   if (!bytes) {
     out.empty();
-    return true;
+    return Outcome::failure();
   }
   return to_strdescriptor(bytes, length, out, get_code_page(), attach, true);
 }
 
-bool Index::get_pool_string(uint32_t ref, uint32_t length, StrDescriptor& out, bool attach) {
+Outcome Index::get_pool_string(uint32_t ref, uint32_t length, StrDescriptor& out, bool attach) {
   out.empty();
-  if (length == 0) return false;
+  if (length == 0) return Outcome::success();
   uint32_t available = 0;
   const uint8_t* bytes = string_from_pool(ref, &available);
-  if (!bytes || length > available) return true;
+  if (!bytes || length > available) return Outcome::failure();
   return to_strdescriptor(bytes, length, out, get_code_page(), attach, true);
 }
 
 // ---- Text --------------------------------------------------------------------
 
-bool Index::to_strdescriptor(const uint8_t* bytes, uint32_t length, StrDescriptor& out,
-                             uint32_t code_page, bool attach, bool pool) {
+Outcome Index::to_strdescriptor(const uint8_t* bytes, uint32_t length, StrDescriptor& out,
+                                uint32_t code_page, bool attach, bool pool) {
   out.empty();
-  if (!bytes || length == 0) return length != 0;
+  if (!bytes || length == 0) return Outcome::failure_if(length != 0);
   const uint32_t effective = code_page == kCodePageUtf16 && pool ? kCodePageUtf8 : code_page;
   const bool utf16 = effective == kCodePageUtf16;
   if (effective == kCodePageWestern || utf16) {
-    if (utf16 && length % 2 != 0) return true;
+    if (utf16 && length % 2 != 0) return Outcome::failure();
     const uint64_t room64 = utf16 ? uint64_t{length} * 2 : uint64_t{length} * kUtf8PerWesternByte;
-    if (room64 > 0xFFFFFFFFu) return true;
+    if (room64 > 0xFFFFFFFFu) return Outcome::failure();
     uint32_t room = static_cast<uint32_t>(room64);
     unsigned char* target = nullptr;
     if (!out.get_range(target, 0, room)) {
       out.empty();
-      return true;
+      return Outcome::failure();
     }
     uint32_t written = room;
     // The converter answers true on failure and on a size answer.
     if (f_convert_to_utf8(bytes, length, static_cast<int32_t>(effective), target, written) ||
         written > room) {
       out.empty();
-      return true;
+      return Outcome::failure();
     }
     out.mid_of(out, 0, written);
-    return false;
+    return Outcome::success();
   }
-  if (effective != kCodePageUtf8) return true;
+  if (effective != kCodePageUtf8) return Outcome::failure();
   const bool stored = attach ? out.attach(bytes, length) : out.concat(bytes, length);
   if (!stored) out.empty();
-  return !stored;
+  return Outcome::failure_if(!stored);
 }
 
 // ---- Lock table --------------------------------------------------------------

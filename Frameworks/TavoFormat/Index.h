@@ -14,8 +14,8 @@
 // first, bit 7 set on the last byte, at most 4 bytes) followed by that many
 // bytes in the index's code page (UTF-8 for Unicode indexes).
 //
-// Conventions: operations that can fail return true on failure and false on
-// success; walking operations answer "none" values instead of failing.
+// Conventions: operations that can fail answer an Outcome; walking
+// operations answer "none" values instead of failing.
 // Every failure leaves the index as it was; nothing is reported.
 //
 // Ownership: an open index keeps its header record, at most one data record
@@ -30,6 +30,7 @@
 
 #include <cstdint>
 
+#include "Foundation/Outcome.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/IndexRecord.h"
 #include "TavoFormat/IndexSortOrder.h"
@@ -67,11 +68,11 @@ class Index {
   Index& operator=(const Index&) = delete;
 
   // Opens the index whose header is record `record` of db (an open index is
-  // closed first). False on success, the object id becoming `record`; true
-  // (the record released again) without database, for a missing record, or
-  // for a record that is not a valid index header (attach fails or its kind
-  // is not 0), or when the lock table cannot be allocated.
-  virtual bool open(PalmDatabase* db, uint16_t record);
+  // closed first). On success the object id becomes `record`; failure (the
+  // record released again) without database, for a missing record, for a
+  // record that is not a valid index header (attach fails or its kind is
+  // not 0), or when the lock table cannot be allocated.
+  virtual Outcome open(PalmDatabase* db, uint16_t record);
   // Releases the pool record, the current data record and the header.
   // Records locked through lock_entry stay with their holders.
   virtual void close();
@@ -108,11 +109,10 @@ class Index {
   uint8_t* get_scratch() { return reinterpret_cast<uint8_t*>(scratch_); }
   uint16_t* get_scratch_units() { return scratch_; }
 
-  // Makes data record n current (false on success). True when no database
-  // is set, n is 0 or greater than N, the record is missing, or it is not a
-  // valid data record (kind 1); the previous current record is then given
-  // up.
-  bool set_current_rec(uint32_t n);
+  // Makes data record n current. Failure when no database is set, n is 0
+  // or greater than N, the record is missing, or it is not a valid data
+  // record (kind 1); the previous current record is then given up.
+  Outcome set_current_rec(uint32_t n);
 
   // ---- String pool -------------------------------------------------------
   // Pointers stay valid until the next pool access of this index.
@@ -127,15 +127,15 @@ class Index {
   // bytes or the record, or the string runs past the pool record.
   const uint8_t* string_and_length_from_pool(uint32_t ref, uint32_t& length);
   // The pool string at ref as UTF-8 text (attach: view the record's bytes
-  // when they are UTF-8). True on failure, out then empty.
-  bool get_pool_string(uint32_t ref, StrDescriptor& out, bool attach);
-  // length bytes at ref as text; length 0 gives an empty text and false.
-  // True (out empty) when the bytes do not lie inside the pool record.
-  bool get_pool_string(uint32_t ref, uint32_t length, StrDescriptor& out, bool attach);
+  // when they are UTF-8). On failure out is empty.
+  Outcome get_pool_string(uint32_t ref, StrDescriptor& out, bool attach);
+  // length bytes at ref as text; length 0 succeeds with an empty text.
+  // Failure (out empty) when the bytes do not lie inside the pool record.
+  Outcome get_pool_string(uint32_t ref, uint32_t length, StrDescriptor& out, bool attach);
 
-  // Copies the index name (the copy outlives the index); true when it is
-  // empty or cannot be copied.
-  bool get_index_name(StrDescriptor& out) const;
+  // Copies the index name (the copy outlives the index); failure when it
+  // is empty or cannot be copied.
+  Outcome get_index_name(StrDescriptor& out) const;
 
   // ---- Entries -------------------------------------------------------------
   // Pointers point into the current data record (valid until it changes).
@@ -152,9 +152,9 @@ class Index {
   // into the scratch buffer; otherwise the key as stored. Null (0) on
   // failure.
   const uint8_t* get_entry_text(const IndexState& state, uint32_t& length);
-  // The key as UTF-8 text (attach: view the bytes when possible). True on
-  // failure, out then empty.
-  bool get_entry_text(const IndexState& state, StrDescriptor& out, bool attach);
+  // The key as UTF-8 text (attach: view the bytes when possible). On
+  // failure out is empty.
+  Outcome get_entry_text(const IndexState& state, StrDescriptor& out, bool attach);
 
   // Keeps the state's data record locked (counted); returns its number, or
   // -1 when it cannot be fetched or locked.
@@ -191,10 +191,9 @@ class Index {
   // Turns bytes of an index code page into UTF-8 text in out (emptied
   // first). 1252 is converted; UTF-8 (65001, and 65002 pool strings) is
   // viewed (attach) or copied; 65002 keys (UTF-16 units in machine order)
-  // are converted. Length 0 succeeds; other code pages fail. True on
-  // failure.
-  static bool to_strdescriptor(const uint8_t* bytes, uint32_t length, StrDescriptor& out,
-                               uint32_t code_page, bool attach, bool pool);
+  // are converted. Length 0 succeeds; other code pages fail.
+  static Outcome to_strdescriptor(const uint8_t* bytes, uint32_t length, StrDescriptor& out,
+                                  uint32_t code_page, bool attach, bool pool);
 
   // -- search (sort orders and key search) --
   // Sort-order comparison of two keys: -1, 0 or 1 (lhs before, equal to,
@@ -208,9 +207,9 @@ class Index {
   // The key (of code_page) in this index's key form, as a search converts
   // it, copied into out (out_length: room on input, bytes written on
   // output; a longer form is cut). lossy is set when a character had no
-  // index code. True when the key cannot be converted.
-  bool to_key_form(const uint8_t* key, uint32_t length, uint32_t code_page, uint8_t* out,
-                   uint32_t& out_length, bool& lossy);
+  // index code. Failure when the key cannot be converted.
+  Outcome to_key_form(const uint8_t* key, uint32_t length, uint32_t code_page, uint8_t* out,
+                      uint32_t& out_length, bool& lossy);
   // UTF-8 key (code page 65001), first, not raw, walking, no limit.
   bool search(const StrDescriptor& key, IndexState& state, bool exact);
   // UTF-16 key of count units (code page 65002).
@@ -218,8 +217,8 @@ class Index {
   // Sort-order comparison of the keys of two entries.
   int compare_entries(const IndexState& a, const IndexState& b);
   // Moves to the next (forward) or previous entry when its key is
-  // sort-equal; false when it moved.
-  bool next_prev_equal_entry(IndexState& state, bool forward);
+  // sort-equal; failure (state unchanged) when it did not move.
+  Outcome next_prev_equal_entry(IndexState& state, bool forward);
   // 0 the entry matches, 1 it does not, -1 it lies after every possible
   // match, 2 before every possible match.
   int glob_match(const IndexGlob& glob, IndexState& state);
@@ -265,9 +264,9 @@ class Index {
   };
 
   // Reads entry state.entry of data record state.record (made current):
-  // key and body (to the record end). True on failure.
-  bool read_entry(const IndexState& state, const uint8_t*& key, uint32_t& key_length,
-                  const uint8_t*& body, uint32_t& body_length);
+  // key and body (to the record end).
+  Outcome read_entry(const IndexState& state, const uint8_t*& key, uint32_t& key_length,
+                     const uint8_t*& body, uint32_t& body_length);
   // Entry count of data record n (1..N) from the header; 0 when unreadable.
   uint32_t get_record_entry_count(uint32_t n) const;
   // Record number of data record n / pool record p, modulo 65536.

@@ -39,38 +39,40 @@ IndexEntryControl::IndexEntryControl(const Index& index)
     // The control moves the index's current data record (a cache of the
     // index), never the index's content.
     : index_(const_cast<Index*>(&index)) {
-  valid_ = index.get_header().is_attached() && !init();
+  valid_ = index.get_header().is_attached() && init().ok();
 }
 
-bool IndexEntryControl::init() {
+Outcome IndexEntryControl::init() {
   tag_table_ = nullptr;
   tag_table_end_ = nullptr;
   control_byte_count_ = 0;
   const IndexRecord& header = index_->get_header();
   const uint32_t length = header.get_length();
-  if (!header.is_attached() || length <= 11) return true;
+  if (!header.is_attached() || length <= 11) return Outcome::failure();
   const uint8_t* data = header.get_data();
   const BookBytes bytes(data, length);
   const uint32_t start = header.get_header_length();
-  if (start >= length - kTagxHeaderSize || !bytes.matches(start, "TAGX", 4)) return true;
+  if (start >= length - kTagxHeaderSize || !bytes.matches(start, "TAGX", 4))
+    return Outcome::failure();
   const uint32_t total = bytes.u32(uint64_t{start} + 4);
   const uint32_t count = bytes.u32(uint64_t{start} + 8);
-  if (total <= 11) return true;
+  if (total <= 11) return Outcome::failure();
   const uint32_t entries = (total - kTagxHeaderSize) / kTagEntrySize;
   // The tag entries must lie inside the header record.
-  if (uint64_t{start} + kTagxHeaderSize + uint64_t{entries} * kTagEntrySize > length) return true;
+  if (uint64_t{start} + kTagxHeaderSize + uint64_t{entries} * kTagEntrySize > length)
+    return Outcome::failure();
   const uint8_t* table = data + start + kTagxHeaderSize;
   uint32_t separators = 0;
   for (uint32_t i = 0; i < entries; ++i) {
     if (is_separator(table + i * kTagEntrySize)) ++separators;
   }
-  if (separators != count) return true;
+  if (separators != count) return Outcome::failure();
   control_byte_count_ = count;
   if (count != 0) {
     tag_table_ = table;
     tag_table_end_ = table + entries * kTagEntrySize;
   }
-  return false;
+  return Outcome::success();
 }
 
 bool IndexEntryControl::is_valid() const {
@@ -81,32 +83,33 @@ uint32_t IndexEntryControl::get_object_id() const {
   return index_->get_object_id();
 }
 
-bool IndexEntryControl::get_pool_string(uint32_t ref, StrDescriptor& out, bool attach) const {
+Outcome IndexEntryControl::get_pool_string(uint32_t ref, StrDescriptor& out, bool attach) const {
   return index_->get_pool_string(ref, out, attach);
 }
 
 // ---- Selecting an entry ------------------------------------------------------
 
-bool IndexEntryControl::set_entry(const IndexState& state) {
+Outcome IndexEntryControl::set_entry(const IndexState& state) {
   entry_body_ = nullptr;
   entry_end_ = nullptr;
   current_tag_ = nullptr;
   uint32_t available = 0;
   const uint8_t* body = index_->get_entry_data(state, &available);
-  if (!body) return true;
+  if (!body) return Outcome::failure();
   entry_body_ = body;
   entry_end_ = body + available;
-  if (reinit_entry()) {
+  if (reinit_entry().failed()) {
     entry_body_ = nullptr;
     entry_end_ = nullptr;
-    return true;
+    return Outcome::failure();
   }
-  return false;
+  return Outcome::success();
 }
 
-bool IndexEntryControl::reinit_entry() {
-  if (!entry_body_ || (control_byte_count_ != 0 && !tag_table_)) return true;
-  if (control_byte_count_ > static_cast<uint64_t>(entry_end_ - entry_body_)) return true;
+Outcome IndexEntryControl::reinit_entry() {
+  if (!entry_body_ || (control_byte_count_ != 0 && !tag_table_)) return Outcome::failure();
+  if (control_byte_count_ > static_cast<uint64_t>(entry_end_ - entry_body_))
+    return Outcome::failure();
   const uint8_t* cursor = entry_body_ + control_byte_count_;
   // Skip the explicit lengths: one per tag whose masked value fills a
   // multi-bit mask, in TAGX order.
@@ -122,7 +125,7 @@ bool IndexEntryControl::reinit_entry() {
     uint64_t value = 0;
     const uint32_t used =
         decode_complete(cursor, value, static_cast<uint64_t>(entry_end_ - cursor));
-    if (used == 0) return true;
+    if (used == 0) return Outcome::failure();
     cursor += used;
   }
   cursor_ = cursor;
@@ -132,7 +135,7 @@ bool IndexEntryControl::reinit_entry() {
   current_data_length_ = 0;
   current_data_start_ = cursor;
   walk_ended_ = false;
-  return false;
+  return Outcome::success();
 }
 
 // ---- Tag walk ----------------------------------------------------------------
@@ -202,26 +205,27 @@ uint8_t IndexEntryControl::walk_to(uint8_t tag, uint32_t& length, uint32_t& per_
   }
 }
 
-bool IndexEntryControl::get_tagged_subgroup(uint8_t tag, uint32_t& length, uint32_t& per_element) {
+Outcome IndexEntryControl::get_tagged_subgroup(uint8_t tag, uint32_t& length,
+                                               uint32_t& per_element) {
   length = 0;
   per_element = 0;
-  if (tag == kNoTag || reinit_entry()) return true;
-  if (walk_to(tag, length, per_element) == tag) return false;
+  if (tag == kNoTag || reinit_entry().failed()) return Outcome::failure();
+  if (walk_to(tag, length, per_element) == tag) return Outcome::success();
   length = 0;
   per_element = 0;
-  return true;
+  return Outcome::failure();
 }
 
 // ---- Reading values ------------------------------------------------------------
 
-bool IndexEntryControl::get_next_sub(uint32_t* values, uint32_t n) {
+Outcome IndexEntryControl::get_next_sub(uint32_t* values, uint32_t n) {
   return get_sub_internal(values, n, true);
 }
 
-bool IndexEntryControl::get_sub_internal(uint32_t* values, uint32_t n, bool advance) {
-  if (!tag_table_ || !current_tag_ || !cursor_ || (n != 0 && !values)) return true;
+Outcome IndexEntryControl::get_sub_internal(uint32_t* values, uint32_t n, bool advance) {
+  if (!tag_table_ || !current_tag_ || !cursor_ || (n != 0 && !values)) return Outcome::failure();
   const uint8_t* end = current_data_start_ + current_data_length_;
-  if (cursor_ >= end) return true;
+  if (cursor_ >= end) return Outcome::failure();
   const uint8_t* position = cursor_;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t value = 0;
@@ -229,7 +233,7 @@ bool IndexEntryControl::get_sub_internal(uint32_t* values, uint32_t n, bool adva
     values[i] = value;
   }
   if (advance) cursor_ = position;
-  return false;
+  return Outcome::success();
 }
 
 uint32_t IndexEntryControl::get_current_subgroup_nb_elem(uint32_t length,
@@ -241,7 +245,7 @@ uint32_t IndexEntryControl::get_current_subgroup_nb_elem(uint32_t length,
 
 uint32_t IndexEntryControl::find_n(uint32_t value, uint8_t tag, uint32_t* values, uint32_t count,
                                    int shift) {
-  if (tag == kNoTag || reinit_entry()) return 0;
+  if (tag == kNoTag || reinit_entry().failed()) return 0;
   uint32_t length = 0;
   uint32_t per_element = 0;
   if (walk_to(tag, length, per_element) != tag || length == 0) return 0;
@@ -266,7 +270,7 @@ uint32_t IndexEntryControl::find_n(uint32_t value, uint8_t tag, uint32_t* values
 // ---- Links ---------------------------------------------------------------------
 
 bool IndexEntryControl::follow_link(IndexState& state, uint8_t tag) {
-  if (!is_valid() || set_entry(state)) return false;
+  if (!is_valid() || set_entry(state).failed()) return false;
   uint32_t length = 0;
   uint32_t per_element = 0;
   if (tag == kNoTag || walk_to(tag, length, per_element) != tag || length == 0) return false;
@@ -284,7 +288,9 @@ bool IndexEntryControl::follow_link(IndexState& state, uint8_t tag) {
 bool IndexEntryControl::follow_to_base_orth(IndexState& state) {
   const bool base = follow_link(state, kBaseOrthTag);
   const bool orth = follow_link(state, kOrthTag);
-  if (base || orth) set_entry(state);
+  // An entry that cannot be selected leaves none: the reads that follow
+  // then fail instead of reading the entry the walk started from.
+  if (base || orth) static_cast<void>(set_entry(state));
   return base || orth;
 }
 

@@ -33,7 +33,7 @@
 // read; a TAGX block that does not fit its record makes the control
 // invalid.
 //
-// Failure: operations return true / 255 / 0 on failure (each says which)
+// Failure: operations answer a failed Outcome, 255 or 0 (each says which)
 // and change nothing else; nothing is reported.
 //
 // Ownership: the control points into the index's current data record.
@@ -47,6 +47,7 @@
 
 #include <cstdint>
 
+#include "Foundation/Outcome.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/Index.h"
 #include "TavoFormat/IndexQueryTypes.h"
@@ -65,31 +66,31 @@ class IndexEntryControl {
   // has a header view and init succeeded.
   explicit IndexEntryControl(const Index& index);
 
-  // Parses the TAGX block of the index's header record. False on success.
-  bool init();
+  // Parses the TAGX block of the index's header record.
+  Outcome init();
   // Valid and the index still has a header view.
   bool is_valid() const;
 
-  // Selects an entry and restarts its tag walk (reinit_entry). False on
-  // success; true (no entry selected) when the record cannot be made
-  // current, the entry does not exist, or its key runs past the record.
-  bool set_entry(const IndexState& state);
-  // Restarts the tag walk of the selected entry; false on success.
-  bool reinit_entry();
+  // Selects an entry and restarts its tag walk (reinit_entry). Failure (no
+  // entry selected) when the record cannot be made current, the entry does
+  // not exist, or its key runs past the record.
+  Outcome set_entry(const IndexState& state);
+  // Restarts the tag walk of the selected entry.
+  Outcome reinit_entry();
 
   // Advances to the next tag: its tag number, or 255 when no tag is left
   // (or the entry's data is malformed). length = bytes of the tag's data (0
   // when absent), per_element = V.
   uint8_t get_next_subgroup(uint32_t& length, uint32_t& per_element);
-  // Restarts and walks to tag (present or not); false when the walk reaches
-  // it, true otherwise (both outputs 0).
-  bool get_tagged_subgroup(uint8_t tag, uint32_t& length, uint32_t& per_element);
-  // Reads the next n values of the current tag and advances. False on
-  // success; true when there is no tag table, no current tag or no data left
-  // at the start. Values past the data end read as 0.
-  bool get_next_sub(uint32_t* values, uint32_t n);
+  // Restarts and walks to tag (present or not); success when the walk
+  // reaches it, failure otherwise (both outputs 0).
+  Outcome get_tagged_subgroup(uint8_t tag, uint32_t& length, uint32_t& per_element);
+  // Reads the next n values of the current tag and advances. Failure when
+  // there is no tag table, no current tag or no data left at the start.
+  // Values past the data end read as 0.
+  Outcome get_next_sub(uint32_t* values, uint32_t n);
   // The same, advancing only when asked.
-  bool get_sub_internal(uint32_t* values, uint32_t n, bool advance);
+  Outcome get_sub_internal(uint32_t* values, uint32_t n, bool advance);
   // Number of values ending in the first length bytes of the current tag's
   // data (cut to the data), divided by per_element; 0 without current data
   // or for per_element 0.
@@ -107,8 +108,8 @@ class IndexEntryControl {
   // the final entry; true when either moved.
   bool follow_to_base_orth(IndexState& state);
 
-  // The index's pool string (Index::get_pool_string); true on failure.
-  bool get_pool_string(uint32_t ref, StrDescriptor& out, bool attach) const;
+  // The index's pool string (Index::get_pool_string).
+  Outcome get_pool_string(uint32_t ref, StrDescriptor& out, bool attach) const;
   uint32_t get_object_id() const;
   Index* get_index() const { return index_; }
   // The first byte of the current tag's data (null before the first tag).

@@ -23,7 +23,8 @@ IndexFormat::IndexFormat(const Index* index, const Index* column_index,
     : field_(index), label_(const_cast<Index*>(column_index), nullptr, dictionary) {
   if (index != nullptr) {
     control_ = std::make_unique<IndexEntryControl>(*index);
-    index->get_index_name(name_);
+    // An index without a readable name keeps an empty one.
+    static_cast<void>(index->get_index_name(name_));
   }
 }
 
@@ -31,7 +32,8 @@ IndexFormat::IndexFormat(EmbeddedIndex* index, EmbeddedIndex* column_index)
     : field_(index), label_(nullptr, column_index, nullptr) {
   if (index != nullptr) {
     control_ = std::make_unique<IndexEntryControl>(*index);
-    index->get_index_name(name_);
+    // An index without a readable name keeps an empty one.
+    static_cast<void>(index->get_index_name(name_));
   }
 }
 
@@ -47,15 +49,16 @@ void IndexFormat::empty() {
 
 bool IndexFormat::compile(const IndexState& state, const StrDescriptor& switch_column) {
   has_template_ = false;
-  if (!control_ || !control_->is_valid() || control_->set_entry(state)) return true;
+  if (!control_ || !control_->is_valid() || control_->set_entry(state).failed()) return true;
   uint32_t length = 0, per_element = 0;
-  if (control_->get_tagged_subgroup(kTagTemplate, length, per_element) || length == 0) return false;
+  if (control_->get_tagged_subgroup(kTagTemplate, length, per_element).failed() || length == 0)
+    return false;
   has_template_ = true;
   uint32_t reference = 0;
-  if (control_->get_next_sub(&reference, 1)) return true;
+  if (control_->get_next_sub(&reference, 1).failed()) return true;
   if (reference != template_ref_) {
     StrDescriptor text;
-    if (control_->get_pool_string(reference, text, false)) {
+    if (control_->get_pool_string(reference, text, false).failed()) {
       template_ref_ = 0xFFFFFFFFu;
       return true;
     }

@@ -23,7 +23,8 @@ uint32_t Index::get_record_entry_count(uint32_t n) const {
   uint32_t body_length = 0;
   // A header entry that cannot be read, or whose count is cut off, counts no
   // entries: the walks below then pass over its record.
-  if (header_.read_entry(n - 1, key, key_length, body, body_length) || body_length < 2) return 0;
+  if (header_.read_entry(n - 1, key, key_length, body, body_length).failed() || body_length < 2)
+    return 0;
   return (uint32_t{body[0]} << 8) | body[1];
 }
 

@@ -30,10 +30,10 @@ const uint8_t* table_at(const IndexRecord& record, uint32_t offset, const char* 
 
 }  // namespace
 
-bool IndexRecord::load_phonetizer(Phonetizer& phonetizer) const {
+Outcome IndexRecord::load_phonetizer(Phonetizer& phonetizer) const {
   if (!data_ || length_ < kMinPhoneticHeader || get_header_length() < kMinPhoneticHeader ||
       read_u32(16) == 0)
-    return true;
+    return Outcome::failure();
   const uint32_t rule_length = read_u32(84);
   const uint8_t* spl1 = table_at(*this, read_u32(60), "SPL1", 256);
   const uint8_t* spl2 = table_at(*this, read_u32(64), "SPL2", 256);
@@ -57,5 +57,5 @@ bool IndexRecord::load_phonetizer(Phonetizer& phonetizer) const {
   p.cutoff_first = read_u32(136);
   p.cutoff_perfect = read_u32(140);
   p.max_level2_length = read_u32(144);
-  return !phonetizer.load(spl1, spl2, spl4, spl5, spl3, rule_length, spl6, p);
+  return Outcome::failure_if(!phonetizer.load(spl1, spl2, spl4, spl5, spl3, rule_length, spl6, p));
 }

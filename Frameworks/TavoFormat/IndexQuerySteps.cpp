@@ -343,12 +343,12 @@ uint32_t IndexEntryControl::rq_step_or_find_isnull(uint32_t number, Index* main,
   for (uint32_t examined = 0;; ++examined) {
     ++counts_.examined;
     IndexState base = at;
-    bool readable = !set_entry(at);
-    if (readable && follow_to_base_orth(base)) readable = !set_entry(base);
+    bool readable = set_entry(at).ok();
+    if (readable && follow_to_base_orth(base)) readable = set_entry(base).ok();
     uint32_t length = 0, per_element = 0;
-    const bool has_value = readable &&
-                           !get_tagged_subgroup(static_cast<uint8_t>(tag), length, per_element) &&
-                           length > 0;
+    const bool has_value =
+        readable && get_tagged_subgroup(static_cast<uint8_t>(tag), length, per_element).ok() &&
+        length > 0;
     if (readable && has_value == negated) return main->make_xlink(at);
     if (yield && examined > 9) {
       yield = false;
@@ -518,7 +518,7 @@ uint32_t IndexEntryControl::rq_step_or_find_anagram(uint32_t number, Index* main
         // A search lands on the first of equal keys; going backward the
         // last of them is the answer.
         if (!ahead && jumped)
-          while (!main->next_prev_equal_entry(at, true)) {
+          while (main->next_prev_equal_entry(at, true).ok()) {
           }
         answer = main->make_xlink(at);
         break;

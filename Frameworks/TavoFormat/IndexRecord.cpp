@@ -22,15 +22,15 @@ uint16_t IndexRecord::read_u16(uint32_t offset) const {
   return BookBytes(data_, length_).u16(offset);
 }
 
-bool IndexRecord::attach(const uint8_t* data, uint32_t length) {
+Outcome IndexRecord::attach(const uint8_t* data, uint32_t length) {
   const BookBytes bytes(data, length);
-  if (!data || length < kMinRecordLength || !bytes.matches(0, "INDX", 4)) return true;
+  if (!data || length < kMinRecordLength || !bytes.matches(0, "INDX", 4)) return Outcome::failure();
   const uint32_t header_length = bytes.u32(4);
-  if (header_length > length) return true;
+  if (header_length > length) return Outcome::failure();
   const uint32_t idxt = bytes.u32(20);
   const uint32_t count = bytes.u32(24);
   if (uint64_t{idxt} + 2 * uint64_t{count} + 4 > length || !bytes.matches(idxt, "IDXT", 4)) {
-    return true;
+    return Outcome::failure();
   }
   // The record is accepted: from here on the view changes.
   reset();
@@ -64,7 +64,7 @@ bool IndexRecord::attach(const uint8_t* data, uint32_t length) {
   read_unicode_tables(header_length);
   read_name(header_length);
   exact_match_ = header_length >= 164 && bytes.u32(160) != 0;
-  return false;
+  return Outcome::success();
 }
 
 void IndexRecord::read_unicode_tables(uint32_t header_length) {
@@ -90,7 +90,8 @@ void IndexRecord::read_name(uint32_t header_length) {
   const uint32_t offset = read_u32(180);
   const uint32_t length = read_u32(184);
   if (uint64_t{offset} + length > length_) return;
-  Index::to_strdescriptor(data_ + offset, length, name_, code_page_, true, true);
+  // A name that cannot be read stays empty (the conversion empties it).
+  static_cast<void>(Index::to_strdescriptor(data_ + offset, length, name_, code_page_, true, true));
 }
 
 void IndexRecord::reset() {
@@ -115,27 +116,27 @@ const uint8_t* IndexRecord::get_entry(uint32_t n) const {
   return data_ + offset;
 }
 
-bool IndexRecord::read_entry(uint32_t n, const uint8_t*& key, uint32_t& key_length,
-                             const uint8_t*& body, uint32_t& body_length) const {
+Outcome IndexRecord::read_entry(uint32_t n, const uint8_t*& key, uint32_t& key_length,
+                                const uint8_t*& body, uint32_t& body_length) const {
   key = nullptr;
   key_length = 0;
   body = nullptr;
   body_length = 0;
   const uint8_t* entry = get_entry(n);
-  if (!entry) return true;
+  if (!entry) return Outcome::failure();
   const uint64_t offset = static_cast<uint64_t>(entry - data_);
   const uint32_t width = index_type_ == kTwoByteKeyType ? 2 : 1;
-  if (offset + width > length_) return true;
+  if (offset + width > length_) return Outcome::failure();
   const uint32_t size = width == 2 ? BookBytes::get16(entry) : entry[0];
-  if (offset + width + size > length_) return true;
+  if (offset + width + size > length_) return Outcome::failure();
   key = entry + width;
   key_length = size;
   body = key + size;
   body_length = static_cast<uint32_t>(length_ - (offset + width + size));
-  return false;
+  return Outcome::success();
 }
 
-bool IndexRecord::get_entry_key(uint32_t n, const uint8_t*& key, uint32_t& key_length) const {
+Outcome IndexRecord::get_entry_key(uint32_t n, const uint8_t*& key, uint32_t& key_length) const {
   const uint8_t* body = nullptr;
   uint32_t body_length = 0;
   return read_entry(n, key, key_length, body, body_length);

@@ -51,6 +51,7 @@
 
 #include <cstdint>
 
+#include "Foundation/Outcome.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/IndexSortOrder.h"
 
@@ -88,11 +89,10 @@ class IndexRecord {
   IndexRecord(const IndexRecord&) = default;
   IndexRecord& operator=(const IndexRecord&) = default;
 
-  // Views the record data[0..length). False on success; true (the view
-  // unchanged) when data is null, length is below 9, the magic is not
-  // "INDX", the header length passes the record, or the IDXT block is
-  // missing or does not fit.
-  bool attach(const uint8_t* data, uint32_t length);
+  // Views the record data[0..length). Failure (the view unchanged) when
+  // data is null, length is below 9, the magic is not "INDX", the header
+  // length passes the record, or the IDXT block is missing or does not fit.
+  Outcome attach(const uint8_t* data, uint32_t length);
   // Forgets the record: data, length, entry offsets and counts cleared.
   void reset();
 
@@ -100,12 +100,12 @@ class IndexRecord {
   // nothing is attached, or the entry's offset lies past the record.
   const uint8_t* get_entry(uint32_t n) const;
   // Entry n split: its key, and its body (bytes from the end of the key to
-  // the record end). False on success; true (all outputs null/0) when the
-  // entry is missing or its key runs past the record.
-  bool read_entry(uint32_t n, const uint8_t*& key, uint32_t& key_length, const uint8_t*& body,
-                  uint32_t& body_length) const;
-  // The key of entry n only; true (null, 0) on failure.
-  bool get_entry_key(uint32_t n, const uint8_t*& key, uint32_t& key_length) const;
+  // the record end). Failure (all outputs null/0) when the entry is
+  // missing or its key runs past the record.
+  Outcome read_entry(uint32_t n, const uint8_t*& key, uint32_t& key_length, const uint8_t*& body,
+                     uint32_t& body_length) const;
+  // The key of entry n only; null and 0 on failure.
+  Outcome get_entry_key(uint32_t n, const uint8_t*& key, uint32_t& key_length) const;
 
   // The word at offset 12; -1 when nothing is attached.
   int32_t get_subsystem() const;
@@ -150,11 +150,11 @@ class IndexRecord {
   // -- end search --
 
   // Fills the phonetizer from the phonetic tables of this header record
-  // (offsets 60-144, see Phonetizer.h). False on success; true (the
-  // phonetizer left unloaded) when the record or its header length is
-  // below 164 bytes, the phonetic flag (offset 16) is 0, or a table is
-  // missing, lies outside the record or has a wrong magic.
-  bool load_phonetizer(Phonetizer& phonetizer) const;
+  // (offsets 60-144, see Phonetizer.h). Failure (the phonetizer left
+  // unloaded) when the record or its header length is below 164 bytes, the
+  // phonetic flag (offset 16) is 0, or a table is missing, lies outside the
+  // record or has a wrong magic.
+  Outcome load_phonetizer(Phonetizer& phonetizer) const;
 
  private:
   // Sets the Unicode sort tables and the name (header length >= 180/184).

@@ -338,7 +338,7 @@ bool IndexRecord::find(const uint8_t* key, uint32_t length, uint32_t& position,
   auto compare = [&](uint32_t n) {
     const uint8_t* entry_key = nullptr;
     uint32_t entry_length = 0;
-    if (get_entry_key(n, entry_key, entry_length)) {
+    if (get_entry_key(n, entry_key, entry_length).failed()) {
       unreadable = true;
       return 0;
     }
@@ -389,26 +389,26 @@ int Index::compare_entries(const IndexState& a, const IndexState& b) {
   return s_string_compare(copy, a_length, b_key, b_length, params, 0);
 }
 
-bool Index::next_prev_equal_entry(IndexState& state, bool forward) {
+Outcome Index::next_prev_equal_entry(IndexState& state, bool forward) {
   uint32_t length = 0;
   const uint8_t* key = get_entry_string(state, length);
-  if (!key) return true;
+  if (!key) return Outcome::failure();
   IndexState neighbour = state;
-  if (canonize(neighbour, forward ? 1 : -1) != 0) return true;
+  if (canonize(neighbour, forward ? 1 : -1) != 0) return Outcome::failure();
   TempBytes temp;
   if (neighbour.record != state.record && length != 0) {
     uint8_t* copy = temp.reserve(length);
-    if (!copy) return true;
+    if (!copy) return Outcome::failure();
     std::memcpy(copy, key, length);
     key = copy;
   }
   uint32_t other_length = 0;
   const uint8_t* other = get_entry_string(neighbour, other_length);
-  if (!other) return true;
+  if (!other) return Outcome::failure();
   if (s_string_compare(key, length, other, other_length, header_.get_sort_params(), 0) != 0)
-    return true;
+    return Outcome::failure();
   state = neighbour;
-  return false;
+  return Outcome::success();
 }
 
 // ---- Search ----------------------------------------------------------------
@@ -439,13 +439,13 @@ bool Index::search(const uint8_t* key, uint32_t length, IndexState& state, bool 
   const uint32_t records = get_nb_records();
   if (position >= records) position = records - 1;  // after the last key of the index
   const uint32_t record = position + 1;
-  if (set_current_rec(record)) return false;
+  if (set_current_rec(record).failed()) return false;
   const bool found = current_.find(converted.bytes, converted.length, position, params, limit);
   if (position == kNone) return false;
   state = IndexState{static_cast<int32_t>(record), static_cast<int32_t>(position)};
   if (!found) return false;
   if (!no_walk) {
-    while (!next_prev_equal_entry(state, !first)) {
+    while (next_prev_equal_entry(state, !first).ok()) {
     }
     if (exact && first) {
       // Among the sort-equal entries, prefer the one stored exactly as the
@@ -458,19 +458,19 @@ bool Index::search(const uint8_t* key, uint32_t length, IndexState& state, bool 
           state = probe;
           break;
         }
-        if (next_prev_equal_entry(probe, true)) break;
+        if (next_prev_equal_entry(probe, true).failed()) break;
       }
     }
   }
   return !converted.lossy;
 }
 
-bool Index::to_key_form(const uint8_t* key, uint32_t length, uint32_t code_page, uint8_t* out,
-                        uint32_t& out_length, bool& lossy) {
+Outcome Index::to_key_form(const uint8_t* key, uint32_t length, uint32_t code_page, uint8_t* out,
+                           uint32_t& out_length, bool& lossy) {
   const uint32_t room = out ? out_length : 0;
   out_length = 0;
   lossy = false;
-  if (!is_open()) return true;
+  if (!is_open()) return Outcome::failure();
   if (!key) length = 0;
   uint8_t held[kScratchSize];
   const uint8_t* scratch = get_scratch();
@@ -482,11 +482,11 @@ bool Index::to_key_form(const uint8_t* key, uint32_t length, uint32_t code_page,
   }
   SearchKey converted;
   if (convert_search_key(header_, get_scratch(), key, length, code_page, false, converted))
-    return true;
+    return Outcome::failure();
   lossy = converted.lossy;
   out_length = std::min(room, converted.length);
   if (out_length != 0) std::memmove(out, converted.bytes, out_length);
-  return false;
+  return Outcome::success();
 }
 
 bool Index::search(const StrDescriptor& key, IndexState& state, bool exact) {

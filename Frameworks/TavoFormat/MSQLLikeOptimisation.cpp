@@ -51,7 +51,7 @@ bool MSQLRequest::add_optim(const uint8_t* key, uint32_t length, IndexEntryContr
   IndexState entry;
   if (!likeoptim->search(key, length, entry, true, likeoptim->get_code_page(), true, true, true, 0))
     return false;
-  if (control.set_entry(entry)) return true;
+  if (control.set_entry(entry).failed()) return true;
   uint32_t count = 0xFFFFFFFFu, link = 0;
   uint32_t bytes = 0, per_element = 0;
   for (uint8_t tag = control.get_next_subgroup(bytes, per_element);

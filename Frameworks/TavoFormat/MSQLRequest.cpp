@@ -348,15 +348,15 @@ bool MSQLRequest::set_key_state(MSQLRequestElem& element, const IndexState& key_
   if (element.operand == nullptr) return true;
   IndexEntryControl control(*element.operand);
   uint32_t length = 0, per_element = 0;
-  if (!control.is_valid() || control.set_entry(key_entry) ||
-      control.get_tagged_subgroup(static_cast<uint8_t>(link_tag), length, per_element) ||
+  if (!control.is_valid() || control.set_entry(key_entry).failed() ||
+      control.get_tagged_subgroup(static_cast<uint8_t>(link_tag), length, per_element).failed() ||
       per_element != 1)
     return true;
   // The control's current tag data: read its first byte's address.
   const uint8_t* data = nullptr;
   if (length != 0) {
     uint32_t unused = 0;
-    if (control.get_sub_internal(&unused, 1, false)) return true;
+    if (control.get_sub_internal(&unused, 1, false).failed()) return true;
     data = control.get_current_data();
   }
   return element.lock(key_entry, data, length);
@@ -780,7 +780,9 @@ bool MSQLRequest::find(const StrDescriptor& key, bool first, MSQLRequestState& s
   bool searched = false;
   if (!first && !state.position.is_none()) {
     StrDescriptor text;
-    main_->get_entry_text(state.position, text, false);
+    // An entry that cannot be read reads as empty text: the key is then
+    // searched afresh.
+    static_cast<void>(main_->get_entry_text(state.position, text, false));
     const int c = text.compare(key, false);
     if (c > 0) {
       state.position = IndexState{-1, -2};
@@ -801,7 +803,8 @@ bool MSQLRequest::find(const StrDescriptor& key, bool first, MSQLRequestState& s
   }
   if (state.position.is_none()) return false;
   StrDescriptor text;
-  if (main_->get_entry_text(state.position, text, false) || text.compare(key, false) != 0) {
+  if (main_->get_entry_text(state.position, text, false).failed() ||
+      text.compare(key, false) != 0) {
     state.position = IndexState{-1, -2};
     return false;
   }
@@ -812,21 +815,22 @@ bool MSQLRequest::find(const StrDescriptor& key, bool first, MSQLRequestState& s
 
 bool MSQLRequest::column_orth(StrDescriptor& out, const MSQLRequestState& state) {
   if (main_ == nullptr || state.position.is_none()) return false;
-  return !main_->get_entry_text(state.position, out, false);
+  return main_->get_entry_text(state.position, out, false).ok();
 }
 
 void MSQLRequest::compute_inflection(const StrDescriptor& rule, StrDescriptor& out,
                                      const MSQLRequestState& state) {
   out.empty();
   if (main_ == nullptr || state.position.is_none() || rule.is_empty() || !control_) return;
-  if (control_->set_entry(state.position)) return;
+  if (control_->set_entry(state.position).failed()) return;
   uint32_t length = 0, per_element = 0;
-  if (control_->get_tagged_subgroup(kTagGrammarIds, length, per_element) || length == 0) return;
+  if (control_->get_tagged_subgroup(kTagGrammarIds, length, per_element).failed() || length == 0)
+    return;
   const uint32_t count = control_->get_current_subgroup_nb_elem(length, 1);
   CombStorage<uint32_t> ids;
   for (uint32_t k = 0; k < count; ++k) {
     uint32_t v = 0;
-    if (control_->get_next_sub(&v, 1) || ids.push(v) == CombTable::kNoIndex) break;
+    if (control_->get_next_sub(&v, 1).failed() || ids.push(v) == CombTable::kNoIndex) break;
   }
   for (uint32_t k = 0; k < ids.get_count(); ++k) {
     const uint32_t number = main_->find_inflection(ids[k], rule.get_data(), rule.get_length());
@@ -837,10 +841,10 @@ void MSQLRequest::compute_inflection(const StrDescriptor& rule, StrDescriptor& o
 uint32_t MSQLRequest::column_multival_count(uint8_t tag, const MSQLRequestState& state) {
   if (main_ == nullptr || state.position.is_none() || tag == 255 || !control_) return 0;
   IndexState base = state.position;
-  if (control_->set_entry(base)) return 0;
-  if (control_->follow_to_base_orth(base) && control_->set_entry(base)) return 0;
+  if (control_->set_entry(base).failed()) return 0;
+  if (control_->follow_to_base_orth(base) && control_->set_entry(base).failed()) return 0;
   uint32_t length = 0, per_element = 0;
-  if (control_->get_tagged_subgroup(tag, length, per_element) || length == 0) return 0;
+  if (control_->get_tagged_subgroup(tag, length, per_element).failed() || length == 0) return 0;
   return control_->get_current_subgroup_nb_elem(length, 1);
 }
 
@@ -899,7 +903,7 @@ void MSQLRequest::get_text(leid id, StrDescriptor& out) {
   MSQLRequestState state;
   const IndexState found = find(position_of_leid(main_, id), state);
   StrDescriptor text;
-  if (!found.is_none() && !main_->get_entry_text(found, text, false)) out = text;
+  if (!found.is_none() && main_->get_entry_text(found, text, false).ok()) out = text;
 }
 
 uint32_t MSQLRequest::serialize_id(leid id) {

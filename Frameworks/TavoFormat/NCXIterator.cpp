@@ -13,10 +13,10 @@ constexpr uint8_t kNoTag = 255;
 // The single value of tag of the control's selected entry.
 bool single_value(IndexEntryControl& control, uint8_t tag, uint32_t& value) {
   uint32_t length = 0, per_element = 0;
-  if (control.get_tagged_subgroup(tag, length, per_element) || length == 0 || per_element != 1 ||
-      control.get_current_subgroup_nb_elem(length, 1) != 1)
+  if (control.get_tagged_subgroup(tag, length, per_element).failed() || length == 0 ||
+      per_element != 1 || control.get_current_subgroup_nb_elem(length, 1) != 1)
     return false;
-  return !control.get_next_sub(&value, 1);
+  return control.get_next_sub(&value, 1).ok();
 }
 
 }  // namespace
@@ -41,12 +41,12 @@ bool NCXNavNode::setNamingTable(Index* naming) {
 
 bool NCXNavNode::setPosition(const IndexState& position) {
   position_ = position;
-  return control_ && control_->is_valid() && !control_->set_entry(position);
+  return control_ && control_->is_valid() && control_->set_entry(position).ok();
 }
 
 bool NCXNavNode::read_single(uint8_t tag, uint32_t& value) {
   // Another control on the same index may have moved its current record.
-  if (!control_ || !control_->is_valid() || control_->set_entry(position_)) return false;
+  if (!control_ || !control_->is_valid() || control_->set_entry(position_).failed()) return false;
   return single_value(*control_, tag, value);
 }
 
@@ -57,7 +57,7 @@ bool NCXNavNode::getTaggedValue(EIndexEntryTag tag, uint32_t& value) {
 bool NCXNavNode::getTaggedValue(EIndexEntryTag tag, StrDescriptor& text) {
   text.empty();
   uint32_t reference = 0;
-  return read_single(tag, reference) && !control_->get_pool_string(reference, text, false);
+  return read_single(tag, reference) && control_->get_pool_string(reference, text, false).ok();
 }
 
 void NCXNavNode::getTitle(StrDescriptor& out) {
@@ -84,14 +84,14 @@ uint8_t NCXNavNode::getTagColumn(const StrDescriptor& name, EDatabaseColumnType&
   if (!naming_->search(name, state, true)) return kNoTag;
   IndexEntryControl control(*naming_);
   uint32_t length = 0, per_element = 0;
-  if (!control.is_valid() || control.set_entry(state) ||
-      control.get_tagged_subgroup(kTagColumn, length, per_element) || per_element != 3)
+  if (!control.is_valid() || control.set_entry(state).failed() ||
+      control.get_tagged_subgroup(kTagColumn, length, per_element).failed() || per_element != 3)
     return kNoTag;
   const uint32_t triples = control.get_current_subgroup_nb_elem(length, 3);
   uint8_t tag = kNoTag;
   for (uint32_t i = 0; i < triples; ++i) {
     uint32_t triple[3] = {};
-    if (control.get_next_sub(triple, 3)) break;
+    if (control.get_next_sub(triple, 3).failed()) break;
     if (triple[1] + naming_->get_column_base() == object_id_) {
       type = static_cast<EDatabaseColumnType>(triple[0]);
       tag = static_cast<uint8_t>(triple[2]);
@@ -166,7 +166,7 @@ bool NCXIterator::InitIndexes() {
 }
 
 bool NCXIterator::read_link(const IndexState& position, uint8_t tag, uint32_t& value) {
-  if (!control_ || !control_->is_valid() || control_->set_entry(position)) return false;
+  if (!control_ || !control_->is_valid() || control_->set_entry(position).failed()) return false;
   return single_value(*control_, tag, value);
 }
 
@@ -235,12 +235,13 @@ bool NCXIterator::SetSecondaryTable(int32_t table) {
   ncx_->search(StrDescriptor("|", 1), state, false);
   if (state.is_none()) return false;
   StrDescriptor text;
-  if (ncx_->get_entry_text(state, text, false) || text.is_empty() || text.get_data()[0] != '|')
+  if (ncx_->get_entry_text(state, text, false).failed() || text.is_empty() ||
+      text.get_data()[0] != '|')
     return false;
   if (table > 0 && ncx_->canonize(state, table) != 0) return false;
   position_ = state;
-  if (ncx_->get_entry_text(state, text, false) || text.is_empty() || text.get_data()[0] != '|' ||
-      hasParent())
+  if (ncx_->get_entry_text(state, text, false).failed() || text.is_empty() ||
+      text.get_data()[0] != '|' || hasParent())
     return false;
   root_count_ = 1;
   sibling_count_ = 1;

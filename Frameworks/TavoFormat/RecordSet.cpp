@@ -96,7 +96,7 @@ bool RecordSet::get_database_name(StrDescriptor& out) const {
 
 bool RecordSet::get_table_name(StrDescriptor& out) const {
   EmbeddedIndex* main = get_main();
-  return main != nullptr && !main->get_index_name(out);
+  return main != nullptr && main->get_index_name(out).ok();
 }
 
 bool RecordSet::column_format(StrDescriptor& out) const {
@@ -105,12 +105,13 @@ bool RecordSet::column_format(StrDescriptor& out) const {
   if (main == nullptr || !on_entry(state_.position)) return false;
   IndexEntryControl control(*main);
   uint32_t length = 0, per_element = 0;
-  if (!control.is_valid() || control.set_entry(state_.position) ||
-      control.get_tagged_subgroup(kTagFormat, length, per_element))
+  if (!control.is_valid() || control.set_entry(state_.position).failed() ||
+      control.get_tagged_subgroup(kTagFormat, length, per_element).failed())
     return false;
   if (length == 0) return true;
   uint32_t reference = 0;
-  return !control.get_next_sub(&reference, 1) && !control.get_pool_string(reference, out, false);
+  return control.get_next_sub(&reference, 1).ok() &&
+         control.get_pool_string(reference, out, false).ok();
 }
 
 bool RecordSet::resolve_column(const StrDescriptor& name, uint32_t& column) const {
@@ -126,7 +127,7 @@ bool RecordSet::resolve_column(const StrDescriptor& name, uint32_t& column) cons
   if (slot < 0) return false;
   EmbeddedIndex* key = holder_.get_key(static_cast<uint32_t>(slot));
   StrDescriptor table_name;
-  main->get_index_name(table_name);
+  if (main->get_index_name(table_name).failed()) return false;
   const uint8_t link = EmbeddedIndex::s_get_link_tag(
       table_name, naming_, key->get_object_id() - key->get_column_base(), true);
   if (link == EmbeddedIndex::kNoTag) return false;

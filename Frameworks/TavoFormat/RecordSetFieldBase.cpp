@@ -67,7 +67,7 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
   // Someone else may have moved the table's current record since.
   const bool moved = index_->get_current_record_number() != static_cast<uint32_t>(selected_.record);
   if (!(base == selected_) || moved || selected_.is_none()) {
-    if (value_cursor_->set_entry(base)) {
+    if (value_cursor_->set_entry(base).failed()) {
       selected_ = IndexState{};
       requested_ = IndexState{};
       return true;
@@ -95,14 +95,14 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
     uint32_t length = 0;
     uint32_t per_element = 0;
     last_column_ = kNoColumn;
-    if (value_cursor_->get_tagged_subgroup(tag, length, per_element) || length == 0) {
+    if (value_cursor_->get_tagged_subgroup(tag, length, per_element).failed() || length == 0) {
       end = true;
       return false;
     }
     per_element_ = per_element == 0 ? 1 : per_element;
   }
   for (uint32_t k = 0; k < skip; ++k) {
-    if (value_cursor_->get_next_sub(values, per_element_)) {
+    if (value_cursor_->get_next_sub(values, per_element_).failed()) {
       end = true;
       last_column_ = kNoColumn;
       return false;
@@ -110,17 +110,17 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
   }
   last_column_ = column;
   last_value_number_ = value_number;
-  if (value_cursor_->get_sub_internal(values, per_element_, false)) {
+  if (value_cursor_->get_sub_internal(values, per_element_, false).failed()) {
     end = true;
     return false;
   }
   switch (type) {
     case kTypeText:
       if (kind == COLUMN_KIND_TABLE) {
-        if (index_->get_pool_string(values[0], text, false)) return true;
+        if (index_->get_pool_string(values[0], text, false).failed()) return true;
       } else if (kind == COLUMN_KIND_XLINK && target != nullptr) {
         const IndexState linked = target->follow_xlink(values[0]);
-        if (linked.is_none() || target->get_entry_text(linked, text, false)) return true;
+        if (linked.is_none() || target->get_entry_text(linked, text, false).failed()) return true;
         if (target == index_) last_column_ = kNoColumn;
       }
       break;
@@ -182,7 +182,8 @@ bool RecordSetFieldBase::get_column_value(const SColumnId& column, uint32_t valu
 }
 
 bool RecordSetFieldBase::get_indent_style_attributes(uint32_t& indent, uint32_t& style) const {
-  if (!style_cursor_ || !style_cursor_->is_valid() || style_cursor_->set_entry(entry_)) return true;
+  if (!style_cursor_ || !style_cursor_->is_valid() || style_cursor_->set_entry(entry_).failed())
+    return true;
   uint32_t value = 0;
   if (f_read_tagged_values(*style_cursor_, kTagIndent, &value, 1)) indent = value;
   if (f_read_tagged_values(*style_cursor_, kTagStyle, &value, 1)) style = value;
@@ -219,7 +220,7 @@ bool RecordSetFieldBase::get_key_text(const IndexState& entry, int32_t marker,
                                       StrDescriptor& text) const {
   text.empty();
   if (index_ == nullptr || entry.is_none() || entry.entry < 0) return true;
-  if (index_->get_entry_text(entry, text, false)) return true;
+  if (index_->get_entry_text(entry, text, false).failed()) return true;
   const IndexState kept = entry_;
   entry_ = entry;
   const bool failed =

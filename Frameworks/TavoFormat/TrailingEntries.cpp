@@ -380,7 +380,7 @@ namespace {
 bool entry_holds(const Index& index, const IndexState& state, int32_t position,
                  uint64_t& shortest) {
   IndexEntryControl control(index);
-  if (!control.is_valid() || control.set_entry(state) != 0) return false;
+  if (!control.is_valid() || control.set_entry(state).failed()) return false;
   bool match = false;
   int64_t start = -1;
   int64_t length = -1;
@@ -390,9 +390,9 @@ bool entry_holds(const Index& index, const IndexState& state, int32_t position,
     const uint8_t tag = control.get_next_subgroup(byte_length, per_element);
     if (tag == 255) break;
     uint32_t values[2] = {0, 0};
-    if (tag == 1 && control.get_next_sub(values, 1) == 0) start = values[0];
-    if (tag == 2 && control.get_next_sub(values, 1) == 0) length = values[0];
-    if (tag >= 101 && tag <= 108 && control.get_next_sub(values, 2) == 0) {
+    if (tag == 1 && control.get_next_sub(values, 1).ok()) start = values[0];
+    if (tag == 2 && control.get_next_sub(values, 1).ok()) length = values[0];
+    if (tag >= 101 && tag <= 108 && control.get_next_sub(values, 2).ok()) {
       start = values[0];
       length = values[1];
     }
@@ -456,7 +456,7 @@ bool EBookPDB::get_current_embeddedtext(int32_t position, StrDescriptor& text) {
   IndexState state;
   if (!get_current_entry(position, &index, state)) return false;
   // get_entry_text answers true on failure.
-  return !index.get_entry_text(state, text, false) && !text.is_empty();
+  return index.get_entry_text(state, text, false).ok() && !text.is_empty();
 }
 
 // ---- Non-crossable boundaries ---------------------------------------------------

@@ -139,6 +139,11 @@ int32_t f_generate_versions(const String& output_path, TavoGen* version7, TavoGe
     }
   }
 
+  // Both outputs of a joined build are parts the join reads and rewrites:
+  // only the joined book waits for the disk.
+  if (version7 != nullptr) version7->output_joined = both;
+  if (version8 != nullptr) version8->output_joined = both;
+
   if (build7 && result8 != kFailed) {
     // The version-8 build works on its own copy of the metadata, so that
     // items one build adds never reach the other.

@@ -273,7 +273,8 @@ bool ResourceContainerWriter::write_header() {
 
 ResourceContainerBuilder::ResourceContainerBuilder() {
   title_.set_encoding(String::ENC_UTF8);
-  // The work file lies in a private folder of its own, made for it.
+  // The work file lies in a private folder of its own, made for it. It is
+  // copied into the book and removed: its save does not wait for the disk.
   if (!f_make_temporary_tavo_name(work_folder_, true)) {
     work_folder_.empty();
     return;
@@ -284,8 +285,8 @@ ResourceContainerBuilder::ResourceContainerBuilder() {
     return;
   work_path_.select_all();
   database_ =
-      PalmDatabase::access_database(work_path_.to_char(), OPEN_NEW_FILE, f_four_char_code("CONT"),
-                                    f_four_char_code("TEMP"), nullptr);
+      PalmDatabase::access_database(work_path_.to_char(), OPEN_NEW_FILE | OPEN_WORK_FILE,
+                                    f_four_char_code("CONT"), f_four_char_code("TEMP"), nullptr);
 }
 
 ResourceContainerBuilder::~ResourceContainerBuilder() {

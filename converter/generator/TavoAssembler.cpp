@@ -19,10 +19,12 @@ namespace {
 // for reading and writing and truncated (the first three work databases,
 // the others and the output), and an existing database read-only. The work
 // databases live in the build's own temporary folder and go with it: their
-// saves do not wait for the disk, those of the output do.
+// saves do not wait for the disk, those of the output do, unless the output
+// is a part of a joined book (the join saves the book for good).
 constexpr uint32_t kOpenNewFirst = OPEN_NEW_FILE_INERT | OPEN_WORK_FILE;
 constexpr uint32_t kOpenNew = OPEN_NEW_FILE | OPEN_WORK_FILE;
 constexpr uint32_t kOpenOutput = OPEN_NEW_FILE;
+constexpr uint32_t kOpenOutputPart = OPEN_NEW_FILE | OPEN_WORK_FILE;
 constexpr uint32_t kOpenExistingReadOnly = OPEN_READ_BOOK;
 constexpr uint16_t kAppend = 0xFFFF;
 
@@ -102,7 +104,8 @@ bool TavoAssembler::create_work_databases() {
 bool TavoAssembler::close_work(EWork which) {
   if (!work_[which]) return true;
   const bool saved = work_[which]->save();
-  if (!saved) work_[which]->dont_save();
+  // Saved or not, the database is not written again when it goes.
+  work_[which]->dont_save();
   work_[which].reset();
   return saved;
 }
@@ -145,15 +148,16 @@ void TavoAssembler::close_index_database() {
 
 // ---- The output ----------------------------------------------------------------------
 
-bool TavoAssembler::open(const String& path, int32_t compression) {
+bool TavoAssembler::open(const String& path, int32_t compression, bool durable) {
   output_path_.copy(path);
   output_path_.select_all();
   compression_ = static_cast<uint32_t>(compression);
   book_.reset();
   const char* name = output_path_.get_error() == 0 ? output_path_.to_char() : nullptr;
   if (name)
-    book_ = PalmDatabase::access_database(name, kOpenOutput, f_four_char_code("TAVO"),
-                                          f_four_char_code("BOOK"), nullptr);
+    book_ =
+        PalmDatabase::access_database(name, durable ? kOpenOutput : kOpenOutputPart,
+                                      f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
   if (!book_) {
     set_error(kErrCannotWriteOutputFile, name_value(register_text(path)));
     return false;

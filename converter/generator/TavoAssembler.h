@@ -62,8 +62,9 @@ class TavoAssembler : public Error {
   TavoAssembler& operator=(const TavoAssembler&) = delete;
 
   // Creates the output database ("BOOK", "TAVO"); error 21008 and false
-  // when it cannot be written.
-  bool open(const String& path, int32_t compression);
+  // when it cannot be written. durable false (an output that a later step
+  // copies and removes) saves it without waiting for the disk.
+  bool open(const String& path, int32_t compression, bool durable = true);
   // Saves the output after a successful assemble: true when written. After
   // a failure, or when saving fails (error 23026), the output file is
   // removed and the result is false. Later calls answer the same.

@@ -252,6 +252,9 @@ class TavoGen : public Error {
   // Record databases named in the package ("application/x-pilot",
   // "application/vnd.palm"), merged into the container.
   CombStorage<String> merged_databases;
+  // The output is a part that the join reads into the final file (which
+  // is saved for good): its own save does not wait for the disk.
+  bool output_joined = false;
 
   // ---- State the producers keep in the build ------------------------------------------------
   // The version-7 guide's reference elements.

@@ -236,7 +236,7 @@ int32_t TavoGen::generate(const String& output_path, HeaderCollection* header,
   for (uint32_t i = 0; i < merged_databases.get_count(); ++i)
     assembler->add_external_database(merged_databases[i]);
   // 11. The output.
-  if (!assembler->open(output_path, compression)) return 2;
+  if (!assembler->open(output_path, compression, !output_joined)) return 2;
   // 12. Record 0 values.
   assembler->set_title(header->get_title());
   if (!header->get_database_name().is_empty())

@@ -1,5 +1,6 @@
 #include "messages/LanguageErrorMessages.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "messages/TranslatedErrorMessages.h"
@@ -15,16 +16,6 @@ template <typename T, std::size_t N>
 T slot_at(const std::array<T, N>& table, int32_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= N) return nullptr;
   return table[static_cast<std::size_t>(index)];
-}
-
-template <std::size_t N>
-void install_records(std::array<const MessageRecord*, N>& table,
-                     std::span<const MessageEntry> rows) {
-  for (const MessageEntry& row : rows) {
-    const bool fits = row.code >= 0 && static_cast<std::size_t>(row.code) < N;
-    assert(fits && "message code outside its table");
-    if (fits) table[static_cast<std::size_t>(row.code)] = &row.record;
-  }
 }
 
 template <std::size_t N>
@@ -45,16 +36,40 @@ LanguageErrorMessages::LanguageErrorMessages() = default;
 // Records and texts are static data: the catalogue frees nothing but itself.
 LanguageErrorMessages::~LanguageErrorMessages() = default;
 
+void LanguageErrorMessages::RecordRows::install(std::span<const MessageEntry> rows) {
+  rows_ = rows;
+  ascending_ = true;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    [[maybe_unused]] const bool fits = rows[i].code >= 0 && rows[i].code < slots_;
+    assert(fits && "message code outside its table");
+    if (i > 0 && rows[i - 1].code >= rows[i].code) ascending_ = false;
+  }
+}
+
+// Codes outside the table have no record, whatever rows hold them.
+const MessageRecord* LanguageErrorMessages::RecordRows::find(int32_t code) const {
+  if (code < 0 || code >= slots_) return nullptr;
+  if (ascending_) {
+    const auto row = std::lower_bound(
+        rows_.begin(), rows_.end(), code,
+        [](const MessageEntry& entry, int32_t wanted) { return entry.code < wanted; });
+    return row != rows_.end() && row->code == code ? &row->record : nullptr;
+  }
+  for (std::size_t i = rows_.size(); i-- > 0;)
+    if (rows_[i].code == code) return &rows_[i].record;
+  return nullptr;
+}
+
 const MessageRecord* LanguageErrorMessages::error_record(int32_t code) const {
-  return slot_at(error_records_, code);
+  return error_records_.find(code);
 }
 
 const MessageRecord* LanguageErrorMessages::warning_record(int32_t code) const {
-  return slot_at(warning_records_, code);
+  return warning_records_.find(code);
 }
 
 const MessageRecord* LanguageErrorMessages::info_record(int32_t code) const {
-  return slot_at(info_records_, code);
+  return info_records_.find(code);
 }
 
 const char* LanguageErrorMessages::error_prefix(int32_t category) const {
@@ -86,9 +101,9 @@ const char* LanguageErrorMessages::usage_line(int32_t line) const {
 }
 
 void LanguageErrorMessages::install(const CatalogueTexts& texts) {
-  install_records(error_records_, texts.errors);
-  install_records(warning_records_, texts.warnings);
-  install_records(info_records_, texts.infos);
+  error_records_.install(texts.errors);
+  warning_records_.install(texts.warnings);
+  info_records_.install(texts.infos);
   install_texts(error_prefixes_, texts.error_prefixes);
   install_texts(warning_prefixes_, texts.warning_prefixes);
   install_texts(info_prefixes_, texts.info_prefixes);

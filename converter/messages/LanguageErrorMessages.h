@@ -5,7 +5,10 @@
 //
 // A catalogue is a set of fixed-size slot tables. A record slot holds a
 // MessageRecord {text, category} or nothing; a text slot holds a text or
-// nothing. Codes are sparse: most record slots stay empty.
+// nothing. Codes are sparse: most record slots stay empty, so the record
+// tables are read through the language's own rows (a few hundred, kept in
+// code order) instead of being laid out slot by slot: a catalogue is small
+// and costs nothing to make.
 //
 // Texts are static, zero-terminated UTF-8, never copied or freed, and are
 // printed exactly as stored (blanks and line ends included). They are never
@@ -176,13 +179,29 @@ class LanguageErrorMessages : public FAllocated {
  protected:
   // Stores every record and text of `texts` at its slot. Rows whose code,
   // category or position lies outside the tables are skipped (a debug
-  // build asserts). The data must have static lifetime.
+  // build asserts); of two rows with one code, the later one holds. The
+  // data must have static lifetime.
   void install(const CatalogueTexts& texts);
 
  private:
-  std::array<const MessageRecord*, kErrorSlots> error_records_{};
-  std::array<const MessageRecord*, kWarningSlots> warning_records_{};
-  std::array<const MessageRecord*, kInfoSlots> info_records_{};
+  // The rows of one record table, read in place: a lookup searches them
+  // by halves when their codes ascend (as every language's tables do),
+  // else from the last row back.
+  class RecordRows {
+   public:
+    explicit RecordRows(int32_t slots) : slots_(slots) {}
+    void install(std::span<const MessageEntry> rows);
+    const MessageRecord* find(int32_t code) const;
+
+   private:
+    std::span<const MessageEntry> rows_;
+    int32_t slots_;
+    bool ascending_ = true;
+  };
+
+  RecordRows error_records_{kErrorSlots};
+  RecordRows warning_records_{kWarningSlots};
+  RecordRows info_records_{kInfoSlots};
   std::array<const char*, kErrorPrefixSlots> error_prefixes_{};
   std::array<const char*, kWarningPrefixSlots> warning_prefixes_{};
   std::array<const char*, kInfoPrefixSlots> info_prefixes_{};
@@ -195,5 +214,4 @@ class LanguageErrorMessages : public FAllocated {
 // Makes and loads the catalogue of a language index (6 makes the Chinese
 // catalogue, as 5 does; 8 the Japanese one, as 7 does). Returns null for an index
 // outside 0-10 or when memory runs out. The caller owns the result.
-// (A catalogue is large, about 700 KB: keep it on the heap.)
 std::unique_ptr<LanguageErrorMessages> create_catalogue(LanguageIndex language);

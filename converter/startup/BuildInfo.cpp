@@ -26,14 +26,24 @@ void reset_utf8(String& text) {
   text.set_encoding(String::ENC_UTF8);
 }
 
+std::time_t system_now() {
+  return std::time(nullptr);
+}
+
+BuildInfo::Clock g_clock = system_now;
+
 }  // namespace
 
+void BuildInfo::set_clock(Clock clock) {
+  g_clock = clock != nullptr ? clock : system_now;
+}
+
 void BuildInfo::set_start_time() {
-  start_time_ = std::time(nullptr);
+  start_time_ = g_clock();
 }
 
 double BuildInfo::get_elapsed_seconds() const {
-  return std::difftime(std::time(nullptr), start_time_);
+  return std::difftime(g_clock(), start_time_);
 }
 
 bool BuildInfo::set_command_line(const char* const* argv, int count, int input_index) {

@@ -38,6 +38,12 @@ class BuildInfo {
   BuildInfo(const BuildInfo&) = delete;
   BuildInfo& operator=(const BuildInfo&) = delete;
 
+  // The source of the current time; nullptr restores the system clock.
+  // For tests, so that the build-information record comes out the same in
+  // two builds; must not race with builds.
+  using Clock = std::time_t (*)();
+  static void set_clock(Clock clock);
+
   // Stores the current time, in whole seconds.
   void set_start_time();
   // Seconds since the start time.

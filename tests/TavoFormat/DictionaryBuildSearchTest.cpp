@@ -35,7 +35,7 @@ StrDescriptor sd(const std::string& s) {
 
 std::string text_of(Index& index, const IndexState& state) {
   StrDescriptor key;
-  if (index.get_entry_text(state, key, false)) return "?";
+  if (index.get_entry_text(state, key, false).failed()) return "?";
   return std::string(reinterpret_cast<const char*>(key.get_data()), key.get_length());
 }
 
@@ -46,11 +46,12 @@ std::vector<uint32_t> tag_of(Index& index, const std::string& name, uint8_t tag)
   if (!index.search(sd(name), state, true)) return {};
   IndexEntryControl control(index);
   uint32_t length = 0, per_element = 0;
-  if (!control.is_valid() || control.set_entry(state) ||
-      control.get_tagged_subgroup(tag, length, per_element) || length == 0)
+  if (!control.is_valid() || control.set_entry(state).failed() ||
+      control.get_tagged_subgroup(tag, length, per_element).failed() || length == 0)
     return {};
   std::vector<uint32_t> values(control.get_current_subgroup_nb_elem(length, 1));
-  if (!values.empty() && control.get_next_sub(values.data(), static_cast<uint32_t>(values.size())))
+  if (!values.empty() &&
+      control.get_next_sub(values.data(), static_cast<uint32_t>(values.size())).failed())
     return {};
   return values;
 }
@@ -79,14 +80,14 @@ struct BuiltDictionary {
     }
     db = PalmDatabase::access_database(path.c_str(), OPEN_READ_EXISTING, 0, 0, nullptr);
     ok = db && fields.count(48) && fields.count(44) &&
-         !naming.open(db.get(), static_cast<uint16_t>(fields[48])) &&
-         !inflections.open(db.get(), static_cast<uint16_t>(fields[44]));
+         naming.open(db.get(), static_cast<uint16_t>(fields[48])).ok() &&
+         inflections.open(db.get(), static_cast<uint16_t>(fields[44])).ok();
   }
 
   // The named index or key index (tag 1 or 2 of its naming entry).
   bool open(Index& index, const std::string& name, uint8_t tag) {
     const std::vector<uint32_t> record = tag_of(naming, name, tag);
-    return !record.empty() && !index.open(db.get(), static_cast<uint16_t>(record[0]));
+    return !record.empty() && index.open(db.get(), static_cast<uint16_t>(record[0])).ok();
   }
 };
 

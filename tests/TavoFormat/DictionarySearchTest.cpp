@@ -100,7 +100,7 @@ struct OpenWestern {
     std::vector<std::string> out;
     for (uint32_t i = 0; i < results.get_count(); ++i) {
       StrDescriptor text;
-      main.get_entry_text(results[i].state, text, false);
+      EXPECT_TRUE(main.get_entry_text(results[i].state, text, false).ok());
       std::string key = text.cpp_str();
       // The two "bank" entries are told apart by their number.
       if (key == "bank") key += std::to_string(main.make_xlink(results[i].state));
@@ -187,7 +187,7 @@ TEST(DictionarySearch, InflectionVersionsAndLongWords) {
   uint16_t header = 0;
   auto db = indextest::index_db(empty_rules, header);
   Index other;
-  ASSERT_FALSE(other.open(db.get(), header));
+  ASSERT_TRUE(other.open(db.get(), header).ok());
   DictionarySearch version0(&w.main, nullptr, nullptr, &other, 9, &w.book);
   EXPECT_EQ(version0.getInflectionVersion(), 0u);
   CombStorage<IndexState> forms;
@@ -227,7 +227,7 @@ TEST(DictionarySearch, VersionOneEndings) {
   uint16_t header = 0;
   auto db = indextest::index_db(layout, header);
   Index endings;
-  ASSERT_FALSE(endings.open(db.get(), header));
+  ASSERT_TRUE(endings.open(db.get(), header).ok());
   DictionarySearch search(&w.main, nullptr, nullptr, &endings, 9, &w.book);
   EXPECT_EQ(search.getInflectionVersion(), 1u);
   struct Case {
@@ -279,7 +279,7 @@ TEST(DictionarySearch, CjkReadings) {
     std::vector<std::string> keys;
     for (uint32_t i = 0; i < results.get_count(); ++i) {
       StrDescriptor text;
-      main.get_entry_text(results[i].state, text, false);
+      EXPECT_TRUE(main.get_entry_text(results[i].state, text, false).ok());
       keys.push_back(text.cpp_str());
       EXPECT_EQ(results[i].prefix, c.prefix) << c.text;
       EXPECT_EQ(results[i].index, c.index) << c.text;

@@ -27,11 +27,11 @@ struct Fixture {
   explicit Fixture(const IndexLayout& layout) {
     uint16_t header = 0;
     db = index_db(layout, header);
-    if (db) index.open(db.get(), header);
+    if (db) static_cast<void>(index.open(db.get(), header));
   }
   explicit Fixture(const std::vector<std::string>& records) {
     db = scratch_db({"filler"});
-    if (db) index.open(db.get(), append_records(*db, records));
+    if (db) static_cast<void>(index.open(db.get(), append_records(*db, records)));
   }
 };
 
@@ -66,11 +66,11 @@ std::vector<Walked> walk(IndexEntryControl& control) {
     const uint32_t count = per ? control.get_current_subgroup_nb_elem(length, per) * per : 0;
     if (count) {
       w.values.resize(count);
-      EXPECT_FALSE(control.get_next_sub(w.values.data(), count));
+      EXPECT_TRUE(control.get_next_sub(w.values.data(), count).ok());
     }
     if (length != 0) {
       uint32_t extra = 0;
-      EXPECT_TRUE(control.get_next_sub(&extra, 1)) << "data left after the values";
+      EXPECT_TRUE(control.get_next_sub(&extra, 1).failed()) << "data left after the values";
     }
     out.push_back(w);
   }
@@ -113,7 +113,7 @@ TEST(IndexEntryControl, TaggedValuesReadBack) {
   for (size_t i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE(i);
     const IndexState state{static_cast<int32_t>(i / 4 + 1), static_cast<int32_t>(i % 4)};
-    ASSERT_FALSE(control.set_entry(state));
+    ASSERT_TRUE(control.set_entry(state).ok());
     const std::vector<Walked> walked = walk(control);
     // Every TAGX tag comes back in order, present or not.
     ASSERT_EQ(walked.size(), 5u);
@@ -130,20 +130,20 @@ TEST(IndexEntryControl, TaggedValuesReadBack) {
     for (const TagValues& v : entries[i]) {
       uint32_t length = 0;
       uint32_t per = 0;
-      ASSERT_FALSE(control.get_tagged_subgroup(v.tag, length, per));
+      ASSERT_TRUE(control.get_tagged_subgroup(v.tag, length, per).ok());
       EXPECT_EQ(control.get_current_subgroup_nb_elem(length, per) * per, v.values.size());
       uint32_t first = 0;
-      ASSERT_FALSE(control.get_sub_internal(&first, 1, false));
+      ASSERT_TRUE(control.get_sub_internal(&first, 1, false).ok());
       EXPECT_EQ(first, v.values[0]);
-      ASSERT_FALSE(control.get_next_sub(&first, 1));  // not advanced before
+      ASSERT_TRUE(control.get_next_sub(&first, 1).ok());  // not advanced before
       EXPECT_EQ(first, v.values[0]);
     }
     uint32_t length = 9;
     uint32_t per = 9;
-    EXPECT_TRUE(control.get_tagged_subgroup(9, length, per));
+    EXPECT_TRUE(control.get_tagged_subgroup(9, length, per).failed());
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(per, 0u);
-    EXPECT_TRUE(control.get_tagged_subgroup(255, length, per));
+    EXPECT_TRUE(control.get_tagged_subgroup(255, length, per).failed());
   }
 }
 
@@ -174,7 +174,7 @@ TEST(IndexEntryControl, ControlByteCodings) {
     SCOPED_TRACE(c.what);
     Fixture f(raw_index({TagDef{7, 1, c.mask, 0}, separator()}, {c.body}));
     IndexEntryControl control(f.index);
-    ASSERT_FALSE(control.set_entry(IndexState{1, 0}));
+    ASSERT_TRUE(control.set_entry(IndexState{1, 0}).ok());
     uint32_t length = 99;
     uint32_t per = 99;
     EXPECT_EQ(control.get_next_subgroup(length, per), 7);
@@ -191,16 +191,16 @@ TEST(IndexEntryControl, ZeroExplicitLengthEndsTheWalk) {
   // Tag 1 explicit with length 0, tag 2 present with one value.
   Fixture f(raw_index(tagx, {std::string("\x07\x80\x81", 3)}));
   IndexEntryControl control(f.index);
-  ASSERT_FALSE(control.set_entry(IndexState{1, 0}));
+  ASSERT_TRUE(control.set_entry(IndexState{1, 0}).ok());
   uint32_t length = 0;
   uint32_t per = 0;
   EXPECT_EQ(control.get_next_subgroup(length, per), 255);
   EXPECT_EQ(control.get_next_subgroup(length, per), 255);  // stays ended
-  EXPECT_TRUE(control.get_tagged_subgroup(2, length, per));
+  EXPECT_TRUE(control.get_tagged_subgroup(2, length, per).failed());
   uint32_t value = 0;
-  EXPECT_TRUE(control.get_next_sub(&value, 1));
+  EXPECT_TRUE(control.get_next_sub(&value, 1).failed());
   // A restart walks again.
-  ASSERT_FALSE(control.reinit_entry());
+  ASSERT_TRUE(control.reinit_entry().ok());
   EXPECT_EQ(control.get_next_subgroup(length, per), 255);
 }
 
@@ -210,7 +210,7 @@ TEST(IndexEntryControl, SeparatorsOpenTheNextControlByte) {
   Fixture f(raw_index(tagx, {std::string("\xFF\x01\x85", 3)}));
   IndexEntryControl control(f.index);
   ASSERT_TRUE(control.is_valid());
-  ASSERT_FALSE(control.set_entry(IndexState{1, 0}));
+  ASSERT_TRUE(control.set_entry(IndexState{1, 0}).ok());
   const std::vector<Walked> walked = walk(control);
   ASSERT_EQ(walked.size(), 1u);
   EXPECT_EQ(walked[0].tag, 3);
@@ -246,7 +246,7 @@ TEST(IndexEntryControl, MalformedTagxMakesTheControlInvalid) {
     EXPECT_FALSE(control.is_valid());
     uint32_t length = 0;
     uint32_t per = 0;
-    control.set_entry(IndexState{1, 0});
+    static_cast<void>(control.set_entry(IndexState{1, 0}));
     EXPECT_EQ(control.get_next_subgroup(length, per), 255);
     IndexState state{1, 0};
     EXPECT_FALSE(control.follow_link(state, 1));
@@ -254,7 +254,7 @@ TEST(IndexEntryControl, MalformedTagxMakesTheControlInvalid) {
   Fixture closed(std::vector<std::string>{"not an index"});
   IndexEntryControl control(closed.index);
   EXPECT_FALSE(control.is_valid());
-  EXPECT_TRUE(control.set_entry(IndexState{1, 0}));
+  EXPECT_TRUE(control.set_entry(IndexState{1, 0}).failed());
 }
 
 TEST(IndexEntryControl, DamagedEntriesEndTheWalk) {
@@ -295,7 +295,7 @@ TEST(IndexEntryControl, DamagedEntriesEndTheWalk) {
     Fixture f(records);
     IndexEntryControl control(f.index);
     ASSERT_TRUE(control.is_valid());
-    EXPECT_EQ(control.set_entry(IndexState{1, 0}), !c.selects);
+    EXPECT_EQ(control.set_entry(IndexState{1, 0}).ok(), c.selects);
     uint32_t tags = 0;
     for (int guard = 0; guard < 8; ++guard) {
       uint32_t length = 0;
@@ -303,7 +303,7 @@ TEST(IndexEntryControl, DamagedEntriesEndTheWalk) {
       if (control.get_next_subgroup(length, per) == 255) break;
       ++tags;
       uint32_t values[4] = {};
-      control.get_next_sub(values, 4);
+      static_cast<void>(control.get_next_sub(values, 4));
       control.get_current_subgroup_nb_elem(0xFFFFFFFF, 1);
     }
     EXPECT_EQ(tags, c.tags);
@@ -324,7 +324,7 @@ TEST(IndexEntryControl, TruncatedDataRecordsStayInside) {
     Fixture f(records);
     IndexEntryControl control(f.index);
     for (int32_t entry = 0; entry < 2; ++entry) {
-      if (control.set_entry(IndexState{1, entry})) continue;
+      if (control.set_entry(IndexState{1, entry}).failed()) continue;
       walk(control);
       uint32_t values[3];
       control.find_n(0, 2, values, 3, -1);
@@ -374,9 +374,9 @@ TEST(IndexEntryControl, FollowLinks) {
   EXPECT_TRUE(state == (IndexState{3, 0}));
   uint32_t length = 0;
   uint32_t per = 0;
-  ASSERT_FALSE(control.get_tagged_subgroup(9, length, per));
+  ASSERT_TRUE(control.get_tagged_subgroup(9, length, per).ok());
   uint32_t value = 99;
-  ASSERT_FALSE(control.get_next_sub(&value, 1));
+  ASSERT_TRUE(control.get_next_sub(&value, 1).ok());
   EXPECT_EQ(value, 0u);  // entry "e"
   state = IndexState{2, 0};
   EXPECT_FALSE(control.follow_to_base_orth(state));
@@ -400,7 +400,7 @@ TEST(IndexEntryControl, FindNAgreesWithAPlainScan) {
                     Entry{"b", {TagValues{1, {4, 9}}}, {}}};
   Fixture f(layout);
   IndexEntryControl control(f.index);
-  ASSERT_FALSE(control.set_entry(IndexState{1, 0}));
+  ASSERT_TRUE(control.set_entry(IndexState{1, 0}).ok());
   std::vector<uint32_t> probes = {0, ascending.front(), ascending.back(), ascending.back() + 1};
   for (int i = 0; i < 200; ++i) probes.push_back(random() % (ascending.back() + 2));
   for (uint32_t x : ascending) probes.push_back(x);
@@ -423,7 +423,7 @@ TEST(IndexEntryControl, FindNAgreesWithAPlainScan) {
     }
   }
   // Shift -1 on the first value stays on it; a short tag; an absent tag.
-  ASSERT_FALSE(control.set_entry(IndexState{1, 1}));
+  ASSERT_TRUE(control.set_entry(IndexState{1, 1}).ok());
   uint32_t values[3] = {};
   ASSERT_EQ(control.find_n(0, 1, values, 3, -1), 2u);
   EXPECT_EQ(values[0], 4u);
@@ -444,7 +444,7 @@ TEST(IndexEntryControl, FindNWhenBisectionCannotNarrowTheSpan) {
   const std::string body = std::string("\x03", 1) + stop_bit(data.size()) + data;
   Fixture f(raw_index({TagDef{1, 1, 0x03, 0}, separator()}, {body}));
   IndexEntryControl control(f.index);
-  ASSERT_FALSE(control.set_entry(IndexState{1, 0}));
+  ASSERT_TRUE(control.set_entry(IndexState{1, 0}).ok());
   uint32_t values[2] = {};
   ASSERT_EQ(control.find_n(150000, 1, values, 2, 0), 1u);
   EXPECT_EQ(values[0], 200000u);

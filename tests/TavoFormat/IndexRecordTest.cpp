@@ -50,7 +50,7 @@ void read_all(const IndexRecord& view) {
     const uint8_t* body = nullptr;
     uint32_t key_length = 0;
     uint32_t body_length = 0;
-    if (!view.read_entry(n, key, key_length, body, body_length)) {
+    if (view.read_entry(n, key, key_length, body, body_length).ok()) {
       volatile uint32_t sum = 0;
       for (uint32_t i = 0; i < key_length; ++i) sum = sum + key[i];
       for (uint32_t i = 0; i < body_length; ++i) sum = sum + body[i];
@@ -80,7 +80,7 @@ TEST(IndexRecord, HeaderFieldsReadBack) {
   EXPECT_EQ(view.get_index_type(), -1);
   EXPECT_EQ(view.get_subsystem(), -1);
   EXPECT_EQ(view.get_language(), 0);
-  ASSERT_FALSE(view.attach(bytes_of(records[0]), records[0].size()));
+  ASSERT_TRUE(view.attach(bytes_of(records[0]), records[0].size()).ok());
   EXPECT_EQ(view.get_subsystem(), IndexRecord::kHeaderKind);
   EXPECT_EQ(view.get_entry_count(), 3u);
   EXPECT_EQ(view.get_total_entries(), 5u);
@@ -111,7 +111,7 @@ TEST(IndexRecord, HeaderFieldsReadBack) {
     const uint8_t* body = nullptr;
     uint32_t key_length = 0;
     uint32_t body_length = 0;
-    ASSERT_FALSE(view.read_entry(n, key, key_length, body, body_length));
+    ASSERT_TRUE(view.read_entry(n, key, key_length, body, body_length).ok());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(key), key_length), last_keys[n]);
     ASSERT_GE(body_length, 2u);
     EXPECT_EQ((uint32_t{body[0]} << 8) | body[1], counts[n]);
@@ -128,13 +128,13 @@ TEST(IndexRecord, DataRecordKeysReadBackWithBothKeyLengthWidths) {
     layout.entries = {Entry{"", {}, {}}, Entry{"a", {}, {}}, Entry{long_key, {}, {}}};
     const std::vector<std::string> records = build_index(layout);
     IndexRecord view;
-    ASSERT_FALSE(view.attach(bytes_of(records[1]), records[1].size()));
+    ASSERT_TRUE(view.attach(bytes_of(records[1]), records[1].size()).ok());
     EXPECT_EQ(view.get_subsystem(), IndexRecord::kDataKind);
     ASSERT_EQ(view.get_entry_count(), 3u);
     for (uint32_t n = 0; n < 3; ++n) {
       const uint8_t* key = nullptr;
       uint32_t length = 0;
-      ASSERT_FALSE(view.get_entry_key(n, key, length));
+      ASSERT_TRUE(view.get_entry_key(n, key, length).ok());
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(key), length), layout.entries[n].key);
     }
   }
@@ -178,7 +178,7 @@ TEST(IndexRecord, HeaderLengthDecidesWhichFieldsAreRead) {
     layout.entries = {Entry{"a", {}, {}}};
     const std::vector<std::string> records = build_index(layout);
     IndexRecord view;
-    ASSERT_FALSE(view.attach(bytes_of(records[0]), records[0].size()));
+    ASSERT_TRUE(view.attach(bytes_of(records[0]), records[0].size()).ok());
     EXPECT_EQ(view.get_pool_record_count(), c.pool_count ? 1u : 0u);
     EXPECT_EQ(view.get_like_optim(), c.like ? 3u : 0u);
     EXPECT_EQ(view.get_exact_match(), c.exact);
@@ -202,7 +202,7 @@ TEST(IndexRecord, CodePageAnyWesternReadsAs1252) {
   layout.name = "Caf\xE9";
   const std::vector<std::string> records = build_index(layout);
   IndexRecord view;
-  ASSERT_FALSE(view.attach(bytes_of(records[0]), records[0].size()));
+  ASSERT_TRUE(view.attach(bytes_of(records[0]), records[0].size()).ok());
   EXPECT_EQ(view.get_code_page(), 1252u);
   EXPECT_EQ(view.get_name().cpp_str(), "Caf\xC3\xA9");
 }
@@ -232,7 +232,7 @@ TEST(IndexRecord, TablesThatDoNotFitAreIgnored) {
     std::string damaged = header;
     set_be32(damaged, c.offset, c.value);
     IndexRecord view;
-    ASSERT_FALSE(view.attach(bytes_of(damaged), size));
+    ASSERT_TRUE(view.attach(bytes_of(damaged), size).ok());
     EXPECT_EQ(view.get_ligature_count() != 0, c.ligatures);
     EXPECT_EQ(view.get_ligatures() != nullptr, c.ligatures);
     EXPECT_EQ(view.get_sort_params().ordt != nullptr, c.ordt);
@@ -243,7 +243,7 @@ TEST(IndexRecord, TablesThatDoNotFitAreIgnored) {
   damaged[get_be32(header, 44)] = 'X';
   damaged[get_be32(header, 40)] = 'X';
   IndexRecord view;
-  ASSERT_FALSE(view.attach(bytes_of(damaged), size));
+  ASSERT_TRUE(view.attach(bytes_of(damaged), size).ok());
   EXPECT_EQ(view.get_ligature_count(), 0);
   EXPECT_EQ(view.get_sort_params().ordt, nullptr);
 }
@@ -258,7 +258,7 @@ TEST(IndexRecord, UnicodeTablesThatDoNotFitAreBothDropped) {
     layout.ordt2 = {'a', 'b', 'c', 'd'};
     const std::string header = build_index(layout)[0];
     IndexRecord view;
-    ASSERT_FALSE(view.attach(bytes_of(header), header.size()));
+    ASSERT_TRUE(view.attach(bytes_of(header), header.size()).ok());
     EXPECT_EQ(view.get_sort_params().unicode_count, 4u);
     EXPECT_EQ(view.get_sort_params().byte_weights, byte_weights);
     for (uint32_t offset : {168u, 172u, 176u}) {
@@ -266,7 +266,7 @@ TEST(IndexRecord, UnicodeTablesThatDoNotFitAreBothDropped) {
         std::string damaged = header;
         set_be32(damaged, offset, value);
         IndexRecord v;
-        ASSERT_FALSE(v.attach(bytes_of(damaged), damaged.size()));
+        ASSERT_TRUE(v.attach(bytes_of(damaged), damaged.size()).ok());
         const SSortorderParams& p = v.get_sort_params();
         EXPECT_EQ(p.unicode_count, 0u) << offset << " " << value;
         EXPECT_EQ(p.ordt1, nullptr);
@@ -284,7 +284,7 @@ TEST(IndexRecord, NameOutsideTheRecordIsLeftEmpty) {
     std::string damaged = header;
     set_be32(damaged, 184, length);
     IndexRecord view;
-    ASSERT_FALSE(view.attach(bytes_of(damaged), damaged.size()));
+    ASSERT_TRUE(view.attach(bytes_of(damaged), damaged.size()).ok());
     EXPECT_TRUE(view.get_name().is_empty());
   }
 }
@@ -313,20 +313,20 @@ TEST(IndexRecord, RefusedRecordsLeaveTheViewUnchanged) {
     std::string damaged = good;
     if (c.offset != 0xFFFFFFFF) set_be32(damaged, c.offset, c.value);
     IndexRecord view;
-    ASSERT_FALSE(view.attach(bytes_of(records[0]), records[0].size()));
-    EXPECT_TRUE(view.attach(bytes_of(damaged), c.length));
+    ASSERT_TRUE(view.attach(bytes_of(records[0]), records[0].size()).ok());
+    EXPECT_TRUE(view.attach(bytes_of(damaged), c.length).failed());
     // Still the header view.
     EXPECT_EQ(view.get_data(), bytes_of(records[0]));
     EXPECT_EQ(view.get_subsystem(), IndexRecord::kHeaderKind);
     EXPECT_EQ(view.get_entry_count(), 3u);
   }
   IndexRecord view;
-  EXPECT_TRUE(view.attach(nullptr, 100));
+  EXPECT_TRUE(view.attach(nullptr, 100).failed());
   std::string bad_magic = good;
   bad_magic[0] = 'X';
-  EXPECT_TRUE(view.attach(bytes_of(bad_magic), size));
+  EXPECT_TRUE(view.attach(bytes_of(bad_magic), size).failed());
   EXPECT_FALSE(view.is_attached());
-  ASSERT_FALSE(view.attach(bytes_of(good), size));
+  ASSERT_TRUE(view.attach(bytes_of(good), size).ok());
   view.reset();
   EXPECT_FALSE(view.is_attached());
   EXPECT_EQ(view.get_entry_count(), 0u);
@@ -367,7 +367,7 @@ TEST(IndexRecord, EntriesPointingOutsideTheRecordAreMissing) {
       }
       ASSERT_EQ(damaged.size(), size);
       IndexRecord view;
-      ASSERT_FALSE(view.attach(bytes_of(damaged), size));
+      ASSERT_TRUE(view.attach(bytes_of(damaged), size).ok());
       const uint8_t* key = nullptr;
       const uint8_t* body = nullptr;
       uint32_t key_length = 7;
@@ -375,13 +375,13 @@ TEST(IndexRecord, EntriesPointingOutsideTheRecordAreMissing) {
       if (c.offset >= size) {
         EXPECT_EQ(view.get_entry(1), nullptr);
       }
-      EXPECT_TRUE(view.read_entry(1, key, key_length, body, body_length));
+      EXPECT_TRUE(view.read_entry(1, key, key_length, body, body_length).failed());
       EXPECT_EQ(key, nullptr);
       EXPECT_EQ(key_length, 0u);
       EXPECT_EQ(body, nullptr);
       EXPECT_EQ(body_length, 0u);
       // Entry 0 is untouched.
-      ASSERT_FALSE(view.get_entry_key(0, key, key_length));
+      ASSERT_TRUE(view.get_entry_key(0, key, key_length).ok());
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(key), key_length), "alpha");
     }
     // A key that ends exactly at the record end is whole, with an empty body.
@@ -393,12 +393,12 @@ TEST(IndexRecord, EntriesPointingOutsideTheRecordAreMissing) {
       edge[size - 4] = 3;
     }
     IndexRecord view;
-    ASSERT_FALSE(view.attach(bytes_of(edge), size));
+    ASSERT_TRUE(view.attach(bytes_of(edge), size).ok());
     const uint8_t* key = nullptr;
     const uint8_t* body = nullptr;
     uint32_t key_length = 0;
     uint32_t body_length = 9;
-    ASSERT_FALSE(view.read_entry(1, key, key_length, body, body_length));
+    ASSERT_TRUE(view.read_entry(1, key, key_length, body, body_length).ok());
     EXPECT_EQ(key_length, type == 3 ? 2u : 3u);
     EXPECT_EQ(body_length, 0u);
   }
@@ -415,7 +415,7 @@ TEST(IndexRecord, TruncatedRecordsFailOrStayInside) {
       // A copy of exactly cut bytes, so that ASan sees any read past it.
       std::vector<uint8_t> bytes(record->begin(), record->begin() + cut);
       IndexRecord view;
-      if (!view.attach(cut ? bytes.data() : nullptr, cut)) read_all(view);
+      if (view.attach(cut ? bytes.data() : nullptr, cut).ok()) read_all(view);
     }
   }
 }

@@ -75,7 +75,7 @@ struct OpenIndex {
   explicit OpenIndex(const std::vector<std::string>& records) {
     db = scratch_db({"filler"});
     if (db) header = append_records(*db, records);
-    opened = db && header != 0xFFFF && !index.open(db.get(), header);
+    opened = db && header != 0xFFFF && index.open(db.get(), header).ok();
   }
 
   std::unique_ptr<PalmDatabase> db;  // outlives the index
@@ -643,22 +643,22 @@ TEST(IndexSearch, EqualNeighboursAcrossRecords) {
   ASSERT_TRUE(fixture.opened);
   TestIndex& index = fixture.index;
   IndexState state{1, 1};  // Apple
-  EXPECT_FALSE(index.next_prev_equal_entry(state, true));
+  EXPECT_TRUE(index.next_prev_equal_entry(state, true).ok());
   EXPECT_TRUE(state == (IndexState{2, 0}));  // ap-ple, in the next record
-  EXPECT_FALSE(index.next_prev_equal_entry(state, true));
+  EXPECT_TRUE(index.next_prev_equal_entry(state, true).ok());
   EXPECT_TRUE(state == (IndexState{2, 1}));
-  EXPECT_TRUE(index.next_prev_equal_entry(state, true));  // bee differs
+  EXPECT_TRUE(index.next_prev_equal_entry(state, true).failed());  // bee differs
   EXPECT_TRUE(state == (IndexState{2, 1}));
   state = IndexState{2, 0};
-  EXPECT_FALSE(index.next_prev_equal_entry(state, false));
+  EXPECT_TRUE(index.next_prev_equal_entry(state, false).ok());
   EXPECT_TRUE(state == (IndexState{1, 1}));
-  EXPECT_TRUE(index.next_prev_equal_entry(state, false));
+  EXPECT_TRUE(index.next_prev_equal_entry(state, false).failed());
   state = IndexState{1, 0};
-  EXPECT_TRUE(index.next_prev_equal_entry(state, false));  // before the first entry
+  EXPECT_TRUE(index.next_prev_equal_entry(state, false).failed());  // before the first entry
   state = IndexState{5, 0};
-  EXPECT_TRUE(index.next_prev_equal_entry(state, true));  // after the last
+  EXPECT_TRUE(index.next_prev_equal_entry(state, true).failed());  // after the last
   state = IndexState{-1, -1};
-  EXPECT_TRUE(index.next_prev_equal_entry(state, true));
+  EXPECT_TRUE(index.next_prev_equal_entry(state, true).failed());
   EXPECT_TRUE(state == (IndexState{-1, -1}));
 
   EXPECT_EQ(index.compare_entries({1, 1}, {2, 1}), 0);
@@ -667,7 +667,7 @@ TEST(IndexSearch, EqualNeighboursAcrossRecords) {
   EXPECT_EQ(index.compare_entries({3, 0}, {3, 0}), 0);
   index.set_tie_break(true);
   EXPECT_EQ(index.compare_entries({1, 1}, {2, 1}), -1);
-  EXPECT_TRUE(index.next_prev_equal_entry(state = IndexState{1, 1}, true));
+  EXPECT_TRUE(index.next_prev_equal_entry(state = IndexState{1, 1}, true).failed());
 }
 
 // ---- Wildcards ---------------------------------------------------------------
@@ -907,7 +907,7 @@ TEST(IndexSearch, KeysLongerThanTheScratchBuffer) {
   EXPECT_EQ(index.compare_entries({3, 0}, {1, 0}), 1);
   EXPECT_EQ(index.compare_entries({2, 0}, {3, 0}), 0);
   state = IndexState{2, 0};
-  EXPECT_FALSE(index.next_prev_equal_entry(state, true));
+  EXPECT_TRUE(index.next_prev_equal_entry(state, true).ok());
   EXPECT_TRUE(state == (IndexState{3, 0}));
   EXPECT_EQ(index.significative_len(bytes(b_long), size(b_long), kUtf8), 256u);
   index.set_tie_break(true);
@@ -925,7 +925,7 @@ TEST(IndexSearch, LongKeysWithoutMemory) {
   {
     AllocationFailureScope fail(0);
     IndexState state{1, 0};
-    EXPECT_TRUE(index.next_prev_equal_entry(state, true));  // no copy: no move
+    EXPECT_TRUE(index.next_prev_equal_entry(state, true).failed());  // no copy: no move
     EXPECT_TRUE(state == (IndexState{1, 0}));
   }
   {
@@ -979,9 +979,9 @@ TEST(IndexSearchCorrupt, KeyRunningPastTheRecord) {
   EXPECT_TRUE(index.search(StrDescriptor("dog", 3), state, true));  // the other record is sound
   EXPECT_TRUE(state == (IndexState{2, 0}));
   state = IndexState{1, 0};
-  EXPECT_TRUE(index.next_prev_equal_entry(state, true));
+  EXPECT_TRUE(index.next_prev_equal_entry(state, true).failed());
   state = IndexState{1, 1};
-  EXPECT_TRUE(index.next_prev_equal_entry(state, false));
+  EXPECT_TRUE(index.next_prev_equal_entry(state, false).failed());
   EXPECT_EQ(index.compare_entries({1, 1}, {1, 0}), -1);  // read as the empty key
   const TestGlob everything("", "", {0, 0}, '?');
   EXPECT_EQ(index.glob_match(everything.glob, state), 0);
@@ -1027,6 +1027,6 @@ TEST(IndexSearchCorrupt, DataRecordThatCannotBeRead) {
   EXPECT_TRUE(fixture.index.search(StrDescriptor("ant", 3), state, true));
   // Walking from the last entry of record 1 into the broken record stops.
   state = IndexState{1, 1};
-  EXPECT_TRUE(fixture.index.next_prev_equal_entry(state, true));
+  EXPECT_TRUE(fixture.index.next_prev_equal_entry(state, true).failed());
   EXPECT_TRUE(state == (IndexState{1, 1}));
 }

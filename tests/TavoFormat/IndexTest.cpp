@@ -149,21 +149,21 @@ TEST(Index, OpensOnlyIndexHeaders) {
   Index index;
   EXPECT_FALSE(index.is_open());
   EXPECT_EQ(index.get_object_id(), 0xFFFFFFFFu);
-  EXPECT_TRUE(index.open(nullptr, h));
-  EXPECT_TRUE(index.open(o.db.get(), h + 1));  // a data record: kind 1
-  EXPECT_TRUE(index.open(o.db.get(), h + 3));
-  EXPECT_TRUE(index.open(o.db.get(), h + 4));
-  EXPECT_TRUE(index.open(o.db.get(), 0));
-  EXPECT_TRUE(index.open(o.db.get(), 999));
+  EXPECT_TRUE(index.open(nullptr, h).failed());
+  EXPECT_TRUE(index.open(o.db.get(), h + 1).failed());  // a data record: kind 1
+  EXPECT_TRUE(index.open(o.db.get(), h + 3).failed());
+  EXPECT_TRUE(index.open(o.db.get(), h + 4).failed());
+  EXPECT_TRUE(index.open(o.db.get(), 0).failed());
+  EXPECT_TRUE(index.open(o.db.get(), 999).failed());
   EXPECT_FALSE(index.is_open());
   EXPECT_EQ(o.db->outstanding(), 0);
-  ASSERT_FALSE(index.open(o.db.get(), h));
+  ASSERT_TRUE(index.open(o.db.get(), h).ok());
   EXPECT_EQ(index.get_object_id(), h);
   EXPECT_EQ(index.get_nb_records(), 2u);
   EXPECT_EQ(index.get_total_entries(), 4u);
   EXPECT_EQ(o.db->outstanding(), 1);
   // A second open closes the first.
-  ASSERT_FALSE(index.open(o.db.get(), h));
+  ASSERT_TRUE(index.open(o.db.get(), h).ok());
   EXPECT_EQ(o.db->outstanding(), 1);
   index.close();
   EXPECT_FALSE(index.is_open());
@@ -177,7 +177,7 @@ TEST(Index, HeaderOfKindOtherThanZeroIsRefused) {
   set_be32(records[0], 12, 1);
   Opened o = make_db(records);
   Index index;
-  EXPECT_TRUE(index.open(o.db.get(), o.header));
+  EXPECT_TRUE(index.open(o.db.get(), o.header).failed());
   EXPECT_EQ(o.db->outstanding(), 0);
 }
 
@@ -189,7 +189,7 @@ TEST(Index, OpenFailsCleanlyWhenTheLockTableCannotBeAllocated) {
   bool opened = false;
   for (long n = 0; n < 20 && !opened; ++n) {
     AllocationFailureScope fail(n);
-    opened = !index.open(o.db.get(), o.header);
+    opened = index.open(o.db.get(), o.header).ok();
     if (!opened) {
       EXPECT_EQ(o.db->outstanding(), 0);
     }
@@ -204,18 +204,18 @@ TEST(Index, LanguageAndName) {
   layout.name = "Names";
   Opened o = make_db(layout);
   Index index;
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   EXPECT_EQ(index.get_language(), 0x0407);
   StrDescriptor name;
-  EXPECT_FALSE(index.get_index_name(name));
+  EXPECT_TRUE(index.get_index_name(name).ok());
   index.close();
   ASSERT_TRUE(o.db->DeleteRecord(o.header));
   EXPECT_EQ(name.cpp_str(), "Names");  // the copy outlives the record
   layout.name.clear();
   Opened unnamed = make_db(layout);
   Index other;
-  ASSERT_FALSE(other.open(unnamed.db.get(), unnamed.header));
-  EXPECT_TRUE(other.get_index_name(name));
+  ASSERT_TRUE(other.open(unnamed.db.get(), unnamed.header).ok());
+  EXPECT_TRUE(other.get_index_name(name).failed());
   EXPECT_TRUE(name.is_empty());
 }
 
@@ -225,7 +225,7 @@ TEST(Index, EveryEntryReadsBackAcrossDataRecords) {
   const IndexLayout layout = keyed_layout(10, 3);
   Opened o = make_db(layout, 5);
   Index index;
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   ASSERT_EQ(index.get_nb_records(), 4u);
   uint32_t absolute = 0;
   for (int32_t record = 1; record <= 4; ++record) {
@@ -237,7 +237,7 @@ TEST(Index, EveryEntryReadsBackAcrossDataRecords) {
       EXPECT_EQ(index.get_current_record_number(), static_cast<uint32_t>(record));
       EXPECT_EQ(raw_text_of(index, state), key);
       StrDescriptor out;
-      EXPECT_FALSE(index.get_entry_text(state, out, false));
+      EXPECT_TRUE(index.get_entry_text(state, out, false).ok());
       EXPECT_EQ(out.cpp_str(), key);
       uint32_t available = 0;
       const uint8_t* body = index.get_entry_data(state, &available);
@@ -259,7 +259,7 @@ TEST(Index, MissingEntriesAndRecordsReadAsNull) {
   Index index;
   uint32_t length = 9;
   EXPECT_EQ(index.get_entry_string(IndexState{1, 0}, length), nullptr);  // not open
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   const IndexState missing[] = {{0, 0}, {3, 0}, {1, 2}, {-1, -1}, {-1, -2}, {1, -1}, {2, 5}};
   for (const IndexState& state : missing) {
     SCOPED_TRACE(std::to_string(state.record) + "/" + std::to_string(state.entry));
@@ -269,13 +269,13 @@ TEST(Index, MissingEntriesAndRecordsReadAsNull) {
     EXPECT_EQ(index.get_entry_data(state), nullptr);
     EXPECT_EQ(index.get_entry_text(state, length), nullptr);
     StrDescriptor out("x", 1);
-    EXPECT_TRUE(index.get_entry_text(state, out, false));
+    EXPECT_TRUE(index.get_entry_text(state, out, false).failed());
     EXPECT_TRUE(out.is_empty());
   }
-  EXPECT_TRUE(index.set_current_rec(0));
-  EXPECT_TRUE(index.set_current_rec(3));  // N + 1
-  EXPECT_FALSE(index.set_current_rec(2));
-  EXPECT_FALSE(index.set_current_rec(2));
+  EXPECT_TRUE(index.set_current_rec(0).failed());
+  EXPECT_TRUE(index.set_current_rec(3).failed());  // N + 1
+  EXPECT_TRUE(index.set_current_rec(2).ok());
+  EXPECT_TRUE(index.set_current_rec(2).ok());
 }
 
 TEST(Index, DataRecordsThatAreNotDataRecordsAreRefused) {
@@ -284,9 +284,9 @@ TEST(Index, DataRecordsThatAreNotDataRecordsAreRefused) {
   records[1][0] = 'X';          // record 1 is not an INDX record
   Opened o = make_db(records);
   Index index;
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
-  EXPECT_TRUE(index.set_current_rec(1));
-  EXPECT_TRUE(index.set_current_rec(2));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
+  EXPECT_TRUE(index.set_current_rec(1).failed());
+  EXPECT_TRUE(index.set_current_rec(2).failed());
   uint32_t length = 0;
   EXPECT_EQ(index.get_entry_string(IndexState{2, 0}, length), nullptr);
   EXPECT_EQ(o.db->outstanding(), 1);
@@ -299,10 +299,10 @@ TEST(Index, TwoByteKeyLengths) {
   layout.entries = {Entry{"a", {}, {}}, Entry{long_key, {}, {}}};
   Opened o = make_db(layout);
   Index index;
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   EXPECT_EQ(key_of(index, IndexState{1, 1}), long_key);
   StrDescriptor out;
-  EXPECT_FALSE(index.get_entry_text(IndexState{1, 1}, out, true));
+  EXPECT_TRUE(index.get_entry_text(IndexState{1, 1}, out, true).ok());
   EXPECT_EQ(out.get_length(), 400u);
 }
 
@@ -312,7 +312,7 @@ TEST(Index, EntryTextThroughLigaturesAndUnicodeCodes) {
   lig.entries = {Entry{"\xE6rial", {}, {}}};
   Opened o = make_db(lig);
   Index index;
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   EXPECT_EQ(raw_text_of(index, IndexState{1, 0}), "aerial");
   // The stored key is unchanged.
   EXPECT_EQ(key_of(index, IndexState{1, 0}), "\xE6rial");
@@ -324,9 +324,9 @@ TEST(Index, EntryTextThroughLigaturesAndUnicodeCodes) {
   uni.entries = {Entry{codes_key({2, 0, 1}, false), {}, {}}};
   Opened u = make_db(uni);
   Index unicode;
-  ASSERT_FALSE(unicode.open(u.db.get(), u.header));
+  ASSERT_TRUE(unicode.open(u.db.get(), u.header).ok());
   StrDescriptor out;
-  EXPECT_FALSE(unicode.get_entry_text(IndexState{1, 0}, out, false));
+  EXPECT_TRUE(unicode.get_entry_text(IndexState{1, 0}, out, false).ok());
   EXPECT_EQ(out.cpp_str(), "zxy");
 }
 
@@ -348,21 +348,21 @@ TEST(Index, PoolStringsReadBack) {
   layout.pool_records.push_back(stop_bit(long_string.size()) + long_string);
   Opened o = make_db(layout);
   Index index;
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   for (size_t i = 0; i < refs.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(pool_of(index, refs[i]), strings[i]);
     StrDescriptor out;
-    EXPECT_FALSE(index.get_pool_string(refs[i], out, false));
+    EXPECT_TRUE(index.get_pool_string(refs[i], out, false).ok());
     EXPECT_EQ(out.cpp_str(), strings[i]);
-    EXPECT_FALSE(index.get_pool_string(refs[i] + 1, 6, out, true));
+    EXPECT_TRUE(index.get_pool_string(refs[i] + 1, 6, out, true).ok());
     EXPECT_EQ(out.cpp_str(), "string");
   }
   StrDescriptor out;
-  EXPECT_FALSE(index.get_pool_string(long_ref, out, false));
+  EXPECT_TRUE(index.get_pool_string(long_ref, out, false).ok());
   EXPECT_EQ(out.cpp_str(), long_string);
   // Length 0: an empty text and success, wherever it points.
-  EXPECT_FALSE(index.get_pool_string(0xFFFF0000, 0, out, false));
+  EXPECT_TRUE(index.get_pool_string(0xFFFF0000, 0, out, false).ok());
   EXPECT_TRUE(out.is_empty());
 }
 
@@ -377,7 +377,7 @@ TEST(Index, PoolRecordIsFetchedOncePerRecord) {
   layout.pool_records = pool.records();
   Opened o = make_db(layout);
   Index index;
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   const int before = o.db->gets;
   uint32_t length = 0;
   ASSERT_NE(index.string_and_length_from_pool(a, length), nullptr);
@@ -400,7 +400,7 @@ TEST(Index, DamagedPoolReferencesFailCleanly) {
   layout.pool_records = {record};
   Opened o = make_db(layout);
   Index index;
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   struct Case {
     const char* what;
     uint32_t ref;
@@ -416,18 +416,18 @@ TEST(Index, DamagedPoolReferencesFailCleanly) {
     EXPECT_EQ(index.string_and_length_from_pool(c.ref, length), nullptr);
     EXPECT_EQ(length, 0u);
     StrDescriptor out("x", 1);
-    EXPECT_TRUE(index.get_pool_string(c.ref, out, false));
+    EXPECT_TRUE(index.get_pool_string(c.ref, out, false).failed());
     EXPECT_TRUE(out.is_empty());
   }
   StrDescriptor out;
-  EXPECT_FALSE(index.get_pool_string(0, out, false));
+  EXPECT_TRUE(index.get_pool_string(0, out, false).ok());
   EXPECT_EQ(out.cpp_str(), "abc");
   // Explicit lengths must stay inside the record too.
-  EXPECT_FALSE(index.get_pool_string(11, 4, out, false));
-  EXPECT_TRUE(index.get_pool_string(11, 5, out, false));
+  EXPECT_TRUE(index.get_pool_string(11, 4, out, false).ok());
+  EXPECT_TRUE(index.get_pool_string(11, 5, out, false).failed());
   EXPECT_TRUE(out.is_empty());
-  EXPECT_TRUE(index.get_pool_string(0, 0xFFFFFFFF, out, false));
-  EXPECT_TRUE(index.get_pool_string(1u << 16, 1, out, false));
+  EXPECT_TRUE(index.get_pool_string(0, 0xFFFFFFFF, out, false).failed());
+  EXPECT_TRUE(index.get_pool_string(1u << 16, 1, out, false).failed());
   index.close();
   uint32_t length = 0;
   EXPECT_EQ(index.string_and_length_from_pool(0, length), nullptr);
@@ -439,7 +439,7 @@ TEST(Index, PoolRecordMissingFromTheDatabase) {
   layout.pool_records = {stop_bit(2) + "ok"};
   Opened o = make_db(layout);
   Index index;
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   uint32_t length = 0;
   EXPECT_NE(index.string_and_length_from_pool(0, length), nullptr);
   EXPECT_EQ(index.string_and_length_from_pool(2u << 16, length), nullptr);
@@ -474,24 +474,26 @@ TEST(Index, ToStrDescriptorByCodePage) {
     StrDescriptor out("x", 1);
     const bool failed = Index::to_strdescriptor(reinterpret_cast<const uint8_t*>(c.bytes.data()),
                                                 static_cast<uint32_t>(c.bytes.size()), out,
-                                                c.code_page, false, c.pool);
+                                                c.code_page, false, c.pool)
+                            .failed();
     EXPECT_EQ(failed, c.fails);
     EXPECT_EQ(out.cpp_str(), c.utf8);
   }
   const uint16_t units[] = {'h', 0xE9, 0x20AC};
   StrDescriptor out;
-  EXPECT_FALSE(Index::to_strdescriptor(reinterpret_cast<const uint8_t*>(units), sizeof units, out,
-                                       65002, false, false));
+  EXPECT_TRUE(Index::to_strdescriptor(reinterpret_cast<const uint8_t*>(units), sizeof units, out,
+                                      65002, false, false)
+                  .ok());
   EXPECT_EQ(out.cpp_str(), "h\xC3\xA9\xE2\x82\xAC");
   // No bytes: success only for length 0.
-  EXPECT_FALSE(Index::to_strdescriptor(nullptr, 0, out, 1252, false, false));
-  EXPECT_TRUE(Index::to_strdescriptor(nullptr, 3, out, 1252, false, false));
+  EXPECT_TRUE(Index::to_strdescriptor(nullptr, 0, out, 1252, false, false).ok());
+  EXPECT_TRUE(Index::to_strdescriptor(nullptr, 3, out, 1252, false, false).failed());
   // Attach views the bytes; copy does not.
   const std::string bytes = "view";
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  ASSERT_FALSE(Index::to_strdescriptor(data, 4, out, 65001, true, false));
+  ASSERT_TRUE(Index::to_strdescriptor(data, 4, out, 65001, true, false).ok());
   EXPECT_EQ(out.get_data(), data);
-  ASSERT_FALSE(Index::to_strdescriptor(data, 4, out, 65001, false, false));
+  ASSERT_TRUE(Index::to_strdescriptor(data, 4, out, 65001, false, false).ok());
   EXPECT_NE(out.get_data(), data);
   EXPECT_EQ(out.cpp_str(), "view");
 }
@@ -505,7 +507,7 @@ TEST(Index, CanonizeMovesAcrossRecords) {
   Index index;
   IndexState state{1, 0};
   EXPECT_EQ(index.canonize(state, 1), -1);  // no header
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   struct Case {
     IndexState from;
     int32_t delta;
@@ -550,7 +552,7 @@ TEST(Index, CrossLinksAndAbsoluteNumbers) {
   Opened o = make_db(layout);
   Index index;
   EXPECT_TRUE(index.follow_xlink(0) == (IndexState{-1, -2}));  // closed
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   EXPECT_TRUE(index.follow_xlink(0xFFFFFFFF) == (IndexState{-1, -1}));
   EXPECT_TRUE(index.follow_xlink(0xFFFFFFFE) == (IndexState{-1, -2}));
   EXPECT_TRUE(index.follow_xlink(10) == (IndexState{-1, -2}));
@@ -573,7 +575,7 @@ TEST(Index, DamagedHeaderEntriesCountNothing) {
   header[entry_offset(header, 1)] = static_cast<char>(0xFF);
   Opened o = make_db(records);
   Index index;
-  ASSERT_FALSE(index.open(o.db.get(), o.header));
+  ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
   // Record 2 counts no entries: absolute numbers skip it.
   EXPECT_EQ(index.get_absolute_entry_number(IndexState{3, 1}), 3u);
   EXPECT_TRUE(index.follow_xlink(2) == (IndexState{3, 0}));
@@ -589,7 +591,7 @@ TEST(Index, LockedEntriesKeepTheirRecordUntilUnlocked) {
   {
     Index index;
     EXPECT_EQ(index.lock_entry(IndexState{1, 0}), -1);  // not open
-    ASSERT_FALSE(index.open(o.db.get(), o.header));
+    ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
     const int base = o.db->outstanding();
     EXPECT_EQ(index.lock_entry(IndexState{2, 0}), 2);
     EXPECT_EQ(index.lock_entry(IndexState{2, 1}), 2);
@@ -676,7 +678,7 @@ TEST(Index, DamagedDataRecordsReadAsMissing) {
     }
     Opened o = make_db(records);
     Index index;
-    ASSERT_FALSE(index.open(o.db.get(), o.header));
+    ASSERT_TRUE(index.open(o.db.get(), o.header).ok());
     uint32_t length = 9;
     EXPECT_EQ(index.get_entry_string(IndexState{1, 1}, length), nullptr);
     EXPECT_EQ(length, 0u);
@@ -698,7 +700,7 @@ TEST(Index, TruncatedIndexRecordsFailCleanly) {
       records[r].resize(cut);
       Opened o = make_db(records);
       Index index;
-      if (index.open(o.db.get(), o.header)) continue;
+      if (index.open(o.db.get(), o.header).failed()) continue;
       for (int32_t record = 0; record <= 3; ++record) {
         for (int32_t entry = -1; entry <= 3; ++entry) {
           uint32_t length = 0;
@@ -706,12 +708,12 @@ TEST(Index, TruncatedIndexRecordsFailCleanly) {
           volatile uint32_t sum = 0;
           for (uint32_t i = 0; key && i < length; ++i) sum = sum + key[i];
           StrDescriptor out;
-          index.get_entry_text(IndexState{record, entry}, out, false);
+          static_cast<void>(index.get_entry_text(IndexState{record, entry}, out, false));
           index.get_absolute_entry_number(IndexState{record, entry});
         }
       }
       StrDescriptor out;
-      index.get_pool_string(0, out, false);
+      static_cast<void>(index.get_pool_string(0, out, false));
       for (uint32_t x = 0; x < 8; ++x) index.follow_xlink(x);
     }
   }

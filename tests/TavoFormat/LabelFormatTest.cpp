@@ -138,7 +138,7 @@ TEST(IndexFormat, SwitchedColumnsAndTheOutputLimit) {
   const std::string text = "orth'/'num'/'pos";
   const std::string name = "pos";
   StrDescriptor context;
-  d.main->get_index_name(context);
+  ASSERT_TRUE(d.main->get_index_name(context).ok());
   ASSERT_EQ(label.compile(reinterpret_cast<const uint8_t*>(text.data()),
                           static_cast<uint32_t>(text.size()), d.main->get_object_id(), context,
                           reinterpret_cast<const uint8_t*>(name.data()), 3, true),

@@ -682,7 +682,7 @@ TEST(MSQLRequest, LikeAndGlobAgreeWithSqlite) {
       expected_all += "#\n";
       for (IndexState at = request->first(state); !at.is_none(); at = request->next(state)) {
         StrDescriptor text;
-        main->get_entry_text(at, text, false);
+        EXPECT_TRUE(main->get_entry_text(at, text, false).ok());
         expected_all += text.cpp_str() + "\n";
       }
       request->release();

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Foundation/Memory.h"
 #include "PdbTestSupport.h"
 #include "System/PDBFile.h"
 #include "System/PDBFileStream.h"
@@ -137,6 +141,101 @@ TEST_F(PDBFileStreamTest, RangesAndLimits) {
   EXPECT_EQ(stream.count(), 2u);
   EXPECT_FALSE(stream.delete_record(2));
   EXPECT_FALSE(stream.replace_bytes(2, "x", 1));
+}
+
+// Runs of records larger than the replacement's writeback step are copied
+// in steps: every record arrives whole at its place, in a run that starts
+// after a record from memory and crosses a step, and in records taken
+// again out of order. One save, as each waits for the disk.
+TEST_F(PDBFileStreamTest, RunsLongerThanTheWritebackStep) {
+  PdbImage image;
+  const uint32_t step = PDBFileReplacement::kWritebackStep;
+  for (const size_t size :
+       {size_t{step} / 2 + 3, size_t{step} / 2 + 1000, size_t{7}, size_t{4099}}) {
+    ImageRecord r;
+    r.bytes.resize(size);
+    for (size_t k = 0; k < size; ++k) r.bytes[k] = static_cast<char>((k * 131 + size) >> 3);
+    image.records.push_back(std::move(r));
+  }
+  const std::string source_path = put("big.pdb", image);
+  const std::string memory = "memory";
+  PDBFileStream stream;
+  const int32_t s = stream.open_source(source_path.c_str());
+  ASSERT_GE(s, 0);
+  ASSERT_TRUE(stream.header_of(s, stream.header()));
+  std::vector<const std::string*> expected;
+  // Source records; -1 a record from memory.
+  for (const int i : {-1, 0, 1, 2, -1, 3, 1, 0}) {
+    if (i < 0) {
+      ASSERT_TRUE(stream.append_bytes(memory.data(), static_cast<uint32_t>(memory.size())));
+      expected.push_back(&memory);
+    } else {
+      ASSERT_TRUE(stream.append_records(s, static_cast<uint16_t>(i), 1, false));
+      expected.push_back(&image.records[i].bytes);
+    }
+  }
+  const std::string target = path("joined.pdb");
+  ASSERT_TRUE(stream.save(target.c_str()));
+  EXPECT_EQ(fs::file_size(target), stream.file_size());
+  PDBFileStream saved;
+  const int32_t t = saved.open_source(target.c_str());
+  ASSERT_GE(t, 0);
+  ASSERT_EQ(saved.source_count(t), expected.size());
+  for (uint16_t i = 0; i < expected.size(); ++i) {
+    uint32_t size = 0;
+    uint8_t* bytes = saved.read_record(t, i, size);
+    ASSERT_NE(bytes, nullptr);
+    const bool same =
+        size == expected[i]->size() && std::memcmp(bytes, expected[i]->data(), size) == 0;
+    f_free(bytes);
+    EXPECT_TRUE(same) << "record " << i;
+  }
+}
+
+// A source marked to go with the save: the saved bytes are those of a
+// save without the mark, the source's file is gone afterwards and its
+// records can no longer be saved; a save that cannot write every record
+// leaves it in place; an unknown source cannot be marked.
+TEST_F(PDBFileStreamTest, SourceRemovedBySave) {
+  const auto build = [&](PDBFileStream& stream, bool mark) {
+    const int32_t a = stream.open_source(path("front.pdb").c_str());
+    const int32_t b = stream.open_source(path("used.pdb").c_str());
+    ASSERT_TRUE(a >= 0 && b >= 0);
+    ASSERT_TRUE(stream.header_of(a, stream.header()));
+    ASSERT_TRUE(stream.append_records(a, 0, 3, false));
+    ASSERT_TRUE(stream.append_bytes("BOUNDARY", 8));
+    ASSERT_TRUE(stream.append_records(b, 0, 4, true));
+    if (mark) {
+      ASSERT_TRUE(stream.remove_on_save(b));
+    }
+  };
+  put("front.pdb", sample_image(3));
+  put("used.pdb", sample_image(4));
+  {
+    PDBFileStream plain;
+    build(plain, false);
+    ASSERT_TRUE(plain.save(path("expected.pdb").c_str()));
+  }
+  PDBFileStream stream;
+  build(stream, true);
+  EXPECT_FALSE(stream.remove_on_save(2));
+  EXPECT_FALSE(stream.remove_on_save(-1));
+  ASSERT_TRUE(stream.save(path("front.pdb").c_str()));
+  EXPECT_EQ(read_file(path("front.pdb")), read_file(path("expected.pdb")));
+  EXPECT_EQ(folder_names(), (std::vector<std::string>{"expected.pdb", "front.pdb"}));
+  uint32_t size = 0;
+  EXPECT_EQ(stream.read_record(1, 0, size), nullptr);
+  EXPECT_FALSE(stream.save(path("again.pdb").c_str())) << "the removed source's records are gone";
+  EXPECT_EQ(folder_names(), (std::vector<std::string>{"expected.pdb", "front.pdb"}));
+
+  // Not every record could be written: the source stays.
+  put("front.pdb", sample_image(3));
+  put("used.pdb", sample_image(4));
+  PDBFileStream cut;
+  build(cut, true);
+  ASSERT_EQ(truncate(path("used.pdb").c_str(), 100), 0);
+  EXPECT_FALSE(cut.save(path("front.pdb").c_str()));
+  EXPECT_EQ(folder_names(), (std::vector<std::string>{"expected.pdb", "front.pdb", "used.pdb"}));
 }
 
 // A save that cannot read what it refers to fails and leaves the target

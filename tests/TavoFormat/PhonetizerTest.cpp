@@ -38,7 +38,8 @@ struct Loaded {
   explicit Loaded(const PhoneticTables& tables = phonetictest::rule_set()) {
     uint16_t header = 0;
     db = index_db(phonetic_layout(tables), header);
-    loaded = db && !index.open(db.get(), header) && !index.get_header().load_phonetizer(phonetizer);
+    loaded = db && index.open(db.get(), header).ok() &&
+             index.get_header().load_phonetizer(phonetizer).ok();
   }
 };
 
@@ -300,16 +301,16 @@ TEST(Phonetizer, DamagedTablesAreRefused) {
     std::string header = records[0];
     set_be32(header, patch.offset, patch.value);
     IndexRecord view;
-    ASSERT_FALSE(view.attach(bytes(header), static_cast<uint32_t>(header.size())));
+    ASSERT_TRUE(view.attach(bytes(header), static_cast<uint32_t>(header.size())).ok());
     Phonetizer p;
-    EXPECT_TRUE(view.load_phonetizer(p)) << patch.what;
+    EXPECT_TRUE(view.load_phonetizer(p).failed()) << patch.what;
   }
   std::string header = records[0];
   header.replace(get_be32(header, 64), 4, "XXXX");
   IndexRecord view;
-  ASSERT_FALSE(view.attach(bytes(header), static_cast<uint32_t>(header.size())));
+  ASSERT_TRUE(view.attach(bytes(header), static_cast<uint32_t>(header.size())).ok());
   Phonetizer p;
-  EXPECT_TRUE(view.load_phonetizer(p)) << "wrong magic";
+  EXPECT_TRUE(view.load_phonetizer(p).failed()) << "wrong magic";
   // Every rule of the set is well formed; a corrupted length byte is not.
   Loaded f;
   ASSERT_TRUE(f.loaded);

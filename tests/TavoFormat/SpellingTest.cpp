@@ -74,9 +74,11 @@ struct SpellingBook {
     const std::vector<std::string> records = indextest::build_index(main_layout);
     IndexRecord header;
     Phonetizer phonetizer;
-    EXPECT_FALSE(header.attach(reinterpret_cast<const uint8_t*>(records[0].data()),
-                               static_cast<uint32_t>(records[0].size())));
-    EXPECT_FALSE(header.load_phonetizer(phonetizer));
+    EXPECT_TRUE(header
+                    .attach(reinterpret_cast<const uint8_t*>(records[0].data()),
+                            static_cast<uint32_t>(records[0].size()))
+                    .ok());
+    EXPECT_TRUE(header.load_phonetizer(phonetizer).ok());
     std::map<std::string, std::vector<uint32_t>> fragments, phonetic;
     for (uint32_t i = 0; i < words.size(); ++i) {
       for (const std::string& f : querytest::fragments(words[i])) fragments[f].push_back(i);
@@ -114,7 +116,7 @@ struct SpellingBook {
     std::vector<std::string> keys;
     for (uint32_t i = 0; i < results.get_count(); ++i) {
       StrDescriptor text;
-      main->get_entry_text(results[i].state, text, false);
+      EXPECT_TRUE(main->get_entry_text(results[i].state, text, false).ok());
       keys.push_back(text.cpp_str());
       if (i > 0) {
         EXPECT_GE(results[i - 1].rank, results[i].rank);

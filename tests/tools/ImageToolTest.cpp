@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/ImageSamples.h"
 #include "support/RunCommand.h"
@@ -55,6 +56,47 @@ TEST_F(ImageTool, ImagePrintsWhatTheKitDecodes) {
   EXPECT_EQ(run_command(kBookdump + " image " + quoted(dir_.file("text")) + " 2>/dev/null").status,
             1);
   EXPECT_EQ(run_command(kBookdump + " image 2>/dev/null").status, 2);
+}
+
+// A 2 x 3 grey picture as an uncompressed little-endian TIFF: the header,
+// one directory of nine entries (tag, type, count, value), the pixels.
+std::vector<uint8_t> grey_tiff() {
+  std::vector<uint8_t> out = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put16 = [&out](uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto put32 = [&](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  const uint32_t kEntries = 9;
+  const uint32_t pixels_at = 8 + 2 + kEntries * 12 + 4;
+  const uint32_t entries[kEntries][2] = {{256, 2},         {257, 3}, {258, 8}, {259, 1}, {262, 1},
+                                         {273, pixels_at}, {277, 1}, {278, 3}, {279, 6}};
+  put16(kEntries);
+  for (const auto& e : entries) {
+    put16(e[0]);
+    put16(e[0] == 273 || e[0] == 279 ? 4 : 3);  // LONG offsets and counts, SHORT others
+    put32(1);
+    put32(e[1]);
+  }
+  put32(0);
+  for (uint8_t v : {0, 50, 100, 150, 200, 250}) out.push_back(v);
+  return out;
+}
+
+// TIFF decodes in a program that does not load the TIFF library at start:
+// it comes with the first TIFF.
+TEST_F(ImageTool, ImageDecodesTiffThroughTheLibraryLoadedForIt) {
+  const std::string loaded = run_command("LD_TRACE_LOADED_OBJECTS=1 " + quoted(kBookdump)).out;
+  ASSERT_NE(loaded.find("libc.so"), std::string::npos) << loaded;
+  EXPECT_EQ(loaded.find("libtiff"), std::string::npos) << loaded;
+  const std::string path = dir_.file("f.tif");
+  ASSERT_TRUE(imagetest::write_file(path, grey_tiff()));
+  const testsupport::CommandRun run = run_command(kBookdump + " image " + quoted(path));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "type 5 width 2 height 3 bpp 8 frames 1 grey 1 alpha 0\n");
 }
 
 TEST_F(ImageTool, ImgfitConvertsUnderTheLimit) {

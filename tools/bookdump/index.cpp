@@ -41,7 +41,7 @@ std::map<uint32_t, std::vector<uint32_t>> tag_values(IndexEntryControl& control)
     std::vector<uint32_t>& values = tags[tag];
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t value = 0;
-      if (control.get_sub_internal(&value, 1, true)) break;
+      if (control.get_sub_internal(&value, 1, true).failed()) break;
       values.push_back(value);
     }
   }
@@ -60,7 +60,7 @@ int bookdump_index(int argc, char** argv) {
   std::unique_ptr<PalmDatabase> db = f_open_tool_database("index", 1, argv, exit_code);
   if (!db) return exit_code;
   Index index;
-  if (index.open(db.get(), record)) {
+  if (index.open(db.get(), record).failed()) {
     std::fprintf(stderr, "bookdump index: %s: record %u is not an index header\n", argv[0],
                  static_cast<unsigned>(record));
     return 1;
@@ -70,12 +70,12 @@ int bookdump_index(int argc, char** argv) {
   IndexState state{1, 0};
   for (uint32_t n = 0; n < index.get_total_entries(); ++n) {
     StrDescriptor key;
-    if (index.get_entry_text(state, key, false)) {
+    if (index.get_entry_text(state, key, false).failed()) {
       std::fprintf(stderr, "bookdump index: %s: entry %u cannot be read\n", argv[0], n);
       return 1;
     }
     line.assign(reinterpret_cast<const char*>(key.get_data()), key.get_length());
-    if (control.is_valid() && !control.set_entry(state)) {
+    if (control.is_valid() && control.set_entry(state).ok()) {
       for (const auto& [tag, values] : tag_values(control)) {
         line += " " + std::to_string(tag) + "=";
         for (size_t i = 0; i < values.size(); ++i)

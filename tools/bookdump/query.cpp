@@ -32,7 +32,8 @@ EmbeddedIndex* table_of(EBookPDBDocument* document, uint16_t record) {
 
 void print_key(EmbeddedIndex* main, const IndexState& at) {
   StrDescriptor key;
-  main->get_entry_text(at, key, false);
+  // A key that cannot be read prints as an empty line.
+  static_cast<void>(main->get_entry_text(at, key, false));
   std::fwrite(key.get_data(), 1, key.get_length(), stdout);
   std::putchar('\n');
 }

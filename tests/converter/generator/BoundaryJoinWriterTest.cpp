@@ -171,6 +171,10 @@ TEST(BoundaryJoinWriterTest, SameBytesAsTheThreeSteps) {
   const char* argv[] = {"tomeforge", "book.opf"};
   ASSERT_TRUE(info.set_command_line(argv, 2, 1));
   PDBFile::set_clock(fixed_clock);
+  // The build-information record holds the seconds since the start: both
+  // ways must see the same count however long each takes.
+  BuildInfo::set_clock([] { return std::time_t{1700000000}; });
+  info.set_start_time();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string joined[2];
@@ -200,6 +204,7 @@ TEST(BoundaryJoinWriterTest, SameBytesAsTheThreeSteps) {
     EXPECT_TRUE(joined[0] == joined[1]) << joined[0].size() << " " << joined[1].size();
   }
   PDBFile::set_clock(nullptr);
+  BuildInfo::set_clock(nullptr);
   info.set_record_wanted(false);
   info.set_record_range(0, 0);
 }

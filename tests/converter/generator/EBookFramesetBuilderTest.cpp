@@ -472,7 +472,9 @@ TEST(EBookFramesetBuilderTest, RandomLayoutsDecodeToTheirInput) {
     ASSERT_TRUE(w.ok);
     ASSERT_EQ(w.status, 0) << w.oracle;
     EXPECT_EQ(b.is_extended(), extended);
-    if (large) EXPECT_GT(w.info.fcis_count, 1);
+    if (large) {
+      EXPECT_GT(w.info.fcis_count, 1);
+    }
     // Every record stays within the size bound.
     for (uint32_t k = 0; k < w.info.flis_count; ++k)
       EXPECT_LE(record_bytes(w.path, static_cast<uint16_t>(w.info.flis_first + k)).size(), 62000u);

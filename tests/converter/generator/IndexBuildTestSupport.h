@@ -58,7 +58,7 @@ inline Tags tag_values(IndexEntryControl& control) {
     std::vector<uint32_t>& values = tags[tag];
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t value = 0;
-      if (control.get_sub_internal(&value, 1, true)) break;
+      if (control.get_sub_internal(&value, 1, true).failed()) break;
       values.push_back(value);
     }
   }
@@ -71,7 +71,7 @@ inline bool read_entries(PalmDatabase* db, uint16_t header, std::vector<ReadEntr
                          bool raw = false) {
   out.clear();
   Index index;
-  if (index.open(db, header)) return false;
+  if (index.open(db, header).failed()) return false;
   IndexEntryControl control(index);
   IndexState state{1, 0};
   for (uint32_t n = 0; n < index.get_total_entries(); ++n) {
@@ -83,10 +83,10 @@ inline bool read_entries(PalmDatabase* db, uint16_t header, std::vector<ReadEntr
       entry.text.assign(reinterpret_cast<const char*>(bytes), length);
     } else {
       StrDescriptor key;
-      if (index.get_entry_text(state, key, false)) return false;
+      if (index.get_entry_text(state, key, false).failed()) return false;
       entry.text.assign(reinterpret_cast<const char*>(key.get_data()), key.get_length());
     }
-    if (control.is_valid() && !control.set_entry(state)) entry.tags = tag_values(control);
+    if (control.is_valid() && control.set_entry(state).ok()) entry.tags = tag_values(control);
     out.push_back(entry);
     if (index.canonize(state, 1) != 0) break;
   }

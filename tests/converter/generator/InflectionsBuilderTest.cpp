@@ -313,9 +313,10 @@ TEST(InflectionsBuilderTest, OldRulesBecomeEntriesWithTheirEndingsAndNumbers) {
   ASSERT_EQ(read[1].tags.at(7).size(), 2u);
   EXPECT_EQ(read[1].tags.count(24), 0u);
   Index reader;
-  ASSERT_FALSE(reader.open(db.get(), 0));
+  ASSERT_TRUE(reader.open(db.get(), 0).ok());
   StrDescriptor ending;
-  ASSERT_FALSE(reader.get_pool_string(read[1].tags.at(7)[1], read[1].tags.at(7)[0], ending, false));
+  ASSERT_TRUE(
+      reader.get_pool_string(read[1].tags.at(7)[1], read[1].tags.at(7)[0], ending, false).ok());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ending.get_data()), ending.get_length()),
             "k");
 }

@@ -160,7 +160,7 @@ TEST_P(RoundTrip, ReaderSeesEveryLabelAndValueInItsOwnOrder) {
   }
 
   Index reader;
-  ASSERT_FALSE(reader.open(db.get(), static_cast<uint16_t>(header)));
+  ASSERT_TRUE(reader.open(db.get(), static_cast<uint16_t>(header)).ok());
   for (uint32_t i = 0; i + 1 < read.size(); ++i) {
     const IndexState a = reader.follow_xlink(i), b = reader.follow_xlink(i + 1);
     EXPECT_LE(reader.compare_entries(a, b), 0) << read[i].text << " / " << read[i + 1].text;
@@ -172,7 +172,7 @@ TEST_P(RoundTrip, ReaderSeesEveryLabelAndValueInItsOwnOrder) {
   }
   if (c.index_name) {
     StrDescriptor name;
-    ASSERT_FALSE(reader.get_index_name(name));
+    ASSERT_TRUE(reader.get_index_name(name).ok());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.get_data()), name.get_length()),
               c.index_name);
   }
@@ -203,7 +203,7 @@ TEST(MemBuildIndexTest, ManyDataRecordsReadBackAndEveryLabelIsFound) {
   std::vector<ReadEntry> read;
   ASSERT_TRUE(read_entries(db.get(), 0, read));
   Index reader;
-  ASSERT_FALSE(reader.open(db.get(), 0));
+  ASSERT_TRUE(reader.open(db.get(), 0).ok());
   for (const ReadEntry& e : read) {
     ASSERT_EQ(e.tags.at(7).size(), 2u);
     EXPECT_EQ(e.tags.at(7)[1], e.tags.at(7)[0] * 3);
@@ -702,15 +702,15 @@ TEST(MemBuildIndexTest, StringTableSharesEqualStringsAndReadsBack) {
   EXPECT_EQ(record_u32(db.get(), 0, 52), 2u);
   EXPECT_EQ(db->RecordsCount(), 4u);
   Index reader;
-  ASSERT_FALSE(reader.open(db.get(), 0));
+  ASSERT_TRUE(reader.open(db.get(), 0).ok());
   for (const auto& [ref, text] :
        {std::pair<int32_t, std::string>{hello, "hello"}, {world, "wörld"}}) {
     StrDescriptor out;
-    ASSERT_FALSE(reader.get_pool_string(static_cast<uint32_t>(ref), out, false));
+    ASSERT_TRUE(reader.get_pool_string(static_cast<uint32_t>(ref), out, false).ok());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.get_data()), out.get_length()), text);
   }
   StrDescriptor out;
-  ASSERT_FALSE(reader.get_pool_string(static_cast<uint32_t>(raw), raw_length, out, false));
+  ASSERT_TRUE(reader.get_pool_string(static_cast<uint32_t>(raw), raw_length, out, false).ok());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.get_data()), out.get_length()),
             "raw text");
 }
@@ -916,7 +916,7 @@ TEST(MemBuildIndexTest, TruncatedOrCorruptedRecordsFailCleanly) {
   for (size_t cut : {size_t{0}, size_t{8}, size_t{100}, size_t{191}, head.size() / 2}) {
     auto damaged = copy_with(db.get(), 0, std::vector<uint8_t>(head.begin(), head.begin() + cut));
     Index reader;
-    EXPECT_TRUE(reader.open(damaged.get(), 0)) << cut;
+    EXPECT_TRUE(reader.open(damaged.get(), 0).failed()) << cut;
   }
   // A truncated data record reads as missing entries, never past its end.
   for (size_t cut : {size_t{0}, size_t{191}, size_t{300}, data.size() - 3}) {
@@ -935,7 +935,7 @@ TEST(MemBuildIndexTest, TruncatedOrCorruptedRecordsFailCleanly) {
     std::vector<ReadEntry> read;
     read_entries(damaged.get(), 0, read);
     Index reader;
-    if (!reader.open(damaged.get(), 0)) {
+    if (reader.open(damaged.get(), 0).ok()) {
       IndexState state;
       reader.search(StrDescriptor("entry 17", 8), state, false);
     }

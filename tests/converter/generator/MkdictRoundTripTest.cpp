@@ -98,7 +98,7 @@ TEST(MkdictRoundTripTest, FormsKeysAndNamesLeadBack) {
     const std::vector<ReadEntry> keys = entries(db.get(), f.at(52));
     ASSERT_EQ(words.size(), static_cast<size_t>(size));
     Index inflections;
-    ASSERT_FALSE(inflections.open(db.get(), static_cast<uint16_t>(f.at(44))));
+    ASSERT_TRUE(inflections.open(db.get(), static_cast<uint16_t>(f.at(44))).ok());
     Inflex<unsigned char> apply;
     for (uint32_t w = 0; w < words.size(); ++w) {
       const std::string& head = words[w].text;
@@ -132,7 +132,7 @@ TEST(MkdictRoundTripTest, FormsKeysAndNamesLeadBack) {
             continue;
           const std::vector<uint32_t>& pair = e.tags.count(7) ? e.tags.at(7) : e.tags.at(11);
           StrDescriptor ending;
-          ASSERT_FALSE(inflections.get_pool_string(pair[1], pair[0], ending, false));
+          ASSERT_TRUE(inflections.get_pool_string(pair[1], pair[0], ending, false).ok());
           const std::string restored =
               form.substr(0, form.size() - e.text.size()) +
               std::string(reinterpret_cast<const char*>(ending.get_data()), ending.get_length());

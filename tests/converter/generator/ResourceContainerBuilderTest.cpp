@@ -15,6 +15,7 @@
 #include "platform/imagekit/Image.h"
 #include "support/ImageSamples.h"
 #include "support/RunCommand.h"
+#include "support/SaveLog.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -94,8 +95,12 @@ TEST(ResourceContainerBuilderTest, TwoContainersWithAPlaceholder) {
   const std::string a = image_file(dir, "a.jpg", 1600, 900, platform::kImageJpeg);
   const std::string b = image_file(dir, "b.png", 300, 200, platform::kImagePng);
   const std::string d = image_file(dir, "d.gif", 450, 950, platform::kImageGif);
+  testsupport::clear_save_log();
   const Built built = build({{600, 800}, {1200, 1600}}, {{0, a}, {1, b}, {3, d}});
   ASSERT_EQ(built.code, 0u);
+  // A work file, copied into the book and removed: it never waits for the
+  // disk.
+  EXPECT_EQ(testsupport::take_disk_waits(), std::vector<std::string>{});
   EXPECT_EQ(built.info, "600x800:0-6|1200x1600:7-13|");
   ASSERT_EQ(built.records.size(), 15u);
   EXPECT_EQ(built.records[14], std::string("\xE9\x8E\x0D\x0A", 4));
@@ -145,9 +150,10 @@ TEST(ResourceContainerBuilderTest, TwoContainersWithAPlaceholder) {
       EXPECT_EQ(r.size() % 4, 0u);
       const std::string file = dir.file("cres" + std::to_string(c.first + cres[k]));
       gentest::write_file(file, r.substr(12));
-      if (imagetest::magick_available())
+      if (imagetest::magick_available()) {
         EXPECT_EQ(imagetest::magick_identify(file, "%w %h"),
                   std::to_string(c.sizes[k][0]) + " " + std::to_string(c.sizes[k][1]));
+      }
     }
     // The reader's container utilities read the container on its own.
     const std::string alone = dir.file("container" + std::to_string(c.first) + ".pdb");

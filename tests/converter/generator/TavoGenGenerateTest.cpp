@@ -122,7 +122,9 @@ TEST(TavoGenGenerate, StartReadingLocation) {
     EXPECT_EQ(book.generate(), c.found ? 0 : 1) << c.anchor;
     const auto items = exth_items(book.record0());
     ASSERT_EQ(items.count(116), c.found ? 1u : 0u) << c.anchor;
-    if (c.found) EXPECT_EQ(gentest::be32(items.find(116)->second, 0), 19u);
+    if (c.found) {
+      EXPECT_EQ(gentest::be32(items.find(116)->second, 0), 19u);
+    }
     EXPECT_EQ(log.with("warning 14003").size(), c.found ? 0u : 1u);
     EXPECT_EQ(log.with("info 1008").size(), 1u);
   }
@@ -189,7 +191,9 @@ TEST(TavoGenGenerate, FontsMarkedOnlyForTrueTypeOutlines) {
     EXPECT_NE(book.generate(), 2) << c.name;
     const auto items = exth_items(book.record0());
     ASSERT_EQ(items.count(528), c.items) << c.name;
-    if (c.items) EXPECT_EQ(items.find(528)->second, "true") << c.name;
+    if (c.items) {
+      EXPECT_EQ(items.find(528)->second, "true") << c.name;
+    }
   }
 }
 

@@ -107,7 +107,9 @@ Package convert_package(const std::string& folder, bool keep = true) {
     XMDFProcessor processor(&importer, keep);
     String opf;
     out.ok = processor.convert(u8(folder), opf);
-    if (out.ok) EXPECT_EQ(utf8(opf), folder + "/current_content.opf");
+    if (out.ok) {
+      EXPECT_EQ(utf8(opf), folder + "/current_content.opf");
+    }
   }
   out.cleanups = importer.cleanups;
   out.opf = read_file(folder + "/current_content.opf");
@@ -375,8 +377,12 @@ TEST(XMDFImport, PackageEdgeCases) {
       EXPECT_NE(p.opf.find(piece), std::string::npos) << piece << "\n" << p.opf;
     for (const std::string& piece : c.absent)
       EXPECT_EQ(p.opf.find(piece), std::string::npos) << piece << "\n" << p.opf;
-    if (!c.messages.empty()) EXPECT_EQ(log.codes(), c.messages);
-    if (!c.ok) EXPECT_FALSE(log.codes().empty());
+    if (!c.messages.empty()) {
+      EXPECT_EQ(log.codes(), c.messages);
+    }
+    if (!c.ok) {
+      EXPECT_FALSE(log.codes().empty());
+    }
     // Without special pages there is no special link file and no NCX.
     EXPECT_FALSE(exists(folder + "/special_link_file.xml"));
     EXPECT_FALSE(exists(folder + "/toc.ncx"));

@@ -106,6 +106,56 @@ TEST(LanguageErrorMessagesDeathTest, InstallSkipsRowsOutsideTheTables) {
 #endif
 }
 
+// Lookups read the rows as stored: rows in code order are searched by
+// halves (first, last, between and past rows), rows out of order from the
+// back, so that of two rows with one code the later one holds, as when
+// each row was written into its slot in turn.
+TEST(LanguageErrorMessagesTest, RecordsAreFoundInTheRowsAsStored) {
+  static const MessageEntry kAscending[] = {
+      {1, {" one", 1}}, {3, {" three", 2}}, {5, {" five", 3}}, {32005, {" last", 4}}};
+  static const MessageEntry kShuffled[] = {
+      {40, {" forty", 1}}, {7, {" seven", 1}}, {40, {" forty again", 2}}, {12, {" twelve", 1}}};
+  CatalogueTexts texts{};
+  texts.warnings = kAscending;
+  texts.infos = kShuffled;
+  auto catalogue = std::make_unique<TestCatalogue>(texts);
+  catalogue->load();
+  struct Case {
+    const MessageRecord* (LanguageErrorMessages::*lookup)(int32_t) const;
+    int32_t code;
+    const char* text;  // null: no record
+  };
+  const Case cases[] = {
+      {&LanguageErrorMessages::warning_record, 0, nullptr},
+      {&LanguageErrorMessages::warning_record, 1, " one"},
+      {&LanguageErrorMessages::warning_record, 2, nullptr},
+      {&LanguageErrorMessages::warning_record, 3, " three"},
+      {&LanguageErrorMessages::warning_record, 5, " five"},
+      {&LanguageErrorMessages::warning_record, 6, nullptr},
+      {&LanguageErrorMessages::warning_record, 32005, " last"},
+      {&LanguageErrorMessages::warning_record, 32006, nullptr},
+      {&LanguageErrorMessages::info_record, 40, " forty again"},
+      {&LanguageErrorMessages::info_record, 7, " seven"},
+      {&LanguageErrorMessages::info_record, 12, " twelve"},
+      {&LanguageErrorMessages::info_record, 8, nullptr},
+      {&LanguageErrorMessages::info_record, 41, nullptr},
+      {&LanguageErrorMessages::error_record, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    const MessageRecord* record = (*catalogue.*c.lookup)(c.code);
+    if (c.text == nullptr) {
+      EXPECT_EQ(record, nullptr) << c.code;
+    } else {
+      ASSERT_NE(record, nullptr) << c.code;
+      EXPECT_STREQ(record->text, c.text) << c.code;
+    }
+  }
+  EXPECT_EQ(catalogue->warning_record(3)->category, 2);
+  // The rows are read where they are: a catalogue holds no slot per code.
+  EXPECT_EQ(catalogue->info_record(40), &kShuffled[2].record);
+  EXPECT_LT(sizeof(LanguageErrorMessages), 4096u);
+}
+
 TEST(LanguageErrorMessagesTest, LocaleCodes) {
   const char* expected[] = {"en", "de", "fr", "it", "es", "zh", "cn", "ja", "jp", "pt", "ru"};
   for (LanguageIndex i = 0; i < kLanguageCount; ++i) {

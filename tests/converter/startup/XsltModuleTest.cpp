@@ -1,6 +1,7 @@
 // The XSLT conversions as a module: a module that cannot be loaded or has no
 // table is reported as the XML libraries' start failure, and the converter
-// program starts without the XML libraries, which only its module links.
+// program starts without the XML libraries, which only its module links,
+// and without the TIFF library, loaded with the first TIFF picture.
 // (The program converting an FB2 source through the module is in the entry
 // tests.)
 #include <gtest/gtest.h>
@@ -47,6 +48,18 @@ TEST(XsltModule, TheProgramLeavesTheXmlLibrariesToItsModule) {
     EXPECT_EQ(program_needs.find(library), std::string::npos) << library;
   for (const char* library : {"libxerces-c", "libxalan-c"})
     EXPECT_NE(module_needs.find(library), std::string::npos) << library;
+}
+
+// Every library the program's start loads, through the ones it names too
+// (the dynamic loader's list); TIFF pictures are rare, and libtiff with the
+// six libraries it brings is loaded with the first one decoded.
+TEST(ProgramStart, LoadsNoTiffLibrary) {
+  const std::string program = TOMEFORGE_PROGRAM;
+  const std::string loaded =
+      testsupport::run_command("LD_TRACE_LOADED_OBJECTS=1 '" + program + "'").out;
+  ASSERT_NE(loaded.find("libc.so"), std::string::npos) << loaded;
+  for (const char* library : {"libtiff", "libLerc", "libjbig", "libwebp"})
+    EXPECT_EQ(loaded.find(library), std::string::npos) << library;
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::map<std::string, uint16_t> headers(PalmDatabase* db, int32_t naming, uint32
 std::vector<std::string> missing(PalmDatabase* db, uint16_t header,
                                  const std::vector<std::string>& labels) {
   Index index;
-  if (index.open(db, header)) return {"(index at record " + std::to_string(header) + ")"};
+  if (index.open(db, header).failed()) return {"(index at record " + std::to_string(header) + ")"};
   std::vector<std::string> out;
   for (const std::string& label : labels) {
     IndexState state{1, 0};

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -19,6 +21,7 @@
 #include "converter/generator/HeaderCollection.h"
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/MediaCollection.h"
+#include "support/SaveLog.h"
 
 // The container append, failing on request (linked with --wrap).
 extern "C" bool __real__ZN18BoundaryJoinWriter25append_resource_containerERK6StringS2_(
@@ -186,6 +189,47 @@ TEST(GenerateVersions, WhichBuildsRunWhereAndWhatIsLeft) {
       EXPECT_NE(text.find("Both builds hold this text."), std::string::npos);
     }
   }
+}
+
+// The finished book reaches the disk before it replaces the output, its
+// folder after; the parts a joined build reads and removes never wait for
+// the disk.
+TEST(GenerateVersions, OnlyTheFinishedBookWaitsForTheDisk) {
+  const struct {
+    bool build7;
+    bool build8;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.build7) + std::to_string(c.build8));
+    ThreadLog log;
+    TwoBuilds book;
+    testsupport::clear_save_log();
+    ASSERT_EQ(book.run(c.build7, c.build8), 0);
+    const std::vector<std::string> synced = testsupport::take_disk_waits();
+    char* real = realpath(book.dir.path().c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string folder = real;
+    std::free(real);
+    // The replacement file, written beside the output, then the folder.
+    ASSERT_EQ(synced.size(), 2u);
+    EXPECT_EQ(synced[0].rfind(folder + "/.", 0), 0u) << synced[0];
+    EXPECT_EQ(synced[1], folder);
+    EXPECT_EQ(folder_entries(book.dir.path()), std::vector<std::string>{"out.book"});
+  }
+}
+
+// A work database is written once, when it is closed: nothing is saved
+// again over a file already written.
+TEST(GenerateVersions, EachWorkDatabaseIsWrittenOnce) {
+  ThreadLog log;
+  TwoBuilds book;
+  testsupport::clear_save_log();
+  ASSERT_EQ(book.run(true, true), 0);
+  std::map<std::string, int> writes;
+  for (const std::string& target : testsupport::take_renames())
+    if (target.rfind(book.dir.path() + "/", 0) != 0) ++writes[target];
+  EXPECT_FALSE(writes.empty());
+  for (const auto& [target, count] : writes) EXPECT_EQ(count, 1) << target;
 }
 
 TEST(GenerateVersions, SizeReportCountsEachVersionsDeliverable) {

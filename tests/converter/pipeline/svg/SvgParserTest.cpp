@@ -214,7 +214,9 @@ TEST(SvgPseudoAttribute, ReadsQuotedValues) {
     SCOPED_TRACE(row.text);
     String value;
     EXPECT_EQ(SvgParser::get_pseudo_attribute(u8(row.text), row.name, value), row.found);
-    if (row.found) EXPECT_EQ(utf8(value), row.value);
+    if (row.found) {
+      EXPECT_EQ(utf8(value), row.value);
+    }
   }
 }
 
