@@ -70,7 +70,7 @@ void BM_Sax(benchmark::State& state) {
   for (auto _ : state) {
     CountingHandler handler;
     SAXParser parser(handler);
-    parser.Initialize(0);
+    if (!parser.Initialize(0)) state.SkipWithError("not started");
     for (size_t at = 0; at < doc.size(); at += kChunk) {
       const uint32_t length = static_cast<uint32_t>(std::min(kChunk, doc.size() - at));
       parser.Write(bytes + at, length);

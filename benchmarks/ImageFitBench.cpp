@@ -15,7 +15,7 @@ const std::vector<uint8_t>& photo_jpeg() {
     platform::Image image = imagetest::to_image(imagetest::photo(4000, 3000, 11));
     image.SetJpegQuality(92);
     std::vector<uint8_t> out;
-    image.Encode(out, platform::kImageJpeg);
+    if (!image.Encode(out, platform::kImageJpeg)) out.clear();  // the benchmarks then skip
     return out;
   }();
   return bytes;
@@ -53,7 +53,7 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeQuality80(benchmark::State& state) {
   platform::Image image;
-  image.Decode(photo_jpeg().data(), photo_jpeg().size(), 0);
+  if (!image.Decode(photo_jpeg().data(), photo_jpeg().size(), 0)) state.SkipWithError("no sample");
   image.SetJpegQuality(80);
   std::vector<uint8_t> out;
   for (auto _ : state) benchmark::DoNotOptimize(image.Encode(out, platform::kImageJpeg));

@@ -79,7 +79,7 @@ void BM_Stream_SAXParser(benchmark::State& state) {
   for (auto _ : state) {
     CountingHandler handler;
     SAXParser parser(handler);
-    parser.Initialize(0);
+    if (!parser.Initialize(0)) state.SkipWithError("not started");
     for (size_t at = 0; at < doc.size(); at += kChunk)
       parser.Write(bytes + at, static_cast<uint32_t>(std::min(kChunk, doc.size() - at)));
     if (!parser.Close()) state.SkipWithError("parse error");

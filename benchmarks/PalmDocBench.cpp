@@ -78,7 +78,9 @@ void BM_PalmDocDecompress(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& record : packed) {
       uint32_t length = 0;
-      f_palmdoc_decompress(record.data(), uint32_t(record.size()), out.data(), kRecord, length);
+      if (f_palmdoc_decompress(record.data(), uint32_t(record.size()), out.data(), kRecord,
+                               length) != PALMDOC_OK)
+        state.SkipWithError("not decompressed");
       benchmark::DoNotOptimize(length);
     }
   }

@@ -71,7 +71,7 @@ void BM_V7Build(benchmark::State& state) {
     source.copy(text.data(), static_cast<uint32_t>(text.size()), String::ENC_UTF8);
     source.select_all();
     RawFile stream;
-    stream.Open(path, OPEN_NEW_FILE, 0);
+    if (!stream.Open(path, OPEN_NEW_FILE, 0)) state.SkipWithError("no stream file");
     const bool ok = parser.parse_to_stream(stream, source, String::ENC_UTF8, true, true, false);
     stream.Close();
     if (!ok) state.SkipWithError("parse_to_stream failed");

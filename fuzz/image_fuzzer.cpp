@@ -21,17 +21,18 @@ void work_on(platform::Image image) {
   std::vector<uint8_t> out;
   for (int32_t type :
        {platform::kImageBmp, platform::kImageGif, platform::kImageJpeg, platform::kImagePng}) {
-    image.Encode(out, type);
+    // Every operation may refuse what the input became: only crashes count.
+    (void)image.Encode(out, type);
     platform::Image back;
-    back.Decode(out.data(), out.size(), type);
+    (void)back.Decode(out.data(), out.size(), type);
   }
   platform::Image reduced = image;
-  reduced.DecreaseBpp(8, true, 255);
-  reduced.Resample(image.GetWidth() / 2 + 1, image.GetHeight() / 3 + 1, 0);
-  reduced.Expand(reduced.GetWidth() + 3, reduced.GetHeight() + 2, platform::ImageColor{});
-  image.IncreaseBpp(24);
+  (void)reduced.DecreaseBpp(8, true, 255);
+  (void)reduced.Resample(image.GetWidth() / 2 + 1, image.GetHeight() / 3 + 1, 0);
+  (void)reduced.Expand(reduced.GetWidth() + 3, reduced.GetHeight() + 2, platform::ImageColor{});
+  (void)image.IncreaseBpp(24);
   image.AlphaStrip();
-  image.Encode(out, platform::kImageGif);
+  (void)image.Encode(out, platform::kImageGif);
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (image.Decode(data, size, platform::kImageNone)) work_on(image);
   for (int32_t type = platform::kImageBmp; type <= platform::kImageJpeg2000; ++type) {
     platform::Image forced;
-    forced.Decode(data, size, type);
+    (void)forced.Decode(data, size, type);
   }
   return 0;
 }

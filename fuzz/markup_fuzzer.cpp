@@ -43,7 +43,7 @@ void run_sax(const uint8_t* data, uint32_t size) {
   if (!sax.Initialize(size)) return;
   const uint32_t split = size ? data[0] % (size + 1) : 0;
   if (sax.Write(data, split) == split) sax.Write(data + split, size - split);
-  sax.Close();
+  (void)sax.Close();  // malformed input fails: only crashes count
 }
 
 void run_tree(const uint8_t* data, uint32_t size, DTD* dtd, XmlParser::EParserMode mode) {

@@ -68,8 +68,9 @@ void stream_everything(const char* path) {
   const int32_t source = stream.open_source(path);
   if (source < 0 || !stream.header_of(source, stream.header())) return;
   const uint16_t count = stream.source_count(source);
-  stream.append_records(source, 0, count, false);
-  stream.append_records(source, 0, count, true);
+  // Malformed input may be refused: only crashes count.
+  (void)stream.append_records(source, 0, count, false);
+  (void)stream.append_records(source, 0, count, true);
   stream.file_size();
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t size = 0;
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto db = PDBFile::OpenDatabase(path.c_str(), OPEN_READ, mode)) {
       read_everything(*db);
       uint32_t length = 0;
-      db->GetHeader(nullptr, length);
+      (void)db->GetHeader(nullptr, length);
     }
   }
   EOpenError error = OPEN_OK;

@@ -42,7 +42,7 @@ class CombStorage : public CombTable {
   // Makes the capacity at least n elements; new teeth hold default-
   // constructed elements. False when out of memory (teeth added so far
   // stay).
-  bool extends_to(uint32_t n) { return grow(n); }
+  [[nodiscard]] bool extends_to(uint32_t n) { return grow(n); }
 
   // Element i; raises count to i + 1 when i is not below it. Allocates
   // nothing: i must be below the capacity.
@@ -58,7 +58,7 @@ class CombStorage : public CombTable {
 
   // Appends the next element (already constructed, holding whatever value
   // it last had) and returns its address; null when out of memory.
-  T* new_top();
+  [[nodiscard]] T* new_top();
   // Assigns value to the next element and returns its index; kNoIndex when
   // out of memory (nothing stored, old elements and count kept).
   uint32_t push(const T& value);
@@ -66,7 +66,7 @@ class CombStorage : public CombTable {
   // Makes this comb an equal copy of other with T's assignment. When the
   // tooth sizes differ, this comb first frees its teeth and takes other's
   // geometry. False when out of memory (count unchanged, copy incomplete).
-  bool copy(const CombStorage& other);
+  [[nodiscard]] bool copy(const CombStorage& other);
   // Destroys this comb's elements and teeth, frees its table, then takes
   // over other's teeth, table, counts and geometry; other is left empty
   // with no table. Moving a comb into itself does nothing.
@@ -82,18 +82,18 @@ class CombStorage : public CombTable {
     if (n < count_) count_ = n;
   }
   // empty() and then extends_to(n).
-  bool reset(uint32_t n) {
+  [[nodiscard]] bool reset(uint32_t n) {
     empty();
     return grow(n);
   }
   // empty(), picks the tooth size suited to n elements (optimal_shift), then
   // allocates the teeth for n elements. False when out of memory.
-  bool allocate_optimal(uint32_t n);
+  [[nodiscard]] bool allocate_optimal(uint32_t n);
 
  private:
   T& element(uint32_t i) const { return tooth(i >> shift_)[i & mask_]; }
   T* tooth(uint32_t k) const { return static_cast<T*>(table_[k]); }
-  bool grow(uint64_t n) {
+  [[nodiscard]] bool grow(uint64_t n) {
     return grow_for(n, [this] { return static_cast<void*>(f_new_array<T>(tooth_size_)); });
   }
   void free_teeth(uint32_t first) {
@@ -106,7 +106,8 @@ template <typename T>
 CombStorage<T>::CombStorage(uint8_t shift, uint32_t table_size, uint32_t capacity)
     : CombTable(shift) {
   if (capacity == 0) return;
-  if (setup_comb(table_size)) grow(capacity);
+  // A reservation only: a failed one leaves a smaller capacity, and pushes grow again.
+  if (setup_comb(table_size)) (void)grow(capacity);
 }
 
 template <typename T>

@@ -77,7 +77,8 @@ CombStorageSV::CombStorageSV(uint32_t element_size, uint8_t shift, uint32_t tabl
                              uint32_t capacity)
     : CombTable(shift), element_size_(element_size) {
   if (capacity == 0) return;
-  if (setup_comb(table_size)) extends_to(capacity);
+  // A reservation only: a failed one leaves a smaller capacity, and pushes grow again.
+  if (setup_comb(table_size)) (void)extends_to(capacity);
 }
 
 CombStorageSV::~CombStorageSV() {

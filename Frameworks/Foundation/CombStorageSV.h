@@ -39,7 +39,7 @@ class CombTable {
   // by one of max(n + 4, 8, twice the old size) slots (old slots kept, new
   // ones null; at most 2^32 - 1). The table never shrinks. False when out of
   // memory (the old table stays).
-  bool setup_comb(uint32_t n);
+  [[nodiscard]] bool setup_comb(uint32_t n);
 
   // Shift of the tooth size suited to n elements, as allocate_optimal of
   // the typed comb picks it: for s = 4, 8, 16, ... the first s whose rounding waste of n,
@@ -73,7 +73,7 @@ class CombTable {
   // alloc_tooth() (null = out of memory). On failure the teeth added so far
   // stay and false is returned.
   template <typename AllocTooth>
-  bool grow_for(uint64_t n, AllocTooth alloc_tooth);
+  [[nodiscard]] bool grow_for(uint64_t n, AllocTooth alloc_tooth);
 
   // Frees the teeth from slot first up to the first null slot, passing each
   // to free_tooth, and lowers the capacity to what is left. Count is the
@@ -148,7 +148,7 @@ class CombStorageSV : public CombTable {
 
   // Makes the capacity at least n elements, adding teeth from the current
   // last one on. False when out of memory (teeth added so far stay).
-  bool extends_to(uint32_t n);
+  [[nodiscard]] bool extends_to(uint32_t n);
 
   // Address of element i; raises count to i + 1 when i is not below it.
   // Allocates nothing: i must be below the capacity.
@@ -163,7 +163,7 @@ class CombStorageSV : public CombTable {
 
   // Appends one uninitialised element, growing by a tooth when full.
   // Returns its address, or null when out of memory.
-  void* new_top();
+  [[nodiscard]] void* new_top();
   // Appends one element copied from bytes (element size of them). Returns
   // its index, or kNoIndex when out of memory (nothing stored).
   uint32_t push(const void* bytes);
@@ -171,7 +171,7 @@ class CombStorageSV : public CombTable {
   // move up by n; count becomes max(count, pos) + n. A pos past count
   // leaves the elements between the old count and pos uninitialised. False
   // when out of memory (nothing moved or stored).
-  bool insert(uint32_t pos, const void* bytes, uint32_t n);
+  [[nodiscard]] bool insert(uint32_t pos, const void* bytes, uint32_t n);
   // Removes n elements at pos; the elements behind them move down. A range
   // reaching past count is cut at count.
   void remove(uint32_t pos, uint32_t n);
@@ -195,7 +195,7 @@ class CombStorageSV : public CombTable {
   // or element size) differ, this storage first frees its teeth and takes
   // other's. False when out of memory (count then unchanged, the copy
   // incomplete).
-  bool copy(const CombStorageSV& other);
+  [[nodiscard]] bool copy(const CombStorageSV& other);
   // Frees this storage's teeth and table and takes over other's table,
   // counts, element size and geometry; other is left empty with no table.
   // Moving a storage into itself does nothing.
@@ -214,7 +214,7 @@ class CombStorageSV : public CombTable {
            static_cast<size_t>(i & mask_) * element_size_;
   }
   size_t tooth_bytes() const { return static_cast<size_t>(element_size_) * tooth_size_; }
-  bool grow(uint64_t n);
+  [[nodiscard]] bool grow(uint64_t n);
   void free_all_teeth();
   // Calls f(address, elements, offset) for each contiguous run of the n
   // elements from pos on; offset counts elements from pos.

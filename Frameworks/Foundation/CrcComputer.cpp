@@ -15,7 +15,7 @@ uint32_t shift_byte(uint32_t value) {
 }  // namespace
 
 CrcComputer::CrcComputer() {
-  initialize();
+  (void)initialize();  // without memory the table stays null; crc32 then works bit by bit
 }
 
 CrcComputer::~CrcComputer() {

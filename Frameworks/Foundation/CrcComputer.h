@@ -26,14 +26,15 @@ class CrcComputer {
 
   // Allocates the table when there is none and fills it. False when out
   // of memory.
-  bool initialize();
+  [[nodiscard]] bool initialize();
   // Refills an allocated table; nothing without one.
   void make_crc_table();
   bool has_table() const { return table_ != nullptr; }
 
   // CRC of n bytes from initial value 0, no final inversion, into crc.
   // False, crc untouched, when the object has no table.
-  bool compute_checksum_num32(const unsigned char* data, uint32_t n, uint32_t& crc) const;
+  [[nodiscard]] bool compute_checksum_num32(const unsigned char* data, uint32_t n,
+                                            uint32_t& crc) const;
   // Continues crc over n more bytes with the same step (n = 0 returns crc).
   uint32_t crc32(uint32_t crc, const unsigned char* data, uint32_t n) const;
 

@@ -248,7 +248,7 @@ bool DTD::can_close(const DTDElement* open, const DTDElement*, bool) const {
 
 const DTDElement* DTD::get_element(const String& name) const {
   String key(name);
-  key.convert(String::ENC_ASCII7);
+  if (!key.convert(String::ENC_ASCII7)) return nullptr;  // no key: an unknown element
   key.to_lower_char();
   const uint32_t node = names_.find_step(key.get_buffer(), key.nb_bytes(), names_.get_root());
   const DTDElement* element = get_element_at(node);

@@ -264,7 +264,7 @@ class DTD {
   struct Chain;
   struct CostRows;
   int32_t register_element(DTDElement* element);
-  bool register_entity(DTDEntity* entity);
+  [[nodiscard]] bool register_entity(DTDEntity* entity);
   // Whether every element, entity and entry of the model was made and kept.
   bool construction_complete() const;
   const DTDElement* element_of(const XmlNode& node) const;

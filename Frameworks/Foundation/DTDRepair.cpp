@@ -423,7 +423,7 @@ namespace {
 int32_t message_name_id(const DTDElement* element, const String& text) {
   if (element) return element->get_name_id();
   String copy(text);
-  copy.convert_to_system();
+  (void)copy.convert_to_system();  // a message name: the text as it is when it cannot be converted
   return Error::register_name(copy, Error::PERSIST_SHORT);
 }
 

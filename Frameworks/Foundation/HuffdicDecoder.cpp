@@ -179,6 +179,6 @@ uint32_t HuffDicDecoder::buffer_decode(const uint8_t* input, uint32_t length) {
     ++input;
     --length;
   }
-  decode(state, 0, 0, true, input, length);
+  (void)decode(state, 0, 0, true, input, length);  // a failure is in get_status()
   return output_length_;
 }

@@ -104,8 +104,8 @@ class HuffDicDecoder : public FAllocated {
   // set (the output keeps what was produced, state is left as it was).
   // Nesting too deep is also reported as an error through a temporary
   // Error.
-  bool decode(HuffDecodeState& state, uint32_t bits, uint32_t bit_count, bool end_of_input,
-              const uint8_t* input, uint32_t length);
+  [[nodiscard]] bool decode(HuffDecodeState& state, uint32_t bits, uint32_t bit_count,
+                            bool end_of_input, const uint8_t* input, uint32_t length);
 
   // Decodes a whole buffer from an empty state and returns the output
   // length. An input at an odd address has its first byte fed as 8
@@ -120,7 +120,7 @@ class HuffDicDecoder : public FAllocated {
   bool read_code(uint32_t window, uint32_t& length, uint32_t& code, uint32_t& maximum) const;
   // Text of dictionary symbol index; false when outside the tables.
   bool find_entry(uint32_t index, const uint8_t*& text, uint32_t& length, bool& literal) const;
-  bool append(const uint8_t* text, uint32_t length);
+  [[nodiscard]] bool append(const uint8_t* text, uint32_t length);
   bool fail(EHuffDicStatus status);
 
   const uint8_t* const* dictionaries_ = nullptr;

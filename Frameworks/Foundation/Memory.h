@@ -18,7 +18,7 @@
 
 // Allocates size bytes (at least 1), or returns null when memory runs out
 // or a test has asked for a failure.
-void* f_alloc(std::size_t size);
+[[nodiscard]] void* f_alloc(std::size_t size);
 // Frees what f_alloc returned; null is ignored.
 void f_free(void* block);
 
@@ -48,7 +48,7 @@ long f_refused_allocations();
 // f_alloc; null when out of memory. The array is destroyed with
 // f_delete_array(p, n).
 template <typename T>
-T* f_new_array(std::size_t n) {
+[[nodiscard]] T* f_new_array(std::size_t n) {
   if (n > static_cast<std::size_t>(-1) / sizeof(T)) return nullptr;
   void* block = f_alloc(n * sizeof(T));
   if (!block) return nullptr;

@@ -75,14 +75,14 @@ class PalmRecord : public FAllocated {
   virtual uint8_t* LockWrite(bool flag) = 0;
   // Copies count bytes into the record at offset. False, and nothing
   // written, when offset + count passes the record's size.
-  virtual bool Write(uint32_t offset, const void* bytes, uint32_t count) = 0;
+  [[nodiscard]] virtual bool Write(uint32_t offset, const void* bytes, uint32_t count) = 0;
   virtual uint16_t GetIndex() const = 0;
   virtual uint32_t GetSize() const = 0;
 
   // While offset is not a multiple of n (a power of two), writes one zero
   // byte at offset through Write and advances offset by one. n = 0 writes
   // nothing. False when a write was refused (offset still advances).
-  bool ZeroPad(uint32_t& offset, uint32_t n);
+  [[nodiscard]] bool ZeroPad(uint32_t& offset, uint32_t n);
 };
 
 class PalmDatabase : public FAllocated {
@@ -101,9 +101,8 @@ class PalmDatabase : public FAllocated {
   // stores OPEN_NOT_A_DATABASE (unreadable without a create bit, or wrong
   // creator or type), OPEN_NO_MEMORY or OPEN_CANNOT_OPEN_FILE. Implemented
   // by the TavoFormat library.
-  static std::unique_ptr<PalmDatabase> access_database(const char* path, uint32_t flags,
-                                                       uint32_t creator, uint32_t type,
-                                                       EOpenError* error);
+  [[nodiscard]] static std::unique_ptr<PalmDatabase> access_database(
+      const char* path, uint32_t flags, uint32_t creator, uint32_t type, EOpenError* error);
 
   // The 24-bit unique id of a sort key.
   static uint32_t get_unique_id(const PDBSortInfo& info);
@@ -111,7 +110,7 @@ class PalmDatabase : public FAllocated {
   static void set_unique_id(PDBSortInfo& info, uint32_t id);
 
   // Writes the database back. Default: false.
-  virtual bool save();
+  [[nodiscard]] virtual bool save();
   // Forbids the save on destruction. Default: nothing.
   virtual void dont_save();
   // Whether records have stable addresses. Default: false.
@@ -119,46 +118,50 @@ class PalmDatabase : public FAllocated {
 
   // A record for reading or writing, as the implementation decides; null
   // when the index is out of range or the record cannot be read.
-  virtual PalmRecord* GetRecord(uint16_t index) = 0;
+  [[nodiscard]] virtual PalmRecord* GetRecord(uint16_t index) = 0;
   // A record object, or null when the index is out of range or the record
   // cannot be read.
-  virtual PalmRecord* GetRecord(uint16_t index, bool writable) = 0;
+  [[nodiscard]] virtual PalmRecord* GetRecord(uint16_t index, bool writable) = 0;
   // Default: false.
-  virtual bool GetRecordAddress(uint16_t index, uint8_t** address);
+  [[nodiscard]] virtual bool GetRecordAddress(uint16_t index, uint8_t** address);
 
   // Copies length bytes of the concatenated records into buffer, starting
   // skip bytes into record first. Default: record by record through
   // GetRecord (false when a record is missing, which includes running past
   // the last record before length bytes were copied).
-  virtual bool RecordsCopy(uint16_t first, uint32_t skip, uint32_t length, uint8_t* buffer);
+  [[nodiscard]] virtual bool RecordsCopy(uint16_t first, uint32_t skip, uint32_t length,
+                                         uint8_t* buffer);
   // Stores count records from first into records. Default: through
   // GetRecord; when one is missing, those obtained are released, every
   // slot is null and the result is false.
-  virtual bool MultiGetRecord(uint16_t first, uint16_t count, bool writable, PalmRecord** records);
+  [[nodiscard]] virtual bool MultiGetRecord(uint16_t first, uint16_t count, bool writable,
+                                            PalmRecord** records);
 
   // Inserts a new record of size bytes (contents undefined until written)
   // before index (at the end when index is past it) and returns it.
-  virtual PalmRecord* NewRecord(uint16_t index, uint32_t size) = 0;
+  [[nodiscard]] virtual PalmRecord* NewRecord(uint16_t index, uint32_t size) = 0;
   // Gives back a record object obtained from this database; the flag is the
   // implementation's.
   virtual void ReleaseRecord(PalmRecord* record, bool flag) = 0;
-  virtual bool DeleteRecord(uint16_t index) = 0;
-  virtual bool ResizeRecord(uint16_t index, uint32_t size) = 0;
-  virtual bool RecordSize(uint16_t index, uint32_t& size) = 0;
+  [[nodiscard]] virtual bool DeleteRecord(uint16_t index) = 0;
+  [[nodiscard]] virtual bool ResizeRecord(uint16_t index, uint32_t size) = 0;
+  [[nodiscard]] virtual bool RecordSize(uint16_t index, uint32_t& size) = 0;
   // Total size of count records from first. Default: the sum of RecordSize
   // (false when one is not available or the total passes 32 bits).
-  virtual bool RecordsSizes(uint16_t first, uint16_t count, uint32_t& total);
+  [[nodiscard]] virtual bool RecordsSizes(uint16_t first, uint16_t count, uint32_t& total);
   // Sizes of count records from first into sizes. Default: RecordSize of
   // each (false when one is not available).
-  virtual bool RecordsSizes(uint16_t first, uint16_t count, uint32_t* sizes);
+  [[nodiscard]] virtual bool RecordsSizes(uint16_t first, uint16_t count, uint32_t* sizes);
   // Attributes (0 to 255) and unique id of a record; either out may be null.
-  virtual bool RecordInfo(uint16_t index, uint32_t* attributes, uint32_t* unique_id) = 0;
+  [[nodiscard]] virtual bool RecordInfo(uint16_t index, uint32_t* attributes,
+                                        uint32_t* unique_id) = 0;
   // Sets the attribute byte (the low byte of *attributes) and the unique id
   // (low 24 bits); either may be null.
-  virtual bool SetRecordInfo(uint16_t index, const uint32_t* attributes,
-                             const uint32_t* unique_id) = 0;
-  virtual bool InsertionSortDatabase(PDBRecordCompareFunction compare, void* context) = 0;
-  virtual bool QuickSortDatabase(PDBRecordCompareFunction compare, void* context) = 0;
+  [[nodiscard]] virtual bool SetRecordInfo(uint16_t index, const uint32_t* attributes,
+                                           const uint32_t* unique_id) = 0;
+  [[nodiscard]] virtual bool InsertionSortDatabase(PDBRecordCompareFunction compare,
+                                                   void* context) = 0;
+  [[nodiscard]] virtual bool QuickSortDatabase(PDBRecordCompareFunction compare, void* context) = 0;
   // Binary search of a sorted database for the probe record: index is
   // where it is or would be inserted; true when an equal record exists.
   virtual bool FindSortPosition(PDBRecordCompareFunction compare, const uint8_t* data,
@@ -173,21 +176,21 @@ class PalmDatabase : public FAllocated {
   // The name, NUL-terminated.
   virtual const char* GetDatabaseName() = 0;
   // Each pointer may be null to leave that field unchanged.
-  virtual bool SetDatabaseInfo(const uint16_t* attributes, const uint16_t* version,
-                               const uint32_t* modification_number, const uint32_t* type,
-                               const uint32_t* creator) = 0;
+  [[nodiscard]] virtual bool SetDatabaseInfo(const uint16_t* attributes, const uint16_t* version,
+                                             const uint32_t* modification_number,
+                                             const uint32_t* type, const uint32_t* creator) = 0;
   virtual bool DatabaseInfo(uint16_t* attributes, uint16_t* version, uint32_t* modification_number,
                             uint32_t* type, uint32_t* creator) const = 0;
   // The three dates as seconds since 1970-01-01 UTC; null skips a field.
-  virtual bool SetDates(const uint32_t* creation, const uint32_t* modification,
-                        const uint32_t* backup) = 0;
+  [[nodiscard]] virtual bool SetDates(const uint32_t* creation, const uint32_t* modification,
+                                      const uint32_t* backup) = 0;
   virtual bool GetDates(uint32_t* creation, uint32_t* modification, uint32_t* backup) const = 0;
   virtual uint16_t RecordsCount() const = 0;
 
   // Default: false.
   virtual bool is_mapped();
   // Default: false.
-  virtual bool remap();
+  [[nodiscard]] virtual bool remap();
   // Reloads the database when its file changed. Default: false.
   virtual bool reload_if_needed(bool close_after);
 

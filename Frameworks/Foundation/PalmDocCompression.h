@@ -75,5 +75,6 @@ enum EPalmDocStatus {
 // Never reads past in + n, never writes past out + capacity, and never
 // produces more than kPalmDocMaxDecodedSize bytes. in and out must not
 // overlap.
-EPalmDocStatus f_palmdoc_decompress(const unsigned char* in, uint32_t n, unsigned char* out,
-                                    uint32_t capacity, uint32_t& out_length);
+[[nodiscard]] EPalmDocStatus f_palmdoc_decompress(const unsigned char* in, uint32_t n,
+                                                  unsigned char* out, uint32_t capacity,
+                                                  uint32_t& out_length);

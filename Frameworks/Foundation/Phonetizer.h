@@ -119,9 +119,9 @@ class Phonetizer {
   // rule_length bytes, spl6 512 bytes) and computes the group ends. False
   // when a table is missing or a first-rule offset lies outside the rule
   // table (the phonetizer stays unloaded).
-  bool load(const uint8_t* spl1, const uint8_t* spl2, const uint8_t* spl4, const uint8_t* spl5,
-            const uint8_t* spl3, uint32_t rule_length, const uint8_t* spl6,
-            const SParameters& parameters);
+  [[nodiscard]] bool load(const uint8_t* spl1, const uint8_t* spl2, const uint8_t* spl4,
+                          const uint8_t* spl5, const uint8_t* spl3, uint32_t rule_length,
+                          const uint8_t* spl6, const SParameters& parameters);
   bool is_loaded() const { return loaded_; }
   const SParameters& parameters() const { return parameters_; }
   const uint8_t* normalisation_table() const { return spl1_; }

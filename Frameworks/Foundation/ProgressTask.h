@@ -93,8 +93,8 @@ class ProgressTask {
 
   // Appends an idle subtask (current 0) with these values and notifies
   // maximum_value_changed (this). Null when memory runs out.
-  ProgressTask* create_subtask(uint32_t maximum, double weight, EProgressTaskHints hints,
-                               bool flag);
+  [[nodiscard]] ProgressTask* create_subtask(uint32_t maximum, double weight,
+                                             EProgressTaskHints hints, bool flag);
   // Deletes task when it is one of this task's subtasks and closes the gap;
   // then notifies maximum_value_changed (this) in any case. A listener whose
   // innermost task was in the deleted subtree forgets it.

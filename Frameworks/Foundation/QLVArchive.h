@@ -53,13 +53,13 @@ class QLVArchive {
   // Writes the version byte 0.
   void write_version();
   // Reads one byte; true when the stream is still ok and the byte is 0.
-  bool read_version();
+  [[nodiscard]] bool read_version();
 
   // Writes value as one byte.
   void write_set_limit(ESetLimit value);
   // Reads one byte into value; true when it is below 3 and the stream is
   // still ok.
-  bool read_set_limit(ESetLimit& value);
+  [[nodiscard]] bool read_set_limit(ESetLimit& value);
 
   // Writes a string. Unless force is set, a non-empty string equal to a
   // table entry is written as a back-reference, and a new one is entered in
@@ -76,7 +76,7 @@ class QLVArchive {
   // a stop-bit integer that cannot be read, a literal longer than the bytes
   // that remain, a back-reference to an entry that does not exist, a
   // failed conversion or memory exhaustion.
-  bool read(StrDescriptor& text);
+  [[nodiscard]] bool read(StrDescriptor& text);
 
   // Entries in the string table.
   uint32_t get_table_count() const { return table_.get_count(); }
@@ -84,7 +84,7 @@ class QLVArchive {
  private:
   // Makes the conversion buffer at least n bytes long (reallocated to
   // exactly n when smaller). False when out of memory (old buffer kept).
-  bool grow_buffer(uint32_t n);
+  [[nodiscard]] bool grow_buffer(uint32_t n);
   // The literal steps of write: converts text to UTF-8 and writes 2n and
   // the n bytes.
   void write_literal(const StrDescriptor& text);

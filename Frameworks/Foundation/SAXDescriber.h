@@ -102,14 +102,14 @@ class ISAXDescriberNode : public FAllocated {
   ISAXDescriberNode* get_new_child();
   // Takes ownership of node, becomes its parent and appends it. False for
   // null or when memory runs out (the node is then destroyed).
-  bool add_child(ISAXDescriberNode* node);
+  [[nodiscard]] bool add_child(ISAXDescriberNode* node);
   // The first child whose name equals name exactly, or null.
   ISAXDescriberNode* get_child(const StrDescriptor& name) const;
   uint32_t get_child_count() const { return children_.nb_elem(); }
 
   // The content goes into the caller's variable at the end tag (replacing
   // and destroying an earlier content mapping). False when memory runs out.
-  bool set_content_mapping(StrDescriptor& target);
+  [[nodiscard]] bool set_content_mapping(StrDescriptor& target);
   // The same with a mapping of the caller's choice (taken over; null
   // removes the mapping).
   void set_content_mapping(IStringValueMapping* mapping);
@@ -119,7 +119,7 @@ class ISAXDescriberNode : public FAllocated {
   bool is_mapping_xml_content() const { return markup_mapping_ != nullptr; }
   // The value of the attribute name goes to the mapping (taken over; on
   // failure destroyed). False for a null mapping or when memory runs out.
-  bool add_attribute_mapping(const StrDescriptor& name, IStringValueMapping* mapping);
+  [[nodiscard]] bool add_attribute_mapping(const StrDescriptor& name, IStringValueMapping* mapping);
   // Hands the value to the mapping of the first attribute entry with that
   // exact name; nothing when there is none.
   void set_attribute_value(const StrDescriptor& name, const StrDescriptor& value);

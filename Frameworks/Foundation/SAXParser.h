@@ -31,11 +31,11 @@ class IDataOutputStream {
  public:
   virtual ~IDataOutputStream() = default;
   // Prepares for a stream of about expected_size bytes; false on failure.
-  virtual bool Initialize(uint32_t expected_size) = 0;
+  [[nodiscard]] virtual bool Initialize(uint32_t expected_size) = 0;
   // Takes length bytes; the number of bytes accepted.
   virtual uint32_t Write(const unsigned char* bytes, uint32_t length) = 0;
   // Ends the stream; true on success.
-  virtual bool Close() = 0;
+  [[nodiscard]] virtual bool Close() = 0;
   // Gives up the stream with a failure code.
   virtual void Abort(int32_t code) = 0;
 };
@@ -97,12 +97,12 @@ class SAXParser : public IDataOutputStream {
 
   // Resets everything and calls start_document. The size is not used. True
   // when no error is set.
-  bool Initialize(uint32_t expected_size) override;
+  [[nodiscard]] bool Initialize(uint32_t expected_size) override;
   // Parses a chunk: length when it was taken, 0 when parsing failed, for an
   // empty chunk, after an earlier error or without Initialize.
   uint32_t Write(const unsigned char* bytes, uint32_t length) override;
   // Ends the document and calls end_document; true for a good document.
-  bool Close() override;
+  [[nodiscard]] bool Close() override;
   // Sets error 9 (the code is not kept) and closes.
   void Abort(int32_t code) override;
 

@@ -20,13 +20,13 @@ using SortCompareFunction = int (*)(const void* first, const void* second, void*
 // Sorts the records in place, ascending; not stable. Iterative, with an
 // explicit stack whose depth stays below log2(count). True on success;
 // count below 2 returns true at once without allocating.
-bool quick_sort(void* base, unsigned count, unsigned size, SortCompareFunction compare,
-                void* context);
+[[nodiscard]] bool quick_sort(void* base, unsigned count, unsigned size,
+                              SortCompareFunction compare, void* context);
 
 // Stable insertion sort in place. True on success; count 0 or 1 returns
 // true at once without allocating.
-bool insert_sort(void* base, unsigned count, unsigned size, SortCompareFunction compare,
-                 void* context);
+[[nodiscard]] bool insert_sort(void* base, unsigned count, unsigned size,
+                               SortCompareFunction compare, void* context);
 
 // Searches an ascending array; compare is called as compare(record, key,
 // context). True with position = the index of a matching record (the first

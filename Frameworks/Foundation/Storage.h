@@ -97,7 +97,7 @@ class StorageSlots : public Error {
   // copies for plain elements, moves for the others (the moved-from old
   // slots are then destroyed, so owned storage is neither copied nor freed
   // twice). False, with the memory error and the old array kept, when out of memory.
-  bool grow(uint32_t i) {
+  [[nodiscard]] bool grow(uint32_t i) {
     const uint64_t slots = static_cast<uint64_t>(i) + i / 2 + 2;
     T* data = slots <= UINT32_MAX ? f_new_array<T>(slots) : nullptr;
     if (!data) {
@@ -152,7 +152,7 @@ class Storage_s : public StorageSlots<T> {
   // values; the cursor goes down by the removed slots that lay before it.
   // False, with the memory error and nothing changed, when the scratch memory cannot
   // be had.
-  bool sort_and_clean() requires std::is_same_v<T, unsigned int>;
+  [[nodiscard]] bool sort_and_clean() requires std::is_same_v<T, unsigned int>;
 
  private:
   // Top-down merge sort of a[0..n) through scratch (n words at least); of
@@ -268,7 +268,7 @@ class OwnedList : public Storage_s<T*> {
   // Appends object; the pointer now owned by the list, or null (object
   // destroyed, the memory error in the list's Error state) when the list
   // cannot grow or object is null (the memory error too: f_make failed).
-  T* adopt(FOwned<T> object) {
+  [[nodiscard]] T* adopt(FOwned<T> object) {
     if (!object) {
       this->set_error(Error::kErrContainerMemory, Error::kNoValue, Error::kNoValue,
                       Error::kNoValue);
@@ -281,7 +281,7 @@ class OwnedList : public Storage_s<T*> {
   }
   // Takes ownership of object (made by f_make or by an operator new over
   // f_alloc); false when the list cannot grow: object stays the caller's.
-  bool keep(T* object) {
+  [[nodiscard]] bool keep(T* object) {
     const uint32_t before = this->nb_elem();
     (*this)[before] = object;
     return this->nb_elem() != before;

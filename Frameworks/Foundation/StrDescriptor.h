@@ -103,11 +103,11 @@ class StrDescriptor {
   // Makes the block sole-owned with room for at least max(n, length) bytes
   // from the offset. An empty descriptor asked for 0 bytes stays without
   // block. False (unchanged) when memory runs out.
-  bool insure_allocatable(uint32_t n);
-  bool allocate(uint32_t n) { return insure_allocatable(n); }
+  [[nodiscard]] bool insure_allocatable(uint32_t n);
+  [[nodiscard]] bool allocate(uint32_t n) { return insure_allocatable(n); }
   // insure_allocatable(0); on failure the descriptor is emptied and the
   // result is false.
-  bool make_alone_or_empty();
+  [[nodiscard]] bool make_alone_or_empty();
   // Views caller memory without copying (offset 0, length n). The caller
   // keeps the bytes alive and unchanged while any descriptor views them;
   // the first modification copies them. False when the block record cannot
@@ -242,7 +242,7 @@ class StrDescriptor {
   // Points at a new owned block of exactly n bytes holding the view's first
   // min(n, length) bytes; the old block is released. False when memory runs
   // out (nothing changes).
-  bool reallocate_alone(uint32_t n);
+  [[nodiscard]] bool reallocate_alone(uint32_t n);
   // True when [p, p + n) lies inside the block's storage.
   bool aliases(const unsigned char* p, uint32_t n) const;
   // Appends n bytes, growing the block by at least half its size when it

@@ -114,7 +114,7 @@ bool XmlParser::get_integer_content(const XmlNode& node, int32_t& out) const {
 bool XmlParser::get_date_content(const XmlNode& node, QLVDate& out) const {
   String text;
   if (!get_content(node, text, true)) return false;
-  out.from_string(text, false, false);
+  (void)out.from_string(text, false, false);  // an unreadable date leaves out not ok
   return true;
 }
 

@@ -100,7 +100,10 @@ uint32_t XmlParser::copy_subtree(const XmlParser& source, uint32_t node, uint32_
       keep = limit - *count;
     }
     const uint32_t index = append_node();
-    if (index == kNoNode) return kNoNode;
+    if (index == kNoNode) {
+      set_error(kErrMemory);
+      return kNoNode;
+    }
     XmlNode& copy = node_at(index);
     copy = src;
     copy.children.clear();
@@ -117,8 +120,10 @@ uint32_t XmlParser::copy_subtree(const XmlParser& source, uint32_t node, uint32_
   if (top == kNoNode) return kNoNode;
   XmlComb<unsigned int> stack(kScratchShift);
   if (stack.push(node) == CombTable::kNoIndex || stack.push(top) == CombTable::kNoIndex ||
-      stack.push(0) == CombTable::kNoIndex)
+      stack.push(0) == CombTable::kNoIndex) {
+    set_error(kErrMemory);
     return top;
+  }
   while (stack.get_count() >= 3) {
     if (budget && *count >= limit) break;  // no further child at any level
     const uint32_t depth = stack.get_count();
@@ -135,11 +140,18 @@ uint32_t XmlParser::copy_subtree(const XmlParser& source, uint32_t node, uint32_
     const uint32_t copy = copy_record(child);
     if (copy == kNoNode) continue;
     node_at(copy).parent = to;
-    node_at(to).children.append(copy);  // a failure is recorded in the list
+    if (!node_at(to).children.append(copy)) {
+      nodes_.set_count(copy);  // the copy was the last node made: no unreachable node stays
+      set_error(kErrMemory);
+      continue;
+    }
     if (source.node_at(child).nb_children() == 0) continue;
-    if (depth / 3 >= source_count || stack.push(child) == CombTable::kNoIndex ||
-        stack.push(copy) == CombTable::kNoIndex || stack.push(0) == CombTable::kNoIndex)
+    if (depth / 3 >= source_count) break;
+    if (stack.push(child) == CombTable::kNoIndex || stack.push(copy) == CombTable::kNoIndex ||
+        stack.push(0) == CombTable::kNoIndex) {
+      set_error(kErrMemory);
       break;
+    }
   }
   return top;
 }
@@ -262,8 +274,9 @@ void XmlParser::relink_node(uint32_t node, uint32_t new_parent, uint32_t positio
   if (old_parent == new_parent && old_pos < position) --position;
   if (!target.insert_at(position, node)) {
     // The new list could not grow: the node goes back where it was (the
-    // slot just freed is still allocated).
-    node_at(old_parent).children.insert_at(old_pos, node);
+    // slot just freed is still allocated, so this insertion cannot fail).
+    (void)node_at(old_parent).children.insert_at(old_pos, node);
+    set_error(kErrMemory);
     return;
   }
   node_at(node).parent = new_parent;

@@ -20,7 +20,7 @@ XmlNamespaceStack::XmlNamespaceStack() {
 }
 
 XmlNamespaceStack::XmlNamespaceStack(const XmlNamespaceStack& other) {
-  append_copies(other);
+  (void)append_copies(other);  // out of memory: a partial copy, as documented
 }
 
 XmlNamespaceStack& XmlNamespaceStack::operator=(const XmlNamespaceStack& other) {
@@ -28,7 +28,7 @@ XmlNamespaceStack& XmlNamespaceStack::operator=(const XmlNamespaceStack& other) 
   pairs_.clear();
   records_.clear();
   scopes_.clear();
-  append_copies(other);
+  (void)append_copies(other);  // out of memory: a partial copy, as documented
   return *this;
 }
 

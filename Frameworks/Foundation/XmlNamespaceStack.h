@@ -65,7 +65,7 @@ class XmlNamespaceStack {
 
   // Appends copies of every record of other's three tables, in order.
   // False when memory runs out (the copy is then partial).
-  bool append_copies(const XmlNamespaceStack& other);
+  [[nodiscard]] bool append_copies(const XmlNamespaceStack& other);
 
   // Binds prefix to url in the start tag being read; the binding's index,
   // or -1 when a table cannot grow. A prefix this start tag used before

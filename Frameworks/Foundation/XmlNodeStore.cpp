@@ -175,7 +175,7 @@ XmlNode& XmlNode::operator=(const XmlNode& other) {
   if (&other == this) return *this;
   text = other.text;
   attr_name.copy_from(other.attr_name);
-  children.copy_from(other.children);
+  (void)children.copy_from(other.children);  // out of memory: the copy has no children
   copy_plain_fields(other);
   return *this;
 }
@@ -269,7 +269,7 @@ void XmlParser::parse_init() {
   state_ = 0;
   raw_text_ = 0;
   in_structured_ = 0;
-  open_stack_.reset(5);
+  (void)open_stack_.reset(5);  // a reservation only: pushes grow the stack
 }
 
 void XmlParser::set_mode(EParserMode mode) {

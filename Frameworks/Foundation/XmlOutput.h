@@ -44,7 +44,7 @@ class Writable {
   // A file sink closes its file and opens it by name for binary writing
   // (created or emptied); failure: XmlParser::kErrFileAccess on the owner,
   // false. Other sinks: true.
-  bool open();
+  [[nodiscard]] bool open();
   // The last character becomes a space when collapse is set (blanks at the
   // very start are then dropped), else "A".
   void init_clean_write(bool collapse) { last_char_ = collapse ? 32 : 65; }

@@ -73,7 +73,7 @@ class XmlChildList {
   // Replaces this list by a new array of other's capacity holding other's
   // cursor and indexes. Out of memory: false, and this list is left empty
   // without an array. Copying a list onto itself does nothing.
-  bool copy_from(const XmlChildList& other);
+  [[nodiscard]] bool copy_from(const XmlChildList& other);
   // Frees this list's array and takes over other's array (indexes and
   // cursor); other is left without an array (empty, cursor 1).
   void take_over(XmlChildList& other);
@@ -86,15 +86,15 @@ class XmlChildList {
   // Inserts value at position i (later entries move up, the cursor
   // follows); appends when i is at or past the end. False (nothing
   // changed) when the list cannot grow.
-  bool insert_at(uint32_t i, uint32_t value);
+  [[nodiscard]] bool insert_at(uint32_t i, uint32_t value);
   // Appends value; false (nothing changed) when the list cannot grow.
-  bool append(uint32_t value) {
+  [[nodiscard]] bool append(uint32_t value) {
     if (!data_ || is_full(data_[kCount])) return append_growing(value);
     data_[kHeader + data_[kCount]++] = value;
     return true;
   }
   // Gives the list its first array when it has none; false when that fails.
-  bool ensure_array();
+  [[nodiscard]] bool ensure_array();
   // Position of the first entry equal to value; kNoPosition when absent.
   uint32_t find(uint32_t value) const;
   // Empty with cursor 1: a first-size array is kept, any other is freed
@@ -145,10 +145,10 @@ class XmlChildList {
   // An array holding n elements has no room for one more.
   static bool is_full(uint32_t n) { return n >= kFirstRoom && (n & (n - 1)) == 0; }
   // Appends value after making room: the first array, or a doubled one.
-  bool append_growing(uint32_t value);
+  [[nodiscard]] bool append_growing(uint32_t value);
   // Replaces the array by one with room for room elements (at least the
   // count), keeping elements and cursor; false when out of memory.
-  bool reallocate(uint64_t room);
+  [[nodiscard]] bool reallocate(uint64_t room);
 
   unsigned int* data_ = nullptr;  // f_alloc'd: count, cursor, elements
 };
@@ -223,7 +223,7 @@ class XmlAttrName {
   static const String& empty_name();
   // The stored String, made empty when there is none; null when it cannot
   // be allocated.
-  String* make();
+  [[nodiscard]] String* make();
 
   String* name_ = nullptr;  // f_alloc'd, constructed in place
 };
@@ -570,7 +570,8 @@ class XmlParser : public Error {
                         bool children_only);
   // Moves node under new_parent at position (kNoNode: the end). kErrNoNode
   // for bad indexes and for a new parent inside the moved subtree (which
-  // would make a cycle); kErrUnknown when node is missing from its parent.
+  // would make a cycle); kErrUnknown when node is missing from its parent;
+  // kErrMemory, nothing moved, when the new parent's list cannot grow.
   void relink_node(uint32_t node, uint32_t new_parent, uint32_t position);
   // Removes the first occurrence of child from parent's list; false when
   // removed, true when not (bad parent or child absent).
@@ -805,7 +806,7 @@ class XmlParser : public Error {
       uint32_t count;
     };
     Slot* find(uint64_t hash) const;
-    bool rehash(uint32_t capacity);
+    [[nodiscard]] bool rehash(uint32_t capacity);
 
     Slot* slots_ = nullptr;  // owned (f_alloc); capacity_ slots, hash 0 = free
     uint32_t capacity_ = 0;  // a power of two, or 0

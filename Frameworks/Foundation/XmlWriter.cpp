@@ -218,7 +218,8 @@ bool XmlParser::init_write(Writable& sink, const String& header) {
         sink.get_encoding() != String::ENC_NONE)
       target->set_encoding(sink.get_encoding());
   }
-  if (sink.get_file()) sink.open();
+  // A file that does not open is recorded on the owner; nothing is written.
+  if (sink.get_file() && !sink.open()) return true;
   if (!sink.get_target()) {
     if (sink.get_encoding() == String::ENC_UTF8) {
       sink.write_character(0xEF, String::ENC_UTF8);

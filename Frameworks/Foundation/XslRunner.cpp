@@ -74,7 +74,7 @@ void XslRunner::run(uint32_t request, uint32_t context, NodeList& out, uint32_t 
     XslParser::clear_list(contexts);
     for (uint32_t i = 0; i < out.nb_elem(); ++i) append(contexts, out[i]);
   }
-  out.sort_and_clean();
+  (void)out.sort_and_clean();  // a failure is recorded in out's memory error
 }
 
 void XslRunner::walk(const XslReqNode& step, uint32_t x, NodeList& out,

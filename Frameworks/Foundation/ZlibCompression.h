@@ -23,7 +23,8 @@ using ZlibBuffer = FBuffer<unsigned char>;
 // for n, rounded up to a multiple of 4) and sets out_size to the compressed
 // size. True when zlib reports success. False (out null, out_size 0) when
 // the bound does not fit 32 bits or memory runs out.
-bool zlibcompress2(ZlibBuffer& out, uint32_t& out_size, const unsigned char* in, uint32_t n);
+[[nodiscard]] bool zlibcompress2(ZlibBuffer& out, uint32_t& out_size, const unsigned char* in,
+                                 uint32_t n);
 
 // Inflates the n bytes at in into a newly allocated out of exactly size
 // bytes. True when zlib reports success, which needs size at least the
@@ -31,4 +32,5 @@ bool zlibcompress2(ZlibBuffer& out, uint32_t& out_size, const unsigned char* in,
 // it from their own headers). size 0 or above kZlibMaxDecodedSize returns
 // false with out null; a stream that is corrupt, truncated or longer than
 // size gives false.
-bool zlibuncompress2(ZlibBuffer& out, uint32_t size, const unsigned char* in, uint32_t n);
+[[nodiscard]] bool zlibuncompress2(ZlibBuffer& out, uint32_t size, const unsigned char* in,
+                                   uint32_t n);

@@ -72,7 +72,7 @@ PDBFile::PDBFile(std::unique_ptr<RawFile> file, PDBMemoryManagement mode)
     : raw_file_(std::move(file)), mode_(mode) {}
 
 PDBFile::~PDBFile() {
-  if (!read_only_ && !dont_save_ && !temporary_) Save();
+  if (!read_only_ && !dont_save_ && !temporary_) (void)Save();  // a destructor cannot report
   free_record_bytes();
   f_free(path_);
 }

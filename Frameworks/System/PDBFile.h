@@ -96,7 +96,7 @@ struct PDBLayout {
   // not past file_size, and every size within kMaxRecordSize.
   static bool check_entries(const uint8_t* entries, uint32_t count, uint32_t file_size);
   // Reads exactly count bytes at offset; false when they are not all there.
-  static bool read_at(RawFile& file, uint32_t offset, void* buffer, uint32_t count);
+  [[nodiscard]] static bool read_at(RawFile& file, uint32_t offset, void* buffer, uint32_t count);
 };
 
 // A record entry as stored: data offset, then the sort key.
@@ -154,7 +154,7 @@ class PalmRecordInFile : public PalmRecord {
   uint8_t* Lock() override { return bytes_; }
   void Unlock() override {}
   uint8_t* LockWrite(bool) override { return bytes_; }
-  bool Write(uint32_t offset, const void* bytes, uint32_t count) override;
+  [[nodiscard]] bool Write(uint32_t offset, const void* bytes, uint32_t count) override;
   uint16_t GetIndex() const override { return index_; }
   uint32_t GetSize() const override { return size_; }
   PDBFile* database() const { return database_; }
@@ -200,12 +200,13 @@ class PDBFile : public PalmDatabase {
   // Resolves a requested mode against the flags: above 3, true with mode
   // left alone; 1 with write access, false with mode 3; 3, 1 without write
   // access and 0 with it; others passed through.
-  static bool verify_set_memory_management(uint32_t flags, uint32_t requested, uint32_t& mode);
+  [[nodiscard]] static bool verify_set_memory_management(uint32_t flags, uint32_t requested,
+                                                         uint32_t& mode);
 
   // Reads the header, the record list and (mode 0) every record from the
   // file. On failure: false, no records, marked do-not-save, and
   // open_error() says why (OPEN_NOT_A_DATABASE or OPEN_NO_MEMORY).
-  bool initialize_opened();
+  [[nodiscard]] bool initialize_opened();
   EOpenError open_error() const { return open_error_; }
   // Type and creator; creation and modification dates to now.
   void initialize_header(uint32_t creator, uint32_t type);
@@ -220,15 +221,15 @@ class PDBFile : public PalmDatabase {
   // when the file changed on disk and was reloaded in place of the unsaved
   // state. The modification date becomes now; the modification number
   // stays.
-  bool Save();
-  bool save() override { return Save(); }
+  [[nodiscard]] bool Save();
+  [[nodiscard]] bool save() override { return Save(); }
   void dont_save() override { dont_save_ = true; }
   // Mode 1 only: length becomes the size of everything before the records'
   // data (the first record's offset; the file size with no records); when
   // buffer is given and the length offered was at least that, those bytes
   // are read into it. False when that size lies past the end of the file or
   // the read fails.
-  bool GetHeader(uint8_t* buffer, uint32_t& length);
+  [[nodiscard]] bool GetHeader(uint8_t* buffer, uint32_t& length);
   // With bit 0x400 only: reopens the file; when its modification date
   // differs from the one in memory, reloads everything (the result is
   // whether that succeeded); otherwise false. The file is closed again when
@@ -240,7 +241,7 @@ class PDBFile : public PalmDatabase {
   void set_temporary(bool temporary) { temporary_ = temporary; }
   // Keeps a copy of path and the open flags (to reopen and replace the
   // file); false when out of memory.
-  bool keep_path(const char* path, uint32_t flags);
+  [[nodiscard]] bool keep_path(const char* path, uint32_t flags);
   bool is_read_only() const { return read_only_; }
   bool is_temporary() const { return temporary_; }
   PDBMemoryManagement memory_management() const { return mode_; }
@@ -248,21 +249,23 @@ class PDBFile : public PalmDatabase {
   // False when the record list's memory could not be had (its error 14).
   bool record_list_ok() const { return records_.is_ok(); }
 
-  PalmRecord* GetRecord(uint16_t index) override;
-  PalmRecord* GetRecord(uint16_t index, bool writable) override;
-  bool RecordsCopy(uint16_t first, uint32_t skip, uint32_t length, uint8_t* buffer) override;
-  PalmRecord* NewRecord(uint16_t index, uint32_t size) override;
+  [[nodiscard]] PalmRecord* GetRecord(uint16_t index) override;
+  [[nodiscard]] PalmRecord* GetRecord(uint16_t index, bool writable) override;
+  [[nodiscard]] bool RecordsCopy(uint16_t first, uint32_t skip, uint32_t length,
+                                 uint8_t* buffer) override;
+  [[nodiscard]] PalmRecord* NewRecord(uint16_t index, uint32_t size) override;
   void ReleaseRecord(PalmRecord* record, bool flag) override;
-  bool DeleteRecord(uint16_t index) override;
-  bool ResizeRecord(uint16_t index, uint32_t size) override;
-  bool RecordSize(uint16_t index, uint32_t& size) override;
-  bool RecordsSizes(uint16_t first, uint16_t count, uint32_t& total) override;
-  bool RecordsSizes(uint16_t first, uint16_t count, uint32_t* sizes) override;
-  bool RecordInfo(uint16_t index, uint32_t* attributes, uint32_t* unique_id) override;
-  bool SetRecordInfo(uint16_t index, const uint32_t* attributes,
-                     const uint32_t* unique_id) override;
-  bool InsertionSortDatabase(PDBRecordCompareFunction compare, void* context) override;
-  bool QuickSortDatabase(PDBRecordCompareFunction compare, void* context) override;
+  [[nodiscard]] bool DeleteRecord(uint16_t index) override;
+  [[nodiscard]] bool ResizeRecord(uint16_t index, uint32_t size) override;
+  [[nodiscard]] bool RecordSize(uint16_t index, uint32_t& size) override;
+  [[nodiscard]] bool RecordsSizes(uint16_t first, uint16_t count, uint32_t& total) override;
+  [[nodiscard]] bool RecordsSizes(uint16_t first, uint16_t count, uint32_t* sizes) override;
+  [[nodiscard]] bool RecordInfo(uint16_t index, uint32_t* attributes, uint32_t* unique_id) override;
+  [[nodiscard]] bool SetRecordInfo(uint16_t index, const uint32_t* attributes,
+                                   const uint32_t* unique_id) override;
+  [[nodiscard]] bool InsertionSortDatabase(PDBRecordCompareFunction compare,
+                                           void* context) override;
+  [[nodiscard]] bool QuickSortDatabase(PDBRecordCompareFunction compare, void* context) override;
   bool FindSortPosition(PDBRecordCompareFunction compare, const uint8_t* data,
                         const PDBSortInfo& info, uint16_t& index, void* context) const override;
   bool FindRecordByKey(uint32_t id, uint16_t& index) override;
@@ -271,26 +274,26 @@ class PDBFile : public PalmDatabase {
 
   void SetDatabaseName(const char* name) override;
   const char* GetDatabaseName() override { return header_.name; }
-  bool SetDatabaseInfo(const uint16_t* attributes, const uint16_t* version,
-                       const uint32_t* modification_number, const uint32_t* type,
-                       const uint32_t* creator) override;
+  [[nodiscard]] bool SetDatabaseInfo(const uint16_t* attributes, const uint16_t* version,
+                                     const uint32_t* modification_number, const uint32_t* type,
+                                     const uint32_t* creator) override;
   bool DatabaseInfo(uint16_t* attributes, uint16_t* version, uint32_t* modification_number,
                     uint32_t* type, uint32_t* creator) const override;
-  bool SetDates(const uint32_t* creation, const uint32_t* modification,
-                const uint32_t* backup) override;
+  [[nodiscard]] bool SetDates(const uint32_t* creation, const uint32_t* modification,
+                              const uint32_t* backup) override;
   bool GetDates(uint32_t* creation, uint32_t* modification, uint32_t* backup) const override;
   uint16_t RecordsCount() const override;
 
   // Closes and drops the file when bit 0x400 is set.
   void release_raw_file();
-  bool raw_file_setend(uint32_t size);
+  [[nodiscard]] bool raw_file_setend(uint32_t size);
   uint32_t raw_file_size();
   int32_t raw_file_seek(int32_t offset, ERawFileSeekRef ref);
 
   // Replaces bytes (old_size bytes, f_alloc'd) by a block of new_size bytes
   // keeping the common prefix. True at once when the sizes are equal;
   // false, bytes unchanged, when out of memory.
-  static bool realloc_array(uint8_t*& bytes, uint32_t old_size, uint32_t new_size);
+  [[nodiscard]] static bool realloc_array(uint8_t*& bytes, uint32_t old_size, uint32_t new_size);
   // Adds count to length and, when buffer is given, first copies the bytes
   // to buffer + length: one writer for a measuring and a filling pass.
   static void test_write(uint8_t* buffer, uint32_t& length, const void* bytes, uint32_t count);
@@ -312,8 +315,8 @@ class PDBFile : public PalmDatabase {
   static void set_clock(Clock clock);
 
  private:
-  bool fail_open(EOpenError error);
-  bool load_records(const uint8_t* entries, uint32_t file_size);
+  [[nodiscard]] bool fail_open(EOpenError error);
+  [[nodiscard]] bool load_records(const uint8_t* entries, uint32_t file_size);
   void free_record_bytes();
   // Frees every record and empties the list.
   void free_records();
@@ -323,9 +326,10 @@ class PDBFile : public PalmDatabase {
   // The open file, or one opened into scratch for this operation (bit 0x400).
   RawFile* file_for_reading(std::unique_ptr<RawFile>& scratch);
   // Offset, size and sort key of record index, from the file (mode 1).
-  bool read_entry(uint16_t index, uint32_t& offset, uint32_t& size, PDBSortInfo* info);
+  [[nodiscard]] bool read_entry(uint16_t index, uint32_t& offset, uint32_t& size,
+                                PDBSortInfo* info);
   uint32_t encode(uint8_t* buffer, uint32_t modification_date) const;
-  bool commit_replacement(PDBFileReplacement& replacement);
+  [[nodiscard]] bool commit_replacement(PDBFileReplacement& replacement);
 
   std::unique_ptr<RawFile> raw_file_;  // null while the file is closed
   // Loaded records (mode 0); holds exactly record_count_ elements. Its Error
@@ -377,7 +381,7 @@ class PDBFileReplacement {
   bool copy_range(RawFile& source, uint32_t offset, uint32_t size);
   // Flushes the temporary file and renames it over the target. False, with
   // the target untouched and the temporary file removed, on any failure.
-  bool commit();
+  [[nodiscard]] bool commit();
 
  private:
   void discard();

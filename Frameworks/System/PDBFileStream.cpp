@@ -218,7 +218,7 @@ bool PDBFileStream::delete_record(uint16_t index) {
 }
 
 void PDBFileStream::truncate(uint32_t n) {
-  while (count() > n) delete_record(static_cast<uint16_t>(count() - 1));
+  while (count() > n) (void)delete_record(static_cast<uint16_t>(count() - 1));  // in range
 }
 
 // ---------------------------------------------------------------------------

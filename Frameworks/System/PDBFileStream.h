@@ -46,7 +46,7 @@ class PDBFileStream {
   // Returns the source's number; -1 when the file does not open, is not a
   // readable database, or kMaxSources are open. The file stays open until
   // the stream is destroyed (or a save removes it, see remove_on_save).
-  int32_t open_source(const char* path);
+  [[nodiscard]] int32_t open_source(const char* path);
   // Record count of a source (0 for an unknown source).
   uint16_t source_count(int32_t source) const;
   // The header of a source as loading it for editing gives it: the
@@ -69,27 +69,27 @@ class PDBFileStream {
   // attributes and unique ids they have in the source. False, nothing
   // appended, when the range is not in the source or the database would
   // pass 65535 records.
-  bool append_records(int32_t source, uint16_t first, uint32_t count, bool new_ids);
+  [[nodiscard]] bool append_records(int32_t source, uint16_t first, uint32_t count, bool new_ids);
   // Appends a copy of size bytes as a new record.
-  bool append_bytes(const void* bytes, uint32_t size);
+  [[nodiscard]] bool append_bytes(const void* bytes, uint32_t size);
   // Makes record index a copy of size bytes; its attributes and id stay.
-  bool replace_bytes(uint16_t index, const void* bytes, uint32_t size);
+  [[nodiscard]] bool replace_bytes(uint16_t index, const void* bytes, uint32_t size);
   // Removes record index.
-  bool delete_record(uint16_t index);
+  [[nodiscard]] bool delete_record(uint16_t index);
   // Removes the records from count on.
   void truncate(uint32_t count);
 
   // Writes the database to path (replaced whole once every byte is on
   // disk). False, path untouched, when a record cannot be read, the file
   // would pass PDBLayout::kMaxSavedSize, or a write fails.
-  bool save(const char* path);
+  [[nodiscard]] bool save(const char* path);
   // Marks a source as used up by the next save: once that save has written
   // every record, and before it waits for the disk, the source is closed
   // and its file removed, so that the system frees the file's memory while
   // the disk works. For a file the caller removes after the save in any
   // case. Records of a removed source can no longer be read or saved.
   // False for an unknown source.
-  bool remove_on_save(int32_t source);
+  [[nodiscard]] bool remove_on_save(int32_t source);
 
  private:
   struct Source {
@@ -115,9 +115,9 @@ class PDBFileStream {
   void entry_of(const Source& source, uint16_t index, uint32_t& offset, uint32_t& size) const;
   // The id the next new record gets, as PDBFile::NewRecord gives it.
   uint32_t next_unique_id();
-  bool push(const Record& record);
-  bool write_records(PDBFileReplacement& replacement, uint8_t* staging, uint32_t capacity,
-                     uint32_t staged);
+  [[nodiscard]] bool push(const Record& record);
+  [[nodiscard]] bool write_records(PDBFileReplacement& replacement, uint8_t* staging,
+                                   uint32_t capacity, uint32_t staged);
   void remove_used_sources();
 
   Source sources_[kMaxSources];

@@ -171,8 +171,8 @@ bool QLVDate::patch_date(bool utc, const int32_t* year, const int32_t* month,
                          const int32_t* seconds, const int32_t* milliseconds) {
   // Without a date the missing parts come from 1970-01-01 00:00:00.000.
   int32_t parts[7] = {1970, 0, 1, 0, 0, 0, 0};
-  crack_date(utc, &parts[0], &parts[1], &parts[2], nullptr, &parts[3], &parts[4], &parts[5],
-             &parts[6]);
+  (void)crack_date(utc, &parts[0], &parts[1], &parts[2], nullptr, &parts[3], &parts[4], &parts[5],
+                   &parts[6]);
   const int32_t* given[7] = {year, month, day_of_month, hours, minutes, seconds, milliseconds};
   for (int i = 0; i < 7; ++i) {
     if (given[i]) parts[i] = *given[i];

@@ -73,7 +73,7 @@ class QLVDate {
   // looks like ISO 8601, the ISO parse is tried first; then the RFC 822
   // parse (strict or default mode, base year 2000); then the common form.
   // True when one of them read a date; otherwise false and no date.
-  bool from_string(const String& text, bool strict_rfc_822, bool iso_allowed);
+  [[nodiscard]] bool from_string(const String& text, bool strict_rfc_822, bool iso_allowed);
   // True when the text is exactly 4 characters long, or holds exactly one
   // "-" and no ":", or more than one "-".
   static bool may_be_iso_8601_compliant(const String& text);
@@ -88,15 +88,16 @@ class QLVDate {
   // "M/D/YYYY [H:MM:SS] [PM]" or, when the first number is 13 to 31 and the
   // second at most 12, "D/M/YYYY ...", in UTC; texts under 10 characters
   // fail.
-  bool from_string_common_date(const String& text);
+  [[nodiscard]] bool from_string_common_date(const String& text);
 
   // ---- Parts --------------------------------------------------------------------
 
   // The parts of the value in UTC (utc) or local time; each out pointer
   // may be null. month is 0 to 11, weekday 0 (Sunday) to 6. False, with
   // nothing written, when there is no date.
-  bool crack_date(bool utc, int32_t* year, int32_t* month, int32_t* day, int32_t* weekday,
-                  int32_t* hours, int32_t* minutes, int32_t* seconds, int32_t* milliseconds) const;
+  [[nodiscard]] bool crack_date(bool utc, int32_t* year, int32_t* month, int32_t* day,
+                                int32_t* weekday, int32_t* hours, int32_t* minutes,
+                                int32_t* seconds, int32_t* milliseconds) const;
   // Rebuilds the value from the given parts (UTC or local time by the
   // flag); a null pointer takes that part from the current value cracked
   // the same way (from 1970-01-01 00:00:00.000 when there is no date).
@@ -109,15 +110,17 @@ class QLVDate {
 
   // Replaces out's content by the text of the value in UTC or local time
   // (system encoding); "NaN" when there is no date. Returns out.is_ok().
-  bool as_string(String& out, bool utc, bool with_date, bool with_time, int convention) const;
+  [[nodiscard]] bool as_string(String& out, bool utc, bool with_date, bool with_time,
+                               int convention) const;
   // Replaces out's content by the locale form of the given calendar parts
   // (month 1 to 12, year in full): strftime "%D" for the date and "%T" for
   // the time, joined by one space when both are asked. The converter
   // variant writes strftime "%Y %m %j %w %H %M %S" of the parts as given
   // and returns whether the text is not empty.
-  static bool as_locale_string(String& out, bool utc, bool with_date, bool with_time, int32_t year,
-                               int32_t month, int32_t day, int32_t weekday, int32_t hours,
-                               int32_t minutes, int32_t seconds);
+  [[nodiscard]] static bool as_locale_string(String& out, bool utc, bool with_date, bool with_time,
+                                             int32_t year, int32_t month, int32_t day,
+                                             int32_t weekday, int32_t hours, int32_t minutes,
+                                             int32_t seconds);
 
   // ---- Calendar arithmetic -------------------------------------------------------
 

@@ -44,7 +44,8 @@ int variation_index(uint8_t style) {
 
 FontRegistry::FontRegistry() {
   for (const SInitialFont& f : kgInitialFonts) {
-    add_font(f.face, f.names[0], f.names[1], f.names[2], f.names[3]);
+    // Out of memory leaves the later built-in fonts out; the count tells.
+    (void)add_font(f.face, f.names[0], f.names[1], f.names[2], f.names[3]);
   }
 }
 

@@ -52,10 +52,10 @@ class FontRegistry : public FontRegistryBase {
 
   // Appends a slot with this face name and these variation names (all
   // UTF-8, none null). False when memory runs out (nothing appended).
-  bool add_font(const char* face, const char* regular, const char* bold, const char* italic,
-                const char* bold_italic);
+  [[nodiscard]] bool add_font(const char* face, const char* regular, const char* bold,
+                              const char* italic, const char* bold_italic);
   // Appends the "Georgia" slot.
-  bool add_default_font();
+  [[nodiscard]] bool add_default_font();
   uint32_t get_font_count() const { return names_.get_count(); }
 
   // The variation name for the request: bold italic, italic, bold or
@@ -76,7 +76,7 @@ class FontRegistry : public FontRegistryBase {
   // Puts the installed family into the slot (slots between the last one
   // and this are added empty). False when the family is unknown or memory
   // runs out; the slot is then unchanged.
-  bool setFont(uint8_t slot, const char* family);
+  [[nodiscard]] bool setFont(uint8_t slot, const char* family);
   bool setFallbackFont(const char*) { return true; }
   static const char* getDefaultFontName() { return "Georgia"; }
 

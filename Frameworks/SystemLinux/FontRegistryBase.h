@@ -31,10 +31,11 @@ class FontRegistryBase {
   // does not exist. The characters are those of to_char() on the result.
   virtual String get_face_name(uint32_t slot) const;
   // Registering faces is not supported: always false.
-  virtual bool register_font_face(const SFontDesc& face);
+  [[nodiscard]] virtual bool register_font_face(const SFontDesc& face);
   // Accepts better glyph data for a slot without keeping it: true for
   // every slot but 0.
-  virtual bool register_better_font(uint32_t slot, const void* bytes, uint32_t length);
+  [[nodiscard]] virtual bool register_better_font(uint32_t slot, const void* bytes,
+                                                  uint32_t length);
 
  protected:
   // Face-description table, teeth of 16.

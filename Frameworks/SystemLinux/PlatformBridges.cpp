@@ -25,7 +25,7 @@ PlatformDate DateBridge::dateWithSystemDate(const SystemDate& date) {
 
 String StringBridge::coreString(std::string_view text) {
   String out;
-  coreStringWithString(text, out);
+  (void)coreStringWithString(text, out);  // a failure stays in out's Error
   return out;
 }
 

@@ -34,7 +34,7 @@ struct StringBridge {
   // could not be made.
   static String coreString(std::string_view text);
   // The same into out; returns out.is_ok().
-  static bool coreStringWithString(std::string_view text, String& out);
+  [[nodiscard]] static bool coreStringWithString(std::string_view text, String& out);
   // The text's UTF-8 bytes (empty when memory runs out).
   static StrDescriptor strDescriptor(std::string_view text);
   // The UTF-8 text of the String's selection; none when there are no

@@ -25,7 +25,7 @@ bool f_get_file_size(const String& path, uint32_t& size);
 
 // Creates one folder (permissions 0755, 0775 in the converter variant,
 // both less the process umask). Parents are not created. True on success.
-bool f_create_directory(const String& path);
+[[nodiscard]] bool f_create_directory(const String& path);
 
 // Copies the regular file that source names (following a symbolic link
 // there) to target: its bytes, permission bits (read, write, execute and
@@ -36,7 +36,7 @@ bool f_create_directory(const String& path);
 // target and renamed over it only when complete: on failure nothing named
 // target is created or changed, and no partial file is left. A symbolic
 // link at target is replaced, never followed. True on success.
-bool f_copy_file(const String& source, const String& target);
+[[nodiscard]] bool f_copy_file(const String& source, const String& target);
 
 // True when the path is not empty and its first character is "/".
 bool f_is_absolute_file_name(const String& path);

@@ -26,8 +26,8 @@
 enum class FileCopyWay { kKernel, kBuffered };
 
 // Copies size bytes of from, read at from_offset, to to at to_offset.
-bool f_copy_file_bytes(int from, uint64_t from_offset, int to, uint64_t to_offset, uint64_t size,
-                       FileCopyWay way = FileCopyWay::kKernel);
+[[nodiscard]] bool f_copy_file_bytes(int from, uint64_t from_offset, int to, uint64_t to_offset,
+                                     uint64_t size, FileCopyWay way = FileCopyWay::kKernel);
 
 // Starts writing size bytes of the file at offset to disk; does not wait.
 void f_start_writeback(int fd, uint64_t offset, uint64_t size);

@@ -32,7 +32,7 @@ int stdio_origin(ERawFileSeekRef ref) {
 }  // namespace
 
 RawFile::RawFile(const char* path, uint32_t flags, uint32_t unused) {
-  Open(path, flags, unused);
+  (void)Open(path, flags, unused);  // Valid() tells
 }
 
 RawFile::~RawFile() {

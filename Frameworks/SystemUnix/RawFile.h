@@ -39,7 +39,7 @@ class RawFile : public FAllocated {
 
   // Clears the fields without closing anything.
   void initialize();
-  bool Open(const char* path, uint32_t flags, uint32_t unused);
+  [[nodiscard]] bool Open(const char* path, uint32_t flags, uint32_t unused);
   bool Valid() const { return stream_ != nullptr; }
   uint32_t Read(void* buffer, uint32_t count);
   uint32_t Write(const void* bytes, uint32_t count);
@@ -49,7 +49,7 @@ class RawFile : public FAllocated {
   // be told.
   int32_t Tell() const;
   uint32_t Size() const;
-  bool SetSize(uint32_t size);
+  [[nodiscard]] bool SetSize(uint32_t size);
   void Flush();
   void Close();
   // The open file's descriptor, its buffered writes flushed first; -1 when

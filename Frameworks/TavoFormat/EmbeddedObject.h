@@ -72,7 +72,7 @@ class PDBEmbeddedObject : public EmbeddedObject {
   // number only).
   PDBEmbeddedObject(uint32_t number, const StrDescriptor& identifier)
       : number_(number), identifier_(identifier) {
-    identifier_.make_alone_or_empty();
+    (void)identifier_.make_alone_or_empty();  // out of memory: found by number only
   }
 
   // Sets the records up. False for a null database, a record that cannot be

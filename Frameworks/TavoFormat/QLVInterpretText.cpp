@@ -84,7 +84,7 @@ uint32_t QLVInterpretText::store_string(const StrDescriptor& text, bool always_a
   if (pack)
     packer_.bufferize(*slot, true);
   else
-    slot->make_alone_or_empty();
+    (void)slot->make_alone_or_empty();  // empty on failure: checked below
   if (!text.is_empty() && slot->is_empty()) {
     strings_[count].empty();
     failed_ = 1;

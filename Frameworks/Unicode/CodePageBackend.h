@@ -33,17 +33,18 @@ enum class EUnconvertible {
 // Converts in[0..n) from encoding `from` to encoding `to` into out[0..room).
 // Names are those of the encoding-name table; "UTF-16" means UTF-16 in the
 // machine's byte order without a byte-order mark.
-EConvertResult f_backend_convert(const char* from, const char* to, const uint8_t* in, std::size_t n,
-                                 uint8_t* out, std::size_t room, std::size_t& count,
-                                 EUnconvertible unconvertible = EUnconvertible::kFail);
+[[nodiscard]] EConvertResult f_backend_convert(
+    const char* from, const char* to, const uint8_t* in, std::size_t n, uint8_t* out,
+    std::size_t room, std::size_t& count, EUnconvertible unconvertible = EUnconvertible::kFail);
 
 // The two implementations, with names already spelled for the library.
 // iconv always fails on a sequence it cannot convert.
-EConvertResult f_iconv_convert(const char* from, const char* to, const uint8_t* in, std::size_t n,
-                               uint8_t* out, std::size_t room, std::size_t& count);
-EConvertResult f_icu_convert(const char* from, const char* to, const uint8_t* in, std::size_t n,
-                             uint8_t* out, std::size_t room, std::size_t& count,
-                             EUnconvertible unconvertible);
+[[nodiscard]] EConvertResult f_iconv_convert(const char* from, const char* to, const uint8_t* in,
+                                             std::size_t n, uint8_t* out, std::size_t room,
+                                             std::size_t& count);
+[[nodiscard]] EConvertResult f_icu_convert(const char* from, const char* to, const uint8_t* in,
+                                           std::size_t n, uint8_t* out, std::size_t room,
+                                           std::size_t& count, EUnconvertible unconvertible);
 
 // Keeps the output of a converter: writes into the caller's buffer until it
 // is full, then into a scratch buffer whose bytes are only counted.
@@ -65,7 +66,7 @@ class ConvertOutput {
   // buffer. Returns false when a scratch buffer made no progress (a
   // character longer than the scratch buffer; cannot happen with real
   // encodings, but must not loop).
-  bool overflow();
+  [[nodiscard]] bool overflow();
 
   // True when some output did not fit the caller's buffer.
   bool overflowed() const { return total() > written(); }

@@ -162,8 +162,8 @@ bool f_translate_position(uint32_t position, uint32_t& out, bool direction,
 //   sequence it cannot convert in both variants).
 //   Any other code page: failure.
 // On success room receives the bytes written.
-bool f_convert_to_unicode(const void* bytes, uint32_t n, int32_t code_page, void* out,
-                          uint32_t& room);
+[[nodiscard]] bool f_convert_to_unicode(const void* bytes, uint32_t n, int32_t code_page, void* out,
+                                        uint32_t& room);
 
 // Encodes n bytes of UTF-16 (n / 2 units) into a code page.
 //   1252: each unit becomes its own byte of code page 1252 (the reverse of
@@ -185,8 +185,8 @@ bool f_convert_to_unicode(const void* bytes, uint32_t n, int32_t code_page, void
 //   converter backend (as f_convert_to_encoding from 65002); a character
 //   without a place in it fails, in both variants.
 //   Any other code page: failure.
-bool f_convert_from_unicode(const void* units, uint32_t n, int32_t code_page, void* out,
-                            uint32_t& room, bool& lost);
+[[nodiscard]] bool f_convert_from_unicode(const void* units, uint32_t n, int32_t code_page,
+                                          void* out, uint32_t& room, bool& lost);
 
 // ---- Conversions to and from UTF-8 ----------------------------------------
 
@@ -237,8 +237,8 @@ bool f_convert_from_utf8(const void* source, uint32_t n, int32_t code_page, void
 // converter ran, room receives the bytes written; when out is null or too
 // small, the conversion is counted to its end and room receives the bytes
 // needed instead (a size answer).
-bool f_convert_to_encoding(const void* source, uint32_t n, int32_t from_code_page, void* out,
-                           uint32_t& room, int32_t to_code_page);
+[[nodiscard]] bool f_convert_to_encoding(const void* source, uint32_t n, int32_t from_code_page,
+                                         void* out, uint32_t& room, int32_t to_code_page);
 
 // ---- Reading and checking -------------------------------------------------
 
@@ -251,8 +251,8 @@ bool f_convert_to_encoding(const void* source, uint32_t n, int32_t from_code_pag
 //          byte that is the last byte gives false;
 //   otherwise (other code pages, non-lead bytes): the byte, size 1.
 // n = 0 gives false.
-bool f_mbcs_get_next_char(int32_t code_page, const void* bytes, uint32_t n, uint32_t& size,
-                          uint16_t& character);
+[[nodiscard]] bool f_mbcs_get_next_char(int32_t code_page, const void* bytes, uint32_t n,
+                                        uint32_t& size, uint16_t& character);
 
 // True when bytes[0..n) is well-formed UTF-8 by the classic 1-6 byte scheme:
 // no continuation byte first, every lead byte followed by its continuation

@@ -559,7 +559,7 @@ bool ErrorHandler::filter_info(int32_t) {
 void ErrorHandler::write_stuff(const char* const* fragments, uint32_t count) {
   if (!writing_ || !log_.Valid() || fragments == nullptr) return;
   if (log_.Size() >= log_limit_) {
-    log_.SetSize(0);
+    (void)log_.SetSize(0);  // the log is best effort
     log_.Seek(0, RAWFILE_SEEK_SET);
     log_marked_ = false;
   }
@@ -579,7 +579,7 @@ void ErrorHandler::purge() {
   }
   if (!log_.Valid()) return;
   const uint32_t keep = writing_ && log_marked_ ? kLogMarkBytes : 0;
-  log_.SetSize(keep);
+  (void)log_.SetSize(keep);  // the log is best effort
   log_.Seek(static_cast<int32_t>(keep), RAWFILE_SEEK_SET);
 }
 

@@ -47,7 +47,7 @@ bool f_html_entities_code(const String& source, String& out, bool encode);
 
 // The descriptor's bytes taken as UTF-8 text through f_xml_string_code;
 // true when both steps succeed.
-bool f_xml_descriptor_code(const StrDescriptor& source, String& out, bool encode);
+[[nodiscard]] bool f_xml_descriptor_code(const StrDescriptor& source, String& out, bool encode);
 // A new descriptor with the XML-escaped UTF-8 form of the bytes; empty when
 // the escaping fails.
 StrDescriptor f_xml_encode(const StrDescriptor& source);
@@ -77,14 +77,15 @@ bool f_url_string_code(const String& source, String& out, bool encode);
 // text shorter than 2 characters fails); then "\" followed by '"', "'",
 // "\", "n", "r" or "t" gives that character (line feed, carriage return,
 // tab for the letters). Any other escape fails: false, out untouched.
-bool f_javascript_string_code(const String& source, String& out, bool encode, bool quote);
+[[nodiscard]] bool f_javascript_string_code(const String& source, String& out, bool encode,
+                                            bool quote);
 
 // Copies the source into out (its encoding, room for its bytes) with each
 // ligature character (U+FB01 and the others of the ligature table) spelled
 // out in ASCII letters, and so each numeric reference ("&#digits;",
 // "&#xhex;") to one. Ligature characters are recognised in UTF-8 and
 // UTF-16 text; references in any encoding.
-bool f_replace_ligatures(const String& source, String& out);
+[[nodiscard]] bool f_replace_ligatures(const String& source, String& out);
 
 // "0"-"9" for 0-9, "a"-"f" for 10-15, 0 for anything larger.
 char f_get_hex(uint32_t value);

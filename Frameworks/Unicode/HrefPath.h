@@ -26,4 +26,4 @@
 // can stand for "/" or "."), when they hold a zero byte (which would cut a
 // path short), when the result cannot be written in the href's encoding
 // without loss, or when memory runs out.
-bool f_href_to_path(const String& href, String& out);
+[[nodiscard]] bool f_href_to_path(const String& href, String& out);

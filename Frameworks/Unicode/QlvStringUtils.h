@@ -12,11 +12,11 @@ class QlvStringUtils {
  public:
   QlvStringUtils() = default;
 
-  bool set(const String& text);
+  [[nodiscard]] bool set(const String& text);
   // A NUL-terminated UTF-8 text (null counts as empty).
-  bool set(const char* utf8);
+  [[nodiscard]] bool set(const char* utf8);
   // The descriptor's bytes, taken as UTF-8.
-  bool set(const StrDescriptor& utf8);
+  [[nodiscard]] bool set(const StrDescriptor& utf8);
 
   const String& get_string() const { return system_; }
   const StrDescriptor& get_str_descriptor() const { return descriptor_; }

@@ -280,7 +280,7 @@ class String : public Error {
   // bytes, a length past the end or an unknown type: false, kErrSelfCheck,
   // the String emptied, cursor and remaining unchanged. Out of memory: false,
   // kErrMemory, the String emptied, the record skipped.
-  bool bytes_to_object(const unsigned char*& cursor, uint32_t& remaining);
+  [[nodiscard]] bool bytes_to_object(const unsigned char*& cursor, uint32_t& remaining);
   uint32_t hash_code() const;
   int32_t checksum() const;
 
@@ -349,9 +349,9 @@ class String : public Error {
   uint32_t char_coded_length(uint32_t ch);
 
   // Whole-file loads; failures record kErrFileAccess (value: the name id).
-  bool load(const String& file_name);
-  bool load(RawFile& file, const String& name);
-  bool load(RawFile& file);
+  [[nodiscard]] bool load(const String& file_name);
+  [[nodiscard]] bool load(RawFile& file, const String& name);
+  [[nodiscard]] bool load(RawFile& file);
   bool load_system_date(const char* format);
   bool load_system_date();
 
@@ -371,16 +371,17 @@ class String : public Error {
   uint8_t measure_char(uint32_t pos, Error& err) const;
   uint32_t char_bytes_at(uint32_t pos) const;
   uint32_t encode_char(uint32_t ch, unsigned char* out) const;
-  bool convert_via_unicode(EStringType type, EEncoding enc);
-  bool decode_for_conversion(unsigned char*& fresh, uint64_t& size, uint32_t& produced);
-  bool encode_for_conversion(EStringType type, EEncoding enc, unsigned char*& fresh, uint64_t& size,
-                             uint32_t& produced);
+  [[nodiscard]] bool convert_via_unicode(EStringType type, EEncoding enc);
+  [[nodiscard]] bool decode_for_conversion(unsigned char*& fresh, uint64_t& size,
+                                           uint32_t& produced);
+  [[nodiscard]] bool encode_for_conversion(EStringType type, EEncoding enc, unsigned char*& fresh,
+                                           uint64_t& size, uint32_t& produced);
   bool find_from_cursor(const String& pattern, bool cs, uint32_t& match_start, uint32_t& match_end);
   static bool search_view(String& view, const String& pattern, bool cs, uint32_t from,
                           uint32_t& match_start, uint32_t& match_end);
   bool match_prefix(uint32_t pos, uint32_t end, const String& pattern, bool cs,
                     uint32_t& match_end) const;
-  bool load_open_file(RawFile& file, bool utf8_mark);
+  [[nodiscard]] bool load_open_file(RawFile& file, bool utf8_mark);
 
   EStringType type_ = ST_NONE;
   EEncoding encoding_ = ENC_NONE;

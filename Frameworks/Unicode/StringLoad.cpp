@@ -23,10 +23,10 @@ bool String::load(const String& file_name) {
   path.convert_to_system();
   const char* text = path.to_char();
   RawFile file;
-  file.Open(text ? text : "", kLoadOpenFlags, 0);
+  const bool opened = file.Open(text ? text : "", kLoadOpenFlags, 0);
   reset_ok();
   name_id_ = Error::register_name(file_name, PERSIST_LONG);
-  if (!file.Valid()) {
+  if (!opened) {
     set_error(kErrFileAccess, static_cast<uint32_t>(name_id_));
     return false;
   }

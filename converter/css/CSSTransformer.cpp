@@ -72,7 +72,7 @@ void CSSTransformer::clear_stylesheet_links() {
 }
 
 void CSSTransformer::get_stylesheet_links(CombStorage<String>& out) const {
-  out.copy(stylesheet_links_);
+  (void)out.copy(stylesheet_links_);  // out of memory: out stays incomplete
 }
 
 void CSSTransformer::note_breaks(const CSSTagStyle* style, bool before, bool after) {

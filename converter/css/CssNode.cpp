@@ -2,14 +2,14 @@
 
 CssNode::CssNode(const CssNode& other) : path(other.path), classes(other.classes) {
   path.select_all();
-  rules.copy(other.rules);
+  (void)rules.copy(other.rules);  // a copy cannot report: out of memory leaves it incomplete
 }
 
 CssNode& CssNode::operator=(const CssNode& other) {
   if (this == &other) return *this;
   path = other.path;
   path.select_all();
-  rules.copy(other.rules);
+  (void)rules.copy(other.rules);  // a copy cannot report: out of memory leaves it incomplete
   classes = other.classes;
   return *this;
 }

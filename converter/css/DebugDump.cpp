@@ -43,7 +43,8 @@ bool DebugDump::open(const String& base_path, bool enabled, bool html_cleaner) {
     const std::string path = base + suffixes[i];
     paths_[i] = css_internal::from_utf8(path);
     files_[i].Close();
-    files_[i].Open(path.c_str(), kCreateForWriting, 0);
+    (void)files_[i].Open(path.c_str(), kCreateForWriting,
+                         0);  // a dump that does not open is skipped
   }
   return files_[2].Valid();
 }

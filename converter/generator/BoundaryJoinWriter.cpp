@@ -138,7 +138,7 @@ bool BoundaryJoinWriter::join_versions(const String& front_path, const String& v
   // 3. The records, without the version-8 end-of-file record (its last).
   const int32_t version8 = out_.open_source(path_text(version8_path_));
   // save removes the file; it goes as soon as its records are written.
-  out_.remove_on_save(version8);
+  (void)out_.remove_on_save(version8);  // an unknown source shows as no records below
   const uint32_t m = out_.source_count(version8);
   if (m == 0 || uint64_t{n} + m - 1 > kMaxRecords || !out_.delete_record(n - 1) ||
       !out_.append_bytes(kBoundary, kBoundarySize))
@@ -221,7 +221,7 @@ bool BoundaryJoinWriter::append_resource_container(const String& container_path,
   }
   if (appended) {
     assign(container_path_, container_path);
-    out_.remove_on_save(container);
+    (void)out_.remove_on_save(container);  // early removal only: the file goes after the save
     return true;
   }
   out_.truncate(before);

@@ -62,10 +62,11 @@ HeaderCollection::~HeaderCollection() = default;
 HeaderCollection& HeaderCollection::operator=(const HeaderCollection& other) {
   Guard guard(gHeaderCollectionLock);
   if (&other == this) return *this;
-  number_values_.copy(other.number_values_);
-  number_types_.copy(other.number_types_);
-  text_values_.copy(other.text_values_);
-  text_types_.copy(other.text_types_);
+  // An assignment cannot report: out of memory leaves the tables incomplete.
+  (void)number_values_.copy(other.number_values_);
+  (void)number_types_.copy(other.number_types_);
+  (void)text_values_.copy(other.text_values_);
+  (void)text_types_.copy(other.text_types_);
   title_ = other.title_;
   database_name_ = other.database_name_;
   unique_id_ = other.unique_id_;

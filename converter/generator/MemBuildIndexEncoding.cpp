@@ -254,7 +254,10 @@ void MemBuildIndex::sort_ordinal_tables() {
   uint16_t weights[kMaxOrdinals];
   for (uint32_t i = 0; i < ordinal_count_; ++i)
     weights[i] = static_cast<uint16_t>(read_be16(ranks_ + 2 * i));
-  quick_sort(weights, ordinal_count_, sizeof(uint16_t), compare_weights, nullptr);
+  if (!quick_sort(weights, ordinal_count_, sizeof(uint16_t), compare_weights, nullptr)) {
+    set_error(kErrIndexStorageMemory);  // ranks from unsorted weights would be wrong
+    return;
+  }
   for (uint32_t i = 0; i < ordinal_count_; ++i) {
     const uint16_t weight = static_cast<uint16_t>(read_be16(ranks_ + 2 * i));
     if (weight == 0) continue;

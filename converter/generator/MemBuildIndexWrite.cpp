@@ -284,7 +284,8 @@ int32_t MemBuildIndex::write_index(PalmDatabase* db) {
   const int32_t header = write_records(db);
   const int32_t written_page = unicode_ && code_page_ == 65001 ? 65002 : code_page_;
   if (header < 0) {
-    while (db->RecordsCount() > first_record) db->DeleteRecord(db->RecordsCount() - 1);
+    while (db->RecordsCount() > first_record && db->DeleteRecord(db->RecordsCount() - 1)) {
+    }
   }
   if (db->RecordsCount() != first_record || header >= 0 || get_error() != 0) {
     if (written_page == 1252)

@@ -18,7 +18,7 @@ class TreeStore {
     NodeInfo& operator=(const NodeInfo& other) {
       if (this != &other) {
         item = other.item;
-        children.copy(other.children);
+        (void)children.copy(other.children);  // out of memory: incomplete, as a copy cannot report
       }
       return *this;
     }

@@ -147,7 +147,7 @@ bool f_is_image_extension(FilenameString& path) {
 
 bool f_get_image_mime(const uint8_t* bytes, uint32_t length, String& mime, int32_t& type) {
   platform::Image image;
-  image.Decode(bytes, length, 0);
+  (void)image.Decode(bytes, length, 0);  // an image that does not decode has no type
   type = image.GetType();
   const char* text = nullptr;
   switch (type) {

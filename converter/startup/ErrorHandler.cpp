@@ -108,7 +108,7 @@ void ErrorHandler::purge() {
   // two bytes being text.
   if (log_.Valid()) {
     const uint32_t keep = logging_ && log_marked_ ? kLogMarkBytes : 0;
-    log_.SetSize(keep);
+    (void)log_.SetSize(keep);  // the log is best effort
     log_.Seek(static_cast<int32_t>(keep), RAWFILE_SEEK_SET);
   }
 }
@@ -306,7 +306,7 @@ void ErrorHandler::write_stuff(const char* const* fragments, uint32_t count) {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
   if (!logging_ || !log_.Valid() || fragments == nullptr) return;
   if (log_.Size() >= log_limit_) {
-    log_.SetSize(0);
+    (void)log_.SetSize(0);  // the log is best effort
     log_.Seek(0, RAWFILE_SEEK_SET);
     log_marked_ = false;
   }

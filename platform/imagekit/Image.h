@@ -60,13 +60,13 @@ class Image {
 
   // Decodes the bytes as an image of the given type (0: the type the bytes
   // show). True when the image is valid afterwards.
-  bool Decode(const uint8_t* buffer, size_t size, int32_t type);
+  [[nodiscard]] bool Decode(const uint8_t* buffer, size_t size, int32_t type);
   // Encodes the image as type 1 BMP, 2 GIF, 3 JPEG or 4 PNG into out
   // (replaced). GIF takes a palette image; a true-colour image is reduced
   // to 8 bits on a copy first. JPEG ignores alpha; BMP and GIF ignore the
   // alpha channel (GIF keeps the transparent index). False for an invalid
   // image, an unknown type or a codec failure (out is then empty).
-  bool Encode(std::vector<uint8_t>& out, int32_t type) const;
+  [[nodiscard]] bool Encode(std::vector<uint8_t>& out, int32_t type) const;
 
   bool IsValid() const { return pixels_.valid(); }
   // The type last decoded (0 when none was).
@@ -93,7 +93,7 @@ class Image {
   // Raises a palette image to 24 bits (bits must be 24). A transparent
   // index becomes an alpha channel (0 for that index) so that the image
   // keeps its look. True when the image is 24-bit afterwards.
-  bool IncreaseBpp(uint32_t bits);
+  [[nodiscard]] bool IncreaseBpp(uint32_t bits);
   // Reduces the image to 8 bits per pixel (bits must be 8) with a palette
   // of at most important_colours colours (0: 256): the image's own colours
   // when it has that few, else a palette fitted to its colours, with
@@ -101,17 +101,17 @@ class Image {
   // palette always has 256 entries; those past the used ones are black.
   // The alpha channel is kept. A palette image whose indices already fit
   // is left as it is.
-  bool DecreaseBpp(uint32_t bits, bool error_diffusion, uint32_t important_colours);
+  [[nodiscard]] bool DecreaseBpp(uint32_t bits, bool error_diffusion, uint32_t important_colours);
   // Scales to width x height (both at least 1, within ImageLimits). Mode 0:
   // the average of the covered source pixels for 24-bit images, bilinear
   // interpolation for the others (a grey image stays grey, other palette
   // images become 24-bit). The alpha channel is scaled alike. Other modes
   // are refused.
-  bool Resample(uint32_t width, uint32_t height, int32_t mode);
+  [[nodiscard]] bool Resample(uint32_t width, uint32_t height, int32_t mode);
   // Enlarges the canvas to width x height (each at least the image's), the
   // image centred, the new area in the canvas colour (its nearest palette
   // entry in a palette image; its alpha in the alpha channel).
-  bool Expand(uint32_t width, uint32_t height, ImageColor canvas);
+  [[nodiscard]] bool Expand(uint32_t width, uint32_t height, ImageColor canvas);
 
   // The palette (null for a 24-bit image) and its number of entries.
   const ImageColor* GetPalette() const;

@@ -17,33 +17,35 @@
 
 namespace platform::kit {
 
-bool decode_bmp(const uint8_t* bytes, size_t size, ImagePixels& out);
-bool decode_gif(const uint8_t* bytes, size_t size, ImagePixels& out);
-bool decode_jpeg(const uint8_t* bytes, size_t size, ImagePixels& out);
-bool decode_png(const uint8_t* bytes, size_t size, ImagePixels& out);
-bool decode_tiff(const uint8_t* bytes, size_t size, ImagePixels& out);
+[[nodiscard]] bool decode_bmp(const uint8_t* bytes, size_t size, ImagePixels& out);
+[[nodiscard]] bool decode_gif(const uint8_t* bytes, size_t size, ImagePixels& out);
+[[nodiscard]] bool decode_jpeg(const uint8_t* bytes, size_t size, ImagePixels& out);
+[[nodiscard]] bool decode_png(const uint8_t* bytes, size_t size, ImagePixels& out);
+[[nodiscard]] bool decode_tiff(const uint8_t* bytes, size_t size, ImagePixels& out);
 bool decode_jpeg2000(const uint8_t* bytes, size_t size, ImagePixels& out);
 
 // Palette images keep their depth, 24-bit images stay 24-bit; alpha is not
 // written.
-bool encode_bmp(const ImagePixels& image, std::vector<uint8_t>& out);
+[[nodiscard]] bool encode_bmp(const ImagePixels& image, std::vector<uint8_t>& out);
 // A palette image only; the transparent index is written.
-bool encode_gif(const ImagePixels& image, std::vector<uint8_t>& out);
+[[nodiscard]] bool encode_gif(const ImagePixels& image, std::vector<uint8_t>& out);
 // Grey images as one-component JPEG, the others as colour; quality 1-100.
-bool encode_jpeg(const ImagePixels& image, uint32_t quality, std::vector<uint8_t>& out);
+[[nodiscard]] bool encode_jpeg(const ImagePixels& image, uint32_t quality,
+                               std::vector<uint8_t>& out);
 // Palette images as palette PNG (the transparent index as tRNS), grey as
 // grey, 24-bit as RGB; with an alpha channel as grey or RGB with alpha.
-bool encode_png(const ImagePixels& image, std::vector<uint8_t>& out);
+[[nodiscard]] bool encode_png(const ImagePixels& image, std::vector<uint8_t>& out);
 
 // Replaces a 24-bit image by an 8-bit one whose palette holds at most
 // max_colors (1-256) colours; see Image::DecreaseBpp.
-bool quantize(ImagePixels& image, uint32_t max_colors, bool dither);
+[[nodiscard]] bool quantize(ImagePixels& image, uint32_t max_colors, bool dither);
 
 // Scales src to width x height into out: area average for 24-bit images,
 // bilinear interpolation for the others (see Image::Resample).
-bool resample(const ImagePixels& src, uint32_t width, uint32_t height, ImagePixels& out);
+[[nodiscard]] bool resample(const ImagePixels& src, uint32_t width, uint32_t height,
+                            ImagePixels& out);
 
 // A palette image as 24-bit colour; the transparent index becomes alpha.
-bool expand_to_rgb(ImagePixels& image);
+[[nodiscard]] bool expand_to_rgb(ImagePixels& image);
 
 }  // namespace platform::kit

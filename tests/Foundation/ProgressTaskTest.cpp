@@ -104,7 +104,8 @@ TEST(ProgressTaskTest, WeightedSubtasks) {
 TEST(ProgressTaskTest, ResetHidingSubtasks) {
   RecordingListener root;
   ProgressTask* parent = root.create_subtask(100, 1.0, PROGRESS_HINT_NONE, false);
-  for (int i = 0; i < 3; ++i) parent->create_subtask(10, 1.0, PROGRESS_HINT_NONE, false);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_NE(parent->create_subtask(10, 1.0, PROGRESS_HINT_NONE, false), nullptr);
   parent->get_subtask(1)->set_current_progress(5);
   ProgressTask* second = parent->get_subtask(1);
 
@@ -331,7 +332,7 @@ TEST(ProgressTaskTest, RemainingTimeWithoutTimedSubtasks) {
   timed_root.ensure_is_active(&timed_root);
   timed_root.set_start_date(seconds_ago(8));
   ProgressTask* a = timed_root.create_subtask(10, 1.0, PROGRESS_HINT_NONE, false);
-  timed_root.create_subtask(10, 1.0, PROGRESS_HINT_NONE, false);
+  ASSERT_NE(timed_root.create_subtask(10, 1.0, PROGRESS_HINT_NONE, false), nullptr);
   double remaining = 0;
   // Nothing done yet: no rate to extrapolate from.
   EXPECT_EQ(timed_root.get_estimated_progress_and_duration(remaining), 0);
@@ -344,7 +345,7 @@ TEST(ProgressTaskTest, RemainingTimeWithoutTimedSubtasks) {
   ProgressListener untimed_root;
   untimed_root.ensure_is_active(&untimed_root);
   untimed_root.create_subtask(10, 1.0, PROGRESS_HINT_NONE, false)->set_complete();
-  untimed_root.create_subtask(10, 1.0, PROGRESS_HINT_NONE, false);
+  ASSERT_NE(untimed_root.create_subtask(10, 1.0, PROGRESS_HINT_NONE, false), nullptr);
   EXPECT_EQ(untimed_root.get_estimated_progress_and_duration(remaining), 0.5);
   EXPECT_EQ(remaining, -1);
 }
@@ -361,7 +362,8 @@ TEST(ProgressTaskTest, TreesWithoutAListenerStillWork) {
 
 TEST(ProgressTaskTest, RunningOutOfMemoryLeavesTheTreeUnchanged) {
   ProgressListener root;
-  for (int i = 0; i < 6; ++i) root.create_subtask(1, 1.0, PROGRESS_HINT_NONE, false);
+  for (int i = 0; i < 6; ++i)
+    ASSERT_NE(root.create_subtask(1, 1.0, PROGRESS_HINT_NONE, false), nullptr);
   // The seventh subtask makes the list grow; that growth fails.
   {
     AllocationFailureScope fail(0);

@@ -64,7 +64,7 @@ Outcome parse_split(const std::string& doc, const std::vector<size_t>& cuts, int
   Recorder recorder;
   recorder.refuse_at = refuse_at;
   SAXParser parser(recorder);
-  parser.Initialize(0);
+  (void)parser.Initialize(0);  // a refusal shows in the parse error
   size_t from = 0;
   std::vector<size_t> ends = cuts;
   ends.push_back(doc.size());
@@ -313,7 +313,7 @@ StrDescriptor text_of(const char* s) {
 int32_t describe(ISAXDescriberContentHandler& handler, const std::string& doc,
                  bool* closed = nullptr) {
   SAXParser parser(handler);
-  parser.Initialize(0);
+  (void)parser.Initialize(0);  // a refusal shows in the parse error
   parser.Write(reinterpret_cast<const unsigned char*>(doc.data()),
                static_cast<uint32_t>(doc.size()));
   const bool ok = parser.Close();
@@ -446,8 +446,8 @@ TEST(SAXDescriber, AllocationFailure) {
     item->set_name(text_of("item"));
     int size = 0;
     StrDescriptor content, markup;
-    item->add_attribute_mapping(text_of("size"), new ValueMapping<int>(size));
-    item->set_content_mapping(content);
+    ASSERT_TRUE(item->add_attribute_mapping(text_of("size"), new ValueMapping<int>(size)));
+    ASSERT_TRUE(item->set_content_mapping(content));
     r->set_markup_mapping(new StrDescriptorMapping(markup));
     int32_t error;
     {

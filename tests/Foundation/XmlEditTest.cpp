@@ -126,7 +126,7 @@ TEST(XmlEdit, CopyNodeFromItselfCopiesTheSubtreeOnce) {
   const uint32_t top = s.p.copy_node(s.p, s.para);
   EXPECT_EQ(s.p.nb_nodes(), count + 6);
   s.p.get_node(top).parent = s.b;  // link the copy inside the original
-  s.p.get_node(s.b).children.append(top);
+  ASSERT_TRUE(s.p.get_node(s.b).children.append(top));
   EXPECT_EQ(markup(s.p),
             "<p class=\"x\">one<b>two<p class=\"x\">one<b>two</b>three</p></b>three</p>");
 }
@@ -158,7 +158,7 @@ TEST(XmlEdit, CopyNodeWithATextBudget) {
     const uint32_t top = dst.copy_node(src, e, c.limit, count);
     ASSERT_NE(top, kNo);
     dst.get_node(top).parent = 0;
-    dst.get_node(0).children.append(top);
+    ASSERT_TRUE(dst.get_node(0).children.append(top));
     EXPECT_EQ(count, c.count_out) << c.limit;
     EXPECT_EQ(markup(dst), c.markup) << c.limit;
   }
@@ -292,6 +292,22 @@ TEST(XmlEdit, RelinkNodeMovesWithinAndAcrossParents) {
   p.relink_node(c, r, 50);  // beyond the end appends
   EXPECT_EQ(kids(p, r), (Ids{b, a, c}));
   EXPECT_TRUE(p.is_ok());
+}
+
+TEST(XmlEdit, RelinkNodeWithoutMemoryMovesNothingAndSaysSo) {
+  XmlParser p;
+  const uint32_t r = elem(p, 0, "r");
+  const uint32_t a = elem(p, r, "a");
+  const uint32_t q = elem(p, 0, "q");
+  Ids full;
+  for (int i = 0; i < 4; ++i) full.push_back(elem(p, q, "x"));  // q's list is full
+  f_fail_allocation_after(0);
+  p.relink_node(a, q, 0);
+  f_fail_allocation_after(-1);
+  EXPECT_EQ(p.get_error(), XmlParser::kErrMemory);
+  EXPECT_EQ(kids(p, r), (Ids{a}));
+  EXPECT_EQ(kids(p, q), full);
+  EXPECT_EQ(p.get_node(a).parent, r);
 }
 
 TEST(XmlEdit, RelinkNodeRefusesCyclesAndBadIndexes) {
@@ -544,6 +560,30 @@ TEST(XmlEdit, DeepTreesAreEditedWithoutRecursion) {
   EXPECT_EQ(inserted.get_node(0).nb_children(), 0u);
   copy.replace_node(0, 1, p, false);
   EXPECT_EQ(copy.nb_nodes(), depth + 2);
+}
+
+// Every allocation of a copy fails once in turn: the copy is then either
+// whole or the parser records the memory error; a child that was copied
+// but could not be listed under its parent is never dropped in silence.
+TEST(XmlEdit, CopyWithoutMemoryIsWholeOrRecorded) {
+  Para s;
+  bool failed_once = false;
+  for (long n = 0; n < 200; ++n) {
+    XmlParser dst;
+    f_fail_allocation_after(n);
+    const uint32_t top = dst.copy_node(s.p, s.para);
+    f_fail_allocation_after(-1);
+    if (!dst.is_ok()) {
+      EXPECT_EQ(dst.get_error(), XmlParser::kErrMemory) << n;
+      failed_once = true;
+      continue;
+    }
+    ASSERT_EQ(top, 1u) << n;
+    EXPECT_EQ(kids(dst, top), (Ids{2, 3, 4, 6})) << n;
+    EXPECT_EQ(kids(dst, 4), (Ids{5})) << n;
+    if (failed_once) return;  // the first whole copy after failures: done
+  }
+  FAIL() << "no run copied the subtree whole";
 }
 
 TEST(XmlEdit, CopyAndDeleteSurviveAllocationFailures) {

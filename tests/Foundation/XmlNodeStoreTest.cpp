@@ -282,8 +282,10 @@ TEST(XmlNodeStore, SelfCheckFindsEachViolation) {
       {"unknown type", [](SampleTree& t) { t.p.get_node(t.c).type = XmlNode::ENodeType(9); }},
       {"no parent", [](SampleTree& t) { t.p.get_node(t.c).parent = XmlParser::kNoNode; }},
       {"text parent", [](SampleTree& t) { t.p.get_node(t.b).parent = t.t; }},
-      {"text with child", [](SampleTree& t) { t.p.get_node(t.t).children.append(t.b); }},
-      {"attribute with child", [](SampleTree& t) { t.p.get_node(t.x).children.append(t.b); }},
+      {"text with child",
+       [](SampleTree& t) { ASSERT_TRUE(t.p.get_node(t.t).children.append(t.b)); }},
+      {"attribute with child",
+       [](SampleTree& t) { ASSERT_TRUE(t.p.get_node(t.x).children.append(t.b)); }},
       {"element attr name", [](SampleTree& t) { t.p.get_node(t.a).attr_name = str("n"); }},
   };
   for (const Case& c : cases) {
@@ -305,7 +307,7 @@ TEST(XmlNodeStore, NodeAssignmentCopiesTheChildList) {
   XmlNode a;
   a.type = XmlNode::NODE_ELEMENT;
   a.text = str("name");
-  for (unsigned i = 0; i < 9; ++i) a.children.append(i + 10);
+  for (unsigned i = 0; i < 9; ++i) ASSERT_TRUE(a.children.append(i + 10));
   a.children.set_cursor(4);
   a.start = 5;
   a.end = 7;
@@ -319,7 +321,7 @@ TEST(XmlNodeStore, NodeAssignmentCopiesTheChildList) {
   EXPECT_EQ(bytes(b.text), "name");
   EXPECT_EQ(b.type, XmlNode::NODE_ELEMENT);
   EXPECT_EQ(b.end, 7u);
-  b.children.append(99);  // independent arrays
+  ASSERT_TRUE(b.children.append(99));  // independent arrays
   EXPECT_EQ(a.nb_children(), 9u);
   b = b;
   EXPECT_EQ(b.nb_children(), 10u);
@@ -370,7 +372,7 @@ TEST(XmlNodeStore, WalkOverACycleOfChildListsEnds) {
   XmlParser p;
   const uint32_t a = elem(p, 0, "a");
   const uint32_t b = elem(p, a, "b");
-  p.get_node(b).children.append(a);  // corrupted on purpose
+  ASSERT_TRUE(p.get_node(b).children.append(a));  // corrupted on purpose
   const std::vector<uint32_t> seen = walk(p, 0, true, XmlNode::NODE_ANY);
   EXPECT_LT(seen.size(), 20u);
 }
@@ -435,7 +437,7 @@ TEST(XmlNodeStore, ChildListMatchesAVectorAcrossGrowth) {
   EXPECT_EQ(list[0], 7u);
   list.remove_at(list.nb_elem());  // not an element: nothing
   EXPECT_EQ(list.nb_elem(), model.size());
-  list.insert_at(1000, 5);  // past the end: appended
+  ASSERT_TRUE(list.insert_at(1000, 5));  // past the end: appended
   EXPECT_EQ(list[list.nb_elem() - 1], 5u);
 
   list.clear_fresh();  // a grown array is given back

@@ -128,7 +128,7 @@ inline Rgba with_alpha_ramp(Rgba image) {
 // counts as alpha 0.
 inline Rgba from_image(const platform::Image& source) {
   platform::Image image = source;
-  if (image.GetBpp() <= 8 && !image.IsGrayScale()) image.IncreaseBpp(24);
+  if (image.GetBpp() <= 8 && !image.IsGrayScale() && !image.IncreaseBpp(24)) return Rgba();
   Rgba out(image.GetWidth(), image.GetHeight());
   for (uint32_t y = 0; y < out.height; ++y)
     for (uint32_t x = 0; x < out.width; ++x) {
@@ -205,7 +205,7 @@ inline std::vector<uint8_t> png_bytes(const Rgba& image, bool alpha, bool grey =
 inline platform::Image to_image(const Rgba& pixels, bool alpha = false) {
   const std::vector<uint8_t> png = png_bytes(pixels, alpha);
   platform::Image image;
-  image.Decode(png.data(), png.size(), platform::kImagePng);
+  (void)image.Decode(png.data(), png.size(), platform::kImagePng);  // else invalid: callers see it
   return image;
 }
 
@@ -213,7 +213,7 @@ inline platform::Image to_image(const Rgba& pixels, bool alpha = false) {
 inline platform::Image to_grey_image(const Rgba& pixels) {
   const std::vector<uint8_t> png = png_bytes(pixels, false, true);
   platform::Image image;
-  image.Decode(png.data(), png.size(), platform::kImagePng);
+  (void)image.Decode(png.data(), png.size(), platform::kImagePng);  // else invalid: callers see it
   return image;
 }
 

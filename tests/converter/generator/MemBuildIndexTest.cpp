@@ -276,6 +276,24 @@ TEST(MemBuildIndexTest, OrdinalsOfEqualWeightGetEqualRanks) {
   for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(index.get_ordinal_rank(i), 0u);
 }
 
+TEST(MemBuildIndexTest, OrdinalSortWithoutMemoryIsRecorded) {
+  // Ranks found in weights that could not be sorted would be wrong: the
+  // failed sort is recorded and no rank is written.
+  MemBuildIndex index(65001, 1033);
+  add(index, "Aa");
+  std::vector<uint32_t> before;
+  for (uint32_t i = 0; i < index.get_ordinal_count(); ++i)
+    before.push_back(index.get_ordinal_rank(i));
+  f_fail_allocation_after(0);
+  index.sort_ordinal_tables();
+  f_fail_allocation_after(-1);
+  EXPECT_EQ(index.get_error(), kErrIndexStorageMemory);
+  std::vector<uint32_t> after;
+  for (uint32_t i = 0; i < index.get_ordinal_count(); ++i)
+    after.push_back(index.get_ordinal_rank(i));
+  EXPECT_EQ(after, before);
+}
+
 TEST(MemBuildIndexTest, LatinLabelsFillTheTableOnceAndHangulLeavesOneByteMode) {
   MemBuildIndex index(65001, 1033);
   add(index, "word");

@@ -66,7 +66,7 @@ TEST_F(ImageScaled, BothBoundsCentreTheImageOnACanvasWhenOneSideFallsShort) {
   Image gif;
   ASSERT_TRUE(gif.Decode(bytes.data(), bytes.size(), 0));
   Image opened = gif;
-  opened.IncreaseBpp(24);
+  ASSERT_TRUE(opened.IncreaseBpp(24));
   EXPECT_TRUE(opened.AlphaIsValid());
 }
 

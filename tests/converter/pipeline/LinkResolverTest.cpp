@@ -31,7 +31,7 @@ class PatchFile {
     path_ = pattern;
     ::close(fd);
     std::ofstream(path_, std::ios::binary) << text;
-    file_.Open(path_.c_str(), OPEN_READ_WRITE, 0);
+    EXPECT_TRUE(file_.Open(path_.c_str(), OPEN_READ_WRITE, 0));
   }
   ~PatchFile() {
     file_.Close();

@@ -25,7 +25,7 @@ std::vector<Range> repaired(DictionaryBuild& build, const std::string& text, int
                             std::vector<Range> ranges) {
   const std::string path = build.folder + "/trim.bin";
   RawFile file;
-  file.Open(path.c_str(), OPEN_NEW_FILE, 0);
+  EXPECT_TRUE(file.Open(path.c_str(), OPEN_NEW_FILE, 0));
   const std::string padding(static_cast<size_t>(base), 'P');
   file.Write(padding.data(), static_cast<uint32_t>(padding.size()));
   file.Write(text.data(), static_cast<uint32_t>(text.size()));

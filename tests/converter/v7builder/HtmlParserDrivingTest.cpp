@@ -200,7 +200,7 @@ TEST(HtmlParserDriving, WriteBodyContentWritesTheBodyStartTag) {
   Build build;
   const std::string out_path = build.folder + "/body.out";
   RawFile stream;
-  stream.Open(out_path.c_str(), OPEN_NEW_FILE, 0);
+  ASSERT_TRUE(stream.Open(out_path.c_str(), OPEN_NEW_FILE, 0));
   EXPECT_TRUE(f_write_body_content(
       stream, String("<html><head><title>t</title></head><body id=\"b\"><p>x</p></body></html>",
                      String::ENC_UTF8)));
@@ -238,7 +238,7 @@ TEST(HtmlParserDriving, WriteChildrenGoesThroughTheHooks) {
   ASSERT_NE(node, XmlParser::kNoNode);
   const std::string out_path = build.folder + "/guide.out";
   RawFile stream;
-  stream.Open(out_path.c_str(), OPEN_NEW_FILE, 0);
+  ASSERT_TRUE(stream.Open(out_path.c_str(), OPEN_NEW_FILE, 0));
   EXPECT_TRUE(parser.write_children(stream, node));
   parser.mark_children_skipped(node);
   EXPECT_TRUE(parser.write_children(stream, node));  // nothing more

@@ -40,7 +40,7 @@ class MediaBuild : public v7test::Build {
     const std::string out_path = folder + "/patched.out";
     std::ofstream(out_path, std::ios::binary) << last.stream;
     RawFile stream;
-    stream.Open(out_path.c_str(), OPEN_READ_WRITE, 0);
+    EXPECT_TRUE(stream.Open(out_path.c_str(), OPEN_READ_WRITE, 0));
     media->write_recindexes(stream, 0, 0);
     links.write_filepos_links(stream, 0);
     stream.Close();

@@ -4,6 +4,7 @@
 // a run that parses one document into a stream file and reads it back.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -70,7 +71,7 @@ class Build {
     const std::string path = put(relative, markup);
     const std::string out_path = folder + "/stream.out";
     RawFile stream;
-    stream.Open(out_path.c_str(), OPEN_NEW_FILE, 0);
+    EXPECT_TRUE(stream.Open(out_path.c_str(), OPEN_NEW_FILE, 0));
     parser->reset();
     parser->set_source_file(String(path.c_str(), String::ENC_UTF8), 0);
     ParsedString text(String(markup.c_str(), String::ENC_UTF8));

@@ -51,20 +51,20 @@ std::vector<Sample> samples() {
   const imagetest::Rgba photo = imagetest::photo(37, 29);
   const Image image = imagetest::to_image(photo);
   Image palette = image;
-  palette.DecreaseBpp(8, true, 0);
+  EXPECT_TRUE(palette.DecreaseBpp(8, true, 0));
   std::vector<Sample> out;
   std::vector<uint8_t> bytes;
-  image.Encode(bytes, platform::kImageBmp);
+  EXPECT_TRUE(image.Encode(bytes, platform::kImageBmp));
   out.push_back({"bmp", bytes, 3});  // the last row's padding
-  palette.Encode(bytes, platform::kImageBmp);
+  EXPECT_TRUE(palette.Encode(bytes, platform::kImageBmp));
   out.push_back({"bmp8", bytes, 3});
-  palette.Encode(bytes, platform::kImageGif);
+  EXPECT_TRUE(palette.Encode(bytes, platform::kImageGif));
   out.push_back({"gif", bytes, 1});
-  image.Encode(bytes, platform::kImageJpeg);
+  EXPECT_TRUE(image.Encode(bytes, platform::kImageJpeg));
   out.push_back({"jpeg", bytes, 2});
-  image.Encode(bytes, platform::kImagePng);
+  EXPECT_TRUE(image.Encode(bytes, platform::kImagePng));
   out.push_back({"png", bytes, 12});
-  palette.Encode(bytes, platform::kImagePng);
+  EXPECT_TRUE(palette.Encode(bytes, platform::kImagePng));
   out.push_back({"png8", bytes, 12});
   imagetest::ScratchDir dir;
   imagetest::TiffLayout tiff;
@@ -152,7 +152,7 @@ TEST(DamagedInput, HostileSizesAreRefusedBeforeAllocating) {
   std::vector<std::pair<const char*, std::vector<uint8_t>>> cases;
   std::vector<uint8_t> b;
 
-  image.Encode(b, platform::kImageBmp);
+  ASSERT_TRUE(image.Encode(b, platform::kImageBmp));
   for (uint32_t side : {60000u, 70000u}) {
     for (int i = 0; i < 4; ++i) {
       b[18 + i] = static_cast<uint8_t>(side >> (8 * i));
@@ -161,17 +161,17 @@ TEST(DamagedInput, HostileSizesAreRefusedBeforeAllocating) {
     cases.push_back({"bmp", b});
   }
 
-  image.Encode(b, platform::kImagePng);
+  ASSERT_TRUE(image.Encode(b, platform::kImagePng));
   put_be32(b, 16, 60000);
   put_be32(b, 20, 60000);
   put_be32(b, 29, static_cast<uint32_t>(crc32(0, &b[12], 17)));  // IHDR's CRC
   cases.push_back({"png", b});
 
-  image.Encode(b, platform::kImageGif);
+  ASSERT_TRUE(image.Encode(b, platform::kImageGif));
   b[6] = b[7] = b[8] = b[9] = 0xFF;  // logical screen 65535 x 65535
   cases.push_back({"gif", b});
 
-  image.Encode(b, platform::kImageJpeg);
+  ASSERT_TRUE(image.Encode(b, platform::kImageJpeg));
   const size_t sof = find(b, {0xFF, 0xC0});
   ASSERT_LT(sof, b.size());
   b[sof + 5] = b[sof + 7] = 0xFD;  // 65000 x 65000

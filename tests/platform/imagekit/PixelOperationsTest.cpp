@@ -210,7 +210,7 @@ TEST(PixelOperations, PaletteAndPixelAccessStayInBounds) {
   EXPECT_EQ(image.AlphaGet(1, 1), 0);
   image.SetTransIndex(300);  // outside the palette: refused
   Image copy = image;
-  copy.IncreaseBpp(24);
+  ASSERT_TRUE(copy.IncreaseBpp(24));
   EXPECT_FALSE(copy.AlphaIsValid());
   // Copies are deep.
   copy.SetPixelIndex(0, 0, 0);
