@@ -66,7 +66,8 @@ class CoverSuppression {
   }
 
   bool is_image_only(const std::string& page) const {
-    return !image_.empty() && f_is_image_only_page(from_utf8(page), from_utf8(image_), cleaner_);
+    return !image_.empty() &&
+           f_is_image_only_page(from_utf8(page), from_utf8(image_), cleaner_, media_.book_folder);
   }
 
   void record(const std::string& page) {

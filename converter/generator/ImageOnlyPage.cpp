@@ -52,12 +52,14 @@ std::string attribute(const XmlParser& parser, uint32_t node, const char* name) 
 // The page and the styles it links, read step by step.
 class ImageOnlyTest {
  public:
-  ImageOnlyTest(const std::string& html_path, const std::string& image_path)
+  ImageOnlyTest(const std::string& html_path, const std::string& image_path,
+                const String& book_folder)
       : html_(html_path),
         image_(absolute_path(image_path, html_path)),
         engine_(0, nullptr, nullptr) {
     engine_.set_font_collect_list(&fonts_);
     engine_.set_base_path(from_utf8(html_path));
+    if (!book_folder.is_empty()) engine_.set_book_folder(book_folder);
   }
 
   bool run(const String& text) {
@@ -136,7 +138,7 @@ class ImageOnlyTest {
     if (!equals_nocase(rel, "stylesheet") || href.empty()) return;
     if (!type.empty() && !equals_nocase(type, "text/css")) return;
     const String sheet_path = from_utf8(absolute_path(href, html_));
-    // Only sheets inside the page's folder are read.
+    // Only sheets inside the book's folder are read.
     if (!engine_.check_book_path(sheet_path, from_utf8(href), from_utf8(html_))) return;
     String sheet;
     if (!sheet.load(sheet_path)) sheet = String();
@@ -187,7 +189,8 @@ class ImageOnlyTest {
 
 }  // namespace
 
-bool f_is_image_only_page(const String& html_path, const String& image_path, bool cleaner) {
+bool f_is_image_only_page(const String& html_path, const String& image_path, bool cleaner,
+                          const String& book_folder) {
   uint32_t size = 0;
   if (!f_get_file_size(html_path, size) || !f_get_file_size(image_path, size)) return false;
   const std::string html = utf8(html_path);
@@ -205,6 +208,6 @@ bool f_is_image_only_page(const String& html_path, const String& image_path, boo
     return false;
   }
   text.select_all();
-  ImageOnlyTest test(html, utf8(image_path));
+  ImageOnlyTest test(html, utf8(image_path), book_folder);
   return test.run(text);
 }

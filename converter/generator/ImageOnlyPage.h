@@ -14,5 +14,8 @@
 // background image of its styles. cleaner false cleans the page with HTML
 // Tidy first, true with the converter's own loader. False for a missing
 // file, another extension, or a page the loader refuses; the test has no
-// messages of its own.
-bool f_is_image_only_page(const String& html_path, const String& image_path, bool cleaner);
+// messages of its own. The style sheets the page links are read from
+// anywhere inside book_folder (a sheet outside it is not read: warning
+// 14211); with no book folder, from the page's own folder only.
+bool f_is_image_only_page(const String& html_path, const String& image_path, bool cleaner,
+                          const String& book_folder = String());

@@ -237,6 +237,58 @@ TEST(CoverSuppression, CoverPageOutsideTheBookIsNotRead) {
   EXPECT_EQ(package.count_spine_items(), 2);
 }
 
+TEST(CoverSuppression, TheCoverPageSheetIsReadFromAnywhereInTheBook) {
+  // text/cover.html shows images/cover.jpg as the background its sheet
+  // gives: a sheet in a folder beside the page's is read without a warning;
+  // one above the book's folder is not read.
+  struct Case {
+    const char* what;
+    const char* href;
+    const char* sheet;  // where the sheet is written, under the scratch folder
+    int suppressed;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"a sheet beside the page's folder", "../styles/cover.css", "book/styles/cover.css", 1,
+       false},
+      {"a sheet outside the book", "../../cover.css", "cover.css", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gentest::ScratchDir dir;
+    ASSERT_EQ(system(("mkdir -p '" + dir.file("book/text") + "' '" + dir.file("book/styles") +
+                      "' '" + dir.file("book/images") + "'")
+                         .c_str()),
+              0);
+    gentest::write_file(dir.file("book/images/cover.jpg"), "jpeg bytes");
+    gentest::write_file(dir.file(c.sheet),
+                        "body { background-image: url(\"../images/cover.jpg\"); }");
+    gentest::write_file(dir.file("book/text/cover.html"),
+                        std::string("<html><head><link rel='stylesheet' type='text/css' href='") +
+                            c.href + "'/></head><body></body></html>");
+    gentest::write_file(dir.file("book/text/chapter.html"), kText);
+    gentest::write_file(
+        dir.file("book/book.opf"),
+        "<package xmlns='http://www.idpf.org/2007/opf' version='2.0'><metadata>"
+        "<dc:title xmlns:dc='http://purl.org/dc/elements/1.1/'>T</dc:title></metadata><manifest>"
+        "<item id='cover' href='text/cover.html' media-type='application/xhtml+xml'/>"
+        "<item id='chapter' href='text/chapter.html' media-type='application/xhtml+xml'/>"
+        "</manifest><spine><itemref idref='cover'/><itemref idref='chapter'/></spine></package>");
+    OPFParser package;
+    ASSERT_TRUE(package.load(u8(dir.file("book/book.opf"))));
+    MediaCollection media(nullptr, true, nullptr, true, false, false);
+    media.cover_path = u8(dir.file("book/images/cover.jpg"));
+    media.book_folder = u8(dir.file("book"));
+    InfoCounter counter;
+    f_suppress_cover_html(u8("text/cover.html"), package, media, true, u8("text/chapter.html"),
+                          1);
+    EXPECT_EQ(counter.suppressed, c.suppressed);
+    EXPECT_EQ(std::find(counter.warnings.begin(), counter.warnings.end(), 14211) !=
+                  counter.warnings.end(),
+              c.warned);
+  }
+}
+
 TEST(RandomId, CharactersAndFailure) {
   String id;
   ASSERT_TRUE(f_make_random_id(id, 1252, 4));
