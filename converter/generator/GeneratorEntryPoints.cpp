@@ -48,7 +48,9 @@ bool f_dump_css(const String& css_path) {
   const bool parsed = engine.parse_file(css_path, nullptr, String::ENC_WESTERN, -1);
   // The rules go beside the style sheet whatever the parse gave.
   const std::string input = gen_text::utf8(css_path);
-  // A dump that cannot be written reports error 3005; the result stays the parse's.
-  (void)engine.write_rules(gen_text::from_utf8(input.substr(0, input.rfind('/') + 1) + "dump.css"));
-  return parsed;
+  // The dump is what the check gives: one that cannot be written (error
+  // 3005) fails it too.
+  const bool written =
+      engine.write_rules(gen_text::from_utf8(input.substr(0, input.rfind('/') + 1) + "dump.css"));
+  return parsed && written;
 }

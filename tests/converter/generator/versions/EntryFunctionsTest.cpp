@@ -77,19 +77,31 @@ TEST(DumpCss, RulesWrittenBesideTheSheet) {
 
 TEST(DumpCss, ProgramExitCodes) {
   struct Case {
+    const char* what;
     std::string sheet;
+    bool dump_blocked;  // a folder takes the dump's name: it cannot be written
     int exit_code;
   };
-  const Case cases[] = {{"p { color: red }", 0}, {kUnreadable, 2}};
+  const Case cases[] = {
+      {"a good sheet", "p { color: red }", false, 0},
+      {"a sheet that cannot be loaded", kUnreadable, false, 2},
+      {"a good sheet whose dump cannot be written", "p { color: red }", true, 2},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.exit_code);
+    SCOPED_TRACE(c.what);
     gentest::ScratchDir dir;
     gentest::write_file(dir.file("style.css"), c.sheet);
+    if (c.dump_blocked) {
+      ASSERT_EQ(system(("mkdir '" + dir.file("dump.css") + "'").c_str()), 0);
+    }
     const testsupport::CommandRun run =
         testsupport::run_command("cd " + testsupport::quoted(dir.path()) + " && " +
                                  testsupport::quoted(TOMEFORGE_PROGRAM) + " style.css");
     EXPECT_EQ(run.status, c.exit_code) << run.out;
     EXPECT_TRUE(gentest::file_exists(dir.file("dump.css")));
+    if (c.dump_blocked) {
+      EXPECT_NE(run.out.find("3005"), std::string::npos) << run.out;
+    }
   }
 }
 
