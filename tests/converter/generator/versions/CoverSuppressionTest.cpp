@@ -280,8 +280,7 @@ TEST(CoverSuppression, TheCoverPageSheetIsReadFromAnywhereInTheBook) {
     media.cover_path = u8(dir.file("book/images/cover.jpg"));
     media.book_folder = u8(dir.file("book"));
     InfoCounter counter;
-    f_suppress_cover_html(u8("text/cover.html"), package, media, true, u8("text/chapter.html"),
-                          1);
+    f_suppress_cover_html(u8("text/cover.html"), package, media, true, u8("text/chapter.html"), 1);
     EXPECT_EQ(counter.suppressed, c.suppressed);
     EXPECT_EQ(std::find(counter.warnings.begin(), counter.warnings.end(), 14211) !=
                   counter.warnings.end(),
