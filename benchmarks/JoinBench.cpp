@@ -1,16 +1,19 @@
 // The boundary join of two containers of 100 MB each (version 7 and
 // version 8, 4 MB media records), ended with the end-of-file record,
 // against "cat" of the same two files into a third. The counter "x_cat"
-// is the join's best time over cat's best, of three runs each (target: at
-// most 2); "x_cat_sync" the same over cat followed by a flush of its
-// output to disk, which the join's save does before it replaces the file.
-// BM_Join writes the joined file once (BoundaryJoinWriter);
-// BM_JoinInThreeSaves runs the three file-editing steps the driver used
-// to run, which load and save the whole file each. Files go to TMPDIR,
-// else /tmp.
+// is the join's median time over cat's median, of seven runs each
+// (target: at most 2); "x_cat_sync" the same over cat followed by a flush
+// of its output to disk, which the join's save does before it replaces
+// the file. Before each timed run the disk is flushed and cat's output
+// removed, so that no run pays for the writeback or the freeing of the
+// files an earlier one left. BM_Join writes the joined file once
+// (BoundaryJoinWriter); BM_JoinInThreeSaves runs the three file-editing
+// steps the driver used to run, which load and save the whole file each.
+// Files go to TMPDIR, else /tmp.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +29,13 @@ namespace {
 
 constexpr uint32_t kRecordBytes = 4u << 20;
 constexpr uint32_t kRecords = 25;
+constexpr int kRuns = 7;
+
+double median(std::vector<double> times) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
 
 std::string folder() {
   const char* base = std::getenv("TMPDIR");
@@ -54,7 +64,7 @@ bool write_container(const std::string& path, bool version8) {
 double g_cat_seconds = 0;
 double g_cat_sync_seconds = 0;
 
-void run_cat(benchmark::State& state, bool flush, double& best) {
+void run_cat(benchmark::State& state, bool flush, double& typical) {
   const std::string dir = folder();
   const std::string a = dir + "/joinbench-a.pdb", b = dir + "/joinbench-b.pdb";
   if (!write_container(a, false) || !write_container(b, true)) {
@@ -64,14 +74,18 @@ void run_cat(benchmark::State& state, bool flush, double& best) {
   const std::string out = dir + "/joinbench-cat";
   const std::string command =
       "cat '" + a + "' '" + b + "' > '" + out + "'" + (flush ? " && sync '" + out + "'" : "");
+  const std::string settle = "rm -f '" + out + "' && sync";
+  std::vector<double> times;
   for (auto _ : state) {
+    if (std::system(settle.c_str()) != 0) state.SkipWithError("sync failed");
     const auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    if (best == 0 || seconds < best) best = seconds;
+    times.push_back(seconds);
   }
+  typical = median(times);
   unlink(out.c_str());
 }
 
@@ -101,20 +115,22 @@ void run_join(benchmark::State& state, bool (*join)(const std::string&, const st
   const std::string dir = folder();
   const std::string a = dir + "/joinbench-a.pdb", b = dir + "/joinbench-b.pdb";
   const std::string front = dir + "/joinbench-front.pdb", back = dir + "/joinbench-v8.pdb";
-  double best = 0;
+  std::vector<double> times;
   for (auto _ : state) {
-    const std::string copy = "cp '" + a + "' '" + front + "' && cp '" + b + "' '" + back + "'";
+    const std::string copy =
+        "cp '" + a + "' '" + front + "' && cp '" + b + "' '" + back + "' && sync";
     if (std::system(copy.c_str()) != 0) state.SkipWithError("cp failed");
     const auto start = std::chrono::steady_clock::now();
     const bool joined = join(front, back);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    if (best == 0 || seconds < best) best = seconds;
+    times.push_back(seconds);
     if (!joined) state.SkipWithError("join failed");
   }
-  if (g_cat_seconds > 0) state.counters["x_cat"] = best / g_cat_seconds;
-  if (g_cat_sync_seconds > 0) state.counters["x_cat_sync"] = best / g_cat_sync_seconds;
+  const double typical = median(times);
+  if (g_cat_seconds > 0) state.counters["x_cat"] = typical / g_cat_seconds;
+  if (g_cat_sync_seconds > 0) state.counters["x_cat_sync"] = typical / g_cat_sync_seconds;
   unlink(front.c_str());
   unlink(back.c_str());
   if (last) {
@@ -133,8 +149,8 @@ void BM_JoinInThreeSaves(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Cat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatAndSync)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Join)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JoinInThreeSaves)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cat)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatAndSync)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Join)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoinInThreeSaves)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
