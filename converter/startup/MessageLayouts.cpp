@@ -332,7 +332,8 @@ bool MessageComposer::warning_places(MessageLayout layout, uint32_t p1, uint32_t
         if (layout == kWarningFileLine) fragment(kFragInFile);
         name(p1);
       }
-      if (present(p2)) { fragment(kFragOneBlank); fragment(kFragLine); name(p2); }
+      // p2 is the line of the element at fault: a number, not a name id.
+      if (present(p2)) { fragment(kFragOneBlank); fragment(kFragLine); digits(p2, 7); }
       fragment(kFragLineEnd);
       return true;
     default:

@@ -153,8 +153,11 @@ TEST_F(MessageLayoutsTest, WarningTails) {
       {'W', 29003, A, B, 9, kNo, "a\r\n      in file: b     line: 0000009\r\n"},
       {'W', 30001, A, kNo, kNo, kNo, "\"a\"\r\n"},
       {'W', 30001, kNo, kNo, kNo, kNo, ""},
-      {'W', 30004, A, B, kNo, kNo, "a line: b\r\n"},
-      {'W', 30005, A, B, kNo, kNo, " in file: a line: b\r\n"},
+      // The line is printed as a number, never as the name its value
+      // happens to number.
+      {'W', 30004, A, 27, kNo, kNo, "a line: 0000027\r\n"},
+      {'W', 30005, A, B, kNo, kNo, " in file: a line: 0000001\r\n"},
+      {'W', 30008, A, 27, kNo, kNo, " in file: a line: 0000027\r\n"},
       {'W', 31001, A, 2, C, kNo, "     c line: 0000002 in file: a.\r\n"},
       {'W', 31002, A, B, C, kNo, "b attribute of c in file: a.\r\n"},
       {'W', 31002, kNo, B, kNo, kNo, "b\r\n"},
