@@ -146,7 +146,14 @@ void MessageComposer::error_inline(MessageLayout layout, uint32_t& p1, uint32_t&
         else { name(p1); fragment(kFragOneBlank); }
       }
       if (present(p2)) { fragment(kFragInFile); name(p2); }
-      if (present(p3)) { fragment(kFragOneBlank); fragment(kFragLine); name(p3); }
+      if (present(p3)) {
+        fragment(kFragOneBlank);
+        fragment(kFragLine);
+        // The content error names its line; the hidden-text error (3013)
+        // gives the line's number.
+        if (layout == kErrorTagInFileLine) name(p3);
+        else digits(p3, 7);
+      }
       break;
     case kErrorSizeInFile:
     case kErrorSizeFile:

@@ -75,7 +75,7 @@ TEST_F(MessageLayoutsTest, ErrorInlineParts) {
       {'E', 32001, A, B, C, kNo, "  b in file: c\r\n"},
       {'E', 32001, A, kNo, kNo, kNo, "\r\n"},
       {'E', 21018, A, B, C, kNo, "<a> in file: b line: c\r\n"},
-      {'E', 3013, A, B, C, kNo, "a  in file: b line: c\r\n"},
+      {'E', 3013, A, B, 412, kNo, "a  in file: b line: 0000412\r\n"},
       {'E', 3013, kNo, B, kNo, kNo, " in file: b\r\n"},
       // Two line ends: an empty line follows.
       {'E', 21019, 2000000, B, kNo, kNo, "  0000001MB   in file: b\r\n\r\n"},
