@@ -66,18 +66,18 @@ void DictionarySearch::revmemcopy(const uint8_t* source, uint8_t* target, uint32
   for (uint32_t i = 0; i < length; ++i) target[i] = source[length - 1 - i];
 }
 
-bool DictionarySearch::setup_infl_prefix(uint32_t k, uint8_t* out, uint32_t capacity,
-                                         const uint8_t* text, uint32_t length, uint32_t& used,
-                                         uint32_t& minimum) {
+Outcome DictionarySearch::setup_infl_prefix(uint32_t k, uint8_t* out, uint32_t capacity,
+                                            const uint8_t* text, uint32_t length, uint32_t& used,
+                                            uint32_t& minimum) {
   used = 0;
   minimum = 3;
-  if (k >= length || capacity < 2) return true;
+  if (k >= length || capacity < 2) return Outcome::failure();
   out[0] = static_cast<uint8_t>(10 + k);
   out[1] = 2;
   const uint32_t n = std::min(length - k, capacity - 2);
   revmemcopy(text, out + 2, n);
   used = 2 + n;
-  return false;
+  return Outcome::success();
 }
 
 bool DictionarySearch::checkGrammarGroup(const IndexState& main_entry, const uint32_t* groups,
@@ -182,7 +182,7 @@ bool DictionarySearch::search_inflected_v2(const uint8_t* text, uint32_t length,
       const uint32_t k = p - 4;
       if (significant < k + 1) continue;
       uint32_t used = 0;
-      if (setup_infl_prefix(k, prefix, 2 + kV2KeepRest, text, significant, used, shortest))
+      if (setup_infl_prefix(k, prefix, 2 + kV2KeepRest, text, significant, used, shortest).failed())
         continue;
       longest = used;
     } else {

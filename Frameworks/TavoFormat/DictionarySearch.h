@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "Foundation/CombStorage.h"
+#include "Foundation/Outcome.h"
 #include "Foundation/Storage.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/Index.h"
@@ -105,9 +106,10 @@ class DictionarySearch {
   // One of the main entry's tag-40 groups is in groups[0..count).
   bool checkGrammarGroup(const IndexState& main_entry, const uint32_t* groups, uint32_t count);
   // Writes 10 + k, 2, then text[0..length - k) reversed (as much as fits);
-  // false on success, true when k is not below length.
-  static bool setup_infl_prefix(uint32_t k, uint8_t* out, uint32_t capacity, const uint8_t* text,
-                                uint32_t length, uint32_t& used, uint32_t& minimum);
+  // fails when k is not below length or the output has no room for the
+  // two leading bytes.
+  static Outcome setup_infl_prefix(uint32_t k, uint8_t* out, uint32_t capacity, const uint8_t* text,
+                                   uint32_t length, uint32_t& used, uint32_t& minimum);
   static void revmemcopy(const uint8_t* source, uint8_t* target, uint32_t length);
   static bool isInflectionCtrlChar(uint32_t c) { return Inflex<unsigned char>::is_control(c); }
 

@@ -41,6 +41,7 @@
 #include <cstdint>
 
 #include "Foundation/CombStorage.h"
+#include "Foundation/Outcome.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/EmbeddedObject.h"
 #include "TavoFormat/Index.h"
@@ -190,23 +191,21 @@ class EmbeddedIndex : public EmbeddedObject, public Index {
   // ---- Spelling correction (EmbeddedIndexSpelling.cpp) ---------------------
   // Entries that sound like word (code page 1252), ranked by likeness, in
   // descending rank, at most max_results, no two with the same key bytes;
-  // results below the cut-off removed. True on failure: no phonetic tables,
-  // out of memory (results are then not to be used), a missing
-  // like-optimisation table the header announces.
-  [[nodiscard]] bool spell_correct(const uint8_t* word, uint32_t length,
-                                   CombStorage<RankedIndexState>& results, uint32_t max_results,
-                                   bool skip_duplicate_keys);
-  [[nodiscard]] bool spell_correct(const uint16_t* units, uint32_t count,
-                                   CombStorage<RankedIndexState>& results, uint32_t max_results,
-                                   bool skip_duplicate_keys);
-  [[nodiscard]] bool spell_correct(const StrDescriptor& word,
-                                   CombStorage<RankedIndexState>& results, uint32_t max_results,
-                                   bool skip_duplicate_keys);
-  // Inserts a candidate into results (descending rank, one per key); true
+  // results below the cut-off removed; an empty word has none. Fails with
+  // no phonetic tables, out of memory (results are then not to be used), a
+  // missing like-optimisation table the header announces.
+  Outcome spell_correct(const uint8_t* word, uint32_t length,
+                        CombStorage<RankedIndexState>& results, uint32_t max_results,
+                        bool skip_duplicate_keys);
+  Outcome spell_correct(const uint16_t* units, uint32_t count,
+                        CombStorage<RankedIndexState>& results, uint32_t max_results,
+                        bool skip_duplicate_keys);
+  Outcome spell_correct(const StrDescriptor& word, CombStorage<RankedIndexState>& results,
+                        uint32_t max_results, bool skip_duplicate_keys);
+  // Inserts a candidate into results (descending rank, one per key); fails
   // only when the list cannot grow.
-  [[nodiscard]] bool insert_ranked_result(RankedIndexState candidate,
-                                          CombStorage<RankedIndexState>& results,
-                                          uint32_t max_results, uint32_t& lowest);
+  Outcome insert_ranked_result(RankedIndexState candidate, CombStorage<RankedIndexState>& results,
+                               uint32_t max_results, uint32_t& lowest);
 
  protected:
   ~EmbeddedIndex() override;

@@ -67,7 +67,7 @@ struct Speller {
     RankedIndexState candidate;
     candidate.state = state;
     candidate.rank = static_cast<uint32_t>(std::max(base, std::max(like, 0)));
-    return !index.insert_ranked_result(candidate, results, max_results, lowest);
+    return index.insert_ranked_result(candidate, results, max_results, lowest).ok();
   }
 
   bool same_key(const IndexState& a, const IndexState& b) {
@@ -179,11 +179,12 @@ bool spell_omission_substitution(Speller& s, const uint8_t* word, uint32_t lengt
 
 }  // namespace
 
-bool EmbeddedIndex::insert_ranked_result(RankedIndexState candidate,
-                                         CombStorage<RankedIndexState>& results,
-                                         uint32_t max_results, uint32_t& lowest) {
+Outcome EmbeddedIndex::insert_ranked_result(RankedIndexState candidate,
+                                            CombStorage<RankedIndexState>& results,
+                                            uint32_t max_results, uint32_t& lowest) {
   uint32_t count = results.get_count();
-  if (max_results == 0 || (count >= max_results && candidate.rank <= lowest)) return false;
+  if (max_results == 0 || (count >= max_results && candidate.rank <= lowest))
+    return Outcome::success();
   // A result with the same key bytes gives way, with its better rank and
   // smaller number.
   uint32_t length = 0;
@@ -211,25 +212,25 @@ bool EmbeddedIndex::insert_ranked_result(RankedIndexState candidate,
   uint32_t place = 0;
   while (place < count && results[place].rank > candidate.rank) ++place;
   if (count < max_results) {
-    if (results.push(candidate) == CombTable::kNoIndex) return true;
+    if (results.push(candidate) == CombTable::kNoIndex) return Outcome::failure();
     ++count;
   } else if (place >= count) {
     lowest = count ? results[count - 1].rank : 0;
-    return false;
+    return Outcome::success();
   }
   for (uint32_t i = count - 1; i > place; --i) results[i] = results[i - 1];
   results[place] = candidate;
   lowest = results[count - 1].rank;
-  return false;
+  return Outcome::success();
 }
 
-bool EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
-                                  CombStorage<RankedIndexState>& results, uint32_t max_results,
-                                  bool skip_duplicate_keys) {
+Outcome EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
+                                     CombStorage<RankedIndexState>& results, uint32_t max_results,
+                                     bool skip_duplicate_keys) {
   results.empty();
   Phonetizer phonetizer;
-  if (!is_open() || get_header().load_phonetizer(phonetizer).failed()) return true;
-  if (word == nullptr || length == 0) return false;
+  if (!is_open() || get_header().load_phonetizer(phonetizer).failed()) return Outcome::failure();
+  if (word == nullptr || length == 0) return Outcome::success();
   // The word in the index's key form (single bytes of sort weights for a
   // Unicode index).
   uint8_t key[kScratchSize];
@@ -256,12 +257,12 @@ bool EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
     key_length = std::min(length, kScratchSize);
     std::memcpy(key, word, key_length);
   }
-  if (key_length == 0) return false;
+  if (key_length == 0) return Outcome::success();
 
   Speller s{*this, phonetizer, results, max_results, skip_duplicate_keys, {}, {}};
   const Phonetizer::SParameters& params = phonetizer.parameters();
   if (phonetizer.full_phonetize(key, key_length, s.word_phonemes, s.word_counts, kSequences))
-    return true;
+    return Outcome::failure();
   for (uint32_t q = 0; q < s.word_counts.get_count(); ++q)
     s.perfect =
         std::max<int32_t>(s.perfect, params.same_source * static_cast<int32_t>(s.word_counts[q]));
@@ -270,7 +271,7 @@ bool EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
   // Out of memory in the edit stages is a failure, never a partial success.
   if (!spell_insertion_inversion(s, key, key_length) ||
       !spell_omission_substitution(s, key, key_length))
-    return true;
+    return Outcome::failure();
 
   // Phonetic stage.
   MSQLRequest* request = new MSQLRequest();
@@ -281,7 +282,7 @@ bool EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
     EmbeddedIndex* likeoptim = load_likeoptim_index();
     if (likeoptim == nullptr) {
       request->release();
-      return true;
+      return Outcome::failure();
     }
     uint32_t pushed = 0;
     uint32_t first = 0;
@@ -325,11 +326,11 @@ bool EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
         break;
       }
       RankedIndexState candidate{at, static_cast<uint32_t>(like)};
-      failed = insert_ranked_result(candidate, results, max_results, s.lowest);
+      failed = insert_ranked_result(candidate, results, max_results, s.lowest).failed();
     }
   }
   request->release();
-  if (failed) return true;
+  if (failed) return Outcome::failure();
 
   // Cut-off.
   if (results.get_count() > 0) {
@@ -340,31 +341,37 @@ bool EmbeddedIndex::spell_correct(const uint8_t* word, uint32_t length,
     while (keep > 0 && int64_t{results[keep - 1].rank} < limit) --keep;
     results.truncate(keep);
   }
-  return false;
+  return Outcome::success();
 }
 
-bool EmbeddedIndex::spell_correct(const uint16_t* units, uint32_t count,
-                                  CombStorage<RankedIndexState>& results, uint32_t max_results,
-                                  bool skip_duplicate_keys) {
-  if (units == nullptr || count == 0) return false;
+Outcome EmbeddedIndex::spell_correct(const uint16_t* units, uint32_t count,
+                                     CombStorage<RankedIndexState>& results, uint32_t max_results,
+                                     bool skip_duplicate_keys) {
+  if (units == nullptr || count == 0) {
+    // No word, no candidates: the previous word's must not stay behind.
+    results.empty();
+    return Outcome::success();
+  }
   if (count > kScratchSize) count = kScratchSize;
   uint8_t word[2 * kScratchSize];
   uint32_t room = 2 * count;
   bool lost = false;
-  if (f_convert_from_unicode(units, 2 * count, 1252, word, room, lost)) return true;
+  if (f_convert_from_unicode(units, 2 * count, 1252, word, room, lost)) return Outcome::failure();
   return spell_correct(word, room, results, max_results, skip_duplicate_keys);
 }
 
-bool EmbeddedIndex::spell_correct(const StrDescriptor& word, CombStorage<RankedIndexState>& results,
-                                  uint32_t max_results, bool skip_duplicate_keys) {
+Outcome EmbeddedIndex::spell_correct(const StrDescriptor& word,
+                                     CombStorage<RankedIndexState>& results, uint32_t max_results,
+                                     bool skip_duplicate_keys) {
   if (word.is_empty()) {
     results.empty();
-    return false;
+    return Outcome::success();
   }
   StrDescriptor western;
   unsigned char* out = nullptr;
   uint32_t room = word.get_length();
-  if (!western.get_range(out, 0, room)) return true;
-  if (f_convert_from_utf8(word.get_data(), word.get_length(), 1252, out, room)) return true;
+  if (!western.get_range(out, 0, room)) return Outcome::failure();
+  if (f_convert_from_utf8(word.get_data(), word.get_length(), 1252, out, room))
+    return Outcome::failure();
   return spell_correct(out, room, results, max_results, skip_duplicate_keys);
 }

@@ -20,8 +20,8 @@ constexpr uint32_t kMaxValues = 4096;
 // A label whose identifiers are never resolved (syntax checks only).
 class SyntaxLabel : public FormatLabel {
  public:
-  bool get_id(uint32_t, const StrDescriptor&, const uint8_t*, uint32_t, SColumnId&) override {
-    return true;
+  Outcome get_id(uint32_t, const StrDescriptor&, const uint8_t*, uint32_t, SColumnId&) override {
+    return Outcome::failure();
   }
 };
 
@@ -147,7 +147,7 @@ int FormatLabel::compile(const uint8_t* text, uint32_t length, uint32_t object_i
     (void)read_identifier(piece, piece_length);  // not empty: it starts with a letter
     SColumnId column;
     if (build) {
-      if (get_id(object_id, context, piece, piece_length, column)) {
+      if (get_id(object_id, context, piece, piece_length, column).failed()) {
         result = kCompileError;
         continue;
       }
@@ -166,7 +166,7 @@ int FormatLabel::compile(const uint8_t* text, uint32_t length, uint32_t object_i
   }
   template_ = nullptr;
   if (result == kCompileError) return result;
-  if (switch_column(object_id, context, switch_name, switch_length)) return kCompileError;
+  if (switch_column(object_id, context, switch_name, switch_length).failed()) return kCompileError;
   return result;
 }
 
@@ -176,12 +176,12 @@ int FormatLabel::check_syntax(const StrDescriptor& text) {
                        false);
 }
 
-bool FormatLabel::switch_column(uint32_t object_id, const StrDescriptor& context,
-                                const uint8_t* name, uint32_t length) {
-  if (name == nullptr || length == 0 || elements_.get_count() == 0) return false;
+Outcome FormatLabel::switch_column(uint32_t object_id, const StrDescriptor& context,
+                                   const uint8_t* name, uint32_t length) {
+  if (name == nullptr || length == 0 || elements_.get_count() == 0) return Outcome::success();
   SColumnId resolved;
-  if (get_id(object_id, context, name, length, resolved)) return true;
-  if (resolved.kind == COLUMN_KIND_NONE) return false;
+  if (get_id(object_id, context, name, length, resolved).failed()) return Outcome::failure();
+  if (resolved.kind == COLUMN_KIND_NONE) return Outcome::success();
   int32_t first = -1, last = -1;
   for (uint32_t i = 0; i < elements_.get_count(); ++i) {
     const SFormatElem& element = elements_[i];
@@ -193,7 +193,7 @@ bool FormatLabel::switch_column(uint32_t object_id, const StrDescriptor& context
     elements_[static_cast<uint32_t>(first)].partner = last;
     elements_[static_cast<uint32_t>(last)].partner = first;
   }
-  return false;
+  return Outcome::success();
 }
 
 void FormatLabel::m_format_strcat(const uint8_t* piece, uint32_t length, uint8_t* out,
@@ -225,39 +225,39 @@ FormatLabelForIndex::~FormatLabelForIndex() {
   if (embedded_ != nullptr) embedded_->release();
 }
 
-bool FormatLabelForIndex::get_id(uint32_t object_id, const StrDescriptor& context,
-                                 const uint8_t* identifier, uint32_t length, SColumnId& out) {
+Outcome FormatLabelForIndex::get_id(uint32_t object_id, const StrDescriptor& context,
+                                    const uint8_t* identifier, uint32_t length, SColumnId& out) {
   out = SColumnId{};
   const StrDescriptor name(identifier, length);
   if (length == 4 && std::memcmp(identifier, "orth", 4) == 0) {
     out.column = kKeyTag;
     out.kind = COLUMN_KIND_KEY;
     out.key_marker = kKeyColumnNumbered;
-    return false;
+    return Outcome::success();
   }
   Index* naming = column_index_ != nullptr ? column_index_ : embedded_;
-  if (naming == nullptr) return true;
+  if (naming == nullptr) return Outcome::failure();
   EDatabaseColumnType type = COLUMN_STRINGS;
   const uint8_t tag = EmbeddedIndex::s_find_column(name, naming, type, object_id);
   if (tag != EmbeddedIndex::kNoTag) {
     out.column = tag;
     out.type = type;
     out.kind = COLUMN_KIND_TABLE;
-    return false;
+    return Outcome::success();
   }
   if (embedded_ != nullptr && holder_.get_xlink_column_id(embedded_, name, out, context))
-    return false;
+    return Outcome::success();
   if (dictionary_ != nullptr) {
     Index* target = nullptr;
     const int32_t link = dictionary_->getXlinkColumnId(name, target);
-    if (link < 0) return true;
+    if (link < 0) return Outcome::failure();
     out = SColumnId{};
     out.column = static_cast<uint8_t>(link);
     out.kind = COLUMN_KIND_XLINK;
     out.target = target;
-    return false;
+    return Outcome::success();
   }
-  return true;
+  return Outcome::failure();
 }
 
 void FormatLabelForIndex::append_column(const SFormatElem& column, const SFormatElem* separator,
@@ -269,7 +269,8 @@ void FormatLabelForIndex::append_column(const SFormatElem& column, const SFormat
     StrDescriptor text;
     uint32_t number = 0, number2 = 0;
     bool end = false;
-    if (field.get_column_value(column.column, v, text, number, number2, &holder_, end) || end)
+    if (field.get_column_value(column.column, v, text, number, number2, &holder_, end).failed() ||
+        end)
       return;
     if (v > 0) m_format_strcat(separator->text, separator->length, out, used, capacity);
     if (column.column.kind == COLUMN_KIND_KEY || column.column.type == 0) {

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "Foundation/CombStorage.h"
+#include "Foundation/Outcome.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/KeyIndexHolder.h"
 
@@ -71,9 +72,9 @@ class FormatLabel {
   uint32_t element_count() const { return elements_.get_count(); }
   const SFormatElem& element(uint32_t i) const { return elements_[i]; }
 
-  // Resolves an identifier to a column; false on success.
-  [[nodiscard]] virtual bool get_id(uint32_t object_id, const StrDescriptor& context,
-                                    const uint8_t* identifier, uint32_t length, SColumnId& out) = 0;
+  // Resolves an identifier to a column; fails when no column has that name.
+  virtual Outcome get_id(uint32_t object_id, const StrDescriptor& context,
+                         const uint8_t* identifier, uint32_t length, SColumnId& out) = 0;
 
   // Appends piece one byte at a time while length + used stays below
   // capacity (so a piece near the end is cut short or left out).
@@ -94,9 +95,9 @@ class FormatLabel {
   [[nodiscard]] bool read_string(bool separator, const uint8_t*& text, uint32_t& length);
   [[nodiscard]] bool read_separator(const uint8_t*& text, uint32_t& length);
   // Pairs the first column with the last column equal to the named one;
-  // true when the name does not resolve.
-  [[nodiscard]] bool switch_column(uint32_t object_id, const StrDescriptor& context,
-                                   const uint8_t* name, uint32_t length);
+  // fails when the name does not resolve.
+  Outcome switch_column(uint32_t object_id, const StrDescriptor& context, const uint8_t* name,
+                        uint32_t length);
   void add_element(int32_t kind, const SColumnId& column, const uint8_t* text, uint32_t length);
 
   uint8_t* buffer_ = nullptr;  // f_alloc, capacity_ bytes
@@ -119,8 +120,8 @@ class FormatLabelForIndex : public FormatLabel {
                       DictionarySearch* dictionary);
   ~FormatLabelForIndex() override;
 
-  [[nodiscard]] bool get_id(uint32_t object_id, const StrDescriptor& context,
-                            const uint8_t* identifier, uint32_t length, SColumnId& out) override;
+  Outcome get_id(uint32_t object_id, const StrDescriptor& context, const uint8_t* identifier,
+                 uint32_t length, SColumnId& out) override;
   // Appends the formatted entry of the field's entry; returns the bytes
   // appended.
   uint32_t apply_format(uint8_t* out, uint32_t& used, uint32_t capacity,

@@ -47,33 +47,34 @@ void IndexFormat::empty() {
   has_template_ = false;
 }
 
-bool IndexFormat::compile(const IndexState& state, const StrDescriptor& switch_column) {
+Outcome IndexFormat::compile(const IndexState& state, const StrDescriptor& switch_column) {
   has_template_ = false;
-  if (!control_ || !control_->is_valid() || control_->set_entry(state).failed()) return true;
+  if (!control_ || !control_->is_valid() || control_->set_entry(state).failed())
+    return Outcome::failure();
   uint32_t length = 0, per_element = 0;
   if (control_->get_tagged_subgroup(kTagTemplate, length, per_element).failed() || length == 0)
-    return false;
+    return Outcome::success();
   has_template_ = true;
   uint32_t reference = 0;
-  if (control_->get_next_sub(&reference, 1).failed()) return true;
+  if (control_->get_next_sub(&reference, 1).failed()) return Outcome::failure();
   if (reference != template_ref_) {
     StrDescriptor text;
     if (control_->get_pool_string(reference, text, false).failed()) {
       template_ref_ = 0xFFFFFFFFu;
-      return true;
+      return Outcome::failure();
     }
     template_ref_ = reference;
     compile_result_ =
         label_.compile(text.get_data(), text.get_length(), control_->get_object_id(), name_,
                        switch_column.get_data(), switch_column.get_length(), true);
   }
-  return compile_result_ == FormatLabel::kCompileError;
+  return Outcome::failure_if(compile_result_ == FormatLabel::kCompileError);
 }
 
 void IndexFormat::get_formatted_entry_text(StrDescriptor& out, const IndexState& state,
                                            const StrDescriptor& switch_column) {
   out.empty();
-  if (compile(state, switch_column)) {
+  if (compile(state, switch_column).failed()) {
     out.concat(reinterpret_cast<const unsigned char*>(kIncorrectIdentifier),
                sizeof kIncorrectIdentifier - 1);
     return;
@@ -82,7 +83,11 @@ void IndexFormat::get_formatted_entry_text(StrDescriptor& out, const IndexState&
   uint32_t number = 0, number2 = 0;
   bool end = false;
   if (!has_template_) {
-    field_.get_column_value(key_column(kKeyColumnNumbered), 0, out, number, number2, nullptr, end);
+    // A key that cannot be read or marked shows nothing rather than part of it.
+    if (field_
+            .get_column_value(key_column(kKeyColumnNumbered), 0, out, number, number2, nullptr, end)
+            .failed())
+      out.empty();
     return;
   }
   used_ = 0;
@@ -94,6 +99,7 @@ void IndexFormat::get_entry_text(StrDescriptor& out, const IndexState& state) {
   field_.set_entry(state);
   uint32_t number = 0, number2 = 0;
   bool end = false;
-  if (field_.get_column_value(key_column(kKeyColumnPlain), 0, out, number, number2, nullptr, end))
+  if (field_.get_column_value(key_column(kKeyColumnPlain), 0, out, number, number2, nullptr, end)
+          .failed())
     out.empty();
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Foundation/Outcome.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/FormatLabel.h"
 #include "TavoFormat/Index.h"
@@ -35,12 +36,12 @@ class IndexFormat {
   IndexFormat& operator=(const IndexFormat&) = delete;
 
   // Selects the entry and compiles its template when it is not the cached
-  // one; true when the entry cannot be selected, the template cannot be
-  // read, or it does not compile.
-  [[nodiscard]] bool compile(const IndexState& state, const StrDescriptor& switch_column);
+  // one; fails when the entry cannot be selected, the template cannot be
+  // read, or it does not compile. An entry without a template succeeds.
+  Outcome compile(const IndexState& state, const StrDescriptor& switch_column);
   // The display text of the entry: the applied template, the key with its
-  // homograph mark when the entry has none, or "error:incorrect
-  // identifier" when compiling fails.
+  // homograph mark when the entry has none (empty when the key cannot be
+  // read), or "error:incorrect identifier" when compiling fails.
   void get_formatted_entry_text(StrDescriptor& out, const IndexState& state,
                                 const StrDescriptor& switch_column);
   // The key of the entry without its indentation (pseudo-column 138).

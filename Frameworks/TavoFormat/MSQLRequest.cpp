@@ -58,14 +58,14 @@ void MSQLRequestElem::clear() {
   property_tag = 0xFFFFFFFFu;
 }
 
-bool MSQLRequestElem::lock(const IndexState& entry, const uint8_t* data, uint32_t length) {
-  if (operand == nullptr) return true;
+Outcome MSQLRequestElem::lock(const IndexState& entry, const uint8_t* data, uint32_t length) {
+  if (operand == nullptr) return Outcome::failure();
   const int32_t record = operand->lock_entry(entry);
-  if (record < 0) return true;
+  if (record < 0) return Outcome::failure();
   locked_record = record;
   list_data = data;
   list_length = length;
-  return false;
+  return Outcome::success();
 }
 
 MSQLRequestState::~MSQLRequestState() {
@@ -364,7 +364,7 @@ Outcome MSQLRequest::set_key_state(MSQLRequestElem& element, const IndexState& k
     if (control.get_sub_internal(&unused, 1, false).failed()) return Outcome::failure();
     data = control.get_current_data();
   }
-  return Outcome::failure_if(element.lock(key_entry, data, length));
+  return element.lock(key_entry, data, length);
 }
 
 Outcome MSQLRequest::push_key_operand(EmbeddedIndex* key_index, const IndexState& entry,

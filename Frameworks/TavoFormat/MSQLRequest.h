@@ -63,8 +63,8 @@ struct MSQLRequestElem {
   // The same, keeping the operand.
   void unlock();
   // Locks the record of an entry of the operand table and keeps the list;
-  // true without an operand or when the lock fails.
-  [[nodiscard]] bool lock(const IndexState& entry, const uint8_t* data, uint32_t length);
+  // fails without an operand or when the lock fails.
+  Outcome lock(const IndexState& entry, const uint8_t* data, uint32_t length);
   // Back to a freshly constructed element.
   void clear();
 };

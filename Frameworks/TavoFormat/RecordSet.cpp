@@ -166,7 +166,7 @@ bool RecordSet::entry_anchor(StrDescriptor& out, uint32_t column, const IndexSta
   StrDescriptor text;
   uint32_t number = 0, number2 = 0;
   bool end = false;
-  if (field.get_column_value(entry, read, &holder_, 0, text, number, number2, end) || end)
+  if (field.get_column_value(entry, read, &holder_, 0, text, number, number2, end).failed() || end)
     return false;
   return make_anchor(out, number, column, kNoColumn);
 }
@@ -227,8 +227,10 @@ int32_t RecordSet::get_state(const QLVIObject& member, QLVInterpretHeap& heap, Q
       StrDescriptor text;
       uint32_t number = 0, number2 = 0;
       bool end = false;
-      const bool failed = field.get_column_value(position, member.member_index, &holder_, 0, text,
-                                                 number, number2, end);
+      const bool failed = field
+                              .get_column_value(position, member.member_index, &holder_, 0, text,
+                                                number, number2, end)
+                              .failed();
       if (type == 1 || type == 3 || type == 4) {
         if (failed || end) return undefined(out);
         return heap.create_string_value(literal(kPropertyText, sizeof kPropertyText - 1), out);
@@ -253,7 +255,7 @@ int32_t RecordSet::get_state(const QLVIObject& member, QLVInterpretHeap& heap, Q
       if (main == nullptr || !on_entry(position)) return kException;
       RecordSetFieldBase field(main);
       StrDescriptor text;
-      if (field.get_key_text(position, kKeyColumnPlain, text)) return kException;
+      if (field.get_key_text(position, kKeyColumnPlain, text).failed()) return kException;
       return heap.create_string_value(text, out);
     }
     case WORD_FORMAT: {
@@ -429,7 +431,8 @@ int32_t RecordSetField::get_state(const QLVIObject& member, QLVInterpretHeap& he
   bool end = false;
   if (get_column_value(entry_.position, column_,
                        record_set != nullptr ? &record_set->holder() : nullptr, member.member_index,
-                       text, number, number2, end))
+                       text, number, number2, end)
+          .failed())
     return kException;
   if (end) return undefined(out);
   const uint32_t type = type_of(column_);

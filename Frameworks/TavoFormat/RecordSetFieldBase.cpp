@@ -48,12 +48,13 @@ void RecordSetFieldBase::reset() {
   last_column_ = kNoColumn;
 }
 
-bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t column, Index* target,
-                                          uint32_t value_number, StrDescriptor& text,
-                                          uint32_t& number, uint32_t& number2, bool& end) const {
+Outcome RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t column,
+                                             Index* target, uint32_t value_number,
+                                             StrDescriptor& text, uint32_t& number,
+                                             uint32_t& number2, bool& end) const {
   end = false;
   if (entry.is_none() || entry.entry < 0 || !value_cursor_ || !value_cursor_->is_valid())
-    return true;
+    return Outcome::failure();
   const uint8_t tag = static_cast<uint8_t>(column & 0xFF);
   const uint32_t type = (column >> 8) & 0xFF;
   const uint32_t kind = (column >> 16) & 0xFF;
@@ -70,7 +71,7 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
     if (value_cursor_->set_entry(base).failed()) {
       selected_ = IndexState{};
       requested_ = IndexState{};
-      return true;
+      return Outcome::failure();
     }
     selected_ = base;
     base_position_read_ = false;
@@ -84,7 +85,7 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
     base_position_read_ = true;
     last_column_ = kNoColumn;  // the tag walk moved
   }
-  if (type == kTypePosition && base_position_ == 0xFFFFFFFFu) return true;
+  if (type == kTypePosition && base_position_ == 0xFFFFFFFFu) return Outcome::failure();
 
   uint32_t values[kMaxPerElement];
   uint32_t skip = value_number;
@@ -97,7 +98,7 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
     last_column_ = kNoColumn;
     if (value_cursor_->get_tagged_subgroup(tag, length, per_element).failed() || length == 0) {
       end = true;
-      return false;
+      return Outcome::success();
     }
     per_element_ = per_element == 0 ? 1 : per_element;
   }
@@ -105,22 +106,23 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
     if (value_cursor_->get_next_sub(values, per_element_).failed()) {
       end = true;
       last_column_ = kNoColumn;
-      return false;
+      return Outcome::success();
     }
   }
   last_column_ = column;
   last_value_number_ = value_number;
   if (value_cursor_->get_sub_internal(values, per_element_, false).failed()) {
     end = true;
-    return false;
+    return Outcome::success();
   }
   switch (type) {
     case kTypeText:
       if (kind == COLUMN_KIND_TABLE) {
-        if (index_->get_pool_string(values[0], text, false).failed()) return true;
+        if (index_->get_pool_string(values[0], text, false).failed()) return Outcome::failure();
       } else if (kind == COLUMN_KIND_XLINK && target != nullptr) {
         const IndexState linked = target->follow_xlink(values[0]);
-        if (linked.is_none() || target->get_entry_text(linked, text, false).failed()) return true;
+        if (linked.is_none() || target->get_entry_text(linked, text, false).failed())
+          return Outcome::failure();
         if (target == index_) last_column_ = kNoColumn;
       }
       break;
@@ -137,13 +139,13 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
     default:
       break;
   }
-  return false;
+  return Outcome::success();
 }
 
-bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t column,
-                                          const KeyIndexHolder* holder, uint32_t value_number,
-                                          StrDescriptor& text, uint32_t& number, uint32_t& number2,
-                                          bool& end) const {
+Outcome RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t column,
+                                             const KeyIndexHolder* holder, uint32_t value_number,
+                                             StrDescriptor& text, uint32_t& number,
+                                             uint32_t& number2, bool& end) const {
   Index* target = nullptr;
   const uint32_t type = (column >> 8) & 0xFF;
   const uint32_t kind = (column >> 16) & 0xFF;
@@ -152,22 +154,23 @@ bool RecordSetFieldBase::get_column_value(const IndexState& entry, uint32_t colu
   return get_column_value(entry, column, target, value_number, text, number, number2, end);
 }
 
-bool RecordSetFieldBase::get_column_value(uint32_t column, const KeyIndexHolder* holder,
-                                          StrDescriptor& text, uint32_t& number, uint32_t& number2,
-                                          bool& end) const {
+Outcome RecordSetFieldBase::get_column_value(uint32_t column, const KeyIndexHolder* holder,
+                                             StrDescriptor& text, uint32_t& number,
+                                             uint32_t& number2, bool& end) const {
   return get_column_value(get_entry(), column, holder, 0, text, number, number2, end);
 }
 
-bool RecordSetFieldBase::get_column_value(const SColumnId& column, uint32_t value_number,
-                                          StrDescriptor& text, uint32_t& number, uint32_t& number2,
-                                          const KeyIndexHolder* holder, bool& end) const {
+Outcome RecordSetFieldBase::get_column_value(const SColumnId& column, uint32_t value_number,
+                                             StrDescriptor& text, uint32_t& number,
+                                             uint32_t& number2, const KeyIndexHolder* holder,
+                                             bool& end) const {
   text.empty();
   end = false;
   if (column.kind == COLUMN_KIND_KEY &&
       (column.key_marker == kKeyColumnPlain || column.key_marker == kKeyColumnNumbered)) {
     if (value_number > 0) {
       end = true;
-      return false;
+      return Outcome::success();
     }
     return get_key_text(get_entry(), column.key_marker, text);
   }
@@ -181,50 +184,51 @@ bool RecordSetFieldBase::get_column_value(const SColumnId& column, uint32_t valu
                           value_number, text, number, number2, end);
 }
 
-bool RecordSetFieldBase::get_indent_style_attributes(uint32_t& indent, uint32_t& style) const {
+Outcome RecordSetFieldBase::get_indent_style_attributes(uint32_t& indent, uint32_t& style) const {
   if (!style_cursor_ || !style_cursor_->is_valid() || style_cursor_->set_entry(entry_).failed())
-    return true;
+    return Outcome::failure();
   uint32_t value = 0;
   if (f_read_tagged_values(*style_cursor_, kTagIndent, &value, 1)) indent = value;
   if (f_read_tagged_values(*style_cursor_, kTagStyle, &value, 1)) style = value;
   // The style cursor moved the table's current record under the value cursor.
   selected_ = IndexState{};
   requested_ = IndexState{};
-  return false;
+  return Outcome::success();
 }
 
-bool RecordSetFieldBase::apply_indent(StrDescriptor& text) const {
+Outcome RecordSetFieldBase::apply_indent(StrDescriptor& text) const {
   uint32_t indent = 0, style = 0;
-  if (get_indent_style_attributes(indent, style)) return true;
-  if (indent == 0) return false;
-  return !text.remove(0, indent);
+  if (get_indent_style_attributes(indent, style).failed()) return Outcome::failure();
+  if (indent == 0) return Outcome::success();
+  return Outcome::failure_if(!text.remove(0, indent));
 }
 
-bool RecordSetFieldBase::apply_indent_and_numbered(StrDescriptor& text) const {
+Outcome RecordSetFieldBase::apply_indent_and_numbered(StrDescriptor& text) const {
   uint32_t indent = 0, style = 0;
-  if (get_indent_style_attributes(indent, style)) return true;
-  if (indent != 0 && !text.remove(0, indent)) return true;
+  if (get_indent_style_attributes(indent, style).failed()) return Outcome::failure();
+  if (indent != 0 && !text.remove(0, indent)) return Outcome::failure();
   const uint32_t mark = (style >> 5) & 0xF;
-  if (mark == 0) return false;
+  if (mark == 0) return Outcome::success();
   if (mark <= 3) {
     // The superscript digits: U+00B9, U+00B2, U+00B3.
     static const uint32_t kSuperscripts[] = {0xB9, 0xB2, 0xB3};
-    return !text.concat_wwchar(kSuperscripts[mark - 1]);
+    return Outcome::failure_if(!text.concat_wwchar(kSuperscripts[mark - 1]));
   }
   const unsigned char open[] = {' ', '('};
   const unsigned char close = ')';
-  return !(text.concat(open, 2) && text.cat_num(mark, 10) && text.concat(&close, 1));
+  return Outcome::failure_if(
+      !(text.concat(open, 2) && text.cat_num(mark, 10) && text.concat(&close, 1)));
 }
 
-bool RecordSetFieldBase::get_key_text(const IndexState& entry, int32_t marker,
-                                      StrDescriptor& text) const {
+Outcome RecordSetFieldBase::get_key_text(const IndexState& entry, int32_t marker,
+                                         StrDescriptor& text) const {
   text.empty();
-  if (index_ == nullptr || entry.is_none() || entry.entry < 0) return true;
-  if (index_->get_entry_text(entry, text, false).failed()) return true;
+  if (index_ == nullptr || entry.is_none() || entry.entry < 0) return Outcome::failure();
+  if (index_->get_entry_text(entry, text, false).failed()) return Outcome::failure();
   const IndexState kept = entry_;
   entry_ = entry;
-  const bool failed =
+  const Outcome result =
       marker == kKeyColumnNumbered ? apply_indent_and_numbered(text) : apply_indent(text);
   entry_ = kept;
-  return failed;
+  return result;
 }

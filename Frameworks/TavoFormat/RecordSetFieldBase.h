@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Foundation/Outcome.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/Index.h"
 #include "TavoFormat/KeyIndexHolder.h"
@@ -64,39 +65,38 @@ class RecordSetFieldBase {
   void reset();
 
   // Value value_number of column at entry (target: the index a type-0
-  // cross-link column reads its keys from, or null). False on success:
-  // text or number/number2 are set by the column type, or end is set when
-  // the column has no such value. True on failure: no entry, no valid
-  // table, an entry that cannot be selected, a pool string that cannot be
-  // read, a type-1 column on an entry without tag 1.
-  bool get_column_value(const IndexState& entry, uint32_t column, Index* target,
-                        uint32_t value_number, StrDescriptor& text, uint32_t& number,
-                        uint32_t& number2, bool& end) const;
+  // cross-link column reads its keys from, or null). On success text or
+  // number/number2 are set by the column type, or end is set when the
+  // column has no such value. Fails with no entry, no valid table, an entry
+  // that cannot be selected, a pool string that cannot be read, a type-1
+  // column on an entry without tag 1.
+  Outcome get_column_value(const IndexState& entry, uint32_t column, Index* target,
+                           uint32_t value_number, StrDescriptor& text, uint32_t& number,
+                           uint32_t& number2, bool& end) const;
   // The same; a kind-3 type-0 column whose slot exists in holder reads the
   // keys of that key table.
-  bool get_column_value(const IndexState& entry, uint32_t column, const KeyIndexHolder* holder,
-                        uint32_t value_number, StrDescriptor& text, uint32_t& number,
-                        uint32_t& number2, bool& end) const;
+  Outcome get_column_value(const IndexState& entry, uint32_t column, const KeyIndexHolder* holder,
+                           uint32_t value_number, StrDescriptor& text, uint32_t& number,
+                           uint32_t& number2, bool& end) const;
   // Value 0 at get_entry().
-  bool get_column_value(uint32_t column, const KeyIndexHolder* holder, StrDescriptor& text,
-                        uint32_t& number, uint32_t& number2, bool& end) const;
+  Outcome get_column_value(uint32_t column, const KeyIndexHolder* holder, StrDescriptor& text,
+                           uint32_t& number, uint32_t& number2, bool& end) const;
   // A resolved column at get_entry(); text is emptied first. Key columns
   // (kind 1, marker 138 or 139) read the key pseudo-columns.
-  bool get_column_value(const SColumnId& column, uint32_t value_number, StrDescriptor& text,
-                        uint32_t& number, uint32_t& number2, const KeyIndexHolder* holder,
-                        bool& end) const;
+  Outcome get_column_value(const SColumnId& column, uint32_t value_number, StrDescriptor& text,
+                           uint32_t& number, uint32_t& number2, const KeyIndexHolder* holder,
+                           bool& end) const;
 
   // First values of tags 3 and 4 of get_entry() (left unchanged when
-  // absent); true when the entry cannot be selected.
-  bool get_indent_style_attributes(uint32_t& indent, uint32_t& style) const;
-  // Removes the first indent bytes; true when the text cannot be changed.
-  [[nodiscard]] bool apply_indent(StrDescriptor& text) const;
+  // absent); fails when the entry cannot be selected.
+  Outcome get_indent_style_attributes(uint32_t& indent, uint32_t& style) const;
+  // Removes the first indent bytes; fails when the text cannot be changed.
+  Outcome apply_indent(StrDescriptor& text) const;
   // apply_indent, then the homograph mark.
-  [[nodiscard]] bool apply_indent_and_numbered(StrDescriptor& text) const;
-  // The key pseudo-column marker (138 or 139) of the entry as text; true on
-  // failure.
-  [[nodiscard]] bool get_key_text(const IndexState& entry, int32_t marker,
-                                  StrDescriptor& text) const;
+  Outcome apply_indent_and_numbered(StrDescriptor& text) const;
+  // The key pseudo-column marker (138 or 139) of the entry as text; fails
+  // when the key cannot be read or changed.
+  Outcome get_key_text(const IndexState& entry, int32_t marker, StrDescriptor& text) const;
 
  private:
   EmbeddedIndex* embedded_ = nullptr;  // one reference held, or null

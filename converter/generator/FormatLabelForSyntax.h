@@ -11,8 +11,7 @@
 class FormatLabelForSyntax : public FormatLabel {
  public:
   // "orth": fills the key column (kind 1, column 255, key marker 139) and
-  // answers false (success); any other name leaves the id's kind 0 and
-  // answers true.
-  [[nodiscard]] bool get_id(uint32_t object_id, const StrDescriptor& context,
-                            const uint8_t* identifier, uint32_t length, SColumnId& out) override;
+  // succeeds; any other name leaves the id's kind 0 and fails.
+  Outcome get_id(uint32_t object_id, const StrDescriptor& context, const uint8_t* identifier,
+                 uint32_t length, SColumnId& out) override;
 };

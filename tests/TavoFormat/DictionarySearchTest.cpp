@@ -196,14 +196,14 @@ TEST(DictionarySearch, InflectionVersionsAndLongWords) {
   // The version-2 prefixes use the first 29 bytes of a word.
   uint8_t prefix[40];
   uint32_t used = 0, minimum = 0;
-  EXPECT_FALSE(
-      DictionarySearch::setup_infl_prefix(2, prefix, 40, bytes("abcdef"), 6, used, minimum));
+  EXPECT_TRUE(
+      DictionarySearch::setup_infl_prefix(2, prefix, 40, bytes("abcdef"), 6, used, minimum).ok());
   EXPECT_EQ(std::string(reinterpret_cast<char*>(prefix), used),
             "\x0c\x02"
             "dcba");
   EXPECT_EQ(minimum, 3u);
-  EXPECT_TRUE(
-      DictionarySearch::setup_infl_prefix(6, prefix, 40, bytes("abcdef"), 6, used, minimum));
+  EXPECT_TRUE(DictionarySearch::setup_infl_prefix(6, prefix, 40, bytes("abcdef"), 6, used, minimum)
+                  .failed());
   const std::string long_word = std::string(29, 'x') + "ponies";
   forms.empty();
   EXPECT_FALSE(v2.search_inflected_v2(bytes(long_word), 35, forms, 1252));

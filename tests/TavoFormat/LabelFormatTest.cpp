@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DictionaryFixture.h"
+#include "Foundation/Memory.h"
 #include "TavoFormat/DictionarySearch.h"
 #include "TavoFormat/EBookPDBDocument.h"
 #include "TavoFormat/EmbeddedIndex.h"
@@ -125,6 +126,42 @@ TEST(IndexFormat, LabelsThroughTheDictionarySearch) {
   EXPECT_EQ(out.cpp_str(), "walk: verb, noun");
 }
 
+TEST(IndexFormat, AKeyThatCannotBeMadeWholeShowsNothing) {
+  Document d;
+  ASSERT_NE(d.main, nullptr);
+  ASSERT_NE(d.naming, nullptr);
+  // Entries without a template show their key and homograph mark. Failing
+  // the n-th allocation, for each n until the text is made: the text is
+  // whole, empty, or the compile error, never the key with part of its mark.
+  const struct {
+    const char* key;
+    const char* shown;
+  } cases[] = {
+      {"xxindented", "indented (8)"},
+      {"bank", "bank\xc2\xb9"},
+  };
+  for (const auto& c : cases) {
+    const IndexState entry = d.at(c.key);
+    for (long n = 0; n < 10000; ++n) {
+      IndexFormat format(d.main, d.naming);
+      StrDescriptor out;
+      const long injected = f_injected_failures();
+      {
+        AllocationFailureScope scope(n);
+        format.get_formatted_entry_text(out, entry, StrDescriptor());
+      }
+      const bool hit = f_injected_failures() != injected;
+      const std::string shown = out.cpp_str();
+      EXPECT_TRUE(shown == c.shown || shown.empty() || shown == "error:incorrect identifier")
+          << c.key << ", allocation " << n << ": " << shown;
+      if (!hit) {
+        EXPECT_EQ(shown, c.shown) << c.key;
+        break;
+      }
+    }
+  }
+}
+
 // A label over the main table whose columns are given by name.
 class TestLabel : public FormatLabelForIndex {
  public:
@@ -171,37 +208,50 @@ TEST(RecordSetFieldBase, ColumnValues) {
   uint32_t number = 0, number2 = 0;
   bool end = false;
   for (uint32_t v = 0; v < 3; ++v) {
-    ASSERT_FALSE(field.get_column_value(run, numbers, static_cast<Index*>(nullptr), v, text, number,
-                                        number2, end));
+    ASSERT_TRUE(field
+                    .get_column_value(run, numbers, static_cast<Index*>(nullptr), v, text, number,
+                                      number2, end)
+                    .ok());
     EXPECT_FALSE(end);
     EXPECT_EQ(number, 7 + v);
   }
-  EXPECT_FALSE(field.get_column_value(run, numbers, static_cast<Index*>(nullptr), 3, text, number,
-                                      number2, end));
+  EXPECT_TRUE(field
+                  .get_column_value(run, numbers, static_cast<Index*>(nullptr), 3, text, number,
+                                    number2, end)
+                  .ok());
   EXPECT_TRUE(end);
   // Back to value 1: the walk restarts.
-  EXPECT_FALSE(field.get_column_value(run, numbers, static_cast<Index*>(nullptr), 1, text, number,
-                                      number2, end));
+  EXPECT_TRUE(field
+                  .get_column_value(run, numbers, static_cast<Index*>(nullptr), 1, text, number,
+                                    number2, end)
+                  .ok());
   EXPECT_EQ(number, 8u);
   // A pool-string column, and one of type 4 read as pairs.
   const uint32_t pos = RecordSetFieldBase::compose_column_slave_index(10, 0, 2, 0);
-  EXPECT_FALSE(field.get_column_value(run, pos, static_cast<Index*>(nullptr), 1, text, number,
-                                      number2, end));
+  EXPECT_TRUE(
+      field.get_column_value(run, pos, static_cast<Index*>(nullptr), 1, text, number, number2, end)
+          .ok());
   EXPECT_EQ(text.cpp_str(), "noun");
   // A type-1 column on an entry without tag 1 fails.
   const uint32_t position = RecordSetFieldBase::compose_column_slave_index(12, 1, 2, 0);
-  EXPECT_TRUE(field.get_column_value(run, position, static_cast<Index*>(nullptr), 0, text, number,
-                                     number2, end));
+  EXPECT_TRUE(field
+                  .get_column_value(run, position, static_cast<Index*>(nullptr), 0, text, number,
+                                    number2, end)
+                  .failed());
   // An entry without the column ends at once; no entry fails.
-  EXPECT_FALSE(field.get_column_value(d.at("cat"), numbers, static_cast<Index*>(nullptr), 0, text,
-                                      number, number2, end));
+  EXPECT_TRUE(field
+                  .get_column_value(d.at("cat"), numbers, static_cast<Index*>(nullptr), 0, text,
+                                    number, number2, end)
+                  .ok());
   EXPECT_TRUE(end);
-  EXPECT_TRUE(field.get_column_value(IndexState{}, numbers, static_cast<Index*>(nullptr), 0, text,
-                                     number, number2, end));
+  EXPECT_TRUE(field
+                  .get_column_value(IndexState{}, numbers, static_cast<Index*>(nullptr), 0, text,
+                                    number, number2, end)
+                  .failed());
   // The entry's base form is read: mice shows mouse's values.
   field.set_entry(d.at("mice"));
   EXPECT_EQ(field.get_entry(), d.at("mice"));
-  EXPECT_FALSE(field.get_column_value(numbers, nullptr, text, number, number2, end));
+  EXPECT_TRUE(field.get_column_value(numbers, nullptr, text, number, number2, end).ok());
   EXPECT_EQ(field.get_entry(), d.at("mouse"));
 }
 

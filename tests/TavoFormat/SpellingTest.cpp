@@ -112,7 +112,7 @@ struct SpellingBook {
 
   std::vector<std::string> correct(const std::string& typo, uint32_t max_results = 10) {
     CombStorage<RankedIndexState> results;
-    EXPECT_FALSE(main->spell_correct(sd(typo), results, max_results, true)) << typo;
+    EXPECT_TRUE(main->spell_correct(sd(typo), results, max_results, true).ok()) << typo;
     std::vector<std::string> keys;
     for (uint32_t i = 0; i < results.get_count(); ++i) {
       StrDescriptor text;
@@ -199,20 +199,20 @@ TEST(SpellCorrect, RankedListRules) {
   uint32_t lowest = 0;
   for (uint32_t i = 0; i < 5; ++i) {
     RankedIndexState r{book.main->follow_xlink(i), 10 + i};
-    EXPECT_FALSE(book.main->insert_ranked_result(r, results, 5, lowest));
+    EXPECT_TRUE(book.main->insert_ranked_result(r, results, 5, lowest).ok());
   }
   EXPECT_EQ(lowest, 10u);
-  EXPECT_FALSE(
-      book.main->insert_ranked_result({book.main->follow_xlink(5), 10}, results, 5, lowest));
+  EXPECT_TRUE(
+      book.main->insert_ranked_result({book.main->follow_xlink(5), 10}, results, 5, lowest).ok());
   EXPECT_EQ(book.main->make_xlink(results[4].state), 0u);
-  EXPECT_FALSE(
-      book.main->insert_ranked_result({book.main->follow_xlink(6), 12}, results, 5, lowest));
+  EXPECT_TRUE(
+      book.main->insert_ranked_result({book.main->follow_xlink(6), 12}, results, 5, lowest).ok());
   EXPECT_EQ(results.get_count(), 5u);
   EXPECT_EQ(results[0].rank, 14u);
   EXPECT_EQ(lowest, 11u);
   // The same key again: its better rank, at the smaller number.
-  EXPECT_FALSE(
-      book.main->insert_ranked_result({book.main->follow_xlink(6), 20}, results, 5, lowest));
+  EXPECT_TRUE(
+      book.main->insert_ranked_result({book.main->follow_xlink(6), 20}, results, 5, lowest).ok());
   EXPECT_EQ(results[0].rank, 20u);
   EXPECT_EQ(book.main->make_xlink(results[0].state), 6u);
   EXPECT_EQ(results.get_count(), 5u);
@@ -224,7 +224,7 @@ TEST(SpellCorrect, OutOfMemoryFails) {
   // Failing the n-th allocation, for each n until the correction completes:
   // every run either fails or gives the full result.
   CombStorage<RankedIndexState> reference;
-  ASSERT_FALSE(book.main->spell_correct(sd("caat"), reference, 10, true));
+  ASSERT_TRUE(book.main->spell_correct(sd("caat"), reference, 10, true).ok());
   const StrDescriptor word = sd("caat");
   const long step = static_cast<long>(test_scale::repetitions(1, 7));
   for (long n = 0; n < 200000; n += step) {
@@ -233,7 +233,7 @@ TEST(SpellCorrect, OutOfMemoryFails) {
     bool failed;
     {
       AllocationFailureScope scope(n);
-      failed = book.main->spell_correct(word, results, 10, true);
+      failed = book.main->spell_correct(word, results, 10, true).failed();
     }
     const bool hit = f_injected_failures() != injected;
     if (!failed) {
@@ -243,6 +243,43 @@ TEST(SpellCorrect, OutOfMemoryFails) {
       EXPECT_FALSE(failed);
       break;
     }
+  }
+}
+
+TEST(SpellCorrect, AnEmptyWordLeavesNoCandidatesBehind) {
+  SpellingBook book(true, {"cat", "cats", "scat", "cut", "kat", "cast", "coat", "cart"});
+  ASSERT_NE(book.main, nullptr);
+  // Each form of the call, given no word after a word with candidates,
+  // succeeds with none: a reused list never shows the previous word's.
+  using Call = Outcome (*)(EmbeddedIndex&, CombStorage<RankedIndexState>&);
+  const struct {
+    const char* form;
+    Call call;
+  } cases[] = {
+      {"bytes",
+       [](EmbeddedIndex& index, CombStorage<RankedIndexState>& results) {
+         return index.spell_correct(static_cast<const uint8_t*>(nullptr), 0, results, 10, true);
+       }},
+      {"units",
+       [](EmbeddedIndex& index, CombStorage<RankedIndexState>& results) {
+         return index.spell_correct(static_cast<const uint16_t*>(nullptr), 0, results, 10, true);
+       }},
+      {"units, count 0",
+       [](EmbeddedIndex& index, CombStorage<RankedIndexState>& results) {
+         const uint16_t units[] = {'c', 'a', 'a', 't'};
+         return index.spell_correct(units, 0, results, 10, true);
+       }},
+      {"text",
+       [](EmbeddedIndex& index, CombStorage<RankedIndexState>& results) {
+         return index.spell_correct(StrDescriptor(), results, 10, true);
+       }},
+  };
+  for (const auto& c : cases) {
+    CombStorage<RankedIndexState> results;
+    ASSERT_TRUE(book.main->spell_correct(sd("caat"), results, 10, true).ok());
+    ASSERT_GT(results.get_count(), 0u);
+    EXPECT_TRUE(c.call(*book.main, results).ok()) << c.form;
+    EXPECT_EQ(results.get_count(), 0u) << c.form;
   }
 }
 
@@ -256,7 +293,7 @@ TEST(SpellCorrect, WithoutPhoneticTablesItFails) {
   EmbeddedIndex* index = EBookDocument::s_get_as_index(object);
   object->release();
   CombStorage<RankedIndexState> results;
-  EXPECT_TRUE(index->spell_correct(sd("abc"), results, 5, true));
+  EXPECT_TRUE(index->spell_correct(sd("abc"), results, 5, true).failed());
   EXPECT_EQ(results.get_count(), 0u);
   index->release();
   document->release();

@@ -438,8 +438,10 @@ TEST(MemBuildIndexTest, FormatLabelForSyntaxKnowsOrthOnlyBytewise) {
     FormatLabelForSyntax label;
     SColumnId id;
     id.kind = 7;
-    const bool failed = label.get_id(0, StrDescriptor(), reinterpret_cast<const uint8_t*>(c.name),
-                                     static_cast<uint32_t>(std::strlen(c.name)), id);
+    const bool failed = label
+                            .get_id(0, StrDescriptor(), reinterpret_cast<const uint8_t*>(c.name),
+                                    static_cast<uint32_t>(std::strlen(c.name)), id)
+                            .failed();
     EXPECT_EQ(failed, c.fails) << c.name;
     if (c.fails) {
       EXPECT_EQ(id.kind, 0) << c.name;
