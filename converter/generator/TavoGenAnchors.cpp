@@ -79,7 +79,9 @@ void TavoGen::add_anchor(const String& reference, const SAnchorRecord& record) {
     const size_t hash = text.find('#');
     const std::string file = hash == std::string::npos ? text : text.substr(0, hash);
     const std::string id = hash == std::string::npos ? std::string() : text.substr(hash + 1);
-    set_warning(kWarnDuplicateId, f_message_name(utf8_string(file)),
+    // The file goes where the warning names its file, the id where it
+    // names the element; there is no line.
+    set_warning(kWarnDuplicateId, kNoValue, f_message_name(utf8_string(file)),
                 f_message_name(utf8_string(id)));
     return;
   }

@@ -81,7 +81,7 @@ const MessageEntry kEnglishWarnings[kEnglishWarningCount] = {
     {14208, {" multiple selection in <SELECT> is not yet supported\r\n", 10, kWarningNodeLineFile}},
     {14209, {" bad deviceprofile attribute, valid values are: all, pc, pda; defaults to: pc; in <qvl:slave-frame>", 10, kWarningNodeLineFile}},
     {14210, {" Some syntax error happened in a script (script will not execute).", 10, kWarningNodeLineFile}},
-    {14211, {" File outside of the OPF directory", 10, kWarningNodeLineFile}},
+    {14211, {" File outside of the OPF directory", 10, kWarningSpacedName}},
     {14212, {" Duplicate id used", 10, kWarningNodeLineFile}},
     {14214, {" The database name (document identifier) should contain latin alphanumeric characters only, no spaces and be at most 27 characters long. Altered to:", 10, kWarningSpacedName}},
     {14215, {" nested <FORM> tags are not supported", 10, kWarningSpacedName}},

@@ -196,7 +196,8 @@ bool UnsupportedTagListener::on_node(XmlParser& parser, XmlNode& node, uint32_t 
   if (row == nullptr) return true;
   const String name = current.text;
   if (row->allowed == 0) {
-    parser.set_error(kErrNotSupported, name_id(name), name_id(path_));
+    // The error prints its second value as the tag and its third as the file.
+    parser.set_error(kErrNotSupported, Error::kNoValue, name_id(name), name_id(path_));
     return false;
   }
   if (row->action == 0) {

@@ -12,6 +12,7 @@
 
 namespace {
 
+// These two print their one value as a name: the document, not the line.
 constexpr int32_t kWarnFormWithoutName = 14216;
 constexpr int32_t kWarnWidgetWithoutName = 14217;
 constexpr int32_t kWarnMultipleSelection = 14208;
@@ -47,7 +48,7 @@ bool HtmlParser::on_form_start(RawFile* file, uint32_t node) {
   FormTag form;
   String name;
   if (!find_attribute(node, String("name"), name, true) || name.is_empty()) {
-    set_warning(kWarnFormWithoutName, n.line, source_parameter());
+    set_warning(kWarnFormWithoutName, source_parameter());
     name.empty();
     name.set_encoding(n.text.get_encoding());
   }
@@ -86,7 +87,7 @@ bool HtmlParser::on_form_widget(RawFile* file, uint32_t node) {
   const XmlNode& n = get_node(node);
   WidgetTag widget;
   if (!find_attribute(node, String("name"), widget.name, true)) {
-    set_warning(kWarnWidgetWithoutName, n.line, source_parameter());
+    set_warning(kWarnWidgetWithoutName, source_parameter());
     return true;
   }
   widget.name.select_all();

@@ -147,7 +147,7 @@ bool HtmlParser::on_slave_frame(RawFile* file, uint32_t node) {
   }
 
   if (generator_ != nullptr && !generator_->add_slave_frame(frame))
-    set_error(kErrFrameNotAdded, line, source_parameter());
+    set_error(kErrFrameNotAdded, source_parameter());  // printed as the file
   if (frame_observer != nullptr) frame_observer->on_frame(frame);
   return false;
 }

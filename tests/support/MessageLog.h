@@ -1,6 +1,7 @@
 // Captures every message raised while it lives, as "KIND CODE PARAM..."
-// (a registered name in place of its number), and restores the previous
-// handler when destroyed. One thread.
+// (a registered name in place of its number; absent values left out, or
+// kept as "-" in slots), and restores the previous handler when destroyed.
+// One thread.
 #pragma once
 
 #include <cstdint>
@@ -59,15 +60,22 @@ class MessageLog : public ErrorSink {
   }
 
   std::vector<std::string> lines;
+  // The same messages with every value in its place, "-" for an absent one:
+  // "KIND CODE P1 P2 P3" (and P4 for a warning).
+  std::vector<std::string> slots;
 
  private:
   void add(const char* kind, int32_t code, std::initializer_list<uint32_t> params) {
     std::string l = std::string(kind) + " " + std::to_string(code);
+    std::string s = l;
     for (const uint32_t p : params) {
-      if (p == Error::kNoValue) continue;
-      l += " " + (p < names_.size() ? names_[p] : std::to_string(p));
+      const std::string value =
+          p == Error::kNoValue ? "-" : (p < names_.size() ? names_[p] : std::to_string(p));
+      s += " " + value;
+      if (p != Error::kNoValue) l += " " + value;
     }
     lines.push_back(l);
+    slots.push_back(s);
   }
   ErrorSink* previous_;
   std::vector<std::string> names_;

@@ -107,6 +107,9 @@ TEST(TavoGenAnchors, NamesWithoutBaseKeepOnlyTheLastComponentSoFoldersCollide) {
             "325:258 613:1,1");
   ASSERT_EQ(log.with("warning 14212").size(), 1u);
   EXPECT_EQ(log.with("warning 14212")[0], "warning 14212 /book/b/intro.html top");
+  // No line: the file is where the warning prints a file, the id where it
+  // prints the element.
+  EXPECT_EQ(log.slots.back(), "warning 14212 - /book/b/intro.html top -");
 }
 
 TEST(TavoGenAnchors, NamesWithBaseAreRelativeToIt) {

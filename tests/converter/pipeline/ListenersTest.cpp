@@ -103,6 +103,8 @@ TEST(UnsupportedTagListener, ATagNotToleratedStopsTheFile) {
   Cutter cutter;
   EXPECT_FALSE(cutter.cut(wrap("<p>a</p><mytesttt>x</mytesttt>")));
   EXPECT_EQ(log.lines, std::vector<std::string>{"error 32001 mytesttt c.xhtml"});
+  // The error prints its second value as the tag and its third as the file.
+  EXPECT_EQ(log.slots, std::vector<std::string>{"error 32001 - mytesttt c.xhtml"});
 }
 
 TEST(TagTransformer, PageBreaksBecomeVersion8Breaks) {

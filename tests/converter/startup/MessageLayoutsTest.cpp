@@ -94,6 +94,11 @@ TEST_F(MessageLayoutsTest, ErrorLocationLines) {
       {'E', 3001, kNo, kFree, kPast, kNo, "\r\n"},
       {'E', 29001, 12345678, kNo, kNo, kNo, "\r\n     line: 2345678\r\n"},
       {'E', 1001, A, kNo, kNo, kNo, "\r\n      in file: a\r\n"},
+      // The file that cannot be read or accessed is the only value these
+      // carry: it is printed as a file, never as a line number.
+      {'E', 3005, A, kNo, kNo, kNo, "\r\n      in file: a\r\n"},
+      {'E', 3011, A, kNo, kNo, kNo, "\r\n      in file: a\r\n"},
+      {'E', 3011, kNo, kNo, kNo, kNo, "\r\n"},
       {'E', 21001, kFree, kNo, kNo, kNo, "\r\n"},
       // 21020: its size inline, and a registered first value as a file.
       {'E', 21020, B, kNo, kNo, kNo, "  0000001 bytes \r\n      in file: b\r\n"},
@@ -142,6 +147,9 @@ TEST_F(MessageLayoutsTest, WarningTails) {
       {'W', 14220, kNo, kNo, kNo, kNo, ""},
       {'W', 14001, A, kNo, kNo, kNo, "  a\r\n"},
       {'W', 14001, kPast, kNo, kNo, kNo, "\r\n"},
+      // The path refused for leaving the book is printed as a name.
+      {'W', 14211, A, kNo, kNo, kNo, "  a\r\n"},
+      {'W', 14211, kNo, kNo, kNo, kNo, "\r\n"},
       {'W', 25001, A, kNo, kNo, kNo, "  a\r\n"},
       {'W', 2002, 2000000, 45, kNo, kNo, "0000001MB  %045\r\n"},
       {'W', 2002, 1024, kNo, kNo, kNo, "0001024 bytes   \r\n"},

@@ -213,6 +213,10 @@ TEST_F(FormHooks, NamesAndMisplacedTags) {
   EXPECT_EQ(log.with_code(14218).size(), 1u);
   EXPECT_EQ(log.with_code(14219).size(), 1u);
   EXPECT_EQ(log.with_code(14216).size(), 1u);
+  // Their one value is printed as a name: the document, never the line.
+  const std::string two = "\"" + b.folder + "/two.html\"";
+  EXPECT_EQ(log.with_code(14216), std::vector<std::string>{"warning 14216 " + two});
+  EXPECT_EQ(log.with_code(14217), std::vector<std::string>{"warning 14217 " + two});
   const std::vector<std::string> all = entries(forms());
   const auto starts = [&](const std::string& prefix) {
     size_t count = 0;

@@ -271,6 +271,9 @@ TEST_F(FrameHooks, FramesThatCannotBeReadAreErrors) {
         std::string("<qlv:slave-frame display=\"left\" breadth=\"10\" src=\"") + c.src + "\"/>";
     run(frame + "x" + frame);
     EXPECT_EQ(log.with_code(21001).size(), c.warning != 0 ? 2u : 1u);
+    // Its one value is printed as a file: the document, never the line.
+    for (const std::string& line : log.with_code(21001))
+      EXPECT_EQ(line, "error 21001 \"" + b.folder + "/book/doc.html\"");
     if (c.warning != 0) {
       EXPECT_EQ(log.with_code(c.warning).size(), 2u);
     }
