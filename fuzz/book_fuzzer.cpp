@@ -40,7 +40,7 @@ PalmDatabase* records_of(const uint8_t* data, size_t size) {
     at += 2;
     PalmRecord* record = db->NewRecord(n, length);
     if (!record) return nullptr;
-    if (length) record->Write(0, data + at, length);
+    if (length) (void)record->Write(0, data + at, length);  // a new record holds length bytes
     db->ReleaseRecord(record, true);
     at += length;
   }
@@ -87,7 +87,7 @@ void read_object(EmbeddedObject* object) {
   if (object->lock(data, size)) object->unlock();
   uint8_t head[64];
   const uint32_t n = std::min<uint32_t>(object->get_size(), sizeof head);
-  object->read(0, head, n);
+  (void)object->read(0, head, n);  // exercised; any answer will do
   object->release();
 }
 

@@ -30,7 +30,7 @@ std::unique_ptr<PalmDatabase> records_of(const uint8_t* data, size_t size) {
     at += 2;
     PalmRecord* record = db->NewRecord(n, length);
     if (!record) return nullptr;
-    if (length) record->Write(0, data + at, length);
+    if (length) (void)record->Write(0, data + at, length);  // a new record holds length bytes
     db->ReleaseRecord(record, true);
     at += length;
   }

@@ -42,8 +42,9 @@ void read_everything(PalmDatabase& db) {
   for (uint32_t i = 0; i < count; ++i) {
     const auto index = static_cast<uint16_t>(i);
     uint32_t size = 0, attributes = 0, id = 0;
-    db.RecordSize(index, size);
-    db.RecordInfo(index, &attributes, &id);
+    // The readers are exercised; what they answer does not matter here.
+    (void)db.RecordSize(index, size);
+    (void)db.RecordInfo(index, &attributes, &id);
     if (PalmRecord* r = db.GetRecord(index, false)) {
       volatile uint8_t sink = 0;
       for (uint32_t k = 0; k < r->GetSize(); k += 97) sink = sink ^ r->Lock()[k];
@@ -52,10 +53,11 @@ void read_everything(PalmDatabase& db) {
     }
   }
   uint32_t sum = 0;
-  db.RecordsSizes(0, count, sum);
+  (void)db.RecordsSizes(0, count, sum);
   if (count != 0 && total < (1u << 20)) {
     std::string all(static_cast<size_t>(total), '\0');
-    db.RecordsCopy(0, 0, static_cast<uint32_t>(total), reinterpret_cast<uint8_t*>(all.data()));
+    (void)db.RecordsCopy(0, 0, static_cast<uint32_t>(total),
+                         reinterpret_cast<uint8_t*>(all.data()));
   }
   uint16_t found = 0;
   db.FindRecordByKey(1, found);

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   auto parser = make_parser(book, options);
-  parser->init((options & 16) ? 64 : 0, (options & 16) != 0);
+  (void)parser->init((options & 16) ? 64 : 0, (options & 16) != 0);  // a failed recovery reads on
   const uint32_t every = options >> 5;
   uint32_t tags = 0;
   for (int n = 0; n < kMaxEntities; ++n) {

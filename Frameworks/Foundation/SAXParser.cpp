@@ -428,5 +428,5 @@ bool SAXParser::Close() {
 
 void SAXParser::Abort(int32_t /*code*/) {
   parse_error_ = kErrorRefused;
-  Close();
+  (void)Close();  // the parse ends refused whatever closing the source gives
 }

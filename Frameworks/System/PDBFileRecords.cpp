@@ -118,7 +118,7 @@ PalmRecord* PDBFile::NewRecord(uint16_t index, uint32_t size) {
   ++record_count_;
   PalmRecord* view = GetRecord(at, true);
   // A record its caller never saw is not kept.
-  if (view == nullptr) DeleteRecord(at);
+  if (view == nullptr) (void)DeleteRecord(at);  // just inserted: in range
   return view;
 }
 

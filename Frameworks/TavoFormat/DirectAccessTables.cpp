@@ -177,7 +177,7 @@ uint32_t DirectAccessTable::append_abspostab(PalmDatabase* database, const uint3
     if (!bytes) {
       if (record) database->ReleaseRecord(record, false);
       for (uint32_t done = r + (record ? 1 : 0); done > 0; --done)
-        database->DeleteRecord(static_cast<uint16_t>(first + done - 1));
+        (void)database->DeleteRecord(static_cast<uint16_t>(first + done - 1));  // cleanup only
       return 0;
     }
     std::memset(bytes, 0, size);

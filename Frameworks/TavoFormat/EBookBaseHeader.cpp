@@ -19,7 +19,7 @@ std::unique_ptr<EBookParser> make_parser(EBookBase* book) {
   std::unique_ptr<EBookParser> parser = f_make_unique<HTMLEBookParser>(true, false);
   if (!parser) return nullptr;
   parser->attach(book, 0);
-  parser->init(0, false);
+  (void)parser->init(0, false);  // cannot fail without recovery
   return parser;
 }
 
@@ -209,7 +209,7 @@ bool EBookBase::parse_oeb_header(CombStorage<SNamedElement>& elements, StrDescri
   } else if (derive_start) {
     derive_start_reading(*parser, elements);
   }
-  parser->init(0, false);
+  (void)parser->init(0, false);  // cannot fail without recovery
   return true;
 }
 
@@ -235,7 +235,7 @@ void EBookBase::derive_start_reading(EBookParser& parser, CombStorage<SNamedElem
   if (toc == kNone) return;
   const int32_t from = elements[toc].position;
   const int64_t half = size() / 2;
-  parser.init(from, false);
+  (void)parser.init(from, false);  // cannot fail without recovery
   for (;;) {
     const int32_t kind = parser.get_next_entity();
     int32_t position = -1;

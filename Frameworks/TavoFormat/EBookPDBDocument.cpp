@@ -96,7 +96,7 @@ bool EBookDocument::get_embedded_object_by_id(const StrDescriptor&, uint32_t, ui
 
 void EBookDocument::release_access_objects(EBookParser* parser) {
   if (parser == nullptr) return;
-  parser->init(0, true);
+  (void)parser->init(0, true);  // at position 0 nothing is recovered: cannot fail
   delete parser;
 }
 

@@ -569,7 +569,7 @@ bool HTMLEBookParser::load_state(QLVStream& stream) {
   const uint32_t q = header[2];
   // The counts must fit the bytes that are there before anything grows.
   if (n > stream.get_remaining() || q > stream.get_remaining() - n) return false;
-  init(static_cast<int32_t>(header[0]), false);
+  (void)init(static_cast<int32_t>(header[0]), false);  // cannot fail without recovery
   stack_.count = 0;
   if (!stack_.reserve(n) || !queue_.reserve(q)) return false;
   if (n && !stream.read(stack_.data, n)) return false;

@@ -150,7 +150,8 @@ bool CSSParser::load_file(const String& path, int32_t default_encoding, int32_t 
   css_sheet_stack::pop(path);
   text.select_all();
   const bool version8 = is_version8();
-  if (version8) context_->add_stream(text, path, target_encoding);
+  // False for a blank sheet; a sheet that cannot be written is reported on the build.
+  if (version8) (void)context_->add_stream(text, path, target_encoding);
   if (transformer_bound_ && !text.is_all_blanks()) {
     RawFile out;
     if (out.Open(utf8(path).c_str(), OPEN_WRITE_NEW_FILE, 0)) {

@@ -165,10 +165,11 @@ int32_t f_prepare_guide_items(OPFParser& package, int32_t code_page, bool build7
     if (equals_nocase(utf8(entry.type), "text"))
       targets.set_generator_text(MetadataTargets::kTextHref,
                                  entries.landmarks() ? resolved : entry.href);
+    // An item without a title or type is left out with a warning.
     if (build7)
-      targets.add_guide_item(7, entry.title, entry.type, resolved, entry.script, code_page);
+      (void)targets.add_guide_item(7, entry.title, entry.type, resolved, entry.script, code_page);
     if (build8)
-      targets.add_guide_item(8, entry.title, entry.type, resolved, entry.script, code_page);
+      (void)targets.add_guide_item(8, entry.title, entry.type, resolved, entry.script, code_page);
   }
   return 0;
 }

@@ -53,7 +53,9 @@ bool ParseWorker::parse_spine_item(bool version7, bool itemref, const String& pa
   }
   // Audio and video are registered once: by the version-8 parse, or by the
   // version-7 parse when it runs alone.
-  if (!(version7 && itemref) && media != nullptr) media->add_audio_video(path, media_type, jpeg);
+  // A file the collection refuses (outside the book, missing) is reported there.
+  if (!(version7 && itemref) && media != nullptr)
+    (void)media->add_audio_video(path, media_type, jpeg);
   return true;
 }
 

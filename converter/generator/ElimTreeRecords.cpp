@@ -353,7 +353,8 @@ uint32_t ElimTree::write_cdic(HuffCodeTable& table, PalmDatabase* dictionary) {
       const uint16_t index = record->GetIndex();
       record->Unlock();
       dictionary->ReleaseRecord(record, false);
-      dictionary->DeleteRecord(index);
+      // An empty record left behind would be a wrong dictionary.
+      if (!dictionary->DeleteRecord(index)) ok = false;
     } else {
       finish(d);
     }

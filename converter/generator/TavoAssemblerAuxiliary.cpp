@@ -45,7 +45,7 @@ bool append_file_record(PalmDatabase& database, const uint8_t* header, uint32_t 
   record->Unlock();
   database.ReleaseRecord(record, true);
   if (read == file_size) return true;
-  database.DeleteRecord(index);
+  (void)database.DeleteRecord(index);  // cleanup of a failure already reported
   return false;
 }
 

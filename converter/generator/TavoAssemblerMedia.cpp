@@ -323,7 +323,7 @@ bool TavoAssembler::write_comment(bool wanted) {
     const uint16_t index = record->GetIndex();
     comments->ReleaseRecord(record, filled);
     if (!filled) {
-      comments->DeleteRecord(index);
+      (void)comments->DeleteRecord(index);  // the record is left out either way
       build.set_record_wanted(false);
     }
   }

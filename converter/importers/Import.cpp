@@ -260,7 +260,9 @@ bool OCFImport::unpack() {
     std::vector<std::string> files;
     list_files(folder, files);
     std::sort(files.begin(), files.end());
-    for (const std::string& file : files) detector->check_file(from_utf8(file), true);
+    // A refused file (a second root file) ends the listing, as it ends an extraction.
+    for (const std::string& file : files)
+      if (!detector->check_file(from_utf8(file), true)) break;
   } else {
     ZipArchive archive;
     if (archive.open_file(source))

@@ -90,7 +90,7 @@ bool XMDFProcessor::convert(const String& source_path, String& opf_path) {
   const std::unique_ptr<XMDFTransforms> transforms = f_make_xmdf_transforms();
   if (!transforms) return false;
   XMDFTransforms& holder = *transforms;
-  holder.set_base_dir(from_utf8(base));
+  if (!holder.set_base_dir(from_utf8(base))) return false;
 
   std::string original = utf8(source_path);
   if (f_is_directory(source_path)) original += ".zip";
@@ -134,7 +134,8 @@ XMDF_FileResolver::~XMDF_FileResolver() = default;
 void XMDF_FileResolver::set_base_dir(const String& directory) {
   base_dir_ = utf8(directory);
   while (base_dir_.size() > 1 && base_dir_.back() == '/') base_dir_.pop_back();
-  if (holder_) holder_->set_base_dir(from_utf8(base_dir_));
+  // A transformer that cannot be set up reports it (21023).
+  if (holder_) (void)holder_->set_base_dir(from_utf8(base_dir_));
 }
 
 int32_t XMDF_FileResolver::load(const FilenameString& path, String& text) {

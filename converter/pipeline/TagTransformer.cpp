@@ -48,7 +48,7 @@ void TagTransformer::flush(XmlParser& parser) {
     if (node >= parser.nb_nodes()) continue;
     const XmlNode& n = static_cast<const XmlParser&>(parser).get_node(node);
     if (n.type != XmlNode::NODE_ELEMENT || !parser.has_local_name(node, name_)) continue;
-    modifier_->modify(parser, node);
+    (void)modifier_->modify(parser, node);  // the flush reports nothing back
   }
   reset();
   recorded_.empty();

@@ -222,12 +222,9 @@ TEST(TernaryTree, EveryEntityIsFoundCaseSensitively) {
     EXPECT_TRUE(f_find_html_entity(bytes_of(name), name.size(), got)) << name;
     EXPECT_EQ(got, id) << name;
     // Another case is another name: either no entity or a different one.
-    const std::string upper = [&] {
-      std::string u = name;
-      for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      return u;
-    }();
+    std::string upper = name;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     if (upper != name) {
       EHTMLEntity other = HTML_ENTITY_NONE;
       if (f_find_html_entity(bytes_of(upper), upper.size(), other)) {

@@ -106,7 +106,7 @@ inline std::unique_ptr<PalmDatabase> memory_db(const char* type, const char* cre
     const auto n = static_cast<uint32_t>(records[i].size());
     PalmRecord* record = db->NewRecord(static_cast<uint16_t>(i), n);
     if (!record) return nullptr;
-    if (n) record->Write(0, records[i].data(), n);
+    if (n) (void)record->Write(0, records[i].data(), n);  // a new record holds n bytes
     db->ReleaseRecord(record, true);
   }
   return db;

@@ -344,7 +344,7 @@ TEST(EBookPDBOpen, FontSignatureOutlivesRecord0) {
   PalmRecord* record0 = raw->GetRecord(0, true);
   ASSERT_NE(record0, nullptr);
   const std::string other(record0->GetSize(), 'Z');
-  record0->Write(0, other.data(), static_cast<uint32_t>(other.size()));
+  ASSERT_TRUE(record0->Write(0, other.data(), static_cast<uint32_t>(other.size())));
   raw->ReleaseRecord(record0, true);
   ASSERT_TRUE(raw->ResizeRecord(0, 8));
   uint32_t length = 0;

@@ -33,7 +33,9 @@ class PDBFileStreamTest : public PdbTest {
 void add_record(PalmDatabase& db, const std::string& text) {
   PalmRecord* r = db.NewRecord(0xFFFF, static_cast<uint32_t>(text.size()));
   ASSERT_NE(r, nullptr);
-  if (!text.empty()) r->Write(0, text.data(), static_cast<uint32_t>(text.size()));
+  if (!text.empty()) {
+    ASSERT_TRUE(r->Write(0, text.data(), static_cast<uint32_t>(text.size())));
+  }
   db.ReleaseRecord(r, true);
 }
 
@@ -71,7 +73,7 @@ TEST_F(PDBFileStreamTest, SameBytesAsPDBFileForTheSameEdits) {
       if (db->RecordsCount() > 5) {
         ASSERT_TRUE(db->ResizeRecord(2, static_cast<uint32_t>(large.size())));
         PalmRecord* r = db->GetRecord(2, true);
-        r->Write(0, large.data(), static_cast<uint32_t>(large.size()));
+        ASSERT_TRUE(r->Write(0, large.data(), static_cast<uint32_t>(large.size())));
         db->ReleaseRecord(r, true);
       }
       ASSERT_TRUE(db->Save());

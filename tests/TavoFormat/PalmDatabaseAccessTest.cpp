@@ -61,7 +61,7 @@ TEST_F(AccessDatabaseTest, UnreadableFileFailsOrStartsAnew) {
     EXPECT_EQ(creator, code("tstC"));
     PalmRecord* r = db->NewRecord(0, 3);
     ASSERT_NE(r, nullptr);
-    r->Write(0, "new", 3);
+    EXPECT_TRUE(r->Write(0, "new", 3));
     db->ReleaseRecord(r, true);
   }  // writable: saved on destruction
   auto db = access(p, OPEN_READ_EXISTING, "tstC", "TEST", error);

@@ -47,7 +47,7 @@ TEST_F(PdbListingTest, ThousandRecordDatabaseListsTheSame) {
       const ImageRecord& r = image.records[i];
       PalmRecord* record = db->NewRecord(i, static_cast<uint32_t>(r.bytes.size()));
       ASSERT_NE(record, nullptr);
-      record->Write(0, r.bytes.data(), static_cast<uint32_t>(r.bytes.size()));
+      ASSERT_TRUE(record->Write(0, r.bytes.data(), static_cast<uint32_t>(r.bytes.size())));
       db->ReleaseRecord(record, true);
       const uint32_t attributes = r.attributes;
       const uint32_t id = 0xFFFFFF - i * 1000;

@@ -328,7 +328,7 @@ TEST(TXTEBookParser, ClonesGoOnIndependently) {
   std::unique_ptr<TXTEBookParser> fresh = parser.clone(false);
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->get_state(), 0);
-  fresh->init(0, false);
+  ASSERT_TRUE(fresh->init(0, false));
   EXPECT_EQ(entities(*fresh).size(), 11u);
 
   // The clone's text outlives the parser it came from.

@@ -463,7 +463,7 @@ inline uint16_t append_records(PalmDatabase& db, const std::vector<std::string>&
     const auto n = static_cast<uint32_t>(records[i].size());
     PalmRecord* record = db.NewRecord(static_cast<uint16_t>(first + i), n);
     if (!record) return 0xFFFF;
-    if (n) record->Write(0, records[i].data(), n);
+    if (n) (void)record->Write(0, records[i].data(), n);  // a new record holds n bytes
     db.ReleaseRecord(record, true);
   }
   return first;

@@ -78,7 +78,7 @@ void print_entity(HTMLEBookParser& parser, int32_t kind) {
 bool walk(EBookBase& book, bool restart) {
   auto parser = std::make_unique<HTMLEBookParser>(true, true);
   parser->attach(&book, 0);
-  parser->init(0, false);
+  (void)parser->init(0, false);  // cannot fail without recovery
   for (;;) {
     const int32_t kind = parser->get_next_entity();
     if (kind == ENTITY_NONE) return true;

@@ -148,7 +148,7 @@ TEST(BoundaryJoinTest, VersionEightOfOnlyItsEndRecord) {
     std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
         v8.c_str(), OPEN_NEW_FILE, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
     PalmRecord* r = db->NewRecord(0xFFFF, 4);
-    r->Write(0, kEnd.data(), 4);
+    EXPECT_TRUE(r->Write(0, kEnd.data(), 4));
     db->ReleaseRecord(r, true);
     ASSERT_TRUE(db->save());
   }
@@ -195,7 +195,11 @@ void write_container(const std::string& path, uint32_t count) {
       path.c_str(), OPEN_NEW_FILE, f_four_char_code("CONT"), f_four_char_code("TEMP"), nullptr);
   for (uint32_t i = 0; i < count; ++i) {
     PalmRecord* r = db->NewRecord(0xFFFF, 4);
-    r->Write(0, i == 0 ? "CONT" : i + 1 == count ? kEnd.data() : "\xA0\xA0\xA0\xA0", 4);
+    EXPECT_TRUE(r->Write(0,
+                         i == 0           ? "CONT"
+                         : i + 1 == count ? kEnd.data()
+                                          : "\xA0\xA0\xA0\xA0",
+                         4));
     db->ReleaseRecord(r, true);
   }
   ASSERT_TRUE(db->save());

@@ -61,7 +61,7 @@ bool write_container(const std::string& path, uint32_t count) {
   for (uint32_t i = 0; db && i < count; ++i) {
     PalmRecord* r = db->NewRecord(0xFFFF, 6);
     if (!r) return false;
-    r->Write(0, i == 0 ? "CONT\0\0" : "\xA0\xA1\xA2\xA3\xA4\xA5", 6);
+    if (!r->Write(0, i == 0 ? "CONT\0\0" : "\xA0\xA1\xA2\xA3\xA4\xA5", 6)) return false;
     db->ReleaseRecord(r, true);
   }
   return db && db->save();
@@ -135,7 +135,7 @@ std::string make_inputs(const ScratchDir& dir, const Inputs& in) {
     std::unique_ptr<PalmDatabase> db = PalmDatabase::access_database(
         v8.c_str(), OPEN_NEW_FILE, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
     PalmRecord* r = db->NewRecord(0xFFFF, 4);
-    r->Write(0, "\xE9\x8E\x0D\x0A", 4);
+    EXPECT_TRUE(r->Write(0, "\xE9\x8E\x0D\x0A", 4));
     db->ReleaseRecord(r, true);
     EXPECT_TRUE(db->save());
   } else {

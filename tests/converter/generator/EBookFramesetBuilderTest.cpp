@@ -110,7 +110,7 @@ Written write_and_decode(EBookFramesetBuilder& builder, const ScratchDir& dir,
     // Records in front of the first one stand for other work.
     for (uint16_t i = 0; i < first_record; ++i) {
       PalmRecord* r = db->NewRecord(0xFFFF, 4);
-      r->Write(0, "pad!", 4);
+      EXPECT_TRUE(r->Write(0, "pad!", 4));
       db->ReleaseRecord(r, true);
     }
     w.ok = builder.write_records(*db, first_record, w.info);

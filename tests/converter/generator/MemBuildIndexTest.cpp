@@ -895,7 +895,9 @@ std::unique_ptr<PalmDatabase> copy_with(PalmDatabase* src, uint16_t r,
   for (uint16_t i = 0; i < src->RecordsCount(); ++i) {
     const std::vector<uint8_t> b = i == r ? bytes : indexbuild::record_bytes(src, i);
     PalmRecord* record = db->NewRecord(0xFFFF, static_cast<uint32_t>(b.size()));
-    if (!b.empty()) record->Write(0, b.data(), static_cast<uint32_t>(b.size()));
+    if (!b.empty()) {
+      EXPECT_TRUE(record->Write(0, b.data(), static_cast<uint32_t>(b.size())));
+    }
     db->ReleaseRecord(record, true);
   }
   return db;

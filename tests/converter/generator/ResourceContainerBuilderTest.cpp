@@ -164,7 +164,8 @@ TEST(ResourceContainerBuilderTest, TwoContainersWithAPlaceholder) {
                                         f_four_char_code("TEMP"), nullptr);
       for (uint32_t i = c.first; i < c.first + 7; ++i) {
         PalmRecord* r = db->NewRecord(0xFFFF, static_cast<uint32_t>(built.records[i].size()));
-        r->Write(0, built.records[i].data(), static_cast<uint32_t>(built.records[i].size()));
+        EXPECT_TRUE(
+            r->Write(0, built.records[i].data(), static_cast<uint32_t>(built.records[i].size())));
         db->ReleaseRecord(r, true);
       }
       ASSERT_TRUE(db->save());

@@ -147,7 +147,7 @@ TEST(TavoAssemblerTest, IndexFieldsAreRaisedByTheFirstNonTextRecord) {
         ASSERT_NE(indexes, nullptr);
         for (int i = 0; i < 3; ++i) {
           PalmRecord* r = indexes->NewRecord(0xFFFF, 8);
-          r->Write(0, i == 0 ? "INDX0000" : "INDXMORE", 8);
+          EXPECT_TRUE(r->Write(0, i == 0 ? "INDX0000" : "INDXMORE", 8));
           indexes->ReleaseRecord(r, true);
         }
         a.close_index_database();
@@ -196,7 +196,7 @@ TEST(TavoAssemblerTest, ExternalDatabasesAreMergedAsAuxiliaryRecords) {
     ASSERT_TRUE(db);
     for (const char* text : {"one", "two!"}) {
       PalmRecord* r = db->NewRecord(0xFFFF, static_cast<uint32_t>(std::strlen(text)));
-      r->Write(0, text, static_cast<uint32_t>(std::strlen(text)));
+      EXPECT_TRUE(r->Write(0, text, static_cast<uint32_t>(std::strlen(text))));
       db->ReleaseRecord(r, true);
     }
     ASSERT_TRUE(db->save());

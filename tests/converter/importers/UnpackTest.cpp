@@ -420,6 +420,19 @@ TEST(Unpack, FolderSourcesCopyFilesAndFoldersOnly) {
   EXPECT_FALSE(none.ok);
   EXPECT_EQ(none.type, 0);
   EXPECT_EQ(none.codes, "E21025 ");
+
+  // A second main.xml ends the listing, as in a zip: a third one does not
+  // become the root file.
+  const std::string three = scratch.path + "/three";
+  ASSERT_EQ(run_command("mkdir -p '" + three + "/a' '" + three + "/b' '" + three +
+                        "/c' && echo x > '" + three + "/a/main.xml' && echo x > '" + three +
+                        "/b/main.xml' && echo x > '" + three + "/c/main.xml'")
+                .status,
+            0);
+  const Unpacked several = unpack(three, scratch.path);
+  EXPECT_FALSE(several.ok);
+  EXPECT_EQ(several.root, "");
+  EXPECT_EQ(several.codes, "E21026 E21025 ");
 }
 
 TEST(Unpack, RemovalNeverFollowsLinks) {

@@ -44,7 +44,7 @@ class PositionTable : public ::testing::Test {
         path_.c_str(), OPEN_NEW_FILE, f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
     EXPECT_TRUE(db);
     PalmRecord* r = db->NewRecord(0xFFFF, 4);
-    r->Write(0, "HEAD", 4);
+    EXPECT_TRUE(r->Write(0, "HEAD", 4));
     db->ReleaseRecord(r, true);
     const bool written = f_write_position_table(*db);
     uint32_t count = 0;
