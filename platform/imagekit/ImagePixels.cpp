@@ -2,54 +2,13 @@
 #include "platform/imagekit/ImagePixels.h"
 
 #include <algorithm>
-#include <bit>
 
+#include "platform/imagekit/ColourSet.h"
 #include "platform/imagekit/ImageCodecs.h"
 
 namespace platform {
 
 namespace {
-
-// Up to this many colours are gathered in a small hash table; past it, a
-// bit per 24-bit colour (2 MiB) is cheaper than a table that large.
-constexpr uint32_t kHashedColours = 1u << 16;
-
-// A set of 24-bit colours: open addressing over a table at most half full
-// (stop + 1 colours at most are inserted), else a bit per colour.
-class ColourSet {
- public:
-  explicit ColourSet(uint32_t most) {
-    if (most <= kHashedColours) {
-      mask_ = std::bit_ceil(2 * most) - 1;
-      slots_.assign(size_t{mask_} + 1, kEmpty);
-    } else {
-      bits_.assign(size_t{1} << 18, 0);
-    }
-  }
-  // True when the colour was not in the set.
-  bool insert(uint32_t key) {
-    if (slots_.empty()) {
-      uint64_t& word = bits_[key >> 6];
-      const uint64_t bit = uint64_t{1} << (key & 63);
-      if (word & bit) return false;
-      word |= bit;
-      return true;
-    }
-    for (uint32_t i = (key * 0x9E3779B1u) >> 8 & mask_;; i = (i + 1) & mask_) {
-      if (slots_[i] == key) return false;
-      if (slots_[i] == kEmpty) {
-        slots_[i] = key;
-        return true;
-      }
-    }
-  }
-
- private:
-  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no 24-bit colour
-  uint32_t mask_ = 0;
-  std::vector<uint32_t> slots_;
-  std::vector<uint64_t> bits_;
-};
 
 uint32_t key_of(const ImageColor& c) {
   return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
@@ -83,13 +42,14 @@ ImageColor ImagePixels::color_at(uint32_t x, uint32_t y) const {
 uint32_t ImagePixels::count_colors(uint32_t stop) const {
   if (!valid()) return 0;
   const uint32_t most = stop == UINT32_MAX ? stop : stop + 1;
-  ColourSet seen(std::min<uint32_t>(most, 1u << 24));
+  kit::ColourSet seen(std::min<uint32_t>(most, 1u << 24));
   uint32_t count = 0;
+  uint32_t number = 0;
   if (paletted()) {
     bool used[256] = {};
     for (const uint8_t index : pixels) used[index] = true;
     for (uint32_t i = 0; i < palette.size(); ++i) {
-      if (used[i] && seen.insert(key_of(palette[i])) && ++count > stop) return count;
+      if (used[i] && seen.insert(key_of(palette[i]), number) && ++count > stop) return count;
     }
     return count;
   }
@@ -102,7 +62,7 @@ uint32_t ImagePixels::count_colors(uint32_t stop) const {
     const uint32_t key = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
     if (key == last) continue;
     last = key;
-    if (seen.insert(key) && ++count > stop) return count;
+    if (seen.insert(key, number) && ++count > stop) return count;
   }
   return count;
 }

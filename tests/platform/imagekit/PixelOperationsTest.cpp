@@ -62,6 +62,32 @@ TEST(PixelOperations, FewColoursAreKeptExactly) {
   EXPECT_EQ(imagetest::from_image(image), drawing);
 }
 
+// An exact palette lists the colours in the order the pixels first show
+// them (rows from the top); a palette one colour short is not exact.
+TEST(PixelOperations, ExactPaletteFollowsTheOrderOfFirstAppearance) {
+  const uint32_t a = 0x102030, b = 0xFFFFFF, c = 0x00FF00, d = 0x000001;
+  const Rgba drawing = pixels(4, 2, {c, c, a, c, b, a, d, d});
+  for (const uint32_t important : {0u, 4u, 3u}) {
+    SCOPED_TRACE(important);
+    Image image = imagetest::to_image(drawing);
+    ASSERT_TRUE(image.DecreaseBpp(8, false, important));
+    ASSERT_EQ(image.GetPaletteSize(), 256u);
+    const ImageColor* palette = image.GetPalette();
+    if (important == 3) {
+      EXPECT_NE(imagetest::from_image(image), drawing);
+      continue;
+    }
+    EXPECT_EQ(imagetest::from_image(image), drawing);
+    const uint32_t order[] = {c, a, b, d};
+    for (uint32_t i = 0; i < 4; ++i)
+      EXPECT_EQ(palette[i], (ImageColor{static_cast<uint8_t>(order[i] >> 16),
+                                        static_cast<uint8_t>(order[i] >> 8),
+                                        static_cast<uint8_t>(order[i]), 255}))
+          << i;
+    for (uint32_t i = 4; i < 256; ++i) EXPECT_EQ(palette[i], (ImageColor{0, 0, 0, 255})) << i;
+  }
+}
+
 TEST(PixelOperations, ImportantColoursLeaveTheLastEntriesFree) {
   for (uint32_t important : {255u, 16u}) {
     SCOPED_TRACE(important);
