@@ -3,6 +3,8 @@
 // kit's decode and encode steps alone. Compare with
 //   convert photo.jpg -define jpeg:extent=128kb out.jpg
 // on the file that BM_WritePhoto leaves in /tmp.
+// Also a 6-megapixel PNG drawing of 200 colours, which becomes a GIF: the
+// colour count, the exact palette and the GIF encoder, and the count alone.
 #include <benchmark/benchmark.h>
 
 #include "converter/pipeline/ImageUtils.h"
@@ -59,6 +61,35 @@ void BM_EncodeQuality80(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(image.Encode(out, platform::kImageJpeg));
 }
 BENCHMARK(BM_EncodeQuality80)->Unit(benchmark::kMillisecond);
+
+const std::vector<uint8_t>& drawing_png() {
+  static const std::vector<uint8_t> bytes =
+      imagetest::png_bytes(imagetest::drawing(3000, 2000, 200), false);
+  return bytes;
+}
+
+void BM_FitDrawingPngToGif(benchmark::State& state) {
+  size_t result = 0;
+  for (auto _ : state) {
+    std::vector<uint8_t> bytes = drawing_png();
+    int32_t type = 0;
+    if (!f_convert_image_data(bytes, type, f_image_size_limit(0), true, true, nullptr, nullptr,
+                              false, false, false) ||
+        type != platform::kImageGif)
+      state.SkipWithError("no GIF");
+    result = bytes.size();
+  }
+  state.counters["bytes"] = static_cast<double>(result);
+}
+BENCHMARK(BM_FitDrawingPngToGif)->Unit(benchmark::kMillisecond);
+
+void BM_CountColours(benchmark::State& state) {
+  platform::Image image;
+  if (!image.Decode(drawing_png().data(), drawing_png().size(), 0))
+    state.SkipWithError("no sample");
+  for (auto _ : state) benchmark::DoNotOptimize(image.CountColors(256));
+}
+BENCHMARK(BM_CountColours)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

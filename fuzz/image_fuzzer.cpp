@@ -1,10 +1,13 @@
 // libFuzzer target for the image kit's decoders: the input is decoded with
 // the type detected and as each type in turn, and a decoded image of
 // modest size goes through the pixel operations and every encoder. Any
-// crash, leak or sanitizer report is a fault.
+// crash, leak or sanitizer report is a fault, and so is a size read from
+// the header that differs from the decoded size, or a colour count that
+// does not stop one past its limit.
 //
 // Run with a memory cap, e.g.
 //   image_fuzzer -malloc_limit_mb=512 -rss_limit_mb=2048 fuzz/corpus/image
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,6 +21,8 @@ constexpr uint64_t kWorkedPixels = 1 << 16;
 
 void work_on(platform::Image image) {
   if (uint64_t{image.GetWidth()} * image.GetHeight() > kWorkedPixels) return;
+  const uint32_t colours = image.CountColors(UINT32_MAX);
+  if (image.CountColors(16) != std::min(colours, 17u)) __builtin_trap();
   std::vector<uint8_t> out;
   for (int32_t type :
        {platform::kImageBmp, platform::kImageGif, platform::kImageJpeg, platform::kImagePng}) {
@@ -39,7 +44,14 @@ void work_on(platform::Image image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::Image image;
-  if (image.Decode(data, size, platform::kImageNone)) work_on(image);
+  if (image.Decode(data, size, platform::kImageNone)) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (platform::f_read_image_size(data, size, width, height) &&
+        (width != image.GetWidth() || height != image.GetHeight()))
+      __builtin_trap();
+    work_on(image);
+  }
   for (int32_t type = platform::kImageBmp; type <= platform::kImageJpeg2000; ++type) {
     platform::Image forced;
     (void)forced.Decode(data, size, type);

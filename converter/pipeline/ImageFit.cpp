@@ -182,24 +182,6 @@ bool gif_fit(const Image& image, uint32_t limit, uint64_t estimate, bool may_sca
   return false;
 }
 
-// Distinct colours of the image, counting no further than stop.
-uint32_t count_colors(const Image& image, uint32_t stop) {
-  std::vector<uint64_t> seen(size_t{1} << 18, 0);  // one bit per 24-bit colour
-  uint32_t count = 0;
-  for (uint32_t y = 0; y < image.GetHeight(); ++y) {
-    for (uint32_t x = 0; x < image.GetWidth(); ++x) {
-      const ImageColor c = image.GetPixelColor(x, y);
-      const uint32_t key = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
-      uint64_t& word = seen[key >> 6];
-      const uint64_t bit = uint64_t{1} << (key & 63);
-      if (word & bit) continue;
-      word |= bit;
-      if (++count > stop) return count;
-    }
-  }
-  return count;
-}
-
 }  // namespace
 
 uint32_t f_image_size_limit(uint32_t kb) {
@@ -265,7 +247,7 @@ bool f_convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t l
   }
   if (!image.IsGrayScale() && !image.IncreaseBpp(24)) return false;
   if (type == platform::kImagePng) {
-    if (count_colors(image, 256) <= 256 && (!image.AlphaIsValid() || keep_transparent_gif)) {
+    if (image.CountColors(256) <= 256 && (!image.AlphaIsValid() || keep_transparent_gif)) {
       jpeg = false;
     } else if (jpeg && image.AlphaIsValid()) {
       const ImageColor white{255, 255, 255, 255};

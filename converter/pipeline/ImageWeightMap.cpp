@@ -111,6 +111,10 @@ uint32_t ImageWeightMap::weight_of_uri(String& src) {
   if (!f_convert_image_data(bytes, type, size_limit_, item.jpeg, scale_, &height, &width,
                             item.keep_transparent_gif, item.keep_small_png, keep_fitting_jpeg_))
     return 0;
+  // A re-encoded image's size is not reported; the bytes are the encoder's
+  // own, whole, so their header gives it without a second decode.
+  if (height == 0xFFFFFFFFu || width == 0xFFFFFFFFu)
+    (void)platform::f_read_image_size(bytes.data(), bytes.size(), width, height);
   const uint32_t weight =
       f_image_weight_of_bytes(bytes.data(), static_cast<uint32_t>(bytes.size()), type, -1,
                               static_cast<int32_t>(height), static_cast<int32_t>(width));

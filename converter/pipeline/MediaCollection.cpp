@@ -206,14 +206,20 @@ bool MediaCollection::add_cover(int32_t& cover, int32_t& thumbnail, bool& fake) 
     report(kWarnNoCover, String(), true);
     return false;
   }
-  uint32_t width = 0;
-  uint32_t height = 0;
-  if (!file_exists(cover_path))
-    report(kWarnCoverMissing, cover_path, true);
-  else if (!f_get_image_size(cover_path, width, height))
-    report(kWarnCoverUnreadable, cover_path, true);
-  else if (width < kCoverMinimum || height < kCoverMinimum)
-    report(kWarnCoverSmall, cover_path, true);
+  const std::string checked = utf8(cover_path);
+  if (cover_warning_ < 0 || checked != cover_checked_) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    cover_warning_ = 0;
+    if (!file_exists(cover_path))
+      cover_warning_ = kWarnCoverMissing;
+    else if (!f_get_image_size(cover_path, width, height))
+      cover_warning_ = kWarnCoverUnreadable;
+    else if (width < kCoverMinimum || height < kCoverMinimum)
+      cover_warning_ = kWarnCoverSmall;
+    cover_checked_ = checked;
+  }
+  if (cover_warning_ != 0) report(cover_warning_, cover_path, true);
   const String none;
   const bool refused = outside_book(cover_path);
   if (refused) report(kWarnOutsideBook, cover_path, true);

@@ -209,4 +209,9 @@ class MediaCollection : public Error {
   std::unordered_map<std::string, std::vector<uint32_t>> by_path_;
   // The last placeholder item of each placeholder kind.
   std::unordered_map<int32_t, uint32_t> last_placeholder_;
+  // The outcome of the last cover check (its warning, 0 for none) and the
+  // path it was made for: both versions of a build ask for the same cover,
+  // whose file is read and decoded once. Guarded by gMediaCollectionLock.
+  std::string cover_checked_;
+  int32_t cover_warning_ = -1;  // -1: no check made yet
 };

@@ -285,6 +285,10 @@ ImageColor Image::GetPixelColor(uint32_t x, uint32_t y) const {
   return pixels_.color_at(x, y);
 }
 
+uint32_t Image::CountColors(uint32_t stop) const {
+  return pixels_.count_colors(stop);
+}
+
 void Image::SetJpegQuality(uint32_t quality) {
   jpeg_quality_ = std::clamp(quality, 1u, 100u);
 }

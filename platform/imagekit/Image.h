@@ -131,6 +131,11 @@ class Image {
   // The colour of pixel (x, y), alpha from the alpha channel (255 without
   // one); all zero outside the image.
   ImageColor GetPixelColor(uint32_t x, uint32_t y) const;
+  // The distinct colours (red, green and blue; alpha is not looked at) of
+  // the pixels, counted no further than stop + 1: the count when it is at
+  // most stop, else stop + 1 (the counting ends there). 0 for an invalid
+  // image. A palette image counts the colours of the entries its pixels use.
+  uint32_t CountColors(uint32_t stop) const;
   // The JPEG quality Encode uses, 1 (smallest) to 100 (best); clamped.
   void SetJpegQuality(uint32_t quality);
 
@@ -143,5 +148,14 @@ class Image {
 
 // The type the bytes show by their signature (0 when none is known).
 int32_t f_detect_image_type(const uint8_t* bytes, size_t size);
+
+// The width and height of a GIF, PNG or JPEG image read from its header,
+// without decoding it: the size Decode gives those bytes when it succeeds
+// (a GIF's logical screen widened to hold its first frame). Only the
+// header is checked: damaged pixel data further on still passes. False,
+// with width and height unchanged, for other types, a header cut short or
+// damaged, or a size past ImageLimits (one that Decode refuses).
+[[nodiscard]] bool f_read_image_size(const uint8_t* bytes, size_t size, uint32_t& width,
+                                     uint32_t& height);
 
 }  // namespace platform

@@ -1,9 +1,20 @@
 // The in-memory pixel record shared by the image kit's parts.
 #include "platform/imagekit/ImagePixels.h"
 
+#include <algorithm>
+
+#include "platform/imagekit/ColourSet.h"
 #include "platform/imagekit/ImageCodecs.h"
 
 namespace platform {
+
+namespace {
+
+uint32_t key_of(const ImageColor& c) {
+  return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+}
+
+}  // namespace
 
 bool ImagePixels::grey() const {
   if (bpp != 8 || palette.size() != 256) return false;
@@ -26,6 +37,34 @@ ImageColor ImagePixels::color_at(uint32_t x, uint32_t y) const {
   }
   c.a = alpha.empty() ? 255 : alpha[i];
   return c;
+}
+
+uint32_t ImagePixels::count_colors(uint32_t stop) const {
+  if (!valid()) return 0;
+  const uint32_t most = stop == UINT32_MAX ? stop : stop + 1;
+  kit::ColourSet seen(std::min<uint32_t>(most, 1u << 24));
+  uint32_t count = 0;
+  uint32_t number = 0;
+  if (paletted()) {
+    bool used[256] = {};
+    for (const uint8_t index : pixels) used[index] = true;
+    for (uint32_t i = 0; i < palette.size(); ++i) {
+      if (used[i] && seen.insert(key_of(palette[i]), number) && ++count > stop) return count;
+    }
+    return count;
+  }
+  // Runs of one colour are common: a pixel like the one before it is
+  // skipped without a look-up.
+  uint32_t last = 0xFFFFFFFFu;
+  const uint8_t* p = pixels.data();
+  const uint8_t* end = p + pixel_count() * 3;
+  for (; p != end; p += 3) {
+    const uint32_t key = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    if (key == last) continue;
+    last = key;
+    if (seen.insert(key, number) && ++count > stop) return count;
+  }
+  return count;
 }
 
 void ImagePixels::clear() {

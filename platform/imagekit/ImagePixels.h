@@ -48,6 +48,9 @@ struct ImagePixels {
   // The colour of pixel (x, y) (inside the image), alpha from the channel
   // (255 without one).
   ImageColor color_at(uint32_t x, uint32_t y) const;
+  // Distinct colours of the pixels (alpha not looked at), at most stop + 1
+  // (see Image::CountColors).
+  uint32_t count_colors(uint32_t stop) const;
 
   // Empties the record (not valid afterwards).
   void clear();

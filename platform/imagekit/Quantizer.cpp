@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/imagekit/ColourSet.h"
 #include "platform/imagekit/ImageCodecs.h"
 
 namespace platform::kit {
@@ -30,18 +31,27 @@ uint32_t rgb_key(const uint8_t* p) {
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
-// The distinct colours of the image when there are at most limit of them.
-bool exact_colors(const ImagePixels& image, uint32_t limit, std::vector<uint32_t>& colors) {
-  std::vector<uint64_t> seen(size_t{1} << 18, 0);  // one bit per 24-bit colour
+// The distinct colours of the image in the order they first appear, and
+// every pixel's index among them, when there are at most limit of them.
+bool exact_colors(const ImagePixels& image, uint32_t limit, std::vector<uint32_t>& colors,
+                  std::vector<uint8_t>& indices) {
+  ColourSet seen(limit + 1);
   const uint64_t n = image.pixel_count();
-  for (uint64_t i = 0; i < n; ++i) {
-    const uint32_t key = rgb_key(&image.pixels[i * 3]);
-    uint64_t& word = seen[key >> 6];
-    const uint64_t bit = uint64_t{1} << (key & 63);
-    if (word & bit) continue;
-    word |= bit;
-    if (colors.size() == limit) return false;
-    colors.push_back(key);
+  const uint8_t* p = image.pixels.data();
+  // Runs of one colour are common: a pixel like the one before it takes
+  // its index without a look-up.
+  uint32_t last_key = UINT32_MAX;
+  uint32_t number = 0;
+  for (uint64_t i = 0; i < n; ++i, p += 3) {
+    const uint32_t key = rgb_key(p);
+    if (key != last_key) {
+      last_key = key;
+      if (seen.insert(key, number)) {
+        if (number == limit) return false;
+        colors.push_back(key);
+      }
+    }
+    indices[i] = static_cast<uint8_t>(number);
   }
   return true;
 }
@@ -329,27 +339,10 @@ bool quantize(ImagePixels& image, uint32_t max_colors, bool dither) {
   std::vector<uint8_t> indices(n);
   std::vector<ImageColor> palette;
   std::vector<uint32_t> colors;
-  if (exact_colors(image, max_colors, colors)) {
+  if (exact_colors(image, max_colors, colors, indices)) {
     for (uint32_t key : colors)
       palette.push_back(ImageColor{static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
                                    static_cast<uint8_t>(key), 255});
-    std::vector<uint32_t> sorted(colors);
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<uint8_t> index_of(sorted.size());
-    for (size_t i = 0; i < colors.size(); ++i)
-      index_of[static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), colors[i]) -
-                                   sorted.begin())] = static_cast<uint8_t>(i);
-    uint32_t last_key = UINT32_MAX;
-    uint8_t last_index = 0;
-    for (uint64_t i = 0; i < n; ++i) {
-      const uint32_t key = rgb_key(&image.pixels[i * 3]);
-      if (key != last_key) {
-        last_key = key;
-        last_index = index_of[static_cast<size_t>(
-            std::lower_bound(sorted.begin(), sorted.end(), key) - sorted.begin())];
-      }
-      indices[i] = last_index;
-    }
   } else {
     WuQuantizer wu(image);
     palette = wu.palette(max_colors);

@@ -63,24 +63,35 @@ Spans area_spans(uint32_t from, uint32_t to) {
 // Area average of interleaved samples (C per pixel), rows first into
 // 1/256 levels, then columns; integer arithmetic throughout.
 template <uint32_t C>
-std::vector<uint8_t> area_average(const std::vector<uint8_t>& src, uint32_t sw, uint32_t sh,
-                                  uint32_t dw, uint32_t dh, const Spans& across,
-                                  const Spans& down) {
+requires(C == 1 || C == 3) std::vector<uint8_t> area_average(const std::vector<uint8_t>& src,
+                                                             uint32_t sw, uint32_t sh, uint32_t dw,
+                                                             uint32_t dh, const Spans& across,
+                                                             const Spans& down) {
   const size_t row_out = size_t{dw} * C;
   std::vector<uint16_t> rows(row_out * sh);
   constexpr int kShiftRows = kWeightBits - kLevelBits;
   for (uint32_t y = 0; y < sh; ++y) {
     const uint8_t* line = &src[size_t{y} * sw * C];
     uint16_t* out = &rows[size_t{y} * row_out];
-    for (uint32_t x = 0; x < dw; ++x) {
+    for (uint32_t x = 0; x < dw; ++x, out += C) {
       const uint8_t* p = line + size_t{across.first[x]} * C;
       const int32_t* w = &across.weights[across.offset[x]];
-      int32_t sum[C] = {};
-      for (uint32_t k = 0; k < across.count[x]; ++k, p += C)
-        for (uint32_t c = 0; c < C; ++c) sum[c] += w[k] * p[c];
-      for (uint32_t c = 0; c < C; ++c)
-        out[size_t{x} * C + c] =
-            static_cast<uint16_t>((sum[c] + (1 << (kShiftRows - 1))) >> kShiftRows);
+      const int32_t* last = w + across.count[x];
+      // The channels in locals of their own, so that they stay in
+      // registers through the taps.
+      int32_t s0 = 1 << (kShiftRows - 1), s1 = s0, s2 = s0;
+      for (; w != last; ++w, p += C) {
+        s0 += *w * p[0];
+        if constexpr (C == 3) {
+          s1 += *w * p[1];
+          s2 += *w * p[2];
+        }
+      }
+      out[0] = static_cast<uint16_t>(s0 >> kShiftRows);
+      if constexpr (C == 3) {
+        out[1] = static_cast<uint16_t>(s1 >> kShiftRows);
+        out[2] = static_cast<uint16_t>(s2 >> kShiftRows);
+      }
     }
   }
   std::vector<uint8_t> out(row_out * dh);

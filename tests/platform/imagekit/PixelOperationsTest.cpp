@@ -3,7 +3,9 @@
 // access.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "CodecWriters.h"
 #include "platform/imagekit/Image.h"
@@ -58,6 +60,32 @@ TEST(PixelOperations, FewColoursAreKeptExactly) {
   EXPECT_EQ(image.GetBpp(), 8u);
   EXPECT_EQ(image.GetPaletteSize(), 256u);
   EXPECT_EQ(imagetest::from_image(image), drawing);
+}
+
+// An exact palette lists the colours in the order the pixels first show
+// them (rows from the top); a palette one colour short is not exact.
+TEST(PixelOperations, ExactPaletteFollowsTheOrderOfFirstAppearance) {
+  const uint32_t a = 0x102030, b = 0xFFFFFF, c = 0x00FF00, d = 0x000001;
+  const Rgba drawing = pixels(4, 2, {c, c, a, c, b, a, d, d});
+  for (const uint32_t important : {0u, 4u, 3u}) {
+    SCOPED_TRACE(important);
+    Image image = imagetest::to_image(drawing);
+    ASSERT_TRUE(image.DecreaseBpp(8, false, important));
+    ASSERT_EQ(image.GetPaletteSize(), 256u);
+    const ImageColor* palette = image.GetPalette();
+    if (important == 3) {
+      EXPECT_NE(imagetest::from_image(image), drawing);
+      continue;
+    }
+    EXPECT_EQ(imagetest::from_image(image), drawing);
+    const uint32_t order[] = {c, a, b, d};
+    for (uint32_t i = 0; i < 4; ++i)
+      EXPECT_EQ(palette[i], (ImageColor{static_cast<uint8_t>(order[i] >> 16),
+                                        static_cast<uint8_t>(order[i] >> 8),
+                                        static_cast<uint8_t>(order[i]), 255}))
+          << i;
+    for (uint32_t i = 4; i < 256; ++i) EXPECT_EQ(palette[i], (ImageColor{0, 0, 0, 255})) << i;
+  }
 }
 
 TEST(PixelOperations, ImportantColoursLeaveTheLastEntriesFree) {
@@ -231,6 +259,48 @@ TEST(PixelOperations, JpegQualityIsClamped) {
   EXPECT_EQ(lowest, clamped_low);
   EXPECT_EQ(best, clamped_high);
   EXPECT_LT(lowest.size(), best.size());
+}
+
+// The count against a set of every pixel's colour: the whole count up to
+// stop, stop + 1 past it; alpha and unused palette entries do not count.
+TEST(PixelOperations, CountColorsStopsOnePastTheLimit) {
+  Image shared_entries = imagetest::to_image(imagetest::drawing(40, 30, 6));
+  ASSERT_TRUE(shared_entries.DecreaseBpp(8, false, 0));
+  shared_entries.SetPaletteColor(1, shared_entries.GetPalette()[0]);  // two entries, one colour
+  const struct {
+    const char* name;
+    Image image;
+    std::vector<uint32_t> stops;
+  } cases[] = {
+      {"true colour, 256 colours",
+       imagetest::to_image(imagetest::drawing(50, 40, 256)),
+       {0, 1, 255, 256, 1000}},
+      {"true colour with alpha",
+       imagetest::to_image(imagetest::with_alpha_ramp(imagetest::drawing(30, 20, 9)), true),
+       {8, 9, 256}},
+      {"noise, colours by the ten thousand",
+       imagetest::to_image(imagetest::noise(300, 250)),
+       {256, 65535, 65536, 70000, UINT32_MAX}},
+      {"palette with unused entries",
+       [] {
+         Image image = imagetest::to_image(imagetest::drawing(40, 30, 6));
+         EXPECT_TRUE(image.DecreaseBpp(8, false, 0));
+         return image;
+       }(),
+       {5, 6, 256}},
+      {"palette entries of one colour", shared_entries, {4, 5, 256}},
+      {"grey", imagetest::to_grey_image(imagetest::grey_ramp(20, 20)), {100, 256}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.image.IsValid());
+    const uint64_t total = colours(imagetest::from_image(c.image)).size();
+    for (const uint32_t stop : c.stops) {
+      SCOPED_TRACE(stop);
+      EXPECT_EQ(c.image.CountColors(stop), std::min<uint64_t>(total, uint64_t{stop} + 1));
+    }
+  }
+  EXPECT_EQ(Image().CountColors(256), 0u);
 }
 
 }  // namespace

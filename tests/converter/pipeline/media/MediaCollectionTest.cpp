@@ -238,6 +238,41 @@ TEST_F(MediaCollectionTest, CoverAndThumbnail) {
   }
 }
 
+// Both versions of a build ask for the cover: the second call gives the
+// same items and warnings, and a cover named anew is checked anew.
+TEST_F(MediaCollectionTest, CoverAskedAgain) {
+  folder.write("small.png", imagetest::png_bytes(imagetest::photo(40, 60), false));
+  folder.write("large.png", imagetest::png_bytes(imagetest::photo(500, 520), false));
+  folder.write("bad.png", "not an image");
+  const struct {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"small.png", "warning 14019 F/small.png"},
+      {"large.png", ""},
+      {"bad.png", "warning 14018 F/bad.png"},
+      {"small.png", "warning 14019 F/small.png"},
+  };
+  MediaCollection same(&target, true, nullptr, true, false, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    same.cover_path = u8(folder / c.name);
+    int32_t first[2] = {-1, -1};
+    int32_t again[2] = {-1, -1};
+    bool fake = true;
+    for (int32_t* numbers : {first, again}) {
+      log.lines.clear();
+      ASSERT_TRUE(same.add_cover(numbers[0], numbers[1], fake));
+      EXPECT_FALSE(fake);
+      EXPECT_EQ(warnings(), c.message.empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{c.message});
+    }
+    EXPECT_GE(first[0], 0);
+    EXPECT_EQ(first[0], again[0]);
+    EXPECT_EQ(first[1], again[1]);
+  }
+}
+
 TEST_F(MediaCollectionTest, PackageAudioAndVideo) {
   folder.write("a.mp3", "ID3");
   folder.write("v.mp4", "mp4");
