@@ -202,7 +202,9 @@ int32_t ExtraHeaderData::merge_record(uint8_t* record, uint32_t size, uint32_t c
   get_header_ranges(record, size, data_start, data_length, block_start, room);
   if (room < block_size) {
     const uint32_t growth = block_size - room;
-    if (data_length == 0 || size < uint64_t{data_start} + data_length + growth)
+    // The hole must keep the data behind it and lie inside the record.
+    if (data_length == 0 || size < uint64_t{data_start} + data_length + growth ||
+        size < uint64_t{block_start} + room + growth)
       return static_cast<int32_t>(block_size);
     open_hole(record, size, block_start + room, growth);
     room = block_size;

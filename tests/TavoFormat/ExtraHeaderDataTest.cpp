@@ -277,6 +277,26 @@ TEST(ExtraHeaderDataLayout, HeaderRangesAndOpenHole) {
   EXPECT_EQ(hole, kept);
 }
 
+TEST(ExtraHeaderDataLayout, MergeNeverWritesPastTheRecord) {
+  // The title lies inside the main header (no room for the block) and the
+  // record ends 8 bytes after where the block goes: a 24-byte block does
+  // not fit, so the merge asks for room instead of writing past the end.
+  Record0 r;
+  r.items = {{100, "abcd"}};
+  std::string record = r.bytes();
+  put32(record, 84, 100);
+  record.resize(256);
+  const std::string guard(64, '\x5A');
+  std::string buffer = record + guard;
+  ExtraHeaderData items;
+  ASSERT_TRUE(items.add_ulint(121, 7, false));
+  const int32_t result =
+      items.merge_record(reinterpret_cast<uint8_t*>(buffer.data()), record.size(), 0, 0);
+  EXPECT_GT(result, 0);
+  EXPECT_EQ(buffer.substr(record.size()), guard);
+  EXPECT_EQ(buffer.substr(0, record.size()), record);
+}
+
 TEST(ExtraHeaderDataLayout, EnlargeRangeCoversBoth) {
   uint32_t start = 0, length = 0;
   ExtraHeaderData::enlarge_range_to_contain(start, length, 300, 10);
