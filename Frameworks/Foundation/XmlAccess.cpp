@@ -3,6 +3,7 @@
 // the markup of a node as a string.
 #include <algorithm>
 
+#include "Foundation/Memory.h"
 #include "Foundation/XmlParser.h"
 #include "System/QLVDate.h"
 #include "Unicode/Escaping.h"
@@ -55,6 +56,9 @@ bool XmlParser::set_attribute(uint32_t node, const String& name, const String& v
     set_error(kErrNoNode);
     return false;
   }
+  // A name or value that cannot be copied whole would be stored cut or
+  // empty: the memory error is recorded instead.
+  const RefusedAllocationWatch watch;
   if (node_at(node).is_container()) {
     const uint32_t a = find_attribute_node(node_at(node), name);
     if (a != kNoNode) {
@@ -62,7 +66,9 @@ bool XmlParser::set_attribute(uint32_t node, const String& name, const String& v
         f_xml_string_code(String(value), node_at(a).text, true);
       else
         node_at(a).text = value;
-      return true;
+      if (!watch.any_refused()) return true;
+      set_error(kErrMemory);
+      return false;
     }
   }
   XmlNode attribute;
@@ -72,6 +78,10 @@ bool XmlParser::set_attribute(uint32_t node, const String& name, const String& v
     f_xml_string_code(String(value), attribute.text, true);
   else
     attribute.text = value;
+  if (watch.any_refused()) {
+    set_error(kErrMemory);
+    return false;
+  }
   return add_child(node, attribute, true) != kNoNode;
 }
 
@@ -123,11 +133,14 @@ bool XmlParser::set_text_content(uint32_t node, const String& text, bool encode)
   const uint32_t index = valid(node) ? node : 0;
   const uint32_t t = first_text_child(*this, target);
   if (t == kNoNode) return hook_new_text(index, text, encode) != kNoNode;
+  const RefusedAllocationWatch watch;
   if (encode)
     f_xml_string_code(String(text), node_at(t).text, true);
   else
     node_at(t).text = text;
-  return true;
+  if (!watch.any_refused()) return true;
+  set_error(kErrMemory);
+  return false;
 }
 
 bool XmlParser::find_node_text(uint32_t node, const String& name, String& out, bool decode) const {
