@@ -56,8 +56,12 @@ bool XmlParser::set_attribute(uint32_t node, const String& name, const String& v
     set_error(kErrNoNode);
     return false;
   }
-  // A name or value that cannot be copied whole would be stored cut or
-  // empty: the memory error is recorded instead.
+  // A name or value that could not be made, or cannot be copied whole,
+  // would be stored cut or empty: the memory error is recorded instead.
+  if (is_lost(name) || is_lost(value)) {
+    set_error(kErrMemory);
+    return false;
+  }
   const RefusedAllocationWatch watch;
   if (node_at(node).is_container()) {
     const uint32_t a = find_attribute_node(node_at(node), name);
@@ -132,6 +136,10 @@ bool XmlParser::set_text_content(uint32_t node, const String& text, bool encode)
   const XmlNode& target = get_node(node);  // a bad index: error, the root
   const uint32_t index = valid(node) ? node : 0;
   const uint32_t t = first_text_child(*this, target);
+  if (is_lost(text)) {
+    set_error(kErrMemory);
+    return false;
+  }
   if (t == kNoNode) return hook_new_text(index, text, encode) != kNoNode;
   const RefusedAllocationWatch watch;
   if (encode)

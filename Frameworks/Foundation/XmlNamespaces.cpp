@@ -229,8 +229,12 @@ bool XmlParser::set_attribute(uint32_t node, const String& name, const String& v
     set_error(kErrNoNode);
     return false;
   }
-  // A value or name that cannot be copied whole records the memory error
-  // instead of being stored cut or empty.
+  // A value or name that could not be made, or cannot be copied whole,
+  // records the memory error instead of being stored cut or empty.
+  if (is_lost(name) || is_lost(value) || is_lost(prefix)) {
+    set_error(kErrMemory);
+    return false;
+  }
   const RefusedAllocationWatch watch;
   const uint32_t a = find_attribute_node(node, name, prefix);
   if (a != kNoNode) {

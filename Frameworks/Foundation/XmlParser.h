@@ -506,7 +506,8 @@ class XmlParser : public Error {
   // Node hooks of the parser: each appends the new node to its parent's
   // child list and returns its index, or kNoNode (nothing appended, and
   // kErrMemory recorded) when the store or the list could not grow or the
-  // name or text could not be copied whole.
+  // name or text is missing (a String that could not be made, or a copy
+  // that could not be made whole).
   uint32_t hook_new_node(uint32_t parent, const String& name, uint32_t start = kNoNode,
                          uint32_t end = kNoNode, bool end_tag = false);
   uint32_t hook_new_attr(uint32_t parent, const String& name);
@@ -615,8 +616,9 @@ class XmlParser : public Error {
   bool find_attribute(uint32_t node, const String& name, String& out, bool decode) const;
   // Replaces the value of an existing attribute (same node) or appends a
   // new attribute as the last child; false with kErrNoNode for a bad index,
-  // or with kErrMemory when the name or value cannot be stored whole or the
-  // new node cannot be made (nothing appended).
+  // or with kErrMemory when the name or value is missing (a String that
+  // could not be made) or cannot be stored whole, or the new node cannot be
+  // made (nothing appended).
   bool set_attribute(uint32_t node, const String& name, const String& value, bool encode);
   // Deletes the first attribute named name; false when there is none.
   bool remove_attribute(uint32_t node, const String& name);
@@ -635,7 +637,7 @@ class XmlParser : public Error {
                         String::EEncoding encoding) const;
   // The first text child gets the text, or a text child is appended; a bad
   // index records kErrNoNode and works on the root. False, with kErrMemory,
-  // when the text cannot be stored whole or the append fails.
+  // when the text is missing or cannot be stored whole or the append fails.
   bool set_text_content(uint32_t node, const String& text, bool encode);
   // The element's own text when it is named name, else the text of its
   // first child element named name (empty unless that child holds exactly
@@ -768,6 +770,9 @@ class XmlParser : public Error {
 
   // Appends the root after the store was emptied.
   void add_root();
+  // True when a String given to an edit could not be made (it holds its
+  // own memory error): it stands for a name or text that is missing.
+  static bool is_lost(const String& text) { return text.get_error() == String::kErrMemory; }
   // Links the record just appended at index as the last child of parent
   // when no allocation was refused since watch was made; otherwise, or when
   // the list cannot grow, gives the slot back, records kErrMemory and

@@ -79,6 +79,10 @@ uint32_t XmlParser::hook_new_node(uint32_t parent, const String& name, uint32_t 
     set_error(kErrNewNode);
     return kNoNode;
   }
+  if (is_lost(name)) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
   const uint32_t index = append_node();
   if (index == kNoNode) {
     set_error(kErrMemory);
@@ -103,6 +107,10 @@ uint32_t XmlParser::hook_new_attr(uint32_t parent, const String& name) {
     return kNoNode;
   }
   if (node_at(parent).type == XmlNode::NODE_END_TAG) return kNoNode;
+  if (is_lost(name)) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
   const uint32_t index = append_node();
   if (index == kNoNode) {
     set_error(kErrMemory);
@@ -125,6 +133,10 @@ uint32_t XmlParser::hook_new_attr(uint32_t parent, const String& name) {
 uint32_t XmlParser::hook_new_text(uint32_t parent, const String& text, bool encode) {
   if (!valid(parent)) {
     set_error(kErrNewNode);
+    return kNoNode;
+  }
+  if (is_lost(text)) {
+    set_error(kErrMemory);
     return kNoNode;
   }
   const uint32_t index = append_node();

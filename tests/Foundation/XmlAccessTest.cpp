@@ -264,6 +264,16 @@ TEST(XmlAccess, EditsWithoutMemoryAreWholeOrRecorded) {
        [&](XmlParser& p, uint32_t, uint32_t f) { return p.set_text_content(f, fresh, true); }},
       {"existing text",
        [&](XmlParser& p, uint32_t e, uint32_t) { return p.set_text_content(e, replaced, false); }},
+      // The name is made under the failures too: a name that could not be
+      // made is not stored as an empty one.
+      {"name made by the caller",
+       [&](XmlParser& p, uint32_t e, uint32_t) {
+         return p.set_attribute(e, String("lang", String::ENC_UTF8), long_title, false);
+       }},
+      {"text made by the caller",
+       [&](XmlParser& p, uint32_t, uint32_t f) {
+         return p.set_text_content(f, String("made here", String::ENC_UTF8), false);
+       }},
       {"added element",
        [&](XmlParser& p, uint32_t e, uint32_t) {
          return p.add_child(e, span, false) != XmlParser::kNoNode;
