@@ -66,10 +66,14 @@ bool XmlParser::set_attribute(uint32_t node, const String& name, const String& v
   if (node_at(node).is_container()) {
     const uint32_t a = find_attribute_node(node_at(node), name);
     if (a != kNoNode) {
-      if (encode)
-        f_xml_string_code(String(value), node_at(a).text, true);
-      else
+      // A value is encoded aside: a copy that fails keeps the old value.
+      if (encode) {
+        String coded;
+        f_xml_string_code(String(value), coded, true);
+        if (!watch.any_refused()) node_at(a).text = coded;
+      } else {
         node_at(a).text = value;
+      }
       if (!watch.any_refused()) return true;
       set_error(kErrMemory);
       return false;
@@ -142,10 +146,14 @@ bool XmlParser::set_text_content(uint32_t node, const String& text, bool encode)
   }
   if (t == kNoNode) return hook_new_text(index, text, encode) != kNoNode;
   const RefusedAllocationWatch watch;
-  if (encode)
-    f_xml_string_code(String(text), node_at(t).text, true);
-  else
+  // The text is encoded aside: a copy that fails keeps the old text.
+  if (encode) {
+    String coded;
+    f_xml_string_code(String(text), coded, true);
+    if (!watch.any_refused()) node_at(t).text = coded;
+  } else {
     node_at(t).text = text;
+  }
   if (!watch.any_refused()) return true;
   set_error(kErrMemory);
   return false;
