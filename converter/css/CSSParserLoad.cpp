@@ -165,6 +165,13 @@ bool CSSParser::load_file(const String& path, int32_t default_encoding, int32_t 
 bool CSSParser::parse_file(const String& path, String* media, int32_t default_encoding,
                            int32_t target_encoding) {
   std::lock_guard<std::recursive_mutex> lock(gCssCacheLock);
+  // A file that could not be read, or a rule that could not be made or
+  // copied whole, while an allocation was refused: the sheet is not whole,
+  // and the memory error says so.
+  const RefusedAllocationWatch watch;
+  const auto record_loss = [&] {
+    if (watch.any_refused() && get_error() != CSSRule::kErrMemory) set_error(CSSRule::kErrMemory);
+  };
   if (media != nullptr) {
     String converted;
     if (!check_media_list(*media, converted)) return false;
@@ -175,7 +182,7 @@ bool CSSParser::parse_file(const String& path, String* media, int32_t default_en
   key.path.select_all();
   if (cache_ != nullptr) {
     const uint32_t node = cache_->find(key);
-    if (node != BinTree<CssNode>::kNoNode) {
+    if (node != BinTree<CssNode>::kNoNode && cache_->get_record(node).whole) {
       const CssNode& entry = cache_->get_record(node);
       for (uint32_t i = 0; i < entry.rules.get_count(); ++i) {
         const uint32_t count = rules_.nb_elem();
@@ -187,10 +194,10 @@ bool CSSParser::parse_file(const String& path, String* media, int32_t default_en
         if (rules_.nb_elem() != count + 1 || !copy.is_ok()) set_error(CSSRule::kErrMemory);
       }
       for (const auto& [name, number] : entry.classes) classes_->emplace(name, number);
+      record_loss();
       return true;
     }
   }
-  const RefusedAllocationWatch watch;
   Storage_d<CSSRule> loaded;
   std::map<String, int> names;
   Storage_d<CSSRule>* saved_rules = active_rules_;
@@ -219,6 +226,7 @@ bool CSSParser::parse_file(const String& path, String* media, int32_t default_en
     if (rules_.nb_elem() != count + 1) set_error(CSSRule::kErrMemory);
   }
   for (const auto& [name, number] : names) classes_->emplace(name, number);
+  record_loss();
   return ok;
 }
 
