@@ -73,15 +73,24 @@ uint32_t XmlParser::insert_node_before(uint32_t node, const String& name) {
   if (!valid(parent)) return 0;
   const uint32_t pos = node_at(parent).children.find(node);
   if (pos == XmlChildList::kNoPosition) return 0;
+  if (is_lost(name)) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
   const uint32_t index = append_node();
-  if (index == kNoNode) return kNoNode;
+  if (index == kNoNode) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
+  const RefusedAllocationWatch watch;
   XmlNode& wrapper = node_at(index);
   wrapper.type = XmlNode::NODE_ELEMENT;
   wrapper.text = name;
   wrapper.closed = true;
   wrapper.parent = parent;
-  if (!wrapper.children.append(node)) {
+  if (watch.any_refused() || !wrapper.children.append(node)) {
     nodes_.set_count(index);
+    set_error(kErrMemory);
     return kNoNode;
   }
   node_at(parent).children.set(pos, index);

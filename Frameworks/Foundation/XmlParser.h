@@ -23,10 +23,11 @@
 //
 // Failure: operations return bool, kNoNode (-1), 0 or nothing as each says,
 // and record codes in the parser's Error state (codes below). Memory
-// exhaustion keeps the previous state. Nothing throws. Bounded work: no
-// operation recurses over the depth of the tree, so a hostile document
-// nested arbitrarily deep is walked, copied, deleted and written without
-// exhausting the call stack.
+// exhaustion keeps the previous state and is recorded (kErrMemory): a node,
+// name, value or text that an edit or a parse could not make whole is never
+// left out in silence. Nothing throws. Bounded work: no operation recurses
+// over the depth of the tree, so a hostile document nested arbitrarily deep
+// is walked, copied, deleted and written without exhausting the call stack.
 //
 // Thread safety: none. A parser and its iterators are used by one thread at
 // a time; const getters may run in any thread while nobody edits the tree.
@@ -553,7 +554,8 @@ class XmlParser : public Error {
   uint32_t add_child(uint32_t parent, const XmlNode& node, bool at_end);
   // Wraps a text or element node in a new closed element named name, which
   // takes its place; the new index, 0 when the node cannot be wrapped
-  // (kErrNoNode for a bad index), kNoNode when the store cannot grow.
+  // (kErrNoNode for a bad index), kNoNode with kErrMemory (nothing changed)
+  // when the store cannot grow or the name cannot be made whole.
   uint32_t insert_node_before(uint32_t node, const String& name);
   // Copies node and its subtree from source (may be this parser) to the end
   // of this store; the top copy is not linked (its parent field keeps the

@@ -274,6 +274,11 @@ TEST(XmlAccess, EditsWithoutMemoryAreWholeOrRecorded) {
        [&](XmlParser& p, uint32_t, uint32_t f) {
          return p.set_text_content(f, String("made here", String::ENC_UTF8), false);
        }},
+      {"wrapped text",
+       [&](XmlParser& p, uint32_t e, uint32_t) {
+         const uint32_t w = p.insert_node_before(p.get_node(e).child(1), span.text);
+         return w != 0 && w != XmlParser::kNoNode;
+       }},
       {"added element",
        [&](XmlParser& p, uint32_t e, uint32_t) {
          return p.add_child(e, span, false) != XmlParser::kNoNode;
