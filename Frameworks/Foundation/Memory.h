@@ -44,6 +44,20 @@ long f_injected_failures();
 // from damaged input by comparing it before and after.
 long f_refused_allocations();
 
+// Tells whether an allocation was refused to the calling thread since the
+// watch was made. Strings and lists that cannot grow keep their old content
+// and go on, so an operation that met a refusal may have left a part of its
+// work out without a word: its owner records the memory error when the
+// watch saw one.
+class RefusedAllocationWatch {
+ public:
+  RefusedAllocationWatch() : before_(f_refused_allocations()) {}
+  bool any_refused() const { return f_refused_allocations() != before_; }
+
+ private:
+  long before_;
+};
+
 // Allocates and default-constructs an array of n elements of T through
 // f_alloc; null when out of memory. The array is destroyed with
 // f_delete_array(p, n).

@@ -3,6 +3,7 @@
 // the markup of a node as a string.
 #include <algorithm>
 
+#include "Foundation/Memory.h"
 #include "Foundation/XmlParser.h"
 #include "System/QLVDate.h"
 #include "Unicode/Escaping.h"
@@ -55,14 +56,27 @@ bool XmlParser::set_attribute(uint32_t node, const String& name, const String& v
     set_error(kErrNoNode);
     return false;
   }
+  // A name or value that could not be made, or cannot be copied whole,
+  // would be stored cut or empty: the memory error is recorded instead.
+  if (is_lost(name) || is_lost(value)) {
+    set_error(kErrMemory);
+    return false;
+  }
+  const RefusedAllocationWatch watch;
   if (node_at(node).is_container()) {
     const uint32_t a = find_attribute_node(node_at(node), name);
     if (a != kNoNode) {
-      if (encode)
-        f_xml_string_code(String(value), node_at(a).text, true);
-      else
+      // A value is encoded aside: a copy that fails keeps the old value.
+      if (encode) {
+        String coded;
+        f_xml_string_code(String(value), coded, true);
+        if (!watch.any_refused()) node_at(a).text = coded;
+      } else {
         node_at(a).text = value;
-      return true;
+      }
+      if (!watch.any_refused()) return true;
+      set_error(kErrMemory);
+      return false;
     }
   }
   XmlNode attribute;
@@ -72,6 +86,10 @@ bool XmlParser::set_attribute(uint32_t node, const String& name, const String& v
     f_xml_string_code(String(value), attribute.text, true);
   else
     attribute.text = value;
+  if (watch.any_refused()) {
+    set_error(kErrMemory);
+    return false;
+  }
   return add_child(node, attribute, true) != kNoNode;
 }
 
@@ -122,12 +140,23 @@ bool XmlParser::set_text_content(uint32_t node, const String& text, bool encode)
   const XmlNode& target = get_node(node);  // a bad index: error, the root
   const uint32_t index = valid(node) ? node : 0;
   const uint32_t t = first_text_child(*this, target);
+  if (is_lost(text)) {
+    set_error(kErrMemory);
+    return false;
+  }
   if (t == kNoNode) return hook_new_text(index, text, encode) != kNoNode;
-  if (encode)
-    f_xml_string_code(String(text), node_at(t).text, true);
-  else
+  const RefusedAllocationWatch watch;
+  // The text is encoded aside: a copy that fails keeps the old text.
+  if (encode) {
+    String coded;
+    f_xml_string_code(String(text), coded, true);
+    if (!watch.any_refused()) node_at(t).text = coded;
+  } else {
     node_at(t).text = text;
-  return true;
+  }
+  if (!watch.any_refused()) return true;
+  set_error(kErrMemory);
+  return false;
 }
 
 bool XmlParser::find_node_text(uint32_t node, const String& name, String& out, bool decode) const {

@@ -5,6 +5,7 @@
 // never on the call stack, so that a document nested arbitrarily deep is
 // edited without exhausting it. A walk that would take more levels than
 // the store has nodes has met a cycle in the child lists and stops.
+#include "Foundation/Memory.h"
 #include "Foundation/XmlParser.h"
 
 namespace {
@@ -42,16 +43,23 @@ uint32_t XmlParser::add_child(uint32_t parent, const XmlNode& node, bool at_end)
     return kNoNode;
   }
   const uint32_t index = append_node();
-  if (index == kNoNode) return kNoNode;
+  if (index == kNoNode) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
+  // A text, name or child list that cannot be copied keeps the record's
+  // empty one: such a copy is not linked, as a list that cannot grow.
+  const RefusedAllocationWatch watch;
   XmlNode& added = node_at(index);
   added = node;
   added.parent = parent;
   XmlChildList& list = node_at(parent).children;
-  const bool linked = at_end ? list.append(index) : list.insert_at(0, index);
+  const bool linked =
+      !watch.any_refused() && (at_end ? list.append(index) : list.insert_at(0, index));
   if (!linked) {
-    // The parent's list could not grow: the slot is given back so that no
-    // unreachable node is left behind.
+    // The slot is given back so that no unreachable node is left behind.
     nodes_.set_count(index);
+    set_error(kErrMemory);
     return kNoNode;
   }
   return index;
@@ -65,15 +73,24 @@ uint32_t XmlParser::insert_node_before(uint32_t node, const String& name) {
   if (!valid(parent)) return 0;
   const uint32_t pos = node_at(parent).children.find(node);
   if (pos == XmlChildList::kNoPosition) return 0;
+  if (is_lost(name)) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
   const uint32_t index = append_node();
-  if (index == kNoNode) return kNoNode;
+  if (index == kNoNode) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
+  const RefusedAllocationWatch watch;
   XmlNode& wrapper = node_at(index);
   wrapper.type = XmlNode::NODE_ELEMENT;
   wrapper.text = name;
   wrapper.closed = true;
   wrapper.parent = parent;
-  if (!wrapper.children.append(node)) {
+  if (watch.any_refused() || !wrapper.children.append(node)) {
     nodes_.set_count(index);
+    set_error(kErrMemory);
     return kNoNode;
   }
   node_at(parent).children.set(pos, index);

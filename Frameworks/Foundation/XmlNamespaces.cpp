@@ -229,16 +229,25 @@ bool XmlParser::set_attribute(uint32_t node, const String& name, const String& v
     set_error(kErrNoNode);
     return false;
   }
+  // A value or name that could not be made, or cannot be copied whole,
+  // records the memory error instead of being stored cut or empty.
+  if (is_lost(name) || is_lost(value) || is_lost(prefix)) {
+    set_error(kErrMemory);
+    return false;
+  }
+  const RefusedAllocationWatch watch;
   const uint32_t a = find_attribute_node(node, name, prefix);
   if (a != kNoNode) {
     if (encode) {
       String coded;
       f_xml_string_code(value, coded, true);
-      node_at(a).text = coded;
+      if (!watch.any_refused()) node_at(a).text = coded;
     } else {
       node_at(a).text = value;
     }
-    return true;
+    if (!watch.any_refused()) return true;
+    set_error(kErrMemory);
+    return false;
   }
   String written;
   if (prefix.is_empty() || prefix.selected_empty()) {
@@ -248,6 +257,10 @@ bool XmlParser::set_attribute(uint32_t node, const String& name, const String& v
     written.concatc(String(":"));
     written.concatc(name);
     written.select_all();
+  }
+  if (watch.any_refused()) {
+    set_error(kErrMemory);
+    return false;
   }
   // The plain set_attribute appends the node last; its prefix is resolved
   // here, as the hooks do for parsed attributes.

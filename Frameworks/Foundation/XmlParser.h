@@ -23,10 +23,11 @@
 //
 // Failure: operations return bool, kNoNode (-1), 0 or nothing as each says,
 // and record codes in the parser's Error state (codes below). Memory
-// exhaustion keeps the previous state. Nothing throws. Bounded work: no
-// operation recurses over the depth of the tree, so a hostile document
-// nested arbitrarily deep is walked, copied, deleted and written without
-// exhausting the call stack.
+// exhaustion keeps the previous state and is recorded (kErrMemory): a node,
+// name, value or text that an edit or a parse could not make whole is never
+// left out in silence. Nothing throws. Bounded work: no operation recurses
+// over the depth of the tree, so a hostile document nested arbitrarily deep
+// is walked, copied, deleted and written without exhausting the call stack.
 //
 // Thread safety: none. A parser and its iterators are used by one thread at
 // a time; const getters may run in any thread while nobody edits the tree.
@@ -48,6 +49,7 @@ class ParsedString;
 class ProgressTask;
 class QLVDate;
 class RawFile;
+class RefusedAllocationWatch;
 class Writable;
 class XmlNamespaceStack;
 
@@ -494,22 +496,26 @@ class XmlParser : public Error {
 
   // Parses the text from its cursor in the current mode; true when the
   // cursor ends where it began (nothing consumed, a cancel or a refused
-  // text).
+  // text). A parse during which an allocation was refused (a node, name,
+  // value or text that may be missing or cut) ends with kErrMemory in the
+  // error state, in every mode.
   bool parse(ParsedString& text);
   void declare_structured_tag(const String& name);
   // Declares prefix, ":" and name (name alone when prefix is empty).
   void declare_structured_tag(const String& name, const String& prefix);
   bool is_structured_tag_name(const String& name) const;
   // Node hooks of the parser: each appends the new node to its parent's
-  // child list and returns its index, or kNoNode (nothing appended) when
-  // the store could not grow.
+  // child list and returns its index, or kNoNode (nothing appended, and
+  // kErrMemory recorded) when the store or the list could not grow or the
+  // name or text is missing (a String that could not be made, or a copy
+  // that could not be made whole).
   uint32_t hook_new_node(uint32_t parent, const String& name, uint32_t start = kNoNode,
                          uint32_t end = kNoNode, bool end_tag = false);
   uint32_t hook_new_attr(uint32_t parent, const String& name);
   uint32_t hook_new_text(uint32_t parent, const String& text, bool encode);
   uint32_t hook_new_comment(uint32_t parent, const String& text);
-  // Fills the value of the attribute just added to node; true when the
-  // element is to hold raw text.
+  // Fills the value of the attribute just added to node (kErrMemory when
+  // it cannot be stored whole); true when the element is to hold raw text.
   bool fill_attr_val(uint32_t node, ParsedString& value, bool check_raw);
   // Closes the open element named name (no DTD); false when something was
   // closed, true when no open element has that name.
@@ -520,6 +526,7 @@ class XmlParser : public Error {
 
   // Loads and parses each file into this tree; the encoding of the first
   // file loaded, -1 when none could be loaded (kErrLoad per failed file).
+  // kErrMemory when an allocation was refused on the way.
   String::EEncoding load(const Storage_d<String>& file_names, EParserMode mode,
                          String::EEncoding encoding);
   String::EEncoding load(const String& file_name, EParserMode mode, String::EEncoding encoding);
@@ -541,13 +548,14 @@ class XmlParser : public Error {
   // ==== Tree editing (XmlEdit.cpp) ===================================================
 
   // Appends a copy of the record (its child list as given) linked under
-  // parent, last or first; the new index, kNoNode when the store or the
-  // parent's list cannot grow (nothing appended) or, with kErrNoNode, when
-  // parent is not a node.
+  // parent, last or first; the new index. kNoNode, nothing appended, with
+  // kErrMemory when the store or the parent's list cannot grow or the copy
+  // cannot be made whole, or with kErrNoNode when parent is not a node.
   uint32_t add_child(uint32_t parent, const XmlNode& node, bool at_end);
   // Wraps a text or element node in a new closed element named name, which
   // takes its place; the new index, 0 when the node cannot be wrapped
-  // (kErrNoNode for a bad index), kNoNode when the store cannot grow.
+  // (kErrNoNode for a bad index), kNoNode with kErrMemory (nothing changed)
+  // when the store cannot grow or the name cannot be made whole.
   uint32_t insert_node_before(uint32_t node, const String& name);
   // Copies node and its subtree from source (may be this parser) to the end
   // of this store; the top copy is not linked (its parent field keeps the
@@ -609,8 +617,10 @@ class XmlParser : public Error {
   bool find_attribute(const XmlNode& node, const String& name, String& out, bool decode) const;
   bool find_attribute(uint32_t node, const String& name, String& out, bool decode) const;
   // Replaces the value of an existing attribute (same node) or appends a
-  // new attribute as the last child; false when the new node cannot be made
-  // or, with kErrNoNode, for a bad index.
+  // new attribute as the last child; false with kErrNoNode for a bad index,
+  // or with kErrMemory when the name or value is missing (a String that
+  // could not be made) or cannot be stored whole, or the new node cannot be
+  // made (nothing appended).
   bool set_attribute(uint32_t node, const String& name, const String& value, bool encode);
   // Deletes the first attribute named name; false when there is none.
   bool remove_attribute(uint32_t node, const String& name);
@@ -628,8 +638,8 @@ class XmlParser : public Error {
   void get_full_content(uint32_t node, String& out, bool with_tags,
                         String::EEncoding encoding) const;
   // The first text child gets the text, or a text child is appended; a bad
-  // index records kErrNoNode and works on the root. False when the append
-  // fails.
+  // index records kErrNoNode and works on the root. False, with kErrMemory,
+  // when the text is missing or cannot be stored whole or the append fails.
   bool set_text_content(uint32_t node, const String& text, bool encode);
   // The element's own text when it is named name, else the text of its
   // first child element named name (empty unless that child holds exactly
@@ -708,7 +718,7 @@ class XmlParser : public Error {
                       const String& prefix) const;
   // Sets the value of that attribute, or appends a new attribute written
   // prefix:name (name alone for an empty prefix) whose prefix is resolved
-  // through the bindings; false when a new node cannot be made.
+  // through the bindings; false as the plain set_attribute.
   bool set_attribute(uint32_t node, const String& name, const String& value, const String& prefix,
                      bool encode);
   // Deletes that attribute; false when there is none.
@@ -762,6 +772,14 @@ class XmlParser : public Error {
 
   // Appends the root after the store was emptied.
   void add_root();
+  // True when a String given to an edit could not be made (it holds its
+  // own memory error): it stands for a name or text that is missing.
+  static bool is_lost(const String& text) { return text.get_error() == String::kErrMemory; }
+  // Links the record just appended at index as the last child of parent
+  // when no allocation was refused since watch was made; otherwise, or when
+  // the list cannot grow, gives the slot back, records kErrMemory and
+  // answers false.
+  bool link_new_node(uint32_t parent, uint32_t index, const RefusedAllocationWatch& watch);
   // Collects node's subtree in pre-order (node first unless skip_top) into
   // out; false when out cannot grow.
   bool collect_subtree(uint32_t node, bool skip_top, XmlComb<unsigned int>& out) const;

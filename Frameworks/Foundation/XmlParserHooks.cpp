@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Foundation/Memory.h"
 #include "Foundation/ParsedString.h"
 #include "Foundation/XmlParser.h"
 #include "Unicode/Escaping.h"
@@ -60,8 +61,17 @@ uint32_t find_from_end(const XmlChildList& list, uint32_t child) {
 
 // ---- Node hooks --------------------------------------------------------------------
 // Each hook appends one record and links it as the last child of parent. When
-// the record cannot be linked (the parent's list cannot grow) the slot is
-// given back, so that a failed hook leaves the store as it was.
+// the record cannot be made whole (a name or text that cannot be copied) or
+// linked (the parent's list cannot grow) the slot is given back, so that a
+// failed hook leaves the store as it was, and the memory error is recorded.
+
+bool XmlParser::link_new_node(uint32_t parent, uint32_t index,
+                              const RefusedAllocationWatch& watch) {
+  if (!watch.any_refused() && node_at(parent).children.append(index)) return true;
+  nodes_.set_count(index);
+  set_error(kErrMemory);
+  return false;
+}
 
 uint32_t XmlParser::hook_new_node(uint32_t parent, const String& name, uint32_t start, uint32_t end,
                                   bool end_tag) {
@@ -69,8 +79,16 @@ uint32_t XmlParser::hook_new_node(uint32_t parent, const String& name, uint32_t 
     set_error(kErrNewNode);
     return kNoNode;
   }
+  if (is_lost(name)) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
   const uint32_t index = append_node();
-  if (index == kNoNode) return kNoNode;
+  if (index == kNoNode) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
+  const RefusedAllocationWatch watch;
   XmlNode& node = node_at(index);
   node.text = name;
   node.type = end_tag ? XmlNode::NODE_END_TAG : XmlNode::NODE_ELEMENT;
@@ -78,10 +96,7 @@ uint32_t XmlParser::hook_new_node(uint32_t parent, const String& name, uint32_t 
   node.start = start == kNoNode ? name.get_selection_start() : start;
   node.end = end == kNoNode ? name.get_selection_end() : end;
   node.line = line_;
-  if (!node_at(parent).children.append(index)) {
-    nodes_.set_count(index);
-    return kNoNode;
-  }
+  if (!link_new_node(parent, index, watch)) return kNoNode;
   ns_name_node(index);
   return index;
 }
@@ -92,8 +107,16 @@ uint32_t XmlParser::hook_new_attr(uint32_t parent, const String& name) {
     return kNoNode;
   }
   if (node_at(parent).type == XmlNode::NODE_END_TAG) return kNoNode;
+  if (is_lost(name)) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
   const uint32_t index = append_node();
-  if (index == kNoNode) return kNoNode;
+  if (index == kNoNode) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
+  const RefusedAllocationWatch watch;
   XmlNode& node = node_at(index);
   node.attr_name = name;
   node.text.set_encoding(name.get_encoding());
@@ -102,10 +125,7 @@ uint32_t XmlParser::hook_new_attr(uint32_t parent, const String& name) {
   node.start = name.get_selection_start();
   node.end = name.get_selection_end();
   node.line = line_;
-  if (!node_at(parent).children.append(index)) {
-    nodes_.set_count(index);
-    return kNoNode;
-  }
+  if (!link_new_node(parent, index, watch)) return kNoNode;
   ns_name_node(index);
   return index;
 }
@@ -115,8 +135,16 @@ uint32_t XmlParser::hook_new_text(uint32_t parent, const String& text, bool enco
     set_error(kErrNewNode);
     return kNoNode;
   }
+  if (is_lost(text)) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
   const uint32_t index = append_node();
-  if (index == kNoNode) return kNoNode;
+  if (index == kNoNode) {
+    set_error(kErrMemory);
+    return kNoNode;
+  }
+  const RefusedAllocationWatch watch;
   XmlNode& node = node_at(index);
   if (encode) {
     // The escaping reads its source whole: give it the selection alone.
@@ -130,10 +158,7 @@ uint32_t XmlParser::hook_new_text(uint32_t parent, const String& text, bool enco
   node.start = text.get_selection_start();
   node.end = text.get_selection_end();
   node.line = line_;
-  if (!node_at(parent).children.append(index)) {
-    nodes_.set_count(index);
-    return kNoNode;
-  }
+  if (!link_new_node(parent, index, watch)) return kNoNode;
   return index;
 }
 
@@ -158,7 +183,10 @@ bool XmlParser::fill_attr_val(uint32_t node, ParsedString& value, bool check_raw
     return false;
   }
   XmlNode& attr = node_at(last);
+  const RefusedAllocationWatch watch;
   store_attribute_value(value, attr.text);
+  // A value that cannot be stored whole leaves the attribute cut or empty.
+  if (watch.any_refused()) set_error(kErrMemory);
   attr.start = value.get_selection_start();
   attr.end = value.get_selection_end();
   attr.line = line_;

@@ -6,6 +6,7 @@
 // parser in the partial modes, which stop after the XML prolog or the HTML
 // head. A label of 65001 or 65002 (the text said so itself, by a byte-order
 // mark) is never changed by any detection.
+#include "Foundation/Memory.h"
 #include "Foundation/ParsedString.h"
 #include "Foundation/XmlParser.h"
 #include "Unicode/CodePages.h"
@@ -378,6 +379,9 @@ void XmlParser::find_encoding(ParsedString& text, EMediaType media_type) {
 
 String::EEncoding XmlParser::load(const Storage_d<String>& file_names, EParserMode mode,
                                   String::EEncoding encoding) {
+  // The encoding detection and the conversion can lose a part as well (an
+  // encoding declaration not read, a text converted in part).
+  const RefusedAllocationWatch watch;
   XmlParser detector;
   ParsedString text;
   if (errors_disabled()) text.disable_errors();
@@ -407,6 +411,7 @@ String::EEncoding XmlParser::load(const Storage_d<String>& file_names, EParserMo
     mode_ = mode;
     parse(text);
   }
+  if (watch.any_refused() && get_error() != kErrMemory) set_error(kErrMemory);
   return result;
 }
 

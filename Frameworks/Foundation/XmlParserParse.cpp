@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "Foundation/DTD.h"
+#include "Foundation/Memory.h"
 #include "Foundation/ParsedString.h"
 #include "Foundation/ProgressTask.h"
 #include "Foundation/XmlParser.h"
@@ -259,8 +260,15 @@ void XmlParser::ParseRun::select_range(uint32_t start, uint32_t end) {
 // ---- The run -------------------------------------------------------------------------------
 
 bool XmlParser::parse(ParsedString& text) {
+  // The quiet modes do not record what a hook lost; and a part that could
+  // not be copied or indexed is left out while the parse goes on. A parse
+  // that met a refused allocation ends with the memory error, so that its
+  // tree is never taken as whole.
+  const RefusedAllocationWatch watch;
   ParseRun run(*this, text);
-  return run.run();
+  const bool unchanged = run.run();
+  if (watch.any_refused() && get_error() != kErrMemory) set_error(kErrMemory);
+  return unchanged;
 }
 
 bool XmlParser::ParseRun::run() {

@@ -117,6 +117,9 @@ void CSSParser::read_rules(CssCursor& c, const String& file_path, int32_t defaul
 
   for (;;) {
     scratch.clear();
+    // Slices of the text that could not be made read as blank or empty:
+    // a rule read while an allocation was refused may have lost a part.
+    const RefusedAllocationWatch watch;
     css_skip_blanks_and_comments(c);
     css_skip_html_markers(c);
     if (c.at_end()) break;
@@ -172,8 +175,7 @@ void CSSParser::read_rules(CssCursor& c, const String& file_path, int32_t defaul
         if (ch == '{') {
           read_declarations(c, scratch, &url_offset, file_path);
           scratch.set_owner(this);
-          Storage_d<CSSRule>& store = *active_rules_;
-          store[store.nb_elem()] = std::move(scratch);
+          store_rule(scratch, watch);
           break;
         }
         continue;
@@ -187,6 +189,13 @@ void CSSParser::read_rules(CssCursor& c, const String& file_path, int32_t defaul
     if (text_ended) break;
   }
   merge_classes(names);
+}
+
+void CSSParser::store_rule(CSSRule& rule, const RefusedAllocationWatch& watch) {
+  Storage_d<CSSRule>& store = *active_rules_;
+  const uint32_t count = store.nb_elem();
+  if (rule.is_ok() && !watch.any_refused()) store[count] = std::move(rule);
+  if (store.nb_elem() != count + 1) set_error(CSSRule::kErrMemory);
 }
 
 // ---- Declarations ----------------------------------------------------------------

@@ -201,6 +201,11 @@ class CSSParser : public Error, public FAllocated {
  private:
   // ---- Readers over the working text (the String forms wrap these) ----
   void read_rules(CssCursor& c, const String& file_path, int32_t default_encoding);
+  // Appends a rule just read to the active store when it is whole. A rule
+  // that lost a part (its own error, or an allocation refused since watch
+  // was made) or that the store cannot hold is left out, with the memory
+  // error on the engine: a rule with a part missing is another rule.
+  void store_rule(CSSRule& rule, const RefusedAllocationWatch& watch);
   void read_declarations(CssCursor& c, CSSRule& rule, int32_t* url_offset, const String& file_path);
   bool read_at_rule(CssCursor& c, const String& keyword, bool imports_allowed, int32_t* url_offset,
                     const String& file_path, int32_t default_encoding);

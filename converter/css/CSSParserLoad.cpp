@@ -166,6 +166,13 @@ bool CSSParser::load_file(const String& path, int32_t default_encoding, int32_t 
 bool CSSParser::parse_file(const String& path, String* media, int32_t default_encoding,
                            int32_t target_encoding) {
   std::lock_guard<std::recursive_mutex> lock(gCssCacheLock);
+  // A file that could not be read, or a rule that could not be made or
+  // copied whole, while an allocation was refused: the sheet is not whole,
+  // and the memory error says so.
+  const RefusedAllocationWatch watch;
+  const auto record_loss = [&] {
+    if (watch.any_refused() && get_error() != CSSRule::kErrMemory) set_error(CSSRule::kErrMemory);
+  };
   if (media != nullptr) {
     String converted;
     if (!check_media_list(*media, converted)) return false;
@@ -176,14 +183,19 @@ bool CSSParser::parse_file(const String& path, String* media, int32_t default_en
   key.path.select_all();
   if (cache_ != nullptr) {
     const uint32_t node = cache_->find(key);
-    if (node != BinTree<CssNode>::kNoNode) {
+    if (node != BinTree<CssNode>::kNoNode && cache_->get_record(node).whole) {
       const CssNode& entry = cache_->get_record(node);
       for (uint32_t i = 0; i < entry.rules.get_count(); ++i) {
-        CSSRule& copy = rules_[rules_.nb_elem()];
+        const uint32_t count = rules_.nb_elem();
+        CSSRule& copy = rules_[count];
         copy = entry.rules[i];
         copy.set_owner(this);
+        // A rule the store cannot hold, or a copy that is not whole (it
+        // keeps no part), is a rule of the sheet missing.
+        if (rules_.nb_elem() != count + 1 || !copy.is_ok()) set_error(CSSRule::kErrMemory);
       }
       for (const auto& [name, number] : entry.classes) classes_->emplace(name, number);
+      record_loss();
       return true;
     }
   }
@@ -196,16 +208,26 @@ bool CSSParser::parse_file(const String& path, String* media, int32_t default_en
   const bool ok = load_file(path, default_encoding, target_encoding);
   active_rules_ = saved_rules;
   active_classes_ = saved_classes;
-  if (cache_ != nullptr && ok) {
+  if (cache_ != nullptr && ok && !watch.any_refused()) {
     key.classes = names;
-    for (uint32_t i = 0; i < loaded.nb_elem(); ++i) {
+    // Only a whole sheet is cached (read and copied without a refused
+    // allocation): a rule missing there would be missing from every later
+    // document that links the sheet, without a word.
+    bool whole = true;
+    for (uint32_t i = 0; i < loaded.nb_elem() && whole; ++i) {
       const uint32_t at = key.rules.push(loaded[i]);
-      if (at != CombTable::kNoIndex) key.rules[at].set_owner(nullptr);
+      whole = at != CombTable::kNoIndex && key.rules[at].is_ok();
+      if (whole) key.rules[at].set_owner(nullptr);
     }
-    cache_->insert(key);
+    if (whole) cache_->insert(key);
   }
-  for (uint32_t i = 0; i < loaded.nb_elem(); ++i) rules_[rules_.nb_elem()] = std::move(loaded[i]);
+  for (uint32_t i = 0; i < loaded.nb_elem(); ++i) {
+    const uint32_t count = rules_.nb_elem();
+    rules_[count] = std::move(loaded[i]);
+    if (rules_.nb_elem() != count + 1) set_error(CSSRule::kErrMemory);
+  }
   for (const auto& [name, number] : names) classes_->emplace(name, number);
+  record_loss();
   return ok;
 }
 

@@ -105,6 +105,12 @@ void match_rules(XmlParser& parser, uint32_t node, const String& name,
 bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) {
   const XmlNode& element = parser.get_node(node);
   if (!element.is_element()) return false;
+  // A name, attribute, match or declaration that could not be made leaves
+  // the element's style short of a part: the memory error is recorded.
+  const RefusedAllocationWatch watch;
+  const auto record_loss = [&] {
+    if (watch.any_refused() && get_error() != kErrStorage) set_error(kErrStorage);
+  };
   String name(element.text);
   name.select_all();
   String style;
@@ -122,14 +128,21 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
 
   CSSRule inline_rule(this);
   if (!style.is_empty()) {
+    // Declarations read while an allocation was refused may have lost a
+    // part: they are left out, with the memory error, as a rule of a sheet.
     String text(style);
     text.select_all();
     text.set_cursor(-1);
     int32_t offset = 0;
     parse_declarations(text, inline_rule, &offset, base_path_, nullptr);
+    const bool whole = inline_rule.is_ok() && !watch.any_refused();
+    if (!inline_rule.is_ok()) set_error(kErrStorage);
+    record_loss();
     text.select_all();
-    parser.set_attribute(node, String("style"), text, true);
-    if (inline_rule.declaration_count() != 0) {
+    // A style that cannot be written back leaves the memory error on the
+    // document's parser.
+    (void)parser.set_attribute(node, String("style"), text, true);
+    if (whole && inline_rule.declaration_count() != 0) {
       Storage_d<CSSDeclaration>& own = inline_rule.declarations();
       collect(own, collected, kInlineSpecificity);
     }
@@ -160,7 +173,10 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
     }
   }
 
-  if (collected.empty()) return false;
+  if (collected.empty()) {
+    record_loss();
+    return false;
+  }
   std::stable_sort(collected.begin(), collected.end(), [](const Collected& a, const Collected& b) {
     if (a.declaration->important != b.declaration->important) return !a.declaration->important;
     if (a.specificity != b.specificity) return a.specificity < b.specificity;
@@ -171,6 +187,7 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
   computed->tag_name = name;
   if (write_back) computed->write_html(parser, node, mode_);
   const bool hides = computed->display == CSSTagStyle::kNone;
+  record_loss();
   if (!push_tag_style(computed)) return false;
   if (hides) hidden_ = true;
   return true;
@@ -224,7 +241,7 @@ void CSSParser::add_pre_margin_rule(int32_t encoding) {
   rule.add_declaration(property, value, declaration_counter_++);
   // Memory running out leaves a part out without a word: only a whole rule
   // is kept.
-  const bool whole = rule.selector_count() == 1 && rule.declaration_count() == 1 &&
+  const bool whole = rule.is_ok() && rule.selector_count() == 1 && rule.declaration_count() == 1 &&
                      rule.selectors()[0].element.nb_bytes() == element.nb_bytes() &&
                      rule.declarations()[0].property.nb_bytes() == property.nb_bytes() &&
                      rule.declarations()[0].value.nb_bytes() == value.nb_bytes();

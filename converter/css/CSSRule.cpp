@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Foundation/Memory.h"
 #include "Foundation/SAXParser.h"
 #include "converter/css/CSSParser.h"
 #include "converter/css/CSSSelectorTransformer.h"
@@ -142,6 +143,11 @@ bool same_selector(const CSSSelector& a, const CSSSelector& b) {
          a.pseudo_class == b.pseudo_class;
 }
 
+// A text given to the rule that could not be made (its own memory error).
+bool is_lost(const String& text) {
+  return text.get_error() == String::kErrMemory;
+}
+
 bool part_matches(const String& part, const String& value) {
   return part.is_empty() || part == value;
 }
@@ -159,19 +165,28 @@ bool put(IDataOutputStream& out, const char* ascii) {
 
 }  // namespace
 
-CSSRule::CSSRule(const CSSRule& other)
-    : Error(other),
-      selectors_(copy_of(other.selectors_)),
-      declarations_(copy_of(other.declarations_)),
-      owner_(other.owner_) {}
+CSSRule::CSSRule(const CSSRule& other) : Error(other), owner_(other.owner_) {
+  copy_lists(other);
+}
 
 CSSRule& CSSRule::operator=(const CSSRule& other) {
   if (this == &other) return *this;
   Error::operator=(other);
-  selectors_ = copy_of(other.selectors_);
-  declarations_ = copy_of(other.declarations_);
+  copy_lists(other);
   owner_ = other.owner_;
   return *this;
+}
+
+void CSSRule::copy_lists(const CSSRule& other) {
+  // A selector part that could not be copied would be empty, a wildcard:
+  // a copy that is not whole keeps nothing.
+  const RefusedAllocationWatch watch;
+  selectors_ = copy_of(other.selectors_);
+  declarations_ = copy_of(other.declarations_);
+  if (!watch.any_refused()) return;
+  selectors_.reset();
+  declarations_.reset();
+  set_error(kErrMemory);
 }
 
 CSSRule& CSSRule::operator=(CSSRule&& other) noexcept {
@@ -200,14 +215,26 @@ Storage_d<CSSDeclaration>& CSSRule::declarations() {
 void CSSRule::clear() {
   selectors_.reset();
   declarations_.reset();
+  reset_ok();
 }
 
 String CSSRule::add_selector(const String& selector_text, String* rewritten) {
+  if (is_lost(selector_text)) {
+    set_error(kErrMemory);
+    return String();
+  }
   String work(selector_text);
   return add_selector(std::move(work), rewritten);
 }
 
 String CSSRule::add_selector(String&& selector_text, String* rewritten) {
+  // A text that could not be made reads as blank; a part that could not be
+  // sliced reads as empty, which matches every element.
+  if (is_lost(selector_text)) {
+    set_error(kErrMemory);
+    return String();
+  }
+  const RefusedAllocationWatch watch;
   selector_text.select_all();
   CssWorkText text(selector_text);
   CSSSelectorTransformer* transformer =
@@ -215,24 +242,44 @@ String CSSRule::add_selector(String&& selector_text, String* rewritten) {
   SelectorReader reader(text, transformer);
   CSSSelector selector;
   const bool keep = reader.read(selector);
+  if (watch.any_refused()) {
+    set_error(kErrMemory);
+    return String();
+  }
   if (rewritten != nullptr && reader.rewritten()) text.finish(*rewritten);
   if (!keep) return String();
   Storage_d<CSSSelector>& list = selectors();
   for (uint32_t i = 0; i < list.nb_elem(); ++i)
     if (same_selector(list[i], selector)) return String();
   String class_name = selector.class_name;
-  list[list.nb_elem()] = std::move(selector);
+  const uint32_t count = list.nb_elem();
+  if (!watch.any_refused()) list[count] = std::move(selector);
+  if (list.nb_elem() != count + 1) {
+    set_error(kErrMemory);
+    return String();
+  }
   return class_name;
 }
 
 void CSSRule::add_declaration(const String& property, const String& value, int32_t order) {
+  if (is_lost(property) || is_lost(value)) {
+    set_error(kErrMemory);
+    return;
+  }
   String p(property);
   String v(value);
   add_declaration(std::move(p), std::move(v), order);
 }
 
 void CSSRule::add_declaration(String&& property, String&& value, int32_t order) {
+  // A property or value that could not be made reads as empty, which would
+  // leave the declaration out without a word.
+  if (is_lost(property) || is_lost(value)) {
+    set_error(kErrMemory);
+    return;
+  }
   if (property.nb_bytes() == 0 || value.nb_bytes() == 0) return;
+  const RefusedAllocationWatch watch;
   CSSDeclaration declaration;
   declaration.property = std::move(property);
   declaration.property.select_all();
@@ -289,7 +336,10 @@ void CSSRule::add_declaration(String&& property, String&& value, int32_t order) 
   }
   declaration.important = important;
   Storage_d<CSSDeclaration>& list = declarations();
-  list[list.nb_elem()] = std::move(declaration);
+  // A value cut, or an "!important" not seen, is not the declaration read.
+  const uint32_t count = list.nb_elem();
+  if (!watch.any_refused()) list[count] = std::move(declaration);
+  if (list.nb_elem() != count + 1) set_error(kErrMemory);
 }
 
 uint32_t CSSRule::specificity(const CSSSelector& selector) {

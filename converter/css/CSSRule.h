@@ -7,6 +7,11 @@
 // Specificity of a matched selector: 100 for an id part, 10 for a class
 // part, 1 for an element part.
 //
+// Failure: memory running out is the only failure. A selector or
+// declaration that cannot be made whole is left out, and the rule records
+// kErrMemory in its own Error state: a rule whose state is not clear is not
+// the rule its text describes, and is not to be used.
+//
 // Thread safety: a rule belongs to one engine and one thread.
 #pragma once
 
@@ -40,7 +45,12 @@ struct CSSDeclaration {
 
 class CSSRule : public Error {
  public:
+  // A selector, declaration or copy that could not be made whole (2001).
+  static constexpr Error::Code kErrMemory = Error::kErrContainerMemory;
+
   explicit CSSRule(CSSParser* owner = nullptr) : owner_(owner) {}
+  // Copies the error state, the selectors and the declarations; when they
+  // cannot be copied whole the copy has none of them, and kErrMemory.
   CSSRule(const CSSRule& other);
   CSSRule& operator=(const CSSRule& other);
   CSSRule(CSSRule&& other) noexcept = default;
@@ -56,14 +66,19 @@ class CSSRule : public Error {
   // element. When the owner has a selector transformer, every element part
   // passes through it; rewritten (may be null) then receives the selector
   // text with the rewritten element parts. Gives the class part of the
-  // added selector, or an empty String when nothing was added.
+  // added selector, or an empty String when nothing was added. A selector
+  // text that could not be made, or a selector that cannot be read or kept
+  // whole, is not added (a part left empty would match every element) and
+  // records kErrMemory.
   String add_selector(const String& selector_text, String* rewritten);
   String add_selector(const String& selector_text) { return add_selector(selector_text, nullptr); }
   // The same, taking the selector text over.
   String add_selector(String&& selector_text, String* rewritten);
   // Appends a declaration (none when property or value is empty): a value
   // whose last "!"-separated piece is "important" loses that piece and
-  // makes the declaration important.
+  // makes the declaration important. A property or value that could not be
+  // made, or a declaration that cannot be kept whole, is not added and
+  // records kErrMemory.
   void add_declaration(const String& property, const String& value, int32_t order);
   // The same, taking property and value over.
   void add_declaration(String&& property, String&& value, int32_t order);
@@ -97,10 +112,14 @@ class CSSRule : public Error {
   // transformer is reached).
   CSSParser* owner() const { return owner_; }
   void set_owner(CSSParser* owner) { owner_ = owner; }
-  // Drops every selector and declaration.
+  // Drops every selector and declaration and clears the error state: an
+  // empty rule, whole.
   void clear();
 
  private:
+  // The lists of other (none when they cannot be copied whole: kErrMemory).
+  void copy_lists(const CSSRule& other);
+
   std::unique_ptr<Storage_d<CSSSelector>> selectors_;
   std::unique_ptr<Storage_d<CSSDeclaration>> declarations_;
   CSSParser* owner_ = nullptr;

@@ -1,16 +1,20 @@
 #include "converter/css/CssNode.h"
 
-CssNode::CssNode(const CssNode& other) : path(other.path), classes(other.classes) {
-  path.select_all();
-  (void)rules.copy(other.rules);  // a copy cannot report: out of memory leaves it incomplete
+#include "Foundation/Memory.h"
+
+CssNode::CssNode(const CssNode& other) {
+  *this = other;
 }
 
 CssNode& CssNode::operator=(const CssNode& other) {
   if (this == &other) return *this;
+  // A path, list or rule that could not be copied whole marks the copy.
+  const RefusedAllocationWatch watch;
   path = other.path;
   path.select_all();
-  (void)rules.copy(other.rules);  // a copy cannot report: out of memory leaves it incomplete
+  const bool copied = rules.copy(other.rules);
   classes = other.classes;
+  whole = other.whole && copied && !watch.any_refused();
   return *this;
 }
 

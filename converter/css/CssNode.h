@@ -4,9 +4,10 @@
 //
 // The cache (BinTree<CssNode>) is owned by whoever passed it to the
 // engines; the engines read and fill it only under the process-wide CSS
-// lock (gCssCacheLock). Entries are never changed once inserted. The rules
-// an entry holds have no owner: an engine that copies them makes itself
-// their owner.
+// lock (gCssCacheLock). Entries are never changed once inserted, but for
+// an entry that is not whole, which the next read of its sheet replaces.
+// The rules an entry holds have no owner: an engine that copies them makes
+// itself their owner.
 #pragma once
 
 #include <map>
@@ -19,6 +20,9 @@ struct CssNode {
   String path;
   CombStorage<CSSRule> rules;
   std::map<String, int> classes;
+  // False for a copy that could not be made whole (memory ran out): such an
+  // entry is not served, the sheet is read again.
+  bool whole = true;
 
   CssNode() = default;
   CssNode(const CssNode& other);

@@ -1,6 +1,7 @@
 // OPFParser: manifest, spine and guide.
 #include <string>
 
+#include "Foundation/Memory.h"
 #include "Unicode/FilenameString.h"
 #include "converter/driver/OPFParser.h"
 #include "converter/driver/OPFText.h"
@@ -339,19 +340,22 @@ bool OPFParser::set_item_build_info(uint32_t item, const String& href, const Str
                                     const String& title, const String& plugin_id,
                                     const String& stylesheet, const String& output) {
   if (item >= nb_nodes() || !get_node(item).is_element()) return false;
+  const RefusedAllocationWatch watch;
   String encoded;
   url_encode(href, encoded);
   const uint32_t input = find_node(item, String("input"), 0);
-  set_attribute(input != kNoNode ? input : item, str_href(), encoded, false);
-  set_attribute(item, str_media_type(), media_type, false);
+  // Every attribute is tried; an attribute that could not be set makes the
+  // answer false (the memory error is on the reader).
+  bool ok = set_attribute(input != kNoNode ? input : item, str_href(), encoded, false);
+  ok = set_attribute(item, str_media_type(), media_type, false) && ok;
   if (title.is_empty())
     remove_attribute(item, String("title"));
   else
-    set_attribute(item, String("title"), title, true);
+    ok = set_attribute(item, String("title"), title, true) && ok;
   if (plugin_id.is_empty())
     remove_attribute(item, String("plugin-id"));
   else
-    set_attribute(item, String("plugin-id"), plugin_id, true);
+    ok = set_attribute(item, String("plugin-id"), plugin_id, true) && ok;
   const uint32_t sheet = find_node(item, String("stylesheet"), 0);
   if (stylesheet.is_empty()) {
     remove_attribute(item, String("stylesheet"));
@@ -360,8 +364,9 @@ bool OPFParser::set_item_build_info(uint32_t item, const String& href, const Str
       if (get_node(sheet).nb_children() == 0) delete_node(sheet, false);
     }
   } else {
-    set_attribute(sheet != kNoNode ? sheet : item,
-                  sheet != kNoNode ? str_href() : String("stylesheet"), stylesheet, true);
+    ok = set_attribute(sheet != kNoNode ? sheet : item,
+                       sheet != kNoNode ? str_href() : String("stylesheet"), stylesheet, true) &&
+         ok;
   }
   uint32_t out = find_node(item, String("output"), 0);
   if (output.is_empty()) {
@@ -373,10 +378,10 @@ bool OPFParser::set_item_build_info(uint32_t item, const String& href, const Str
     String coded;
     url_encode(output, coded);
     if (out == kNoNode) out = new_element(item, "output", true);
-    if (out == kNoNode) return false;
-    set_attribute(out, str_href(), coded, true);
+    if (out == kNoNode) return whole_or_recorded(watch, false);
+    ok = set_attribute(out, str_href(), coded, true) && ok;
   }
-  return true;
+  return whole_or_recorded(watch, ok);
 }
 
 // ---- Spine
@@ -571,41 +576,44 @@ bool OPFParser::get_guide_reference(const String& type, String& title, String& h
 bool OPFParser::set_guide_reference(const String& type, const String& title, const String& href,
                                     const String& onclick, uint32_t n) {
   if (guide_ == 0 && !ensure_guide()) return false;
+  const RefusedAllocationWatch watch;
   uint32_t r = guide_reference(&type, n);
+  bool ok = true;
   if (r == kNoNode) {
     r = new_element(guide_, "reference", false);
-    if (r == kNoNode) return false;
-    set_attribute(r, str_type(), type, true);
+    if (r == kNoNode) return whole_or_recorded(watch, false);
+    ok = set_attribute(r, str_type(), type, true);
   }
-  set_attribute(r, String("title"), title, true);
+  ok = set_attribute(r, String("title"), title, true) && ok;
   if (href.is_empty()) {
     remove_attribute(r, str_href());
   } else {
     String encoded;
     url_encode(href, encoded);
-    set_attribute(r, str_href(), encoded, true);
+    ok = set_attribute(r, str_href(), encoded, true) && ok;
   }
   if (onclick.is_empty())
     remove_attribute(r, String("onclick"));
   else
-    set_attribute(r, String("onclick"), onclick, true);
-  return true;
+    ok = set_attribute(r, String("onclick"), onclick, true) && ok;
+  return whole_or_recorded(watch, ok);
 }
 
 bool OPFParser::add_guide_reference(const String& title, const String& href, const String& type,
                                     const String& onclick) {
   if (guide_ == 0 && !ensure_guide()) return false;
+  const RefusedAllocationWatch watch;
   const uint32_t r = new_element(guide_, "reference", false);
-  if (r == kNoNode) return false;
-  set_attribute(r, str_type(), type, true);
-  set_attribute(r, String("title"), title, true);
+  if (r == kNoNode) return whole_or_recorded(watch, false);
+  bool ok = set_attribute(r, str_type(), type, true);
+  ok = set_attribute(r, String("title"), title, true) && ok;
   if (!href.is_empty()) {
     String encoded;
     url_encode(href, encoded);
-    set_attribute(r, str_href(), encoded, true);
+    ok = set_attribute(r, str_href(), encoded, true) && ok;
   }
-  if (!onclick.is_empty()) set_attribute(r, String("onclick"), onclick, true);
-  return true;
+  if (!onclick.is_empty()) ok = set_attribute(r, String("onclick"), onclick, true) && ok;
+  return whole_or_recorded(watch, ok);
 }
 
 bool OPFParser::remove_guide_reference(const String& type, uint32_t n) {

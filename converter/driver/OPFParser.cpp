@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "Foundation/Memory.h"
 #include "Foundation/ParsedString.h"
 #include "Unicode/Escaping.h"
 #include "Unicode/FilenameString.h"
@@ -61,20 +62,34 @@ void OPFParser::reset() {
 }
 
 bool OPFParser::load(const String& path) {
-  package_path_ = path;
-  package_path_.select_all();
-  // A folder or a missing file is reported as unreadable before the text
-  // loader tries to size it.
-  struct stat info {};
-  if (::stat(utf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    set_error(kErrLoad);
-    return false;
-  }
-  code_page_ = XmlParser::load(path, PARSE_XML, String::ENC_NONE);
-  if (!is_ok()) return false;
-  locate_sections();
-  if (manifest_ != 0 && spine_ != 0) add_unlisted_documents();
-  return index_manifest();
+  // An allocation refused on the way may have cut an item's attribute, left
+  // an unlisted document out of the spine or made the path unreadable: such
+  // a load fails with the memory error rather than give a package that is
+  // not the file's.
+  const RefusedAllocationWatch watch;
+  const auto read = [&] {
+    package_path_ = path;
+    package_path_.select_all();
+    // A folder or a missing file is reported as unreadable before the text
+    // loader tries to size it.
+    struct stat info {};
+    if (::stat(utf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      set_error(kErrLoad);
+      return false;
+    }
+    code_page_ = XmlParser::load(path, PARSE_XML, String::ENC_NONE);
+    if (!is_ok()) return false;
+    locate_sections();
+    if (manifest_ != 0 && spine_ != 0) add_unlisted_documents();
+    return index_manifest() && is_ok();
+  };
+  return whole_or_recorded(watch, read());
+}
+
+bool OPFParser::whole_or_recorded(const RefusedAllocationWatch& watch, bool ok) {
+  if (!watch.any_refused()) return ok;
+  if (get_error() != kErrMemory) set_error(kErrMemory);
+  return false;
 }
 
 bool OPFParser::load_default_package() {

@@ -110,7 +110,8 @@ class OPFParser : public XmlParser {
   // Reads and parses the package file, locates its sections, appends
   // unlisted documents to the spine and indexes the manifest. False after
   // reporting an error (3011 unreadable, 20001 to 20003 missing sections,
-  // the container memory error when the id index cannot hold an item).
+  // the container memory error when the id index cannot hold an item or an
+  // allocation was refused while the package was read or completed).
   // Called once on a fresh or reset reader.
   [[nodiscard]] bool load(const String& path);
   // Back to an empty reader (the package path kept).
@@ -213,6 +214,8 @@ class OPFParser : public XmlParser {
   [[nodiscard]] uint32_t add_manifest_item(const String& id, const String& href,
                                            const String& media_type);
   [[nodiscard]] bool remove_manifest_item(const String& id);
+  // Edits of several attributes: false, with the memory error, when one of
+  // them could not be set whole (the others may be set).
   [[nodiscard]] bool set_item_build_info(uint32_t item, const String& href,
                                          const String& media_type, const String& title,
                                          const String& plugin_id, const String& stylesheet,
@@ -247,6 +250,7 @@ class OPFParser : public XmlParser {
                               String& onclick);
   bool get_guide_reference(const String& type, String& title, String& href, String& onclick,
                            uint32_t n);
+  // False, with the memory error, when an attribute could not be set whole.
   [[nodiscard]] bool set_guide_reference(const String& type, const String& title,
                                          const String& href, const String& onclick, uint32_t n);
   [[nodiscard]] bool add_guide_reference(const String& title, const String& href,
@@ -346,6 +350,10 @@ class OPFParser : public XmlParser {
   bool path_selects(const char* request, std::string* value = nullptr) const;
   // The element text (decoded) of node.
   bool element_text(uint32_t node, String& out) const;
+  // ok, unless an allocation was refused since watch was made (a name,
+  // value or href of the edit may be missing or cut): then false, with the
+  // memory error recorded.
+  [[nodiscard]] bool whole_or_recorded(const RefusedAllocationWatch& watch, bool ok);
   // The index entry of an id; kNoNode when not present.
   uint32_t id_entry(const String& id) const;
   [[nodiscard]] bool set_id_entry(const String& id, uint32_t node);

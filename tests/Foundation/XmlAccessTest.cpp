@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "Foundation/Memory.h"
 #include "Foundation/XmlParser.h"
 #include "System/QLVDate.h"
 #include "XmlTestTree.h"
@@ -221,6 +223,97 @@ TEST(XmlAccess, FindNodeText) {
   EXPECT_FALSE(p.find_node_text(meta, str("missing"), out, false));
   EXPECT_FALSE(p.find_node_text(elem(p, 0, "empty"), str("empty"), out, false));
   EXPECT_FALSE(p.find_node_text(one + 1, str("Author"), out, false));
+}
+
+// Every allocation of an edit fails once in turn. The edit then either
+// answers true with the tree it makes without failures, or answers false
+// with the memory error in the parser's error state: an attribute or text
+// is never lost, cut or left nameless in silence (callers that do not check
+// the answer look at the error state afterwards).
+TEST(XmlAccess, EditsWithoutMemoryAreWholeOrRecorded) {
+  // The edits' arguments are made before any allocation fails.
+  const String title = str("title"), long_title = str("a long title"), alt = str("alt"),
+               quoted = str("x<y & \"z\""), id = str("id"), upper_id = str("ID"),
+               long_id = str("a-new-and-longer-id"), tagged = str("a<b>c"), role = str("role"),
+               cover = str("cover"), opf = str("opf"), fresh = str("fresh text"),
+               replaced = str("replaced content");
+  XmlNode span;
+  span.type = XmlNode::NODE_ELEMENT;
+  span.text = str("span");
+  span.closed = true;
+  struct EditCase {
+    const char* what;
+    std::function<bool(XmlParser&, uint32_t e, uint32_t f)> edit;
+  };
+  const EditCase cases[] = {
+      {"new attribute", [&](XmlParser& p, uint32_t e,
+                            uint32_t) { return p.set_attribute(e, title, long_title, false); }},
+      {"new attribute, encoded",
+       [&](XmlParser& p, uint32_t, uint32_t f) { return p.set_attribute(f, alt, quoted, true); }},
+      {"existing attribute",
+       [&](XmlParser& p, uint32_t e, uint32_t) { return p.set_attribute(e, id, long_id, false); }},
+      {"existing attribute, encoded",
+       [&](XmlParser& p, uint32_t e, uint32_t) {
+         return p.set_attribute(e, upper_id, tagged, true);
+       }},
+      {"prefixed attribute",
+       [&](XmlParser& p, uint32_t, uint32_t f) {
+         return p.set_attribute(f, role, cover, opf, false);
+       }},
+      {"new text",
+       [&](XmlParser& p, uint32_t, uint32_t f) { return p.set_text_content(f, fresh, true); }},
+      {"existing text",
+       [&](XmlParser& p, uint32_t e, uint32_t) { return p.set_text_content(e, replaced, false); }},
+      // The name is made under the failures too: a name that could not be
+      // made is not stored as an empty one.
+      {"name made by the caller",
+       [&](XmlParser& p, uint32_t e, uint32_t) {
+         return p.set_attribute(e, String("lang", String::ENC_UTF8), long_title, false);
+       }},
+      {"text made by the caller",
+       [&](XmlParser& p, uint32_t, uint32_t f) {
+         return p.set_text_content(f, String("made here", String::ENC_UTF8), false);
+       }},
+      {"wrapped text",
+       [&](XmlParser& p, uint32_t e, uint32_t) {
+         const uint32_t w = p.insert_node_before(p.get_node(e).child(1), span.text);
+         return w != 0 && w != XmlParser::kNoNode;
+       }},
+      {"added element",
+       [&](XmlParser& p, uint32_t e, uint32_t) {
+         return p.add_child(e, span, false) != XmlParser::kNoNode;
+       }},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto run = [&](long fail_after, bool& answer) {
+      XmlParser p;
+      const uint32_t e = elem(p, 0, "e");
+      attr(p, e, "id", "old");
+      text(p, e, "content");
+      const uint32_t f = elem(p, 0, "f");
+      {
+        AllocationFailureScope failing(fail_after);
+        answer = c.edit(p, e, f);
+      }
+      if (answer && !p.is_ok()) return std::string("error ") + std::to_string(p.get_error());
+      return answer ? markup(p) : std::to_string(p.get_error());
+    };
+    bool answer = false;
+    const std::string whole = run(-1, answer);
+    ASSERT_TRUE(answer) << whole;
+    bool completed = false;
+    for (long n = 0; n < 100 && !completed; ++n) {
+      const long before = f_injected_failures();
+      const std::string result = run(n, answer);
+      completed = f_injected_failures() == before;
+      if (answer)
+        EXPECT_EQ(result, whole) << "failing allocation " << n;
+      else
+        EXPECT_EQ(result, std::to_string(XmlParser::kErrMemory)) << "failing allocation " << n;
+    }
+    EXPECT_TRUE(completed);
+  }
 }
 
 }  // namespace

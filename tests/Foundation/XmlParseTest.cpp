@@ -636,6 +636,43 @@ TEST(XmlParse, FailingAllocationsLeaveAConsistentTree) {
   }
 }
 
+// Every allocation of a parse fails once in turn, in a mode that records
+// errors and in a quiet one: the parse gives the tree it gives without
+// failures, or ends with the memory error. A node, attribute, name or text
+// that was left out is never taken for a whole tree.
+TEST(XmlParse, FailingAllocationsGiveTheWholeTreeOrTheMemoryError) {
+  for (const XmlParser::EParserMode mode : {XmlParser::PARSE_XML, XmlParser::PARSE_INCREMENTAL}) {
+    SCOPED_TRACE(mode);
+    const auto run = [&](long fail_after) {
+      XmlParser parser;
+      parser.set_mode(mode);
+      ParsedString text(kRichDocument, String::ENC_UTF8);
+      text.reset();
+      {
+        AllocationFailureScope fail(fail_after);
+        parser.parse(text);
+      }
+      EXPECT_FALSE(parser.errors_disabled());
+      // The document's own faults leave their codes: they are part of the
+      // whole result.
+      return describe(parser) + " error " + std::to_string(parser.get_error());
+    };
+    const std::string memory_error = " error " + std::to_string(XmlParser::kErrMemory);
+    const std::string whole = run(-1);
+    ASSERT_FALSE(whole.ends_with(memory_error)) << whole;
+    bool completed = false;
+    for (long n = 0; n < 100000 && !completed; ++n) {
+      const long before = f_injected_failures();
+      const std::string result = run(n);
+      completed = f_injected_failures() == before;
+      if (!result.ends_with(memory_error)) {
+        ASSERT_EQ(result, whole) << "failing allocation " << n;
+      }
+    }
+    EXPECT_TRUE(completed);
+  }
+}
+
 // ---- Other encodings ----------------------------------------------------------------
 
 TEST(XmlParse, Utf16TextGivesTheSameTree) {

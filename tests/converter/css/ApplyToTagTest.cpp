@@ -309,6 +309,51 @@ TEST_F(Styling, AStyleThatCannotBePushedIsDropped) {
   ADD_FAILURE() << "no allocation failure reached the push";
 }
 
+// Every allocation of an element's styling fails once in turn: the element
+// gets the style of its whole inline declarations, or the engine records the
+// memory error (a declaration or a value of the style may be missing). The
+// style attribute written back stays whole too, or the document records the
+// loss.
+TEST_F(Styling, AnElementStyledWithoutMemoryIsWholeOrRecorded) {
+  load("", "<p style='color: green; font-weight: bold; display: none'>x</p>");
+  const uint32_t p = element("p");
+  const std::string style = attribute("p", "style");
+  const auto applied = [&](long fail_after, CSSParser& engine) {
+    bool pushed;
+    {
+      AllocationFailureScope failing(fail_after);
+      pushed = engine.apply_to_tag(*document_, p, false);
+    }
+    const CSSTagStyle* s = engine.top_tag_style();
+    if (!pushed || s == nullptr) return std::string("none");
+    return utf8(s->color) + "|" + std::to_string(s->font_weight) + "|" + std::to_string(s->display);
+  };
+  std::string whole;
+  {
+    CSSParser engine(0, nullptr, nullptr);
+    whole = applied(-1, engine);
+    ASSERT_EQ(whole, "green|1|" + std::to_string(CSSTagStyle::kNone));
+  }
+  bool completed = false;
+  for (long n = 0; n < 1000 && !completed; ++n) {
+    CSSParser engine(0, nullptr, nullptr);
+    const long before = f_injected_failures();
+    const std::string result = applied(n, engine);
+    completed = f_injected_failures() == before;
+    if (engine.is_ok())
+      EXPECT_EQ(result, whole) << "failing allocation " << n;
+    else
+      EXPECT_EQ(engine.get_error(), 2001) << n;
+    if (document_->is_ok()) {
+      ASSERT_EQ(attribute("p", "style"), style) << "failing allocation " << n;
+    } else {
+      EXPECT_EQ(document_->get_error(), static_cast<int32_t>(XmlParser::kErrMemory)) << n;
+      document_->reset_ok();
+    }
+  }
+  EXPECT_TRUE(completed);
+}
+
 TEST_F(Styling, PreMarginRule) {
   load("", "<pre>x</pre>");
   engine_->add_pre_margin_rule(String::ENC_UTF8);

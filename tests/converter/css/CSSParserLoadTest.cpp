@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "CssTestSupport.h"
+#include "Foundation/Memory.h"
 #include "converter/css/CssNode.h"
 
 namespace {
@@ -217,6 +218,44 @@ TEST_F(Loading, TheCacheServesASecondLoadWithoutReadingTheFile) {
   for (const auto& [name, number] : second.class_order()) classes[utf8(name)] = number;
   EXPECT_EQ(classes, (std::map<std::string, int>{{"a", 0}, {"b", 0}, {"x", 1}}));
   EXPECT_EQ(log_.lines, Lines{});
+}
+
+// Every allocation of a cached sheet's load fails once in turn. The load
+// gives the whole sheet or records the memory error, and the cache never
+// keeps a sheet short of a rule: the next document that links the sheet,
+// loaded without failures, gets it whole.
+TEST_F(Loading, ASheetLoadedWithoutMemoryIsNeverCachedShort) {
+  dir_.write("a.css", "@import url(b.css);\n.a { a: 1 } p.x { c: 3 }");
+  dir_.write("b.css", ".b, .x { b: 2 }");
+  Lines whole;
+  {
+    BinTree<CssNode> cache;
+    engine(7, &cache);
+    ASSERT_TRUE(load("a.css"));
+    whole = rule_lines(engine_->rules());
+    ASSERT_EQ(whole.size(), 3u);
+  }
+  const String path = u8(dir_.path("a.css"));
+  bool completed = false;
+  for (long n = 0; n < 5000 && !completed; ++n) {
+    BinTree<CssNode> cache;
+    engine(7, &cache);
+    const long before = f_injected_failures();
+    {
+      AllocationFailureScope failing(n);
+      // A load that fails is seen in the engine's state.
+      (void)engine_->parse_file(path, nullptr, String::ENC_UTF8, -1);
+    }
+    completed = f_injected_failures() == before;
+    if (engine_->is_ok())
+      EXPECT_EQ(rule_lines(engine_->rules()), whole) << "failing allocation " << n;
+    else
+      EXPECT_EQ(engine_->get_error(), 2001) << n;
+    CSSParser& next = engine(7, &cache);
+    EXPECT_TRUE(load("a.css")) << n;
+    ASSERT_EQ(rule_lines(next.rules()), whole) << "failing allocation " << n;
+  }
+  EXPECT_TRUE(completed);
 }
 
 TEST_F(Loading, TheCacheAndTheSheetStackComparePathsExactly) {

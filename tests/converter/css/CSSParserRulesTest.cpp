@@ -2,7 +2,10 @@
 // numbers and the declaration counter, over whole style-sheet texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CssTestSupport.h"
+#include "Foundation/Memory.h"
 #include "converter/css/CSSParser.h"
 
 namespace {
@@ -183,6 +186,92 @@ TEST(Encodings, DoubleByteAndUtf16TextsParse) {
     EXPECT_EQ(rule_lines(engine.rules()), (Lines{"h1, h2 { color=red#0 }", "p.x { a=b#1 }"}));
     EXPECT_EQ(text.get_encoding(), String::ENC_UTF16);
   }
+}
+
+// Every allocation of a rule's selectors and declarations fails once in
+// turn. The rule is then whole, or it records the memory error; it never
+// holds a selector whose parts were lost (which would match every element)
+// nor a declaration cut short, while its state says it is whole.
+TEST(RuleMemory, SelectorsAndDeclarationsAreWholeOrTheRuleRecordsTheLoss) {
+  const String selector_a = css_test::u8("p.note:first-line"), selector_b = css_test::u8("#main"),
+               property = css_test::u8("color"), value = css_test::u8("red ! important"),
+               margin = css_test::u8("margin"), zero = css_test::u8("0 auto");
+  const auto build = [&](long fail_after) {
+    auto rule = std::make_unique<CSSRule>();
+    AllocationFailureScope failing(fail_after);
+    rule->add_selector(selector_a);
+    rule->add_selector(selector_b);
+    rule->add_declaration(property, value, 0);
+    rule->add_declaration(margin, zero, 1);
+    return rule;
+  };
+  const auto lines = [](CSSRule& rule) {
+    Storage_d<CSSRule> store(1);
+    store[0] = rule;
+    return css_test::rule_lines(store);
+  };
+  const Lines whole = lines(*build(-1));
+  ASSERT_EQ(whole, Lines{"p.note:first-line, #main { color=red#0! margin=0 auto#1 }"});
+  bool completed = false;
+  for (long n = 0; n < 1000 && !completed; ++n) {
+    const long before = f_injected_failures();
+    std::unique_ptr<CSSRule> rule = build(n);
+    completed = f_injected_failures() == before;
+    if (rule->is_ok()) {
+      EXPECT_EQ(lines(*rule), whole) << "failing allocation " << n;
+      continue;
+    }
+    EXPECT_EQ(rule->get_error(), static_cast<int32_t>(CSSRule::kErrMemory)) << n;
+    for (uint32_t i = 0; i < rule->selector_count(); ++i) {
+      const CSSSelector& s = rule->selectors()[i];
+      EXPECT_FALSE(s.element.is_empty() && s.class_name.is_empty() && s.id.is_empty() &&
+                   s.pseudo_class.is_empty())
+          << "a wildcard selector at failing allocation " << n;
+    }
+  }
+  EXPECT_TRUE(completed);
+}
+
+// Every allocation of a sheet's parse fails once in turn. The engine then
+// holds every rule of the sheet, or it records the memory error; the rules
+// it holds are always rules of the sheet, whole (a rule that lost a
+// selector part, a selector or a declaration is left out).
+TEST(RuleMemory, ASheetParsedWithoutMemoryKeepsOnlyWholeRules) {
+  const std::string sheet =
+      "h1, p.note { color: red !important; margin: 0 /* c */ 1em }\n"
+      "#x { display: none }\na:link, a:visited { text-decoration: underline }\n"
+      "div { font-size: 2em; background: url(a.png) }";
+  Lines whole;
+  {
+    CSSParser engine(0, nullptr, nullptr);
+    parse_text(engine, sheet);
+    ASSERT_TRUE(engine.is_ok());
+    whole = rule_lines(engine.rules());
+    ASSERT_EQ(whole.size(), 4u);
+  }
+  bool completed = false;
+  long incomplete = 0;
+  for (long n = 0; n < 5000 && !completed; ++n) {
+    css_test::MessageLog log;
+    CSSParser engine(0, nullptr, nullptr);
+    String text = css_test::u8(sheet);
+    const long before = f_injected_failures();
+    {
+      AllocationFailureScope failing(n);
+      engine.parse_rules(text, nullptr, css_test::u8("/book/s.css"), String::ENC_UTF8);
+    }
+    completed = f_injected_failures() == before;
+    const Lines kept = rule_lines(engine.rules());
+    for (const std::string& line : kept)
+      EXPECT_NE(std::find(whole.begin(), whole.end(), line), whole.end())
+          << "failing allocation " << n << ": " << line;
+    if (kept != whole) {
+      ++incomplete;
+      EXPECT_EQ(engine.get_error(), static_cast<int32_t>(CSSRule::kErrMemory)) << n;
+    }
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(incomplete, 0);
 }
 
 }  // namespace

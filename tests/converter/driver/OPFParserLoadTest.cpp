@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Memory.h"
 #include "OPFTestSupport.h"
 
 namespace {
@@ -208,6 +209,68 @@ TEST(OPFParserLoad, AnItemTheIdIndexCannotHoldFailsTheLoad) {
                                           "<itemref idref='a'/>"));
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(l.error, static_cast<int32_t>(XmlParser::kErrMemory));
+}
+
+// Every allocation of a small package load fails once in turn (the parse,
+// the encoding detection, the unlisted document appended to the spine, the
+// id index). The load then either fails with the memory error, or gives the
+// package it gives without failures: no item loses an attribute, and no
+// document is left out of the spine, while the load says it succeeded.
+TEST(OPFParserLoad, AllocationFailuresFailTheLoadOrLeaveItWhole) {
+  ScratchFolder folder;
+  const std::string path = folder.write(
+      "package.opf",
+      package_text(kTitle,
+                   "<item id='a' href='text/a%20b.html' media-type='application/xhtml+xml'/>"
+                   "<item id='nav' href='nav.xhtml' media-type='application/xhtml+xml' "
+                   "properties='nav'/>"
+                   "<item id='late' href='late.html' media-type='text/html'/>"
+                   "<item id='css' href='s.css' media-type='text/css'/>",
+                   "<itemref idref='a' linear='yes'/>"));
+  const String file(path.c_str());
+  // The reader's answers and its whole tree written back.
+  const auto describe = [](OPFParser& p) {
+    std::string out;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(p.count_items()); ++i) {
+      String id, href, type;
+      if (p.get_item_at(i, id, href, type)) out += u8(id) + "|" + u8(href) + "|" + u8(type) + "\n";
+    }
+    uint32_t pos = 0;
+    String href, type, idref, linear;
+    while (p.get_next_spine_item(pos, href, type, &idref, &linear))
+      out += "spine " + u8(idref) + "|" + u8(linear) + "\n";
+    String tree;
+    p.write_string(tree, 0, String::ENC_UTF8, String());
+    return out + u8(tree);
+  };
+  std::string whole;
+  {
+    OPFParser p;
+    ASSERT_TRUE(p.load(file));
+    whole = describe(p);
+  }
+  ASSERT_NE(whole.find("spine late|"), std::string::npos) << whole;
+  bool completed = false;
+  long failed_loads = 0;
+  for (long n = 0; n < 20000 && !completed; ++n) {
+    OPFParser p;
+    const long before = f_injected_failures();
+    bool loaded;
+    {
+      AllocationFailureScope failing(n);
+      loaded = p.load(file);
+    }
+    completed = f_injected_failures() == before;
+    if (!loaded) {
+      ++failed_loads;
+      ASSERT_EQ(p.get_error(), static_cast<int32_t>(XmlParser::kErrMemory)) << n;
+      continue;
+    }
+    EXPECT_TRUE(p.is_ok()) << n;
+    ASSERT_EQ(describe(p), whole) << "failing allocation " << n;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(failed_loads, 0);
 }
 
 }  // namespace

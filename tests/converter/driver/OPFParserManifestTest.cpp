@@ -1,9 +1,11 @@
 // The package reader: manifest, spine, guide, hrefs and the book folder.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Foundation/Memory.h"
 #include "OPFTestSupport.h"
 
 namespace {
@@ -325,6 +327,70 @@ TEST_F(OPFManifest, AspAndResourceFilesSkipPathsOutsideTheBook) {
   EXPECT_EQ(u8(resources[0]), folder_.path() + "/img/i.png");
   EXPECT_EQ(u8(types[0]), "image/png");
   EXPECT_EQ(sink.codes, (std::vector<std::string>{"W14211", "W14211"}));
+}
+
+// Every allocation of an edit that sets several attributes fails once in
+// turn: the edit answers true with the package it makes without failures,
+// or false with the memory error. An attribute that could not be set is not
+// hidden behind a true answer.
+TEST(OPFEdits, AttributesThatCannotBeSetMakeTheEditFail) {
+  ScratchFolder folder;
+  const std::string path = folder.write(
+      "package.opf",
+      package_text(kTitle, "<item id='m' href='x' media-type='text/html'/>", "<itemref idref='m'/>",
+                   "<guide><reference type='toc' title='Contents' href='toc.html'/></guide>"));
+  const String file(path.c_str());
+  // The arguments are made before any allocation fails.
+  const String title("Start <here>"), href("s 2.html"), type("text"), onclick("go()"),
+      source("in put.html"), media("text/x-make"), plugin("p1"), sheet("s.css"),
+      output("out put.html");
+  struct EditCase {
+    const char* what;
+    std::function<bool(OPFParser&, uint32_t item)> edit;
+  };
+  const EditCase cases[] = {
+      {"new guide reference",
+       [&](OPFParser& p, uint32_t) { return p.add_guide_reference(title, href, type, onclick); }},
+      {"guide reference set anew",
+       [&](OPFParser& p, uint32_t) {
+         return p.set_guide_reference(type, title, href, onclick, 0);
+       }},
+      {"item build information",
+       [&](OPFParser& p, uint32_t item) {
+         return p.set_item_build_info(item, source, media, title, plugin, sheet, output);
+       }},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto run = [&](long fail_after, bool& answer) {
+      OPFParser p;
+      if (!p.load(file)) return std::string("not loaded");
+      const uint32_t item = p.find_manifest_item(String("m"));
+      {
+        AllocationFailureScope failing(fail_after);
+        answer = c.edit(p, item);
+      }
+      if (!answer) return "error " + std::to_string(p.get_error());
+      String tree;
+      p.write_string(tree, 0, String::ENC_UTF8, String());
+      return u8(tree);
+    };
+    bool answer = false;
+    const std::string whole = run(-1, answer);
+    ASSERT_TRUE(answer) << whole;
+    bool completed = false;
+    for (long n = 0; n < 1000 && !completed; ++n) {
+      const long before = f_injected_failures();
+      const std::string result = run(n, answer);
+      completed = f_injected_failures() == before;
+      if (answer)
+        EXPECT_EQ(result, whole) << "failing allocation " << n;
+      else
+        EXPECT_EQ(result, "error " + std::to_string(XmlParser::kErrMemory))
+            << "failing allocation " << n;
+    }
+    EXPECT_TRUE(completed);
+  }
 }
 
 }  // namespace
