@@ -170,6 +170,9 @@ bool check_directive(Block& first, uint32_t last_line, Error& owner, uint32_t fi
   }
   if (find_nocase(directive, "Codepage=", 0) == std::string_view::npos)
     owner.set_warning(kWarnNoCodepage, first.line, file);
+  // The directive's own line breaks move behind it (the engine counts no
+  // line inside the directive), so that later lines keep their numbers.
+  first.text.insert(0, line_breaks(count_lines(first.script)));
   first.script.assign(kDirective);
   return true;
 }

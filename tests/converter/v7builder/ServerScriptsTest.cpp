@@ -182,6 +182,14 @@ TEST_F(ServerPages, SyntaxErrorKeepsItsPageLine) {
             std::string(kWritten) + "\r\n<% \r\n%>\r\n<% %>\r\n<% x = (1 + ; %>\r\n<p>end</p>");
 }
 
+// A directive over two lines: its line break goes behind the engine's form.
+TEST_F(ServerPages, DirectiveOverTwoLinesKeepsTheLinesAfterIt) {
+  const PageRun r = run("<%@ Language=Javascript\r\nCodepage=65001 %>\r\n<% x = (1 + ; %>");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0].rfind("warning 14210 3 \"page.asp\" \"", 0), 0u) << r.messages[0];
+  EXPECT_EQ(r.stream, "<%@Language=Javascript%>\r\n\r\n<% x = (1 + ; %>");
+}
+
 TEST_F(ServerPages, SyntaxErrorLineWithLineFeedsOnly) {
   const PageRun r = run(std::string(kDirective) + "\n<p>\n</p>\n<% var = ; %>");
   ASSERT_EQ(r.messages.size(), 1u);
