@@ -78,7 +78,7 @@ class ServerPages : public ::testing::Test {
 struct PageCase {
   const char* name;
   std::string page;
-  std::string written;  // what the stream holds afterwards
+  std::string written;                // what the stream holds afterwards
   std::vector<std::string> messages;  // their beginnings
 };
 
