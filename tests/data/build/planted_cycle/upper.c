@@ -1,0 +1,1 @@
+int upper(void) { return 1; }
