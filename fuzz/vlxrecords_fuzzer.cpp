@@ -135,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (offset < bytes.size()) {
     unsigned int code = 0;
     if (!ZTM::Foundation::serializeUInt32(code, bytes, offset, false)) break;
-    const bool read = mode == 0 ? readOneElement(code, bytes, offset)
-                                : readOneLink(code, bytes, offset);
+    const bool read =
+        mode == 0 ? readOneElement(code, bytes, offset) : readOneLink(code, bytes, offset);
     if (!read) break;
   }
   if (offset > bytes.size()) std::abort();
