@@ -1,0 +1,227 @@
+// TavoFile: the book storage of one version-8 container file, the plain
+// kind or the version-8 part of a combined container (a version-7 book
+// whose record 0 names, in EXTH 121, the record 0 of a version-8 part
+// further on in the same file). It maps the file through MappedMMPDBFile so
+// that the version-8 part's records count from 0.
+//
+// Record 0 as read here (big-endian; the main header begins at 16):
+//
+//   offset  size  field
+//   4       u32   text length: the book size in positions
+//   20      u32   main header length, counted from 16
+//   28      u32   text encoding (code page)
+//   36      u32   format version; 8 for a version-8 container
+//   48      u32   naming index record (low 16 bits; 0xFFFF none)
+//   80      u32   first record of the naming index's columns (low 16 bits)
+//   84      u32   full title offset in record 0
+//   88      u32   full title length
+//   108     u32   first resource record, counted from the start of the file
+//   128     u32   flags: 0x10 truncation guard, 0x40 EXTH block, 0x800 a
+//                 version-8 part follows, 0x4000 resource containers listed
+//   244     u32   table-of-contents index record (low 16 bits; 0xFFFF none)
+//   248     u32   fragment index record (low 16 bits)
+//   252     u32   skeleton index record (low 16 bits)
+//   256     u32   location-map record (low 16 bits; 0xFFFF none)
+//   260     u32   guide index record (low 16 bits; 0xFFFF none)
+//   264     u32   word-map record (0xFFFFFFFF none); when the header length
+//                 is at least 249
+//   272     u32   first record of the resource containers; when the header
+//                 length is at least 264
+//
+// In a combined file the fields at 20, 28, 36, 108, 264 and 272, the flags
+// 0x800 and 0x4000 and EXTH 121 come from the file's first record 0; every
+// other field and the EXTH block from the header record, the version-8
+// part's record 0. A record too short for the fields read is refused (7).
+//
+// Operations answer the codes of tavo8sdk/ErrorCodes.h; the ones that come
+// with later parts of the SDK (content lookup, guide, navigation, word
+// iterators, containers) answer 18 for now.
+//
+// Ownership: held through ManagedPtr; owns its database, the header record
+// and the generic metadata. Arrays handed out through data are the
+// caller's (free with f_free).
+//
+// Thread safety: none; one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Foundation/BookBytes.h"
+#include "Foundation/ParsedString.h"
+#include "TavoFormat/DirectAccessTables.h"
+#include "TavoFormat/ResourceContainer.h"
+#include "Unicode/FilenameString.h"
+#include "tavo8sdk/IBookStorage.h"
+#include "tavo8sdk/Logging.h"
+#include "tavo8sdk/MappedMMPDBFile.h"
+
+namespace Tavo8SDK {
+
+class TavoFile : public IBookStorage {
+ public:
+  static const char* const loggerName;
+  static ILogger* logger;
+
+  // Record-0 fields (offsets from the start of the record).
+  enum Record0Field : uint32_t {
+    kTextLength = 4,
+    kHeaderLength = 20,
+    kTextEncoding = 28,
+    kFormatVersion = 36,
+    kNamingIndex = 48,
+    kNamingColumns = 80,
+    kTitleOffset = 84,
+    kTitleLength = 88,
+    kFirstResource = 108,
+    kFlags = 128,
+    kTocIndex = 244,
+    kFragmentIndex = 248,
+    kSkeletonIndex = 252,
+    kLocationMap = 256,
+    kGuideIndex = 260,
+    kWordMap = 264,
+    kHDContainerStart = 272,
+  };
+  enum Record0Flag : uint32_t {
+    kFlagGuard = 0x10,
+    kFlagExth = 0x40,
+    kFlagVersion8Part = 0x800,
+    kFlagContainers = 0x4000,
+  };
+  // The first bytes of the truncation-guard record.
+  static constexpr uint8_t kGuard[4] = {0xE9, 0x8E, 0x0D, 0x0A};
+  // Open mode of the book's record database: read-only, existing.
+  static constexpr uint32_t kOpenMode = 41;
+
+  // Creates a TavoFile into out (in place of what out held) and opens the
+  // container at path: 0, or the code of the first failure (the object
+  // then stays in out, half open; callers discard out on any non-zero
+  // code). 2 when the object cannot be made.
+  static int getInstance(ManagedPtr<TavoFile>& out, FilenameString& path);
+  ~TavoFile() override;
+
+  // The main header of the header record (record 0 + 16).
+  BookBytes getTavoHeader() const;
+  // The whole header record.
+  BookBytes getHeaderRecord() const { return header_; }
+  uint32_t getBookSize() const { return bookSize_; }
+  uint16_t getTOCRecordIndex() const;
+  bool isLocationToPositionMapPresent() const;
+  // The EXTH block of the header record; 20 when there is none.
+  int getExtraHeaderBlock(const uint8_t*& block, uint32_t& length, uint32_t& count);
+
+  bool isCombined() const { return combined_; }
+  uint16_t getRecordBase() const { return database_ ? database_->recordBase : 0; }
+  String::EEncoding getTextEncoding() const { return encoding_; }
+  uint32_t getFormatVersion() const { return formatVersion_; }
+  uint32_t getFirstResourceRecord() const { return firstResourceRecord_; }
+  uint32_t getWordMapRecord() const { return wordMapRecord_; }
+  uint32_t getHDContainerStartRecord() const { return hdContainerStartRecord_; }
+  // The low 16 bits of a record-number field of the header record.
+  uint16_t getHeaderRecordNumber(Record0Field field) const;
+
+  // ---- IBookStorage ------------------------------------------------------
+  int initializeContentLookup() override;
+  int getFragmentMetaData(FragmentMetaData& out, uint32_t position) override;
+  int getFragmentMetaData(FragmentMetaData& out, UTF8EncodedString uri, uint32_t& offset) override;
+  int getNextFragmentMetaData(FragmentMetaData& out, const FragmentMetaData& current) override;
+  int getPreviousFragmentMetaData(FragmentMetaData& out, const FragmentMetaData& current) override;
+  int getSkeletonMetaData(SkeletonMetaData& out, uint32_t skeletonId) override;
+  int getSkeletonContent(UTF8EncodedString& text, const SkeletonMetaData& skeleton) override;
+  int getFragmentContent(UTF8EncodedString& text, const FragmentMetaData& fragment) override;
+  int getResource(const unsigned char*& data, uint32_t& length, UTF8EncodedString& mimeType,
+                  UTF8EncodedString& uri) override;
+  int getResource(const unsigned char*& data, uint32_t& length, UTF8EncodedString& uri,
+                  uint32_t index) override;
+  int getLinkType(LinkType& type, const UTF8EncodedString& uri) override;
+  int getUserLocationForPosition(uint32_t& location, uint32_t position) override;
+  int getPositionForUserLocation(uint32_t& position, uint32_t location) override;
+  int getExtraHeaderValueAsResource(unsigned char*& data, uint32_t& length, uint32_t type) override;
+  int getExtraHeaderValueAsString(UTF8EncodedString& value, uint32_t type) override;
+  int getExtraHeaderValueAsUINT32(uint32_t& value, uint32_t type) override;
+  int getExtraHeaderStringValueAsList(CombStorage<UTF8EncodedString>& values,
+                                      uint32_t type) override;
+  int getExtraHeaderUINT32ValueAsList(std::vector<uint32_t>& values, uint32_t type) override;
+  int getBookMetaData(BookDetails& details) override;
+  int getCoverImageMetaData(CoverImageMetaData& cover) override;
+  int getGuideItemMetaData(GuideItemMetaData& item, const UTF8EncodedString& type) override;
+  int getAllGuideItemMetaData(CombStorage<GuideItemMetaData>& items) override;
+  int getWordIterator(ManagedPtr<IWordIterator>& out, uint32_t position,
+                      bool noBlockCache) override;
+  int getWordIteratorByType(ManagedPtr<IWordIterator>& out, uint32_t position,
+                            WordIteratorType type) override;
+  int getTavo8WordIterator(ManagedPtr<Tavo8WordIterator>& out, uint32_t position,
+                           bool returnSameWord) override;
+  bool isTableOfContentsPresent() override;
+  bool isSecondaryTableOfContentsPresent() override;
+  int getTableOfContentsEntryData(TableOfContentsEntryData& entry, uint32_t position) override;
+  int getTableOfContentsEntryData(TableOfContentsEntryData& entry, IndexState& state) override;
+  int getImageResourcesByTagName(CombStorage<UTF8EncodedString>& uris, UTF8EncodedString& name,
+                                 IndexState entry) override;
+  int getStringsByTagName(CombStorage<UTF8EncodedString>& values, UTF8EncodedString& name,
+                          IndexState entry) override;
+  int getStringMetadataList(CombStorage<UTF8EncodedString>& names,
+                            CombStorage<UTF8EncodedString>& values, IndexState entry) override;
+  int getImageMetadataList(CombStorage<UTF8EncodedString>& names,
+                           CombStorage<UTF8EncodedString>& uris, IndexState entry) override;
+  int getTableOfContentsEntryDataByIndex(TableOfContentsEntryData& entry, uint32_t row) override;
+  int getSecondaryTOCStartIndex(uint32_t& row) override;
+  int getSecondaryTableOfContentsCount(uint32_t& count) override;
+  int getFirstChildNodeIndex(uint32_t& childRow, uint32_t row) override;
+  int getSecondaryTOCLabel(UTF8EncodedString& label, uint32_t row) override;
+  int getSecondaryTOCClass(UTF8EncodedString& nodeClass, uint32_t row) override;
+  int getMetadataValueAsString(UTF8EncodedString& value, UTF8EncodedString& name) override;
+  int getMetadataValueAsUINT32(uint32_t& value, UTF8EncodedString& name) override;
+  int getMetadataStringValueAsList(CombStorage<UTF8EncodedString>& values,
+                                   UTF8EncodedString& name) override;
+  int getMetadataUINT32ValueAsList(std::vector<uint32_t>& values,
+                                   UTF8EncodedString& name) override;
+  int getSpineMetadataValue(uint32_t index, UTF8EncodedString& first,
+                            UTF8EncodedString& second) override;
+  bool isResourceContainersPresent() override;
+  int fetchResourceContainersInfo(std::vector<ManagedPtr<IResourceContainer>>& containers) override;
+  int fetchContainerResourceList(uint32_t containerId, std::vector<std::string>& uris) override;
+  int fetchResourceFromContainer(const unsigned char*& data, uint32_t& length,
+                                 UTF8EncodedString& mimeType, UTF8EncodedString& uri,
+                                 uint32_t containerId) override;
+  int linkResourceContainer(const unsigned char* path,
+                            ManagedPtr<IResourceContainer>& container) override;
+
+  // A resource record's content without its header (RESC, VIDE, AUDI,
+  // FONT; a FONT record inflated when compressed), as a new array; on entry
+  // data and length describe the record.
+  virtual int extractResourceContent(unsigned char*& data, uint32_t& length, uint32_t record);
+  virtual int handleFontResource(const uint8_t* header, unsigned char*& data, uint32_t& length,
+                                 uint32_t record);
+
+ private:
+  TavoFile();
+  int open(FilenameString& path);
+  // Step 5 of the opening: the version-8 part of a combined file.
+  int openVersion8Part(BookBytes record0);
+  int checkGuard();
+  // Fetches the record of absolute number record (recordBase 0 meanwhile).
+  PalmRecord* getAbsoluteRecord(uint32_t record);
+  int loadGenericMDContent();
+  int ensureGenericMetadata();
+
+  std::unique_ptr<MappedMMPDBFile> database_;
+  FOwned<DirectAccessTable> locationTable_;
+  PalmRecord* headerRecord_ = nullptr;  // given back to database_ when destroyed
+  BookBytes header_;
+  String::EEncoding encoding_ = String::ENC_UTF8;
+  uint32_t formatVersion_ = 0;
+  uint32_t firstResourceRecord_ = 0xFFFFFFFFu;
+  uint32_t bookSize_ = 0;
+  uint32_t wordMapRecord_ = 0xFFFFFFFFu;
+  uint32_t hdContainerStartRecord_ = 0xFFFFFFFFu;
+  bool combined_ = false;
+  bool resourceContainersPresent_ = false;
+  // The resource containers listed by EXTH 536 of a combined file.
+  CombStorage<ContainerInfo> containers_;
+  ParsedString genericMetadata_;
+  bool genericMetadataFailed_ = false;
+};
+
+}  // namespace Tavo8SDK
