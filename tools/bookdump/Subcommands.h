@@ -24,3 +24,7 @@
 [[nodiscard]] int bookdump_hdcontainer(int argc, char** argv);
 [[nodiscard]] int bookdump_join(int argc, char** argv);
 [[nodiscard]] int bookdump_mkdict(int argc, char** argv);
+// The content SDK's reads of a version-8 book (sdk.cpp).
+[[nodiscard]] int bookdump_sdkopen(int argc, char** argv);
+[[nodiscard]] int bookdump_sdkexth(int argc, char** argv);
+[[nodiscard]] int bookdump_sdkmeta(int argc, char** argv);

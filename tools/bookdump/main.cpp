@@ -145,6 +145,21 @@ const Subcommand kSubcommands[] = {
      "it (with the resource container CONTAINER and its info string, or the end-of-file "
      "record); prints the converter's messages, then result 0|1",
      bookdump_join},
+    {"sdkopen",
+     "sdkopen [-log LEVEL] FILE       a version-8 book as the content SDK opens it: part "
+     "plain|combined BASE, header SIZE ENCODING VERSION FIRSTRES WORDMAP HDSTART, index TOC "
+     "FRAG SKEL LOCMAP GUIDE NAMING, detail NAME VALUE per book field, cover INFO INDEX "
+     "THUMB, result CODE (tab-separated; \\\\, \\t, \\n; -log: the SDK's messages on "
+     "standard error)",
+     bookdump_sdkopen},
+    {"sdkexth",
+     "sdkexth [-log LEVEL] FILE TYPE  the SDK's five EXTH readers for item TYPE: string CODE "
+     "TEXT, uint CODE N, strings CODE TEXT..., uints CODE N..., bytes CODE LENGTH MD5",
+     bookdump_sdkexth},
+    {"sdkmeta",
+     "sdkmeta [-log LEVEL] FILE ARG...  values of the book's metadata document: meta ARG "
+     "CODE VALUE per ARG (a name, or ID:ATTR for an attribute of skeleton ID's spine entry)",
+     bookdump_sdkmeta},
 };
 
 // Subcommands that read with the converter's build of the framework: they
@@ -155,6 +170,10 @@ struct ConverterSubcommand {
 };
 
 const ConverterSubcommand kConverterSubcommands[] = {
+    {"tomeforge8",
+     "tomeforge8 ARGUMENTS...         the converter's command line with the package build's "
+     "version-8-only option: a plain version-8 container (name it with -o); the "
+     "converter's messages and exit code"},
     {"opf",
      "opf FILE                        package document: item ID HREF TYPE PROPS per manifest "
      "item, spine IDREF HREF TYPE LINEAR, guide TYPE TITLE HREF, dc NAME ID VALUE, title "

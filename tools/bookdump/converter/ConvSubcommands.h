@@ -47,3 +47,6 @@
 // A field of a tab-separated line: backslash, tab and line feed written
 // "\\", "\t" and "\n".
 std::string f_tool_field(std::string_view text);
+// tomeforge8 ARGUMENTS...: the converter's command line with the package
+// build's version-8-only option (a plain version-8 container).
+[[nodiscard]] int bookdump_tomeforge8(int argc, char** argv);

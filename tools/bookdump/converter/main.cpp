@@ -34,6 +34,7 @@ const Subcommand kSubcommands[] = {
     {"imageonly", bookdump_imageonly},
     {"image", bookdump_image},
     {"imgfit", bookdump_imgfit},
+    {"tomeforge8", bookdump_tomeforge8},
 };
 
 }  // namespace

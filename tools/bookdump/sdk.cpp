@@ -1,0 +1,269 @@
+// bookdump sdkopen | sdkexth | sdkmeta: what the content SDK reads of a
+// version-8 book (a plain container or a combined one), through TavoFile.
+//
+//   sdkopen FILE            part plain|combined BASE
+//                           header SIZE ENCODING VERSION FIRSTRES WORDMAP HDSTART
+//                           index TOC FRAG SKEL LOCMAP GUIDE NAMING
+//                           detail NAME VALUE   per BookDetails field, in order
+//                                               (one line per author)
+//                           cover INFO INDEX THUMB
+//                           result CODE
+//   sdkexth FILE TYPE       string CODE TEXT, uint CODE N, strings CODE TEXT...,
+//                           uints CODE N..., bytes CODE LENGTH MD5: the five EXTH
+//                           readers of the storage for item TYPE
+//   sdkmeta FILE ARG...     meta ARG CODE VALUE per ARG: a name of the metadata
+//                           document, or ID:ATTR for the attribute ATTR of the
+//                           spine entry of skeleton ID
+//
+// Fields are tab-separated; tab, line feed and backslash in texts are
+// written \t, \n and \\. Numbers are decimal (an absent one 4294967295). A
+// reader that fails prints its code and no value. A book that does not open
+// prints only "result CODE". -log LEVEL before FILE writes the SDK's
+// messages of that level and above to standard error ("LEVEL TEXT").
+// Exit code 0 once the result is printed, 2 on bad usage.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Foundation/Md5.h"
+#include "Subcommands.h"
+#include "tavo8sdk/BookMetadata.h"
+#include "tavo8sdk/TavoBookMetaDataUtils.h"
+#include "tavo8sdk/TavoFile.h"
+
+using namespace Tavo8SDK;
+
+namespace {
+
+std::string field(const char* text, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string field(const UTF8EncodedString& text) {
+  return field(reinterpret_cast<const char*>(text.to_bytes()), text.nb_bytes());
+}
+
+class StderrLogger : public ILogger {
+ public:
+  explicit StderrLogger(LoggingLevel level) : level_(level) {}
+  int setLevel(LoggingLevel level) override {
+    level_ = level;
+    return 0;
+  }
+  int logMessage(const char* text, LoggingLevel level) override {
+    std::fprintf(stderr, "%d\t%s\n", static_cast<int>(level),
+                 field(text, std::strlen(text)).c_str());
+    return 0;
+  }
+  LoggingLevel getLevel() override { return level_; }
+
+ private:
+  LoggingLevel level_;
+};
+
+class StderrLoggerFactory : public ILoggerFactory {
+ public:
+  explicit StderrLoggerFactory(LoggingLevel level) : logger_(level) {}
+  ILogger* getInstance(const char*) override { return &logger_; }
+
+ private:
+  StderrLogger logger_;
+};
+
+// Takes "-log LEVEL" off the front of the arguments and installs the
+// logger; false on bad usage.
+bool take_log_option(int& argc, char**& argv, StderrLoggerFactory*& factory) {
+  if (argc < 2 || std::strcmp(argv[0], "-log") != 0) return true;
+  char* end = nullptr;
+  const long level = std::strtol(argv[1], &end, 10);
+  if (*end != '\0' || level < LEVEL_DEBUG || level > LEVEL_ERROR) return false;
+  static StderrLoggerFactory made(static_cast<LoggingLevel>(level));
+  factory = &made;
+  LoggerFactory::setLoggerFactory(factory);
+  argc -= 2;
+  argv += 2;
+  return true;
+}
+
+// Opens the book; prints "result CODE" and gives false when it fails.
+bool open_book(const char* path, ManagedPtr<TavoFile>& book) {
+  FilenameString name(path, String::ENC_UTF8);
+  const int result = TavoFile::getInstance(book, name);
+  if (result == 0) return true;
+  std::printf("result\t%d\n", result);
+  return false;
+}
+
+void print_details(const BookDetails& d) {
+  for (uint32_t i = 0; i < d.authors.nb_elem(); ++i)
+    std::printf("detail\tauthors\t%s\n", field(d.authors[i]).c_str());
+  const struct {
+    const char* name;
+    const UTF8EncodedString& value;
+  } texts[] = {{"guid", d.guid},
+               {"databaseName", d.databaseName},
+               {"title", d.title},
+               {"publicationDate", d.publicationDate},
+               {"rights", d.rights},
+               {"ctid", d.ctid},
+               {"cdeKey", d.cdeKey},
+               {"cdeType", d.cdeType},
+               {"publisher", d.publisher},
+               {"watermark", d.watermark},
+               {"description", d.description}};
+  for (const auto& t : texts) std::printf("detail\t%s\t%s\n", t.name, field(t.value).c_str());
+  const struct {
+    const char* name;
+    uint32_t value;
+  } numbers[] = {{"uniqueId", d.uniqueId},
+                 {"clippingLimit", d.clippingLimit},
+                 {"contentLanguage", d.contentLanguage},
+                 {"sampleStartLocation", d.sampleStartLocation},
+                 {"sampleEndLocation", d.sampleEndLocation},
+                 {"version", d.version},
+                 {"startReadingLocation", d.startReadingLocation},
+                 {"contentType", d.contentType},
+                 {"ttsFlag", d.ttsFlag},
+                 {"sampleFlag", d.sampleFlag},
+                 {"publisherLimitFlag", d.publisherLimitFlag},
+                 {"tscFlag", d.tscFlag},
+                 {"locationsMatchFlag", d.locationsMatchFlag},
+                 {"bookSize", d.bookSize},
+                 {"specialFeatures", d.specialFeatures},
+                 {"creatorSoftware", d.creatorSoftware},
+                 {"creatorMajorVersion", d.creatorMajorVersion},
+                 {"creatorMinorVersion", d.creatorMinorVersion},
+                 {"creatorBuildNumber", d.creatorBuildNumber}};
+  for (const auto& n : numbers) std::printf("detail\t%s\t%u\n", n.name, n.value);
+}
+
+int usage(const char* text) {
+  std::fprintf(stderr, "usage: bookdump %s\n", text);
+  return 2;
+}
+
+}  // namespace
+
+int bookdump_sdkopen(int argc, char** argv) {
+  StderrLoggerFactory* factory = nullptr;
+  if (!take_log_option(argc, argv, factory) || argc != 1) return usage("sdkopen [-log LEVEL] FILE");
+  ManagedPtr<TavoFile> book;
+  if (!open_book(argv[0], book)) return 0;
+  std::printf("part\t%s\t%u\n", book->isCombined() ? "combined" : "plain", book->getRecordBase());
+  std::printf("header\t%u\t%u\t%u\t%u\t%u\t%u\n", book->getBookSize(),
+              static_cast<uint32_t>(book->getTextEncoding()), book->getFormatVersion(),
+              book->getFirstResourceRecord(), book->getWordMapRecord(),
+              book->getHDContainerStartRecord());
+  std::printf("index\t%u\t%u\t%u\t%u\t%u\t%u\n", book->getHeaderRecordNumber(TavoFile::kTocIndex),
+              book->getHeaderRecordNumber(TavoFile::kFragmentIndex),
+              book->getHeaderRecordNumber(TavoFile::kSkeletonIndex),
+              book->getHeaderRecordNumber(TavoFile::kLocationMap),
+              book->getHeaderRecordNumber(TavoFile::kGuideIndex),
+              book->getHeaderRecordNumber(TavoFile::kNamingIndex));
+  ManagedPtr<BookMetadata> metadata;
+  int result = BookMetadata::getInstance(metadata, ManagedPtr<IBookStorage>(book));
+  if (result == 0) print_details(metadata->getDetails());
+  CoverImageMetaData cover;
+  const int cover_result = book->getCoverImageMetaData(cover);
+  if (cover_result == 0)
+    std::printf("cover\t%u\t%u\t%u\n", cover.coverInfo, cover.coverIndex, cover.thumbnailIndex);
+  if (result == 0) result = cover_result;
+  std::printf("result\t%d\n", result);
+  return 0;
+}
+
+int bookdump_sdkexth(int argc, char** argv) {
+  StderrLoggerFactory* factory = nullptr;
+  char* end = nullptr;
+  if (!take_log_option(argc, argv, factory) || argc != 2)
+    return usage("sdkexth [-log LEVEL] FILE TYPE");
+  const unsigned long type = std::strtoul(argv[1], &end, 10);
+  if (*end != '\0' || type > 0xFFFFFFFFul) return usage("sdkexth [-log LEVEL] FILE TYPE");
+  ManagedPtr<TavoFile> book;
+  if (!open_book(argv[0], book)) return 0;
+  const uint32_t t = static_cast<uint32_t>(type);
+
+  UTF8EncodedString text;
+  int result = book->getExtraHeaderValueAsString(text, t);
+  std::printf("string\t%d%s%s\n", result, result == 0 ? "\t" : "",
+              result == 0 ? field(text).c_str() : "");
+
+  uint32_t number = 0;
+  result = book->getExtraHeaderValueAsUINT32(number, t);
+  if (result == 0)
+    std::printf("uint\t%d\t%u\n", result, number);
+  else
+    std::printf("uint\t%d\n", result);
+
+  CombStorage<UTF8EncodedString> texts;
+  result = book->getExtraHeaderStringValueAsList(texts, t);
+  std::printf("strings\t%d", result);
+  for (uint32_t i = 0; result == 0 && i < texts.get_count(); ++i)
+    std::printf("\t%s", field(texts[i]).c_str());
+  std::printf("\n");
+
+  std::vector<uint32_t> numbers;
+  result = book->getExtraHeaderUINT32ValueAsList(numbers, t);
+  std::printf("uints\t%d", result);
+  for (size_t i = 0; result == 0 && i < numbers.size(); ++i) std::printf("\t%u", numbers[i]);
+  std::printf("\n");
+
+  unsigned char* bytes = nullptr;
+  uint32_t length = 0;
+  result = book->getExtraHeaderValueAsResource(bytes, length, t);
+  if (result == 0) {
+    Md5 md5;
+    md5.update(bytes, length);
+    uint8_t digest[Md5::kDigestSize];
+    md5.finish(digest);
+    char hex[Md5::kHexSize];
+    Md5::to_hex(digest, false, hex);
+    std::printf("bytes\t%d\t%u\t%.*s\n", result, length, static_cast<int>(sizeof hex), hex);
+    f_free(bytes);
+  } else {
+    std::printf("bytes\t%d\n", result);
+  }
+  return 0;
+}
+
+int bookdump_sdkmeta(int argc, char** argv) {
+  StderrLoggerFactory* factory = nullptr;
+  if (!take_log_option(argc, argv, factory) || argc < 2)
+    return usage("sdkmeta [-log LEVEL] FILE ARG...");
+  ManagedPtr<TavoFile> book;
+  if (!open_book(argv[0], book)) return 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const size_t digits = std::strspn(arg, "0123456789");
+    UTF8EncodedString value;
+    int result = 0;
+    if (digits > 0 && digits < 10 && arg[digits] == ':') {
+      UTF8EncodedString attribute(arg + digits + 1, String::ENC_UTF8);
+      result = book->getSpineMetadataValue(static_cast<uint32_t>(std::strtoul(arg, nullptr, 10)),
+                                           attribute, value);
+    } else {
+      UTF8EncodedString name(arg, String::ENC_UTF8);
+      result = book->getMetadataValueAsString(value, name);
+    }
+    const std::string shown = field(arg, std::strlen(arg));
+    if (result == 0)
+      std::printf("meta\t%s\t%d\t%s\n", shown.c_str(), result, field(value).c_str());
+    else
+      std::printf("meta\t%s\t%d\n", shown.c_str(), result);
+  }
+  return 0;
+}
