@@ -57,6 +57,12 @@ std::string field(const UTF8EncodedString& text) {
   return field(reinterpret_cast<const char*>(text.to_bytes()), text.nb_bytes());
 }
 
+// Writes a line whose fields may hold any byte.
+void put_line(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
 class StderrLogger : public ILogger {
  public:
   explicit StderrLogger(LoggingLevel level) : level_(level) {}
@@ -110,7 +116,7 @@ bool open_book(const char* path, ManagedPtr<TavoFile>& book) {
 
 void print_details(const BookDetails& d) {
   for (uint32_t i = 0; i < d.authors.nb_elem(); ++i)
-    std::printf("detail\tauthors\t%s\n", field(d.authors[i]).c_str());
+    put_line("detail\tauthors\t" + field(d.authors[i]));
   const struct {
     const char* name;
     const UTF8EncodedString& value;
@@ -125,7 +131,7 @@ void print_details(const BookDetails& d) {
                {"publisher", d.publisher},
                {"watermark", d.watermark},
                {"description", d.description}};
-  for (const auto& t : texts) std::printf("detail\t%s\t%s\n", t.name, field(t.value).c_str());
+  for (const auto& t : texts) put_line(std::string("detail\t") + t.name + "\t" + field(t.value));
   const struct {
     const char* name;
     uint32_t value;
@@ -199,8 +205,7 @@ int bookdump_sdkexth(int argc, char** argv) {
 
   UTF8EncodedString text;
   int result = book->getExtraHeaderValueAsString(text, t);
-  std::printf("string\t%d%s%s\n", result, result == 0 ? "\t" : "",
-              result == 0 ? field(text).c_str() : "");
+  put_line("string\t" + std::to_string(result) + (result == 0 ? "\t" + field(text) : ""));
 
   uint32_t number = 0;
   result = book->getExtraHeaderValueAsUINT32(number, t);
@@ -211,10 +216,9 @@ int bookdump_sdkexth(int argc, char** argv) {
 
   CombStorage<UTF8EncodedString> texts;
   result = book->getExtraHeaderStringValueAsList(texts, t);
-  std::printf("strings\t%d", result);
-  for (uint32_t i = 0; result == 0 && i < texts.get_count(); ++i)
-    std::printf("\t%s", field(texts[i]).c_str());
-  std::printf("\n");
+  std::string line = "strings\t" + std::to_string(result);
+  for (uint32_t i = 0; result == 0 && i < texts.get_count(); ++i) line += "\t" + field(texts[i]);
+  put_line(line);
 
   std::vector<uint32_t> numbers;
   result = book->getExtraHeaderUINT32ValueAsList(numbers, t);
@@ -259,11 +263,8 @@ int bookdump_sdkmeta(int argc, char** argv) {
       UTF8EncodedString name(arg, String::ENC_UTF8);
       result = book->getMetadataValueAsString(value, name);
     }
-    const std::string shown = field(arg, std::strlen(arg));
-    if (result == 0)
-      std::printf("meta\t%s\t%d\t%s\n", shown.c_str(), result, field(value).c_str());
-    else
-      std::printf("meta\t%s\t%d\n", shown.c_str(), result);
+    put_line("meta\t" + field(arg, std::strlen(arg)) + "\t" + std::to_string(result) +
+             (result == 0 ? "\t" + field(value) : ""));
   }
   return 0;
 }
