@@ -68,19 +68,25 @@ int TavoFile::getInstance(ManagedPtr<TavoFile>& out, FilenameString& path) {
 }
 
 int TavoFile::open(FilenameString& path) {
+  // A path, record or file that could not be had for want of memory is no
+  // fault of the book: those failures answer 2, not the book's codes.
+  RefusedAllocationWatch watch;
   String system_path(path);
   system_path.select_all();
+  if (watch.any_refused()) return SDK_NO_MEMORY;
   if (!system_path.is_empty() && !system_path.convert_to_system()) {
     TAVO8_LOG(logger, LEVEL_ERROR, "getInstance", "Failed to load the ebook");
     return SDK_CANNOT_OPEN_BOOK;
   }
   database_ = MappedMMPDBFile::access_database(system_path.to_char(), kOpenMode, 0, 0, nullptr);
+  if (!database_ && watch.any_refused()) return SDK_NO_MEMORY;
   if (!database_) {
     TAVO8_LOG(logger, LEVEL_ERROR, "getInstance", "Failed to load the ebook");
     return SDK_CANNOT_OPEN_BOOK;
   }
   headerRecord_ = database_->GetRecord(0);
   const BookBytes record0 = bytes_of(headerRecord_);
+  if (!headerRecord_ && watch.any_refused()) return SDK_NO_MEMORY;
   if (!headerRecord_ || !holds_fields(record0, true)) {
     TAVO8_LOG(logger, LEVEL_ERROR, "getInstance", "Failed fetching the Header record");
     return SDK_RECORD_MISSING;
@@ -168,7 +174,9 @@ int TavoFile::openVersion8Part(BookBytes record0) {
   header_ = BookBytes();
   // A start past the last record number names no record; its low 16 bits
   // would name one of the version-7 part.
+  RefusedAllocationWatch watch;
   if (start <= 0xFFFF) headerRecord_ = database_->GetRecord(static_cast<uint16_t>(start));
+  if (!headerRecord_ && watch.any_refused()) return SDK_NO_MEMORY;
   const BookBytes part0 = bytes_of(headerRecord_);
   if (!headerRecord_ || !holds_fields(part0, false)) {
     TAVO8_LOG(logger, LEVEL_ERROR, "getInstance",
@@ -185,7 +193,9 @@ int TavoFile::checkGuard() {
   uint32_t count = database_->RecordsCount();
   const uint32_t base = combined_ ? database_->recordBase : 0;
   PalmRecord* guard = nullptr;
+  RefusedAllocationWatch watch;
   if (count > base) guard = database_->GetRecord(static_cast<uint16_t>(count - base - 1));
+  if (!guard && watch.any_refused()) return SDK_NO_MEMORY;
   if (!guard) {
     TAVO8_LOG(logger, LEVEL_ERROR, "getInstance",
               "Tavo File Corrupted. The truncation gaurd record is missing in the tavo");

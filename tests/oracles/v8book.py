@@ -4,7 +4,7 @@ of the C++ reader (over pdb_list.py's reading of the record database).
 
 Usage:
     v8book.py open FILE          the lines of `bookdump sdkopen FILE`
-    v8book.py exth FILE TYPE     the lines of `bookdump sdkexth FILE TYPE`
+    v8book.py exth FILE TYPE...  the lines of `bookdump sdkexth FILE TYPE...`
     v8book.py meta FILE ARG...   the lines of `bookdump sdkmeta FILE ARG...`
     v8book.py types FILE         the EXTH item types of the header record, one per line
     v8book.py names FILE         the names of the metadata document (meta names and
@@ -438,7 +438,8 @@ def main(argv):
         if argv[1] == "open":
             cmd_open(book, out)
         elif argv[1] == "exth":
-            cmd_exth(book, int(argv[3]), out)
+            for typ in argv[3:]:
+                cmd_exth(book, int(typ), out)
         elif argv[1] == "meta":
             cmd_meta(book, argv[3:], out)
         elif argv[1] == "types":

@@ -8,9 +8,9 @@
 //                                               (one line per author)
 //                           cover INFO INDEX THUMB
 //                           result CODE
-//   sdkexth FILE TYPE       string CODE TEXT, uint CODE N, strings CODE TEXT...,
+//   sdkexth FILE TYPE...    string CODE TEXT, uint CODE N, strings CODE TEXT...,
 //                           uints CODE N..., bytes CODE LENGTH MD5: the five EXTH
-//                           readers of the storage for item TYPE
+//                           readers of the storage for each item TYPE in turn
 //   sdkmeta FILE ARG...     meta ARG CODE VALUE per ARG: a name of the metadata
 //                           document, or ID:ATTR for the attribute ATTR of the
 //                           spine entry of skeleton ID
@@ -192,43 +192,34 @@ int bookdump_sdkopen(int argc, char** argv) {
   return 0;
 }
 
-int bookdump_sdkexth(int argc, char** argv) {
-  StderrLoggerFactory* factory = nullptr;
-  char* end = nullptr;
-  if (!take_log_option(argc, argv, factory) || argc != 2)
-    return usage("sdkexth [-log LEVEL] FILE TYPE");
-  const unsigned long type = std::strtoul(argv[1], &end, 10);
-  if (*end != '\0' || type > 0xFFFFFFFFul) return usage("sdkexth [-log LEVEL] FILE TYPE");
-  ManagedPtr<TavoFile> book;
-  if (!open_book(argv[0], book)) return 0;
-  const uint32_t t = static_cast<uint32_t>(type);
+namespace {
 
+// The five EXTH readers of the storage for one item type.
+void print_exth(TavoFile& book, uint32_t t) {
   UTF8EncodedString text;
-  int result = book->getExtraHeaderValueAsString(text, t);
+  int result = book.getExtraHeaderValueAsString(text, t);
   put_line("string\t" + std::to_string(result) + (result == 0 ? "\t" + field(text) : ""));
 
   uint32_t number = 0;
-  result = book->getExtraHeaderValueAsUINT32(number, t);
-  if (result == 0)
-    std::printf("uint\t%d\t%u\n", result, number);
-  else
-    std::printf("uint\t%d\n", result);
+  result = book.getExtraHeaderValueAsUINT32(number, t);
+  put_line("uint\t" + std::to_string(result) + (result == 0 ? "\t" + std::to_string(number) : ""));
 
   CombStorage<UTF8EncodedString> texts;
-  result = book->getExtraHeaderStringValueAsList(texts, t);
+  result = book.getExtraHeaderStringValueAsList(texts, t);
   std::string line = "strings\t" + std::to_string(result);
   for (uint32_t i = 0; result == 0 && i < texts.get_count(); ++i) line += "\t" + field(texts[i]);
   put_line(line);
 
   std::vector<uint32_t> numbers;
-  result = book->getExtraHeaderUINT32ValueAsList(numbers, t);
-  std::printf("uints\t%d", result);
-  for (size_t i = 0; result == 0 && i < numbers.size(); ++i) std::printf("\t%u", numbers[i]);
-  std::printf("\n");
+  result = book.getExtraHeaderUINT32ValueAsList(numbers, t);
+  line = "uints\t" + std::to_string(result);
+  for (size_t i = 0; result == 0 && i < numbers.size(); ++i) line += "\t" + std::to_string(numbers[i]);
+  put_line(line);
 
   unsigned char* bytes = nullptr;
   uint32_t length = 0;
-  result = book->getExtraHeaderValueAsResource(bytes, length, t);
+  result = book.getExtraHeaderValueAsResource(bytes, length, t);
+  line = "bytes\t" + std::to_string(result);
   if (result == 0) {
     Md5 md5;
     md5.update(bytes, length);
@@ -236,11 +227,29 @@ int bookdump_sdkexth(int argc, char** argv) {
     md5.finish(digest);
     char hex[Md5::kHexSize];
     Md5::to_hex(digest, false, hex);
-    std::printf("bytes\t%d\t%u\t%.*s\n", result, length, static_cast<int>(sizeof hex), hex);
+    line += "\t" + std::to_string(length) + "\t" + std::string(hex, sizeof hex);
     f_free(bytes);
-  } else {
-    std::printf("bytes\t%d\n", result);
   }
+  put_line(line);
+}
+
+}  // namespace
+
+int bookdump_sdkexth(int argc, char** argv) {
+  StderrLoggerFactory* factory = nullptr;
+  if (!take_log_option(argc, argv, factory) || argc < 2)
+    return usage("sdkexth [-log LEVEL] FILE TYPE...");
+  std::vector<uint32_t> types;
+  for (int i = 1; i < argc; ++i) {
+    char* end = nullptr;
+    const unsigned long type = std::strtoul(argv[i], &end, 10);
+    if (*argv[i] == '\0' || *end != '\0' || type > 0xFFFFFFFFul)
+      return usage("sdkexth [-log LEVEL] FILE TYPE...");
+    types.push_back(static_cast<uint32_t>(type));
+  }
+  ManagedPtr<TavoFile> book;
+  if (!open_book(argv[0], book)) return 0;
+  for (const uint32_t t : types) print_exth(*book, t);
   return 0;
 }
 

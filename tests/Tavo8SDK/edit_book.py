@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Writes an edited copy of a book container for the reading tests.
+
+Usage: edit_book.py IN OUT OP...
+Each OP is one word with colon-separated arguments; REC is a record number,
+"v8" (the version-8 part's record 0: the one EXTH 121 of record 0 names, or
+record 0 of a plain book), "md" (the metadata document's record: EXTH 129's
+embed number - 1 after the first resource record of record 0) or "last".
+Numbers are decimal or 0x hex.
+    set32:REC:OFF:VALUE     the big-endian u32 at OFF
+    clear32:REC:OFF:MASK    clears bits of that u32;  or32:REC:OFF:MASK sets them
+    cut:REC:LEN             keeps the first LEN bytes of the record
+    drop:REC                removes the record
+    byte:REC:OFF:VALUE      one byte
+    retype:REC:TYPE:NEW     the first EXTH item of TYPE gets type NEW
+    exth32:REC:TYPE:VALUE   the first four data bytes of the item of TYPE
+    replace:REC:OLD:NEW     the first OLD text of the record becomes NEW
+    shrinkheader:REC:LEN    the main header becomes LEN bytes long: the bytes
+                            between 16 + LEN and its old end are removed (the
+                            EXTH block moves up; the title offset follows)
+The record list is rewritten to fit (offsets follow the new sizes).
+"""
+
+import struct
+import sys
+
+
+def read(data):
+    n = struct.unpack_from(">H", data, 76)[0]
+    offs = [struct.unpack_from(">I", data, 78 + 8 * i)[0] for i in range(n)]
+    infos = [data[78 + 8 * i + 4:78 + 8 * i + 8] for i in range(n)]
+    ends = offs[1:] + [len(data)]
+    return data[:76], [bytearray(data[o:e]) for o, e in zip(offs, ends)], infos
+
+
+def write(head, recs, infos):
+    out = bytearray(head) + struct.pack(">H", len(recs))
+    offset = 78 + 8 * len(recs) + 2
+    for rec, info in zip(recs, infos):
+        out += struct.pack(">I", offset) + info
+        offset += len(rec)
+    out += b"\0\0"
+    for rec in recs:
+        out += rec
+    return bytes(out)
+
+
+def exth_item(rec, typ):
+    start = 16 + struct.unpack_from(">I", rec, 20)[0]
+    count = struct.unpack_from(">I", rec, start + 8)[0]
+    pos = start + 12
+    for _ in range(count):
+        t, length = struct.unpack_from(">II", rec, pos)
+        if t == typ:
+            return pos
+        pos += length
+    raise SystemExit("no EXTH item %d" % typ)
+
+
+def main(argv):
+    head, recs, infos = read(open(argv[1], "rb").read())
+
+    def rec_no(word):
+        if word == "last":
+            return len(recs) - 1
+        if word == "v8":
+            if struct.unpack_from(">I", recs[0], 36)[0] == 8:
+                return 0
+            pos = exth_item(recs[0], 121)
+            return struct.unpack_from(">I", recs[0], pos + 8)[0]
+        if word == "md":
+            pos = exth_item(recs[0], 129)
+            length = struct.unpack_from(">I", recs[0], pos + 4)[0]
+            uri = bytes(recs[0][pos + 8:pos + length])
+            first = struct.unpack_from(">I", recs[0], 108)[0]
+            return first + int(uri.split(b":")[2][:4], 32) - 1
+        return int(word, 0)
+
+    for op in argv[3:]:
+        parts = op.split(":")
+        kind, r = parts[0], rec_no(parts[1])
+        rec = recs[r]
+        if kind in ("set32", "clear32", "or32"):
+            off, value = int(parts[2], 0), int(parts[3], 0)
+            old = struct.unpack_from(">I", rec, off)[0]
+            new = {"set32": value, "clear32": old & ~value, "or32": old | value}[kind]
+            struct.pack_into(">I", rec, off, new & 0xFFFFFFFF)
+        elif kind == "cut":
+            del rec[int(parts[2], 0):]
+        elif kind == "drop":
+            del recs[r]
+            del infos[r]
+        elif kind == "byte":
+            rec[int(parts[2], 0)] = int(parts[3], 0)
+        elif kind == "retype":
+            struct.pack_into(">I", rec, exth_item(rec, int(parts[2], 0)), int(parts[3], 0))
+        elif kind == "exth32":
+            struct.pack_into(">I", rec, exth_item(rec, int(parts[2], 0)) + 8, int(parts[3], 0))
+        elif kind == "replace":
+            old, new = parts[2].encode(), parts[3].encode()
+            at = rec.find(old)
+            if at < 0:
+                raise SystemExit("no %r in record %d" % (old, r))
+            rec[at:at + len(old)] = new
+        elif kind == "shrinkheader":
+            new = int(parts[2], 0)
+            old = struct.unpack_from(">I", rec, 20)[0]
+            del rec[16 + new:16 + old]
+            struct.pack_into(">I", rec, 20, new)
+            title = struct.unpack_from(">I", rec, 84)[0]
+            if title >= 16 + old:
+                struct.pack_into(">I", rec, 84, title - (old - new))
+        else:
+            raise SystemExit("unknown edit " + op)
+    open(argv[2], "wb").write(write(head, recs, infos))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
