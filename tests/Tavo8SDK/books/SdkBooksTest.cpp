@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Foundation/Memory.h"
+#include "SdkBooks.h"
 #include "support/RunCommand.h"
 #include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
@@ -24,11 +25,7 @@ namespace {
 using testsupport::quoted;
 using testsupport::run_command;
 using namespace Tavo8SDK;
-
-std::string books_dir() {
-  const char* dir = std::getenv("SDK_BOOKS_DIR");
-  return dir ? dir : "";
-}
+using sdkbooks::books_dir;
 
 // The fixture's books of one kind (".tavo" combined, ".qxj3" plain).
 std::vector<std::string> books(const char* suffix) {
@@ -138,15 +135,12 @@ const EditCase kEditCases[] = {
 };
 
 TEST(SdkBooks, EditedCopiesOpenAsTheOracleSays) {
-  const std::string script = std::string(TEST_DATA_DIR) + "/../Tavo8SDK/edit_book.py";
   testsupport::ScratchFolder scratch("sdk-edit");
   for (const EditCase& c : kEditCases) {
     SCOPED_TRACE(c.what);
     const std::string source = books_dir() + "/hefty-water" + c.suffix;
     const std::string copy = scratch.path() + "/edited" + c.suffix;
-    const auto ran = run_command(quoted(PYTHON3_EXECUTABLE) + " " + quoted(script) + " " +
-                                 quoted(source) + " " + quoted(copy) + " " + c.edits);
-    ASSERT_EQ(ran.status, 0) << c.edits;
+    ASSERT_TRUE(sdkbooks::edit_book(source, copy, c.edits)) << c.edits;
     const std::string command(c.command);
     const size_t blank = command.find(' ');
     const std::string sub = command.substr(0, blank);
