@@ -47,9 +47,7 @@ uint32_t BookMetadata::getBookSize() const {
 void BookMetadata::getAuthors(std::vector<std::string>& out) const {
   for (uint32_t i = 0; i < details.authors.nb_elem(); ++i) {
     const UTF8EncodedString& author = details.authors[i];
-    out.emplace_back(reinterpret_cast<const char*>(author.to_bytes() ? author.to_bytes()
-                                                                     : (const unsigned char*)""),
-                     author.nb_bytes());
+    out.emplace_back(text_of(author), author.nb_bytes());
   }
   TAVO8_LOG(logger, LEVEL_DEBUG, "getAuthors",
             "Returning author list with count: " << static_cast<uint32_t>(out.size()));

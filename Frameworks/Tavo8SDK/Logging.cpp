@@ -63,7 +63,8 @@ LogLine& LogLine::operator<<(const std::string& text) {
 }
 
 LogLine& LogLine::operator<<(const UTF8EncodedString& text) {
-  if (logger_) text_.append(reinterpret_cast<const char*>(text.to_bytes() ? text.to_bytes() : (const unsigned char*)""), text.nb_bytes());
+  if (logger_ && text.to_bytes())
+    text_.append(reinterpret_cast<const char*>(text.to_bytes()), text.nb_bytes());
   return *this;
 }
 

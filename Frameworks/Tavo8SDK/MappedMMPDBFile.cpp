@@ -7,8 +7,7 @@ MappedMMPDBFile::~MappedMMPDBFile() {
 }
 
 std::unique_ptr<MappedMMPDBFile> MappedMMPDBFile::access_database(const char* path, uint32_t flags,
-                                                                  uint32_t, uint32_t,
-                                                                  EOpenError*) {
+                                                                  uint32_t, uint32_t, EOpenError*) {
   std::unique_ptr<PDBFile> file = PDBFile::OpenDatabase(path, flags, PDB_RECORDS_FROM_FLAGS);
   if (!file) return nullptr;
   return f_make_unique<MappedMMPDBFile>(std::move(file));
@@ -133,8 +132,7 @@ bool MappedMMPDBFile::SetDates(const uint32_t* creation, const uint32_t* modific
   return file_->SetDates(creation, modification, backup);
 }
 
-bool MappedMMPDBFile::GetDates(uint32_t* creation, uint32_t* modification,
-                               uint32_t* backup) const {
+bool MappedMMPDBFile::GetDates(uint32_t* creation, uint32_t* modification, uint32_t* backup) const {
   return file_->GetDates(creation, modification, backup);
 }
 

@@ -4,12 +4,11 @@
 // tag or a comment per call), tests the node and drops it, and stops at a
 // match, at the end of the text or at a call that consumed nothing (so a
 // document the parser cannot read ends the lookup instead of holding it).
-#include "tavo8sdk/TavoBookMetaDataUtils.h"
-
 #include <cstdio>
 
 #include "Foundation/Memory.h"
 #include "tavo8sdk/ErrorCodes.h"
+#include "tavo8sdk/TavoBookMetaDataUtils.h"
 
 namespace Tavo8SDK {
 
@@ -93,8 +92,7 @@ int TavoBookMetaDataUtils::getMetadataValueAsString(ParsedString& document,
 }
 
 int TavoBookMetaDataUtils::getMetadataValueAsUINT32(ParsedString& document,
-                                                    const UTF8EncodedString& name,
-                                                    uint32_t& out) {
+                                                    const UTF8EncodedString& name, uint32_t& out) {
   String value;
   const int result = scan(document, [&](XmlParser& parser, const XmlNode& node) {
     return getMetadataFromXmlDOMNode(parser, document, node, name.str(), value);

@@ -53,8 +53,8 @@ uint32_t checked_number(const uint8_t* bytes, uint32_t n, uint32_t type, const c
 
 }  // namespace
 
-int TavoBookMetaDataUtils::getExtraHeaderValueAsString(UTF8EncodedString& out,
-                                                       const uint8_t* bytes, uint32_t length,
+int TavoBookMetaDataUtils::getExtraHeaderValueAsString(UTF8EncodedString& out, const uint8_t* bytes,
+                                                       uint32_t length,
                                                        String::EEncoding encoding) {
   RefusedAllocationWatch watch;
   out.copy(bytes, length, encoding);
@@ -106,8 +106,7 @@ int TavoBookMetaDataUtils::getExtraHeaderValuesAsString(CombStorage<UTF8EncodedS
 
 int TavoBookMetaDataUtils::getExtraHeaderValueAsString(UTF8EncodedString& out, uint32_t type,
                                                        const uint8_t* block, uint32_t length,
-                                                       uint32_t count,
-                                                       String::EEncoding encoding) {
+                                                       uint32_t count, String::EEncoding encoding) {
   CombStorage<UTF8EncodedString> values;
   const int result =
       getExtraHeaderValuesAsString(values, type, block, length, count, encoding, true);
@@ -192,16 +191,26 @@ namespace {
 UTF8EncodedString* text_field(BookDetails& d, uint32_t type) {
   using U = TavoBookMetaDataUtils;
   switch (type) {
-    case U::EXTH_PUBLISHER: return &d.publisher;
-    case U::EXTH_DESCRIPTION: return &d.description;
-    case U::EXTH_PUBLICATION_DATE: return &d.publicationDate;
-    case U::EXTH_RIGHTS: return &d.rights;
-    case U::EXTH_CTID: return &d.ctid;
-    case U::EXTH_WATERMARK: return &d.watermark;
-    case U::EXTH_CDE_TYPE: return &d.cdeType;
-    case U::EXTH_TITLE: return &d.title;
-    case U::EXTH_CDE_KEY: return &d.cdeKey;
-    default: return nullptr;
+    case U::EXTH_PUBLISHER:
+      return &d.publisher;
+    case U::EXTH_DESCRIPTION:
+      return &d.description;
+    case U::EXTH_PUBLICATION_DATE:
+      return &d.publicationDate;
+    case U::EXTH_RIGHTS:
+      return &d.rights;
+    case U::EXTH_CTID:
+      return &d.ctid;
+    case U::EXTH_WATERMARK:
+      return &d.watermark;
+    case U::EXTH_CDE_TYPE:
+      return &d.cdeType;
+    case U::EXTH_TITLE:
+      return &d.title;
+    case U::EXTH_CDE_KEY:
+      return &d.cdeKey;
+    default:
+      return nullptr;
   }
 }
 
@@ -209,21 +218,36 @@ UTF8EncodedString* text_field(BookDetails& d, uint32_t type) {
 uint32_t* number_field(BookDetails& d, uint32_t type) {
   using U = TavoBookMetaDataUtils;
   switch (type) {
-    case U::EXTH_VERSION: return &d.version;
-    case U::EXTH_SAMPLE: return &d.sampleFlag;
-    case U::EXTH_START_READING: return &d.startReadingLocation;
-    case U::EXTH_TSC: return &d.tscFlag;
-    case U::EXTH_CREATOR_SOFTWARE: return &d.creatorSoftware;
-    case U::EXTH_CREATOR_MAJOR: return &d.creatorMajorVersion;
-    case U::EXTH_CREATOR_MINOR: return &d.creatorMinorVersion;
-    case U::EXTH_CREATOR_BUILD: return &d.creatorBuildNumber;
-    case U::EXTH_CLIPPING_LIMIT: return &d.clippingLimit;
-    case U::EXTH_PUBLISHER_LIMIT: return &d.publisherLimitFlag;
-    case U::EXTH_TTS: return &d.ttsFlag;
-    case U::EXTH_LOCATIONS_MATCH: return &d.locationsMatchFlag;
-    case U::EXTH_SAMPLE_START: return &d.sampleStartLocation;
-    case U::EXTH_SAMPLE_END: return &d.sampleEndLocation;
-    default: return nullptr;
+    case U::EXTH_VERSION:
+      return &d.version;
+    case U::EXTH_SAMPLE:
+      return &d.sampleFlag;
+    case U::EXTH_START_READING:
+      return &d.startReadingLocation;
+    case U::EXTH_TSC:
+      return &d.tscFlag;
+    case U::EXTH_CREATOR_SOFTWARE:
+      return &d.creatorSoftware;
+    case U::EXTH_CREATOR_MAJOR:
+      return &d.creatorMajorVersion;
+    case U::EXTH_CREATOR_MINOR:
+      return &d.creatorMinorVersion;
+    case U::EXTH_CREATOR_BUILD:
+      return &d.creatorBuildNumber;
+    case U::EXTH_CLIPPING_LIMIT:
+      return &d.clippingLimit;
+    case U::EXTH_PUBLISHER_LIMIT:
+      return &d.publisherLimitFlag;
+    case U::EXTH_TTS:
+      return &d.ttsFlag;
+    case U::EXTH_LOCATIONS_MATCH:
+      return &d.locationsMatchFlag;
+    case U::EXTH_SAMPLE_START:
+      return &d.sampleStartLocation;
+    case U::EXTH_SAMPLE_END:
+      return &d.sampleEndLocation;
+    default:
+      return nullptr;
   }
 }
 
@@ -231,8 +255,7 @@ uint32_t* number_field(BookDetails& d, uint32_t type) {
 
 int TavoBookMetaDataUtils::getBookMetaData(BookDetails& details, const uint8_t* block,
                                            uint32_t length, uint32_t count,
-                                           const BookBytes& textHeader,
-                                           const BookBytes& mainHeader,
+                                           const BookBytes& textHeader, const BookBytes& mainHeader,
                                            const UTF8EncodedString& databaseName,
                                            const UTF8EncodedString& fullName,
                                            String::EEncoding encoding) {

@@ -74,7 +74,7 @@ int TavoFile::open(FilenameString& path) {
   String system_path(path);
   system_path.select_all();
   if (watch.any_refused()) return SDK_NO_MEMORY;
-  if (!system_path.is_empty() && !system_path.convert_to_system()) {
+  if (system_path.is_empty() || !system_path.convert_to_system()) {
     TAVO8_LOG(logger, LEVEL_ERROR, "getInstance", "Failed to load the ebook");
     return SDK_CANNOT_OPEN_BOOK;
   }

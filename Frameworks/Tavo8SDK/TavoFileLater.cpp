@@ -64,16 +64,15 @@ int TavoFile::getImageResourcesByTagName(CombStorage<UTF8EncodedString>&, UTF8En
                                          IndexState) {
   return SDK_NOT_SUPPORTED;
 }
-int TavoFile::getStringsByTagName(CombStorage<UTF8EncodedString>&, UTF8EncodedString&,
-                                  IndexState) {
+int TavoFile::getStringsByTagName(CombStorage<UTF8EncodedString>&, UTF8EncodedString&, IndexState) {
   return SDK_NOT_SUPPORTED;
 }
 int TavoFile::getStringMetadataList(CombStorage<UTF8EncodedString>&,
                                     CombStorage<UTF8EncodedString>&, IndexState) {
   return SDK_NOT_SUPPORTED;
 }
-int TavoFile::getImageMetadataList(CombStorage<UTF8EncodedString>&,
-                                   CombStorage<UTF8EncodedString>&, IndexState) {
+int TavoFile::getImageMetadataList(CombStorage<UTF8EncodedString>&, CombStorage<UTF8EncodedString>&,
+                                   IndexState) {
   return SDK_NOT_SUPPORTED;
 }
 int TavoFile::getTableOfContentsEntryDataByIndex(TableOfContentsEntryData&, uint32_t) {

@@ -22,8 +22,7 @@ int TavoFile::getExtraHeaderBlock(const uint8_t*& block, uint32_t& length, uint3
   return SDK_NO_EXTH_BLOCK;
 }
 
-int TavoFile::getExtraHeaderValueAsResource(unsigned char*& data, uint32_t& length,
-                                            uint32_t type) {
+int TavoFile::getExtraHeaderValueAsResource(unsigned char*& data, uint32_t& length, uint32_t type) {
   const uint8_t* block = nullptr;
   uint32_t block_length = 0;
   uint32_t count = 0;
@@ -180,8 +179,7 @@ int TavoFile::getMetadataStringValueAsList(CombStorage<UTF8EncodedString>& value
                           : Utils::getMetadataValueAsString(genericMetadata_, name, values);
 }
 
-int TavoFile::getMetadataUINT32ValueAsList(std::vector<uint32_t>& values,
-                                           UTF8EncodedString& name) {
+int TavoFile::getMetadataUINT32ValueAsList(std::vector<uint32_t>& values, UTF8EncodedString& name) {
   const int result = ensureGenericMetadata();
   return result != SDK_OK ? result
                           : Utils::getMetadataValueAsUINT32(genericMetadata_, name, values);

@@ -106,8 +106,8 @@ int TavoFile::getResource(const unsigned char*& data, uint32_t& length, UTF8Enco
   return SDK_OK;
 }
 
-int TavoFile::getResource(const unsigned char*& data, uint32_t& length,
-                          UTF8EncodedString& mimeType, UTF8EncodedString& uri) {
+int TavoFile::getResource(const unsigned char*& data, uint32_t& length, UTF8EncodedString& mimeType,
+                          UTF8EncodedString& uri) {
   BrevelURIFormat::URIType type = BrevelURIFormat::URI_INVALID;
   (void)BrevelURIFormat::getURIType(type, uri.str());
   if (type != BrevelURIFormat::URI_EMBED && type != BrevelURIFormat::URI_FLOW) {
@@ -148,7 +148,7 @@ int TavoFile::getLinkType(LinkType& type, const UTF8EncodedString& uri) {
     return SDK_NULL_ARGUMENT;
   }
   type = kind == BrevelURIFormat::URI_EMBED || kind == BrevelURIFormat::URI_FLOW ? LINK_RESOURCE
-                                                                                  : LINK_POSITION;
+                                                                                 : LINK_POSITION;
   return SDK_OK;
 }
 

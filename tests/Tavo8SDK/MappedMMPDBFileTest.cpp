@@ -110,8 +110,7 @@ TEST(MappedMMPDBFile, SaveWritesTheWrappedFile) {
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->RecordsCount(), 3);
   EXPECT_EQ(first_byte(*reopened, 2), 'a');
-  EXPECT_EQ(MappedMMPDBFile::access_database((path + ".none").c_str(), 41, 0, 0, nullptr),
-            nullptr);
+  EXPECT_EQ(MappedMMPDBFile::access_database((path + ".none").c_str(), 41, 0, 0, nullptr), nullptr);
 }
 
 }  // namespace

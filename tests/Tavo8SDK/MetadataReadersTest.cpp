@@ -3,12 +3,11 @@
 // lookups.
 #include <gtest/gtest.h>
 
-#include "ExthBlock.h"
-
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ExthBlock.h"
 #include "tavo8sdk/BookMetadata.h"
 #include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/TavoBookMetaDataUtils.h"
@@ -20,14 +19,16 @@ using U = TavoBookMetaDataUtils;
 namespace {
 
 std::string bytes_of(const UTF8EncodedString& text) {
-  return text.to_bytes() ? std::string(reinterpret_cast<const char*>(text.to_bytes()), text.nb_bytes())
-                         : std::string();
+  return text.to_bytes()
+             ? std::string(reinterpret_cast<const char*>(text.to_bytes()), text.nb_bytes())
+             : std::string();
 }
 
 TEST(UTF8EncodedString, ComparesSplitsAndConverts) {
-  EXPECT_TRUE(UTF8EncodedString("a", String::ENC_UTF8).compare(UTF8EncodedString("A", String::ENC_UTF8)));
-  EXPECT_FALSE(
-      UTF8EncodedString("abc", String::ENC_UTF8).compare(UTF8EncodedString("abc ", String::ENC_UTF8)));
+  EXPECT_TRUE(
+      UTF8EncodedString("a", String::ENC_UTF8).compare(UTF8EncodedString("A", String::ENC_UTF8)));
+  EXPECT_FALSE(UTF8EncodedString("abc", String::ENC_UTF8)
+                   .compare(UTF8EncodedString("abc ", String::ENC_UTF8)));
 
   UTF8EncodedString pairs("a=b=c", String::ENC_UTF8);
   Storage_d<UTF8EncodedString> pieces;
@@ -57,7 +58,6 @@ TEST(UTF8EncodedString, ComparesSplitsAndConverts) {
   EXPECT_EQ(blank.to_char()[blank.nb_bytes()], '\0');
 }
 
-
 std::string be(uint32_t v, int n = 4) {
   std::string out;
   for (int i = n - 1; i >= 0; --i) out += static_cast<char>(v >> (8 * i));
@@ -66,12 +66,12 @@ std::string be(uint32_t v, int n = 4) {
 
 TEST(ExthReaders, TextsNumbersAndBytes) {
   const std::vector<uint8_t> b = sdktest::exth_block({{100, ""},
-                                        {100, "B"},
-                                        {100, "C"},
-                                        {115, be(1, 2)},
-                                        {116, std::string(5, '\0')},
-                                        {203, be(7)},
-                                        {201, be(3)}});
+                                                      {100, "B"},
+                                                      {100, "C"},
+                                                      {115, be(1, 2)},
+                                                      {116, std::string(5, '\0')},
+                                                      {203, be(7)},
+                                                      {201, be(3)}});
   const uint32_t count = 7;
   UTF8EncodedString text;
   EXPECT_EQ(U::getExtraHeaderValueAsString(text, 100, b.data(), b.size(), count, 65001), SDK_OK);
@@ -115,7 +115,8 @@ TEST(ExthReaders, AMalformedItemEndsTheWalk) {
   // The second item claims 4 bytes, less than its own head.
   b[12 + 9 + 7] = 4;
   CombStorage<UTF8EncodedString> texts;
-  EXPECT_EQ(U::getExtraHeaderValuesAsString(texts, 100, b.data(), b.size(), 5, 65001, false), SDK_OK);
+  EXPECT_EQ(U::getExtraHeaderValuesAsString(texts, 100, b.data(), b.size(), 5, 65001, false),
+            SDK_OK);
   EXPECT_EQ(texts.get_count(), 1u);
   // A count past the items and a block cut short end it too.
   const std::vector<uint8_t> c = sdktest::exth_block({{100, "A"}}, 3);
@@ -136,14 +137,46 @@ struct DetailsCase {
 
 TEST(BookDetails, FilledFromItemsAndHeaders) {
   const DetailsCase cases[] = {
-      {"three authors, one empty", {{100, "A"}, {100, ""}, {100, "B"}}, "Full", "Full", {"A", "B"},
-       false, false, false, 0, ""},
-      {"title by reference", {{503, "Tom &amp; Jerry &bogus; &#x263A;"}}, "x",
-       "Tom & Jerry &bogus; \xE2\x98\xBA", {}, false, false, false, 0, ""},
-      {"sample, tts 0, SRL, CDE fallback", {{115, be(1, 2)}, {404, be(0)}, {116, be(42)}, {113, "CT"}, {504, ""}},
-       "Full &amp; name", "Full & name", {}, true, true, true, 42, "CT"},
-      {"5-byte sample flag, tts 1", {{115, std::string(5, '\1')}, {404, be(1, 1)}, {101, "P1"}, {101, "P2"}},
-       "F", "F", {}, false, true, false, 0, ""},
+      {"three authors, one empty",
+       {{100, "A"}, {100, ""}, {100, "B"}},
+       "Full",
+       "Full",
+       {"A", "B"},
+       false,
+       false,
+       false,
+       0,
+       ""},
+      {"title by reference",
+       {{503, "Tom &amp; Jerry &bogus; &#x263A;"}},
+       "x",
+       "Tom & Jerry &bogus; \xE2\x98\xBA",
+       {},
+       false,
+       false,
+       false,
+       0,
+       ""},
+      {"sample, tts 0, SRL, CDE fallback",
+       {{115, be(1, 2)}, {404, be(0)}, {116, be(42)}, {113, "CT"}, {504, ""}},
+       "Full &amp; name",
+       "Full & name",
+       {},
+       true,
+       true,
+       true,
+       42,
+       "CT"},
+      {"5-byte sample flag, tts 1",
+       {{115, std::string(5, '\1')}, {404, be(1, 1)}, {101, "P1"}, {101, "P2"}},
+       "F",
+       "F",
+       {},
+       false,
+       true,
+       false,
+       0,
+       ""},
   };
   std::string record(280, '\0');
   record.replace(4, 4, be(1234));
@@ -160,8 +193,8 @@ TEST(BookDetails, FilledFromItemsAndHeaders) {
     ManagedPtr<BookMetadata> unused;
     BookDetails d;
     ASSERT_EQ(U::getBookMetaData(d, b.data(), b.size(), c.items.size(), text_header, main_header,
-                                 UTF8EncodedString("B", 65001), UTF8EncodedString(c.full_name, 65001),
-                                 65001),
+                                 UTF8EncodedString("B", 65001),
+                                 UTF8EncodedString(c.full_name, 65001), 65001),
               SDK_OK);
     EXPECT_EQ(bytes_of(d.title), c.title);
     std::vector<std::string> authors;
@@ -187,12 +220,12 @@ TEST(BookDetails, FilledFromItemsAndHeaders) {
 }
 
 TEST(MetadataDocument, LookupsByNameAndSpineEntry) {
-  ParsedString doc(String(
-      "<?xml version=\"1.0\"?><metadata><meta name=\"Subject\" content=\"\"/>"
-      "<subject>History</subject><meta name=\"count\" content=\"-3\"/><count>12</count>"
-      "</metadata><spine><itemref skelid=\"3\" idref=\"a\"/><itemref skelid=\"3\" "
-      "properties=\"page-spread-left\"/><itemref skelid=\"30\" properties=\"x\"/></spine>",
-      String::ENC_UTF8));
+  ParsedString doc(
+      String("<?xml version=\"1.0\"?><metadata><meta name=\"Subject\" content=\"\"/>"
+             "<subject>History</subject><meta name=\"count\" content=\"-3\"/><count>12</count>"
+             "</metadata><spine><itemref skelid=\"3\" idref=\"a\"/><itemref skelid=\"3\" "
+             "properties=\"page-spread-left\"/><itemref skelid=\"30\" properties=\"x\"/></spine>",
+             String::ENC_UTF8));
   UTF8EncodedString value;
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(U::getMetadataValueAsString(doc, UTF8EncodedString("subject", 65001), value), SDK_OK);
@@ -212,7 +245,8 @@ TEST(MetadataDocument, LookupsByNameAndSpineEntry) {
   EXPECT_EQ(U::getMetadataValueAsString(doc, UTF8EncodedString("count", 65001), all), SDK_OK);
   EXPECT_EQ(all.get_count(), 2u);
 
-  EXPECT_EQ(U::getSpineMetadataValue(doc, 3, UTF8EncodedString("properties", 65001), value), SDK_OK);
+  EXPECT_EQ(U::getSpineMetadataValue(doc, 3, UTF8EncodedString("properties", 65001), value),
+            SDK_OK);
   EXPECT_EQ(bytes_of(value), "page-spread-left");
   EXPECT_EQ(U::getSpineMetadataValue(doc, 4, UTF8EncodedString("properties", 65001), value),
             SDK_METADATA_NOT_FOUND);

@@ -3,12 +3,11 @@
 // one no text is built.
 #include <gtest/gtest.h>
 
-#include "ExthBlock.h"
-
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ExthBlock.h"
 #include "tavo8sdk/BookMetadata.h"
 #include "tavo8sdk/Logging.h"
 #include "tavo8sdk/ManagedObject.h"
@@ -19,7 +18,8 @@ using namespace Tavo8SDK;
 namespace {
 
 struct Counted : ManagedObject {
-  explicit Counted(std::vector<std::string>* deaths, std::string name, ManagedPtr<Counted> held = {})
+  explicit Counted(std::vector<std::string>* deaths, std::string name,
+                   ManagedPtr<Counted> held = {})
       : deaths_(deaths), name_(std::move(name)), held_(held) {}
   ~Counted() override { deaths_->push_back(name_); }
   std::vector<std::string>* deaths_;
@@ -110,12 +110,12 @@ class SdkLogging : public ::testing::Test {
   }
 };
 
-
 TEST_F(SdkLogging, WithoutAFactoryNoTextIsBuilt) {
   const uint64_t before = LoggerUtils::builtMessages();
   const std::vector<uint8_t> b = sdktest::exth_block({{115, std::string(5, '\1')}});
   uint32_t value = 0;
-  EXPECT_EQ(TavoBookMetaDataUtils::getExtraHeaderValueAsUINT32(value, 115, b.data(), b.size(), 1), 0);
+  EXPECT_EQ(TavoBookMetaDataUtils::getExtraHeaderValueAsUINT32(value, 115, b.data(), b.size(), 1),
+            0);
   EXPECT_EQ(TavoBookMetaDataUtils::getExtraHeaderValueAsUINT32(value, 116, b.data(), b.size(), 1),
             21);
   EXPECT_EQ(LoggerUtils::builtMessages(), before);
@@ -126,9 +126,11 @@ TEST_F(SdkLogging, ARecordingLoggerGetsExactTextsAndLevels) {
   RecordingLogger logger(LEVEL_DEBUG);
   RecordingFactory factory(&logger);
   LoggerFactory::setLoggerFactory(&factory);
-  const std::vector<uint8_t> b = sdktest::exth_block({{115, std::string(5, '\1')}, {201, std::string("\0\7", 2)}});
+  const std::vector<uint8_t> b =
+      sdktest::exth_block({{115, std::string(5, '\1')}, {201, std::string("\0\7", 2)}});
   uint32_t value = 0;
-  EXPECT_EQ(TavoBookMetaDataUtils::getExtraHeaderValueAsUINT32(value, 115, b.data(), b.size(), 2), 0);
+  EXPECT_EQ(TavoBookMetaDataUtils::getExtraHeaderValueAsUINT32(value, 115, b.data(), b.size(), 2),
+            0);
   EXPECT_EQ(value, 0xFFFFFFFFu);
   EXPECT_EQ(TavoBookMetaDataUtils::getExtraHeaderValueAsUINT32(value, 202, b.data(), b.size(), 2),
             21);
@@ -160,7 +162,8 @@ TEST_F(SdkLogging, TheDefaultLevelAdmitsOnlyErrorsAndBuildsNothingElse) {
   EXPECT_EQ(TavoBookMetaDataUtils::getExtraHeaderValueAsUINT32(value, 116, b.data(), b.size(), 1),
             21);
   EXPECT_EQ(LoggerUtils::builtMessages(), before);  // the info message was not built
-  EXPECT_EQ(TavoBookMetaDataUtils::getExtraHeaderValueAsUINT32(value, 115, b.data(), b.size(), 1), 0);
+  EXPECT_EQ(TavoBookMetaDataUtils::getExtraHeaderValueAsUINT32(value, 115, b.data(), b.size(), 1),
+            0);
   ASSERT_EQ(logger.messages.size(), 1u);
   EXPECT_EQ(logger.messages[0].first, LEVEL_ERROR);
   EXPECT_EQ(logger.messages[0].second,

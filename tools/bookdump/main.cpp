@@ -153,7 +153,8 @@ const Subcommand kSubcommands[] = {
      "standard error)",
      bookdump_sdkopen},
     {"sdkexth",
-     "sdkexth [-log LEVEL] FILE TYPE...  the SDK's five EXTH readers for each item TYPE: string CODE "
+     "sdkexth [-log LEVEL] FILE TYPE...  the SDK's five EXTH readers for each item TYPE: string "
+     "CODE "
      "TEXT, uint CODE N, strings CODE TEXT..., uints CODE N..., bytes CODE LENGTH MD5",
      bookdump_sdkexth},
     {"sdkmeta",

@@ -213,7 +213,8 @@ void print_exth(TavoFile& book, uint32_t t) {
   std::vector<uint32_t> numbers;
   result = book.getExtraHeaderUINT32ValueAsList(numbers, t);
   line = "uints\t" + std::to_string(result);
-  for (size_t i = 0; result == 0 && i < numbers.size(); ++i) line += "\t" + std::to_string(numbers[i]);
+  for (size_t i = 0; result == 0 && i < numbers.size(); ++i)
+    line += "\t" + std::to_string(numbers[i]);
   put_line(line);
 
   unsigned char* bytes = nullptr;

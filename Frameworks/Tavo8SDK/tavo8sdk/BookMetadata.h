@@ -28,34 +28,34 @@ struct BookDetails {
   Storage_d<UTF8EncodedString> authors;  // every non-empty EXTH 100, in order
   UTF8EncodedString guid;                // databaseName ":" uniqueId in 8 hex digits
   UTF8EncodedString databaseName;
-  UTF8EncodedString title;  // EXTH 503, else the full name; references decoded
-  UTF8EncodedString publicationDate;  // 106
-  UTF8EncodedString rights;           // 109
-  UTF8EncodedString ctid;             // 113
-  UTF8EncodedString cdeKey;           // 504
-  UTF8EncodedString cdeType;          // 501
-  UTF8EncodedString publisher;        // 101
-  UTF8EncodedString watermark;        // 208
-  UTF8EncodedString description;      // 103
-  uint32_t uniqueId = kAbsent;             // main header offset 16
-  uint32_t clippingLimit = kAbsent;        // 401
-  uint32_t contentLanguage = kAbsent;      // main header offset 76
-  uint32_t sampleStartLocation = kAbsent;  // 452
-  uint32_t sampleEndLocation = kAbsent;    // 453
-  uint32_t version = kAbsent;              // 114
-  uint32_t startReadingLocation = kAbsent; // 116
-  uint32_t contentType = kAbsent;          // main header offset 8
-  uint32_t ttsFlag = kAbsent;              // 404
-  uint32_t sampleFlag = kAbsent;           // 115
-  uint32_t publisherLimitFlag = kAbsent;   // 402
-  uint32_t tscFlag = kAbsent;              // 120
-  uint32_t locationsMatchFlag = kAbsent;   // 450
-  uint32_t bookSize = kAbsent;             // text header offset 4
-  uint32_t specialFeatures = 0;            // main header offset 112, always filled
-  uint32_t creatorSoftware = kAbsent;      // 204
-  uint32_t creatorMajorVersion = kAbsent;  // 205
-  uint32_t creatorMinorVersion = kAbsent;  // 206
-  uint32_t creatorBuildNumber = kAbsent;   // 207
+  UTF8EncodedString title;                  // EXTH 503, else the full name; references decoded
+  UTF8EncodedString publicationDate;        // 106
+  UTF8EncodedString rights;                 // 109
+  UTF8EncodedString ctid;                   // 113
+  UTF8EncodedString cdeKey;                 // 504
+  UTF8EncodedString cdeType;                // 501
+  UTF8EncodedString publisher;              // 101
+  UTF8EncodedString watermark;              // 208
+  UTF8EncodedString description;            // 103
+  uint32_t uniqueId = kAbsent;              // main header offset 16
+  uint32_t clippingLimit = kAbsent;         // 401
+  uint32_t contentLanguage = kAbsent;       // main header offset 76
+  uint32_t sampleStartLocation = kAbsent;   // 452
+  uint32_t sampleEndLocation = kAbsent;     // 453
+  uint32_t version = kAbsent;               // 114
+  uint32_t startReadingLocation = kAbsent;  // 116
+  uint32_t contentType = kAbsent;           // main header offset 8
+  uint32_t ttsFlag = kAbsent;               // 404
+  uint32_t sampleFlag = kAbsent;            // 115
+  uint32_t publisherLimitFlag = kAbsent;    // 402
+  uint32_t tscFlag = kAbsent;               // 120
+  uint32_t locationsMatchFlag = kAbsent;    // 450
+  uint32_t bookSize = kAbsent;              // text header offset 4
+  uint32_t specialFeatures = 0;             // main header offset 112, always filled
+  uint32_t creatorSoftware = kAbsent;       // 204
+  uint32_t creatorMajorVersion = kAbsent;   // 205
+  uint32_t creatorMinorVersion = kAbsent;   // 206
+  uint32_t creatorBuildNumber = kAbsent;    // 207
 };
 
 class IBookMetadata : public ManagedObject {

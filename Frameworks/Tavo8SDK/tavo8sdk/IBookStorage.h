@@ -61,8 +61,8 @@ class IBookStorage : public ManagedObject {
   virtual int getSkeletonMetaData(SkeletonMetaData& out, uint32_t skeletonId) = 0;
   virtual int getSkeletonContent(UTF8EncodedString& text, const SkeletonMetaData& skeleton) = 0;
   virtual int getFragmentContent(UTF8EncodedString& text, const FragmentMetaData& fragment) = 0;
-  virtual int getResource(const unsigned char*& data, uint32_t& length,
-                          UTF8EncodedString& mimeType, UTF8EncodedString& uri) = 0;
+  virtual int getResource(const unsigned char*& data, uint32_t& length, UTF8EncodedString& mimeType,
+                          UTF8EncodedString& uri) = 0;
   virtual int getResource(const unsigned char*& data, uint32_t& length, UTF8EncodedString& uri,
                           uint32_t index) = 0;
   virtual int getLinkType(LinkType& type, const UTF8EncodedString& uri) = 0;
@@ -97,8 +97,7 @@ class IBookStorage : public ManagedObject {
                                     CombStorage<UTF8EncodedString>& values, IndexState entry) = 0;
   virtual int getImageMetadataList(CombStorage<UTF8EncodedString>& names,
                                    CombStorage<UTF8EncodedString>& uris, IndexState entry) = 0;
-  virtual int getTableOfContentsEntryDataByIndex(TableOfContentsEntryData& entry,
-                                                 uint32_t row) = 0;
+  virtual int getTableOfContentsEntryDataByIndex(TableOfContentsEntryData& entry, uint32_t row) = 0;
   virtual int getSecondaryTOCStartIndex(uint32_t& row) = 0;
   virtual int getSecondaryTableOfContentsCount(uint32_t& count) = 0;
   virtual int getFirstChildNodeIndex(uint32_t& childRow, uint32_t row) = 0;

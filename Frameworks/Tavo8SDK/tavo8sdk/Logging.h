@@ -107,11 +107,11 @@ class LogLine {
 
 // Builds and passes one message only when the logger admits the level;
 // parts is a chain of values joined by <<.
-#define TAVO8_LOG(logger, level, function, parts) \
-  do {                                            \
+#define TAVO8_LOG(logger, level, function, parts)   \
+  do {                                              \
     ::Tavo8SDK::LogLine tavo8_line_(logger, level); \
-    if (tavo8_line_) {                            \
-      tavo8_line_ << parts;                       \
-      tavo8_line_.emit(function);                 \
-    }                                             \
+    if (tavo8_line_) {                              \
+      tavo8_line_ << parts;                         \
+      tavo8_line_.emit(function);                   \
+    }                                               \
   } while (0)

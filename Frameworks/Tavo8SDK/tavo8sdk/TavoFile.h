@@ -175,8 +175,7 @@ class TavoFile : public IBookStorage {
   int getMetadataValueAsUINT32(uint32_t& value, UTF8EncodedString& name) override;
   int getMetadataStringValueAsList(CombStorage<UTF8EncodedString>& values,
                                    UTF8EncodedString& name) override;
-  int getMetadataUINT32ValueAsList(std::vector<uint32_t>& values,
-                                   UTF8EncodedString& name) override;
+  int getMetadataUINT32ValueAsList(std::vector<uint32_t>& values, UTF8EncodedString& name) override;
   int getSpineMetadataValue(uint32_t index, UTF8EncodedString& first,
                             UTF8EncodedString& second) override;
   bool isResourceContainersPresent() override;

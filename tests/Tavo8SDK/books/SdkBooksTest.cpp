@@ -103,8 +103,8 @@ const EditCase kEditCases[] = {
     // The low 16 bits name the real part: nothing may be fetched by them.
     {"EXTH 121 above 65535", ".tavo", "exth32:0:121:0x1000E", "sdkopen", "result\t7",
      "starting at record 65550"},
-    {"header length 248", ".tavo", "shrinkheader:0:248",
-     "sdkopen", "header\t8547\t65001\t6\t7\t4294967295\t4294967295", ""},
+    {"header length 248", ".tavo", "shrinkheader:0:248", "sdkopen",
+     "header\t8547\t65001\t6\t7\t4294967295\t4294967295", ""},
     {"header length 249 reads the word map", ".tavo", "shrinkheader:0:249", "sdkopen",
      // The field at 264 now holds the last byte before the block and "EXT".
      "header\t8547\t65001\t6\t7\t4282734676\t4294967295", ""},
@@ -151,7 +151,9 @@ TEST(SdkBooks, EditedCopiesOpenAsTheOracleSays) {
                     " -log 2 " + quoted(copy) + rest + " 2>" + quoted(log_path))
             .out;
     EXPECT_NE(out.find(c.line), std::string::npos) << out;
-    const std::string oracle_command = sub == "sdkopen" ? "open" : sub == "sdkexth" ? "exth" : "meta";
+    const std::string oracle_command = sub == "sdkopen"   ? "open"
+                                       : sub == "sdkexth" ? "exth"
+                                                          : "meta";
     EXPECT_EQ(out, oracle(oracle_command + " " + quoted(copy) + rest));
     if (*c.log) {
       const std::string log = run_command("cat " + quoted(log_path)).out;

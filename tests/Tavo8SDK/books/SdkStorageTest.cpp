@@ -66,8 +66,9 @@ TEST_F(SdkStorage, PresenceTestsReadTheHeaderRecord) {
   ASSERT_EQ(open(plain, book), SDK_OK);
   EXPECT_TRUE(book->isTableOfContentsPresent());
   EXPECT_FALSE(book->isLocationToPositionMapPresent());
-  EXPECT_TRUE(recorder.logged(
-      "Returning Is Location to Position Map Present? 0, Function: isLocationToPositionMapPresent"));
+  EXPECT_TRUE(
+      recorder.logged("Returning Is Location to Position Map Present? 0, Function: "
+                      "isLocationToPositionMapPresent"));
   EXPECT_FALSE(book->isResourceContainersPresent());
 
   const std::string edited = scratch.path() + "/no-toc.qxj3";
@@ -143,9 +144,9 @@ TEST_F(SdkStorage, AFailedGenericMetadataLoadIsNotTriedAgain) {
   EXPECT_EQ(book->getMetadataUINT32ValueAsList(numbers, name), SDK_RESOURCE_NOT_FOUND);
   EXPECT_TRUE(recorder.logged(
       "Generic metadata record intialisation failed before, Function: loadGenericMDContent"));
-  EXPECT_FALSE(recorder.logged(
-      "Failed to get Extra header HXDATA_MetadataResourceURI from tavo , Function: "
-      "loadGenericMDContent"));
+  EXPECT_FALSE(
+      recorder.logged("Failed to get Extra header HXDATA_MetadataResourceURI from tavo , Function: "
+                      "loadGenericMDContent"));
 }
 
 TEST_F(SdkStorage, BookMetadataGettersTraceTheirResults) {
@@ -173,8 +174,8 @@ TEST_F(SdkStorage, BookMetadataGettersTraceTheirResults) {
   EXPECT_FALSE(metadata->isTTSAllowed());
   EXPECT_TRUE(recorder.logged("Returning is tts allowed? 0, Function: isTTSAllowed"));
   EXPECT_EQ(metadata->getCreatorMajorVersion(), 2u);
-  EXPECT_TRUE(recorder.logged(
-      "Returning creator major version: 2, Function: getCreatorMajorVersion"));
+  EXPECT_TRUE(
+      recorder.logged("Returning creator major version: 2, Function: getCreatorMajorVersion"));
 }
 
 }  // namespace
