@@ -22,59 +22,61 @@ int TavoFile::getExtraHeaderBlock(const uint8_t*& block, uint32_t& length, uint3
   return SDK_NO_EXTH_BLOCK;
 }
 
-int TavoFile::getExtraHeaderValueAsResource(unsigned char*& data, uint32_t& length, uint32_t type) {
+namespace {
+
+// Runs read(block, length, count) over the EXTH block of the header record;
+// 20 when the record has none.
+template <typename Read>
+int over_block(TavoFile& book, Read read) {
   const uint8_t* block = nullptr;
-  uint32_t block_length = 0;
+  uint32_t length = 0;
   uint32_t count = 0;
-  const int result = getExtraHeaderBlock(block, block_length, count);
-  if (result != SDK_OK) return result;
-  return Utils::getExtraHeaderValueAsBinaryResource(data, length, type, block, block_length, count);
+  const int result = book.getExtraHeaderBlock(block, length, count);
+  return result != SDK_OK ? result : read(block, length, count);
+}
+
+}  // namespace
+
+int TavoFile::getExtraHeaderValueAsResource(unsigned char*& data, uint32_t& length, uint32_t type) {
+  return over_block(*this, [&](const uint8_t* block, uint32_t n, uint32_t count) {
+    return Utils::getExtraHeaderValueAsBinaryResource(data, length, type, block, n, count);
+  });
 }
 
 int TavoFile::getExtraHeaderValueAsString(UTF8EncodedString& value, uint32_t type) {
-  const uint8_t* block = nullptr;
-  uint32_t length = 0;
-  uint32_t count = 0;
-  const int result = getExtraHeaderBlock(block, length, count);
-  if (result != SDK_OK) return result;
-  return Utils::getExtraHeaderValueAsString(value, type, block, length, count, encoding_);
+  return over_block(*this, [&](const uint8_t* block, uint32_t n, uint32_t count) {
+    return Utils::getExtraHeaderValueAsString(value, type, block, n, count, encoding_);
+  });
 }
 
 int TavoFile::getExtraHeaderValueAsUINT32(uint32_t& value, uint32_t type) {
-  const uint8_t* block = nullptr;
-  uint32_t length = 0;
-  uint32_t count = 0;
-  const int result = getExtraHeaderBlock(block, length, count);
-  if (result != SDK_OK) return result;
-  return Utils::getExtraHeaderValueAsUINT32(value, type, block, length, count);
+  return over_block(*this, [&](const uint8_t* block, uint32_t n, uint32_t count) {
+    return Utils::getExtraHeaderValueAsUINT32(value, type, block, n, count);
+  });
 }
 
 int TavoFile::getExtraHeaderStringValueAsList(CombStorage<UTF8EncodedString>& values,
                                               uint32_t type) {
-  const uint8_t* block = nullptr;
-  uint32_t length = 0;
-  uint32_t count = 0;
-  const int result = getExtraHeaderBlock(block, length, count);
-  if (result != SDK_OK) return result;
-  return Utils::getExtraHeaderValuesAsString(values, type, block, length, count, encoding_, false);
+  return over_block(*this, [&](const uint8_t* block, uint32_t n, uint32_t count) {
+    return Utils::getExtraHeaderValuesAsString(values, type, block, n, count, encoding_, false);
+  });
 }
 
 int TavoFile::getExtraHeaderUINT32ValueAsList(std::vector<uint32_t>& values, uint32_t type) {
-  const uint8_t* block = nullptr;
-  uint32_t length = 0;
-  uint32_t count = 0;
-  const int result = getExtraHeaderBlock(block, length, count);
-  if (result != SDK_OK) return result;
-  return Utils::getExtraHeaderValuesAsUINT32(values, type, block, length, count, false);
+  return over_block(*this, [&](const uint8_t* block, uint32_t n, uint32_t count) {
+    return Utils::getExtraHeaderValuesAsUINT32(values, type, block, n, count, false);
+  });
 }
 
 int TavoFile::getBookMetaData(BookDetails& details) {
-  const uint8_t* block = nullptr;
-  uint32_t length = 0;
-  uint32_t count = 0;
-  const int result = getExtraHeaderBlock(block, length, count);
-  if (result != SDK_OK) return result;
-  // A title range that leaves the header record gives an empty title.
+  return over_block(*this, [&](const uint8_t* block, uint32_t length, uint32_t count) {
+    return fillBookMetaData(details, block, length, count);
+  });
+}
+
+int TavoFile::fillBookMetaData(
+    BookDetails& details, const uint8_t* block, uint32_t length,
+    uint32_t count) {  // A title range that leaves the header record gives an empty title.
   UTF8EncodedString full_name;
   const uint8_t* title = header_.at(header_.u32(kTitleOffset), header_.u32(kTitleLength));
   if (title) full_name.copy(title, header_.u32(kTitleLength), encoding_);
@@ -86,12 +88,9 @@ int TavoFile::getBookMetaData(BookDetails& details) {
 }
 
 int TavoFile::getCoverImageMetaData(CoverImageMetaData& cover) {
-  const uint8_t* block = nullptr;
-  uint32_t length = 0;
-  uint32_t count = 0;
-  const int result = getExtraHeaderBlock(block, length, count);
-  if (result != SDK_OK) return result;
-  return Utils::getCoverImageMetaData(cover, block, length, count);
+  return over_block(*this, [&](const uint8_t* block, uint32_t length, uint32_t count) {
+    return Utils::getCoverImageMetaData(cover, block, length, count);
+  });
 }
 
 int TavoFile::loadGenericMDContent() {

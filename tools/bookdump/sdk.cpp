@@ -29,6 +29,7 @@
 
 #include "Foundation/Md5.h"
 #include "Subcommands.h"
+#include "ToolField.h"
 #include "tavo8sdk/BookMetadata.h"
 #include "tavo8sdk/TavoBookMetaDataUtils.h"
 #include "tavo8sdk/TavoFile.h"
@@ -38,19 +39,7 @@ using namespace Tavo8SDK;
 namespace {
 
 std::string field(const char* text, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\t')
-      out += "\\t";
-    else if (c == '\n')
-      out += "\\n";
-    else
-      out += c;
-  }
-  return out;
+  return f_tool_field(std::string_view(text, n));
 }
 
 std::string field(const UTF8EncodedString& text) {

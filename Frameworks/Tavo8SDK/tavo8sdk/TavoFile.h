@@ -202,6 +202,8 @@ class TavoFile : public IBookStorage {
   int checkGuard();
   // Fetches the record of absolute number record (recordBase 0 meanwhile).
   PalmRecord* getAbsoluteRecord(uint32_t record);
+  // The book record from the EXTH block and the header record's fields.
+  int fillBookMetaData(BookDetails& details, const uint8_t* block, uint32_t length, uint32_t count);
   int loadGenericMDContent();
   int ensureGenericMetadata();
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "../ToolField.h"
+
 [[nodiscard]] int bookdump_opf(int argc, char** argv);
 // image FILE and imgfit ... KB IN OUT: the image kit and the image fit. They
 // use no framework; they run here so that bookdump itself starts without
@@ -44,9 +46,6 @@
 // imageonly [-tidy] PAGE IMAGE: 1 when the page shows only the image, else 0.
 [[nodiscard]] int bookdump_imageonly(int argc, char** argv);
 
-// A field of a tab-separated line: backslash, tab and line feed written
-// "\\", "\t" and "\n".
-std::string f_tool_field(std::string_view text);
 // tomeforge8 ARGUMENTS...: the converter's command line with the package
 // build's version-8-only option (a plain version-8 container).
 [[nodiscard]] int bookdump_tomeforge8(int argc, char** argv);

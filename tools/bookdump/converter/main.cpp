@@ -39,22 +39,6 @@ const Subcommand kSubcommands[] = {
 
 }  // namespace
 
-std::string f_tool_field(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\t')
-      out += "\\t";
-    else if (c == '\n')
-      out += "\\n";
-    else
-      out += c;
-  }
-  return out;
-}
-
 int main(int argc, char** argv) {
   if (argc >= 2)
     for (const Subcommand& s : kSubcommands)

@@ -1,0 +1,9 @@
+// One field of a tool's tab-separated line: backslash, tab and line feed
+// written as \\, \t and \n, every other byte as it is. Shared by bookdump
+// and bookdump-conv.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string f_tool_field(std::string_view text);
