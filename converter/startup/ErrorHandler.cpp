@@ -87,6 +87,7 @@ void ErrorHandler::init() {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
   reuse_cursor_short_ = 0;
   reuse_cursor_long_ = 0;
+  std::fill(std::begin(recent_), std::end(recent_), -1);
   if (!catalogue_) catalogue_ = create_catalogue(kLanguageEnglish);
   std::fill(std::begin(persistence_), std::end(persistence_), Error::PERSIST_FREE);
 }
@@ -104,6 +105,7 @@ void ErrorHandler::purge() {
   std::fill(std::begin(persistence_), std::end(persistence_), Error::PERSIST_FREE);
   reuse_cursor_short_ = 0;
   reuse_cursor_long_ = 0;
+  std::fill(std::begin(recent_), std::end(recent_), -1);
   // A log emptied at its limit has lost its mark: it is emptied, its first
   // two bytes being text.
   if (log_.Valid()) {
@@ -153,16 +155,32 @@ int ErrorHandler::register_name(const String& text, EIdPersistance persistence) 
   }
   if (utf8 == nullptr) return -1;
 
-  int slot = register_name_internal(utf8, persistence, Error::PERSIST_FREE, 0);
-  if (slot < 0) {
-    slot = register_name_internal(utf8, persistence, Error::PERSIST_SHORT, reuse_cursor_short_);
-    if (slot >= 0) reuse_cursor_short_ = (static_cast<uint32_t>(slot) + 1) % kSlots;
+  int slot = find_name(utf8);
+  if (slot >= 0) {
+    // The same text again: its slot serves, kept as long as the longest
+    // registration asks.
+    if (persistence == Error::PERSIST_LONG) persistence_[slot] = Error::PERSIST_LONG;
+  } else {
+    slot = register_name_internal(utf8, persistence, Error::PERSIST_FREE, 0);
   }
-  if (slot < 0) {
-    slot = register_name_internal(utf8, persistence, Error::PERSIST_LONG, reuse_cursor_long_);
-    reuse_cursor_long_ = slot < 0 ? 0 : (static_cast<uint32_t>(slot) + 1) % kSlots;
+  // Short-lived slots first, then long-lived ones; the recent slots only
+  // when nothing else is left.
+  for (int pass = 0; slot < 0 && pass < 2; ++pass) {
+    const bool spare_recent = pass == 0;
+    slot = recycle_slot(utf8, persistence, Error::PERSIST_SHORT, reuse_cursor_short_, spare_recent);
+    if (slot >= 0) {
+      reuse_cursor_short_ = (static_cast<uint32_t>(slot) + 1) % kSlots;
+      break;
+    }
+    slot = recycle_slot(utf8, persistence, Error::PERSIST_LONG, reuse_cursor_long_, spare_recent);
+    if (slot >= 0 || !spare_recent)
+      reuse_cursor_long_ = slot < 0 ? 0 : (static_cast<uint32_t>(slot) + 1) % kSlots;
   }
   f_free(utf8);
+  if (slot >= 0) {
+    recent_[recent_next_] = slot;
+    recent_next_ = (recent_next_ + 1) % kRecentNames;
+  }
   return slot;
 }
 
@@ -179,18 +197,53 @@ int ErrorHandler::register_name_internal(const char* text, EIdPersistance give,
   return -1;
 }
 
-// An absolute path is shown relative to the base path when one is set.
-void ErrorHandler::store_name(uint32_t slot, const char* text) {
-  const char* shown = text;
-  String path;
-  if (text[0] == '/' && base_path_) {
-    path = String(text, String::ENC_UTF8);
-    const String base(base_path_.get(), String::ENC_UTF8);
-    path.disable_errors();
-    FilenameString::relativize(path, base, base_path_is_file_, false);
-    if (path.is_ok() && path.get_encoding() == String::ENC_UTF8 && path.to_char() != nullptr)
-      shown = path.to_char();
+// A slot handed out by one of the last registrations is most likely named
+// by a message still being raised (its other names are registered one by
+// one, maybe on other threads): register_name recycles one only when no
+// other slot is left.
+int ErrorHandler::recycle_slot(const char* text, EIdPersistance give, EIdPersistance wanted,
+                               uint32_t start, bool spare_recent) {
+  if (!spare_recent) return register_name_internal(text, give, wanted, start);
+  for (uint32_t i = 0; i < kSlots; ++i) {
+    const uint32_t slot = (start % kSlots + i) % kSlots;
+    if (persistence_[slot] != wanted || std::find(std::begin(recent_), std::end(recent_),
+                                                  static_cast<int>(slot)) != std::end(recent_))
+      continue;
+    persistence_[slot] = give;
+    store_name(slot, text);
+    return static_cast<int>(slot);
   }
+  return -1;
+}
+
+int ErrorHandler::find_name(const char* text) const {
+  String holder;
+  const char* shown = shown_name(text, holder);
+  const uint32_t length =
+      QLVUnicode::utf8_cut_length(shown, static_cast<uint32_t>(std::strlen(shown)), kMaxNameBytes);
+  for (uint32_t slot = 0; slot < kSlots; ++slot)
+    if (persistence_[slot] != Error::PERSIST_FREE && names_[slot][length] == '\0' &&
+        std::memcmp(names_[slot], shown, length) == 0)
+      return static_cast<int>(slot);
+  return -1;
+}
+
+// An absolute path is shown relative to the base path when one is set;
+// holder keeps the relative form.
+const char* ErrorHandler::shown_name(const char* text, String& holder) const {
+  if (text[0] != '/' || !base_path_) return text;
+  holder = String(text, String::ENC_UTF8);
+  const String base(base_path_.get(), String::ENC_UTF8);
+  holder.disable_errors();
+  FilenameString::relativize(holder, base, base_path_is_file_, false);
+  if (holder.is_ok() && holder.get_encoding() == String::ENC_UTF8 && holder.to_char() != nullptr)
+    return holder.to_char();
+  return text;
+}
+
+void ErrorHandler::store_name(uint32_t slot, const char* text) {
+  String holder;
+  const char* shown = shown_name(text, holder);
   const uint32_t length =
       QLVUnicode::utf8_cut_length(shown, static_cast<uint32_t>(std::strlen(shown)), kMaxNameBytes);
   std::memcpy(names_[slot], shown, length);

@@ -58,6 +58,8 @@ class ErrorHandler : public ErrorSink {
  public:
   static constexpr uint32_t kNameSlots = 400;
   static constexpr uint32_t kNameSlotBytes = 300;  // 299 bytes of text + NUL
+  // Registrations whose slots are spared by recycling while others remain.
+  static constexpr uint32_t kRecentNames = 16;
   static constexpr uint32_t kMaxFragments = 100;
   // Room for the kind letter, a signed 32-bit code, ":" and the NUL.
   static constexpr size_t kCodeTagBytes = 16;
@@ -117,11 +119,14 @@ class ErrorHandler : public ErrorSink {
 
   // ---- Names --------------------------------------------------------------
 
-  // Stores the text as UTF-8 in a name slot: the first free slot, else a
-  // short-lived slot from the short cursor on, else a long-lived slot from
-  // the long cursor on. Absolute paths are made relative to the base path
-  // first. Returns the slot (the name id), or -1 when the text cannot be
-  // converted, no slot can be taken or the handler is inactive.
+  // Stores the text as UTF-8 in a name slot: the slot that already holds
+  // the same text (made long-lived when persistence is), else the first
+  // free slot, else a short-lived slot from the short cursor on, else a
+  // long-lived slot from the long cursor on. Recycling passes over the
+  // slots of the last kRecentNames registrations while it finds another.
+  // Absolute paths are made relative to the base path first. Returns the
+  // slot (the name id), or -1 when the text cannot be converted, no slot
+  // can be taken or the handler is inactive.
   int register_name(const String& text, Error::EIdPersistance persistence) override;
   // Takes the first slot from start on (modulo 400) whose persistence is
   // wanted, gives it persistence give and, when text is not null, the
@@ -200,10 +205,24 @@ class ErrorHandler : public ErrorSink {
   };
 
   void construct();
+  // Appends a message to the calling thread's pipe when that pipe holds
+  // messages back, with the texts its argument slots hold now; false when
+  // it is to be written at once (also without memory for it).
+  bool hold_message(int32_t warning_code, int32_t info_code, const uint32_t args[4]);
+  // Composes a held message with its slots as they were when it was held.
+  void write_held(const ErrorSubNode& message);
   // Composes and writes a message of a code without a catalogue record.
   void write_generic(const char* prefix, const char* tag, bool collect);
   // Copies a UTF-8 name (relativized) into slot.
   void store_name(uint32_t slot, const char* text);
+  // The text as a slot shows it (relativized; holder keeps that form).
+  const char* shown_name(const char* text, String& holder) const;
+  // The slot in use that shows text, or -1.
+  int find_name(const char* text) const;
+  // register_name_internal; with spare_recent, passing over the slots of
+  // the last registrations.
+  int recycle_slot(const char* text, Error::EIdPersistance give, Error::EIdPersistance wanted,
+                   uint32_t start, bool spare_recent);
 
   CombStorage<Pipe> pipes_;        // guarded by f_message_lock()
   uint32_t shown_pipe_ = kNoPipe;  // guarded by f_message_lock()
@@ -214,6 +233,10 @@ class ErrorHandler : public ErrorSink {
   Error::EIdPersistance persistence_[kNameSlots];  // guarded by f_message_lock()
   uint32_t reuse_cursor_short_ = 0;
   uint32_t reuse_cursor_long_ = 0;
+  // The slots of the last registrations, -1 for none; guarded by
+  // f_message_lock().
+  int recent_[kRecentNames] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  uint32_t recent_next_ = 0;
   RawFile log_;
   bool active_ = false;
   ErrorSink* previous_ = nullptr;

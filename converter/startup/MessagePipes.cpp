@@ -9,7 +9,10 @@
 // order, pipe after pipe.
 #include "converter/startup/MessagePipes.h"
 
+#include <cstring>
+
 #include "Foundation/Error.h"
+#include "Foundation/Memory.h"
 #include "converter/startup/ErrorHandler.h"
 
 namespace {
@@ -46,6 +49,68 @@ void bind_thread(const ErrorHandler& handler, uint32_t id) {
 
 }  // namespace
 
+// ---- HeldNames ------------------------------------------------------------------
+
+HeldNames::HeldNames(const HeldNames& other) {
+  assign(other);
+}
+
+HeldNames& HeldNames::operator=(const HeldNames& other) {
+  if (this != &other) assign(other);
+  return *this;
+}
+
+HeldNames::~HeldNames() {
+  f_free(block_);
+}
+
+void HeldNames::assign(const HeldNames& other) {
+  f_free(block_);
+  block_ = nullptr;
+  bytes_ = 0;
+  for (uint32_t i = 0; i < 4; ++i) slot_[i] = kNone;
+  if (other.bytes_ > 0) {
+    block_ = static_cast<char*>(f_alloc(other.bytes_));
+    if (block_ == nullptr) return;
+    std::memcpy(block_, other.block_, other.bytes_);
+    bytes_ = other.bytes_;
+  }
+  for (uint32_t i = 0; i < 4; ++i) {
+    slot_[i] = other.slot_[i];
+    persistence_[i] = other.persistence_[i];
+    offset_[i] = other.offset_[i];
+  }
+}
+
+bool HeldNames::capture(const uint32_t args[4], const char (*names)[300],
+                        const ErrorSink::EIdPersistance* persistence) {
+  *this = HeldNames();
+  uint32_t length[4] = {};
+  uint32_t total = 0;
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (args[i] >= ErrorHandler::kNameSlots || persistence[args[i]] == Error::PERSIST_FREE)
+      continue;
+    length[i] = static_cast<uint32_t>(std::strlen(names[args[i]]));
+    total += length[i] + 1;
+  }
+  if (total > 0) {
+    block_ = static_cast<char*>(f_alloc(total));
+    if (block_ == nullptr) return false;
+    bytes_ = total;
+  }
+  uint32_t at = 0;
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (args[i] >= ErrorHandler::kNameSlots) continue;
+    slot_[i] = args[i];
+    persistence_[i] = persistence[args[i]];
+    if (persistence_[i] == Error::PERSIST_FREE) continue;  // shown as free again
+    std::memcpy(block_ + at, names[args[i]], length[i] + 1);
+    offset_[i] = at;
+    at += length[i] + 1;
+  }
+  return true;
+}
+
 std::recursive_mutex& f_message_lock() {
   static std::recursive_mutex lock;
   return lock;
@@ -60,33 +125,70 @@ int32_t ErrorHandler::find_pipe(uint32_t id) const {
 
 void ErrorHandler::pipe_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
-  const uint32_t id = bound_pipe(*this);
-  if (id != 0 && id != shown_pipe_) {
-    const int32_t index = find_pipe(id);
-    if (index >= 0 && !pipes_[static_cast<uint32_t>(index)].closed) {
-      // Without memory for it the message is written at once rather than lost.
-      if (ErrorSubNode* node = pipes_[static_cast<uint32_t>(index)].messages.new_top()) {
-        *node = ErrorSubNode{code, -1, {p1, p2, p3, p4}};
-        return;
-      }
-    }
-  }
-  write_warning(code, p1, p2, p3, p4);
+  const uint32_t args[4] = {p1, p2, p3, p4};
+  if (!hold_message(code, -1, args)) write_warning(code, p1, p2, p3, p4);
 }
 
 void ErrorHandler::pipe_info(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
+  const uint32_t args[4] = {p1, p2, p3, Error::kNoValue};
+  if (!hold_message(-1, code, args)) write_info(code, p1, p2, p3);
+}
+
+// Without memory for the message or its names it is written at once rather
+// than lost.
+bool ErrorHandler::hold_message(int32_t warning_code, int32_t info_code, const uint32_t args[4]) {
   const uint32_t id = bound_pipe(*this);
-  if (id != 0 && id != shown_pipe_) {
-    const int32_t index = find_pipe(id);
-    if (index >= 0 && !pipes_[static_cast<uint32_t>(index)].closed) {
-      if (ErrorSubNode* node = pipes_[static_cast<uint32_t>(index)].messages.new_top()) {
-        *node = ErrorSubNode{-1, code, {p1, p2, p3, Error::kNoValue}};
-        return;
-      }
+  if (id == 0 || id == shown_pipe_) return false;
+  const int32_t index = find_pipe(id);
+  if (index < 0 || pipes_[static_cast<uint32_t>(index)].closed) return false;
+  CombStorage<ErrorSubNode>& messages = pipes_[static_cast<uint32_t>(index)].messages;
+  ErrorSubNode* node = messages.new_top();
+  if (node == nullptr) return false;
+  node->warning_code = warning_code;
+  node->info_code = info_code;
+  std::memcpy(node->args, args, sizeof node->args);
+  if (!node->names.capture(args, names_, persistence_)) {
+    messages.truncate(messages.get_count() - 1);
+    return false;
+  }
+  return true;
+}
+
+// The argument slots hold what they held when the message was raised for
+// the time of its composition; what they hold now comes back after it.
+void ErrorHandler::write_held(const ErrorSubNode& message) {
+  struct Saved {
+    uint32_t slot;
+    Error::EIdPersistance persistence;
+    char text[kNameSlotBytes];
+  };
+  Saved saved[4];
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (!message.names.holds(i)) continue;
+    const uint32_t slot = message.names.slot(i);
+    Saved& s = saved[count++];
+    s.slot = slot;
+    s.persistence = persistence_[slot];
+    std::memcpy(s.text, names_[slot], kNameSlotBytes);
+    persistence_[slot] = message.names.persistence(i);
+    if (persistence_[slot] != Error::PERSIST_FREE) {
+      std::strncpy(names_[slot], message.names.text(i), kNameSlotBytes - 1);
+      names_[slot][kNameSlotBytes - 1] = '\0';
     }
   }
-  write_info(code, p1, p2, p3);
+  if (message.warning_code != -1)
+    write_warning(message.warning_code, message.args[0], message.args[1], message.args[2],
+                  message.args[3]);
+  else if (message.info_code != -1)
+    write_info(message.info_code, message.args[0], message.args[1], message.args[2]);
+  // In reverse, so a slot named twice ends as it was before the first.
+  while (count > 0) {
+    const Saved& s = saved[--count];
+    persistence_[s.slot] = s.persistence;
+    std::memcpy(names_[s.slot], s.text, kNameSlotBytes);
+  }
 }
 
 void ErrorHandler::open_pipe(uint32_t id) {
@@ -133,13 +235,7 @@ void ErrorHandler::flush_pipe(uint32_t id) {
   const int32_t index = find_pipe(id);
   if (index < 0) return;
   CombStorage<ErrorSubNode>& messages = pipes_[static_cast<uint32_t>(index)].messages;
-  for (uint32_t i = 0; i < messages.get_count(); ++i) {
-    const ErrorSubNode node = messages[i];
-    if (node.warning_code != -1)
-      write_warning(node.warning_code, node.args[0], node.args[1], node.args[2], node.args[3]);
-    else if (node.info_code != -1)
-      write_info(node.info_code, node.args[0], node.args[1], node.args[2]);
-  }
+  for (uint32_t i = 0; i < messages.get_count(); ++i) write_held(messages[i]);
   messages.empty();
 }
 

@@ -233,6 +233,33 @@ TEST_F(ConverterErrorHandlerTest, FullTableOfLongNamesUsesTheSecondCursor) {
   EXPECT_EQ(handler->name("d"), 2u);
 }
 
+// The names of one message are registered one after the other: with a
+// single short slot among long ones, the second name must not take the
+// first one's slot.
+TEST_F(ConverterErrorHandlerTest, RecyclingSparesTheSlotsJustHandedOut) {
+  auto handler = std::make_unique<CapturingHandler>();
+  for (int i = 0; i < 400; ++i) handler->name(("l" + std::to_string(i)).c_str());
+  EXPECT_EQ(handler->register_name_internal("t", Error::PERSIST_SHORT, Error::PERSIST_LONG, 7), 7);
+  const uint32_t file = handler->name("s1.css", Error::PERSIST_SHORT);
+  const uint32_t property = handler->name("max-width", Error::PERSIST_SHORT);
+  EXPECT_EQ(file, 7u);
+  EXPECT_NE(property, file);
+  EXPECT_STREQ(handler->get_name(file), "s1.css");
+  EXPECT_STREQ(handler->get_name(property), "max-width");
+}
+
+TEST_F(ConverterErrorHandlerTest, SameTextKeepsOneSlotAndItsLongestLife) {
+  auto handler = std::make_unique<CapturingHandler>();
+  const uint32_t first = handler->name("ch1.html", Error::PERSIST_SHORT);
+  EXPECT_EQ(handler->name("ch1.html", Error::PERSIST_SHORT), first);
+  EXPECT_EQ(handler->name("ch1.html"), first);  // now long-lived
+  EXPECT_NE(handler->name("ch2.html", Error::PERSIST_SHORT), first);
+  // Filling the rest with short names and going round twice never takes it.
+  for (int i = 0; i < 800; ++i)
+    handler->name(("s" + std::to_string(i)).c_str(), Error::PERSIST_SHORT);
+  EXPECT_STREQ(handler->get_name(first), "ch1.html");
+}
+
 TEST_F(ConverterErrorHandlerTest, TableWithoutRecyclableSlotGivesMinusOne) {
   auto handler = std::make_unique<CapturingHandler>();
   for (uint32_t slot = 0; slot < 400; ++slot)

@@ -121,16 +121,55 @@ TEST_F(MessagePipesTest, ErrorsSkipThePipes) {
   EXPECT_EQ(texts[2], "Info(tavogen):I1041: The file format version is V3\r\n");
 }
 
-TEST_F(MessagePipesTest, HeldMessageShowsTheNameAsItIsWhenWritten) {
+// A held message shows the texts its names had when it was raised, however
+// the slots are reused while it waits; the slots hold their new texts again
+// afterwards.
+TEST_F(MessagePipesTest, HeldMessageKeepsItsNamesWhileTheSlotsAreReused) {
   a_.run([] { Error::open_pipe(10); });
   const uint32_t id = handler_->name("before", Error::PERSIST_SHORT);
   b_.run([&] {
     Error::open_pipe(11);
     Error().set_warning(14001, id);
+    Error().set_warning(3001, 12, 399, id);  // a line number and a free slot
   });
   handler_->register_name_internal("after", Error::PERSIST_SHORT, Error::PERSIST_SHORT, id);
   a_.run([] { Error::close_pipe(10); });
-  EXPECT_EQ(handler_->last(), w14001("after"));
+  ASSERT_EQ(handler_->texts().size(), 2u);
+  EXPECT_EQ(handler_->texts()[0], w14001("before"));
+  EXPECT_NE(handler_->texts()[1].find("\r\nbefore       line: 0000012\r\n"), std::string::npos)
+      << handler_->texts()[1];
+  EXPECT_STREQ(handler_->get_name(id), "after");
+  EXPECT_EQ(handler_->get_name(399), nullptr);
+}
+
+// With the name table full, names registered while messages wait recycle
+// the slots those messages name; every held message still shows its own.
+TEST_F(MessagePipesTest, HeldMessagesSurviveAFullNameTable) {
+  a_.run([] { Error::open_pipe(10); });
+  b_.run([&] {
+    Error::open_pipe(11);
+    for (int i = 0; i < 1000; ++i) warn(("name " + std::to_string(i)).c_str());
+  });
+  a_.run([] { Error::close_pipe(10); });
+  const std::vector<std::string> texts = handler_->texts();
+  ASSERT_EQ(texts.size(), 1000u);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(texts[i], w14001("name " + std::to_string(i)));
+}
+
+// Without memory for a message's names (its pipe has room for the message)
+// it is written at once, not lost; what the pipe held stays held.
+TEST_F(MessagePipesTest, HeldMessageWithoutMemoryForItsNamesIsWrittenAtOnce) {
+  a_.run([] { Error::open_pipe(10); });
+  b_.run([&] {
+    Error::open_pipe(11);
+    warn("held");
+    const uint32_t id = handler_->name("now");
+    AllocationFailureScope fail(0);
+    Error().set_warning(14001, id);
+  });
+  EXPECT_EQ(handler_->texts(), std::vector<std::string>{w14001("now")});
+  a_.run([] { Error::close_pipe(10); });
+  EXPECT_EQ(handler_->last(), w14001("held"));
 }
 
 TEST_F(MessagePipesTest, EndOfDataWarningNeverReachesAPipe) {
