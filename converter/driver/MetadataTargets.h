@@ -74,8 +74,9 @@ class MetadataTargets {
   [[nodiscard]] virtual bool make_random_id(String& out, int32_t code_page, uint32_t length) = 0;
   // Reads the landmarks of the navigation document at nav_path into out
   // (empty when it has none): 0, kErrNavLoad when the document cannot be
-  // loaded, kErrLandmarks when its landmarks cannot be built. Reports
-  // nothing itself.
+  // loaded, kErrLandmarks when its landmarks cannot be built. The reader
+  // reports the document's departures (warnings 30005 to 30014); the
+  // caller reports the error.
   [[nodiscard]] virtual int32_t read_landmarks(const String& nav_path, int32_t code_page,
                                                std::vector<GuideEntry>& out) = 0;
 };

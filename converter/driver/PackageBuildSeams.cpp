@@ -175,8 +175,9 @@ bool BuildTargets::make_random_id(String& out, int32_t code_page, uint32_t lengt
 
 int32_t BuildTargets::read_landmarks(const String& nav_path, int32_t code_page,
                                      std::vector<GuideEntry>& out) {
-  Epub3Nav nav;
-  nav.disable_errors();  // the guide step reports what a failure means
+  // The reader's own warnings (30005 to 30014) say what is wrong with the
+  // document; the guide step reports what a failure means.
+  Epub3NavLandmarksParser nav;
   if (!nav.load(nav_path, code_page)) return kErrNavLoad;
   NavTree tree;
   if (!nav.build_nav_tree(kNavTypeLandmarks, tree, {})) return kErrLandmarks;
