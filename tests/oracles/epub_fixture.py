@@ -10,10 +10,13 @@ Usage:
                                        property (max-width); every tenth
                                        chapter holds Greek words. Chapter K
                                        is cK.xhtml and its sheet sK.css
-  epub_fixture.py landmarks OUT.epub   three chapters; the navigation
-                                       document's landmarks name the cover
-                                       page (cover), the nav itself (toc) and
-                                       the second chapter (bodymatter)
+  epub_fixture.py landmarks OUT.epub   a cover page showing the cover image
+                                       (cover.png, the cover-image item), the
+                                       navigation document (in the spine) and
+                                       two chapters; the landmarks name the
+                                       cover page (cover), the nav's table of
+                                       contents (toc) and the second chapter
+                                       (bodymatter)
   epub_fixture.py names OUT.epub FILE HREF
                                        one chapter stored in the archive as
                                        FILE (UTF-8, the name flag set), named
@@ -22,8 +25,10 @@ Usage:
                                        arguments; HREF may be percent-encoded)
 Every book has a navigation document (toc and landmarks) and an NCX.
 """
+import struct
 import sys
 import zipfile
+import zlib
 
 CONTAINER = ('<?xml version="1.0" encoding="UTF-8"?>\n'
              '<container version="1.0" '
@@ -43,12 +48,26 @@ def page(title, body, sheet=None):
             % (title, link, body))
 
 
+def png(width, height):
+    """A grey picture, 8-bit greyscale."""
+    def chunk(kind, data):
+        body = kind + data
+        return (struct.pack('>I', len(data)) + body +
+                struct.pack('>I', zlib.crc32(body) & 0xffffffff))
+    rows = b''.join(b'\0' + bytes([(x * 7 + y) & 0xff for x in range(width)])
+                    for y in range(height))
+    return (b'\x89PNG\r\n\x1a\n' +
+            chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 0, 0, 0,
+                                       0)) +
+            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+
+
 def nav(entries, landmarks):
     toc = ''.join('<li><a href="%s">%s</a></li>' % (h, t) for h, t in entries)
     marks = ''.join('<li><a epub:type="%s" href="%s">%s</a></li>' % m
                     for m in landmarks)
     return page('Contents',
-                '<nav epub:type="toc"><h1>Contents</h1><ol>%s</ol></nav>'
+                '<nav epub:type="toc" id="toc"><h1>Contents</h1><ol>%s</ol></nav>'
                 '<nav epub:type="landmarks"><ol>%s</ol></nav>' % (toc, marks))
 
 
@@ -121,23 +140,28 @@ def many(out, n):
 
 
 def landmarks(out):
-    entries = [('cover.xhtml', 'Cover'), ('one.xhtml', 'One'),
+    entries = [('nav.xhtml#toc', 'Contents'), ('one.xhtml', 'One'),
                ('two.xhtml', 'Two')]
-    files = [('cover.xhtml', page('Cover', '<h1>The Cover</h1><p>cover</p>')),
+    files = [('cover.xhtml', page('Cover', '<div><img src="cover.png" '
+                                  'alt="cover"/></div>')),
              ('one.xhtml', page('One', '<h1>One</h1><p>First words.</p>')),
              ('two.xhtml', page('Two', '<h1>Two</h1><p>Second words.</p>')),
              ('nav.xhtml', nav(entries, [
                  ('cover', 'cover.xhtml', 'Cover page'),
-                 ('toc', 'nav.xhtml', 'Table of contents'),
+                 ('toc', 'nav.xhtml#toc', 'Table of contents'),
                  ('bodymatter', 'two.xhtml', 'Start of text')])),
              ('toc.ncx', ncx(entries)),
              ('content.opf', package(
                  'Landmarks', [('cover', 'cover.xhtml', XHTML, ''),
                                ('one', 'one.xhtml', XHTML, ''),
                                ('two', 'two.xhtml', XHTML, ''),
+                               ('img', 'cover.png', 'image/png',
+                                ' properties="cover-image"'),
                                NAV_ITEM, NCX_ITEM],
-                 ['cover', 'one', 'two']))]
+                 ['cover', 'nav', 'one', 'two']))]
     write(out, files)
+    with zipfile.ZipFile(out, 'a') as z:
+        z.writestr('OEBPS/cover.png', png(600, 800))
 
 
 def names(out, file_name, href):

@@ -3,7 +3,10 @@
 // guide items, and file names outside ASCII.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -43,6 +46,40 @@ std::vector<std::string> messages_of(const std::vector<std::string>& lines,
     out.push_back(lines[i] + (i + 1 < lines.size() ? "\n" + lines[i + 1] : ""));
   }
   return out;
+}
+
+uint32_t be32(const std::string& bytes, size_t at) {
+  if (at + 4 > bytes.size()) return 0xFFFFFFFFu;
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+// The record number of the version-8 "$GUIDE" index: the version-8 record
+// 0 follows the BOUNDARY record and names the index at offset 260,
+// counted from itself. -1 when the book has none.
+long v8_guide_record(const std::string& book) {
+  std::ifstream in(book, std::ios::binary);
+  const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (d.size() < 78) return -1;
+  const uint32_t count = static_cast<unsigned char>(d[76]) << 8 | static_cast<unsigned char>(d[77]);
+  for (uint32_t i = 0; i + 1 < count; ++i) {
+    const uint32_t at = be32(d, 78 + 8 * i);
+    if (at >= d.size() || d.compare(at, 8, "BOUNDARY") != 0) continue;
+    const uint32_t r0 = be32(d, 78 + 8 * (i + 1));
+    const uint32_t guide = be32(d, static_cast<size_t>(r0) + 260);
+    return guide == 0xFFFFFFFFu ? -1 : static_cast<long>(i + 1 + guide);
+  }
+  return -1;
+}
+
+// The version-7 guide: the <guide> element of the book's text.
+std::string v7_guide(const std::string& book) {
+  const std::string text = bookdump("text " + quoted(book));
+  const size_t start = text.find("<guide>");
+  const size_t end = text.find("</guide>");
+  return start == std::string::npos || end == std::string::npos ? ""
+                                                                : text.substr(start, end - start);
 }
 
 // 150 chapters parsed by the build's threads while the name table fills
@@ -98,6 +135,39 @@ TEST(GeneratedBookMessages, ManyFilesNameTheirOwnTagsSheetsAndLinks) {
     const Conversion again = convert(epub, "many.tavo");
     EXPECT_EQ(message_lines(again.out), lines) << "run " << run;
   }
+}
+
+// The landmarks of the navigation document are the guide: the cover page
+// gives way to the cover image, the toc and the bodymatter (as "text")
+// reach both versions' guides.
+TEST(GeneratedBookLandmarks, CoverTocAndBodymatterReachTheBook) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string epub = scratch.path() + "/landmarks.epub";
+  ASSERT_TRUE(make_book({"landmarks", epub}));
+  const Conversion c = convert(epub, "landmarks.tavo");
+  ASSERT_TRUE(c.status == 0 || c.status == 1) << c.out;
+  EXPECT_EQ(c.out.find("W14022"), std::string::npos) << c.out;
+  EXPECT_EQ(c.out.find("W14021"), std::string::npos) << c.out;
+  // cover: the cover image is the book's cover, its page is left out.
+  const auto items = exth_items(c.book);
+  EXPECT_EQ(items.count(201), 1u) << c.out;
+  EXPECT_EQ(bookdump("text " + quoted(c.book)).find("alt=\"cover\""), std::string::npos);
+  const std::string v7 = v7_guide(c.book);
+  EXPECT_NE(v7.find("<reference title=\"Table of contents\" type=\"toc\"  filepos=0"),
+            std::string::npos)
+      << v7;
+  EXPECT_NE(v7.find("<reference title=\"Start of text\" type=\"text\"  filepos=0"),
+            std::string::npos)
+      << v7;
+  EXPECT_EQ(v7.find("cover"), std::string::npos) << v7;
+  const long guide = v8_guide_record(c.book);
+  ASSERT_GE(guide, 0);
+  const std::vector<std::string> v8 =
+      lines_of(bookdump("index " + quoted(c.book) + " " + std::to_string(guide)));
+  ASSERT_EQ(v8.size(), 2u);
+  EXPECT_EQ(v8[0].rfind("text ", 0), 0u) << v8[0];
+  EXPECT_EQ(v8[1].rfind("toc ", 0), 0u) << v8[1];
 }
 
 }  // namespace
