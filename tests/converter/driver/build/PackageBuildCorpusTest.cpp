@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PackageBuildSupport.h"
@@ -89,6 +91,31 @@ std::vector<std::string> corpus_books() {
   return books;
 }
 
+// The landmarks of the package's navigation document that reach the
+// version-7 guide as they are: "toc" and "bodymatter" (as "text"), as
+// reference lines TYPE TITLE.
+std::vector<std::pair<std::string, std::string>> guide_landmarks(const std::string& opf,
+                                                                 const std::string& package) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const std::string& line : lines_of(package)) {
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string part; std::getline(in, part, '\t');) f.push_back(part);
+    if (f.size() < 5 || f[0] != "item" || f[4].find("nav") == std::string::npos) continue;
+    const std::string nav = (std::filesystem::path(opf).parent_path() / f[2]).string();
+    for (const std::string& row : lines_of(oracle("nav.py", "nav " + quoted(nav) + " landmarks"))) {
+      std::vector<std::string> r;
+      std::istringstream fields(row);
+      for (std::string part; std::getline(fields, part, '\t');) r.push_back(part);
+      if (r.size() < 4) continue;
+      if (r[1] == "toc") out.emplace_back("toc", r[2]);
+      if (r[1] == "bodymatter") out.emplace_back("text", r[2]);
+    }
+    break;
+  }
+  return out;
+}
+
 TEST(PackageBuildCorpus, EveryBookConvertsAndReadsBack) {
   const std::vector<std::string> books = corpus_books();
   ASSERT_FALSE(books.empty()) << "no *.epub in " << testsupport::book_corpus_dir();
@@ -126,7 +153,16 @@ TEST(PackageBuildCorpus, EveryBookConvertsAndReadsBack) {
         << title;
 
     const std::string text_path = scratch.path() + "/text.html";
-    write_file(text_path, bookdump("text " + quoted(c.book)));
+    const std::string book_text = bookdump("text " + quoted(c.book));
+    write_file(text_path, book_text);
+    // Every landmark has its type; toc and bodymatter are guide references.
+    EXPECT_EQ(c.out.find("W14022"), std::string::npos) << c.out;
+    const std::string guide = book_text.substr(0, book_text.find("</guide>"));
+    for (const auto& [type, title] : guide_landmarks(opf, package))
+      EXPECT_NE(guide.find("<reference title=\"" + title + "\" type=\"" + type + "\""),
+                std::string::npos)
+          << type << " " << title << "\n"
+          << guide;
     // A spine of images alone (SVG pages) has no chapter text.
     const std::vector<std::string> chapter = lines_of(oracle("chapter_words.py", quoted(opf)));
     if (chapter.empty()) continue;
