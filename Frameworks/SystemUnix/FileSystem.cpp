@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Foundation/Memory.h"
+#include "Unicode/NameForms.h"
+#include "Unicode/Utf8Text.h"
 
 namespace {
 
@@ -221,4 +224,68 @@ bool f_is_absolute_file_name(const String& path) {
   uint8_t length = 0;
   return path.read_current_char(static_cast<int32_t>(path.get_selection_start()), length, local) ==
          '/';
+}
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of folder whose composed name equals wanted (composed), or "".
+std::string entry_in_any_form(const std::string& folder, const std::string& wanted) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return std::string();
+  std::string found;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (f_composed_utf8(name) == wanted) {
+      found = name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+bool f_find_file_in_any_form(const String& path, String& found) {
+  String name;
+  if (!system_path(path, name)) return false;
+  const std::string whole(name.to_char(), name.nb_bytes());
+  if (exists(whole)) {
+    found = f_string_from_utf8(whole);
+    return true;
+  }
+  // Step by step from the start: "" (the root or the current folder) and
+  // each component after a "/".
+  std::string built;
+  size_t at = 0;
+  if (!whole.empty() && whole[0] == '/') at = 1;
+  built = whole.substr(0, at);
+  while (at <= whole.size()) {
+    const size_t slash = whole.find('/', at);
+    const size_t end = slash == std::string::npos ? whole.size() : slash;
+    const std::string step = whole.substr(at, end - at);
+    if (!step.empty()) {
+      std::string next = built + step;
+      if (!exists(next)) {
+        const std::string folder = built.empty()  ? std::string(".")
+                                   : built == "/" ? built
+                                                  : built.substr(0, built.size() - 1);
+        const std::string entry = entry_in_any_form(folder, f_composed_utf8(step));
+        if (entry.empty()) return false;
+        next = built + entry;
+      }
+      built = next;
+    }
+    if (slash == std::string::npos) break;
+    built += '/';
+    at = slash + 1;
+  }
+  found = f_string_from_utf8(built);
+  return true;
 }

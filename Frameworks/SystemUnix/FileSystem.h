@@ -40,3 +40,11 @@ bool f_get_file_size(const String& path, uint32_t& size);
 
 // True when the path is not empty and its first character is "/".
 bool f_is_absolute_file_name(const String& path);
+
+// Looks for the file or folder that path names when no entry of that
+// exact name exists: each step of the path that is missing is matched
+// against the entries of its folder in composed form (NFC), so a name
+// written decomposed finds the file stored composed and the reverse. True
+// with found set to the path as the file system spells it (UTF-8) when the
+// path exists, as it is or so; false, found untouched, otherwise.
+bool f_find_file_in_any_form(const String& path, String& found);

@@ -11,6 +11,7 @@
 
 #include "Foundation/Memory.h"
 #include "Foundation/ParsedString.h"
+#include "SystemUnix/FileSystem.h"
 #include "Unicode/Escaping.h"
 #include "Unicode/FilenameString.h"
 #include "Unicode/HrefPath.h"
@@ -375,6 +376,10 @@ bool OPFParser::locate_href(const String& href, String& out, const String* base_
     inside = absolute.size() > folder.size() && absolute.compare(0, folder.size(), folder) == 0;
   }
   if (!inside) return false;
+  // A name that differs from the file's only by its Unicode form (composed
+  // or decomposed accents) names that file.
+  String found;
+  if (f_find_file_in_any_form(resolved, found) && utf8(found) != utf8(resolved)) resolved = found;
   out = resolved;
   out.select_all();
   return true;

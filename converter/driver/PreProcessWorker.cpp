@@ -6,6 +6,15 @@
 #include "converter/driver/ParseWorker.h"
 #include "converter/importers/NcxItem.h"
 
+namespace {
+
+// The loader's code for a file it cannot read (filtered by the console).
+constexpr int32_t kErrUnreadable = 3011;
+// "content file not found.", with the file.
+constexpr int32_t kErrContentFileNotFound = 21001;
+
+}  // namespace
+
 void PreProcessWorker::run() {
   ParseGenerator* styles = generator7_ != nullptr ? generator7_ : generator8_;
   ParseGenerator* settings = generator8_ != nullptr ? generator8_ : generator7_;
@@ -47,6 +56,12 @@ void PreProcessWorker::run() {
         // to the parse threads now. The phase keeps the code on both after
         // the join.
         set_error(code);
+        // An unreadable file's own code is never printed: the run would
+        // end without a word, so the missing file is named.
+        if (code == kErrUnreadable) {
+          const int id = Error::register_name(path, Error::PERSIST_SHORT);
+          set_error(kErrContentFileNotFound, id < 0 ? Error::kNoValue : static_cast<uint32_t>(id));
+        }
         record.load_error = code;
         ok = false;
       }

@@ -6,7 +6,9 @@
 // queued item, then 11, ...; the NCX is skipped and takes no pipe); the
 // pipes are closed by the parse workers, or by the phase after the join.
 // A file that cannot be loaded is reported at once on the worker's own
-// error state; its code is kept in the record and the walk ends. The end
+// error state (a file that cannot be read, whose code the console never
+// prints, with error 21001 naming it as well); its code is kept in the
+// record and the walk ends. The end
 // marker is always queued, so no parse worker waits for ever.
 //
 // Thread safety: the only writer of the queue and of the pre-processing

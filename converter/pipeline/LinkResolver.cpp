@@ -8,6 +8,7 @@
 #include "SystemUnix/RawFile.h"
 #include "TavoFormat/BrevelUri.h"
 #include "Unicode/Escaping.h"
+#include "Unicode/NameForms.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ void url_decode(String& text) {
   text.select_all();
   if (text.nb_bytes() > 0) f_url_string_code(text, text, false);
   text.select_all();
+}
+
+// A file as the lists compare it: decoded, and in composed form, so that
+// two spellings of one name that differ only by their Unicode form meet.
+void file_key(String& file) {
+  url_decode(file);
+  if (f_compose_text(file)) file.select_all();
 }
 
 void to_utf16(Tag& record) {
@@ -98,20 +106,20 @@ String ascii(String text) {
 }  // namespace
 
 void LinkResolver::add_anchor(Tag& anchor) {
-  url_decode(anchor.file);
+  file_key(anchor.file);
   url_decode(anchor.name);
   if (anchors_.push(anchor) == CombStorage<Tag>::kNoIndex) set_error(Error::kErrContainerMemory);
 }
 
 void LinkResolver::add_hyperlink(HyperlinkTag& link) {
-  url_decode(link.file);
+  file_key(link.file);
   url_decode(link.name);
   if (hyperlinks_.push(link) == CombStorage<HyperlinkTag>::kNoIndex)
     set_error(Error::kErrContainerMemory);
 }
 
 Position LinkResolver::find_anchor_position(Tag& target) {
-  url_decode(target.file);
+  file_key(target.file);
   url_decode(target.name);
   Position found;
   found.offset = 0;
@@ -133,7 +141,7 @@ void LinkResolver::resolve_hyperlinks(CombStorage<HyperlinkTag>& links) {
   for (uint32_t i = 0; i < links.get_count(); ++i) {
     to_utf16(links[i]);
     url_decode(links[i].name);
-    url_decode(links[i].file);
+    file_key(links[i].file);
   }
   for (uint32_t i = 0; i < anchors_.get_count(); ++i) to_utf16(anchors_[i]);
   bind(links, anchors_);

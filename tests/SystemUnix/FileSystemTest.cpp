@@ -316,4 +316,36 @@ TEST_F(FileSystemTest, FailureDuringCopyRemovesPartialFileAndKeepsOldTarget) {
   EXPECT_EQ(entries(dir_), (std::vector<std::string>{"big", "target"}));
 }
 
+// ---- f_find_file_in_any_form --------------------------------------------------------------
+
+// Folders and files stored in one Unicode form are found from names in
+// the other; exact names and missing ones answer as they are.
+TEST_F(FileSystemTest, FileIsFoundWhateverTheFormOfItsAccents) {
+  const std::string composed = "caf\xC3\xA9";     // café, é as one code point
+  const std::string decomposed = "cafe\xCC\x81";  // e and U+0301
+  fs::create_directories(path(decomposed + "_dir"));
+  put(path(decomposed + "_dir/" + composed + ".xhtml"), "x");
+  struct Case {
+    std::string asked;
+    bool found;
+    std::string spelled;  // what the file system holds
+  } cases[] = {
+      {composed + "_dir/" + composed + ".xhtml", true, decomposed + "_dir/" + composed + ".xhtml"},
+      {decomposed + "_dir/" + decomposed + ".xhtml", true,
+       decomposed + "_dir/" + composed + ".xhtml"},
+      {decomposed + "_dir/" + composed + ".xhtml", true,
+       decomposed + "_dir/" + composed + ".xhtml"},
+      {composed + "_dir", true, decomposed + "_dir"},
+      {composed + "_dir/other.xhtml", false, ""},
+      {"cafe_dir", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    String found("unchanged", String::ENC_UTF8);
+    EXPECT_EQ(f_find_file_in_any_form(str(path(c.asked)), found), c.found);
+    String expected(c.found ? path(c.spelled).c_str() : "unchanged", String::ENC_UTF8);
+    EXPECT_TRUE(found == expected) << found.to_char();
+  }
+}
+
 }  // namespace

@@ -17,12 +17,16 @@ Usage:
                                        cover page (cover), the nav's table of
                                        contents (toc) and the second chapter
                                        (bodymatter)
-  epub_fixture.py names OUT.epub FILE HREF
+  epub_fixture.py names OUT.epub FILE HREF [noflag]
                                        one chapter stored in the archive as
-                                       FILE (UTF-8, the name flag set), named
-                                       HREF in the package and the navigation
-                                       document (FILE and HREF are UTF-8
-                                       arguments; HREF may be percent-encoded)
+                                       FILE (UTF-8, the name flag set unless
+                                       noflag), named HREF in the package and
+                                       the navigation document (FILE and HREF
+                                       are UTF-8 arguments; HREF may be
+                                       percent-encoded)
+  epub_fixture.py missing OUT.epub HREF
+                                       a chapter, then a spine item HREF that
+                                       the archive does not hold
 Every book has a navigation document (toc and landmarks) and an NCX.
 """
 import struct
@@ -104,7 +108,7 @@ NAV_ITEM = ('nav', 'nav.xhtml', XHTML, ' properties="nav"')
 NCX_ITEM = ('ncx', 'toc.ncx', 'application/x-dtbncx+xml', '')
 
 
-def write(out, files):
+def write(out, files, utf8_flag=True):
     with zipfile.ZipFile(out, 'w') as z:
         z.writestr(zipfile.ZipInfo('mimetype'), 'application/epub+zip')
         z.writestr('META-INF/container.xml', CONTAINER,
@@ -113,6 +117,22 @@ def write(out, files):
             # zipfile sets the UTF-8 name flag for names outside ASCII.
             z.writestr('OEBPS/' + name, text.encode('utf-8'),
                        zipfile.ZIP_DEFLATED)
+    if not utf8_flag:
+        clear_utf8_flags(out)
+
+
+def clear_utf8_flags(path):
+    """Clears bit 11 (names are UTF-8) in every local and central header:
+    the names stay UTF-8 bytes, as many archivers store them."""
+    data = bytearray(open(path, 'rb').read())
+    for signature, flags_at in ((b'PK\x03\x04', 6), (b'PK\x01\x02', 8)):
+        at = data.find(signature)
+        while at >= 0:
+            flags = int.from_bytes(data[at + flags_at:at + flags_at + 2], 'little')
+            data[at + flags_at:at + flags_at + 2] = (flags & ~0x800).to_bytes(
+                2, 'little')
+            at = data.find(signature, at + 4)
+    open(path, 'wb').write(bytes(data))
 
 
 def many(out, n):
@@ -164,7 +184,7 @@ def landmarks(out):
         z.writestr('OEBPS/cover.png', png(600, 800))
 
 
-def names(out, file_name, href):
+def names(out, file_name, href, utf8_flag=True):
     entries = [(href, 'Chapter')]
     write(out, [
         (file_name, page('Chapter', '<h1>Chapter</h1><p>Words with a name '
@@ -172,7 +192,18 @@ def names(out, file_name, href):
         ('nav.xhtml', nav(entries, [('bodymatter', href, 'Start')])),
         ('toc.ncx', ncx(entries)),
         ('content.opf', package('Names', [('ch', href, XHTML, ''), NAV_ITEM,
-                                          NCX_ITEM], ['ch']))])
+                                          NCX_ITEM], ['ch']))], utf8_flag)
+
+
+def missing(out, href):
+    entries = [('ch.xhtml', 'Chapter')]
+    write(out, [
+        ('ch.xhtml', page('Chapter', '<p>Words.</p>')),
+        ('nav.xhtml', nav(entries, [])), ('toc.ncx', ncx(entries)),
+        ('content.opf', package('Missing', [('ch', 'ch.xhtml', XHTML, ''),
+                                            ('gone', href, XHTML, ''),
+                                            NAV_ITEM, NCX_ITEM],
+                                ['ch', 'gone']))])
 
 
 def main(argv):
@@ -180,8 +211,10 @@ def main(argv):
         many(argv[2], int(argv[3]))
     elif len(argv) == 3 and argv[1] == 'landmarks':
         landmarks(argv[2])
-    elif len(argv) == 5 and argv[1] == 'names':
-        names(argv[2], argv[3], argv[4])
+    elif len(argv) in (5, 6) and argv[1] == 'names':
+        names(argv[2], argv[3], argv[4], len(argv) == 5 or argv[5] != 'noflag')
+    elif len(argv) == 4 and argv[1] == 'missing':
+        missing(argv[2], argv[3])
     else:
         sys.stderr.write(__doc__)
         return 2

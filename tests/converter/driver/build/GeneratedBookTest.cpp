@@ -170,4 +170,69 @@ TEST(GeneratedBookLandmarks, CoverTocAndBodymatterReachTheBook) {
   EXPECT_EQ(v8[1].rfind("toc ", 0), 0u) << v8[1];
 }
 
+// A chapter whose file name lies outside ASCII: in the archive as UTF-8
+// (with or without the archive's UTF-8 flag), in the package and the
+// navigation document plain or percent-encoded, composed or decomposed.
+TEST(GeneratedBookNames, FilesOutsideAsciiConvertWithTheirTableOfContents) {
+  const std::string e = "\xC3\xA9";                   // é composed
+  const std::string e_split = "e\xCC\x81";            // e and the combining acute accent
+  const std::string jp = "\xE6\x9C\xAC\xE6\x96\x87";  // two kanji
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string href;
+    bool flag;
+  };
+  const Case cases[] = {
+      {"accent, plain", "content_" + e + ".xhtml", "content_" + e + ".xhtml", true},
+      {"accent, percent-encoded", "content_" + e + ".xhtml", "content_%C3%A9.xhtml", true},
+      {"accent, no UTF-8 flag", "content_" + e + ".xhtml", "content_%C3%A9.xhtml", false},
+      {"Japanese, plain", jp + ".xhtml", jp + ".xhtml", true},
+      {"Japanese, percent-encoded", jp + ".xhtml", "%E6%9C%AC%E6%96%87.xhtml", true},
+      {"Japanese folder, no UTF-8 flag", jp + "/" + jp + "_" + e + ".xhtml",
+       jp + "/" + jp + "_" + e + ".xhtml", false},
+      {"composed file, decomposed href", "content_" + e + ".xhtml", "content_" + e_split + ".xhtml",
+       true},
+      {"composed file, decomposed percent-encoded href", "content_" + e + ".xhtml",
+       "content_e%CC%81.xhtml", true},
+      {"decomposed file, composed href", "content_" + e_split + ".xhtml", "content_" + e + ".xhtml",
+       true},
+      {"decomposed file, composed percent-encoded href", "content_" + e_split + ".xhtml",
+       "content_%C3%A9.xhtml", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string epub = scratch.path() + "/names.epub";
+    std::vector<std::string> args = {"names", epub, k.file, k.href};
+    if (!k.flag) args.push_back("noflag");
+    ASSERT_TRUE(make_book(args));
+    const Conversion c = convert(epub, "names.tavo");
+    EXPECT_TRUE(c.status == 0 || c.status == 1) << c.status << "\n" << c.out;
+    EXPECT_EQ(c.out.find("Error("), std::string::npos) << c.out;
+    EXPECT_EQ(c.out.find("\xC3\x83"), std::string::npos) << c.out;  // no UTF-8 read as Latin-1
+    EXPECT_EQ(bookdump("ncx " + quoted(c.book)).rfind("Chapter\t", 0), 0u);
+    EXPECT_NE(bookdump("text " + quoted(c.book)).find("Words with a name outside ASCII."),
+              std::string::npos);
+  }
+}
+
+// A spine item whose file is missing ends the run with exit 2 and an
+// error that names it.
+TEST(GeneratedBookNames, MissingContentFileIsNamed) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string epub = scratch.path() + "/missing.epub";
+  ASSERT_TRUE(make_book({"missing", epub, "gone_\xC3\xA9.xhtml"}));
+  const Conversion c = convert(epub, "missing.tavo");
+  EXPECT_EQ(c.status, 2);
+  const std::vector<std::string> lines = message_lines(c.out);
+  const std::vector<std::string> errors = messages_of(lines, "E21001");
+  ASSERT_EQ(errors.size(), 1u) << c.out;
+  EXPECT_EQ(errors[0],
+            "Error(tavogen):E21001: content file not found.\n"
+            "      in file: /tmp/WORK/OEBPS/gone_\xC3\xA9.xhtml");
+}
+
 }  // namespace
