@@ -129,7 +129,9 @@ bool SimpleFragmentor::take(XmlParser& parser, uint32_t n) {
         return false;
       }
       const std::string markup = markup_of(parser, n);
-      if (inside_fragment_ || (!body_start && (self_closed || is_standalone_tag(name)))) {
+      // A standalone tag (br, img, ...) is content; any other element
+      // outside the fragments, self-closing ones too, is skeleton.
+      if (inside_fragment_ || (!body_start && is_standalone_tag(name))) {
         current_ += markup;
         return true;
       }

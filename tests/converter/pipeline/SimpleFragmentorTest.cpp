@@ -97,6 +97,15 @@ TEST(SimpleFragmentor, CutsWhereTheAuthorMarked) {
         "frag 2 0000000053 14 1 0 S-//*[@aid='2']", "skel SKEL0000000000 0 53 3"},
        "",
        {}},
+      {"a self-closing element between fragments is skeleton: the next fragment follows it",
+       "<html><body><div><qlv:fragment><p>1</p></qlv:fragment><a id=\"x\"/>"
+       "<qlv:fragment><p>2</p></qlv:fragment></div></body></html>",
+       "<html><body aid=\"0\"><div aid=\"1\"><a id=\"x\" aid=\"3\"/></div></body></html>"
+       "<p aid=\"2\">1</p><p aid=\"4\">2</p>",
+       {"frag 0 0000000033 0 16 0 P-//*[@aid='1']", "frag 1 0000000068 16 16 0 S-//*[@aid='3']",
+        "skel SKEL0000000000 0 72 2"},
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
