@@ -136,15 +136,15 @@ uint32_t OPFParser::find_item_by_type(const String& type, String& media_type, St
 void OPFParser::find_items_with_attribute(const String& name, const String& value,
                                           CombStorage<uint32_t>& out) {
   if (manifest_ == 0) return;
-  const std::string word = utf8(value);
+  const std::string wanted = utf8(value);
   const XmlNode& manifest = get_node(manifest_);
   for (uint32_t i = 0; i < manifest.nb_children(); ++i) {
     const uint32_t c = manifest.child(i);
     if (c >= nb_nodes() || !get_node(c).is_element() || !has_local_name(c, str_item())) continue;
     String stored;
     if (!find_attribute(c, name, stored, false)) continue;
-    // Properties are a word list: "cover-image svg" is the cover.
-    if (has_word(utf8(stored), word)) out.push(c);
+    // The whole value: "cover-image svg" is not "cover-image".
+    if (equals_nocase(trim(utf8(stored)), wanted)) out.push(c);
   }
 }
 
@@ -152,16 +152,27 @@ bool OPFParser::get_cover_image_href(String& href) {
   CombStorage<uint32_t> items;
   find_items_with_attribute(String("properties"), String("cover-image"), items);
   if (items.get_count() == 0) return false;
-  String stored;
-  find_attribute(items[0], str_href(), stored, false);
   href.reuse();
-  href_to_path(stored, href);
+  find_attribute(items[0], str_href(), href, false);
+  href.select_all();
   return true;
 }
 
 bool OPFParser::get_nav_href(String& href) {
+  // The properties of an item are a word list: the navigation document
+  // often is "nav scripted" as well, and is the navigation document all
+  // the same.
   CombStorage<uint32_t> items;
-  find_items_with_attribute(String("properties"), String("nav"), items);
+  if (manifest_ != 0) {
+    const XmlNode& manifest = get_node(manifest_);
+    for (uint32_t i = 0; i < manifest.nb_children(); ++i) {
+      const uint32_t c = manifest.child(i);
+      if (c >= nb_nodes() || !get_node(c).is_element() || !has_local_name(c, str_item())) continue;
+      String stored;
+      if (find_attribute(c, String("properties"), stored, false) && has_word(utf8(stored), "nav"))
+        items.push(c);
+    }
+  }
   if (items.get_count() == 0) return false;
   String stored;
   find_attribute(items[0], str_href(), stored, false);

@@ -190,12 +190,14 @@ class OPFParser : public XmlParser {
   // The first item whose "type" is type: its media type and href
   // (decoded); -1 when none.
   uint32_t find_item_by_type(const String& type, String& media_type, String& href);
-  // Appends every manifest item whose attribute name (blanks trimmed) holds
-  // value as one of its blank-separated words (ASCII case ignored).
+  // Appends every manifest item whose attribute name (blanks trimmed at
+  // both ends) equals value, ASCII case ignored.
   void find_items_with_attribute(const String& name, const String& value,
                                  CombStorage<uint32_t>& out);
-  // Hrefs of the cover-image and navigation items (decoded); W30004 when
-  // there are several navigation documents (the first one is given).
+  // The href of the cover-image item, as stored (neither entity- nor
+  // URL-decoded), and that of the navigation document (the first item
+  // whose properties hold the word nav; decoded), with W30004 when there
+  // are several navigation documents.
   bool get_cover_image_href(String& href);
   bool get_nav_href(String& href);
   // Absolute paths of the "text/asp" items, and of the resource items

@@ -7,6 +7,7 @@
 
 #include "Foundation/Language.h"
 #include "Unicode/Escaping.h"
+#include "Unicode/HrefPath.h"
 #include "converter/driver/MetadataTargets.h"
 #include "converter/driver/OPFParser.h"
 #include "converter/driver/OPFText.h"
@@ -297,7 +298,12 @@ void Step::set_cover(const String& href) {
 
 void Step::cover() {
   String href;
-  if (package.get_cover_image_href(href)) set_cover(href);
+  if (package.get_cover_image_href(href)) {
+    // As stored: its escapes are decoded once, here, into the path.
+    String path;
+    if (!f_href_to_path(href, path)) path = href;
+    set_cover(path);
+  }
   String embedded;
   if (x_text("EmbeddedCover", embedded)) set_cover(embedded);
   String id;

@@ -141,20 +141,34 @@ TEST_F(OPFManifest, HrefsArePercentDecodedOnly) {
   }
 }
 
-TEST_F(OPFManifest, CoverAndNavigationAreFoundByPropertyWords) {
+// The cover image is the item whose properties are cover-image, whole,
+// and its href is given as stored; the navigation document is the first
+// item whose properties hold the word nav.
+TEST_F(OPFManifest, CoverByWholePropertyAndNavigationByPropertyWord) {
   load(
       "<item id='n' href='nav%20doc.xhtml' media-type='application/xhtml+xml' "
       "properties='nav scripted'/>"
-      "<item id='c' href='cover%20art.jpg' media-type='image/jpeg' properties=' Cover-Image svg '/>"
+      "<item id='s' href='svg.jpg' media-type='image/jpeg' properties='cover-image svg'/>"
+      "<item id='c' href='cover%20art&amp;.jpg' media-type='image/jpeg' "
+      "properties=' Cover-Image '/>"
       "<item id='n2' href='second.xhtml' media-type='application/xhtml+xml' properties='nav'/>",
       "");
   String href;
   ASSERT_TRUE(p_.get_cover_image_href(href));
-  EXPECT_EQ(u8(href), "cover art.jpg");
+  EXPECT_EQ(u8(href), "cover%20art&amp;.jpg");
   RecordingSink sink;
   ASSERT_TRUE(p_.get_nav_href(href));
   EXPECT_EQ(u8(href), "nav doc.xhtml");
   EXPECT_EQ(sink.codes, std::vector<std::string>{"W30004"});
+  CombStorage<uint32_t> items;
+  p_.find_items_with_attribute(String("properties"), String("NAV"), items);
+  EXPECT_EQ(items.get_count(), 1u);  // only the item whose whole value is nav
+}
+
+TEST_F(OPFManifest, CoverImageWithOtherPropertiesIsNoCover) {
+  load("<item id='s' href='svg.jpg' media-type='image/jpeg' properties='cover-image svg'/>", "");
+  String href;
+  EXPECT_FALSE(p_.get_cover_image_href(href));
 }
 
 TEST_F(OPFManifest, TocPageMapAndTypedItems) {
