@@ -51,6 +51,8 @@ void bind_thread(const ErrorHandler& handler, uint32_t id) {
 
 // ---- HeldNames ------------------------------------------------------------------
 
+static_assert(ErrorHandler::kNameSlotBytes == 300, "HeldNames::capture reads slots of 300 bytes");
+
 HeldNames::HeldNames(const HeldNames& other) {
   assign(other);
 }
