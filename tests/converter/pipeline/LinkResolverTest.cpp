@@ -102,6 +102,9 @@ TEST(LinkResolver, BindsByFileAndNameFoldingAsciiOnly) {
       {"global anchors have no file", "", "g", "", "g", true},
       {"%2520 is decoded twice", "a.html", "a b", "a.html", "a%2520b", true},
       {"%20 in a file", "my file.html", "x", "my%20file.html", "x", true},
+      {"a file composed meets its decomposed spelling", "caf\xC3\xA9.html", "x",
+       "cafe\xCC\x81.html", "x", true},
+      {"and the reverse, percent-encoded", "cafe\xCC\x81.html", "x", "caf%C3%A9.html", "x", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
