@@ -22,6 +22,9 @@ EExtraHeaderDataType exth(uint32_t type) {
   return static_cast<EExtraHeaderDataType>(type);
 }
 
+// "The book title was not set.", with the package.
+constexpr int32_t kErrNoTitle = 21011;
+
 bool counts(bool found, const String& value) {
   return found && !value.is_empty() && value.nb_bytes() > 0;
 }
@@ -36,7 +39,7 @@ struct Step {
   HeaderCollection& header;
   MetadataTargets& targets;
   PackageMetadata& out;
-  Error messages;             // the step's own messages (23005, 23006, 14024)
+  Error messages;             // the step's own messages (21011, 23005, 23006, 14024)
   bool output_found = false;  // DictionaryOutLanguage was found
 
   void add(const String& value, uint32_t type) {
@@ -97,7 +100,16 @@ struct Step {
 
 bool Step::title() {
   String title;
-  if (!dc_text("Title", title)) return false;
+  if (!dc_text("Title", title)) {
+    // Several titles without a main one have their own error (20006); a
+    // book without a title is named, so that the run does not end without
+    // a word.
+    if (package.get_error() != OPFParser::kErrNoMainTitle) {
+      const int id = Error::register_name(package.get_package_path(), Error::PERSIST_SHORT);
+      messages.set_error(kErrNoTitle, id < 0 ? Error::kNoValue : static_cast<uint32_t>(id));
+    }
+    return false;
+  }
   title.convert(code_page);
   header.set_title(title);
   String name;

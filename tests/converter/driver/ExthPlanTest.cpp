@@ -285,10 +285,10 @@ TEST(ExthPlan, ReplicaViewAndFailures) {
        "<dc:title>A</dc:title><dc:title>B</dc:title><dc:language>en</dc:language>",
        "2",
        {"message\tE\t20006", "result\t2"}},
-      {"a blank title ends the build silently",
+      {"a blank title ends the build with the error that says so",
        "<dc:title> </dc:title><dc:language>en</dc:language>",
        "2",
-       {"result\t2"}},
+       {"message\tE\t21011", "result\t2"}},
   });
 }
 
