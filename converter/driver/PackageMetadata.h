@@ -8,9 +8,10 @@
 // (the reader's 20006 when several titles have no main one, else 21011
 // naming the package) or language (23005 none, 23006 unknown), when
 // replica view is asked for without an NCX (20005 on the generators) or
-// when original-resolution is malformed (the reader's 34002); otherwise 0. Warnings 13002 (replica view value),
-// 14024 (unknown dictionary language) and the header collection's budget
-// messages do not end the build.
+// when original-resolution is malformed (the reader's 34002); otherwise 0.
+// Warnings 13002 (replica view value), 14024 (unknown dictionary
+// language) and the header collection's budget messages do not end the
+// build.
 // Thread safety: runs on the driver's thread while no worker runs.
 #pragma once
 
