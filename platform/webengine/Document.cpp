@@ -1,0 +1,235 @@
+#include "platform/webengine/Document.h"
+
+#include "platform/webengine/CachedResource.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/HTMLTreeBuilder.h"
+#include "platform/webengine/Range.h"
+#include "platform/webengine/WebKitExtension.h"
+#include "platform/webengine/XPathEvaluator.h"
+#include "platform/webengine/XPathResult.h"
+
+namespace WebCore {
+
+Document::Document(Frame* frame, KURL url)
+    : Node(nullptr),
+      frame_(frame),
+      url_(std::move(url)),
+      resourceLoader_(std::make_unique<CachedResourceLoader>(this)) {
+  setDocumentForDocumentNode(this);
+}
+
+Document::~Document() {
+  // The hooks and loads go before the tree they may point into.
+  documentHelper_.reset();
+  renderHelper_.reset();
+  resourceLoader_.reset();
+}
+
+RefPtr<Document> Document::create(Frame* frame, KURL url) {
+  return RefPtr<Document>(new Document(frame, std::move(url)));
+}
+
+void Document::removedLastRef() {
+  // Nodes kept elsewhere keep the document object alive (guard count); the
+  // tree itself goes now.
+  inRemovedLastRef_ = true;
+  guardRef();
+  removeChildren();
+  inRemovedLastRef_ = false;
+  guardDeref();
+}
+
+void Document::guardDeref() {
+  if (--guardCount_ == 0 && refCount() == 0 && !inRemovedLastRef_) delete this;
+}
+
+bool Document::childTypeAllowed(NodeType type) const {
+  return type == ELEMENT_NODE || type == COMMENT_NODE || type == DOCUMENT_TYPE_NODE;
+}
+
+bool Document::write(std::u16string_view text) { return writeUTF8(toUTF8(text)); }
+
+bool Document::writeUTF8(std::string_view bytes) {
+  if (bytes.size() > kMaxWriteBytes - parseBuffer_.size()) return false;
+  parseBuffer_.append(bytes);
+  parsing_ = true;
+  return true;
+}
+
+void Document::finishParsing() {
+  const std::string markup = std::move(parseBuffer_);
+  parseBuffer_.clear();
+  parsing_ = false;
+  (void)parseHTMLDocument(*this, markup, startCount_);
+  requestSubresources(this);
+}
+
+Element* Document::documentElement() const {
+  for (Node* child = firstChild(); child; child = child->nextSibling())
+    if (child->isElementNode()) return static_cast<Element*>(child);
+  return nullptr;
+}
+
+namespace {
+Element* childNamed(const Node* parent, std::u16string_view name) {
+  if (!parent) return nullptr;
+  for (Node* child = parent->firstChild(); child; child = child->nextSibling()) {
+    Element* element = toElement(child);
+    if (element && element->hasTagName(name)) return element;
+  }
+  return nullptr;
+}
+}  // namespace
+
+Element* Document::head() const { return childNamed(documentElement(), u"head"); }
+
+Element* Document::body() const { return childNamed(documentElement(), u"body"); }
+
+DocumentType* Document::doctype() const {
+  for (Node* child = firstChild(); child; child = child->nextSibling())
+    if (child->nodeType() == DOCUMENT_TYPE_NODE) return static_cast<DocumentType*>(child);
+  return nullptr;
+}
+
+Element* Document::getElementById(std::u16string_view id) const {
+  if (id.empty()) return nullptr;
+  for (Node* node = firstChild(); node; node = node->traverseNextNode(this)) {
+    Element* element = toElement(node);
+    if (element && element->hasAttribute(u"id") && element->getIdAttribute() == id)
+      return element;
+  }
+  return nullptr;
+}
+
+std::vector<Element*> Document::getElementsByTagName(std::u16string_view name) const {
+  std::vector<Element*> found;
+  for (Node* node = firstChild(); node; node = node->traverseNextNode(this)) {
+    Element* element = toElement(node);
+    if (!element) continue;
+    if (name == u"*" || (element->isHTMLElement() ? equalIgnoringASCIICase(element->localName(), name)
+                                                  : element->localName() == name))
+      found.push_back(element);
+  }
+  return found;
+}
+
+RefPtr<Element> Document::createElement(std::u16string_view tagName, ExceptionCode& ec) {
+  ec = 0;
+  bool valid = !tagName.empty();
+  for (UChar c : tagName)
+    if (c <= u' ' || c == u'<' || c == u'>' || c == u'/' || c == u'=' || c == u'"' || c == u'\'')
+      valid = false;
+  if (!valid) {
+    ec = INVALID_CHARACTER_ERR;
+    return nullptr;
+  }
+  return Element::create(this, asciiLower(tagName));
+}
+
+RefPtr<Text> Document::createTextNode(String data) { return Text::create(this, std::move(data)); }
+
+RefPtr<Comment> Document::createComment(String data) {
+  return Comment::create(this, std::move(data));
+}
+
+RefPtr<DocumentFragment> Document::createDocumentFragment() {
+  return DocumentFragment::create(this);
+}
+
+RefPtr<Range> Document::createRange() { return Range::create(this); }
+
+RefPtr<XPathResult> Document::evaluate(std::u16string_view expression, Node* contextNode,
+                                       XPathNSResolver*, unsigned short type, XPathResult*,
+                                       ExceptionCode& ec) {
+  ec = 0;
+  std::optional<AttributeStep> step = parseAttributeStep(expression);
+  if (!step) {
+    ec = INVALID_EXPRESSION_ERR;
+    return nullptr;
+  }
+  if (type != XPathResult::FIRST_ORDERED_NODE_TYPE) {
+    ec = TYPE_ERR;
+    return nullptr;
+  }
+  // "//" starts at the root of the context node's tree.
+  Node* root = contextNode ? contextNode : this;
+  while (root->parentNode()) root = root->parentNode();
+  return RefPtr<XPathResult>(new XPathResult(findFirst(*step, root)));
+}
+
+std::unique_ptr<XPathNSResolver> Document::createNSResolver(Node*) {
+  return std::make_unique<XPathNSResolver>();
+}
+
+void Document::buildAbsIndexCache() const {
+  if (absIndexVersion_ == domTreeVersion_) return;
+  absIndexCache_.clear();
+  int index = 0;
+  for (const Node* node = this; node; node = node->traverseNextNode(this)) {
+    absIndexCache_.push_back(const_cast<Node*>(node));
+    node->setCachedAbsIndex(index++, domTreeVersion_);
+  }
+  absIndexVersion_ = domTreeVersion_;
+}
+
+Node* Document::nodeWithAbsIndex(int index) const {
+  buildAbsIndexCache();
+  if (index < 0 || static_cast<size_t>(index) >= absIndexCache_.size()) return nullptr;
+  return absIndexCache_[static_cast<size_t>(index)];
+}
+
+int Document::nodeAbsIndex(const Node* node) const {
+  if (!node || node->document() != this) return -1;
+  buildAbsIndexCache();
+  return node->cachedAbsIndex(domTreeVersion_);
+}
+
+DocumentHelper* Document::documentHelper() {
+  if (!documentHelper_) {
+    documentHelper_.reset(
+        WebKitExtensionRegistry::Instance()->GetExtension<DocumentHelper>("DocumentHelper"));
+    if (documentHelper_) documentHelper_->setDocument(this);
+  }
+  return documentHelper_.get();
+}
+
+RenderHelper* Document::renderHelper() {
+  if (!renderHelper_) {
+    renderHelper_.reset(
+        WebKitExtensionRegistry::Instance()->GetExtension<RenderHelper>("RenderHelper"));
+    if (renderHelper_) renderHelper_->setDocument(this);
+  }
+  return renderHelper_.get();
+}
+
+namespace {
+bool hasStyleSheetRel(const Element& link) {
+  const String rel = asciiLower(link.getAttribute(u"rel"));
+  size_t i = 0;
+  while (i < rel.size()) {
+    while (i < rel.size() && rel[i] <= u' ') ++i;
+    size_t end = i;
+    while (end < rel.size() && rel[end] > u' ') ++end;
+    if (std::u16string_view(rel).substr(i, end - i) == u"stylesheet") return true;
+    i = end;
+  }
+  return false;
+}
+}  // namespace
+
+void Document::requestSubresources(Node* root) {
+  if (!root) return;
+  for (Node* node = root; node; node = node->traverseNextNode(root)) {
+    Element* element = toElement(node);
+    if (!element) continue;
+    if (element->hasTagName(u"link") && hasStyleSheetRel(*element) &&
+        element->hasAttribute(u"href")) {
+      resourceLoader_->requestCSSStyleSheet(completeURL(toUTF8(element->getAttribute(u"href"))));
+    } else if (element->hasTagName(u"img") && element->hasAttribute(u"src")) {
+      resourceLoader_->requestImage(completeURL(toUTF8(element->getAttribute(u"src"))));
+    }
+  }
+}
+
+}  // namespace WebCore

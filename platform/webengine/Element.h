@@ -1,0 +1,70 @@
+// Elements: a name in a namespace and an ordered attribute list.
+#pragma once
+
+#include <vector>
+
+#include "platform/webengine/Node.h"
+
+namespace WebCore {
+
+enum class Namespace { HTML, SVG, MathML };
+
+struct Attribute {
+  // The qualified name as markup writes it ("href", "xlink:href").
+  String name;
+  String value;
+};
+
+class Element final : public Node {
+ public:
+  // localName as the parser keeps it: lower case for HTML, SVG and MathML
+  // names in their adjusted case ("foreignObject").
+  static RefPtr<Element> create(Document* document, String localName,
+                                Namespace ns = Namespace::HTML);
+
+  NodeType nodeType() const override { return ELEMENT_NODE; }
+  // Upper case for HTML elements, the local name otherwise.
+  String nodeName() const override;
+  String tagName() const { return nodeName(); }
+  const String& localName() const { return localName_; }
+  Namespace elementNamespace() const { return namespace_; }
+  bool isHTMLElement() const { return namespace_ == Namespace::HTML; }
+  // Whether this is the HTML element of that lower-case local name.
+  bool hasTagName(std::u16string_view htmlName) const {
+    return namespace_ == Namespace::HTML && localName_ == htmlName;
+  }
+
+  const std::vector<Attribute>& attributes() const { return attributes_; }
+  // Attribute names of HTML elements compare without regard to ASCII case.
+  bool hasAttribute(std::u16string_view name) const;
+  // The value, or an empty string when there is no such attribute.
+  String getAttribute(std::u16string_view name) const;
+  void setAttribute(std::u16string_view name, String value);
+  void removeAttribute(std::u16string_view name);
+  String getIdAttribute() const { return getAttribute(u"id"); }
+
+  // The serialisation of the children / of the element itself.
+  String innerHTML() const;
+  String outerHTML() const;
+  // Replaces the children by the markup parsed in this element's context;
+  // the new nodes carry locations from the document's parser start count.
+  // Fails with NOT_SUPPORTED_ERR when the markup cannot be parsed.
+  bool setInnerHTML(std::u16string_view markup, ExceptionCode& ec);
+
+ private:
+  Element(Document* document, String localName, Namespace ns);
+  const Attribute* findAttribute(std::u16string_view name) const;
+
+  String localName_;
+  Namespace namespace_;
+  std::vector<Attribute> attributes_;
+};
+
+inline Element* toElement(Node* node) {
+  return node && node->isElementNode() ? static_cast<Element*>(node) : nullptr;
+}
+inline const Element* toElement(const Node* node) {
+  return node && node->isElementNode() ? static_cast<const Element*>(node) : nullptr;
+}
+
+}  // namespace WebCore

@@ -1,0 +1,37 @@
+// Named limits of the web engine: what one document may hold. Going over a
+// limit never crashes or allocates without bound; what each does instead is
+// said beside it.
+#pragma once
+
+#include <cstddef>
+
+namespace WebCore {
+
+// Markup bytes one document (or one fragment) may buffer before it is parsed;
+// a write that would pass it is refused whole and the document keeps what it
+// had.
+constexpr size_t kMaxWriteBytes = 64u << 20;
+
+// Element nesting the tree builder keeps. Content nested deeper is attached
+// to the element at this depth instead, so it becomes that element's
+// children (siblings of one another) rather than a deeper chain.
+constexpr int kMaxTreeDepth = 512;
+
+// Nodes one parse may add; the nodes past the limit are left out.
+constexpr size_t kMaxParsedNodes = 2000000;
+
+// UTF-16 units of one text node that get a byte map; a longer text keeps its
+// locations but an empty map.
+constexpr size_t kMaxMappedTextUnits = 1u << 24;
+
+}  // namespace WebCore
+
+namespace WebCore {
+
+// Bytes one sub-resource may deliver; a larger one fails to load.
+constexpr size_t kMaxResourceBytes = 256u << 20;
+
+// Bytes of unused resources the enabled memory cache keeps.
+constexpr size_t kMaxCachedBytes = 32u << 20;
+
+}  // namespace WebCore

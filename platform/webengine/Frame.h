@@ -1,0 +1,106 @@
+// A frame: its document, its loader, its view and the page (column) box it
+// lays out. The engine's one process-wide slot for the book's language
+// options lives here.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/webengine/Color.h"
+#include "platform/webengine/RefPtr.h"
+
+class LanguageOptions;
+
+namespace WebCore {
+
+class Document;
+class Element;
+class FrameLoader;
+class FrameLoaderClient;
+class Page;
+class Settings;
+
+enum ScrollbarMode { ScrollbarAuto, ScrollbarAlwaysOff, ScrollbarAlwaysOn };
+
+// The frame's view: its size and how it is shown.
+class FrameView {
+ public:
+  FrameView(int width, int height) : width_(width), height_(height) {}
+  int width() const { return width_; }
+  int height() const { return height_; }
+  void setBaseBackgroundColor(Color color) { background_ = color; }
+  Color baseBackgroundColor() const { return background_; }
+  void setTransparent(bool transparent) { transparent_ = transparent; }
+  bool isTransparent() const { return transparent_; }
+  void setScrollbarModes(ScrollbarMode horizontal, ScrollbarMode vertical, bool horizontalLock,
+                         bool verticalLock) {
+    horizontal_ = horizontal, vertical_ = vertical;
+    horizontalLock_ = horizontalLock, verticalLock_ = verticalLock;
+  }
+  ScrollbarMode horizontalScrollbarMode() const { return horizontal_; }
+  ScrollbarMode verticalScrollbarMode() const { return vertical_; }
+
+ private:
+  int width_, height_;
+  Color background_;
+  bool transparent_ = false;
+  ScrollbarMode horizontal_ = ScrollbarAuto, vertical_ = ScrollbarAuto;
+  bool horizontalLock_ = false, verticalLock_ = false;
+};
+
+class Frame {
+ public:
+  // A frame of page served by client; the first frame of a page becomes its
+  // main frame (the page holds it).
+  static RefPtr<Frame> create(Page* page, Element* ownerElement, FrameLoaderClient* client);
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+  void ref() { ++refCount_; }
+  void deref() {
+    if (--refCount_ == 0) delete this;
+  }
+
+  Page* page() const { return page_; }
+  Settings* settings() const;
+  FrameLoader* loader() const { return loader_.get(); }
+  Document* document() const;
+  void setDocument(RefPtr<Document> document);
+  Element* ownerElement() const { return ownerElement_; }
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+
+  // Makes the frame's view; a view made before is replaced.
+  void createView(int width, int height, Color background, bool transparent,
+                  ScrollbarMode horizontal, bool horizontalLock, ScrollbarMode vertical,
+                  bool verticalLock);
+  FrameView* view() const { return view_.get(); }
+
+  // The page box the frame lays out, in pixels.
+  int pageWidth() const { return pageWidth_; }
+  int pageHeight() const { return pageHeight_; }
+  void setPageWidth(int width) { pageWidth_ = width; }
+  void setPageHeight(int height) { pageHeight_ = height; }
+
+  // The book's language options, published by the host for every frame;
+  // not owned by the engine.
+  static LanguageOptions* languageOptions;
+
+  // The page is going away.
+  void pageDestroyed() { page_ = nullptr; }
+
+ private:
+  Frame(Page* page, Element* ownerElement, FrameLoaderClient* client);
+  int refCount_ = 0;
+  Page* page_;
+  Element* ownerElement_;
+  std::unique_ptr<FrameLoader> loader_;
+  RefPtr<Document> document_;
+  std::unique_ptr<FrameView> view_;
+  std::string name_;
+  int pageWidth_ = 0;
+  int pageHeight_ = 0;
+};
+
+}  // namespace WebCore

@@ -1,0 +1,115 @@
+#include "platform/webengine/FrameLoader.h"
+
+#include <unicode/ucnv.h>
+
+#include <climits>
+
+#include "platform/webengine/Document.h"
+#include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/Frame.h"
+
+namespace WebCore {
+
+namespace {
+
+bool isUTF8(const std::string& name) {
+  return name.empty() || ucnv_compareNames(name.c_str(), "UTF-8") == 0;
+}
+
+// Bytes of another encoding as UTF-16; an unknown encoding reads as UTF-8.
+String decode(const std::string& bytes, const std::string& encoding) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(encoding.c_str(), &status);
+  if (U_FAILURE(status) || bytes.size() > INT32_MAX / 2) {
+    if (converter) ucnv_close(converter);
+    return fromUTF8(bytes);
+  }
+  String out(bytes.size() * 2 + 2, u'\0');
+  const int32_t length = ucnv_toUChars(converter, out.data(), static_cast<int32_t>(out.size()),
+                                       bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+  ucnv_close(converter);
+  if (U_FAILURE(status)) return fromUTF8(bytes);
+  out.resize(static_cast<size_t>(length));
+  return out;
+}
+
+}  // namespace
+
+void DocumentWriter::begin(const KURL& url) {
+  RefPtr<Document> document = Document::create(frame_, url);
+  frame_->setDocument(document);
+  pending_.clear();
+}
+
+void DocumentWriter::setEncoding(const std::string& name, bool userChosen) {
+  encoding_ = name.empty() ? "UTF-8" : name;
+  userChosen_ = userChosen;
+}
+
+void DocumentWriter::addData(const char* data, size_t length) {
+  Document* document = frame_->document();
+  if (!document || !data || !length) return;
+  if (isUTF8(encoding_)) {
+    (void)document->writeUTF8(std::string_view(data, length));
+  } else if (pending_.size() + length <= kMaxWriteBytes) {
+    pending_.append(data, length);
+  }
+}
+
+void DocumentWriter::end() {
+  Document* document = frame_->document();
+  if (!document) return;
+  if (!pending_.empty()) {
+    (void)document->write(decode(pending_, encoding_));
+    pending_.clear();
+  }
+  document->finishParsing();
+}
+
+FrameLoader::FrameLoader(Frame* frame, FrameLoaderClient* client)
+    : frame_(frame), client_(client), writer_(frame) {}
+
+FrameLoader::~FrameLoader() {
+  if (client_) client_->frameLoaderDestroyed();
+}
+
+void FrameLoader::init() {
+  if (client_) client_->transitionToCommittedForNewPage();
+  writer_.begin(KURL("about:blank"));
+  writer_.end();
+}
+
+bool FrameLoader::load(const ResourceRequest& request, const SubstituteData& data) {
+  if (!client_) return false;
+  bool allowed = false;
+  client_->dispatchDecidePolicyForNavigationAction(
+      [&allowed](PolicyAction action) { allowed = action == PolicyUse; }, request);
+  if (!allowed) return false;
+  documentLoader_ = client_->createDocumentLoader(request, data);
+  if (!documentLoader_) return false;
+  ResourceResponse response;
+  response.setURL(request.url());
+  if (!data.mimeType.empty()) response.setMimeType(data.mimeType);
+  response.setTextEncodingName(data.textEncoding);
+  documentLoader_->setResponse(response);
+  documentLoader_->setWriter(&writer_);
+  client_->transitionToCommittedForNewPage();
+  writer_.begin(request.url());
+  if (data.content.size() <= static_cast<size_t>(INT_MAX))
+    client_->committedLoad(documentLoader_.get(), data.content.data(),
+                           static_cast<int>(data.content.size()));
+  client_->finishedLoading(documentLoader_.get());
+  writer_.end();
+  client_->dispatchDidFinishLoad();
+  return true;
+}
+
+void FrameLoader::detachFromParent() {
+  if (Document* document = frame_->document()) document->detachFrame();
+}
+
+void FrameLoader::postLayoutComplete() {
+  if (client_) client_->dispatchPagination();
+}
+
+}  // namespace WebCore

@@ -1,0 +1,158 @@
+// How a frame gets its documents: the loader, its writer, its policy checks
+// and the client through which the host answers the engine's questions.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/webengine/KURL.h"
+#include "platform/webengine/RefPtr.h"
+#include "platform/webengine/ResourceHandle.h"
+
+namespace WebCore {
+
+class Document;
+class DocumentLoader;
+class Frame;
+
+enum PolicyAction { PolicyUse = 0, PolicyDownload, PolicyIgnore };
+using FramePolicyFunction = std::function<void(PolicyAction)>;
+
+// Markup handed over instead of a load.
+struct SubstituteData {
+  std::string content;
+  std::string mimeType;
+  std::string textEncoding;
+  bool isValid() const { return !content.empty(); }
+};
+
+// Writes bytes into the frame's document: begin makes a new document, the
+// data goes to its parser, end finishes parsing.
+class DocumentWriter {
+ public:
+  explicit DocumentWriter(Frame* frame) : frame_(frame) {}
+  void begin(const KURL& url);
+  // The encoding of the bytes that follow ("UTF-8" when empty or unknown);
+  // chosen by the user when userChosen.
+  void setEncoding(const std::string& name, bool userChosen);
+  const std::string& encoding() const { return encoding_; }
+  bool encodingWasChosenByUser() const { return userChosen_; }
+  void addData(const char* data, size_t length);
+  void end();
+
+ private:
+  Frame* frame_;
+  std::string encoding_ = "UTF-8";
+  bool userChosen_ = false;
+  std::string pending_;  // bytes of another encoding, decoded at end
+};
+
+class DocumentLoader {
+ public:
+  DocumentLoader(ResourceRequest request, SubstituteData data)
+      : request_(std::move(request)), substituteData_(std::move(data)) {}
+  void ref() { ++refCount_; }
+  void deref() {
+    if (--refCount_ == 0) delete this;
+  }
+  const ResourceRequest& request() const { return request_; }
+  const SubstituteData& substituteData() const { return substituteData_; }
+  const ResourceResponse& response() const { return response_; }
+  void setResponse(ResourceResponse response) { response_ = std::move(response); }
+  // The encoding the user forced, or empty.
+  const std::string& overrideEncoding() const { return overrideEncoding_; }
+  void setOverrideEncoding(std::string encoding) { overrideEncoding_ = std::move(encoding); }
+  void setDeferMainResourceDataLoad(bool defer) { deferMainResourceData_ = defer; }
+  bool deferMainResourceDataLoad() const { return deferMainResourceData_; }
+  DocumentWriter* writer() const { return writer_; }
+  void setWriter(DocumentWriter* writer) { writer_ = writer; }
+
+ private:
+  int refCount_ = 0;
+  ResourceRequest request_;
+  SubstituteData substituteData_;
+  ResourceResponse response_;
+  std::string overrideEncoding_;
+  bool deferMainResourceData_ = true;
+  DocumentWriter* writer_ = nullptr;
+};
+
+// The host's side of loading. Operations without a body here have the
+// defaults stated beside them.
+class FrameLoaderClient {
+ public:
+  virtual ~FrameLoaderClient() = default;
+  virtual bool hasHTMLView() const { return true; }
+  virtual bool hasWebView() const { return true; }
+  virtual void frameLoaderDestroyed() {}
+  // The frame is about to show a new document: make its view.
+  virtual void transitionToCommittedForNewPage() {}
+  // Document bytes arrived for the loader's document.
+  virtual void committedLoad(DocumentLoader*, const char* data, int length) = 0;
+  virtual void finishedLoading(DocumentLoader*) = 0;
+  // Each answers through the function; one that never calls it stops the
+  // load.
+  virtual void dispatchDecidePolicyForNavigationAction(const FramePolicyFunction&,
+                                                       const ResourceRequest&) = 0;
+  virtual void dispatchDecidePolicyForNewWindowAction(const FramePolicyFunction&,
+                                                      const ResourceRequest&) = 0;
+  virtual void dispatchDecidePolicyForResponse(const FramePolicyFunction&,
+                                               const ResourceResponse&,
+                                               const ResourceRequest&) = 0;
+  virtual RefPtr<DocumentLoader> createDocumentLoader(const ResourceRequest&,
+                                                      const SubstituteData&) = 0;
+  virtual std::string userAgent(const KURL&) { return std::string(); }
+  virtual ResourceError cancelledError(const ResourceRequest&) = 0;
+  virtual ResourceError blockedError(const ResourceRequest&) { return ResourceError(); }
+  virtual ResourceError cannotShowURLError(const ResourceRequest&) { return ResourceError(); }
+  virtual ResourceError interruptForPolicyChangeError(const ResourceRequest&) {
+    return ResourceError();
+  }
+  virtual ResourceError cannotShowMIMETypeError(const ResourceResponse&) { return ResourceError(); }
+  virtual ResourceError fileDoesNotExistError(const ResourceResponse&) { return ResourceError(); }
+  virtual ResourceError pluginWillHandleLoadError(const ResourceResponse&) {
+    return ResourceError();
+  }
+  virtual bool canHandleRequest(const ResourceRequest&) const { return true; }
+  virtual bool canShowMIMEType(const std::string&) const { return true; }
+  virtual void dispatchDidFinishLoad() {}
+  virtual void dispatchDidFirstLayout() {}
+  // The engine laid a document out for pagination.
+  virtual void dispatchPagination() {}
+};
+
+class FrameLoader {
+ public:
+  FrameLoader(Frame* frame, FrameLoaderClient* client);
+  ~FrameLoader();
+
+  // Gives the frame its first, empty document.
+  void init();
+  FrameLoaderClient* client() const { return client_; }
+  DocumentWriter* writer() { return &writer_; }
+  DocumentLoader* documentLoader() const { return documentLoader_.get(); }
+
+  // Loads markup handed over as data into a new document at url: asks the
+  // client's navigation policy, then commits, writes and finishes. False
+  // when the policy did not let the load go ahead.
+  bool load(const ResourceRequest& request, const SubstituteData& data);
+
+  // Stops loading (nothing is ever in flight: loads end where they start).
+  void stopForUserCancel(bool deferCheckLoadComplete = false) { (void)deferCheckLoadComplete; }
+  void detachFromParent();
+  void setDefersLoading(bool defers) { defersLoading_ = defers; }
+  bool defersLoading() const { return defersLoading_; }
+
+  // Layout for pagination ended: the client hears dispatchPagination.
+  void postLayoutComplete();
+
+ private:
+  Frame* frame_;
+  FrameLoaderClient* client_;
+  DocumentWriter writer_;
+  RefPtr<DocumentLoader> documentLoader_;
+  bool defersLoading_ = false;
+};
+
+}  // namespace WebCore

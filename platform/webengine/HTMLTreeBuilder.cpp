@@ -1,0 +1,285 @@
+#include "platform/webengine/HTMLTreeBuilder.h"
+
+#include <gumbo.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/TextSource.h"
+
+namespace WebCore {
+
+namespace {
+
+int at(int startCount, size_t offset) {
+  return static_cast<int>(static_cast<uint32_t>(startCount) + static_cast<uint32_t>(offset));
+}
+
+String lowerFromPiece(const GumboStringPiece& piece) {
+  return asciiLower(fromUTF8(std::string_view(piece.data, piece.length)));
+}
+
+String elementName(const GumboElement& element, Namespace& ns) {
+  GumboStringPiece piece = element.original_tag;
+  if (piece.length) gumbo_tag_from_original_text(&piece);
+  switch (element.tag_namespace) {
+    case GUMBO_NAMESPACE_SVG:
+      ns = Namespace::SVG;
+      if (piece.length) {
+        if (const char* adjusted = gumbo_normalize_svg_tagname(&piece)) return fromUTF8(adjusted);
+        return lowerFromPiece(piece);
+      }
+      break;
+    case GUMBO_NAMESPACE_MATHML:
+      ns = Namespace::MathML;
+      if (piece.length) return lowerFromPiece(piece);
+      break;
+    default:
+      ns = Namespace::HTML;
+      if (element.tag == GUMBO_TAG_UNKNOWN && piece.length) return lowerFromPiece(piece);
+      break;
+  }
+  return fromUTF8(gumbo_normalized_tagname(element.tag));
+}
+
+String attributeName(const GumboAttribute& attribute) {
+  String local = fromUTF8(attribute.name);
+  switch (attribute.attr_namespace) {
+    case GUMBO_ATTR_NAMESPACE_XLINK:
+      return u"xlink:" + local;
+    case GUMBO_ATTR_NAMESPACE_XML:
+      return u"xml:" + local;
+    case GUMBO_ATTR_NAMESPACE_XMLNS:
+      return local == u"xmlns" ? local : u"xmlns:" + local;
+    default:
+      return local;
+  }
+}
+
+// Builds our nodes from gumbo's tree without recursion.
+class TreeBuilder {
+ public:
+  TreeBuilder(Document& document, std::string_view markup, int startCount)
+      : document_(document), markup_(markup), startCount_(startCount) {}
+
+  // Appends the children of gumbo node source to target.
+  void build(const GumboNode* source, Node* target, int targetDepth) {
+    struct Frame {
+      const GumboNode* source;
+      unsigned next;     // next child of source to build
+      Node* parent;      // where source's children go
+      int depth;         // depth of those children
+      Node* made;        // our node for source (null for the root)
+      bool hasSpan;      // a descendant had source bytes
+      int firstX, lastY;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({source, 0, target, targetDepth + 1, nullptr, false, 0, 0});
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      const GumboVector& children = frame.source->v.element.children;
+      if (frame.next >= children.length) {
+        Frame done = frame;
+        stack.pop_back();
+        if (done.made) finishElement(done.source->v.element, done.made, done.hasSpan,
+                                     done.firstX, done.lastY, stack.empty() ? nullptr : &stack.back());
+        continue;
+      }
+      const GumboNode* child = static_cast<const GumboNode*>(children.data[frame.next++]);
+      if (made_ >= kMaxParsedNodes) continue;
+      ++made_;
+      if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) {
+        Namespace ns;
+        String name = elementName(child->v.element, ns);
+        RefPtr<Element> element = Element::create(&document_, std::move(name), ns);
+        const GumboVector& attributes = child->v.element.attributes;
+        for (unsigned a = 0; a < attributes.length; ++a) {
+          const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[a]);
+          element->setAttribute(attributeName(*attribute), fromUTF8(attribute->value));
+        }
+        ExceptionCode ec;
+        (void)frame.parent->appendChild(element.get(), ec);
+        // Content deeper than the limit stays at the limit: its nodes become
+        // children of the same parent, one after another.
+        const bool flatten = frame.depth >= kMaxTreeDepth;
+        Node* parent = flatten ? frame.parent : element.get();
+        int depth = flatten ? frame.depth : frame.depth + 1;
+        stack.push_back({child, 0, parent, depth, element.get(), false, 0, 0});
+      } else {
+        RefPtr<Node> node = makeLeaf(*child);
+        if (!node) continue;
+        ExceptionCode ec;
+        (void)frame.parent->appendChild(node.get(), ec);
+        if (hasSpan_) report(frame, node->location().x, node->location().y);
+      }
+    }
+  }
+
+ private:
+  static void report(auto& frame, int x, int y) {
+    if (!frame.hasSpan) frame.firstX = x;
+    frame.lastY = frame.hasSpan && static_cast<int64_t>(frame.lastY) > y ? frame.lastY : y;
+    frame.hasSpan = true;
+  }
+
+  template <class Frame>
+  void finishElement(const GumboElement& element, Node* made, bool hasSpan, int firstX, int lastY,
+                     Frame* parentFrame) {
+    const size_t start = element.start_pos.offset;
+    int x, y;
+    if (element.original_tag.length) {
+      x = at(startCount_, start);
+    } else {
+      x = hasSpan ? firstX : at(startCount_, start);
+    }
+    if (element.original_end_tag.length) {
+      const size_t endStart =
+          static_cast<size_t>(element.original_end_tag.data - markup_.data());
+      y = at(startCount_, endStart + element.original_end_tag.length - 1);
+    } else if (hasSpan) {
+      y = lastY;
+    } else if (element.original_tag.length) {
+      y = at(startCount_, start + element.original_tag.length - 1);
+    } else {
+      y = x;
+    }
+    made->setLocation(x, y);
+    if (parentFrame) report(*parentFrame, x, y);
+  }
+
+  RefPtr<Node> makeLeaf(const GumboNode& node) {
+    hasSpan_ = false;
+    const GumboText& text = node.v.text;
+    const std::string_view original(text.original_text.data, text.original_text.length);
+    const size_t base = text.original_text.data && original.data() >= markup_.data()
+                            ? static_cast<size_t>(original.data() - markup_.data())
+                            : text.start_pos.offset;
+    switch (node.type) {
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_WHITESPACE:
+      case GUMBO_NODE_CDATA: {
+        RefPtr<Text> made = Text::create(&document_, fromUTF8(text.text));
+        locateText(*made, original, base);
+        return made;
+      }
+      case GUMBO_NODE_COMMENT: {
+        RefPtr<Comment> made = Comment::create(&document_, fromUTF8(text.text));
+        if (!original.empty()) {
+          made->setLocation(at(startCount_, base), at(startCount_, base + original.size() - 1));
+          hasSpan_ = true;
+        }
+        return made;
+      }
+      default:
+        return nullptr;
+    }
+  }
+
+  void locateText(Text& node, std::string_view original, size_t base) {
+    if (original.empty()) return;
+    hasSpan_ = true;
+    std::vector<SourceSpan> spans;
+    if (node.length() > kMaxMappedTextUnits || !alignTextSource(original, node.data(), spans) ||
+        spans.empty()) {
+      node.setLocation(at(startCount_, base), at(startCount_, base + original.size() - 1));
+      return;
+    }
+    std::vector<ByteMapEntry> map;
+    for (const SourceSpan& span : spans)
+      if (span.length > 1) map.push_back({at(startCount_, base + span.offset), span.length});
+    const SourceSpan& last = spans.back();
+    node.setLocation(at(startCount_, base + spans.front().offset),
+                     at(startCount_, base + last.offset + last.length - 1));
+    node.setByteMap(std::move(map));
+  }
+
+  Document& document_;
+  std::string_view markup_;
+  int startCount_;
+  size_t made_ = 0;
+  bool hasSpan_ = false;
+};
+
+GumboOptions parserOptions() {
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;  // the engine reports no parse errors
+  return options;
+}
+
+// Adds the doctype before the first child whose source follows it.
+void insertDoctype(Document& document, const GumboDocument& parsed, std::string_view markup,
+                   int startCount) {
+  RefPtr<DocumentType> doctype =
+      DocumentType::create(&document, fromUTF8(parsed.name), fromUTF8(parsed.public_identifier),
+                           fromUTF8(parsed.system_identifier));
+  size_t offset = std::string_view::npos;
+  for (size_t i = 0; i + 9 <= markup.size(); ++i) {
+    if (markup[i] == '<' && markup[i + 1] == '!' &&
+        strncasecmp(markup.data() + i + 2, "doctype", 7) == 0) {
+      offset = i;
+      break;
+    }
+  }
+  Node* before = document.firstChild();
+  if (offset != std::string_view::npos) {
+    const size_t close = markup.find('>', offset);
+    doctype->setLocation(at(startCount, offset),
+                         at(startCount, close == std::string_view::npos ? markup.size() - 1 : close));
+    while (before && before->nodeType() == Node::COMMENT_NODE &&
+           static_cast<uint32_t>(before->location().x) < static_cast<uint32_t>(doctype->location().x))
+      before = before->nextSibling();
+  }
+  ExceptionCode ec;
+  (void)document.insertBefore(doctype.get(), before, ec);
+}
+
+}  // namespace
+
+bool parseHTMLDocument(Document& document, std::string_view markup, int startCount) {
+  document.removeChildren();
+  const GumboOptions options = parserOptions();
+  GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
+  if (!output) return false;
+  TreeBuilder builder(document, markup, startCount);
+  builder.build(output->document, &document, 0);
+  const GumboDocument& parsed = output->document->v.document;
+  if (parsed.has_doctype) insertDoctype(document, parsed, markup, startCount);
+  gumbo_destroy_output(&options, output);
+  return true;
+}
+
+RefPtr<DocumentFragment> parseHTMLFragment(Document& document, const Element* context,
+                                           std::string_view markup, int startCount) {
+  GumboOptions options = parserOptions();
+  options.fragment_context = GUMBO_TAG_BODY;
+  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+  if (context) {
+    const std::string name = toUTF8(context->localName());
+    GumboTag tag = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size()));
+    switch (context->elementNamespace()) {
+      case Namespace::SVG:
+        options.fragment_namespace = GUMBO_NAMESPACE_SVG;
+        break;
+      case Namespace::MathML:
+        options.fragment_namespace = GUMBO_NAMESPACE_MATHML;
+        break;
+      case Namespace::HTML:
+        break;
+    }
+    // An element the parser has no rules for behaves as a div does.
+    options.fragment_context = tag == GUMBO_TAG_UNKNOWN ? GUMBO_TAG_DIV : tag;
+  }
+  GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
+  if (!output) return nullptr;
+  RefPtr<DocumentFragment> fragment = DocumentFragment::create(&document);
+  TreeBuilder builder(document, markup, startCount);
+  builder.build(output->root, fragment.get(), 0);
+  gumbo_destroy_output(&options, output);
+  return fragment;
+}
+
+}  // namespace WebCore
