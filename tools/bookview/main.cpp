@@ -1,0 +1,41 @@
+// bookview: shows what the reading side builds from a book's content.
+#include <cstdio>
+#include <cstring>
+
+#include "Subcommands.h"
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);
+};
+
+const Subcommand kSubcommands[] = {
+    {"web-dom",
+     "web-dom FILE [-start N] [-html]   the web engine's tree of an HTML file: per node in "
+     "document order INDEX DEPTH NAME X Y MAP (tab-separated; X, Y the byte locations of the "
+     "first and last source byte counted from N; MAP B:L,... for the characters whose source "
+     "took more than one byte, or -), a text adding its TEXT (\\t \\n \\\\ escaped); -html "
+     "prints the serialisation instead",
+     bookview_web_dom},
+};
+
+int usage(FILE* out) {
+  std::fprintf(out, "usage: bookview SUBCOMMAND ...\n");
+  for (const Subcommand& subcommand : kSubcommands)
+    std::fprintf(out, "  bookview %s\n", subcommand.usage);
+  return out == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage(stderr);
+  if (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) return usage(stdout);
+  for (const Subcommand& subcommand : kSubcommands)
+    if (!std::strcmp(argv[1], subcommand.name)) return subcommand.run(argc - 1, argv + 1);
+  std::fprintf(stderr, "bookview: unknown subcommand %s\n", argv[1]);
+  return usage(stderr);
+}
