@@ -129,7 +129,10 @@ class TreeBuilder {
   template <class Frame>
   void finishElement(const GumboElement& element, Node* made, bool hasSpan, int firstX, int lastY,
                      Frame* parentFrame) {
-    const size_t start = element.start_pos.offset;
+    // An element implied at the end of the markup stands on its last byte.
+    const size_t start = markup_.empty() ? 0
+                         : element.start_pos.offset < markup_.size() ? element.start_pos.offset
+                                                                     : markup_.size() - 1;
     int x, y;
     if (element.original_tag.length) {
       x = at(startCount_, start);
