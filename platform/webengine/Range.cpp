@@ -170,8 +170,11 @@ bool Range::deleteContents(ExceptionCode& ec) {
   RefPtr<Node> startNode = start_.container, endNode = end_.container;
   const unsigned startOffset = start_.offset, endOffset = end_.offset;
   if (startNode.get() == endNode.get() && isCharacterData(startNode.get())) {
-    return static_cast<CharacterData*>(startNode.get())
-        ->deleteData(startOffset, endOffset - startOffset, ec);
+    if (!static_cast<CharacterData*>(startNode.get())
+             ->deleteData(startOffset, endOffset - startOffset, ec))
+      return false;
+    end_ = start_;
+    return true;
   }
   // The contained nodes whose parent is not contained, in tree order.
   std::vector<RefPtr<Node>> doomed;
