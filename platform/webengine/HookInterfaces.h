@@ -17,6 +17,7 @@
 #include "platform/webengine/Color.h"
 #include "platform/webengine/EngineString.h"
 #include "platform/webengine/IntPoint.h"
+#include "platform/webengine/IntRect.h"
 
 class LanguageOptions;
 
@@ -36,7 +37,6 @@ class InlineBox;
 class InlineFlowBox;
 class InlineIterator;
 class InlineTextBox;
-class IntRect;
 class IntSize;
 class RenderBlock;
 class RenderBox;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/webengine/IntRect.h"
 #include "platform/webengine/RefPtr.h"
 #include "platform/webengine/Settings.h"
 
@@ -16,10 +17,6 @@ namespace WebCore {
 
 class Frame;
 class Node;
-
-struct IntRect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
 
 class ChromeClient {
  public:
