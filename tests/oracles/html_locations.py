@@ -2,7 +2,7 @@
 """Checks the byte locations and maps of a parsed HTML file against its
 bytes alone.
 
-Usage: html_locations.py FILE LISTING START
+Usage: html_locations.py FILE LISTING START [FILE LISTING START ...]
   FILE     the markup bytes that were parsed
   LISTING  what `bookview web-dom FILE -start START` printed: per node
            INDEX DEPTH NAME X Y MAP [TEXT], tab-separated (MAP B:L,... or -;
@@ -25,8 +25,8 @@ Per node (the document itself excepted), from the bytes at X - START:
   - its map is ascending, inside X..Y, each entry longer than one byte and
     apart from the next, and the bytes add up: Y - X + 1 is the number of
     UTF-16 units plus the extra bytes (L - 1) of every entry.
-Prints "ok NODES ELEMENTS TEXTS MAPPED" and exits 0, or prints the first
-faults found and exits 1.
+Prints "ok NODES ELEMENTS TEXTS MAPPED" (summed over the files) and exits
+0, or prints the first faults found in each file and exits 1.
 """
 import html
 import re
@@ -162,16 +162,23 @@ def check(data, nodes, start):
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit('usage: html_locations.py FILE LISTING START')
-    with open(sys.argv[1], 'rb') as f:
-        data = f.read()
-    nodes = read_listing(sys.argv[2])
-    faults, elements, texts, mapped = check(data, nodes, int(sys.argv[3]))
-    if faults:
-        print('\n'.join(faults))
+    args = sys.argv[1:]
+    if not args or len(args) % 3:
+        sys.exit('usage: html_locations.py FILE LISTING START [FILE LISTING START ...]')
+    totals, failed = [0, 0, 0, 0], False
+    for at in range(0, len(args), 3):
+        with open(args[at], 'rb') as f:
+            data = f.read()
+        nodes = read_listing(args[at + 1])
+        faults, elements, texts, mapped = check(data, nodes, int(args[at + 2]))
+        if faults:
+            print('%s:\n  %s' % (args[at], '\n  '.join(faults)))
+            failed = True
+        for i, n in enumerate((len(nodes), elements, texts, mapped)):
+            totals[i] += n
+    if failed:
         sys.exit(1)
-    print('ok %d %d %d %d' % (len(nodes), elements, texts, mapped))
+    print('ok %d %d %d %d' % tuple(totals))
 
 
 if __name__ == '__main__':
