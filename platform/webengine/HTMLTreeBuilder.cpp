@@ -3,7 +3,10 @@
 #include <gumbo.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <strings.h>
 #include <vector>
 
 #include "platform/webengine/Document.h"
@@ -120,10 +123,31 @@ class TreeBuilder {
   }
 
  private:
+  // Locations compare as unsigned: a start count near the top of the range
+  // wraps, as the host's 32-bit byte locations do.
   static void report(auto& frame, int x, int y) {
     if (!frame.hasSpan) frame.firstX = x;
-    frame.lastY = frame.hasSpan && static_cast<int64_t>(frame.lastY) > y ? frame.lastY : y;
+    if (!frame.hasSpan || static_cast<uint32_t>(y) > static_cast<uint32_t>(frame.lastY))
+      frame.lastY = y;
     frame.hasSpan = true;
+  }
+
+  // Whether piece is markup of a tag of that element (prefix "<" or "</"):
+  // the tree builder records the token that ended an element even when that
+  // token was another element's.
+  static bool namesElement(const GumboStringPiece& piece, const char* prefix,
+                           const Node& element) {
+    const size_t prefixLength = std::strlen(prefix);
+    if (piece.length <= prefixLength || std::strncmp(piece.data, prefix, prefixLength) != 0)
+      return false;
+    const std::string name = toUTF8(static_cast<const Element&>(element).localName());
+    const size_t rest = piece.length - prefixLength;
+    if (rest < name.size() || strncasecmp(piece.data + prefixLength, name.data(), name.size()))
+      return false;
+    if (rest == name.size()) return true;
+    const char next = piece.data[prefixLength + name.size()];
+    return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\n' ||
+           next == '\r' || next == '\f';
   }
 
   template <class Frame>
@@ -133,25 +157,22 @@ class TreeBuilder {
     const size_t start = markup_.empty() ? 0
                          : element.start_pos.offset < markup_.size() ? element.start_pos.offset
                                                                      : markup_.size() - 1;
-    int x, y;
-    if (element.original_tag.length) {
-      x = at(startCount_, start);
-    } else {
-      x = hasSpan ? firstX : at(startCount_, start);
+    const bool ownTag = namesElement(element.original_tag, "<", *made);
+    const bool ownEndTag = namesElement(element.original_end_tag, "</", *made);
+    const int x = ownTag || !hasSpan ? at(startCount_, start) : firstX;
+    // The last source byte: the end tag's, else the last descendant's, else
+    // the start tag's; content the parser moved in after the end tag (white
+    // space after a body end tag) counts too.
+    int64_t y = static_cast<uint32_t>(x);
+    if (ownTag) y = static_cast<uint32_t>(at(startCount_, start + element.original_tag.length - 1));
+    if (ownEndTag) {
+      const size_t endStart = static_cast<size_t>(element.original_end_tag.data - markup_.data());
+      y = std::max<int64_t>(y, static_cast<uint32_t>(at(startCount_, endStart +
+                                                                    element.original_end_tag.length - 1)));
     }
-    if (element.original_end_tag.length) {
-      const size_t endStart =
-          static_cast<size_t>(element.original_end_tag.data - markup_.data());
-      y = at(startCount_, endStart + element.original_end_tag.length - 1);
-    } else if (hasSpan) {
-      y = lastY;
-    } else if (element.original_tag.length) {
-      y = at(startCount_, start + element.original_tag.length - 1);
-    } else {
-      y = x;
-    }
-    made->setLocation(x, y);
-    if (parentFrame) report(*parentFrame, x, y);
+    if (hasSpan) y = std::max<int64_t>(y, static_cast<uint32_t>(lastY));
+    made->setLocation(x, static_cast<int>(static_cast<uint32_t>(y)));
+    if (parentFrame) report(*parentFrame, x, made->location().y);
   }
 
   RefPtr<Node> makeLeaf(const GumboNode& node) {

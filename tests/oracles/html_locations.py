@@ -148,6 +148,8 @@ def check(data, nodes, start):
             name = node.name.encode('utf-8').lower()
             opens = data[x:x + 1] == b'<' and data[x + 1:x + 1 + len(name)].lower() == name and \
                 data[x + 1 + len(name):x + 2 + len(name)] in [bytes([c]) for c in TAG_END]
+            if not opens and node.name == 'IMG':  # the parser reads <image> as <img>
+                opens = data[x:x + 6].lower() == b'<image'
             if not opens:
                 first = node.descendants[0].x if node.descendants else None
                 if node.name not in IMPLIED or (first is not None and first != node.x):

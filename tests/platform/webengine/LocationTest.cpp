@@ -57,6 +57,10 @@ TEST(Location, ParsedNodesCarryTheirSourceBytes) {
       {"<p>a<p>b", 0, "P", 0, 3, "-"},
       {"<br>x", 0, "BR", 0, 3, "-"},
       {"<div>x</div >", 0, "DIV", 0, 12, "-"},
+      // White space after a body end tag still goes into the body; an end
+      // tag that closed an element without naming it is not its end tag.
+      {"<p>a</p></body>\n", 0, "BODY", 0, 15, "-"},
+      {"<title>t</title></body>x", 0, "HEAD", 0, 15, "-"},
       // Markup the tree builder dropped belongs to the character before it.
       {"<p>a</span>b</p>", 0, "#ab", 3, 11, "3:8"},
       {"<p>a\xc2\xa0</p>\n", 0, "#a\xc2\xa0", 3, 5, "4:2"},
