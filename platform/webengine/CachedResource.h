@@ -145,11 +145,15 @@ class CachedResourceLoader {
 
   // The resource of the URL, shared with other documents while it lives;
   // loaded through the host's hook when new. Null for an invalid URL.
-  CachedResource* requestImage(const KURL& url) { return request(url, CachedResource::ImageResource); }
+  CachedResource* requestImage(const KURL& url) {
+    return request(url, CachedResource::ImageResource);
+  }
   CachedResource* requestCSSStyleSheet(const KURL& url) {
     return request(url, CachedResource::CSSStyleSheet);
   }
-  CachedResource* requestFont(const KURL& url) { return request(url, CachedResource::FontResource); }
+  CachedResource* requestFont(const KURL& url) {
+    return request(url, CachedResource::FontResource);
+  }
 
   // Every resource asked for, by URL.
   const std::map<std::string, CachedResourceHandle>& allCachedResources() const {

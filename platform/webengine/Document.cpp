@@ -48,7 +48,9 @@ bool Document::childTypeAllowed(NodeType type) const {
   return type == ELEMENT_NODE || type == COMMENT_NODE || type == DOCUMENT_TYPE_NODE;
 }
 
-bool Document::write(std::u16string_view text) { return writeUTF8(toUTF8(text)); }
+bool Document::write(std::u16string_view text) {
+  return writeUTF8(toUTF8(text));
+}
 
 bool Document::writeUTF8(std::string_view bytes) {
   if (bytes.size() > kMaxWriteBytes - parseBuffer_.size()) return false;
@@ -82,9 +84,13 @@ Element* childNamed(const Node* parent, std::u16string_view name) {
 }
 }  // namespace
 
-Element* Document::head() const { return childNamed(documentElement(), u"head"); }
+Element* Document::head() const {
+  return childNamed(documentElement(), u"head");
+}
 
-Element* Document::body() const { return childNamed(documentElement(), u"body"); }
+Element* Document::body() const {
+  return childNamed(documentElement(), u"body");
+}
 
 DocumentType* Document::doctype() const {
   for (Node* child = firstChild(); child; child = child->nextSibling())
@@ -96,8 +102,7 @@ Element* Document::getElementById(std::u16string_view id) const {
   if (id.empty()) return nullptr;
   for (Node* node = firstChild(); node; node = node->traverseNextNode(this)) {
     Element* element = toElement(node);
-    if (element && element->hasAttribute(u"id") && element->getIdAttribute() == id)
-      return element;
+    if (element && element->hasAttribute(u"id") && element->getIdAttribute() == id) return element;
   }
   return nullptr;
 }
@@ -107,8 +112,9 @@ std::vector<Element*> Document::getElementsByTagName(std::u16string_view name) c
   for (Node* node = firstChild(); node; node = node->traverseNextNode(this)) {
     Element* element = toElement(node);
     if (!element) continue;
-    if (name == u"*" || (element->isHTMLElement() ? equalIgnoringASCIICase(element->localName(), name)
-                                                  : element->localName() == name))
+    if (name == u"*" ||
+        (element->isHTMLElement() ? equalIgnoringASCIICase(element->localName(), name)
+                                  : element->localName() == name))
       found.push_back(element);
   }
   return found;
@@ -127,7 +133,9 @@ RefPtr<Element> Document::createElement(std::u16string_view tagName, ExceptionCo
   return Element::create(this, asciiLower(tagName));
 }
 
-RefPtr<Text> Document::createTextNode(String data) { return Text::create(this, std::move(data)); }
+RefPtr<Text> Document::createTextNode(String data) {
+  return Text::create(this, std::move(data));
+}
 
 RefPtr<Comment> Document::createComment(String data) {
   return Comment::create(this, std::move(data));
@@ -137,7 +145,9 @@ RefPtr<DocumentFragment> Document::createDocumentFragment() {
   return DocumentFragment::create(this);
 }
 
-RefPtr<Range> Document::createRange() { return Range::create(this); }
+RefPtr<Range> Document::createRange() {
+  return Range::create(this);
+}
 
 RefPtr<XPathResult> Document::evaluate(std::u16string_view expression, Node* contextNode,
                                        XPathNSResolver*, unsigned short type, XPathResult*,

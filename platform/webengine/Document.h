@@ -76,8 +76,8 @@ class Document final : public Node {
   // expression fails with INVALID_EXPRESSION_ERR, another type with TYPE_ERR;
   // both return null.
   RefPtr<XPathResult> evaluate(std::u16string_view expression, Node* contextNode,
-                               XPathNSResolver* resolver, unsigned short type,
-                               XPathResult* result, ExceptionCode& ec);
+                               XPathNSResolver* resolver, unsigned short type, XPathResult* result,
+                               ExceptionCode& ec);
   std::unique_ptr<XPathNSResolver> createNSResolver(Node* nodeResolver);
 
   // Pre-order numbers: the document is 0, then every node of the tree in

@@ -26,7 +26,9 @@ const Attribute* Element::findAttribute(std::u16string_view name) const {
   return nullptr;
 }
 
-bool Element::hasAttribute(std::u16string_view name) const { return findAttribute(name); }
+bool Element::hasAttribute(std::u16string_view name) const {
+  return findAttribute(name);
+}
 
 String Element::getAttribute(std::u16string_view name) const {
   const Attribute* attribute = findAttribute(name);
@@ -38,8 +40,7 @@ void Element::setAttribute(std::u16string_view name, String value) {
     const_cast<Attribute*>(found)->value = std::move(value);
     return;
   }
-  attributes_.push_back(
-      {isHTMLElement() ? asciiLower(name) : String(name), std::move(value)});
+  attributes_.push_back({isHTMLElement() ? asciiLower(name) : String(name), std::move(value)});
 }
 
 void Element::removeAttribute(std::u16string_view name) {
@@ -47,9 +48,13 @@ void Element::removeAttribute(std::u16string_view name) {
     attributes_.erase(attributes_.begin() + (found - attributes_.data()));
 }
 
-String Element::innerHTML() const { return serializeChildren(*this); }
+String Element::innerHTML() const {
+  return serializeChildren(*this);
+}
 
-String Element::outerHTML() const { return serializeNode(*this); }
+String Element::outerHTML() const {
+  return serializeNode(*this);
+}
 
 bool Element::setInnerHTML(std::u16string_view markup, ExceptionCode& ec) {
   ec = 0;

@@ -23,9 +23,13 @@ RefPtr<Frame> Frame::create(Page* page, Element* ownerElement, FrameLoaderClient
   return frame;
 }
 
-Settings* Frame::settings() const { return page_ ? page_->settings() : nullptr; }
+Settings* Frame::settings() const {
+  return page_ ? page_->settings() : nullptr;
+}
 
-Document* Frame::document() const { return document_.get(); }
+Document* Frame::document() const {
+  return document_.get();
+}
 
 void Frame::setDocument(RefPtr<Document> document) {
   if (document_) document_->detachFrame();

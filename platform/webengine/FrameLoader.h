@@ -97,8 +97,7 @@ class FrameLoaderClient {
                                                        const ResourceRequest&) = 0;
   virtual void dispatchDecidePolicyForNewWindowAction(const FramePolicyFunction&,
                                                       const ResourceRequest&) = 0;
-  virtual void dispatchDecidePolicyForResponse(const FramePolicyFunction&,
-                                               const ResourceResponse&,
+  virtual void dispatchDecidePolicyForResponse(const FramePolicyFunction&, const ResourceResponse&,
                                                const ResourceRequest&) = 0;
   virtual RefPtr<DocumentLoader> createDocumentLoader(const ResourceRequest&,
                                                       const SubstituteData&) = 0;

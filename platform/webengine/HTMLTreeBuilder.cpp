@@ -1,12 +1,12 @@
 #include "platform/webengine/HTMLTreeBuilder.h"
 
 #include <gumbo.h>
+#include <strings.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "platform/webengine/Document.h"
@@ -73,11 +73,11 @@ class TreeBuilder {
   void build(const GumboNode* source, Node* target, int targetDepth) {
     struct Frame {
       const GumboNode* source;
-      unsigned next;     // next child of source to build
-      Node* parent;      // where source's children go
-      int depth;         // depth of those children
-      Node* made;        // our node for source (null for the root)
-      bool hasSpan;      // a descendant had source bytes
+      unsigned next;  // next child of source to build
+      Node* parent;   // where source's children go
+      int depth;      // depth of those children
+      Node* made;     // our node for source (null for the root)
+      bool hasSpan;   // a descendant had source bytes
       int firstX, lastY;
     };
     std::vector<Frame> stack;
@@ -88,8 +88,9 @@ class TreeBuilder {
       if (frame.next >= children.length) {
         Frame done = frame;
         stack.pop_back();
-        if (done.made) finishElement(done.source->v.element, done.made, done.hasSpan,
-                                     done.firstX, done.lastY, stack.empty() ? nullptr : &stack.back());
+        if (done.made)
+          finishElement(done.source->v.element, done.made, done.hasSpan, done.firstX, done.lastY,
+                        stack.empty() ? nullptr : &stack.back());
         continue;
       }
       const GumboNode* child = static_cast<const GumboNode*>(children.data[frame.next++]);
@@ -135,8 +136,7 @@ class TreeBuilder {
   // Whether piece is markup of a tag of that element (prefix "<" or "</"):
   // the tree builder records the token that ended an element even when that
   // token was another element's.
-  static bool namesElement(const GumboStringPiece& piece, const char* prefix,
-                           const Node& element) {
+  static bool namesElement(const GumboStringPiece& piece, const char* prefix, const Node& element) {
     const size_t prefixLength = std::strlen(prefix);
     if (piece.length <= prefixLength || std::strncmp(piece.data, prefix, prefixLength) != 0)
       return false;
@@ -154,7 +154,7 @@ class TreeBuilder {
   void finishElement(const GumboElement& element, Node* made, bool hasSpan, int firstX, int lastY,
                      Frame* parentFrame) {
     // An element implied at the end of the markup stands on its last byte.
-    const size_t start = markup_.empty() ? 0
+    const size_t start = markup_.empty()                             ? 0
                          : element.start_pos.offset < markup_.size() ? element.start_pos.offset
                                                                      : markup_.size() - 1;
     const bool ownTag = namesElement(element.original_tag, "<", *made);
@@ -167,8 +167,8 @@ class TreeBuilder {
     if (ownTag) y = static_cast<uint32_t>(at(startCount_, start + element.original_tag.length - 1));
     if (ownEndTag) {
       const size_t endStart = static_cast<size_t>(element.original_end_tag.data - markup_.data());
-      y = std::max<int64_t>(y, static_cast<uint32_t>(at(startCount_, endStart +
-                                                                    element.original_end_tag.length - 1)));
+      y = std::max<int64_t>(y, static_cast<uint32_t>(at(
+                                   startCount_, endStart + element.original_end_tag.length - 1)));
     }
     if (hasSpan) y = std::max<int64_t>(y, static_cast<uint32_t>(lastY));
     made->setLocation(x, static_cast<int>(static_cast<uint32_t>(y)));
@@ -251,10 +251,12 @@ void insertDoctype(Document& document, const GumboDocument& parsed, std::string_
   Node* before = document.firstChild();
   if (offset != std::string_view::npos) {
     const size_t close = markup.find('>', offset);
-    doctype->setLocation(at(startCount, offset),
-                         at(startCount, close == std::string_view::npos ? markup.size() - 1 : close));
+    doctype->setLocation(
+        at(startCount, offset),
+        at(startCount, close == std::string_view::npos ? markup.size() - 1 : close));
     while (before && before->nodeType() == Node::COMMENT_NODE &&
-           static_cast<uint32_t>(before->location().x) < static_cast<uint32_t>(doctype->location().x))
+           static_cast<uint32_t>(before->location().x) <
+               static_cast<uint32_t>(doctype->location().x))
       before = before->nextSibling();
   }
   ExceptionCode ec;

@@ -87,11 +87,11 @@ class DocumentHelper : public WebKitExtInf {
                                          bool& hasPages, bool& paint) {
     (void)logicalHeight, (void)logicalTop, (void)hasPages, (void)paint;
   }
-  virtual void RenderBoxModelObjectPrePaint(RenderObject*, int& x, int& y, int& width,
-                                            int& height, bool& top, bool& bottom, bool& left,
-                                            bool& right, bool& paint, bool keepEdges) {
-    (void)x, (void)y, (void)width, (void)height, (void)top, (void)bottom, (void)left,
-        (void)right, (void)paint, (void)keepEdges;
+  virtual void RenderBoxModelObjectPrePaint(RenderObject*, int& x, int& y, int& width, int& height,
+                                            bool& top, bool& bottom, bool& left, bool& right,
+                                            bool& paint, bool keepEdges) {
+    (void)x, (void)y, (void)width, (void)height, (void)top, (void)bottom, (void)left, (void)right,
+        (void)paint, (void)keepEdges;
   }
 
   // The document served; the engine sets it when it makes the hook.
@@ -135,15 +135,12 @@ class RenderHelper : public WebKitExtInf {
   virtual void RenderBlockLineLayoutPreProcess(const RenderBlock* block, const BidiRun* lastRun,
                                                bool firstLine, float availableWidth,
                                                float& totalWidth, bool& justify) const = 0;
-  virtual void RenderBlockLineLayoutProcess(const BidiRun* run, ETextAlign align,
-                                            bool& extraCases,
+  virtual void RenderBlockLineLayoutProcess(const BidiRun* run, ETextAlign align, bool& extraCases,
                                             std::vector<unsigned>& opportunities,
                                             unsigned& totalOpportunities) = 0;
-  virtual bool RenderBlockLineLayoutPostProcess(BidiRun* run,
-                                                std::vector<unsigned>& opportunities,
-                                                unsigned& totalOpportunities,
-                                                unsigned long& index, const float& availableWidth,
-                                                float& totalWidth) = 0;
+  virtual bool RenderBlockLineLayoutPostProcess(BidiRun* run, std::vector<unsigned>& opportunities,
+                                                unsigned& totalOpportunities, unsigned long& index,
+                                                const float& availableWidth, float& totalWidth) = 0;
   virtual void RenderBlockLineLayoutInlinePreProcess(RootInlineBox*, const bool&, BidiRun*,
                                                      RenderStyle*, int&) = 0;
   virtual void PreProcessPunctuation(const UChar& current, const UChar& next, unsigned position,
@@ -151,10 +148,9 @@ class RenderHelper : public WebKitExtInf {
   virtual void NextLinePreProcess(float& width, float& pendingWidth, float availableWidth,
                                   bool& force, bool& committed, bool enabled,
                                   InlineIterator* lineBreak, RenderObject* object) = 0;
-  virtual void NextLineProcess(UChar c, bool& canStart, bool& canEnd, bool& hanging,
-                               bool digitRule, InlineIterator* lineBreak, RenderObject* object,
-                               int position, int nextBreakable, float lineWidth,
-                               float availableWidth) = 0;
+  virtual void NextLineProcess(UChar c, bool& canStart, bool& canEnd, bool& hanging, bool digitRule,
+                               InlineIterator* lineBreak, RenderObject* object, int position,
+                               int nextBreakable, float lineWidth, float availableWidth) = 0;
   virtual void NextLinePostProcess(float width, bool enabled, InlineIterator* lineBreak,
                                    RenderObject* object, int position, int nextBreakable) = 0;
   virtual void NextLineCheck(UChar c, bool& result) = 0;
@@ -170,9 +166,8 @@ class RenderHelper : public WebKitExtInf {
                                  bool fixed, bool useTransforms, TransformState& state) = 0;
   virtual bool RenderLineBoxContainerProcess(std::vector<IntRect>& rects, int tx, int ty,
                                              InlineFlowBox* box, RenderStyle* style) = 0;
-  virtual void RenderTableRowOffsetFromContainer(const RenderTableRow* row,
-                                                 RenderObject* container, const IntPoint& point,
-                                                 IntSize& offset) const = 0;
+  virtual void RenderTableRowOffsetFromContainer(const RenderTableRow* row, RenderObject* container,
+                                                 const IntPoint& point, IntSize& offset) const = 0;
   virtual void RenderTableCellOffsetFromContainer(const RenderTableCell* cell,
                                                   IntSize& offset) const = 0;
   virtual bool RenderTextDecorationProcess(const InlineTextBox* box, int& height, float& width,

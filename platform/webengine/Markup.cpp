@@ -11,9 +11,8 @@ namespace {
 
 bool isVoidElement(const Element& element) {
   static constexpr std::u16string_view kVoid[] = {
-      u"area",  u"base", u"basefont", u"bgsound", u"br",    u"col",   u"embed",
-      u"frame", u"hr",   u"img",      u"input",   u"keygen", u"link", u"meta",
-      u"param", u"source", u"track",  u"wbr"};
+      u"area", u"base",  u"basefont", u"bgsound", u"br",   u"col",   u"embed",  u"frame", u"hr",
+      u"img",  u"input", u"keygen",   u"link",    u"meta", u"param", u"source", u"track", u"wbr"};
   if (!element.isHTMLElement()) return false;
   for (std::u16string_view name : kVoid)
     if (element.localName() == name) return true;
@@ -21,9 +20,8 @@ bool isVoidElement(const Element& element) {
 }
 
 bool isRawTextParent(const Node* parent) {
-  static constexpr std::u16string_view kRaw[] = {u"style",   u"script",   u"xmp",
-                                                 u"iframe",  u"noembed",  u"noframes",
-                                                 u"plaintext", u"noscript"};
+  static constexpr std::u16string_view kRaw[] = {
+      u"style", u"script", u"xmp", u"iframe", u"noembed", u"noframes", u"plaintext", u"noscript"};
   const Element* element = toElement(parent);
   if (!element || !element->isHTMLElement()) return false;
   for (std::u16string_view name : kRaw)
@@ -136,8 +134,12 @@ String serialize(const Node& root, bool withRoot) {
 
 }  // namespace
 
-String serializeChildren(const Node& node) { return serialize(node, false); }
+String serializeChildren(const Node& node) {
+  return serialize(node, false);
+}
 
-String serializeNode(const Node& node) { return serialize(node, true); }
+String serializeNode(const Node& node) {
+  return serialize(node, true);
+}
 
 }  // namespace WebCore

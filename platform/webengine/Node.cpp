@@ -235,9 +235,13 @@ String Node::textContent() const {
   return out;
 }
 
-void CharacterData::setData(String data) { data_ = std::move(data); }
+void CharacterData::setData(String data) {
+  data_ = std::move(data);
+}
 
-void CharacterData::appendData(std::u16string_view more) { data_ += more; }
+void CharacterData::appendData(std::u16string_view more) {
+  data_ += more;
+}
 
 bool CharacterData::deleteData(unsigned offset, unsigned count, ExceptionCode& ec) {
   ec = 0;

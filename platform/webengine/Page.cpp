@@ -17,6 +17,8 @@ Page::~Page() {
   if (clients_.chromeClient) clients_.chromeClient->chromeDestroyed();
 }
 
-void Page::setMainFrame(Frame* frame) { mainFrame_ = RefPtr<Frame>(frame); }
+void Page::setMainFrame(Frame* frame) {
+  mainFrame_ = RefPtr<Frame>(frame);
+}
 
 }  // namespace WebCore

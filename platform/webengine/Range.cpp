@@ -59,7 +59,9 @@ Range::Range(Document* document) : document_(document) {
   end_.container = RefPtr<Node>(document);
 }
 
-RefPtr<Range> Range::create(Document* document) { return RefPtr<Range>(new Range(document)); }
+RefPtr<Range> Range::create(Document* document) {
+  return RefPtr<Range>(new Range(document));
+}
 
 bool Range::collapsed() const {
   return start_.container.get() == end_.container.get() && start_.offset == end_.offset;

@@ -45,10 +45,8 @@ class Range {
   // Parses markup in the context of the start container's element (its
   // parent when the container is not an element; a body when there is
   // none); NOT_SUPPORTED_ERR when it cannot be parsed.
-  RefPtr<DocumentFragment> createContextualFragment(std::u16string_view markup,
-                                                    ExceptionCode& ec);
-  RefPtr<DocumentFragment> createContextualFragmentUTF8(std::string_view markup,
-                                                        ExceptionCode& ec);
+  RefPtr<DocumentFragment> createContextualFragment(std::u16string_view markup, ExceptionCode& ec);
+  RefPtr<DocumentFragment> createContextualFragmentUTF8(std::string_view markup, ExceptionCode& ec);
 
  private:
   explicit Range(Document* document);

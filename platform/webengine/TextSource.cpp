@@ -12,7 +12,9 @@ constexpr size_t kMaxReferenceName = 40;
 // Bytes after a reference compared to tell a reference from literal text.
 constexpr size_t kLookahead = 64;
 
-bool isSpecial(unsigned char c) { return c == '&' || c == '\r' || c == '<' || c == '\0'; }
+bool isSpecial(unsigned char c) {
+  return c == '&' || c == '\r' || c == '<' || c == '\0';
+}
 
 // Decodes the UTF-8 sequence at i; returns its length, or 0 when it is not
 // a valid sequence.

@@ -4,7 +4,9 @@
 
 namespace WebCore {
 
-TimerBase::~TimerBase() { stop(); }
+TimerBase::~TimerBase() {
+  stop();
+}
 
 void TimerBase::startOneShot(double interval) {
   stop();

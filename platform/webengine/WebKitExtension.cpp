@@ -27,7 +27,8 @@ WebKitExtensionProviderBase* WebKitExtensionRegistry::GetProvider(const std::str
 }
 
 FontHelper* staticFontHelper() {
-  WebKitExtensionProviderBase* provider = WebKitExtensionRegistry::Instance()->GetProvider("FontHelper");
+  WebKitExtensionProviderBase* provider =
+      WebKitExtensionRegistry::Instance()->GetProvider("FontHelper");
   return provider ? static_cast<FontHelper*>(provider->EnsureStaticExtension()) : nullptr;
 }
 

@@ -60,7 +60,8 @@ Node* findFirst(const AttributeStep& step, Node* root) {
                                    : element->localName() != step.tag)
         continue;
     }
-    if (element->hasAttribute(step.attribute) && element->getAttribute(step.attribute) == step.value)
+    if (element->hasAttribute(step.attribute) &&
+        element->getAttribute(step.attribute) == step.value)
       return node;
   }
   return nullptr;

@@ -26,7 +26,9 @@ namespace {
 using testsupport::quoted;
 using testsupport::run_command;
 
-std::string bookview() { return quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview"); }
+std::string bookview() {
+  return quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview");
+}
 std::string oracle(const char* name) {
   return quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/" + name);
 }
@@ -48,7 +50,8 @@ std::vector<std::string> corpusChapters(const std::string& dir, size_t perBook) 
       << why;
   std::map<std::string, size_t> taken;
   for (const std::string& path : all) {
-    const std::string book = path.substr(dir.size() + 1, path.find('/', dir.size() + 1) - dir.size());
+    const std::string book =
+        path.substr(dir.size() + 1, path.find('/', dir.size() + 1) - dir.size());
     if (taken[book]++ < perBook) picked.push_back(path);
   }
   return picked;
@@ -65,8 +68,8 @@ std::string ourDom(const std::string& file) {
 void expectChromiumAgrees(const std::vector<std::string>& files) {
   ASSERT_TRUE(testsupport::tool_available("chromium")) << "Chromium is the oracle here";
   for (const std::string& file : files) {
-    const testsupport::CommandRun chromium = run_command(oracle("chromium_page.py") + " dom " +
-                                                         quoted(file));
+    const testsupport::CommandRun chromium =
+        run_command(oracle("chromium_page.py") + " dom " + quoted(file));
     ASSERT_EQ(chromium.status, 0) << file;
     EXPECT_EQ(ourDom(file), chromium.out) << file;
   }
@@ -92,7 +95,9 @@ void expectLocationsHold(const std::vector<std::pair<std::string, long>>& pieces
   EXPECT_EQ(check.out.substr(0, 3), "ok ") << check.out;
 }
 
-TEST(WebDomOracle, ChromiumBuildsTheSameTreeFromTheFixtures) { expectChromiumAgrees(fixtures()); }
+TEST(WebDomOracle, ChromiumBuildsTheSameTreeFromTheFixtures) {
+  expectChromiumAgrees(fixtures());
+}
 
 TEST(WebDomOracle, ChromiumBuildsTheSameTreeFromCorpusChapters) {
   testsupport::ScratchFolder dir("webdom-chromium");
@@ -116,13 +121,14 @@ TEST(WebDomOracle, LocationsOfFixturesAndChaptersHoldFromTheBytes) {
 // to a file of its own under dir, with the position it is parsed at (a
 // skeleton's start, a fragment's insert position).
 std::vector<std::pair<std::string, long>> cutPieces(const std::vector<std::string>& files,
-                                                   const std::string& dir, size_t fragmentsPerFile) {
+                                                    const std::string& dir,
+                                                    size_t fragmentsPerFile) {
   std::string names;
   for (const std::string& f : files) names += " " + quoted(f);
   const std::string out = dir + "/stream";
-  const testsupport::CommandRun cut = run_command(
-      quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " v8cut -size 1200 " +
-      quoted(out) + names);
+  const testsupport::CommandRun cut =
+      run_command(quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " v8cut -size 1200 " +
+                  quoted(out) + names);
   EXPECT_EQ(cut.status, 0) << names;
   std::ifstream in(out, std::ios::binary);
   const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

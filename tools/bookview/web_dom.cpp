@@ -49,8 +49,7 @@ void printNodes(WebCore::Document& document) {
     std::printf("%d\t%d\t%s\t%d\t%d\t%s", index, depth, escaped(node->nodeName()).c_str(),
                 node->location().x, node->location().y, map.empty() ? "-" : map.c_str());
     if (node->isTextNode())
-      std::printf("\t%s",
-                  escaped(static_cast<WebCore::CharacterData*>(node)->data()).c_str());
+      std::printf("\t%s", escaped(static_cast<WebCore::CharacterData*>(node)->data()).c_str());
     std::printf("\n");
   }
 }

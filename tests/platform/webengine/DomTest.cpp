@@ -125,8 +125,8 @@ TEST(Dom, PreOrderNumbersRoundTripAndFollowChanges) {
   // A change renumbers what follows it.
   Node* last = doc->nodeWithAbsIndex(count - 1);
   ExceptionCode ec;
-  ASSERT_TRUE(doc->body()->insertBefore(doc->createTextNode(u"new").get(),
-                                        doc->body()->firstChild(), ec));
+  ASSERT_TRUE(
+      doc->body()->insertBefore(doc->createTextNode(u"new").get(), doc->body()->firstChild(), ec));
   EXPECT_EQ(doc->nodeAbsIndex(last), count);
   EXPECT_EQ(doc->nodeWithAbsIndex(count), last);
   auto other = parse("<p>");
@@ -143,9 +143,9 @@ TEST(Dom, XPathFormsTakenAndRefused) {
     const char* expression;
     const char* found;  // text of the node, or "<null>"
   } taken[] = {
-      {"//*[@aid='0']", "a"},      {"//*[@aid=\"1\"]", "b"}, {"//p[@aid='1']", "b"},
-      {"//P[@AID='1']", "b"},      {"//div[@aid='1']", "<null>"}, {"//*[@aid='9']", "<null>"},
-      {"//g[@aid='2']", ""},       {"//*[@data-x=\"it's\"]", "d"},
+      {"//*[@aid='0']", "a"}, {"//*[@aid=\"1\"]", "b"},       {"//p[@aid='1']", "b"},
+      {"//P[@AID='1']", "b"}, {"//div[@aid='1']", "<null>"},  {"//*[@aid='9']", "<null>"},
+      {"//g[@aid='2']", ""},  {"//*[@data-x=\"it's\"]", "d"},
   };
   for (const Taken& t : taken) {
     ExceptionCode ec = -1;

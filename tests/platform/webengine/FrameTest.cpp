@@ -28,8 +28,9 @@ struct Client : FrameLoaderClient {
   Frame* frame = nullptr;
   void transitionToCommittedForNewPage() override {
     g_calls.push_back("commit");
-    if (frame) frame->createView(600, 800, Color(0xFFFFFFFF), false, ScrollbarAlwaysOff, true,
-                                 ScrollbarAuto, false);
+    if (frame)
+      frame->createView(600, 800, Color(0xFFFFFFFF), false, ScrollbarAlwaysOff, true, ScrollbarAuto,
+                        false);
   }
   void committedLoad(DocumentLoader* loader, const char* data, int length) override {
     g_calls.push_back("committedLoad " + std::to_string(length));
@@ -99,9 +100,9 @@ TEST(Frames, LoaderCommitsWritesAndReportsPagination) {
                                        SubstituteData{"<p>other", "", ""}));
     EXPECT_EQ(frame->document(), document);
   }
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"commit", "commit", "committedLoad 11",
-                                               "committedLoad 0", "pagination",
-                                               "chromeDestroyed"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"commit", "commit", "committedLoad 11", "committedLoad 0",
+                                      "pagination", "chromeDestroyed"}));
 }
 
 TEST(Frames, LanguageOptionsAreOneSlotForAllFrames) {

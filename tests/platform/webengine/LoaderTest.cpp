@@ -35,9 +35,9 @@ struct Host {
       handle->client()->didFinishLoading(handle, 0);
       return true;
     }
-    handle->client()->didFail(handle, ResourceError(request.firstPartyForCookies().string(), 1,
-                                                    request.url().string(),
-                                                    "Resource not available in the book"));
+    handle->client()->didFail(
+        handle, ResourceError(request.firstPartyForCookies().string(), 1, request.url().string(),
+                              "Resource not available in the book"));
     return false;
   }
 };

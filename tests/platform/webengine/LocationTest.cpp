@@ -118,7 +118,9 @@ TEST(Location, FragmentsCountFromTheStartCount) {
   Node* tail = b->nextSibling();
   ASSERT_TRUE(tail && tail->isTextNode());
   // In a div's context a stray cell tag is dropped: it belongs to the text.
-  EXPECT_EQ(utf8(static_cast<Text*>(tail)->data()), "y\xc3\xa9" "cell");
+  EXPECT_EQ(utf8(static_cast<Text*>(tail)->data()),
+            "y\xc3\xa9"
+            "cell");
   EXPECT_EQ(tail->location(), (IntPoint{508, 518}));
   EXPECT_EQ(mapText(*tail), "509:6");
   // In a table row's context the same markup keeps its cell.

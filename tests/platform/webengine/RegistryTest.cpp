@@ -96,8 +96,8 @@ struct TestRenderHelper : RenderHelper {
                                     unsigned&) override {
     g_reached.push_back(5);
   }
-  bool RenderBlockLineLayoutPostProcess(BidiRun*, std::vector<unsigned>&, unsigned&,
-                                        unsigned long&, const float&, float&) override {
+  bool RenderBlockLineLayoutPostProcess(BidiRun*, std::vector<unsigned>&, unsigned&, unsigned long&,
+                                        const float&, float&) override {
     return g_reached.push_back(6), false;
   }
   void RenderBlockLineLayoutInlinePreProcess(RootInlineBox*, const bool&, BidiRun*, RenderStyle*,
@@ -212,8 +212,8 @@ TEST_F(Registry, ExtensionsAreNewPerCallAndTheStaticOneIsReplaced) {
   EXPECT_EQ(g_alive, alive + 2);
   // The engine's static font hook is made once from the registered provider.
   EXPECT_EQ(staticFontHelper(), nullptr);
-  ASSERT_TRUE(WebKitExtensionRegistry::Instance()->RegisterExtensionProvider(&provider,
-                                                                            "FontHelper"));
+  ASSERT_TRUE(
+      WebKitExtensionRegistry::Instance()->RegisterExtensionProvider(&provider, "FontHelper"));
   FontHelper* font = staticFontHelper();
   ASSERT_TRUE(font);
   EXPECT_EQ(staticFontHelper(), font);
@@ -318,8 +318,7 @@ TEST_F(Registry, EverySlotIsReachedThroughItsInterface) {
                            *reinterpret_cast<TransformState*>(const_cast<FloatPoint*>(point)));
   render.RenderLineBoxContainerProcess(rects, 0, 0, nullptr, nullptr);
   IntPoint at;
-  render.RenderTableRowOffsetFromContainer(nullptr, nullptr, at,
-                                           *reinterpret_cast<IntSize*>(&at));
+  render.RenderTableRowOffsetFromContainer(nullptr, nullptr, at, *reinterpret_cast<IntSize*>(&at));
   render.RenderTableCellOffsetFromContainer(nullptr, *reinterpret_cast<IntSize*>(&at));
   render.RenderTextDecorationProcess(nullptr, i, f, *const_cast<FloatPoint*>(point));
   render.RenderTextDecorationCheck(nullptr);

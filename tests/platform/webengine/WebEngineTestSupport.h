@@ -18,7 +18,9 @@ inline WebCore::RefPtr<WebCore::Document> parse(const std::string& markup, int s
   return document;
 }
 
-inline std::string utf8(const WebCore::String& text) { return WebCore::toUTF8(text); }
+inline std::string utf8(const WebCore::String& text) {
+  return WebCore::toUTF8(text);
+}
 
 inline WebCore::Element* byId(WebCore::Document& document, const char* id) {
   return document.getElementById(WebCore::fromUTF8(id));
