@@ -63,7 +63,7 @@ void Document::finishParsing() {
   const std::string markup = std::move(parseBuffer_);
   parseBuffer_.clear();
   parsing_ = false;
-  (void)parseHTMLDocument(*this, markup, startCount_);
+  parseRefused_ = !parseHTMLDocument(*this, markup, startCount_);
   requestSubresources(this);
 }
 

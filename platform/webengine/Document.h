@@ -50,6 +50,9 @@ class Document final : public Node {
   void finishParsing();
   // Between the first write and finishParsing.
   bool parsing() const { return parsing_; }
+  // Whether the last finishParsing refused its markup (nested deeper than
+  // kMaxParseNesting): the document was left empty.
+  bool parseRefused() const { return parseRefused_; }
 
   int startCount() const { return startCount_; }
   void setStartCount(int count) { startCount_ = count; }
@@ -126,6 +129,7 @@ class Document final : public Node {
   LanguageOptions* languageOptions_ = nullptr;
   std::string parseBuffer_;
   bool parsing_ = false;
+  bool parseRefused_ = false;
   int startCount_ = 0;
   uint64_t domTreeVersion_ = 1;
   int guardCount_ = 0;

@@ -17,6 +17,12 @@ constexpr size_t kMaxWriteBytes = 64u << 20;
 // children (siblings of one another) rather than a deeper chain.
 constexpr int kMaxTreeDepth = 512;
 
+// Open elements a quick scan may count in markup before it is parsed
+// (NestingScan.h): the tree builder's work grows with the square of the
+// nesting, so markup nesting deeper is refused whole. Real books stay far
+// below it.
+constexpr size_t kMaxParseNesting = 1024;
+
 // Nodes one parse may add; the nodes past the limit are left out.
 constexpr size_t kMaxParsedNodes = 2000000;
 

@@ -12,6 +12,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/NestingScan.h"
 #include "platform/webengine/TextSource.h"
 
 namespace WebCore {
@@ -267,6 +268,7 @@ void insertDoctype(Document& document, const GumboDocument& parsed, std::string_
 
 bool parseHTMLDocument(Document& document, std::string_view markup, int startCount) {
   document.removeChildren();
+  if (!markupNestsWithin(markup, kMaxParseNesting)) return false;
   const GumboOptions options = parserOptions();
   GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
   if (!output) return false;
@@ -280,6 +282,7 @@ bool parseHTMLDocument(Document& document, std::string_view markup, int startCou
 
 RefPtr<DocumentFragment> parseHTMLFragment(Document& document, const Element* context,
                                            std::string_view markup, int startCount) {
+  if (!markupNestsWithin(markup, kMaxParseNesting)) return nullptr;
   GumboOptions options = parserOptions();
   options.fragment_context = GUMBO_TAG_BODY;
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;

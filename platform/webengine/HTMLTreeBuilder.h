@@ -21,11 +21,13 @@ class Document;
 class Element;
 
 // Parses markup as a whole document into document, replacing its children.
-// Returns false (the document left empty) when the parser could not run.
+// Returns false (the document left empty) when the parser could not run or
+// the markup nests deeper than kMaxParseNesting.
 bool parseHTMLDocument(Document& document, std::string_view markup, int startCount);
 
 // Parses markup as a fragment in the context of context (null: a body
-// element); the nodes belong to document. Null when the parser could not run.
+// element); the nodes belong to document. Null when the parser could not run
+// or the markup nests deeper than kMaxParseNesting.
 RefPtr<DocumentFragment> parseHTMLFragment(Document& document, const Element* context,
                                            std::string_view markup, int startCount);
 

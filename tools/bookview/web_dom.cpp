@@ -97,6 +97,11 @@ int bookview_web_dom(int argc, char** argv) {
   document->setStartCount(static_cast<int>(start));
   (void)document->writeUTF8(bytes);
   document->finishParsing();
+  if (document->parseRefused()) {
+    std::fprintf(stderr, "bookview web-dom: %s: elements nest deeper than the engine takes (%zu)\n",
+                 file, WebCore::kMaxParseNesting);
+    return 1;
+  }
   if (html)
     printSerialisation(*document);
   else

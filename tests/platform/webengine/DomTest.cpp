@@ -230,10 +230,13 @@ TEST(Dom, RangeDeletion) {
 }
 
 TEST(Dom, DeepNestingStaysAtTheDepthLimit) {
+  static_assert(kMaxParseNesting > 2 * kMaxTreeDepth - 100);
+  const int levels = 2 * kMaxTreeDepth - 100;
   std::string markup;
-  for (int i = 0; i < 3 * kMaxTreeDepth; ++i) markup += "<div>";
+  for (int i = 0; i < levels; ++i) markup += "<div>";
   markup += "deep";
   auto doc = parse(markup);
+  EXPECT_FALSE(doc->parseRefused());
   int deepest = 0;
   for (Node* n = doc.get(); n; n = n->traverseNextNode()) {
     int depth = 0;
@@ -241,9 +244,50 @@ TEST(Dom, DeepNestingStaysAtTheDepthLimit) {
     deepest = std::max(deepest, depth);
   }
   EXPECT_EQ(deepest, kMaxTreeDepth);
-  EXPECT_EQ(doc->getElementsByTagName(u"div").size(), size_t(3 * kMaxTreeDepth));
+  EXPECT_EQ(doc->getElementsByTagName(u"div").size(), size_t(levels));
   EXPECT_EQ(text(doc->body()), "deep");
   EXPECT_FALSE(doc->body()->innerHTML().empty());
+}
+
+// The tree builder's work grows with the square of the nesting: markup that
+// nests past the scan's limit is refused at once, whatever else it holds.
+TEST(Dom, MarkupNestingPastTheScanLimitIsRefused) {
+  struct Case {
+    std::string markup;
+    bool refused;
+  } cases[] = {
+      {std::string(200000, 'x'), false},
+      {[] {
+         std::string m;
+         for (int i = 0; i < 100000; ++i) m += "<div>";
+         return m;
+       }(),
+       true},
+      {[] {
+         std::string m;
+         for (int i = 0; i < 5000; ++i) m += "<b><i>";
+         return m;
+       }(),
+       true},
+      // Elements that close their open namesakes, void and self-closed
+      // foreign elements, closed elements and raw text do not nest.
+      {[] {
+         std::string m = "<ul><table><svg>";
+         for (int i = 0; i < 5000; ++i)
+           m += "<p>a<li>b<tr><td>c<br><img src=x><path/><span>d</span><style><div></style>";
+         return m;
+       }(),
+       false},
+  };
+  for (const Case& c : cases) {
+    auto doc = parse(c.markup);
+    EXPECT_EQ(doc->parseRefused(), c.refused) << c.markup.substr(0, 40);
+    EXPECT_EQ(doc->documentElement() == nullptr, c.refused);
+    auto host = parse("<div id=h></div>");
+    ExceptionCode ec = 0;
+    EXPECT_EQ(byId(*host, "h")->setInnerHTML(fromUTF8(c.markup), ec), !c.refused);
+    EXPECT_EQ(ec, c.refused ? NOT_SUPPORTED_ERR : 0);
+  }
 }
 
 }  // namespace
