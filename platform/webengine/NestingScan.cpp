@@ -145,7 +145,8 @@ bool markupNestsWithin(std::string_view s, size_t limit) {
       const std::string closeTag = "</" + name;
       size_t close = i;
       while ((close = s.find("</", close)) != std::string_view::npos &&
-             strncasecmp(s.data() + close, closeTag.data(), closeTag.size()) != 0)
+             (s.size() - close < closeTag.size() ||
+              strncasecmp(s.data() + close, closeTag.data(), closeTag.size()) != 0))
         close += 2;
       if (close == std::string_view::npos) return open.size() < limit;
       i = close;
