@@ -3,3 +3,11 @@
 #pragma once
 
 int bookview_web_dom(int argc, char** argv);
+int bookview_image(int argc, char** argv);
+int bookview_pageindex(int argc, char** argv);
+int bookview_checksettings(int argc, char** argv);
+
+// The usage lines of the rendering framework's subcommands.
+extern const char* const kImageUsage;
+extern const char* const kPageIndexUsage;
+extern const char* const kCheckSettingsUsage;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SettingsArgs.h"
 #include "Subcommands.h"
 
 namespace {
@@ -20,12 +21,17 @@ const Subcommand kSubcommands[] = {
      "took more than one byte, or -), a text adding its TEXT (\\t \\n \\\\ escaped); -html "
      "prints the serialisation instead",
      bookview_web_dom},
+    {"image", kImageUsage, bookview_image},
+    {"pageindex", kPageIndexUsage, bookview_pageindex},
+    {"checksettings", kCheckSettingsUsage, bookview_checksettings},
 };
 
 int usage(FILE* out) {
   std::fprintf(out, "usage: bookview SUBCOMMAND ...\n");
   for (const Subcommand& subcommand : kSubcommands)
     std::fprintf(out, "  bookview %s\n", subcommand.usage);
+  std::fprintf(out, "settings (NAME=VALUE, #rrggbb for colours, 0 or 1 for switches):");
+  bookview::printSettingNames(out);
   return out == stdout ? 0 : 2;
 }
 
