@@ -69,6 +69,9 @@ class DocumentIndex : public virtual Reader::IDocumentIndex {
   // by a copy of the other's (no list when it has none). The other index
   // must be a DocumentIndex.
   DocumentIndex& operator=(const Reader::IDocumentIndex& other) override;
+  DocumentIndex& operator=(const DocumentIndex& other) {
+    return *this = static_cast<const Reader::IDocumentIndex&>(other);
+  }
   // Equal settings, page starts, last position and flags.
   bool operator==(const Reader::IDocumentIndex& other) const override;
   // True when settings, last position or a flag differ, or when the two do
