@@ -43,7 +43,9 @@ BitmapContext::~BitmapContext() {
   cairo_surface_destroy(surface_);
 }
 
-void BitmapContext::flush() { cairo_surface_flush(surface_); }
+void BitmapContext::flush() {
+  cairo_surface_flush(surface_);
+}
 
 void fillRect(Context context, const Rect& rect, unsigned char red, unsigned char green,
               unsigned char blue) {
@@ -55,16 +57,16 @@ void fillRect(Context context, const Rect& rect, unsigned char red, unsigned cha
   cairo_restore(context);
 }
 
-void drawImage(Context context, const Rect& dest, const unsigned char* image, int width,
-               int height, int bytesPerPixel, const Rect& source) {
+void drawImage(Context context, const Rect& dest, const unsigned char* image, int width, int height,
+               int bytesPerPixel, const Rect& source) {
   if (!context || !image || dest.width <= 0 || dest.height <= 0 || source.width <= 0 ||
       source.height <= 0 || (bytesPerPixel != 3 && bytesPerPixel != 4))
     return;
   if (source.x < 0 || source.y < 0 || source.x > width - source.width ||
       source.y > height - source.height)
     return;
-  cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_RGB24, source.width,
-                                                     source.height);
+  cairo_surface_t* part =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, source.width, source.height);
   if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(part);
     return;

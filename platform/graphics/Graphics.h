@@ -63,8 +63,8 @@ void fillRect(Context context, const Rect& rect, unsigned char red, unsigned cha
 // packed rows top to bottom, each pixel red, green, blue (and an unused
 // byte). `source` (inside the image) is the part drawn; pixels are taken
 // without interpolation.
-void drawImage(Context context, const Rect& dest, const unsigned char* image, int width,
-               int height, int bytesPerPixel, const Rect& source);
+void drawImage(Context context, const Rect& dest, const unsigned char* image, int width, int height,
+               int bytesPerPixel, const Rect& source);
 
 }  // namespace graphics
 }  // namespace platform

@@ -26,17 +26,27 @@ struct SettingName {
 using R = RenderingSettings;
 using C = const VLX::Graphics::RGBColor&;
 
-#define INT_SETTING(NAME, SETTER) \
-  {NAME, Kind::kInt, [](R& s, long i, double, const char*, C) { s.SETTER(static_cast<int>(i)); }}
-#define FLOAT_SETTING(NAME, SETTER) \
-  {NAME, Kind::kFloat,              \
-   [](R& s, long, double f, const char*, C) { s.SETTER(static_cast<float>(f)); }}
-#define BOOL_SETTING(NAME, SETTER) \
-  {NAME, Kind::kBool, [](R& s, long i, double, const char*, C) { s.SETTER(i != 0); }}
-#define TEXT_SETTING(NAME, SETTER) \
-  {NAME, Kind::kText, [](R& s, long, double, const char* t, C) { s.SETTER(t); }}
-#define COLOR_SETTING(NAME, SETTER) \
-  {NAME, Kind::kColor, [](R& s, long, double, const char*, C c) { s.SETTER(c); }}
+#define INT_SETTING(NAME, SETTER)                                                                 \
+  {                                                                                               \
+    NAME, Kind::kInt, [](R& s, long i, double, const char*, C) { s.SETTER(static_cast<int>(i)); } \
+  }
+#define FLOAT_SETTING(NAME, SETTER)                                                   \
+  {                                                                                   \
+    NAME, Kind::kFloat,                                                               \
+        [](R& s, long, double f, const char*, C) { s.SETTER(static_cast<float>(f)); } \
+  }
+#define BOOL_SETTING(NAME, SETTER)                                                    \
+  {                                                                                   \
+    NAME, Kind::kBool, [](R& s, long i, double, const char*, C) { s.SETTER(i != 0); } \
+  }
+#define TEXT_SETTING(NAME, SETTER)                                               \
+  {                                                                              \
+    NAME, Kind::kText, [](R& s, long, double, const char* t, C) { s.SETTER(t); } \
+  }
+#define COLOR_SETTING(NAME, SETTER)                                               \
+  {                                                                               \
+    NAME, Kind::kColor, [](R& s, long, double, const char*, C c) { s.SETTER(c); } \
+  }
 
 const SettingName kSettings[] = {
     {"textAlignment", Kind::kInt,
@@ -107,7 +117,9 @@ bool parseColor(const char* text, VLX::Graphics::RGBColor& color) {
   return true;
 }
 
-const char* orNone(const char* text) { return text && *text ? text : "-"; }
+const char* orNone(const char* text) {
+  return text && *text ? text : "-";
+}
 
 }  // namespace
 

@@ -39,8 +39,8 @@ class NoFontsEnvironment : public ::testing::Environment {
   void TearDown() override { platform::release_font_service(); }
   testsupport::ScratchFolder folder{"vlx-fonts"};
 };
-NoFontsEnvironment* const kEnvironment = static_cast<NoFontsEnvironment*>(
-    ::testing::AddGlobalTestEnvironment(new NoFontsEnvironment));
+NoFontsEnvironment* const kEnvironment =
+    static_cast<NoFontsEnvironment*>(::testing::AddGlobalTestEnvironment(new NoFontsEnvironment));
 
 // Whether fontconfig lists a face of the family.
 bool fontconfigLists(const char* family) {

@@ -21,9 +21,9 @@ TEST(Bitmap, SizesAndThePixelLimit) {
     int width, height;
     bool pixels;
   } kCases[] = {
-      {10, 10, true},     {0, 10, false},       {10, 0, false},        {-5, -5, false},
-      {-5, 5, false},     {70000, 70000, false}, {16384, 16384, true}, {16385, 16384, false},
-      {0x7FFFFFFF, 2, false},
+      {10, 10, true},       {0, 10, false},        {10, 0, false},
+      {-5, -5, false},      {-5, 5, false},        {70000, 70000, false},
+      {16384, 16384, true}, {16385, 16384, false}, {0x7FFFFFFF, 2, false},
   };
   for (const auto& c : kCases) {
     Bitmap b(c.width, c.height);
@@ -63,8 +63,10 @@ TEST(RGBColor, PixelValues) {
   const struct {
     int order;
     unsigned int value;
-  } kCases[] = {{eColorByteOrderBGRX, 0x00331122}, {eColorByteOrderRGBX, 0x00221133},
-                {eColorByteOrderBGRA, 0xFF331122}, {eColorByteOrderRGBA, 0xFF221133},
+  } kCases[] = {{eColorByteOrderBGRX, 0x00331122},
+                {eColorByteOrderRGBX, 0x00221133},
+                {eColorByteOrderBGRA, 0xFF331122},
+                {eColorByteOrderRGBA, 0xFF221133},
                 {4, 0},
                 {-1, 0}};
   for (const auto& k : kCases)
@@ -96,7 +98,8 @@ TEST(RGBColor, StreamFormAndComparison) {
 // A 3 x 2 bitmap whose pixel i holds the bytes 10i, 10i+1, 10i+2, 10i+3.
 std::unique_ptr<Bitmap> numbered(EColorByteOrder order) {
   auto b = std::make_unique<Bitmap>(3, 2);
-  for (int i = 0; i < 6 * 4; ++i) b->getPixels()[i] = static_cast<unsigned char>(i / 4 * 10 + i % 4);
+  for (int i = 0; i < 6 * 4; ++i)
+    b->getPixels()[i] = static_cast<unsigned char>(i / 4 * 10 + i % 4);
   b->setColorByteOrder(order);
   return b;
 }
@@ -111,26 +114,90 @@ TEST(BitmapUtils, ConvertBitmap) {
     const char* name;
     EColorByteOrder from, to;
     int x, y, w, h;
-    V first;    // pixel 0 afterwards
-    V last;     // pixel 5 afterwards
+    V first;  // pixel 0 afterwards
+    V last;   // pixel 5 afterwards
     EColorByteOrder recorded;
   } kCases[] = {
-      {"RGBX to BGRA", eColorByteOrderRGBX, eColorByteOrderBGRA, 0, 0, 3, 2, {2, 1, 0, 255},
-       {52, 51, 50, 255}, eColorByteOrderBGRA},
-      {"RGBX to RGBA", eColorByteOrderRGBX, eColorByteOrderRGBA, 0, 0, 3, 2, {0, 1, 2, 255},
-       {50, 51, 52, 255}, eColorByteOrderRGBA},
-      {"BGRA to RGBX", eColorByteOrderBGRA, eColorByteOrderRGBX, 0, 0, 3, 2, {2, 1, 0, 3},
-       {52, 51, 50, 53}, eColorByteOrderRGBX},
-      {"BGRX to RGBX", eColorByteOrderBGRX, eColorByteOrderRGBX, 0, 0, 3, 2, {2, 1, 0, 3},
-       {52, 51, 50, 53}, eColorByteOrderRGBX},
-      {"same order", eColorByteOrderBGRX, eColorByteOrderBGRX, 0, 0, 3, 2, {0, 1, 2, 3},
-       {50, 51, 52, 53}, eColorByteOrderBGRX},
-      {"outside", eColorByteOrderRGBX, eColorByteOrderBGRA, 5, 5, 3, 3, {0, 1, 2, 3},
-       {50, 51, 52, 53}, eColorByteOrderRGBX},
-      {"last pixel only, clipped", eColorByteOrderRGBX, eColorByteOrderBGRX, 2, 1, 10, 10,
-       {0, 1, 2, 3}, {52, 51, 50, 53}, eColorByteOrderBGRX},
-      {"negative origin", eColorByteOrderRGBX, eColorByteOrderBGRX, -1, -1, 2, 2, {2, 1, 0, 3},
-       {50, 51, 52, 53}, eColorByteOrderBGRX},
+      {"RGBX to BGRA",
+       eColorByteOrderRGBX,
+       eColorByteOrderBGRA,
+       0,
+       0,
+       3,
+       2,
+       {2, 1, 0, 255},
+       {52, 51, 50, 255},
+       eColorByteOrderBGRA},
+      {"RGBX to RGBA",
+       eColorByteOrderRGBX,
+       eColorByteOrderRGBA,
+       0,
+       0,
+       3,
+       2,
+       {0, 1, 2, 255},
+       {50, 51, 52, 255},
+       eColorByteOrderRGBA},
+      {"BGRA to RGBX",
+       eColorByteOrderBGRA,
+       eColorByteOrderRGBX,
+       0,
+       0,
+       3,
+       2,
+       {2, 1, 0, 3},
+       {52, 51, 50, 53},
+       eColorByteOrderRGBX},
+      {"BGRX to RGBX",
+       eColorByteOrderBGRX,
+       eColorByteOrderRGBX,
+       0,
+       0,
+       3,
+       2,
+       {2, 1, 0, 3},
+       {52, 51, 50, 53},
+       eColorByteOrderRGBX},
+      {"same order",
+       eColorByteOrderBGRX,
+       eColorByteOrderBGRX,
+       0,
+       0,
+       3,
+       2,
+       {0, 1, 2, 3},
+       {50, 51, 52, 53},
+       eColorByteOrderBGRX},
+      {"outside",
+       eColorByteOrderRGBX,
+       eColorByteOrderBGRA,
+       5,
+       5,
+       3,
+       3,
+       {0, 1, 2, 3},
+       {50, 51, 52, 53},
+       eColorByteOrderRGBX},
+      {"last pixel only, clipped",
+       eColorByteOrderRGBX,
+       eColorByteOrderBGRX,
+       2,
+       1,
+       10,
+       10,
+       {0, 1, 2, 3},
+       {52, 51, 50, 53},
+       eColorByteOrderBGRX},
+      {"negative origin",
+       eColorByteOrderRGBX,
+       eColorByteOrderBGRX,
+       -1,
+       -1,
+       2,
+       2,
+       {2, 1, 0, 3},
+       {50, 51, 52, 53},
+       eColorByteOrderBGRX},
   };
   for (const auto& c : kCases) {
     auto owned = numbered(c.from);

@@ -52,14 +52,21 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 Bytes segment(unsigned char marker, Bytes body) {
   const size_t n = body.size() + 2;
-  return concat({{0xFF, marker, static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)},
-                 body});
+  return concat(
+      {{0xFF, marker, static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)}, body});
 }
 
 // A frame header body: precision, height, width, one component.
 Bytes frame(int width, int height) {
-  return {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
-          static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width), 1, 1, 0x11, 0};
+  return {8,
+          static_cast<unsigned char>(height >> 8),
+          static_cast<unsigned char>(height),
+          static_cast<unsigned char>(width >> 8),
+          static_cast<unsigned char>(width),
+          1,
+          1,
+          0x11,
+          0};
 }
 
 const Bytes kSOI = {0xFF, 0xD8};
@@ -87,7 +94,7 @@ struct Case {
 TEST_F(ImageBufferTest, HeaderTable) {
   Bytes bmp = {'B', 'M'};
   bmp.resize(26, 0);
-  bmp[18] = 0x20, bmp[19] = 0x03;                                 // 800
+  bmp[18] = 0x20, bmp[19] = 0x03;                                  // 800
   bmp[22] = 0x9C, bmp[23] = 0xFF, bmp[24] = 0xFF, bmp[25] = 0xFF;  // -100 (top-down)
   Bytes pngNoIHDR = png(5, 6);
   pngNoIHDR[12] = 'X';
@@ -95,8 +102,7 @@ TEST_F(ImageBufferTest, HeaderTable) {
       {"PNG", png(300, 200), 5, 300, 200, false},
       {"PNG signature only", prefix(png(1, 1), 8), 0, 0, 0, true},
       {"PNG without IHDR", pngNoIHDR, 0, 0, 0, true},
-      {"PNG cut before its height", prefix(png(1, 1), 23), 0, 0, 0,
-       true},
+      {"PNG cut before its height", prefix(png(1, 1), 23), 0, 0, 0, true},
       {"BMP", bmp, 1, 800, -100, false},
       {"BMP cut", prefix(bmp, 25), 0, 0, 0, true},
       {"GIF", {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x01, 0xF0, 0x00}, 2, 320, 240, false},
@@ -105,8 +111,8 @@ TEST_F(ImageBufferTest, HeaderTable) {
        false},
       {"JPEG progressive", concat({kSOI, kJFIF, segment(0xC2, frame(33, 44))}), 3, 33, 44, false},
       {"JPEG with EXIF first",
-       concat({kSOI, segment(0xE1, {'E', 'x', 'i', 'f', 0, 0}), segment(0xC0, frame(5, 6))}), 3,
-       5, 6, false},
+       concat({kSOI, segment(0xE1, {'E', 'x', 'i', 'f', 0, 0}), segment(0xC0, frame(5, 6))}), 3, 5,
+       6, false},
       {"JPEG DHT before the frame",
        concat({kSOI, kJFIF, segment(0xC4, {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}),
                segment(0xDB, Bytes(65, 1)), segment(0xC0, frame(123, 45))}),
@@ -120,8 +126,7 @@ TEST_F(ImageBufferTest, HeaderTable) {
       {"JPEG scan before a frame",
        concat({kSOI, kJFIF, segment(0xDA, Bytes(10, 0)), segment(0xC0, frame(9, 9))}), 0, 0, 0,
        true},
-      {"JPEG frame cut", concat({kSOI, kJFIF, Bytes{0xFF, 0xC0, 0x00, 0x11, 8, 1}}), 0, 0, 0,
-       true},
+      {"JPEG frame cut", concat({kSOI, kJFIF, Bytes{0xFF, 0xC0, 0x00, 0x11, 8, 1}}), 0, 0, 0, true},
       {"JPEG short frame length",
        concat({kSOI, kJFIF, Bytes{0xFF, 0xC0, 0x00, 0x07, 8, 0, 1, 0, 1, 1, 1}}), 0, 0, 0, true},
       {"JPEG first segment past the end", {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xF0}, 0, 0, 0, true},

@@ -68,8 +68,8 @@ struct Jpeg {
   explicit Jpeg(const FileBytes& b) {
     size_t pos = 2;
     while (pos + 4 <= b.size() && static_cast<unsigned char>(b[pos + 1]) != 0xDA) {
-      const size_t n = static_cast<unsigned char>(b[pos + 2]) << 8 |
-                       static_cast<unsigned char>(b[pos + 3]);
+      const size_t n =
+          static_cast<unsigned char>(b[pos + 2]) << 8 | static_cast<unsigned char>(b[pos + 3]);
       segments.emplace_back(static_cast<unsigned char>(b[pos + 1]), b.substr(pos, n + 2));
       pos += n + 2;
     }
@@ -105,16 +105,17 @@ class ImageMagickTest : public ::testing::Test {
 
 TEST_F(ImageMagickTest, SamplesAgreeWithIdentify) {
   std::vector<std::string> agree = {
-      make("a.bmp", ""),          make("b.bmp", "", "BMP3:"),
-      make("c.gif", ""),          make("d.png", ""),
-      make("e.jpg", ""),          make("f.jpg", "-interlace JPEG"),
+      make("a.bmp", ""),          make("b.bmp", "", "BMP3:"), make("c.gif", ""),
+      make("d.png", ""),          make("e.jpg", ""),          make("f.jpg", "-interlace JPEG"),
       make("g.png", "-depth 16"), make("h.gif", "-colors 4"),
   };
   const FileBytes plain = readFile(folder.file("e.jpg"));
 
   Jpeg exif(plain);
   ASSERT_EQ(exif.segments.front().first, 0xE0);
-  exif.segments.front() = {0xE1, FileBytes("\xFF\xE1\x00\x08" "Exif\0\0", 10)};
+  exif.segments.front() = {0xE1, FileBytes("\xFF\xE1\x00\x08"
+                                           "Exif\0\0",
+                                           10)};
   writeFile(folder.file("exif.jpg"), exif.join());
   agree.push_back(folder.file("exif.jpg"));
 
@@ -134,7 +135,8 @@ TEST_F(ImageMagickTest, SamplesAgreeWithIdentify) {
 
   const std::vector<std::string> expected = identify(agree);
   ASSERT_EQ(expected.size(), agree.size());
-  for (size_t i = 0; i < agree.size(); ++i) EXPECT_EQ(recognised(agree[i]), expected[i]) << agree[i];
+  for (size_t i = 0; i < agree.size(); ++i)
+    EXPECT_EQ(recognised(agree[i]), expected[i]) << agree[i];
 
   // ImageMagick reads these; the framework does not recognise them.
   Jpeg noApp(plain);
@@ -158,8 +160,8 @@ TEST_F(ImageMagickTest, SamplesAgreeWithIdentify) {
   for (const auto& t : kTool)
     EXPECT_EQ(testsupport::run_command(quoted(bookview) + " image " + quoted(t.file)).out, t.out)
         << t.file;
-  EXPECT_EQ(testsupport::run_command(quoted(bookview) + " image " +
-                                     quoted(folder.file("missing")) + " 2>/dev/null")
+  EXPECT_EQ(testsupport::run_command(quoted(bookview) + " image " + quoted(folder.file("missing")) +
+                                     " 2>/dev/null")
                 .status,
             1);
 }
@@ -178,8 +180,8 @@ TEST_F(ImageMagickTest, CorpusImagesAgreeWithIdentify) {
   const std::string images = folder.file("images");
   std::filesystem::create_directory(images);
   ASSERT_EQ(testsupport::run_command(quoted(PYTHON3_EXECUTABLE) + " " +
-                                     quoted(folder.file("extract.py")) + " " +
-                                     quoted(CORPUS_DIR) + " " + quoted(images))
+                                     quoted(folder.file("extract.py")) + " " + quoted(CORPUS_DIR) +
+                                     " " + quoted(images))
                 .status,
             0);
   std::vector<std::string> paths;

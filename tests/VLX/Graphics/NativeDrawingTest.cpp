@@ -20,9 +20,9 @@
 namespace {
 
 using namespace VLX::Graphics;
+using testsupport::quoted;
 using VLX::GraphicsInternal::NativeGCHelper;
 using ZTM::Foundation::Rectangle;
-using testsupport::quoted;
 
 const char* const kCompare = "/usr/bin/compare";
 
@@ -79,9 +79,8 @@ class NativeDrawingTest : public ::testing::Test {
         quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/blit_images.py") +
         " " + quoted(theirs) + " 100 100 " + background + " " + operations);
     if (built.status != 0) return -1;
-    const auto compared = testsupport::run_command(quoted(kCompare) + " -metric AE " +
-                                                   quoted(ours) + " " + quoted(theirs) +
-                                                   " null: 2>&1");
+    const auto compared = testsupport::run_command(
+        quoted(kCompare) + " -metric AE " + quoted(ours) + " " + quoted(theirs) + " null: 2>&1");
     long count = -1;
     if (std::sscanf(compared.out.c_str(), "%ld", &count) != 1) return -1;
     return count;
@@ -117,9 +116,10 @@ TEST_F(NativeDrawingTest, Fills) {
   gc.fillRectangle(canvas.context(), Rectangle(0, 0, 100, 100), Rectangle(5, 5, 0, 10), 0, 0, 0);
   gc.fillRectangle(canvas.context(), Rectangle(0, 0, 100, 100), Rectangle(70, 0, 30, 5), 1, 2, 3);
   gc.fillRectangle(nullptr, Rectangle(0, 0, 100, 100), Rectangle(0, 0, 100, 100), 0, 0, 0);
-  EXPECT_EQ(differingPixels(canvas.done(), "ffffff",
-                            "fill:10,10,50,50:30,40,60,60:1280fe fill:0,0,100,100:70,0,30,5:010203"),
-            0);
+  EXPECT_EQ(
+      differingPixels(canvas.done(), "ffffff",
+                      "fill:10,10,50,50:30,40,60,60:1280fe fill:0,0,100,100:70,0,30,5:010203"),
+      0);
 }
 
 TEST_F(NativeDrawingTest, BlitsInEveryOrderAndRowDirection) {
@@ -138,14 +138,14 @@ TEST_F(NativeDrawingTest, BlitsInEveryOrderAndRowDirection) {
     const auto small = testImage(10, 10, s.order, s.bpp, s.bottomUp);
     const auto odd = testImage(13, 7, s.order, s.bpp, s.bottomUp);
     // Clipped to its top-left 5 x 5 pixels at (95, 95).
-    gc.blitRGBBuffer(canvas.context(), Rectangle(0, 0, 100, 100), small.data(), s.order, 10, 10,
-                     95, 95, s.bpp, s.bottomUp);
+    gc.blitRGBBuffer(canvas.context(), Rectangle(0, 0, 100, 100), small.data(), s.order, 10, 10, 95,
+                     95, s.bpp, s.bottomUp);
     gc.blitRGBBuffer(canvas.context(), Rectangle(20, 20, 30, 30), odd.data(), s.order, 13, 7, 15,
                      18, s.bpp, s.bottomUp);
     gc.blitRGBBuffer(canvas.context(), Rectangle(0, 0, 100, 100), odd.data(), s.order, 13, 7, 60,
                      10, s.bpp, s.bottomUp);
-    gc.blitRGBBuffer(canvas.context(), Rectangle(0, 0, 50, 50), odd.data(), s.order, 13, 7, 70,
-                     70, s.bpp, s.bottomUp);  // outside the clip
+    gc.blitRGBBuffer(canvas.context(), Rectangle(0, 0, 50, 50), odd.data(), s.order, 13, 7, 70, 70,
+                     s.bpp, s.bottomUp);  // outside the clip
     EXPECT_EQ(differingPixels(canvas.done(), "ffffff",
                               "blit:0,0,100,100:10,10:95,95 blit:20,20,30,30:13,7:15,18 "
                               "blit:0,0,100,100:13,7:60,10"),

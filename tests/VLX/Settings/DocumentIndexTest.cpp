@@ -18,11 +18,11 @@
 
 namespace {
 
+using testsupport::quoted;
 using VLX::Reader::Position;
 using VLX::Reader::RenderingSettings;
 using VLX::ReaderInternal::DocumentIndex;
 using VLX::ReaderInternal::PositionList;
-using testsupport::quoted;
 
 Position at(long long id) {
   Position p;
@@ -62,8 +62,8 @@ TEST(DocumentIndex, Queries) {
     long long position;
     int page;
   } kPages[] = {{0, 1}, {99, 1}, {100, 2}, {150, 2}, {200, 3}, {299, 3}, {300, 0}, {-1, 0}};
-  for (const auto& c : kPages) EXPECT_EQ(idx->getPageFromPosition(at(c.position)), c.page)
-      << c.position;
+  for (const auto& c : kPages)
+    EXPECT_EQ(idx->getPageFromPosition(at(c.position)), c.page) << c.position;
   Position p;
   EXPECT_TRUE(idx->getPositionFromPage(3, p));
   EXPECT_EQ(p, at(200));
@@ -187,9 +187,9 @@ TEST(DocumentIndex, FilesRoundTripThroughTheOracleAndBookview) {
   // The oracle's file is ours byte for byte and reads back equal.
   const std::string theirs = folder.file("theirs.idx");
   ASSERT_EQ(indexOracle("write " + quoted(theirs) +
-                   " complete=1 fromstart=0 fixed=1 last=5000000099 "
-                   "pages=0,100,200,5000000000 pageAlignmentEnforced=1 width=600 "
-                   "columnCount=2 fontSize=17.5 'defaultFontFace=DejaVu Serif'")
+                        " complete=1 fromstart=0 fixed=1 last=5000000099 "
+                        "pages=0,100,200,5000000000 pageAlignmentEnforced=1 width=600 "
+                        "columnCount=2 fontSize=17.5 'defaultFontFace=DejaVu Serif'")
                 .status,
             0);
   EXPECT_EQ(readFile(theirs), readFile(path));

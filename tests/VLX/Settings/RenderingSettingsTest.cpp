@@ -15,10 +15,10 @@
 
 namespace {
 
+using testsupport::quoted;
 using VLX::Graphics::RGBColor;
 using VLX::Reader::IRenderingSettings;
 using VLX::Reader::RenderingSettings;
-using testsupport::quoted;
 
 std::string record(const RenderingSettings& s, bool layoutOnly) {
   std::ostringstream out;
@@ -66,16 +66,17 @@ TEST(RenderingSettings, DefaultsAndCachePath) {
 
   const RenderingSettings copy(static_cast<const IRenderingSettings&>(s));
   EXPECT_STREQ(copy.getCachePath(), "/tmp/cache/");
-  s = s;  // self-assignment keeps everything
+  const IRenderingSettings& same = s;
+  s = same;  // self-assignment keeps everything
   EXPECT_STREQ(s.getCachePath(), "/tmp/cache/");
 }
 
 struct Change {
   const char* name;
   std::function<void(RenderingSettings&)> apply;
-  bool equal;             // operator== still true
-  bool layout;            // a difference for a reflowable layout
-  bool fixedLayout;       // a difference with columnCountOnly
+  bool equal;        // operator== still true
+  bool layout;       // a difference for a reflowable layout
+  bool fixedLayout;  // a difference with columnCountOnly
 };
 
 TEST(RenderingSettings, EqualityAndLayoutDifference) {
@@ -84,10 +85,11 @@ TEST(RenderingSettings, EqualityAndLayoutDifference) {
       {"cache path", [](RenderingSettings& s) { s.setCachePath("/x"); }, true, false, false},
       {"max caches", [](RenderingSettings& s) { s.setMaxNumCaches(9); }, true, false, false},
       {"DPI", [](RenderingSettings& s) { s.setDPI(96); }, false, false, false},
-      {"text colour", [](RenderingSettings& s) { s.setTextColor(RGBColor(1, 2, 3)); }, false,
+      {"text colour", [](RenderingSettings& s) { s.setTextColor(RGBColor(1, 2, 3)); }, false, false,
+       false},
+      {"colour mode",
+       [](RenderingSettings& s) { s.setColorMode(IRenderingSettings::EColorMode(0)); }, false,
        false, false},
-      {"colour mode", [](RenderingSettings& s) { s.setColorMode(IRenderingSettings::EColorMode(0)); },
-       false, false, false},
       {"backing scale", [](RenderingSettings& s) { s.setBackingScaleFactor(2); }, false, false,
        false},
       {"HD", [](RenderingSettings& s) { s.setHDContentPreferred(false); }, false, false, false},
@@ -101,8 +103,8 @@ TEST(RenderingSettings, EqualityAndLayoutDifference) {
       {"font face", [](RenderingSettings& s) { s.setDefaultFontFace("A"); }, false, true, false},
       {"face case", [](RenderingSettings& s) { s.setDefaultFallbackFontFace("a"); }, false, true,
        false},
-      {"font config", [](RenderingSettings& s) { s.setFallbackFontConfigurationFile("/f"); },
-       false, true, false},
+      {"font config", [](RenderingSettings& s) { s.setFallbackFontConfigurationFile("/f"); }, false,
+       true, false},
       {"NaN font size", [](RenderingSettings& s) { s.setFontSize(NAN); }, false, true, false},
   };
   const RenderingSettings base;
@@ -172,8 +174,9 @@ TEST(RenderingSettings, ChangedRecordsRoundTripAndMatchTheOracle) {
       "videoCapability=1";
   for (bool layoutOnly : {true, false}) {
     const std::string bytes = record(s, layoutOnly);
-    EXPECT_EQ(recordOracle(std::string("settings ") + (layoutOnly ? "" : "--full ") + oracleArgs).out,
-              hex(bytes) + "\n");
+    EXPECT_EQ(
+        recordOracle(std::string("settings ") + (layoutOnly ? "" : "--full ") + oracleArgs).out,
+        hex(bytes) + "\n");
     std::istringstream in(bytes);
     RenderingSettings back;
     ASSERT_TRUE(back.deserialize(in));

@@ -75,8 +75,7 @@ TEST(SettingsChecks, MessagesOfEveryCheck) {
       {"alignment -1", [](S s) { s.setTextAlignment(IRenderingSettings::ETextAlignment(-1)); },
        "Settings:Invalid_TextAlignment;"},
       {"margin", [](S s) { s.setHorizontalMargin(-1); }, "Settings:Invalid_HorizontalMargin;"},
-      {"vertical margin", [](S s) { s.setVerticalMargin(-1); },
-       "Settings:Invalid_VerticalMargin;"},
+      {"vertical margin", [](S s) { s.setVerticalMargin(-1); }, "Settings:Invalid_VerticalMargin;"},
       {"line spacing", [](S s) { s.setAdditionalLineSpacing(-1); },
        "Settings:Invalid_AdditionalLineSpacing;"},
       {"font size 0", [](S s) { s.setFontSize(0); }, "Settings:Invalid_FontSize;"},
@@ -223,8 +222,8 @@ TEST(SettingsChecks, ApplyLimitationsWithEveryAnswerFalse) {
   RenderingSettingsHelper::applyLimitations(s, VLX::ReaderInternal::SettingsLimitations());
 
   RenderingSettings expected;
-  expected.setDPI(96);                    // no question guards the DPI
-  expected.setHDContentPreferred(true);   // nor the HD preference
+  expected.setDPI(96);                   // no question guards the DPI
+  expected.setHDContentPreferred(true);  // nor the HD preference
   EXPECT_TRUE(s == expected);
   EXPECT_STREQ(s.getCachePath(), "/cache/");
   EXPECT_EQ(s.getMaxNumCaches(), 5);
@@ -251,12 +250,14 @@ TEST(SettingsChecks, BookviewPrintsTheSummary) {
       {"width=100 horizontalMargin=50", "Settings:HorizontalMargins_Greater_Than_Width;", 1},
       {"COLUMNCOUNT=256", "Settings:Exceeding_ColumnCount;", 1},
       {"'defaultFontFace=No Such Face At All'", "Settings:Invalid_DefaultFontFace;", 1},
-      {"backingScaleFactor=0 horizontalMargin=200", "Settings:Invalid_BackingScaleFactorSettings:"
-       "HorizontalMargins_Greater_Than_Width;", 1},
+      {"backingScaleFactor=0 horizontalMargin=200",
+       "Settings:Invalid_BackingScaleFactorSettings:"
+       "HorizontalMargins_Greater_Than_Width;",
+       1},
   };
   for (const Case& c : kCases) {
-    const auto run = testsupport::run_command(testsupport::quoted(bookview) + " checksettings " +
-                                              c.args);
+    const auto run =
+        testsupport::run_command(testsupport::quoted(bookview) + " checksettings " + c.args);
     const auto lines = testsupport::split_lines(run.out);
     ASSERT_FALSE(lines.empty()) << c.args;
     EXPECT_EQ(lines.back(), c.lastLine) << c.args;

@@ -15,7 +15,9 @@ Bitmap::Bitmap(int width, int height)
   allocate(pixelCount(width, height));
 }
 
-Bitmap::~Bitmap() { delete[] pixels_; }
+Bitmap::~Bitmap() {
+  delete[] pixels_;
+}
 
 int64_t Bitmap::pixelCount(int width, int height) {
   if (width <= 0 || height <= 0) return 0;

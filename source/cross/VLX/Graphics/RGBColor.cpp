@@ -47,7 +47,9 @@ bool RGBColor::operator==(const IColor& other) const {
   return red_ == other.getRed() && green_ == other.getGreen() && blue_ == other.getBlue();
 }
 
-bool RGBColor::operator!=(const IColor& other) const { return !(*this == other); }
+bool RGBColor::operator!=(const IColor& other) const {
+  return !(*this == other);
+}
 
 unsigned int RGBColor::asUint32(EColorByteOrder order) const {
   const unsigned int r = red_, g = green_, b = blue_;

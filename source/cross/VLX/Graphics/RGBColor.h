@@ -23,6 +23,10 @@ class RGBColor : public virtual IColor {
   bool deserialize(std::istream& in) override;
   bool operator==(const IColor& other) const override;
   bool operator!=(const IColor& other) const override;
+  bool operator==(const RGBColor& other) const {
+    return *this == static_cast<const IColor&>(other);
+  }
+  bool operator!=(const RGBColor& other) const { return !(*this == other); }
 
   // The pixel value that, stored little-endian, lays the colour out in the
   // order's bytes: BGRX 0x00RRGGBB, RGBX 0x00BBGGRR, BGRA 0xFFRRGGBB,

@@ -39,8 +39,8 @@ bool readJPEGFrame(const BookBytes& b, int& width, int& height) {
     const uint8_t marker = b.u8(pos + 1);
     if (b.u8(pos) == 0xFF) {
       if (marker == 0xD9 || marker == 0xDA) return false;
-      if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-          marker != 0xCC && b.has(pos, 9) && b.u16(pos + 2) >= 8) {
+      if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC &&
+          b.has(pos, 9) && b.u16(pos + 2) >= 8) {
         height = b.u16(pos + 5);
         width = b.u16(pos + 7);
         return true;
@@ -53,12 +53,16 @@ bool readJPEGFrame(const BookBytes& b, int& width, int& height) {
 
 }  // namespace
 
-void setSVGImagePropertiesReader(SVGImagePropertiesReader reader) { g_svgReader = reader; }
+void setSVGImagePropertiesReader(SVGImagePropertiesReader reader) {
+  g_svgReader = reader;
+}
 
 ImageBuffer::ImageBuffer(ZTM::Foundation::IBuffer* data)
     : data_(data), type_(kTypeUnknown), width_(0), height_(0) {}
 
-ImageBuffer::~ImageBuffer() { delete data_; }
+ImageBuffer::~ImageBuffer() {
+  delete data_;
+}
 
 ImageBuffer* ImageBuffer::createImageBuffer(ZTM::Foundation::IBuffer* data,
                                             const Reader::IResourceProvider* provider) {

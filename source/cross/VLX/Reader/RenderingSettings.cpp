@@ -13,7 +13,9 @@ namespace {
 
 using ZTM::FoundationInternal::Endianness;
 
-void putU8(std::ostream& out, unsigned value) { out.put(static_cast<char>(value & 0xFF)); }
+void putU8(std::ostream& out, unsigned value) {
+  out.put(static_cast<char>(value & 0xFF));
+}
 
 void putU32(std::ostream& out, unsigned value) {
   unsigned char bytes[4];
@@ -45,7 +47,9 @@ float getF32(std::istream& in, float old) {
   return Endianness::getFloat(&bits);
 }
 
-bool getBool(std::istream& in, bool old) { return getU8(in, old ? 1 : 0) != 0; }
+bool getBool(std::istream& in, bool old) {
+  return getU8(in, old ? 1 : 0) != 0;
+}
 
 // Reads a text bounded by what is left of the record.
 void getText(std::istream& in, ZTM::Foundation::UString& text, std::streamoff recordEnd) {
@@ -55,9 +59,13 @@ void getText(std::istream& in, ZTM::Foundation::UString& text, std::streamoff re
   text.deserialize(in, left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left > 0 ? left : 0));
 }
 
-bool sameFloat(float a, float b) { return a == b; }  // false when either is NaN
+bool sameFloat(float a, float b) {
+  return a == b;
+}  // false when either is NaN
 
-bool sameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool sameText(const char* a, const char* b) {
+  return std::strcmp(a, b) == 0;
+}
 
 }  // namespace
 
@@ -172,8 +180,7 @@ bool RenderingSettings::operator==(const IRenderingSettings& o) const {
          audioControlMinWidth_ == o.getAudioControlMinWidth() &&
          videoControlMinHeight_ == o.getVideoControlMinHeight() &&
          videoControlMinWidth_ == o.getVideoControlMinWidth() &&
-         audioCapability_ == o.getAudioCapability() &&
-         videoCapability_ == o.getVideoCapability() &&
+         audioCapability_ == o.getAudioCapability() && videoCapability_ == o.getVideoCapability() &&
          subpixelRendering_ == o.getSubpixelRendering() &&
          sameFloat(backingScaleFactor_, o.getBackingScaleFactor()) &&
          sameText(getFontConfigurationFile(), o.getFontConfigurationFile()) &&
@@ -186,8 +193,7 @@ bool RenderingSettings::areSettingsDifferentForLayout(const IRenderingSettings& 
                                                       bool columnCountOnly) const {
   if (columnCountOnly) return columnCount_ != o.getColumnCount();
   return !sameFloat(fontSize_, o.getFontSize()) || textAlignment_ != o.getTextAlignment() ||
-         horizontalMargin_ != o.getHorizontalMargin() ||
-         verticalMargin_ != o.getVerticalMargin() ||
+         horizontalMargin_ != o.getHorizontalMargin() || verticalMargin_ != o.getVerticalMargin() ||
          additionalLineSpacing_ != o.getAdditionalLineSpacing() ||
          spaceBetweenColumns_ != o.getSpaceBetweenColumns() || width_ != o.getWidth() ||
          height_ != o.getHeight() || columnCount_ != o.getColumnCount() ||

@@ -163,6 +163,10 @@ class RenderingSettings : public virtual IRenderingSettings {
   // floats are equal only when neither is NaN, texts byte-wise.
   bool operator==(const IRenderingSettings& other) const;
   bool operator!=(const IRenderingSettings& other) const { return !(*this == other); }
+  bool operator==(const RenderingSettings& other) const {
+    return *this == static_cast<const IRenderingSettings&>(other);
+  }
+  bool operator!=(const RenderingSettings& other) const { return !(*this == other); }
 
   // With columnCountOnly, whether the column counts differ; otherwise
   // whether any field that changes the layout differs (font size, text

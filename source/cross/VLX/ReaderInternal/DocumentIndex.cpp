@@ -39,7 +39,9 @@ bool getI64(std::istream& in, long long& value) {
   return true;
 }
 
-long long idOf(const Position& position) { return position.getData().getInt64(); }
+long long idOf(const Position& position) {
+  return position.getData().getInt64();
+}
 
 Position positionOf(long long id) {
   Position position;

@@ -78,6 +78,12 @@ class DocumentIndex : public virtual Reader::IDocumentIndex {
   // not hold the very same page list object: the lists are compared by
   // identity, so this is not the negation of operator==.
   bool operator!=(const Reader::IDocumentIndex& other) const override;
+  bool operator==(const DocumentIndex& other) const {
+    return *this == static_cast<const Reader::IDocumentIndex&>(other);
+  }
+  bool operator!=(const DocumentIndex& other) const {
+    return *this != static_cast<const Reader::IDocumentIndex&>(other);
+  }
   bool isPositionInRange(const Reader::Position& position) const override;
 
   bool isIndexedFromBeginning() const { return indexedFromBeginning_; }

@@ -3,7 +3,9 @@
 namespace VLX {
 namespace ReaderInternal {
 
-String toString(const char* text) { return String(text ? text : "", String::ENC_UTF8); }
+String toString(const char* text) {
+  return String(text ? text : "", String::ENC_UTF8);
+}
 
 StrDescriptor toStrDescriptor(const char* text) {
   static const unsigned char kEmpty[1] = {0};

@@ -16,9 +16,13 @@ namespace {
 using ZTM::Foundation::Rectangle;
 using ZTM::Foundation::RectangleUtils;
 
-bool hasArea(const Rectangle& r) { return r.width >= 1 && r.height >= 1; }
+bool hasArea(const Rectangle& r) {
+  return r.width >= 1 && r.height >= 1;
+}
 
-platform::graphics::Rect toRect(const Rectangle& r) { return {r.x, r.y, r.width, r.height}; }
+platform::graphics::Rect toRect(const Rectangle& r) {
+  return {r.x, r.y, r.width, r.height};
+}
 
 // The image as packed rows top to bottom, red, green, blue (and 0xFF for
 // 4 bytes per pixel); empty when it would pass the bitmap size limit or
@@ -77,16 +81,15 @@ void NativeGCHelper::stretchBlitRGBBuffer(Graphics::NativeGraphicsContext contex
                                           const unsigned char* pixels,
                                           Graphics::EColorByteOrder order, int width, int height,
                                           int bytesPerPixel, bool bottomUp) const {
-  if (!context || !pixels || !hasArea(dest) || !hasArea(source) || width < 1 || height < 1)
-    return;
+  if (!context || !pixels || !hasArea(dest) || !hasArea(source) || width < 1 || height < 1) return;
   if (bytesPerPixel != 3 && bytesPerPixel != 4) return;
   Rectangle part = source;
   if (!RectangleUtils::intersect(part, Rectangle(0, 0, width, height)) || !hasArea(part)) return;
   const std::vector<unsigned char> packed =
       packRGB(pixels, order, width, height, bytesPerPixel, bottomUp);
   if (packed.empty()) return;
-  platform::graphics::drawImage(context, toRect(dest), packed.data(), width, height,
-                                bytesPerPixel, toRect(part));
+  platform::graphics::drawImage(context, toRect(dest), packed.data(), width, height, bytesPerPixel,
+                                toRect(part));
 }
 
 void NativeGCHelper::stretchBlitRGBBuffer(Graphics::IBitmap& bitmap,
