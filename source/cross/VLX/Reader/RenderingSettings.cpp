@@ -4,51 +4,34 @@
 #include <istream>
 #include <ostream>
 
-#include "ZTM/FoundationInternal/Endianness.h"
+#include "VLX/ReaderInternal/LittleEndianStream.h"
 
 namespace VLX {
 namespace Reader {
 
 namespace {
 
-using ZTM::FoundationInternal::Endianness;
-
-void putU8(std::ostream& out, unsigned value) {
-  out.put(static_cast<char>(value & 0xFF));
-}
-
-void putU32(std::ostream& out, unsigned value) {
-  unsigned char bytes[4];
-  Endianness::storeLUnaligned32(bytes, value);
-  out.write(reinterpret_cast<const char*>(bytes), 4);
-}
-
-void putF32(std::ostream& out, float value) {
-  unsigned int bits;
-  Endianness::storeFloat(&bits, value);
-  out.write(reinterpret_cast<const char*>(&bits), 4);
-}
-
 // Readers leave the value as it was when the stream fails.
-unsigned char getU8(std::istream& in, unsigned char old) {
-  const int c = in.get();
-  return in ? static_cast<unsigned char>(c) : old;
+unsigned char readU8(std::istream& in, unsigned char old) {
+  unsigned char value = old;
+  ReaderInternal::getU8(in, value);
+  return value;
 }
 
-int getI32(std::istream& in, int old) {
-  unsigned char bytes[4];
-  if (!in.read(reinterpret_cast<char*>(bytes), 4)) return old;
-  return static_cast<int>(Endianness::getLUnaligned32(bytes));
+int readI32(std::istream& in, int old) {
+  unsigned int value = static_cast<unsigned int>(old);
+  ReaderInternal::getU32(in, value);
+  return static_cast<int>(value);
 }
 
-float getF32(std::istream& in, float old) {
-  unsigned int bits;
-  if (!in.read(reinterpret_cast<char*>(&bits), 4)) return old;
-  return Endianness::getFloat(&bits);
+float readF32(std::istream& in, float old) {
+  float value = old;
+  ReaderInternal::getF32(in, value);
+  return value;
 }
 
-bool getBool(std::istream& in, bool old) {
-  return getU8(in, old ? 1 : 0) != 0;
+bool readBool(std::istream& in, bool old) {
+  return readU8(in, old ? 1 : 0) != 0;
 }
 
 // Reads a text bounded by what is left of the record.
@@ -59,9 +42,10 @@ void getText(std::istream& in, ZTM::Foundation::UString& text, std::streamoff re
   text.deserialize(in, left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left > 0 ? left : 0));
 }
 
+// False when either is NaN.
 bool sameFloat(float a, float b) {
   return a == b;
-}  // false when either is NaN
+}
 
 bool sameText(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
@@ -208,46 +192,46 @@ bool RenderingSettings::areSettingsDifferentForLayout(const IRenderingSettings& 
 bool RenderingSettings::serialize(std::ostream& out, bool layoutOnly) const {
   const std::streamoff start = out.tellp();
   if (start < 0) return false;
-  putU32(out, 0);
-  putU8(out, layoutOnly ? 1 : 0);
-  putU8(out, static_cast<unsigned>(textAlignment_));
-  putU8(out, pageAlignmentEnforced_ ? 1 : 0);
-  putU32(out, static_cast<unsigned>(horizontalMargin_));
-  putU32(out, static_cast<unsigned>(verticalMargin_));
-  putU32(out, static_cast<unsigned>(additionalLineSpacing_));
-  putF32(out, fontSize_);
+  ReaderInternal::putU32(out, 0);
+  ReaderInternal::putU8(out, layoutOnly ? 1 : 0);
+  ReaderInternal::putU8(out, static_cast<unsigned>(textAlignment_));
+  ReaderInternal::putU8(out, pageAlignmentEnforced_ ? 1 : 0);
+  ReaderInternal::putU32(out, static_cast<unsigned>(horizontalMargin_));
+  ReaderInternal::putU32(out, static_cast<unsigned>(verticalMargin_));
+  ReaderInternal::putU32(out, static_cast<unsigned>(additionalLineSpacing_));
+  ReaderInternal::putF32(out, fontSize_);
   fontFace_.serialize(out);
   sansSerifFontFace_.serialize(out);
   monospaceFontFace_.serialize(out);
   fallbackFontFace_.serialize(out);
-  putU32(out, static_cast<unsigned>(width_));
-  putU32(out, static_cast<unsigned>(height_));
-  putU32(out, static_cast<unsigned>(columnCount_));
-  putU32(out, static_cast<unsigned>(spaceBetweenColumns_));
+  ReaderInternal::putU32(out, static_cast<unsigned>(width_));
+  ReaderInternal::putU32(out, static_cast<unsigned>(height_));
+  ReaderInternal::putU32(out, static_cast<unsigned>(columnCount_));
+  ReaderInternal::putU32(out, static_cast<unsigned>(spaceBetweenColumns_));
   if (!layoutOnly) {
-    putU32(out, static_cast<unsigned>(audioControlMinHeight_));
-    putU32(out, static_cast<unsigned>(audioControlMinWidth_));
-    putU32(out, static_cast<unsigned>(videoControlMinHeight_));
-    putU32(out, static_cast<unsigned>(videoControlMinWidth_));
+    ReaderInternal::putU32(out, static_cast<unsigned>(audioControlMinHeight_));
+    ReaderInternal::putU32(out, static_cast<unsigned>(audioControlMinWidth_));
+    ReaderInternal::putU32(out, static_cast<unsigned>(videoControlMinHeight_));
+    ReaderInternal::putU32(out, static_cast<unsigned>(videoControlMinWidth_));
     textColor_.serialize(out);
     backgroundColor_.serialize(out);
     linkColor_.serialize(out);
-    putU8(out, static_cast<unsigned>(subpixelRendering_));
-    putU8(out, static_cast<unsigned>(colorMode_));
-    putU8(out, audioCapability_ ? 1 : 0);
-    putU8(out, videoCapability_ ? 1 : 0);
-    putU8(out, hdContentPreferred_ ? 1 : 0);
+    ReaderInternal::putU8(out, static_cast<unsigned>(subpixelRendering_));
+    ReaderInternal::putU8(out, static_cast<unsigned>(colorMode_));
+    ReaderInternal::putU8(out, audioCapability_ ? 1 : 0);
+    ReaderInternal::putU8(out, videoCapability_ ? 1 : 0);
+    ReaderInternal::putU8(out, hdContentPreferred_ ? 1 : 0);
     fontConfigurationFile_.serialize(out);
     fallbackFontConfigurationFile_.serialize(out);
     ZTM::Foundation::UString(getCachePath()).serialize(out);
-    putU32(out, static_cast<unsigned>(maxNumCaches_));
-    putF32(out, backingScaleFactor_);
-    putF32(out, dpi_);
+    ReaderInternal::putU32(out, static_cast<unsigned>(maxNumCaches_));
+    ReaderInternal::putF32(out, backingScaleFactor_);
+    ReaderInternal::putF32(out, dpi_);
   }
   const std::streamoff end = out.tellp();
   if (!out || end < start) return false;
   out.seekp(start);
-  putU32(out, static_cast<unsigned>(end - start));
+  ReaderInternal::putU32(out, static_cast<unsigned>(end - start));
   out.seekp(end);
   return out.good();
 }
@@ -255,44 +239,44 @@ bool RenderingSettings::serialize(std::ostream& out, bool layoutOnly) const {
 bool RenderingSettings::deserialize(std::istream& in) {
   const std::streamoff start = in.tellg();
   if (start < 0) return false;
-  const unsigned length = static_cast<unsigned>(getI32(in, 0));
-  const bool layoutOnly = getU8(in, 1) != 0;
+  const unsigned length = static_cast<unsigned>(readI32(in, 0));
+  const bool layoutOnly = readU8(in, 1) != 0;
   if (!in) return false;
   const std::streamoff end = start + static_cast<std::streamoff>(length);
-  textAlignment_ = ETextAlignment(getU8(in, static_cast<unsigned char>(textAlignment_)));
-  pageAlignmentEnforced_ = getBool(in, pageAlignmentEnforced_);
-  horizontalMargin_ = getI32(in, horizontalMargin_);
-  verticalMargin_ = getI32(in, verticalMargin_);
-  additionalLineSpacing_ = getI32(in, additionalLineSpacing_);
-  fontSize_ = getF32(in, fontSize_);
+  textAlignment_ = ETextAlignment(readU8(in, static_cast<unsigned char>(textAlignment_)));
+  pageAlignmentEnforced_ = readBool(in, pageAlignmentEnforced_);
+  horizontalMargin_ = readI32(in, horizontalMargin_);
+  verticalMargin_ = readI32(in, verticalMargin_);
+  additionalLineSpacing_ = readI32(in, additionalLineSpacing_);
+  fontSize_ = readF32(in, fontSize_);
   getText(in, fontFace_, end);
   getText(in, sansSerifFontFace_, end);
   getText(in, monospaceFontFace_, end);
   getText(in, fallbackFontFace_, end);
-  width_ = getI32(in, width_);
-  height_ = getI32(in, height_);
-  columnCount_ = getI32(in, columnCount_);
-  spaceBetweenColumns_ = getI32(in, spaceBetweenColumns_);
+  width_ = readI32(in, width_);
+  height_ = readI32(in, height_);
+  columnCount_ = readI32(in, columnCount_);
+  spaceBetweenColumns_ = readI32(in, spaceBetweenColumns_);
   if (!layoutOnly) {
-    audioControlMinHeight_ = getI32(in, audioControlMinHeight_);
-    audioControlMinWidth_ = getI32(in, audioControlMinWidth_);
-    videoControlMinHeight_ = getI32(in, videoControlMinHeight_);
-    videoControlMinWidth_ = getI32(in, videoControlMinWidth_);
+    audioControlMinHeight_ = readI32(in, audioControlMinHeight_);
+    audioControlMinWidth_ = readI32(in, audioControlMinWidth_);
+    videoControlMinHeight_ = readI32(in, videoControlMinHeight_);
+    videoControlMinWidth_ = readI32(in, videoControlMinWidth_);
     textColor_.deserialize(in);
     backgroundColor_.deserialize(in);
     linkColor_.deserialize(in);
     subpixelRendering_ =
-        ESubpixelRendering(getU8(in, static_cast<unsigned char>(subpixelRendering_)));
-    colorMode_ = EColorMode(getU8(in, static_cast<unsigned char>(colorMode_)));
-    audioCapability_ = getBool(in, audioCapability_);
-    videoCapability_ = getBool(in, videoCapability_);
-    hdContentPreferred_ = getBool(in, hdContentPreferred_);
+        ESubpixelRendering(readU8(in, static_cast<unsigned char>(subpixelRendering_)));
+    colorMode_ = EColorMode(readU8(in, static_cast<unsigned char>(colorMode_)));
+    audioCapability_ = readBool(in, audioCapability_);
+    videoCapability_ = readBool(in, videoCapability_);
+    hdContentPreferred_ = readBool(in, hdContentPreferred_);
     getText(in, fontConfigurationFile_, end);
     getText(in, fallbackFontConfigurationFile_, end);
     getText(in, cachePath_, end);
-    maxNumCaches_ = getI32(in, maxNumCaches_);
-    backingScaleFactor_ = getF32(in, backingScaleFactor_);
-    dpi_ = getF32(in, dpi_);
+    maxNumCaches_ = readI32(in, maxNumCaches_);
+    backingScaleFactor_ = readF32(in, backingScaleFactor_);
+    dpi_ = readF32(in, dpi_);
   }
   if (!in) return false;
   if (in.tellg() == end) return in.good();

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
+#include "VLX/ReaderInternal/LittleEndianStream.h"
 #include "VLX/ReaderInternal/PositionData.h"
-#include "ZTM/FoundationInternal/Endianness.h"
 
 namespace VLX {
 namespace ReaderInternal {
@@ -11,34 +11,6 @@ namespace ReaderInternal {
 namespace {
 
 using Reader::Position;
-using ZTM::FoundationInternal::Endianness;
-
-void putU32(std::ostream& out, unsigned int value) {
-  unsigned char bytes[4];
-  Endianness::storeLUnaligned32(bytes, value);
-  out.write(reinterpret_cast<const char*>(bytes), 4);
-}
-
-void putI64(std::ostream& out, long long value) {
-  unsigned char bytes[8];
-  Endianness::storeLUnaligned64(bytes, value);
-  out.write(reinterpret_cast<const char*>(bytes), 8);
-}
-
-bool getU32(std::istream& in, unsigned int& value) {
-  unsigned char bytes[4];
-  if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
-  value = Endianness::getLUnaligned32(bytes);
-  return true;
-}
-
-bool getI64(std::istream& in, long long& value) {
-  unsigned char bytes[8];
-  if (!in.read(reinterpret_cast<char*>(bytes), 8)) return false;
-  value = Endianness::getLUnaligned64(bytes);
-  return true;
-}
-
 long long idOf(const Position& position) {
   return position.getData().getInt64();
 }
