@@ -105,6 +105,12 @@ const Subcommand kSubcommands[] = {
      "imgfit [-gif] [-keep-png] [-keep-jpeg] [-gif-alpha] KB IN OUT   convert IN to fit "
      "a limit of KB as for a book, write OUT: type T bytes N",
      run_in_companion},
+    {"greyimage",
+     "greyimage IN OUT.bmp [-dither NAME] [-lut N] [-rect X,Y,W,H] [-bands B,R] [-bits 8|4|1] "
+     "[-sharpen R,AMOUNT,T]   the server's grey page image of a picture (NAME floyd, "
+     "simplest, sierra, sierra4, bayer, bayer4; sharpened, then dithered, then reduced): "
+     "bmp WIDTH HEIGHT BITS STRIDE LENGTH",
+     run_in_companion},
     {"v7style",
      "v7style FILE                    tag stack with computed styles over a book's main "
      "flow or a .html/.htm file: push POS CODE DEPTH FIELDS..., attr CODE VALUE, "

@@ -16,6 +16,8 @@
 // the image libraries.
 [[nodiscard]] int bookdump_image(int argc, char** argv);
 [[nodiscard]] int bookdump_imgfit(int argc, char** argv);
+// greyimage IN OUT.bmp [options]: the server's grey page image of a picture.
+[[nodiscard]] int bookdump_greyimage(int argc, char** argv);
 [[nodiscard]] int bookdump_pagemap(int argc, char** argv);
 // errline KIND CODE [A [B [C [D]]]]: bookdump errline --converter runs it.
 [[nodiscard]] int bookdump_errline_converter(int argc, char** argv);

@@ -35,6 +35,7 @@ const Subcommand kSubcommands[] = {
     {"image", bookdump_image},
     {"imgfit", bookdump_imgfit},
     {"tomeforge8", bookdump_tomeforge8},
+    {"greyimage", bookdump_greyimage},
 };
 
 }  // namespace
