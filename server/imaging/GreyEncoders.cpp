@@ -125,7 +125,9 @@ int folioLensImageUtility_rawToPNG(const uint8_t* pixels, int32_t width, int32_t
 
 int folioLensImageUtility_rawToJPEG(const uint8_t* pixels, int32_t width, int32_t height,
                                     uint8_t* out, size_t* size, int colour, int quality) {
-  if (!pixels || !out || !size) return 0;
+  // The library writes a byte before it looks at the room left: with no
+  // room at all it would write past the buffer.
+  if (!pixels || !out || !size || *size == 0) return 0;
   jpeg_compress_struct cinfo;
   JCodecError error;
   MemoryDestination dest;
