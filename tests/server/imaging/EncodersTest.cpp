@@ -118,8 +118,8 @@ TEST(Encoders, PngThatDoesNotFitFailsAfterTheLastChunkThatFitted) {
     Bytes bytes(4096);
     PNG_OUT_BUF out{bytes.data(), bytes.data(), bytes.size(), bytes.size()};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(folioLensImageUtility_rawToPNG(r.pixels, 8, 8, r.depth, 8, 0, r.area ? &out : nullptr),
-              0);
+    EXPECT_EQ(
+        folioLensImageUtility_rawToPNG(r.pixels, 8, 8, r.depth, 8, 0, r.area ? &out : nullptr), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("setjmp() failed"), std::string::npos);
   }
 }

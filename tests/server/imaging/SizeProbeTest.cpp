@@ -68,9 +68,9 @@ TEST(SizeProbe, WholeAndTruncatedImages) {
   const struct {
     int32_t type;
     size_t keep;  // bytes kept of the file (0: all)
-  } cases[] = {{platform::kImagePng, 0},  {platform::kImagePng, 40}, {platform::kImageJpeg, 0},
+  } cases[] = {{platform::kImagePng, 0},    {platform::kImagePng, 40}, {platform::kImageJpeg, 0},
                {platform::kImageJpeg, 700}, {platform::kImageGif, 0},  {platform::kImageGif, 20},
-               {platform::kImageBmp, 0},  {platform::kImageBmp, 60}};
+               {platform::kImageBmp, 0},    {platform::kImageBmp, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " kept " + std::to_string(c.keep));
     Bytes data = encoded(300, 41, c.type);
