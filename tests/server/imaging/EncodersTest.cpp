@@ -1,14 +1,18 @@
 // PNG and JPEG encoding into caller memory, decoded again by the image
 // kit, and the outputs that do not fit.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Noise.h"
 #include "platform/imagekit/Image.h"
 #include "server/imaging/GreyEncoders.h"
+#include "support/RunCommand.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -58,6 +62,29 @@ PngRun png(const uint8_t* pixels, int w, int h, int depth, int stride, int inver
   return run;
 }
 
+// The raw pixels ImageMagick decodes from an encoded file (format gray or
+// rgb, 8 bits a sample); empty when it is not installed or fails.
+std::string magick_pixels(const Bytes& file, const char* format) {
+  if (access("/usr/bin/convert", X_OK) != 0) return {};
+  testsupport::ScratchFolder dir("encoders");
+  FILE* f = std::fopen(dir.file("in").c_str(), "wb");
+  if (!f) return {};
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+  const testsupport::CommandRun run = testsupport::run_command(
+      "/usr/bin/convert " + testsupport::quoted(dir.file("in")) + " -depth 8 " + format + ":-");
+  return run.status == 0 ? run.out : std::string();
+}
+
+double psnr(const std::string& decoded, const Bytes& pixels) {
+  double sum = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const double d = double(uint8_t(decoded[i])) - pixels[i];
+    sum += d * d;
+  }
+  return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(pixels.size()) / sum);
+}
+
 TEST(Encoders, PngDecodesToTheSamePixels) {
   const int w = 37, h = 23, stride = 40;
   const Bytes pixels = imagingtest::noise(5, size_t(h) * stride);
@@ -68,6 +95,17 @@ TEST(Encoders, PngDecodesToTheSamePixels) {
     EXPECT_EQ(run.out.capacity, size_t{1} << 16);
     const size_t written = size_t(run.out.cursor - run.bytes.data());
     EXPECT_EQ(run.out.remaining, run.out.capacity - written);
+    // ImageMagick (where installed) reads the same pixels.
+    const std::string magick =
+        magick_pixels(Bytes(run.bytes.begin(), run.bytes.begin() + written), "gray");
+    if (!magick.empty()) {
+      ASSERT_EQ(magick.size(), size_t(w) * h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint8_t v = pixels[y * stride + x];
+          ASSERT_EQ(uint8_t(magick[size_t(y) * w + x]), invert ? 255 - v : v) << x << "," << y;
+        }
+    }
     platform::Image back;
     ASSERT_TRUE(back.Decode(run.bytes.data(), written, platform::kImagePng));
     ASSERT_EQ(back.GetWidth(), uint32_t(w));
@@ -139,6 +177,12 @@ TEST(Encoders, JpegAtQuality90KeepsThePage) {
     ASSERT_EQ(back.GetWidth(), uint32_t(w));
     EXPECT_EQ(back.IsGrayScale(), !colour);
     EXPECT_GT(psnr(back, pixels, channels), 35.0) << "colour " << colour;
+    const std::string magick =
+        magick_pixels(Bytes(out.begin(), out.begin() + size), colour ? "rgb" : "gray");
+    if (!magick.empty()) {
+      ASSERT_EQ(magick.size(), pixels.size());
+      EXPECT_GT(psnr(magick, pixels), 35.0) << "colour " << colour;
+    }
 
     // The same image into a buffer one byte short of it, and into none.
     Bytes small(size - 1);
