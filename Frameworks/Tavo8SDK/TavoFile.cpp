@@ -52,6 +52,17 @@ TavoFile::~TavoFile() {
   if (database_) {
     if (headerRecord_) database_->ReleaseRecord(headerRecord_, false);
     headerRecord_ = nullptr;
+    // The readers of the text go before the text book, and all of them
+    // before the database they read.
+    streamReader_ = nullptr;
+    fragmentControl_.reset();
+    skeletonControl_.reset();
+    fragmentIndex_.reset();
+    skeletonIndex_.reset();
+    locationIndex_.reset();
+    if (textBook_) textBook_->close();
+    textBook_.reset();
+    containerStore_.detachAllContainersFromStore();
     locationTable_.reset();
     database_.reset();
   }
@@ -123,6 +134,9 @@ int TavoFile::open(FilenameString& path) {
   // The navigation indexes open with the content lookup and the
   // navigation readers; a book without them opens all the same.
   bookSize_ = header_.u32(kTextLength);
+  // A book without a usable location map converts locations by the
+  // default rule; the choice is only logged.
+  (void)initLoc2PosIndex();
   return SDK_OK;
 }
 

@@ -1,41 +1,10 @@
-// TavoFile: the operations that come with the content lookup, navigation,
-// word iteration and resource containers. Until they are built each one
+// TavoFile: the operations that come with navigation and word iteration. Until they are built each one
 // answers 18, "not supported by this storage", and touches nothing.
 #include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/TavoFile.h"
 
 namespace Tavo8SDK {
 
-int TavoFile::initializeContentLookup() {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getFragmentMetaData(FragmentMetaData&, uint32_t) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getFragmentMetaData(FragmentMetaData&, UTF8EncodedString, uint32_t&) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getNextFragmentMetaData(FragmentMetaData&, const FragmentMetaData&) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getPreviousFragmentMetaData(FragmentMetaData&, const FragmentMetaData&) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getSkeletonMetaData(SkeletonMetaData&, uint32_t) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getSkeletonContent(UTF8EncodedString&, const SkeletonMetaData&) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getFragmentContent(UTF8EncodedString&, const FragmentMetaData&) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getUserLocationForPosition(uint32_t&, uint32_t) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getPositionForUserLocation(uint32_t&, uint32_t) {
-  return SDK_NOT_SUPPORTED;
-}
 int TavoFile::getGuideItemMetaData(GuideItemMetaData&, const UTF8EncodedString&) {
   return SDK_NOT_SUPPORTED;
 }
@@ -93,21 +62,4 @@ int TavoFile::getSecondaryTOCLabel(UTF8EncodedString&, uint32_t) {
 int TavoFile::getSecondaryTOCClass(UTF8EncodedString&, uint32_t) {
   return SDK_NOT_SUPPORTED;
 }
-bool TavoFile::isResourceContainersPresent() {
-  return resourceContainersPresent_;
-}
-int TavoFile::fetchResourceContainersInfo(std::vector<ManagedPtr<IResourceContainer>>&) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::fetchContainerResourceList(uint32_t, std::vector<std::string>&) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::fetchResourceFromContainer(const unsigned char*&, uint32_t&, UTF8EncodedString&,
-                                         UTF8EncodedString&, uint32_t) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::linkResourceContainer(const unsigned char*, ManagedPtr<IResourceContainer>&) {
-  return SDK_NOT_SUPPORTED;
-}
-
 }  // namespace Tavo8SDK

@@ -13,10 +13,11 @@
 //                 8       u32   flags: 0x1 zlib-compressed
 //                 12      u32   header length; content from there
 //   any other     the whole record is the content
+#include <zlib.h>
+
 #include <cstring>
 
 #include "Foundation/Memory.h"
-#include "Foundation/ZlibCompression.h"
 #include "TavoFormat/BrevelUri.h"
 #include "TavoFormat/ResourceContainer.h"
 #include "tavo8sdk/ErrorCodes.h"
@@ -120,8 +121,19 @@ int TavoFile::getResource(const unsigned char*& data, uint32_t& length, UTF8Enco
   String mime;
   if (extractor.getMimeType(mime) != 0) return SDK_NO_MEMORY;
   mime.select_all();
-  // The text of a flow comes with the content lookup.
-  if (type == BrevelURIFormat::URI_FLOW) return SDK_NOT_SUPPORTED;
+  if (type == BrevelURIFormat::URI_FLOW) {
+    uint32_t flow = 0;
+    if (extractor.getURIObjectIndex(flow) != 0) return SDK_WRONG_URI_TYPE;
+    UTF8EncodedString text;
+    const int result = getFlowContent(text, flow);
+    if (result != SDK_OK) return result;
+    unsigned char* copy = copy_bytes(text.to_bytes(), text.nb_bytes());
+    if (!copy) return SDK_NO_MEMORY;
+    mimeType = mime;
+    data = copy;
+    length = text.nb_bytes();
+    return SDK_OK;
+  }
   uint32_t number = 0;
   if (extractor.getURIObjectIndex(number) != 0 || number == 0) {
     TAVO8_LOG(logger, LEVEL_ERROR, "getResource",
@@ -196,13 +208,21 @@ int TavoFile::handleFontResource(const uint8_t* header, unsigned char*& data, ui
   }
   TAVO8_LOG(logger, LEVEL_DEBUG, "handleFontResource",
             "Compression observed for Font record - Uncompressing the font resource");
-  ZlibBuffer inflated;
+  // The declared size is the book's word: past the limit nothing is
+  // allocated, and a stream that inflates past it fails. A stream that
+  // inflates to less leaves the rest of the declared size zero.
   const uint32_t size = head.u32(4);
-  if (!zlibuncompress2(inflated, size, data, length)) {
+  FBuffer<unsigned char> inflated(size != 0 && size <= kMaxFontResourceSize
+                                      ? static_cast<unsigned char*>(f_alloc(size))
+                                      : nullptr);
+  uLongf produced = size;
+  if (size != 0 && size <= kMaxFontResourceSize && !inflated) return SDK_NO_MEMORY;
+  if (!inflated || uncompress(inflated.get(), &produced, data, length) != Z_OK) {
     TAVO8_LOG(logger, LEVEL_ERROR, "handleFontResource",
               "Failed to uncompress the font resource record : " << record);
     return SDK_FONT_INFLATE_FAILED;
   }
+  if (produced < size) std::memset(inflated.get() + produced, 0, size - produced);
   data = inflated.release();
   length = size;
   return SDK_OK;

@@ -28,3 +28,8 @@
 [[nodiscard]] int bookdump_sdkopen(int argc, char** argv);
 [[nodiscard]] int bookdump_sdkexth(int argc, char** argv);
 [[nodiscard]] int bookdump_sdkmeta(int argc, char** argv);
+// The SDK's skeletons, fragments, locations and resources (sdkcontent.cpp).
+[[nodiscard]] int bookdump_sdkskel(int argc, char** argv);
+[[nodiscard]] int bookdump_sdkfind(int argc, char** argv);
+[[nodiscard]] int bookdump_sdkloc(int argc, char** argv);
+[[nodiscard]] int bookdump_sdkres(int argc, char** argv);

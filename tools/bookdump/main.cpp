@@ -167,6 +167,23 @@ const Subcommand kSubcommands[] = {
      "sdkmeta [-log LEVEL] FILE ARG...  values of the book's metadata document: meta ARG "
      "CODE VALUE per ARG (a name, or ID:ATTR for an attribute of skeleton ID's spine entry)",
      bookdump_sdkmeta},
+    {"sdkskel",
+     "sdkskel [-log LEVEL] FILE       skel ID START LENGTH FRAGMENTS PARENT MD5 per skeleton, "
+     "frag ID POSITION SKELETON SCOPESTART LENGTH TYPE MD5 XPATH per fragment walked from "
+     "position 0, result CODE",
+     bookdump_sdkskel},
+    {"sdkfind",
+     "sdkfind [-log LEVEL] FILE ARG...  at ARG CODE ID OFFSET: the fragment of a position or "
+     "of a position URI",
+     bookdump_sdkfind},
+    {"sdkloc",
+     "sdkloc [-log LEVEL] FILE p:N|l:N...  p N LOCATION, l N POSITION: the user locations",
+     bookdump_sdkloc},
+    {"sdkres",
+     "sdkres [-log LEVEL] [-link PATH]... FILE  link CODE, res INDEX CODE LENGTH MD5 URI, flow N "
+     "CODE LENGTH MD5, container ID FIDELITY, cres ID INDEX CODE LENGTH MIME MD5 URI, list ID "
+     "URI, result CODE",
+     bookdump_sdkres},
 };
 
 // Subcommands that read with the converter's build of the framework: they

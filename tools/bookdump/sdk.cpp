@@ -27,81 +27,16 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Md5.h"
 #include "Subcommands.h"
-#include "ToolField.h"
+#include "SdkSupport.h"
 #include "tavo8sdk/BookMetadata.h"
 #include "tavo8sdk/TavoBookMetaDataUtils.h"
 #include "tavo8sdk/TavoFile.h"
 
 using namespace Tavo8SDK;
+using namespace sdktool;
 
 namespace {
-
-std::string field(const char* text, size_t n) {
-  return f_tool_field(std::string_view(text, n));
-}
-
-std::string field(const UTF8EncodedString& text) {
-  return field(reinterpret_cast<const char*>(text.to_bytes()), text.nb_bytes());
-}
-
-// Writes a line whose fields may hold any byte.
-void put_line(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-}
-
-class StderrLogger : public ILogger {
- public:
-  explicit StderrLogger(LoggingLevel level) : level_(level) {}
-  int setLevel(LoggingLevel level) override {
-    level_ = level;
-    return 0;
-  }
-  int logMessage(const char* text, LoggingLevel level) override {
-    std::fprintf(stderr, "%d\t%s\n", static_cast<int>(level),
-                 field(text, std::strlen(text)).c_str());
-    return 0;
-  }
-  LoggingLevel getLevel() override { return level_; }
-
- private:
-  LoggingLevel level_;
-};
-
-class StderrLoggerFactory : public ILoggerFactory {
- public:
-  explicit StderrLoggerFactory(LoggingLevel level) : logger_(level) {}
-  ILogger* getInstance(const char*) override { return &logger_; }
-
- private:
-  StderrLogger logger_;
-};
-
-// Takes "-log LEVEL" off the front of the arguments and installs the
-// logger; false on bad usage.
-bool take_log_option(int& argc, char**& argv, StderrLoggerFactory*& factory) {
-  if (argc < 2 || std::strcmp(argv[0], "-log") != 0) return true;
-  char* end = nullptr;
-  const long level = std::strtol(argv[1], &end, 10);
-  if (*end != '\0' || level < LEVEL_DEBUG || level > LEVEL_ERROR) return false;
-  static StderrLoggerFactory made(static_cast<LoggingLevel>(level));
-  factory = &made;
-  LoggerFactory::setLoggerFactory(factory);
-  argc -= 2;
-  argv += 2;
-  return true;
-}
-
-// Opens the book; prints "result CODE" and gives false when it fails.
-bool open_book(const char* path, ManagedPtr<TavoFile>& book) {
-  FilenameString name(path, String::ENC_UTF8);
-  const int result = TavoFile::getInstance(book, name);
-  if (result == 0) return true;
-  std::printf("result\t%d\n", result);
-  return false;
-}
 
 void print_details(const BookDetails& d) {
   for (uint32_t i = 0; i < d.authors.nb_elem(); ++i)
@@ -146,16 +81,10 @@ void print_details(const BookDetails& d) {
   for (const auto& n : numbers) std::printf("detail\t%s\t%u\n", n.name, n.value);
 }
 
-int usage(const char* text) {
-  std::fprintf(stderr, "usage: bookdump %s\n", text);
-  return 2;
-}
-
 }  // namespace
 
 int bookdump_sdkopen(int argc, char** argv) {
-  StderrLoggerFactory* factory = nullptr;
-  if (!take_log_option(argc, argv, factory) || argc != 1) return usage("sdkopen [-log LEVEL] FILE");
+  if (!take_log_option(argc, argv) || argc != 1) return usage("sdkopen [-log LEVEL] FILE");
   ManagedPtr<TavoFile> book;
   if (!open_book(argv[0], book)) return 0;
   std::printf("part\t%s\t%u\n", book->isCombined() ? "combined" : "plain", book->getRecordBase());
@@ -211,13 +140,7 @@ void print_exth(TavoFile& book, uint32_t t) {
   result = book.getExtraHeaderValueAsResource(bytes, length, t);
   line = "bytes\t" + std::to_string(result);
   if (result == 0) {
-    Md5 md5;
-    md5.update(bytes, length);
-    uint8_t digest[Md5::kDigestSize];
-    md5.finish(digest);
-    char hex[Md5::kHexSize];
-    Md5::to_hex(digest, false, hex);
-    line += "\t" + std::to_string(length) + "\t" + std::string(hex, sizeof hex);
+    line += "\t" + std::to_string(length) + "\t" + md5_hex(bytes, length);
     f_free(bytes);
   }
   put_line(line);
@@ -226,8 +149,7 @@ void print_exth(TavoFile& book, uint32_t t) {
 }  // namespace
 
 int bookdump_sdkexth(int argc, char** argv) {
-  StderrLoggerFactory* factory = nullptr;
-  if (!take_log_option(argc, argv, factory) || argc < 2)
+  if (!take_log_option(argc, argv) || argc < 2)
     return usage("sdkexth [-log LEVEL] FILE TYPE...");
   std::vector<uint32_t> types;
   for (int i = 1; i < argc; ++i) {
@@ -244,8 +166,7 @@ int bookdump_sdkexth(int argc, char** argv) {
 }
 
 int bookdump_sdkmeta(int argc, char** argv) {
-  StderrLoggerFactory* factory = nullptr;
-  if (!take_log_option(argc, argv, factory) || argc < 2)
+  if (!take_log_option(argc, argv) || argc < 2)
     return usage("sdkmeta [-log LEVEL] FILE ARG...");
   ManagedPtr<TavoFile> book;
   if (!open_book(argv[0], book)) return 0;

@@ -33,9 +33,24 @@
 // other field and the EXTH block from the header record, the version-8
 // part's record 0. A record too short for the fields read is refused (7).
 //
+// The content lookup (initializeContentLookup) opens the text book, the
+// stream reader and the fragment and skeleton indexes once; the text
+// operations (fragments, skeletons, flows) answer 41 until it has
+// succeeded. Skeleton and fragment ranges are checked against the book
+// size before anything is read.
+//
+// Locations: the location-map record holds a DATP table or the first
+// record of a location index (entry n for location n + 1); without
+// either, 150 positions a location. The conversions never fail.
+//
+// Resource containers: listed by EXTH 536 in a combined file (resource i
+// of a container at its record base + 1 + i of the file), or linked
+// container files of a plain book (record 1 + i of their own file), kept
+// open in a store keyed by their path.
+//
 // Operations answer the codes of tavo8sdk/ErrorCodes.h; the ones that come
-// with later parts of the SDK (content lookup, guide, navigation, word
-// iterators, containers) answer 18 for now.
+// with later parts of the SDK (guide, navigation, word iterators) answer
+// 18 for now.
 //
 // Ownership: held through ManagedPtr; owns its database, the header record
 // and the generic metadata. Arrays handed out through data are the
@@ -52,9 +67,14 @@
 #include "TavoFormat/DirectAccessTables.h"
 #include "TavoFormat/ResourceContainer.h"
 #include "Unicode/FilenameString.h"
+#include "TavoFormat/EBookPDB.h"
+#include "TavoFormat/Index.h"
+#include "TavoFormat/IndexEntryControl.h"
+#include "tavo8sdk/ContentMetaData.h"
 #include "tavo8sdk/IBookStorage.h"
 #include "tavo8sdk/Logging.h"
 #include "tavo8sdk/MappedMMPDBFile.h"
+#include "tavo8sdk/TavoStreamReader.h"
 
 namespace Tavo8SDK {
 
@@ -93,6 +113,11 @@ class TavoFile : public IBookStorage {
   static constexpr uint8_t kGuard[4] = {0xE9, 0x8E, 0x0D, 0x0A};
   // Open mode of the book's record database: read-only, existing.
   static constexpr uint32_t kOpenMode = 41;
+  // Positions of a location under the default rule.
+  static constexpr uint32_t kPositionsPerLocation = 150;
+  // Largest decoded size a font record may declare; a larger one is
+  // refused (59) before anything is allocated.
+  static constexpr uint32_t kMaxFontResourceSize = 32u << 20;
 
   // Creates a TavoFile into out (in place of what out held) and opens the
   // container at path: 0, or the code of the first failure (the object
@@ -194,6 +219,25 @@ class TavoFile : public IBookStorage {
   virtual int handleFontResource(const uint8_t* header, unsigned char*& data, uint32_t& length,
                                  uint32_t record);
 
+  // ---- Content lookup (not in the storage interface) ---------------------
+  // The fragment entry at a state of the fragment index.
+  int getFragmentMetaData(FragmentMetaData& out, const IndexState& state);
+  // The skeleton entry at a state of the skeleton index.
+  int getSkeletonMetaData(SkeletonMetaData& out, const IndexState& state);
+  // The whole text of a flow, appended to text.
+  int getFlowContent(UTF8EncodedString& text, uint32_t flow);
+  // The location map's choice, made once by the opening: 0, 51 (none: the
+  // default rule) or 52 (the location index does not open).
+  int initLoc2PosIndex();
+  int getIndexTableUserLocationForPosition(uint32_t& location, uint32_t position);
+  int getIndexTablePositionForUserLocation(uint32_t& position, uint32_t location);
+  // Resource i of the container of that id (the list entry's position).
+  int fetchResourceFromContainer(const unsigned char*& data, uint32_t& length,
+                                 UTF8EncodedString& mimeType, UTF8EncodedString& uri,
+                                 uint32_t index, uint32_t containerId);
+  // The number of resource containers listed or linked.
+  uint32_t getContainerCount() const { return containers_.get_count(); }
+
  private:
   TavoFile();
   int open(FilenameString& path);
@@ -204,6 +248,19 @@ class TavoFile : public IBookStorage {
   PalmRecord* getAbsoluteRecord(uint32_t record);
   // The book record from the EXTH block and the header record's fields.
   int fillBookMetaData(BookDetails& details, const uint8_t* block, uint32_t length, uint32_t count);
+  // Reading an entry's tags: 0, 12 absent, 15 unreadable.
+  static int readTag(IndexEntryControl& control, uint8_t tag, uint32_t* values, uint32_t n);
+  // The link text of a selector ("P-..." or "S-...") into type and xpath.
+  static bool splitLink(const StrDescriptor& link, UTF8EncodedString& type,
+                        UTF8EncodedString& xpath);
+  // 41 (logged) while the content lookup is not ready, else 0.
+  int requireContentLookup(const char* function);
+  // A container's record: its header, a resource, a metainfo record.
+  PalmRecord* getContainerRecord(const ContainerInfo& entry, uint32_t record,
+                                 PalmDatabase*& from, int& failure);
+  int extractContainerResourceContent(unsigned char*& data, uint32_t& length, uint32_t record,
+                                      UTF8EncodedString& mimeType);
+  int linkContainerFile(const String& path, ManagedPtr<IResourceContainer>& container);
   int loadGenericMDContent();
   int ensureGenericMetadata();
 
@@ -223,6 +280,20 @@ class TavoFile : public IBookStorage {
   CombStorage<ContainerInfo> containers_;
   ParsedString genericMetadata_;
   bool genericMetadataFailed_ = false;
+
+  // The content lookup: 0 not tried, 1 ready, 2 failed.
+  int32_t contentLookupState_ = 0;
+  FOwned<EBookPDB> textBook_;
+  ManagedPtr<TavoStreamReader> streamReader_;
+  FOwned<Index> fragmentIndex_;
+  FOwned<Index> skeletonIndex_;
+  FOwned<IndexEntryControl> fragmentControl_;
+  FOwned<IndexEntryControl> skeletonControl_;
+  // The location map: a DATP table, or an open location index.
+  bool locationTableInUse_ = false;
+  FOwned<Index> locationIndex_;
+  // Linked container files, by path.
+  ContainerPDBStore containerStore_;
 };
 
 }  // namespace Tavo8SDK
