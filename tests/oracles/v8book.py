@@ -10,6 +10,16 @@ Usage:
     v8book.py names FILE         the names of the metadata document (meta names and
                                  element names) and ID:ATTR for each attribute of
                                  each spine entry, one per line
+    v8book.py skeletons FILE     the lines of `bookdump sdkskel FILE`
+    v8book.py fragments FILE ARG...  the lines of `bookdump sdkfind FILE ARG...`
+    v8book.py resources FILE     the lines of `bookdump sdkres FILE`
+    v8book.py container FILE     the cres and list lines of a container file read alone
+                                 (linked to a plain book as its container 0)
+    v8book.py locations FILE ARG...  the lines of `bookdump sdkloc FILE ARG...`
+    v8book.py locargs FILE       the arguments p:N for every 150th position and l:N for
+                                 every location (and one past the last)
+    v8book.py fraguris FILE      each fragment's own position URI, one per line
+    v8book.py embeds FILE        the brevel:embed URIs of the fragments' markup, one per line
 
 Record 0 (big-endian; the main header starts at 16):
     4 text length    20 main header length   28 encoding   36 version
@@ -26,15 +36,35 @@ with the 8 head bytes, data). The metadata document is the resource that
 EXTH 129 names ("brevel:embed:NNNN", base-32 index + 1) at record first
 resource + index: a "RESC" record (key-value text at u32 4, version u32 8,
 text length u32 12), its content cut to the "size" attribute.
+
+The text (skeletons, fragments, flows): the version-8 header's text records
+1..N (u16 at 8) after its record, trailing entries removed (flags u32 at
+240), decoded by compression (u16 at 0: 1 none, 2 PalmDOC, 17480 Huffdic);
+flows from the FDST record (low16 at 192: "FDST", 12, count, then start and
+end per flow). Fragment index at 248 (key: insert position; tag 6 offset
+after the skeleton and length, tag 2 CNCX offset of "P-" or "S-" + XPath,
+tag 3 skeleton, tag 4 id), skeleton index at 252 (key "SKEL" + id; tag 6
+start and length, tag 1 fragment count, tag 3 parent). Resources from the
+first resource record: "RESC" (key-value text at u32 4, length u32 12,
+version u32 8), "VIDE"/"AUDI" (header length u32 4), "FONT" (decoded size
+u32 4, flags u32 8 with 0x1 zlib, header length u32 12), others whole.
+Locations: a DATP set at the location-map record (low16 at 256), else 150
+positions a location.
 """
 
 import hashlib
 import html.entities
+import struct
+import zlib
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import datp  # noqa: E402
+import huffdic  # noqa: E402
+import index_records  # noqa: E402
+import palmdoc  # noqa: E402
 import pdb_list  # noqa: E402
 
 ABSENT = 0xFFFFFFFF
@@ -421,17 +451,398 @@ def cmd_names(book, out):
     out.extend(seen)
 
 
+# ---- Text, skeletons and fragments --------------------------------------------
+
+FONT_LIMIT = 32 << 20
+B32 = "0123456789ABCDEFGHIJKLMNOPQRSTUV"
+
+
+def base32(n, width):
+    digits = ""
+    while n:
+        digits = B32[n % 32] + digits
+        n //= 32
+    return digits.rjust(width, "0")
+
+
+class Content:
+    """The version-8 part's text, flows and content indexes."""
+
+    def __init__(self, book):
+        self.book = book
+        h = book.header
+        self.size = u32(h, 4)
+        compression = int.from_bytes(h[0:2], "big")
+        count = int.from_bytes(h[8:10], "big")
+        flags = u32(h, 240) if len(h) >= 244 else 0
+        recs = book.recs
+        decoder = None
+        if compression == 17480:
+            first = book.base + u32(h, 112)
+            decoder = huffdic.Decoder(recs[first], recs[first + 1:first + u32(h, 116)])
+        out = bytearray()
+        for r in range(book.base + 1, book.base + 1 + count):
+            rec = recs[r]
+            rec = rec[:len(rec) - huffdic.trailing_size(rec, flags & ~1, flags & 1)]
+            if compression == 2:
+                out += palmdoc.decode(rec)
+            elif decoder is not None:
+                decoder.decode(rec, out)
+            else:
+                out += rec
+        self.text = bytes(out)
+        fdst = low16(h, 192)
+        self.flows = [(0, len(self.text))]
+        if fdst != 0xFFFF and book.base + fdst < len(recs):
+            f = recs[book.base + fdst]
+            if f[:4] == b"FDST":
+                n = u32(f, 8)
+                self.flows = [(u32(f, 12 + 8 * i), u32(f, 16 + 8 * i)) for i in range(n)]
+
+    def index(self, field):
+        return index_records.IndexFile(self.book.recs, self.book.base + low16(self.book.header,
+                                                                              field))
+
+    def skeletons(self):
+        """{id: (start, length, count, parent)} of the entries whose tags read, with the
+        code of the first that does not: (table, code)."""
+        index = self.index(252)
+        table = {}
+        for raw, body, _ in index.entries():
+            tags = index.tags(body)
+            key = bytes(raw)
+            if not key.startswith(b"SKEL"):
+                continue
+            ident = int(re.match(rb"[0-9]*", key[4:]).group(0) or b"0")
+            if len(tags.get(6, [])) < 2:
+                table[ident] = 12
+            elif not tags.get(1):
+                table[ident] = 12
+            elif tags.get(3):
+                table[ident] = 26
+            else:
+                table[ident] = (tags[6][0], tags[6][1], tags[1][0], ABSENT)
+        return table
+
+    def pool(self, index, ref):
+        rec = self.book.recs[index.n + 1 + index.data_count + (ref >> 16)]
+        at = ref & 0xFFFF
+        length, at = index_records.varint(rec, at, len(rec))
+        return rec[at:at + length]
+
+    def fragments(self):
+        """[(id, position, skeleton, start, length, type, xpath) or code] in index order."""
+        index = self.index(248)
+        out = []
+        for raw, body, _ in index.entries():
+            tags = index.tags(body)
+            if len(tags.get(6, [])) < 2 or not tags.get(2) or not tags.get(3) or not tags.get(4):
+                out.append(12)
+                continue
+            link = self.pool(index, tags[2][0])
+            out.append((tags[4][0], int(bytes(raw)), tags[3][0], tags[6][0], tags[6][1],
+                        b"S" if link[:1] == b"S" else b"P", link[2:]))
+        return out
+
+    def fragment_text(self, skeletons, f):
+        skel = skeletons.get(f[2])
+        if not isinstance(skel, tuple):
+            return 25
+        start = skel[0] + skel[1] + f[3]
+        if start + f[4] > self.size:
+            return 17
+        return self.text[start:start + f[4]]
+
+
+def cmd_skeletons(book, out):
+    content = Content(book)
+    skeletons = content.skeletons()
+    ident = 0
+    result = 0
+    while ident in skeletons:
+        skel = skeletons[ident]
+        if not isinstance(skel, tuple):
+            result = skel
+            break
+        start, length, count, parent = skel
+        if start + length > content.size:
+            result = 10
+            break
+        md5 = hashlib.md5(content.text[start:start + length]).hexdigest().encode()
+        out.append(b"skel\t%d\t%d\t%d\t%d\t%d\t%s" % (ident, start, length, count, parent, md5))
+        ident += 1
+    if result == 0:
+        result = 32 if content.size == 0 else 0
+    if result == 0:
+        for f in content.fragments():
+            if not isinstance(f, tuple):
+                result = f
+                break
+            text = content.fragment_text(skeletons, f)
+            if not isinstance(text, bytes):
+                result = text
+                break
+            out.append(b"frag\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s" % (
+                f[0], f[1], f[2], f[3], f[4], f[5], hashlib.md5(text).hexdigest().encode(),
+                field(f[6])))
+    out.append(b"result\t%d" % result)
+
+
+def cmd_fragments(book, args, out):
+    content = Content(book)
+    frags = content.fragments()
+    for arg in args:
+        raw = arg.encode("utf-8", "surrogateescape")
+        line = b"at\t" + field(raw) + b"\t"
+        m = re.match(rb"^brevel:pos:fid:([0-9A-Va-v]{4}):off:([0-9A-Va-v]{10})$", raw)
+        if re.match(rb"^[0-9]+$", raw):
+            p = int(raw)
+            if p >= content.size:
+                out.append(line + b"32")
+                continue
+            at = 0
+            while at + 1 < len(frags) and frags[at + 1][1] <= p:
+                at += 1
+            f = frags[at]
+            if p >= f[1] and p - f[1] >= f[4] and at + 1 < len(frags):
+                f = frags[at + 1]
+            offset = 0 if p < f[1] else (f[4] - 1 if p - f[1] > f[4] else p - f[1])
+        elif m:
+            n, offset = int(m.group(1), 32), int(m.group(2), 32)
+            if n >= len(frags):
+                out.append(line + b"15")
+                continue
+            f = frags[n]
+            offset = f[4] - 1 if f[4] < offset else offset
+        else:
+            out.append(line + b"48")
+            continue
+        out.append(line + b"0\t%d\t%d" % (f[0], offset))
+
+
+def resource(rec, uri):
+    """(code, content, uri) of a book resource record, as the SDK hands it out."""
+    if rec[:4] == b"RESC":
+        if u32(rec, 8) != 1:
+            return 69, None, uri
+        off, n = u32(rec, 4), u32(rec, 12)
+        if n and off + n <= len(rec) and b"?" not in rec[off:off + n]:
+            uri += b"?" + rec[off:off + n]
+    code, content = extract(rec)
+    if code:
+        return code, None, uri
+    attrs = uri.partition(b"?")[2]
+    size = len(content)
+    for pair in attrs.split(b"&") if attrs else []:
+        key, _, value = pair.partition(b"=")
+        if key == b"size":
+            if re.match(rb"^[0-9A-Va-v]+$", value) and int(value, 32) <= ABSENT:
+                size = int(value, 32)
+            break
+    if size > len(content):
+        return 74, None, uri
+    return 0, content[:size], uri
+
+
+def extract(rec):
+    kind = rec[:4]
+    if kind not in (b"RESC", b"VIDE", b"AUDI", b"FONT"):
+        return 0, rec
+    end = {b"RESC": u32(rec, 4) + u32(rec, 12), b"FONT": u32(rec, 12)}.get(kind, u32(rec, 4))
+    if end >= len(rec):
+        return 67, None
+    if kind != b"FONT":
+        return 0, rec[end:]
+    head = rec[:min(end, 16)]
+    if u32(head, 8) & 1 == 0:
+        return 0, rec[end:]
+    size = u32(head, 4)
+    if size == 0 or size > FONT_LIMIT:
+        return 59, None
+    try:
+        inflater = zlib.decompressobj()
+        data = inflater.decompress(rec[end:], size + 1)
+        if len(data) > size or not inflater.eof:
+            return 59, None
+    except zlib.error:
+        return 59, None
+    return 0, data + b"\0" * (size - len(data))
+
+
+def embed_uri(index):
+    return b"brevel:embed:" + base32(index + 1, 4).encode()
+
+
+MIME = {0: b"image/jpg", 1: b"image/gif", 2: b"image/png", 3: b"image/bmp"}
+
+
+def container_lines(recs, ident, base, out):
+    i = 0
+    while base + 1 + i < len(recs):
+        rec = recs[base + 1 + i]
+        if len(rec) <= 11 or rec[:4] != b"CRES":
+            break
+        mime = MIME.get(u32(rec, 4), b"")
+        header = u32(rec, 8)
+        if header > len(rec):
+            break
+        payload = rec[header:]
+        code, content = extract(payload)
+        line = b"cres\t%d\t%d\t" % (ident, i)
+        if code == 0 and len(content) < len(payload):
+            code = 74
+        if code:
+            out.append(line + b"%d" % code)
+        else:
+            uri = embed_uri(i) + (b"?mime=" + mime if mime else b"")
+            out.append(line + b"0\t%d\t%s\t%s\t%s" % (len(content), mime,
+                                                      hashlib.md5(content).hexdigest().encode(),
+                                                      field(uri)))
+        i += 1
+    head = recs[base]
+    first, count = u32(head, 32), u32(head, 36)
+    text = b""
+    for k in range(count):
+        if base + first + k >= len(recs):
+            out.append(b"list\t%d\tcode 7" % ident)
+            return
+        text += recs[base + first + k]
+    for part in text.split(b"|"):
+        if part[:6].lower() == b"brevel":
+            out.append(b"list\t%d\t%s" % (ident, field(part)))
+
+
+def cmd_resources(book, out):
+    recs = book.recs
+    i = 0
+    while book.first_res != ABSENT and book.first_res + i < len(recs):
+        code, content, uri = resource(recs[book.first_res + i], embed_uri(i))
+        line = b"res\t%d\t%d" % (i, code)
+        if code == 0:
+            line += b"\t%d\t%s\t%s" % (len(content), hashlib.md5(content).hexdigest().encode(),
+                                      field(uri))
+        out.append(line)
+        i += 1
+    content = Content(book)
+    for n, (start, end) in enumerate(content.flows):
+        flow = content.text[start:end]
+        out.append(b"flow\t%d\t0\t%d\t%s" % (n, len(flow), hashlib.md5(flow).hexdigest().encode()))
+    entries = []
+    if book.combined and u32(recs[0], 128) & 0x4000:
+        info = [d for t, d in items(exth_block(recs[0])) if t == 536][0]
+        base = book.hdstart
+        for part in info.split(b"|"):
+            if not part:
+                continue
+            ident, _, rng = part.partition(b":")
+            first, _, last = rng.partition(b"-")
+            entries.append((len(entries), ident, base))
+            base = book.hdstart + int(last) + 1
+    for n, ident, _ in entries:
+        out.append(b"container\t%d\t%s" % (n, field(text(ident, book.encoding))))
+    for n, _, base in entries:
+        container_lines(recs, n, base, out)
+    out.append(b"result\t%d" % (0 if entries else 78))
+
+
+def datp_values(recs, first):
+    head = recs[first]
+    header, count, shift = struct.unpack_from(">IBB", head, 4)
+    values = []
+    for r in range(count):
+        rec = recs[first + r]
+        h, k, s, n = struct.unpack_from(">IBBH", rec, 4)
+        w = rec[12] if h >= 13 else 2
+        base = h + (4 * k if r == 0 else 0)
+        start = base + 4 * ((n + (1 << s) - 1) >> s)
+        values += [struct.unpack_from(">H" if w == 2 else ">I", rec, start + w * j)[0]
+                   for j in range(n)]
+    return values
+
+
+def location_table(book):
+    h = book.header
+    if h[258:260] == b"\xff\xff":
+        return None
+    r = book.base + low16(h, 256)
+    if r >= len(book.recs) or len(book.recs[r]) <= 12 or book.recs[r][:4] != b"DATP":
+        return None
+    return datp_values(book.recs, r)
+
+
+def cmd_locations(book, args, out):
+    values = location_table(book)
+    size = u32(book.header, 4)
+    for arg in args:
+        kind, n = arg[0], int(arg[2:])
+        if values is None:
+            value = n // 150 + 1 if kind == "p" else min((max(n, 1) - 1) * 150, size)
+        elif kind == "p":
+            running, value = 0, len(values)
+            for e, v in enumerate(values):
+                if running <= n < running + v:
+                    value = e
+                    break
+                running += v
+        else:
+            a = min(max(n, 1) - 1, len(values) - 1)
+            value = sum(values[:a + 1])
+        out.append(b"%s\t%d\t%d" % (kind.encode(), n, value))
+
+
+def cmd_locargs(book, out):
+    values = location_table(book)
+    size = u32(book.header, 4)
+    count = size // 150 + 1 if values is None else len(values)
+    out.extend(b"p:%d" % p for p in range(0, size, 150))
+    out.extend(b"l:%d" % n for n in range(0, count + 2))
+
+
+def cmd_fraguris(book, out):
+    for n, f in enumerate(Content(book).fragments()):
+        if isinstance(f, tuple):
+            out.append(b"brevel:pos:fid:%s:off:%s" % (base32(n, 4).encode(),
+                                                      base32(0, 10).encode()))
+
+
+def cmd_embeds(book, out):
+    content = Content(book)
+    skeletons = content.skeletons()
+    seen = []
+    for f in content.fragments():
+        if not isinstance(f, tuple):
+            continue
+        markup = content.fragment_text(skeletons, f)
+        if isinstance(markup, bytes):
+            for m in re.finditer(rb"brevel:embed:[0-9A-Va-v]{4}(\?[^\"')\s]*)?", markup):
+                if m.group(0) not in seen:
+                    seen.append(m.group(0))
+    out.extend(seen)
+
+
+def cmd_container(path, out):
+    with open(path, "rb") as f:
+        recs = records(f.read())
+    container_lines(recs, 0, 0, out)
+
+
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("open", "exth", "meta", "types", "names"):
+    commands = ("open", "exth", "meta", "types", "names", "skeletons", "fragments", "resources",
+                "container", "locations", "locargs", "fraguris", "embeds")
+    if len(argv) < 3 or argv[1] not in commands:
         sys.stderr.write(__doc__)
         return 2
+    out = []
+    if argv[1] == "container":
+        cmd_container(argv[2], out)
+        sys.stdout.buffer.write(b"".join(line + b"\n" for line in out))
+        return 0
     with open(argv[2], "rb") as f:
         data = f.read()
-    out = []
     try:
         book = Book(data)
     except Fail as f:
-        if argv[1] in ("open", "exth", "meta"):
+        if argv[1] in ("open", "exth", "meta", "skeletons", "resources"):
             out.append(b"result\t%d" % f.code)
         book = None
     if book is not None:
@@ -447,8 +858,17 @@ def main(argv):
                 out.extend(sorted({b"%d" % t for t, _ in book.exth()}, key=int))
             except Fail:
                 pass
-        else:
+        elif argv[1] == "names":
             cmd_names(book, out)
+        else:
+            run = {"skeletons": lambda: cmd_skeletons(book, out),
+                   "fragments": lambda: cmd_fragments(book, argv[3:], out),
+                   "resources": lambda: cmd_resources(book, out),
+                   "locations": lambda: cmd_locations(book, argv[3:], out),
+                   "locargs": lambda: cmd_locargs(book, out),
+                   "fraguris": lambda: cmd_fraguris(book, out),
+                   "embeds": lambda: cmd_embeds(book, out)}
+            run[argv[1]]()
     sys.stdout.buffer.write(b"".join(line + b"\n" for line in out))
     return 0
 
