@@ -180,8 +180,11 @@ int TavoFile::openVersion8Part(BookBytes record0) {
     String text;
     if (!text.copy(info, info_length, encoding_)) return SDK_NO_MEMORY;
     text.select_all();
+    RefusedAllocationWatch parse_watch;
     if (!ContainerUtils::parseContainersinfoString(text, containers_, hdContainerStartRecord_))
-      return SDK_EXTH_NOT_FOUND;
+      return parse_watch.any_refused() ? SDK_NO_MEMORY : SDK_EXTH_NOT_FOUND;
+    // An entry the list could not grow for is dropped by the parser.
+    if (parse_watch.any_refused()) return SDK_NO_MEMORY;
   }
   database_->ReleaseRecord(headerRecord_, false);
   headerRecord_ = nullptr;

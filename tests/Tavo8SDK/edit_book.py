@@ -5,7 +5,9 @@ Usage: edit_book.py IN OUT OP...
 Each OP is one word with colon-separated arguments; REC is a record number,
 "v8" (the version-8 part's record 0: the one EXTH 121 of record 0 names, or
 record 0 of a plain book), "md" (the metadata document's record: EXTH 129's
-embed number - 1 after the first resource record of record 0) or "last".
+embed number - 1 after the first resource record of record 0), "skel" (the
+skeleton index's header record), "resN" (resource N: the first resource
+record of record 0 + N) or "last".
 Numbers are decimal or 0x hex.
     set32:REC:OFF:VALUE     the big-endian u32 at OFF
     clear32:REC:OFF:MASK    clears bits of that u32;  or32:REC:OFF:MASK sets them
@@ -15,6 +17,13 @@ Numbers are decimal or 0x hex.
     retype:REC:TYPE:NEW     the first EXTH item of TYPE gets type NEW
     exth32:REC:TYPE:VALUE   the first four data bytes of the item of TYPE
     replace:REC:OLD:NEW     the first OLD text of the record becomes NEW
+    retag:REC:OLD:NEW       in the TAGX block of an index header record, tag OLD
+                            becomes tag NEW
+    exthtext:REC:TYPE:TEXT  the data of the first EXTH item of TYPE becomes TEXT
+                            (as long as the old data; a "CONT" record's block
+                            starts at 48)
+    font:REC:DECLARED:SIZE  the record becomes a zlib-compressed "FONT" record
+                            declaring DECLARED bytes, holding SIZE zero bytes
     shrinkheader:REC:LEN    the main header becomes LEN bytes long: the bytes
                             between 16 + LEN and its old end are removed (the
                             EXTH block moves up; the title offset follows)
@@ -23,6 +32,7 @@ The record list is rewritten to fit (offsets follow the new sizes).
 
 import struct
 import sys
+import zlib
 
 
 def read(data):
@@ -46,7 +56,7 @@ def write(head, recs, infos):
 
 
 def exth_item(rec, typ):
-    start = 16 + struct.unpack_from(">I", rec, 20)[0]
+    start = 48 if rec[:4] == b"CONT" else 16 + struct.unpack_from(">I", rec, 20)[0]
     count = struct.unpack_from(">I", rec, start + 8)[0]
     pos = start + 12
     for _ in range(count):
@@ -68,6 +78,11 @@ def main(argv):
                 return 0
             pos = exth_item(recs[0], 121)
             return struct.unpack_from(">I", recs[0], pos + 8)[0]
+        if word == "skel":
+            v8 = rec_no("v8")
+            return v8 + struct.unpack_from(">I", recs[v8], 252)[0] % 0x10000
+        if word.startswith("res"):
+            return struct.unpack_from(">I", recs[0], 108)[0] + int(word[3:], 0)
         if word == "md":
             pos = exth_item(recs[0], 129)
             length = struct.unpack_from(">I", recs[0], pos + 4)[0]
@@ -102,6 +117,25 @@ def main(argv):
             if at < 0:
                 raise SystemExit("no %r in record %d" % (old, r))
             rec[at:at + len(old)] = new
+        elif kind == "retag":
+            old, new = int(parts[2], 0), int(parts[3], 0)
+            at = struct.unpack_from(">I", rec, 4)[0]
+            if rec[at:at + 4] != b"TAGX":
+                raise SystemExit("no TAGX in record %d" % r)
+            end = at + struct.unpack_from(">I", rec, at + 4)[0]
+            for e in range(at + 12, end, 4):
+                if rec[e] == old and rec[e + 3] == 0:
+                    rec[e] = new
+        elif kind == "exthtext":
+            pos = exth_item(rec, int(parts[2], 0))
+            length = struct.unpack_from(">I", rec, pos + 4)[0] - 8
+            text = parts[3].encode()
+            if len(text) != length:
+                raise SystemExit("item data is %d bytes, not %d" % (length, len(text)))
+            rec[pos + 8:pos + 8 + length] = text
+        elif kind == "font":
+            body = zlib.compress(bytes(int(parts[3], 0)), 9)
+            rec[:] = b"FONT" + struct.pack(">III", int(parts[2], 0), 1, 24) + bytes(8) + body
         elif kind == "shrinkheader":
             new = int(parts[2], 0)
             old = struct.unpack_from(">I", rec, 20)[0]

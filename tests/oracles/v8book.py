@@ -676,16 +676,33 @@ def embed_uri(index):
 MIME = {0: b"image/jpg", 1: b"image/gif", 2: b"image/png", 3: b"image/bmp"}
 
 
+def container_list(recs, base):
+    """The "brevel" parts of the metainfo records, or None when one is missing."""
+    head = recs[base]
+    first, count = u32(head, 32), u32(head, 36)
+    text = b""
+    for k in range(count):
+        if base + first + k >= len(recs):
+            return None
+        text += recs[base + first + k]
+    return [part for part in text.split(b"|") if part[:6].lower() == b"brevel"]
+
+
 def container_lines(recs, ident, base, out):
+    listed = container_list(recs, base)
+    last = max([int(u[13:17], 32) for u in listed or []
+                if re.match(rb"(?i)^brevel:embed:[0-9a-v]{4}(\?|$)", u)] + [0])
     i = 0
-    while base + 1 + i < len(recs):
-        rec = recs[base + 1 + i]
-        if len(rec) <= 11 or rec[:4] != b"CRES":
-            break
-        mime = MIME.get(u32(rec, 4), b"")
+    while True:
+        rec = recs[base + 1 + i] if base + 1 + i < len(recs) else b""
         header = u32(rec, 8)
-        if header > len(rec):
-            break
+        if len(rec) <= 11 or rec[:4] != b"CRES" or header > len(rec):
+            if i >= last:
+                break
+            out.append(b"cres\t%d\t%d\t27" % (ident, i))
+            i += 1
+            continue
+        mime = MIME.get(u32(rec, 4), b"")
         payload = rec[header:]
         code, content = extract(payload)
         line = b"cres\t%d\t%d\t" % (ident, i)
@@ -699,17 +716,10 @@ def container_lines(recs, ident, base, out):
                                                       hashlib.md5(content).hexdigest().encode(),
                                                       field(uri)))
         i += 1
-    head = recs[base]
-    first, count = u32(head, 32), u32(head, 36)
-    text = b""
-    for k in range(count):
-        if base + first + k >= len(recs):
-            out.append(b"list\t%d\tcode 7" % ident)
-            return
-        text += recs[base + first + k]
-    for part in text.split(b"|"):
-        if part[:6].lower() == b"brevel":
-            out.append(b"list\t%d\t%s" % (ident, field(part)))
+    if listed is None:
+        out.append(b"list\t%d\tcode 7" % ident)
+    for part in listed or []:
+        out.append(b"list\t%d\t%s" % (ident, field(part)))
 
 
 def cmd_resources(book, out):

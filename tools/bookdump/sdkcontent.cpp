@@ -20,8 +20,9 @@
 //                           the book; flow N CODE LENGTH MD5 per flow from 0 to
 //                           the first that does not read; container ID FIDELITY
 //                           per container; per container cres ID INDEX CODE
-//                           LENGTH MIME MD5 URI from index 0 to the first that
-//                           is not there, and list ID URI per URI of its list;
+//                           LENGTH MIME MD5 URI from index 0 to the last its
+//                           list names and on to the first that is not there,
+//                           and list ID URI per URI of its list;
 //                           result CODE (of the containers' description)
 //
 // A failing step prints its code and no values. Fields as in sdk.cpp;
@@ -189,6 +190,17 @@ void print_flows(ManagedPtr<IBookStorage> storage) {
 }
 
 void print_container(ManagedPtr<IBookStorage> storage, uint32_t id) {
+  std::vector<std::string> uris;
+  const int listed = storage->fetchContainerResourceList(id, uris);
+  // Resources run to the last one listed, and on to the first missing one.
+  uint32_t last_listed = 0;
+  for (const std::string& uri : uris) {
+    String text(uri.c_str(), String::ENC_UTF8);
+    text.select_all();
+    uint32_t number = 0;
+    if (URIDataExtractor(text).getURIObjectIndex(number) == 0 && number > last_listed)
+      last_listed = number;
+  }
   for (uint32_t index = 0; index < 0x10000; ++index) {
     String uri;
     if (URIGenerator::generateEmbedURI(uri, index) != 0) return;
@@ -196,7 +208,8 @@ void print_container(ManagedPtr<IBookStorage> storage, uint32_t id) {
     const UTF8EncodedString text(uri);
     ManagedPtr<Resource> made;
     const int result = Resource::getInstance(made, storage, text.to_char(), id);
-    if (result == SDK_RESOURCE_NOT_FOUND || result == SDK_BAD_CONTAINER_ID) break;
+    if (result == SDK_BAD_CONTAINER_ID) break;
+    if (result == SDK_RESOURCE_NOT_FOUND && index >= last_listed) break;
     std::string line =
         "cres\t" + std::to_string(id) + "\t" + std::to_string(index) + "\t" + std::to_string(result);
     if (result == SDK_OK) {
@@ -208,8 +221,6 @@ void print_container(ManagedPtr<IBookStorage> storage, uint32_t id) {
     }
     put_line(line);
   }
-  std::vector<std::string> uris;
-  const int listed = storage->fetchContainerResourceList(id, uris);
   if (listed != SDK_OK) std::printf("list\t%u\tcode %d\n", id, listed);
   for (const std::string& uri : uris)
     put_line("list\t" + std::to_string(id) + "\t" + field(uri.data(), uri.size()));

@@ -25,36 +25,11 @@ namespace {
 using testsupport::quoted;
 using testsupport::run_command;
 using namespace Tavo8SDK;
+using sdkbooks::books;
 using sdkbooks::books_dir;
-
-// The fixture's books of one kind (".tavo" combined, ".qxj3" plain).
-std::vector<std::string> books(const char* suffix) {
-  std::vector<std::string> out;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(books_dir(), ignored))
-    if (entry.path().extension() == suffix) out.push_back(entry.path().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::string bookdump(const std::string& args) {
-  return run_command(quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " " + args +
-                     " 2>/dev/null")
-      .out;
-}
-
-std::string oracle(const std::string& args) {
-  return run_command(quoted(PYTHON3_EXECUTABLE) + " " +
-                     quoted(std::string(ORACLES_DIR) + "/v8book.py") + " " + args)
-      .out;
-}
-
-// The lines of text joined by blanks, each quoted for the shell.
-std::string words(const std::string& text) {
-  std::string out;
-  for (const std::string& line : testsupport::split_lines(text)) out += " " + quoted(line);
-  return out;
-}
+using sdkbooks::bookdump;
+using sdkbooks::oracle;
+using sdkbooks::words;
 
 TEST(SdkBooks, EveryBookReadsAsTheOracleReadsIt) {
   ASSERT_FALSE(books_dir().empty()) << "SDK_BOOKS_DIR is not set (the sdk_books fixture)";

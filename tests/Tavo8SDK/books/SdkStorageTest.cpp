@@ -92,12 +92,12 @@ TEST_F(SdkStorage, PresenceTestsReadTheHeaderRecord) {
 TEST_F(SdkStorage, OperationsOfLaterPartsAnswer18) {
   ManagedPtr<TavoFile> book;
   ASSERT_EQ(open(sdkbooks::books_dir() + "/hefty-water.qxj3", book), SDK_OK);
-  EXPECT_EQ(book->initializeContentLookup(), SDK_NOT_SUPPORTED);
   uint32_t n = 0;
-  EXPECT_EQ(book->getUserLocationForPosition(n, 0), SDK_NOT_SUPPORTED);
   EXPECT_EQ(book->getSecondaryTOCStartIndex(n), SDK_NOT_SUPPORTED);
+  CombStorage<GuideItemMetaData> items;
+  EXPECT_EQ(book->getAllGuideItemMetaData(items), SDK_NOT_SUPPORTED);
   std::vector<std::string> uris;
-  EXPECT_EQ(book->fetchContainerResourceList(0, uris), SDK_NOT_SUPPORTED);
+  EXPECT_EQ(book->fetchContainerResourceList(0, uris), SDK_NO_CONTAINERS);
   LinkType type = LINK_OTHER;
   EXPECT_EQ(book->getLinkType(type, UTF8EncodedString("brevel:pos:off:0000000001", 65001)), SDK_OK);
   EXPECT_EQ(type, LINK_POSITION);
