@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "ExthBlock.h"
+#include "RecordingLogger.h"
 #include "tavo8sdk/BookMetadata.h"
 #include "tavo8sdk/Logging.h"
 #include "tavo8sdk/ManagedObject.h"
 #include "tavo8sdk/TavoBookMetaDataUtils.h"
 
 using namespace Tavo8SDK;
+using sdktest::RecordingFactory;
+using sdktest::RecordingLogger;
 
 namespace {
 
@@ -55,25 +58,6 @@ TEST(ManagedPtr, AHolderOfTheLastReferenceDiesFirst) {
   EXPECT_EQ(deaths, (std::vector<std::string>{"provider", "storage"}));
 }
 
-// Records every message with its level; hands out one logger per name.
-class RecordingLogger : public ILogger {
- public:
-  explicit RecordingLogger(LoggingLevel level) : level_(level) {}
-  int setLevel(LoggingLevel level) override {
-    level_ = level;
-    return 0;
-  }
-  int logMessage(const char* text, LoggingLevel level) override {
-    messages.emplace_back(level, text);
-    return 0;
-  }
-  LoggingLevel getLevel() override { return level_; }
-  std::vector<std::pair<LoggingLevel, std::string>> messages;
-
- private:
-  LoggingLevel level_;
-};
-
 class KeepsDefaultLevel : public ILogger {
  public:
   int setLevel(LoggingLevel) override { return 0; }
@@ -82,19 +66,6 @@ class KeepsDefaultLevel : public ILogger {
     return 0;
   }
   std::vector<std::pair<LoggingLevel, std::string>> messages;
-};
-
-class RecordingFactory : public ILoggerFactory {
- public:
-  explicit RecordingFactory(ILogger* logger) : logger_(logger) {}
-  ILogger* getInstance(const char* name) override {
-    names.push_back(name);
-    return logger_;
-  }
-  std::vector<std::string> names;
-
- private:
-  ILogger* logger_;
 };
 
 class SdkLogging : public ::testing::Test {
