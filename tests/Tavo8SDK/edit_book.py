@@ -129,7 +129,7 @@ def main(argv):
         elif kind == "exthtext":
             pos = exth_item(rec, int(parts[2], 0))
             length = struct.unpack_from(">I", rec, pos + 4)[0] - 8
-            text = parts[3].encode()
+            text = ":".join(parts[3:]).encode()
             if len(text) != length:
                 raise SystemExit("item data is %d bytes, not %d" % (length, len(text)))
             rec[pos + 8:pos + 8 + length] = text
