@@ -46,8 +46,9 @@ void read_fragments(ManagedPtr<IBookStorage> storage, uint32_t size) {
     ManagedPtr<Fragment> found;
     (void)Fragment::getInstance(found, storage, position);
   }
-  for (const char* uri : {"brevel:pos:fid:0000:off:0000000000", "brevel:pos:fid:0001:off:VVVVVVVVVV",
-                          "brevel:pos:fid:VVVV:off:0000000000"}) {
+  for (const char* uri :
+       {"brevel:pos:fid:0000:off:0000000000", "brevel:pos:fid:0001:off:VVVVVVVVVV",
+        "brevel:pos:fid:VVVV:off:0000000000"}) {
     ManagedPtr<Fragment> found;
     (void)Fragment::getInstance(found, storage, uri);
   }

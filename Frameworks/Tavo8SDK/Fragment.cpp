@@ -74,9 +74,8 @@ int Fragment::getInstance(ManagedPtr<Fragment>& out, ManagedPtr<IBookStorage> st
   }
   if (storage == nullptr || origin == nullptr) return SDK_NULL_ARGUMENT;
   Fragment& made = *out;
-  const int result =
-      next ? storage->getNextFragmentMetaData(made.metadata_, origin->metadata_)
-           : storage->getPreviousFragmentMetaData(made.metadata_, origin->metadata_);
+  const int result = next ? storage->getNextFragmentMetaData(made.metadata_, origin->metadata_)
+                          : storage->getPreviousFragmentMetaData(made.metadata_, origin->metadata_);
   if (result != SDK_OK) return result;
   return made.fillContentAndLink();
 }
@@ -123,7 +122,8 @@ int Fragment::getNextFragment(ManagedPtr<IFragment>& out) {
 }
 
 int Fragment::getPreviousFragment(ManagedPtr<IFragment>& out) {
-  TAVO8_LOG(logger, LEVEL_DEBUG, "getPreviousFragment", "Get previous fragment of " << metadata_.id);
+  TAVO8_LOG(logger, LEVEL_DEBUG, "getPreviousFragment",
+            "Get previous fragment of " << metadata_.id);
   if (!hasPreviousFragment()) return SDK_NO_SUCH_FRAGMENT;
   out = previousFragment_.get();
   return SDK_OK;
@@ -135,7 +135,8 @@ uint32_t Fragment::id() const {
 }
 
 uint32_t Fragment::getPosition() const {
-  TAVO8_LOG(logger, LEVEL_DEBUG, "getPosition", "Returning fragment position " << metadata_.position);
+  TAVO8_LOG(logger, LEVEL_DEBUG, "getPosition",
+            "Returning fragment position " << metadata_.position);
   return metadata_.position;
 }
 

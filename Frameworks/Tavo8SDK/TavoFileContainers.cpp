@@ -52,8 +52,8 @@ int TavoFile::fetchResourceContainersInfo(std::vector<ManagedPtr<IResourceContai
   if (containers_.get_count() == 0) return SDK_NO_CONTAINERS;
   for (uint32_t i = 0; i < containers_.get_count(); ++i) {
     ManagedPtr<ResourceContainer> made;
-    const int result = ResourceContainer::getInstance(
-        made, containers_[i].id, static_cast<uint32_t>(containers_[i].index));
+    const int result = ResourceContainer::getInstance(made, containers_[i].id,
+                                                      static_cast<uint32_t>(containers_[i].index));
     if (result != SDK_OK) return result;
     containers.push_back(ManagedPtr<IResourceContainer>(made));
   }
@@ -129,7 +129,8 @@ int TavoFile::fetchContainerResourceList(uint32_t containerId, std::vector<std::
   while (start <= n && n > 0) {
     const char* bar = static_cast<const char*>(std::memchr(bytes + start, '|', n - start));
     const size_t end = bar ? static_cast<size_t>(bar - bytes) : n;
-    if (starts_with_brevel(bytes + start, end - start)) uris.emplace_back(bytes + start, end - start);
+    if (starts_with_brevel(bytes + start, end - start))
+      uris.emplace_back(bytes + start, end - start);
     start = end + 1;
   }
   return SDK_OK;
@@ -186,9 +187,9 @@ int TavoFile::fetchResourceFromContainer(const unsigned char*& data, uint32_t& l
   }
   PalmDatabase* from = nullptr;
   int failure = SDK_OK;
-  PalmRecord* record =
-      number <= 0xFFFF ? getContainerRecord(entry, static_cast<uint32_t>(number), from, failure)
-                       : nullptr;
+  PalmRecord* record = number <= 0xFFFF
+                           ? getContainerRecord(entry, static_cast<uint32_t>(number), from, failure)
+                           : nullptr;
   if (failure != SDK_OK) return failure;
   if (!record) {
     TAVO8_LOG(logger, LEVEL_ERROR, "fetchResourceFromContainer",
@@ -203,8 +204,8 @@ int TavoFile::fetchResourceFromContainer(const unsigned char*& data, uint32_t& l
     data = nullptr;
     result = SDK_RESOURCE_NOT_FOUND;
   } else {
-    result = extractContainerResourceContent(content, content_length,
-                                             static_cast<uint32_t>(number), mime);
+    result = extractContainerResourceContent(content, content_length, static_cast<uint32_t>(number),
+                                             mime);
   }
   from->ReleaseRecord(record, false);
   if (result != SDK_OK) return result;
@@ -236,7 +237,7 @@ int TavoFile::fetchResourceFromContainer(const unsigned char*& data, uint32_t& l
   if (type != BrevelURIFormat::URI_EMBED) {
     TAVO8_LOG(logger, LEVEL_ERROR, "fetchResourceFromContainer",
               "Requested container resource is of type " << static_cast<uint32_t>(type)
-                                                          << " and not embed as expected");
+                                                         << " and not embed as expected");
     return SDK_WRONG_URI_TYPE;
   }
   const URIDataExtractor extractor(uri.str());

@@ -157,12 +157,14 @@ int TavoFileInMemory::getSkeletonMetaData(SkeletonMetaData& out, uint32_t skelet
   return SDK_SKELETON_NOT_ADDED;
 }
 
-int TavoFileInMemory::getSkeletonContent(UTF8EncodedString& text, const SkeletonMetaData& skeleton) {
+int TavoFileInMemory::getSkeletonContent(UTF8EncodedString& text,
+                                         const SkeletonMetaData& skeleton) {
   if (skeleton.id >= kTableSize) return kRefused;
   return copyText(text, skeletonTexts_[skeleton.id]);
 }
 
-int TavoFileInMemory::getFragmentContent(UTF8EncodedString& text, const FragmentMetaData& fragment) {
+int TavoFileInMemory::getFragmentContent(UTF8EncodedString& text,
+                                         const FragmentMetaData& fragment) {
   if (fragment.id >= kTableSize) return kRefused;
   return copyText(text, fragmentTexts_[fragment.id]);
 }
@@ -191,8 +193,8 @@ int TavoFileInMemory::getResource(const unsigned char*& data, uint32_t& length,
   return SDK_OK;
 }
 
-int TavoFileInMemory::getResource(const unsigned char*& data, uint32_t& length,
-                                  UTF8EncodedString&, UTF8EncodedString& uri) {
+int TavoFileInMemory::getResource(const unsigned char*& data, uint32_t& length, UTF8EncodedString&,
+                                  UTF8EncodedString& uri) {
   for (uint32_t i = 0; i < resourceCount_; ++i) {
     if (!resourceIds_[i].compare(uri)) continue;
     UTF8EncodedString ignored;
@@ -342,8 +344,7 @@ int TavoFileInMemory::fetchContainerResourceList(uint32_t, std::vector<std::stri
   return SDK_NOT_SUPPORTED;
 }
 int TavoFileInMemory::fetchResourceFromContainer(const unsigned char*&, uint32_t&,
-                                                 UTF8EncodedString&, UTF8EncodedString&,
-                                                 uint32_t) {
+                                                 UTF8EncodedString&, UTF8EncodedString&, uint32_t) {
   return SDK_NOT_SUPPORTED;
 }
 int TavoFileInMemory::linkResourceContainer(const unsigned char*, ManagedPtr<IResourceContainer>&) {

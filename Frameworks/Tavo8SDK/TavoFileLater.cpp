@@ -1,5 +1,5 @@
-// TavoFile: the operations that come with navigation and word iteration. Until they are built each one
-// answers 18, "not supported by this storage", and touches nothing.
+// TavoFile: the operations that come with navigation and word iteration. Until they are built each
+// one answers 18, "not supported by this storage", and touches nothing.
 #include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/TavoFile.h"
 

@@ -71,8 +71,8 @@ int TavoFile::getIndexTablePositionForUserLocation(uint32_t& position, uint32_t 
                locationIndex_->canonize(state, static_cast<int32_t>(location)) == 0;
   if (!moved) {
     state = IndexState{};
-    moved = total <= 0x7FFFFFFFu &&
-            locationIndex_->canonize(state, static_cast<int32_t>(total)) == 0;
+    moved =
+        total <= 0x7FFFFFFFu && locationIndex_->canonize(state, static_cast<int32_t>(total)) == 0;
   }
   StrDescriptor key;
   if (!moved || locationIndex_->get_entry_text(state, key, true).failed() ||

@@ -22,7 +22,8 @@ TavoStreamReader::~TavoStreamReader() = default;
 int TavoStreamReader::getInstance(ManagedPtr<TavoStreamReader>& out, EBookPDB* book) {
   TavoStreamReader* made = new (std::nothrow) TavoStreamReader(book);
   if (!made) {
-    TAVO8_LOG(logger, LEVEL_ERROR, "getInstance", "Failed to create instance of tavo stream reader");
+    TAVO8_LOG(logger, LEVEL_ERROR, "getInstance",
+              "Failed to create instance of tavo stream reader");
     return SDK_NO_MEMORY;
   }
   out = made;
@@ -109,7 +110,8 @@ int TavoStreamReader::consumeStreamTillLength(UTF8EncodedString& text, uint32_t 
     return SDK_NO_MEMORY;
   uint32_t remaining = length;
   for (;;) {
-    const uint32_t available = bufferText_.nb_bytes() > offset_ ? bufferText_.nb_bytes() - offset_ : 0;
+    const uint32_t available =
+        bufferText_.nb_bytes() > offset_ ? bufferText_.nb_bytes() - offset_ : 0;
     const uint32_t take = std::min(available, remaining);
     if (!appendBytes(text, bufferText_.to_bytes() + offset_, take)) return SDK_NO_MEMORY;
     offset_ += take;

@@ -80,8 +80,12 @@ TEST_F(ContentObjects, SkeletonLinkTypesIgnoreTheCaseOfTheirLetter) {
     const char* type;
     int result;
     int link;
-  } cases[] = {{"P", SDK_OK, 0}, {"p", SDK_OK, 0}, {"S", SDK_OK, 1},
-               {"s", SDK_OK, 1}, {"X", SDK_BAD_LINK_TYPE, -1}, {"", SDK_BAD_LINK_TYPE, -1}};
+  } cases[] = {{"P", SDK_OK, 0},
+               {"p", SDK_OK, 0},
+               {"S", SDK_OK, 1},
+               {"s", SDK_OK, 1},
+               {"X", SDK_BAD_LINK_TYPE, -1},
+               {"", SDK_BAD_LINK_TYPE, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     ManagedPtr<SkeletonLink> link;
@@ -135,8 +139,8 @@ TEST_F(ContentObjects, SkeletonsReadTheirStorageAndSpineProperties) {
   std::string value = "kept";
   EXPECT_EQ(skeleton->getMetadata(value, "missing"), SDK_METADATA_NOT_FOUND);
   EXPECT_EQ(value, "kept");
-  EXPECT_TRUE(
-      logger.logged("Failed to get the spine metadatamissing, Function: getMetadata", LEVEL_WARNING));
+  EXPECT_TRUE(logger.logged("Failed to get the spine metadatamissing, Function: getMetadata",
+                            LEVEL_WARNING));
 
   // A parent with a link type of another letter; an id never added.
   ManagedPtr<Skeleton> other;
@@ -370,15 +374,17 @@ TEST_F(ContentObjects, TextFileBooks) {
     EXPECT_TRUE(made != nullptr);  // the partly filled book stays in out
   }
   ManagedPtr<TavoFileText> none;
-  EXPECT_EQ(TavoFileText::getInstance(none, FilenameString(scratch.file("absent").c_str(),
-                                                           String::ENC_UTF8)),
+  EXPECT_EQ(TavoFileText::getInstance(
+                none, FilenameString(scratch.file("absent").c_str(), String::ENC_UTF8)),
             SDK_CANNOT_OPEN_BOOK);
 }
 
 // A byte-order mark chooses UTF-8 or UTF-16; without one the text is ASCII.
 TEST_F(ContentObjects, TextFileLinesInUtf8AndUtf16) {
   testsupport::ScratchFolder scratch("sdk-textbook");
-  const std::string utf8 = "\xEF\xBB\xBFn=1\nid=0\npos=0\nskel=0\ntext=caf\xC3\xA9\ntype=P\nx=y\nn=1\n0\n-1\n1\n0\ns\n\n\n";
+  const std::string utf8 =
+      "\xEF\xBB\xBFn=1\nid=0\npos=0\nskel=0\ntext=caf\xC3\xA9\ntype=P\nx=y\nn=1\n0\n-"
+      "1\n1\n0\ns\n\n\n";
   std::string utf16 = "\xFF\xFE";
   for (const unsigned char c : std::string("n=1\nid=0\npos=0\nskel=0\ntext=caf")) {
     utf16 += static_cast<char>(c);

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "Subcommands.h"
 #include "SdkSupport.h"
+#include "Subcommands.h"
 #include "tavo8sdk/BookMetadata.h"
 #include "tavo8sdk/TavoBookMetaDataUtils.h"
 #include "tavo8sdk/TavoFile.h"
@@ -149,8 +149,7 @@ void print_exth(TavoFile& book, uint32_t t) {
 }  // namespace
 
 int bookdump_sdkexth(int argc, char** argv) {
-  if (!take_log_option(argc, argv) || argc < 2)
-    return usage("sdkexth [-log LEVEL] FILE TYPE...");
+  if (!take_log_option(argc, argv) || argc < 2) return usage("sdkexth [-log LEVEL] FILE TYPE...");
   std::vector<uint32_t> types;
   for (int i = 1; i < argc; ++i) {
     char* end = nullptr;
@@ -166,8 +165,7 @@ int bookdump_sdkexth(int argc, char** argv) {
 }
 
 int bookdump_sdkmeta(int argc, char** argv) {
-  if (!take_log_option(argc, argv) || argc < 2)
-    return usage("sdkmeta [-log LEVEL] FILE ARG...");
+  if (!take_log_option(argc, argv) || argc < 2) return usage("sdkmeta [-log LEVEL] FILE ARG...");
   ManagedPtr<TavoFile> book;
   if (!open_book(argv[0], book)) return 0;
   for (int i = 1; i < argc; ++i) {

@@ -127,7 +127,8 @@ int bookdump_sdkfind(int argc, char** argv) {
                    ? Fragment::getInstance(found, ManagedPtr<IBookStorage>(book), position)
                    : Fragment::getInstance(found, ManagedPtr<IBookStorage>(book), argv[i]);
     }
-    std::string line = "at\t" + field(argv[i], std::strlen(argv[i])) + "\t" + std::to_string(result);
+    std::string line =
+        "at\t" + field(argv[i], std::strlen(argv[i])) + "\t" + std::to_string(result);
     if (result == SDK_OK)
       line += "\t" + std::to_string(found->id()) + "\t" + std::to_string(found->getOffset());
     put_line(line);
@@ -210,8 +211,8 @@ void print_container(ManagedPtr<IBookStorage> storage, uint32_t id) {
     const int result = Resource::getInstance(made, storage, text.to_char(), id);
     if (result == SDK_BAD_CONTAINER_ID) break;
     if (result == SDK_RESOURCE_NOT_FOUND && index >= last_listed) break;
-    std::string line =
-        "cres\t" + std::to_string(id) + "\t" + std::to_string(index) + "\t" + std::to_string(result);
+    std::string line = "cres\t" + std::to_string(id) + "\t" + std::to_string(index) + "\t" +
+                       std::to_string(result);
     if (result == SDK_OK) {
       const char* mime = made->getMimeType();
       line += "\t" + std::to_string(made->getContentLength()) + "\t" +

@@ -19,10 +19,10 @@
 namespace Tavo8SDK {
 
 struct FragmentMetaData {
-  uint32_t id = 0xFFFFFFFFu;          // sequence number in the fragment index
-  uint32_t position = 0xFFFFFFFFu;    // insert position in the book's text
-  uint32_t skeletonId = 0xFFFFFFFFu;  // the skeleton that holds it
-  uint32_t scopeStart = 0xFFFFFFFFu;  // offset after the skeleton's text
+  uint32_t id = 0xFFFFFFFFu;           // sequence number in the fragment index
+  uint32_t position = 0xFFFFFFFFu;     // insert position in the book's text
+  uint32_t skeletonId = 0xFFFFFFFFu;   // the skeleton that holds it
+  uint32_t scopeStart = 0xFFFFFFFFu;   // offset after the skeleton's text
   uint32_t scopeLength = 0xFFFFFFFFu;  // bytes of the fragment's text
   UTF8EncodedString linkType;          // "P" or "S"
   UTF8EncodedString selector;          // XPath of the target element

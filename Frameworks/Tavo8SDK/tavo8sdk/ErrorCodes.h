@@ -11,23 +11,23 @@ enum SDKResult : int {
   SDK_BAD_LINK_TYPE = 3,
   SDK_NO_SUCH_FRAGMENT = 4,
   SDK_EARLIER_FAILURE = 5,
-  SDK_CANNOT_OPEN_BOOK = 6,  // the record database does not open
-  SDK_RECORD_MISSING = 7,    // a header or resource record is missing or too short;
-                             // a text buffer cannot be had
-  SDK_TEXT_BOOK_OPEN = 8,    // the text book does not open
+  SDK_CANNOT_OPEN_BOOK = 6,    // the record database does not open
+  SDK_RECORD_MISSING = 7,      // a header or resource record is missing or too short;
+                               // a text buffer cannot be had
+  SDK_TEXT_BOOK_OPEN = 8,      // the text book does not open
   SDK_SKELETON_NOT_ADDED = 9,  // the in-memory book holds no skeleton of the id
   SDK_SKELETON_TEXT = 10,      // a skeleton's text cannot be read (or lies past the book)
   SDK_NO_SUCH_SKELETON = 11,
-  SDK_TAG_MISSING = 12,       // a required tag of an index entry is absent
-  SDK_FRAGMENT_INDEX = 13,    // the fragment index does not open; an entry without key
-  SDK_SKELETON_INDEX = 14,    // the skeleton index does not open; an entry without key
-  SDK_TAG_UNREADABLE = 15,    // a tag's value; a fragment number past the index; a
-                              // location-index lookup
+  SDK_TAG_MISSING = 12,     // a required tag of an index entry is absent
+  SDK_FRAGMENT_INDEX = 13,  // the fragment index does not open; an entry without key
+  SDK_SKELETON_INDEX = 14,  // the skeleton index does not open; an entry without key
+  SDK_TAG_UNREADABLE = 15,  // a tag's value; a fragment number past the index; a
+                            // location-index lookup
   SDK_LINK_NOT_STORED = 16,
-  SDK_FRAGMENT_TEXT = 17,     // a fragment's text cannot be read (or lies past the book)
-  SDK_NOT_SUPPORTED = 18,    // the storage does not offer the operation
-  SDK_NO_EXTH_BLOCK = 20,    // the header record carries no EXTH block
-  SDK_EXTH_NOT_FOUND = 21,   // no EXTH item of the type; a containers list that does not parse
+  SDK_FRAGMENT_TEXT = 17,   // a fragment's text cannot be read (or lies past the book)
+  SDK_NOT_SUPPORTED = 18,   // the storage does not offer the operation
+  SDK_NO_EXTH_BLOCK = 20,   // the header record carries no EXTH block
+  SDK_EXTH_NOT_FOUND = 21,  // no EXTH item of the type; a containers list that does not parse
   SDK_NOT_A_V8_BOOK = 24,
   SDK_NO_FRAGMENT_SKELETON = 25,  // the fragment's skeleton cannot be found
   SDK_NO_SKELETON_LINK = 26,      // a skeleton with a parent has no usable link
@@ -48,11 +48,11 @@ enum SDKResult : int {
   SDK_METADATA_NOT_FOUND = 76,  // the metadata document has no value for the name
   SDK_TRUNCATED_BOOK = 77,      // the truncation guard is missing or altered
   SDK_NO_CONTAINERS = 78,
-  SDK_NO_CONTAINER_ID = 79,      // a container file without item 538
+  SDK_NO_CONTAINER_ID = 79,  // a container file without item 538
   SDK_BAD_CONTAINER_ID = 80,
-  SDK_CANNOT_LINK = 81,          // a combined book; refused; item 542 missing or different
+  SDK_CANNOT_LINK = 81,  // a combined book; refused; item 542 missing or different
   SDK_ALREADY_LINKED = 82,
-  SDK_CONTAINER_OPEN = 83,       // the container file does not open
+  SDK_CONTAINER_OPEN = 83,  // the container file does not open
   SDK_CONTAINER_NO_RECORD0 = 84,
   SDK_NO_HD_START = 85,
 };

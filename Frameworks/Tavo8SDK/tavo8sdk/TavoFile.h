@@ -65,11 +65,11 @@
 #include "Foundation/BookBytes.h"
 #include "Foundation/ParsedString.h"
 #include "TavoFormat/DirectAccessTables.h"
-#include "TavoFormat/ResourceContainer.h"
-#include "Unicode/FilenameString.h"
 #include "TavoFormat/EBookPDB.h"
 #include "TavoFormat/Index.h"
 #include "TavoFormat/IndexEntryControl.h"
+#include "TavoFormat/ResourceContainer.h"
+#include "Unicode/FilenameString.h"
 #include "tavo8sdk/ContentMetaData.h"
 #include "tavo8sdk/IBookStorage.h"
 #include "tavo8sdk/Logging.h"
@@ -256,8 +256,8 @@ class TavoFile : public IBookStorage {
   // 41 (logged) while the content lookup is not ready, else 0.
   int requireContentLookup(const char* function);
   // A container's record: its header, a resource, a metainfo record.
-  PalmRecord* getContainerRecord(const ContainerInfo& entry, uint32_t record,
-                                 PalmDatabase*& from, int& failure);
+  PalmRecord* getContainerRecord(const ContainerInfo& entry, uint32_t record, PalmDatabase*& from,
+                                 int& failure);
   int extractContainerResourceContent(unsigned char*& data, uint32_t& length, uint32_t record,
                                       UTF8EncodedString& mimeType);
   int linkContainerFile(const String& path, ManagedPtr<IResourceContainer>& container);

@@ -42,21 +42,24 @@ inline std::vector<std::string> books(const char* suffix) {
 }
 
 inline std::string bookdump(const std::string& args) {
-  return testsupport::run_command(testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " " + args +
-                     " 2>/dev/null")
+  return testsupport::run_command(
+             testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " " + args +
+             " 2>/dev/null")
       .out;
 }
 
 inline std::string oracle(const std::string& args) {
   return testsupport::run_command(testsupport::quoted(PYTHON3_EXECUTABLE) + " " +
-                     testsupport::quoted(std::string(ORACLES_DIR) + "/v8book.py") + " " + args)
+                                  testsupport::quoted(std::string(ORACLES_DIR) + "/v8book.py") +
+                                  " " + args)
       .out;
 }
 
 // The lines of text joined by blanks, each quoted for the shell.
 inline std::string words(const std::string& text) {
   std::string out;
-  for (const std::string& line : testsupport::split_lines(text)) out += " " + testsupport::quoted(line);
+  for (const std::string& line : testsupport::split_lines(text))
+    out += " " + testsupport::quoted(line);
   return out;
 }
 

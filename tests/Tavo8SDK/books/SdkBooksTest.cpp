@@ -25,9 +25,9 @@ namespace {
 using testsupport::quoted;
 using testsupport::run_command;
 using namespace Tavo8SDK;
+using sdkbooks::bookdump;
 using sdkbooks::books;
 using sdkbooks::books_dir;
-using sdkbooks::bookdump;
 using sdkbooks::oracle;
 using sdkbooks::words;
 

@@ -124,8 +124,7 @@ TEST(SdkContent, EmbedURIsOfTheFragmentsResolveToTheOracleBytes) {
         ASSERT_EQ(Resource::getInstance(resource, ManagedPtr<IBookStorage>(book), uri.c_str()),
                   SDK_OK);
         const uint32_t number = std::stoul(uri.substr(13, 4), nullptr, 32);
-        EXPECT_EQ(md5_hex(resource->getContent(), resource->getContentLength()),
-                  md5s[number - 1]);
+        EXPECT_EQ(md5_hex(resource->getContent(), resource->getContentLength()), md5s[number - 1]);
         // The id is the canonical URI with the given "mime" attribute.
         const size_t mime = uri.find("mime=");
         if (mime != std::string::npos) {
@@ -161,8 +160,8 @@ TEST(SdkContent, ContainerFilesLinkToPlainBooksOnly) {
   const std::string plain = books_dir() + "/hefty-water.qxj3";
   const std::string combined = books_dir() + "/hefty-water.tavo";
   // The book's own item 542.
-  const std::vector<std::string> key = fields(split_lines(bookdump("sdkexth " + quoted(plain) +
-                                                                   " 542"))[0]);
+  const std::vector<std::string> key =
+      fields(split_lines(bookdump("sdkexth " + quoted(plain) + " 542"))[0]);
   ASSERT_EQ(key.size(), 3u);
   const std::string matching = make_container(scratch, "matching.pdb", key[2]);
   const std::string other = make_container(scratch, "other.pdb", "");
@@ -294,8 +293,8 @@ TEST(SdkContent, FragmentLookupsAtTheEdges) {
     uint32_t offset;
   } uris[] = {
       {"brevel:pos:fid:0000:off:0000000003", SDK_OK, 3},
-      {"brevel:pos:fid:0000:off:0000000007", SDK_OK, 7},    // the length itself stays
-      {"brevel:pos:fid:0000:off:0000000008", SDK_OK, 6},    // past it: the length less 1
+      {"brevel:pos:fid:0000:off:0000000007", SDK_OK, 7},              // the length itself stays
+      {"brevel:pos:fid:0000:off:0000000008", SDK_OK, 6},              // past it: the length less 1
       {"brevel:pos:fid:00VV:off:0000000000", SDK_TAG_UNREADABLE, 0},  // no such fragment
       {"brevel:pos:off:0000000001", SDK_WRONG_URI_TYPE, 0},
       {"brevel:embed:0001", SDK_WRONG_URI_TYPE, 0},
@@ -328,8 +327,13 @@ TEST(SdkContent, LocationsByTheDefaultRule) {
     bool to_location;
     uint32_t in;
     uint32_t out;
-  } cases[] = {{true, 0, 1},        {true, 149, 1}, {true, 150, 2}, {false, 0, 0},
-               {false, 1, 0},       {false, 2, 150}, {false, 0xFFFFFFFFu, size},
+  } cases[] = {{true, 0, 1},
+               {true, 149, 1},
+               {true, 150, 2},
+               {false, 0, 0},
+               {false, 1, 0},
+               {false, 2, 150},
+               {false, 0xFFFFFFFFu, size},
                {false, size, size}};
   for (const auto& c : cases) {
     uint32_t value = 12345;
