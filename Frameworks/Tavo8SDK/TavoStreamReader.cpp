@@ -101,11 +101,13 @@ bool TavoStreamReader::appendBytes(UTF8EncodedString& text, const uint8_t* bytes
 int TavoStreamReader::consumeStreamTillLength(UTF8EncodedString& text, uint32_t length) {
   if (length == 0) return SDK_OK;
   if (!buffer_) return SDK_RECORD_MISSING;
-  // A length read from the book may pass what the flow holds: room is
-  // taken for the rest of the flow at most.
+  // A length read from the book may pass what the flow holds, and so may
+  // the flow's length itself: room is taken for the rest of the flow at
+  // most, and for no more than kMaxReserve at once (the text grows as the
+  // bytes come).
   const uint64_t read_at = uint64_t(std::max<int32_t>(buffer_->position, 0)) + offset_;
   const uint64_t left = flowLength_ > read_at ? flowLength_ - read_at : 0;
-  const uint64_t room = std::min<uint64_t>(length, left);
+  const uint64_t room = std::min<uint64_t>(std::min<uint64_t>(length, left), kMaxReserve);
   if (!text.allocate(static_cast<uint32_t>(std::min<uint64_t>(text.nb_bytes() + room, 0x7FFFFFFF))))
     return SDK_NO_MEMORY;
   uint32_t remaining = length;

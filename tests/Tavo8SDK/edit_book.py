@@ -22,8 +22,10 @@ Numbers are decimal or 0x hex.
     exthtext:REC:TYPE:TEXT  the data of the first EXTH item of TYPE becomes TEXT
                             (as long as the old data; a "CONT" record's block
                             starts at 48)
-    font:REC:DECLARED:SIZE  the record becomes a zlib-compressed "FONT" record
-                            declaring DECLARED bytes, holding SIZE zero bytes
+    font:REC:DECLARED:SIZE[:FLAGS]
+                            the record becomes a "FONT" record declaring
+                            DECLARED bytes, holding SIZE zero bytes compressed
+                            with zlib (flags 1 by default; 0 marks them stored)
     shrinkheader:REC:LEN    the main header becomes LEN bytes long: the bytes
                             between 16 + LEN and its old end are removed (the
                             EXTH block moves up; the title offset follows)
@@ -135,7 +137,8 @@ def main(argv):
             rec[pos + 8:pos + 8 + length] = text
         elif kind == "font":
             body = zlib.compress(bytes(int(parts[3], 0)), 9)
-            rec[:] = b"FONT" + struct.pack(">III", int(parts[2], 0), 1, 24) + bytes(8) + body
+            flags = int(parts[4], 0) if len(parts) > 4 else 1
+            rec[:] = b"FONT" + struct.pack(">III", int(parts[2], 0), flags, 24) + bytes(8) + body
         elif kind == "shrinkheader":
             new = int(parts[2], 0)
             old = struct.unpack_from(">I", rec, 20)[0]

@@ -26,6 +26,8 @@ class TavoStreamReader : public ManagedObject {
  public:
   static const char* const loggerName;
   static ILogger* logger;
+  // The most room a read reserves in its text before the bytes come.
+  static constexpr uint32_t kMaxReserve = 1u << 20;
 
   // A new reader over book, with no read started: 0, or 2 ("Failed to
   // create instance of tavo stream reader").
