@@ -128,6 +128,8 @@ bool TavoFile::splitLink(const StrDescriptor& link, UTF8EncodedString& type,
 }
 
 int TavoFile::getFragmentMetaData(FragmentMetaData& out, const IndexState& state) {
+  const int ready = requireContentLookup("getFragmentMetaData");
+  if (ready != SDK_OK) return ready;
   StrDescriptor key;
   if (fragmentIndex_->get_entry_text(state, key, true).failed() || key.get_length() == 0 ||
       fragmentControl_->set_entry(state).failed()) {
@@ -290,6 +292,8 @@ int TavoFile::getSkeletonMetaData(SkeletonMetaData& out, uint32_t skeletonId) {
 }
 
 int TavoFile::getSkeletonMetaData(SkeletonMetaData& out, const IndexState& state) {
+  const int ready = requireContentLookup("getSkeletonMetaData");
+  if (ready != SDK_OK) return ready;
   StrDescriptor key;
   if (skeletonIndex_->get_entry_text(state, key, true).failed() || key.get_length() == 0 ||
       skeletonControl_->set_entry(state).failed()) {
