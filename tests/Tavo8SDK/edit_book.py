@@ -26,6 +26,8 @@ Numbers are decimal or 0x hex.
                             the record becomes a "FONT" record declaring
                             DECLARED bytes, holding SIZE zero bytes compressed
                             with zlib (flags 1 by default; 0 marks them stored)
+    append:_:FILE           the records of the record database FILE follow the
+                            last record (REC is not used)
     shrinkheader:REC:LEN    the main header becomes LEN bytes long: the bytes
                             between 16 + LEN and its old end are removed (the
                             EXTH block moves up; the title offset follows)
@@ -95,6 +97,11 @@ def main(argv):
 
     for op in argv[3:]:
         parts = op.split(":")
+        if parts[0] == "append":
+            _, more, more_infos = read(open(":".join(parts[2:]), "rb").read())
+            recs.extend(more)
+            infos.extend(more_infos)
+            continue
         kind, r = parts[0], rec_no(parts[1])
         rec = recs[r]
         if kind in ("set32", "clear32", "or32"):

@@ -48,8 +48,9 @@ start and length, tag 1 fragment count, tag 3 parent). Resources from the
 first resource record: "RESC" (key-value text at u32 4, length u32 12,
 version u32 8), "VIDE"/"AUDI" (header length u32 4), "FONT" (decoded size
 u32 4, flags u32 8 with 0x1 zlib, header length u32 12), others whole.
-Locations: a DATP set at the location-map record (low16 at 256), else 150
-positions a location.
+Locations: a DATP set at the location-map record (low16 at 256), or a
+location index there (entry n, keyed by its first position, is location
+n + 1), else 150 positions a location.
 """
 
 import hashlib
@@ -770,22 +771,44 @@ def datp_values(recs, first):
     return values
 
 
-def location_table(book):
+def location_map(book):
+    """("datp", values), ("index", first positions) or None (the default rule)."""
     h = book.header
     if h[258:260] == b"\xff\xff":
         return None
     r = book.base + low16(h, 256)
-    if r >= len(book.recs) or len(book.recs[r]) <= 12 or book.recs[r][:4] != b"DATP":
+    if r < len(book.recs) and len(book.recs[r]) > 12 and book.recs[r][:4] == b"DATP":
+        return "datp", datp_values(book.recs, r)
+    try:
+        index = index_records.IndexFile(book.recs, r)
+        keys = [int(re.match(r"[0-9]*", index.text(raw)).group(0) or "0")
+                for raw, _, _ in index.entries()]
+    except (index_records.Bad, IndexError, struct.error):
         return None
-    return datp_values(book.recs, r)
+    return ("index", keys) if keys else None
+
+
+def location_table(book):
+    found = location_map(book)
+    return found[1] if found and found[0] == "datp" else None
+
+
+def index_location(keys, kind, n):
+    if kind == "p":
+        before = [e for e, k in enumerate(keys) if k <= n]
+        return (before[-1] if before else 0) + 1
+    return keys[min(max(n, 1), len(keys)) - 1]
 
 
 def cmd_locations(book, args, out):
+    found = location_map(book)
     values = location_table(book)
     size = u32(book.header, 4)
     for arg in args:
         kind, n = arg[0], int(arg[2:])
-        if values is None:
+        if found and found[0] == "index":
+            value = index_location(found[1], kind, n)
+        elif values is None:
             value = n // 150 + 1 if kind == "p" else min((max(n, 1) - 1) * 150, size)
         elif kind == "p":
             running, value = 0, len(values)
@@ -801,9 +824,9 @@ def cmd_locations(book, args, out):
 
 
 def cmd_locargs(book, out):
-    values = location_table(book)
+    found = location_map(book)
     size = u32(book.header, 4)
-    count = size // 150 + 1 if values is None else len(values)
+    count = size // 150 + 1 if found is None else len(found[1])
     out.extend(b"p:%d" % p for p in range(0, size, 150))
     out.extend(b"l:%d" % n for n in range(0, count + 2))
 

@@ -347,6 +347,46 @@ TEST(SdkContent, LocationsByTheDefaultRule) {
   }
 }
 
+// A location index of four locations written by bookdump mkindex, joined
+// to a plain book as its location map; a map record that is neither table
+// nor index falls back on the default rule.
+TEST(SdkContent, LocationsThroughALocationIndex) {
+  testsupport::ScratchFolder scratch("sdk-locations");
+  const std::string list = scratch.file("locations.txt");
+  const std::string index = scratch.file("locations.pdb");
+  testsupport::run_command("printf '0000000000\\n0000000100\\n0000000250\\n0000004000\\n' > " +
+                           quoted(list));
+  ASSERT_EQ(testsupport::run_command(quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") +
+                                     " mkindex -cp 65001 " + quoted(list) + " " + quoted(index) +
+                                     " >/dev/null 2>&1")
+                .status,
+            0);
+  const std::string plain = books_dir() + "/hefty-water.qxj3";
+  const std::string records = split_lines(bookdump("pdb " + quoted(plain)))[0];
+  const std::string count = records.substr(records.rfind('=') + 1);
+  const std::string args = " p:0 p:99 p:100 p:249 p:250 p:5000 l:0 l:1 l:2 l:4 l:5 l:99";
+  const struct {
+    const char* what;
+    std::string edits;
+    const char* expected;
+  } cases[] = {
+      {"location index", "clear32:0:128:0x10 set32:0:256:" + count + " append:_:" + index,
+       "p\t0\t1\np\t99\t1\np\t100\t2\np\t249\t2\np\t250\t3\np\t5000\t4\n"
+       "l\t0\t0\nl\t1\t0\nl\t2\t100\nl\t4\t4000\nl\t5\t4000\nl\t99\t4000\n"},
+      {"neither table nor index", "set32:0:256:1",
+       "p\t0\t1\np\t99\t1\np\t100\t1\np\t249\t2\np\t250\t2\np\t5000\t34\n"
+       "l\t0\t0\nl\t1\t0\nl\t2\t150\nl\t4\t450\nl\t5\t600\nl\t99\t8547\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string copy = scratch.file("located.qxj3");
+    ASSERT_TRUE(sdkbooks::edit_book(plain, copy, c.edits));
+    const std::string out = bookdump("sdkloc " + quoted(copy) + args);
+    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(out, oracle("locations " + quoted(copy) + args));
+  }
+}
+
 TEST(SdkContent, AFailedContentLookupIsNotTriedAgain) {
   testsupport::ScratchFolder scratch("sdk-lookup");
   const struct {
