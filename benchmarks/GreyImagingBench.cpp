@@ -1,6 +1,7 @@
 // A 1072 x 1448 page through the server's grey page image: grey
 // conversion into the BMP, 16-level ordered dithering and the in-place
-// 4-bit reduction, each step and the three together; beside ImageMagick's
+// 4-bit reduction, each step and the three together; the fixed-point
+// sharpener at the server's radius 1 and at radius 4; beside ImageMagick's
 // convert -colorspace Gray -ordered-dither o4x4,16 on the same page (its
 // time includes starting the program and reading and writing the files,
 // as a server calling it would pay).
@@ -101,6 +102,23 @@ void BM_GreyBayer4Reduce(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GreyBayer4Reduce)->Unit(benchmark::kMillisecond);
+
+// The grey page sharpened in place with threshold 4, as the fixed-layout
+// reader does before dithering; the argument is the radius.
+void BM_SharpenOptimized(benchmark::State& state) {
+  int32_t length = 0;
+  uint8_t* bmp = grey_page(length);
+  std::vector<uint8_t> grey(bmp + kGreyBmpPixelOffset, bmp + length);
+  g_free(bmp);
+  std::vector<uint8_t> work;
+  for (auto _ : state) {
+    work = grey;
+    folioLensImageUtility_SharpenOptimized(work.data(), kWidth, kHeight, kWidth,
+                                           int32_t(state.range(0)), 1.0f, 4);
+    benchmark::DoNotOptimize(work.data());
+  }
+}
+BENCHMARK(BM_SharpenOptimized)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The page as a binary PPM in a scratch folder, for the command.
 struct PageFile {
