@@ -11,7 +11,8 @@
 
 // Fixed point: Q15 coefficients and Q7 samples, sigma = radius, rows stride
 // bytes apart (width pixels of each are sharpened). The blur runs over the
-// rows, then over the columns in strips of about 65536 / height rows.
+// rows, then over the columns in strips of about 65536 / height rows, each
+// column filtered as in one pass over all its rows.
 // Nothing for a null image, a width or height that is not positive, a
 // stride below the width, a negative radius, or when the working image
 // cannot be allocated.
@@ -20,7 +21,11 @@ void folioLensImageUtility_SharpenOptimized(uint8_t* pixels, int32_t width, int3
                                             int32_t threshold);
 
 // Double precision over whole rows and columns, mirrored over trunc(sigma)
-// samples at both ends. Within 1 of the fixed-point form where the radius
-// is sigma. Nothing for the invalid images above or a negative sigma.
+// samples at both ends. Where the stride is the width and sigma is the
+// radius, the fixed-point form's blur is within 1 of this one's at radius 1
+// (from radius 2 on its truncated Q15 coefficients put it further off), so
+// the two results are within 1 there for amounts up to 1, and within the
+// amount rounded up above that. Nothing for the invalid images above or a
+// negative sigma.
 void folioLensImageUtility_Sharpen(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
                                    double sigma, double amount, double threshold);

@@ -5,6 +5,7 @@
 // image, then over the columns of the working image in place, a strip of
 // rows at a time so that a strip stays in the cache.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,77 +26,110 @@ struct UNSHARP_DATA {
   int32_t radius;
 };
 
-// How a border of a line is filled: mirrored from the line itself, or
-// from the image pixels beyond the line's end.
-enum class Border { kMirror, kImage };
-
 // One line of n pixels, step bytes apart from first; it is loaded into the
-// working line at positions radius .. radius + n - 1, its borders around it.
+// working line after lead mirrored values and followed by trail mirrored
+// values (position lead - i takes pixel i, position lead + n - 1 + i takes
+// pixel n - 1 - i; a border longer than the line repeats its far end).
 struct Line {
   const uint8_t* first;
   int64_t step;
   int32_t n;
 };
 
-void loadLine(const UNSHARP_DATA& job, const Line& line, Border lead, Border trail, int32_t* work) {
-  const int32_t r = job.radius;
+void loadLine(const Line& line, int32_t lead, int32_t trail, int32_t* work) {
   const int32_t n = line.n;
-  for (int32_t k = 0; k < n; ++k) work[r + k] = line.first[k * line.step] << 7;
-  for (int32_t i = 1; i <= r; ++i) {
-    // A mirrored border longer than the line repeats its far end.
-    const int32_t lead_at = std::min(i, n - 1);
-    const int32_t trail_at = std::max(n - 1 - i, 0);
-    work[r - i] = lead == Border::kImage ? line.first[-i * line.step] << 7 : work[r + lead_at];
-    work[r + n - 1 + i] =
-        trail == Border::kImage ? line.first[(n - 1 + i) * line.step] << 7 : work[r + trail_at];
-  }
+  for (int32_t k = 0; k < n; ++k) work[lead + k] = line.first[k * line.step] << 7;
+  for (int32_t i = 1; i <= lead; ++i) work[lead - i] = work[lead + std::min(i, n - 1)];
+  for (int32_t i = 1; i <= trail; ++i) work[lead + n - 1 + i] = work[lead + std::max(n - 1 - i, 0)];
 }
 
-// The recursive filter forward and then backward over count values, each
-// pass starting as if the values before its first one equalled it.
+// The last three outputs of a recursive pass, the latest first.
+struct Recursion {
+  int32_t y1, y2, y3;
+};
+
+int32_t recurse(const UNSHARP_DATA& job, int32_t x, Recursion& r) {
+  const int64_t v = (int64_t{job.B} * x + int64_t{job.b1} * r.y1 + int64_t{job.b2} * r.y2 +
+                     int64_t{job.b3} * r.y3 + 16384) >>
+                    15;
+  r.y3 = r.y2;
+  r.y2 = r.y1;
+  r.y1 = static_cast<int32_t>(v);
+  return r.y1;
+}
+
+// The forward pass over count values from state, in place; the state once
+// x[keep] is done is copied to *kept (when kept is given).
+void forwardPass(const UNSHARP_DATA& job, int32_t* x, int32_t count, Recursion state, int32_t keep,
+                 Recursion* kept) {
+  int32_t i = 0;
+  if (kept) {
+    for (; i <= keep; ++i) x[i] = recurse(job, x[i], state);
+    *kept = state;
+  }
+  for (; i < count; ++i) x[i] = recurse(job, x[i], state);
+}
+
+// The backward pass over count values in place, the three later outputs
+// starting as the last value.
+void backwardPass(const UNSHARP_DATA& job, int32_t* x, int32_t count) {
+  Recursion state{x[count - 1], x[count - 1], x[count - 1]};
+  for (int32_t i = count - 1; i >= 0; --i) x[i] = recurse(job, x[i], state);
+}
+
+// Forward and then backward, each pass starting as if the values before
+// its first one equalled it.
 void filterLine(const UNSHARP_DATA& job, int32_t* x, int32_t count) {
-  const int64_t B = job.B, b1 = job.b1, b2 = job.b2, b3 = job.b3;
-  int64_t y1 = x[0], y2 = x[0], y3 = x[0];
-  for (int32_t i = 0; i < count; ++i) {
-    const int64_t v = (B * x[i] + b1 * y1 + b2 * y2 + b3 * y3 + 16384) >> 15;
-    x[i] = static_cast<int32_t>(v);
-    y3 = y2;
-    y2 = y1;
-    y1 = v;
-  }
-  y1 = y2 = y3 = x[count - 1];
-  for (int32_t i = count - 1; i >= 0; --i) {
-    const int64_t v = (B * x[i] + b1 * y1 + b2 * y2 + b3 * y3 + 16384) >> 15;
-    x[i] = static_cast<int32_t>(v);
-    y3 = y2;
-    y2 = y1;
-    y1 = v;
-  }
+  forwardPass(job, x, count, Recursion{x[0], x[0], x[0]}, -1, nullptr);
+  backwardPass(job, x, count);
 }
 
-void storeLine(const int32_t* work, int32_t radius, int32_t count, uint8_t* out, int64_t step) {
+void storeLine(const int32_t* work, int32_t from, int32_t count, uint8_t* out, int64_t step) {
   for (int32_t k = 0; k < count; ++k)
-    out[k * step] = static_cast<uint8_t>(std::clamp((work[radius + k] + 64) >> 7, 0, 255));
+    out[k * step] = static_cast<uint8_t>(std::clamp((work[from + k] + 64) >> 7, 0, 255));
 }
 
 void blurRows(const UNSHARP_DATA& job, int32_t* work) {
   for (int32_t y = 0; y < job.height; ++y) {
     const Line line{job.source + y * job.stride, 1, job.width};
-    loadLine(job, line, Border::kMirror, Border::kMirror, work);
+    loadLine(line, job.radius, job.radius, work);
     filterLine(job, work, job.width + 2 * job.radius);
     storeLine(work, job.radius, job.width, job.destination + y * job.stride, 1);
   }
 }
 
+// How many values the backward pass needs before its start (the three
+// later outputs taken as the first value) no longer shows in the outputs:
+// the steps until the filter's response to a start error of a whole grey
+// range falls below half a Q7 step, at least radius, at most height.
+int32_t settlingRows(const UNSHARP_DATA& job) {
+  const double b1 = job.b1 / 32768.0, b2 = job.b2 / 32768.0, b3 = job.b3 / 32768.0;
+  double y1 = 1, y2 = 1, y3 = 1;
+  int32_t settled = 0;
+  for (int32_t i = 1; i <= job.height; ++i) {
+    const double v = b1 * y1 + b2 * y2 + b3 * y3;
+    y3 = y2;
+    y2 = y1;
+    y1 = v;
+    if (!(std::fabs(v) < 1.0 / 65536)) settled = i;
+  }
+  return std::min(std::max(settled, job.radius), job.height);
+}
+
 // The vertical pass over the working image, in strips of S rows that
-// overlap by D rows: each strip filters its rows with a border of radius
-// rows on either side (the rows above as the previous strip left them,
-// the rows below as the horizontal pass left them) and stores all but its
-// last D rows, which the next strip starts with. The last strip runs to
-// the image's last row and stores all of it. Every row is filtered once.
-void blurColumns(const UNSHARP_DATA& job, int32_t* work) {
+// overlap by D rows; each strip stores all but its last D rows, which the
+// next strip starts with, and the last strip runs to the image's last row
+// and stores all of it, so every row is filtered once. Each column of a
+// strip is filtered as in one pass over the whole column: the forward pass
+// goes on from the state the previous strip left at its last stored row
+// (the first strip starts on a mirrored border), and runs on below the
+// strip over the rows the backward pass needs to settle, as the
+// horizontal pass left them (mirrored at the image's last row when they
+// reach it), where the backward pass starts.
+void blurColumns(const UNSHARP_DATA& job, int32_t* work, Recursion* carried) {
   const int32_t height = job.height;
   const int32_t r = job.radius;
+  const int64_t settle = settlingRows(job);
   int32_t S = 65536 / height;
   if (S == 0) S = height;
   int32_t D = r / 2;
@@ -105,15 +139,18 @@ void blurColumns(const UNSHARP_DATA& job, int32_t* work) {
     int64_t length = std::min<int64_t>(S, height - s);
     const bool last = s + length >= height || (!first && (S - D) + s + r >= height);
     if (last) length = height - s;
-    const Border lead = !first && s - r >= 0 ? Border::kImage : Border::kMirror;
-    const Border trail = !last && s + length + r <= height ? Border::kImage : Border::kMirror;
-    const int64_t stored = last ? length : length - D;
+    const int32_t stored = static_cast<int32_t>(last ? length : length - D);
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(height - s, length + settle));
+    const int32_t lead = first ? r : 0;
+    const int32_t trail = s + n == height ? r : 0;
     uint8_t* top = job.destination + s * job.stride;
     for (int32_t c = 0; c < job.width; ++c) {
-      const Line line{top + c, job.stride, static_cast<int32_t>(length)};
-      loadLine(job, line, lead, trail, work);
-      filterLine(job, work, static_cast<int32_t>(length) + 2 * r);
-      storeLine(work, r, static_cast<int32_t>(stored), top + c, job.stride);
+      loadLine(Line{top + c, job.stride, n}, lead, trail, work);
+      const Recursion start = first ? Recursion{work[0], work[0], work[0]} : carried[c];
+      forwardPass(job, work, lead + n + trail, start, lead + stored - 1,
+                  last ? nullptr : &carried[c]);
+      backwardPass(job, work, lead + n + trail);
+      storeLine(work, lead, stored, top + c, job.stride);
     }
     if (last) break;
   }
@@ -136,9 +173,9 @@ void unsharpMaskOptimized(const UNSHARP_DATA& job, int32_t amount, int32_t thres
   }
 }
 
-void blurImage(const UNSHARP_DATA& job, int32_t* work) {
+void blurImage(const UNSHARP_DATA& job, int32_t* work, Recursion* carried) {
   blurRows(job, work);
-  blurColumns(job, work);
+  blurColumns(job, work, carried);
 }
 
 }  // namespace
@@ -153,16 +190,18 @@ void folioLensImageUtility_SharpenOptimized(uint8_t* pixels, int32_t width, int3
   const size_t line_values = static_cast<size_t>(std::max(width, height)) + 2 * size_t(radius);
   auto* blurred = static_cast<uint8_t*>(std::malloc(image_bytes));
   auto* work = static_cast<int32_t*>(std::malloc(line_values * sizeof(int32_t)));
-  if (blurred && work) {
+  auto* carried = static_cast<Recursion*>(std::malloc(size_t(width) * sizeof(Recursion)));
+  if (blurred && work && carried) {
     const GaussianCoefficients c = f_gaussian_coefficients(radius, true);
     auto q15 = [](double v) { return static_cast<int32_t>(32768.0f * static_cast<float>(v)); };
     const UNSHARP_DATA job{q15(c.B), q15(c.b1), q15(c.b2), q15(c.b3), pixels,
                            blurred,  stride,    width,     height,    radius};
-    blurImage(job, work);
+    blurImage(job, work, carried);
     unsharpMaskOptimized(job, static_cast<int32_t>(amount_q15), threshold);
     for (int32_t y = 0; y < height; ++y)
       memcpyPrefetch(pixels + int64_t{y} * stride, blurred + int64_t{y} * stride, width);
   }
+  std::free(carried);
   std::free(work);
   std::free(blurred);
 }

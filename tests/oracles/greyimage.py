@@ -32,7 +32,10 @@ the functions mend the description, the model follows the mend: rectangles
 of the Ex functions and of the sub-image dithering are clipped to the image
 (the matrix stays anchored at the rectangle's corner as given), and the
 vertical blur strips of the fixed-point sharpener step by S - D rows, store
-all but D rows except the last strip, which runs to the last row.
+all but D rows except the last strip, which runs to the last row, and
+filter each column as one pass would: the forward pass runs once down the
+whole column, and each strip's backward pass starts `settling` rows below
+the strip (or on the mirrored end of the column when that is nearer).
 """
 import math
 import struct
@@ -405,6 +408,21 @@ def q15_line(values, lead, trail, coef):
     return [clamp((v + 64) >> 7) for v in x[r:r + len(values)]]
 
 
+def settling(coef, r, h):
+    """Rows after which a start error of 1 in the three later outputs of
+    the recursion, with no input, stays below 2 ** -16: at least r, at most
+    h."""
+    _, b1, b2, b3 = (c / 32768.0 for c in coef)
+    y1 = y2 = y3 = 1.0
+    rows = 0
+    for i in range(1, h + 1):
+        v = b1 * y1 + b2 * y2 + b3 * y3
+        y3, y2, y1 = y2, y1, v
+        if not abs(v) < 1.0 / 65536:
+            rows = i
+    return min(max(rows, r), h)
+
+
 def sharpq(buf, w, h, s, radius, amount, threshold):
     c = coefficients(float(radius), True)
     coef = tuple(int(f32(32768.0 * v)) for v in c)
@@ -422,27 +440,30 @@ def sharpq(buf, w, h, s, radius, amount, threshold):
     D = r // 2
     if S - D <= 0:
         D = 0
-    st = 0
-    while st < h:
-        first = st == 0
-        length = min(S, h - st)
-        last = st + length >= h or (not first and (S - D) + st + r >= h)
-        if last:
-            length = h - st
-        stored = length if last else length - D
-        for col in range(w):
-            column = [blur[(st + k) * s + col] for k in range(length)]
-            lead, trail = mirrored(column, r)
-            if not first and st - r >= 0:
-                lead = [blur[(st - i) * s + col] for i in range(r, 0, -1)]
-            if not last and st + length + r <= h:
-                trail = [blur[(st + length - 1 + i) * s + col] for i in range(1, r + 1)]
-            out = q15_line(column, lead, trail, coef)
+    settle = settling(coef, r, h)
+    for col in range(w):
+        column = [blur[y * s + col] for y in range(h)]
+        lead, trail = mirrored(column, r)
+        x = [v << 7 for v in lead + column + trail]
+        iir_pass(x, coef, 1, True)  # the whole column, forward
+        st = 0
+        while st < h:
+            first = st == 0
+            length = min(S, h - st)
+            last = st + length >= h or (not first and (S - D) + st + r >= h)
+            if last:
+                length = h - st
+            stored = length if last else length - D
+            end = min(h, st + length + settle)
+            # Forward outputs of rows st .. end - 1, and of the mirrored
+            # rows after the last one when the strip's rows reach it.
+            part = x[r + st:r + end] + (x[r + h:] if end == h else [])
+            iir_pass(part, coef, -1, True)
             for k in range(stored):
-                blur[(st + k) * s + col] = out[k]
-        if last:
-            break
-        st += S - D
+                blur[(st + k) * s + col] = clamp((part[k] + 64) >> 7)
+            if last:
+                break
+            st += S - D
     for y in range(h):
         for x in range(w):
             i = y * s + x
