@@ -33,6 +33,9 @@ class IDocumentIndex {
   // The index has pages, and the position lies between the first page
   // start and the last loaded position, both included.
   virtual bool isPositionInRange(const Position& position) const = 0;
+  // The first page starts at the beginning of the book, so page numbers
+  // count from there.
+  virtual bool isIndexedFromBeginning() const = 0;
 };
 
 }  // namespace Reader

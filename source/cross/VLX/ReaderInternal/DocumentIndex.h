@@ -86,7 +86,7 @@ class DocumentIndex : public virtual Reader::IDocumentIndex {
   }
   bool isPositionInRange(const Reader::Position& position) const override;
 
-  bool isIndexedFromBeginning() const { return indexedFromBeginning_; }
+  bool isIndexedFromBeginning() const override { return indexedFromBeginning_; }
   bool isFixedLayout() const { return fixedLayout_; }
   // Takes the other's last position and complete flag and appends its page
   // starts; the other index must be a DocumentIndex.
