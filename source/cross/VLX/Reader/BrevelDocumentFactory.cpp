@@ -11,8 +11,7 @@ void BrevelDocumentFactory::setBuiltInBuilder(EBuiltInBuilder slot, BuilderMaker
   if (slot >= 0 && slot < kBuiltInBuilderCount) gBuiltIn[slot] = maker;
 }
 
-BrevelDocumentFactory::BuilderMaker BrevelDocumentFactory::getBuiltInBuilder(
-    EBuiltInBuilder slot) {
+BrevelDocumentFactory::BuilderMaker BrevelDocumentFactory::getBuiltInBuilder(EBuiltInBuilder slot) {
   return slot >= 0 && slot < kBuiltInBuilderCount ? gBuiltIn[slot] : nullptr;
 }
 

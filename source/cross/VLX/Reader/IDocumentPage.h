@@ -44,8 +44,8 @@ class IDocumentPage {
 
   virtual bool render(Graphics::IBitmap& bitmap, Graphics::EColorByteOrder order, double a,
                       double b, double c) const = 0;
-  virtual bool render(Graphics::NativeGraphicsContext context, int x, int y, int width,
-                      int height, double a, double b, double c) const = 0;
+  virtual bool render(Graphics::NativeGraphicsContext context, int x, int y, int width, int height,
+                      double a, double b, double c) const = 0;
   virtual const ZTM::Foundation::IArray<ILink>& getLinks() const = 0;
   virtual Position getFirstPositionId() const = 0;
   virtual Position getLastPositionId() const = 0;

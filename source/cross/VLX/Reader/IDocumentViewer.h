@@ -65,8 +65,7 @@ class IDocumentViewer {
   virtual bool gotoFootnote(long long footnoteId) = 0;
   virtual bool hasCoverPage() const = 0;
   virtual bool hasTocPage() const = 0;
-  virtual bool gotoPageContaining(const Position& position,
-                                  const IPageSnapshotInfo* snapshot) = 0;
+  virtual bool gotoPageContaining(const Position& position, const IPageSnapshotInfo* snapshot) = 0;
   virtual bool gotoPageStartingWith(const Position& position) = 0;
   virtual bool gotoPage(const IPageSnapshotInfo& snapshot) = 0;
   virtual PageTypeLookup lookupForward(unsigned int count) const = 0;

@@ -8,7 +8,9 @@ PageSnapshotInfo::PageSnapshotInfo(const Position& start, const ZTM::Foundation:
   setBuffer(bytes);
 }
 
-PageSnapshotInfo::~PageSnapshotInfo() { delete buffer_; }
+PageSnapshotInfo::~PageSnapshotInfo() {
+  delete buffer_;
+}
 
 void PageSnapshotInfo::setBuffer(const ZTM::Foundation::IBuffer* bytes) {
   delete buffer_;

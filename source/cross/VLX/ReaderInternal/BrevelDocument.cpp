@@ -8,7 +8,9 @@ namespace ReaderInternal {
 BrevelDocument::BrevelDocument(Reader::IDocumentInfo* info, const char* path)
     : info_(info), path_(path) {}
 
-BrevelDocument::~BrevelDocument() { delete info_; }
+BrevelDocument::~BrevelDocument() {
+  delete info_;
+}
 
 Reader::Position BrevelDocument::addSpanToPositionId(const Reader::Position& position,
                                                      float span) const {

@@ -51,8 +51,7 @@ class BrevelDocument : public virtual Reader::IBrevelDocument {
   Reader::Position getStartReadingPositionId() const override { return Reader::kInvalidPositionId; }
   // The span added through the document's own word iterator (snapping to
   // words), up to the information's last position.
-  Reader::Position addSpanToPositionId(const Reader::Position& position,
-                                       float span) const override;
+  Reader::Position addSpanToPositionId(const Reader::Position& position, float span) const override;
   bool attachResourceContainer(const char*) override { return false; }
 
   const ZTM::Foundation::UString& getPath() const { return path_; }

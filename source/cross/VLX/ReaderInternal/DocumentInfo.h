@@ -73,9 +73,8 @@ class DocumentInfo : public virtual Reader::IDocumentInfo {
   void setCover(Graphics::IImageBuffer* image, const char* coverId);
 
  private:
-  using ChapterList =
-      ZTM::Foundation::ArrayWithAdaptor<Reader::IChapterMetadata, ChapterMetadata*,
-                                        ChapterMetadataConverter>;
+  using ChapterList = ZTM::Foundation::ArrayWithAdaptor<Reader::IChapterMetadata, ChapterMetadata*,
+                                                        ChapterMetadataConverter>;
 
   ZTM::Foundation::UString title_;
   ZTM::Foundation::UString author_;

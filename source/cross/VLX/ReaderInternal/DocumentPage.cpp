@@ -46,7 +46,9 @@ DocumentPage::DocumentPage(const Reader::IRenderingSettings* settings,
                            const Reader::ISettingsLimitations* limitations)
     : settings_(settings), limitations_(limitations) {}
 
-DocumentPage::~DocumentPage() { clear(); }
+DocumentPage::~DocumentPage() {
+  clear();
+}
 
 void DocumentPage::clear() {
   VectorArray<PageElement*>& elements = elements_.getVectorArray();
@@ -203,14 +205,12 @@ ZTM::Foundation::IArray<Rectangle>* DocumentPage::createCoveringRectangles(
   return result;
 }
 
-char* DocumentPage::createText(const Position& startIn, const Position& endIn,
-                               int maxWords) const {
+char* DocumentPage::createText(const Position& startIn, const Position& endIn, int maxWords) const {
   std::string text;
   const VectorArray<PageElement*>& elements = elements_.getVectorArray();
   const Position first = getFirstPositionId();
   const Position last = getLastPositionId();
-  const bool outside =
-      (startIn < first && endIn < first) || (startIn > last && endIn > last);
+  const bool outside = (startIn < first && endIn < first) || (startIn > last && endIn > last);
   const bool swap = endIn < startIn;
   const Position& start = swap ? endIn : startIn;
   const Position& end = swap ? startIn : endIn;

@@ -36,11 +36,9 @@ class DocumentPage : public virtual Reader::IDocumentPage {
   // The cached page type while none has been worked out.
   static constexpr unsigned int kPageTypeNotWorkedOut = 0x7FFFFFFF;
 
-  using ElementList =
-      ZTM::Foundation::ArrayWithAdaptor<Reader::IPageElement, PageElement*,
-                                        PageElementPointerConverter>;
-  using LinkList =
-      ZTM::Foundation::ArrayWithAdaptor<Reader::ILink, Link*, LinkPointerConverter>;
+  using ElementList = ZTM::Foundation::ArrayWithAdaptor<Reader::IPageElement, PageElement*,
+                                                        PageElementPointerConverter>;
+  using LinkList = ZTM::Foundation::ArrayWithAdaptor<Reader::ILink, Link*, LinkPointerConverter>;
 
   DocumentPage() = default;
   // Neither is owned.
@@ -64,8 +62,7 @@ class DocumentPage : public virtual Reader::IDocumentPage {
   }
   const Reader::IPageElement* getElementAtPoint(int x, int y, unsigned int mask,
                                                 bool character) const override;
-  Reader::IPageElement* getElementAtPoint(int x, int y, unsigned int mask,
-                                          bool character) override;
+  Reader::IPageElement* getElementAtPoint(int x, int y, unsigned int mask, bool character) override;
   const Reader::IPageElement* getElementClosestToPoint(int x, int y, unsigned int mask,
                                                        bool character) const override;
   Reader::IPageElement* getElementClosestToPoint(int x, int y, unsigned int mask,
@@ -86,8 +83,7 @@ class DocumentPage : public virtual Reader::IDocumentPage {
   int findClosestElementIndex(const Reader::Position& position, bool before) const;
   // The nearest element of a kind in `mask` (ties: smaller type, then the
   // earlier one) and its distance; -1 and 0xFFFFFFFF when none.
-  int getElementIndexClosestToPoint(int x, int y, unsigned int mask,
-                                    unsigned int& distance) const;
+  int getElementIndexClosestToPoint(int x, int y, unsigned int mask, unsigned int& distance) const;
 
   // Take the objects over.
   void addElement(PageElement* element);

@@ -34,7 +34,9 @@ DocumentViewer::DocumentViewer(const Reader::IBrevelDocument& document,
   if (index_) settings_ = index_->getSettings();
 }
 
-DocumentViewer::~DocumentViewer() { delete index_; }
+DocumentViewer::~DocumentViewer() {
+  delete index_;
+}
 
 bool DocumentViewer::applyIndex(Reader::IDocumentIndex* index) {
   if (!index || !applySettings(index->getSettings())) return false;
@@ -129,7 +131,8 @@ bool DocumentViewer::gotoPageStartingWith(const Reader::Position& position) {
     if (!index_->getPositionFromPage(index_->getPageFromPosition(position), start)) return false;
     return gotoPositionId(start);
   }
-  if (settings_.isPageAlignmentEnforced()) return gotoPositionId(calculateAlignedPosition(position));
+  if (settings_.isPageAlignmentEnforced())
+    return gotoPositionId(calculateAlignedPosition(position));
   return gotoPositionId(position);
 }
 
