@@ -184,6 +184,12 @@ const Subcommand kSubcommands[] = {
      "CODE LENGTH MD5, container ID FIDELITY, cres ID INDEX CODE LENGTH MIME MD5 URI, list ID "
      "URI, result CODE",
      bookdump_sdkres},
+    {"srvcache",
+     "srvcache FILE [-settings TEXT] [-element OUT] [-image OUT]  a render cache file of the "
+     "server: magic TEXT, settings DIGEST, integrity DIGEST ok|bad|-, element RAW PACKED, "
+     "image RAW PACKED, result hit|miss REASON (-settings: the render setting string to "
+     "match; -element, -image: write the decompressed parts of a hit)",
+     bookdump_srvcache},
 };
 
 // Subcommands that read with the converter's build of the framework: they

@@ -1,0 +1,6 @@
+#include "server/settings/FolioLensSettings.h"
+
+FolioLensSettings& folioLensSettings() {
+  static FolioLensSettings settings;
+  return settings;
+}
