@@ -24,8 +24,8 @@ class HeadReader {
   }
   bool u32(uint32_t& out) {
     if (left_ < 4) return false;
-    out = uint32_t{at_[0]} | uint32_t{at_[1]} << 8 | uint32_t{at_[2]} << 16 |
-          uint32_t{at_[3]} << 24;
+    out =
+        uint32_t{at_[0]} | uint32_t{at_[1]} << 8 | uint32_t{at_[2]} << 16 | uint32_t{at_[3]} << 24;
     skip(4);
     return true;
   }
@@ -184,9 +184,8 @@ CacheReadStatus readCacheFile(FILE* file, const char* expectedDigest, CacheFileC
              !readExactly(file, packedImage, h.imagePackedLength)) {
     status = CacheReadStatus::shortData;
   } else {
-    char* digest = getCacheSecretHash(h.elementRawLength, h.elementPackedLength,
-                                      h.imageRawLength, h.imagePackedLength, packedElement,
-                                      packedImage);
+    char* digest = getCacheSecretHash(h.elementRawLength, h.elementPackedLength, h.imageRawLength,
+                                      h.imagePackedLength, packedElement, packedImage);
     out.computedIntegrity = digest ? digest : "";
     g_free(digest);
     if (out.computedIntegrity != h.integrityDigest) {
@@ -196,9 +195,9 @@ CacheReadStatus readCacheFile(FILE* file, const char* expectedDigest, CacheFileC
     } else {
       uint8_t* element =
           decompress(packedElement, h.elementPackedLength, h.elementRawLength, status);
-      uint8_t* image =
-          element ? decompress(packedImage, h.imagePackedLength, h.imageRawLength, status)
-                  : nullptr;
+      uint8_t* image = element
+                           ? decompress(packedImage, h.imagePackedLength, h.imageRawLength, status)
+                           : nullptr;
       if (element && image) {
         out.element = reinterpret_cast<char*>(element);
         out.image = image;

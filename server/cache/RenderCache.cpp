@@ -58,8 +58,7 @@ const char* compressParts(const cache_info* slot, SaveBuffers& b) {
   if (!b.work || !b.element || !b.image) return "Can't allocate memory";
   if (lzo1x_1_compress(reinterpret_cast<const uint8_t*>(slot->element), slot->elementLength,
                        b.element, &b.elementLength, b.work) != LZO_E_OK ||
-      lzo1x_1_compress(slot->image, slot->imageLength, b.image, &b.imageLength, b.work) !=
-          LZO_E_OK)
+      lzo1x_1_compress(slot->image, slot->imageLength, b.image, &b.imageLength, b.work) != LZO_E_OK)
     return "LZO Compression failed";
   return nullptr;
 }
@@ -67,15 +66,14 @@ const char* compressParts(const cache_info* slot, SaveBuffers& b) {
 // Writes head and parts; null on success, else the failure's text.
 const char* writeFile(FILE* file, const cache_info* slot, const SaveBuffers& b) {
   char header[kCacheHeaderLength + 1];
-  const int written = std::snprintf(header, sizeof header, "ZQ8 %s %s ", b.settingsDigest,
-                                    b.integrity);
+  const int written =
+      std::snprintf(header, sizeof header, "ZQ8 %s %s ", b.settingsDigest, b.integrity);
   if (written != static_cast<int>(kCacheHeaderLength) ||
       std::fwrite(header, 1, kCacheHeaderLength, file) != kCacheHeaderLength)
     return "Write Header Failed";
-  const uint32_t sizes[4] = {static_cast<uint32_t>(slot->elementLength),
-                             static_cast<uint32_t>(b.elementLength),
-                             static_cast<uint32_t>(slot->imageLength),
-                             static_cast<uint32_t>(b.imageLength)};
+  const uint32_t sizes[4] = {
+      static_cast<uint32_t>(slot->elementLength), static_cast<uint32_t>(b.elementLength),
+      static_cast<uint32_t>(slot->imageLength), static_cast<uint32_t>(b.imageLength)};
   uint8_t encoded[kCacheSizesLength];
   encodeCacheSizes(sizes, encoded);
   if (std::fwrite(encoded, 1, sizeof encoded, file) != sizeof encoded) return "Write Size Failed";
@@ -92,9 +90,9 @@ const char* saveCacheDo(cache_info* slot, const char* renderSettingStr) {
       static_cast<uint32_t>(slot->imageLength) > kCacheMaxPartSize)
     return "Data too large for the cache file";
   SaveBuffers b;
-  b.settingsDigest =
-      renderSettingStr ? g_compute_checksum_for_string(G_CHECKSUM_MD5, renderSettingStr, -1)
-                       : nullptr;
+  b.settingsDigest = renderSettingStr
+                         ? g_compute_checksum_for_string(G_CHECKSUM_MD5, renderSettingStr, -1)
+                         : nullptr;
   if (!b.settingsDigest) return "Can't allocate memory";
   foliolens_message(MSG_DEBUG, "saveCache", "Save Cache Info: [%s][%s]", renderSettingStr,
                     b.settingsDigest);
@@ -108,10 +106,10 @@ const char* saveCacheDo(cache_info* slot, const char* renderSettingStr) {
                     static_cast<int>(b.imageLength), percent(b.imageLength, slot->imageLength));
   if (b.elementLength > kCacheMaxPartSize || b.imageLength > kCacheMaxPartSize)
     return "Data too large for the cache file";
-  b.integrity = getCacheSecretHash(
-      static_cast<uint32_t>(slot->elementLength), static_cast<uint32_t>(b.elementLength),
-      static_cast<uint32_t>(slot->imageLength), static_cast<uint32_t>(b.imageLength), b.element,
-      b.image);
+  b.integrity = getCacheSecretHash(static_cast<uint32_t>(slot->elementLength),
+                                   static_cast<uint32_t>(b.elementLength),
+                                   static_cast<uint32_t>(slot->imageLength),
+                                   static_cast<uint32_t>(b.imageLength), b.element, b.image);
   if (!b.integrity) return "Can't obtain secret hash";
 
   const std::string path = cacheFilePath(slot);
@@ -175,8 +173,7 @@ int readCache(cache_info* slot, const char* renderSettingStr) {
                       "[%s]:[%s]",
                       contents.computedIntegrity.c_str(), head.integrityDigest.c_str());
   } else if (status != CacheReadStatus::ok) {
-    foliolens_message(MSG_ERROR, "readCache", "Cache Read Result: %s",
-                      cacheReadStatusText(status));
+    foliolens_message(MSG_ERROR, "readCache", "Cache Read Result: %s", cacheReadStatusText(status));
   }
   g_free(digest);
   if (status != CacheReadStatus::ok) return 0;

@@ -17,6 +17,6 @@ struct PageElement {
   int32_t linkType = -1;
   const char* linkTarget = nullptr;
   const char* imageSource = nullptr;  // or null
-  uint8_t isHorizontal = 1;  // 1 when the element's writing mode is horizontal
-  uint8_t isSplitWord = 0;   // a piece of a word continued in another element (not written)
+  uint8_t isHorizontal = 1;           // 1 when the element's writing mode is horizontal
+  uint8_t isSplitWord = 0;  // a piece of a word continued in another element (not written)
 };

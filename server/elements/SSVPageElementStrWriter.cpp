@@ -16,7 +16,11 @@ std::string encodeText(const char* text) {
 
 void findAndReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   if (from.empty()) return;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+  // The search goes on after the inserted text, which is never matched
+  // again (a replacement that contains the pattern would otherwise grow
+  // without end).
+  for (size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
 }
 
@@ -47,8 +51,8 @@ void SSVPageElementStrWriter::addElement(const PageElement& element) {
     return;
   }
   std::string record;
-  for (const int32_t value : {element.startPos, element.endPos, element.x, element.y,
-                              element.width, element.height, element.type}) {
+  for (const int32_t value : {element.startPos, element.endPos, element.x, element.y, element.width,
+                              element.height, element.type}) {
     record += std::to_string(value);
     record += ' ';
   }

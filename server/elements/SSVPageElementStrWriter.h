@@ -64,6 +64,6 @@ class SSVPageElementStrWriter : public IPageElementWriter {
   bool m_ready = false;
 };
 
-// Replaces every occurrence of from in text by to, searching again one
-// character after the start of each replacement.
+// Replaces every occurrence of from in text by to, searching again after
+// each inserted text.
 void findAndReplaceAll(std::string& text, const std::string& from, const std::string& to);

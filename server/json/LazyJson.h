@@ -50,8 +50,8 @@ bool cJSON_is_val_array(const cJSON* item);
 bool cJSON_is_val_object(const cJSON* item);  // an object or a lazy object
 
 // Values of an item.
-bool cJSON_get_bool_val(const cJSON* item);  // true only for true
-int cJSON_get_int_val(const cJSON* item);    // a number's integer value, else 0
+bool cJSON_get_bool_val(const cJSON* item);      // true only for true
+int cJSON_get_int_val(const cJSON* item);        // a number's integer value, else 0
 double cJSON_get_double_val(const cJSON* item);  // a number's value, else 0.0
 // A string's text or a lazy object's raw text (owned by the item), else
 // null.

@@ -37,8 +37,8 @@ void preDecodeImage_prependImageWithId(const char* id) {
 void preDecodeImage_appendImageWithId(const char* id) {
   if (!id) return;
   g_images.push_back(std::string("?") + id);
-  foliolens_message(MSG_DEBUG, "preDecodeImage_appendImageWithId",
-                    "Append Image to pre-decode: %s", id);
+  foliolens_message(MSG_DEBUG, "preDecodeImage_appendImageWithId", "Append Image to pre-decode: %s",
+                    id);
 }
 
 void preDecodeImage_start() {

@@ -35,9 +35,9 @@ struct profile_info {
 // The render-cache slot: the last page of the book, as the cache file of
 // bookHash holds it (see server/cache/RenderCache.h).
 struct cache_info {
-  int servedFromCache = 0;  // the reply came from the cache; a background rendering runs
-  char bookHash[64] = {};   // 32 hexadecimal digits: the cache file's name
-  int storeReply = 0;       // copy the reply's element list and image into the buffers
+  int servedFromCache = 0;   // the reply came from the cache; a background rendering runs
+  char bookHash[64] = {};    // 32 hexadecimal digits: the cache file's name
+  int storeReply = 0;        // copy the reply's element list and image into the buffers
   uint8_t* image = nullptr;  // last page image (BMP bytes as sent)
   int imageLength = 0;
   char* element = nullptr;  // last element list
@@ -57,10 +57,10 @@ struct http_request_info {
   http_request_info(const http_request_info&) = delete;
   http_request_info& operator=(const http_request_info&) = delete;
 
-  int replied = 0;     // the reply of the current request has been assembled
-  int useColor = 0;    // the request carried "use_color"
+  int replied = 0;       // the reply of the current request has been assembled
+  int useColor = 0;      // the request carried "use_color"
   double startTime = 0;  // timer value when the command arrived
-  int paused = 0;      // the message is paused and must be resumed when answered
+  int paused = 0;        // the message is paused and must be resumed when answered
   SoupServer* server = nullptr;
   SoupMessage* message = nullptr;
   int elementReady = 0;  // the element list is final
@@ -79,8 +79,8 @@ struct http_request_info {
   profile_info profile;
   cache_info cache;
   // Members of the fixed-layout reader.
-  int cacheable = 0;       // the page may be kept in the render cache
-  int useRenderCache = 0;  // the request may be answered from the render cache
+  int cacheable = 0;              // the page may be kept in the render cache
+  int useRenderCache = 0;         // the request may be answered from the render cache
   char renderSignature[64] = {};  // the kept render setting string of the page
   // The one request put aside while a background rendering runs.
   SoupServer* delayedServer = nullptr;

@@ -60,8 +60,7 @@ int bookdump_srvcache(int argc, char** argv) {
   if (!path) return usage();
   FILE* file = std::fopen(path, "rb");
   if (!file) return f_tool_fail("srvcache", path, "cannot be opened (%s)", std::strerror(errno));
-  char* digest =
-      settings ? g_compute_checksum_for_string(G_CHECKSUM_MD5, settings, -1) : nullptr;
+  char* digest = settings ? g_compute_checksum_for_string(G_CHECKSUM_MD5, settings, -1) : nullptr;
   CacheFileContents contents;
   const CacheReadStatus status = readCacheFile(file, digest, contents);
   std::fclose(file);
@@ -71,9 +70,9 @@ int bookdump_srvcache(int argc, char** argv) {
   if (contents.hasHeader) {
     std::printf("magic %s\n", head.magic.c_str());
     std::printf("settings %s\n", head.settingsDigest.c_str());
-    const char* check = contents.computedIntegrity.empty()                  ? "-"
+    const char* check = contents.computedIntegrity.empty()                   ? "-"
                         : contents.computedIntegrity == head.integrityDigest ? "ok"
-                                                                              : "bad";
+                                                                             : "bad";
     std::printf("integrity %s %s\n", head.integrityDigest.c_str(), check);
   }
   if (contents.hasSizes) {
