@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace lazyjson {
 
@@ -163,24 +164,22 @@ bool parseString(cJSON* item, Buffer& b) {
 }
 
 bool parseNumber(cJSON* item, Buffer& b) {
-  // The characters that may belong to a number, at most 63, with the
-  // decimal point of the current locale as strtod reads it.
-  char digits[64];
+  // Every character that may belong to a number, with the decimal point
+  // of the current locale as strtod reads it.
+  std::string digits;
   const char point = *std::localeconv()->decimal_point;
-  size_t i = 0;
-  for (; i < sizeof digits - 1 && b.canAccess(i); ++i) {
+  for (size_t i = 0; b.canAccess(i); ++i) {
     const unsigned char c = b.at()[i];
     if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E')
-      digits[i] = static_cast<char>(c);
+      digits += static_cast<char>(c);
     else if (c == '.')
-      digits[i] = point;
+      digits += point;
     else
       break;
   }
-  digits[i] = 0;
   char* after = nullptr;
-  const double number = std::strtod(digits, &after);
-  if (after == digits) return false;
+  const double number = std::strtod(digits.c_str(), &after);
+  if (after == digits.c_str()) return false;
   item->valuedouble = number;
   if (number >= INT_MAX)
     item->valueint = INT_MAX;
@@ -189,7 +188,7 @@ bool parseNumber(cJSON* item, Buffer& b) {
   else
     item->valueint = static_cast<int>(number);
   item->type = cJSON_Number;
-  b.offset += static_cast<size_t>(after - digits);
+  b.offset += static_cast<size_t>(after - digits.c_str());
   return true;
 }
 

@@ -3,8 +3,9 @@
 
 Usage: json_same.py A1 B1 [A2 B2 ...]
 
-For each pair of files prints one line: "same" when both parse (UTF-8)
-and give equal values, "differ" when both parse to different values,
+For each pair of files prints one line: "same" when both parse (UTF-8, a
+byte-order mark allowed) and give equal values, "differ" when both parse to
+different values,
 "invalid A" or "invalid B" when one does not parse (A first).
 """
 import json
@@ -19,7 +20,7 @@ for a, b in zip(args[0::2], args[1::2]):
     for name, path in (("A", a), ("B", b)):
         try:
             with open(path, "rb") as f:
-                values.append(json.loads(f.read().decode("utf-8")))
+                values.append(json.loads(f.read().decode("utf-8-sig")))
         except (ValueError, UnicodeDecodeError):
             values.append(name)
             break

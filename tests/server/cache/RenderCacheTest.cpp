@@ -113,6 +113,7 @@ class RenderCache : public testing::Test {
 
   // readCache of the file holding bytes: its result and what it printed.
   std::pair<int, std::string> read(const Bytes& bytes, const char* settings = kSettings) {
+    g_mkdir_with_parents(folioLensSettings().cacheFolder.c_str(), 0700);
     writeFile(cachePath(), bytes);
     cache_info slot;
     strcpy(slot.bookHash, kHash);

@@ -245,6 +245,8 @@ TEST(SSVPageElementStrWriter, RandomPagesReadBackByTheOracle) {
     writer.beginNewPage();
     expected.push_back("version\t1");
     const int lines = static_cast<int>(random() % 4);
+    // A page without elements still has its one empty line.
+    if (lines == 0) expected.push_back("line\t0");
     for (int line = 0; line < lines; ++line) {
       if (line > 0) writer.addLineBreak();
       expected.push_back("line\t" + std::to_string(line));
@@ -298,7 +300,9 @@ TEST(SSVPageElementStrWriter, RandomPagesReadBackByTheOracle) {
   }
   const auto run = testsupport::run_command(command + all);
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(testsupport::split_lines(run.out), expected);
+  const std::vector<std::string> decoded = testsupport::split_lines(run.out);
+  ASSERT_EQ(decoded.size(), expected.size());
+  for (size_t i = 0; i < decoded.size(); ++i) EXPECT_EQ(decoded[i], expected[i]) << "line " << i;
 }
 
 }  // namespace
