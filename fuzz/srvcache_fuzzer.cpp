@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (readCache(&slot, kSettings) == 1) {
     if (slot.elementLength < 1 || slot.imageLength < 1) __builtin_trap();
     // Touch every byte that the slot claims.
-    volatile uint8_t sum = 0;
+    unsigned sum = 0;
     for (int i = 0; i < slot.elementLength; ++i) sum += static_cast<uint8_t>(slot.element[i]);
     for (int i = 0; i < slot.imageLength; ++i) sum += slot.image[i];
+    if (sum == ~0u) __builtin_trap();
   }
   releaseCacheBuffers(&slot);
   unlink(path.c_str());
