@@ -19,8 +19,7 @@ void findAndReplaceAll(std::string& text, const std::string& from, const std::st
   // The search goes on after the inserted text, which is never matched
   // again (a replacement that contains the pattern would otherwise grow
   // without end).
-  for (size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
 }
 
