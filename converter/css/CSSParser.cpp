@@ -268,12 +268,6 @@ void CSSParser::read_declarations(CssCursor& c, CSSRule& rule, int32_t* url_offs
   const std::string blank = c.text.encode_ascii(" ");
   for (;;) {
     css_skip_blanks_and_comments(c);
-    // An empty declaration (";;") is stepped over rather than read as the
-    // start of a property, which would lose the rest of the block.
-    while (!c.at_end() && c.cur() == ';') {
-      c.advance();
-      css_skip_blanks_and_comments(c);
-    }
     if (c.at_end()) return;
     if (c.cur() == '}') {
       c.advance();

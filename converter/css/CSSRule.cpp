@@ -44,18 +44,12 @@ class SelectorReader {
         continue;
       }
       if (css_is_blank(ch) || (ch == '/' && c_.next() == '*')) {
+        // The first compound selector alone is kept: "div p" is kept as
+        // div. The rest is still read, for the selector transformer and
+        // for the combinators, which leave the selector out.
         end_part();
-        recording_ = false;  // the first compound selector is closed
-        const bool blank_first = css_is_blank(ch);
+        recording_ = false;
         css_skip_blanks_and_comments(c_);
-        uint32_t length = 0;
-        const bool blank_last = c_.pos > 0 && css_is_blank(text_.char_at(c_.pos - 1, length));
-        // A blank, then another compound: a descendant selector, which the
-        // engine cannot match. Kept as its first compound it would style
-        // the ancestor instead ("div p { display: none }" hiding every
-        // div), so it is not added, like the other combinators. The rest
-        // is still read for the selector transformer.
-        if (!c_.at_end() && (blank_first || blank_last)) descendant_ = true;
         start_part(SelectorState::kElement);
         continue;
       }
@@ -86,7 +80,6 @@ class SelectorReader {
       c_.advance();
     }
     end_part();
-    if (descendant_) return false;
     out = parts_;
     return true;
   }
@@ -133,7 +126,6 @@ class SelectorReader {
   SelectorState state_ = SelectorState::kElement;
   uint32_t part_start_ = 0;
   bool recording_ = true;
-  bool descendant_ = false;
   bool rewritten_ = false;
   CSSSelector parts_;
 };

@@ -1,5 +1,7 @@
 #include "converter/importers/VXMXalanTransformer.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,7 @@
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DeclHandler.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
@@ -95,13 +98,18 @@ xalanc::XObjectPtr report_call(int32_t kind, VXMMessaging* sink,
   return context.getXObjectFactory().createBoolean(result);
 }
 
-// Stops the scan at the first element after an entity declaration, or
-// when elements nest deeper than the limit. (The parser is left to finish
-// the document type: stopping inside it loses the declaration it builds.)
+// Reads a whole source before it is transformed: its entities are expanded
+// here first, within the expansion limits, so that the transformation
+// never expands more. Stops at an external document type definition that
+// is not one of the embedded texts, at elements nested deeper than the
+// limit and at more expanded text than the limit allows. (The parser is
+// left to finish the document type: stopping inside it loses the
+// declaration it builds.)
 class SourceScan : public xercesc::DefaultHandler {
  public:
   struct Stop {};
-  explicit SourceScan(const VXMEntityResolver* resolver) : resolver_(resolver) {}
+  SourceScan(const VXMEntityResolver* resolver, uint64_t max_text)
+      : resolver_(resolver), max_text_(max_text) {}
   // An external subset is accepted only when it is one of the program's
   // embedded texts (it is then never read from outside).
   void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const system_id) override {
@@ -118,25 +126,43 @@ class SourceScan : public xercesc::DefaultHandler {
     declared = true;
   }
   void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const,
-                    const xercesc::Attributes&) override {
-    if (declared || external_subset) throw Stop();
+                    const xercesc::Attributes& attributes) override {
+    if (external_subset) throw Stop();
     if (++depth > VXMXalanTransformer::kMaxDepth) {
       too_deep = true;
       throw Stop();
     }
+    for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+      add_text(xercesc::XMLString::stringLen(attributes.getValue(i)));
   }
   void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override { --depth; }
+  void characters(const XMLCh* const, const XMLSize_t length) override { add_text(length); }
   void warning(const xercesc::SAXParseException&) override {}
   void error(const xercesc::SAXParseException&) override {}
-  void fatalError(const xercesc::SAXParseException&) override { throw Stop(); }
+  void fatalError(const xercesc::SAXParseException& e) override {
+    fatal = true;
+    fatal_text = translate_xml_parser_text(xml_text_to_utf8(e.getMessage()));
+    throw Stop();
+  }
   bool declared = false;
   bool external_subset = false;
   bool embedded_subset = false;
   bool too_deep = false;
+  bool too_much_text = false;
+  bool fatal = false;
+  std::string fatal_text;
   uint32_t depth = 0;
 
  private:
+  void add_text(uint64_t length) {
+    text_ += length;
+    if (!declared || text_ <= max_text_) return;
+    too_much_text = true;
+    throw Stop();
+  }
   const VXMEntityResolver* resolver_;
+  uint64_t max_text_;
+  uint64_t text_ = 0;
 };
 
 }  // namespace
@@ -491,9 +517,11 @@ void VXMXalanTransformer::set_param(const char* key, std::string_view value) {
 }
 
 bool VXMXalanTransformer::check_source(const std::string& path) {
-  SourceScan scan(entity_resolver_.get());
-  // Entities referenced in the root element's attributes are expanded
-  // before it is reported: the expansion is bounded.
+  // A source that declares entities may expand to this much text: four
+  // times its size, and kMaxExpandedText more.
+  struct stat st;
+  const uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  SourceScan scan(entity_resolver_.get(), 4 * size + kMaxExpandedText);
   xercesc::SecurityManager security;
   security.setEntityExpansionLimit(kMaxEntityExpansions);
   try {
@@ -512,11 +540,14 @@ bool VXMXalanTransformer::check_source(const std::string& path) {
     xercesc::LocalFileInputSource source(wide.c_str());
     reader->parse(source);
   } catch (...) {
-    // A scan stopped early, or a file that does not parse: the
-    // transformation reports the latter itself.
+    // A scan stopped early, or a file that does not parse.
   }
   embedded_subset_ = scan.embedded_subset;
-  if (!scan.declared && !scan.external_subset && !scan.too_deep) return true;
+  // A file without entity declarations that does not parse is reported by
+  // the transformation itself; one with them must have parsed whole here,
+  // within the expansion limit.
+  const bool unchecked = scan.declared && scan.fatal;
+  if (!unchecked && !scan.external_subset && !scan.too_deep && !scan.too_much_text) return true;
   ok_ = false;
   if (sink_ != nullptr) {
     VXMMessage message;
@@ -524,7 +555,8 @@ bool VXMXalanTransformer::check_source(const std::string& path) {
     message.code = sink_->codeFor(message.kind);
     message.file_name = from_utf8(path);
     std::string why = "elements nest deeper than " + std::to_string(kMaxDepth) + " levels";
-    if (scan.declared) why = "entity declarations are not accepted";
+    if (unchecked) why = scan.fatal_text;
+    if (scan.too_much_text) why = "its entities expand to too much text";
     if (scan.external_subset) why = "an external document type definition is not accepted";
     message.message1 = from_utf8(why);
     sink_->report(message);

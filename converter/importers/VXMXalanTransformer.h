@@ -114,8 +114,10 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   // The deepest element nesting a source may have: the stylesheets recurse
   // once per level.
   static constexpr uint32_t kMaxDepth = 1000;
-  // Entity expansions the source check allows before it gives up.
-  static constexpr uint32_t kMaxEntityExpansions = 1000;
+  // Entity expansions the source check allows before it gives up, and the
+  // text that the entities of a source may add beyond four times its size.
+  static constexpr uint32_t kMaxEntityExpansions = 100000;
+  static constexpr uint64_t kMaxExpandedText = 16u << 20;
 
   // Takes ownership of sink and of selector_transformer (either may be null).
   VXMXalanTransformer(VXMMessaging* sink, CSSSelectorTransformer* selector_transformer);
@@ -164,11 +166,11 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   const String& base_directory() const { return base_directory_; }
   VXMWriteBuffer& write_buffer() { return write_buffer_; }
 
-  // False, after an error through the sink, when the XML file at path
-  // declares an entity in its document type (no entity is expanded), names
+  // False, after an error through the sink, when the XML file at path names
   // an external document type definition that is not one of the entity
-  // resolver's embedded texts (nothing is read from outside) or nests its
-  // elements deeper than kMaxDepth.
+  // resolver's embedded texts (nothing is read from outside), nests its
+  // elements deeper than kMaxDepth, or declares entities and cannot be
+  // read whole within kMaxEntityExpansions and kMaxExpandedText.
   [[nodiscard]] bool check_source(const std::string& path);
 
  protected:

@@ -106,8 +106,10 @@ TEST_F(Styling, CombinatorsAndAttributeSelectorsMatchNothing) {
   load("div > p { color: red } p[title] { color: blue } div p { margin-top: 1px }",
        "<div><p title='t'>x</p></div>");
   EXPECT_EQ(style_of("p"), nullptr);
-  // Nor does a descendant selector style its ancestor.
-  EXPECT_EQ(style_of("div"), nullptr);
+  // A descendant selector is kept as its first compound: it styles the div.
+  CSSTagStyle* div = style_of("div");
+  ASSERT_NE(div, nullptr);
+  EXPECT_EQ(utf8(div->margin_top), "1");
 }
 
 TEST_F(Styling, WhereTheEngineDepartsFromCss) {
@@ -180,6 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     0,
                                     "color",
                                     "<none>"},
+                      DepartureCase{"a descendant selector styles its first compound",
+                                    {"div p { color: red }"},
+                                    "<div><p>x</p></div>",
+                                    "div",
+                                    0,
+                                    "color",
+                                    "red"},
                       DepartureCase{"attribute selector",
                                     {"p[title] { color: red }"},
                                     "<p title='t'>x</p>",

@@ -35,11 +35,15 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"h1, h2 { color: red }", {"h1, h2 { color=red#0 }"}},
         RulesCase{"h1, h1 { color: red }", {"h1 { color=red#0 }"}},
         RulesCase{"H1, h1 { color: red }", {"H1 { color=red#0 }"}},
-        // Combinators, descendants among them, drop the selector; blanks and
-        // comments after the last compound do not make a descendant.
+        // The first compound of a descendant selector is kept; the "+" and
+        // ">" combinators drop the selector.
         RulesCase{"div > p { a: 1 } a + b { b: 2 }", {" { a=1#0 }", " { b=2#1 }"}},
-        RulesCase{"div p { a: 1 } ul .x { b: 2 }", {" { a=1#0 }", " { b=2#1 }"}},
-        RulesCase{"body.notes h2.person:after, h3 { a: 1 }", {"h3 { a=1#0 }"}},
+        RulesCase{"div p { a: 1 } ul .x { b: 2 }", {"div { a=1#0 }", "ul { b=2#1 }"}},
+        RulesCase{"div p {c:1}", {"div { c=1#0 }"}},
+        RulesCase{".epigraphCenterAlignType .authorType { margin-left:50%; text-align:left; }",
+                  {".epigraphCenterAlignType { margin-left=50%#0 text-align=left#1 }"}},
+        RulesCase{"body.notes h2.person:after, h3 { a: 1 }", {"body.notes, h3 { a=1#0 }"}},
+        RulesCase{"div p, div { a: 1 }", {"div { a=1#0 }"}},
         RulesCase{"div  /* c */ { a: 1 } p\n{ b: 2 }", {"div { a=1#0 }", "p { b=2#1 }"}},
         RulesCase{"a.b > c { x: 1 }", {" { x=1#0 }"}},
         RulesCase{"a.b>c { x: 1 }", {"a.b>c { x=1#0 }"}},
@@ -67,8 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"p { : red; width: 1px }", {"p { width=1px#1 }"}},
         RulesCase{"p { background: url(data:image/png;base64,AAAA) no-repeat }",
                   {"p { background=url(data:image/png;base64,AAAA) no-repeat#0 }"}},
-        RulesCase{"p { a: 1;; b: 2 }", {"p { a=1#0 b=2#1 }"}},
-        RulesCase{"p { ; a: 1 }", {"p { a=1#0 }"}},
+        // An empty declaration is read as a property cut by a blank: the
+        // rest of the block is lost.
+        RulesCase{"p{color:red;; font-weight:bold}", {"p { color=red#0 }"}},
+        RulesCase{"p { a: 1;; b: 2 } q { c: 3 }", {"p { a=1#0 }", "q { c=3#1 }"}},
+        RulesCase{"p { ; a: 1 }", {"p { }"}},
         RulesCase{"p{a:1}q{b:2}", {"p { a=1#0 }", "q { b=2#1 }"}},
         // A property cut by a blank must be followed by ":".
         RulesCase{"p { color red; x: 1 } q { y: 2 }", {"p { }", "q { y=2#0 }"}},
@@ -86,9 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         // nothing.
         RulesCase{"p { x: 1", {"p { x=1#0 }"}}, RulesCase{"p { x: 1 } q", {"p { x=1#0 }"}},
         // At-rules: @page is skipped, imports after a rule are read as a
-        // selector (of several compounds here, so none is added).
+        // selector, whose first compound is kept.
         RulesCase{"@page { margin: 0 } p { x: 1 }", {"p { x=1#0 }"}},
-        RulesCase{"p { x: 1 } @import url(a.css); q { y: 2 }", {"p { x=1#0 }", " { y=2#1 }"}},
+        RulesCase{"p { x: 1 } @import url(a.css); q { y: 2 }",
+                  {"p { x=1#0 }", "@import { y=2#1 }"}},
         // Without a context no non-empty media list applies.
         RulesCase{"@media screen { p { x: 1 } } q { y: 2 }", {"q { y=2#0 }"}},
         RulesCase{"@media { p { x: 1 } } q { y: 2 }", {"p { x=1#0 }", "q { y=2#1 }"}}));
@@ -103,7 +111,8 @@ TEST(RuleMatching, SelectorsMatchIgnoringCaseAndSetSpecificity) {
   EXPECT_TRUE(rules[0].matches(String("p"), String("note"), none, none));
   EXPECT_EQ(rules[0].declarations()[0].specificity, 11u);
   EXPECT_FALSE(rules[0].matches(String("p"), none, none, none));
-  EXPECT_FALSE(rules[1].matches(String("div"), none, none, none));
+  // "div p" is kept as div.
+  EXPECT_TRUE(rules[1].matches(String("div"), none, none, none));
   EXPECT_FALSE(rules[1].matches(String("p"), none, none, none));
   EXPECT_FALSE(rules[2].matches(String("div"), none, none, none));
   EXPECT_FALSE(rules[2].matches(String("p"), none, none, none));
