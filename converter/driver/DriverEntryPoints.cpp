@@ -81,6 +81,14 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The files an importer generated lie beside its package: the source
+// packer takes them as the book's.
+void set_package_folder(ConversionOptions* options, const String& package) {
+  if (options->source_adder == nullptr) return;
+  options->source_adder->set_package_folder(
+      f_string_from_utf8(folder_of(f_utf8_text(package))));
+}
+
 }  // namespace
 
 PackageBuildFunction f_set_entry_package_build(PackageBuildFunction build) {
@@ -159,6 +167,7 @@ int f_build_from_xmdf(const String& source_path, ConversionOptions* options, OCF
   FileResolver* const previous = options->file_resolver;
   options->file_resolver = resolver.get();
   options->book_folder = importer->get_work_directory();
+  set_package_folder(options, package);
   const int result = build_package(package, options);
   // The resolver goes with this call: the options record must not keep it.
   options->file_resolver = previous;
@@ -180,6 +189,8 @@ int f_build_from_fb2(const String& source_path, ConversionOptions* options, OCFI
       result = 0;
     } else {
       if (importer != nullptr) options->book_folder = importer->get_work_directory();
+      package.select_all();
+      set_package_folder(options, package);
       result = build_package(package, options);
     }
   }

@@ -66,6 +66,11 @@ void SourceAdder::set_work_folder(const String& folder) {
   while (work_folder_.size() > 1 && work_folder_.back() == '/') work_folder_.pop_back();
 }
 
+void SourceAdder::set_package_folder(const String& folder) {
+  package_folder_ = canonical(utf8(folder));
+  while (package_folder_.size() > 1 && package_folder_.back() == '/') package_folder_.pop_back();
+}
+
 int32_t SourceAdder::classify(const std::string& path) {
   const std::string suffix = fold(suffix_of(path));
   if (suffix == "html" || suffix == "htm" || suffix == "xhtml" || suffix == "xht") return kHtml;
@@ -86,6 +91,11 @@ std::string SourceAdder::book_folder() const {
   if (!source_folder.is_empty()) return canonical(utf8(source_folder));
   if (input_kind_ == kKindEpub && !work_folder_.empty()) return work_folder_;
   return folder_of(canonical(utf8(input_path_)));
+}
+
+bool SourceAdder::inside_book(const std::string& path) const {
+  if (inside_folder(path, book_folder())) return true;
+  return !package_folder_.empty() && inside_folder(path, package_folder_);
 }
 
 bool SourceAdder::add_sources(const String& path) {
@@ -178,7 +188,7 @@ void SourceAdder::add_reference(const std::string& url, int32_t category, int32_
     resolved = canonical(folder_of(source_name) + "/" + resolved);
   }
   if (!non_empty_file(resolved)) return;
-  if (!inside_folder(resolved, book_folder())) {
+  if (!inside_book(resolved)) {
     warn_outside(resolved);
     return;
   }

@@ -12,8 +12,9 @@
 // and no record is written; the book itself is still produced.
 //
 // A reference that resolves outside the book's folder (the input folder,
-// the EPUB's unpack folder, or the folder of the input file) is neither
-// followed nor packed (warning 14211). Temporary files and folders are
+// the EPUB's unpack folder, or the folder of the input file) and outside
+// the folder an importer made the package in is neither followed nor
+// packed (warning 14211). Temporary files and folders are
 // made privately; the clean-up removes only what the packer made.
 //
 // Ownership: made and destroyed by the command line around the build; the
@@ -95,6 +96,9 @@ class SourceAdder {
   // The folder the archive's tree is assembled in: the EPUB's unpack
   // folder (set by the EPUB build); a private temporary folder otherwise.
   void set_work_folder(const String& folder);
+  // The folder an importer made the package in (FB2 and XMDF sources):
+  // the files there belong to the book too.
+  void set_package_folder(const String& folder);
 
   // True when a scanned source holds dictionary index markup.
   bool has_index_markup() const { return index_markup_; }
@@ -151,6 +155,7 @@ class SourceAdder {
   bool needs_rewriting(const FileInfo& file) const;
   void remove_temporary_files();
   std::string book_folder() const;
+  bool inside_book(const std::string& path) const;
   void fail() { failed_ = true; }
 
   std::vector<MediaInfo> media_;
@@ -160,6 +165,7 @@ class SourceAdder {
   int32_t input_kind_ = kKindPacksNothing;
   int32_t given_kind_ = kKindPacksNothing;
   std::string work_folder_;
+  std::string package_folder_;
   bool made_work_folder_ = false;
   bool index_markup_ = false;
   std::vector<FileTypeandIndex> pending_;
