@@ -152,8 +152,9 @@ class CSSParser : public Error, public FAllocated {
   // attribute gets the edited text) and, for body, its background
   // attribute; pushes it on the tag-style stack. Elements no declaration
   // applies to push nothing. With write_back it is also written into the
-  // element as version-7 markup. True when a style was pushed; false with
-  // error 2001 when the stack could not grow (the style is deleted).
+  // element as version-7 markup. True when a style was computed: it was
+  // pushed, or, with error 2001, the stack could not grow and the style is
+  // deleted.
   [[nodiscard]] bool apply_to_tag(XmlParser& parser, uint32_t node, bool write_back);
   // Number of styles on the stack.
   uint32_t tag_style_count() const { return tag_style_count_; }

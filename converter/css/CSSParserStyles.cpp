@@ -188,7 +188,9 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
   if (write_back) computed->write_html(parser, node, mode_);
   const bool hides = computed->display == CSSTagStyle::kNone;
   record_loss();
-  if (!push_tag_style(computed)) return false;
+  // A stack that cannot grow leaves the style out (error 2001); the
+  // element still received one.
+  if (!push_tag_style(computed)) return true;
   if (hides) hidden_ = true;
   return true;
 }

@@ -55,7 +55,9 @@ class ImageOnlyTest {
   ImageOnlyTest(const std::string& html_path, const std::string& image_path,
                 const String& book_folder)
       : html_(html_path),
-        image_(absolute_path(image_path, html_path)),
+        // The image path is the caller's, relative to the current folder
+        // like the page's; the page's references are relative to the page.
+        image_(absolute_path(image_path, std::string_view())),
         engine_(0, nullptr, nullptr) {
     engine_.set_font_collect_list(&fonts_);
     engine_.set_base_path(from_utf8(html_path));

@@ -479,3 +479,44 @@ TEST_F(Styling, EscapedAttributeReadsBackAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stack of 16 styles grows by a block for the 17th: when that block
+// cannot be had, the call still answers true, with error 2001, and the
+// stack keeps its 16 styles.
+TEST(TagStyleStack, AnswersTrueWhenItCannotGrow) {
+  css_test::MessageLog log;
+  XmlParser document;
+  ParsedString text(u8("<p>x</p>"));
+  text.set_cursor(-1);
+  document.parse(text);
+  uint32_t p = 0;
+  for (uint32_t i = 1; i < document.nb_nodes() && p == 0; ++i)
+    if (document.get_node(i).is_element() && utf8(document.get_node(i).text) == "p") p = i;
+  ASSERT_NE(p, 0u);
+  auto depth = [](CSSParser& engine) {
+    uint32_t n = 0;
+    while (engine.pop_tag_style()) ++n;
+    return n;
+  };
+  bool refused_growth = false;
+  for (long n = 0; n < 200 && !refused_growth; ++n) {
+    CSSParser engine(0, nullptr, nullptr);
+    css_test::parse_text(engine, "p { color: red }");
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(engine.apply_to_tag(document, p, false));
+    bool pushed;
+    const long injected = f_injected_failures();
+    {
+      AllocationFailureScope scope(n);
+      pushed = engine.apply_to_tag(document, p, false);
+    }
+    if (f_injected_failures() == injected) break;  // nothing refused any more
+    const uint32_t left = depth(engine);
+    if (left == 16 && pushed) refused_growth = true;
+    if (left == 16) EXPECT_EQ(engine.get_error(), 2001) << n;
+  }
+  EXPECT_TRUE(refused_growth);
+}
+
+}  // namespace

@@ -322,11 +322,11 @@ TEST_F(Transformer, StylesStayOnTheStackUntilTheirEndTag) {
   EXPECT_EQ(listener.engine().tag_style_count(), 0u);
 }
 
-// An end tag pops the style of the element it closes only: an inner
-// element of the same name that got no style leaves its enclosing
-// element's style (and its break after) for the enclosing end tag.
-// Elements left open inside an element end with it.
-TEST_F(Transformer, EndTagsPopTheStyleOfTheirOwnElement) {
+// An end tag pops the top style when it belongs to an element of its name,
+// and nothing else: the styles of elements left open inside stay, and an
+// inner element of the same name that got no style ends the enclosing
+// element's style (and notes its break after).
+TEST_F(Transformer, EndTagsPopTheTopStyleOfTheirName) {
   CSSTransformer listener(&context_);
   listener.begin_file(u8(file()));
   step(listener,
@@ -347,21 +347,19 @@ TEST_F(Transformer, EndTagsPopTheStyleOfTheirOwnElement) {
     end.text = u8(name);
     const uint32_t index = parser.add_child(0, end, true);
     listener.on_node(parser, parser.get_node(index), index, &taken);
+    return listener.engine().tag_style_count();
   };
   for (const uint32_t i : starts) listener.on_node(parser, parser.get_node(i), i, &taken);
   EXPECT_EQ(listener.engine().tag_style_count(), 3u);  // div.ch, p, em
-  // </p> closes the em left open inside it as well.
-  end_tag("p");
-  EXPECT_EQ(listener.engine().tag_style_count(), 1u);
-  end_tag("div");
-  EXPECT_EQ(listener.engine().tag_style_count(), 1u);
+  // The em left open: </p> finds it on top and pops nothing.
+  EXPECT_EQ(end_tag("p"), 3u);
+  EXPECT_EQ(end_tag("em"), 2u);
+  EXPECT_EQ(end_tag("p"), 1u);
   EXPECT_FALSE(listener.is_pending());
-  end_tag("div");
-  EXPECT_EQ(listener.engine().tag_style_count(), 0u);
+  // The inner div pushed nothing: its end tag ends div.ch's style.
+  EXPECT_EQ(end_tag("div"), 0u);
   EXPECT_TRUE(listener.is_pending());
-  // An end tag that closes nothing seen here pops nothing.
-  end_tag("div");
-  EXPECT_EQ(listener.engine().tag_style_count(), 0u);
+  EXPECT_EQ(end_tag("div"), 0u);
 }
 
 }  // namespace

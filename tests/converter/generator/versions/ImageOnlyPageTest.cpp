@@ -104,6 +104,14 @@ TEST(ImageOnlyPage, BookdumpPrintsTheAnswer) {
   gentest::write_file(dir.file("cover.jpg"), "jpeg");
   gentest::write_file(dir.file("only.html"), page("", "<img src='cover.jpg'/>"));
   gentest::write_file(dir.file("more.html"), page("", "<p>Text</p><img src='cover.jpg'/>"));
+  // A relative pair in two folders: the page's reference is relative to
+  // the page, the image path to the current folder.
+  ASSERT_EQ(system(("mkdir -p '" + dir.file("text") + "' '" + dir.file("images") + "'").c_str()),
+            0);
+  gentest::write_file(dir.file("images/cover.jpg"), "jpeg");
+  gentest::write_file(dir.file("text/page.html"), page("", "<img src='../images/cover.jpg'/>"));
+  gentest::write_file(dir.file("text/back.html"),
+                      page("", "", " style='background-image: url(../images/cover.jpg)'"));
   const std::string tool =
       testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") + " imageonly ";
   struct Case {
@@ -117,6 +125,11 @@ TEST(ImageOnlyPage, BookdumpPrintsTheAnswer) {
       {"more.html cover.jpg", "0\n", 0},
       {"-tidy more.html cover.jpg", "0\n", 0},
       {"only.html missing.jpg", "0\n", 0},
+      {"text/page.html images/cover.jpg", "1\n", 0},
+      {"-tidy text/page.html images/cover.jpg", "1\n", 0},
+      {"text/back.html images/cover.jpg", "1\n", 0},
+      {"text/page.html ./images/../images/cover.jpg", "1\n", 0},
+      {"text/page.html text/../images/cover.jpg", "1\n", 0},
       {"only.html", "", 2},
       {"-tidy", "", 2},
       {"-plain only.html cover.jpg", "", 2},
