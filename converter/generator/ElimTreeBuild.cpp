@@ -23,7 +23,6 @@ constexpr uint16_t kLeftMixed = 0xFFFF;
 constexpr uint32_t kPairIndexSize = 256 * 256;
 // A stop-bit number takes at most this many bytes.
 constexpr uint32_t kLiveMargin = 4;
-constexpr uint32_t kMaxEliminationDepth = 64;
 
 bool sorts_siblings_at(uint32_t level) {
   return level == 3 || level == 5 || level == 8 || level == 15 || level == 30 || level == 100;
@@ -340,8 +339,14 @@ bool ElimTree::build(uint32_t maximum_length) {
       read_position = q;
       read_any = true;
       uint32_t slot = 0;
-      if (uint64_t{q} + level > n_ || !insert_live(q, level, live_nodes_[i], failed, slot))
-        continue;
+      if (uint64_t{q} + level > n_) continue;
+      // A position whose string left the tree at the last level is
+      // inserted from the top: into a tree that the level emptied, it
+      // starts the tree again.
+      const bool inserted = live_nodes_[i] == kNone
+                                ? insert(q, level, true, failed, slot)
+                                : insert_live(q, level, live_nodes_[i], failed, slot);
+      if (!inserted) continue;
       any = true;
       write += f_stop_bit_encode(live_ + write, q - written_position, read - write);
       written_position = q;
@@ -484,10 +489,7 @@ void ElimTree::eliminate_substrings(uint32_t ratio) {
         if (target.use == kEliminated) return;
         const uint32_t d = step.depth;
         const uint32_t c = step.full_length;
-        // Paths of this many nodes come only from runs of one repeated
-        // pattern; their sub-paths are not tested (the lookups would cost
-        // the cube of the depth).
-        if (d >= kMaxEliminationDepth || c <= 4) return;
+        if (c <= 4) return;
         const uint64_t s = uint64_t{target.start} + target.length - c;
         lengths.resize(d + 1);
         for (uint32_t k = 0; k <= d; ++k) lengths[k] = nodes_[path[k]].length;

@@ -48,6 +48,12 @@ std::string name_of(const StrBinTree& tree, uint32_t node) {
   return bytes ? std::string(reinterpret_cast<const char*>(bytes), length) : std::string();
 }
 
+// A name the tree gives a length but no bytes for: it cannot be written.
+bool name_lost(const StrBinTree& tree, uint32_t node) {
+  uint32_t length = 0;
+  return tree.get_string(node, length) == nullptr && length != 0;
+}
+
 // The text's bytes in the code page; blanks only count as empty.
 std::string in_code_page(const String& text, uint32_t code_page) {
   String copy(text);
@@ -287,6 +293,10 @@ bool IndexCollection::write_indexes(PalmDatabase* db, const String& default_inde
     for (int p = 0; p < 2; ++p)
       if (parts_[p] == &key) out.parts[p] = record;
     key_records[k] = record;
+    if (name_lost(key_names_, k)) {
+      set_error(kErrIndexUnknown);
+      return true;
+    }
     const int32_t entry = naming_entry(name);
     const uint32_t value = static_cast<uint32_t>(record);
     if (entry < 0 || naming_->set_tag_value(entry, &value, kKeyRecordTag)) {
@@ -323,6 +333,10 @@ bool IndexCollection::write_indexes(PalmDatabase* db, const String& default_inde
   StrBinTreeIterator walk;
   walk.reset(property_names_);
   for (uint32_t p = walk.next(); p != StrBinTree::kNoNode; p = walk.next()) {
+    if (name_lost(property_names_, p)) {
+      set_error(kErrIndexUnknown);
+      return true;
+    }
     const std::string name = name_of(property_names_, p);
     const int32_t entry = naming_entry(name);
     if (entry < 0) {

@@ -190,9 +190,12 @@ bool f_add_interaction_database(IndexCollection* collection, Error& build,
           def_name.to_bytes(), def_name.nb_bytes(), definitions_mode, int_name.to_bytes(),
           int_name.nb_bytes(), interactions_mode, static_cast<uint32_t>(page)))
     return fail();
+  // Warnings 16001 and 16002 are printed through a sink of their own: they
+  // do not mark the build.
+  Error sink;
   build.set_info(kInfoMergingFile, file_id(definitions_path));
   if (f_add_drug_definitions(
-          build, parser, *collection->get_interaction_part(0), *collection->get_interaction_part(1),
+          sink, parser, *collection->get_interaction_part(0), *collection->get_interaction_part(1),
           collection->is_interaction_part_merged(0), collection->is_interaction_part_merged(1)))
     return fail();
   XmlParser second;
@@ -201,7 +204,7 @@ bool f_add_interaction_database(IndexCollection* collection, Error& build,
       second.load(interactions_path, XmlParser::PARSE_XML, String::ENC_NONE);
   if (second_page == String::ENC_NONE || !second.is_ok()) return fail();
   build.set_info(kInfoMergingFile, file_id(interactions_path));
-  if (f_add_drug_interactions(build, second, *collection->get_interaction_part(1),
+  if (f_add_drug_interactions(sink, second, *collection->get_interaction_part(1),
                               *collection->get_description_strings()))
     return fail();
   build.set_info(kInfoDatabaseBuilt);

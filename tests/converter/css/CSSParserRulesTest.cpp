@@ -92,11 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         // An unterminated block ends the text; a selector without block adds
         // nothing.
         RulesCase{"p { x: 1", {"p { x=1#0 }"}}, RulesCase{"p { x: 1 } q", {"p { x=1#0 }"}},
-        // At-rules: @page is skipped, imports after a rule are read as a
-        // selector, whose first compound is kept.
+        // At-rules: @page is skipped; an import after a rule leaves the rest
+        // of its statement as a selector, whose first compound is kept.
         RulesCase{"@page { margin: 0 } p { x: 1 }", {"p { x=1#0 }"}},
         RulesCase{"p { x: 1 } @import url(a.css); q { y: 2 }",
-                  {"p { x=1#0 }", "@import { y=2#1 }"}},
+                  {"p { x=1#0 }", "url(a.css); { y=2#1 }"}},
         // Without a context no non-empty media list applies.
         RulesCase{"@media screen { p { x: 1 } } q { y: 2 }", {"q { y=2#0 }"}},
         RulesCase{"@media { p { x: 1 } } q { y: 2 }", {"p { x=1#0 }", "q { y=2#1 }"}}));

@@ -8,6 +8,7 @@
 
 #include "converter/generator/ElimTree.h"
 #include "converter/generator/HuffdicCompressor.h"
+#include "support/MessageLog.h"
 
 struct ElimTreeTestAccess {
   // A node under parent (kNone: the top level), made the list's head.
@@ -131,6 +132,48 @@ TEST(ElimTreeTest, BuildGivesEveryByteARootAndStaysBelowTheRecordSize) {
       EXPECT_LT(full[n], 64u);
     }
   }
+}
+
+// Info 4001 names the levels 1, 2, 4, 8, ... and the last. Where a level
+// leaves the tree empty, the live positions of the next level start it
+// again, so the build runs on to the text's length.
+TEST(ElimTreeTest, BuildReportsItsLevels) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> levels;
+  };
+  const Case cases[] = {
+      {"abcdefghij", {"1", "2", "4", "8", "11"}},
+      {"ab", {"1", "2", "3"}},
+      {"a", {"1", "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testsupport::MessageLog log;
+    Error reporter;
+    const std::string text(c.text);
+    ElimTree tree(reinterpret_cast<const uint8_t*>(text.data()),
+                  static_cast<uint32_t>(text.size()), reporter);
+    ASSERT_FALSE(tree.build(tree.record_size()));
+    std::vector<std::string> levels;
+    for (const std::string& line : log.with("info 4001 ")) levels.push_back(line.substr(10));
+    EXPECT_EQ(levels, c.levels);
+  }
+}
+
+// A node 69 levels deep is tested against its sub-paths like any other.
+TEST(ElimTreeTest, DeepNodesAreTestedForElimination) {
+  const std::string text(200, 'a');
+  Error reporter;
+  ElimTree tree(reinterpret_cast<const uint8_t*>(text.data()), 200, reporter);
+  uint32_t parent = ElimTree::kNone;
+  std::vector<uint32_t> chain;
+  for (uint32_t k = 0; k < 70; ++k)
+    chain.push_back(parent = Access::add(tree, parent, k, 1, k < 65 ? 100 : 2, 0));
+  tree.eliminate_substrings(4);
+  // "a" x 70 is mostly "a" x 65, met 100 times against 2.
+  EXPECT_EQ(Access::node(tree, chain[69]).use, -1);
+  EXPECT_EQ(Access::node(tree, chain[64]).use, 0);
 }
 
 TEST(ElimTreeTest, AWritingPassGivesEntriesThatSpellTheirStrings) {

@@ -123,6 +123,8 @@ TEST(InteractionDatabaseTest, MergedDefinitionsWarnForNewDrugs) {
       &c, build, String(dir.file("defs.xml").c_str(), String::ENC_UTF8),
       String("drugs", String::ENC_UTF8), 1, String(dir.file("inter.xml").c_str(), String::ENC_UTF8),
       String("nothing", String::ENC_UTF8), 2));
+  // Warning 16001 is printed but does not mark the build.
+  EXPECT_EQ(build.get_warning(), 0);
   EXPECT_TRUE(c.is_interaction_part_merged(0));
   EXPECT_FALSE(c.is_interaction_part_merged(1));
   EXPECT_EQ(c.get_interaction_part(0), c.get_named_index(drugs));
