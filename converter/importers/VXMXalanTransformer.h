@@ -116,7 +116,7 @@ class VXMXalanTransformer : public xalanc::XalanTransformer {
   static constexpr uint32_t kMaxDepth = 1000;
   // Entity expansions the source check allows before it gives up, and the
   // text that the entities of a source may add beyond four times its size.
-  static constexpr uint32_t kMaxEntityExpansions = 100000;
+  static constexpr uint32_t kMaxEntityExpansions = 20000;
   static constexpr uint64_t kMaxExpandedText = 16u << 20;
 
   // Takes ownership of sink and of selector_transformer (either may be null).

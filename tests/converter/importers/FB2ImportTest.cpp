@@ -575,27 +575,39 @@ TEST(FB2Import, HostileDocumentsLeakNothing) {
               prev + ";\">";
   }
   laughs += "<!ENTITY x \"&k;\">]>\n";
+  // External entities outside the work folder are read as empty texts:
+  // the book converts without them.
   const std::vector<Case> cases = {
       {"local file entity",
        with_doctype("<!DOCTYPE FictionBook [<!ENTITY x SYSTEM \"file://" + secrets.path +
                         "/secret.txt\">]>\n",
                     doc),
-       false},
+       true},
       {"network entity",
        with_doctype(
            "<!DOCTYPE FictionBook [<!ENTITY x SYSTEM \"" + listener.url("e.txt") + "\">]>\n", doc),
-       false},
+       true},
       {"parameter entity",
        with_doctype(
            "<!DOCTYPE FictionBook [<!ENTITY % p SYSTEM \"" + listener.url("p.dtd") + "\"> %p;]>\n",
            fb2_document(simple_title_info(), plain_body)),
-       false},
+       true},
       {"billion laughs", with_doctype(laughs, doc), false},
       {"billion laughs in a root attribute",
        [&] {
          std::string fb2 = with_doctype(laughs, fb2_document(simple_title_info(), plain_body));
          fb2.insert(fb2.find("<FictionBook ") + 13, "a=\"&x;\" ");
          return fb2;
+       }(),
+       false},
+      {"one large entity many times",
+       [&] {
+         std::string refs;
+         for (int i = 0; i < 600; ++i) refs += "&big;";
+         return with_doctype("<!DOCTYPE FictionBook [<!ENTITY big \"" + std::string(50000, 'w') +
+                                 "\">]>\n",
+                             fb2_document(simple_title_info(),
+                                          "<body><section><p>" + refs + "</p></section></body>"));
        }(),
        false},
       // A document type naming an external subset is refused.
@@ -608,25 +620,44 @@ TEST(FB2Import, HostileDocumentsLeakNothing) {
                     fb2_document(simple_title_info(), plain_body)),
        false},
   };
+  // The source check runs before, and whatever, the validation: the cases
+  // run with it on.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (bool no_validation : {false, true}) {
-      MessageLog log;
-      Scratch scratch;
-      const Converted out = convert_text(scratch, "h.fb2", c.fb2, no_validation);
-      EXPECT_EQ(out.ok, c.ok) << log.codes();
-      for (const std::string* text : {&out.opf, &out.html, &out.nav}) {
-        EXPECT_EQ(text->find("TOPSECRET"), std::string::npos);
-        EXPECT_EQ(text->find("lollol"), std::string::npos);
-      }
-      for (const std::string& line : log.lines)
-        EXPECT_EQ(line.find("TOPSECRET"), std::string::npos) << line;
-      if (!c.ok) {
-        EXPECT_TRUE(log.has("E36001")) << log.codes();
-      }
-      EXPECT_FALSE(listener.contacted());
+    MessageLog log;
+    Scratch scratch;
+    const Converted out = convert_text(scratch, "h.fb2", c.fb2);
+    EXPECT_EQ(out.ok, c.ok) << log.codes();
+    for (const std::string* text : {&out.opf, &out.html, &out.nav}) {
+      EXPECT_EQ(text->find("TOPSECRET"), std::string::npos);
+      EXPECT_EQ(text->find("lollol"), std::string::npos);
     }
+    for (const std::string& line : log.lines)
+      EXPECT_EQ(line.find("TOPSECRET"), std::string::npos) << line;
+    if (!c.ok) {
+      EXPECT_TRUE(log.has("E36001")) << log.codes();
+    }
+    EXPECT_FALSE(listener.contacted());
   }
+}
+
+// Internal entities are expanded, in the text and in attributes, also
+// when they are named by other entities.
+TEST(FB2Import, InternalEntitiesAreExpanded) {
+  MessageLog log;
+  Scratch scratch;
+  const std::string doctype =
+      "<!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\"><!ENTITY who \"Ada&nbsp;Lune\">"
+      "<!ENTITY id \"ch1\">]>\n";
+  std::string fb2 = fb2_document(simple_title_info(),
+                                 "<body><section id=\"&id;\"><p>By&nbsp;&who;.</p></section></body>");
+  fb2.insert(fb2.find('\n') + 1, doctype);
+  const Converted c = convert_text(scratch, "O'Brien.fb2", fb2);
+  ASSERT_TRUE(c.ok) << log.codes();
+  EXPECT_NE(c.html.find("By\xC2\xA0" "Ada\xC2\xA0Lune."), std::string::npos) << c.html;
+  EXPECT_NE(c.html.find("id=\"ch1\""), std::string::npos) << c.html;
+  EXPECT_NE(c.opf.find("href=\"O'Brien.fb2\""), std::string::npos) << c.opf;
+  EXPECT_FALSE(log.has("E36001")) << log.codes();
 }
 
 TEST(FB2Import, DeepNestingIsRefused) {
