@@ -408,6 +408,22 @@ TEST(XMDFImport, ProcessorCleansUpUnlessKept) {
   EXPECT_FALSE(processor.convert(u8(folder), opf));
 }
 
+// An internal entity beside the embedded document type is expanded.
+TEST(XMDFImport, InternalEntitiesAreExpanded) {
+  MessageLog log;
+  Scratch scratch;
+  std::string main = one_object_book("");
+  main.replace(main.find("<!DOCTYPE bvf SYSTEM \"xmdf.dtd\">"),
+               std::string("<!DOCTYPE bvf SYSTEM \"xmdf.dtd\">").size(),
+               "<!DOCTYPE bvf SYSTEM \"xmdf.dtd\" [<!ENTITY nbsp \"&#160;\">"
+               "<!ENTITY name \"Lamp&nbsp;Book\">]>");
+  main.replace(main.find("<title>T</title>"), 16, "<title>&name;</title>");
+  const std::string folder = make_book(scratch, {{"main.xml", main}});
+  const Package p = convert_package(folder);
+  ASSERT_TRUE(p.ok) << log.codes();
+  EXPECT_NE(p.opf.find("Lamp\xC2\xA0" "Book"), std::string::npos) << p.opf;
+}
+
 // Values long enough that templates recursing once per character or per
 // match would exhaust the stack.
 TEST(XMDFImport, LongValuesAreHandledInLogarithmicDepth) {
