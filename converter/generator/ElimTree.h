@@ -76,9 +76,6 @@ class ElimTree {
   static constexpr uint32_t kRingSize = 8192;
   // Strings shorter than this are literal dictionary entries.
   static constexpr uint32_t kLiteralBelow = 10;
-  // Compressed entries nest at most this deep (the decoder's frames less
-  // the text's own).
-  static constexpr uint32_t kMaxNesting = 30;
 
   // text stays owned by the caller while the tree lives.
   ElimTree(const uint8_t* text, uint32_t length, Error& reporter);

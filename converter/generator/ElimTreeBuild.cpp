@@ -482,6 +482,11 @@ void ElimTree::sort_siblings() {
 
 void ElimTree::eliminate_substrings(uint32_t ratio) {
   std::vector<uint32_t> lengths;
+  // The lookup of the sub-paths that start at one place: the nodes met
+  // from the top level, label by label by first byte, with the bytes
+  // consumed up to the end of each. The sub-paths of one start are
+  // prefixes of each other, so one walk serves them all.
+  std::vector<std::pair<uint32_t, uint32_t>> walk;
   f_walk_elim_tree(
       *this, [](const SElimWalkStep&) { return true; },
       [&](const SElimWalkStep& step, const std::vector<uint32_t>& path) {
@@ -492,11 +497,12 @@ void ElimTree::eliminate_substrings(uint32_t ratio) {
         if (c <= 4) return;
         const uint64_t s = uint64_t{target.start} + target.length - c;
         lengths.resize(d + 1);
-        for (uint32_t k = 0; k <= d; ++k) lengths[k] = nodes_[path[k]].length;
+        uint32_t total = 0;
+        for (uint32_t k = 0; k <= d; ++k) total += lengths[k] = nodes_[path[k]].length;
         uint32_t before = 0;
         for (uint32_t i = 0; i <= d; ++i) {
-          uint32_t f = 0;
-          for (uint32_t k = i; k <= d; ++k) f += lengths[k];
+          uint32_t f = total - before;
+          bool walked = false;
           // Shorter sub-paths only lower c / (c - span): the first that
           // fails the ratio ends the j loop, and an i whose longest
           // sub-path fails ends both.
@@ -508,21 +514,27 @@ void ElimTree::eliminate_substrings(uint32_t ratio) {
             if (c - span == 0 || c / (c - span) <= ratio) break;
             any_ratio = true;
             if (span <= 1 || s + before >= n_) continue;
-            // T looked up from the top level, label by label by first byte.
             const uint32_t t_start = static_cast<uint32_t>(s + before);
-            uint32_t consumed = 0;
-            uint32_t head = top_;
-            uint32_t m = kNone;
-            while (head != kNone && t_start + consumed < n_) {
-              const uint32_t found = find_sibling(head, text_[t_start + consumed], kNone);
-              if (found == kNone) break;
-              consumed += nodes_[found].length;
-              if (consumed >= span) {
-                if (consumed == span) m = found;
-                break;
+            if (!walked) {
+              walked = true;
+              walk.clear();
+              uint32_t consumed = 0;
+              uint32_t head = top_;
+              while (head != kNone && t_start + consumed < n_ && consumed < span) {
+                const uint32_t found = find_sibling(head, text_[t_start + consumed], kNone);
+                if (found == kNone) break;
+                consumed += nodes_[found].length;
+                walk.emplace_back(consumed, found);
+                head = nodes_[found].child;
               }
-              head = nodes_[found].child;
             }
+            // T ends exactly at the end of a node's label: the first node
+            // reaching the span must end there.
+            uint32_t m = kNone;
+            const auto reach = std::lower_bound(
+                walk.begin(), walk.end(), span,
+                [](const std::pair<uint32_t, uint32_t>& e, uint32_t v) { return e.first < v; });
+            if (reach != walk.end() && reach->first == span) m = reach->second;
             if (m == kNone || nodes_[m].use == kEliminated) continue;
             const uint32_t mc = nodes_[m].count;
             const uint32_t denominator = mc * (c - span);

@@ -218,22 +218,17 @@ uint32_t ElimTree::write_cdic(HuffCodeTable& table, PalmDatabase* dictionary) {
   if (!delete_all(dictionary)) return 0;
   const uint32_t e = table.size();
   if (e == 0) return 0;
-  // The word of each code, and whether it is stored literally: an entry
-  // whose parts would nest too deep for the decoder is.
+  // The word of each code.
   uint32_t* word_of = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * e));
-  uint8_t* nesting = static_cast<uint8_t*>(f_alloc(e));
-  uint32_t* order = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * e));
   uint32_t* sizes = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * e));
   uint8_t* buffer = static_cast<uint8_t*>(f_alloc(4 * uint64_t{record_size_}));
   uint32_t total = 0;
   const auto release = [&] {
     f_free(word_of);
-    f_free(nesting);
-    f_free(order);
     f_free(sizes);
     f_free(buffer);
   };
-  if (!word_of || !nesting || !order || !sizes || !buffer) {
+  if (!word_of || !sizes || !buffer) {
     release();
     return 0;
   }
@@ -241,26 +236,13 @@ uint32_t ElimTree::write_cdic(HuffCodeTable& table, PalmDatabase* dictionary) {
     const uint32_t node = words_[w].node;
     if (nodes_[node].use != 0) word_of[nodes_[node].count] = w;
   }
-  for (uint32_t j = 0; j < e; ++j) order[j] = j;
-  std::stable_sort(order, order + e, [&](uint32_t a, uint32_t b) {
-    return words_[word_of[a]].length < words_[word_of[b]].length;
-  });
-  // Parts are shorter than their entry: they are settled first.
-  for (uint32_t i = 0; i < e; ++i) {
-    const uint32_t j = order[i];
-    const DicWordState& word = words_[word_of[j]];
-    uint32_t deepest = 0;
-    for (uint32_t p = 0; p < word.part_count; ++p) {
-      const uint32_t part = nodes_[parts_[word.part_first + p]].count;
-      deepest = std::max<uint32_t>(deepest, nesting[part]);
-    }
-    nesting[j] =
-        word.part_count == 0 || deepest + 1 > kMaxNesting ? 0 : static_cast<uint8_t>(deepest + 1);
-  }
   // Entry bytes: the codes of the parts, or the string from the text.
   auto entry_bytes = [&](uint32_t j, const uint8_t*& bytes, bool& literal) -> uint32_t {
+    // An entry with parts is stored compressed, however deep its parts
+    // nest (the assembler's decoding check refuses a dictionary the
+    // reader cannot follow).
     const DicWordState& word = words_[word_of[j]];
-    literal = nesting[j] == 0;
+    literal = word.part_count == 0;
     if (literal) {
       const ElimNode& node = nodes_[word.node];
       bytes = text_ + node.start + node.length - word.length;

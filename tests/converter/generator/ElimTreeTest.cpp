@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "converter/generator/ElimTree.h"
+#include "converter/generator/HuffCodeTable.h"
 #include "converter/generator/HuffdicCompressor.h"
+#include "IndexBuildTestSupport.h"
 #include "support/MessageLog.h"
 
 struct ElimTreeTestAccess {
@@ -25,6 +27,20 @@ struct ElimTreeTestAccess {
     return n;
   }
   static ElimNode& node(ElimTree& t, uint32_t n) { return t.nodes_[n]; }
+  // A dictionary entry of node n spelled by the given parts (none: literal).
+  static void add_word(ElimTree& t, uint32_t n, uint32_t length,
+                       const std::vector<uint32_t>& parts) {
+    DicWordState word;
+    word.node = n;
+    word.length = length;
+    word.part_first = t.parts_.get_count();
+    word.part_count = static_cast<uint32_t>(parts.size());
+    for (const uint32_t part : parts) ASSERT_NE(t.parts_.push(part), CombTable::kNoIndex);
+    ASSERT_NE(t.words_.push(word), CombTable::kNoIndex);
+  }
+  static uint32_t write_cdic(ElimTree& t, HuffCodeTable& table, PalmDatabase* db) {
+    return t.write_cdic(table, db);
+  }
   static bool parse(ElimTree& t, uint32_t start, uint32_t length, bool square, bool short_mode,
                     bool entry_mode) {
     return t.parse(start, length, 3, ElimTree::kNone, square, short_mode, entry_mode, false);
@@ -174,6 +190,47 @@ TEST(ElimTreeTest, DeepNodesAreTestedForElimination) {
   // "a" x 70 is mostly "a" x 65, met 100 times against 2.
   EXPECT_EQ(Access::node(tree, chain[69]).use, -1);
   EXPECT_EQ(Access::node(tree, chain[64]).use, 0);
+}
+
+// Entries spelled by parts are stored compressed however deep the parts
+// nest: entry k (k + 1 bytes of "a") is entry k - 1 and entry 0.
+TEST(ElimTreeTest, DeepEntriesAreStoredCompressed) {
+  const std::string text(64, 'a');
+  Error reporter;
+  ElimTree tree(reinterpret_cast<const uint8_t*>(text.data()), 64, reporter);
+  constexpr uint32_t kEntries = 32;  // one record of 32
+  std::vector<uint32_t> chain;
+  uint32_t parent = ElimTree::kNone;
+  for (uint32_t k = 0; k < kEntries; ++k) {
+    chain.push_back(parent = Access::add(tree, parent, k, 1, 0, 1));
+    // Code k is the entry's: the table order is the node's count.
+    Access::node(tree, parent).count = k;
+  }
+  HuffCodeTable table;
+  for (uint32_t k = 0; k < kEntries; ++k) {
+    ASSERT_TRUE(table.add(kEntries - k, chain[k]));
+    if (k == 0) {
+      Access::add_word(tree, chain[0], 1, {});
+    } else {
+      Access::add_word(tree, chain[k], k + 1, {chain[k - 1], chain[0]});
+    }
+  }
+  std::unique_ptr<PalmDatabase> db = indexbuild::scratch_db();
+  ASSERT_NE(Access::write_cdic(tree, table, db.get()), 0u);
+  ASSERT_EQ(db->RecordsCount(), 1u);
+  PalmRecord* record = db->GetRecord(0);
+  ASSERT_NE(record, nullptr);
+  const std::string bytes(reinterpret_cast<const char*>(record->Lock()), record->GetSize());
+  record->Unlock();
+  db->ReleaseRecord(record, false);
+  const auto* cdic = reinterpret_cast<const uint8_t*>(bytes.data());
+  // Records hold the entries from the last code down; the length word's
+  // high bit marks a literal entry.
+  for (uint32_t i = 0; i < kEntries; ++i) {
+    const uint32_t offset = (cdic[16 + 2 * i] << 8 | cdic[17 + 2 * i]) + 16;
+    const bool literal = (cdic[offset] & 0x80) != 0;
+    EXPECT_EQ(literal, i == kEntries - 1) << "entry " << kEntries - 1 - i;
+  }
 }
 
 TEST(ElimTreeTest, AWritingPassGivesEntriesThatSpellTheirStrings) {
