@@ -100,11 +100,13 @@ bool FB2Processor::convert(const String& source_path, String& opf_path, bool kee
     if (!transforms) return false;
     FB2Transforms& holder = *transforms;
     holder.set_no_validation(no_validation);
-    const bool ready = holder.set_base_directory(work_directory_);
+    // A set-up that failed has said so (error 21023); the steps are still
+    // tried, and fail on their own when the transformer cannot run them.
+    (void)holder.set_base_directory(work_directory_);
     const std::string folder = utf8(work_directory_);
     opf_path = from_utf8(folder + "/content.opf");
     const String html = from_utf8(folder + "/fb2.html");
-    if (ready && holder.run(kFB2OpfKind, fb2_file, opf_path, original_file) &&
+    if (holder.run(kFB2OpfKind, fb2_file, opf_path, original_file) &&
         holder.run(kFB2ContentKind, fb2_file, html, original_file) && holder.write_default_css() &&
         holder.run(kFB2NavKind, html, from_utf8(folder + "/nav.html"), original_file)) {
       done = true;

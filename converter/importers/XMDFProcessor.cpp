@@ -90,7 +90,9 @@ bool XMDFProcessor::convert(const String& source_path, String& opf_path) {
   const std::unique_ptr<XMDFTransforms> transforms = f_make_xmdf_transforms();
   if (!transforms) return false;
   XMDFTransforms& holder = *transforms;
-  if (!holder.set_base_dir(from_utf8(base))) return false;
+  // A set-up that failed has said so (error 21023); the conversion is still
+  // tried, and fails on its own when the transformer cannot run it.
+  (void)holder.set_base_dir(from_utf8(base));
 
   std::string original = utf8(source_path);
   if (f_is_directory(source_path)) original += ".zip";
