@@ -85,8 +85,7 @@ std::string folder_of(const std::string& path) {
 // packer takes them as the book's.
 void set_package_folder(ConversionOptions* options, const String& package) {
   if (options->source_adder == nullptr) return;
-  options->source_adder->set_package_folder(
-      f_string_from_utf8(folder_of(f_utf8_text(package))));
+  options->source_adder->set_package_folder(f_string_from_utf8(folder_of(f_utf8_text(package))));
 }
 
 }  // namespace

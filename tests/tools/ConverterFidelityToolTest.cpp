@@ -95,8 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "rule\t0\tdiv\ndecl\t0\tc\t1\t0\t0\nresult\t1\n",
                  nullptr},
         ToolCase{"the FB2 epigraph's author rule",
-                 {{"a.css", ".epigraphCenterAlignType .authorType { margin-left:50%; "
-                            "text-align:left; }"}},
+                 {{"a.css",
+                   ".epigraphCenterAlignType .authorType { margin-left:50%; "
+                   "text-align:left; }"}},
                  "css -v7 a.css",
                  "rule\t0\t.epigraphCenterAlignType\ndecl\t0\tmargin-left\t50%\t0\t0\n"
                  "decl\t0\ttext-align\tleft\t1\t0\nclass\tepigraphCenterAlignType\t0\nresult\t1\n",

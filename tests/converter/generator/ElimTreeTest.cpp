@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "IndexBuildTestSupport.h"
 #include "converter/generator/ElimTree.h"
 #include "converter/generator/HuffCodeTable.h"
 #include "converter/generator/HuffdicCompressor.h"
-#include "IndexBuildTestSupport.h"
 #include "support/MessageLog.h"
 
 struct ElimTreeTestAccess {
@@ -168,8 +168,8 @@ TEST(ElimTreeTest, BuildReportsItsLevels) {
     testsupport::MessageLog log;
     Error reporter;
     const std::string text(c.text);
-    ElimTree tree(reinterpret_cast<const uint8_t*>(text.data()),
-                  static_cast<uint32_t>(text.size()), reporter);
+    ElimTree tree(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                  reporter);
     ASSERT_FALSE(tree.build(tree.record_size()));
     std::vector<std::string> levels;
     for (const std::string& line : log.with("info 4001 ")) levels.push_back(line.substr(10));

@@ -604,10 +604,10 @@ TEST(FB2Import, HostileDocumentsLeakNothing) {
        [&] {
          std::string refs;
          for (int i = 0; i < 600; ++i) refs += "&big;";
-         return with_doctype("<!DOCTYPE FictionBook [<!ENTITY big \"" + std::string(50000, 'w') +
-                                 "\">]>\n",
-                             fb2_document(simple_title_info(),
-                                          "<body><section><p>" + refs + "</p></section></body>"));
+         return with_doctype(
+             "<!DOCTYPE FictionBook [<!ENTITY big \"" + std::string(50000, 'w') + "\">]>\n",
+             fb2_document(simple_title_info(),
+                          "<body><section><p>" + refs + "</p></section></body>"));
        }(),
        false},
       // A document type naming an external subset is refused.
@@ -649,12 +649,15 @@ TEST(FB2Import, InternalEntitiesAreExpanded) {
   const std::string doctype =
       "<!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\"><!ENTITY who \"Ada&nbsp;Lune\">"
       "<!ENTITY id \"ch1\">]>\n";
-  std::string fb2 = fb2_document(simple_title_info(),
-                                 "<body><section id=\"&id;\"><p>By&nbsp;&who;.</p></section></body>");
+  std::string fb2 = fb2_document(
+      simple_title_info(), "<body><section id=\"&id;\"><p>By&nbsp;&who;.</p></section></body>");
   fb2.insert(fb2.find('\n') + 1, doctype);
   const Converted c = convert_text(scratch, "O'Brien.fb2", fb2);
   ASSERT_TRUE(c.ok) << log.codes();
-  EXPECT_NE(c.html.find("By\xC2\xA0" "Ada\xC2\xA0Lune."), std::string::npos) << c.html;
+  EXPECT_NE(c.html.find("By\xC2\xA0"
+                        "Ada\xC2\xA0Lune."),
+            std::string::npos)
+      << c.html;
   EXPECT_NE(c.html.find("id=\"ch1\""), std::string::npos) << c.html;
   EXPECT_NE(c.opf.find("href=\"O'Brien.fb2\""), std::string::npos) << c.opf;
   EXPECT_FALSE(log.has("E36001")) << log.codes();

@@ -60,9 +60,8 @@ testsupport::CommandRun convert_zip(const Scratch& scratch, const std::string& a
       run_command("cd " + shell_word(folder) + " && zip -q " +
                   shell_word(scratch.path() + "/" + archive) + " book.fb2 2>&1");
   EXPECT_EQ(zip.status, 0) << zip.out;
-  return run_command("cd " + quoted(scratch.path()) + " && TMPDIR=" + quoted(scratch.path()) +
-                     " " + quoted(TOMEFORGE_PROGRAM) + " " + shell_word(archive) +
-                     " -o out.tavo 2>&1");
+  return run_command("cd " + quoted(scratch.path()) + " && TMPDIR=" + quoted(scratch.path()) + " " +
+                     quoted(TOMEFORGE_PROGRAM) + " " + shell_word(archive) + " -o out.tavo 2>&1");
 }
 
 TEST(FB2SourceBuild, EntitiesAndAnApostropheInTheNameConvertWithoutWarning) {
