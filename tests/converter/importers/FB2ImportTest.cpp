@@ -654,10 +654,7 @@ TEST(FB2Import, InternalEntitiesAreExpanded) {
   fb2.insert(fb2.find('\n') + 1, doctype);
   const Converted c = convert_text(scratch, "O'Brien.fb2", fb2);
   ASSERT_TRUE(c.ok) << log.codes();
-  EXPECT_NE(c.html.find("By\xC2\xA0"
-                        "Ada\xC2\xA0Lune."),
-            std::string::npos)
-      << c.html;
+  EXPECT_NE(c.html.find("By\u00A0Ada\u00A0Lune."), std::string::npos) << c.html;
   EXPECT_NE(c.html.find("id=\"ch1\""), std::string::npos) << c.html;
   EXPECT_NE(c.opf.find("href=\"O'Brien.fb2\""), std::string::npos) << c.opf;
   EXPECT_FALSE(log.has("E36001")) << log.codes();

@@ -421,10 +421,7 @@ TEST(XMDFImport, InternalEntitiesAreExpanded) {
   const std::string folder = make_book(scratch, {{"main.xml", main}});
   const Package p = convert_package(folder);
   ASSERT_TRUE(p.ok) << log.codes();
-  EXPECT_NE(p.opf.find("Lamp\xC2\xA0"
-                       "Book"),
-            std::string::npos)
-      << p.opf;
+  EXPECT_NE(p.opf.find("Lamp\u00A0Book"), std::string::npos) << p.opf;
 }
 
 // Values long enough that templates recursing once per character or per
