@@ -273,9 +273,12 @@ bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t co
   stream_encoding_ = text.get_encoding();
   Writable sink(this, stream, String(), stream_encoding_, kStreamWriteFlags);
   sink.init_clean_write(false);
-  // Without its start tag the body goes through no hook: its id names no
-  // anchor.
-  if (parse_step(*this, text) && write_body_start) write_node(sink, 0);
+  if (parse_step(*this, text)) {
+    if (write_body_start)
+      write_node(sink, 0);
+    else
+      on_anchor_tag(&stream, 1);  // a body's id still names the file's start
+  }
   delete_all_nodes();
   sink.init_clean_write(true);
   if (body_namespaces != nullptr) {

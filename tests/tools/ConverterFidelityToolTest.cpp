@@ -1,7 +1,7 @@
 // The converter's worked cases through bookdump: the rules the CSS engine
 // keeps of descendant selectors and empty declarations, the references of
 // imports written as strings and as url(), the computed style of an FB2
-// epigraph under the FB2 default sheet's rules, the body anchor of the
+// epigraph under the FB2 default sheet's rules, the body anchors of the
 // version-7 builder, and the image-only page test on a relative pair.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -129,11 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "style\t4\tdiv\t-\ttext-align=left\ttext-indent=0em\tmargin-left=50%\n"
                  "hidden\t0\n",
                  nullptr},
-        // The body's id names an anchor only when its start tag is written.
+        // The body's id names the file's start also when the body's start
+        // tag is not written (a table of contents may link to it).
         ToolCase{"body start not written",
                  {{"b.html", kBodyWithId}},
                  "v7build o.txt b.html",
-                 "file\t0\tb.html\t0\t10\t1\t0\nanchor\t0\tb.html#p1\t-\nbinding\t4\t1\tx\n",
+                 "file\t0\tb.html\t0\t10\t1\t0\nanchor\t0\tb.html#top\t-\n"
+                 "anchor\t0\tb.html#p1\t-\nbinding\t4\t1\tx\n",
                  nullptr},
         ToolCase{"body start written",
                  {{"b.html", kBodyWithId}},
