@@ -131,19 +131,42 @@ bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index, b
     }
   } else if (node_removed == nullptr || !*node_removed) {
     if (start_tag) {
-      if (engine_.apply_to_tag(parser, index, false)) {
+      const bool pushed = engine_.apply_to_tag(parser, index, false);
+      if (pushed) {
         const CSSTagStyle* style = engine_.top_tag_style_for(name());
         add_background_size(parser, index, style);
         note_breaks(style, true, false);
       }
+      open_.push_back({utf8(name()), pushed});
     } else {
-      // The top style when it belongs to an element of this name; the
-      // styles of elements left open inside stay on the stack.
-      pop_style_of(name());
+      close_element(name());
     }
   }
   if (break_before_ || break_after_) pending_ = true;
   return true;
+}
+
+void CSSTransformer::close_element(const String& name) {
+  // The innermost open element of that name; the elements opened inside
+  // it were closed without an end tag of their own: they are no longer
+  // looked for, but their styles stay on the stack, so that the closed
+  // element's own style is popped only when it is on top. The search
+  // looks so many elements deep at most, so that stray end tags under
+  // deep nesting stay cheap.
+  constexpr size_t kSearchDepth = 256;
+  const std::string key = utf8(name);
+  const size_t floor = open_.size() > kSearchDepth ? open_.size() - kSearchDepth : 0;
+  size_t k = open_.size();
+  while (k > floor && !equals_nocase(open_[k - 1].name, key)) --k;
+  if (k == floor) {
+    // An end tag that closes no element seen here: the top style of the
+    // same name, if any.
+    pop_style_of(name);
+    return;
+  }
+  const OpenElement closed = open_[k - 1];
+  open_.resize(k - 1);
+  if (closed.pushed) pop_style_of(name);
 }
 
 void CSSTransformer::pop_style_of(const String& name) {

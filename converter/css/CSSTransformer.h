@@ -61,12 +61,21 @@ class CSSTransformer : public Listener {
   // tag). The parser's structured names stay the same through a file, so
   // it is asked once per UTF-8 name and file.
   bool is_structured(XmlParser& parser, const String& name);
-  // An end tag: pops the top style when it belongs to an element of that
-  // name, noting its break after.
+  // An end tag: pops the style of the element it closes when that style is
+  // on top, noting its break after; the styles of elements left open
+  // inside stay.
+  void close_element(const String& name);
   void pop_style_of(const String& name);
   void flush_links(XmlParser& parser);
   void flush_styles(XmlParser& parser);
   void flush_breaks(XmlParser& parser);
+
+  // An element whose start tag this listener saw and whose end tag is to
+  // come: its name (UTF-8) and whether its start tag pushed a style.
+  struct OpenElement {
+    std::string name;
+    bool pushed;
+  };
 
   TavoGenProvider* context_;
   BinTree<CssNode> cache_;
@@ -77,6 +86,11 @@ class CSSTransformer : public Listener {
   bool break_after_ = false;
   String current_file_;
   CombStorage<String> stylesheet_links_;
+  // The open elements, innermost last: an end tag pops the style of its
+  // own element only, never that of an enclosing element of the same name
+  // whose start tag pushed one while its own did not. Kept across files,
+  // as the engine's stack is.
+  std::vector<OpenElement> open_;
   // is_structured's answers for the current file and parser, by the bytes
   // of the name.
   std::unordered_map<std::string, bool> structured_;

@@ -322,11 +322,11 @@ TEST_F(Transformer, StylesStayOnTheStackUntilTheirEndTag) {
   EXPECT_EQ(listener.engine().tag_style_count(), 0u);
 }
 
-// An end tag pops the top style when it belongs to an element of its name,
-// and nothing else: the styles of elements left open inside stay, and an
-// inner element of the same name that got no style ends the enclosing
-// element's style (and notes its break after).
-TEST_F(Transformer, EndTagsPopTheTopStyleOfTheirName) {
+// An end tag pops its own element's style, when it is on top, and nothing
+// else: the styles of elements left open inside stay, and an inner element
+// of the same name that got no style leaves its enclosing element's style
+// (and its break after) for the enclosing end tag.
+TEST_F(Transformer, EndTagsPopTheirOwnStyleOnly) {
   CSSTransformer listener(&context_);
   listener.begin_file(u8(file()));
   step(listener,
@@ -351,14 +351,18 @@ TEST_F(Transformer, EndTagsPopTheTopStyleOfTheirName) {
   };
   for (const uint32_t i : starts) listener.on_node(parser, parser.get_node(i), i, &taken);
   EXPECT_EQ(listener.engine().tag_style_count(), 3u);  // div.ch, p, em
-  // The em left open: </p> finds it on top and pops nothing.
+  // The em left open: </p> finds it on top and pops nothing; the later
+  // end tags close nothing seen here and pop the top style of their name.
   EXPECT_EQ(end_tag("p"), 3u);
   EXPECT_EQ(end_tag("em"), 2u);
   EXPECT_EQ(end_tag("p"), 1u);
   EXPECT_FALSE(listener.is_pending());
-  // The inner div pushed nothing: its end tag ends div.ch's style.
+  // The inner div pushed nothing: div.ch's style waits for its own end.
+  EXPECT_EQ(end_tag("div"), 1u);
+  EXPECT_FALSE(listener.is_pending());
   EXPECT_EQ(end_tag("div"), 0u);
   EXPECT_TRUE(listener.is_pending());
+  // An end tag that closes nothing seen here pops nothing.
   EXPECT_EQ(end_tag("div"), 0u);
 }
 
