@@ -47,8 +47,18 @@ struct Collected {
   uint32_t specificity;
 };
 
-void collect(Storage_d<CSSDeclaration>& from, std::vector<Collected>& into, uint32_t specificity) {
-  for (uint32_t k = 0; k < from.nb_elem(); ++k) into.push_back({&from[k], specificity});
+// "display: none" through a descendant selector's first compound would
+// hide the ancestor, and everything in it, for a rule meant to hide a
+// descendant: it is left out.
+bool hides(const CSSDeclaration& d) {
+  return css_internal::equals_nocase(css_internal::utf8(d.property), "display") &&
+         css_internal::equals_nocase(css_internal::utf8(d.value), "none");
+}
+
+void collect(Storage_d<CSSDeclaration>& from, std::vector<Collected>& into,
+             const CssSelectorIndex::Match& match, uint32_t specificity) {
+  for (uint32_t k = 0; k < from.nb_elem(); ++k)
+    if (!match.descendant || !hides(from[k])) into.push_back({&from[k], specificity});
 }
 
 // The declarations of the store's rules whose selectors match the element,
@@ -83,20 +93,20 @@ void match_rules(XmlParser& parser, uint32_t node, const String& name,
   const std::string name_key = CssSelectorIndex::key(name);
   const std::string id_key = CssSelectorIndex::key(id);
   const std::string pseudo_key = CssSelectorIndex::key(pseudo);
-  std::vector<std::pair<uint32_t, uint32_t>> matched;
+  std::vector<CssSelectorIndex::Match> matched;
   const std::string first_class =
       classes.empty() ? std::string() : CssSelectorIndex::key(classes[0]);
   index.match(name_key, first_class, id_key, pseudo_key, matched);
-  for (const auto& [rule, specificity] : matched)
-    collect(store[rule].declarations(), collected, specificity);
+  for (const CssSelectorIndex::Match& m : matched)
+    collect(store[m.rule].declarations(), collected, m, m.specificity);
   for (size_t position = 1; position < classes.size(); ++position) {
     if (classes[position].is_empty() || class_order.find(classes[position]) == class_order.end())
       continue;
     index.match(name_key, CssSelectorIndex::key(classes[position]), std::string(), pseudo_key,
                 matched);
-    for (const auto& [rule, specificity] : matched)
-      collect(store[rule].declarations(), collected,
-              specificity + 2 * static_cast<uint32_t>(position));
+    for (const CssSelectorIndex::Match& m : matched)
+      collect(store[m.rule].declarations(), collected, m,
+              m.specificity + 2 * static_cast<uint32_t>(position));
   }
 }
 
@@ -144,7 +154,8 @@ bool CSSParser::apply_to_tag(XmlParser& parser, uint32_t node, bool write_back) 
     (void)parser.set_attribute(node, String("style"), text, true);
     if (whole && inline_rule.declaration_count() != 0) {
       Storage_d<CSSDeclaration>& own = inline_rule.declarations();
-      collect(own, collected, kInlineSpecificity);
+      collect(own, collected, CssSelectorIndex::Match{0, kInlineSpecificity, false},
+              kInlineSpecificity);
     }
   }
 

@@ -50,6 +50,7 @@ class SelectorReader {
         end_part();
         recording_ = false;
         css_skip_blanks_and_comments(c_);
+        if (!c_.at_end()) parts_.descendant = true;
         start_part(SelectorState::kElement);
         continue;
       }
@@ -241,8 +242,12 @@ String CSSRule::add_selector(String&& selector_text, String* rewritten) {
   if (rewritten != nullptr && reader.rewritten()) text.finish(*rewritten);
   if (!keep) return String();
   Storage_d<CSSSelector>& list = selectors();
-  for (uint32_t i = 0; i < list.nb_elem(); ++i)
-    if (same_selector(list[i], selector)) return String();
+  for (uint32_t i = 0; i < list.nb_elem(); ++i) {
+    if (!same_selector(list[i], selector)) continue;
+    // "div p, div": the rule matches div as a selector of its own too.
+    if (!selector.descendant) list[i].descendant = false;
+    return String();
+  }
   String class_name = selector.class_name;
   const uint32_t count = list.nb_elem();
   if (!watch.any_refused()) list[count] = std::move(selector);

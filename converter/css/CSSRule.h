@@ -31,6 +31,10 @@ struct CSSSelector {
   String class_name;
   String id;
   String pseudo_class;
+  // The first compound of a descendant selector ("div" of "div p"): it
+  // matches the ancestor, which must not be hidden by what hides the
+  // descendant.
+  bool descendant = false;
 };
 
 struct CSSDeclaration {

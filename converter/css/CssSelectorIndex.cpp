@@ -30,6 +30,7 @@ void CssSelectorIndex::add(Storage_d<CSSRule>& store, uint32_t rule) {
     Entry entry{rule,
                 s,
                 CSSRule::specificity(selector),
+                selector.descendant,
                 key(selector.element),
                 key(selector.id),
                 key(selector.pseudo_class)};
@@ -42,16 +43,16 @@ void CssSelectorIndex::add(Storage_d<CSSRule>& store, uint32_t rule) {
 
 void CssSelectorIndex::match(const std::string& element, const std::string& class_name,
                              const std::string& id, const std::string& pseudo_class,
-                             std::vector<std::pair<uint32_t, uint32_t>>& matches) const {
+                             std::vector<Match>& matches) const {
   matches.clear();
   // The selector position of the first match found for each rule.
-  std::vector<std::pair<uint32_t, std::pair<uint32_t, uint32_t>>> found;
+  std::vector<std::pair<uint32_t, std::pair<uint32_t, const Entry*>>> found;
   auto scan = [&](const std::vector<Entry>& entries) {
     for (const Entry& e : entries) {
       if (!e.element.empty() && e.element != element) continue;
       if (!e.id.empty() && e.id != id) continue;
       if (!e.pseudo_class.empty() && e.pseudo_class != pseudo_class) continue;
-      found.push_back({e.rule, {e.selector, e.specificity}});
+      found.push_back({e.rule, {e.selector, &e}});
     }
   };
   scan(without_class_);
@@ -62,6 +63,7 @@ void CssSelectorIndex::match(const std::string& element, const std::string& clas
   std::sort(found.begin(), found.end());
   for (size_t i = 0; i < found.size(); ++i) {
     if (i > 0 && found[i].first == found[i - 1].first) continue;
-    matches.emplace_back(found[i].first, found[i].second.second);
+    const Entry& e = *found[i].second.second;
+    matches.push_back({e.rule, e.specificity, e.descendant});
   }
 }

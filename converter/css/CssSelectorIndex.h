@@ -26,19 +26,27 @@ class CssSelectorIndex {
     uint32_t rule;
     uint32_t selector;
     uint32_t specificity;
+    bool descendant;
     std::string element;
     std::string id;
     std::string pseudo_class;
+  };
+  // A matched rule: its position, the specificity of its first matching
+  // selector and whether that selector is a descendant selector's first
+  // compound.
+  struct Match {
+    uint32_t rule;
+    uint32_t specificity;
+    bool descendant;
   };
 
   // Brings the index up to the store.
   void update(Storage_d<CSSRule>& store, uint64_t generation);
   // For each rule with a selector matching the keys (empty parts of a
-  // selector match anything), the rule's position and the specificity of
-  // its first matching selector; in store order. Keys are folded already.
+  // selector match anything), its match through its first matching
+  // selector; in store order. Keys are folded already.
   void match(const std::string& element, const std::string& class_name, const std::string& id,
-             const std::string& pseudo_class,
-             std::vector<std::pair<uint32_t, uint32_t>>& matches) const;
+             const std::string& pseudo_class, std::vector<Match>& matches) const;
 
   // ASCII letters folded to lower case, in UTF-8.
   static std::string key(const String& text);

@@ -129,6 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "style\t4\tdiv\t-\ttext-align=left\ttext-indent=0em\tmargin-left=50%\n"
                  "hidden\t0\n",
                  nullptr},
+        // A descendant selector styles its first compound, but does not
+        // hide it: the rule meant to hide a descendant.
+        ToolCase{"display: none through a descendant selector",
+                 {{"d.html",
+                   "<html><head><style>body.xnotes h2.person:after { display: none; color: red "
+                   "}</style></head><body class=\"wrapper xnotes\"><h2>x</h2></body></html>"}},
+                 "styles -v7 d.html",
+                 "style\t3\tbody\t-\tcolour=red\nhidden\t0\n",
+                 nullptr},
+        ToolCase{"display: none through the same compound on its own",
+                 {{"d.html",
+                   "<html><head><style>body.xnotes h2, body.xnotes { display: none "
+                   "}</style></head><body class=\"wrapper xnotes\"><h2>x</h2></body></html>"}},
+                 "styles -v7 d.html",
+                 "style\t3\tbody\t-\tdisplay=5\nhidden\t1\n",
+                 nullptr},
         // The body's id names the file's start also when the body's start
         // tag is not written (a table of contents may link to it).
         ToolCase{"body start not written",

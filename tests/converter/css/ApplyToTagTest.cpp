@@ -112,6 +112,20 @@ TEST_F(Styling, CombinatorsAndAttributeSelectorsMatchNothing) {
   EXPECT_EQ(utf8(div->margin_top), "1");
 }
 
+TEST_F(Styling, DescendantSelectorsDoNotHideTheirFirstCompound) {
+  load("div p { display: none; margin-top: 1px } span em, span { display: none }",
+       "<div><p>x</p></div><span><em>y</em></span>");
+  CSSTagStyle* div = style_of("div");
+  ASSERT_NE(div, nullptr);
+  EXPECT_NE(div->display, CSSTagStyle::kNone);
+  EXPECT_EQ(utf8(div->margin_top), "1");
+  EXPECT_FALSE(engine_->is_hidden());
+  // The same compound as a selector of its own hides.
+  CSSTagStyle* span = style_of("span");
+  ASSERT_NE(span, nullptr);
+  EXPECT_EQ(span->display, CSSTagStyle::kNone);
+}
+
 TEST_F(Styling, WhereTheEngineDepartsFromCss) {
   // ".a.b" is one class named "a.b"; pseudo-classes other than link never
   // match; every class position counts, whatever the sheet's order.
@@ -514,7 +528,9 @@ TEST(TagStyleStack, AnswersTrueWhenItCannotGrow) {
     if (f_injected_failures() == injected) break;  // nothing refused any more
     const uint32_t left = depth(engine);
     if (left == 16 && pushed) refused_growth = true;
-    if (left == 16) EXPECT_EQ(engine.get_error(), 2001) << n;
+    if (left == 16) {
+      EXPECT_EQ(engine.get_error(), 2001) << n;
+    }
   }
   EXPECT_TRUE(refused_growth);
 }
