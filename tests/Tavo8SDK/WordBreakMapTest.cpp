@@ -17,7 +17,7 @@ using namespace Tavo8SDK;
 namespace {
 
 using Entry = WordBreakMapWriter::PositionEntry;
-using Word = WordBreakMapReader::Word;
+using MapWord = WordBreakMapReader::Word;
 
 struct Span {
   uint32_t start, length;
@@ -58,10 +58,10 @@ std::vector<Entry> batch(const std::vector<Span>& words, uint32_t base) {
 }
 
 // Every entry of the map from position 0 on.
-std::vector<Word> walk(WordBreakMapReader& reader) {
-  std::vector<Word> out;
+std::vector<MapWord> walk(WordBreakMapReader& reader) {
+  std::vector<MapWord> out;
   if (!reader.go_to_map_position(0)) return out;
-  Word w;
+  MapWord w;
   while (reader.get_next_word_entry(w)) out.push_back(w);
   return out;
 }
@@ -174,10 +174,10 @@ TEST(WordBreakMapReader, RoundTripsWordsAndPieces) {
     WordBreakMapReader reader(*db, 3);
     ASSERT_TRUE(reader.load_word_map_store());
     EXPECT_EQ(reader.getFlags(), compress ? 1u : 0u);
-    const std::vector<Word> words = walk(reader);
-    const std::vector<Word> want = {{0, 62, false, true},    {63, 125, false, false},
-                                    {126, 129, true, false}, {131, 193, true, false},
-                                    {200, 201, true, true},  {203, 203, true, false}};
+    const std::vector<MapWord> words = walk(reader);
+    const std::vector<MapWord> want = {{0, 62, false, true},    {63, 125, false, false},
+                                       {126, 129, true, false}, {131, 193, true, false},
+                                       {200, 201, true, true},  {203, 203, true, false}};
     ASSERT_EQ(words.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
       EXPECT_EQ(words[i].startPosition, want[i].startPosition) << i;
@@ -214,11 +214,11 @@ TEST(WordBreakMapReader, PositionsOverChunksAndRecords) {
     size_t k = 0;
     for (uint32_t p = 0; p <= all.back().start; ++p) {
       while (all[k].start + (same ? all[k].length - 1 : 0) < p) ++k;
-      Word w;
+      MapWord w;
       ASSERT_TRUE(reader.go_to_map_position(p)) << p;
       ASSERT_TRUE(reader.get_current_word_entry(w));
       EXPECT_EQ(w.startPosition, all[k].start) << p << " same " << same;
-      Word next;
+      MapWord next;
       ASSERT_TRUE(reader.get_next_word_entry(next));
       EXPECT_EQ(next.startPosition, w.startPosition);
     }
@@ -252,12 +252,12 @@ std::string dataRecord(const std::string& payload, uint32_t chunks, bool compres
          be32(chunks) + (compress ? deflate(payload) : payload);
 }
 
-std::vector<Word> walkRecords(const std::vector<std::string>& records, bool* loaded = nullptr) {
+std::vector<MapWord> walkRecords(const std::vector<std::string>& records, bool* loaded = nullptr) {
   auto db = booktest::memory_db("BOOK", "TAVO", records);
   WordBreakMapReader reader(*db, 0);
   const bool ok = reader.load_word_map_store();
   if (loaded) *loaded = ok;
-  return ok ? walk(reader) : std::vector<Word>{};
+  return ok ? walk(reader) : std::vector<MapWord>{};
 }
 
 TEST(WordBreakMapReader, HostileMapsFailCleanly) {
@@ -303,7 +303,7 @@ TEST(WordBreakMapReader, HostileMapsFailCleanly) {
   };
   for (const Case& c : cases) {
     bool loaded = false;
-    const std::vector<Word> words = walkRecords(c.records, &loaded);
+    const std::vector<MapWord> words = walkRecords(c.records, &loaded);
     EXPECT_EQ(loaded, c.loads) << c.what;
     EXPECT_EQ(words.size(), c.words) << c.what;
   }
@@ -314,7 +314,7 @@ TEST(WordBreakMapReader, HeaderIndexOutsideTheDatabase) {
   WordBreakMapReader reader(*db, 99);
   EXPECT_FALSE(reader.load_word_map_store());
   EXPECT_FALSE(reader.go_to_map_position(0));
-  Word w;
+  MapWord w;
   EXPECT_FALSE(reader.get_next_word_entry(w));
   EXPECT_FALSE(reader.get_current_word_entry(w));
 }

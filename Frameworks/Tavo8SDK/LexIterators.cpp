@@ -1,0 +1,376 @@
+// Lex iterators over plain and markup book text.
+#include "tavo8sdk/LexIterators.h"
+
+#include "Foundation/LexerTables.h"
+#include "Foundation/TernaryTree.h"
+#include "TavoFormat/CSSDescription.h"
+#include "TavoFormat/EBookBase.h"
+#include "TavoFormat/HTMLEBookParser.h"
+#include "TavoFormat/HTMLTagInfo.h"
+#include "Unicode/CodePages.h"
+#include "Unicode/QLVUnicode.h"
+
+namespace ZQ8WordIterator {
+
+namespace {
+
+// Action codes of the markup and plain-text automatons.
+enum ELexeme : uint32_t {
+  kTagEnd = 1,
+  kDeclaration = 2,
+  kMarkup = 3,
+  kMarkupWord = 6,
+  kQuoted = 7,
+  kEquals = 8,
+  kValueRun = 10,
+  kRawContent = 12,
+  kCdataStart = 83,
+  kCdata = 84,
+  kEndTagStart = 4,
+  kTagStart = 5,
+  kClosed = 9,
+  kName = 11,
+  kSpace = 13,
+  kTab = 14,
+  kLineEnd = 15,
+  kEntity = 16,
+  kWord = 17,
+  kWhite = 18,
+  kDropped = 0xFFFF,
+};
+
+constexpr int32_t kStateSkipTag = 4;
+constexpr uint32_t kResyncStep = 256;
+constexpr int kBeginningBudget = 100;
+
+bool skipped_element(uint32_t tag) {
+  switch (tag) {
+    case HT_SCRIPT:
+    case HT_REFERENCE:
+    case HT_METADATA:
+    case HT_GUIDE:
+    case HT_MAP:
+    case HT_BUTTON:
+    case HT_SELECT:
+    case HT_TEXTAREA:
+    case HT_LABEL:
+    case HT_STYLE:
+    case HT_DC_TITLE:
+    case HT_VIDEO:
+    case HT_AUDIO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool breaking_tag(uint32_t tag) {
+  const CSSStaticActionsDescription* actions = nullptr;
+  return tag != 0 && f_is_html_tag(tag) && f_get_basic_html_description(tag, actions) &&
+         (actions->break_kind != 0 || actions->block_kind != 0);
+}
+
+// The first character of UTF-8 text (0 when empty).
+uint32_t first_char(const std::string& s) {
+  if (s.empty()) return 0;
+  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  if (b[0] < 0x80) return b[0];
+  if ((b[0] & 0xE0) == 0xC0 && n >= 2) return (b[0] & 0x1Fu) << 6 | (b[1] & 0x3F);
+  if ((b[0] & 0xF0) == 0xE0 && n >= 3)
+    return (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3F);
+  if ((b[0] & 0xF8) == 0xF0 && n >= 4)
+    return (b[0] & 0x07u) << 18 | (b[1] & 0x3Fu) << 12 | (b[2] & 0x3Fu) << 6 | (b[3] & 0x3F);
+  return b[0];
+}
+
+}  // namespace
+
+uint32_t lexer_position(EBookLexer& lexer) {
+  const int32_t p = lexer.get_position();
+  return p < 0 ? 0 : static_cast<uint32_t>(p);
+}
+
+void lexeme_text(const EBookLexer& lexer, std::string& out) {
+  out.clear();
+  for (uint32_t i = 0; i < lexer.lex_parts_count(); ++i) {
+    const StrDescriptor& part = lexer.lex_part(i);
+    if (part.get_length())
+      out.append(reinterpret_cast<const char*>(part.get_data()), part.get_length());
+  }
+}
+
+int read_lexeme(EBookLexer& lexer, uint32_t& code) {
+  lexer.get_enumerator().check_free_buffers(lexer.get_current_buffer());
+  const int32_t before = lexer.get_position();
+  uint32_t lexeme = 0;
+  const int32_t result = lexer.get_one_lex(lexeme, EBookLexer::kNoLimit);
+  if (result == EBookLexer::LEX_END) return LEX_END;
+  if (result == EBookLexer::LEX_NONE) {
+    // A character no lexeme takes: step over it when nothing was consumed.
+    if (before >= 0 && lexer.get_position() == before) {
+      if (!lexer.has_more_char()) return LEX_END;
+      lexer.set_position(before + 1);
+    }
+    code = kDropped;
+    return LEX_TEXT;
+  }
+  if (result != EBookLexer::LEX_OK) return LEX_ERROR;
+  VexelLexer& automaton = lexer.get_lexer();
+  const SLexerAction& action = automaton.action(static_cast<int32_t>(lexeme));
+  if (action.switches_state()) automaton.set_global_lex_state(action.next_state);
+  code = (action.kind() & SLexerAction::kKindSkip) ? static_cast<uint32_t>(kDropped) : action.code;
+  return LEX_TEXT;
+}
+
+// ---- plain text ----------------------------------------------------------
+
+TXTLexIterator::TXTLexIterator(EBookBase& book, uint32_t codePage) {
+  lexer_.init_lexer(_CTXTLLexerinit);
+  lexer_.attach(&book, 0).set_code_page(codePage);
+}
+
+bool TXTLexIterator::IsAtEnd() {
+  return !lexer_.has_more_char();
+}
+
+uint32_t TXTLexIterator::GetPosition() {
+  return lexer_position(lexer_);
+}
+
+bool TXTLexIterator::Reset(uint32_t position) {
+  lexer_.lex_parts_pop(lexer_.lex_parts_count());
+  lexer_.get_lexer().set_global_lex_state(_CTXTLLexerinit.initial_state);
+  if (position == 0) {
+    lexer_.set_position(0);
+    return true;
+  }
+  lexer_.set_position(static_cast<int32_t>(std::min<uint32_t>(position - 1, 0x7FFFFFFE)));
+  uint32_t code = 0;
+  if (read_lexeme(lexer_, code) != LEX_TEXT) return false;
+  return code == kSpace || code == kTab || code == kLineEnd || code == kWord;
+}
+
+int TXTLexIterator::NextLex(std::string& text) {
+  text.clear();
+  uint32_t code = 0;
+  const int read = read_lexeme(lexer_, code);
+  if (read != LEX_TEXT) return read;
+  switch (code) {
+    case kDropped:
+      return LEX_NOTHING;
+    case kWord:
+      lexeme_text(lexer_, text);
+      return LEX_TEXT;
+    case kSpace:
+    case kTab:
+    case kLineEnd:
+      return LEX_BREAK;
+    default:
+      return LEX_ERROR;
+  }
+}
+
+// ---- markup --------------------------------------------------------------
+
+HTMLLexIterator::HTMLLexIterator(EBookBase& book, bool version8, uint32_t codePage)
+    : version8_(version8) {
+  lexer_.init_lexer(_CHTMLLLexerinit);
+  lexer_.attach(&book, 0).set_code_page(codePage);
+  InitBeginningPosition(book);
+}
+
+void HTMLLexIterator::InitBeginningPosition(EBookBase& book) {
+  HTMLEBookParser parser(false, false);
+  parser.attach(&book, 0);
+  if (!parser.init(0, true)) return;
+  int budget = kBeginningBudget;
+  bool metadata = false;
+  while (budget > 0) {
+    const int32_t kind = parser.get_next_entity();
+    if (kind <= 0 || kind > 6) return;
+    if (kind == 3 || kind == 4) continue;
+    if (kind == 2) {
+      bool closing = false;
+      bool empty = false;
+      const uint32_t tag = parser.get_tag(closing, empty);
+      if (tag == HT_BODY && !closing) {
+        int32_t at = 0;
+        if (parser.get_position(at) && at > 0) beginning_ = static_cast<uint32_t>(at);
+        return;
+      }
+      if (tag == HT_BODY || tag == HT_REFERENCE || tag == HT_GUIDE) continue;
+      if (tag == HT_METADATA) {
+        metadata = !closing;
+        continue;
+      }
+    }
+    if (!metadata) --budget;
+  }
+}
+
+bool HTMLLexIterator::IsAtEnd() {
+  return !lexer_.has_more_char();
+}
+
+uint32_t HTMLLexIterator::GetPosition() {
+  return lexer_position(lexer_);
+}
+
+void HTMLLexIterator::ResetLexer(uint32_t position) {
+  lexer_.set_position(static_cast<int32_t>(std::min<uint32_t>(position, 0x7FFFFFFF)));
+  lexer_.get_lexer().set_global_lex_state(_CHTMLLLexerinit.initial_state);
+}
+
+bool HTMLLexIterator::Reset(uint32_t p) {
+  skipped_ = 0;
+  skipDepth_ = 0;
+  tag_ = 0;
+  closing_ = false;
+  expectName_ = false;
+  lexer_.lex_parts_pop(lexer_.lex_parts_count());
+  uint32_t target = beginning_;
+  if (p > beginning_) {
+    // Lexing starts a step before p, so that a word that runs on through
+    // inline markup up to p is known as one and its later pieces are not
+    // taken for words.
+    uint32_t at = p - beginning_ > kResyncStep ? p - kResyncStep : beginning_;
+    for (;;) {
+      ResetLexer(at);
+      // At the beginning the lexer is in step with the markup. Elsewhere a
+      // boundary must be found before the end of the text; recovering in
+      // text without markup runs to the end and steps back further.
+      if (at == beginning_ || (lexer_.recover_html() && lexer_.has_more_char())) break;
+      at = at - beginning_ > kResyncStep ? at - kResyncStep : beginning_;
+    }
+    lexer_.get_lexer().set_global_lex_state(_CHTMLLLexerinit.initial_state);
+    const int64_t found = FindFirstWordAfter(p);
+    if (found < 0) return false;
+    target = static_cast<uint32_t>(found);
+    skipped_ = 0;
+    skipDepth_ = 0;
+    tag_ = 0;
+    closing_ = false;
+  }
+  lexer_.lex_parts_pop(lexer_.lex_parts_count());
+  ResetLexer(target);
+  return true;
+}
+
+int64_t HTMLLexIterator::FindFirstWordAfter(uint32_t p) {
+  std::string text;
+  bool previousWasWord = false;
+  for (;;) {
+    const uint32_t at = GetPosition();
+    const int c = NextLex(text);
+    bool start = false;
+    if (c == LEX_NOTHING) continue;
+    if (c == LEX_BREAK) {
+      previousWasWord = false;
+      start = !version8_ && !text.empty();
+    } else if (c == LEX_TEXT) {
+      start = !previousWasWord;
+      previousWasWord = true;
+    } else {
+      return -1;
+    }
+    if (start && at >= p) return at;
+  }
+}
+
+int HTMLLexIterator::Classify(uint32_t code, std::string& text) {
+  switch (code) {
+    case kDropped:
+      return LEX_NOTHING;
+    case kMarkupWord:
+      lexeme_text(lexer_, text);
+      if (!version8_ && !text.empty() && text.size() <= 4 &&
+          QLVUnicode::is_ideographic(first_char(text)))
+        return LEX_BREAK;
+      return LEX_TEXT;
+    case kEntity: {
+      const int32_t type = lexer_.unify_lex_interpret_entity(decoded_, false);
+      if (decoded_.get_length())
+        text.assign(reinterpret_cast<const char*>(decoded_.get_data()), decoded_.get_length());
+      if (type == HTMLEBookLexer::TEXT_NONE || type == HTMLEBookLexer::TEXT_ASK_AGAIN) {
+        text.clear();
+        return LEX_NOTHING;
+      }
+      if (version8_) {
+        if (text.empty()) return LEX_NOTHING;
+        if (QLVUnicode::get_hyphenation_class(first_char(text)) == 4) {
+          text.clear();
+          return LEX_BREAK;
+        }
+        return LEX_TEXT;
+      }
+      if (type == HTMLEBookLexer::TEXT_APART) return LEX_BREAK;
+      if (text.empty()) return LEX_NOTHING;
+      if (text.size() == 1 && QLVUnicode::is_ideographic(first_char(text))) return LEX_BREAK;
+      return LEX_TEXT;
+    }
+    case kWhite:
+      return LEX_BREAK;
+    case kTagStart:
+    case kEndTagStart:
+      tag_ = 0;
+      closing_ = code == kEndTagStart;
+      expectName_ = true;
+      return LEX_NOTHING;
+    case kName:
+      // The tag's name; later names are its attributes'.
+      if (expectName_) tag_ = lexer_.identify_lex(f_HTMLTagPropsRootNode());
+      expectName_ = false;
+      return LEX_NOTHING;
+    case kDeclaration:
+    case kMarkup:
+      // A declaration or other markup: read up to its ">" as nothing.
+      tag_ = 0;
+      expectName_ = false;
+      lexer_.get_lexer().set_global_lex_state(kStateSkipTag);
+      return LEX_NOTHING;
+    case kQuoted:
+    case kEquals:
+    case kValueRun:
+    case kRawContent:
+    case kCdataStart:
+    case kCdata:
+      return LEX_NOTHING;
+    case kTagEnd:
+      expectName_ = false;
+      if (skipped_element(tag_)) {
+        if (tag_ == skipped_) {
+          if (!closing_)
+            ++skipDepth_;
+          else if (skipDepth_ > 0)
+            --skipDepth_;
+          else
+            skipped_ = 0;
+        } else if (skipped_ == 0 && !closing_) {
+          skipped_ = tag_;
+          skipDepth_ = 0;
+        }
+      }
+      return breaking_tag(tag_) ? LEX_BREAK : LEX_NOTHING;
+    case kClosed:
+      expectName_ = false;
+      return breaking_tag(tag_) ? LEX_BREAK : LEX_NOTHING;
+    default:
+      return LEX_ERROR;
+  }
+}
+
+int HTMLLexIterator::NextLex(std::string& text) {
+  text.clear();
+  uint32_t code = 0;
+  const int read = read_lexeme(lexer_, code);
+  if (read != LEX_TEXT) return read;
+  int c = Classify(code, text);
+  if (skipped_ != 0 && c != LEX_END && c != LEX_ERROR) {
+    text.clear();
+    c = LEX_NOTHING;
+  }
+  return c;
+}
+
+}  // namespace ZQ8WordIterator

@@ -1,0 +1,184 @@
+// Word iteration over small books: the version-7 and version-8 lexing
+// rules, positions and offset tables, blocks and backward walks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TavoFormat/EBookInMemory.h"
+#include "tavo8sdk/ZQ8WordIterator.h"
+
+namespace {
+
+using ZQ8WordIterator::WordIteratorPDB;
+
+// A book of the text, held in memory in pieces of 4096 bytes (lexemes run
+// across the pieces as across text records). Plain text without markup is
+// read as plain text.
+struct TextBook {
+  explicit TextBook(const std::string& text, bool markup = true) {
+    for (size_t at = 0; at < text.size(); at += 4096) {
+      const std::string piece = text.substr(at, 4096);
+      ok = book.open(StrDescriptor(piece.data(), static_cast<uint32_t>(piece.size())));
+    }
+    (void)markup;
+  }
+  EBookInMemory book;
+  bool ok = false;
+};
+
+struct W {
+  std::string text;
+  uint32_t start, end;
+  bool operator==(const W& o) const { return text == o.text && start == o.start && end == o.end; }
+};
+
+std::ostream& operator<<(std::ostream& os, const W& w) {
+  return os << "'" << w.text << "' " << w.start << "-" << w.end;
+}
+
+void configure(WordIteratorPDB& it, EBookBase& book, bool v8) {
+  it.setWordParserInstance(new ZQ8WordIterator::WordParser(book, !v8));
+  if (v8) it.setBlockCacheValues(100, 100);
+}
+
+std::vector<W> forward(EBookBase& book, bool v8, uint32_t from = 0) {
+  WordIteratorPDB it(book);
+  configure(it, book, v8);
+  std::vector<W> out;
+  for (it.GoTo(from); it.IsValid(); it.Next())
+    out.push_back({it.GetItem().text, it.GetItem().startPosition, it.GetItem().endPosition});
+  return out;
+}
+
+std::vector<W> backward(EBookBase& book, bool v8) {
+  WordIteratorPDB it(book);
+  configure(it, book, v8);
+  std::vector<W> out;
+  it.GoTo(static_cast<uint32_t>(book.size()));
+  for (it.Previous(); it.IsValid(); it.Previous())
+    out.insert(out.begin(),
+               W{it.GetItem().text, it.GetItem().startPosition, it.GetItem().endPosition});
+  return out;
+}
+
+const char* kBody = "<html><head><title>T</title></head><body>";
+
+TEST(WordIteration, LexingRulesByVersion) {
+  struct Case {
+    const char* what;
+    std::string markup;
+    std::vector<std::string> v7, v8;
+  } cases[] = {
+      {"inline markup", "<p>wo<b>rd</b> next</p>", {"word", "next"}, {"word", "next"}},
+      {"block tags break",
+       "<p>one</p><p>two</p><span>x</span>y",
+       {"one", "two", "xy"},
+       {"one", "two", "xy"}},
+      {"skipped elements",
+       "a <script>b<script>c</script>d</script>e<style>f</style>g <textarea>h</textarea>",
+       {"a", "eg"},
+       {"a", "eg"}},
+      {"nbsp", "one&nbsp;two", {"one\xC2\xA0two"}, {"one", "two"}},
+      {"soft hyphen", "co&shy;operate", {"cooperate"}, {"cooperate"}},
+      {"ideographs",
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+       {"\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE8\xAA\x9E"},
+       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}},
+      {"ideograph after a word",
+       "ab\xE6\x97\xA5 c",
+       {"ab", "\xE6\x97\xA5", "c"},
+       {"ab\xE6\x97\xA5", "c"}},
+      {"punctuation stays", "it's, done.", {"it's,", "done."}, {"it's,", "done."}},
+  };
+  for (const Case& c : cases) {
+    TextBook b(std::string(kBody) + c.markup + "</body></html>");
+    ASSERT_TRUE(b.ok);
+    for (bool v8 : {false, true}) {
+      std::vector<std::string> got;
+      for (const W& w : forward(b.book, v8)) got.push_back(w.text);
+      EXPECT_EQ(got, v8 ? c.v8 : c.v7) << c.what << (v8 ? " v8" : " v7");
+    }
+  }
+}
+
+TEST(WordIteration, OffsetTablesOfAWordCutByMarkup) {
+  const std::string text = std::string(kBody) + "wo<b>rd</b> next";
+  TextBook b(text);
+  ASSERT_TRUE(b.ok);
+  WordIteratorPDB it(b.book);
+  configure(it, b.book, true);
+  it.GoTo(0);
+  ASSERT_TRUE(it.IsValid());
+  const ZQ8WordIterator::Word& w = it.GetItem();
+  const uint32_t first = static_cast<uint32_t>(text.find("wo"));
+  const uint32_t third = static_cast<uint32_t>(text.find("rd"));
+  EXPECT_EQ(w.text, "word");
+  EXPECT_EQ(w.startPosition, first);
+  EXPECT_EQ(w.endPosition, third + 1);
+  EXPECT_EQ(w.positionOffsets, (std::vector<uint32_t>{0, third - first}));
+  EXPECT_EQ(w.textOffsets, (std::vector<uint32_t>{0, 2}));
+  EXPECT_TRUE(w.hasLeadingSpace);
+}
+
+TEST(WordIteration, PlainTextWords) {
+  TextBook b("alpha beta\tgamma\r\ndelta", false);
+  ASSERT_TRUE(b.ok);
+  const std::vector<W> want = {
+      {"alpha", 0, 4}, {"beta", 6, 9}, {"gamma", 11, 15}, {"delta", 18, 22}};
+  for (bool v8 : {false, true}) {
+    EXPECT_EQ(forward(b.book, v8), want);
+    EXPECT_EQ(backward(b.book, v8), want);
+    // A position inside a word goes on from the next word.
+    const std::vector<W> from = forward(b.book, v8, 2);
+    ASSERT_FALSE(from.empty());
+    EXPECT_EQ(from.front(), want[1]);
+  }
+}
+
+TEST(WordIteration, LongBookForwardEqualsBackwardAndGoTo) {
+  std::string body;
+  for (int i = 0; i < 3000; ++i)
+    body += (i % 17 == 0 ? "<p>" : "") + std::string("w") + std::to_string(i) +
+            (i % 5 == 0 ? "<i>x</i>" : "") + (i % 17 == 16 ? "</p>" : " ");
+  const std::string text = std::string(kBody) + body + "</body></html>";
+  TextBook b(text);
+  ASSERT_TRUE(b.ok);
+  for (bool v8 : {false, true}) {
+    const std::vector<W> words = forward(b.book, v8);
+    ASSERT_EQ(words.size(), 3000u);
+    EXPECT_EQ(backward(b.book, v8), words) << v8;
+    size_t k = 0;
+    for (uint32_t p = 0; p < text.size(); p += 97) {
+      while (k < words.size() && words[k].start < p) ++k;
+      const std::vector<W> from = forward(b.book, v8, p);
+      if (k == words.size()) {
+        EXPECT_TRUE(from.empty());
+        continue;
+      }
+      ASSERT_FALSE(from.empty()) << p;
+      EXPECT_EQ(from.front(), words[k]) << p << " v8 " << v8;
+    }
+  }
+}
+
+TEST(WordIteration, EndsAndBeyond) {
+  TextBook b(std::string(kBody) + "one two</body></html>");
+  ASSERT_TRUE(b.ok);
+  WordIteratorPDB it(b.book);
+  configure(it, b.book, false);
+  it.GoTo(100000);
+  EXPECT_FALSE(it.IsValid());
+  it.GoTo(0);
+  ASSERT_TRUE(it.IsValid());
+  it.Previous();
+  EXPECT_FALSE(it.IsValid());
+  it.GoTo(0);
+  it.Next();
+  ASSERT_TRUE(it.IsValid());
+  EXPECT_EQ(it.GetItem().text, "two");
+  it.Next();
+  EXPECT_FALSE(it.IsValid());
+}
+
+}  // namespace
