@@ -78,6 +78,8 @@ bool WordParser::GetNextWord(Word& word, uint32_t limit) {
     }
     if (c == LEX_BREAK || c == LEX_END) {
       if (c == LEX_END) more_ = false;
+      if (inRun && started) word.endPosition = pos - 1;
+      inRun = false;
       if (version7_ && c == LEX_BREAK && !lexeme_.empty()) {
         // A one-character ideographic word: it ends the word in progress,
         // which the caller gets first; the character is read again next.

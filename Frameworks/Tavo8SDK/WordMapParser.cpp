@@ -1,0 +1,137 @@
+// Words from a word-break map, their text from the book.
+#include "tavo8sdk/WordMapParser.h"
+
+#include "Foundation/LexerTables.h"
+
+namespace ZQ8WordIterator {
+
+namespace {
+constexpr uint32_t kMarkupWord = 6;
+constexpr uint32_t kEntity = 16;
+}  // namespace
+
+WordMapLexIterator::WordMapLexIterator(EBookBase& book) {
+  lexer_.init_lexer(_CHTMLLLexerinit);
+  lexer_.attach(&book, 0);
+}
+
+void WordMapLexIterator::Reset(uint32_t p) {
+  lexer_.lex_parts_pop(lexer_.lex_parts_count());
+  lexer_.get_lexer().set_global_lex_state(_CHTMLLLexerinit.initial_state);
+  lexer_.set_position(static_cast<int32_t>(std::min<uint32_t>(p, 0x7FFFFFFF)));
+}
+
+bool WordMapLexIterator::getNextWord(std::string& out, uint32_t p, int& kind) {
+  out.clear();
+  kind = KIND_NONE;
+  if (p < GetPosition()) Reset(p);
+  while (lexer_.has_more_char()) {
+    const uint32_t at = GetPosition();
+    if (at > p) return false;
+    uint32_t code = 0;
+    const int read = read_lexeme(lexer_, code);
+    if (read != LEX_TEXT) return false;
+    if (at < p) continue;
+    if (code == kMarkupWord) {
+      lexeme_text(lexer_, out);
+      kind = KIND_WORD;
+      return !out.empty();
+    }
+    if (code == kEntity) {
+      const int32_t type = lexer_.unify_lex_interpret_entity(decoded_, false);
+      if (type == HTMLEBookLexer::TEXT_NONE || type == HTMLEBookLexer::TEXT_ASK_AGAIN ||
+          decoded_.get_length() == 0)
+        continue;
+      out.assign(reinterpret_cast<const char*>(decoded_.get_data()), decoded_.get_length());
+      kind = KIND_ENTITY;
+      return true;
+    }
+  }
+  return false;
+}
+
+WordMapParser::WordMapParser(EBookBase& book, PalmDatabase& database, uint32_t headerRecord)
+    : lex_(book), reader_(database, headerRecord) {}
+
+bool WordMapParser::Reset(uint32_t p) {
+  Tavo8SDK::WordBreakMapReader::Word entry;
+  if (!reader_.go_to_map_position(p) || !reader_.get_current_word_entry(entry)) {
+    more_ = false;
+    return false;
+  }
+  lex_.Reset(entry.startPosition);
+  more_ = true;
+  return true;
+}
+
+bool WordMapParser::GetNextWord(Word& word, uint32_t limit) {
+  word.clear();
+  if (limit < lex_.GetPosition() || !more_) return false;
+  bool first = true;
+  while (more_) {
+    Tavo8SDK::WordBreakMapReader::Word entry;
+    if (!reader_.get_next_word_entry(entry)) {
+      more_ = false;
+      return false;
+    }
+    if (first) {
+      word.startPosition = entry.startPosition;
+      word.hasLeadingSpace = entry.leadingSpace;
+      first = false;
+    }
+    word.positionOffsets.push_back(entry.startPosition - word.startPosition);
+    word.textOffsets.push_back(static_cast<uint32_t>(word.text.size()));
+    uint32_t end = entry.endPosition;
+    if (!get_text_from_lexer(entry.startPosition, end, piece_)) return false;
+    word.endPosition = end;
+    word.text += piece_;
+    if (entry.lastPiece) break;
+  }
+  return true;
+}
+
+bool WordMapParser::get_text_from_lexer(uint32_t start, uint32_t& end, std::string& out) {
+  out.clear();
+  if (end < start) return false;
+  uint32_t position = lex_.GetPosition();
+  // The piece lies inside the lexeme read last.
+  if (position > end && cachedStart_ <= start && cachedEnd_ >= end && !cached_.empty()) {
+    const uint64_t from = start - cachedStart_;
+    if (from + (end - start + 1) <= cached_.size()) {
+      out = cached_.substr(from, end - start + 1);
+      return true;
+    }
+  }
+  // The piece begins inside it and runs on behind it.
+  if (start < position && cachedEnd_ + 1 == position && cachedStart_ <= start && !cached_.empty()) {
+    const uint64_t from = start - cachedStart_;
+    if (from <= cached_.size()) out = cached_.substr(from);
+    start = position;
+  }
+  for (;;) {
+    int kind = 0;
+    if (!lex_.getNextWord(lexeme_, start, kind)) return false;
+    const uint32_t d = lex_.GetPosition();
+    if (kind == WordMapLexIterator::KIND_ENTITY && lexeme_.size() != d - start && end < d)
+      end = d - 1;
+    if (d == end + 1) {
+      out += lexeme_;
+      cached_.clear();
+      cachedStart_ = d;
+      return true;
+    }
+    if (d > end + 1) {
+      // The lexeme runs beyond the piece: keep it for the next piece.
+      cached_ = lexeme_;
+      cachedStart_ = d - static_cast<uint32_t>(std::min<size_t>(lexeme_.size(), d));
+      cachedEnd_ = d - 1;
+      const uint64_t take = uint64_t{end} + 1 - cachedStart_;
+      out += lexeme_.substr(0, static_cast<size_t>(std::min<uint64_t>(take, lexeme_.size())));
+      return true;
+    }
+    out += lexeme_;
+    start = d;
+  }
+}
+
+}  // namespace ZQ8WordIterator
