@@ -126,7 +126,9 @@ TEST_F(Tavo8Words, ExtractExactContent) {
     auto* words = static_cast<Tavo8WordIterator*>(it.get());
     ManagedPtr<IParsedContent> content;
     EXPECT_EQ(words->extractExactContent(content, c.a, c.b), c.code) << c.a;
-    if (c.text && content != nullptr) EXPECT_STREQ(content->getContent(), c.text) << c.a;
+    if (c.text && content != nullptr) {
+      EXPECT_STREQ(content->getContent(), c.text) << c.a;
+    }
   }
 }
 

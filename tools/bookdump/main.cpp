@@ -190,6 +190,15 @@ const Subcommand kSubcommands[] = {
      "image RAW PACKED, result hit|miss REASON (-settings: the render setting string to "
      "match; -element, -image: write the decompressed parts of a hit)",
      bookdump_srvcache},
+    {"sdkwords",
+     "sdkwords [-log LEVEL] [-map|-lex] [-same] [-range A B|-exact A B] FILE [POSITION]  word "
+     "POSITION END LEADING TEXT per word from POSITION (by the word map or by lexing; -range: cut "
+     "to A-B), exact CODE START END TEXT, result CODE",
+     bookdump_sdkwords},
+    {"sdkwordmap",
+     "sdkwordmap [-log LEVEL] FILE    map N FLAGS MASK, entry START END LAST LEADING per entry of "
+     "the word-break map, result CODE",
+     bookdump_sdkwordmap},
 };
 
 // Subcommands that read with the converter's build of the framework: they

@@ -142,6 +142,10 @@ class TavoFile : public IBookStorage {
   uint32_t getFormatVersion() const { return formatVersion_; }
   uint32_t getFirstResourceRecord() const { return firstResourceRecord_; }
   uint32_t getWordMapRecord() const { return wordMapRecord_; }
+  // The text of the book's skeletons and fragments (after initializeContentLookup)
+  // and the record database view it is read from; null until then.
+  EBookPDB* getTextBook() const { return textBook_.get(); }
+  MappedMMPDBFile* getRecordDatabase() const { return database_.get(); }
   uint32_t getHDContainerStartRecord() const { return hdContainerStartRecord_; }
   // The low 16 bits of a record-number field of the header record.
   uint16_t getHeaderRecordNumber(Record0Field field) const;

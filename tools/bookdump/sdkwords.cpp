@@ -1,0 +1,153 @@
+// bookdump sdkwords and sdkwordmap: the content SDK's words of a version-8
+// book (by its word-break map or by lexing) and the map's entries.
+//
+//   sdkwords [-log LEVEL] [-map|-lex] [-same] [-range A B|-exact A B] FILE [POSITION]
+//     word POSITION END LEADING TEXT per word from POSITION (default 0);
+//     -range: the words cut to [A, B]; -exact: exact CODE START END TEXT.
+//   sdkwordmap [-log LEVEL] FILE
+//     map N FLAGS MASK, then entry START END LAST LEADING per map entry.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "SdkSupport.h"
+#include "Subcommands.h"
+#include "TavoFormat/EBookPDB.h"
+#include "tavo8sdk/ErrorCodes.h"
+#include "tavo8sdk/MappedMMPDBFile.h"
+#include "tavo8sdk/Tavo8WordIterator.h"
+#include "tavo8sdk/WordMapParser.h"
+
+using namespace Tavo8SDK;
+using namespace sdktool;
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+bool number(const char* text, uint32_t& value) {
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(text, &end, 10);
+  if (!*text || *end || v > 0xFFFFFFFFul) return false;
+  value = static_cast<uint32_t>(v);
+  return true;
+}
+
+// The map's header record in the book's record view: record numbers of the
+// map count from the file's start, the view from the book's part.
+uint32_t map_record(TavoFile& book) {
+  const uint32_t h = book.getWordMapRecord();
+  if (h == kNone) return kNone;
+  const uint32_t base = book.getRecordBase();
+  return h >= base ? h - base : kNone;
+}
+
+// The word source: the map's parser (when asked for or, by default, when
+// the book has a map that loads), else the lexing parser.
+ZQ8WordIterator::WordIteratorPDB* make_source(TavoFile& book, int mode, bool same) {
+  EBookPDB& text = *book.getTextBook();
+  auto* source = new ZQ8WordIterator::WordIteratorPDB(text);
+  source->setBlockCacheValues(100, 100);
+  const uint32_t h = map_record(book);
+  if (mode != 'l' && h != kNone) {
+    auto* parser = new ZQ8WordIterator::WordMapParser(text, *book.getRecordDatabase(), h);
+    if (parser->LoadWordMapRecordStore()) {
+      parser->SetReturnSameWordMode(same);
+      source->setWordParserInstance(parser);
+      return source;
+    }
+    delete parser;
+  }
+  if (mode == 'm') {
+    delete source;
+    return nullptr;
+  }
+  source->setWordParserInstance(new ZQ8WordIterator::WordParser(text));
+  return source;
+}
+
+void put_word(IWord& w) {
+  const char* text = w.get();
+  put_line("word\t" + std::to_string(w.getPosition()) + "\t" + std::to_string(w.getEndPosition()) +
+           "\t" + (w.hasLeadingSpace() ? "1" : "0") + "\t" +
+           field(text ? text : "", text ? std::strlen(text) : 0));
+}
+
+}  // namespace
+
+int bookdump_sdkwords(int argc, char** argv) {
+  const char* use =
+      "sdkwords [-log LEVEL] [-map|-lex] [-same] [-range A B|-exact A B] FILE [POSITION]";
+  if (!take_log_option(argc, argv)) return usage(use);
+  int mode = 0;
+  bool same = false;
+  char cut = 0;
+  uint32_t a = 0, b = 0;
+  while (argc > 0 && argv[0][0] == '-') {
+    const std::string option = argv[0];
+    if (option == "-map" || option == "-lex") {
+      mode = option[1];
+    } else if (option == "-same") {
+      same = true;
+    } else if ((option == "-range" || option == "-exact") && argc >= 3 && number(argv[1], a) &&
+               number(argv[2], b)) {
+      cut = option[1];
+      argc -= 2;
+      argv += 2;
+    } else {
+      return usage(use);
+    }
+    --argc;
+    ++argv;
+  }
+  uint32_t position = cut ? a : 0;
+  if (argc < 1 || argc > 2 || (argc == 2 && !number(argv[1], position))) return usage(use);
+  ManagedPtr<TavoFile> book;
+  if (!open_book(argv[0], book)) return 0;
+  int result = book->initializeContentLookup();
+  if (result == SDK_OK) {
+    ZQ8WordIterator::WordIteratorPDB* source = make_source(*book, mode, same);
+    ManagedPtr<IWordIterator> words;
+    result = source ? Tavo8WordIterator::getInstance(words, ManagedPtr<IBookStorage>(book), source,
+                                                     position, same || cut)
+                    : SDK_NOT_SUPPORTED;
+    auto* iterator = static_cast<Tavo8WordIterator*>(words.get());
+    if (result == SDK_OK && cut == 'e') {
+      ManagedPtr<IParsedContent> content;
+      result = iterator->extractExactContent(content, a, b);
+      const char* text = result == SDK_OK ? content->getContent() : "";
+      put_line("exact\t" + std::to_string(result) + "\t" + std::to_string(a) + "\t" +
+               std::to_string(b) + "\t" + field(text, std::strlen(text)));
+    } else if (result == SDK_OK) {
+      ManagedPtr<IWord> w;
+      while ((cut ? iterator->next(w, a, b) : iterator->next(w)) == SDK_OK) put_word(*w);
+    }
+  }
+  std::printf("result\t%d\n", result);
+  return 0;
+}
+
+int bookdump_sdkwordmap(int argc, char** argv) {
+  if (!take_log_option(argc, argv) || argc != 1) return usage("sdkwordmap [-log LEVEL] FILE");
+  ManagedPtr<TavoFile> book;
+  if (!open_book(argv[0], book)) return 0;
+  const uint32_t h = map_record(*book);
+  int result = h == kNone ? SDK_NOT_SUPPORTED : SDK_OK;
+  if (result == SDK_OK) {
+    WordBreakMapReader reader(*book->getRecordDatabase(), h);
+    if (!reader.load_word_map_store()) {
+      result = SDK_RECORD_MISSING;
+    } else {
+      std::printf("map\t%u\t%u\t%u\n", reader.getRecordCount(), reader.getFlags(),
+                  reader.getMask());
+      WordBreakMapReader::Word e;
+      if (reader.go_to_map_position(0))
+        while (reader.get_next_word_entry(e))
+          std::printf("entry\t%u\t%u\t%d\t%d\n", e.startPosition, e.endPosition,
+                      e.lastPiece ? 1 : 0, e.leadingSpace ? 1 : 0);
+    }
+  }
+  std::printf("result\t%d\n", result);
+  return 0;
+}
