@@ -47,7 +47,8 @@ int WordBreakMapWriter::initialize() {
   const bool longHeader = bytes.u32(20) >= 256;
   if (longHeader && bytes.u32(kWordMapField, kNone) != kNone) return WORD_MAP_ALREADY_PRESENT;
   const uint32_t index = bytes.u32(kInsertionIndex, kNone);
-  if (index == kNone) return WORD_MAP_NO_INSERTION_INDEX;
+  // Record 0 stays where it is: an index of 0 (no such record) is none.
+  if (index == kNone || index == 0) return WORD_MAP_NO_INSERTION_INDEX;
   insertAt_ = index;
   return 0;
 }

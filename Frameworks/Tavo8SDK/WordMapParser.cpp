@@ -134,4 +134,29 @@ bool WordMapParser::get_text_from_lexer(uint32_t start, uint32_t& end, std::stri
   }
 }
 
+std::vector<WordPieces> collect_word_pieces(EBookBase& book) {
+  HTMLLexIterator lex(book, true);
+  std::vector<WordPieces> words;
+  WordPieces current;
+  std::string text;
+  if (!lex.Reset(0)) return words;
+  for (;;) {
+    const uint32_t at = lex.GetPosition();
+    const int c = lex.NextLex(text);
+    const uint32_t after = lex.GetPosition();
+    if (c == LEX_TEXT && !text.empty() && after > at) {
+      if (!current.empty() && current.back().first + current.back().second == at)
+        current.back().second += after - at;
+      else
+        current.emplace_back(at, after - at);
+      continue;
+    }
+    if (c == LEX_NOTHING || c == LEX_TEXT) continue;
+    if (!current.empty()) words.push_back(current);
+    current.clear();
+    if (c != LEX_BREAK) break;
+  }
+  return words;
+}
+
 }  // namespace ZQ8WordIterator

@@ -118,6 +118,7 @@ TEST(WordBreakMapWriter, InitializeReadsRecord0) {
       {record0(3, 264, 7), WORD_MAP_ALREADY_PRESENT},
       {record0(3, 232, 7), 0},  // a short header has no map field
       {record0(~0u), WORD_MAP_NO_INSERTION_INDEX},
+      {record0(0), WORD_MAP_NO_INSERTION_INDEX},  // would move record 0
       {std::string(100, '\0') + be32(0), WORD_MAP_NO_INSERTION_INDEX},
   };
   for (const Case& c : cases) {

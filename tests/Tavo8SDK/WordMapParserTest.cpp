@@ -56,32 +56,6 @@ struct MapBook {
   std::unique_ptr<PalmDatabase> db;
 };
 
-// The lexed words' pieces with their exact position spans.
-std::vector<std::vector<Piece>> lexed_pieces(EBookBase& book) {
-  HTMLLexIterator lex(book, true);
-  std::vector<std::vector<Piece>> words;
-  std::vector<Piece> current;
-  std::string text;
-  if (!lex.Reset(0)) return words;
-  for (;;) {
-    const uint32_t at = lex.GetPosition();
-    const int c = lex.NextLex(text);
-    const uint32_t after = lex.GetPosition();
-    if (c == LEX_TEXT && !text.empty()) {
-      if (!current.empty() && current.back().first + current.back().second == at)
-        current.back().second += after - at;
-      else
-        current.push_back({at, after - at});
-      continue;
-    }
-    if (c == LEX_NOTHING) continue;
-    if (!current.empty()) words.push_back(current);
-    current.clear();
-    if (c != LEX_BREAK) break;
-  }
-  return words;
-}
-
 std::vector<std::string> texts(const std::vector<Word>& words) {
   std::vector<std::string> out;
   for (const Word& w : words) out.push_back(w.text);
@@ -93,7 +67,7 @@ TEST(WordMapParser, MapGivesTheWordsOfLexing) {
   for (int i = 0; i < 200; ++i) body += "w" + std::to_string(i) + (i % 9 ? " " : "<br/>");
   body += "</body></html>";
   MapBook m(body);
-  m.write(lexed_pieces(m.book));
+  m.write(collect_word_pieces(m.book));
   WordIteratorPDB lexing(m.book);
   lexing.setWordParserInstance(new WordParser(m.book));
   std::vector<Word> lexed;

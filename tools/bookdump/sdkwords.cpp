@@ -6,9 +6,13 @@
 //     -range: the words cut to [A, B]; -exact: exact CODE START END TEXT.
 //   sdkwordmap [-log LEVEL] FILE
 //     map N FLAGS MASK, then entry START END LAST LEADING per map entry.
+//   sdkwordmap [-log LEVEL] -write FILE OUT
+//     copies a plain book to OUT and gives the copy a map of its lexed
+//     words: write CODE RECORDS.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "SdkSupport.h"
@@ -17,6 +21,7 @@
 #include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/MappedMMPDBFile.h"
 #include "tavo8sdk/Tavo8WordIterator.h"
+#include "tavo8sdk/WordBreakMapWriter.h"
 #include "tavo8sdk/WordMapParser.h"
 
 using namespace Tavo8SDK;
@@ -74,6 +79,44 @@ void put_word(IWord& w) {
            field(text ? text : "", text ? std::strlen(text) : 0));
 }
 
+// Copies a plain book and writes a map of its lexed words into the copy.
+int write_map(const char* from, const char* to, uint32_t& records) {
+  records = 0;
+  ManagedPtr<TavoFile> book;
+  if (!open_book(from, book)) return -1;
+  if (book->isCombined()) return SDK_NOT_SUPPORTED;
+  int result = book->initializeContentLookup();
+  if (result != SDK_OK) return result;
+  const std::vector<ZQ8WordIterator::WordPieces> words =
+      ZQ8WordIterator::collect_word_pieces(*book->getTextBook());
+  {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    if (!in || !out) return SDK_CANNOT_OPEN_BOOK;
+  }
+  EOpenError error = OPEN_OK;
+  std::unique_ptr<PalmDatabase> db =
+      PalmDatabase::access_database(to, OPEN_READ_WRITE | OPEN_EXISTING, 0, 0, &error);
+  if (!db) return SDK_CANNOT_OPEN_BOOK;
+  WordBreakMapWriter writer(*db);
+  result = writer.initialize();
+  for (size_t w = 0; result == 0 && w < words.size(); ++w) {
+    const ZQ8WordIterator::WordPieces& pieces = words[w];
+    const uint32_t base = pieces.front().first;
+    std::vector<WordBreakMapWriter::PositionEntry> entries;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      entries.push_back({pieces[i].first - base, false, true});
+      entries.push_back({pieces[i].first + pieces[i].second - base, true, i + 1 == pieces.size()});
+    }
+    result = writer.push_to_map(base, entries);
+  }
+  if (result == 0) result = writer.write_final_map_records();
+  records = writer.get_record_added_count();
+  if (result == 0 && !db->save()) result = SDK_CANNOT_OPEN_BOOK;
+  return result;
+}
+
 }  // namespace
 
 int bookdump_sdkwords(int argc, char** argv) {
@@ -129,7 +172,15 @@ int bookdump_sdkwords(int argc, char** argv) {
 }
 
 int bookdump_sdkwordmap(int argc, char** argv) {
-  if (!take_log_option(argc, argv) || argc != 1) return usage("sdkwordmap [-log LEVEL] FILE");
+  const char* use = "sdkwordmap [-log LEVEL] [-write FILE OUT | FILE]";
+  if (!take_log_option(argc, argv)) return usage(use);
+  if (argc == 3 && std::strcmp(argv[0], "-write") == 0) {
+    uint32_t records = 0;
+    const int result = write_map(argv[1], argv[2], records);
+    if (result >= 0) std::printf("write\t%d\t%u\n", result, records);
+    return 0;
+  }
+  if (argc != 1) return usage(use);
   ManagedPtr<TavoFile> book;
   if (!open_book(argv[0], book)) return 0;
   const uint32_t h = map_record(*book);

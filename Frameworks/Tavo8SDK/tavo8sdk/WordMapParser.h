@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tavo8sdk/WordBreakMapReader.h"
 #include "tavo8sdk/ZQ8WordIterator.h"
@@ -59,5 +61,12 @@ class WordMapParser : public IWordParser {
   std::string lexeme_;
   std::string piece_;
 };
+
+// A word as the pieces of its text that lie back to back in the book:
+// (first position, number of positions).
+using WordPieces = std::vector<std::pair<uint32_t, uint32_t>>;
+// The markup words of the book as the version-8 lexing finds them, each as
+// its pieces: what a word-break map of the book describes.
+std::vector<WordPieces> collect_word_pieces(EBookBase& book);
 
 }  // namespace ZQ8WordIterator
