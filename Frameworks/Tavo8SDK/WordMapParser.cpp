@@ -77,12 +77,23 @@ bool WordMapParser::GetNextWord(Word& word, uint32_t limit) {
     if (first) {
       word.startPosition = entry.startPosition;
       word.hasLeadingSpace = entry.leadingSpace;
-      first = false;
     }
-    word.positionOffsets.push_back(entry.startPosition - word.startPosition);
+    // A long run of text is stored as several entries, and an entity that
+    // an entry cut was taken whole with the entry before: the part of the
+    // entry read already is not read again.
+    uint32_t begin = entry.startPosition;
+    if (!first && begin <= word.endPosition) {
+      if (entry.endPosition <= word.endPosition) {
+        if (entry.lastPiece) break;
+        continue;
+      }
+      begin = word.endPosition + 1;
+    }
+    first = false;
+    word.positionOffsets.push_back(begin - word.startPosition);
     word.textOffsets.push_back(static_cast<uint32_t>(word.text.size()));
     uint32_t end = entry.endPosition;
-    if (!get_text_from_lexer(entry.startPosition, end, piece_)) return false;
+    if (!get_text_from_lexer(begin, end, piece_)) return false;
     word.endPosition = end;
     word.text += piece_;
     if (entry.lastPiece) break;
@@ -120,7 +131,7 @@ bool WordMapParser::get_text_from_lexer(uint32_t start, uint32_t& end, std::stri
       cachedStart_ = d;
       return true;
     }
-    if (d > end + 1) {
+    if (d > end + 1 && kind == WordMapLexIterator::KIND_WORD) {
       // The lexeme runs beyond the piece: keep it for the next piece.
       cached_ = lexeme_;
       cachedStart_ = d - static_cast<uint32_t>(std::min<size_t>(lexeme_.size(), d));
@@ -130,6 +141,12 @@ bool WordMapParser::get_text_from_lexer(uint32_t start, uint32_t& end, std::stri
       return true;
     }
     out += lexeme_;
+    cached_.clear();
+    if (d > end + 1) {
+      // An entity that runs past the piece is taken whole.
+      end = d - 1;
+      return true;
+    }
     start = d;
   }
 }

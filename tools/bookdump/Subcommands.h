@@ -38,3 +38,4 @@
 // The SDK's words and word-break map (sdkwords.cpp).
 [[nodiscard]] int bookdump_sdkwords(int argc, char** argv);
 [[nodiscard]] int bookdump_sdkwordmap(int argc, char** argv);
+[[nodiscard]] int bookdump_sdkv7words(int argc, char** argv);

@@ -199,6 +199,10 @@ const Subcommand kSubcommands[] = {
      "sdkwordmap [-log LEVEL] FILE    map N FLAGS MASK, entry START END LAST LEADING per entry of "
      "the word-break map, result CODE",
      bookdump_sdkwordmap},
+    {"sdkv7words",
+     "sdkv7words FILE                 word START END OFFSETS TEXT per word of a version-7 book "
+     "(OFFSETS p:t,...), then back lines from the end, result CODE",
+     bookdump_sdkv7words},
 };
 
 // Subcommands that read with the converter's build of the framework: they

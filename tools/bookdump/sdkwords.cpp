@@ -6,9 +6,14 @@
 //     -range: the words cut to [A, B]; -exact: exact CODE START END TEXT.
 //   sdkwordmap [-log LEVEL] FILE
 //     map N FLAGS MASK, then entry START END LAST LEADING per map entry.
+//   sdkv7words FILE
+//     word START END OFFSETS TEXT per word of a version-7 book (or the
+//     version-7 front of a combined file; OFFSETS p:t,...), then back lines
+//     walking from the end.
 //   sdkwordmap [-log LEVEL] -write FILE OUT
 //     copies a plain book to OUT and gives the copy a map of its lexed
 //     words: write CODE RECORDS.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,5 +205,43 @@ int bookdump_sdkwordmap(int argc, char** argv) {
     }
   }
   std::printf("result\t%d\n", result);
+  return 0;
+}
+
+// ---- version 7 -------------------------------------------------------------
+
+namespace {
+
+void put_v7_word(const char* kind, ZQ8WordIterator::Word& w) {
+  std::string offsets;
+  for (size_t i = 0; i < w.positionOffsets.size(); ++i) {
+    if (i) offsets += ",";
+    offsets += std::to_string(w.positionOffsets[i]) + ":" + std::to_string(w.textOffsets[i]);
+  }
+  put_line(std::string(kind) + "\t" + std::to_string(w.startPosition) + "\t" +
+           std::to_string(w.endPosition) + "\t" + offsets + "\t" +
+           field(w.text.data(), w.text.size()));
+}
+
+}  // namespace
+
+int bookdump_sdkv7words(int argc, char** argv) {
+  if (argc != 1) return usage("sdkv7words FILE");
+  EOpenError error = OPEN_OK;
+  std::unique_ptr<PalmDatabase> db =
+      PalmDatabase::access_database(argv[0], OPEN_READ | OPEN_EXISTING, 0, 0, &error);
+  EBookPDB book;
+  if (!db || book.open(db.release(), true, 1252) != OPEN_OK) {
+    std::printf("result\t%d\n", SDK_CANNOT_OPEN_BOOK);
+    return 0;
+  }
+  {
+    Version7WordIterator words(book);
+    for (words.GoTo(0); words.IsValid(); words.Next()) put_v7_word("word", words.GetItem());
+    words.GoTo(static_cast<uint32_t>(std::max(book.size(), 0)));
+    for (words.Previous(); words.IsValid(); words.Previous()) put_v7_word("back", words.GetItem());
+  }
+  book.close();
+  std::printf("result\t%d\n", SDK_OK);
   return 0;
 }
