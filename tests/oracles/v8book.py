@@ -19,6 +19,8 @@ Usage:
     v8book.py locargs FILE       the arguments p:N for every 150th position and l:N for
                                  every location (and one past the last)
     v8book.py fraguris FILE      each fragment's own position URI, one per line
+    v8book.py wordmap FILE       the lines of `bookdump sdkwordmap FILE`: map N FLAGS MASK,
+                                 then entry START END LAST LEADING per word-break map entry
     v8book.py embeds FILE        the brevel:embed URIs of the fragments' markup, one per line
 
 Record 0 (big-endian; the main header starts at 16):
@@ -859,9 +861,58 @@ def cmd_container(path, out):
     container_lines(recs, 0, 0, out)
 
 
+
+def cmd_wordmap(book, out):
+    """The word-break map: header record H ("GESW", version 1), then N data
+    records of (zlib or stored) payloads of chunk headers and run codes."""
+    h = book.wordmap
+    if h == ABSENT:
+        out.append(b"result\t18")
+        return
+    recs = book.recs
+    head = recs[h] if h < len(recs) else b""
+    if head[:4] != b"GESW" or len(head) < 36 or u32(head, 4) != 1:
+        out.append(b"result\t7")
+        return
+    table, dsize, csize, dist, n, mask, flags = (u32(head, o) for o in (8, 12, 16, 20, 24, 28, 32))
+    mask &= 0xFF
+    if h + n >= len(recs) or (n and len(head) < table + dist * (n - 1) + 4):
+        out.append(b"result\t7")
+        return
+    out.append(b"map\t%d\t%d\t%d" % (n, flags, mask))
+    for k in range(n):
+        rec = recs[h + 1 + k]
+        if rec[:4] != b"GESW":
+            break
+        stored = rec[dsize:]
+        try:
+            payload = zlib.decompress(stored) if flags & 1 else stored
+        except zlib.error:
+            break
+        count = u32(rec, 8)
+        codes = payload[count * csize:]
+        offset = 0
+        for c in range(count):
+            start, skip, ncodes = (u32(payload, c * csize + o) for o in (0, 4, 8))
+            ncodes &= 0xFFFF
+            pos = (start + skip) & 0xFFFFFFFF
+            space = False
+            for code in codes[offset:offset + ncodes]:
+                if code & 0x80:
+                    space = space or bool(code & 0x40)
+                    pos += code & mask
+                    continue
+                length = code & mask if code & 0x40 else code
+                out.append(b"entry\t%d\t%d\t%d\t%d" % (pos, pos + length - 1,
+                                                       0 if code & 0x40 else 1, 1 if space else 0))
+                space = False
+                pos += length
+            offset += ncodes
+    out.append(b"result\t0")
+
 def main(argv):
     commands = ("open", "exth", "meta", "types", "names", "skeletons", "fragments", "resources",
-                "container", "locations", "locargs", "fraguris", "embeds")
+                "container", "locations", "locargs", "fraguris", "embeds", "wordmap")
     if len(argv) < 3 or argv[1] not in commands:
         sys.stderr.write(__doc__)
         return 2
@@ -900,7 +951,8 @@ def main(argv):
                    "locations": lambda: cmd_locations(book, argv[3:], out),
                    "locargs": lambda: cmd_locargs(book, out),
                    "fraguris": lambda: cmd_fraguris(book, out),
-                   "embeds": lambda: cmd_embeds(book, out)}
+                   "embeds": lambda: cmd_embeds(book, out),
+                   "wordmap": lambda: cmd_wordmap(book, out)}
             run[argv[1]]()
     sys.stdout.buffer.write(b"".join(line + b"\n" for line in out))
     return 0

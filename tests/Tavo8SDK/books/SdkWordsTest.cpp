@@ -1,7 +1,7 @@
 // The corpus books' words through bookdump: version-7 walks forwards equal
 // walks backwards reversed; a plain book given a word map of its lexed words
-// yields by the map the words of lexing, and the range and exact forms cut
-// them.
+// holds the map that tests/oracles/v8book.py decodes and yields by the map
+// the words of lexing; the range and exact forms cut them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +70,10 @@ TEST(SdkWords, MapOfLexedWordsGivesTheLexedWords) {
       continue;
     }
     ASSERT_NE(wrote.find("write\t0\t"), std::string::npos) << wrote;
+    // The map's records as the independent reader decodes them.
+    const std::string map = sdkbooks::bookdump("sdkwordmap " + quoted(copy));
+    EXPECT_EQ(map, sdkbooks::oracle("wordmap " + quoted(copy)));
+    EXPECT_GE(lines_of(map, "entry").size(), lexed.size());
     const std::vector<std::string> mapped =
         lines_of(sdkbooks::bookdump("sdkwords -map " + quoted(copy)), "word", true);
     if (known.count(name)) {
@@ -77,10 +81,6 @@ TEST(SdkWords, MapOfLexedWordsGivesTheLexedWords) {
       continue;
     }
     EXPECT_EQ(mapped, lexed);
-    // The map's entries read back: every one lies inside the book.
-    const std::string map = sdkbooks::bookdump("sdkwordmap " + quoted(copy));
-    EXPECT_NE(map.find("map\t"), std::string::npos);
-    EXPECT_GE(lines_of(map, "entry").size(), lexed.size());
   }
 }
 
