@@ -1,4 +1,5 @@
-// The corpus books' words through bookdump: version-7 walks forwards equal
+// The corpus books' words through bookdump: lexed words equal those of the
+// independent splitter tests/oracles/v8words.py; version-7 walks forwards equal
 // walks backwards reversed; a plain book given a word map of its lexed words
 // holds the map that tests/oracles/v8book.py decodes and yields by the map
 // the words of lexing; the range and exact forms cut them.
@@ -46,6 +47,21 @@ TEST(SdkWords, Version7WalksBackwardsAsForwards) {
     std::reverse(back.begin(), back.end());
     EXPECT_EQ(lines_of(out, "word"), back);
     EXPECT_NE(out.find("result\t0"), std::string::npos);
+  }
+}
+
+TEST(SdkWords, LexedWordsEqualTheOracle) {
+  std::vector<std::string> books = sdkbooks::books(".qxj3");
+  const std::vector<std::string> combined = sdkbooks::books(".tavo");
+  books.insert(books.end(), combined.begin(), combined.end());
+  ASSERT_FALSE(books.empty());
+  const std::string oracle = std::string(ORACLES_DIR) + "/v8words.py";
+  for (const std::string& book : books) {
+    SCOPED_TRACE(book);
+    const std::string want = testsupport::run_command(quoted(PYTHON3_EXECUTABLE) + " " +
+                                                      quoted(oracle) + " " + quoted(book))
+                                 .out;
+    EXPECT_EQ(sdkbooks::bookdump("sdkwords -lex " + quoted(book)), want);
   }
 }
 
