@@ -1,6 +1,8 @@
 // Words from a word-break map, their text from the book.
 #include "tavo8sdk/WordMapParser.h"
 
+#include <algorithm>
+
 #include "Foundation/LexerTables.h"
 
 namespace ZQ8WordIterator {
@@ -16,6 +18,7 @@ WordMapLexIterator::WordMapLexIterator(EBookBase& book) {
 }
 
 void WordMapLexIterator::Reset(uint32_t p) {
+  end_ = p;
   lexer_.lex_parts_pop(lexer_.lex_parts_count());
   lexer_.get_lexer().set_global_lex_state(_CHTMLLLexerinit.initial_state);
   lexer_.set_position(static_cast<int32_t>(std::min<uint32_t>(p, 0x7FFFFFFF)));
@@ -32,6 +35,9 @@ bool WordMapLexIterator::getNextWord(std::string& out, uint32_t p, int& kind) {
     const int read = read_lexeme(lexer_, code);
     if (read != LEX_TEXT) return false;
     if (at < p) continue;
+    // The lexeme's end from its bytes: the lexer's position right after a
+    // character split across two text records can lag behind by a byte.
+    end_ = at + lexer_.sizeof_lex_parts();
     if (code == kMarkupWord) {
       lexeme_text(lexer_, out);
       kind = KIND_WORD;
@@ -104,7 +110,7 @@ bool WordMapParser::GetNextWord(Word& word, uint32_t limit) {
 bool WordMapParser::get_text_from_lexer(uint32_t start, uint32_t& end, std::string& out) {
   out.clear();
   if (end < start) return false;
-  uint32_t position = lex_.GetPosition();
+  const uint32_t position = std::max(lex_.GetPosition(), lex_.GetLexemeEnd());
   // The piece lies inside the lexeme read last.
   if (position > end && cachedStart_ <= start && cachedEnd_ >= end && !cached_.empty()) {
     const uint64_t from = start - cachedStart_;
@@ -122,7 +128,7 @@ bool WordMapParser::get_text_from_lexer(uint32_t start, uint32_t& end, std::stri
   for (;;) {
     int kind = 0;
     if (!lex_.getNextWord(lexeme_, start, kind)) return false;
-    const uint32_t d = lex_.GetPosition();
+    const uint32_t d = lex_.GetLexemeEnd();
     if (kind == WordMapLexIterator::KIND_ENTITY && lexeme_.size() != d - start && end < d)
       end = d - 1;
     if (d == end + 1) {

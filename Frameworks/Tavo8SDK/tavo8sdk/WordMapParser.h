@@ -28,6 +28,8 @@ class WordMapLexIterator {
   // The word or entity lexeme that starts exactly at p, as UTF-8 text.
   bool getNextWord(std::string& out, uint32_t p, int& kind);
   uint32_t GetPosition() { return lexer_position(lexer_); }
+  // The position after the lexeme getNextWord returned.
+  uint32_t GetLexemeEnd() const { return end_; }
   bool IsAtBeginning() { return GetPosition() == 0; }
   bool IsAtEnd() { return !lexer_.has_more_char(); }
   void Reset(uint32_t p);
@@ -35,6 +37,7 @@ class WordMapLexIterator {
  private:
   HTMLEBookLexer lexer_;
   StrDescriptor decoded_;
+  uint32_t end_ = 0;
 };
 
 class WordMapParser : public IWordParser {

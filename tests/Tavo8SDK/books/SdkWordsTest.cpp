@@ -66,10 +66,10 @@ TEST(SdkWords, LexedWordsEqualTheOracle) {
 }
 
 TEST(SdkWords, MapOfLexedWordsGivesTheLexedWords) {
-  // Two books still differ in a word or two: a map word whose pieces run
-  // through ruby markup across a text-record boundary loses its first
-  // pieces.
-  const std::set<std::string> known = {"internallinks.qxj3", "kusamakura-preview.qxj3"};
+  // One book still differs in one word: a long word of ruby markup whose
+  // map entries cut a character next to a text-record boundary loses that
+  // character's bytes.
+  const std::set<std::string> known = {"kusamakura-preview.qxj3"};
   testsupport::ScratchFolder scratch("sdkwords");
   const std::vector<std::string> books = sdkbooks::books(".qxj3");
   ASSERT_FALSE(books.empty());
