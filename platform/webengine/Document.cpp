@@ -2,6 +2,9 @@
 
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/Settings.h"
+#include "platform/webengine/StyleResolver.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/HTMLTreeBuilder.h"
 #include "platform/webengine/Range.h"
@@ -20,10 +23,39 @@ Document::Document(Frame* frame, KURL url)
 }
 
 Document::~Document() {
-  // The hooks and loads go before the tree they may point into.
+  // The hooks, styles and loads go before the tree they may point into.
   documentHelper_.reset();
   renderHelper_.reset();
+  styleResolver_.reset();
   resourceLoader_.reset();
+}
+
+StyleResolver& Document::styleResolver() {
+  if (!styleResolver_) styleResolver_ = std::make_unique<StyleResolver>(*this);
+  return *styleResolver_;
+}
+
+const std::vector<CSSStyleSheet*>& Document::styleSheets() {
+  return styleResolver().styleSheets();
+}
+
+ViewportSize Document::viewportSize() const {
+  ViewportSize size;
+  if (frame_ && frame_->view() && frame_->view()->width() > 0 && frame_->view()->height() > 0) {
+    size.width = frame_->view()->width();
+    size.height = frame_->view()->height();
+  }
+  return size;
+}
+
+int Document::defaultFontSize() const {
+  if (frame_ && frame_->settings() && frame_->settings()->defaultFontSize() > 0)
+    return frame_->settings()->defaultFontSize();
+  return 16;
+}
+
+float Document::textZoomFactor() const {
+  return frame_ ? frame_->textZoomFactor() : 1.0f;
 }
 
 RefPtr<Document> Document::create(Frame* frame, KURL url) {
@@ -64,6 +96,8 @@ void Document::finishParsing() {
   parseBuffer_.clear();
   parsing_ = false;
   parseRefused_ = !parseHTMLDocument(*this, markup, startCount_);
+  // An element still holding the old tree's styles is gone now.
+  styleChanged();
   requestSubresources(this);
 }
 

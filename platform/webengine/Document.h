@@ -21,7 +21,14 @@ class LanguageOptions;
 
 namespace WebCore {
 
+// The size media queries and viewport units see.
+struct ViewportSize {
+  int width = 800, height = 600;
+};
+
 class CachedResourceLoader;
+class CSSStyleSheet;
+class StyleResolver;
 class DocumentHelper;
 class Element;
 class Frame;
@@ -113,6 +120,26 @@ class Document final : public Node {
   uint64_t domTreeVersion() const { return domTreeVersion_; }
   void incDOMTreeVersion() { ++domTreeVersion_; }
 
+  // Styles. The parser sets the mode from the doctype (quirks mode changes
+  // a few style rules). Any change that may change styles moves the
+  // version (styleChanged).
+  enum CompatibilityMode { NoQuirksMode, QuirksMode, LimitedQuirksMode };
+  CompatibilityMode compatibilityMode() const { return compatibilityMode_; }
+  void setCompatibilityMode(CompatibilityMode mode) {
+    compatibilityMode_ = mode;
+    styleChanged();
+  }
+  bool inQuirksMode() const { return compatibilityMode_ == QuirksMode; }
+  void styleChanged() { incDOMTreeVersion(); }
+  StyleResolver& styleResolver();
+  // The author style sheets in tree order.
+  const std::vector<CSSStyleSheet*>& styleSheets();
+  // The frame's view size (800 x 600 without a frame), its default font
+  // size and text zoom.
+  ViewportSize viewportSize() const;
+  int defaultFontSize() const;
+  float textZoomFactor() const;
+
   void guardRef() { ++guardCount_; }
   void guardDeref();
 
@@ -139,6 +166,8 @@ class Document final : public Node {
   std::unique_ptr<DocumentHelper> documentHelper_;
   std::unique_ptr<RenderHelper> renderHelper_;
   std::unique_ptr<CachedResourceLoader> resourceLoader_;
+  CompatibilityMode compatibilityMode_ = NoQuirksMode;
+  std::unique_ptr<StyleResolver> styleResolver_;
 };
 
 }  // namespace WebCore

@@ -1,5 +1,9 @@
 #include "platform/webengine/Element.h"
 
+#include "platform/webengine/CSSStyleDeclaration.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/StylePropertySet.h"
+
 #include "platform/webengine/Document.h"
 #include "platform/webengine/HTMLTreeBuilder.h"
 #include "platform/webengine/Markup.h"
@@ -35,7 +39,24 @@ String Element::getAttribute(std::u16string_view name) const {
   return attribute ? attribute->value : String();
 }
 
+struct InlineStyleData {
+  StylePropertySet set;
+  bool valid = false;
+  bool syncing = false;
+  std::unique_ptr<PropertySetCSSStyleDeclaration> declaration;
+};
+
+Element::~Element() = default;
+
+namespace {
+bool isStyleAttribute(std::u16string_view name) {
+  return equalIgnoringASCIICase(name, u"style");
+}
+}  // namespace
+
 void Element::setAttribute(std::u16string_view name, String value) {
+  if (inline_ && !inline_->syncing && isStyleAttribute(name)) inline_->valid = false;
+  if (document()) document()->styleChanged();
   if (const Attribute* found = findAttribute(name)) {
     const_cast<Attribute*>(found)->value = std::move(value);
     return;
@@ -44,8 +65,42 @@ void Element::setAttribute(std::u16string_view name, String value) {
 }
 
 void Element::removeAttribute(std::u16string_view name) {
-  if (const Attribute* found = findAttribute(name))
+  if (inline_ && isStyleAttribute(name)) inline_->valid = false;
+  if (const Attribute* found = findAttribute(name)) {
     attributes_.erase(attributes_.begin() + (found - attributes_.data()));
+    if (document()) document()->styleChanged();
+  }
+}
+
+InlineStyleData& Element::inlineData() const {
+  if (!inline_) inline_ = std::make_unique<InlineStyleData>();
+  if (!inline_->valid) {
+    CSSParserContext context;
+    context.quirks = document() && document()->inQuirksMode();
+    inline_->set.parseDeclarations(getAttribute(u"style"), context);
+    inline_->valid = true;
+  }
+  return *inline_;
+}
+
+const StylePropertySet* Element::inlineStyle() const {
+  if (!hasAttribute(u"style") && (!inline_ || inline_->set.isEmpty())) return nullptr;
+  return &inlineData().set;
+}
+
+CSSStyleDeclaration* Element::style() {
+  InlineStyleData& data = inlineData();
+  if (!data.declaration) {
+    data.declaration = std::make_unique<PropertySetCSSStyleDeclaration>(
+        &data.set, [this]() { return document() && document()->inQuirksMode(); },
+        [this]() {
+          InlineStyleData& d = *inline_;
+          d.syncing = true;
+          setAttribute(u"style", d.set.asText());
+          d.syncing = false;
+        });
+  }
+  return data.declaration.get();
 }
 
 String Element::innerHTML() const {

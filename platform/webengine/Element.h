@@ -1,6 +1,7 @@
 // Elements: a name in a namespace and an ordered attribute list.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/webengine/Node.h"
@@ -14,6 +15,10 @@ struct Attribute {
   String name;
   String value;
 };
+
+class CSSStyleDeclaration;
+class StylePropertySet;
+struct InlineStyleData;
 
 class Element final : public Node {
  public:
@@ -51,13 +56,22 @@ class Element final : public Node {
   // Fails with NOT_SUPPORTED_ERR when the markup cannot be parsed.
   bool setInnerHTML(std::u16string_view markup, ExceptionCode& ec);
 
+  // The declarations of the style attribute (null without one), and the
+  // style object over them, which writes its changes back to the
+  // attribute.
+  const StylePropertySet* inlineStyle() const;
+  CSSStyleDeclaration* style();
+
  private:
   Element(Document* document, String localName, Namespace ns);
+  ~Element() override;
+  InlineStyleData& inlineData() const;
   const Attribute* findAttribute(std::u16string_view name) const;
 
   String localName_;
   Namespace namespace_;
   std::vector<Attribute> attributes_;
+  mutable std::unique_ptr<InlineStyleData> inline_;
 };
 
 inline Element* toElement(Node* node) {

@@ -46,3 +46,13 @@ void Frame::createView(int width, int height, Color background, bool transparent
 }
 
 }  // namespace WebCore
+
+namespace WebCore {
+
+void Frame::setTextZoomFactor(float factor) {
+  if (!(factor > 0) || factor == textZoomFactor_) return;
+  textZoomFactor_ = factor;
+  if (Document* d = document()) d->styleChanged();
+}
+
+}  // namespace WebCore

@@ -83,6 +83,10 @@ class Frame {
   void setPageWidth(int width) { pageWidth_ = width; }
   void setPageHeight(int height) { pageHeight_ = height; }
 
+  // Text zoom: every font size is multiplied by it.
+  float textZoomFactor() const { return textZoomFactor_; }
+  void setTextZoomFactor(float factor);
+
   // The book's language options, published by the host for every frame;
   // not owned by the engine.
   static LanguageOptions* languageOptions;
@@ -101,6 +105,7 @@ class Frame {
   std::string name_;
   int pageWidth_ = 0;
   int pageHeight_ = 0;
+  float textZoomFactor_ = 1;
 };
 
 }  // namespace WebCore

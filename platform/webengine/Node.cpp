@@ -237,10 +237,12 @@ String Node::textContent() const {
 
 void CharacterData::setData(String data) {
   data_ = std::move(data);
+  treeChanged();
 }
 
 void CharacterData::appendData(std::u16string_view more) {
   data_ += more;
+  treeChanged();
 }
 
 bool CharacterData::deleteData(unsigned offset, unsigned count, ExceptionCode& ec) {
@@ -250,6 +252,7 @@ bool CharacterData::deleteData(unsigned offset, unsigned count, ExceptionCode& e
     return false;
   }
   data_.erase(offset, count);
+  treeChanged();
   return true;
 }
 

@@ -146,7 +146,12 @@ class Node {
   bool checkNewChild(Node* newChild, ExceptionCode& ec) const;
   void insertBeforeUnchecked(Node* child, Node* refChild);
   void unlinkChild(Node* child);
+
+ protected:
+  // The tree or a node's data changed: lookups and styles are recomputed.
   void treeChanged();
+
+ private:
 
   int refCount_ = 0;
   Document* document_;

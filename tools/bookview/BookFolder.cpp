@@ -1,6 +1,8 @@
 #include "BookFolder.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/webengine/ResourceHandle.h"
@@ -94,4 +96,33 @@ bool f_read_file(const std::string& path, std::string& bytes, size_t limit) {
   if (std::ferror(file)) ok = false;
   std::fclose(file);
   return ok;
+}
+
+std::string f_serve_book_root(const std::string& root, const std::string& file) {
+  char* realRoot = realpath(root.c_str(), nullptr);
+  char* realFile = realpath(file.c_str(), nullptr);
+  std::string relative;
+  if (realRoot && realFile) {
+    const std::string r = std::string(realRoot) + "/";
+    const std::string f = realFile;
+    if (f.compare(0, r.size(), r) == 0) relative = f.substr(r.size());
+    g_folder = r;
+  }
+  free(realRoot);
+  free(realFile);
+  if (relative.empty()) return std::string();
+  WebCore::ResourceHandleManager::sharedInstance()->setParseCustomUrl(serveFolder);
+  std::string url = "brevel:/";
+  static const char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : relative) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
 }

@@ -12,6 +12,12 @@ std::string f_book_folder_document_url(const std::string& path);
 // Installs the engine's load hook that serves the folder of path.
 void f_serve_book_folder(const std::string& path);
 
+// Serves the folder root (a book's top folder) instead, for a file inside
+// it; returns the URL of the file's document there ("brevel:/a/b.html",
+// bytes outside the unreserved ones percent-encoded), or empty when the
+// file does not lie inside root.
+std::string f_serve_book_root(const std::string& root, const std::string& file);
+
 // Reads a whole file (at most limit bytes); false when it cannot be read or
 // is larger.
 bool f_read_file(const std::string& path, std::string& bytes, size_t limit);

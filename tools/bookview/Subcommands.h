@@ -3,6 +3,8 @@
 #pragma once
 
 int bookview_web_dom(int argc, char** argv);
+int bookview_web_style(int argc, char** argv);
+int bookview_web_script(int argc, char** argv);
 int bookview_image(int argc, char** argv);
 int bookview_pageindex(int argc, char** argv);
 int bookview_checksettings(int argc, char** argv);

@@ -21,6 +21,16 @@ const Subcommand kSubcommands[] = {
      "took more than one byte, or -), a text adding its TEXT (\\t \\n \\\\ escaped); -html "
      "prints the serialisation instead",
      bookview_web_dom},
+    {"web-style",
+     "web-style FILE [-root DIR] PROP...   the computed style of every element: per element "
+     "in document order, and per ::before and ::after it generates, INDEX NAME PROP VALUE "
+     "(tab-separated) for each PROP; -root serves DIR (the book's top folder) instead of "
+     "FILE's folder",
+     bookview_web_style},
+    {"web-script",
+     "web-script FILE [-root DIR] SCRIPT   runs SCRIPT in the document: result VALUE (or "
+     "none), then the document's serialisation",
+     bookview_web_script},
     {"image", kImageUsage, bookview_image},
     {"pageindex", kPageIndexUsage, bookview_pageindex},
     {"checksettings", kCheckSettingsUsage, bookview_checksettings},

@@ -1,0 +1,392 @@
+#include "platform/webengine/CSSComputedStyleDeclaration.h"
+
+#include <cmath>
+
+#include "platform/webengine/CSSTokenizer.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/RenderStyle.h"
+#include "platform/webengine/StyleResolver.h"
+
+namespace WebCore {
+
+namespace {
+
+String px(float value) {
+  return formatCSSNumber(value) + u"px";
+}
+
+String lengthText(const Length& length) {
+  switch (length.type) {
+    case Length::Auto: return u"auto";
+    case Length::None: return u"none";
+    case Length::Normal: return u"normal";
+    case Length::Percent: return formatCSSNumber(length.value) + u"%";
+    case Length::Number: return formatCSSNumber(length.value);
+    default: return px(length.value);
+  }
+}
+
+bool isIdentifier(std::u16string_view name) {
+  const std::vector<CSSToken> tokens = tokenizeCSS(name);
+  return tokens.size() == 2 && tokens[0].is(CSSTokenType::Ident) && tokens[0].text == name;
+}
+
+String familyText(const RenderStyle& style) {
+  String out;
+  for (const FontFamilyName& family : style.fontFamily()) {
+    if (!out.empty()) out += u", ";
+    out += family.generic || isIdentifier(family.name) ? family.name
+                                                        : serializeString(family.name);
+  }
+  return out;
+}
+
+// Shadows: colour first, then the offsets, blur and spread.
+String shadowText(const CSSValue& value, bool spread, RGBA32 currentColor) {
+  if (value.isIdent(u"none")) return u"none";
+  std::vector<const CSSValue*> layers;
+  if (value.kind == CSSValue::CommaList)
+    for (const CSSValue& layer : value.items) layers.push_back(&layer);
+  else
+    layers.push_back(&value);
+  String out;
+  for (const CSSValue* layer : layers) {
+    std::vector<const CSSValue*> parts;
+    if (layer->kind == CSSValue::List)
+      for (const CSSValue& p : layer->items) parts.push_back(&p);
+    else
+      parts.push_back(layer);
+    RGBA32 color = currentColor;
+    std::vector<String> lengths;
+    bool inset = false;
+    for (const CSSValue* p : parts) {
+      if (p->kind == CSSValue::ColorValue) color = p->color;
+      else if (p->kind == CSSValue::Ident && p->text == u"inset") inset = true;
+      else if (p->kind == CSSValue::Ident) {
+        if (auto named = namedColor(p->text)) color = *named;
+        else if (p->text == u"transparent") color = 0;
+      } else lengths.push_back(px(static_cast<float>(p->number)));
+    }
+    while (lengths.size() < (spread ? 4u : 3u)) lengths.push_back(u"0px");
+    String text = serializeColor(color);
+    for (const String& l : lengths) text += u" " + l;
+    if (inset) text += u" inset";
+    if (!out.empty()) out += u", ";
+    out += text;
+  }
+  return out;
+}
+
+// A 2D transform as matrix(a, b, c, d, e, f).
+String transformText(const CSSValue& value) {
+  if (value.isIdent(u"none")) return u"none";
+  double m[6] = {1, 0, 0, 1, 0, 0};
+  auto multiply = [&](const double n[6]) {
+    const double r[6] = {m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1],
+                         m[0] * n[2] + m[2] * n[3], m[1] * n[2] + m[3] * n[3],
+                         m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]};
+    std::copy(r, r + 6, m);
+  };
+  std::vector<const CSSValue*> functions;
+  if (value.kind == CSSValue::List)
+    for (const CSSValue& f : value.items) functions.push_back(&f);
+  else
+    functions.push_back(&value);
+  for (const CSSValue* f : functions) {
+    std::vector<double> args;
+    for (const CSSValue& a : f->items) {
+      if (a.kind == CSSValue::Comma) continue;
+      double v = a.number;
+      if (a.kind == CSSValue::Dimension) {
+        if (a.text == u"rad") v = v * 180 / M_PI;
+        else if (a.text == u"turn") v *= 360;
+        else if (a.text == u"grad") v *= 0.9;
+      }
+      args.push_back(v);
+    }
+    const double a0 = args.size() > 0 ? args[0] : 0, a1 = args.size() > 1 ? args[1] : 0;
+    const std::u16string_view name = f->text;
+    double n[6] = {1, 0, 0, 1, 0, 0};
+    auto rad = [](double deg) { return deg * M_PI / 180; };
+    if (name == u"translate") n[4] = a0, n[5] = a1;
+    else if (name == u"translatex") n[4] = a0;
+    else if (name == u"translatey") n[5] = a0;
+    else if (name == u"scale") n[0] = a0, n[3] = args.size() > 1 ? a1 : a0;
+    else if (name == u"scalex") n[0] = a0;
+    else if (name == u"scaley") n[3] = a0;
+    else if (name == u"rotate" || name == u"rotatez") {
+      n[0] = std::cos(rad(a0)), n[1] = std::sin(rad(a0));
+      n[2] = -std::sin(rad(a0)), n[3] = std::cos(rad(a0));
+    } else if (name == u"skew") n[2] = std::tan(rad(a0)), n[1] = std::tan(rad(a1));
+    else if (name == u"skewx") n[2] = std::tan(rad(a0));
+    else if (name == u"skewy") n[1] = std::tan(rad(a0));
+    else if (name == u"matrix" && args.size() == 6) std::copy(args.begin(), args.end(), n);
+    multiply(n);
+  }
+  String out = u"matrix(";
+  for (int i = 0; i < 6; ++i) {
+    if (i) out += u", ";
+    double v = m[i];
+    if (std::fabs(v) < 1e-12) v = 0;
+    out += formatCSSNumber(v);
+  }
+  return out + u")";
+}
+
+String contentText(const CSSValue& value) {
+  std::vector<const CSSValue*> parts;
+  if (value.kind == CSSValue::List)
+    for (const CSSValue& p : value.items) parts.push_back(&p);
+  else
+    parts.push_back(&value);
+  String out;
+  for (const CSSValue* p : parts) {
+    if (!out.empty()) out += u' ';
+    out += serializeCSSValue(*p);
+  }
+  return out;
+}
+
+String counterText(const CSSValue* value, int defaultNumber) {
+  if (!value || value->isIdent(u"none")) return u"none";
+  std::vector<const CSSValue*> parts;
+  if (value->kind == CSSValue::List)
+    for (const CSSValue& p : value->items) parts.push_back(&p);
+  else
+    parts.push_back(value);
+  String out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i]->kind != CSSValue::Ident) continue;
+    int number = defaultNumber;
+    if (i + 1 < parts.size() && parts[i + 1]->kind == CSSValue::Number)
+      number = static_cast<int>(parts[++i]->number);
+    if (!out.empty()) out += u' ';
+    const std::string n = std::to_string(number);
+    out += parts[i]->text + u" " + String(n.begin(), n.end());
+  }
+  return out;
+}
+
+String emphasisText(const TextEmphasisMark& mark) {
+  switch (mark.shape) {
+    case TextEmphasisMark::None: return u"none";
+    case TextEmphasisMark::Custom: return serializeString(mark.custom);
+    default: break;
+  }
+  static const std::u16string_view shapes[] = {u"", u"dot", u"circle", u"double-circle",
+                                               u"triangle", u"sesame"};
+  const String shape(shapes[mark.shape]);
+  if (mark.fill == TextEmphasisMark::Open) return u"open " + shape;
+  return shape;
+}
+
+}  // namespace
+
+String computedValueText(const RenderStyle& style, CSSPropertyID id) {
+  if (isLogicalProperty(id)) return {};
+  switch (id) {
+    case CSSPropertyFontFamily: return familyText(style);
+    case CSSPropertyFontSize: return px(style.fontSize());
+    case CSSPropertyFontWeight: {
+      const std::string n = std::to_string(style.fontWeight());
+      return String(n.begin(), n.end());
+    }
+    case CSSPropertyLineHeight: {
+      const Length& l = style.lineHeight();
+      if (l.type == Length::Normal) return u"normal";
+      if (l.type == Length::Number) return px(l.value * style.fontSize());
+      return px(l.value);
+    }
+    case CSSPropertyZIndex: {
+      if (style.hasAutoZIndex()) return u"auto";
+      const std::string n = std::to_string(style.zIndex());
+      return String(n.begin(), n.end());
+    }
+    case CSSPropertyOrphans:
+    case CSSPropertyWidows: {
+      const std::string n = std::to_string(id == CSSPropertyOrphans ? style.orphans() : style.widows());
+      return String(n.begin(), n.end());
+    }
+    case CSSPropertyOpacity: return formatCSSNumber(style.opacity());
+    case CSSPropertyZoom: return formatCSSNumber(style.zoom());
+    case CSSPropertyVerticalAlign: {
+      static const std::u16string_view words[] = {
+          u"baseline", u"sub", u"super", u"text-top", u"text-bottom",
+          u"middle", u"top", u"bottom", u"-webkit-baseline-middle"};
+      if (style.verticalAlign() < 9) return String(words[style.verticalAlign()]);
+      return lengthText(style.verticalAlignLength());
+    }
+    case CSSPropertyLetterSpacing: {
+      const Length& l = style.length(id);
+      return l.type == Length::Normal ? String(u"normal") : px(l.value);
+    }
+    case CSSPropertyWordSpacing: {
+      const Length& l = style.length(id);
+      return l.type == Length::Normal ? String(u"0px") : px(l.value);
+    }
+    case CSSPropertyBorderTopWidth:
+    case CSSPropertyBorderRightWidth:
+    case CSSPropertyBorderBottomWidth:
+    case CSSPropertyBorderLeftWidth:
+    case CSSPropertyOutlineWidth:
+      return px(style.borderWidth(id));
+    case CSSPropertyBorderTopLeftRadius:
+    case CSSPropertyBorderTopRightRadius:
+    case CSSPropertyBorderBottomRightRadius:
+    case CSSPropertyBorderBottomLeftRadius: {
+      const auto [h, v] = style.borderRadius(id);
+      return h == v ? lengthText(h) : lengthText(h) + u" " + lengthText(v);
+    }
+    case CSSPropertyTextDecorationLine: {
+      const int bits = style.textDecorationLine();
+      if (!bits) return u"none";
+      String out;
+      static const std::u16string_view names[] = {u"underline", u"overline", u"line-through",
+                                                  u"blink"};
+      for (int i = 0; i < 4; ++i)
+        if (bits & (1 << i)) out += (out.empty() ? u"" : u" ") + String(names[i]);
+      return out;
+    }
+    case CSSPropertyTextEmphasisStyle: return emphasisText(style.textEmphasisMark());
+    case CSSPropertyTextEmphasisPosition: {
+      const CSSValue* v = style.component(id);
+      return v ? serializeCSSValue(*v) : String(u"over right");
+    }
+    case CSSPropertyContent: {
+      const CSSValue* v = style.component(id);
+      return v ? contentText(*v) : String(u"normal");
+    }
+    case CSSPropertyTransform: {
+      const CSSValue* v = style.component(id);
+      return v ? transformText(*v) : String(u"none");
+    }
+    case CSSPropertyTextShadow:
+    case CSSPropertyBoxShadow: {
+      const CSSValue* v = style.component(id);
+      return v ? shadowText(*v, id == CSSPropertyBoxShadow, style.color()) : String(u"none");
+    }
+    case CSSPropertyCounterReset:
+    case CSSPropertyCounterIncrement:
+      return counterText(style.component(id), id == CSSPropertyCounterReset ? 0 : 1);
+    case CSSPropertyBorderSpacing: {
+      const CSSValue* v = style.component(id);
+      if (!v) return u"0px";
+      if (v->kind == CSSValue::List) return serializeCSSValue(*v);
+      return serializeCSSValue(*v) + u" " + serializeCSSValue(*v);
+    }
+    default:
+      break;
+  }
+  const CSSPropertyInfo& info = propertyInfo(id);
+  switch (info.grammar) {
+    case CSSGrammar::Keyword: {
+      if (id == CSSPropertyTextAlign) {
+        const ETextAlignValue a = style.textAlign();
+        if (a == ETextAlignValue::WebkitCenter) return u"-webkit-center";
+      }
+      return String(keywordAt(id, style.keyword(id)));
+    }
+    case CSSGrammar::Color:
+      return serializeColor(style.resolvedColor(id));
+    case CSSGrammar::Length:
+    case CSSGrammar::LengthAuto:
+    case CSSGrammar::LengthNN:
+    case CSSGrammar::LengthNNAuto:
+    case CSSGrammar::LengthNNNone:
+    case CSSGrammar::Spacing:
+      return lengthText(style.length(id));
+    case CSSGrammar::Component: {
+      const CSSValue* v = style.component(id);
+      if (v) return serializeCSSValue(*v);
+      switch (id) {
+        case CSSPropertyListStyleImage:
+        case CSSPropertyBackgroundImage: return u"none";
+        case CSSPropertyBackgroundRepeat: return u"repeat";
+        case CSSPropertyBackgroundPosition: return u"0% 0%";
+        case CSSPropertyBackgroundSize: return u"auto";
+        case CSSPropertyQuotes: return u"auto";
+        case CSSPropertyCursor: return u"auto";
+        case CSSPropertyTransformOrigin: return u"50% 50%";
+        default: return u"none";
+      }
+    }
+    default:
+      return {};
+  }
+}
+
+CSSComputedStyleDeclaration::CSSComputedStyleDeclaration(Element* element, PseudoId pseudo)
+    : element_(element), pseudo_(pseudo) {
+  if (element_) element_->ref();
+}
+
+CSSComputedStyleDeclaration::~CSSComputedStyleDeclaration() {
+  if (element_) element_->deref();
+}
+
+namespace {
+
+String shorthandComputed(const RenderStyle& style, CSSPropertyID id) {
+  const std::vector<CSSPropertyID>& parts = shorthandLonghands(id);
+  switch (id) {
+    case CSSPropertyMargin:
+    case CSSPropertyPadding:
+    case CSSPropertyBorderWidth:
+    case CSSPropertyBorderStyle:
+    case CSSPropertyBorderColor: {
+      const String t = computedValueText(style, parts[0]), r = computedValueText(style, parts[1]),
+                   b = computedValueText(style, parts[2]), l = computedValueText(style, parts[3]);
+      if (l != r) return t + u" " + r + u" " + b + u" " + l;
+      if (t != b) return t + u" " + r + u" " + b;
+      if (t != r) return t + u" " + r;
+      return t;
+    }
+    case CSSPropertyOverflow: {
+      const String x = computedValueText(style, parts[0]), y = computedValueText(style, parts[1]);
+      return x == y ? x : x + u" " + y;
+    }
+    case CSSPropertyBorderTop:
+    case CSSPropertyBorderRight:
+    case CSSPropertyBorderBottom:
+    case CSSPropertyBorderLeft:
+      return computedValueText(style, parts[0]) + u" " + computedValueText(style, parts[1]) +
+             u" " + computedValueText(style, parts[2]);
+    case CSSPropertyTextDecoration: {
+      String out = computedValueText(style, parts[0]);
+      const String s = computedValueText(style, parts[1]);
+      if (s != u"solid") out += u" " + s;
+      return out + u" " + computedValueText(style, parts[2]);
+    }
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+String CSSComputedStyleDeclaration::getPropertyValue(CSSPropertyID id) {
+  if (!element_ || !element_->document()) return {};
+  std::shared_ptr<const RenderStyle> style =
+      element_->document()->styleResolver().styleForElement(element_, pseudo_);
+  if (!style) return {};
+  if (isShorthand(id)) return shorthandComputed(*style, id);
+  return computedValueText(*style, id);
+}
+
+float CSSComputedStyleDeclaration::getPropertyPixels(CSSPropertyID id) {
+  const String text = getPropertyValue(id);
+  if (text.size() < 3 || text.substr(text.size() - 2) != u"px") return 0;
+  return static_cast<float>(std::strtod(toUTF8(text).c_str(), nullptr));
+}
+
+unsigned CSSComputedStyleDeclaration::length() {
+  return kLonghandCount - 1;
+}
+
+String CSSComputedStyleDeclaration::item(unsigned index) {
+  if (index + 1 >= static_cast<unsigned>(kLonghandCount)) return {};
+  return String(getPropertyName(static_cast<CSSPropertyID>(index + 1)));
+}
+
+}  // namespace WebCore

@@ -1,0 +1,584 @@
+// The style sheet parser: rules and declarations from tokens, recovering
+// at the declaration and at the rule as CSS Syntax 3 does. Invariants: every
+// consumer starts at the first token of its unit and leaves the cursor after
+// the unit's last token; the token list always ends with EndOfFile.
+#include <algorithm>
+
+#include "platform/webengine/CSSStyleSheet.h"
+
+namespace WebCore {
+
+namespace {
+
+using T = CSSTokenType;
+
+class RuleParser {
+ public:
+  RuleParser(const std::vector<CSSToken>& tokens, StyleSheetContents& contents, bool quirks)
+      : p_(tokens.data()), end_(tokens.data() + tokens.size() - 1), contents_(contents) {
+    context_.quirks = quirks;
+  }
+
+  void sheet() {
+    bool importsAllowed = true;
+    while (p_ != end_) {
+      if (p_->is(T::Whitespace) || p_->is(T::CDO) || p_->is(T::CDC)) {
+        ++p_;
+        continue;
+      }
+      std::unique_ptr<StyleRuleBase> rule = p_->is(T::AtKeyword) ? atRule(importsAllowed, true)
+                                                                 : qualifiedRule();
+      if (!rule) continue;
+      if (rule->type() != StyleRuleBase::Import && rule->type() != StyleRuleBase::Namespace)
+        importsAllowed = false;
+      contents_.rules().push_back(std::move(rule));
+    }
+  }
+
+  // Exactly one rule and nothing else.
+  std::unique_ptr<StyleRuleBase> single() {
+    skipSpace();
+    if (p_ == end_) return nullptr;
+    std::unique_ptr<StyleRuleBase> rule =
+        p_->is(T::AtKeyword) ? atRule(true, false) : qualifiedRule();
+    skipSpace();
+    if (p_ != end_) return nullptr;
+    return rule;
+  }
+
+  // A declaration list up to stop (exclusive), into set.
+  int declarations(const CSSToken* begin, const CSSToken* stop, StylePropertySet& set) {
+    int dropped = 0;
+    const CSSToken* q = begin;
+    while (q != stop) {
+      if (q->is(T::Whitespace) || q->is(T::Semicolon)) {
+        ++q;
+        continue;
+      }
+      // One declaration: up to a semicolon outside any block.
+      const CSSToken* start = q;
+      q = skipTo(q, stop, true);
+      if (start->is(T::AtKeyword)) {
+        // An at-rule inside a declaration list is skipped whole.
+        repair(u"at-rule in a declaration list dropped");
+        ++dropped;
+        continue;
+      }
+      if (!declaration(start, q, set)) {
+        repair(u"invalid declaration dropped: " + textOf(start, q));
+        ++dropped;
+      }
+    }
+    return dropped;
+  }
+
+ private:
+  void skipSpace() {
+    while (p_ != end_ && p_->is(T::Whitespace)) ++p_;
+  }
+
+  void repair(String message) {
+    if (contents_.repairs().size() < 1000) contents_.repairs().push_back(std::move(message));
+  }
+
+  static String textOf(const CSSToken* begin, const CSSToken* end) {
+    String out;
+    for (const CSSToken* t = begin; t != end && out.size() < 80; ++t) {
+      switch (t->type) {
+        case T::Whitespace: out += u' '; break;
+        case T::Colon: out += u':'; break;
+        case T::Semicolon: out += u';'; break;
+        case T::Comma: out += u','; break;
+        case T::Function: out += t->text + u"("; break;
+        case T::RightParen: out += u')'; break;
+        case T::LeftBrace: out += u'{'; break;
+        case T::RightBrace: out += u'}'; break;
+        case T::AtKeyword: out += u"@" + t->text; break;
+        case T::Hash: out += u"#" + t->text; break;
+        case T::Number: case T::Percentage: case T::Dimension:
+          out += formatCSSNumber(t->number) + (t->is(T::Percentage) ? u"%" : t->text);
+          break;
+        case T::String: out += serializeString(t->text); break;
+        default: out += t->text; break;
+      }
+    }
+    return out;
+  }
+
+  // The token after the end of the block or function that opens at q;
+  // matched tells whether its closing token was there.
+  static const CSSToken* skipBlock(const CSSToken* q, const CSSToken* stop,
+                                   bool* matched = nullptr) {
+    int depth = 0;
+    while (q != stop) {
+      const T t = q->type;
+      if (t == T::Function || t == T::LeftParen || t == T::LeftBracket || t == T::LeftBrace) {
+        ++depth;
+      } else if (t == T::RightParen || t == T::RightBracket || t == T::RightBrace) {
+        if (--depth <= 0) {
+          if (matched) *matched = true;
+          return q + 1;
+        }
+      }
+      ++q;
+    }
+    if (matched) *matched = false;
+    return stop;
+  }
+
+  // Moves to the next top-level semicolon (declarations) or to stop.
+  static const CSSToken* skipTo(const CSSToken* q, const CSSToken* stop, bool semicolon) {
+    while (q != stop) {
+      if (semicolon && q->is(T::Semicolon)) return q;
+      const T t = q->type;
+      if (t == T::Function || t == T::LeftParen || t == T::LeftBracket || t == T::LeftBrace)
+        q = skipBlock(q, stop);
+      else
+        ++q;
+    }
+    return q;
+  }
+
+  bool declaration(const CSSToken* begin, const CSSToken* end, StylePropertySet& set) {
+    if (!begin->is(T::Ident)) return false;
+    const String name = begin->text;
+    const CSSToken* q = begin + 1;
+    while (q != end && q->is(T::Whitespace)) ++q;
+    if (q == end || !q->is(T::Colon)) return false;
+    ++q;
+    // "!important" at the end.
+    const CSSToken* valueEnd = end;
+    while (valueEnd != q && valueEnd[-1].is(T::Whitespace)) --valueEnd;
+    bool important = false;
+    if (valueEnd != q && valueEnd[-1].isIdent(u"important")) {
+      const CSSToken* bang = valueEnd - 1;
+      while (bang != q && bang[-1].is(T::Whitespace)) --bang;
+      if (bang != q && bang[-1].isDelim('!')) {
+        important = true;
+        valueEnd = bang - 1;
+      }
+    }
+    const CSSPropertyID id = cssPropertyID(name);
+    if (id == CSSPropertyInvalid) return false;
+    std::vector<CSSProperty> parsed;
+    const String lower = asciiLower(name);
+    const bool legacyCombine = lower == u"-webkit-text-combine" || lower == u"-epub-text-combine";
+    if (legacyCombine ? !parseLegacyTextCombineValue(q, valueEnd, important, parsed)
+                      : !parseCSSPropertyValue(id, q, valueEnd, important, context_, parsed))
+      return false;
+    for (CSSProperty& property : parsed) set.set(std::move(property));
+    return true;
+  }
+
+  // The block that opens at p_ ("{"): its tokens, with p_ after its end.
+  std::pair<const CSSToken*, const CSSToken*> block() {
+    const CSSToken* open = p_;
+    bool matched = false;
+    p_ = skipBlock(p_, end_, &matched);
+    if (!matched) {
+      repair(u"block closed by the end of the sheet");
+      return {open + 1, p_};
+    }
+    return {open + 1, p_ - 1};
+  }
+
+  std::unique_ptr<StyleRuleBase> qualifiedRule() {
+    const CSSToken* preludeBegin = p_;
+    while (p_ != end_ && !p_->is(T::LeftBrace)) {
+      const T t = p_->type;
+      if (t == T::Function || t == T::LeftParen || t == T::LeftBracket)
+        p_ = skipBlock(p_, end_);
+      else
+        ++p_;
+    }
+    if (p_ == end_) {
+      repair(u"rule without a block dropped");
+      return nullptr;
+    }
+    const CSSToken* preludeEnd = p_;
+    auto [blockBegin, blockEnd] = block();
+    std::optional<SelectorList> selectors =
+        parseSelectorList(preludeBegin, preludeEnd, contents_.namespaces());
+    if (!selectors) {
+      repair(u"rule with an invalid selector dropped: " + textOf(preludeBegin, preludeEnd));
+      return nullptr;
+    }
+    auto properties = std::make_unique<StylePropertySet>();
+    declarations(blockBegin, blockEnd, *properties);
+    return std::make_unique<StyleRule>(std::move(*selectors), std::move(properties));
+  }
+
+  // An at-rule: its prelude to a semicolon or a block.
+  std::unique_ptr<StyleRuleBase> atRule(bool importsAllowed, bool topLevel) {
+    const String name = asciiLower(p_->text);
+    ++p_;
+    const CSSToken* preludeBegin = p_;
+    while (p_ != end_ && !p_->is(T::LeftBrace) && !p_->is(T::Semicolon)) {
+      const T t = p_->type;
+      if (t == T::Function || t == T::LeftParen || t == T::LeftBracket)
+        p_ = skipBlock(p_, end_);
+      else
+        ++p_;
+    }
+    const CSSToken* preludeEnd = p_;
+    const bool hasBlock = p_ != end_ && p_->is(T::LeftBrace);
+    std::pair<const CSSToken*, const CSSToken*> body{p_, p_};
+    if (hasBlock)
+      body = block();
+    else if (p_ != end_)
+      ++p_;  // the semicolon
+    const CSSToken* q = preludeBegin;
+    while (q != preludeEnd && q->is(T::Whitespace)) ++q;
+    const CSSToken* e = preludeEnd;
+    while (e != q && e[-1].is(T::Whitespace)) --e;
+
+    if (name == u"charset" && !hasBlock) return nullptr;
+    if (name == u"import" && !hasBlock) {
+      if (!importsAllowed || !topLevel || q == e || !(q->is(T::String) || q->is(T::Url))) {
+        repair(u"misplaced or invalid @import dropped");
+        return nullptr;
+      }
+      const String href = q->text;
+      return std::make_unique<StyleRuleImport>(href, MediaQuerySet::parse(q + 1, e));
+    }
+    if (name == u"namespace" && !hasBlock) {
+      String prefix;
+      if (q != e && q->is(T::Ident)) {
+        prefix = q->text;
+        ++q;
+        while (q != e && q->is(T::Whitespace)) ++q;
+      }
+      if (q == e || !(q->is(T::String) || q->is(T::Url)) || q + 1 != e || !importsAllowed) {
+        repair(u"invalid @namespace dropped");
+        return nullptr;
+      }
+      contents_.namespaces()[prefix] = q->text;
+      return std::make_unique<StyleRuleNamespace>(prefix, q->text);
+    }
+    if (name == u"media" && hasBlock) {
+      auto media = std::make_unique<StyleRuleMedia>(MediaQuerySet::parse(q, e));
+      nested(body.first, body.second, media->childRules());
+      return media;
+    }
+    if (name == u"supports" && hasBlock) {
+      // Kept as a media rule when the condition holds, dropped otherwise.
+      if (!supports(q, e)) return nullptr;
+      auto media = std::make_unique<StyleRuleMedia>(MediaQuerySet::parse(u"all"));
+      nested(body.first, body.second, media->childRules());
+      return media;
+    }
+    if (name == u"font-face" && hasBlock && q == e) return fontFace(body.first, body.second);
+    if (name == u"page" && hasBlock) {
+      auto properties = std::make_unique<StylePropertySet>();
+      declarations(body.first, body.second, *properties);
+      return std::make_unique<StyleRulePage>(std::move(properties));
+    }
+    repair(u"unknown or invalid at-rule @" + name + u" dropped");
+    return nullptr;
+  }
+
+  void nested(const CSSToken* begin, const CSSToken* stop,
+              std::vector<std::unique_ptr<StyleRuleBase>>& into) {
+    const CSSToken* savedP = p_;
+    const CSSToken* savedEnd = end_;
+    p_ = begin;
+    end_ = stop;
+    while (p_ != end_) {
+      if (p_->is(T::Whitespace) || p_->is(T::CDO) || p_->is(T::CDC)) {
+        ++p_;
+        continue;
+      }
+      std::unique_ptr<StyleRuleBase> rule = p_->is(T::AtKeyword) ? atRule(false, false)
+                                                                 : qualifiedRule();
+      if (rule && rule->type() != StyleRuleBase::Namespace) into.push_back(std::move(rule));
+    }
+    p_ = savedP;
+    end_ = savedEnd;
+  }
+
+  // @supports: "(prop: value)", "not", "and", "or" over such tests.
+  bool supports(const CSSToken* q, const CSSToken* e) {
+    bool result = true, first = true, negate = false;
+    String op;
+    while (q != e) {
+      if (q->is(T::Whitespace)) {
+        ++q;
+        continue;
+      }
+      if (q->isIdent(u"not")) {
+        negate = true;
+        ++q;
+        continue;
+      }
+      if (q->isIdent(u"and") || q->isIdent(u"or")) {
+        op = asciiLower(q->text);
+        ++q;
+        continue;
+      }
+      if (!q->is(T::LeftParen)) return false;
+      const CSSToken* close = skipBlock(q, e);
+      const CSSToken* inner = q + 1;
+      const CSSToken* innerEnd = close != q + 1 && close[-1].is(T::RightParen) ? close - 1 : close;
+      StylePropertySet probe;
+      const size_t repairsBefore = contents_.repairs().size();
+      bool ok;
+      const CSSToken* t = inner;
+      while (t != innerEnd && t->is(T::Whitespace)) ++t;
+      if (t != innerEnd && t->is(T::LeftParen))
+        ok = supports(inner, innerEnd);
+      else
+        ok = declaration(t, innerEnd, probe);
+      contents_.repairs().resize(repairsBefore);
+      if (negate) ok = !ok;
+      negate = false;
+      result = first ? ok : op == u"or" ? (result || ok) : (result && ok);
+      first = false;
+      q = close;
+    }
+    return !first && result;
+  }
+
+  std::unique_ptr<StyleRuleBase> fontFace(const CSSToken* begin, const CSSToken* stop) {
+    FontFaceDescriptors descriptors;
+    const CSSToken* q = begin;
+    // Re-tokenize unicode-range values: the default tokens split "U+30-3F".
+    while (q != stop) {
+      if (q->is(T::Whitespace) || q->is(T::Semicolon)) {
+        ++q;
+        continue;
+      }
+      const CSSToken* start = q;
+      q = skipTo(q, stop, true);
+      if (!start->is(T::Ident)) continue;
+      const String name = asciiLower(start->text);
+      const CSSToken* v = start + 1;
+      while (v != q && v->is(T::Whitespace)) ++v;
+      if (v == q || !v->is(T::Colon)) continue;
+      ++v;
+      const String raw = textOf(v, q);
+      String trimmed = raw;
+      while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(trimmed.begin());
+      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      if (name == u"font-family") {
+        std::vector<CSSProperty> parsed;
+        if (parseCSSPropertyValue(CSSPropertyFontFamily, v, q, false, context_, parsed) &&
+            parsed[0].value.items.size() == 1)
+          descriptors.family = parsed[0].value.items[0].text;
+      } else if (name == u"src") {
+        for (const CSSToken* t = v; t != q; ++t)
+          if (t->is(T::Url)) descriptors.sources.push_back(t->text);
+          else if (t->is(T::Function) && t->isIdent(u"url") == false &&
+                   equalIgnoringASCIICase(t->text, u"url") && t + 1 != q && t[1].is(T::String))
+            descriptors.sources.push_back(t[1].text);
+      } else if (name == u"unicode-range") {
+        std::vector<CSSToken> ranges = tokenizeCSS(rangeText(v, q), true);
+        for (const CSSToken& r : ranges)
+          if (r.is(T::UnicodeRange) && r.rangeStart <= r.rangeEnd && r.rangeEnd <= 0x10FFFF)
+            descriptors.unicodeRanges.push_back({r.rangeStart, r.rangeEnd});
+      } else if (name == u"font-weight") {
+        descriptors.weight = trimmed;
+      } else if (name == u"font-style") {
+        descriptors.style = trimmed;
+      }
+      if (!descriptors.text.empty()) descriptors.text += u' ';
+      descriptors.text += name + u": " + trimmed + u";";
+    }
+    return std::make_unique<StyleRuleFontFace>(std::move(descriptors));
+  }
+
+  // The written text of tokens for a second tokenization.
+  static String rangeText(const CSSToken* begin, const CSSToken* end) {
+    String out;
+    for (const CSSToken* t = begin; t != end; ++t) {
+      switch (t->type) {
+        case T::Ident: out += t->text; break;
+        case T::Number:
+        case T::Dimension: {
+          // "+0025-00FF" tokenizes as numbers and dimensions; rebuild digits.
+          String digits;
+          if (t->number >= 0 && t != begin && (t[-1].is(T::Ident) || t[-1].isDelim('?')))
+            digits += u'+';
+          digits += formatCSSNumber(t->number);
+          out += digits + (t->is(T::Dimension) ? t->text : u"");
+          break;
+        }
+        case T::Delim: out += t->text; break;
+        case T::Comma: out += u','; break;
+        case T::Whitespace: out += u' '; break;
+        default: break;
+      }
+    }
+    return out;
+  }
+
+  const CSSToken* p_;
+  const CSSToken* end_;
+  StyleSheetContents& contents_;
+  CSSParserContext context_;
+};
+
+String stripBOM(String text) {
+  if (!text.empty() && text[0] == 0xFEFF) text.erase(text.begin());
+  return text;
+}
+
+}  // namespace
+
+void parseStyleSheet(std::u16string_view text, StyleSheetContents& contents, bool quirks) {
+  const std::vector<CSSToken> tokens = tokenizeCSS(text);
+  RuleParser(tokens, contents, quirks).sheet();
+}
+
+std::unique_ptr<StyleRuleBase> parseRule(std::u16string_view text, StyleSheetContents& contents,
+                                         bool quirks) {
+  const std::vector<CSSToken> tokens = tokenizeCSS(text);
+  return RuleParser(tokens, contents, quirks).single();
+}
+
+int StylePropertySet::parseDeclarations(std::u16string_view text,
+                                        const CSSParserContext& context) {
+  properties_.clear();
+  const std::vector<CSSToken> tokens = tokenizeCSS(text);
+  StyleSheetContents scratch;
+  RuleParser parser(tokens, scratch, context.quirks);
+  return parser.declarations(tokens.data(), tokens.data() + tokens.size() - 1, *this);
+}
+
+bool StylePropertySet::setProperty(CSSPropertyID id, std::u16string_view value, bool important,
+                                   const CSSParserContext& context) {
+  const std::vector<CSSToken> tokens = tokenizeCSS(value);
+  const CSSToken* begin = tokens.data();
+  const CSSToken* end = tokens.data() + tokens.size() - 1;
+  std::vector<CSSProperty> parsed;
+  if (!parseCSSPropertyValue(id, begin, end, important, context, parsed)) return false;
+  for (CSSProperty& property : parsed) set(std::move(property), true);
+  return true;
+}
+
+String decodeStyleSheet(const std::string& bytes) {
+  if (bytes.size() >= 2 && ((static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                             static_cast<unsigned char>(bytes[1]) == 0xFE) ||
+                            (static_cast<unsigned char>(bytes[0]) == 0xFE &&
+                             static_cast<unsigned char>(bytes[1]) == 0xFF))) {
+    const bool little = static_cast<unsigned char>(bytes[0]) == 0xFF;
+    String out;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const unsigned a = static_cast<unsigned char>(bytes[i]);
+      const unsigned b = static_cast<unsigned char>(bytes[i + 1]);
+      out.push_back(static_cast<UChar>(little ? (b << 8 | a) : (a << 8 | b)));
+    }
+    return out;
+  }
+  return stripBOM(fromUTF8(bytes));
+}
+
+MediaQuerySet MediaQuerySet::parse(std::u16string_view text) {
+  const std::vector<CSSToken> tokens = tokenizeCSS(text);
+  return parse(tokens.data(), tokens.data() + tokens.size() - 1);
+}
+
+MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
+  MediaQuerySet set;
+  MediaQuery query;
+  bool any = false;
+  auto finish = [&]() {
+    if (any) set.queries.push_back(query);
+    query = MediaQuery();
+    any = false;
+  };
+  for (const CSSToken* t = begin; t != end; ++t) {
+    switch (t->type) {
+      case T::Whitespace:
+        if (!set.text.empty() && set.text.back() != ' ') set.text += u' ';
+        continue;
+      case T::Comma:
+        finish();
+        while (!set.text.empty() && set.text.back() == ' ') set.text.pop_back();
+        set.text += u", ";
+        continue;
+      case T::Ident: {
+        const String word = asciiLower(t->text);
+        set.text += word;
+        any = true;
+        if (word == u"not") query.negated = true;
+        else if (word == u"only" || word == u"and") {}
+        else query.type = word;
+        continue;
+      }
+      case T::LeftParen: {
+        any = true;
+        // (name: value) or (name)
+        MediaQuery::Feature feature;
+        const CSSToken* q = t + 1;
+        while (q != end && q->is(T::Whitespace)) ++q;
+        if (q == end || !q->is(T::Ident)) {
+          query.valid = false;
+        } else {
+          feature.name = asciiLower(q->text);
+          ++q;
+          while (q != end && q->is(T::Whitespace)) ++q;
+          if (q != end && q->is(T::Colon)) {
+            ++q;
+            while (q != end && q->is(T::Whitespace)) ++q;
+            if (q != end && q->is(T::Dimension)) {
+              const String unit = asciiLower(q->text);
+              double px = q->number;
+              if (unit == u"em" || unit == u"rem") px *= 16;
+              else if (unit == u"pt") px *= 4.0 / 3;
+              else if (unit == u"in") px *= 96;
+              else if (unit == u"cm") px *= 96 / 2.54;
+              else if (unit != u"px") query.valid = false;
+              feature.px = px;
+            } else if (q != end && q->is(T::Number)) {
+              feature.px = q->number;
+            } else if (q != end && q->is(T::Ident)) {
+              feature.keyword = asciiLower(q->text);
+            }
+          }
+        }
+        set.text += u"(" + feature.name;
+        if (!feature.keyword.empty()) set.text += u": " + feature.keyword;
+        else if (feature.px || feature.name.rfind(u"min-", 0) == 0 ||
+                 feature.name.rfind(u"max-", 0) == 0)
+          set.text += u": " + formatCSSNumber(feature.px) + u"px";
+        set.text += u")";
+        query.features.push_back(feature);
+        while (t != end && !t->is(T::RightParen)) ++t;
+        if (t == end) --t;
+        continue;
+      }
+      default:
+        query.valid = false;
+        continue;
+    }
+  }
+  finish();
+  while (!set.text.empty() && set.text.back() == ' ') set.text.pop_back();
+  return set;
+}
+
+bool MediaQuerySet::matches(int width, int height) const {
+  if (queries.empty()) return true;
+  for (const MediaQuery& q : queries) {
+    if (!q.valid) continue;
+    bool ok = q.type == u"all" || q.type == u"screen";
+    for (const MediaQuery::Feature& f : q.features) {
+      if (!ok) break;
+      if (f.name == u"min-width") ok = width >= f.px;
+      else if (f.name == u"max-width") ok = width <= f.px;
+      else if (f.name == u"min-height") ok = height >= f.px;
+      else if (f.name == u"max-height") ok = height <= f.px;
+      else if (f.name == u"orientation")
+        ok = f.keyword == (height >= width ? u"portrait" : u"landscape");
+      else if (f.name == u"color") ok = true;
+      else if (f.name == u"min-device-width") ok = width >= f.px;
+      else if (f.name == u"max-device-width") ok = width <= f.px;
+      else ok = false;
+    }
+    if (q.negated) ok = !ok;
+    if (ok) return true;
+  }
+  return false;
+}
+
+}  // namespace WebCore

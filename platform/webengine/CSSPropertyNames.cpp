@@ -1,0 +1,248 @@
+#include "platform/webengine/CSSPropertyNames.h"
+
+#include <map>
+
+namespace WebCore {
+
+namespace {
+
+const CSSPropertyInfo kLonghands[] = {
+    {"", false, CSSGrammar::Keyword, ""},
+#define WEBCORE_PROPERTY_INFO(id, name, inherited, grammar, keywords) \
+  {name, inherited, CSSGrammar::grammar, keywords},
+    WEBCORE_LONGHANDS(WEBCORE_PROPERTY_INFO)
+#undef WEBCORE_PROPERTY_INFO
+};
+static_assert(sizeof(kLonghands) / sizeof(kLonghands[0]) == kLonghandCount);
+
+const char* const kShorthandNames[] = {
+    "margin",      "padding",       "border",          "border-top",       "border-right",
+    "border-bottom", "border-left", "border-width",    "border-style",     "border-color",
+    "border-radius", "outline",     "overflow",        "list-style",       "text-decoration",
+    "text-emphasis", "background",  "font", "margin-block", "margin-inline", "padding-block",
+    "padding-inline",
+};
+static_assert(sizeof(kShorthandNames) / sizeof(kShorthandNames[0]) ==
+              CSSPropertyCount - kFirstShorthand);
+
+// Properties also known under "-webkit-NAME" / "-epub-NAME".
+const CSSPropertyID kWebkitAliased[] = {
+    CSSPropertyWritingMode,          CSSPropertyTextOrientation,
+    CSSPropertyTextEmphasisStyle,    CSSPropertyTextEmphasisColor,
+    CSSPropertyTextEmphasisPosition, CSSPropertyTextEmphasis,
+    CSSPropertyRubyPosition,         CSSPropertyTransform,
+    CSSPropertyTransformOrigin,      CSSPropertyBoxDecorationBreak,
+    CSSPropertyBorderRadius,         CSSPropertyBorderTopLeftRadius,
+    CSSPropertyBorderTopRightRadius, CSSPropertyBorderBottomRightRadius,
+    CSSPropertyBorderBottomLeftRadius, CSSPropertyBoxShadow,
+    CSSPropertyHyphens,              CSSPropertyLineBreak,
+    CSSPropertyBoxSizing,
+};
+const CSSPropertyID kEpubAliased[] = {
+    CSSPropertyWritingMode,        CSSPropertyTextOrientation,  CSSPropertyTextEmphasisStyle,
+    CSSPropertyTextEmphasisColor,  CSSPropertyTextEmphasisPosition, CSSPropertyTextEmphasis,
+    CSSPropertyHyphens,            CSSPropertyLineBreak,        CSSPropertyWordBreak,
+    CSSPropertyTextTransform,      CSSPropertyRubyPosition,
+};
+
+String ascii(const char* text) {
+  String out;
+  while (*text) out.push_back(static_cast<UChar>(*text++));
+  return out;
+}
+
+struct Names {
+  std::vector<String> canonical;
+  std::map<String, CSSPropertyID> byName;
+  std::vector<std::vector<String>> keywords;
+  std::vector<std::vector<CSSPropertyID>> longhands;
+
+  Names() {
+    canonical.resize(CSSPropertyCount);
+    keywords.resize(kLonghandCount);
+    longhands.resize(CSSPropertyCount);
+    for (int id = 1; id < kLonghandCount; ++id) {
+      canonical[id] = ascii(kLonghands[id].name);
+      if (kLonghands[id].grammar == CSSGrammar::Keyword) {
+        String word;
+        for (const char* p = kLonghands[id].keywords;; ++p) {
+          if (*p == ' ' || !*p) {
+            if (!word.empty()) keywords[id].push_back(word);
+            word.clear();
+            if (!*p) break;
+          } else {
+            word.push_back(static_cast<UChar>(*p));
+          }
+        }
+      }
+    }
+    for (int id = kFirstShorthand; id < CSSPropertyCount; ++id)
+      canonical[id] = ascii(kShorthandNames[id - kFirstShorthand]);
+    for (int id = 1; id < CSSPropertyCount; ++id)
+      byName[canonical[id]] = static_cast<CSSPropertyID>(id);
+    for (CSSPropertyID id : kWebkitAliased) byName[u"-webkit-" + canonical[id]] = id;
+    for (CSSPropertyID id : kEpubAliased) byName[u"-epub-" + canonical[id]] = id;
+    byName[u"word-wrap"] = CSSPropertyOverflowWrap;
+    byName[u"-webkit-margin-before"] = CSSPropertyMarginBlockStart;
+    byName[u"-webkit-margin-after"] = CSSPropertyMarginBlockEnd;
+    byName[u"-webkit-margin-start"] = CSSPropertyMarginInlineStart;
+    byName[u"-webkit-margin-end"] = CSSPropertyMarginInlineEnd;
+    byName[u"-webkit-padding-before"] = CSSPropertyPaddingBlockStart;
+    byName[u"-webkit-padding-after"] = CSSPropertyPaddingBlockEnd;
+    byName[u"-webkit-padding-start"] = CSSPropertyPaddingInlineStart;
+    byName[u"-webkit-padding-end"] = CSSPropertyPaddingInlineEnd;
+    byName[u"-webkit-text-combine"] = CSSPropertyTextCombineUpright;
+    byName[u"-epub-text-combine"] = CSSPropertyTextCombineUpright;
+    byName[u"-epub-text-combine-horizontal"] = CSSPropertyTextCombineUpright;
+
+    auto set = [&](CSSPropertyID shorthand, std::vector<CSSPropertyID> ids) {
+      longhands[shorthand] = std::move(ids);
+    };
+    set(CSSPropertyMargin,
+        {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom,
+         CSSPropertyMarginLeft});
+    set(CSSPropertyPadding, {CSSPropertyPaddingTop, CSSPropertyPaddingRight,
+                             CSSPropertyPaddingBottom, CSSPropertyPaddingLeft});
+    set(CSSPropertyBorderWidth, {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
+                                 CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth});
+    set(CSSPropertyBorderStyle, {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
+                                 CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle});
+    set(CSSPropertyBorderColor, {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
+                                 CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor});
+    set(CSSPropertyBorderTop,
+        {CSSPropertyBorderTopWidth, CSSPropertyBorderTopStyle, CSSPropertyBorderTopColor});
+    set(CSSPropertyBorderRight,
+        {CSSPropertyBorderRightWidth, CSSPropertyBorderRightStyle, CSSPropertyBorderRightColor});
+    set(CSSPropertyBorderBottom, {CSSPropertyBorderBottomWidth, CSSPropertyBorderBottomStyle,
+                                  CSSPropertyBorderBottomColor});
+    set(CSSPropertyBorderLeft,
+        {CSSPropertyBorderLeftWidth, CSSPropertyBorderLeftStyle, CSSPropertyBorderLeftColor});
+    std::vector<CSSPropertyID> border;
+    for (CSSPropertyID side : {CSSPropertyBorderWidth, CSSPropertyBorderStyle,
+                               CSSPropertyBorderColor})
+      for (CSSPropertyID id : longhands[side]) border.push_back(id);
+    set(CSSPropertyBorder, border);
+    set(CSSPropertyBorderRadius, {CSSPropertyBorderTopLeftRadius, CSSPropertyBorderTopRightRadius,
+                                  CSSPropertyBorderBottomRightRadius,
+                                  CSSPropertyBorderBottomLeftRadius});
+    set(CSSPropertyOutline, {CSSPropertyOutlineColor, CSSPropertyOutlineStyle,
+                             CSSPropertyOutlineWidth});
+    set(CSSPropertyOverflow, {CSSPropertyOverflowX, CSSPropertyOverflowY});
+    set(CSSPropertyListStyle,
+        {CSSPropertyListStylePosition, CSSPropertyListStyleImage, CSSPropertyListStyleType});
+    set(CSSPropertyTextDecoration, {CSSPropertyTextDecorationLine, CSSPropertyTextDecorationStyle,
+                                    CSSPropertyTextDecorationColor});
+    set(CSSPropertyTextEmphasis, {CSSPropertyTextEmphasisStyle, CSSPropertyTextEmphasisColor});
+    set(CSSPropertyBackground,
+        {CSSPropertyBackgroundImage, CSSPropertyBackgroundPosition, CSSPropertyBackgroundSize,
+         CSSPropertyBackgroundRepeat, CSSPropertyBackgroundAttachment,
+         CSSPropertyBackgroundOrigin, CSSPropertyBackgroundClip, CSSPropertyBackgroundColor});
+    set(CSSPropertyFont, {CSSPropertyFontStyle, CSSPropertyFontVariant, CSSPropertyFontWeight,
+                          CSSPropertyFontStretch, CSSPropertyFontSize, CSSPropertyLineHeight,
+                          CSSPropertyFontFamily});
+    set(CSSPropertyMarginBlock, {CSSPropertyMarginBlockStart, CSSPropertyMarginBlockEnd});
+    set(CSSPropertyMarginInline, {CSSPropertyMarginInlineStart, CSSPropertyMarginInlineEnd});
+    set(CSSPropertyPaddingBlock, {CSSPropertyPaddingBlockStart, CSSPropertyPaddingBlockEnd});
+    set(CSSPropertyPaddingInline, {CSSPropertyPaddingInlineStart, CSSPropertyPaddingInlineEnd});
+  }
+};
+
+const Names& names() {
+  static const Names table;
+  return table;
+}
+
+String camelCase(std::u16string_view name) {
+  String out;
+  bool upper = false;
+  for (UChar c : name) {
+    if (c == '-') {
+      upper = true;
+      continue;
+    }
+    out.push_back(upper && c >= 'a' && c <= 'z' ? static_cast<UChar>(c - 32) : c);
+    upper = false;
+  }
+  return out;
+}
+
+}  // namespace
+
+const CSSPropertyInfo& propertyInfo(CSSPropertyID id) {
+  return kLonghands[id > 0 && id < kLonghandCount ? id : 0];
+}
+
+bool isShorthand(CSSPropertyID id) {
+  return id >= kFirstShorthand && id < CSSPropertyCount;
+}
+
+std::u16string_view getPropertyName(CSSPropertyID id) {
+  if (id <= 0 || id >= CSSPropertyCount) return {};
+  return names().canonical[id];
+}
+
+CSSPropertyID cssPropertyID(std::u16string_view name, bool fromScript) {
+  if (name.empty() || name.size() > 64) return CSSPropertyInvalid;
+  const Names& table = names();
+  String key;
+  if (fromScript && name.find(u'-') == std::u16string_view::npos) {
+    // "marginLeft" -> "margin-left"; a leading capital ("WebkitTransform")
+    // or "webkit" prefix marks a prefixed name.
+    if (name == u"cssFloat") return CSSPropertyFloat;
+    String dashed;
+    for (size_t i = 0; i < name.size(); ++i) {
+      const UChar c = name[i];
+      if (c >= 'A' && c <= 'Z') {
+        dashed.push_back('-');
+        dashed.push_back(static_cast<UChar>(c + 32));
+      } else {
+        dashed.push_back(c);
+      }
+    }
+    if (dashed.rfind(u"webkit-", 0) == 0 || dashed.rfind(u"epub-", 0) == 0)
+      dashed.insert(dashed.begin(), u'-');
+    key = dashed;
+  } else {
+    key = asciiLower(name);
+  }
+  auto found = table.byName.find(key);
+  return found == table.byName.end() ? CSSPropertyInvalid : found->second;
+}
+
+const std::vector<CSSPropertyID>& shorthandLonghands(CSSPropertyID id) {
+  static const std::vector<CSSPropertyID> none;
+  return id > 0 && id < CSSPropertyCount ? names().longhands[id] : none;
+}
+
+int keywordIndex(CSSPropertyID id, std::u16string_view keyword) {
+  if (id <= 0 || id >= kLonghandCount) return -1;
+  const std::vector<String>& words = names().keywords[id];
+  for (size_t i = 0; i < words.size(); ++i)
+    if (equalIgnoringASCIICase(words[i], keyword)) return static_cast<int>(i);
+  return -1;
+}
+
+std::u16string_view keywordAt(CSSPropertyID id, int index) {
+  if (id <= 0 || id >= kLonghandCount || index < 0) return {};
+  const std::vector<String>& words = names().keywords[id];
+  return static_cast<size_t>(index) < words.size() ? std::u16string_view(words[index])
+                                                   : std::u16string_view();
+}
+
+std::vector<std::pair<String, CSSPropertyID>> scriptPropertyNames() {
+  std::vector<std::pair<String, CSSPropertyID>> out;
+  for (const auto& [name, id] : names().byName) {
+    out.push_back({camelCase(name), id});
+    if (name[0] == '-') {
+      // "-webkit-transform" is also "WebkitTransform".
+      String capital = camelCase(name.substr(1));
+      capital[0] = static_cast<UChar>(capital[0] - 32);
+      out.push_back({capital, id});
+    }
+    if (name.find(u'-') != String::npos) out.push_back({name, id});
+  }
+  out.push_back({u"cssFloat", CSSPropertyFloat});
+  return out;
+}
+
+}  // namespace WebCore

@@ -1,0 +1,1115 @@
+#include "platform/webengine/CSSPropertyParser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace WebCore {
+
+namespace {
+
+using T = CSSTokenType;
+
+// A cursor over the tokens of one value; white space between components is
+// skipped by every consumer.
+class Stream {
+ public:
+  Stream(const CSSToken* begin, const CSSToken* end) : p_(begin), end_(end) { skip(); }
+  bool atEnd() const { return p_ == end_; }
+  const CSSToken& peek() const { return *p_; }
+  const CSSToken& take() {
+    const CSSToken& t = *p_++;
+    skip();
+    return t;
+  }
+  const CSSToken* position() const { return p_; }
+  void rewind(const CSSToken* to) { p_ = to; }
+  // The tokens of a function or block that starts at the current token,
+  // up to its closing token (excluded); moves past the closing token.
+  Stream block() {
+    const CSSToken* start = ++p_;
+    int depth = 1;
+    while (p_ != end_) {
+      const T t = p_->type;
+      if (t == T::Function || t == T::LeftParen || t == T::LeftBracket || t == T::LeftBrace) {
+        ++depth;
+      } else if (t == T::RightParen || t == T::RightBracket || t == T::RightBrace) {
+        if (--depth == 0) break;
+      }
+      ++p_;
+    }
+    const CSSToken* stop = p_;
+    if (p_ != end_) ++p_;
+    skip();
+    return Stream(start, stop);
+  }
+
+ private:
+  void skip() {
+    while (p_ != end_ && p_->type == T::Whitespace) ++p_;
+  }
+  const CSSToken* p_;
+  const CSSToken* end_;
+};
+
+String lower(std::u16string_view text) {
+  return asciiLower(text);
+}
+
+bool consumeIdent(Stream& s, std::u16string_view keyword) {
+  if (!s.atEnd() && s.peek().isIdent(keyword)) {
+    s.take();
+    return true;
+  }
+  return false;
+}
+
+enum LengthFlags : unsigned {
+  kPercent = 1,
+  kNonNegative = 2,
+  kAuto = 4,
+  kNone = 8,
+  kUnitless = 16,  // quirks-mode unitless numbers
+  kNumber = 32,    // plain numbers are values of their own
+};
+
+std::optional<CSSValue> consumeLength(Stream& s, unsigned flags) {
+  if (s.atEnd()) return std::nullopt;
+  const CSSToken& t = s.peek();
+  if (t.is(T::Ident)) {
+    if ((flags & kAuto) && t.isIdent(u"auto")) return s.take(), CSSValue::ident(u"auto");
+    if ((flags & kNone) && t.isIdent(u"none")) return s.take(), CSSValue::ident(u"none");
+    return std::nullopt;
+  }
+  if ((flags & kNonNegative) && t.number < 0 &&
+      (t.is(T::Number) || t.is(T::Dimension) || t.is(T::Percentage)))
+    return std::nullopt;
+  if (t.is(T::Dimension)) {
+    const String unit = lower(t.text);
+    if (!isLengthUnit(unit)) return std::nullopt;
+    return CSSValue::numeric(CSSValue::Dimension, s.take().number, unit);
+  }
+  if (t.is(T::Percentage) && (flags & kPercent))
+    return CSSValue::numeric(CSSValue::Percentage, s.take().number);
+  if (t.is(T::Number)) {
+    if (flags & kNumber) {
+      CSSValue v = CSSValue::numeric(CSSValue::Number, t.number);
+      v.isInteger = t.isInteger;
+      s.take();
+      return v;
+    }
+    if (t.number == 0 || (flags & kUnitless))
+      return CSSValue::numeric(CSSValue::Dimension, s.take().number, u"px");
+  }
+  return std::nullopt;
+}
+
+std::optional<double> numberArgument(Stream& s, bool& percent) {
+  if (s.atEnd()) return std::nullopt;
+  const CSSToken& t = s.peek();
+  if (t.is(T::Number)) return percent = false, s.take().number;
+  if (t.is(T::Percentage)) return percent = true, s.take().number;
+  return std::nullopt;
+}
+
+unsigned clampByte(double v) {
+  return static_cast<unsigned>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
+
+bool hexColor(std::u16string_view digits, RGBA32& argb) {
+  auto nibble = [](UChar c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+    return -1;
+  };
+  for (UChar c : digits)
+    if (nibble(c) < 0) return false;
+  unsigned v[8] = {};
+  const size_t n = digits.size();
+  if (n == 3 || n == 4) {
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<unsigned>(nibble(digits[i]) * 17);
+    argb = ((n == 4 ? v[3] : 255u) << 24) | (v[0] << 16) | (v[1] << 8) | v[2];
+    return true;
+  }
+  if (n == 6 || n == 8) {
+    for (size_t i = 0; i < n / 2; ++i)
+      v[i] = static_cast<unsigned>(nibble(digits[2 * i]) * 16 + nibble(digits[2 * i + 1]));
+    argb = ((n == 8 ? v[3] : 255u) << 24) | (v[0] << 16) | (v[1] << 8) | v[2];
+    return true;
+  }
+  return false;
+}
+
+double hueToRgb(double m1, double m2, double h) {
+  if (h < 0) h += 1;
+  if (h > 1) h -= 1;
+  if (h * 6 < 1) return m1 + (m2 - m1) * h * 6;
+  if (h * 2 < 1) return m2;
+  if (h * 3 < 2) return m1 + (m2 - m1) * (2.0 / 3 - h) * 6;
+  return m1;
+}
+
+// rgb(), rgba(), hsl(), hsla() in the comma form and the space form.
+bool colorFunction(const String& name, Stream args, RGBA32& argb) {
+  const bool hsl = name == u"hsl" || name == u"hsla";
+  double channel[4] = {0, 0, 0, 1};
+  bool percent[4] = {};
+  int count = 0;
+  bool commas = false, slash = false;
+  while (!args.atEnd() && count < 4) {
+    if (count > 0) {
+      if (args.peek().is(T::Comma)) {
+        if (count == 1) commas = true;
+        if (!commas) return false;
+        args.take();
+      } else if (commas) {
+        return false;
+      } else if (count == 3) {
+        if (!args.peek().isDelim('/')) return false;
+        slash = true;
+        args.take();
+      }
+    }
+    if (hsl && count == 0 && args.peek().is(T::Dimension)) {
+      const String unit = lower(args.peek().text);
+      double deg = args.take().number;
+      if (unit == u"rad") deg = deg * 180 / M_PI;
+      else if (unit == u"turn") deg *= 360;
+      else if (unit == u"grad") deg *= 0.9;
+      else if (unit != u"deg") return false;
+      channel[count++] = deg;
+      continue;
+    }
+    std::optional<double> v = numberArgument(args, percent[count]);
+    if (!v) return false;
+    channel[count++] = *v;
+  }
+  if (!args.atEnd() || count < 3 || (count == 4 && !commas && !slash)) return false;
+  double alpha = channel[3];
+  if (count == 4 && percent[3]) alpha /= 100;
+  const unsigned a = clampByte(std::clamp(alpha, 0.0, 1.0) * 255);
+  if (hsl) {
+    if (percent[0] || !percent[1] || !percent[2]) return false;
+    double h = std::fmod(channel[0], 360.0) / 360.0;
+    if (h < 0) h += 1;
+    const double sat = std::clamp(channel[1] / 100, 0.0, 1.0);
+    const double light = std::clamp(channel[2] / 100, 0.0, 1.0);
+    const double m2 = light <= 0.5 ? light * (sat + 1) : light + sat - light * sat;
+    const double m1 = light * 2 - m2;
+    argb = (a << 24) | (clampByte(hueToRgb(m1, m2, h + 1.0 / 3) * 255) << 16) |
+           (clampByte(hueToRgb(m1, m2, h) * 255) << 8) |
+           clampByte(hueToRgb(m1, m2, h - 1.0 / 3) * 255);
+    return true;
+  }
+  if (percent[0] != percent[1] || percent[1] != percent[2]) return false;
+  unsigned rgb[3];
+  for (int i = 0; i < 3; ++i)
+    rgb[i] = clampByte(percent[i] ? channel[i] * 2.55 : channel[i]);
+  argb = (a << 24) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+  return true;
+}
+
+std::optional<CSSValue> consumeColor(Stream& s, bool quirks) {
+  if (s.atEnd()) return std::nullopt;
+  const CSSToken& t = s.peek();
+  RGBA32 argb = 0;
+  if (t.is(T::Hash)) {
+    if (!hexColor(t.text, argb)) return std::nullopt;
+    s.take();
+    return CSSValue::rgba(argb);
+  }
+  if (t.is(T::Ident)) {
+    const String name = lower(t.text);
+    if (name == u"currentcolor" || name == u"transparent" || namedColor(name)) {
+      s.take();
+      return CSSValue::ident(name);
+    }
+    if (quirks && hexColor(t.text, argb) && (t.text.size() == 3 || t.text.size() == 6)) {
+      s.take();
+      return CSSValue::rgba(argb);
+    }
+    return std::nullopt;
+  }
+  if (t.is(T::Function)) {
+    const String name = lower(t.text);
+    if (name != u"rgb" && name != u"rgba" && name != u"hsl" && name != u"hsla")
+      return std::nullopt;
+    const CSSToken* start = s.position();
+    Stream args = s.block();
+    if (!colorFunction(name, args, argb)) {
+      s.rewind(start);
+      return std::nullopt;
+    }
+    return CSSValue::rgba(argb);
+  }
+  if (quirks && (t.is(T::Number) || t.is(T::Dimension)) && t.isInteger && t.number >= 0) {
+    // "000fff" reads as a number followed by a unit in quirks mode.
+    String digits = t.is(T::Number) ? String() : String();
+    (void)digits;
+  }
+  return std::nullopt;
+}
+
+// Any component value, kept as it is (functions with their arguments).
+std::optional<CSSValue> consumeComponent(Stream& s, bool quirks);
+
+std::vector<CSSValue> consumeArguments(Stream args, bool quirks, bool& ok) {
+  std::vector<CSSValue> items;
+  while (!args.atEnd()) {
+    if (args.peek().is(T::Comma)) {
+      args.take();
+      CSSValue comma;
+      comma.kind = CSSValue::Comma;
+      items.push_back(comma);
+      continue;
+    }
+    std::optional<CSSValue> v = consumeComponent(args, quirks);
+    if (!v) {
+      ok = false;
+      return items;
+    }
+    items.push_back(std::move(*v));
+  }
+  return items;
+}
+
+std::optional<CSSValue> consumeComponent(Stream& s, bool quirks) {
+  if (s.atEnd()) return std::nullopt;
+  const CSSToken& t = s.peek();
+  switch (t.type) {
+    case T::Ident:
+      return CSSValue::ident(s.take().text);
+    case T::Number: {
+      CSSValue v = CSSValue::numeric(CSSValue::Number, t.number);
+      v.isInteger = t.isInteger;
+      s.take();
+      return v;
+    }
+    case T::Percentage:
+      return CSSValue::numeric(CSSValue::Percentage, s.take().number);
+    case T::Dimension: {
+      const String unit = lower(t.text);
+      return CSSValue::numeric(CSSValue::Dimension, s.take().number, unit);
+    }
+    case T::String: {
+      CSSValue v;
+      v.kind = CSSValue::String;
+      v.text = s.take().text;
+      return v;
+    }
+    case T::Url: {
+      CSSValue v;
+      v.kind = CSSValue::Url;
+      v.text = s.take().text;
+      return v;
+    }
+    case T::Hash: {
+      if (std::optional<CSSValue> color = consumeColor(s, quirks)) return color;
+      return std::nullopt;
+    }
+    case T::Delim:
+      if (t.isDelim('/')) {
+        s.take();
+        CSSValue v;
+        v.kind = CSSValue::Slash;
+        return v;
+      }
+      return std::nullopt;
+    case T::Function: {
+      const String name = lower(t.text);
+      if (name == u"rgb" || name == u"rgba" || name == u"hsl" || name == u"hsla")
+        return consumeColor(s, quirks);
+      if (name == u"url") return std::nullopt;
+      Stream args = s.block();
+      bool ok = true;
+      CSSValue v;
+      v.kind = CSSValue::Function;
+      v.text = name;
+      v.items = consumeArguments(args, quirks, ok);
+      if (!ok) return std::nullopt;
+      return v;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// Components up to the end, a top-level comma making a comma list of
+// space lists.
+std::optional<CSSValue> consumeComponents(Stream& s, bool quirks) {
+  std::vector<CSSValue> groups;
+  std::vector<CSSValue> current;
+  bool comma = false;
+  while (!s.atEnd()) {
+    if (s.peek().is(T::Comma)) {
+      if (current.empty()) return std::nullopt;
+      s.take();
+      groups.push_back(current.size() == 1 ? current[0] : CSSValue::list(CSSValue::List, current));
+      current.clear();
+      comma = true;
+      continue;
+    }
+    std::optional<CSSValue> v = consumeComponent(s, quirks);
+    if (!v) return std::nullopt;
+    current.push_back(std::move(*v));
+  }
+  if (current.empty()) return std::nullopt;
+  CSSValue last = current.size() == 1 ? current[0] : CSSValue::list(CSSValue::List, current);
+  if (!comma) return last;
+  groups.push_back(std::move(last));
+  return CSSValue::list(CSSValue::CommaList, groups);
+}
+
+// Properties that take unitless lengths in quirks mode.
+bool isQuirkyProperty(CSSPropertyID id) {
+  switch (id) {
+    case CSSPropertyTop: case CSSPropertyRight: case CSSPropertyBottom: case CSSPropertyLeft:
+    case CSSPropertyWidth: case CSSPropertyHeight: case CSSPropertyMinWidth:
+    case CSSPropertyMinHeight: case CSSPropertyMaxWidth: case CSSPropertyMaxHeight:
+    case CSSPropertyMarginTop: case CSSPropertyMarginRight: case CSSPropertyMarginBottom:
+    case CSSPropertyMarginLeft: case CSSPropertyPaddingTop:
+    case CSSPropertyMarginBlockStart: case CSSPropertyMarginBlockEnd:
+    case CSSPropertyMarginInlineStart: case CSSPropertyMarginInlineEnd: case CSSPropertyPaddingRight:
+    case CSSPropertyPaddingBottom: case CSSPropertyPaddingLeft:
+    case CSSPropertyBorderTopWidth: case CSSPropertyBorderRightWidth:
+    case CSSPropertyBorderBottomWidth: case CSSPropertyBorderLeftWidth:
+    case CSSPropertyFontSize: case CSSPropertyTextIndent: case CSSPropertyLetterSpacing:
+    case CSSPropertyWordSpacing: case CSSPropertyVerticalAlign:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isColorProperty(CSSPropertyID id) {
+  return propertyInfo(id).grammar == CSSGrammar::Color;
+}
+
+std::optional<CSSValue> consumeFontFamily(Stream& s) {
+  std::vector<CSSValue> families;
+  while (!s.atEnd()) {
+    if (s.peek().is(T::String)) {
+      CSSValue v;
+      v.kind = CSSValue::String;
+      v.text = s.take().text;
+      families.push_back(v);
+    } else if (s.peek().is(T::Ident)) {
+      // Identifiers up to the next comma, joined by one space.
+      String name;
+      int words = 0;
+      bool generic = false;
+      while (!s.atEnd() && s.peek().is(T::Ident)) {
+        const String word = s.take().text;
+        const String low = lower(word);
+        if (low == u"inherit" || low == u"initial" || low == u"unset" || low == u"default")
+          return std::nullopt;
+        if (words == 0 &&
+            (low == u"serif" || low == u"sans-serif" || low == u"monospace" ||
+             low == u"cursive" || low == u"fantasy" || low == u"system-ui"))
+          generic = true;
+        if (!name.empty()) name += u' ';
+        name += word;
+        ++words;
+      }
+      if (generic && words == 1)
+        families.push_back(CSSValue::ident(lower(name)));
+      else {
+        CSSValue v;
+        v.kind = CSSValue::String;
+        v.text = name;
+        v.isInteger = true;  // written unquoted
+        families.push_back(v);
+      }
+    } else {
+      return std::nullopt;
+    }
+    if (s.atEnd()) break;
+    if (!s.peek().is(T::Comma)) return std::nullopt;
+    s.take();
+    if (s.atEnd()) return std::nullopt;
+  }
+  if (families.empty()) return std::nullopt;
+  return CSSValue::list(CSSValue::CommaList, families);
+}
+
+std::optional<CSSValue> consumeFontSize(Stream& s, bool quirks) {
+  static const std::u16string_view keywords[] = {
+      u"xx-small", u"x-small", u"small", u"medium", u"large", u"x-large",
+      u"xx-large", u"xxx-large", u"smaller", u"larger"};
+  if (!s.atEnd() && s.peek().is(T::Ident)) {
+    const String word = lower(s.peek().text);
+    for (std::u16string_view k : keywords)
+      if (word == k) return s.take(), CSSValue::ident(word);
+    return std::nullopt;
+  }
+  return consumeLength(s, kPercent | kNonNegative | (quirks ? kUnitless : 0));
+}
+
+std::optional<CSSValue> consumeFontWeight(Stream& s) {
+  if (s.atEnd()) return std::nullopt;
+  const CSSToken& t = s.peek();
+  if (t.is(T::Ident)) {
+    const String word = lower(t.text);
+    if (word == u"normal" || word == u"bold" || word == u"bolder" || word == u"lighter")
+      return s.take(), CSSValue::ident(word);
+    return std::nullopt;
+  }
+  if (t.is(T::Number) && t.number >= 1 && t.number <= 1000) {
+    CSSValue v = CSSValue::numeric(CSSValue::Number, s.take().number);
+    return v;
+  }
+  return std::nullopt;
+}
+
+std::optional<CSSValue> consumeLineHeight(Stream& s, bool quirks) {
+  if (consumeIdent(s, u"normal")) return CSSValue::ident(u"normal");
+  (void)quirks;
+  return consumeLength(s, kPercent | kNonNegative | kNumber);
+}
+
+std::optional<CSSValue> consumeKeyword(Stream& s, CSSPropertyID id) {
+  if (s.atEnd() || !s.peek().is(T::Ident)) return std::nullopt;
+  if (keywordIndex(id, s.peek().text) < 0) return std::nullopt;
+  return CSSValue::ident(lower(s.take().text));
+}
+
+std::optional<CSSValue> consumeBorderWidth(Stream& s, bool quirks) {
+  if (!s.atEnd() && s.peek().is(T::Ident)) {
+    const String word = lower(s.peek().text);
+    if (word == u"thin" || word == u"medium" || word == u"thick")
+      return s.take(), CSSValue::ident(word);
+    return std::nullopt;
+  }
+  return consumeLength(s, kNonNegative | (quirks ? kUnitless : 0));
+}
+
+std::optional<CSSValue> consumeDecorationLine(Stream& s) {
+  if (consumeIdent(s, u"none")) return CSSValue::ident(u"none");
+  std::vector<CSSValue> lines;
+  static const std::u16string_view names[] = {u"underline", u"overline", u"line-through",
+                                               u"blink"};
+  while (!s.atEnd() && s.peek().is(T::Ident)) {
+    const String word = lower(s.peek().text);
+    if (std::find(std::begin(names), std::end(names), word) == std::end(names)) break;
+    for (const CSSValue& seen : lines)
+      if (seen.text == word) return std::nullopt;
+    lines.push_back(CSSValue::ident(word));
+    s.take();
+  }
+  if (lines.empty()) return std::nullopt;
+  // Kept in the canonical order.
+  std::vector<CSSValue> ordered;
+  for (std::u16string_view name : names)
+    for (const CSSValue& v : lines)
+      if (v.text == name) ordered.push_back(v);
+  return ordered.size() == 1 ? ordered[0] : CSSValue::list(CSSValue::List, ordered);
+}
+
+std::optional<CSSValue> consumeEmphasisStyle(Stream& s) {
+  if (s.atEnd()) return std::nullopt;
+  if (consumeIdent(s, u"none")) return CSSValue::ident(u"none");
+  if (s.peek().is(T::String)) {
+    CSSValue v;
+    v.kind = CSSValue::String;
+    v.text = s.take().text;
+    return v;
+  }
+  String fill, shape;
+  while (!s.atEnd() && s.peek().is(T::Ident)) {
+    const String word = lower(s.peek().text);
+    if ((word == u"filled" || word == u"open") && fill.empty()) {
+      fill = word;
+    } else if ((word == u"dot" || word == u"circle" || word == u"double-circle" ||
+                word == u"triangle" || word == u"sesame") &&
+               shape.empty()) {
+      shape = word;
+    } else {
+      break;
+    }
+    s.take();
+  }
+  if (fill.empty() && shape.empty()) return std::nullopt;
+  std::vector<CSSValue> parts;
+  if (!fill.empty()) parts.push_back(CSSValue::ident(fill));
+  if (!shape.empty()) parts.push_back(CSSValue::ident(shape));
+  return parts.size() == 1 ? parts[0] : CSSValue::list(CSSValue::List, parts);
+}
+
+std::optional<CSSValue> consumeVerticalAlign(Stream& s, bool quirks) {
+  static const std::u16string_view words[] = {u"baseline", u"sub",    u"super",
+                                              u"text-top", u"text-bottom", u"middle",
+                                              u"top",      u"bottom", u"-webkit-baseline-middle"};
+  if (!s.atEnd() && s.peek().is(T::Ident)) {
+    const String word = lower(s.peek().text);
+    if (std::find(std::begin(words), std::end(words), word) == std::end(words))
+      return std::nullopt;
+    return s.take(), CSSValue::ident(word);
+  }
+  return consumeLength(s, kPercent | (quirks ? kUnitless : 0));
+}
+
+std::optional<CSSValue> consumeRadius(Stream& s) {
+  std::optional<CSSValue> first = consumeLength(s, kPercent | kNonNegative);
+  if (!first) return std::nullopt;
+  if (s.atEnd()) return first;
+  std::optional<CSSValue> second = consumeLength(s, kPercent | kNonNegative);
+  if (!second) return std::nullopt;
+  return CSSValue::list(CSSValue::List, {*first, *second});
+}
+
+// Content: normal | none | [string | url | counter() | attr() | quote]+
+bool validContent(const CSSValue& v) {
+  if (v.kind == CSSValue::Ident)
+    return v.text == u"normal" || v.text == u"none" || v.text == u"open-quote" ||
+           v.text == u"close-quote" || v.text == u"no-open-quote" || v.text == u"no-close-quote";
+  if (v.kind == CSSValue::String || v.kind == CSSValue::Url) return true;
+  if (v.kind == CSSValue::Function)
+    return v.text == u"counter" || v.text == u"counters" || v.text == u"attr";
+  if (v.kind == CSSValue::List) {
+    for (const CSSValue& item : v.items)
+      if (item.kind == CSSValue::Ident && (item.text == u"normal" || item.text == u"none"))
+        return false;
+      else if (!validContent(item))
+        return false;
+    return true;
+  }
+  return false;
+}
+
+bool validTransform(const CSSValue& v) {
+  static const std::u16string_view functions[] = {
+      u"matrix", u"translate", u"translatex", u"translatey", u"scale",  u"scalex",
+      u"scaley", u"rotate",    u"skew",       u"skewx",      u"skewy",  u"matrix3d",
+      u"translate3d", u"translatez", u"scale3d", u"scalez", u"rotate3d", u"rotatex",
+      u"rotatey", u"rotatez", u"perspective"};
+  if (v.kind == CSSValue::Ident) return v.text == u"none";
+  if (v.kind == CSSValue::Function)
+    return std::find(std::begin(functions), std::end(functions), v.text) != std::end(functions) &&
+           !v.items.empty();
+  if (v.kind == CSSValue::List)
+    return std::all_of(v.items.begin(), v.items.end(), [](const CSSValue& item) {
+      return item.kind == CSSValue::Function && validTransform(item);
+    });
+  return false;
+}
+
+bool validImage(const CSSValue& v) {
+  if (v.kind == CSSValue::Ident) return v.text == u"none";
+  if (v.kind == CSSValue::Url) return true;
+  if (v.kind == CSSValue::Function)
+    return v.text.find(u"gradient") != String::npos || v.text == u"image-set" ||
+           v.text == u"-webkit-image-set";
+  if (v.kind == CSSValue::CommaList)
+    return std::all_of(v.items.begin(), v.items.end(),
+                       [](const CSSValue& item) { return item.kind != CSSValue::Ident ||
+                                                         item.text == u"none"; }) &&
+           std::all_of(v.items.begin(), v.items.end(), validImage);
+  return false;
+}
+
+void lowerIdents(CSSValue& v) {
+  if (v.kind == CSSValue::Ident) v.text = asciiLower(v.text);
+  for (CSSValue& item : v.items) lowerIdents(item);
+}
+
+std::optional<CSSValue> consumeComponentProperty(Stream& s, CSSPropertyID id, bool quirks) {
+  std::optional<CSSValue> v = consumeComponents(s, quirks);
+  if (!v) return std::nullopt;
+  if (id != CSSPropertyCursor && id != CSSPropertyCounterReset &&
+      id != CSSPropertyCounterIncrement)
+    lowerIdents(*v);
+  switch (id) {
+    case CSSPropertyContent:
+      return validContent(*v) ? v : std::nullopt;
+    case CSSPropertyTransform:
+      return validTransform(*v) ? v : std::nullopt;
+    case CSSPropertyBackgroundImage:
+    case CSSPropertyListStyleImage:
+      return validImage(*v) && (id == CSSPropertyBackgroundImage || v->kind != CSSValue::CommaList)
+                 ? v
+                 : std::nullopt;
+    case CSSPropertyTextShadow:
+    case CSSPropertyBoxShadow:
+      if (v->kind == CSSValue::Ident) return v->text == u"none" ? v : std::nullopt;
+      return v;
+    default:
+      return v;
+  }
+}
+
+// One longhand value from the stream (not necessarily to its end).
+std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
+                                        const CSSParserContext& context) {
+  const bool quirks = context.quirks && isQuirkyProperty(id);
+  switch (propertyInfo(id).grammar) {
+    case CSSGrammar::Keyword:
+      return consumeKeyword(s, id);
+    case CSSGrammar::Length:
+      return consumeLength(s, kPercent | (quirks ? kUnitless : 0));
+    case CSSGrammar::LengthAuto:
+      return consumeLength(s, kPercent | kAuto | (quirks ? kUnitless : 0));
+    case CSSGrammar::LengthNN:
+      return consumeLength(s, kPercent | kNonNegative | (quirks ? kUnitless : 0));
+    case CSSGrammar::LengthNNAuto:
+      return consumeLength(s, kPercent | kNonNegative | kAuto | (quirks ? kUnitless : 0));
+    case CSSGrammar::LengthNNNone:
+      return consumeLength(s, kPercent | kNonNegative | kNone | (quirks ? kUnitless : 0));
+    case CSSGrammar::BorderWidth:
+      return consumeBorderWidth(s, quirks);
+    case CSSGrammar::Color:
+      return consumeColor(s, context.quirks && isColorProperty(id));
+    case CSSGrammar::FontSize:
+      return consumeFontSize(s, quirks);
+    case CSSGrammar::FontWeight:
+      return consumeFontWeight(s);
+    case CSSGrammar::FontFamily:
+      return consumeFontFamily(s);
+    case CSSGrammar::LineHeight:
+      return consumeLineHeight(s, quirks);
+    case CSSGrammar::Spacing:
+      if (consumeIdent(s, u"normal")) return CSSValue::ident(u"normal");
+      return consumeLength(s, quirks ? kUnitless : 0);
+    case CSSGrammar::Integer: {
+      if (id == CSSPropertyZIndex && consumeIdent(s, u"auto")) return CSSValue::ident(u"auto");
+      if (s.atEnd() || !s.peek().is(T::Number) || !s.peek().isInteger) return std::nullopt;
+      if (id != CSSPropertyZIndex && s.peek().number < 1) return std::nullopt;
+      CSSValue v = CSSValue::numeric(CSSValue::Number, s.take().number);
+      v.isInteger = true;
+      return v;
+    }
+    case CSSGrammar::Number: {
+      if (id == CSSPropertyZoom && consumeIdent(s, u"normal")) return CSSValue::ident(u"normal");
+      if (s.atEnd()) return std::nullopt;
+      const CSSToken& t = s.peek();
+      if (id == CSSPropertyZoom && t.number < 0) return std::nullopt;
+      if (t.is(T::Number)) return CSSValue::numeric(CSSValue::Number, s.take().number);
+      if (t.is(T::Percentage)) return CSSValue::numeric(CSSValue::Percentage, s.take().number);
+      return std::nullopt;
+    }
+    case CSSGrammar::VerticalAlign:
+      return consumeVerticalAlign(s, quirks);
+    case CSSGrammar::Radius:
+      return consumeRadius(s);
+    case CSSGrammar::DecorationLine:
+      return consumeDecorationLine(s);
+    case CSSGrammar::EmphasisStyle:
+      return consumeEmphasisStyle(s);
+    case CSSGrammar::Component:
+      return consumeComponentProperty(s, id, context.quirks);
+  }
+  return std::nullopt;
+}
+
+void add(std::vector<CSSProperty>& out, CSSPropertyID id, CSSValue value, bool important) {
+  out.push_back({id, std::move(value), important});
+}
+
+// margin, padding, border-width/style/color: one to four values.
+bool parseFourSides(CSSPropertyID shorthand, Stream& s, bool important,
+                    const CSSParserContext& context, std::vector<CSSProperty>& out) {
+  const std::vector<CSSPropertyID>& sides = shorthandLonghands(shorthand);
+  std::vector<CSSValue> values;
+  while (!s.atEnd() && values.size() < 4) {
+    std::optional<CSSValue> v = consumeLonghand(s, sides[0], context);
+    if (!v) return false;
+    values.push_back(std::move(*v));
+  }
+  if (values.empty() || !s.atEnd()) return false;
+  if (values.size() == 1) values.push_back(values[0]);
+  if (values.size() == 2) values.push_back(values[0]);
+  if (values.size() == 3) values.push_back(values[1]);
+  for (int i = 0; i < 4; ++i) add(out, sides[i], values[i], important);
+  return true;
+}
+
+// Shorthands whose longhands come in any order, each at most once; the
+// ones left out take their initial value.
+bool parseAnyOrder(CSSPropertyID shorthand, Stream& s, bool important,
+                   const CSSParserContext& context, std::vector<CSSProperty>& out) {
+  const std::vector<CSSPropertyID>& parts = shorthandLonghands(shorthand);
+  std::vector<std::optional<CSSValue>> found(parts.size());
+  while (!s.atEnd()) {
+    bool matched = false;
+    for (size_t i = 0; i < parts.size() && !matched; ++i) {
+      if (found[i]) continue;
+      const CSSToken* start = s.position();
+      std::optional<CSSValue> v = consumeLonghand(s, parts[i], context);
+      if (v) {
+        found[i] = std::move(v);
+        matched = true;
+      } else {
+        s.rewind(start);
+      }
+    }
+    if (!matched) return false;
+  }
+  for (size_t i = 0; i < parts.size(); ++i)
+    add(out, parts[i], found[i] ? *found[i] : CSSValue{CSSValue::Initial}, important);
+  return true;
+}
+
+bool parseBorderRadius(Stream& s, bool important, std::vector<CSSProperty>& out) {
+  std::vector<CSSValue> horizontal, vertical;
+  while (!s.atEnd() && !s.peek().isDelim('/')) {
+    std::optional<CSSValue> v = consumeLength(s, kPercent | kNonNegative);
+    if (!v || horizontal.size() == 4) return false;
+    horizontal.push_back(*v);
+  }
+  if (!s.atEnd()) {
+    s.take();
+    while (!s.atEnd()) {
+      std::optional<CSSValue> v = consumeLength(s, kPercent | kNonNegative);
+      if (!v || vertical.size() == 4) return false;
+      vertical.push_back(*v);
+    }
+    if (vertical.empty()) return false;
+  }
+  if (horizontal.empty()) return false;
+  auto expand = [](std::vector<CSSValue>& v) {
+    if (v.size() == 1) v.push_back(v[0]);
+    if (v.size() == 2) v.push_back(v[0]);
+    if (v.size() == 3) v.push_back(v[1]);
+  };
+  expand(horizontal);
+  const std::vector<CSSPropertyID>& corners = shorthandLonghands(CSSPropertyBorderRadius);
+  if (!vertical.empty()) expand(vertical);
+  for (int i = 0; i < 4; ++i) {
+    if (vertical.empty() || vertical[i] == horizontal[i])
+      add(out, corners[i], horizontal[i], important);
+    else
+      add(out, corners[i], CSSValue::list(CSSValue::List, {horizontal[i], vertical[i]}), important);
+  }
+  return true;
+}
+
+// margin-block and friends: one or two values.
+bool parseTwoSides(CSSPropertyID shorthand, Stream& s, bool important,
+                   const CSSParserContext& context, std::vector<CSSProperty>& out) {
+  const std::vector<CSSPropertyID>& sides = shorthandLonghands(shorthand);
+  std::optional<CSSValue> first = consumeLonghand(s, sides[0], context);
+  if (!first) return false;
+  std::optional<CSSValue> second = first;
+  if (!s.atEnd()) second = consumeLonghand(s, sides[1], context);
+  if (!second || !s.atEnd()) return false;
+  add(out, sides[0], *first, important);
+  add(out, sides[1], *second, important);
+  return true;
+}
+
+bool parseOverflow(Stream& s, bool important, const CSSParserContext& context,
+                   std::vector<CSSProperty>& out) {
+  std::optional<CSSValue> x = consumeLonghand(s, CSSPropertyOverflowX, context);
+  if (!x) return false;
+  std::optional<CSSValue> y = x;
+  if (!s.atEnd()) y = consumeLonghand(s, CSSPropertyOverflowY, context);
+  if (!y || !s.atEnd()) return false;
+  add(out, CSSPropertyOverflowX, *x, important);
+  add(out, CSSPropertyOverflowY, *y, important);
+  return true;
+}
+
+bool parseFont(Stream& s, bool important, const CSSParserContext& context,
+               std::vector<CSSProperty>& out) {
+  std::optional<CSSValue> style, variant, weight, stretch;
+  for (int n = 0; n < 4 && !s.atEnd(); ++n) {
+    if (consumeIdent(s, u"normal")) continue;
+    const CSSToken* start = s.position();
+    if (!style && (style = consumeLonghand(s, CSSPropertyFontStyle, context))) continue;
+    s.rewind(start);
+    if (!variant && (variant = consumeLonghand(s, CSSPropertyFontVariant, context))) continue;
+    s.rewind(start);
+    if (!weight && (weight = consumeFontWeight(s))) continue;
+    s.rewind(start);
+    if (!stretch && (stretch = consumeLonghand(s, CSSPropertyFontStretch, context))) continue;
+    s.rewind(start);
+    break;
+  }
+  std::optional<CSSValue> size = consumeFontSize(s, context.quirks);
+  if (!size) return false;
+  std::optional<CSSValue> lineHeight;
+  if (!s.atEnd() && s.peek().isDelim('/')) {
+    s.take();
+    lineHeight = consumeLineHeight(s, context.quirks);
+    if (!lineHeight) return false;
+  }
+  std::optional<CSSValue> family = consumeFontFamily(s);
+  if (!family || !s.atEnd()) return false;
+  const CSSValue normal = CSSValue::ident(u"normal");
+  add(out, CSSPropertyFontStyle, style.value_or(normal), important);
+  add(out, CSSPropertyFontVariant, variant.value_or(normal), important);
+  add(out, CSSPropertyFontWeight, weight.value_or(normal), important);
+  add(out, CSSPropertyFontStretch, stretch.value_or(normal), important);
+  add(out, CSSPropertyFontSize, *size, important);
+  add(out, CSSPropertyLineHeight, lineHeight.value_or(normal), important);
+  add(out, CSSPropertyFontFamily, *family, important);
+  return true;
+}
+
+// One background layer: color, image, repeat, attachment, position [/ size]
+// and the two boxes, in any order.
+bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
+                     std::vector<CSSProperty>& out) {
+  std::optional<CSSValue> color, image, repeat, attachment, position, size, origin, clip;
+  static const std::u16string_view repeats[] = {u"repeat", u"repeat-x", u"repeat-y",
+                                                u"no-repeat", u"space", u"round"};
+  static const std::u16string_view positions[] = {u"left", u"right", u"top", u"bottom",
+                                                  u"center"};
+  while (!s.atEnd()) {
+    const CSSToken& t = s.peek();
+    if (t.is(T::Ident)) {
+      const String word = lower(t.text);
+      if (std::find(std::begin(repeats), std::end(repeats), word) != std::end(repeats)) {
+        if (repeat && repeat->items.size() == 2) return false;
+        CSSValue v = CSSValue::ident(word);
+        repeat = repeat ? CSSValue::list(CSSValue::List, {*repeat, v}) : v;
+        s.take();
+        continue;
+      }
+      if (word == u"none" && !image) {
+        image = CSSValue::ident(word);
+        s.take();
+        continue;
+      }
+      if (!attachment && keywordIndex(CSSPropertyBackgroundAttachment, word) >= 0) {
+        attachment = CSSValue::ident(word);
+        s.take();
+        continue;
+      }
+      if (keywordIndex(CSSPropertyBackgroundOrigin, word) >= 0 && (!origin || !clip)) {
+        (origin ? clip : origin) = CSSValue::ident(word);
+        s.take();
+        continue;
+      }
+      if (std::find(std::begin(positions), std::end(positions), word) == std::end(positions)) {
+        if (color) return false;
+        color = consumeColor(s, false);
+        if (!color) return false;
+        continue;
+      }
+    }
+    if (t.is(T::Url) || (t.is(T::Function) && lower(t.text).find(u"gradient") != String::npos)) {
+      if (image) return false;
+      image = consumeComponent(s, false);
+      if (!image) return false;
+      continue;
+    }
+    if (t.is(T::Hash) || (t.is(T::Function) && !position)) {
+      if (color) return false;
+      color = consumeColor(s, false);
+      if (!color) return false;
+      continue;
+    }
+    // Position: up to four lengths or position keywords.
+    if (position) return false;
+    std::vector<CSSValue> parts;
+    while (!s.atEnd() && parts.size() < 4) {
+      const CSSToken& p = s.peek();
+      if (p.is(T::Ident)) {
+        const String word = lower(p.text);
+        if (std::find(std::begin(positions), std::end(positions), word) == std::end(positions))
+          break;
+        parts.push_back(CSSValue::ident(word));
+        s.take();
+        continue;
+      }
+      std::optional<CSSValue> length = consumeLength(s, kPercent);
+      if (!length) break;
+      parts.push_back(*length);
+    }
+    if (parts.empty()) return false;
+    position = parts.size() == 1 ? parts[0] : CSSValue::list(CSSValue::List, parts);
+    if (!s.atEnd() && s.peek().isDelim('/')) {
+      s.take();
+      std::vector<CSSValue> sizes;
+      while (!s.atEnd() && sizes.size() < 2) {
+        if (s.peek().is(T::Ident)) {
+          const String word = lower(s.peek().text);
+          if (word != u"auto" && word != u"cover" && word != u"contain") break;
+          sizes.push_back(CSSValue::ident(word));
+          s.take();
+          continue;
+        }
+        std::optional<CSSValue> length = consumeLength(s, kPercent | kNonNegative);
+        if (!length) break;
+        sizes.push_back(*length);
+      }
+      if (sizes.empty()) return false;
+      size = sizes.size() == 1 ? sizes[0] : CSSValue::list(CSSValue::List, sizes);
+    }
+  }
+  const CSSValue initial{CSSValue::Initial};
+  add(out, CSSPropertyBackgroundImage, image.value_or(initial), important);
+  add(out, CSSPropertyBackgroundPosition, position.value_or(initial), important);
+  add(out, CSSPropertyBackgroundSize, size.value_or(initial), important);
+  add(out, CSSPropertyBackgroundRepeat, repeat.value_or(initial), important);
+  add(out, CSSPropertyBackgroundAttachment, attachment.value_or(initial), important);
+  add(out, CSSPropertyBackgroundOrigin, origin.value_or(initial), important);
+  add(out, CSSPropertyBackgroundClip, clip ? *clip : origin.value_or(initial), important);
+  add(out, CSSPropertyBackgroundColor, color.value_or(initial), important);
+  return true;
+}
+
+bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParserContext& context,
+                    std::vector<CSSProperty>& out) {
+  switch (id) {
+    case CSSPropertyMargin:
+    case CSSPropertyPadding:
+    case CSSPropertyBorderWidth:
+    case CSSPropertyBorderStyle:
+    case CSSPropertyBorderColor:
+      return parseFourSides(id, s, important, context, out);
+    case CSSPropertyBorder: {
+      std::vector<CSSProperty> side;
+      if (!parseAnyOrder(CSSPropertyBorderTop, s, important, context, side)) return false;
+      for (int i = 0; i < 3; ++i) {
+        const std::vector<CSSPropertyID>& group =
+            shorthandLonghands(i == 0 ? CSSPropertyBorderWidth
+                                      : i == 1 ? CSSPropertyBorderStyle : CSSPropertyBorderColor);
+        for (CSSPropertyID longhand : group) add(out, longhand, side[i].value, important);
+      }
+      return true;
+    }
+    case CSSPropertyBorderTop:
+    case CSSPropertyBorderRight:
+    case CSSPropertyBorderBottom:
+    case CSSPropertyBorderLeft:
+    case CSSPropertyOutline:
+    case CSSPropertyListStyle:
+    case CSSPropertyTextDecoration:
+    case CSSPropertyTextEmphasis: {
+      if (id == CSSPropertyListStyle) {
+        // "none" may stand for the image, the type or both.
+        std::vector<CSSProperty> parsed;
+        const CSSToken* start = s.position();
+        int nones = 0;
+        std::vector<const CSSToken*> rest;
+        Stream probe = s;
+        while (!probe.atEnd()) {
+          if (probe.peek().isIdent(u"none")) ++nones;
+          probe.take();
+        }
+        s.rewind(start);
+        if (nones > 0) {
+          // Parse without the nones, then give them to what is left unset.
+          std::vector<CSSToken> kept;
+          for (const CSSToken* t = start; !s.atEnd(); t = s.position()) {
+            if (!s.peek().isIdent(u"none")) kept.push_back(s.peek());
+            s.take();
+            (void)t;
+          }
+          kept.push_back(CSSToken{});
+          Stream inner(kept.data(), kept.data() + kept.size() - 1);
+          if (!parseAnyOrder(id, inner, important, context, parsed)) return false;
+          int left = nones;
+          for (CSSProperty& p : parsed)
+            if (p.value.kind == CSSValue::Initial && p.id != CSSPropertyListStylePosition &&
+                left > 0) {
+              p.value = CSSValue::ident(u"none");
+              --left;
+            }
+          if (left > 0) return false;
+          out.insert(out.end(), parsed.begin(), parsed.end());
+          return true;
+        }
+      }
+      return parseAnyOrder(id, s, important, context, out);
+    }
+    case CSSPropertyBorderRadius:
+      return parseBorderRadius(s, important, out);
+    case CSSPropertyOverflow:
+      return parseOverflow(s, important, context, out);
+    case CSSPropertyMarginBlock:
+    case CSSPropertyMarginInline:
+    case CSSPropertyPaddingBlock:
+    case CSSPropertyPaddingInline:
+      return parseTwoSides(id, s, important, context, out);
+    case CSSPropertyFont:
+      return parseFont(s, important, context, out);
+    case CSSPropertyBackground:
+      return parseBackground(s, important, context, out);
+    default:
+      return false;
+  }
+}
+
+// The value of -webkit-text-combine and -epub-text-combine: none |
+// horizontal, which is text-combine-upright's all.
+bool parseLegacyTextCombine(Stream& s, bool important, std::vector<CSSProperty>& out) {
+  if (consumeIdent(s, u"none") && s.atEnd()) {
+    add(out, CSSPropertyTextCombineUpright, CSSValue::ident(u"none"), important);
+    return true;
+  }
+  if (consumeIdent(s, u"horizontal") && s.atEnd()) {
+    add(out, CSSPropertyTextCombineUpright, CSSValue::ident(u"all"), important);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool parseCSSPropertyValue(CSSPropertyID id, const CSSToken* begin, const CSSToken* end,
+                           bool important, const CSSParserContext& context,
+                           std::vector<CSSProperty>& out) {
+  Stream s(begin, end);
+  if (s.atEnd() || id == CSSPropertyInvalid) return false;
+  // CSS-wide keywords, alone.
+  if (s.peek().is(T::Ident)) {
+    const String word = lower(s.peek().text);
+    CSSValue::Kind wide = CSSValue::Ident;
+    if (word == u"inherit") wide = CSSValue::Inherit;
+    if (word == u"initial") wide = CSSValue::Initial;
+    if (word == u"unset") wide = CSSValue::Unset;
+    if (wide != CSSValue::Ident) {
+      Stream rest = s;
+      rest.take();
+      if (!rest.atEnd()) return false;
+      if (isShorthand(id)) {
+        for (CSSPropertyID longhand : shorthandLonghands(id))
+          add(out, longhand, CSSValue{wide}, important);
+      } else {
+        add(out, id, CSSValue{wide}, important);
+      }
+      return true;
+    }
+  }
+  std::vector<CSSProperty> parsed;
+  bool ok;
+  if (isShorthand(id)) {
+    ok = parseShorthand(id, s, important, context, parsed);
+  } else {
+    std::optional<CSSValue> v = consumeLonghand(s, id, context);
+    ok = v && s.atEnd();
+    if (ok) add(parsed, id, std::move(*v), important);
+  }
+  if (!ok) return false;
+  out.insert(out.end(), parsed.begin(), parsed.end());
+  return true;
+}
+
+bool parseLegacyTextCombineValue(const CSSToken* begin, const CSSToken* end, bool important,
+                                 std::vector<CSSProperty>& out) {
+  Stream s(begin, end);
+  return parseLegacyTextCombine(s, important, out);
+}
+
+bool parseCSSColor(std::u16string_view text, RGBA32& argb) {
+  std::vector<CSSToken> tokens = tokenizeCSS(text);
+  Stream s(tokens.data(), tokens.data() + tokens.size() - 1);
+  std::optional<CSSValue> v = consumeColor(s, false);
+  if (!v || !s.atEnd()) return false;
+  if (v->kind == CSSValue::ColorValue) {
+    argb = v->color;
+    return true;
+  }
+  if (v->text == u"transparent") {
+    argb = 0;
+    return true;
+  }
+  if (std::optional<RGBA32> named = namedColor(v->text)) {
+    argb = *named;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace WebCore

@@ -1,0 +1,85 @@
+// A parsed property value: the component values of a declaration, checked
+// against the property's grammar, as a small tree.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/webengine/Color.h"
+#include "platform/webengine/EngineString.h"
+
+namespace WebCore {
+
+struct CSSValue {
+  enum Kind : unsigned char {
+    Ident,       // text: lower case for keywords, as written for names
+    Number,      // number (isInteger when written as one)
+    Percentage,  // number
+    Dimension,   // number and unit (text, lower case)
+    String,      // text
+    Url,         // text: the URL as written
+    ColorValue,  // color (ARGB)
+    Function,    // text: the name, lower case; items: the arguments
+    List,        // items, separated by spaces
+    CommaList,   // items, separated by commas
+    Slash,       // a "/" between items of a list
+    Comma,       // a "," between the arguments of a function
+    Inherit,
+    Initial,
+    Unset,
+  };
+
+  Kind kind = Ident;
+  bool isInteger = false;
+  double number = 0;
+  RGBA32 color = 0;
+  WebCore::String text;
+  std::vector<CSSValue> items;
+
+  static CSSValue ident(WebCore::String keyword) {
+    CSSValue v;
+    v.text = std::move(keyword);
+    return v;
+  }
+  static CSSValue numeric(Kind kind, double number, WebCore::String unit = {}) {
+    CSSValue v;
+    v.kind = kind;
+    v.number = number;
+    v.text = std::move(unit);
+    return v;
+  }
+  static CSSValue rgba(RGBA32 argb) {
+    CSSValue v;
+    v.kind = ColorValue;
+    v.color = argb;
+    return v;
+  }
+  static CSSValue list(Kind kind, std::vector<CSSValue> items) {
+    CSSValue v;
+    v.kind = kind;
+    v.items = std::move(items);
+    return v;
+  }
+
+  bool isIdent(std::u16string_view keyword) const { return kind == Ident && text == keyword; }
+  bool isCSSWide() const { return kind == Inherit || kind == Initial || kind == Unset; }
+  bool operator==(const CSSValue&) const = default;
+};
+
+// The specified value as the style object writes it back ("1.5em",
+// "rgb(0, 0, 255)", "\"text\"").
+String serializeCSSValue(const CSSValue& value);
+// A number as the style objects print one: at most six significant digits,
+// no exponent for ordinary magnitudes, no trailing zeros ("18.6667", "0.5").
+String formatCSSNumber(double number);
+// "rgb(r, g, b)", or "rgba(r, g, b, a)" when not opaque.
+String serializeColor(RGBA32 argb);
+
+// A named colour (ASCII case-insensitive), without "transparent" and
+// "currentcolor".
+std::optional<RGBA32> namedColor(std::u16string_view name);
+
+// Whether unit is a length unit the engine knows (lower case).
+bool isLengthUnit(std::u16string_view unit);
+
+}  // namespace WebCore

@@ -1,0 +1,236 @@
+// An element's computed style: every property the engine knows, with
+// lengths in pixels (percentages kept as such), colours resolved, and
+// keywords as the index into the property's keyword list (the enums below
+// follow those lists). Made by StyleResolver; copied for inheritance.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/webengine/CSSPropertyNames.h"
+#include "platform/webengine/CSSValue.h"
+#include "platform/webengine/Color.h"
+
+namespace WebCore {
+
+struct Length {
+  enum Type : uint8_t { Auto, Fixed, Percent, None, Normal, Number };
+  Type type = Fixed;
+  float value = 0;
+
+  static Length fixed(float px) { return {Fixed, px}; }
+  bool isAuto() const { return type == Auto; }
+  bool isFixed() const { return type == Fixed; }
+  bool isPercent() const { return type == Percent; }
+  bool operator==(const Length&) const = default;
+};
+
+// A colour that may be currentcolor (which inherits as the keyword).
+struct StyleColor {
+  RGBA32 rgb = 0xFF000000;
+  bool current = false;
+  bool operator==(const StyleColor&) const = default;
+};
+
+// Keyword enums in the order of the keyword lists of CSSPropertyNames.h.
+enum class EDisplay : uint8_t {
+  Inline, Block, ListItem, InlineBlock, Table, InlineTable, TableRowGroup, TableHeaderGroup,
+  TableFooterGroup, TableRow, TableColumnGroup, TableColumn, TableCell, TableCaption, None,
+  Ruby, RubyText, Flex, InlineFlex, Grid, InlineGrid, Contents, FlowRoot, Box, InlineBox
+};
+enum class EPosition : uint8_t { Static, Relative, Absolute, Fixed, Sticky };
+enum class EFloat : uint8_t { None, Left, Right };
+enum class EClear : uint8_t { None, Left, Right, Both };
+enum class EOverflow : uint8_t { Visible, Hidden, Scroll, Auto, Clip };
+enum class EVisibility : uint8_t { Visible, Hidden, Collapse };
+enum class EWhiteSpace : uint8_t { Normal, Pre, NoWrap, PreWrap, PreLine, BreakSpaces };
+enum class ETextAlignValue : uint8_t {
+  Start, End, Left, Right, Center, Justify, WebkitLeft, WebkitRight, WebkitCenter, WebkitAuto,
+  MatchParent
+};
+enum class EDirection : uint8_t { Ltr, Rtl };
+enum class EWritingMode : uint8_t { HorizontalTb, VerticalRl, VerticalLr, SidewaysRl, SidewaysLr };
+enum class ETextOrientation : uint8_t { Mixed, Upright, Sideways, SidewaysRight, VerticalRight };
+enum class EBorderStyle : uint8_t {
+  None, Hidden, Inset, Groove, Outset, Ridge, Dotted, Dashed, Solid, Double
+};
+enum class EFontStyle : uint8_t { Normal, Italic, Oblique };
+enum class ETextTransform : uint8_t { None, Capitalize, Uppercase, Lowercase, FullWidth };
+enum class EPageBreak : uint8_t { Auto, Always, Avoid, Left, Right };
+enum class EBoxDecorationBreak : uint8_t { Slice, Clone };
+enum class EListStylePosition : uint8_t { Outside, Inside };
+enum class ERubyPosition : uint8_t { Over, Under, Before, After, InterCharacter };
+
+struct FontFamilyName {
+  String name;
+  bool generic = false;
+  bool operator==(const FontFamilyName&) const = default;
+};
+
+struct TextEmphasisMark {
+  enum Fill : uint8_t { Filled, Open };
+  enum Shape : uint8_t { None, Dot, Circle, DoubleCircle, Triangle, Sesame, Custom, Auto };
+  Fill fill = Filled;
+  Shape shape = None;
+  bool fillGiven = false;
+  String custom;
+  bool operator==(const TextEmphasisMark&) const = default;
+};
+
+class RenderStyle {
+ public:
+  RenderStyle();
+  // The initial style of a root element, with the default font size.
+  static std::shared_ptr<RenderStyle> createInitial(float defaultFontSize);
+  // A style that inherits the inherited properties of parent.
+  static std::shared_ptr<RenderStyle> createInheriting(const RenderStyle& parent);
+
+  // Generic access by property.
+  int keyword(CSSPropertyID id) const;
+  void setKeyword(CSSPropertyID id, int index);
+  const Length& length(CSSPropertyID id) const;
+  void setLength(CSSPropertyID id, Length length);
+  const StyleColor& styleColor(CSSPropertyID id) const;
+  void setStyleColor(CSSPropertyID id, StyleColor color);
+  // A colour property resolved (currentcolor is the color property).
+  RGBA32 resolvedColor(CSSPropertyID id) const;
+  // Component properties (content, transforms, shadows, backgrounds,
+  // counters, quotes, cursor): the computed components, or nullptr when the
+  // property has its initial value.
+  const CSSValue* component(CSSPropertyID id) const;
+  void setComponent(CSSPropertyID id, const CSSValue* value);
+  // Copies one property from another style (inherit).
+  void copyProperty(CSSPropertyID id, const RenderStyle& from);
+  // Sets one property to its initial value.
+  void resetProperty(CSSPropertyID id);
+
+  // Typed accessors for layout.
+  EDisplay display() const { return static_cast<EDisplay>(keyword(CSSPropertyDisplay)); }
+  EPosition position() const { return static_cast<EPosition>(keyword(CSSPropertyPosition)); }
+  EFloat floating() const { return static_cast<EFloat>(keyword(CSSPropertyFloat)); }
+  EClear clear() const { return static_cast<EClear>(keyword(CSSPropertyClear)); }
+  EOverflow overflowX() const { return static_cast<EOverflow>(keyword(CSSPropertyOverflowX)); }
+  EOverflow overflowY() const { return static_cast<EOverflow>(keyword(CSSPropertyOverflowY)); }
+  EVisibility visibility() const { return static_cast<EVisibility>(keyword(CSSPropertyVisibility)); }
+  EWhiteSpace whiteSpace() const { return static_cast<EWhiteSpace>(keyword(CSSPropertyWhiteSpace)); }
+  ETextAlignValue textAlign() const {
+    return static_cast<ETextAlignValue>(keyword(CSSPropertyTextAlign));
+  }
+  EDirection direction() const { return static_cast<EDirection>(keyword(CSSPropertyDirection)); }
+  EWritingMode writingMode() const {
+    return static_cast<EWritingMode>(keyword(CSSPropertyWritingMode));
+  }
+  bool isHorizontalWritingMode() const { return writingMode() == EWritingMode::HorizontalTb; }
+  ETextOrientation textOrientation() const {
+    return static_cast<ETextOrientation>(keyword(CSSPropertyTextOrientation));
+  }
+  bool textCombineAll() const { return keyword(CSSPropertyTextCombineUpright) == 1; }
+  ERubyPosition rubyPosition() const {
+    return static_cast<ERubyPosition>(keyword(CSSPropertyRubyPosition));
+  }
+  EFontStyle fontStyle() const { return static_cast<EFontStyle>(keyword(CSSPropertyFontStyle)); }
+  bool smallCaps() const { return keyword(CSSPropertyFontVariant) == 1; }
+  ETextTransform textTransform() const {
+    return static_cast<ETextTransform>(keyword(CSSPropertyTextTransform));
+  }
+  EPageBreak pageBreakBefore() const {
+    return static_cast<EPageBreak>(keyword(CSSPropertyPageBreakBefore));
+  }
+  EPageBreak pageBreakAfter() const {
+    return static_cast<EPageBreak>(keyword(CSSPropertyPageBreakAfter));
+  }
+  EBoxDecorationBreak boxDecorationBreak() const {
+    return static_cast<EBoxDecorationBreak>(keyword(CSSPropertyBoxDecorationBreak));
+  }
+  EBorderStyle borderStyle(CSSPropertyID sideStyle) const {
+    return static_cast<EBorderStyle>(keyword(sideStyle));
+  }
+  EListStylePosition listStylePosition() const {
+    return static_cast<EListStylePosition>(keyword(CSSPropertyListStylePosition));
+  }
+  // -nrvn-text-emphasis-align: 0 none, 1 half, 2 full.
+  int textEmphasisAlign() const { return keyword(CSSPropertyTextEmphasisAlign); }
+
+  float fontSize() const { return fontSize_; }
+  void setFontSize(float px) { fontSize_ = px; }
+  // The font-size keyword the size came from (1 xx-small .. 8 xxx-large),
+  // 0 when it came from a length; it follows inheritance so that a change
+  // to or from monospace picks the other default size.
+  int fontSizeKeyword() const { return fontSizeKeyword_; }
+  void setFontSizeKeyword(int keyword) { fontSizeKeyword_ = keyword; }
+  int fontWeight() const { return fontWeight_; }
+  void setFontWeight(int weight) { fontWeight_ = weight; }
+  const std::vector<FontFamilyName>& fontFamily() const { return fontFamily_; }
+  void setFontFamily(std::vector<FontFamilyName> families) { fontFamily_ = std::move(families); }
+  bool isMonospace() const {
+    return fontFamily_.size() == 1 && fontFamily_[0].generic && fontFamily_[0].name == u"monospace";
+  }
+  RGBA32 color() const { return styleColor(CSSPropertyColor).rgb; }
+  // Normal, Fixed (px), Percent or Number.
+  const Length& lineHeight() const { return length(CSSPropertyLineHeight); }
+  // The line height in percent when the cascade gave it as a percentage
+  // (it computes to pixels), else -1.
+  float lineHeightPercent() const { return lineHeightPercent_; }
+  void setLineHeightPercent(float percent) { lineHeightPercent_ = percent; }
+
+  bool hasAutoZIndex() const { return zIndexAuto_; }
+  int zIndex() const { return zIndex_; }
+  void setZIndex(bool autoIndex, int index) { zIndexAuto_ = autoIndex, zIndex_ = index; }
+  int orphans() const { return orphans_; }
+  int widows() const { return widows_; }
+  void setOrphans(int n) { orphans_ = n; }
+  void setWidows(int n) { widows_ = n; }
+  float opacity() const { return opacity_; }
+  void setOpacity(float opacity) { opacity_ = opacity; }
+  // The element's own zoom factor and the product down the tree.
+  float zoom() const { return zoom_; }
+  void setZoom(float zoom) { zoom_ = zoom; }
+  float effectiveZoom() const { return effectiveZoom_; }
+  void setEffectiveZoom(float zoom) { effectiveZoom_ = zoom; }
+
+  // vertical-align: a keyword (index into the list below) or a length.
+  // 0 baseline, 1 sub, 2 super, 3 text-top, 4 text-bottom, 5 middle, 6 top,
+  // 7 bottom, 8 -webkit-baseline-middle, 9 a length.
+  int verticalAlign() const { return verticalAlign_; }
+  const Length& verticalAlignLength() const { return verticalAlignLength_; }
+  void setVerticalAlign(int keyword, Length length = {}) {
+    verticalAlign_ = keyword, verticalAlignLength_ = length;
+  }
+  // Corner radii: horizontal and vertical.
+  std::pair<Length, Length> borderRadius(CSSPropertyID corner) const;
+  void setBorderRadius(CSSPropertyID corner, Length h, Length v);
+  // Decoration bits: 1 underline, 2 overline, 4 line-through, 8 blink.
+  int textDecorationLine() const { return decorationLine_; }
+  void setTextDecorationLine(int bits) { decorationLine_ = bits; }
+  // The decorations in effect: the element's own and its ancestors'.
+  int textDecorationsInEffect() const { return decorationsInEffect_; }
+  void setTextDecorationsInEffect(int bits) { decorationsInEffect_ = bits; }
+  const TextEmphasisMark& textEmphasisMark() const { return emphasis_; }
+  void setTextEmphasisMark(TextEmphasisMark mark) { emphasis_ = std::move(mark); }
+  // Border width in px after the style rule (0 when the style is none or
+  // hidden).
+  float borderWidth(CSSPropertyID sideWidth) const;
+
+ private:
+  std::vector<uint8_t> keywords_;
+  std::vector<Length> lengths_;
+  std::vector<StyleColor> colors_;
+  std::map<CSSPropertyID, CSSValue> components_;
+  float fontSize_ = 16;
+  float lineHeightPercent_ = -1;
+  int fontSizeKeyword_ = 4;
+  int fontWeight_ = 400;
+  std::vector<FontFamilyName> fontFamily_;
+  bool zIndexAuto_ = true;
+  int zIndex_ = 0;
+  int orphans_ = 2, widows_ = 2;
+  float opacity_ = 1, zoom_ = 1, effectiveZoom_ = 1;
+  int verticalAlign_ = 0;
+  Length verticalAlignLength_;
+  Length radii_[4][2];
+  int decorationLine_ = 0, decorationsInEffect_ = 0;
+  TextEmphasisMark emphasis_;
+};
+
+}  // namespace WebCore

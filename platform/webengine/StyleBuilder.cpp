@@ -1,0 +1,702 @@
+#include "platform/webengine/StyleBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/webengine/Element.h"
+
+namespace WebCore {
+
+namespace {
+
+const int kStrictFontSizes[8][8] = {
+    {9, 9, 9, 9, 11, 14, 18, 27},    {9, 9, 9, 10, 12, 15, 20, 30},
+    {9, 9, 10, 11, 13, 17, 22, 33},  {9, 9, 10, 12, 14, 18, 24, 36},
+    {9, 10, 12, 13, 14, 19, 26, 39}, {9, 10, 12, 14, 15, 20, 28, 42},
+    {9, 10, 13, 15, 16, 21, 30, 45}, {9, 10, 13, 16, 18, 24, 32, 48}};
+const int kQuirksFontSizes[8][8] = {
+    {9, 9, 9, 9, 11, 14, 18, 28},    {9, 9, 9, 10, 12, 15, 20, 31},
+    {9, 9, 9, 11, 13, 17, 22, 34},   {9, 9, 10, 12, 14, 18, 24, 37},
+    {9, 9, 10, 13, 16, 20, 26, 40},  {9, 9, 11, 14, 17, 21, 28, 42},
+    {9, 10, 12, 15, 17, 23, 30, 45}, {9, 10, 13, 16, 18, 24, 32, 48}};
+const float kFontSizeFactors[8] = {0.6f, 0.75f, 0.889f, 1.0f, 1.2f, 1.5f, 2.0f, 3.0f};
+
+String ascii(const char* text) {
+  String out;
+  while (*text) out.push_back(static_cast<UChar>(*text++));
+  return out;
+}
+
+struct Resolver {
+  const StyleBuilderContext& ctx;
+  const RenderStyle* parent;
+  RenderStyle& style;
+
+  // A length value in pixels against the font size fontSize.
+  float toPx(const CSSValue& v, float fontSize) const {
+    const double n = v.number;
+    const std::u16string_view unit = v.text;
+    if (v.kind == CSSValue::Number) return static_cast<float>(n);
+    if (unit == u"px") return static_cast<float>(n);
+    if (unit == u"em") return static_cast<float>(n * fontSize);
+    if (unit == u"rem") return static_cast<float>(n * ctx.rootFontSize);
+    if (unit == u"ex" || unit == u"ch") return static_cast<float>(n * fontSize * 0.5);
+    if (unit == u"pt") return static_cast<float>(n * 4 / 3);
+    if (unit == u"pc") return static_cast<float>(n * 16);
+    if (unit == u"in") return static_cast<float>(n * 96);
+    if (unit == u"cm") return static_cast<float>(n * 96 / 2.54);
+    if (unit == u"mm") return static_cast<float>(n * 96 / 25.4);
+    if (unit == u"q") return static_cast<float>(n * 96 / 101.6);
+    if (unit == u"vw") return static_cast<float>(n * ctx.viewWidth / 100);
+    if (unit == u"vh") return static_cast<float>(n * ctx.viewHeight / 100);
+    if (unit == u"vmin") return static_cast<float>(n * std::min(ctx.viewWidth, ctx.viewHeight) / 100);
+    if (unit == u"vmax") return static_cast<float>(n * std::max(ctx.viewWidth, ctx.viewHeight) / 100);
+    return 0;
+  }
+
+  Length toLength(const CSSValue& v) const {
+    if (v.kind == CSSValue::Ident) {
+      if (v.text == u"auto") return {Length::Auto, 0};
+      if (v.text == u"none") return {Length::None, 0};
+      if (v.text == u"normal") return {Length::Normal, 0};
+      return {};
+    }
+    if (v.kind == CSSValue::Percentage) return {Length::Percent, static_cast<float>(v.number)};
+    return Length::fixed(toPx(v, style.fontSize()));
+  }
+
+  StyleColor toColor(const CSSValue& v) const {
+    if (v.kind == CSSValue::ColorValue) return {v.color, false};
+    if (v.text == u"currentcolor") return {0, true};
+    if (v.text == u"transparent") return {0, false};
+    if (std::optional<RGBA32> named = namedColor(v.text)) return {*named, false};
+    return {};
+  }
+
+  // Component values with lengths resolved to pixels.
+  CSSValue computeComponents(const CSSValue& v) const {
+    CSSValue out = v;
+    if (v.kind == CSSValue::Dimension && isLengthUnit(v.text)) {
+      out.number = toPx(v, style.fontSize());
+      out.text = u"px";
+    }
+    for (CSSValue& item : out.items) item = computeComponents(item);
+    return out;
+  }
+
+  void fontSize(const CSSValue& v, bool& fromKeyword) {
+    const float parentSize = parent ? parent->fontSize() : ctx.defaultFontSize * ctx.textZoom;
+    const bool mono = style.isMonospace();
+    fromKeyword = false;
+    if (v.kind == CSSValue::Ident) {
+      static const std::u16string_view keywords[] = {u"xx-small", u"x-small", u"small",
+                                                     u"medium",   u"large",   u"x-large",
+                                                     u"xx-large", u"xxx-large"};
+      for (int i = 0; i < 8; ++i)
+        if (v.text == keywords[i]) {
+          style.setFontSizeKeyword(i + 1);
+          style.setFontSize(fontSizeForKeyword(i + 1, mono, ctx.quirks, ctx.defaultFontSize,
+                                               ctx.defaultFixedFontSize) *
+                            ctx.textZoom);
+          fromKeyword = true;
+          return;
+        }
+      style.setFontSizeKeyword(0);
+      style.setFontSize(v.text == u"larger" ? parentSize * 1.2f : parentSize / 1.2f);
+      return;
+    }
+    style.setFontSizeKeyword(0);
+    if (v.kind == CSSValue::Percentage) {
+      style.setFontSize(static_cast<float>(parentSize * v.number / 100));
+      return;
+    }
+    const std::u16string_view unit = v.text;
+    if (unit == u"em" || unit == u"ex" || unit == u"ch") {
+      style.setFontSize(toPx(v, parentSize));
+      return;
+    }
+    if (unit == u"rem") {
+      style.setFontSize(ctx.isRoot ? static_cast<float>(v.number * parentSize)
+                                   : toPx(v, parentSize));
+      return;
+    }
+    style.setFontSize(toPx(v, parentSize) * ctx.textZoom);
+  }
+
+  void fontFamily(const CSSValue& v) {
+    std::vector<FontFamilyName> families;
+    for (const CSSValue& item : v.items)
+      families.push_back({item.text, item.kind == CSSValue::Ident});
+    style.setFontFamily(std::move(families));
+  }
+
+  void fontWeight(const CSSValue& v) {
+    const int parentWeight = parent ? parent->fontWeight() : 400;
+    if (v.kind == CSSValue::Number) {
+      style.setFontWeight(static_cast<int>(v.number));
+    } else if (v.text == u"normal") {
+      style.setFontWeight(400);
+    } else if (v.text == u"bold") {
+      style.setFontWeight(700);
+    } else if (v.text == u"bolder") {
+      style.setFontWeight(parentWeight < 350 ? 400 : parentWeight < 550 ? 700
+                                                                        : std::max(parentWeight, 900));
+    } else if (v.text == u"lighter") {
+      style.setFontWeight(parentWeight < 100   ? parentWeight
+                          : parentWeight < 550 ? 100
+                          : parentWeight < 750 ? 400
+                                               : 700);
+    }
+  }
+
+  void lineHeight(const CSSValue& v) {
+    style.setLineHeightPercent(-1);
+    if (v.kind == CSSValue::Ident) {
+      style.setLength(CSSPropertyLineHeight, {Length::Normal, 0});
+    } else if (v.kind == CSSValue::Number) {
+      style.setLength(CSSPropertyLineHeight, {Length::Number, static_cast<float>(v.number)});
+    } else if (v.kind == CSSValue::Percentage) {
+      style.setLength(CSSPropertyLineHeight,
+                      Length::fixed(static_cast<float>(style.fontSize() * v.number / 100)));
+      style.setLineHeightPercent(static_cast<float>(v.number));
+    } else {
+      style.setLength(CSSPropertyLineHeight, Length::fixed(toPx(v, style.fontSize())));
+    }
+  }
+
+  void emphasisStyle(const CSSValue& v) {
+    TextEmphasisMark mark;
+    if (v.kind == CSSValue::String) {
+      mark.shape = TextEmphasisMark::Custom;
+      mark.custom = v.text;
+    } else if (!v.isIdent(u"none")) {
+      std::vector<const CSSValue*> parts;
+      if (v.kind == CSSValue::List)
+        for (const CSSValue& item : v.items) parts.push_back(&item);
+      else
+        parts.push_back(&v);
+      mark.shape = TextEmphasisMark::Auto;
+      for (const CSSValue* p : parts) {
+        if (p->text == u"filled") mark.fill = TextEmphasisMark::Filled, mark.fillGiven = true;
+        else if (p->text == u"open") mark.fill = TextEmphasisMark::Open, mark.fillGiven = true;
+        else if (p->text == u"dot") mark.shape = TextEmphasisMark::Dot;
+        else if (p->text == u"circle") mark.shape = TextEmphasisMark::Circle;
+        else if (p->text == u"double-circle") mark.shape = TextEmphasisMark::DoubleCircle;
+        else if (p->text == u"triangle") mark.shape = TextEmphasisMark::Triangle;
+        else if (p->text == u"sesame") mark.shape = TextEmphasisMark::Sesame;
+      }
+      // A fill alone takes the shape of the writing mode.
+      if (mark.shape == TextEmphasisMark::Auto)
+        mark.shape = style.isHorizontalWritingMode() ? TextEmphasisMark::Circle
+                                                     : TextEmphasisMark::Sesame;
+    }
+    style.setTextEmphasisMark(mark);
+  }
+
+  void apply(CSSPropertyID id, const CSSValue& v) {
+    const CSSPropertyInfo& info = propertyInfo(id);
+    switch (info.grammar) {
+      case CSSGrammar::Keyword:
+        style.setKeyword(id, keywordIndex(id, v.text));
+        return;
+      case CSSGrammar::Length:
+      case CSSGrammar::LengthAuto:
+      case CSSGrammar::LengthNN:
+      case CSSGrammar::LengthNNAuto:
+      case CSSGrammar::LengthNNNone:
+      case CSSGrammar::Spacing:
+        style.setLength(id, toLength(v));
+        return;
+      case CSSGrammar::BorderWidth: {
+        float px = 3;
+        if (v.text == u"thin") px = 1;
+        else if (v.text == u"thick") px = 5;
+        else if (v.kind != CSSValue::Ident) px = toPx(v, style.fontSize());
+        style.setLength(id, Length::fixed(px));
+        return;
+      }
+      case CSSGrammar::Color:
+        if (id == CSSPropertyColor && v.text == u"currentcolor") {
+          style.setStyleColor(id, parent ? parent->styleColor(id) : StyleColor{});
+          return;
+        }
+        style.setStyleColor(id, toColor(v));
+        return;
+      case CSSGrammar::FontWeight:
+        fontWeight(v);
+        return;
+      case CSSGrammar::LineHeight:
+        lineHeight(v);
+        return;
+      case CSSGrammar::Integer:
+        if (id == CSSPropertyZIndex)
+          style.setZIndex(v.kind == CSSValue::Ident, static_cast<int>(v.number));
+        else if (id == CSSPropertyOrphans)
+          style.setOrphans(static_cast<int>(v.number));
+        else
+          style.setWidows(static_cast<int>(v.number));
+        return;
+      case CSSGrammar::Number: {
+        float n = static_cast<float>(v.kind == CSSValue::Percentage ? v.number / 100 : v.number);
+        if (id == CSSPropertyOpacity) {
+          style.setOpacity(std::clamp(n, 0.0f, 1.0f));
+        } else {
+          if (v.kind == CSSValue::Ident || n == 0) n = 1;
+          style.setZoom(n);
+          style.setEffectiveZoom((parent ? parent->effectiveZoom() : 1) * n);
+        }
+        return;
+      }
+      case CSSGrammar::VerticalAlign: {
+        static const std::u16string_view words[] = {
+            u"baseline", u"sub", u"super", u"text-top", u"text-bottom",
+            u"middle", u"top", u"bottom", u"-webkit-baseline-middle"};
+        for (int i = 0; i < 9; ++i)
+          if (v.kind == CSSValue::Ident && v.text == words[i]) {
+            style.setVerticalAlign(i);
+            return;
+          }
+        style.setVerticalAlign(9, toLength(v));
+        return;
+      }
+      case CSSGrammar::Radius:
+        if (v.kind == CSSValue::List)
+          style.setBorderRadius(id, toLength(v.items[0]), toLength(v.items[1]));
+        else
+          style.setBorderRadius(id, toLength(v), toLength(v));
+        return;
+      case CSSGrammar::DecorationLine: {
+        int bits = 0;
+        auto bit = [](const CSSValue& w) {
+          return w.text == u"underline" ? 1 : w.text == u"overline" ? 2
+                 : w.text == u"line-through" ? 4 : w.text == u"blink" ? 8 : 0;
+        };
+        if (v.kind == CSSValue::List)
+          for (const CSSValue& w : v.items) bits |= bit(w);
+        else
+          bits = bit(v);
+        style.setTextDecorationLine(bits);
+        return;
+      }
+      case CSSGrammar::EmphasisStyle:
+        emphasisStyle(v);
+        return;
+      case CSSGrammar::Component: {
+        const CSSValue computed = computeComponents(v);
+        style.setComponent(id, &computed);
+        return;
+      }
+      case CSSGrammar::FontSize:
+      case CSSGrammar::FontFamily:
+        return;  // applied first, by build()
+    }
+  }
+};
+
+// The physical side a flow-relative longhand sets.
+CSSPropertyID physicalSide(CSSPropertyID logical, EWritingMode mode, EDirection direction) {
+  const bool margin = logical <= CSSPropertyMarginInlineEnd;
+  const CSSPropertyID top = margin ? CSSPropertyMarginTop : CSSPropertyPaddingTop;
+  const CSSPropertyID right = margin ? CSSPropertyMarginRight : CSSPropertyPaddingRight;
+  const CSSPropertyID bottom = margin ? CSSPropertyMarginBottom : CSSPropertyPaddingBottom;
+  const CSSPropertyID left = margin ? CSSPropertyMarginLeft : CSSPropertyPaddingLeft;
+  const int which = (logical - (margin ? CSSPropertyMarginBlockStart : CSSPropertyPaddingBlockStart));
+  // 0 block-start, 1 block-end, 2 inline-start, 3 inline-end
+  const bool rtl = direction == EDirection::Rtl;
+  switch (mode) {
+    case EWritingMode::HorizontalTb: {
+      const CSSPropertyID sides[4] = {top, bottom, rtl ? right : left, rtl ? left : right};
+      return sides[which];
+    }
+    case EWritingMode::VerticalLr:
+    case EWritingMode::SidewaysLr: {
+      const CSSPropertyID sides[4] = {left, right, rtl ? bottom : top, rtl ? top : bottom};
+      return sides[which];
+    }
+    default: {
+      const CSSPropertyID sides[4] = {right, left, rtl ? bottom : top, rtl ? top : bottom};
+      return sides[which];
+    }
+  }
+}
+
+struct Cascade {
+  std::vector<const CSSValue*> winners = std::vector<const CSSValue*>(kLonghandCount, nullptr);
+  EWritingMode mode = EWritingMode::HorizontalTb;
+  EDirection direction = EDirection::Ltr;
+  bool explicitFontSize = false;
+
+  void add(const StylePropertySet* set, bool important) {
+    if (!set) return;
+    for (const CSSProperty& p : set->properties()) {
+      if (p.important != important) continue;
+      CSSPropertyID id = p.id;
+      if (isLogicalProperty(id)) id = physicalSide(id, mode, direction);
+      winners[id] = &p.value;
+    }
+  }
+  void run(const CascadeInput& input) {
+    for (const StylePropertySet* set : input.userAgent) add(set, false);
+    add(input.presentational, false);
+    for (const StylePropertySet* set : input.author) add(set, false);
+    add(input.inlineStyle, false);
+    for (const StylePropertySet* set : input.author) add(set, true);
+    add(input.inlineStyle, true);
+    for (const StylePropertySet* set : input.userAgent) add(set, true);
+  }
+};
+
+EDisplay blockified(EDisplay display) {
+  switch (display) {
+    case EDisplay::Inline:
+    case EDisplay::InlineBlock:
+    case EDisplay::TableRowGroup:
+    case EDisplay::TableHeaderGroup:
+    case EDisplay::TableFooterGroup:
+    case EDisplay::TableRow:
+    case EDisplay::TableColumnGroup:
+    case EDisplay::TableColumn:
+    case EDisplay::TableCell:
+    case EDisplay::TableCaption:
+    case EDisplay::Ruby:
+    case EDisplay::RubyText:
+      return EDisplay::Block;
+    case EDisplay::InlineTable:
+      return EDisplay::Table;
+    case EDisplay::InlineFlex:
+      return EDisplay::Flex;
+    case EDisplay::InlineGrid:
+      return EDisplay::Grid;
+    case EDisplay::InlineBox:
+      return EDisplay::Box;
+    default:
+      return display;
+  }
+}
+
+void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderContext& ctx) {
+  const bool positioned =
+      style.position() == EPosition::Absolute || style.position() == EPosition::Fixed;
+  if (positioned) style.setKeyword(CSSPropertyFloat, 0);
+  if (style.display() != EDisplay::None && style.display() != EDisplay::Contents &&
+      (ctx.isRoot || positioned || style.floating() != EFloat::None))
+    style.setKeyword(CSSPropertyDisplay, static_cast<int>(blockified(style.display())));
+  // Overflow: visible beside a scrolling axis becomes auto.
+  const auto scrolls = [](EOverflow o) { return o != EOverflow::Visible && o != EOverflow::Clip; };
+  if (scrolls(style.overflowX()) && style.overflowY() == EOverflow::Visible)
+    style.setKeyword(CSSPropertyOverflowY, static_cast<int>(EOverflow::Auto));
+  if (scrolls(style.overflowY()) && style.overflowX() == EOverflow::Visible)
+    style.setKeyword(CSSPropertyOverflowX, static_cast<int>(EOverflow::Auto));
+  // text-align: match-parent takes the parent's side.
+  if (style.textAlign() == ETextAlignValue::MatchParent) {
+    ETextAlignValue value = parent ? parent->textAlign() : ETextAlignValue::Start;
+    const bool rtl = parent && parent->direction() == EDirection::Rtl;
+    if (value == ETextAlignValue::Start) value = rtl ? ETextAlignValue::Right : ETextAlignValue::Left;
+    else if (value == ETextAlignValue::End) value = rtl ? ETextAlignValue::Left : ETextAlignValue::Right;
+    else if (value == ETextAlignValue::MatchParent) value = ETextAlignValue::Start;
+    style.setKeyword(CSSPropertyTextAlign, static_cast<int>(value));
+  }
+  if (style.textAlign() == ETextAlignValue::WebkitAuto)
+    style.setKeyword(CSSPropertyTextAlign, static_cast<int>(ETextAlignValue::Start));
+  // Border and outline widths: none draws nothing; widths snap to whole
+  // pixels, with anything thinner than one pixel drawn as one.
+  static const CSSPropertyID widths[] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
+                                         CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth,
+                                         CSSPropertyOutlineWidth};
+  for (CSSPropertyID id : widths) {
+    float px = style.length(id).value;
+    if (px > 0 && px < 1) px = 1;
+    else px = std::floor(px);
+    style.setLength(id, Length::fixed(px));
+  }
+  style.setTextDecorationsInEffect((parent ? parent->textDecorationsInEffect() : 0) |
+                                   style.textDecorationLine());
+}
+
+}  // namespace
+
+float fontSizeForKeyword(int keyword, bool monospace, bool quirks, float defaultSize,
+                         float defaultFixedSize) {
+  if (keyword < 1 || keyword > 8) keyword = 4;
+  const float medium = monospace ? defaultFixedSize : defaultSize;
+  const int row = static_cast<int>(medium) - 9;
+  if (medium == std::floor(medium) && row >= 0 && row < 8)
+    return static_cast<float>((quirks ? kQuirksFontSizes : kStrictFontSizes)[row][keyword - 1]);
+  return medium * kFontSizeFactors[keyword - 1];
+}
+
+std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderStyle* parent,
+                                        const StyleBuilderContext& ctx) {
+  std::shared_ptr<RenderStyle> style =
+      parent ? RenderStyle::createInheriting(*parent)
+             : RenderStyle::createInitial(ctx.defaultFontSize * ctx.textZoom);
+  if (!parent) style->setFontSizeKeyword(4);
+  Resolver resolver{ctx, parent, *style};
+  static const RenderStyle initial;
+
+  // The writing mode and direction first: they pick the sides of the
+  // flow-relative properties.
+  Cascade first;
+  first.run(input);
+  auto applyOne = [&](CSSPropertyID id, const CSSValue* v) {
+    if (!v) return;
+    const bool inherited = propertyInfo(id).inherited;
+    if (v->kind == CSSValue::Inherit || (v->kind == CSSValue::Unset && inherited)) {
+      if (parent) style->copyProperty(id, *parent);
+      else style->resetProperty(id);
+      return;
+    }
+    if (v->kind == CSSValue::Initial || v->kind == CSSValue::Unset) {
+      if (id == CSSPropertyFontSize) {
+        style->setFontSizeKeyword(4);
+        style->setFontSize(fontSizeForKeyword(4, style->isMonospace(), ctx.quirks,
+                                              ctx.defaultFontSize, ctx.defaultFixedFontSize) *
+                           ctx.textZoom);
+        return;
+      }
+      style->copyProperty(id, initial);
+      if (id == CSSPropertyZoom) style->setEffectiveZoom(parent ? parent->effectiveZoom() : 1);
+      return;
+    }
+    resolver.apply(id, *v);
+  };
+  applyOne(CSSPropertyWritingMode, first.winners[CSSPropertyWritingMode]);
+  applyOne(CSSPropertyDirection, first.winners[CSSPropertyDirection]);
+  Cascade cascade;
+  cascade.mode = style->writingMode();
+  cascade.direction = style->direction();
+  cascade.run(input);
+  const auto& w = cascade.winners;
+
+  // Fonts: the family first (a monospace family has its own default size),
+  // then the size, which em lengths use.
+  if (const CSSValue* family = w[CSSPropertyFontFamily]) {
+    if (family->isCSSWide())
+      applyOne(CSSPropertyFontFamily, family);
+    else
+      resolver.fontFamily(*family);
+  }
+  if (const CSSValue* size = w[CSSPropertyFontSize]; size && !size->isCSSWide()) {
+    bool fromKeyword = false;
+    resolver.fontSize(*size, fromKeyword);
+  } else if (size) {
+    applyOne(CSSPropertyFontSize, size);
+  } else if (parent && style->fontSizeKeyword() != 0 &&
+             style->isMonospace() != parent->isMonospace()) {
+    style->setFontSize(fontSizeForKeyword(style->fontSizeKeyword(), style->isMonospace(),
+                                          ctx.quirks, ctx.defaultFontSize,
+                                          ctx.defaultFixedFontSize) *
+                       ctx.textZoom);
+  } else if (parent && style->isMonospace() != parent->isMonospace()) {
+    const float scale = ctx.defaultFixedFontSize / ctx.defaultFontSize;
+    style->setFontSize(style->isMonospace() ? style->fontSize() * scale
+                                            : style->fontSize() / scale);
+  }
+  if (!parent && !w[CSSPropertyFontSize] && style->isMonospace())
+    style->setFontSize(ctx.defaultFixedFontSize * ctx.textZoom);
+  if (const CSSValue* size = w[CSSPropertyFontSize];
+      size && size->kind == CSSValue::Ident && style->fontSizeKeyword() != 0)
+    style->setFontSize(fontSizeForKeyword(style->fontSizeKeyword(), style->isMonospace(),
+                                          ctx.quirks, ctx.defaultFontSize,
+                                          ctx.defaultFixedFontSize) *
+                       ctx.textZoom);
+  applyOne(CSSPropertyZoom, w[CSSPropertyZoom]);
+  applyOne(CSSPropertyTextOrientation, w[CSSPropertyTextOrientation]);
+  applyOne(CSSPropertyColor, w[CSSPropertyColor]);
+  for (int i = 1; i < kLonghandCount; ++i) {
+    const auto id = static_cast<CSSPropertyID>(i);
+    if (id == CSSPropertyFontFamily || id == CSSPropertyFontSize || id == CSSPropertyZoom ||
+        id == CSSPropertyWritingMode || id == CSSPropertyDirection ||
+        id == CSSPropertyTextOrientation || id == CSSPropertyColor || isLogicalProperty(id))
+      continue;
+    applyOne(id, w[i]);
+  }
+  // Inherited line heights in pixels from a percentage stay pixels; a
+  // number inherits as the number.
+  adjust(*style, parent, ctx);
+  (void)ascii;
+  return style;
+}
+
+namespace {
+
+// HTML's rules for dimension attributes: digits, an optional fraction, an
+// optional percent sign; nullopt when there are no digits.
+std::optional<String> dimensionValue(std::u16string_view text, bool allowPercent) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
+                             text[i] == '\r' || text[i] == '\f'))
+    ++i;
+  const size_t start = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == start) return std::nullopt;
+  size_t end = i;
+  if (i < text.size() && text[i] == '.') {
+    size_t j = i + 1;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j > i + 1) end = j;
+    i = j;
+  }
+  String number(text.substr(start, end - start));
+  if (allowPercent && i < text.size() && text[i] == '%') return number + u"%";
+  return number + u"px";
+}
+
+void hint(StylePropertySet& hints, CSSPropertyID id, std::u16string_view value, bool quirks) {
+  CSSParserContext context;
+  context.quirks = quirks;
+  (void)hints.setProperty(id, value, false, context);
+}
+
+// Legacy colour values ("red", "#f00", "f00" in attributes).
+void colorHint(StylePropertySet& hints, CSSPropertyID id, const String& value) {
+  RGBA32 argb;
+  if (value.empty()) return;
+  if (parseCSSColor(value, argb) || parseCSSColor(u"#" + value, argb)) {
+    CSSProperty property{id, CSSValue::rgba(argb), false};
+    if (std::optional<RGBA32> named = namedColor(value); named && *named == argb)
+      property.value = CSSValue::ident(asciiLower(value));
+    hints.set(property);
+  }
+}
+
+}  // namespace
+
+void collectPresentationalHints(const Element& element, bool quirks, StylePropertySet& hints) {
+  if (!element.isHTMLElement() || element.attributes().empty()) return;
+  const String& name = element.localName();
+  auto has = [&](std::u16string_view attribute) { return element.hasAttribute(attribute); };
+  auto get = [&](std::u16string_view attribute) {
+    return asciiLower(element.getAttribute(attribute));
+  };
+  const bool blockAlign = name == u"div" || name == u"p" || name == u"h1" || name == u"h2" ||
+                          name == u"h3" || name == u"h4" || name == u"h5" || name == u"h6" ||
+                          name == u"caption" || name == u"legend";
+  const bool cellAlign = name == u"thead" || name == u"tbody" || name == u"tfoot" ||
+                         name == u"tr" || name == u"td" || name == u"th";
+  if (has(u"align")) {
+    const String align = get(u"align");
+    if (name == u"img" || name == u"object" || name == u"embed" || name == u"iframe") {
+      if (align == u"left" || align == u"right") hint(hints, CSSPropertyFloat, align, quirks);
+      else if (align == u"middle" || align == u"absmiddle")
+        hint(hints, CSSPropertyVerticalAlign, u"middle", quirks);
+      else if (align == u"top" || align == u"bottom" || align == u"baseline")
+        hint(hints, CSSPropertyVerticalAlign, align, quirks);
+      else if (align == u"texttop") hint(hints, CSSPropertyVerticalAlign, u"text-top", quirks);
+    } else if (name == u"table") {
+      if (align == u"left" || align == u"right") hint(hints, CSSPropertyFloat, align, quirks);
+      if (align == u"center") {
+        hint(hints, CSSPropertyMarginLeft, u"auto", quirks);
+        hint(hints, CSSPropertyMarginRight, u"auto", quirks);
+      }
+    } else if (blockAlign || cellAlign) {
+      if (align == u"left") hint(hints, CSSPropertyTextAlign, u"-webkit-left", quirks);
+      else if (align == u"right") hint(hints, CSSPropertyTextAlign, u"-webkit-right", quirks);
+      else if (align == u"center" || align == u"middle")
+        hint(hints, CSSPropertyTextAlign, u"-webkit-center", quirks);
+      else if (align == u"justify") hint(hints, CSSPropertyTextAlign, u"justify", quirks);
+    }
+  }
+  if (cellAlign && has(u"valign")) {
+    const String valign = get(u"valign");
+    if (valign == u"top" || valign == u"middle" || valign == u"bottom" || valign == u"baseline")
+      hint(hints, CSSPropertyVerticalAlign, valign, quirks);
+  }
+  const bool sized = name == u"img" || name == u"table" || name == u"td" || name == u"th" ||
+                     name == u"col" || name == u"colgroup" || name == u"hr" ||
+                     name == u"iframe" || name == u"object" || name == u"embed" ||
+                     name == u"video" || name == u"canvas";
+  if (sized) {
+    if (has(u"width"))
+      if (auto v = dimensionValue(element.getAttribute(u"width"), true); v && *v != u"0px" &&
+                                                                         *v != u"0%")
+        hint(hints, CSSPropertyWidth, *v, quirks);
+    if (has(u"height") && name != u"col" && name != u"colgroup" && name != u"hr")
+      if (auto v = dimensionValue(element.getAttribute(u"height"), true); v && *v != u"0px" &&
+                                                                          *v != u"0%")
+        hint(hints, CSSPropertyHeight, *v, quirks);
+  }
+  if (name == u"img" || name == u"object" || name == u"embed" || name == u"iframe") {
+    if (has(u"hspace"))
+      if (auto v = dimensionValue(element.getAttribute(u"hspace"), true)) {
+        hint(hints, CSSPropertyMarginLeft, *v, quirks);
+        hint(hints, CSSPropertyMarginRight, *v, quirks);
+      }
+    if (has(u"vspace"))
+      if (auto v = dimensionValue(element.getAttribute(u"vspace"), true)) {
+        hint(hints, CSSPropertyMarginTop, *v, quirks);
+        hint(hints, CSSPropertyMarginBottom, *v, quirks);
+      }
+  }
+  if (name == u"img" && has(u"border"))
+    if (auto v = dimensionValue(element.getAttribute(u"border"), false)) {
+      hint(hints, CSSPropertyBorderWidth, *v, quirks);
+      hint(hints, CSSPropertyBorderStyle, u"solid", quirks);
+    }
+  if (name == u"table") {
+    if (has(u"border")) {
+      auto v = dimensionValue(element.getAttribute(u"border"), false);
+      const String width = v ? *v : String(u"1px");
+      hint(hints, CSSPropertyBorderWidth, width, quirks);
+      hint(hints, CSSPropertyBorderStyle, u"outset", quirks);
+    }
+    if (has(u"cellspacing"))
+      if (auto v = dimensionValue(element.getAttribute(u"cellspacing"), false))
+        hint(hints, CSSPropertyBorderSpacing, *v, quirks);
+  }
+  if ((name == u"td" || name == u"th") && has(u"nowrap"))
+    hint(hints, CSSPropertyWhiteSpace, u"nowrap", quirks);
+  if (has(u"bgcolor") && (name == u"body" || name == u"table" || name == u"tr" ||
+                          name == u"td" || name == u"th" || name == u"thead" ||
+                          name == u"tbody" || name == u"tfoot"))
+    colorHint(hints, CSSPropertyBackgroundColor, element.getAttribute(u"bgcolor"));
+  if (name == u"body" && has(u"text")) colorHint(hints, CSSPropertyColor, element.getAttribute(u"text"));
+  if (name == u"font") {
+    if (has(u"color")) colorHint(hints, CSSPropertyColor, element.getAttribute(u"color"));
+    if (has(u"face")) hint(hints, CSSPropertyFontFamily, element.getAttribute(u"face"), quirks);
+    if (has(u"size")) {
+      // Legacy sizes 1-7, absolute or relative to 3.
+      const String size = element.getAttribute(u"size");
+      int value = 0;
+      size_t i = 0;
+      bool relative = false, minus = false;
+      if (i < size.size() && (size[i] == '+' || size[i] == '-')) {
+        relative = true;
+        minus = size[i] == '-';
+        ++i;
+      }
+      bool digits = false;
+      while (i < size.size() && size[i] >= '0' && size[i] <= '9' && value < 100)
+        value = value * 10 + (size[i++] - '0'), digits = true;
+      if (digits) {
+        if (relative) value = minus ? 3 - value : 3 + value;
+        value = std::clamp(value, 1, 7);
+        static const std::u16string_view keywords[] = {u"x-small", u"small",    u"medium",
+                                                       u"large",   u"x-large",  u"xx-large",
+                                                       u"xxx-large"};
+        hint(hints, CSSPropertyFontSize, keywords[value - 1], quirks);
+      }
+    }
+  }
+  if ((name == u"ol" || name == u"ul" || name == u"li") && has(u"type")) {
+    const String type = element.getAttribute(u"type");
+    const std::u16string_view map = type == u"1"   ? u"decimal"
+                                    : type == u"a" ? u"lower-alpha"
+                                    : type == u"A" ? u"upper-alpha"
+                                    : type == u"i" ? u"lower-roman"
+                                    : type == u"I" ? u"upper-roman"
+                                    : equalIgnoringASCIICase(type, u"disc")   ? u"disc"
+                                    : equalIgnoringASCIICase(type, u"circle") ? u"circle"
+                                    : equalIgnoringASCIICase(type, u"square") ? u"square"
+                                    : equalIgnoringASCIICase(type, u"none")   ? u"none"
+                                                                              : u"";
+    if (!map.empty()) hint(hints, CSSPropertyListStyleType, map, quirks);
+  }
+  if (name == u"br" && has(u"clear")) {
+    const String clear = get(u"clear");
+    if (clear == u"left" || clear == u"right") hint(hints, CSSPropertyClear, clear, quirks);
+    else if (clear == u"all" || clear == u"both") hint(hints, CSSPropertyClear, u"both", quirks);
+  }
+}
+
+}  // namespace WebCore

@@ -1,0 +1,48 @@
+// From the declarations that apply to an element to its computed style:
+// the cascade's order of origins and priorities, the flow-relative
+// properties, inheritance and the computation of each property's value.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/webengine/CSSSelector.h"
+#include "platform/webengine/RenderStyle.h"
+#include "platform/webengine/StylePropertySet.h"
+
+namespace WebCore {
+
+class Element;
+
+struct CascadeInput {
+  // Each in cascade order (least specific first).
+  std::vector<const StylePropertySet*> userAgent;
+  const StylePropertySet* presentational = nullptr;
+  std::vector<const StylePropertySet*> author;
+  const StylePropertySet* inlineStyle = nullptr;
+};
+
+struct StyleBuilderContext {
+  bool quirks = false;
+  bool isRoot = false;
+  int viewWidth = 800, viewHeight = 600;
+  float defaultFontSize = 16;
+  float defaultFixedFontSize = 13;
+  float rootFontSize = 16;
+  float textZoom = 1;
+  const Element* element = nullptr;
+  PseudoId pseudo = PseudoId::None;
+};
+
+std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderStyle* parent,
+                                        const StyleBuilderContext& context);
+
+// The declarations HTML's presentational attributes stand for (align,
+// width, bgcolor, ...).
+void collectPresentationalHints(const Element& element, bool quirks, StylePropertySet& hints);
+
+// The font size of a font-size keyword (1 xx-small .. 8 xxx-large).
+float fontSizeForKeyword(int keyword, bool monospace, bool quirks, float defaultSize,
+                         float defaultFixedSize);
+
+}  // namespace WebCore

@@ -1,0 +1,190 @@
+#include "platform/webengine/StylePropertySet.h"
+
+#include <algorithm>
+
+namespace WebCore {
+
+const CSSProperty* StylePropertySet::find(CSSPropertyID id) const {
+  for (const CSSProperty& property : properties_)
+    if (property.id == id) return &property;
+  return nullptr;
+}
+
+void StylePropertySet::set(CSSProperty property, bool replaceImportant) {
+  for (auto it = properties_.begin(); it != properties_.end(); ++it) {
+    if (it->id != property.id) continue;
+    if (it->important && !property.important && !replaceImportant) return;
+    properties_.erase(it);
+    break;
+  }
+  properties_.push_back(std::move(property));
+}
+
+bool StylePropertySet::remove(CSSPropertyID id) {
+  if (isShorthand(id)) {
+    bool any = false;
+    for (CSSPropertyID longhand : shorthandLonghands(id)) any |= remove(longhand);
+    return any;
+  }
+  for (auto it = properties_.begin(); it != properties_.end(); ++it)
+    if (it->id == id) {
+      properties_.erase(it);
+      return true;
+    }
+  return false;
+}
+
+namespace {
+
+// The longhands of a shorthand when all are set with one priority.
+bool allSet(const StylePropertySet& set, CSSPropertyID shorthand,
+            std::vector<const CSSProperty*>& found) {
+  found.clear();
+  for (CSSPropertyID id : shorthandLonghands(shorthand)) {
+    const CSSProperty* property = set.find(id);
+    if (!property) return false;
+    if (!found.empty() && found[0]->important != property->important) return false;
+    found.push_back(property);
+  }
+  return !found.empty();
+}
+
+bool isInitial(const CSSValue& value) {
+  return value.kind == CSSValue::Initial;
+}
+
+// The folded text of a shorthand, or empty when it cannot be written.
+String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
+  std::vector<const CSSProperty*> parts;
+  if (!allSet(set, id, parts)) return {};
+  // A CSS-wide keyword folds only when every longhand has it.
+  const CSSValue::Kind wide = parts[0]->value.kind;
+  if (parts[0]->value.isCSSWide()) {
+    for (const CSSProperty* p : parts)
+      if (p->value.kind != wide) return {};
+    return serializeCSSValue(parts[0]->value);
+  }
+  for (const CSSProperty* p : parts)
+    if (p->value.isCSSWide() && !(isInitial(p->value) && id != CSSPropertyMargin &&
+                                  id != CSSPropertyPadding))
+      return {};
+  switch (id) {
+    case CSSPropertyMargin:
+    case CSSPropertyPadding:
+    case CSSPropertyBorderWidth:
+    case CSSPropertyBorderStyle:
+    case CSSPropertyBorderColor:
+    case CSSPropertyBorderRadius: {
+      const String top = serializeCSSValue(parts[0]->value),
+                   right = serializeCSSValue(parts[1]->value),
+                   bottom = serializeCSSValue(parts[2]->value),
+                   left = serializeCSSValue(parts[3]->value);
+      if (id == CSSPropertyBorderRadius)
+        for (const CSSProperty* p : parts)
+          if (p->value.kind == CSSValue::List) return {};
+      if (left != right) return top + u" " + right + u" " + bottom + u" " + left;
+      if (top != bottom) return top + u" " + right + u" " + bottom;
+      if (top != right) return top + u" " + right;
+      return top;
+    }
+    case CSSPropertyOverflow: {
+      const String x = serializeCSSValue(parts[0]->value), y = serializeCSSValue(parts[1]->value);
+      return x == y ? x : x + u" " + y;
+    }
+    case CSSPropertyBorder: {
+      // All four sides alike.
+      String sides[4];
+      for (int side = 0; side < 4; ++side) {
+        String text;
+        for (int kind = 0; kind < 3; ++kind) {
+          const CSSValue& v = parts[kind * 4 + side]->value;
+          if (isInitial(v)) continue;
+          if (!text.empty()) text += u' ';
+          text += serializeCSSValue(v);
+        }
+        sides[side] = text;
+      }
+      for (int side = 1; side < 4; ++side)
+        if (sides[side] != sides[0]) return {};
+      for (int kind = 0; kind < 3; ++kind)
+        for (int side = 1; side < 4; ++side)
+          if (!(parts[kind * 4 + side]->value == parts[kind * 4]->value)) return {};
+      return sides[0].empty() ? String(u"initial") : sides[0];
+    }
+    case CSSPropertyBorderTop:
+    case CSSPropertyBorderRight:
+    case CSSPropertyBorderBottom:
+    case CSSPropertyBorderLeft:
+    case CSSPropertyOutline:
+    case CSSPropertyListStyle:
+    case CSSPropertyTextDecoration:
+    case CSSPropertyTextEmphasis: {
+      String text;
+      for (const CSSProperty* p : parts) {
+        if (isInitial(p->value)) continue;
+        if (!text.empty()) text += u' ';
+        text += serializeCSSValue(p->value);
+      }
+      return text.empty() ? String(u"initial") : text;
+    }
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+String StylePropertySet::getPropertyValue(CSSPropertyID id) const {
+  if (isShorthand(id)) return shorthandValue(*this, id);
+  const CSSProperty* property = find(id);
+  return property ? serializeCSSValue(property->value) : String();
+}
+
+bool StylePropertySet::isPropertyImportant(CSSPropertyID id) const {
+  if (isShorthand(id)) {
+    std::vector<const CSSProperty*> parts;
+    return allSet(*this, id, parts) && parts[0]->important;
+  }
+  const CSSProperty* property = find(id);
+  return property && property->important;
+}
+
+String StylePropertySet::asText() const {
+  // Shorthands tried in this order; a longhand written by one is not
+  // written again.
+  static const CSSPropertyID folding[] = {
+      CSSPropertyBorder,       CSSPropertyMargin,      CSSPropertyPadding,
+      CSSPropertyBorderTop,    CSSPropertyBorderRight, CSSPropertyBorderBottom,
+      CSSPropertyBorderLeft,   CSSPropertyBorderWidth, CSSPropertyBorderStyle,
+      CSSPropertyBorderColor,  CSSPropertyBorderRadius, CSSPropertyOverflow,
+      CSSPropertyListStyle,    CSSPropertyTextEmphasis};
+  std::vector<bool> written(CSSPropertyCount, false);
+  String out;
+  auto append = [&](std::u16string_view name, const String& value, bool important) {
+    if (!out.empty()) out += u' ';
+    out += String(name) + u": " + value + (important ? u" !important;" : u";");
+  };
+  for (const CSSProperty& property : properties_) {
+    if (written[property.id]) continue;
+    bool folded = false;
+    for (CSSPropertyID shorthand : folding) {
+      const std::vector<CSSPropertyID>& longhands = shorthandLonghands(shorthand);
+      if (std::find(longhands.begin(), longhands.end(), property.id) == longhands.end()) continue;
+      bool free = true;
+      for (CSSPropertyID id : longhands) free = free && !written[id];
+      if (!free) continue;
+      const String value = shorthandValue(*this, shorthand);
+      if (value.empty()) continue;
+      append(getPropertyName(shorthand), value, property.important);
+      for (CSSPropertyID id : longhands) written[id] = true;
+      folded = true;
+      break;
+    }
+    if (folded) continue;
+    append(getPropertyName(property.id), serializeCSSValue(property.value), property.important);
+    written[property.id] = true;
+  }
+  return out;
+}
+
+}  // namespace WebCore

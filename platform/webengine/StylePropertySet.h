@@ -1,0 +1,47 @@
+// An ordered set of declarations (longhands with their priority): a rule's
+// block or an element's inline style.
+#pragma once
+
+#include <vector>
+
+#include "platform/webengine/CSSPropertyParser.h"
+
+namespace WebCore {
+
+class StylePropertySet {
+ public:
+  const std::vector<CSSProperty>& properties() const { return properties_; }
+  bool isEmpty() const { return properties_.empty(); }
+  const CSSProperty* find(CSSPropertyID id) const;
+
+  // Adds or replaces a longhand. Inside one block an important declaration
+  // is not replaced by a later normal one unless replaceImportant is set
+  // (the style objects' setProperty replaces either way).
+  void set(CSSProperty property, bool replaceImportant = false);
+  // Removes a longhand, or every longhand of a shorthand; whether anything
+  // went.
+  bool remove(CSSPropertyID id);
+  void clear() { properties_.clear(); }
+
+  // Parses value as id (a longhand or shorthand) and sets what it gives;
+  // false, changing nothing, when the value is invalid.
+  bool setProperty(CSSPropertyID id, std::u16string_view value, bool important,
+                   const CSSParserContext& context);
+  // Replaces the declarations by those of a declaration list; what cannot
+  // be parsed is dropped declaration by declaration. Returns the number of
+  // dropped declarations.
+  int parseDeclarations(std::u16string_view text, const CSSParserContext& context);
+
+  // The value of a longhand, or of a shorthand when its longhands allow
+  // writing it; empty when not set.
+  String getPropertyValue(CSSPropertyID id) const;
+  bool isPropertyImportant(CSSPropertyID id) const;
+  // "name: value; name: value !important;", shorthands folded where all
+  // their longhands are set with one priority.
+  String asText() const;
+
+ private:
+  std::vector<CSSProperty> properties_;
+};
+
+}  // namespace WebCore

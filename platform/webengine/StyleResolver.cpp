@@ -1,0 +1,302 @@
+#include "platform/webengine/StyleResolver.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/webengine/CachedResource.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/StyleBuilder.h"
+
+namespace WebCore {
+
+namespace {
+
+// Nesting of @import chains followed.
+constexpr int kMaxImportDepth = 16;
+
+const StyleSheetContents& userAgentSheet(bool quirks) {
+  static const StyleSheetContents* standard = [] {
+    auto* sheet = new StyleSheetContents();
+    parseStyleSheet(userAgentStyleSheetText(), *sheet, false);
+    return sheet;
+  }();
+  static const StyleSheetContents* quirksSheet = [] {
+    auto* sheet = new StyleSheetContents();
+    parseStyleSheet(quirksUserAgentStyleSheetText(), *sheet, true);
+    return sheet;
+  }();
+  return quirks ? *quirksSheet : *standard;
+}
+
+struct MatchedRule {
+  const StylePropertySet* properties;
+  StyleRule* rule;
+  unsigned specificity;
+  unsigned order;
+};
+
+bool isStyleSheetLink(const Element& element) {
+  if (!element.hasTagName(u"link") || !element.hasAttribute(u"href")) return false;
+  const String rel = asciiLower(element.getAttribute(u"rel"));
+  bool sheet = false, alternate = false;
+  size_t i = 0;
+  while (i < rel.size()) {
+    while (i < rel.size() && rel[i] <= ' ') ++i;
+    size_t end = i;
+    while (end < rel.size() && rel[end] > ' ') ++end;
+    const std::u16string_view word = std::u16string_view(rel).substr(i, end - i);
+    sheet |= word == u"stylesheet";
+    alternate |= word == u"alternate";
+    i = end;
+  }
+  return sheet && !alternate;
+}
+
+}  // namespace
+
+struct StyleResolver::Owned {
+  struct Source {
+    String key;  // the style element's text or the link's URL
+    std::unique_ptr<CSSStyleSheet> sheet;
+  };
+  std::unordered_map<const Element*, Source> sources;
+  std::vector<CSSStyleSheet*> sheets;
+  std::vector<FontFaceSource> fontFaces;
+  uint64_t sheetsVersion = 0;
+};
+
+StyleResolver::StyleResolver(Document& document)
+    : document_(document), owned_(std::make_unique<Owned>()) {}
+
+StyleResolver::~StyleResolver() = default;
+
+namespace {
+
+void loadImports(Document& document, StyleSheetContents& contents, int depth,
+                 std::set<std::string>& seen) {
+  for (auto& rule : contents.rules()) {
+    if (rule->type() != StyleRuleBase::Import) continue;
+    auto* import = static_cast<StyleRuleImport*>(rule.get());
+    const KURL url(contents.baseURL(), toUTF8(import->href()));
+    if (!url.isValid() || depth >= kMaxImportDepth || !seen.insert(url.string()).second) {
+      contents.repairs().push_back(u"@import not followed: " + import->href());
+      continue;
+    }
+    CachedResource* resource = document.cachedResourceLoader()->requestCSSStyleSheet(url);
+    if (!resource || resource->errorOccurred()) continue;
+    auto imported = std::make_unique<StyleSheetContents>(url);
+    parseStyleSheet(decodeStyleSheet(resource->data()), *imported, document.inQuirksMode());
+    loadImports(document, *imported, depth + 1, seen);
+    import->setImportedSheet(std::move(imported));
+  }
+}
+
+}  // namespace
+
+void StyleResolver::updateSheets() {
+  if (owned_->sheetsVersion == document_.domTreeVersion()) return;
+  owned_->sheetsVersion = document_.domTreeVersion();
+  std::unordered_map<const Element*, Owned::Source> kept;
+  owned_->sheets.clear();
+  for (Node* node = document_.firstChild(); node; node = node->traverseNextNode(&document_)) {
+    const Element* element = toElement(node);
+    if (!element || !element->isHTMLElement()) continue;
+    const bool style = element->hasTagName(u"style");
+    if (!style && !isStyleSheetLink(*element)) continue;
+    if (style) {
+      const String type = element->getAttribute(u"type");
+      if (!type.empty() && !equalIgnoringASCIICase(type, u"text/css")) continue;
+    }
+    const String key = style ? element->textContent() : element->getAttribute(u"href");
+    auto previous = owned_->sources.find(element);
+    Owned::Source source;
+    if (previous != owned_->sources.end() && previous->second.key == key) {
+      source = std::move(previous->second);
+    } else {
+      source.key = key;
+      KURL base = document_.url();
+      String text;
+      if (!style) {
+        const KURL url = document_.completeURL(toUTF8(key));
+        CachedResource* resource = document_.cachedResourceLoader()->requestCSSStyleSheet(url);
+        if (!resource || resource->errorOccurred()) continue;
+        text = decodeStyleSheet(resource->data());
+        base = url;
+      } else {
+        text = key;
+      }
+      auto contents = std::make_unique<StyleSheetContents>(base);
+      parseStyleSheet(text, *contents, document_.inQuirksMode());
+      std::set<std::string> seen{base.string()};
+      loadImports(document_, *contents, 1, seen);
+      source.sheet = std::make_unique<CSSStyleSheet>(
+          std::move(contents), const_cast<Element*>(element), style ? String() : key,
+          element->getAttribute(u"title"), MediaQuerySet::parse(element->getAttribute(u"media")));
+    }
+    owned_->sheets.push_back(source.sheet.get());
+    kept[element] = std::move(source);
+  }
+  owned_->sources = std::move(kept);
+  // Font faces, loaded through the document's resources.
+  owned_->fontFaces.clear();
+  std::vector<const StyleSheetContents*> stack;
+  for (CSSStyleSheet* sheet : owned_->sheets)
+    if (!sheet->disabled()) stack.push_back(&sheet->contents());
+  for (size_t i = 0; i < stack.size(); ++i) {
+    for (const auto& rule : stack[i]->rules()) {
+      if (rule->type() == StyleRuleBase::Import) {
+        if (auto* imported = static_cast<StyleRuleImport*>(rule.get())->importedSheet())
+          stack.push_back(imported);
+      } else if (rule->type() == StyleRuleBase::FontFace) {
+        const auto& descriptors = static_cast<StyleRuleFontFace*>(rule.get())->descriptors();
+        CachedResource* resource = nullptr;
+        if (!descriptors.sources.empty())
+          resource = document_.cachedResourceLoader()->requestFont(
+              KURL(stack[i]->baseURL(), toUTF8(descriptors.sources[0])));
+        owned_->fontFaces.push_back({&descriptors, resource});
+      }
+    }
+  }
+}
+
+const std::vector<CSSStyleSheet*>& StyleResolver::styleSheets() {
+  updateSheets();
+  return owned_->sheets;
+}
+
+const std::vector<FontFaceSource>& StyleResolver::fontFaces() {
+  updateSheets();
+  return owned_->fontFaces;
+}
+
+namespace {
+
+void collect(const std::vector<std::unique_ptr<StyleRuleBase>>& rules, const Element& element,
+             PseudoId pseudo, int width, int height, unsigned& order,
+             std::vector<MatchedRule>& out) {
+  for (const auto& rule : rules) {
+    switch (rule->type()) {
+      case StyleRuleBase::Style: {
+        auto* style = static_cast<StyleRule*>(rule.get());
+        bool matched = false;
+        unsigned specificity = 0;
+        for (const ComplexSelector& selector : style->selectors())
+          if (StyleResolver::matches(selector, element, pseudo)) {
+            matched = true;
+            specificity = std::max(specificity, selector.specificity);
+          }
+        ++order;
+        if (matched) out.push_back({style->properties(), style, specificity, order});
+        break;
+      }
+      case StyleRuleBase::Media: {
+        auto* media = static_cast<StyleRuleMedia*>(rule.get());
+        if (media->media().matches(width, height))
+          collect(media->childRules(), element, pseudo, width, height, order, out);
+        break;
+      }
+      case StyleRuleBase::Import: {
+        auto* import = static_cast<StyleRuleImport*>(rule.get());
+        if (import->importedSheet() && import->media().matches(width, height))
+          collect(import->importedSheet()->rules(), element, pseudo, width, height, order, out);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void sortRules(std::vector<MatchedRule>& rules) {
+  std::stable_sort(rules.begin(), rules.end(), [](const MatchedRule& a, const MatchedRule& b) {
+    return a.specificity != b.specificity ? a.specificity < b.specificity : a.order < b.order;
+  });
+}
+
+}  // namespace
+
+std::vector<StyleRule*> StyleResolver::matchedRules(const Element* element, PseudoId pseudo) {
+  std::vector<StyleRule*> out;
+  if (!element || !element->inDocument() || element->document() != &document_) return out;
+  const auto& sheets = styleSheets();
+  std::vector<MatchedRule> matched;
+  unsigned order = 0;
+  const ViewportSize view = document_.viewportSize();
+  for (CSSStyleSheet* sheet : sheets)
+    if (!sheet->disabled() && sheet->media().matches(view.width, view.height))
+      collect(sheet->contents().rules(), *element, pseudo, view.width, view.height, order, matched);
+  sortRules(matched);
+  for (const MatchedRule& m : matched) out.push_back(m.rule);
+  return out;
+}
+
+std::shared_ptr<const RenderStyle> StyleResolver::styleForElement(const Element* element,
+                                                                  PseudoId pseudo) {
+  if (!element || !element->inDocument() || element->document() != &document_) return nullptr;
+  if (version_ != document_.domTreeVersion()) {
+    for (auto& cache : cache_) cache.clear();
+    version_ = document_.domTreeVersion();
+  }
+  auto& cache = cache_[static_cast<int>(pseudo)];
+  auto found = cache.find(element);
+  if (found != cache.end()) return found->second;
+  std::shared_ptr<const RenderStyle> parentStyle;
+  if (pseudo != PseudoId::None) {
+    parentStyle = styleForElement(element, PseudoId::None);
+  } else if (const Element* parent = toElement(element->parentNode())) {
+    parentStyle = styleForElement(parent, PseudoId::None);
+  }
+  std::shared_ptr<const RenderStyle> style = compute(*element, pseudo, parentStyle.get());
+  cache[element] = style;
+  return style;
+}
+
+std::shared_ptr<const RenderStyle> StyleResolver::compute(const Element& element, PseudoId pseudo,
+                                                          const RenderStyle* parent) {
+  const ViewportSize view = document_.viewportSize();
+  const bool quirks = document_.inQuirksMode();
+  std::vector<MatchedRule> ua, author;
+  unsigned order = 0;
+  collect(userAgentSheet(false).rules(), element, pseudo, view.width, view.height, order, ua);
+  if (quirks)
+    collect(userAgentSheet(true).rules(), element, pseudo, view.width, view.height, order, ua);
+  sortRules(ua);
+  order = 0;
+  for (CSSStyleSheet* sheet : styleSheets())
+    if (!sheet->disabled() && sheet->media().matches(view.width, view.height))
+      collect(sheet->contents().rules(), element, pseudo, view.width, view.height, order, author);
+  sortRules(author);
+  if (pseudo != PseudoId::None && ua.empty() && author.empty()) return nullptr;
+
+  CascadeInput input;
+  for (const MatchedRule& m : ua) input.userAgent.push_back(m.properties);
+  for (const MatchedRule& m : author) input.author.push_back(m.properties);
+  StylePropertySet hints;
+  if (pseudo == PseudoId::None) {
+    collectPresentationalHints(element, quirks, hints);
+    input.presentational = &hints;
+    input.inlineStyle = element.inlineStyle();
+  }
+  StyleBuilderContext context;
+  context.quirks = quirks;
+  context.viewWidth = view.width;
+  context.viewHeight = view.height;
+  context.defaultFontSize = static_cast<float>(document_.defaultFontSize());
+  context.textZoom = document_.textZoomFactor();
+  context.isRoot = pseudo == PseudoId::None && element.parentNode() == &document_;
+  const Element* root = document_.documentElement();
+  context.rootFontSize = context.defaultFontSize * context.textZoom;
+  if (root && root != &element)
+    if (auto rootStyle = styleForElement(root)) context.rootFontSize = rootStyle->fontSize();
+  context.element = &element;
+  context.pseudo = pseudo;
+  std::shared_ptr<RenderStyle> style = buildStyle(input, parent, context);
+  if (pseudo == PseudoId::Before || pseudo == PseudoId::After) {
+    const CSSValue* content = style->component(CSSPropertyContent);
+    if (!content || content->isIdent(u"none") || content->isIdent(u"normal")) return nullptr;
+  }
+  return style;
+}
+
+}  // namespace WebCore

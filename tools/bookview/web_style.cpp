@@ -1,0 +1,107 @@
+// bookview web-style: the computed style of every element of an HTML file,
+// as the engine's getComputedStyle writes it.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BookFolder.h"
+#include "Subcommands.h"
+#include "platform/webengine/CSSComputedStyleDeclaration.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/StyleResolver.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: bookview web-style FILE [-root DIR] PROP...\n");
+  return 2;
+}
+
+}  // namespace
+
+// Loads FILE as bookview web-dom does, from its folder or from root.
+WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command, const std::string& file,
+                                                       const std::string& root) {
+  std::string bytes;
+  if (!f_read_file(file, bytes, WebCore::kMaxWriteBytes)) {
+    std::fprintf(stderr, "bookview %s: %s: %s\n", command, file.c_str(),
+                 errno ? std::strerror(errno) : "larger than the engine takes");
+    return nullptr;
+  }
+  std::string url;
+  if (root.empty()) {
+    f_serve_book_folder(file);
+    url = f_book_folder_document_url(file);
+  } else {
+    url = f_serve_book_root(root, file);
+    if (url.empty()) {
+      std::fprintf(stderr, "bookview %s: %s: not inside %s\n", command, file.c_str(),
+                   root.c_str());
+      return nullptr;
+    }
+  }
+  WebCore::RefPtr<WebCore::Document> document =
+      WebCore::Document::create(nullptr, WebCore::KURL(url));
+  (void)document->writeUTF8(bytes);
+  document->finishParsing();
+  if (document->parseRefused()) {
+    std::fprintf(stderr, "bookview %s: %s: elements nest deeper than the engine takes (%zu)\n",
+                 command, file.c_str(), WebCore::kMaxParseNesting);
+    return nullptr;
+  }
+  return document;
+}
+
+int bookview_web_style(int argc, char** argv) {
+  std::string file, root;
+  std::vector<WebCore::CSSPropertyID> properties;
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "-root") && i + 1 < argc) {
+      root = argv[++i];
+    } else if (argv[i][0] == '-' && argv[i][1] != '-' && !std::strchr(argv[i] + 1, '-') &&
+               file.empty()) {
+      return usage();
+    } else if (file.empty()) {
+      file = argv[i];
+    } else {
+      const WebCore::CSSPropertyID id = WebCore::cssPropertyID(WebCore::fromUTF8(argv[i]));
+      if (id == WebCore::CSSPropertyInvalid) {
+        std::fprintf(stderr, "bookview web-style: unknown property %s\n", argv[i]);
+        return 2;
+      }
+      properties.push_back(id);
+      names.push_back(argv[i]);
+    }
+  }
+  if (file.empty() || properties.empty()) return usage();
+  WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-style", file, root);
+  if (!document) return 1;
+  std::string out;
+  int index = 0;
+  auto print = [&](int at, const std::string& name, WebCore::Element* element,
+                   WebCore::PseudoId pseudo) {
+    WebCore::CSSComputedStyleDeclaration style(element, pseudo);
+    for (size_t p = 0; p < properties.size(); ++p)
+      out += std::to_string(at) + "\t" + name + "\t" + names[p] + "\t" +
+             WebCore::toUTF8(style.getPropertyValue(properties[p])) + "\n";
+  };
+  for (WebCore::Node* node = document->firstChild(); node;
+       node = node->traverseNextNode(document.get())) {
+    WebCore::Element* element = WebCore::toElement(node);
+    if (!element) continue;
+    const std::string name = WebCore::toUTF8(element->nodeName());
+    print(index, name, element, WebCore::PseudoId::None);
+    if (document->styleResolver().styleForElement(element, WebCore::PseudoId::Before))
+      print(index, name + "::before", element, WebCore::PseudoId::Before);
+    if (document->styleResolver().styleForElement(element, WebCore::PseudoId::After))
+      print(index, name + "::after", element, WebCore::PseudoId::After);
+    ++index;
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
