@@ -269,11 +269,22 @@ String computedValueText(const RenderStyle& style, CSSPropertyID id) {
     case CSSPropertyCounterReset:
     case CSSPropertyCounterIncrement:
       return counterText(style.component(id), id == CSSPropertyCounterReset ? 0 : 1);
+    case CSSPropertyMarginTop:
+    case CSSPropertyMarginRight:
+    case CSSPropertyMarginBottom:
+    case CSSPropertyMarginLeft:
+    case CSSPropertyMinWidth:
+    case CSSPropertyMinHeight:
+      // Until layout gives them their used size, auto margins and minimum
+      // sizes read as zero, which they are outside centring and flex boxes.
+      if (style.length(id).isAuto()) return u"0px";
+      break;
     case CSSPropertyBorderSpacing: {
       const CSSValue* v = style.component(id);
       if (!v) return u"0px";
-      if (v->kind == CSSValue::List) return serializeCSSValue(*v);
-      return serializeCSSValue(*v) + u" " + serializeCSSValue(*v);
+      if (v->kind == CSSValue::List && !(v->items[0] == v->items[1]))
+        return serializeCSSValue(*v);
+      return serializeCSSValue(v->kind == CSSValue::List ? v->items[0] : *v);
     }
     default:
       break;

@@ -89,7 +89,8 @@ RenderStyle::RenderStyle() {
     if (s.length[id] >= 0) lengths_[s.length[id]] = initialLength(property);
     if (s.color[id] >= 0) colors_[s.color[id]] = initialColor(property);
   }
-  fontFamily_ = {{u"serif", true}};
+  // The standard family of the reference engine's settings.
+  fontFamily_ = {{u"Times New Roman", false}};
 }
 
 std::shared_ptr<RenderStyle> RenderStyle::createInitial(float defaultFontSize) {

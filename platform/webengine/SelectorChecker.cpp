@@ -125,8 +125,7 @@ bool attributeMatches(const SimpleSelector& s, const Element& element) {
 }
 
 bool isLink(const Element& element) {
-  return (element.hasTagName(u"a") || element.hasTagName(u"area") ||
-          element.hasTagName(u"link")) &&
+  return (element.hasTagName(u"a") || element.hasTagName(u"area")) &&
          element.hasAttribute(u"href");
 }
 

@@ -389,11 +389,7 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
     style.setKeyword(CSSPropertyOverflowX, static_cast<int>(EOverflow::Auto));
   // text-align: match-parent takes the parent's side.
   if (style.textAlign() == ETextAlignValue::MatchParent) {
-    ETextAlignValue value = parent ? parent->textAlign() : ETextAlignValue::Start;
-    const bool rtl = parent && parent->direction() == EDirection::Rtl;
-    if (value == ETextAlignValue::Start) value = rtl ? ETextAlignValue::Right : ETextAlignValue::Left;
-    else if (value == ETextAlignValue::End) value = rtl ? ETextAlignValue::Left : ETextAlignValue::Right;
-    else if (value == ETextAlignValue::MatchParent) value = ETextAlignValue::Start;
+    const ETextAlignValue value = parent ? parent->textAlign() : ETextAlignValue::Start;
     style.setKeyword(CSSPropertyTextAlign, static_cast<int>(value));
   }
   if (style.textAlign() == ETextAlignValue::WebkitAuto)
@@ -577,8 +573,10 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
   if (has(u"align")) {
     const String align = get(u"align");
     if (name == u"img" || name == u"object" || name == u"embed" || name == u"iframe") {
-      if (align == u"left" || align == u"right") hint(hints, CSSPropertyFloat, align, quirks);
-      else if (align == u"middle" || align == u"absmiddle")
+      if (align == u"left" || align == u"right") {
+        hint(hints, CSSPropertyFloat, align, quirks);
+        hint(hints, CSSPropertyVerticalAlign, u"top", quirks);
+      } else if (align == u"middle" || align == u"absmiddle")
         hint(hints, CSSPropertyVerticalAlign, u"middle", quirks);
       else if (align == u"top" || align == u"bottom" || align == u"baseline")
         hint(hints, CSSPropertyVerticalAlign, align, quirks);

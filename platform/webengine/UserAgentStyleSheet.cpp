@@ -27,8 +27,9 @@ small { font-size: smaller; }
 sub { vertical-align: sub; }
 sup { vertical-align: super; }
 sub, sup { font-size: smaller; }
-ruby { display: ruby; }
-rt { display: ruby-text; }
+ruby { display: ruby; text-indent: 0; }
+rt { display: ruby-text; font-size: 50%; line-height: normal; text-align: start;
+     text-emphasis: none; }
 :link { color: #0000EE; }
 :visited { color: #551A8B; }
 :link, :visited { text-decoration: underline; cursor: pointer; }
@@ -40,8 +41,13 @@ q::after { content: close-quote; }
 nobr { white-space: nowrap; }
 [dir="rtl" i] { direction: rtl; unicode-bidi: isolate; }
 [dir="ltr" i] { direction: ltr; unicode-bidi: isolate; }
-bdi, output { unicode-bidi: isolate; }
+address, blockquote, center, dialog, div, figure, figcaption, footer, form, header, hr,
+legend, listing, main, p, plaintext, pre, search, summary, xmp, article, aside, h1, h2, h3, h4,
+h5, h6, hgroup, nav, section, table, caption, colgroup, col, thead, tbody, tfoot, tr, td, th,
+dir, dd, dl, dt, menu, ol, ul, li, bdi, output { unicode-bidi: isolate; }
 bdo { unicode-bidi: bidi-override; }
+bdo[dir] { unicode-bidi: isolate-override; }
+abbr[title], acronym[title] { text-decoration: dotted underline; }
 article, aside, h1, h2, h3, h4, h5, h6, hgroup, nav, section { display: block; }
 h1 { margin-block-start: 0.67em; margin-block-end: 0.67em; font-size: 2em; }
 h2 { margin-block-start: 0.83em; margin-block-end: 0.83em; font-size: 1.5em; }
@@ -58,7 +64,6 @@ menu dir, menu dl, menu menu, menu ol, menu ul, ol dir, ol dl, ol menu, ol ol, o
 ul dir, ul dl, ul menu, ul ol, ul ul { margin-block-start: 0; margin-block-end: 0; }
 dd { margin-inline-start: 40px; }
 dir, menu, ol, ul { padding-inline-start: 40px; }
-ol, ul, menu { counter-reset: list-item; }
 ol { list-style-type: decimal; }
 dir, menu, ul { list-style-type: disc; }
 dir dir, dir menu, dir ul, menu dir, menu menu, menu ul, ol dir, ol menu, ol ul,
@@ -82,12 +87,12 @@ tr, tr[hidden] { display: table-row; }
 td, th { display: table-cell; }
 table { box-sizing: border-box; border-spacing: 2px; border-collapse: separate; text-indent: initial; }
 td, th { padding: 1px; }
-th { font-weight: bold; text-align: -webkit-center; }
+th { font-weight: bold; text-align: center; }
 caption { text-align: -webkit-center; }
 thead, tbody, tfoot, table > tr { vertical-align: middle; }
 tr, td, th { vertical-align: inherit; }
-table, td, th { border-color: gray; }
-thead, tbody, tfoot, tr { border-color: inherit; }
+table[border] td, table[border] th { border-width: 1px; border-style: inset; }
+table[border="0"] td, table[border="0"] th { border-width: 0; border-style: none; }
 hr { color: gray; border-style: inset; border-width: 1px; margin-block-start: 0.5em;
      margin-block-end: 0.5em; margin-inline-start: auto; margin-inline-end: auto; overflow: hidden; }
 fieldset { display: block; margin-inline-start: 2px; margin-inline-end: 2px;
