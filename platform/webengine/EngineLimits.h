@@ -41,3 +41,16 @@ constexpr size_t kMaxResourceBytes = 256u << 20;
 constexpr size_t kMaxCachedBytes = 32u << 20;
 
 }  // namespace WebCore
+
+namespace WebCore {
+
+// Bytes one script heap may hold; an allocation past it fails, and the
+// script that asked for it ends with an error (no value) while the heap
+// stays usable.
+constexpr size_t kMaxScriptHeapBytes = 64u << 20;
+
+// Characters of one script text the controller runs; a longer text is
+// refused without running.
+constexpr size_t kMaxScriptTextUnits = 4u << 20;
+
+}  // namespace WebCore

@@ -3,6 +3,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/FrameLoader.h"
 #include "platform/webengine/Page.h"
+#include "platform/webengine/ScriptController.h"
 
 namespace WebCore {
 
@@ -48,6 +49,11 @@ void Frame::createView(int width, int height, Color background, bool transparent
 }  // namespace WebCore
 
 namespace WebCore {
+
+ScriptController* Frame::script() {
+  if (!script_) script_ = std::make_unique<ScriptController>(this);
+  return script_.get();
+}
 
 void Frame::setTextZoomFactor(float factor) {
   if (!(factor > 0) || factor == textZoomFactor_) return;

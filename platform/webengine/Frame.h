@@ -18,6 +18,7 @@ class Element;
 class FrameLoader;
 class FrameLoaderClient;
 class Page;
+class ScriptController;
 class Settings;
 
 enum ScrollbarMode { ScrollbarAuto, ScrollbarAlwaysOff, ScrollbarAlwaysOn };
@@ -83,6 +84,9 @@ class Frame {
   void setPageWidth(int width) { pageWidth_ = width; }
   void setPageHeight(int height) { pageHeight_ = height; }
 
+  // The frame's script controller, made on first use.
+  ScriptController* script();
+
   // Text zoom: every font size is multiplied by it.
   float textZoomFactor() const { return textZoomFactor_; }
   void setTextZoomFactor(float factor);
@@ -106,6 +110,7 @@ class Frame {
   int pageWidth_ = 0;
   int pageHeight_ = 0;
   float textZoomFactor_ = 1;
+  std::unique_ptr<ScriptController> script_;
 };
 
 }  // namespace WebCore

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The URL bookview gives the document of path; relative references resolve
 // against it and stay inside the file's folder.
@@ -21,3 +22,19 @@ std::string f_serve_book_root(const std::string& root, const std::string& file);
 // Reads a whole file (at most limit bytes); false when it cannot be read or
 // is larger.
 bool f_read_file(const std::string& path, std::string& bytes, size_t limit);
+
+namespace WebCore {
+class Document;
+template <typename T>
+class RefPtr;
+}  // namespace WebCore
+
+// Reads and parses FILE into a new document served from its folder, or from
+// root when root is not empty; null after reporting why on standard error.
+WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command,
+                                                       const std::string& file,
+                                                       const std::string& root);
+
+// Prints the computed styles of every element for the property names, as
+// web-style does; 2 for an unknown name.
+int f_print_web_styles(WebCore::Document& document, const std::vector<char*>& props);

@@ -56,31 +56,18 @@ WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command, cons
   return document;
 }
 
-int bookview_web_style(int argc, char** argv) {
-  std::string file, root;
+int f_print_web_styles(WebCore::Document& document, const std::vector<char*>& props) {
   std::vector<WebCore::CSSPropertyID> properties;
   std::vector<std::string> names;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "-root") && i + 1 < argc) {
-      root = argv[++i];
-    } else if (argv[i][0] == '-' && argv[i][1] != '-' && !std::strchr(argv[i] + 1, '-') &&
-               file.empty()) {
-      return usage();
-    } else if (file.empty()) {
-      file = argv[i];
-    } else {
-      const WebCore::CSSPropertyID id = WebCore::cssPropertyID(WebCore::fromUTF8(argv[i]));
-      if (id == WebCore::CSSPropertyInvalid) {
-        std::fprintf(stderr, "bookview web-style: unknown property %s\n", argv[i]);
-        return 2;
-      }
-      properties.push_back(id);
-      names.push_back(argv[i]);
+  for (char* name : props) {
+    const WebCore::CSSPropertyID id = WebCore::cssPropertyID(WebCore::fromUTF8(name));
+    if (id == WebCore::CSSPropertyInvalid) {
+      std::fprintf(stderr, "bookview: unknown property %s\n", name);
+      return 2;
     }
+    properties.push_back(id);
+    names.push_back(name);
   }
-  if (file.empty() || properties.empty()) return usage();
-  WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-style", file, root);
-  if (!document) return 1;
   std::string out;
   int index = 0;
   auto print = [&](int at, const std::string& name, WebCore::Element* element,
@@ -90,18 +77,36 @@ int bookview_web_style(int argc, char** argv) {
       out += std::to_string(at) + "\t" + name + "\t" + names[p] + "\t" +
              WebCore::toUTF8(style.getPropertyValue(properties[p])) + "\n";
   };
-  for (WebCore::Node* node = document->firstChild(); node;
-       node = node->traverseNextNode(document.get())) {
+  for (WebCore::Node* node = document.firstChild(); node; node = node->traverseNextNode(&document)) {
     WebCore::Element* element = WebCore::toElement(node);
     if (!element) continue;
     const std::string name = WebCore::toUTF8(element->nodeName());
     print(index, name, element, WebCore::PseudoId::None);
-    if (document->styleResolver().styleForElement(element, WebCore::PseudoId::Before))
+    if (document.styleResolver().styleForElement(element, WebCore::PseudoId::Before))
       print(index, name + "::before", element, WebCore::PseudoId::Before);
-    if (document->styleResolver().styleForElement(element, WebCore::PseudoId::After))
+    if (document.styleResolver().styleForElement(element, WebCore::PseudoId::After))
       print(index, name + "::after", element, WebCore::PseudoId::After);
     ++index;
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
+}
+
+int bookview_web_style(int argc, char** argv) {
+  std::string file, root;
+  std::vector<char*> props;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "-root") && i + 1 < argc) {
+      root = argv[++i];
+    } else if (file.empty()) {
+      if (argv[i][0] == '-') return usage();
+      file = argv[i];
+    } else {
+      props.push_back(argv[i]);
+    }
+  }
+  if (file.empty() || props.empty()) return usage();
+  WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-style", file, root);
+  if (!document) return 1;
+  return f_print_web_styles(*document, props);
 }
