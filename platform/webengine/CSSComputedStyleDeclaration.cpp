@@ -158,12 +158,13 @@ String counterText(const CSSValue* value, int defaultNumber) {
   String out;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (parts[i]->kind != CSSValue::Ident) continue;
+    const String name = parts[i]->text;
     int number = defaultNumber;
     if (i + 1 < parts.size() && parts[i + 1]->kind == CSSValue::Number)
       number = static_cast<int>(parts[++i]->number);
     if (!out.empty()) out += u' ';
     const std::string n = std::to_string(number);
-    out += parts[i]->text + u" " + String(n.begin(), n.end());
+    out += name + u" " + String(n.begin(), n.end());
   }
   return out;
 }
@@ -229,8 +230,9 @@ String computedValueText(const RenderStyle& style, CSSPropertyID id) {
     case CSSPropertyBorderRightWidth:
     case CSSPropertyBorderBottomWidth:
     case CSSPropertyBorderLeftWidth:
-    case CSSPropertyOutlineWidth:
       return px(style.borderWidth(id));
+    case CSSPropertyOutlineWidth:
+      return px(style.length(id).value);
     case CSSPropertyBorderTopLeftRadius:
     case CSSPropertyBorderTopRightRadius:
     case CSSPropertyBorderBottomRightRadius:

@@ -51,6 +51,12 @@ class Stream {
   const CSSToken* end_;
 };
 
+CSSValue wideValue(CSSValue::Kind kind) {
+  CSSValue v;
+  v.kind = kind;
+  return v;
+}
+
 String lower(std::u16string_view text) {
   return asciiLower(text);
 }
@@ -241,10 +247,14 @@ std::optional<CSSValue> consumeColor(Stream& s, bool quirks) {
     }
     return CSSValue::rgba(argb);
   }
-  if (quirks && (t.is(T::Number) || t.is(T::Dimension)) && t.isInteger && t.number >= 0) {
-    // "000fff" reads as a number followed by a unit in quirks mode.
-    String digits = t.is(T::Number) ? String() : String();
-    (void)digits;
+  if (quirks && (t.is(T::Number) || t.is(T::Dimension)) && t.isInteger && t.number >= 0 &&
+      !t.raw.empty() && t.raw[0] != '+') {
+    // "00ff00" reads as a number and a unit; quirks mode takes it as hex.
+    const String digits = t.raw + (t.is(T::Dimension) ? t.text : String());
+    if ((digits.size() == 3 || digits.size() == 6) && hexColor(digits, argb)) {
+      s.take();
+      return CSSValue::rgba(argb);
+    }
   }
   return std::nullopt;
 }
@@ -441,7 +451,7 @@ std::optional<CSSValue> consumeFontSize(Stream& s, bool quirks) {
       if (word == k) return s.take(), CSSValue::ident(word);
     return std::nullopt;
   }
-  return consumeLength(s, kPercent | kNonNegative | (quirks ? kUnitless : 0));
+  return consumeLength(s, kPercent | kNonNegative | (quirks ? unsigned(kUnitless) : 0u));
 }
 
 std::optional<CSSValue> consumeFontWeight(Stream& s) {
@@ -479,7 +489,7 @@ std::optional<CSSValue> consumeBorderWidth(Stream& s, bool quirks) {
       return s.take(), CSSValue::ident(word);
     return std::nullopt;
   }
-  return consumeLength(s, kNonNegative | (quirks ? kUnitless : 0));
+  return consumeLength(s, kNonNegative | (quirks ? unsigned(kUnitless) : 0u));
 }
 
 std::optional<CSSValue> consumeDecorationLine(Stream& s) {
@@ -544,7 +554,7 @@ std::optional<CSSValue> consumeVerticalAlign(Stream& s, bool quirks) {
       return std::nullopt;
     return s.take(), CSSValue::ident(word);
   }
-  return consumeLength(s, kPercent | (quirks ? kUnitless : 0));
+  return consumeLength(s, kPercent | (quirks ? unsigned(kUnitless) : 0u));
 }
 
 std::optional<CSSValue> consumeRadius(Stream& s) {
@@ -644,15 +654,15 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
     case CSSGrammar::Keyword:
       return consumeKeyword(s, id);
     case CSSGrammar::Length:
-      return consumeLength(s, kPercent | (quirks ? kUnitless : 0));
+      return consumeLength(s, kPercent | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthAuto:
-      return consumeLength(s, kPercent | kAuto | (quirks ? kUnitless : 0));
+      return consumeLength(s, kPercent | kAuto | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthNN:
-      return consumeLength(s, kPercent | kNonNegative | (quirks ? kUnitless : 0));
+      return consumeLength(s, kPercent | kNonNegative | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthNNAuto:
-      return consumeLength(s, kPercent | kNonNegative | kAuto | (quirks ? kUnitless : 0));
+      return consumeLength(s, kPercent | kNonNegative | kAuto | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthNNNone:
-      return consumeLength(s, kPercent | kNonNegative | kNone | (quirks ? kUnitless : 0));
+      return consumeLength(s, kPercent | kNonNegative | kNone | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::BorderWidth:
       return consumeBorderWidth(s, quirks);
     case CSSGrammar::Color:
@@ -667,7 +677,7 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
       return consumeLineHeight(s, quirks);
     case CSSGrammar::Spacing:
       if (consumeIdent(s, u"normal")) return CSSValue::ident(u"normal");
-      return consumeLength(s, quirks ? kUnitless : 0);
+      return consumeLength(s, quirks ? unsigned(kUnitless) : 0u);
     case CSSGrammar::Integer: {
       if (id == CSSPropertyZIndex && consumeIdent(s, u"auto")) return CSSValue::ident(u"auto");
       if (s.atEnd() || !s.peek().is(T::Number) || !s.peek().isInteger) return std::nullopt;
@@ -743,7 +753,7 @@ bool parseAnyOrder(CSSPropertyID shorthand, Stream& s, bool important,
     if (!matched) return false;
   }
   for (size_t i = 0; i < parts.size(); ++i)
-    add(out, parts[i], found[i] ? *found[i] : CSSValue{CSSValue::Initial}, important);
+    add(out, parts[i], found[i] ? *found[i] : wideValue(CSSValue::Initial), important);
   return true;
 }
 
@@ -778,6 +788,39 @@ bool parseBorderRadius(Stream& s, bool important, std::vector<CSSProperty>& out)
     else
       add(out, corners[i], CSSValue::list(CSSValue::List, {horizontal[i], vertical[i]}), important);
   }
+  return true;
+}
+
+// list-style: position || image || type, where "none" stands for whichever
+// of image and type is left (both when alone).
+bool parseListStyle(Stream& s, bool important, const CSSParserContext& context,
+                    std::vector<CSSProperty>& out) {
+  std::optional<CSSValue> position, image, type;
+  int nones = 0;
+  while (!s.atEnd()) {
+    if (consumeIdent(s, u"none")) {
+      ++nones;
+      continue;
+    }
+    const CSSToken* start = s.position();
+    if (!position && (position = consumeLonghand(s, CSSPropertyListStylePosition, context)))
+      continue;
+    s.rewind(start);
+    if (!image && (s.peek().is(T::Url) || s.peek().is(T::Function)) &&
+        (image = consumeComponent(s, false)))
+      continue;
+    s.rewind(start);
+    if (!type && (type = consumeLonghand(s, CSSPropertyListStyleType, context))) continue;
+    return false;
+  }
+  const CSSValue none = CSSValue::ident(u"none");
+  if (nones > (image ? 0 : 1) + (type ? 0 : 1)) return false;
+  if (nones && !type) type = none, --nones;
+  if (nones && !image) image = none, --nones;
+  const CSSValue initial = wideValue(CSSValue::Initial);
+  add(out, CSSPropertyListStylePosition, position.value_or(initial), important);
+  add(out, CSSPropertyListStyleImage, image.value_or(initial), important);
+  add(out, CSSPropertyListStyleType, type.value_or(initial), important);
   return true;
 }
 
@@ -881,7 +924,7 @@ bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
       }
       if (std::find(std::begin(positions), std::end(positions), word) == std::end(positions)) {
         if (color) return false;
-        color = consumeColor(s, false);
+        color = consumeColor(s, context.quirks);
         if (!color) return false;
         continue;
       }
@@ -894,7 +937,7 @@ bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
     }
     if (t.is(T::Hash) || (t.is(T::Function) && !position)) {
       if (color) return false;
-      color = consumeColor(s, false);
+      color = consumeColor(s, context.quirks);
       if (!color) return false;
       continue;
     }
@@ -936,7 +979,7 @@ bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
       size = sizes.size() == 1 ? sizes[0] : CSSValue::list(CSSValue::List, sizes);
     }
   }
-  const CSSValue initial{CSSValue::Initial};
+  const CSSValue initial = wideValue(CSSValue::Initial);
   add(out, CSSPropertyBackgroundImage, image.value_or(initial), important);
   add(out, CSSPropertyBackgroundPosition, position.value_or(initial), important);
   add(out, CSSPropertyBackgroundSize, size.value_or(initial), important);
@@ -976,41 +1019,7 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
     case CSSPropertyListStyle:
     case CSSPropertyTextDecoration:
     case CSSPropertyTextEmphasis: {
-      if (id == CSSPropertyListStyle) {
-        // "none" may stand for the image, the type or both.
-        std::vector<CSSProperty> parsed;
-        const CSSToken* start = s.position();
-        int nones = 0;
-        std::vector<const CSSToken*> rest;
-        Stream probe = s;
-        while (!probe.atEnd()) {
-          if (probe.peek().isIdent(u"none")) ++nones;
-          probe.take();
-        }
-        s.rewind(start);
-        if (nones > 0) {
-          // Parse without the nones, then give them to what is left unset.
-          std::vector<CSSToken> kept;
-          for (const CSSToken* t = start; !s.atEnd(); t = s.position()) {
-            if (!s.peek().isIdent(u"none")) kept.push_back(s.peek());
-            s.take();
-            (void)t;
-          }
-          kept.push_back(CSSToken{});
-          Stream inner(kept.data(), kept.data() + kept.size() - 1);
-          if (!parseAnyOrder(id, inner, important, context, parsed)) return false;
-          int left = nones;
-          for (CSSProperty& p : parsed)
-            if (p.value.kind == CSSValue::Initial && p.id != CSSPropertyListStylePosition &&
-                left > 0) {
-              p.value = CSSValue::ident(u"none");
-              --left;
-            }
-          if (left > 0) return false;
-          out.insert(out.end(), parsed.begin(), parsed.end());
-          return true;
-        }
-      }
+      if (id == CSSPropertyListStyle) return parseListStyle(s, important, context, out);
       return parseAnyOrder(id, s, important, context, out);
     }
     case CSSPropertyBorderRadius:
@@ -1065,9 +1074,9 @@ bool parseCSSPropertyValue(CSSPropertyID id, const CSSToken* begin, const CSSTok
       if (!rest.atEnd()) return false;
       if (isShorthand(id)) {
         for (CSSPropertyID longhand : shorthandLonghands(id))
-          add(out, longhand, CSSValue{wide}, important);
+          add(out, longhand, wideValue(wide), important);
       } else {
-        add(out, id, CSSValue{wide}, important);
+        add(out, id, wideValue(wide), important);
       }
       return true;
     }

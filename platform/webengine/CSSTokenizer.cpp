@@ -12,6 +12,12 @@ bool CSSToken::isIdent(std::u16string_view keyword) const {
 
 namespace {
 
+CSSToken tokenOf(CSSTokenType type) {
+  CSSToken token;
+  token.type = type;
+  return token;
+}
+
 bool isNameStart(UChar c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
 }
@@ -158,6 +164,8 @@ class Tokenizer {
     if (!std::isfinite(value)) value = value < 0 ? -3.4e38 : 3.4e38;
     token.number = value;
     token.isInteger = integer;
+    token.raw.assign(text_.begin() + static_cast<std::ptrdiff_t>(start),
+                     text_.begin() + static_cast<std::ptrdiff_t>(pos_));
   }
 
   CSSToken numeric() {
@@ -240,16 +248,16 @@ class Tokenizer {
           return token;
         }
         consumeBadUrlRemnants();
-        return CSSToken{CSSTokenType::BadUrl};
+        return tokenOf(CSSTokenType::BadUrl);
       }
       if (c == '"' || c == '\'' || c == '(' || isNonPrintable(c)) {
         consumeBadUrlRemnants();
-        return CSSToken{CSSTokenType::BadUrl};
+        return tokenOf(CSSTokenType::BadUrl);
       }
       if (c == '\\') {
         if (!validEscape()) {
           consumeBadUrlRemnants();
-          return CSSToken{CSSTokenType::BadUrl};
+          return tokenOf(CSSTokenType::BadUrl);
         }
         ++pos_;
         consumeEscape(token.text);
@@ -310,10 +318,10 @@ class Tokenizer {
 
   CSSToken simple(CSSTokenType type) {
     ++pos_;
-    return CSSToken{type};
+    return tokenOf(type);
   }
   CSSToken delim() {
-    CSSToken token{CSSTokenType::Delim};
+    CSSToken token = tokenOf(CSSTokenType::Delim);
     token.text.push_back(at());
     ++pos_;
     return token;
@@ -321,11 +329,11 @@ class Tokenizer {
 
   CSSToken next() {
     skipComments();
-    if (atEnd()) return CSSToken{};
+    if (atEnd()) return tokenOf(CSSTokenType::EndOfFile);
     const UChar c = at();
     if (isSpace(c)) {
       while (isSpace(at())) ++pos_;
-      return CSSToken{CSSTokenType::Whitespace};
+      return tokenOf(CSSTokenType::Whitespace);
     }
     CSSToken range;
     if (tryUnicodeRange(range)) return range;
@@ -337,7 +345,7 @@ class Tokenizer {
       case '#':
         if (!atEnd(1) && (isName(at(1)) || validEscape(1))) {
           ++pos_;
-          CSSToken token{CSSTokenType::Hash};
+          CSSToken token = tokenOf(CSSTokenType::Hash);
           token.idHash = startsIdentifier();
           token.text = consumeName();
           return token;
@@ -369,20 +377,20 @@ class Tokenizer {
         if (startsNumber()) return numeric();
         if (at(1) == '-' && at(2) == '>') {
           pos_ += 3;
-          return CSSToken{CSSTokenType::CDC};
+          return tokenOf(CSSTokenType::CDC);
         }
         if (startsIdentifier()) return identLike();
         return delim();
       case '<':
         if (at(1) == '!' && at(2) == '-' && at(3) == '-') {
           pos_ += 4;
-          return CSSToken{CSSTokenType::CDO};
+          return tokenOf(CSSTokenType::CDO);
         }
         return delim();
       case '@':
         if (startsIdentifier(1)) {
           ++pos_;
-          CSSToken token{CSSTokenType::AtKeyword};
+          CSSToken token = tokenOf(CSSTokenType::AtKeyword);
           token.text = consumeName();
           return token;
         }

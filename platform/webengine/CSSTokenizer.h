@@ -42,6 +42,7 @@ enum class CSSTokenType : unsigned char {
 struct CSSToken {
   CSSTokenType type = CSSTokenType::EndOfFile;
   String text;
+  String raw;  // numeric tokens: the number as written
   double number = 0;
   bool isInteger = false;
   bool idHash = false;

@@ -178,6 +178,7 @@ void RenderStyle::copyProperty(CSSPropertyID id, const RenderStyle& from) {
     case CSSPropertyFontSize:
       fontSize_ = from.fontSize_;
       fontSizeKeyword_ = from.fontSizeKeyword_;
+      fontSizeFromKeyword_ = from.fontSizeFromKeyword_;
       break;
     case CSSPropertyFontWeight:
       fontWeight_ = from.fontWeight_;

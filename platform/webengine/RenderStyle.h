@@ -159,6 +159,10 @@ class RenderStyle {
   // to or from monospace picks the other default size.
   int fontSizeKeyword() const { return fontSizeKeyword_; }
   void setFontSizeKeyword(int keyword) { fontSizeKeyword_ = keyword; }
+  // Whether the size came from a keyword through em or percent steps: a
+  // change to or from monospace then scales it by the default sizes' ratio.
+  bool fontSizeFromKeyword() const { return fontSizeFromKeyword_; }
+  void setFontSizeFromKeyword(bool derived) { fontSizeFromKeyword_ = derived; }
   int fontWeight() const { return fontWeight_; }
   void setFontWeight(int weight) { fontWeight_ = weight; }
   const std::vector<FontFamilyName>& fontFamily() const { return fontFamily_; }
@@ -220,6 +224,7 @@ class RenderStyle {
   float fontSize_ = 16;
   float lineHeightPercent_ = -1;
   int fontSizeKeyword_ = 4;
+  bool fontSizeFromKeyword_ = false;
   int fontWeight_ = 400;
   std::vector<FontFamilyName> fontFamily_;
   bool zIndexAuto_ = true;

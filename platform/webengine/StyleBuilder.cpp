@@ -9,16 +9,11 @@ namespace WebCore {
 
 namespace {
 
-const int kStrictFontSizes[8][8] = {
-    {9, 9, 9, 9, 11, 14, 18, 27},    {9, 9, 9, 10, 12, 15, 20, 30},
-    {9, 9, 10, 11, 13, 17, 22, 33},  {9, 9, 10, 12, 14, 18, 24, 36},
-    {9, 10, 12, 13, 14, 19, 26, 39}, {9, 10, 12, 14, 15, 20, 28, 42},
-    {9, 10, 13, 15, 16, 21, 30, 45}, {9, 10, 13, 16, 18, 24, 32, 48}};
-const int kQuirksFontSizes[8][8] = {
-    {9, 9, 9, 9, 11, 14, 18, 28},    {9, 9, 9, 10, 12, 15, 20, 31},
-    {9, 9, 9, 11, 13, 17, 22, 34},   {9, 9, 10, 12, 14, 18, 24, 37},
-    {9, 9, 10, 13, 16, 20, 26, 40},  {9, 9, 11, 14, 17, 21, 28, 42},
-    {9, 10, 12, 15, 17, 23, 30, 45}, {9, 10, 13, 16, 18, 24, 32, 48}};
+// The keyword sizes for the two default sizes the engine ships (16 and the
+// fixed 13), as the reference engine gives them; other defaults scale.
+const int kStrict16[8] = {9, 10, 13, 16, 18, 24, 32, 48};
+const int kStrict13[8] = {9, 10, 12, 13, 16, 20, 26, 39};
+const int kQuirks13[8] = {9, 9, 10, 13, 16, 20, 26, 40};
 const float kFontSizeFactors[8] = {0.6f, 0.75f, 0.889f, 1.0f, 1.2f, 1.5f, 2.0f, 3.0f};
 
 String ascii(const char* text) {
@@ -71,6 +66,28 @@ struct Resolver {
     if (v.text == u"transparent") return {0, false};
     if (std::optional<RGBA32> named = namedColor(v.text)) return {*named, false};
     return {};
+  }
+
+  // content: attr() becomes the attribute's text, and neighbouring texts
+  // join into one.
+  CSSValue resolveContent(const CSSValue& v) const {
+    std::vector<CSSValue> parts;
+    if (v.kind == CSSValue::List) parts = v.items;
+    else parts.push_back(v);
+    std::vector<CSSValue> out;
+    for (CSSValue& part : parts) {
+      if (part.kind == CSSValue::Function && part.text == u"attr" && !part.items.empty()) {
+        CSSValue text;
+        text.kind = CSSValue::String;
+        if (ctx.element) text.text = ctx.element->getAttribute(asciiLower(part.items[0].text));
+        part = text;
+      }
+      if (part.kind == CSSValue::String && !out.empty() && out.back().kind == CSSValue::String)
+        out.back().text += part.text;
+      else
+        out.push_back(part);
+    }
+    return out.size() == 1 ? out[0] : CSSValue::list(CSSValue::List, out);
   }
 
   // Component values with lengths resolved to pixels.
@@ -197,6 +214,10 @@ struct Resolver {
     const CSSPropertyInfo& info = propertyInfo(id);
     switch (info.grammar) {
       case CSSGrammar::Keyword:
+        if (id == CSSPropertyRubyPosition && (v.text == u"before" || v.text == u"after")) {
+          style.setKeyword(id, keywordIndex(id, v.text == u"before" ? u"over" : u"under"));
+          return;
+        }
         style.setKeyword(id, keywordIndex(id, v.text));
         return;
       case CSSGrammar::Length:
@@ -282,7 +303,8 @@ struct Resolver {
         emphasisStyle(v);
         return;
       case CSSGrammar::Component: {
-        const CSSValue computed = computeComponents(v);
+        CSSValue computed = computeComponents(v);
+        if (id == CSSPropertyContent) computed = resolveContent(computed);
         style.setComponent(id, &computed);
         return;
       }
@@ -399,11 +421,12 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
   static const CSSPropertyID widths[] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
                                          CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth,
                                          CSSPropertyOutlineWidth};
+  const float zoom = style.effectiveZoom() > 0 ? style.effectiveZoom() : 1;
   for (CSSPropertyID id : widths) {
-    float px = style.length(id).value;
+    float px = style.length(id).value * zoom;
     if (px > 0 && px < 1) px = 1;
     else px = std::floor(px);
-    style.setLength(id, Length::fixed(px));
+    style.setLength(id, Length::fixed(px / zoom));
   }
   style.setTextDecorationsInEffect((parent ? parent->textDecorationsInEffect() : 0) |
                                    style.textDecorationLine());
@@ -415,9 +438,8 @@ float fontSizeForKeyword(int keyword, bool monospace, bool quirks, float default
                          float defaultFixedSize) {
   if (keyword < 1 || keyword > 8) keyword = 4;
   const float medium = monospace ? defaultFixedSize : defaultSize;
-  const int row = static_cast<int>(medium) - 9;
-  if (medium == std::floor(medium) && row >= 0 && row < 8)
-    return static_cast<float>((quirks ? kQuirksFontSizes : kStrictFontSizes)[row][keyword - 1]);
+  if (medium == 16) return static_cast<float>(kStrict16[keyword - 1]);
+  if (medium == 13) return static_cast<float>((quirks ? kQuirks13 : kStrict13)[keyword - 1]);
   return medium * kFontSizeFactors[keyword - 1];
 }
 
@@ -472,30 +494,37 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
     else
       resolver.fontFamily(*family);
   }
+  const bool familyChanged = parent && style->isMonospace() != parent->isMonospace();
+  const float monoScale = ctx.defaultFixedFontSize / ctx.defaultFontSize;
+  auto keywordSize = [&](int keyword) {
+    return fontSizeForKeyword(keyword, style->isMonospace(), ctx.quirks, ctx.defaultFontSize,
+                              ctx.defaultFixedFontSize) *
+           ctx.textZoom;
+  };
   if (const CSSValue* size = w[CSSPropertyFontSize]; size && !size->isCSSWide()) {
     bool fromKeyword = false;
     resolver.fontSize(*size, fromKeyword);
+    const bool relative = size->kind == CSSValue::Percentage ||
+                          (size->kind == CSSValue::Ident && !fromKeyword) ||
+                          size->text == u"em" || size->text == u"ex" || size->text == u"ch";
+    const bool derived =
+        relative && parent && (parent->fontSizeKeyword() != 0 || parent->fontSizeFromKeyword());
+    style->setFontSizeFromKeyword(derived);
+    if (fromKeyword) style->setFontSize(keywordSize(style->fontSizeKeyword()));
+    else if (derived && familyChanged)
+      style->setFontSize(style->isMonospace() ? style->fontSize() * monoScale
+                                              : style->fontSize() / monoScale);
   } else if (size) {
     applyOne(CSSPropertyFontSize, size);
-  } else if (parent && style->fontSizeKeyword() != 0 &&
-             style->isMonospace() != parent->isMonospace()) {
-    style->setFontSize(fontSizeForKeyword(style->fontSizeKeyword(), style->isMonospace(),
-                                          ctx.quirks, ctx.defaultFontSize,
-                                          ctx.defaultFixedFontSize) *
-                       ctx.textZoom);
-  } else if (parent && style->isMonospace() != parent->isMonospace()) {
-    const float scale = ctx.defaultFixedFontSize / ctx.defaultFontSize;
-    style->setFontSize(style->isMonospace() ? style->fontSize() * scale
-                                            : style->fontSize() / scale);
+    style->setFontSizeFromKeyword(false);
+  } else if (familyChanged && style->fontSizeKeyword() != 0) {
+    style->setFontSize(keywordSize(style->fontSizeKeyword()));
+  } else if (familyChanged && style->fontSizeFromKeyword()) {
+    style->setFontSize(style->isMonospace() ? style->fontSize() * monoScale
+                                            : style->fontSize() / monoScale);
   }
   if (!parent && !w[CSSPropertyFontSize] && style->isMonospace())
     style->setFontSize(ctx.defaultFixedFontSize * ctx.textZoom);
-  if (const CSSValue* size = w[CSSPropertyFontSize];
-      size && size->kind == CSSValue::Ident && style->fontSizeKeyword() != 0)
-    style->setFontSize(fontSizeForKeyword(style->fontSizeKeyword(), style->isMonospace(),
-                                          ctx.quirks, ctx.defaultFontSize,
-                                          ctx.defaultFixedFontSize) *
-                       ctx.textZoom);
   applyOne(CSSPropertyZoom, w[CSSPropertyZoom]);
   applyOne(CSSPropertyTextOrientation, w[CSSPropertyTextOrientation]);
   applyOne(CSSPropertyColor, w[CSSPropertyColor]);
@@ -577,7 +606,7 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
         hint(hints, CSSPropertyFloat, align, quirks);
         hint(hints, CSSPropertyVerticalAlign, u"top", quirks);
       } else if (align == u"middle" || align == u"absmiddle")
-        hint(hints, CSSPropertyVerticalAlign, u"middle", quirks);
+        hint(hints, CSSPropertyVerticalAlign, u"-webkit-baseline-middle", quirks);
       else if (align == u"top" || align == u"bottom" || align == u"baseline")
         hint(hints, CSSPropertyVerticalAlign, align, quirks);
       else if (align == u"texttop") hint(hints, CSSPropertyVerticalAlign, u"text-top", quirks);

@@ -101,6 +101,7 @@ fieldset { display: block; margin-inline-start: 2px; margin-inline-end: 2px;
            padding-block-end: 0.625em; }
 legend { padding-inline-start: 2px; padding-inline-end: 2px; }
 iframe { border: 2px inset; }
+img, video, canvas, embed, object, iframe { overflow: clip; }
 )css";
 
 // What quirks mode adds.
