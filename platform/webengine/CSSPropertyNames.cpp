@@ -121,6 +121,7 @@ struct Names {
     for (CSSPropertyID side : {CSSPropertyBorderWidth, CSSPropertyBorderStyle,
                                CSSPropertyBorderColor})
       for (CSSPropertyID id : longhands[side]) border.push_back(id);
+    border.push_back(CSSPropertyBorderImage);
     set(CSSPropertyBorder, border);
     set(CSSPropertyBorderRadius, {CSSPropertyBorderTopLeftRadius, CSSPropertyBorderTopRightRadius,
                                   CSSPropertyBorderBottomRightRadius,
@@ -227,6 +228,27 @@ std::u16string_view keywordAt(CSSPropertyID id, int index) {
   const std::vector<String>& words = names().keywords[id];
   return static_cast<size_t>(index) < words.size() ? std::u16string_view(words[index])
                                                    : std::u16string_view();
+}
+
+String initialValueText(CSSPropertyID id) {
+  switch (propertyInfo(id).grammar) {
+    case CSSGrammar::Keyword: return String(keywordAt(id, 0));
+    case CSSGrammar::BorderWidth: return u"medium";
+    case CSSGrammar::Color: return id == CSSPropertyBackgroundColor ? u"transparent" : u"currentcolor";
+    case CSSGrammar::LineHeight:
+    case CSSGrammar::FontWeight:
+    case CSSGrammar::Spacing: return u"normal";
+    case CSSGrammar::FontSize: return u"medium";
+    case CSSGrammar::DecorationLine:
+    case CSSGrammar::EmphasisStyle: return u"none";
+    default: break;
+  }
+  switch (id) {
+    case CSSPropertyBackgroundPosition: return u"0% 0%";
+    case CSSPropertyBackgroundSize: return u"auto";
+    case CSSPropertyBackgroundRepeat: return u"repeat";
+    default: return u"none";
+  }
 }
 
 std::vector<std::pair<String, CSSPropertyID>> scriptPropertyNames() {

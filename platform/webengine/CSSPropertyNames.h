@@ -166,6 +166,7 @@ enum class CSSGrammar : uint8_t {
     "normal ultra-condensed extra-condensed condensed semi-condensed semi-expanded expanded "   \
     "extra-expanded ultra-expanded")                                                           \
   X(Cursor, "cursor", true, Component, "")                                                     \
+  X(BorderImage, "border-image", false, Component, "")                                         \
   X(MarginBlockStart, "margin-block-start", false, LengthAuto, "")                             \
   X(MarginBlockEnd, "margin-block-end", false, LengthAuto, "")                                 \
   X(MarginInlineStart, "margin-inline-start", false, LengthAuto, "")                           \
@@ -236,6 +237,10 @@ std::u16string_view getPropertyName(CSSPropertyID id);
 CSSPropertyID cssPropertyID(std::u16string_view name, bool fromScript = false);
 // The longhands a shorthand sets, in order.
 const std::vector<CSSPropertyID>& shorthandLonghands(CSSPropertyID id);
+
+// The initial value of a longhand as a shorthand sets it for the parts it
+// leaves out ("medium", "currentcolor", ...).
+String initialValueText(CSSPropertyID id);
 
 // Keyword index of a keyword property (-1 when not one of its keywords).
 int keywordIndex(CSSPropertyID id, std::u16string_view keyword);

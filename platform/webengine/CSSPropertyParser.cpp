@@ -51,6 +51,15 @@ class Stream {
   const CSSToken* end_;
 };
 
+// A longhand's initial value as a value (a shorthand's missing parts).
+CSSValue initialValue(CSSPropertyID id) {
+  const String text = initialValueText(id);
+  if (text == u"0% 0%")
+    return CSSValue::list(CSSValue::List, {CSSValue::numeric(CSSValue::Percentage, 0),
+                                           CSSValue::numeric(CSSValue::Percentage, 0)});
+  return CSSValue::ident(text);
+}
+
 CSSValue wideValue(CSSValue::Kind kind) {
   CSSValue v;
   v.kind = kind;
@@ -753,7 +762,7 @@ bool parseAnyOrder(CSSPropertyID shorthand, Stream& s, bool important,
     if (!matched) return false;
   }
   for (size_t i = 0; i < parts.size(); ++i)
-    add(out, parts[i], found[i] ? *found[i] : wideValue(CSSValue::Initial), important);
+    add(out, parts[i], found[i] ? *found[i] : initialValue(parts[i]), important);
   return true;
 }
 
@@ -817,10 +826,12 @@ bool parseListStyle(Stream& s, bool important, const CSSParserContext& context,
   if (nones > (image ? 0 : 1) + (type ? 0 : 1)) return false;
   if (nones && !type) type = none, --nones;
   if (nones && !image) image = none, --nones;
-  const CSSValue initial = wideValue(CSSValue::Initial);
-  add(out, CSSPropertyListStylePosition, position.value_or(initial), important);
-  add(out, CSSPropertyListStyleImage, image.value_or(initial), important);
-  add(out, CSSPropertyListStyleType, type.value_or(initial), important);
+  add(out, CSSPropertyListStylePosition,
+      position.value_or(initialValue(CSSPropertyListStylePosition)), important);
+  add(out, CSSPropertyListStyleImage, image.value_or(initialValue(CSSPropertyListStyleImage)),
+      important);
+  add(out, CSSPropertyListStyleType, type.value_or(initialValue(CSSPropertyListStyleType)),
+      important);
   return true;
 }
 
@@ -979,15 +990,19 @@ bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
       size = sizes.size() == 1 ? sizes[0] : CSSValue::list(CSSValue::List, sizes);
     }
   }
-  const CSSValue initial = wideValue(CSSValue::Initial);
-  add(out, CSSPropertyBackgroundImage, image.value_or(initial), important);
-  add(out, CSSPropertyBackgroundPosition, position.value_or(initial), important);
-  add(out, CSSPropertyBackgroundSize, size.value_or(initial), important);
-  add(out, CSSPropertyBackgroundRepeat, repeat.value_or(initial), important);
-  add(out, CSSPropertyBackgroundAttachment, attachment.value_or(initial), important);
-  add(out, CSSPropertyBackgroundOrigin, origin.value_or(initial), important);
-  add(out, CSSPropertyBackgroundClip, clip ? *clip : origin.value_or(initial), important);
-  add(out, CSSPropertyBackgroundColor, color.value_or(initial), important);
+  auto part = [](const std::optional<CSSValue>& v, CSSPropertyID id) {
+    return v ? *v : initialValue(id);
+  };
+  add(out, CSSPropertyBackgroundImage, part(image, CSSPropertyBackgroundImage), important);
+  add(out, CSSPropertyBackgroundPosition, part(position, CSSPropertyBackgroundPosition), important);
+  add(out, CSSPropertyBackgroundSize, part(size, CSSPropertyBackgroundSize), important);
+  add(out, CSSPropertyBackgroundRepeat, part(repeat, CSSPropertyBackgroundRepeat), important);
+  add(out, CSSPropertyBackgroundAttachment, part(attachment, CSSPropertyBackgroundAttachment),
+      important);
+  add(out, CSSPropertyBackgroundOrigin, part(origin, CSSPropertyBackgroundOrigin), important);
+  add(out, CSSPropertyBackgroundClip, clip ? *clip : part(origin, CSSPropertyBackgroundClip),
+      important);
+  add(out, CSSPropertyBackgroundColor, part(color, CSSPropertyBackgroundColor), important);
   return true;
 }
 
@@ -1009,6 +1024,7 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
                                       : i == 1 ? CSSPropertyBorderStyle : CSSPropertyBorderColor);
         for (CSSPropertyID longhand : group) add(out, longhand, side[i].value, important);
       }
+      add(out, CSSPropertyBorderImage, CSSValue::ident(u"none"), important);
       return true;
     }
     case CSSPropertyBorderTop:

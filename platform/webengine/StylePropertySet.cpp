@@ -49,8 +49,8 @@ bool allSet(const StylePropertySet& set, CSSPropertyID shorthand,
   return !found.empty();
 }
 
-bool isInitial(const CSSValue& value) {
-  return value.kind == CSSValue::Initial;
+bool isInitial(const CSSValue& value, CSSPropertyID id) {
+  return value.kind == CSSValue::Initial || serializeCSSValue(value) == initialValueText(id);
 }
 
 // The folded text of a shorthand, or empty when it cannot be written.
@@ -65,9 +65,7 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
     return serializeCSSValue(parts[0]->value);
   }
   for (const CSSProperty* p : parts)
-    if (p->value.isCSSWide() && !(isInitial(p->value) && id != CSSPropertyMargin &&
-                                  id != CSSPropertyPadding))
-      return {};
+    if (p->value.isCSSWide()) return {};
   switch (id) {
     case CSSPropertyMargin:
     case CSSPropertyPadding:
@@ -91,26 +89,10 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
       const String x = serializeCSSValue(parts[0]->value), y = serializeCSSValue(parts[1]->value);
       return x == y ? x : x + u" " + y;
     }
-    case CSSPropertyBorder: {
-      // All four sides alike.
-      String sides[4];
-      for (int side = 0; side < 4; ++side) {
-        String text;
-        for (int kind = 0; kind < 3; ++kind) {
-          const CSSValue& v = parts[kind * 4 + side]->value;
-          if (isInitial(v)) continue;
-          if (!text.empty()) text += u' ';
-          text += serializeCSSValue(v);
-        }
-        sides[side] = text;
-      }
-      for (int side = 1; side < 4; ++side)
-        if (sides[side] != sides[0]) return {};
-      for (int kind = 0; kind < 3; ++kind)
-        for (int side = 1; side < 4; ++side)
-          if (!(parts[kind * 4 + side]->value == parts[kind * 4]->value)) return {};
-      return sides[0].empty() ? String(u"initial") : sides[0];
-    }
+    case CSSPropertyBorder:
+      // Written as its width, style and colour groups (the reference
+      // engine's form).
+      return {};
     case CSSPropertyBorderTop:
     case CSSPropertyBorderRight:
     case CSSPropertyBorderBottom:
@@ -121,11 +103,11 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
     case CSSPropertyTextEmphasis: {
       String text;
       for (const CSSProperty* p : parts) {
-        if (isInitial(p->value)) continue;
+        if (isInitial(p->value, p->id)) continue;
         if (!text.empty()) text += u' ';
         text += serializeCSSValue(p->value);
       }
-      return text.empty() ? String(u"initial") : text;
+      return text.empty() ? serializeCSSValue(parts[parts.size() > 1 ? 1 : 0]->value) : text;
     }
     default:
       return {};
@@ -153,11 +135,12 @@ String StylePropertySet::asText() const {
   // Shorthands tried in this order; a longhand written by one is not
   // written again.
   static const CSSPropertyID folding[] = {
-      CSSPropertyBorder,       CSSPropertyMargin,      CSSPropertyPadding,
-      CSSPropertyBorderTop,    CSSPropertyBorderRight, CSSPropertyBorderBottom,
-      CSSPropertyBorderLeft,   CSSPropertyBorderWidth, CSSPropertyBorderStyle,
-      CSSPropertyBorderColor,  CSSPropertyBorderRadius, CSSPropertyOverflow,
-      CSSPropertyListStyle,    CSSPropertyTextEmphasis};
+      CSSPropertyMargin,       CSSPropertyPadding,      CSSPropertyBorderWidth,
+      CSSPropertyBorderStyle,  CSSPropertyBorderColor,  CSSPropertyBorderTop,
+      CSSPropertyBorderRight,  CSSPropertyBorderBottom, CSSPropertyBorderLeft,
+      CSSPropertyBorderRadius, CSSPropertyOverflow,
+      CSSPropertyListStyle,    CSSPropertyTextEmphasis, CSSPropertyOutline,
+      CSSPropertyTextDecoration};
   std::vector<bool> written(CSSPropertyCount, false);
   String out;
   auto append = [&](std::u16string_view name, const String& value, bool important) {
