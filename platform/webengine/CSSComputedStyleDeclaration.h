@@ -33,7 +33,10 @@ class CSSComputedStyleDeclaration final : public CSSStyleDeclaration {
   String item(unsigned index) override;
   bool isComputed() const override { return true; }
 
+  using CSSStyleDeclaration::getPropertyPriority;
   using CSSStyleDeclaration::getPropertyValue;
+  using CSSStyleDeclaration::removeProperty;
+  using CSSStyleDeclaration::setProperty;
 
   // A length-valued property in pixels (getFloatValue(CSS_PX)); 0 when the
   // value is not a length.

@@ -14,8 +14,10 @@ using T = CSSTokenType;
 
 class RuleParser {
  public:
-  RuleParser(const std::vector<CSSToken>& tokens, StyleSheetContents& contents, bool quirks)
-      : p_(tokens.data()), end_(tokens.data() + tokens.size() - 1), contents_(contents) {
+  RuleParser(const std::vector<CSSToken>& tokens, const String& text,
+             StyleSheetContents& contents, bool quirks)
+      : p_(tokens.data()), end_(tokens.data() + tokens.size() - 1), text_(text),
+        contents_(contents) {
     context_.quirks = quirks;
   }
 
@@ -57,13 +59,21 @@ class RuleParser {
       }
       // One declaration: up to a semicolon outside any block.
       const CSSToken* start = q;
-      q = skipTo(q, stop, true);
       if (start->is(T::AtKeyword)) {
-        // An at-rule inside a declaration list is skipped whole.
+        // An at-rule inside a declaration list is skipped whole: to its
+        // semicolon or the end of its block.
+        ++q;
+        while (q != stop && !q->is(T::Semicolon) && !q->is(T::LeftBrace)) {
+          const T t = q->type;
+          q = (t == T::Function || t == T::LeftParen || t == T::LeftBracket) ? skipBlock(q, stop)
+                                                                             : q + 1;
+        }
+        if (q != stop && q->is(T::LeftBrace)) q = skipBlock(q, stop);
         repair(u"at-rule in a declaration list dropped");
         ++dropped;
         continue;
       }
+      q = skipTo(q, stop, true);
       if (!declaration(start, q, set)) {
         repair(u"invalid declaration dropped: " + textOf(start, q));
         ++dropped;
@@ -371,7 +381,10 @@ class RuleParser {
                    equalIgnoringASCIICase(t->text, u"url") && t + 1 != q && t[1].is(T::String))
             descriptors.sources.push_back(t[1].text);
       } else if (name == u"unicode-range") {
-        std::vector<CSSToken> ranges = tokenizeCSS(rangeText(v, q), true);
+        const size_t from = v->offset;
+        const size_t to = q == v ? from : q[-1].offset + q[-1].length;
+        std::vector<CSSToken> ranges =
+            tokenizeCSS(std::u16string_view(text_).substr(from, to - from), true);
         for (const CSSToken& r : ranges)
           if (r.is(T::UnicodeRange) && r.rangeStart <= r.rangeEnd && r.rangeEnd <= 0x10FFFF)
             descriptors.unicodeRanges.push_back({r.rangeStart, r.rangeEnd});
@@ -386,33 +399,9 @@ class RuleParser {
     return std::make_unique<StyleRuleFontFace>(std::move(descriptors));
   }
 
-  // The written text of tokens for a second tokenization.
-  static String rangeText(const CSSToken* begin, const CSSToken* end) {
-    String out;
-    for (const CSSToken* t = begin; t != end; ++t) {
-      switch (t->type) {
-        case T::Ident: out += t->text; break;
-        case T::Number:
-        case T::Dimension: {
-          // "+0025-00FF" tokenizes as numbers and dimensions; rebuild digits.
-          String digits;
-          if (t->number >= 0 && t != begin && (t[-1].is(T::Ident) || t[-1].isDelim('?')))
-            digits += u'+';
-          digits += formatCSSNumber(t->number);
-          out += digits + (t->is(T::Dimension) ? t->text : u"");
-          break;
-        }
-        case T::Delim: out += t->text; break;
-        case T::Comma: out += u','; break;
-        case T::Whitespace: out += u' '; break;
-        default: break;
-      }
-    }
-    return out;
-  }
-
   const CSSToken* p_;
   const CSSToken* end_;
+  const String& text_;
   StyleSheetContents& contents_;
   CSSParserContext context_;
 };
@@ -425,22 +414,25 @@ String stripBOM(String text) {
 }  // namespace
 
 void parseStyleSheet(std::u16string_view text, StyleSheetContents& contents, bool quirks) {
-  const std::vector<CSSToken> tokens = tokenizeCSS(text);
-  RuleParser(tokens, contents, quirks).sheet();
+  String normalized;
+  const std::vector<CSSToken> tokens = tokenizeCSS(text, false, &normalized);
+  RuleParser(tokens, normalized, contents, quirks).sheet();
 }
 
 std::unique_ptr<StyleRuleBase> parseRule(std::u16string_view text, StyleSheetContents& contents,
                                          bool quirks) {
-  const std::vector<CSSToken> tokens = tokenizeCSS(text);
-  return RuleParser(tokens, contents, quirks).single();
+  String normalized;
+  const std::vector<CSSToken> tokens = tokenizeCSS(text, false, &normalized);
+  return RuleParser(tokens, normalized, contents, quirks).single();
 }
 
 int StylePropertySet::parseDeclarations(std::u16string_view text,
                                         const CSSParserContext& context) {
   properties_.clear();
-  const std::vector<CSSToken> tokens = tokenizeCSS(text);
+  String normalized;
+  const std::vector<CSSToken> tokens = tokenizeCSS(text, false, &normalized);
   StyleSheetContents scratch;
-  RuleParser parser(tokens, scratch, context.quirks);
+  RuleParser parser(tokens, normalized, scratch, context.quirks);
   return parser.declarations(tokens.data(), tokens.data() + tokens.size() - 1, *this);
 }
 

@@ -415,7 +415,9 @@ String complexText(const ComplexSelector& complex) {
   for (size_t i = complex.compounds.size(); i-- > 0;) {
     const CompoundSelector& compound = complex.compounds[i];
     String part;
-    for (const SimpleSelector& simple : compound.simples) part += simpleText(simple);
+    for (const SimpleSelector& simple : compound.simples)
+      if (!(simple.match == SimpleSelector::Universal && compound.simples.size() > 1))
+        part += simpleText(simple);
     if (part.empty()) part = u"*";
     out += part;
     if (i > 0) {

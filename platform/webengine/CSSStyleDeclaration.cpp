@@ -28,11 +28,11 @@ String CSSStyleDeclaration::removeProperty(std::u16string_view name, int& ec) {
 }
 
 String PropertySetCSSStyleDeclaration::getPropertyValue(CSSPropertyID id) {
-  return set_->getPropertyValue(id);
+  return set()->getPropertyValue(id);
 }
 
 String PropertySetCSSStyleDeclaration::getPropertyPriority(CSSPropertyID id) {
-  return set_->isPropertyImportant(id) ? String(u"important") : String();
+  return set()->isPropertyImportant(id) ? String(u"important") : String();
 }
 
 void PropertySetCSSStyleDeclaration::setProperty(CSSPropertyID id, std::u16string_view value,
@@ -43,40 +43,40 @@ void PropertySetCSSStyleDeclaration::setProperty(CSSPropertyID id, std::u16strin
   bool blank = true;
   for (UChar c : value) blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
   if (blank) {
-    if (set_->remove(id)) changed_();
+    if (set()->remove(id)) changed_();
     return;
   }
   CSSParserContext context;
   context.quirks = quirks_ && quirks_();
-  if (set_->setProperty(id, value, important, context)) changed_();
+  if (set()->setProperty(id, value, important, context)) changed_();
 }
 
 String PropertySetCSSStyleDeclaration::removeProperty(CSSPropertyID id, int& ec) {
   ec = 0;
-  String old = set_->getPropertyValue(id);
-  if (set_->remove(id)) changed_();
+  String old = set()->getPropertyValue(id);
+  if (set()->remove(id)) changed_();
   return old;
 }
 
 String PropertySetCSSStyleDeclaration::cssText() {
-  return set_->asText();
+  return set()->asText();
 }
 
 void PropertySetCSSStyleDeclaration::setCssText(std::u16string_view text, int& ec) {
   ec = 0;
   CSSParserContext context;
   context.quirks = quirks_ && quirks_();
-  set_->parseDeclarations(text, context);
+  set()->parseDeclarations(text, context);
   changed_();
 }
 
 unsigned PropertySetCSSStyleDeclaration::length() {
-  return static_cast<unsigned>(set_->properties().size());
+  return static_cast<unsigned>(set()->properties().size());
 }
 
 String PropertySetCSSStyleDeclaration::item(unsigned index) {
-  if (index >= set_->properties().size()) return {};
-  return String(getPropertyName(set_->properties()[index].id));
+  if (index >= set()->properties().size()) return {};
+  return String(getPropertyName(set()->properties()[index].id));
 }
 
 }  // namespace WebCore

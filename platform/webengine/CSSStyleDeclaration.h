@@ -52,7 +52,12 @@ class PropertySetCSSStyleDeclaration final : public CSSStyleDeclaration {
  public:
   PropertySetCSSStyleDeclaration(StylePropertySet* set, std::function<bool()> quirks,
                                  std::function<void()> changed)
-      : set_(set), quirks_(std::move(quirks)), changed_(std::move(changed)) {}
+      : fixed_(set), quirks_(std::move(quirks)), changed_(std::move(changed)) {}
+  // Over the set that provider answers at each call (an element's inline
+  // style, re-read when its attribute changed).
+  PropertySetCSSStyleDeclaration(std::function<StylePropertySet*()> provider,
+                                 std::function<bool()> quirks, std::function<void()> changed)
+      : provider_(std::move(provider)), quirks_(std::move(quirks)), changed_(std::move(changed)) {}
 
   String getPropertyValue(CSSPropertyID id) override;
   String getPropertyPriority(CSSPropertyID id) override;
@@ -70,7 +75,9 @@ class PropertySetCSSStyleDeclaration final : public CSSStyleDeclaration {
   using CSSStyleDeclaration::setProperty;
 
  private:
-  StylePropertySet* set_;
+  StylePropertySet* set() const { return provider_ ? provider_() : fixed_; }
+  StylePropertySet* fixed_ = nullptr;
+  std::function<StylePropertySet*()> provider_;
   std::function<bool()> quirks_;
   std::function<void()> changed_;
 };

@@ -58,10 +58,16 @@ class Tokenizer {
     }
   }
 
+  const String& text() const { return text_; }
+
   std::vector<CSSToken> run() {
     std::vector<CSSToken> tokens;
     for (;;) {
+      skipComments();
+      const size_t start = pos_;
       CSSToken token = next();
+      token.offset = static_cast<unsigned>(start);
+      token.length = static_cast<unsigned>(pos_ - start);
       const bool end = token.is(CSSTokenType::EndOfFile);
       tokens.push_back(std::move(token));
       if (end) return tokens;
@@ -413,8 +419,12 @@ class Tokenizer {
 
 }  // namespace
 
-std::vector<CSSToken> tokenizeCSS(std::u16string_view text, bool unicodeRanges) {
-  return Tokenizer(text, unicodeRanges).run();
+std::vector<CSSToken> tokenizeCSS(std::u16string_view text, bool unicodeRanges,
+                                  String* normalized) {
+  Tokenizer tokenizer(text, unicodeRanges);
+  std::vector<CSSToken> tokens = tokenizer.run();
+  if (normalized) *normalized = tokenizer.text();
+  return tokens;
 }
 
 String serializeIdentifier(std::u16string_view text) {

@@ -47,6 +47,9 @@ struct CSSToken {
   bool isInteger = false;
   bool idHash = false;
   unsigned rangeStart = 0, rangeEnd = 0;
+  // Where the token lies in the text after its newlines were normalised
+  // (the tokenizer's normalized text).
+  unsigned offset = 0, length = 0;
 
   bool is(CSSTokenType t) const { return type == t; }
   bool isDelim(UChar c) const { return type == CSSTokenType::Delim && text.size() == 1 && text[0] == c; }
@@ -56,8 +59,10 @@ struct CSSToken {
 
 // Splits text into tokens, ending with one EndOfFile token. Comments are
 // dropped. unicodeRanges: read U+ ranges as UnicodeRange tokens (the
-// descriptor of @font-face that takes them).
-std::vector<CSSToken> tokenizeCSS(std::u16string_view text, bool unicodeRanges = false);
+// descriptor of @font-face that takes them). normalized, when given, gets
+// the text the token offsets count in (CR LF, CR and FF as LF).
+std::vector<CSSToken> tokenizeCSS(std::u16string_view text, bool unicodeRanges = false,
+                                  String* normalized = nullptr);
 
 // An identifier or string written so that it reads back the same.
 String serializeIdentifier(std::u16string_view text);

@@ -92,7 +92,8 @@ CSSStyleDeclaration* Element::style() {
   InlineStyleData& data = inlineData();
   if (!data.declaration) {
     data.declaration = std::make_unique<PropertySetCSSStyleDeclaration>(
-        &data.set, [this]() { return document() && document()->inQuirksMode(); },
+        std::function<StylePropertySet*()>([this]() { return &inlineData().set; }),
+        [this]() { return document() && document()->inQuirksMode(); },
         [this]() {
           InlineStyleData& d = *inline_;
           d.syncing = true;

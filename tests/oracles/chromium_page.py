@@ -175,21 +175,19 @@ def script(args):
     if len(args) < 2:
         sys.exit('usage: chromium_page.py script [-root DIR] FILE SCRIPT [PROP...]')
     path, text, props = args[0], args[1], args[2:]
-    probe = ('(function(){var r;try{r=eval(%s);}catch(e){return "\u0000none";}'
-             'var s=r===undefined?"\u0000none":String(r);%s return s;})()'
-             % (json.dumps(text),
-                ('s+="\u0000"+' + STYLE_PROBE % {'props': json.dumps(props)} + ';') if props else ''))
+    styles = (STYLE_PROBE % {'props': json.dumps(props)}) if props else '""'
+    probe = ('(function(){var v;try{var r=(0,eval)(%s);v=r===undefined?null:String(r);}'
+             'catch(e){v=null;}return JSON.stringify({value:v,styles:%s});})()'
+             % (json.dumps(text), styles))
     with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
         result, dump = run_probe(root, path, probe, folder)
-    value, _, styles = result.partition('\u0000')
-    if result.startswith('\u0000'):
-        value, styles = 'none', result[1:].partition('\u0000')[2] if props else ''
-        if result.startswith('\u0000none'):
-            styles = result[len('\u0000none'):].lstrip('\u0000')
-    sys.stdout.write('result\t%s\n' % ('none' if value == '' and result.startswith('\u0000') else value))
+    answer = json.loads(result)
+    value = answer['value']
+    sys.stdout.write('result\t%s\n' % ('none' if value is None else value))
+    sys.stdout.flush()
     sys.stdout.buffer.write(dump)
-    if styles:
-        sys.stdout.write(styles + '\n')
+    if answer['styles']:
+        sys.stdout.write(answer['styles'] + '\n')
 
 
 def dom(path):

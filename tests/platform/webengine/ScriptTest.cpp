@@ -1,0 +1,166 @@
+// Scripts: values, errors that leave the document usable, the heap cap, the
+// scripting setting, the binding's objects and the host's functions.
+#include <gtest/gtest.h>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/Page.h"
+#include "platform/webengine/ScriptController.h"
+#include "platform/webengine/Settings.h"
+
+namespace {
+
+using namespace WebCore;
+using webengine_test::byId;
+using webengine_test::parse;
+using webengine_test::utf8;
+
+const char kPage[] =
+    "<!DOCTYPE html><html><head><style>p { color: red; font-size: 20px } .b { margin: 1em }"
+    "</style></head><body><p id=a class=b>one</p><p id=b>two <img src=x.png></p></body></html>";
+
+std::string run(ScriptController& controller, const char* script) {
+  const ScriptValue value = controller.executeScript(fromUTF8(script));
+  return value.hasNoValue() ? std::string("<none>") : utf8(value.toString());
+}
+
+TEST(Script, ValuesOfTheBinding) {
+  RefPtr<Document> doc = parse(kPage);
+  ScriptController controller(doc.get());
+  struct Case {
+    const char* script;
+    const char* value;
+  } cases[] = {
+      {"1 + 2", "3"},
+      {"'a' + 'b'", "ab"},
+      {"undefined", "<none>"},
+      {"null", "null"},
+      {"document.body.nodeName", "BODY"},
+      {"document.getElementById('a').textContent", "one"},
+      {"document.getElementById('none')", "null"},
+      {"document.querySelectorAll('p.b, #b').length", "2"},
+      {"document.querySelector('p + p').id", "b"},
+      {"document.getElementsByTagName('head')[0].childNodes.length", "1"},
+      {"document.images.length + ':' + document.images[0].getAttribute('src')", "1:x.png"},
+      {"document.styleSheets.length + ':' + document.styleSheets[0].cssRules.length", "1:2"},
+      {"document.styleSheets[0].cssRules[1].selectorText", ".b"},
+      {"document.styleSheets[0].cssRules[0].style.getPropertyValue('color')", "red"},
+      {"getComputedStyle(document.getElementById('a')).getPropertyValue('margin-top')", "20px"},
+      {"document.defaultView.getComputedStyle(document.body, '').getPropertyCSSValue('font-size')"
+       ".getFloatValue(CSSPrimitiveValue.CSS_PX)",
+       "16"},
+      {"getComputedStyle(document.getElementById('a')).marginLeft", "20px"},
+      {"getMatchedCSSRules(document.getElementById('a')).length", "2"},
+      {"getMatchedCSSRules(document.getElementById('a'))[1].cssText", ".b { margin: 1em; }"},
+      {"window.innerWidth + 'x' + window.innerHeight + ' ' + screen.width", "800x600 800"},
+      {"document.documentElement.scrollWidth", "0"},
+      {"var i = new Image(); i.onload = function() { this.title = 'loaded'; }; i.nodeName", "IMG"},
+      {"document.getElementById('b').outerHTML", "<p id=\"b\">two <img src=\"x.png\"></p>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(controller, c.script), c.value) << c.script;
+}
+
+TEST(Script, ChangesReachTheDocumentAndItsStyles) {
+  RefPtr<Document> doc = parse(kPage);
+  ScriptController controller(doc.get());
+  EXPECT_EQ(run(controller,
+                "var p = document.getElementById('a'); p.style.marginLeft = '5px';"
+                "p.style.setProperty('color', 'blue', 'important');"
+                "p.style.setProperty('color', 'green');"  // important stays unless replaced
+                "p.style.cssText"),
+            "margin-left: 5px; color: green;");
+  EXPECT_EQ(utf8(byId(*doc, "a")->getAttribute(u"style")), "margin-left: 5px; color: green;");
+  EXPECT_EQ(run(controller, "getComputedStyle(document.getElementById('a')).color"),
+            "rgb(0, 128, 0)");
+  EXPECT_EQ(run(controller, "var s = document.getElementById('a').style;"
+                            "s.removeProperty('color') + '|' + s.cssText"),
+            "green|margin-left: 5px;");
+  EXPECT_EQ(run(controller, "var d = document.createElement('div'); d.id = 'n';"
+                            "d.style.height = '10px'; document.body.appendChild(d);"
+                            "document.getElementById('n').parentNode.removeChild("
+                            "document.getElementById('n')).id"),
+            "n");
+  EXPECT_FALSE(byId(*doc, "n"));
+  EXPECT_EQ(run(controller, "document.styleSheets[0].insertRule('p { color: olive !important }', 0);"
+                            "document.styleSheets[0].cssRules[0].style.removeProperty('color');"
+                            "document.styleSheets[0].cssRules[0].cssText"),
+            "p { }");
+  EXPECT_EQ(run(controller, "document.styleSheets[0].disabled = true;"
+                            "getComputedStyle(document.getElementById('b')).color"),
+            "rgb(0, 0, 0)");
+  EXPECT_EQ(run(controller, "document.getElementById('b').innerHTML = '<b>x</b>';"
+                            "document.getElementById('b').firstChild.nodeName"),
+            "B");
+}
+
+TEST(Script, ErrorsGiveNoValueAndLeaveTheDocumentUsable) {
+  RefPtr<Document> doc = parse(kPage);
+  ScriptController controller(doc.get());
+  const char* failing[] = {
+      "throw new Error('x')",
+      "nosuchname.foo",
+      "document.body.appendChild(null)",
+      "document.body.removeChild(document.createElement('p'))",
+      "document.querySelectorAll('p:::')",
+      "document.styleSheets[0].insertRule('}{', 0)",
+      "document.styleSheets[0].deleteRule(99)",
+      "var p = document.getElementById('a'); p.parentNode.removeChild(p); p.style.color = 'red';"
+      " syntax error here",
+      "getComputedStyle(42)",
+  };
+  for (const char* script : failing) {
+    EXPECT_TRUE(controller.executeScript(fromUTF8(script)).hasNoValue()) << script;
+    EXPECT_FALSE(controller.lastError().empty()) << script;
+    EXPECT_EQ(run(controller, "document.getElementById('b').textContent"), "two ") << script;
+  }
+  EXPECT_EQ(controller.lastError(), "");
+}
+
+TEST(Script, HeapCapTurnsARunawayAllocationIntoAnError) {
+  RefPtr<Document> doc = parse(kPage);
+  ScriptController controller(doc.get());
+  for (const char* runaway :
+       {"(function() { var a = 'x'; for (;;) a = a + a; })()",
+        "(function() { var list = []; for (;;) list.push(new Array(10000).join('y') + list.length); })()"}) {
+    EXPECT_TRUE(controller.executeScript(fromUTF8(runaway)).hasNoValue());
+    EXPECT_NE(controller.lastError().find("alloc"), std::string::npos) << controller.lastError();
+    GCController::garbageCollectNow();
+    EXPECT_LT(controller.heapBytes(), size_t(8) << 20);
+    EXPECT_EQ(run(controller, "document.body.childNodes.length"), "2");
+  }
+}
+
+TEST(Script, ScriptingSettingGatesFrameScripts) {
+  PageClients clients;
+  Page page(clients);
+  RefPtr<Frame> frame = Frame::create(&page, nullptr, nullptr);
+  RefPtr<Document> doc = Document::create(frame.get());
+  frame->setDocument(doc);
+  (void)doc->writeUTF8(kPage);
+  doc->finishParsing();
+  ScriptController* controller = frame->script();
+  page.settings()->setJavaScriptEnabled(false);
+  EXPECT_TRUE(controller->executeScript(u"document.body.id = 'x'; 1").hasNoValue());
+  EXPECT_FALSE(doc->body()->hasAttribute(u"id"));
+  page.settings()->setJavaScriptEnabled(true);
+  EXPECT_EQ(utf8(controller->executeScript(u"document.body.id = 'x'; 2", true).toString()), "2");
+  EXPECT_EQ(utf8(doc->body()->getAttribute(u"id")), "x");
+}
+
+TEST(Script, HostFunctionsAndBookScriptsNeverRun) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><body onload=\"document.body.id='ran'\"><script>document.title='ran'"
+      "</script><img id=i src=missing.png onerror=\"this.id='ran'\"></body>");
+  ScriptController controller(doc.get());
+  std::vector<std::string> seen;
+  controller.registerNativeFunction("hostEcho", [&](const std::vector<String>& args) {
+    for (const String& a : args) seen.push_back(utf8(a));
+    return std::optional<String>(u"echo:" + (args.empty() ? String() : args[0]));
+  });
+  EXPECT_EQ(run(controller, "hostEcho('a', 2, null)"), "echo:a");
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "2", "null"}));
+  EXPECT_EQ(run(controller, "document.body.id + '|' + document.getElementById('i').id"), "|i");
+  GCController::garbageCollectNow();
+}
+
+}  // namespace

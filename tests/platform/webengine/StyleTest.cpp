@@ -1,0 +1,338 @@
+// Style sheets, the cascade and the style objects: parser recovery,
+// specificity order, setProperty priorities and removeProperty, selector
+// matching, sheets loaded through the resource hook.
+#include <gtest/gtest.h>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/CSSComputedStyleDeclaration.h"
+#include "platform/webengine/CSSStyleSheet.h"
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/Page.h"
+#include "platform/webengine/Settings.h"
+#include "platform/webengine/ResourceHandle.h"
+#include "platform/webengine/StyleResolver.h"
+
+namespace {
+
+using namespace WebCore;
+using webengine_test::byId;
+using webengine_test::parse;
+using webengine_test::utf8;
+
+std::string computed(Element* element, const char* property, PseudoId pseudo = PseudoId::None) {
+  CSSComputedStyleDeclaration style(element, pseudo);
+  return utf8(style.getPropertyValue(fromUTF8(property)));
+}
+
+// One sheet, one probe element: what color the element ends with.
+std::string colorWith(const std::string& sheet, const std::string& body) {
+  RefPtr<Document> doc =
+      parse("<!DOCTYPE html><html><head><style>" + sheet + "</style></head><body>" + body +
+            "</body></html>");
+  return computed(byId(*doc, "t"), "color");
+}
+
+TEST(Style, ParserRecoversPerDeclarationAndPerRule) {
+  struct Case {
+    const char* name;
+    const char* sheet;
+    const char* expected;
+  } cases[] = {
+      {"bad declaration", "p { colr: red; color: rgb(0, 128, 0); }", "rgb(0, 128, 0)"},
+      {"bad value", "p { color: green; color: 12px; }", "rgb(0, 128, 0)"},
+      {"empty value", "p { color: ; color: green }", "rgb(0, 128, 0)"},
+      {"bad function value", "p { color: green; color: rgb(1, 2); }", "rgb(0, 128, 0)"},
+      {"unknown at-rule with block", "@foo bar { p { color: red } } p { color: green }",
+       "rgb(0, 128, 0)"},
+      {"unknown at-rule with semicolon", "@foo bar; p { color: green }", "rgb(0, 128, 0)"},
+      {"stray closing brace drops the next rule", "} p { color: red } p.x { color: green }",
+       "rgb(0, 128, 0)"},
+      {"unclosed block keeps its declarations", "p { color: green", "rgb(0, 128, 0)"},
+      {"unclosed string ends at the line", "p { color: green; font-family: \"a\n; }",
+       "rgb(0, 128, 0)"},
+      {"invalid selector drops the whole rule", "p, p:nonsense { color: red } p { color: green }",
+       "rgb(0, 128, 0)"},
+      {"at-rule inside a block is skipped", "p { @x { } color: green }", "rgb(0, 128, 0)"},
+      {"import after a rule is ignored", "p { color: green } @import 'x.css';",
+       "rgb(0, 128, 0)"},
+      {"media that does not hold", "p { color: green } @media print { p { color: red } }",
+       "rgb(0, 128, 0)"},
+      {"media that holds", "@media screen and (min-width: 10px) { p { color: green } }",
+       "rgb(0, 128, 0)"},
+      {"supports", "@supports (display: flex) { p { color: green } } "
+                   "@supports (display: nonsense) { p { color: red } }",
+       "rgb(0, 128, 0)"},
+      {"comment and CDO", "<!-- /* x */ p { color: green } -->", "rgb(0, 128, 0)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(colorWith(c.sheet, "<p id=\"t\" class=\"x\">t</p>"), c.expected) << c.name;
+}
+
+TEST(Style, RepairsAreReported) {
+  StyleSheetContents contents;
+  parseStyleSheet(u"p { colr: red } @unknown; } q { color: red } r { color: blue", contents,
+                  false);
+  // The bad declaration, the at-rule, the rule after the stray brace and
+  // the unclosed block.
+  EXPECT_EQ(contents.repairs().size(), 4u);
+  ASSERT_EQ(contents.rules().size(), 2u);
+  EXPECT_EQ(utf8(contents.rules()[0]->cssText()), "p { }");
+  EXPECT_EQ(utf8(contents.rules()[1]->cssText()), "r { color: blue; }");
+}
+
+TEST(Style, SpecificityAndOriginOrder) {
+  struct Case {
+    const char* name;
+    const char* sheet;
+    const char* body;
+    const char* expected;
+  } cases[] = {
+      {"id over classes", "#t { color: green } .a.b.c { color: red }",
+       "<p id=t class='a b c'>x</p>", "rgb(0, 128, 0)"},
+      {"class over types", ".a { color: green } html body p { color: red }",
+       "<p id=t class=a>x</p>", "rgb(0, 128, 0)"},
+      {"later of equal specificity", "p { color: red } p { color: green }", "<p id=t>x</p>",
+       "rgb(0, 128, 0)"},
+      {"important over id", "p { color: green !important } #t { color: red }", "<p id=t>x</p>",
+       "rgb(0, 128, 0)"},
+      {"inline over id", "#t { color: red }", "<p id=t style='color: green'>x</p>",
+       "rgb(0, 128, 0)"},
+      {"important over inline", "p { color: green !important }",
+       "<p id=t style='color: red'>x</p>", "rgb(0, 128, 0)"},
+      {"inline important over sheet important", "p { color: red !important }",
+       "<p id=t style='color: green !important'>x</p>", "rgb(0, 128, 0)"},
+      {"author over presentational", "font { color: green }", "<font id=t color=red>x</font>",
+       "rgb(0, 128, 0)"},
+      {"not() counts its argument", "p:not(#u) { color: green } p.a { color: red }",
+       "<p id=t class=a>x</p>", "rgb(0, 128, 0)"},
+      {"pseudo-element counts as a type",
+       "p { color: green } p::before { content: 'x'; color: red }", "<p id=t>x</p>",
+       "rgb(0, 128, 0)"},
+      {"inherit from parent", "div { color: green } p { color: inherit }",
+       "<div><p id=t>x</p></div>", "rgb(0, 128, 0)"},
+      {"currentcolor on color inherits", "div { color: green } p { color: currentcolor }",
+       "<div><p id=t>x</p></div>", "rgb(0, 128, 0)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(colorWith(c.sheet, c.body), c.expected) << c.name;
+}
+
+TEST(Style, SelectorsMatch) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><body><div id=d lang=en-US><p id=a class='x y' title='one two'>a</p>"
+      "<p id=b data-k='abc'>b</p><span id=c></span><p id=e>e</p></div></body>");
+  struct Case {
+    const char* selector;
+    const char* id;
+    bool matches;
+  } cases[] = {
+      {"p", "a", true},           {"P", "a", true},           {".x.y", "a", true},
+      {".x.z", "a", false},       {"[title~=two]", "a", true}, {"[title|=one]", "a", false},
+      {"[data-k^=ab]", "b", true}, {"[data-k$=bc]", "b", true}, {"[data-k*=b]", "b", true},
+      {"[data-k=ABC i]", "b", true}, {"div > p", "a", true},    {"body > p", "a", false},
+      {"p + p", "b", true},       {"p ~ p", "e", true},        {"p + p", "a", false},
+      {"p:first-child", "a", true}, {"p:last-child", "e", true}, {"p:nth-child(2n+1)", "a", true}, {"p:nth-child(2n)", "e", true},
+      {"p:nth-child(2)", "b", true}, {"p:nth-of-type(3)", "e", true},
+      {"p:nth-last-child(1)", "e", true}, {"span:empty", "c", true}, {"span:only-of-type", "c", true},
+      {"p:not(.x)", "b", true},   {"p:not(.x)", "a", false},  {":lang(en)", "a", true},
+      {":root", "a", false},      {"div p:hover", "a", false}, {"*", "c", true},
+  };
+  for (const Case& c : cases) {
+    std::optional<SelectorList> list = parseSelectorText(fromUTF8(c.selector));
+    ASSERT_TRUE(list) << c.selector;
+    EXPECT_EQ(StyleResolver::matches((*list)[0], *byId(*doc, c.id), PseudoId::None), c.matches)
+        << c.selector << " on #" << c.id;
+  }
+  for (const char* bad : {"p:", "p..x", "::before p", "[a=", "p:nth-child(x)", "p >", ""})
+    EXPECT_FALSE(parseSelectorText(fromUTF8(bad))) << bad;
+}
+
+TEST(Style, SpecificitiesAndSelectorText) {
+  struct Case {
+    const char* selector;
+    unsigned specificity;
+    const char* text;
+  } cases[] = {
+      {"*", 0, "*"},
+      {"li", 1, "li"},
+      {"ul  li", 2, "ul li"},
+      {"ul>ol+li", 3, "ul > ol + li"},
+      {"h1 + *[rel=up]", 0x101, "h1 + [rel=\"up\"]"},
+      {"ul ol li.red", 0x103, "ul ol li.red"},
+      {"li.red.level", 0x201, "li.red.level"},
+      {"#x34y", 0x10000, "#x34y"},
+      {"#s12:not(FOO)", 0x10001, "#s12:not(FOO)"},
+      {"p::first-line", 2, "p::first-line"},
+      {"a:first-letter", 2, "a::first-letter"},
+  };
+  for (const Case& c : cases) {
+    std::optional<SelectorList> list = parseSelectorText(fromUTF8(c.selector));
+    ASSERT_TRUE(list) << c.selector;
+    EXPECT_EQ((*list)[0].specificity, c.specificity) << c.selector;
+    EXPECT_EQ(utf8(selectorListText(*list)), c.text) << c.selector;
+  }
+}
+
+TEST(Style, SetPropertyPrioritiesAndRemoveProperty) {
+  RefPtr<Document> doc = parse("<!DOCTYPE html><body><p id=t style='color: red'>x</p></body>");
+  Element* p = byId(*doc, "t");
+  CSSStyleDeclaration* style = p->style();
+  int ec = 0;
+  struct Step {
+    const char* name;
+    const char* value;
+    const char* priority;
+    const char* cssText;
+  } steps[] = {
+      {"color", "green", "", "color: green;"},
+      {"margin-left", "5px", "important", "color: green; margin-left: 5px !important;"},
+      {"margin-left", "6px", "", "color: green; margin-left: 6px;"},
+      {"margin-left", "7px", "bogus", "color: green; margin-left: 6px;"},
+      {"margin-left", "nonsense", "", "color: green; margin-left: 6px;"},
+      {"nonsense", "1px", "", "color: green; margin-left: 6px;"},
+      {"margin", "1px 2px", "", "color: green; margin: 1px 2px;"},
+      {"margin-top", "", "", "color: green; margin-right: 2px; margin-bottom: 1px; margin-left: 2px;"},
+      {"-epub-writing-mode", "vertical-rl", "",
+       "color: green; margin-right: 2px; margin-bottom: 1px; margin-left: 2px; writing-mode: "
+       "vertical-rl;"},
+      {"-epub-text-combine", "horizontal", "",
+       "color: green; margin-right: 2px; margin-bottom: 1px; margin-left: 2px; writing-mode: "
+       "vertical-rl;"},
+  };
+  for (const Step& s : steps) {
+    style->setProperty(fromUTF8(s.name), fromUTF8(s.value), fromUTF8(s.priority), ec);
+    EXPECT_EQ(ec, 0);
+    EXPECT_EQ(utf8(style->cssText()), s.cssText) << s.name << ": " << s.value;
+  }
+  EXPECT_EQ(utf8(p->getAttribute(u"style")), utf8(style->cssText()));
+  EXPECT_EQ(utf8(style->getPropertyPriority(u"color")), "");
+  style->setProperty(u"color", u"blue", u"IMPORTANT", ec);
+  EXPECT_EQ(utf8(style->getPropertyPriority(u"color")), "important");
+  EXPECT_EQ(utf8(style->getPropertyValue(u"color")), "blue");
+  EXPECT_EQ(computed(p, "color"), "rgb(0, 0, 255)");
+  EXPECT_EQ(utf8(style->removeProperty(u"color", ec)), "blue");
+  EXPECT_EQ(utf8(style->removeProperty(u"color", ec)), "");
+  EXPECT_EQ(utf8(style->removeProperty(u"margin", ec)), "");
+  EXPECT_EQ(utf8(style->cssText()), "writing-mode: vertical-rl;");
+  EXPECT_EQ(computed(p, "color"), "rgb(0, 0, 0)");
+  // The attribute written by hand replaces the declarations.
+  p->setAttribute(u"style", u"color: rgb(1, 2, 3)");
+  EXPECT_EQ(utf8(style->cssText()), "color: rgb(1, 2, 3);");
+  // The computed style object is read-only.
+  CSSComputedStyleDeclaration read(p, PseudoId::None);
+  read.setProperty(u"color", u"red", u"", ec);
+  EXPECT_EQ(ec, NO_MODIFICATION_ALLOWED_ERR);
+}
+
+TEST(Style, SheetRulesInsertAndDelete) {
+  RefPtr<Document> doc =
+      parse("<!DOCTYPE html><head><style>p { color: red }</style></head><body><p id=t>x</p>");
+  ASSERT_EQ(doc->styleSheets().size(), 1u);
+  CSSStyleSheet* sheet = doc->styleSheets()[0];
+  int ec = 0;
+  EXPECT_EQ(sheet->insertRule(u"p { color: green }", 1, ec), 1u);
+  EXPECT_EQ(computed(byId(*doc, "t"), "color"), "rgb(0, 128, 0)");
+  sheet->insertRule(u"p { color: blue", 5, ec);
+  EXPECT_EQ(ec, 1);
+  sheet->insertRule(u"p {} q {}", 0, ec);
+  EXPECT_EQ(ec, 12);
+  EXPECT_TRUE(sheet->deleteRule(1, ec));
+  EXPECT_FALSE(sheet->deleteRule(3, ec));
+  EXPECT_EQ(computed(byId(*doc, "t"), "color"), "rgb(255, 0, 0)");
+  CSSStyleDeclaration* ruleStyle = sheet->item(0)->style(sheet);
+  ruleStyle->setProperty(u"color", u"olive", u"", ec);
+  EXPECT_EQ(computed(byId(*doc, "t"), "color"), "rgb(128, 128, 0)");
+  sheet->setDisabled(true);
+  EXPECT_EQ(computed(byId(*doc, "t"), "color"), "rgb(0, 0, 0)");
+  // A changed style element gets a new sheet.
+  sheet->setDisabled(false);
+  Element* styleElement = doc->getElementsByTagName(u"style")[0];
+  static_cast<CharacterData*>(styleElement->firstChild())->setData(u"p { color: lime }");
+  EXPECT_EQ(computed(byId(*doc, "t"), "color"), "rgb(0, 255, 0)");
+}
+
+TEST(Style, SheetsImportsAndFontsLoadThroughTheHook) {
+  static std::vector<std::string> asked;
+  asked.clear();
+  ResourceHandleManager::sharedInstance()->setParseCustomUrl([](ResourceHandle* handle) {
+    const std::string url = handle->firstRequest().url().string();
+    asked.push_back(url);
+    ResourceHandleClient* client = handle->client();
+    std::string body;
+    if (url == "brevel:/css/a.css") body = "@import 'b.css'; p { margin-left: 3px }";
+    else if (url == "brevel:/css/b.css") body = "@import 'a.css'; p { color: green }";
+    else if (url == "brevel:/css/f.css")
+      body = "@font-face { font-family: 'F'; src: url(../f.ttf); unicode-range: U+30-39, U+4E00-9FFF; }";
+    else {
+      client->didFail(handle, ResourceError("test", 1, url, "missing"));
+      return false;
+    }
+    client->didReceiveResponse(handle, ResourceResponse());
+    client->didReceiveData(handle, body.data(), static_cast<int>(body.size()), 0);
+    client->didFinishLoading(handle, 0);
+    return true;
+  });
+  RefPtr<Document> doc = Document::create(nullptr, KURL("brevel:/x/page.html"));
+  (void)doc->writeUTF8(
+      "<!DOCTYPE html><head><link rel=stylesheet href='../css/a.css'>"
+      "<link rel='alternate stylesheet' href='../css/alt.css'>"
+      "<link rel=stylesheet href='../css/f.css'><link rel=stylesheet href='../css/gone.css'>"
+      "</head><body><p id=t>x</p></body>");
+  doc->finishParsing();
+  Element* p = byId(*doc, "t");
+  EXPECT_EQ(computed(p, "color"), "rgb(0, 128, 0)");
+  EXPECT_EQ(computed(p, "margin-left"), "3px");
+  const std::vector<FontFaceSource>& faces = doc->styleResolver().fontFaces();
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_EQ(utf8(faces[0].descriptors->family), "F");
+  ASSERT_EQ(faces[0].descriptors->unicodeRanges.size(), 2u);
+  EXPECT_EQ(faces[0].descriptors->unicodeRanges[0], std::make_pair(0x30u, 0x39u));
+  EXPECT_EQ(faces[0].descriptors->unicodeRanges[1], std::make_pair(0x4E00u, 0x9FFFu));
+  ASSERT_TRUE(faces[0].resource);
+  EXPECT_EQ(faces[0].resource->url().string(), "brevel:/f.ttf");
+  // The cycle a -> b -> a is followed once; the alternate sheet is never asked for.
+  for (const std::string& url : asked) EXPECT_NE(url, "brevel:/css/alt.css");
+  ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
+}
+
+TEST(Style, TextZoomScalesFontSizes) {
+  PageClients clients;
+  Page page(clients);
+  RefPtr<Frame> frame = Frame::create(&page, nullptr, nullptr);
+  RefPtr<Document> doc = Document::create(frame.get());
+  frame->setDocument(doc);
+  (void)doc->writeUTF8(
+      "<!DOCTYPE html><style>p { font-size: 20px } span { font-size: 50% } b { font-size: "
+      "large } i { font-size: 2em; line-height: 2 }</style><p id=p><span id=s>x</span><b "
+      "id=b>y</b><i id=i>z</i></p>");
+  doc->finishParsing();
+  EXPECT_EQ(computed(byId(*doc, "p"), "font-size"), "20px");
+  frame->setTextZoomFactor(1.5f);
+  EXPECT_EQ(computed(byId(*doc, "p"), "font-size"), "30px");
+  EXPECT_EQ(computed(byId(*doc, "s"), "font-size"), "15px");
+  EXPECT_EQ(computed(byId(*doc, "b"), "font-size"), "27px");
+  EXPECT_EQ(computed(byId(*doc, "i"), "font-size"), "60px");
+  EXPECT_EQ(computed(byId(*doc, "i"), "line-height"), "120px");
+  EXPECT_EQ(computed(byId(*doc, "html"), "font-size"), "");
+  page.settings()->setDefaultFontSize(20);
+  doc->styleChanged();
+  EXPECT_EQ(computed(doc->documentElement(), "font-size"), "30px");
+}
+
+TEST(Style, EmphasisAlignAndPublisherLineHeight) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><style>p { -nrvn-text-emphasis-align: full; line-height: 150%; "
+      "-epub-text-emphasis-style: open sesame } span { -nrvn-text-emphasis-align: bogus }"
+      "</style><p id=p><span id=s>x</span></p>");
+  auto style = doc->styleResolver().styleForElement(byId(*doc, "p"));
+  ASSERT_TRUE(style);
+  EXPECT_EQ(style->textEmphasisAlign(), 2);
+  EXPECT_EQ(style->lineHeightPercent(), 150);
+  EXPECT_EQ(style->textEmphasisMark().shape, TextEmphasisMark::Sesame);
+  EXPECT_EQ(style->textEmphasisMark().fill, TextEmphasisMark::Open);
+  auto child = doc->styleResolver().styleForElement(byId(*doc, "s"));
+  EXPECT_EQ(child->textEmphasisAlign(), 2);  // inherited; the bad value is dropped
+  EXPECT_EQ(child->lineHeight().value, 24);
+  EXPECT_FALSE(doc->styleResolver().styleForElement(nullptr));
+}
+
+}  // namespace
