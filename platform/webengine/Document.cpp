@@ -249,20 +249,16 @@ RenderHelper* Document::renderHelper() {
 
 namespace {
 bool hasStyleSheetRel(const Element& link) {
-  // An alternate sheet is not applied, so not loaded either.
   const String rel = asciiLower(link.getAttribute(u"rel"));
-  bool sheet = false, alternate = false;
   size_t i = 0;
   while (i < rel.size()) {
     while (i < rel.size() && rel[i] <= u' ') ++i;
     size_t end = i;
     while (end < rel.size() && rel[end] > u' ') ++end;
-    const std::u16string_view word = std::u16string_view(rel).substr(i, end - i);
-    sheet |= word == u"stylesheet";
-    alternate |= word == u"alternate";
+    if (std::u16string_view(rel).substr(i, end - i) == u"stylesheet") return true;
     i = end;
   }
-  return sheet && !alternate;
+  return false;
 }
 }  // namespace
 
