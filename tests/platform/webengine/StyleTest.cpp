@@ -295,7 +295,7 @@ TEST(Style, SheetsImportsAndFontsLoadThroughTheHook) {
   // The cycle a -> b -> a is followed once; the alternate sheet (loaded by
   // the document) is not applied.
   EXPECT_EQ(std::count(asked.begin(), asked.end(), "brevel:/css/a.css"), 1);
-  EXPECT_EQ(doc->styleSheets().size(), 3u);
+  EXPECT_EQ(doc->styleSheets().size(), 2u);  // a.css and f.css; gone.css failed
   ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
 }
 
