@@ -524,6 +524,39 @@ duk_ret_t metricGet(duk_context* ctx) {
   return 1;
 }
 
+// "[object HTMLParagraphElement]": the interface name scripts print.
+duk_ret_t nodeToString(duk_context* ctx) {
+  Node* node = static_cast<Node*>(wrappedThis(ctx, KindNode));
+  std::string name = "Node";
+  if (node && node->isDocumentNode()) {
+    name = "HTMLDocument";
+  } else if (node && node->isTextNode()) {
+    name = "Text";
+  } else if (node && node->nodeType() == Node::COMMENT_NODE) {
+    name = "Comment";
+  } else if (Element* element = WebCore::toElement(node)) {
+    static const struct { const char16_t* tag; const char* name; } names[] = {
+        {u"a", "Anchor"}, {u"body", "Body"}, {u"br", "BR"}, {u"caption", "TableCaption"},
+        {u"col", "TableCol"}, {u"colgroup", "TableCol"}, {u"del", "Mod"}, {u"div", "Div"},
+        {u"dl", "DList"}, {u"font", "Font"}, {u"form", "Form"}, {u"h1", "Heading"},
+        {u"h2", "Heading"}, {u"h3", "Heading"}, {u"h4", "Heading"}, {u"h5", "Heading"},
+        {u"h6", "Heading"}, {u"head", "Head"}, {u"hr", "HR"}, {u"html", "Html"},
+        {u"iframe", "IFrame"}, {u"img", "Image"}, {u"input", "Input"}, {u"ins", "Mod"},
+        {u"li", "LI"}, {u"link", "Link"}, {u"meta", "Meta"}, {u"ol", "OList"},
+        {u"p", "Paragraph"}, {u"pre", "Pre"}, {u"q", "Quote"}, {u"blockquote", "Quote"},
+        {u"script", "Script"}, {u"span", "Span"}, {u"style", "Style"}, {u"table", "Table"},
+        {u"tbody", "TableSection"}, {u"td", "TableCell"}, {u"tfoot", "TableSection"},
+        {u"th", "TableCell"}, {u"thead", "TableSection"}, {u"title", "Title"},
+        {u"tr", "TableRow"}, {u"ul", "UList"}};
+    name = element->isHTMLElement() ? "HTMLElement" : "Element";
+    for (const auto& n : names)
+      if (element->hasTagName(n.tag)) name = std::string("HTML") + n.name + "Element";
+  }
+  const std::string text = "[object " + name + "]";
+  duk_push_lstring(ctx, text.data(), text.size());
+  return 1;
+}
+
 duk_ret_t nothingFn(duk_context*) {
   return 0;
 }
@@ -586,6 +619,7 @@ void installNodePrototype(duk_context* ctx) {
     defineAccessor(ctx, proto, p.name, nodeGet, p.settable ? nodeSet : nullptr, p.property);
   defineAccessor(ctx, proto, "onload", onloadGet, onloadSet, 0);
   defineAccessor(ctx, proto, "onLoad", onloadGet, onloadSet, 0);
+  defineMethod(ctx, proto, "toString", nodeToString, 0);
   defineMethod(ctx, proto, "getAttribute", getAttributeFn, 1);
   defineMethod(ctx, proto, "setAttribute", setAttributeFn, 2);
   defineMethod(ctx, proto, "removeAttribute", removeAttributeFn, 1);

@@ -89,6 +89,24 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
       const String x = serializeCSSValue(parts[0]->value), y = serializeCSSValue(parts[1]->value);
       return x == y ? x : x + u" " + y;
     }
+    case CSSPropertyBackground: {
+      // image position / size repeat attachment origin clip color, with
+      // the initial parts left out; all initial reads "none".
+      String text;
+      auto part = [&](const CSSProperty* p) {
+        if (isInitial(p->value, p->id)) return;
+        if (!text.empty()) text += u' ';
+        text += serializeCSSValue(p->value);
+      };
+      part(parts[0]);
+      part(parts[1]);
+      if (!isInitial(parts[2]->value, parts[2]->id)) {
+        if (isInitial(parts[1]->value, parts[1]->id)) text += (text.empty() ? u"" : u" ") + String(u"0% 0%");
+        text += u" / " + serializeCSSValue(parts[2]->value);
+      }
+      for (size_t i = 3; i < parts.size(); ++i) part(parts[i]);
+      return text.empty() ? String(u"none") : text;
+    }
     case CSSPropertyBorder:
       // Written as its width, style and colour groups (the reference
       // engine's form).
@@ -140,7 +158,7 @@ String StylePropertySet::asText() const {
       CSSPropertyBorderRight,  CSSPropertyBorderBottom, CSSPropertyBorderLeft,
       CSSPropertyBorderRadius, CSSPropertyOverflow,
       CSSPropertyListStyle,    CSSPropertyTextEmphasis, CSSPropertyOutline,
-      CSSPropertyTextDecoration};
+      CSSPropertyTextDecoration, CSSPropertyBackground};
   std::vector<bool> written(CSSPropertyCount, false);
   String out;
   auto append = [&](std::u16string_view name, const String& value, bool important) {
