@@ -337,7 +337,23 @@ std::optional<CSSValue> consumeComponent(Stream& s, bool quirks) {
       const String name = lower(t.text);
       if (name == u"rgb" || name == u"rgba" || name == u"hsl" || name == u"hsla")
         return consumeColor(s, quirks);
-      if (name == u"url") return std::nullopt;
+      if (name == u"url") {
+        // url("...") with a quoted reference.
+        const CSSToken* start = s.position();
+        Stream args = s.block();
+        if (args.atEnd() || !args.peek().is(T::String)) {
+          s.rewind(start);
+          return std::nullopt;
+        }
+        CSSValue v;
+        v.kind = CSSValue::Url;
+        v.text = args.take().text;
+        if (!args.atEnd()) {
+          s.rewind(start);
+          return std::nullopt;
+        }
+        return v;
+      }
       Stream args = s.block();
       bool ok = true;
       CSSValue v;
@@ -940,13 +956,17 @@ bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
         continue;
       }
     }
-    if (t.is(T::Url) || (t.is(T::Function) && lower(t.text).find(u"gradient") != String::npos)) {
+    if (t.is(T::Url) || (t.is(T::Function) && (lower(t.text).find(u"gradient") != String::npos ||
+                                                lower(t.text) == u"url"))) {
       if (image) return false;
       image = consumeComponent(s, false);
       if (!image) return false;
       continue;
     }
-    if (t.is(T::Hash) || (t.is(T::Function) && !position)) {
+    const bool colorFunction =
+        t.is(T::Function) && (lower(t.text) == u"rgb" || lower(t.text) == u"rgba" ||
+                              lower(t.text) == u"hsl" || lower(t.text) == u"hsla");
+    if (t.is(T::Hash) || colorFunction) {
       if (color) return false;
       color = consumeColor(s, context.quirks);
       if (!color) return false;
