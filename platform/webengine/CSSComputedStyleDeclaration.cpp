@@ -18,12 +18,18 @@ String px(float value) {
 
 String lengthText(const Length& length) {
   switch (length.type) {
-    case Length::Auto: return u"auto";
-    case Length::None: return u"none";
-    case Length::Normal: return u"normal";
-    case Length::Percent: return formatCSSNumber(length.value) + u"%";
-    case Length::Number: return formatCSSNumber(length.value);
-    default: return px(length.value);
+    case Length::Auto:
+      return u"auto";
+    case Length::None:
+      return u"none";
+    case Length::Normal:
+      return u"normal";
+    case Length::Percent:
+      return formatCSSNumber(length.value) + u"%";
+    case Length::Number:
+      return formatCSSNumber(length.value);
+    default:
+      return px(length.value);
   }
 }
 
@@ -36,8 +42,7 @@ String familyText(const RenderStyle& style) {
   String out;
   for (const FontFamilyName& family : style.fontFamily()) {
     if (!out.empty()) out += u", ";
-    out += family.generic || isIdentifier(family.name) ? family.name
-                                                        : serializeString(family.name);
+    out += family.generic || isIdentifier(family.name) ? family.name : serializeString(family.name);
   }
   return out;
 }
@@ -61,12 +66,17 @@ String shadowText(const CSSValue& value, bool spread, RGBA32 currentColor) {
     std::vector<String> lengths;
     bool inset = false;
     for (const CSSValue* p : parts) {
-      if (p->kind == CSSValue::ColorValue) color = p->color;
-      else if (p->kind == CSSValue::Ident && p->text == u"inset") inset = true;
+      if (p->kind == CSSValue::ColorValue)
+        color = p->color;
+      else if (p->kind == CSSValue::Ident && p->text == u"inset")
+        inset = true;
       else if (p->kind == CSSValue::Ident) {
-        if (auto named = namedColor(p->text)) color = *named;
-        else if (p->text == u"transparent") color = 0;
-      } else lengths.push_back(px(static_cast<float>(p->number)));
+        if (auto named = namedColor(p->text))
+          color = *named;
+        else if (p->text == u"transparent")
+          color = 0;
+      } else
+        lengths.push_back(px(static_cast<float>(p->number)));
     }
     while (lengths.size() < (spread ? 4u : 3u)) lengths.push_back(u"0px");
     String text = serializeColor(color);
@@ -83,8 +93,8 @@ String transformText(const CSSValue& value) {
   if (value.isIdent(u"none")) return u"none";
   double m[6] = {1, 0, 0, 1, 0, 0};
   auto multiply = [&](const double n[6]) {
-    const double r[6] = {m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1],
-                         m[0] * n[2] + m[2] * n[3], m[1] * n[2] + m[3] * n[3],
+    const double r[6] = {m[0] * n[0] + m[2] * n[1],        m[1] * n[0] + m[3] * n[1],
+                         m[0] * n[2] + m[2] * n[3],        m[1] * n[2] + m[3] * n[3],
                          m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]};
     std::copy(r, r + 6, m);
   };
@@ -99,9 +109,12 @@ String transformText(const CSSValue& value) {
       if (a.kind == CSSValue::Comma) continue;
       double v = a.number;
       if (a.kind == CSSValue::Dimension) {
-        if (a.text == u"rad") v = v * 180 / M_PI;
-        else if (a.text == u"turn") v *= 360;
-        else if (a.text == u"grad") v *= 0.9;
+        if (a.text == u"rad")
+          v = v * 180 / M_PI;
+        else if (a.text == u"turn")
+          v *= 360;
+        else if (a.text == u"grad")
+          v *= 0.9;
       }
       args.push_back(v);
     }
@@ -109,19 +122,29 @@ String transformText(const CSSValue& value) {
     const std::u16string_view name = f->text;
     double n[6] = {1, 0, 0, 1, 0, 0};
     auto rad = [](double deg) { return deg * M_PI / 180; };
-    if (name == u"translate") n[4] = a0, n[5] = a1;
-    else if (name == u"translatex") n[4] = a0;
-    else if (name == u"translatey") n[5] = a0;
-    else if (name == u"scale") n[0] = a0, n[3] = args.size() > 1 ? a1 : a0;
-    else if (name == u"scalex") n[0] = a0;
-    else if (name == u"scaley") n[3] = a0;
+    if (name == u"translate")
+      n[4] = a0, n[5] = a1;
+    else if (name == u"translatex")
+      n[4] = a0;
+    else if (name == u"translatey")
+      n[5] = a0;
+    else if (name == u"scale")
+      n[0] = a0, n[3] = args.size() > 1 ? a1 : a0;
+    else if (name == u"scalex")
+      n[0] = a0;
+    else if (name == u"scaley")
+      n[3] = a0;
     else if (name == u"rotate" || name == u"rotatez") {
       n[0] = std::cos(rad(a0)), n[1] = std::sin(rad(a0));
       n[2] = -std::sin(rad(a0)), n[3] = std::cos(rad(a0));
-    } else if (name == u"skew") n[2] = std::tan(rad(a0)), n[1] = std::tan(rad(a1));
-    else if (name == u"skewx") n[2] = std::tan(rad(a0));
-    else if (name == u"skewy") n[1] = std::tan(rad(a0));
-    else if (name == u"matrix" && args.size() == 6) std::copy(args.begin(), args.end(), n);
+    } else if (name == u"skew")
+      n[2] = std::tan(rad(a0)), n[1] = std::tan(rad(a1));
+    else if (name == u"skewx")
+      n[2] = std::tan(rad(a0));
+    else if (name == u"skewy")
+      n[1] = std::tan(rad(a0));
+    else if (name == u"matrix" && args.size() == 6)
+      std::copy(args.begin(), args.end(), n);
     multiply(n);
   }
   String out = u"matrix(";
@@ -171,11 +194,14 @@ String counterText(const CSSValue* value, int defaultNumber) {
 
 String emphasisText(const TextEmphasisMark& mark) {
   switch (mark.shape) {
-    case TextEmphasisMark::None: return u"none";
-    case TextEmphasisMark::Custom: return serializeString(mark.custom);
-    default: break;
+    case TextEmphasisMark::None:
+      return u"none";
+    case TextEmphasisMark::Custom:
+      return serializeString(mark.custom);
+    default:
+      break;
   }
-  static const std::u16string_view shapes[] = {u"", u"dot", u"circle", u"double-circle",
+  static const std::u16string_view shapes[] = {u"",         u"dot",   u"circle", u"double-circle",
                                                u"triangle", u"sesame"};
   const String shape(shapes[mark.shape]);
   if (mark.fill == TextEmphasisMark::Open) return u"open " + shape;
@@ -187,8 +213,10 @@ String emphasisText(const TextEmphasisMark& mark) {
 String computedValueText(const RenderStyle& style, CSSPropertyID id) {
   if (isLogicalProperty(id)) return {};
   switch (id) {
-    case CSSPropertyFontFamily: return familyText(style);
-    case CSSPropertyFontSize: return px(style.fontSize());
+    case CSSPropertyFontFamily:
+      return familyText(style);
+    case CSSPropertyFontSize:
+      return px(style.fontSize());
     case CSSPropertyFontWeight: {
       const std::string n = std::to_string(style.fontWeight());
       return String(n.begin(), n.end());
@@ -206,15 +234,19 @@ String computedValueText(const RenderStyle& style, CSSPropertyID id) {
     }
     case CSSPropertyOrphans:
     case CSSPropertyWidows: {
-      const std::string n = std::to_string(id == CSSPropertyOrphans ? style.orphans() : style.widows());
+      const std::string n =
+          std::to_string(id == CSSPropertyOrphans ? style.orphans() : style.widows());
       return String(n.begin(), n.end());
     }
-    case CSSPropertyOpacity: return formatCSSNumber(style.opacity());
-    case CSSPropertyZoom: return formatCSSNumber(style.zoom());
+    case CSSPropertyOpacity:
+      return formatCSSNumber(style.opacity());
+    case CSSPropertyZoom:
+      return formatCSSNumber(style.zoom());
     case CSSPropertyVerticalAlign: {
       static const std::u16string_view words[] = {
-          u"baseline", u"sub", u"super", u"text-top", u"text-bottom",
-          u"middle", u"top", u"bottom", u"-webkit-baseline-middle"};
+          u"baseline", u"sub",         u"super",
+          u"text-top", u"text-bottom", u"middle",
+          u"top",      u"bottom",      u"-webkit-baseline-middle"};
       if (style.verticalAlign() < 9) return String(words[style.verticalAlign()]);
       return lengthText(style.verticalAlignLength());
     }
@@ -250,7 +282,8 @@ String computedValueText(const RenderStyle& style, CSSPropertyID id) {
         if (bits & (1 << i)) out += (out.empty() ? u"" : u" ") + String(names[i]);
       return out;
     }
-    case CSSPropertyTextEmphasisStyle: return emphasisText(style.textEmphasisMark());
+    case CSSPropertyTextEmphasisStyle:
+      return emphasisText(style.textEmphasisMark());
     case CSSPropertyTextEmphasisPosition: {
       const CSSValue* v = style.component(id);
       return v ? serializeCSSValue(*v) : String(u"over right");
@@ -284,8 +317,7 @@ String computedValueText(const RenderStyle& style, CSSPropertyID id) {
     case CSSPropertyBorderSpacing: {
       const CSSValue* v = style.component(id);
       if (!v) return u"0px";
-      if (v->kind == CSSValue::List && !(v->items[0] == v->items[1]))
-        return serializeCSSValue(*v);
+      if (v->kind == CSSValue::List && !(v->items[0] == v->items[1])) return serializeCSSValue(*v);
       return serializeCSSValue(v->kind == CSSValue::List ? v->items[0] : *v);
     }
     default:
@@ -314,14 +346,22 @@ String computedValueText(const RenderStyle& style, CSSPropertyID id) {
       if (v) return serializeCSSValue(*v);
       switch (id) {
         case CSSPropertyListStyleImage:
-        case CSSPropertyBackgroundImage: return u"none";
-        case CSSPropertyBackgroundRepeat: return u"repeat";
-        case CSSPropertyBackgroundPosition: return u"0% 0%";
-        case CSSPropertyBackgroundSize: return u"auto";
-        case CSSPropertyQuotes: return u"auto";
-        case CSSPropertyCursor: return u"auto";
-        case CSSPropertyTransformOrigin: return u"50% 50%";
-        default: return u"none";
+        case CSSPropertyBackgroundImage:
+          return u"none";
+        case CSSPropertyBackgroundRepeat:
+          return u"repeat";
+        case CSSPropertyBackgroundPosition:
+          return u"0% 0%";
+        case CSSPropertyBackgroundSize:
+          return u"auto";
+        case CSSPropertyQuotes:
+          return u"auto";
+        case CSSPropertyCursor:
+          return u"auto";
+        case CSSPropertyTransformOrigin:
+          return u"50% 50%";
+        default:
+          return u"none";
       }
     }
     default:
@@ -363,8 +403,8 @@ String shorthandComputed(const RenderStyle& style, CSSPropertyID id) {
     case CSSPropertyBorderRight:
     case CSSPropertyBorderBottom:
     case CSSPropertyBorderLeft:
-      return computedValueText(style, parts[0]) + u" " + computedValueText(style, parts[1]) +
-             u" " + computedValueText(style, parts[2]);
+      return computedValueText(style, parts[0]) + u" " + computedValueText(style, parts[1]) + u" " +
+             computedValueText(style, parts[2]);
     case CSSPropertyTextDecoration: {
       String out = computedValueText(style, parts[0]);
       const String s = computedValueText(style, parts[1]);

@@ -14,9 +14,11 @@ using T = CSSTokenType;
 
 class RuleParser {
  public:
-  RuleParser(const std::vector<CSSToken>& tokens, const String& text,
-             StyleSheetContents& contents, bool quirks)
-      : p_(tokens.data()), end_(tokens.data() + tokens.size() - 1), text_(text),
+  RuleParser(const std::vector<CSSToken>& tokens, const String& text, StyleSheetContents& contents,
+             bool quirks)
+      : p_(tokens.data()),
+        end_(tokens.data() + tokens.size() - 1),
+        text_(text),
         contents_(contents) {
     context_.quirks = quirks;
   }
@@ -28,8 +30,8 @@ class RuleParser {
         ++p_;
         continue;
       }
-      std::unique_ptr<StyleRuleBase> rule = p_->is(T::AtKeyword) ? atRule(importsAllowed, true)
-                                                                 : qualifiedRule();
+      std::unique_ptr<StyleRuleBase> rule =
+          p_->is(T::AtKeyword) ? atRule(importsAllowed, true) : qualifiedRule();
       if (!rule) continue;
       if (rule->type() != StyleRuleBase::Import && rule->type() != StyleRuleBase::Namespace)
         importsAllowed = false;
@@ -95,21 +97,47 @@ class RuleParser {
     String out;
     for (const CSSToken* t = begin; t != end && out.size() < 80; ++t) {
       switch (t->type) {
-        case T::Whitespace: out += u' '; break;
-        case T::Colon: out += u':'; break;
-        case T::Semicolon: out += u';'; break;
-        case T::Comma: out += u','; break;
-        case T::Function: out += t->text + u"("; break;
-        case T::RightParen: out += u')'; break;
-        case T::LeftBrace: out += u'{'; break;
-        case T::RightBrace: out += u'}'; break;
-        case T::AtKeyword: out += u"@" + t->text; break;
-        case T::Hash: out += u"#" + t->text; break;
-        case T::Number: case T::Percentage: case T::Dimension:
+        case T::Whitespace:
+          out += u' ';
+          break;
+        case T::Colon:
+          out += u':';
+          break;
+        case T::Semicolon:
+          out += u';';
+          break;
+        case T::Comma:
+          out += u',';
+          break;
+        case T::Function:
+          out += t->text + u"(";
+          break;
+        case T::RightParen:
+          out += u')';
+          break;
+        case T::LeftBrace:
+          out += u'{';
+          break;
+        case T::RightBrace:
+          out += u'}';
+          break;
+        case T::AtKeyword:
+          out += u"@" + t->text;
+          break;
+        case T::Hash:
+          out += u"#" + t->text;
+          break;
+        case T::Number:
+        case T::Percentage:
+        case T::Dimension:
           out += formatCSSNumber(t->number) + (t->is(T::Percentage) ? u"%" : t->text);
           break;
-        case T::String: out += serializeString(t->text); break;
-        default: out += t->text; break;
+        case T::String:
+          out += serializeString(t->text);
+          break;
+        default:
+          out += t->text;
+          break;
       }
     }
     return out;
@@ -298,8 +326,8 @@ class RuleParser {
         ++p_;
         continue;
       }
-      std::unique_ptr<StyleRuleBase> rule = p_->is(T::AtKeyword) ? atRule(false, false)
-                                                                 : qualifiedRule();
+      std::unique_ptr<StyleRuleBase> rule =
+          p_->is(T::AtKeyword) ? atRule(false, false) : qualifiedRule();
       if (rule && rule->type() != StyleRuleBase::Namespace) into.push_back(std::move(rule));
     }
     p_ = savedP;
@@ -376,7 +404,8 @@ class RuleParser {
           descriptors.family = parsed[0].value.items[0].text;
       } else if (name == u"src") {
         for (const CSSToken* t = v; t != q; ++t)
-          if (t->is(T::Url)) descriptors.sources.push_back(t->text);
+          if (t->is(T::Url))
+            descriptors.sources.push_back(t->text);
           else if (t->is(T::Function) && t->isIdent(u"url") == false &&
                    equalIgnoringASCIICase(t->text, u"url") && t + 1 != q && t[1].is(T::String))
             descriptors.sources.push_back(t[1].text);
@@ -426,8 +455,7 @@ std::unique_ptr<StyleRuleBase> parseRule(std::u16string_view text, StyleSheetCon
   return RuleParser(tokens, normalized, contents, quirks).single();
 }
 
-int StylePropertySet::parseDeclarations(std::u16string_view text,
-                                        const CSSParserContext& context) {
+int StylePropertySet::parseDeclarations(std::u16string_view text, const CSSParserContext& context) {
   properties_.clear();
   String normalized;
   const std::vector<CSSToken> tokens = tokenizeCSS(text, false, &normalized);
@@ -492,9 +520,11 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
         const String word = asciiLower(t->text);
         set.text += word;
         any = true;
-        if (word == u"not") query.negated = true;
-        else if (word == u"only" || word == u"and") {}
-        else query.type = word;
+        if (word == u"not")
+          query.negated = true;
+        else if (word == u"only" || word == u"and") {
+        } else
+          query.type = word;
         continue;
       }
       case T::LeftParen: {
@@ -515,11 +545,16 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
             if (q != end && q->is(T::Dimension)) {
               const String unit = asciiLower(q->text);
               double px = q->number;
-              if (unit == u"em" || unit == u"rem") px *= 16;
-              else if (unit == u"pt") px *= 4.0 / 3;
-              else if (unit == u"in") px *= 96;
-              else if (unit == u"cm") px *= 96 / 2.54;
-              else if (unit != u"px") query.valid = false;
+              if (unit == u"em" || unit == u"rem")
+                px *= 16;
+              else if (unit == u"pt")
+                px *= 4.0 / 3;
+              else if (unit == u"in")
+                px *= 96;
+              else if (unit == u"cm")
+                px *= 96 / 2.54;
+              else if (unit != u"px")
+                query.valid = false;
               feature.px = px;
             } else if (q != end && q->is(T::Number)) {
               feature.px = q->number;
@@ -529,7 +564,8 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
           }
         }
         set.text += u"(" + feature.name;
-        if (!feature.keyword.empty()) set.text += u": " + feature.keyword;
+        if (!feature.keyword.empty())
+          set.text += u": " + feature.keyword;
         else if (feature.px || feature.name.rfind(u"min-", 0) == 0 ||
                  feature.name.rfind(u"max-", 0) == 0)
           set.text += u": " + formatCSSNumber(feature.px) + u"px";
@@ -556,16 +592,24 @@ bool MediaQuerySet::matches(int width, int height) const {
     bool ok = q.type == u"all" || q.type == u"screen";
     for (const MediaQuery::Feature& f : q.features) {
       if (!ok) break;
-      if (f.name == u"min-width") ok = width >= f.px;
-      else if (f.name == u"max-width") ok = width <= f.px;
-      else if (f.name == u"min-height") ok = height >= f.px;
-      else if (f.name == u"max-height") ok = height <= f.px;
+      if (f.name == u"min-width")
+        ok = width >= f.px;
+      else if (f.name == u"max-width")
+        ok = width <= f.px;
+      else if (f.name == u"min-height")
+        ok = height >= f.px;
+      else if (f.name == u"max-height")
+        ok = height <= f.px;
       else if (f.name == u"orientation")
         ok = f.keyword == (height >= width ? u"portrait" : u"landscape");
-      else if (f.name == u"color") ok = true;
-      else if (f.name == u"min-device-width") ok = width >= f.px;
-      else if (f.name == u"max-device-width") ok = width <= f.px;
-      else ok = false;
+      else if (f.name == u"color")
+        ok = true;
+      else if (f.name == u"min-device-width")
+        ok = width >= f.px;
+      else if (f.name == u"max-device-width")
+        ok = width <= f.px;
+      else
+        ok = false;
     }
     if (q.negated) ok = !ok;
     if (ok) return true;

@@ -6,43 +6,58 @@ namespace WebCore {
 
 namespace {
 
-const CSSPropertyInfo kLonghands[] = {
-    {"", false, CSSGrammar::Keyword, ""},
+const CSSPropertyInfo kLonghands[] = {{"", false, CSSGrammar::Keyword, ""},
 #define WEBCORE_PROPERTY_INFO(id, name, inherited, grammar, keywords) \
   {name, inherited, CSSGrammar::grammar, keywords},
-    WEBCORE_LONGHANDS(WEBCORE_PROPERTY_INFO)
+                                      WEBCORE_LONGHANDS(WEBCORE_PROPERTY_INFO)
 #undef WEBCORE_PROPERTY_INFO
 };
 static_assert(sizeof(kLonghands) / sizeof(kLonghands[0]) == kLonghandCount);
 
 const char* const kShorthandNames[] = {
-    "margin",      "padding",       "border",          "border-top",       "border-right",
-    "border-bottom", "border-left", "border-width",    "border-style",     "border-color",
-    "border-radius", "outline",     "overflow",        "list-style",       "text-decoration",
-    "text-emphasis", "background",  "font", "margin-block", "margin-inline", "padding-block",
-    "padding-inline",
+    "margin",        "padding",        "border",       "border-top",   "border-right",
+    "border-bottom", "border-left",    "border-width", "border-style", "border-color",
+    "border-radius", "outline",        "overflow",     "list-style",   "text-decoration",
+    "text-emphasis", "background",     "font",         "margin-block", "margin-inline",
+    "padding-block", "padding-inline",
 };
 static_assert(sizeof(kShorthandNames) / sizeof(kShorthandNames[0]) ==
               CSSPropertyCount - kFirstShorthand);
 
 // Properties also known under "-webkit-NAME" / "-epub-NAME".
 const CSSPropertyID kWebkitAliased[] = {
-    CSSPropertyWritingMode,          CSSPropertyTextOrientation,
-    CSSPropertyTextEmphasisStyle,    CSSPropertyTextEmphasisColor,
-    CSSPropertyTextEmphasisPosition, CSSPropertyTextEmphasis,
-    CSSPropertyRubyPosition,         CSSPropertyTransform,
-    CSSPropertyTransformOrigin,      CSSPropertyBoxDecorationBreak,
-    CSSPropertyBorderRadius,         CSSPropertyBorderTopLeftRadius,
-    CSSPropertyBorderTopRightRadius, CSSPropertyBorderBottomRightRadius,
-    CSSPropertyBorderBottomLeftRadius, CSSPropertyBoxShadow,
-    CSSPropertyHyphens,              CSSPropertyLineBreak,
+    CSSPropertyWritingMode,
+    CSSPropertyTextOrientation,
+    CSSPropertyTextEmphasisStyle,
+    CSSPropertyTextEmphasisColor,
+    CSSPropertyTextEmphasisPosition,
+    CSSPropertyTextEmphasis,
+    CSSPropertyRubyPosition,
+    CSSPropertyTransform,
+    CSSPropertyTransformOrigin,
+    CSSPropertyBoxDecorationBreak,
+    CSSPropertyBorderRadius,
+    CSSPropertyBorderTopLeftRadius,
+    CSSPropertyBorderTopRightRadius,
+    CSSPropertyBorderBottomRightRadius,
+    CSSPropertyBorderBottomLeftRadius,
+    CSSPropertyBoxShadow,
+    CSSPropertyHyphens,
+    CSSPropertyLineBreak,
     CSSPropertyBoxSizing,
 };
 const CSSPropertyID kEpubAliased[] = {
-    CSSPropertyWritingMode,        CSSPropertyTextOrientation,  CSSPropertyTextEmphasisStyle,
-    CSSPropertyTextEmphasisColor,  CSSPropertyTextEmphasisPosition, CSSPropertyTextEmphasis,
-    CSSPropertyHyphens,            CSSPropertyLineBreak,        CSSPropertyWordBreak,
-    CSSPropertyTextTransform,      CSSPropertyRubyPosition,
+    CSSPropertyWritingMode,
+    CSSPropertyTextOrientation,
+    CSSPropertyTextEmphasisStyle,
+    CSSPropertyTextEmphasisColor,
+    CSSPropertyTextEmphasisPosition,
+    CSSPropertyTextEmphasis,
+    CSSPropertyHyphens,
+    CSSPropertyLineBreak,
+    CSSPropertyWordBreak,
+    CSSPropertyTextTransform,
+    CSSPropertyRubyPosition,
 };
 
 String ascii(const char* text) {
@@ -98,9 +113,8 @@ struct Names {
     auto set = [&](CSSPropertyID shorthand, std::vector<CSSPropertyID> ids) {
       longhands[shorthand] = std::move(ids);
     };
-    set(CSSPropertyMargin,
-        {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom,
-         CSSPropertyMarginLeft});
+    set(CSSPropertyMargin, {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom,
+                            CSSPropertyMarginLeft});
     set(CSSPropertyPadding, {CSSPropertyPaddingTop, CSSPropertyPaddingRight,
                              CSSPropertyPaddingBottom, CSSPropertyPaddingLeft});
     set(CSSPropertyBorderWidth, {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
@@ -113,21 +127,21 @@ struct Names {
         {CSSPropertyBorderTopWidth, CSSPropertyBorderTopStyle, CSSPropertyBorderTopColor});
     set(CSSPropertyBorderRight,
         {CSSPropertyBorderRightWidth, CSSPropertyBorderRightStyle, CSSPropertyBorderRightColor});
-    set(CSSPropertyBorderBottom, {CSSPropertyBorderBottomWidth, CSSPropertyBorderBottomStyle,
-                                  CSSPropertyBorderBottomColor});
+    set(CSSPropertyBorderBottom,
+        {CSSPropertyBorderBottomWidth, CSSPropertyBorderBottomStyle, CSSPropertyBorderBottomColor});
     set(CSSPropertyBorderLeft,
         {CSSPropertyBorderLeftWidth, CSSPropertyBorderLeftStyle, CSSPropertyBorderLeftColor});
     std::vector<CSSPropertyID> border;
-    for (CSSPropertyID side : {CSSPropertyBorderWidth, CSSPropertyBorderStyle,
-                               CSSPropertyBorderColor})
+    for (CSSPropertyID side :
+         {CSSPropertyBorderWidth, CSSPropertyBorderStyle, CSSPropertyBorderColor})
       for (CSSPropertyID id : longhands[side]) border.push_back(id);
     border.push_back(CSSPropertyBorderImage);
     set(CSSPropertyBorder, border);
-    set(CSSPropertyBorderRadius, {CSSPropertyBorderTopLeftRadius, CSSPropertyBorderTopRightRadius,
-                                  CSSPropertyBorderBottomRightRadius,
-                                  CSSPropertyBorderBottomLeftRadius});
-    set(CSSPropertyOutline, {CSSPropertyOutlineColor, CSSPropertyOutlineStyle,
-                             CSSPropertyOutlineWidth});
+    set(CSSPropertyBorderRadius,
+        {CSSPropertyBorderTopLeftRadius, CSSPropertyBorderTopRightRadius,
+         CSSPropertyBorderBottomRightRadius, CSSPropertyBorderBottomLeftRadius});
+    set(CSSPropertyOutline,
+        {CSSPropertyOutlineColor, CSSPropertyOutlineStyle, CSSPropertyOutlineWidth});
     set(CSSPropertyOverflow, {CSSPropertyOverflowX, CSSPropertyOverflowY});
     set(CSSPropertyListStyle,
         {CSSPropertyListStylePosition, CSSPropertyListStyleImage, CSSPropertyListStyleType});
@@ -136,8 +150,8 @@ struct Names {
     set(CSSPropertyTextEmphasis, {CSSPropertyTextEmphasisStyle, CSSPropertyTextEmphasisColor});
     set(CSSPropertyBackground,
         {CSSPropertyBackgroundImage, CSSPropertyBackgroundPosition, CSSPropertyBackgroundSize,
-         CSSPropertyBackgroundRepeat, CSSPropertyBackgroundAttachment,
-         CSSPropertyBackgroundOrigin, CSSPropertyBackgroundClip, CSSPropertyBackgroundColor});
+         CSSPropertyBackgroundRepeat, CSSPropertyBackgroundAttachment, CSSPropertyBackgroundOrigin,
+         CSSPropertyBackgroundClip, CSSPropertyBackgroundColor});
     set(CSSPropertyFont, {CSSPropertyFontStyle, CSSPropertyFontVariant, CSSPropertyFontWeight,
                           CSSPropertyFontStretch, CSSPropertyFontSize, CSSPropertyLineHeight,
                           CSSPropertyFontFamily});
@@ -232,22 +246,33 @@ std::u16string_view keywordAt(CSSPropertyID id, int index) {
 
 String initialValueText(CSSPropertyID id) {
   switch (propertyInfo(id).grammar) {
-    case CSSGrammar::Keyword: return String(keywordAt(id, 0));
-    case CSSGrammar::BorderWidth: return u"medium";
-    case CSSGrammar::Color: return id == CSSPropertyBackgroundColor ? u"transparent" : u"currentcolor";
+    case CSSGrammar::Keyword:
+      return String(keywordAt(id, 0));
+    case CSSGrammar::BorderWidth:
+      return u"medium";
+    case CSSGrammar::Color:
+      return id == CSSPropertyBackgroundColor ? u"transparent" : u"currentcolor";
     case CSSGrammar::LineHeight:
     case CSSGrammar::FontWeight:
-    case CSSGrammar::Spacing: return u"normal";
-    case CSSGrammar::FontSize: return u"medium";
+    case CSSGrammar::Spacing:
+      return u"normal";
+    case CSSGrammar::FontSize:
+      return u"medium";
     case CSSGrammar::DecorationLine:
-    case CSSGrammar::EmphasisStyle: return u"none";
-    default: break;
+    case CSSGrammar::EmphasisStyle:
+      return u"none";
+    default:
+      break;
   }
   switch (id) {
-    case CSSPropertyBackgroundPosition: return u"0% 0%";
-    case CSSPropertyBackgroundSize: return u"auto";
-    case CSSPropertyBackgroundRepeat: return u"repeat";
-    default: return u"none";
+    case CSSPropertyBackgroundPosition:
+      return u"0% 0%";
+    case CSSPropertyBackgroundSize:
+      return u"auto";
+    case CSSPropertyBackgroundRepeat:
+      return u"repeat";
+    default:
+      return u"none";
   }
 }
 

@@ -15,165 +15,165 @@ namespace WebCore {
 // How a longhand's value is read (CSSPropertyParser) and computed
 // (StyleBuilder).
 enum class CSSGrammar : uint8_t {
-  Keyword,        // one of the keywords
-  Length,         // <length-percentage>
-  LengthAuto,     // <length-percentage> | auto
-  LengthNN,       // non-negative <length-percentage>
-  LengthNNAuto,   // non-negative <length-percentage> | auto
-  LengthNNNone,   // non-negative <length-percentage> | none
-  BorderWidth,    // thin | medium | thick | non-negative <length>
-  Color,          // <color>, initial currentcolor unless the row says black
+  Keyword,       // one of the keywords
+  Length,        // <length-percentage>
+  LengthAuto,    // <length-percentage> | auto
+  LengthNN,      // non-negative <length-percentage>
+  LengthNNAuto,  // non-negative <length-percentage> | auto
+  LengthNNNone,  // non-negative <length-percentage> | none
+  BorderWidth,   // thin | medium | thick | non-negative <length>
+  Color,         // <color>, initial currentcolor unless the row says black
   FontSize,
   FontWeight,
   FontFamily,
   LineHeight,
-  Spacing,        // normal | <length>
-  Integer,        // <integer> | auto (z-index) or plain integer
-  Number,         // <number> or percentage as fraction (opacity, zoom)
-  VerticalAlign,  // keywords | <length-percentage>
-  Radius,         // one or two non-negative <length-percentage>
-  DecorationLine, // none | [underline || overline || line-through || blink]
-  EmphasisStyle,  // none | [filled | open] || [dot | circle | ...] | <string>
-  Component,      // kept as parsed component values (content, transforms, ...)
+  Spacing,         // normal | <length>
+  Integer,         // <integer> | auto (z-index) or plain integer
+  Number,          // <number> or percentage as fraction (opacity, zoom)
+  VerticalAlign,   // keywords | <length-percentage>
+  Radius,          // one or two non-negative <length-percentage>
+  DecorationLine,  // none | [underline || overline || line-through || blink]
+  EmphasisStyle,   // none | [filled | open] || [dot | circle | ...] | <string>
+  Component,       // kept as parsed component values (content, transforms, ...)
 };
 
-#define WEBCORE_LONGHANDS(X)                                                                   \
-  X(Display, "display", false, Keyword,                                                        \
-    "inline block list-item inline-block table inline-table table-row-group "                  \
-    "table-header-group table-footer-group table-row table-column-group table-column "        \
-    "table-cell table-caption none ruby ruby-text flex inline-flex grid inline-grid contents "  \
-    "flow-root -webkit-box -webkit-inline-box")                                                \
-  X(Position, "position", false, Keyword, "static relative absolute fixed sticky")            \
-  X(Float, "float", false, Keyword, "none left right")                                         \
-  X(Clear, "clear", false, Keyword, "none left right both")                                    \
-  X(ZIndex, "z-index", false, Integer, "auto")                                                 \
-  X(Top, "top", false, LengthAuto, "")                                                         \
-  X(Right, "right", false, LengthAuto, "")                                                     \
-  X(Bottom, "bottom", false, LengthAuto, "")                                                   \
-  X(Left, "left", false, LengthAuto, "")                                                       \
-  X(Width, "width", false, LengthNNAuto, "")                                                   \
-  X(Height, "height", false, LengthNNAuto, "")                                                 \
-  X(MinWidth, "min-width", false, LengthNNAuto, "")                                            \
-  X(MinHeight, "min-height", false, LengthNNAuto, "")                                          \
-  X(MaxWidth, "max-width", false, LengthNNNone, "")                                            \
-  X(MaxHeight, "max-height", false, LengthNNNone, "")                                          \
-  X(BoxSizing, "box-sizing", false, Keyword, "content-box border-box")                         \
-  X(MarginTop, "margin-top", false, LengthAuto, "")                                            \
-  X(MarginRight, "margin-right", false, LengthAuto, "")                                        \
-  X(MarginBottom, "margin-bottom", false, LengthAuto, "")                                      \
-  X(MarginLeft, "margin-left", false, LengthAuto, "")                                          \
-  X(PaddingTop, "padding-top", false, LengthNN, "")                                            \
-  X(PaddingRight, "padding-right", false, LengthNN, "")                                        \
-  X(PaddingBottom, "padding-bottom", false, LengthNN, "")                                      \
-  X(PaddingLeft, "padding-left", false, LengthNN, "")                                          \
-  X(BorderTopWidth, "border-top-width", false, BorderWidth, "")                                \
-  X(BorderRightWidth, "border-right-width", false, BorderWidth, "")                            \
-  X(BorderBottomWidth, "border-bottom-width", false, BorderWidth, "")                          \
-  X(BorderLeftWidth, "border-left-width", false, BorderWidth, "")                              \
-  X(BorderTopStyle, "border-top-style", false, Keyword, kBorderStyles)                         \
-  X(BorderRightStyle, "border-right-style", false, Keyword, kBorderStyles)                     \
-  X(BorderBottomStyle, "border-bottom-style", false, Keyword, kBorderStyles)                   \
-  X(BorderLeftStyle, "border-left-style", false, Keyword, kBorderStyles)                       \
-  X(BorderTopColor, "border-top-color", false, Color, "")                                      \
-  X(BorderRightColor, "border-right-color", false, Color, "")                                  \
-  X(BorderBottomColor, "border-bottom-color", false, Color, "")                                \
-  X(BorderLeftColor, "border-left-color", false, Color, "")                                    \
-  X(BorderTopLeftRadius, "border-top-left-radius", false, Radius, "")                          \
-  X(BorderTopRightRadius, "border-top-right-radius", false, Radius, "")                        \
-  X(BorderBottomRightRadius, "border-bottom-right-radius", false, Radius, "")                  \
-  X(BorderBottomLeftRadius, "border-bottom-left-radius", false, Radius, "")                    \
-  X(OutlineWidth, "outline-width", false, BorderWidth, "")                                     \
-  X(OutlineStyle, "outline-style", false, Keyword, "none auto " kBorderStylesAfterNone)        \
-  X(OutlineColor, "outline-color", false, Color, "")                                           \
-  X(OverflowX, "overflow-x", false, Keyword, "visible hidden scroll auto clip")                \
-  X(OverflowY, "overflow-y", false, Keyword, "visible hidden scroll auto clip")                \
-  X(Visibility, "visibility", true, Keyword, "visible hidden collapse")                        \
-  X(Opacity, "opacity", false, Number, "")                                                     \
-  X(Zoom, "zoom", false, Number, "")                                                           \
-  X(ListStyleType, "list-style-type", true, Keyword,                                           \
-    "disc circle square decimal decimal-leading-zero lower-roman upper-roman lower-greek "     \
-    "lower-alpha lower-latin upper-alpha upper-latin armenian georgian hiragana katakana "     \
-    "hiragana-iroha katakana-iroha cjk-ideographic none")                                      \
-  X(ListStylePosition, "list-style-position", true, Keyword, "outside inside")                 \
-  X(ListStyleImage, "list-style-image", true, Component, "")                                   \
-  X(TableLayout, "table-layout", false, Keyword, "auto fixed")                                 \
-  X(BorderCollapse, "border-collapse", true, Keyword, "separate collapse")                     \
-  X(BorderSpacing, "border-spacing", true, Component, "")                                      \
-  X(CaptionSide, "caption-side", true, Keyword, "top bottom")                                  \
-  X(EmptyCells, "empty-cells", true, Keyword, "show hide")                                     \
-  X(TextAlign, "text-align", true, Keyword,                                                    \
-    "start end left right center justify -webkit-left -webkit-right -webkit-center "           \
-    "-webkit-auto match-parent")                                                               \
-  X(TextAlignLast, "text-align-last", true, Keyword, "auto start end left right center justify") \
-  X(TextIndent, "text-indent", true, Length, "")                                               \
-  X(LineHeight, "line-height", true, LineHeight, "")                                           \
+#define WEBCORE_LONGHANDS(X)                                                                      \
+  X(Display, "display", false, Keyword,                                                           \
+    "inline block list-item inline-block table inline-table table-row-group "                     \
+    "table-header-group table-footer-group table-row table-column-group table-column "            \
+    "table-cell table-caption none ruby ruby-text flex inline-flex grid inline-grid contents "    \
+    "flow-root -webkit-box -webkit-inline-box")                                                   \
+  X(Position, "position", false, Keyword, "static relative absolute fixed sticky")                \
+  X(Float, "float", false, Keyword, "none left right")                                            \
+  X(Clear, "clear", false, Keyword, "none left right both")                                       \
+  X(ZIndex, "z-index", false, Integer, "auto")                                                    \
+  X(Top, "top", false, LengthAuto, "")                                                            \
+  X(Right, "right", false, LengthAuto, "")                                                        \
+  X(Bottom, "bottom", false, LengthAuto, "")                                                      \
+  X(Left, "left", false, LengthAuto, "")                                                          \
+  X(Width, "width", false, LengthNNAuto, "")                                                      \
+  X(Height, "height", false, LengthNNAuto, "")                                                    \
+  X(MinWidth, "min-width", false, LengthNNAuto, "")                                               \
+  X(MinHeight, "min-height", false, LengthNNAuto, "")                                             \
+  X(MaxWidth, "max-width", false, LengthNNNone, "")                                               \
+  X(MaxHeight, "max-height", false, LengthNNNone, "")                                             \
+  X(BoxSizing, "box-sizing", false, Keyword, "content-box border-box")                            \
+  X(MarginTop, "margin-top", false, LengthAuto, "")                                               \
+  X(MarginRight, "margin-right", false, LengthAuto, "")                                           \
+  X(MarginBottom, "margin-bottom", false, LengthAuto, "")                                         \
+  X(MarginLeft, "margin-left", false, LengthAuto, "")                                             \
+  X(PaddingTop, "padding-top", false, LengthNN, "")                                               \
+  X(PaddingRight, "padding-right", false, LengthNN, "")                                           \
+  X(PaddingBottom, "padding-bottom", false, LengthNN, "")                                         \
+  X(PaddingLeft, "padding-left", false, LengthNN, "")                                             \
+  X(BorderTopWidth, "border-top-width", false, BorderWidth, "")                                   \
+  X(BorderRightWidth, "border-right-width", false, BorderWidth, "")                               \
+  X(BorderBottomWidth, "border-bottom-width", false, BorderWidth, "")                             \
+  X(BorderLeftWidth, "border-left-width", false, BorderWidth, "")                                 \
+  X(BorderTopStyle, "border-top-style", false, Keyword, kBorderStyles)                            \
+  X(BorderRightStyle, "border-right-style", false, Keyword, kBorderStyles)                        \
+  X(BorderBottomStyle, "border-bottom-style", false, Keyword, kBorderStyles)                      \
+  X(BorderLeftStyle, "border-left-style", false, Keyword, kBorderStyles)                          \
+  X(BorderTopColor, "border-top-color", false, Color, "")                                         \
+  X(BorderRightColor, "border-right-color", false, Color, "")                                     \
+  X(BorderBottomColor, "border-bottom-color", false, Color, "")                                   \
+  X(BorderLeftColor, "border-left-color", false, Color, "")                                       \
+  X(BorderTopLeftRadius, "border-top-left-radius", false, Radius, "")                             \
+  X(BorderTopRightRadius, "border-top-right-radius", false, Radius, "")                           \
+  X(BorderBottomRightRadius, "border-bottom-right-radius", false, Radius, "")                     \
+  X(BorderBottomLeftRadius, "border-bottom-left-radius", false, Radius, "")                       \
+  X(OutlineWidth, "outline-width", false, BorderWidth, "")                                        \
+  X(OutlineStyle, "outline-style", false, Keyword, "none auto " kBorderStylesAfterNone)           \
+  X(OutlineColor, "outline-color", false, Color, "")                                              \
+  X(OverflowX, "overflow-x", false, Keyword, "visible hidden scroll auto clip")                   \
+  X(OverflowY, "overflow-y", false, Keyword, "visible hidden scroll auto clip")                   \
+  X(Visibility, "visibility", true, Keyword, "visible hidden collapse")                           \
+  X(Opacity, "opacity", false, Number, "")                                                        \
+  X(Zoom, "zoom", false, Number, "")                                                              \
+  X(ListStyleType, "list-style-type", true, Keyword,                                              \
+    "disc circle square decimal decimal-leading-zero lower-roman upper-roman lower-greek "        \
+    "lower-alpha lower-latin upper-alpha upper-latin armenian georgian hiragana katakana "        \
+    "hiragana-iroha katakana-iroha cjk-ideographic none")                                         \
+  X(ListStylePosition, "list-style-position", true, Keyword, "outside inside")                    \
+  X(ListStyleImage, "list-style-image", true, Component, "")                                      \
+  X(TableLayout, "table-layout", false, Keyword, "auto fixed")                                    \
+  X(BorderCollapse, "border-collapse", true, Keyword, "separate collapse")                        \
+  X(BorderSpacing, "border-spacing", true, Component, "")                                         \
+  X(CaptionSide, "caption-side", true, Keyword, "top bottom")                                     \
+  X(EmptyCells, "empty-cells", true, Keyword, "show hide")                                        \
+  X(TextAlign, "text-align", true, Keyword,                                                       \
+    "start end left right center justify -webkit-left -webkit-right -webkit-center "              \
+    "-webkit-auto match-parent")                                                                  \
+  X(TextAlignLast, "text-align-last", true, Keyword, "auto start end left right center justify")  \
+  X(TextIndent, "text-indent", true, Length, "")                                                  \
+  X(LineHeight, "line-height", true, LineHeight, "")                                              \
   X(WhiteSpace, "white-space", true, Keyword, "normal pre nowrap pre-wrap pre-line break-spaces") \
-  X(LetterSpacing, "letter-spacing", true, Spacing, "")                                        \
-  X(WordSpacing, "word-spacing", true, Spacing, "")                                            \
-  X(WordBreak, "word-break", true, Keyword, "normal break-all keep-all break-word")            \
-  X(OverflowWrap, "overflow-wrap", true, Keyword, "normal break-word anywhere")                \
-  X(LineBreak, "line-break", true, Keyword, "auto loose normal strict anywhere")               \
-  X(Hyphens, "hyphens", true, Keyword, "manual none auto")                                     \
-  X(TextTransform, "text-transform", true, Keyword,                                            \
-    "none capitalize uppercase lowercase full-width")                                          \
-  X(TextDecorationLine, "text-decoration-line", false, DecorationLine, "")                     \
-  X(TextDecorationStyle, "text-decoration-style", false, Keyword,                              \
-    "solid double dotted dashed wavy")                                                         \
-  X(TextDecorationColor, "text-decoration-color", false, Color, "")                            \
-  X(TextShadow, "text-shadow", true, Component, "")                                            \
-  X(BoxShadow, "box-shadow", false, Component, "")                                             \
-  X(VerticalAlign, "vertical-align", false, VerticalAlign, "")                                 \
-  X(Direction, "direction", true, Keyword, "ltr rtl")                                          \
-  X(UnicodeBidi, "unicode-bidi", false, Keyword,                                               \
-    "normal embed bidi-override isolate isolate-override plaintext")                           \
-  X(WritingMode, "writing-mode", true, Keyword,                                                \
-    "horizontal-tb vertical-rl vertical-lr sideways-rl sideways-lr")                           \
-  X(TextOrientation, "text-orientation", true, Keyword,                                        \
-    "mixed upright sideways sideways-right vertical-right")                                    \
-  X(TextCombineUpright, "text-combine-upright", false, Keyword, "none all")                    \
-  X(RubyPosition, "ruby-position", true, Keyword, "over under before after inter-character")   \
-  X(TextEmphasisStyle, "text-emphasis-style", true, EmphasisStyle, "")                         \
-  X(TextEmphasisColor, "text-emphasis-color", true, Color, "")                                 \
-  X(TextEmphasisPosition, "text-emphasis-position", true, Component, "")                       \
-  X(TextEmphasisAlign, "-nrvn-text-emphasis-align", true, Keyword, "none half full")           \
-  X(PageBreakBefore, "page-break-before", false, Keyword, "auto always avoid left right")      \
-  X(PageBreakAfter, "page-break-after", false, Keyword, "auto always avoid left right")        \
-  X(PageBreakInside, "page-break-inside", false, Keyword, "auto avoid")                        \
-  X(Orphans, "orphans", true, Integer, "")                                                     \
-  X(Widows, "widows", true, Integer, "")                                                       \
-  X(BoxDecorationBreak, "box-decoration-break", false, Keyword, "slice clone")                 \
-  X(BackgroundColor, "background-color", false, Color, "")                                     \
-  X(BackgroundImage, "background-image", false, Component, "")                                 \
-  X(BackgroundRepeat, "background-repeat", false, Component, "")                               \
-  X(BackgroundPosition, "background-position", false, Component, "")                           \
-  X(BackgroundSize, "background-size", false, Component, "")                                   \
-  X(BackgroundAttachment, "background-attachment", false, Keyword, "scroll fixed local")       \
+  X(LetterSpacing, "letter-spacing", true, Spacing, "")                                           \
+  X(WordSpacing, "word-spacing", true, Spacing, "")                                               \
+  X(WordBreak, "word-break", true, Keyword, "normal break-all keep-all break-word")               \
+  X(OverflowWrap, "overflow-wrap", true, Keyword, "normal break-word anywhere")                   \
+  X(LineBreak, "line-break", true, Keyword, "auto loose normal strict anywhere")                  \
+  X(Hyphens, "hyphens", true, Keyword, "manual none auto")                                        \
+  X(TextTransform, "text-transform", true, Keyword,                                               \
+    "none capitalize uppercase lowercase full-width")                                             \
+  X(TextDecorationLine, "text-decoration-line", false, DecorationLine, "")                        \
+  X(TextDecorationStyle, "text-decoration-style", false, Keyword,                                 \
+    "solid double dotted dashed wavy")                                                            \
+  X(TextDecorationColor, "text-decoration-color", false, Color, "")                               \
+  X(TextShadow, "text-shadow", true, Component, "")                                               \
+  X(BoxShadow, "box-shadow", false, Component, "")                                                \
+  X(VerticalAlign, "vertical-align", false, VerticalAlign, "")                                    \
+  X(Direction, "direction", true, Keyword, "ltr rtl")                                             \
+  X(UnicodeBidi, "unicode-bidi", false, Keyword,                                                  \
+    "normal embed bidi-override isolate isolate-override plaintext")                              \
+  X(WritingMode, "writing-mode", true, Keyword,                                                   \
+    "horizontal-tb vertical-rl vertical-lr sideways-rl sideways-lr")                              \
+  X(TextOrientation, "text-orientation", true, Keyword,                                           \
+    "mixed upright sideways sideways-right vertical-right")                                       \
+  X(TextCombineUpright, "text-combine-upright", false, Keyword, "none all")                       \
+  X(RubyPosition, "ruby-position", true, Keyword, "over under before after inter-character")      \
+  X(TextEmphasisStyle, "text-emphasis-style", true, EmphasisStyle, "")                            \
+  X(TextEmphasisColor, "text-emphasis-color", true, Color, "")                                    \
+  X(TextEmphasisPosition, "text-emphasis-position", true, Component, "")                          \
+  X(TextEmphasisAlign, "-nrvn-text-emphasis-align", true, Keyword, "none half full")              \
+  X(PageBreakBefore, "page-break-before", false, Keyword, "auto always avoid left right")         \
+  X(PageBreakAfter, "page-break-after", false, Keyword, "auto always avoid left right")           \
+  X(PageBreakInside, "page-break-inside", false, Keyword, "auto avoid")                           \
+  X(Orphans, "orphans", true, Integer, "")                                                        \
+  X(Widows, "widows", true, Integer, "")                                                          \
+  X(BoxDecorationBreak, "box-decoration-break", false, Keyword, "slice clone")                    \
+  X(BackgroundColor, "background-color", false, Color, "")                                        \
+  X(BackgroundImage, "background-image", false, Component, "")                                    \
+  X(BackgroundRepeat, "background-repeat", false, Component, "")                                  \
+  X(BackgroundPosition, "background-position", false, Component, "")                              \
+  X(BackgroundSize, "background-size", false, Component, "")                                      \
+  X(BackgroundAttachment, "background-attachment", false, Keyword, "scroll fixed local")          \
   X(BackgroundClip, "background-clip", false, Keyword, "border-box padding-box content-box text") \
-  X(BackgroundOrigin, "background-origin", false, Keyword, "padding-box border-box content-box") \
-  X(Content, "content", false, Component, "")                                                  \
-  X(Quotes, "quotes", true, Component, "")                                                     \
-  X(CounterReset, "counter-reset", false, Component, "")                                       \
-  X(CounterIncrement, "counter-increment", false, Component, "")                               \
-  X(Transform, "transform", false, Component, "")                                              \
-  X(TransformOrigin, "transform-origin", false, Component, "")                                 \
-  X(Color, "color", true, Color, "")                                                           \
-  X(FontFamily, "font-family", true, FontFamily, "")                                           \
-  X(FontSize, "font-size", true, FontSize, "")                                                 \
-  X(FontStyle, "font-style", true, Keyword, "normal italic oblique")                           \
-  X(FontWeight, "font-weight", true, FontWeight, "")                                           \
-  X(FontVariant, "font-variant", true, Keyword, "normal small-caps")                           \
-  X(FontStretch, "font-stretch", true, Keyword,                                                \
-    "normal ultra-condensed extra-condensed condensed semi-condensed semi-expanded expanded "   \
-    "extra-expanded ultra-expanded")                                                           \
-  X(Cursor, "cursor", true, Component, "")                                                     \
-  X(BorderImage, "border-image", false, Component, "")                                         \
-  X(MarginBlockStart, "margin-block-start", false, LengthAuto, "")                             \
-  X(MarginBlockEnd, "margin-block-end", false, LengthAuto, "")                                 \
-  X(MarginInlineStart, "margin-inline-start", false, LengthAuto, "")                           \
-  X(MarginInlineEnd, "margin-inline-end", false, LengthAuto, "")                               \
-  X(PaddingBlockStart, "padding-block-start", false, LengthNN, "")                             \
-  X(PaddingBlockEnd, "padding-block-end", false, LengthNN, "")                                 \
-  X(PaddingInlineStart, "padding-inline-start", false, LengthNN, "")                           \
+  X(BackgroundOrigin, "background-origin", false, Keyword, "padding-box border-box content-box")  \
+  X(Content, "content", false, Component, "")                                                     \
+  X(Quotes, "quotes", true, Component, "")                                                        \
+  X(CounterReset, "counter-reset", false, Component, "")                                          \
+  X(CounterIncrement, "counter-increment", false, Component, "")                                  \
+  X(Transform, "transform", false, Component, "")                                                 \
+  X(TransformOrigin, "transform-origin", false, Component, "")                                    \
+  X(Color, "color", true, Color, "")                                                              \
+  X(FontFamily, "font-family", true, FontFamily, "")                                              \
+  X(FontSize, "font-size", true, FontSize, "")                                                    \
+  X(FontStyle, "font-style", true, Keyword, "normal italic oblique")                              \
+  X(FontWeight, "font-weight", true, FontWeight, "")                                              \
+  X(FontVariant, "font-variant", true, Keyword, "normal small-caps")                              \
+  X(FontStretch, "font-stretch", true, Keyword,                                                   \
+    "normal ultra-condensed extra-condensed condensed semi-condensed semi-expanded expanded "     \
+    "extra-expanded ultra-expanded")                                                              \
+  X(Cursor, "cursor", true, Component, "")                                                        \
+  X(BorderImage, "border-image", false, Component, "")                                            \
+  X(MarginBlockStart, "margin-block-start", false, LengthAuto, "")                                \
+  X(MarginBlockEnd, "margin-block-end", false, LengthAuto, "")                                    \
+  X(MarginInlineStart, "margin-inline-start", false, LengthAuto, "")                              \
+  X(MarginInlineEnd, "margin-inline-end", false, LengthAuto, "")                                  \
+  X(PaddingBlockStart, "padding-block-start", false, LengthNN, "")                                \
+  X(PaddingBlockEnd, "padding-block-end", false, LengthNN, "")                                    \
+  X(PaddingInlineStart, "padding-inline-start", false, LengthNN, "")                              \
   X(PaddingInlineEnd, "padding-inline-end", false, LengthNN, "")
 
 #define kBorderStyles "none hidden inset groove outset ridge dotted dashed solid double"

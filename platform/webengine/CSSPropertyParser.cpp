@@ -187,10 +187,14 @@ bool colorFunction(const String& name, Stream args, RGBA32& argb) {
     if (hsl && count == 0 && args.peek().is(T::Dimension)) {
       const String unit = lower(args.peek().text);
       double deg = args.take().number;
-      if (unit == u"rad") deg = deg * 180 / M_PI;
-      else if (unit == u"turn") deg *= 360;
-      else if (unit == u"grad") deg *= 0.9;
-      else if (unit != u"deg") return false;
+      if (unit == u"rad")
+        deg = deg * 180 / M_PI;
+      else if (unit == u"turn")
+        deg *= 360;
+      else if (unit == u"grad")
+        deg *= 0.9;
+      else if (unit != u"deg")
+        return false;
       channel[count++] = deg;
       continue;
     }
@@ -217,8 +221,7 @@ bool colorFunction(const String& name, Stream args, RGBA32& argb) {
   }
   if (percent[0] != percent[1] || percent[1] != percent[2]) return false;
   unsigned rgb[3];
-  for (int i = 0; i < 3; ++i)
-    rgb[i] = clampByte(percent[i] ? channel[i] * 2.55 : channel[i]);
+  for (int i = 0; i < 3; ++i) rgb[i] = clampByte(percent[i] ? channel[i] * 2.55 : channel[i]);
   argb = (a << 24) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
   return true;
 }
@@ -246,8 +249,7 @@ std::optional<CSSValue> consumeColor(Stream& s, bool quirks) {
   }
   if (t.is(T::Function)) {
     const String name = lower(t.text);
-    if (name != u"rgb" && name != u"rgba" && name != u"hsl" && name != u"hsla")
-      return std::nullopt;
+    if (name != u"rgb" && name != u"rgba" && name != u"hsl" && name != u"hsla") return std::nullopt;
     const CSSToken* start = s.position();
     Stream args = s.block();
     if (!colorFunction(name, args, argb)) {
@@ -397,18 +399,37 @@ std::optional<CSSValue> consumeComponents(Stream& s, bool quirks) {
 // Properties that take unitless lengths in quirks mode.
 bool isQuirkyProperty(CSSPropertyID id) {
   switch (id) {
-    case CSSPropertyTop: case CSSPropertyRight: case CSSPropertyBottom: case CSSPropertyLeft:
-    case CSSPropertyWidth: case CSSPropertyHeight: case CSSPropertyMinWidth:
-    case CSSPropertyMinHeight: case CSSPropertyMaxWidth: case CSSPropertyMaxHeight:
-    case CSSPropertyMarginTop: case CSSPropertyMarginRight: case CSSPropertyMarginBottom:
-    case CSSPropertyMarginLeft: case CSSPropertyPaddingTop:
-    case CSSPropertyMarginBlockStart: case CSSPropertyMarginBlockEnd:
-    case CSSPropertyMarginInlineStart: case CSSPropertyMarginInlineEnd: case CSSPropertyPaddingRight:
-    case CSSPropertyPaddingBottom: case CSSPropertyPaddingLeft:
-    case CSSPropertyBorderTopWidth: case CSSPropertyBorderRightWidth:
-    case CSSPropertyBorderBottomWidth: case CSSPropertyBorderLeftWidth:
-    case CSSPropertyFontSize: case CSSPropertyTextIndent: case CSSPropertyLetterSpacing:
-    case CSSPropertyWordSpacing: case CSSPropertyVerticalAlign:
+    case CSSPropertyTop:
+    case CSSPropertyRight:
+    case CSSPropertyBottom:
+    case CSSPropertyLeft:
+    case CSSPropertyWidth:
+    case CSSPropertyHeight:
+    case CSSPropertyMinWidth:
+    case CSSPropertyMinHeight:
+    case CSSPropertyMaxWidth:
+    case CSSPropertyMaxHeight:
+    case CSSPropertyMarginTop:
+    case CSSPropertyMarginRight:
+    case CSSPropertyMarginBottom:
+    case CSSPropertyMarginLeft:
+    case CSSPropertyPaddingTop:
+    case CSSPropertyMarginBlockStart:
+    case CSSPropertyMarginBlockEnd:
+    case CSSPropertyMarginInlineStart:
+    case CSSPropertyMarginInlineEnd:
+    case CSSPropertyPaddingRight:
+    case CSSPropertyPaddingBottom:
+    case CSSPropertyPaddingLeft:
+    case CSSPropertyBorderTopWidth:
+    case CSSPropertyBorderRightWidth:
+    case CSSPropertyBorderBottomWidth:
+    case CSSPropertyBorderLeftWidth:
+    case CSSPropertyFontSize:
+    case CSSPropertyTextIndent:
+    case CSSPropertyLetterSpacing:
+    case CSSPropertyWordSpacing:
+    case CSSPropertyVerticalAlign:
       return true;
     default:
       return false;
@@ -437,9 +458,8 @@ std::optional<CSSValue> consumeFontFamily(Stream& s) {
         const String low = lower(word);
         if (low == u"inherit" || low == u"initial" || low == u"unset" || low == u"default")
           return std::nullopt;
-        if (words == 0 &&
-            (low == u"serif" || low == u"sans-serif" || low == u"monospace" ||
-             low == u"cursive" || low == u"fantasy" || low == u"system-ui"))
+        if (words == 0 && (low == u"serif" || low == u"sans-serif" || low == u"monospace" ||
+                           low == u"cursive" || low == u"fantasy" || low == u"system-ui"))
           generic = true;
         if (!name.empty()) name += u' ';
         name += word;
@@ -467,9 +487,9 @@ std::optional<CSSValue> consumeFontFamily(Stream& s) {
 }
 
 std::optional<CSSValue> consumeFontSize(Stream& s, bool quirks) {
-  static const std::u16string_view keywords[] = {
-      u"xx-small", u"x-small", u"small", u"medium", u"large", u"x-large",
-      u"xx-large", u"xxx-large", u"smaller", u"larger"};
+  static const std::u16string_view keywords[] = {u"xx-small", u"x-small", u"small",    u"medium",
+                                                 u"large",    u"x-large", u"xx-large", u"xxx-large",
+                                                 u"smaller",  u"larger"};
   if (!s.atEnd() && s.peek().is(T::Ident)) {
     const String word = lower(s.peek().text);
     for (std::u16string_view k : keywords)
@@ -520,8 +540,7 @@ std::optional<CSSValue> consumeBorderWidth(Stream& s, bool quirks) {
 std::optional<CSSValue> consumeDecorationLine(Stream& s) {
   if (consumeIdent(s, u"none")) return CSSValue::ident(u"none");
   std::vector<CSSValue> lines;
-  static const std::u16string_view names[] = {u"underline", u"overline", u"line-through",
-                                               u"blink"};
+  static const std::u16string_view names[] = {u"underline", u"overline", u"line-through", u"blink"};
   while (!s.atEnd() && s.peek().is(T::Ident)) {
     const String word = lower(s.peek().text);
     if (std::find(std::begin(names), std::end(names), word) == std::end(names)) break;
@@ -570,13 +589,13 @@ std::optional<CSSValue> consumeEmphasisStyle(Stream& s) {
 }
 
 std::optional<CSSValue> consumeVerticalAlign(Stream& s, bool quirks) {
-  static const std::u16string_view words[] = {u"baseline", u"sub",    u"super",
-                                              u"text-top", u"text-bottom", u"middle",
-                                              u"top",      u"bottom", u"-webkit-baseline-middle"};
+  static const std::u16string_view words[] = {
+      u"baseline", u"sub",         u"super",
+      u"text-top", u"text-bottom", u"middle",
+      u"top",      u"bottom",      u"-webkit-baseline-middle"};
   if (!s.atEnd() && s.peek().is(T::Ident)) {
     const String word = lower(s.peek().text);
-    if (std::find(std::begin(words), std::end(words), word) == std::end(words))
-      return std::nullopt;
+    if (std::find(std::begin(words), std::end(words), word) == std::end(words)) return std::nullopt;
     return s.take(), CSSValue::ident(word);
   }
   return consumeLength(s, kPercent | (quirks ? unsigned(kUnitless) : 0u));
@@ -612,10 +631,10 @@ bool validContent(const CSSValue& v) {
 
 bool validTransform(const CSSValue& v) {
   static const std::u16string_view functions[] = {
-      u"matrix", u"translate", u"translatex", u"translatey", u"scale",  u"scalex",
-      u"scaley", u"rotate",    u"skew",       u"skewx",      u"skewy",  u"matrix3d",
-      u"translate3d", u"translatez", u"scale3d", u"scalez", u"rotate3d", u"rotatex",
-      u"rotatey", u"rotatez", u"perspective"};
+      u"matrix",      u"translate",  u"translatex", u"translatey", u"scale",    u"scalex",
+      u"scaley",      u"rotate",     u"skew",       u"skewx",      u"skewy",    u"matrix3d",
+      u"translate3d", u"translatez", u"scale3d",    u"scalez",     u"rotate3d", u"rotatex",
+      u"rotatey",     u"rotatez",    u"perspective"};
   if (v.kind == CSSValue::Ident) return v.text == u"none";
   if (v.kind == CSSValue::Function)
     return std::find(std::begin(functions), std::end(functions), v.text) != std::end(functions) &&
@@ -635,8 +654,9 @@ bool validImage(const CSSValue& v) {
            v.text == u"-webkit-image-set";
   if (v.kind == CSSValue::CommaList)
     return std::all_of(v.items.begin(), v.items.end(),
-                       [](const CSSValue& item) { return item.kind != CSSValue::Ident ||
-                                                         item.text == u"none"; }) &&
+                       [](const CSSValue& item) {
+                         return item.kind != CSSValue::Ident || item.text == u"none";
+                       }) &&
            std::all_of(v.items.begin(), v.items.end(), validImage);
   return false;
 }
@@ -649,8 +669,7 @@ void lowerIdents(CSSValue& v) {
 std::optional<CSSValue> consumeComponentProperty(Stream& s, CSSPropertyID id, bool quirks) {
   std::optional<CSSValue> v = consumeComponents(s, quirks);
   if (!v) return std::nullopt;
-  if (id != CSSPropertyCursor && id != CSSPropertyCounterReset &&
-      id != CSSPropertyCounterIncrement)
+  if (id != CSSPropertyCursor && id != CSSPropertyCounterReset && id != CSSPropertyCounterIncrement)
     lowerIdents(*v);
   switch (id) {
     case CSSPropertyContent:
@@ -685,9 +704,11 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
     case CSSGrammar::LengthNN:
       return consumeLength(s, kPercent | kNonNegative | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthNNAuto:
-      return consumeLength(s, kPercent | kNonNegative | kAuto | (quirks ? unsigned(kUnitless) : 0u));
+      return consumeLength(s,
+                           kPercent | kNonNegative | kAuto | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthNNNone:
-      return consumeLength(s, kPercent | kNonNegative | kNone | (quirks ? unsigned(kUnitless) : 0u));
+      return consumeLength(s,
+                           kPercent | kNonNegative | kNone | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::BorderWidth:
       return consumeBorderWidth(s, quirks);
     case CSSGrammar::Color:
@@ -919,10 +940,9 @@ bool parseFont(Stream& s, bool important, const CSSParserContext& context,
 bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
                      std::vector<CSSProperty>& out) {
   std::optional<CSSValue> color, image, repeat, attachment, position, size, origin, clip;
-  static const std::u16string_view repeats[] = {u"repeat", u"repeat-x", u"repeat-y",
-                                                u"no-repeat", u"space", u"round"};
-  static const std::u16string_view positions[] = {u"left", u"right", u"top", u"bottom",
-                                                  u"center"};
+  static const std::u16string_view repeats[] = {u"repeat",    u"repeat-x", u"repeat-y",
+                                                u"no-repeat", u"space",    u"round"};
+  static const std::u16string_view positions[] = {u"left", u"right", u"top", u"bottom", u"center"};
   while (!s.atEnd()) {
     const CSSToken& t = s.peek();
     if (t.is(T::Ident)) {
@@ -957,7 +977,7 @@ bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
       }
     }
     if (t.is(T::Url) || (t.is(T::Function) && (lower(t.text).find(u"gradient") != String::npos ||
-                                                lower(t.text) == u"url"))) {
+                                               lower(t.text) == u"url"))) {
       if (image) return false;
       image = consumeComponent(s, false);
       if (!image) return false;
@@ -1040,8 +1060,9 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
       if (!parseAnyOrder(CSSPropertyBorderTop, s, important, context, side)) return false;
       for (int i = 0; i < 3; ++i) {
         const std::vector<CSSPropertyID>& group =
-            shorthandLonghands(i == 0 ? CSSPropertyBorderWidth
-                                      : i == 1 ? CSSPropertyBorderStyle : CSSPropertyBorderColor);
+            shorthandLonghands(i == 0   ? CSSPropertyBorderWidth
+                               : i == 1 ? CSSPropertyBorderStyle
+                                        : CSSPropertyBorderColor);
         for (CSSPropertyID longhand : group) add(out, longhand, side[i].value, important);
       }
       add(out, CSSPropertyBorderImage, CSSValue::ident(u"none"), important);

@@ -92,7 +92,8 @@ class SelectorParser {
         if (simple.pseudo == SimpleSelector::Not) {
           // :not() counts as its most specific argument.
           unsigned best = 0;
-          for (const ComplexSelector& inner : simple.negations) best = std::max(best, inner.specificity);
+          for (const ComplexSelector& inner : simple.negations)
+            best = std::max(best, inner.specificity);
           a += best >> 16;
           b += (best >> 8) & 255;
           c += best & 255;
@@ -114,8 +115,10 @@ class SelectorParser {
         ns = std::nullopt;
       } else {
         auto found = namespaces_.find(peek().text);
-        if (found == namespaces_.end()) valid = false;
-        else ns = found->second;
+        if (found == namespaces_.end())
+          valid = false;
+        else
+          ns = found->second;
       }
       p_ += 2;
       return true;
@@ -196,8 +199,10 @@ class SelectorParser {
     skipSpace();
     std::optional<String> ns;
     bool valid = true;
-    if (!namespacePrefix(ns, valid)) ns = std::nullopt;
-    else if (!ns) ns = String(u"*");
+    if (!namespacePrefix(ns, valid))
+      ns = std::nullopt;
+    else if (!ns)
+      ns = String(u"*");
     if (!valid || !peek().is(T::Ident)) return false;
     // Without a prefix an attribute selector matches attributes in no
     // namespace; "*|" any; "p|" only that namespace.
@@ -218,12 +223,18 @@ class SelectorParser {
     } else {
       const CSSToken& op = peek();
       if (!peek(1).isDelim('=')) return false;
-      if (op.isDelim('~')) match = SimpleSelector::AttributeList;
-      else if (op.isDelim('|')) match = SimpleSelector::AttributeHyphen;
-      else if (op.isDelim('^')) match = SimpleSelector::AttributeBegin;
-      else if (op.isDelim('$')) match = SimpleSelector::AttributeEnd;
-      else if (op.isDelim('*')) match = SimpleSelector::AttributeContain;
-      else return false;
+      if (op.isDelim('~'))
+        match = SimpleSelector::AttributeList;
+      else if (op.isDelim('|'))
+        match = SimpleSelector::AttributeHyphen;
+      else if (op.isDelim('^'))
+        match = SimpleSelector::AttributeBegin;
+      else if (op.isDelim('$'))
+        match = SimpleSelector::AttributeEnd;
+      else if (op.isDelim('*'))
+        match = SimpleSelector::AttributeContain;
+      else
+        return false;
       p_ += 2;
     }
     skipSpace();
@@ -303,9 +314,12 @@ class SelectorParser {
       return integer(compact, b);
     }
     const std::u16string_view head = std::u16string_view(compact).substr(0, n);
-    if (head.empty() || head == u"+") a = 1;
-    else if (head == u"-") a = -1;
-    else if (!integer(head, a)) return false;
+    if (head.empty() || head == u"+")
+      a = 1;
+    else if (head == u"-")
+      a = -1;
+    else if (!integer(head, a))
+      return false;
     const std::u16string_view tail = std::u16string_view(compact).substr(n + 1);
     if (tail.empty()) return b = 0, true;
     if (tail[0] != '+' && tail[0] != '-') return false;
@@ -322,11 +336,13 @@ class SelectorParser {
     if (t.is(T::Ident)) {
       const String name = asciiLower(t.text);
       ++p_;
-      static const struct { std::u16string_view name; PseudoId id; } elements[] = {
-          {u"before", PseudoId::Before},
-          {u"after", PseudoId::After},
-          {u"first-line", PseudoId::FirstLine},
-          {u"first-letter", PseudoId::FirstLetter}};
+      static const struct {
+        std::u16string_view name;
+        PseudoId id;
+      } elements[] = {{u"before", PseudoId::Before},
+                      {u"after", PseudoId::After},
+                      {u"first-line", PseudoId::FirstLine},
+                      {u"first-letter", PseudoId::FirstLetter}};
       for (const auto& e : elements)
         if (name == e.name) {
           simple.match = SimpleSelector::PseudoElement;
@@ -336,17 +352,28 @@ class SelectorParser {
           return true;
         }
       if (element) return false;
-      static const struct { std::u16string_view name; SimpleSelector::Pseudo pseudo; } classes[] = {
-          {u"first-child", SimpleSelector::FirstChild}, {u"last-child", SimpleSelector::LastChild},
-          {u"only-child", SimpleSelector::OnlyChild},   {u"first-of-type", SimpleSelector::FirstOfType},
-          {u"last-of-type", SimpleSelector::LastOfType}, {u"only-of-type", SimpleSelector::OnlyOfType},
-          {u"root", SimpleSelector::Root},               {u"empty", SimpleSelector::Empty},
-          {u"link", SimpleSelector::Link},               {u"any-link", SimpleSelector::AnyLink},
-          {u"-webkit-any-link", SimpleSelector::AnyLink}, {u"visited", SimpleSelector::Visited},
-          {u"hover", SimpleSelector::Hover},             {u"active", SimpleSelector::Active},
-          {u"focus", SimpleSelector::Focus},             {u"checked", SimpleSelector::Checked},
-          {u"disabled", SimpleSelector::Disabled},       {u"enabled", SimpleSelector::Enabled},
-          {u"target", SimpleSelector::Target}};
+      static const struct {
+        std::u16string_view name;
+        SimpleSelector::Pseudo pseudo;
+      } classes[] = {{u"first-child", SimpleSelector::FirstChild},
+                     {u"last-child", SimpleSelector::LastChild},
+                     {u"only-child", SimpleSelector::OnlyChild},
+                     {u"first-of-type", SimpleSelector::FirstOfType},
+                     {u"last-of-type", SimpleSelector::LastOfType},
+                     {u"only-of-type", SimpleSelector::OnlyOfType},
+                     {u"root", SimpleSelector::Root},
+                     {u"empty", SimpleSelector::Empty},
+                     {u"link", SimpleSelector::Link},
+                     {u"any-link", SimpleSelector::AnyLink},
+                     {u"-webkit-any-link", SimpleSelector::AnyLink},
+                     {u"visited", SimpleSelector::Visited},
+                     {u"hover", SimpleSelector::Hover},
+                     {u"active", SimpleSelector::Active},
+                     {u"focus", SimpleSelector::Focus},
+                     {u"checked", SimpleSelector::Checked},
+                     {u"disabled", SimpleSelector::Disabled},
+                     {u"enabled", SimpleSelector::Enabled},
+                     {u"target", SimpleSelector::Target}};
       for (const auto& c : classes)
         if (name == c.name) {
           simple.match = SimpleSelector::PseudoClass;
@@ -374,10 +401,13 @@ class SelectorParser {
     while (argsEnd != argsBegin && argsEnd[-1].is(T::Whitespace)) --argsEnd;
     simple.match = SimpleSelector::PseudoClass;
     simple.value = name;
-    static const struct { std::u16string_view name; SimpleSelector::Pseudo pseudo; } nths[] = {
-        {u"nth-child", SimpleSelector::NthChild}, {u"nth-last-child", SimpleSelector::NthLastChild},
-        {u"nth-of-type", SimpleSelector::NthOfType},
-        {u"nth-last-of-type", SimpleSelector::NthLastOfType}};
+    static const struct {
+      std::u16string_view name;
+      SimpleSelector::Pseudo pseudo;
+    } nths[] = {{u"nth-child", SimpleSelector::NthChild},
+                {u"nth-last-child", SimpleSelector::NthLastChild},
+                {u"nth-of-type", SimpleSelector::NthOfType},
+                {u"nth-last-of-type", SimpleSelector::NthLastOfType}};
     for (const auto& n : nths)
       if (name == n.name) {
         simple.pseudo = n.pseudo;
@@ -422,10 +452,18 @@ String complexText(const ComplexSelector& complex) {
     out += part;
     if (i > 0) {
       switch (complex.compounds[i - 1].relation) {
-        case CompoundSelector::Child: out += u" > "; break;
-        case CompoundSelector::Adjacent: out += u" + "; break;
-        case CompoundSelector::Sibling: out += u" ~ "; break;
-        default: out += u" "; break;
+        case CompoundSelector::Child:
+          out += u" > ";
+          break;
+        case CompoundSelector::Adjacent:
+          out += u" + ";
+          break;
+        case CompoundSelector::Sibling:
+          out += u" ~ ";
+          break;
+        default:
+          out += u" ";
+          break;
       }
     }
   }
@@ -459,11 +497,14 @@ String simpleText(const SimpleSelector& s) {
           const std::string d = std::to_string(v);
           return String(d.begin(), d.end());
         };
-        if (s.nthA == 0) arg = num(s.nthB);
+        if (s.nthA == 0)
+          arg = num(s.nthB);
         else {
           arg = s.nthA == 1 ? u"n" : s.nthA == -1 ? u"-n" : num(s.nthA) + u"n";
-          if (s.nthB > 0) arg += u"+" + num(s.nthB);
-          else if (s.nthB < 0) arg += num(s.nthB);
+          if (s.nthB > 0)
+            arg += u"+" + num(s.nthB);
+          else if (s.nthB < 0)
+            arg += num(s.nthB);
         }
         return u":" + s.value + u"(" + arg + u")";
       }

@@ -26,21 +26,41 @@ struct SimpleSelector {
     Id,
     Class,
     AttributeExists,
-    AttributeExact,     // [a=v]
-    AttributeList,      // [a~=v]
-    AttributeHyphen,    // [a|=v]
-    AttributeBegin,     // [a^=v]
-    AttributeEnd,       // [a$=v]
-    AttributeContain,   // [a*=v]
+    AttributeExact,    // [a=v]
+    AttributeList,     // [a~=v]
+    AttributeHyphen,   // [a|=v]
+    AttributeBegin,    // [a^=v]
+    AttributeEnd,      // [a$=v]
+    AttributeContain,  // [a*=v]
     PseudoClass,
     PseudoElement,
   };
   enum Pseudo : unsigned char {
     NoPseudo,
-    FirstChild, LastChild, OnlyChild, FirstOfType, LastOfType, OnlyOfType,
-    NthChild, NthLastChild, NthOfType, NthLastOfType,
-    Not, Root, Empty, Link, AnyLink, Visited, Hover, Active, Focus, Lang,
-    Checked, Disabled, Enabled, Target,
+    FirstChild,
+    LastChild,
+    OnlyChild,
+    FirstOfType,
+    LastOfType,
+    OnlyOfType,
+    NthChild,
+    NthLastChild,
+    NthOfType,
+    NthLastOfType,
+    Not,
+    Root,
+    Empty,
+    Link,
+    AnyLink,
+    Visited,
+    Hover,
+    Active,
+    Focus,
+    Lang,
+    Checked,
+    Disabled,
+    Enabled,
+    Target,
   };
 
   Match match = Universal;

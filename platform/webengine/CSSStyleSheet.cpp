@@ -11,8 +11,8 @@ StyleRuleBase::~StyleRuleBase() = default;
 CSSStyleDeclaration* StyleRuleBase::style(CSSStyleSheet* sheet) {
   if (!properties_) return nullptr;
   if (!styleObject_) {
-    styleObject_ = std::make_unique<PropertySetCSSStyleDeclaration>(
-        properties_.get(), nullptr, [sheet]() {
+    styleObject_ =
+        std::make_unique<PropertySetCSSStyleDeclaration>(properties_.get(), nullptr, [sheet]() {
           if (sheet) sheet->didMutate();
         });
   }
@@ -51,8 +51,7 @@ String StyleRuleFontFace::cssText() const {
   return u"@font-face { " + descriptors_.text + u" }";
 }
 
-StyleRulePage::StyleRulePage(std::unique_ptr<StylePropertySet> properties)
-    : StyleRuleBase(Page) {
+StyleRulePage::StyleRulePage(std::unique_ptr<StylePropertySet> properties) : StyleRuleBase(Page) {
   properties_ = std::move(properties);
 }
 
@@ -97,7 +96,8 @@ unsigned CSSStyleSheet::insertRule(std::u16string_view text, unsigned index, int
     ec = 1;  // INDEX_SIZE_ERR
     return 0;
   }
-  const bool quirks = ownerNode_ && ownerNode_->document() && ownerNode_->document()->inQuirksMode();
+  const bool quirks =
+      ownerNode_ && ownerNode_->document() && ownerNode_->document()->inQuirksMode();
   std::unique_ptr<StyleRuleBase> rule = parseRule(text, *contents_, quirks);
   if (!rule) {
     ec = 12;  // SYNTAX_ERR

@@ -292,8 +292,7 @@ class Tokenizer {
   }
 
   bool tryUnicodeRange(CSSToken& token) {
-    if (!unicodeRanges_ || (at() | 0x20) != 'u' || at(1) != '+' ||
-        !(isHex(at(2)) || at(2) == '?'))
+    if (!unicodeRanges_ || (at() | 0x20) != 'u' || at(1) != '+' || !(isHex(at(2)) || at(2) == '?'))
       return false;
     pos_ += 2;
     String first;

@@ -12,7 +12,7 @@ namespace WebCore {
 
 enum class CSSTokenType : unsigned char {
   Ident,
-  Function,  // text: the name, without "("
+  Function,   // text: the name, without "("
   AtKeyword,  // text: the name, without "@"
   Hash,       // text: the name, without "#"; idHash says whether it is an identifier
   String,
@@ -22,7 +22,7 @@ enum class CSSTokenType : unsigned char {
   Delim,  // text: the one character
   Number,
   Percentage,
-  Dimension,  // number and unit (text)
+  Dimension,     // number and unit (text)
   UnicodeRange,  // rangeStart, rangeEnd
   Whitespace,
   CDO,
@@ -52,7 +52,9 @@ struct CSSToken {
   unsigned offset = 0, length = 0;
 
   bool is(CSSTokenType t) const { return type == t; }
-  bool isDelim(UChar c) const { return type == CSSTokenType::Delim && text.size() == 1 && text[0] == c; }
+  bool isDelim(UChar c) const {
+    return type == CSSTokenType::Delim && text.size() == 1 && text[0] == c;
+  }
   // An identifier equal to keyword (lower-case ASCII) without regard to case.
   bool isIdent(std::u16string_view keyword) const;
 };

@@ -29,17 +29,17 @@ std::optional<RGBA32> namedColor(std::u16string_view name) {
   if (name.size() > 24) return std::nullopt;
   const String lower = asciiLower(name);
   const NamedColor* end = std::end(kNamedColors);
-  const NamedColor* found = std::lower_bound(
-      std::begin(kNamedColors), end, lower,
-      [](const NamedColor& entry, const String& key) { return entry.name < key; });
+  const NamedColor* found =
+      std::lower_bound(std::begin(kNamedColors), end, lower,
+                       [](const NamedColor& entry, const String& key) { return entry.name < key; });
   if (found == end || found->name != lower) return std::nullopt;
   return 0xFF000000u | found->rgb;
 }
 
 bool isLengthUnit(std::u16string_view unit) {
-  static const std::u16string_view units[] = {u"px", u"em", u"ex", u"ch", u"rem", u"vw",
-                                              u"vh", u"vmin", u"vmax", u"cm", u"mm", u"q",
-                                              u"in", u"pt", u"pc"};
+  static const std::u16string_view units[] = {u"px", u"em", u"ex",   u"ch",   u"rem",
+                                              u"vw", u"vh", u"vmin", u"vmax", u"cm",
+                                              u"mm", u"q",  u"in",   u"pt",   u"pc"};
   return std::find(std::begin(units), std::end(units), unit) != std::end(units);
 }
 
@@ -81,8 +81,8 @@ String serializeColor(RGBA32 argb) {
         break;
       }
     }
-    out = "rgba(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) +
-          ", " + toUTF8(formatCSSNumber(alpha)) + ")";
+    out = "rgba(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ", " +
+          toUTF8(formatCSSNumber(alpha)) + ")";
   }
   return ascii(out);
 }

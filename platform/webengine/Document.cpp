@@ -2,12 +2,12 @@
 
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Element.h"
-#include "platform/webengine/Frame.h"
-#include "platform/webengine/Settings.h"
-#include "platform/webengine/StyleResolver.h"
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/Frame.h"
 #include "platform/webengine/HTMLTreeBuilder.h"
 #include "platform/webengine/Range.h"
+#include "platform/webengine/Settings.h"
+#include "platform/webengine/StyleResolver.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "platform/webengine/XPathEvaluator.h"
 #include "platform/webengine/XPathResult.h"
@@ -249,16 +249,7 @@ RenderHelper* Document::renderHelper() {
 
 namespace {
 bool hasStyleSheetRel(const Element& link) {
-  const String rel = asciiLower(link.getAttribute(u"rel"));
-  size_t i = 0;
-  while (i < rel.size()) {
-    while (i < rel.size() && rel[i] <= u' ') ++i;
-    size_t end = i;
-    while (end < rel.size() && rel[end] > u' ') ++end;
-    if (std::u16string_view(rel).substr(i, end - i) == u"stylesheet") return true;
-    i = end;
-  }
-  return false;
+  return link.hasToken(u"rel", u"stylesheet");
 }
 }  // namespace
 

@@ -2,11 +2,9 @@
 
 #include "platform/webengine/CSSStyleDeclaration.h"
 #include "platform/webengine/Document.h"
-#include "platform/webengine/StylePropertySet.h"
-
-#include "platform/webengine/Document.h"
 #include "platform/webengine/HTMLTreeBuilder.h"
 #include "platform/webengine/Markup.h"
+#include "platform/webengine/StylePropertySet.h"
 
 namespace WebCore {
 
@@ -47,6 +45,20 @@ struct InlineStyleData {
 };
 
 Element::~Element() = default;
+
+bool Element::hasToken(std::u16string_view attribute, std::u16string_view word) const {
+  const String list = asciiLower(getAttribute(attribute));
+  const String wanted = asciiLower(word);
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && list[i] <= u' ') ++i;
+    size_t end = i;
+    while (end < list.size() && list[end] > u' ') ++end;
+    if (end > i && std::u16string_view(list).substr(i, end - i) == wanted) return true;
+    i = end;
+  }
+  return false;
+}
 
 namespace {
 bool isStyleAttribute(std::u16string_view name) {

@@ -47,6 +47,9 @@ class Element final : public Node {
   void setAttribute(std::u16string_view name, String value);
   void removeAttribute(std::u16string_view name);
   String getIdAttribute() const { return getAttribute(u"id"); }
+  // Whether the space-separated list of the attribute holds word (ASCII
+  // case-insensitive), as rel="alternate stylesheet" holds "stylesheet".
+  bool hasToken(std::u16string_view attribute, std::u16string_view word) const;
 
   // The serialisation of the children / of the element itself.
   String innerHTML() const;

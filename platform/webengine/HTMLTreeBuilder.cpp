@@ -276,11 +276,10 @@ bool parseHTMLDocument(Document& document, std::string_view markup, int startCou
   builder.build(output->document, &document, 0);
   const GumboDocument& parsed = output->document->v.document;
   if (parsed.has_doctype) insertDoctype(document, parsed, markup, startCount);
-  document.setCompatibilityMode(parsed.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS
-                                    ? Document::QuirksMode
-                                : parsed.doc_type_quirks_mode == GUMBO_DOCTYPE_LIMITED_QUIRKS
-                                    ? Document::LimitedQuirksMode
-                                    : Document::NoQuirksMode);
+  document.setCompatibilityMode(
+      parsed.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS           ? Document::QuirksMode
+      : parsed.doc_type_quirks_mode == GUMBO_DOCTYPE_LIMITED_QUIRKS ? Document::LimitedQuirksMode
+                                                                    : Document::NoQuirksMode);
   gumbo_destroy_output(&options, output);
   return true;
 }

@@ -152,7 +152,6 @@ class Node {
   void treeChanged();
 
  private:
-
   int refCount_ = 0;
   Document* document_;
   Node* parent_ = nullptr;

@@ -70,10 +70,14 @@ StyleColor initialColor(CSSPropertyID id) {
 
 int cornerIndex(CSSPropertyID corner) {
   switch (corner) {
-    case CSSPropertyBorderTopLeftRadius: return 0;
-    case CSSPropertyBorderTopRightRadius: return 1;
-    case CSSPropertyBorderBottomRightRadius: return 2;
-    default: return 3;
+    case CSSPropertyBorderTopLeftRadius:
+      return 0;
+    case CSSPropertyBorderTopRightRadius:
+      return 1;
+    case CSSPropertyBorderBottomRightRadius:
+      return 2;
+    default:
+      return 3;
   }
 }
 
@@ -246,11 +250,20 @@ void RenderStyle::setBorderRadius(CSSPropertyID corner, Length h, Length v) {
 float RenderStyle::borderWidth(CSSPropertyID sideWidth) const {
   CSSPropertyID style = CSSPropertyBorderTopStyle;
   switch (sideWidth) {
-    case CSSPropertyBorderRightWidth: style = CSSPropertyBorderRightStyle; break;
-    case CSSPropertyBorderBottomWidth: style = CSSPropertyBorderBottomStyle; break;
-    case CSSPropertyBorderLeftWidth: style = CSSPropertyBorderLeftStyle; break;
-    case CSSPropertyOutlineWidth: style = CSSPropertyOutlineStyle; break;
-    default: break;
+    case CSSPropertyBorderRightWidth:
+      style = CSSPropertyBorderRightStyle;
+      break;
+    case CSSPropertyBorderBottomWidth:
+      style = CSSPropertyBorderBottomStyle;
+      break;
+    case CSSPropertyBorderLeftWidth:
+      style = CSSPropertyBorderLeftStyle;
+      break;
+    case CSSPropertyOutlineWidth:
+      style = CSSPropertyOutlineStyle;
+      break;
+    default:
+      break;
   }
   const int s = keyword(style);
   if (s == 0 || (s == 1 && sideWidth != CSSPropertyOutlineWidth)) return 0;

@@ -35,9 +35,31 @@ struct StyleColor {
 
 // Keyword enums in the order of the keyword lists of CSSPropertyNames.h.
 enum class EDisplay : uint8_t {
-  Inline, Block, ListItem, InlineBlock, Table, InlineTable, TableRowGroup, TableHeaderGroup,
-  TableFooterGroup, TableRow, TableColumnGroup, TableColumn, TableCell, TableCaption, None,
-  Ruby, RubyText, Flex, InlineFlex, Grid, InlineGrid, Contents, FlowRoot, Box, InlineBox
+  Inline,
+  Block,
+  ListItem,
+  InlineBlock,
+  Table,
+  InlineTable,
+  TableRowGroup,
+  TableHeaderGroup,
+  TableFooterGroup,
+  TableRow,
+  TableColumnGroup,
+  TableColumn,
+  TableCell,
+  TableCaption,
+  None,
+  Ruby,
+  RubyText,
+  Flex,
+  InlineFlex,
+  Grid,
+  InlineGrid,
+  Contents,
+  FlowRoot,
+  Box,
+  InlineBox
 };
 enum class EPosition : uint8_t { Static, Relative, Absolute, Fixed, Sticky };
 enum class EFloat : uint8_t { None, Left, Right };
@@ -46,14 +68,32 @@ enum class EOverflow : uint8_t { Visible, Hidden, Scroll, Auto, Clip };
 enum class EVisibility : uint8_t { Visible, Hidden, Collapse };
 enum class EWhiteSpace : uint8_t { Normal, Pre, NoWrap, PreWrap, PreLine, BreakSpaces };
 enum class ETextAlignValue : uint8_t {
-  Start, End, Left, Right, Center, Justify, WebkitLeft, WebkitRight, WebkitCenter, WebkitAuto,
+  Start,
+  End,
+  Left,
+  Right,
+  Center,
+  Justify,
+  WebkitLeft,
+  WebkitRight,
+  WebkitCenter,
+  WebkitAuto,
   MatchParent
 };
 enum class EDirection : uint8_t { Ltr, Rtl };
 enum class EWritingMode : uint8_t { HorizontalTb, VerticalRl, VerticalLr, SidewaysRl, SidewaysLr };
 enum class ETextOrientation : uint8_t { Mixed, Upright, Sideways, SidewaysRight, VerticalRight };
 enum class EBorderStyle : uint8_t {
-  None, Hidden, Inset, Groove, Outset, Ridge, Dotted, Dashed, Solid, Double
+  None,
+  Hidden,
+  Inset,
+  Groove,
+  Outset,
+  Ridge,
+  Dotted,
+  Dashed,
+  Solid,
+  Double
 };
 enum class EFontStyle : uint8_t { Normal, Italic, Oblique };
 enum class ETextTransform : uint8_t { None, Capitalize, Uppercase, Lowercase, FullWidth };
@@ -112,8 +152,12 @@ class RenderStyle {
   EClear clear() const { return static_cast<EClear>(keyword(CSSPropertyClear)); }
   EOverflow overflowX() const { return static_cast<EOverflow>(keyword(CSSPropertyOverflowX)); }
   EOverflow overflowY() const { return static_cast<EOverflow>(keyword(CSSPropertyOverflowY)); }
-  EVisibility visibility() const { return static_cast<EVisibility>(keyword(CSSPropertyVisibility)); }
-  EWhiteSpace whiteSpace() const { return static_cast<EWhiteSpace>(keyword(CSSPropertyWhiteSpace)); }
+  EVisibility visibility() const {
+    return static_cast<EVisibility>(keyword(CSSPropertyVisibility));
+  }
+  EWhiteSpace whiteSpace() const {
+    return static_cast<EWhiteSpace>(keyword(CSSPropertyWhiteSpace));
+  }
   ETextAlignValue textAlign() const {
     return static_cast<ETextAlignValue>(keyword(CSSPropertyTextAlign));
   }

@@ -25,11 +25,11 @@ namespace bindings {
 
 enum Kind : int {
   KindNode = 1,
-  KindInlineStyle,  // ptr: the element (referenced)
+  KindInlineStyle,    // ptr: the element (referenced)
   KindComputedStyle,  // ptr: an owned CSSComputedStyleDeclaration
-  KindRuleStyle,  // ptr: the rule, sheet: its sheet
+  KindRuleStyle,      // ptr: the rule, sheet: its sheet
   KindSheet,
-  KindRule,  // ptr: the rule, sheet: its sheet
+  KindRule,   // ptr: the rule, sheet: its sheet
   KindValue,  // text: the value's text
 };
 

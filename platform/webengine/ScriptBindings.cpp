@@ -98,8 +98,8 @@ void defineAccessor(duk_context* ctx, duk_idx_t object, const char* name, duk_c_
                     duk_c_function setter, int magic) {
   object = duk_normalize_index(ctx, object);
   duk_push_string(ctx, name);
-  duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_CONFIGURABLE |
-                     DUK_DEFPROP_SET_ENUMERABLE;
+  duk_uint_t flags =
+      DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_SET_ENUMERABLE;
   duk_push_c_function(ctx, getter, 0);
   duk_set_magic(ctx, -1, magic);
   if (setter) {
@@ -153,12 +153,55 @@ duk_ret_t nodeFinalizer(duk_context* ctx) {
 }
 
 enum NodeProperty {
-  NodeName, NodeType, TagName, Id, ClassName, ParentNode, FirstChild, LastChild, NextSibling,
-  PreviousSibling, ChildNodes, Children, TextContent, InnerHTML, OuterHTML, Style, Src, Type,
-  Rel, Media, Title, Href, Width, Height, OffsetWidth, OffsetHeight, OffsetTop, OffsetLeft,
-  ClientWidth, ClientHeight, ScrollWidth, ScrollHeight, ScrollTop, ScrollLeft, Data, Body, Head,
-  DocumentElement, Images, StyleSheets, DefaultView, OwnerDocument, Complete, NaturalWidth,
-  NaturalHeight, Length, Lang, Dir, Align,
+  NodeName,
+  NodeType,
+  TagName,
+  Id,
+  ClassName,
+  ParentNode,
+  FirstChild,
+  LastChild,
+  NextSibling,
+  PreviousSibling,
+  ChildNodes,
+  Children,
+  TextContent,
+  InnerHTML,
+  OuterHTML,
+  Style,
+  Src,
+  Type,
+  Rel,
+  Media,
+  Title,
+  Href,
+  Width,
+  Height,
+  OffsetWidth,
+  OffsetHeight,
+  OffsetTop,
+  OffsetLeft,
+  ClientWidth,
+  ClientHeight,
+  ScrollWidth,
+  ScrollHeight,
+  ScrollTop,
+  ScrollLeft,
+  Data,
+  Body,
+  Head,
+  DocumentElement,
+  Images,
+  StyleSheets,
+  DefaultView,
+  OwnerDocument,
+  Complete,
+  NaturalWidth,
+  NaturalHeight,
+  Length,
+  Lang,
+  Dir,
+  Align,
 };
 
 struct AttributeReflection {
@@ -166,9 +209,9 @@ struct AttributeReflection {
   const char16_t* attribute;
 };
 const AttributeReflection kReflected[] = {
-    {Id, u"id"},   {ClassName, u"class"}, {Src, u"src"},     {Type, u"type"}, {Rel, u"rel"},
-    {Media, u"media"}, {Title, u"title"}, {Href, u"href"},   {Lang, u"lang"}, {Dir, u"dir"},
-    {Align, u"align"},
+    {Id, u"id"},     {ClassName, u"class"}, {Src, u"src"},     {Type, u"type"},
+    {Rel, u"rel"},   {Media, u"media"},     {Title, u"title"}, {Href, u"href"},
+    {Lang, u"lang"}, {Dir, u"dir"},         {Align, u"align"},
 };
 
 const char16_t* reflectedAttribute(int property) {
@@ -219,11 +262,21 @@ duk_ret_t nodeGet(duk_context* ctx) {
     case NodeType:
       duk_push_int(ctx, node->nodeType());
       return 1;
-    case ParentNode: pushNode(ctx, node->parentNode()); return 1;
-    case FirstChild: pushNode(ctx, node->firstChild()); return 1;
-    case LastChild: pushNode(ctx, node->lastChild()); return 1;
-    case NextSibling: pushNode(ctx, node->nextSibling()); return 1;
-    case PreviousSibling: pushNode(ctx, node->previousSibling()); return 1;
+    case ParentNode:
+      pushNode(ctx, node->parentNode());
+      return 1;
+    case FirstChild:
+      pushNode(ctx, node->firstChild());
+      return 1;
+    case LastChild:
+      pushNode(ctx, node->lastChild());
+      return 1;
+    case NextSibling:
+      pushNode(ctx, node->nextSibling());
+      return 1;
+    case PreviousSibling:
+      pushNode(ctx, node->previousSibling());
+      return 1;
     case ChildNodes: {
       std::vector<Node*> children;
       for (Node* child = node->firstChild(); child; child = child->nextSibling())
@@ -231,14 +284,22 @@ duk_ret_t nodeGet(duk_context* ctx) {
       pushNodeArray(ctx, children);
       return 1;
     }
-    case Children: pushNodeArray(ctx, childElements(node)); return 1;
+    case Children:
+      pushNodeArray(ctx, childElements(node));
+      return 1;
     case TextContent:
     case Data:
-      if (node->isDocumentNode()) duk_push_null(ctx);
-      else pushString(ctx, node->textContent());
+      if (node->isDocumentNode())
+        duk_push_null(ctx);
+      else
+        pushString(ctx, node->textContent());
       return 1;
-    case InnerHTML: pushString(ctx, element ? element->innerHTML() : String()); return 1;
-    case OuterHTML: pushString(ctx, element ? element->outerHTML() : String()); return 1;
+    case InnerHTML:
+      pushString(ctx, element ? element->innerHTML() : String());
+      return 1;
+    case OuterHTML:
+      pushString(ctx, element ? element->outerHTML() : String());
+      return 1;
     case Style:
       if (!element) return 0;
       pushInlineStyle(ctx, element);
@@ -254,13 +315,27 @@ duk_ret_t nodeGet(duk_context* ctx) {
       duk_push_int(ctx, std::atoi(toUTF8(value).c_str()));
       return 1;
     }
-    case OffsetWidth: case OffsetHeight: case OffsetTop: case OffsetLeft: case ClientWidth:
-    case ClientHeight: case ScrollWidth: case ScrollHeight: case ScrollTop: case ScrollLeft:
+    case OffsetWidth:
+    case OffsetHeight:
+    case OffsetTop:
+    case OffsetLeft:
+    case ClientWidth:
+    case ClientHeight:
+    case ScrollWidth:
+    case ScrollHeight:
+    case ScrollTop:
+    case ScrollLeft:
       duk_push_int(ctx, 0);
       return 1;
-    case Body: pushNode(ctx, doc ? doc->body() : nullptr); return 1;
-    case Head: pushNode(ctx, doc ? doc->head() : nullptr); return 1;
-    case DocumentElement: pushNode(ctx, doc ? doc->documentElement() : nullptr); return 1;
+    case Body:
+      pushNode(ctx, doc ? doc->body() : nullptr);
+      return 1;
+    case Head:
+      pushNode(ctx, doc ? doc->head() : nullptr);
+      return 1;
+    case DocumentElement:
+      pushNode(ctx, doc ? doc->documentElement() : nullptr);
+      return 1;
     case Images: {
       std::vector<Node*> images;
       if (doc)
@@ -268,10 +343,18 @@ duk_ret_t nodeGet(duk_context* ctx) {
       pushNodeArray(ctx, images);
       return 1;
     }
-    case StyleSheets: pushSheetList(ctx); return 1;
-    case DefaultView: duk_push_global_object(ctx); return 1;
-    case OwnerDocument: pushNode(ctx, node->isDocumentNode() ? nullptr : doc); return 1;
-    case Complete: duk_push_true(ctx); return 1;
+    case StyleSheets:
+      pushSheetList(ctx);
+      return 1;
+    case DefaultView:
+      duk_push_global_object(ctx);
+      return 1;
+    case OwnerDocument:
+      pushNode(ctx, node->isDocumentNode() ? nullptr : doc);
+      return 1;
+    case Complete:
+      duk_push_true(ctx);
+      return 1;
     case Length:
       duk_push_uint(ctx, node->isTextNode() ? static_cast<CharacterData*>(node)->length() : 0);
       return 1;
@@ -300,7 +383,8 @@ duk_ret_t nodeSet(duk_context* ctx) {
       } else if (element) {
         element->removeChildren();
         ExceptionCode ec = 0;
-        if (!value.empty()) (void)element->appendChild(node->document()->createTextNode(value).get(), ec);
+        if (!value.empty())
+          (void)element->appendChild(node->document()->createTextNode(value).get(), ec);
       }
       return 0;
     case InnerHTML: {
@@ -339,8 +423,8 @@ duk_ret_t onloadSet(duk_context* ctx) {
 
 duk_ret_t getAttributeFn(duk_context* ctx) {
   const String name = argument(ctx, 0);
-  Element* element = static_cast<Element*>(WebCore::toElement(
-      static_cast<Node*>(wrappedThis(ctx, KindNode))));
+  Element* element =
+      static_cast<Element*>(WebCore::toElement(static_cast<Node*>(wrappedThis(ctx, KindNode))));
   if (!element) return DUK_RET_TYPE_ERROR;
   if (!element->hasAttribute(name)) {
     duk_push_null(ctx);
@@ -423,7 +507,7 @@ duk_ret_t getElementsByTagNameFn(duk_context* ctx) {
   for (Node* n = root->firstChild(); n; n = n->traverseNextNode(root)) {
     Element* e = WebCore::toElement(n);
     if (e && (name == u"*" || (e->isHTMLElement() ? equalIgnoringASCIICase(e->localName(), name)
-                                                   : e->localName() == name)))
+                                                  : e->localName() == name)))
       found.push_back(e);
   }
   pushNodeArray(ctx, found);
@@ -505,21 +589,46 @@ duk_ret_t documentGet(duk_context* ctx) {
   return 1;
 }
 
-enum WindowMetric { InnerWidth, InnerHeight, OuterWidth, OuterHeight, ScreenWidth, ScreenHeight,
-                    ScrollX, ScrollY, DevicePixelRatio };
+enum WindowMetric {
+  InnerWidth,
+  InnerHeight,
+  OuterWidth,
+  OuterHeight,
+  ScreenWidth,
+  ScreenHeight,
+  ScrollX,
+  ScrollY,
+  DevicePixelRatio
+};
 
 duk_ret_t metricGet(duk_context* ctx) {
   ScriptController* c = controller(ctx);
   const ScriptController::Metrics m = c ? c->metrics() : ScriptController::Metrics();
   switch (duk_get_current_magic(ctx)) {
-    case InnerWidth: duk_push_int(ctx, m.innerWidth); break;
-    case InnerHeight: duk_push_int(ctx, m.innerHeight); break;
-    case OuterWidth: duk_push_int(ctx, m.outerWidth); break;
-    case OuterHeight: duk_push_int(ctx, m.outerHeight); break;
-    case ScreenWidth: duk_push_int(ctx, m.screenWidth); break;
-    case ScreenHeight: duk_push_int(ctx, m.screenHeight); break;
-    case DevicePixelRatio: duk_push_int(ctx, 1); break;
-    default: duk_push_int(ctx, 0); break;
+    case InnerWidth:
+      duk_push_int(ctx, m.innerWidth);
+      break;
+    case InnerHeight:
+      duk_push_int(ctx, m.innerHeight);
+      break;
+    case OuterWidth:
+      duk_push_int(ctx, m.outerWidth);
+      break;
+    case OuterHeight:
+      duk_push_int(ctx, m.outerHeight);
+      break;
+    case ScreenWidth:
+      duk_push_int(ctx, m.screenWidth);
+      break;
+    case ScreenHeight:
+      duk_push_int(ctx, m.screenHeight);
+      break;
+    case DevicePixelRatio:
+      duk_push_int(ctx, 1);
+      break;
+    default:
+      duk_push_int(ctx, 0);
+      break;
   }
   return 1;
 }
@@ -535,19 +644,53 @@ duk_ret_t nodeToString(duk_context* ctx) {
   } else if (node && node->nodeType() == Node::COMMENT_NODE) {
     name = "Comment";
   } else if (Element* element = WebCore::toElement(node)) {
-    static const struct { const char16_t* tag; const char* name; } names[] = {
-        {u"a", "Anchor"}, {u"body", "Body"}, {u"br", "BR"}, {u"caption", "TableCaption"},
-        {u"col", "TableCol"}, {u"colgroup", "TableCol"}, {u"del", "Mod"}, {u"div", "Div"},
-        {u"dl", "DList"}, {u"font", "Font"}, {u"form", "Form"}, {u"h1", "Heading"},
-        {u"h2", "Heading"}, {u"h3", "Heading"}, {u"h4", "Heading"}, {u"h5", "Heading"},
-        {u"h6", "Heading"}, {u"head", "Head"}, {u"hr", "HR"}, {u"html", "Html"},
-        {u"iframe", "IFrame"}, {u"img", "Image"}, {u"input", "Input"}, {u"ins", "Mod"},
-        {u"li", "LI"}, {u"link", "Link"}, {u"meta", "Meta"}, {u"ol", "OList"},
-        {u"p", "Paragraph"}, {u"pre", "Pre"}, {u"q", "Quote"}, {u"blockquote", "Quote"},
-        {u"script", "Script"}, {u"span", "Span"}, {u"style", "Style"}, {u"table", "Table"},
-        {u"tbody", "TableSection"}, {u"td", "TableCell"}, {u"tfoot", "TableSection"},
-        {u"th", "TableCell"}, {u"thead", "TableSection"}, {u"title", "Title"},
-        {u"tr", "TableRow"}, {u"ul", "UList"}};
+    static const struct {
+      const char16_t* tag;
+      const char* name;
+    } names[] = {{u"a", "Anchor"},
+                 {u"body", "Body"},
+                 {u"br", "BR"},
+                 {u"caption", "TableCaption"},
+                 {u"col", "TableCol"},
+                 {u"colgroup", "TableCol"},
+                 {u"del", "Mod"},
+                 {u"div", "Div"},
+                 {u"dl", "DList"},
+                 {u"font", "Font"},
+                 {u"form", "Form"},
+                 {u"h1", "Heading"},
+                 {u"h2", "Heading"},
+                 {u"h3", "Heading"},
+                 {u"h4", "Heading"},
+                 {u"h5", "Heading"},
+                 {u"h6", "Heading"},
+                 {u"head", "Head"},
+                 {u"hr", "HR"},
+                 {u"html", "Html"},
+                 {u"iframe", "IFrame"},
+                 {u"img", "Image"},
+                 {u"input", "Input"},
+                 {u"ins", "Mod"},
+                 {u"li", "LI"},
+                 {u"link", "Link"},
+                 {u"meta", "Meta"},
+                 {u"ol", "OList"},
+                 {u"p", "Paragraph"},
+                 {u"pre", "Pre"},
+                 {u"q", "Quote"},
+                 {u"blockquote", "Quote"},
+                 {u"script", "Script"},
+                 {u"span", "Span"},
+                 {u"style", "Style"},
+                 {u"table", "Table"},
+                 {u"tbody", "TableSection"},
+                 {u"td", "TableCell"},
+                 {u"tfoot", "TableSection"},
+                 {u"th", "TableCell"},
+                 {u"thead", "TableSection"},
+                 {u"title", "Title"},
+                 {u"tr", "TableRow"},
+                 {u"ul", "UList"}};
     name = element->isHTMLElement() ? "HTMLElement" : "Element";
     for (const auto& n : names)
       if (element->hasTagName(n.tag)) name = std::string("HTML") + n.name + "Element";
@@ -587,32 +730,61 @@ void installNodePrototype(duk_context* ctx) {
   duk_push_global_stash(ctx);
   duk_push_object(ctx);
   const duk_idx_t proto = duk_get_top_index(ctx);
-  static const struct { const char* name; NodeProperty property; bool settable; } properties[] = {
-      {"nodeName", NodeName, false},       {"nodeType", NodeType, false},
-      {"tagName", TagName, false},         {"id", Id, true},
-      {"className", ClassName, true},      {"parentNode", ParentNode, false},
-      {"parentElement", ParentNode, false}, {"firstChild", FirstChild, false},
-      {"lastChild", LastChild, false},     {"nextSibling", NextSibling, false},
-      {"previousSibling", PreviousSibling, false}, {"childNodes", ChildNodes, false},
-      {"children", Children, false},       {"textContent", TextContent, true},
-      {"innerHTML", InnerHTML, true},      {"outerHTML", OuterHTML, false},
-      {"style", Style, true},              {"src", Src, true},
-      {"type", Type, true},                {"rel", Rel, true},
-      {"media", Media, true},              {"title", Title, true},
-      {"href", Href, true},                {"width", Width, true},
-      {"height", Height, true},            {"offsetWidth", OffsetWidth, false},
-      {"offsetHeight", OffsetHeight, false}, {"offsetTop", OffsetTop, false},
-      {"offsetLeft", OffsetLeft, false},   {"clientWidth", ClientWidth, false},
-      {"clientHeight", ClientHeight, false}, {"scrollWidth", ScrollWidth, false},
-      {"scrollHeight", ScrollHeight, false}, {"scrollTop", ScrollTop, true},
-      {"scrollLeft", ScrollLeft, true},    {"data", Data, true},
-      {"nodeValue", Data, true},           {"body", Body, false},
-      {"head", Head, false},               {"documentElement", DocumentElement, false},
-      {"images", Images, false},           {"styleSheets", StyleSheets, false},
-      {"defaultView", DefaultView, false}, {"ownerDocument", OwnerDocument, false},
-      {"complete", Complete, false},       {"naturalWidth", NaturalWidth, false},
-      {"naturalHeight", NaturalHeight, false}, {"length", Length, false},
-      {"lang", Lang, true},                {"dir", Dir, true},
+  static const struct {
+    const char* name;
+    NodeProperty property;
+    bool settable;
+  } properties[] = {
+      {"nodeName", NodeName, false},
+      {"nodeType", NodeType, false},
+      {"tagName", TagName, false},
+      {"id", Id, true},
+      {"className", ClassName, true},
+      {"parentNode", ParentNode, false},
+      {"parentElement", ParentNode, false},
+      {"firstChild", FirstChild, false},
+      {"lastChild", LastChild, false},
+      {"nextSibling", NextSibling, false},
+      {"previousSibling", PreviousSibling, false},
+      {"childNodes", ChildNodes, false},
+      {"children", Children, false},
+      {"textContent", TextContent, true},
+      {"innerHTML", InnerHTML, true},
+      {"outerHTML", OuterHTML, false},
+      {"style", Style, true},
+      {"src", Src, true},
+      {"type", Type, true},
+      {"rel", Rel, true},
+      {"media", Media, true},
+      {"title", Title, true},
+      {"href", Href, true},
+      {"width", Width, true},
+      {"height", Height, true},
+      {"offsetWidth", OffsetWidth, false},
+      {"offsetHeight", OffsetHeight, false},
+      {"offsetTop", OffsetTop, false},
+      {"offsetLeft", OffsetLeft, false},
+      {"clientWidth", ClientWidth, false},
+      {"clientHeight", ClientHeight, false},
+      {"scrollWidth", ScrollWidth, false},
+      {"scrollHeight", ScrollHeight, false},
+      {"scrollTop", ScrollTop, true},
+      {"scrollLeft", ScrollLeft, true},
+      {"data", Data, true},
+      {"nodeValue", Data, true},
+      {"body", Body, false},
+      {"head", Head, false},
+      {"documentElement", DocumentElement, false},
+      {"images", Images, false},
+      {"styleSheets", StyleSheets, false},
+      {"defaultView", DefaultView, false},
+      {"ownerDocument", OwnerDocument, false},
+      {"complete", Complete, false},
+      {"naturalWidth", NaturalWidth, false},
+      {"naturalHeight", NaturalHeight, false},
+      {"length", Length, false},
+      {"lang", Lang, true},
+      {"dir", Dir, true},
       {"align", Align, true},
   };
   for (const auto& p : properties)
@@ -652,10 +824,18 @@ void installWindow(duk_context* ctx) {
   duk_put_prop_string(ctx, global, "window");
   duk_push_global_object(ctx);
   duk_put_prop_string(ctx, global, "self");
-  static const struct { const char* name; WindowMetric metric; } metrics[] = {
-      {"innerWidth", InnerWidth}, {"innerHeight", InnerHeight}, {"outerWidth", OuterWidth},
-      {"outerHeight", OuterHeight}, {"scrollX", ScrollX}, {"scrollY", ScrollY},
-      {"pageXOffset", ScrollX}, {"pageYOffset", ScrollY}, {"devicePixelRatio", DevicePixelRatio}};
+  static const struct {
+    const char* name;
+    WindowMetric metric;
+  } metrics[] = {{"innerWidth", InnerWidth},
+                 {"innerHeight", InnerHeight},
+                 {"outerWidth", OuterWidth},
+                 {"outerHeight", OuterHeight},
+                 {"scrollX", ScrollX},
+                 {"scrollY", ScrollY},
+                 {"pageXOffset", ScrollX},
+                 {"pageYOffset", ScrollY},
+                 {"devicePixelRatio", DevicePixelRatio}};
   for (const auto& m : metrics) defineAccessor(ctx, global, m.name, metricGet, nullptr, m.metric);
   duk_push_object(ctx);
   defineAccessor(ctx, -1, "width", metricGet, nullptr, ScreenWidth);

@@ -21,8 +21,7 @@ struct ScriptBindings {
   static void installNative(duk_hthread* context, const std::string& name);
   // Evaluates UTF-8 source in the global scope; error gets the thrown
   // value's text when it throws.
-  static ScriptValue evaluate(duk_hthread* context, const std::string& source,
-                              std::string& error);
+  static ScriptValue evaluate(duk_hthread* context, const std::string& source, std::string& error);
   // The style and sheet part of the binding (ScriptStyleBindings.cpp).
   static void installStyle(duk_hthread* context);
   static std::map<std::string, ScriptController::NativeFunction>& nativesOf(

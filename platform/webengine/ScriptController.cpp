@@ -117,8 +117,8 @@ size_t ScriptController::heapBytes() const {
 void ScriptController::ensureHeap() {
   if (heap_) return;
   auto heap = std::make_unique<Heap>();
-  heap->context = duk_create_heap(Heap::allocate, Heap::reallocate, Heap::release, heap.get(),
-                                  Heap::fatal);
+  heap->context =
+      duk_create_heap(Heap::allocate, Heap::reallocate, Heap::release, heap.get(), Heap::fatal);
   if (!heap->context) return;
   heap_ = std::move(heap);
   ScriptBindings::install(heap_->context, this);

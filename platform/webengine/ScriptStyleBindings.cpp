@@ -54,14 +54,17 @@ CSSStyleDeclaration* thisDeclaration(duk_context* ctx) {
   duk_pop(ctx);
   if (!pointer) return nullptr;
   switch (kind) {
-    case KindInlineStyle: return static_cast<Element*>(pointer)->style();
-    case KindComputedStyle: return static_cast<CSSComputedStyleDeclaration*>(pointer);
+    case KindInlineStyle:
+      return static_cast<Element*>(pointer)->style();
+    case KindComputedStyle:
+      return static_cast<CSSComputedStyleDeclaration*>(pointer);
     case KindRuleStyle: {
       auto* rule = static_cast<StyleRuleBase*>(pointer);
       if (!sheetAlive(ctx, sheet) || !ruleAlive(sheet, rule)) return nullptr;
       return rule->style(sheet);
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -176,8 +179,18 @@ duk_ret_t getPropertyCSSValueFn(duk_context* ctx) {
 }
 
 // CSSPrimitiveValue unit types.
-enum Unit { CSS_NUMBER = 1, CSS_PERCENTAGE = 2, CSS_EMS = 3, CSS_EXS = 4, CSS_PX = 5,
-            CSS_CM = 6, CSS_MM = 7, CSS_IN = 8, CSS_PT = 9, CSS_PC = 10 };
+enum Unit {
+  CSS_NUMBER = 1,
+  CSS_PERCENTAGE = 2,
+  CSS_EMS = 3,
+  CSS_EXS = 4,
+  CSS_PX = 5,
+  CSS_CM = 6,
+  CSS_MM = 7,
+  CSS_IN = 8,
+  CSS_PT = 9,
+  CSS_PC = 10
+};
 
 duk_ret_t getFloatValueFn(duk_context* ctx) {
   const int unit = duk_to_int(ctx, 0);
@@ -196,13 +209,28 @@ duk_ret_t getFloatValueFn(duk_context* ctx) {
     return DUK_RET_TYPE_ERROR;
   }
   switch (unit) {
-    case CSS_PX: case CSS_NUMBER: case CSS_PERCENTAGE: duk_push_number(ctx, px); break;
-    case CSS_PT: duk_push_number(ctx, px * 0.75); break;
-    case CSS_PC: duk_push_number(ctx, px / 16); break;
-    case CSS_IN: duk_push_number(ctx, px / 96); break;
-    case CSS_CM: duk_push_number(ctx, px * 2.54 / 96); break;
-    case CSS_MM: duk_push_number(ctx, px * 25.4 / 96); break;
-    default: return DUK_RET_TYPE_ERROR;
+    case CSS_PX:
+    case CSS_NUMBER:
+    case CSS_PERCENTAGE:
+      duk_push_number(ctx, px);
+      break;
+    case CSS_PT:
+      duk_push_number(ctx, px * 0.75);
+      break;
+    case CSS_PC:
+      duk_push_number(ctx, px / 16);
+      break;
+    case CSS_IN:
+      duk_push_number(ctx, px / 96);
+      break;
+    case CSS_CM:
+      duk_push_number(ctx, px * 2.54 / 96);
+      break;
+    case CSS_MM:
+      duk_push_number(ctx, px * 25.4 / 96);
+      break;
+    default:
+      return DUK_RET_TYPE_ERROR;
   }
   return 1;
 }
@@ -225,7 +253,9 @@ duk_ret_t sheetGet(duk_context* ctx) {
   CSSStyleSheet* sheet = thisSheet(ctx);
   if (!sheet) return DUK_RET_TYPE_ERROR;
   switch (duk_get_current_magic(ctx)) {
-    case Disabled: duk_push_boolean(ctx, sheet->disabled()); return 1;
+    case Disabled:
+      duk_push_boolean(ctx, sheet->disabled());
+      return 1;
     case CssRules: {
       duk_push_array(ctx);
       for (unsigned i = 0; i < sheet->length(); ++i) {
@@ -235,13 +265,22 @@ duk_ret_t sheetGet(duk_context* ctx) {
       return 1;
     }
     case Href:
-      if (sheet->href().empty()) duk_push_null(ctx);
-      else pushString(ctx, sheet->href());
+      if (sheet->href().empty())
+        duk_push_null(ctx);
+      else
+        pushString(ctx, sheet->href());
       return 1;
-    case SheetTitle: pushString(ctx, sheet->title()); return 1;
-    case OwnerNode: pushNode(ctx, sheet->ownerNode()); return 1;
-    case SheetType: duk_push_string(ctx, "text/css"); return 1;
-    default: return 0;
+    case SheetTitle:
+      pushString(ctx, sheet->title());
+      return 1;
+    case OwnerNode:
+      pushNode(ctx, sheet->ownerNode());
+      return 1;
+    case SheetType:
+      duk_push_string(ctx, "text/css");
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -284,7 +323,9 @@ duk_ret_t ruleGet(duk_context* ctx) {
   duk_pop(ctx);
   if (!rule || !sheetAlive(ctx, sheet) || !ruleAlive(sheet, rule)) return DUK_RET_TYPE_ERROR;
   switch (duk_get_current_magic(ctx)) {
-    case RuleType: duk_push_int(ctx, rule->type()); return 1;
+    case RuleType:
+      duk_push_int(ctx, rule->type());
+      return 1;
     case SelectorText:
       if (rule->type() != StyleRuleBase::Style) return 0;
       pushString(ctx, static_cast<StyleRule*>(rule)->selectorText());
@@ -293,9 +334,14 @@ duk_ret_t ruleGet(duk_context* ctx) {
       if (!rule->properties()) return 0;
       pushWrapper(ctx, "Style", KindRuleStyle, rule, sheet);
       return 1;
-    case RuleCssText: pushString(ctx, rule->cssText()); return 1;
-    case ParentStyleSheet: pushWrapper(ctx, "Sheet", KindSheet, sheet); return 1;
-    default: return 0;
+    case RuleCssText:
+      pushString(ctx, rule->cssText());
+      return 1;
+    case ParentStyleSheet:
+      pushWrapper(ctx, "Sheet", KindSheet, sheet);
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -431,20 +477,25 @@ void ScriptBindings::installStyle(duk_context* ctx) {
   defineMethod(ctx, -1, "getComputedStyle", getComputedStyleFn, 2);
   defineMethod(ctx, -1, "getMatchedCSSRules", getMatchedCSSRulesFn, 2);
   duk_push_object(ctx);
-  static const struct { const char* name; int value; } units[] = {
-      {"CSS_NUMBER", CSS_NUMBER}, {"CSS_PERCENTAGE", CSS_PERCENTAGE}, {"CSS_EMS", CSS_EMS},
-      {"CSS_EXS", CSS_EXS},       {"CSS_PX", CSS_PX},                 {"CSS_CM", CSS_CM},
-      {"CSS_MM", CSS_MM},         {"CSS_IN", CSS_IN},                 {"CSS_PT", CSS_PT},
-      {"CSS_PC", CSS_PC}};
+  static const struct {
+    const char* name;
+    int value;
+  } units[] = {{"CSS_NUMBER", CSS_NUMBER}, {"CSS_PERCENTAGE", CSS_PERCENTAGE},
+               {"CSS_EMS", CSS_EMS},       {"CSS_EXS", CSS_EXS},
+               {"CSS_PX", CSS_PX},         {"CSS_CM", CSS_CM},
+               {"CSS_MM", CSS_MM},         {"CSS_IN", CSS_IN},
+               {"CSS_PT", CSS_PT},         {"CSS_PC", CSS_PC}};
   for (const auto& u : units) {
     duk_push_int(ctx, u.value);
     duk_put_prop_string(ctx, -2, u.name);
   }
   duk_put_prop_string(ctx, -2, "CSSPrimitiveValue");
   duk_push_object(ctx);
-  static const struct { const char* name; int value; } types[] = {
-      {"STYLE_RULE", 1}, {"IMPORT_RULE", 3}, {"MEDIA_RULE", 4}, {"FONT_FACE_RULE", 5},
-      {"PAGE_RULE", 6}, {"NAMESPACE_RULE", 10}};
+  static const struct {
+    const char* name;
+    int value;
+  } types[] = {{"STYLE_RULE", 1},     {"IMPORT_RULE", 3}, {"MEDIA_RULE", 4},
+               {"FONT_FACE_RULE", 5}, {"PAGE_RULE", 6},   {"NAMESPACE_RULE", 10}};
   for (const auto& t : types) {
     duk_push_int(ctx, t.value);
     duk_put_prop_string(ctx, -2, t.name);

@@ -14,9 +14,12 @@ const char16_t kMathML[] = u"http://www.w3.org/1998/Math/MathML";
 
 std::u16string_view namespaceURI(const Element& element) {
   switch (element.elementNamespace()) {
-    case Namespace::SVG: return kSVG;
-    case Namespace::MathML: return kMathML;
-    default: return kXHTML;
+    case Namespace::SVG:
+      return kSVG;
+    case Namespace::MathML:
+      return kMathML;
+    default:
+      return kXHTML;
   }
 }
 
@@ -74,9 +77,9 @@ bool containsWord(std::u16string_view list, std::u16string_view word, bool folde
 // HTML attribute values whose case does not matter (for [a=v]).
 bool caseInsensitiveAttribute(std::u16string_view name) {
   static const std::u16string_view names[] = {
-      u"align", u"charset", u"checked", u"clear", u"color", u"compact", u"dir", u"direction",
-      u"disabled", u"face", u"frame", u"hreflang", u"lang", u"media", u"nowrap", u"rel",
-      u"rules", u"scope", u"shape", u"type", u"valign"};
+      u"align",     u"charset",  u"checked", u"clear", u"color",    u"compact", u"dir",
+      u"direction", u"disabled", u"face",    u"frame", u"hreflang", u"lang",    u"media",
+      u"nowrap",    u"rel",      u"rules",   u"scope", u"shape",    u"type",    u"valign"};
   for (std::u16string_view n : names)
     if (n == name) return true;
   return false;
@@ -93,8 +96,8 @@ bool attributeMatches(const SimpleSelector& s, const Element& element) {
     }
   if (!found) return false;
   if (s.match == SimpleSelector::AttributeExists) return true;
-  const bool folded = s.caseInsensitive ||
-                      (element.isHTMLElement() && caseInsensitiveAttribute(s.attribute));
+  const bool folded =
+      s.caseInsensitive || (element.isHTMLElement() && caseInsensitiveAttribute(s.attribute));
   const std::u16string_view value = found->value;
   const std::u16string_view want = s.value;
   auto eq = [&](std::u16string_view a, std::u16string_view b) {
@@ -109,8 +112,7 @@ bool attributeMatches(const SimpleSelector& s, const Element& element) {
       return eq(value, want) || (value.size() > want.size() && value[want.size()] == '-' &&
                                  eq(value.substr(0, want.size()), want));
     case SimpleSelector::AttributeBegin:
-      return !want.empty() && value.size() >= want.size() &&
-             eq(value.substr(0, want.size()), want);
+      return !want.empty() && value.size() >= want.size() && eq(value.substr(0, want.size()), want);
     case SimpleSelector::AttributeEnd:
       return !want.empty() && value.size() >= want.size() &&
              eq(value.substr(value.size() - want.size()), want);
@@ -125,8 +127,7 @@ bool attributeMatches(const SimpleSelector& s, const Element& element) {
 }
 
 bool isLink(const Element& element) {
-  return (element.hasTagName(u"a") || element.hasTagName(u"area")) &&
-         element.hasAttribute(u"href");
+  return (element.hasTagName(u"a") || element.hasTagName(u"area")) && element.hasAttribute(u"href");
 }
 
 String languageOf(const Element& element) {
@@ -157,18 +158,26 @@ bool simpleMatches(const SimpleSelector& s, const Element& element) {
       return attributeMatches(s, element);
   }
   switch (s.pseudo) {
-    case SimpleSelector::FirstChild: return !previousElement(element) && element.parentNode();
-    case SimpleSelector::LastChild: return !nextElement(element) && element.parentNode();
+    case SimpleSelector::FirstChild:
+      return !previousElement(element) && element.parentNode();
+    case SimpleSelector::LastChild:
+      return !nextElement(element) && element.parentNode();
     case SimpleSelector::OnlyChild:
       return !previousElement(element) && !nextElement(element) && element.parentNode();
-    case SimpleSelector::FirstOfType: return position(element, false, true) == 1;
-    case SimpleSelector::LastOfType: return position(element, true, true) == 1;
+    case SimpleSelector::FirstOfType:
+      return position(element, false, true) == 1;
+    case SimpleSelector::LastOfType:
+      return position(element, true, true) == 1;
     case SimpleSelector::OnlyOfType:
       return position(element, false, true) == 1 && position(element, true, true) == 1;
-    case SimpleSelector::NthChild: return nthMatches(s.nthA, s.nthB, position(element, false, false));
-    case SimpleSelector::NthLastChild: return nthMatches(s.nthA, s.nthB, position(element, true, false));
-    case SimpleSelector::NthOfType: return nthMatches(s.nthA, s.nthB, position(element, false, true));
-    case SimpleSelector::NthLastOfType: return nthMatches(s.nthA, s.nthB, position(element, true, true));
+    case SimpleSelector::NthChild:
+      return nthMatches(s.nthA, s.nthB, position(element, false, false));
+    case SimpleSelector::NthLastChild:
+      return nthMatches(s.nthA, s.nthB, position(element, true, false));
+    case SimpleSelector::NthOfType:
+      return nthMatches(s.nthA, s.nthB, position(element, false, true));
+    case SimpleSelector::NthLastOfType:
+      return nthMatches(s.nthA, s.nthB, position(element, true, true));
     case SimpleSelector::Not:
       for (const ComplexSelector& inner : s.negations)
         if (StyleResolver::matches(inner, element, PseudoId::None)) return false;
@@ -193,7 +202,8 @@ bool simpleMatches(const SimpleSelector& s, const Element& element) {
     }
     case SimpleSelector::Checked:
       return element.hasAttribute(u"checked") || element.hasAttribute(u"selected");
-    case SimpleSelector::Disabled: return element.hasAttribute(u"disabled");
+    case SimpleSelector::Disabled:
+      return element.hasAttribute(u"disabled");
     case SimpleSelector::Enabled:
       return !element.hasAttribute(u"disabled") &&
              (element.hasTagName(u"input") || element.hasTagName(u"button") ||

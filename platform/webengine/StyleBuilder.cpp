@@ -16,12 +16,6 @@ const int kStrict13[8] = {9, 10, 12, 13, 16, 20, 26, 39};
 const int kQuirks13[8] = {9, 9, 10, 13, 16, 20, 26, 40};
 const float kFontSizeFactors[8] = {0.6f, 0.75f, 0.889f, 1.0f, 1.2f, 1.5f, 2.0f, 3.0f};
 
-String ascii(const char* text) {
-  String out;
-  while (*text) out.push_back(static_cast<UChar>(*text++));
-  return out;
-}
-
 struct Resolver {
   const StyleBuilderContext& ctx;
   const RenderStyle* parent;
@@ -44,8 +38,10 @@ struct Resolver {
     if (unit == u"q") return static_cast<float>(n * 96 / 101.6);
     if (unit == u"vw") return static_cast<float>(n * ctx.viewWidth / 100);
     if (unit == u"vh") return static_cast<float>(n * ctx.viewHeight / 100);
-    if (unit == u"vmin") return static_cast<float>(n * std::min(ctx.viewWidth, ctx.viewHeight) / 100);
-    if (unit == u"vmax") return static_cast<float>(n * std::max(ctx.viewWidth, ctx.viewHeight) / 100);
+    if (unit == u"vmin")
+      return static_cast<float>(n * std::min(ctx.viewWidth, ctx.viewHeight) / 100);
+    if (unit == u"vmax")
+      return static_cast<float>(n * std::max(ctx.viewWidth, ctx.viewHeight) / 100);
     return 0;
   }
 
@@ -72,8 +68,10 @@ struct Resolver {
   // join into one.
   CSSValue resolveContent(const CSSValue& v) const {
     std::vector<CSSValue> parts;
-    if (v.kind == CSSValue::List) parts = v.items;
-    else parts.push_back(v);
+    if (v.kind == CSSValue::List)
+      parts = v.items;
+    else
+      parts.push_back(v);
     std::vector<CSSValue> out;
     for (CSSValue& part : parts) {
       if (part.kind == CSSValue::Function && part.text == u"attr" && !part.items.empty()) {
@@ -106,8 +104,8 @@ struct Resolver {
     const bool mono = style.isMonospace();
     fromKeyword = false;
     if (v.kind == CSSValue::Ident) {
-      static const std::u16string_view keywords[] = {u"xx-small", u"x-small", u"small",
-                                                     u"medium",   u"large",   u"x-large",
+      static const std::u16string_view keywords[] = {u"xx-small", u"x-small",  u"small",
+                                                     u"medium",   u"large",    u"x-large",
                                                      u"xx-large", u"xxx-large"};
       for (int i = 0; i < 8; ++i)
         if (v.text == keywords[i]) {
@@ -156,8 +154,9 @@ struct Resolver {
     } else if (v.text == u"bold") {
       style.setFontWeight(700);
     } else if (v.text == u"bolder") {
-      style.setFontWeight(parentWeight < 350 ? 400 : parentWeight < 550 ? 700
-                                                                        : std::max(parentWeight, 900));
+      style.setFontWeight(parentWeight < 350   ? 400
+                          : parentWeight < 550 ? 700
+                                               : std::max(parentWeight, 900));
     } else if (v.text == u"lighter") {
       style.setFontWeight(parentWeight < 100   ? parentWeight
                           : parentWeight < 550 ? 100
@@ -194,18 +193,25 @@ struct Resolver {
         parts.push_back(&v);
       mark.shape = TextEmphasisMark::Auto;
       for (const CSSValue* p : parts) {
-        if (p->text == u"filled") mark.fill = TextEmphasisMark::Filled, mark.fillGiven = true;
-        else if (p->text == u"open") mark.fill = TextEmphasisMark::Open, mark.fillGiven = true;
-        else if (p->text == u"dot") mark.shape = TextEmphasisMark::Dot;
-        else if (p->text == u"circle") mark.shape = TextEmphasisMark::Circle;
-        else if (p->text == u"double-circle") mark.shape = TextEmphasisMark::DoubleCircle;
-        else if (p->text == u"triangle") mark.shape = TextEmphasisMark::Triangle;
-        else if (p->text == u"sesame") mark.shape = TextEmphasisMark::Sesame;
+        if (p->text == u"filled")
+          mark.fill = TextEmphasisMark::Filled, mark.fillGiven = true;
+        else if (p->text == u"open")
+          mark.fill = TextEmphasisMark::Open, mark.fillGiven = true;
+        else if (p->text == u"dot")
+          mark.shape = TextEmphasisMark::Dot;
+        else if (p->text == u"circle")
+          mark.shape = TextEmphasisMark::Circle;
+        else if (p->text == u"double-circle")
+          mark.shape = TextEmphasisMark::DoubleCircle;
+        else if (p->text == u"triangle")
+          mark.shape = TextEmphasisMark::Triangle;
+        else if (p->text == u"sesame")
+          mark.shape = TextEmphasisMark::Sesame;
       }
       // A fill alone takes the shape of the writing mode.
       if (mark.shape == TextEmphasisMark::Auto)
-        mark.shape = style.isHorizontalWritingMode() ? TextEmphasisMark::Circle
-                                                     : TextEmphasisMark::Sesame;
+        mark.shape =
+            style.isHorizontalWritingMode() ? TextEmphasisMark::Circle : TextEmphasisMark::Sesame;
     }
     style.setTextEmphasisMark(mark);
   }
@@ -230,9 +236,12 @@ struct Resolver {
         return;
       case CSSGrammar::BorderWidth: {
         float px = 3;
-        if (v.text == u"thin") px = 1;
-        else if (v.text == u"thick") px = 5;
-        else if (v.kind != CSSValue::Ident) px = toPx(v, style.fontSize());
+        if (v.text == u"thin")
+          px = 1;
+        else if (v.text == u"thick")
+          px = 5;
+        else if (v.kind != CSSValue::Ident)
+          px = toPx(v, style.fontSize());
         style.setLength(id, Length::fixed(px));
         return;
       }
@@ -270,8 +279,9 @@ struct Resolver {
       }
       case CSSGrammar::VerticalAlign: {
         static const std::u16string_view words[] = {
-            u"baseline", u"sub", u"super", u"text-top", u"text-bottom",
-            u"middle", u"top", u"bottom", u"-webkit-baseline-middle"};
+            u"baseline", u"sub",         u"super",
+            u"text-top", u"text-bottom", u"middle",
+            u"top",      u"bottom",      u"-webkit-baseline-middle"};
         for (int i = 0; i < 9; ++i)
           if (v.kind == CSSValue::Ident && v.text == words[i]) {
             style.setVerticalAlign(i);
@@ -289,8 +299,11 @@ struct Resolver {
       case CSSGrammar::DecorationLine: {
         int bits = 0;
         auto bit = [](const CSSValue& w) {
-          return w.text == u"underline" ? 1 : w.text == u"overline" ? 2
-                 : w.text == u"line-through" ? 4 : w.text == u"blink" ? 8 : 0;
+          return w.text == u"underline"      ? 1
+                 : w.text == u"overline"     ? 2
+                 : w.text == u"line-through" ? 4
+                 : w.text == u"blink"        ? 8
+                                             : 0;
         };
         if (v.kind == CSSValue::List)
           for (const CSSValue& w : v.items) bits |= bit(w);
@@ -322,7 +335,8 @@ CSSPropertyID physicalSide(CSSPropertyID logical, EWritingMode mode, EDirection 
   const CSSPropertyID right = margin ? CSSPropertyMarginRight : CSSPropertyPaddingRight;
   const CSSPropertyID bottom = margin ? CSSPropertyMarginBottom : CSSPropertyPaddingBottom;
   const CSSPropertyID left = margin ? CSSPropertyMarginLeft : CSSPropertyPaddingLeft;
-  const int which = (logical - (margin ? CSSPropertyMarginBlockStart : CSSPropertyPaddingBlockStart));
+  const int which =
+      (logical - (margin ? CSSPropertyMarginBlockStart : CSSPropertyPaddingBlockStart));
   // 0 block-start, 1 block-end, 2 inline-start, 3 inline-end
   const bool rtl = direction == EDirection::Rtl;
   switch (mode) {
@@ -424,8 +438,10 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
   const float zoom = style.effectiveZoom() > 0 ? style.effectiveZoom() : 1;
   for (CSSPropertyID id : widths) {
     float px = style.length(id).value * zoom;
-    if (px > 0 && px < 1) px = 1;
-    else px = std::floor(px);
+    if (px > 0 && px < 1)
+      px = 1;
+    else
+      px = std::floor(px);
     style.setLength(id, Length::fixed(px / zoom));
   }
   style.setTextDecorationsInEffect((parent ? parent->textDecorationsInEffect() : 0) |
@@ -460,8 +476,10 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
     if (!v) return;
     const bool inherited = propertyInfo(id).inherited;
     if (v->kind == CSSValue::Inherit || (v->kind == CSSValue::Unset && inherited)) {
-      if (parent) style->copyProperty(id, *parent);
-      else style->resetProperty(id);
+      if (parent)
+        style->copyProperty(id, *parent);
+      else
+        style->resetProperty(id);
       return;
     }
     if (v->kind == CSSValue::Initial || v->kind == CSSValue::Unset) {
@@ -505,12 +523,13 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
     bool fromKeyword = false;
     resolver.fontSize(*size, fromKeyword);
     const bool relative = size->kind == CSSValue::Percentage ||
-                          (size->kind == CSSValue::Ident && !fromKeyword) ||
-                          size->text == u"em" || size->text == u"ex" || size->text == u"ch";
+                          (size->kind == CSSValue::Ident && !fromKeyword) || size->text == u"em" ||
+                          size->text == u"ex" || size->text == u"ch";
     const bool derived =
         relative && parent && (parent->fontSizeKeyword() != 0 || parent->fontSizeFromKeyword());
     style->setFontSizeFromKeyword(derived);
-    if (fromKeyword) style->setFontSize(keywordSize(style->fontSizeKeyword()));
+    if (fromKeyword)
+      style->setFontSize(keywordSize(style->fontSizeKeyword()));
     else if (derived && familyChanged)
       style->setFontSize(style->isMonospace() ? style->fontSize() * monoScale
                                               : style->fontSize() / monoScale);
@@ -539,7 +558,6 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
   // Inherited line heights in pixels from a percentage stay pixels; a
   // number inherits as the number.
   adjust(*style, parent, ctx);
-  (void)ascii;
   return style;
 }
 
@@ -609,7 +627,8 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
         hint(hints, CSSPropertyVerticalAlign, u"-webkit-baseline-middle", quirks);
       else if (align == u"top" || align == u"bottom" || align == u"baseline")
         hint(hints, CSSPropertyVerticalAlign, align, quirks);
-      else if (align == u"texttop") hint(hints, CSSPropertyVerticalAlign, u"text-top", quirks);
+      else if (align == u"texttop")
+        hint(hints, CSSPropertyVerticalAlign, u"text-top", quirks);
     } else if (name == u"table") {
       if (align == u"left" || align == u"right") hint(hints, CSSPropertyFloat, align, quirks);
       if (align == u"center") {
@@ -617,11 +636,14 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
         hint(hints, CSSPropertyMarginRight, u"auto", quirks);
       }
     } else if (blockAlign || cellAlign) {
-      if (align == u"left") hint(hints, CSSPropertyTextAlign, u"-webkit-left", quirks);
-      else if (align == u"right") hint(hints, CSSPropertyTextAlign, u"-webkit-right", quirks);
+      if (align == u"left")
+        hint(hints, CSSPropertyTextAlign, u"-webkit-left", quirks);
+      else if (align == u"right")
+        hint(hints, CSSPropertyTextAlign, u"-webkit-right", quirks);
       else if (align == u"center" || align == u"middle")
         hint(hints, CSSPropertyTextAlign, u"-webkit-center", quirks);
-      else if (align == u"justify") hint(hints, CSSPropertyTextAlign, u"justify", quirks);
+      else if (align == u"justify")
+        hint(hints, CSSPropertyTextAlign, u"justify", quirks);
     }
   }
   if (cellAlign && has(u"valign")) {
@@ -630,17 +652,16 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
       hint(hints, CSSPropertyVerticalAlign, valign, quirks);
   }
   const bool sized = name == u"img" || name == u"table" || name == u"td" || name == u"th" ||
-                     name == u"col" || name == u"colgroup" || name == u"hr" ||
-                     name == u"iframe" || name == u"object" || name == u"embed" ||
-                     name == u"video" || name == u"canvas";
+                     name == u"col" || name == u"colgroup" || name == u"hr" || name == u"iframe" ||
+                     name == u"object" || name == u"embed" || name == u"video" || name == u"canvas";
   if (sized) {
     if (has(u"width"))
-      if (auto v = dimensionValue(element.getAttribute(u"width"), true); v && *v != u"0px" &&
-                                                                         *v != u"0%")
+      if (auto v = dimensionValue(element.getAttribute(u"width"), true);
+          v && *v != u"0px" && *v != u"0%")
         hint(hints, CSSPropertyWidth, *v, quirks);
     if (has(u"height") && name != u"col" && name != u"colgroup" && name != u"hr")
-      if (auto v = dimensionValue(element.getAttribute(u"height"), true); v && *v != u"0px" &&
-                                                                          *v != u"0%")
+      if (auto v = dimensionValue(element.getAttribute(u"height"), true);
+          v && *v != u"0px" && *v != u"0%")
         hint(hints, CSSPropertyHeight, *v, quirks);
   }
   if (name == u"img" || name == u"object" || name == u"embed" || name == u"iframe") {
@@ -673,11 +694,12 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
   }
   if ((name == u"td" || name == u"th") && has(u"nowrap"))
     hint(hints, CSSPropertyWhiteSpace, u"nowrap", quirks);
-  if (has(u"bgcolor") && (name == u"body" || name == u"table" || name == u"tr" ||
-                          name == u"td" || name == u"th" || name == u"thead" ||
-                          name == u"tbody" || name == u"tfoot"))
+  if (has(u"bgcolor") &&
+      (name == u"body" || name == u"table" || name == u"tr" || name == u"td" || name == u"th" ||
+       name == u"thead" || name == u"tbody" || name == u"tfoot"))
     colorHint(hints, CSSPropertyBackgroundColor, element.getAttribute(u"bgcolor"));
-  if (name == u"body" && has(u"text")) colorHint(hints, CSSPropertyColor, element.getAttribute(u"text"));
+  if (name == u"body" && has(u"text"))
+    colorHint(hints, CSSPropertyColor, element.getAttribute(u"text"));
   if (name == u"font") {
     if (has(u"color")) colorHint(hints, CSSPropertyColor, element.getAttribute(u"color"));
     if (has(u"face")) hint(hints, CSSPropertyFontFamily, element.getAttribute(u"face"), quirks);
@@ -698,20 +720,19 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
       if (digits) {
         if (relative) value = minus ? 3 - value : 3 + value;
         value = std::clamp(value, 1, 7);
-        static const std::u16string_view keywords[] = {u"x-small", u"small",    u"medium",
-                                                       u"large",   u"x-large",  u"xx-large",
-                                                       u"xxx-large"};
+        static const std::u16string_view keywords[] = {
+            u"x-small", u"small", u"medium", u"large", u"x-large", u"xx-large", u"xxx-large"};
         hint(hints, CSSPropertyFontSize, keywords[value - 1], quirks);
       }
     }
   }
   if ((name == u"ol" || name == u"ul" || name == u"li") && has(u"type")) {
     const String type = element.getAttribute(u"type");
-    const std::u16string_view map = type == u"1"   ? u"decimal"
-                                    : type == u"a" ? u"lower-alpha"
-                                    : type == u"A" ? u"upper-alpha"
-                                    : type == u"i" ? u"lower-roman"
-                                    : type == u"I" ? u"upper-roman"
+    const std::u16string_view map = type == u"1"                              ? u"decimal"
+                                    : type == u"a"                            ? u"lower-alpha"
+                                    : type == u"A"                            ? u"upper-alpha"
+                                    : type == u"i"                            ? u"lower-roman"
+                                    : type == u"I"                            ? u"upper-roman"
                                     : equalIgnoringASCIICase(type, u"disc")   ? u"disc"
                                     : equalIgnoringASCIICase(type, u"circle") ? u"circle"
                                     : equalIgnoringASCIICase(type, u"square") ? u"square"
@@ -721,8 +742,10 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
   }
   if (name == u"br" && has(u"clear")) {
     const String clear = get(u"clear");
-    if (clear == u"left" || clear == u"right") hint(hints, CSSPropertyClear, clear, quirks);
-    else if (clear == u"all" || clear == u"both") hint(hints, CSSPropertyClear, u"both", quirks);
+    if (clear == u"left" || clear == u"right")
+      hint(hints, CSSPropertyClear, clear, quirks);
+    else if (clear == u"all" || clear == u"both")
+      hint(hints, CSSPropertyClear, u"both", quirks);
   }
 }
 

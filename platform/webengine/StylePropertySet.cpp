@@ -101,7 +101,8 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
       part(parts[0]);
       part(parts[1]);
       if (!isInitial(parts[2]->value, parts[2]->id)) {
-        if (isInitial(parts[1]->value, parts[1]->id)) text += (text.empty() ? u"" : u" ") + String(u"0% 0%");
+        if (isInitial(parts[1]->value, parts[1]->id))
+          text += (text.empty() ? u"" : u" ") + String(u"0% 0%");
         text += u" / " + serializeCSSValue(parts[2]->value);
       }
       for (size_t i = 3; i < parts.size(); ++i) part(parts[i]);
@@ -156,9 +157,9 @@ String StylePropertySet::asText() const {
       CSSPropertyMargin,       CSSPropertyPadding,      CSSPropertyBorderWidth,
       CSSPropertyBorderStyle,  CSSPropertyBorderColor,  CSSPropertyBorderTop,
       CSSPropertyBorderRight,  CSSPropertyBorderBottom, CSSPropertyBorderLeft,
-      CSSPropertyBorderRadius, CSSPropertyOverflow,
-      CSSPropertyListStyle,    CSSPropertyTextEmphasis, CSSPropertyOutline,
-      CSSPropertyTextDecoration, CSSPropertyBackground};
+      CSSPropertyBorderRadius, CSSPropertyOverflow,     CSSPropertyListStyle,
+      CSSPropertyTextEmphasis, CSSPropertyOutline,      CSSPropertyTextDecoration,
+      CSSPropertyBackground};
   std::vector<bool> written(CSSPropertyCount, false);
   String out;
   auto append = [&](std::u16string_view name, const String& value, bool important) {

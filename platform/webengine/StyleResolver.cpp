@@ -36,21 +36,10 @@ struct MatchedRule {
   unsigned order;
 };
 
+// Alternate sheets load but do not apply.
 bool isStyleSheetLink(const Element& element) {
-  if (!element.hasTagName(u"link") || !element.hasAttribute(u"href")) return false;
-  const String rel = asciiLower(element.getAttribute(u"rel"));
-  bool sheet = false, alternate = false;
-  size_t i = 0;
-  while (i < rel.size()) {
-    while (i < rel.size() && rel[i] <= ' ') ++i;
-    size_t end = i;
-    while (end < rel.size() && rel[end] > ' ') ++end;
-    const std::u16string_view word = std::u16string_view(rel).substr(i, end - i);
-    sheet |= word == u"stylesheet";
-    alternate |= word == u"alternate";
-    i = end;
-  }
-  return sheet && !alternate;
+  return element.hasTagName(u"link") && element.hasAttribute(u"href") &&
+         element.hasToken(u"rel", u"stylesheet") && !element.hasToken(u"rel", u"alternate");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ namespace WebCore {
 
 namespace {
 
-const char16_t kUserAgentSheet[] = uR"css(
+const char16_t kUserAgentSheet[] =
+    uR"css(
 @namespace "http://www.w3.org/1999/xhtml";
 [hidden], area, base, basefont, datalist, head, link, meta, noembed, noframes, param, rp,
 script, style, template, title { display: none; }
@@ -105,7 +106,8 @@ img, video, canvas, embed, object, iframe { overflow: clip; }
 )css";
 
 // What quirks mode adds.
-const char16_t kQuirksSheet[] = uR"css(
+const char16_t kQuirksSheet[] =
+    uR"css(
 @namespace "http://www.w3.org/1999/xhtml";
 img[align="left" i] { margin-right: 3px; }
 img[align="right" i] { margin-left: 3px; }
