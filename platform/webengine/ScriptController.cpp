@@ -80,11 +80,12 @@ struct ScriptController::Heap {
   }
 };
 
-ScriptController::ScriptController(Frame* frame) : frame_(frame) {
+ScriptController::ScriptController(Frame* frame) : frame_(frame), heapLimit_(kMaxScriptHeapBytes) {
   liveControllers().insert(this);
 }
 
-ScriptController::ScriptController(Document* document) : document_(document) {
+ScriptController::ScriptController(Document* document)
+    : document_(document), heapLimit_(kMaxScriptHeapBytes) {
   if (document_) document_->guardRef();
   liveControllers().insert(this);
 }
@@ -110,6 +111,11 @@ void ScriptController::registerNativeFunction(const std::string& name, NativeFun
   if (heap_) ScriptBindings::installNative(heap_->context, name);
 }
 
+void ScriptController::setHeapLimit(size_t bytes) {
+  heapLimit_ = std::min(bytes, kMaxScriptHeapBytes);
+  if (heap_) heap_->cap = heapLimit_;
+}
+
 size_t ScriptController::heapBytes() const {
   return heap_ ? heap_->bytes : 0;
 }
@@ -117,6 +123,7 @@ size_t ScriptController::heapBytes() const {
 void ScriptController::ensureHeap() {
   if (heap_) return;
   auto heap = std::make_unique<Heap>();
+  heap->cap = heapLimit_;
   heap->context =
       duk_create_heap(Heap::allocate, Heap::reallocate, Heap::release, heap.get(), Heap::fatal);
   if (!heap->context) return;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/EngineString.h"
 
 struct duk_hthread;
@@ -69,6 +70,11 @@ class ScriptController {
   Document* document() const;
   Frame* frame() const { return frame_; }
 
+  // The heap's cap: kMaxScriptHeapBytes unless lowered (tests, hosts with
+  // little memory); never raised above it.
+  void setHeapLimit(size_t bytes);
+  size_t heapLimit() const { return heapLimit_; }
+
   // Bytes the heap holds now, and the last script's error text (empty
   // after a script that ran to its end).
   size_t heapBytes() const;
@@ -97,6 +103,7 @@ class ScriptController {
   std::string lastError_;
   std::map<std::string, NativeFunction> natives_;
   int screenWidth_ = 0, screenHeight_ = 0;
+  size_t heapLimit_;
 
   friend struct ScriptBindings;
 };

@@ -79,8 +79,8 @@ TEST(WebStyleOracle, ChromiumComputesTheSameStylesForCorpusChapters) {
   testsupport::ScratchFolder dir("webstyle-corpus");
   std::vector<std::vector<std::string>> books;
   std::string why;
-  ASSERT_TRUE(testsupport::unpack_book_spines(testsupport::book_corpus_dir(), dir.path(), books,
-                                              why))
+  ASSERT_TRUE(
+      testsupport::unpack_book_spines(testsupport::book_corpus_dir(), dir.path(), books, why))
       << why;
   // The vertical sheet with @font-face, the right-to-left book, the poem
   // with its namespaced selectors and the georgia chapters.
@@ -267,14 +267,15 @@ TEST(WebScriptOracle, ToolsRefuseBadUsage) {
   const std::string fixture = std::string(TEST_DATA_DIR) + "/webengine/script/book.html";
   EXPECT_EQ(run_command(styleTool() + " web-style 2>/dev/null").status, 2);
   EXPECT_EQ(run_command(styleTool() + " web-style " + quoted(fixture) + " 2>/dev/null").status, 2);
-  EXPECT_EQ(run_command(styleTool() + " web-style " + quoted(fixture) + " no-such-property 2>&1")
-                .out,
-            "bookview: unknown property no-such-property\n");
+  EXPECT_EQ(
+      run_command(styleTool() + " web-style " + quoted(fixture) + " no-such-property 2>&1").out,
+      "bookview: unknown property no-such-property\n");
   EXPECT_EQ(run_command(styleTool() + " web-script 2>/dev/null").status, 2);
   const testsupport::CommandRun missing =
       run_command(styleTool() + " web-script /nonexistent/file.html 1 2>&1");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, "bookview web-script: /nonexistent/file.html: No such file or directory\n");
+  EXPECT_EQ(missing.out,
+            "bookview web-script: /nonexistent/file.html: No such file or directory\n");
   const testsupport::CommandRun outside =
       run_command(styleTool() + " web-style " + quoted(fixture) + " -root /proc color 2>&1");
   EXPECT_EQ(outside.status, 1);

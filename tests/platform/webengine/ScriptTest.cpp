@@ -5,6 +5,7 @@
 #include "WebEngineTestSupport.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/Page.h"
+#include "platform/webengine/ResourceHandle.h"
 #include "platform/webengine/ScriptController.h"
 #include "platform/webengine/Settings.h"
 
@@ -72,24 +73,29 @@ TEST(Script, ChangesReachTheDocumentAndItsStyles) {
   EXPECT_EQ(utf8(byId(*doc, "a")->getAttribute(u"style")), "margin-left: 5px; color: green;");
   EXPECT_EQ(run(controller, "getComputedStyle(document.getElementById('a')).color"),
             "rgb(0, 128, 0)");
-  EXPECT_EQ(run(controller, "var s = document.getElementById('a').style;"
-                            "s.removeProperty('color') + '|' + s.cssText"),
+  EXPECT_EQ(run(controller,
+                "var s = document.getElementById('a').style;"
+                "s.removeProperty('color') + '|' + s.cssText"),
             "green|margin-left: 5px;");
-  EXPECT_EQ(run(controller, "var d = document.createElement('div'); d.id = 'n';"
-                            "d.style.height = '10px'; document.body.appendChild(d);"
-                            "document.getElementById('n').parentNode.removeChild("
-                            "document.getElementById('n')).id"),
+  EXPECT_EQ(run(controller,
+                "var d = document.createElement('div'); d.id = 'n';"
+                "d.style.height = '10px'; document.body.appendChild(d);"
+                "document.getElementById('n').parentNode.removeChild("
+                "document.getElementById('n')).id"),
             "n");
   EXPECT_FALSE(byId(*doc, "n"));
-  EXPECT_EQ(run(controller, "document.styleSheets[0].insertRule('p { color: olive !important }', 0);"
-                            "document.styleSheets[0].cssRules[0].style.removeProperty('color');"
-                            "document.styleSheets[0].cssRules[0].cssText"),
+  EXPECT_EQ(run(controller,
+                "document.styleSheets[0].insertRule('p { color: olive !important }', 0);"
+                "document.styleSheets[0].cssRules[0].style.removeProperty('color');"
+                "document.styleSheets[0].cssRules[0].cssText"),
             "p { }");
-  EXPECT_EQ(run(controller, "document.styleSheets[0].disabled = true;"
-                            "getComputedStyle(document.getElementById('b')).color"),
+  EXPECT_EQ(run(controller,
+                "document.styleSheets[0].disabled = true;"
+                "getComputedStyle(document.getElementById('b')).color"),
             "rgb(0, 0, 0)");
-  EXPECT_EQ(run(controller, "document.getElementById('b').innerHTML = '<b>x</b>';"
-                            "document.getElementById('b').firstChild.nodeName"),
+  EXPECT_EQ(run(controller,
+                "document.getElementById('b').innerHTML = '<b>x</b>';"
+                "document.getElementById('b').firstChild.nodeName"),
             "B");
 }
 
@@ -119,13 +125,16 @@ TEST(Script, ErrorsGiveNoValueAndLeaveTheDocumentUsable) {
 TEST(Script, HeapCapTurnsARunawayAllocationIntoAnError) {
   RefPtr<Document> doc = parse(kPage);
   ScriptController controller(doc.get());
-  for (const char* runaway :
-       {"(function() { var a = 'x'; for (;;) a = a + a; })()",
-        "(function() { var list = []; for (;;) list.push(new Array(10000).join('y') + list.length); })()"}) {
+  EXPECT_EQ(controller.heapLimit(), kMaxScriptHeapBytes);
+  // A lower cap of the same kind keeps the test quick.
+  controller.setHeapLimit(size_t(4) << 20);
+  for (const char* runaway : {"(function() { var a = 'x'; for (;;) a = a + a; })()",
+                              "(function() { var list = []; for (;;) list.push(new "
+                              "Array(10000).join('y') + list.length); })()"}) {
     EXPECT_TRUE(controller.executeScript(fromUTF8(runaway)).hasNoValue());
     EXPECT_NE(controller.lastError().find("alloc"), std::string::npos) << controller.lastError();
     GCController::garbageCollectNow();
-    EXPECT_LT(controller.heapBytes(), size_t(8) << 20);
+    EXPECT_LT(controller.heapBytes(), size_t(1) << 20);
     EXPECT_EQ(run(controller, "document.body.childNodes.length"), "2");
   }
 }
@@ -161,6 +170,39 @@ TEST(Script, HostFunctionsAndBookScriptsNeverRun) {
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "2", "null"}));
   EXPECT_EQ(run(controller, "document.body.id + '|' + document.getElementById('i').id"), "|i");
   GCController::garbageCollectNow();
+}
+
+TEST(Script, ImagesLoadThroughTheHookAndCallOnload) {
+  ResourceHandleManager::sharedInstance()->setParseCustomUrl([](ResourceHandle* handle) {
+    ResourceHandleClient* client = handle->client();
+    if (handle->firstRequest().url().string() != "brevel:/pic.png") {
+      client->didFail(handle, ResourceError("test", 1, "", "missing"));
+      return false;
+    }
+    client->didReceiveResponse(handle, ResourceResponse());
+    client->didReceiveData(handle, "PNG", 3, 0);
+    client->didFinishLoading(handle, 0);
+    return true;
+  });
+  RefPtr<Document> doc = Document::create(nullptr, KURL("brevel:/page.html"));
+  (void)doc->writeUTF8("<!DOCTYPE html><body></body>");
+  doc->finishParsing();
+  ScriptController controller(doc.get());
+  EXPECT_EQ(run(controller,
+                "var d = document.createElement('DIV'); d.style.overflow = 'hidden';"
+                "d.style.position = 'absolute'; d.style.top = '40px'; d.style.zoom = '1.5';"
+                "var img = new Image(); img.onLoad = function() { img.title = 'loaded'; };"
+                "img.style.zIndex = '5'; img.style.WebkitTransform = 'rotate(-90deg)';"
+                "img.src = 'pic.png'; d.appendChild(img); document.body.appendChild(d);"
+                "var bad = new Image(); bad.onload = function() { bad.title = 'no'; };"
+                "bad.src = 'gone.png'; img.title + '|' + bad.title + '|' +"
+                "getComputedStyle(img).transform + '|' + getComputedStyle(d).zoom"),
+            "loaded||matrix(0, -1, 1, 0, 0, 0)|1.5");
+  EXPECT_EQ(utf8(doc->body()->innerHTML()),
+            "<div style=\"overflow: hidden; position: absolute; top: 40px; zoom: 1.5;\"><img "
+            "style=\"z-index: 5; transform: rotate(-90deg);\" src=\"pic.png\" "
+            "title=\"loaded\"></div>");
+  ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
 }
 
 }  // namespace

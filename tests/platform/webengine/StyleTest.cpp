@@ -10,8 +10,8 @@
 #include "platform/webengine/CSSStyleSheet.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/Page.h"
-#include "platform/webengine/Settings.h"
 #include "platform/webengine/ResourceHandle.h"
+#include "platform/webengine/Settings.h"
 #include "platform/webengine/StyleResolver.h"
 
 namespace {
@@ -28,9 +28,8 @@ std::string computed(Element* element, const char* property, PseudoId pseudo = P
 
 // One sheet, one probe element: what color the element ends with.
 std::string colorWith(const std::string& sheet, const std::string& body) {
-  RefPtr<Document> doc =
-      parse("<!DOCTYPE html><html><head><style>" + sheet + "</style></head><body>" + body +
-            "</body></html>");
+  RefPtr<Document> doc = parse("<!DOCTYPE html><html><head><style>" + sheet +
+                               "</style></head><body>" + body + "</body></html>");
   return computed(byId(*doc, "t"), "color");
 }
 
@@ -55,14 +54,14 @@ TEST(Style, ParserRecoversPerDeclarationAndPerRule) {
       {"invalid selector drops the whole rule", "p, p:nonsense { color: red } p { color: green }",
        "rgb(0, 128, 0)"},
       {"at-rule inside a block is skipped", "p { @x { } color: green }", "rgb(0, 128, 0)"},
-      {"import after a rule is ignored", "p { color: green } @import 'x.css';",
-       "rgb(0, 128, 0)"},
+      {"import after a rule is ignored", "p { color: green } @import 'x.css';", "rgb(0, 128, 0)"},
       {"media that does not hold", "p { color: green } @media print { p { color: red } }",
        "rgb(0, 128, 0)"},
       {"media that holds", "@media screen and (min-width: 10px) { p { color: green } }",
        "rgb(0, 128, 0)"},
-      {"supports", "@supports (display: flex) { p { color: green } } "
-                   "@supports (display: nonsense) { p { color: red } }",
+      {"supports",
+       "@supports (display: flex) { p { color: green } } "
+       "@supports (display: nonsense) { p { color: red } }",
        "rgb(0, 128, 0)"},
       {"comment and CDO", "<!-- /* x */ p { color: green } -->", "rgb(0, 128, 0)"},
   };
@@ -72,8 +71,7 @@ TEST(Style, ParserRecoversPerDeclarationAndPerRule) {
 
 TEST(Style, RepairsAreReported) {
   StyleSheetContents contents;
-  parseStyleSheet(u"p { colr: red } @unknown; } q { color: red } r { color: blue", contents,
-                  false);
+  parseStyleSheet(u"p { colr: red } @unknown; } q { color: red } r { color: blue", contents, false);
   // The bad declaration, the at-rule, the rule after the stray brace and
   // the unclosed block.
   EXPECT_EQ(contents.repairs().size(), 4u);
@@ -99,8 +97,8 @@ TEST(Style, SpecificityAndOriginOrder) {
        "rgb(0, 128, 0)"},
       {"inline over id", "#t { color: red }", "<p id=t style='color: green'>x</p>",
        "rgb(0, 128, 0)"},
-      {"important over inline", "p { color: green !important }",
-       "<p id=t style='color: red'>x</p>", "rgb(0, 128, 0)"},
+      {"important over inline", "p { color: green !important }", "<p id=t style='color: red'>x</p>",
+       "rgb(0, 128, 0)"},
       {"inline important over sheet important", "p { color: red !important }",
        "<p id=t style='color: green !important'>x</p>", "rgb(0, 128, 0)"},
       {"author over presentational", "font { color: green }", "<font id=t color=red>x</font>",
@@ -127,16 +125,36 @@ TEST(Style, SelectorsMatch) {
     const char* id;
     bool matches;
   } cases[] = {
-      {"p", "a", true},           {"P", "a", true},           {".x.y", "a", true},
-      {".x.z", "a", false},       {"[title~=two]", "a", true}, {"[title|=one]", "a", false},
-      {"[data-k^=ab]", "b", true}, {"[data-k$=bc]", "b", true}, {"[data-k*=b]", "b", true},
-      {"[data-k=ABC i]", "b", true}, {"div > p", "a", true},    {"body > p", "a", false},
-      {"p + p", "b", true},       {"p ~ p", "e", true},        {"p + p", "a", false},
-      {"p:first-child", "a", true}, {"p:last-child", "e", true}, {"p:nth-child(2n+1)", "a", true}, {"p:nth-child(2n)", "e", true},
-      {"p:nth-child(2)", "b", true}, {"p:nth-of-type(3)", "e", true},
-      {"p:nth-last-child(1)", "e", true}, {"span:empty", "c", true}, {"span:only-of-type", "c", true},
-      {"p:not(.x)", "b", true},   {"p:not(.x)", "a", false},  {":lang(en)", "a", true},
-      {":root", "a", false},      {"div p:hover", "a", false}, {"*", "c", true},
+      {"p", "a", true},
+      {"P", "a", true},
+      {".x.y", "a", true},
+      {".x.z", "a", false},
+      {"[title~=two]", "a", true},
+      {"[title|=one]", "a", false},
+      {"[data-k^=ab]", "b", true},
+      {"[data-k$=bc]", "b", true},
+      {"[data-k*=b]", "b", true},
+      {"[data-k=ABC i]", "b", true},
+      {"div > p", "a", true},
+      {"body > p", "a", false},
+      {"p + p", "b", true},
+      {"p ~ p", "e", true},
+      {"p + p", "a", false},
+      {"p:first-child", "a", true},
+      {"p:last-child", "e", true},
+      {"p:nth-child(2n+1)", "a", true},
+      {"p:nth-child(2n)", "e", true},
+      {"p:nth-child(2)", "b", true},
+      {"p:nth-of-type(3)", "e", true},
+      {"p:nth-last-child(1)", "e", true},
+      {"span:empty", "c", true},
+      {"span:only-of-type", "c", true},
+      {"p:not(.x)", "b", true},
+      {"p:not(.x)", "a", false},
+      {":lang(en)", "a", true},
+      {":root", "a", false},
+      {"div p:hover", "a", false},
+      {"*", "c", true},
   };
   for (const Case& c : cases) {
     std::optional<SelectorList> list = parseSelectorText(fromUTF8(c.selector));
@@ -192,7 +210,8 @@ TEST(Style, SetPropertyPrioritiesAndRemoveProperty) {
       {"margin-left", "nonsense", "", "color: green; margin-left: 6px;"},
       {"nonsense", "1px", "", "color: green; margin-left: 6px;"},
       {"margin", "1px 2px", "", "color: green; margin: 1px 2px;"},
-      {"margin-top", "", "", "color: green; margin-right: 2px; margin-bottom: 1px; margin-left: 2px;"},
+      {"margin-top", "", "",
+       "color: green; margin-right: 2px; margin-bottom: 1px; margin-left: 2px;"},
       {"-epub-writing-mode", "vertical-rl", "",
        "color: green; margin-right: 2px; margin-bottom: 1px; margin-left: 2px; writing-mode: "
        "vertical-rl;"},
@@ -260,11 +279,16 @@ TEST(Style, SheetsImportsAndFontsLoadThroughTheHook) {
     asked.push_back(url);
     ResourceHandleClient* client = handle->client();
     std::string body;
-    if (url == "brevel:/css/a.css") body = "@import 'b.css'; p { margin-left: 3px }";
-    else if (url == "brevel:/css/b.css") body = "@import 'a.css'; p { color: green }";
-    else if (url == "brevel:/css/alt.css") body = "p { color: red; margin-left: 9px }";
+    if (url == "brevel:/css/a.css")
+      body = "@import 'b.css'; p { margin-left: 3px }";
+    else if (url == "brevel:/css/b.css")
+      body = "@import 'a.css'; p { color: green }";
+    else if (url == "brevel:/css/alt.css")
+      body = "p { color: red; margin-left: 9px }";
     else if (url == "brevel:/css/f.css")
-      body = "@font-face { font-family: 'F'; src: url(../f.ttf); unicode-range: U+30-39, U+4E00-9FFF; }";
+      body =
+          "@font-face { font-family: 'F'; src: url(../f.ttf); unicode-range: U+30-39, U+4E00-9FFF; "
+          "}";
     else {
       client->didFail(handle, ResourceError("test", 1, url, "missing"));
       return false;
