@@ -115,8 +115,8 @@ std::string f_serve_book_root(const std::string& root, const std::string& file) 
   std::string url = "brevel:/";
   static const char hex[] = "0123456789ABCDEF";
   for (unsigned char c : relative) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_' || c == '.' || c == '~' || c == '/') {
       url += static_cast<char>(c);
     } else {
       url += '%';

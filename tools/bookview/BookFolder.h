@@ -31,8 +31,7 @@ class RefPtr;
 
 // Reads and parses FILE into a new document served from its folder, or from
 // root when root is not empty; null after reporting why on standard error.
-WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command,
-                                                       const std::string& file,
+WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command, const std::string& file,
                                                        const std::string& root);
 
 // Prints the computed styles of every element for the property names, as

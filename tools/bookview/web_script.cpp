@@ -44,8 +44,8 @@ int bookview_web_script(int argc, char** argv) {
   {
     WebCore::ScriptController controller(document.get());
     const WebCore::ScriptValue value = controller.executeScript(WebCore::fromUTF8(script));
-    out = "result\t" + (value.hasNoValue() ? std::string("none") : WebCore::toUTF8(value.toString())) +
-          "\n";
+    out = "result\t" +
+          (value.hasNoValue() ? std::string("none") : WebCore::toUTF8(value.toString())) + "\n";
     if (!controller.lastError().empty())
       std::fprintf(stderr, "bookview web-script: %s\n", controller.lastError().c_str());
   }

@@ -39,8 +39,7 @@ WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command, cons
   } else {
     url = f_serve_book_root(root, file);
     if (url.empty()) {
-      std::fprintf(stderr, "bookview %s: %s: not inside %s\n", command, file.c_str(),
-                   root.c_str());
+      std::fprintf(stderr, "bookview %s: %s: not inside %s\n", command, file.c_str(), root.c_str());
       return nullptr;
     }
   }
@@ -77,7 +76,8 @@ int f_print_web_styles(WebCore::Document& document, const std::vector<char*>& pr
       out += std::to_string(at) + "\t" + name + "\t" + names[p] + "\t" +
              WebCore::toUTF8(style.getPropertyValue(properties[p])) + "\n";
   };
-  for (WebCore::Node* node = document.firstChild(); node; node = node->traverseNextNode(&document)) {
+  for (WebCore::Node* node = document.firstChild(); node;
+       node = node->traverseNextNode(&document)) {
     WebCore::Element* element = WebCore::toElement(node);
     if (!element) continue;
     const std::string name = WebCore::toUTF8(element->nodeName());
