@@ -210,8 +210,30 @@ String emphasisText(const TextEmphasisMark& mark) {
 
 }  // namespace
 
+namespace {
+
+String specialValue(const RenderStyle& style, CSSPropertyID id);
+String plainValueText(const RenderStyle& style, CSSPropertyID id);
+
+// The properties whose text is not their grammar's plain form; false for
+// the others.
+bool specialValueText(const RenderStyle& style, CSSPropertyID id, String& out) {
+  out = specialValue(style, id);
+  return !out.empty();
+}
+
+}  // namespace
+
 String computedValueText(const RenderStyle& style, CSSPropertyID id) {
   if (isLogicalProperty(id)) return {};
+  String special;
+  if (specialValueText(style, id, special)) return special;
+  return plainValueText(style, id);
+}
+
+namespace {
+
+String specialValue(const RenderStyle& style, CSSPropertyID id) {
   switch (id) {
     case CSSPropertyFontFamily:
       return familyText(style);
@@ -323,6 +345,10 @@ String computedValueText(const RenderStyle& style, CSSPropertyID id) {
     default:
       break;
   }
+  return {};
+}
+
+String plainValueText(const RenderStyle& style, CSSPropertyID id) {
   const CSSPropertyInfo& info = propertyInfo(id);
   switch (info.grammar) {
     case CSSGrammar::Keyword: {
@@ -368,6 +394,8 @@ String computedValueText(const RenderStyle& style, CSSPropertyID id) {
       return {};
   }
 }
+
+}  // namespace
 
 CSSComputedStyleDeclaration::CSSComputedStyleDeclaration(Element* element, PseudoId pseudo)
     : element_(element), pseudo_(pseudo) {

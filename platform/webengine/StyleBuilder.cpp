@@ -605,8 +605,10 @@ void colorHint(StylePropertySet& hints, CSSPropertyID id, const String& value) {
 
 }  // namespace
 
-void collectPresentationalHints(const Element& element, bool quirks, StylePropertySet& hints) {
-  if (!element.isHTMLElement() || element.attributes().empty()) return;
+namespace {
+
+// align and valign.
+void alignmentHints(const Element& element, bool quirks, StylePropertySet& hints) {
   const String& name = element.localName();
   auto has = [&](std::u16string_view attribute) { return element.hasAttribute(attribute); };
   auto get = [&](std::u16string_view attribute) {
@@ -651,6 +653,12 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
     if (valign == u"top" || valign == u"middle" || valign == u"bottom" || valign == u"baseline")
       hint(hints, CSSPropertyVerticalAlign, valign, quirks);
   }
+}
+
+// width, height, hspace, vspace, border, cellspacing.
+void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
+  const String& name = element.localName();
+  auto has = [&](std::u16string_view attribute) { return element.hasAttribute(attribute); };
   const bool sized = name == u"img" || name == u"table" || name == u"td" || name == u"th" ||
                      name == u"col" || name == u"colgroup" || name == u"hr" || name == u"iframe" ||
                      name == u"object" || name == u"embed" || name == u"video" || name == u"canvas";
@@ -692,6 +700,15 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
       if (auto v = dimensionValue(element.getAttribute(u"cellspacing"), false))
         hint(hints, CSSPropertyBorderSpacing, *v, quirks);
   }
+}
+
+// Colours, fonts, list types, nowrap and clear.
+void textHints(const Element& element, bool quirks, StylePropertySet& hints) {
+  const String& name = element.localName();
+  auto has = [&](std::u16string_view attribute) { return element.hasAttribute(attribute); };
+  auto get = [&](std::u16string_view attribute) {
+    return asciiLower(element.getAttribute(attribute));
+  };
   if ((name == u"td" || name == u"th") && has(u"nowrap"))
     hint(hints, CSSPropertyWhiteSpace, u"nowrap", quirks);
   if (has(u"bgcolor") &&
@@ -747,6 +764,15 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
     else if (clear == u"all" || clear == u"both")
       hint(hints, CSSPropertyClear, u"both", quirks);
   }
+}
+
+}  // namespace
+
+void collectPresentationalHints(const Element& element, bool quirks, StylePropertySet& hints) {
+  if (!element.isHTMLElement() || element.attributes().empty()) return;
+  alignmentHints(element, quirks, hints);
+  boxHints(element, quirks, hints);
+  textHints(element, quirks, hints);
 }
 
 }  // namespace WebCore
