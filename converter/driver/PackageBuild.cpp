@@ -15,6 +15,7 @@
 #include "converter/generator/GenerateVersions.h"
 #include "converter/importers/FileResolver.h"
 #include "converter/importers/PositionMap.h"
+#include "converter/pipeline/ImageUtils.h"
 #include "converter/pipeline/SourceAdder.h"
 #include "converter/startup/BuildInfo.h"
 #include "converter/startup/ErrorHandler.h"
@@ -259,8 +260,14 @@ int32_t PackageBuildRun::run() {
 int f_build_package(const String& package_path, ConversionOptions* options,
                     const String& book_folder) {
   if (options == nullptr) return kFailed;
-  PackageBuildRun run(package_path, *options, book_folder);
-  const int32_t result = run.run();
+  int32_t result = kFailed;
+  {
+    PackageBuildRun run(package_path, *options, book_folder);
+    result = run.run();
+  }
+  // The image cache folder belongs to this build; its files went with the
+  // build's media.
+  f_remove_image_temp_dir();
   return result;
 }
 

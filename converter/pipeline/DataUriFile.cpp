@@ -28,13 +28,12 @@ std::string utf8_of(const String& s) {
   return std::string(copy.to_charnz(), copy.nb_bytes());
 }
 
-// The folder new files go to: the temporary base folder, else /tmp (as
-// for the converter's other temporary names).
+// The folder new files go to, as for the converter's other temporary
+// names.
 std::string temporary_folder() {
-  char base[kTemporaryBaseBytes];
-  uint32_t size = sizeof base;
-  const uint32_t length = f_get_temporary_base(size, base);
-  return length > 0 ? std::string(base, length) : std::string("/tmp");
+  char folder[kTemporaryPathBytes];
+  f_get_temporary_folder(folder);
+  return std::string(folder);
 }
 
 bool write_all(int fd, const uint8_t* bytes, uint32_t count) {

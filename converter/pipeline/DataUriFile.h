@@ -28,7 +28,7 @@ bool f_is_data_uri_extension(std::string_view extension);
 // returns true. A URI met before gives the file made then. Otherwise the
 // URI is decoded (f_decode_data_uri, messages on report with resource_name
 // as their parameter) and its bytes written to a new file, created
-// exclusively under its final name (the temporary base folder, or /tmp,
+// exclusively under its final name (f_get_temporary_folder,
 // "wqt-", six random characters, ".", the extension); an extension that is
 // not 1 to 8 letters or digits fails the decoding with warning 14224.
 // False, path emptied, when media is null, the URI does not decode or the

@@ -141,14 +141,19 @@ bool f_make_temporary_name(char* buffer, uint32_t& size, const char* suffix) {
     size = kTemporaryPathBytes;
     return false;
   }
-  char folder[kTemporaryBaseBytes];
-  if (!copy_base(folder)) std::strcpy(folder, "/tmp");
+  char folder[kTemporaryPathBytes];
+  f_get_temporary_folder(folder);
   return f_make_temporary_name_in(folder, buffer, size, suffix);
+}
+
+void f_get_temporary_folder(char* buffer) {
+  if (buffer == nullptr) return;
+  if (!copy_base(buffer)) f_get_temporary_directory(buffer);
 }
 
 bool f_make_temporary_tavo_name(String& out, bool make_folder) {
   char folder[kTemporaryPathBytes];
-  if (!copy_base(folder)) f_get_temporary_directory(folder);
+  f_get_temporary_folder(folder);
   char name[kTemporaryPathBytes];
   const int n = std::snprintf(name, sizeof name, "%s/TAVO_TMP-%s", folder, kUniquePattern);
   const bool fits = n > 0 && static_cast<size_t>(n) < sizeof name;

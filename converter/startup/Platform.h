@@ -66,9 +66,13 @@ void f_get_temporary_directory(char* buffer);
 [[nodiscard]] bool f_make_temporary_name_in(const char* folder, char* buffer, uint32_t& size,
                                             const char* suffix);
 
+// Copies into buffer (kTemporaryPathBytes bytes) the folder temporary
+// files go to: the temporary base folder when one is set, else
+// f_get_temporary_directory. A null buffer does nothing.
+void f_get_temporary_folder(char* buffer);
+
 // size 0: sets size to kTemporaryPathBytes and returns false. Otherwise
-// f_make_temporary_name_in with the temporary base folder, or "/tmp" when
-// none is set (the environment is not consulted here).
+// f_make_temporary_name_in with f_get_temporary_folder.
 [[nodiscard]] bool f_make_temporary_name(char* buffer, uint32_t& size, const char* suffix);
 
 // Makes a unique path "TAVO_TMP-" + six random characters in the temporary

@@ -137,13 +137,21 @@ TEST_F(PlatformTest, TemporaryNameAnswersTheSizeItNeedsWithoutCreatingAnything) 
   EXPECT_EQ(entries_in(scratch_.path()), 1u);
 }
 
-TEST_F(PlatformTest, TemporaryNameUsesTheBaseOrTmpButNotTheEnvironment) {
+TEST_F(PlatformTest, TemporaryNameUsesTheBaseElseTheEnvironment) {
+  ScratchFolder base;
   ScopedEnv tmpdir("TMPDIR", scratch_.path());
   char buffer[kTemporaryPathBytes];
   uint32_t size = sizeof buffer;
   ASSERT_TRUE(f_make_temporary_name(buffer, size, nullptr));
-  EXPECT_EQ(std::string(buffer).rfind("/tmp/wqt-", 0), 0u) << buffer;
+  EXPECT_EQ(std::string(buffer).rfind(scratch_.path() + "/wqt-", 0), 0u) << buffer;
   unlink(buffer);
+
+  ASSERT_TRUE(f_set_temporary_base(base.path().c_str()));
+  size = sizeof buffer;
+  ASSERT_TRUE(f_make_temporary_name(buffer, size, nullptr));
+  EXPECT_EQ(std::string(buffer).rfind(base.path() + "/wqt-", 0), 0u) << buffer;
+  unlink(buffer);
+  EXPECT_FALSE(f_set_temporary_base(nullptr));
 
   size = sizeof buffer;
   ASSERT_TRUE(f_make_temporary_name_in((scratch_ / "").c_str(), buffer, size, nullptr));

@@ -1,0 +1,116 @@
+// What a conversion leaves in its temporary folder: with TMPDIR naming a
+// private folder, every temporary file and folder of a conversion goes there
+// and is gone when the program ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PackageBuildSupport.h"
+#include "support/ImageSamples.h"
+
+namespace {
+
+using namespace buildtest;
+
+// The names left in folder, one level down included, for a readable failure.
+std::vector<std::string> left_in(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+    names.push_back(it->path().lexically_relative(folder).string());
+  return names;
+}
+
+// Runs the converter on input with TMPDIR set to a new folder under scratch;
+// what it left there.
+std::vector<std::string> convert_with_private_tmpdir(const std::string& scratch,
+                                                     const std::string& input, int& status) {
+  const std::string tmp = scratch + "/tmp";
+  std::filesystem::create_directories(tmp);
+  const testsupport::CommandRun run =
+      run_command("TMPDIR=" + quoted(tmp) + " " + quoted(TOMEFORGE_PROGRAM) + " " + quoted(input) +
+                  " -o out.tavo >/dev/null 2>&1");
+  status = run.status;
+  return left_in(tmp);
+}
+
+// A package folder whose chapter shows an image (the image cache makes a
+// temporary folder of its own).
+std::string write_image_package(const std::string& folder) {
+  const std::vector<uint8_t> png = imagetest::png_bytes(imagetest::drawing(600, 800, 4), false);
+  write_file(folder + "/cover.png", std::string(png.begin(), png.end()));
+  write_file(folder + "/c1.xhtml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>One</title></head>"
+             "<body><p>Words.</p><img src=\"cover.png\" alt=\"c\"/></body></html>\n");
+  write_file(folder + "/book.opf",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package version=\"2.0\">"
+             "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+             "<dc:title>Fixture</dc:title><dc:language>en</dc:language>"
+             "<meta name=\"cover\" content=\"cover\"/></metadata>"
+             "<manifest><item id=\"c1\" href=\"c1.xhtml\" media-type=\"application/xhtml+xml\"/>"
+             "<item id=\"cover\" href=\"cover.png\" media-type=\"image/png\"/></manifest>"
+             "<spine><itemref idref=\"c1\"/></spine></package>\n");
+  return folder + "/book.opf";
+}
+
+TEST(LeftBehind, AConversionWithImagesLeavesNothingInItsTemporaryFolder) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string package_folder = scratch.path() + "/package";
+  const std::string epub = scratch.path() + "/book/figure-gallery-bindings.epub";
+  std::filesystem::create_directories(scratch.path() + "/book");
+  std::filesystem::copy_file(std::string(CORPUS_DIR) + "/epub/figure-gallery-bindings.epub", epub);
+  const struct {
+    const char* name;
+    std::string input;
+  } cases[] = {
+      {"package folder", write_image_package(package_folder)},
+      {"epub", epub},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string run_folder = scratch.path() + "/run-" + std::to_string(&c - cases);
+    int status = -1;
+    const std::vector<std::string> left = convert_with_private_tmpdir(run_folder, c.input, status);
+    EXPECT_LE(status, 1);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(c.input).parent_path() / "out.tavo"));
+    EXPECT_EQ(left, std::vector<std::string>());
+  }
+}
+
+// Every temporary name the converter makes lies in TMPDIR: the system's
+// record of the files the run opened and the folders it made.
+TEST(LeftBehind, TemporaryNamesFollowTmpdir) {
+  if (!testsupport::tool_available("strace")) GTEST_SKIP() << "strace is not installed";
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string input = write_image_package(scratch.path() + "/package");
+  const std::string tmp = scratch.path() + "/tmp";
+  const std::string trace = scratch.path() + "/trace";
+  std::filesystem::create_directories(tmp);
+  const testsupport::CommandRun run = run_command(
+      "TMPDIR=" + quoted(tmp) + " strace -f -qq -e trace=openat,mkdir -o " + quoted(trace) + " " +
+      quoted(TOMEFORGE_PROGRAM) + " " + quoted(input) + " -o out.tavo >/dev/null 2>&1");
+  EXPECT_LE(run.status, 1);
+  std::ifstream in(trace);
+  size_t temporary = 0;
+  for (std::string line; std::getline(in, line);) {
+    for (const char* kind : {"/wqt-", "/TAVO_TMP-"}) {
+      const size_t at = line.find(kind);
+      if (at == std::string::npos) continue;
+      const size_t quote = line.rfind('"', at);
+      ASSERT_NE(quote, std::string::npos) << line;
+      EXPECT_EQ(line.compare(quote + 1, tmp.size() + 1, tmp + "/"), 0) << line;
+      ++temporary;
+    }
+  }
+  EXPECT_GT(temporary, 0u) << "no temporary name in the trace";
+  EXPECT_EQ(left_in(tmp), std::vector<std::string>());
+}
+
+}  // namespace
