@@ -18,6 +18,7 @@
 #include "converter/importers/ImportText.h"
 #include "converter/importers/ZipArchive.h"
 #include "converter/startup/Platform.h"
+#include "converter/startup/TemporaryCleanup.h"
 
 using import_text::from_utf8;
 using import_text::utf8;
@@ -148,6 +149,7 @@ bool f_remove_work_tree(const char* path) {
     std::printf("ERROR: could not remove directory %s\n", path);
     return false;
   }
+  f_untrack_temporary(path);
   return true;
 }
 
@@ -235,6 +237,7 @@ bool OCFImport::make_work_directory() {
     std::printf("ERROR: %d Creating subdir: %s\n", -1, candidate.c_str());
     return false;
   }
+  f_track_temporary(candidate.c_str());
   work_directory_ = from_utf8(candidate);
   return true;
 }

@@ -14,6 +14,7 @@
 #include "converter/pipeline/MediaCollection.h"
 #include "converter/startup/ModuleObjects.h"
 #include "converter/startup/Platform.h"
+#include "converter/startup/TemporaryCleanup.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ std::string write_new_file(const std::string& extension, const uint8_t* bytes, u
     ::unlink(text.data());
     return std::string();
   }
+  f_track_temporary(text.data());
   return std::string(text.data());
 }
 

@@ -18,6 +18,7 @@
 #include "SystemUnix/FileSystem.h"
 #include "converter/startup/Platform.h"
 #include "converter/startup/SystemPath.h"
+#include "converter/startup/TemporaryCleanup.h"
 
 namespace {
 
@@ -213,7 +214,9 @@ bool f_remove_directory(const String& folder) {
   DirHandle dir(raw);
   if (!remove_contents(dir.get())) return false;
   dir.reset();
-  return rmdir(path) == 0;
+  if (rmdir(path) != 0) return false;
+  f_untrack_temporary(path);
+  return true;
 }
 
 bool f_list_directory(const String& pattern, Storage_d<String>& list) {

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "converter/startup/SystemPath.h"
+#include "converter/startup/TemporaryCleanup.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ bool f_make_temporary_name_in(const char* folder, char* buffer, uint32_t& size,
   const int fd = mkstemps(text, static_cast<int>(tag_length));
   if (fd < 0) return false;
   close(fd);
+  f_track_temporary(text);
   std::memcpy(buffer, text, length + 1);
   return true;
 }
@@ -170,12 +172,14 @@ bool f_make_temporary_tavo_name(String& out, bool make_folder) {
     }
     close(fd);
   }
+  f_track_temporary(name);
   if (!out.copy(name, static_cast<uint32_t>(n), String::ENC_UTF8) || out.get_error() != 0) {
     // The caller cannot learn the name: nothing may stay behind.
     if (make_folder)
       rmdir(name);
     else
       unlink(name);
+    f_untrack_temporary(name);
     return false;
   }
   return true;
@@ -255,7 +259,9 @@ bool f_is_read_only(const String& path) {
 
 bool f_remove_file(const String& path) {
   const SystemPath name(path);
-  return name.ok() && std::remove(name.c_str()) == 0;
+  if (!name.ok() || std::remove(name.c_str()) != 0) return false;
+  f_untrack_temporary(name.c_str());
+  return true;
 }
 
 void f_seed_random() {

@@ -5,6 +5,7 @@
 #include "Foundation/Memory.h"
 #include "converter/startup/CommandLine.h"
 #include "converter/startup/SystemLanguage.h"
+#include "converter/startup/TemporaryCleanup.h"
 #include "converter/startup/TomeforgeErrorHandler.h"
 
 namespace {
@@ -16,5 +17,7 @@ TomeforgeErrorHandler g_console_handler(f_get_system_language());
 int main(int argc, char** argv) {
   // Books are parsed into trees of many small blocks.
   f_advise_huge_heap();
+  // A run stopped by a signal leaves no temporary file or folder behind.
+  f_install_temporary_cleanup();
   return f_run_tomeforge(argc, argv, g_console_handler);
 }

@@ -2,10 +2,16 @@
 // private folder, every temporary file and folder of a conversion goes there
 // and is gone when the program ends.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PackageBuildSupport.h"
@@ -111,6 +117,76 @@ TEST(LeftBehind, TemporaryNamesFollowTmpdir) {
   }
   EXPECT_GT(temporary, 0u) << "no temporary name in the trace";
   EXPECT_EQ(left_in(tmp), std::vector<std::string>());
+}
+
+// Starts the converter on input with TMPDIR set and SIGINT, SIGHUP and
+// SIGTERM at their default actions (a shell may have left them ignored);
+// its process id.
+pid_t start_converter(const std::string& input, const std::string& tmpdir) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) signal(signal_number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  setenv("TMPDIR", tmpdir.c_str(), 1);
+  if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+  execl(TOMEFORGE_PROGRAM, TOMEFORGE_PROGRAM, input.c_str(), "-o", "out.tavo",
+        static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// True once folder holds both the unpacked book ("tavo-") and a temporary
+// folder of the build ("TAVO_TMP-").
+bool conversion_under_way(const std::string& folder) {
+  bool unpacked = false;
+  bool building = false;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    const std::string name = entry.path().filename().string();
+    unpacked = unpacked || name.rfind("tavo-", 0) == 0;
+    building = building || name.rfind("TAVO_TMP-", 0) == 0;
+  }
+  return unpacked && building;
+}
+
+// A conversion stopped by a termination signal removes its unpacked book and
+// its temporary files and folders, then ends by that signal.
+TEST(LeftBehind, ATerminationSignalLeavesNothingBehind) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string book = scratch.path() + "/long.epub";
+  ASSERT_EQ(run_command(quoted(PYTHON3_EXECUTABLE) + " " +
+                        quoted(std::string(TEST_DATA_DIR) + "/converter/long_epub.py") + " " +
+                        quoted(book))
+                .status,
+            0);
+  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const std::string tmp = scratch.path() + "/tmp-" + std::to_string(signal_number);
+    std::filesystem::create_directories(tmp);
+    const pid_t pid = start_converter(book, tmp);
+    ASSERT_GT(pid, 0);
+    // Bounded: the conversion takes about a second, far longer under the
+    // sanitizers.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    bool ended = false;
+    while (!conversion_under_way(tmp) && std::chrono::steady_clock::now() < give_up) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!ended) {
+      kill(pid, signal_number);
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    ASSERT_FALSE(ended) << "the conversion ended before the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_EQ(left_in(tmp), std::vector<std::string>());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+// Recorded temporaries and their removal on a termination signal (see
+// TemporaryCleanup.h).
+//
+// A slot is written under the mutex and published by its state, so that
+// the signal handler, which takes no lock, reads only whole paths.
+#include "converter/startup/TemporaryCleanup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr size_t kSlots = 256;
+// Deeper trees are left below this level: a book's unpacked folders are
+// far shallower, and the handler runs on a bounded stack.
+constexpr int kMaxDepth = 48;
+// A tree whose folders keep filling (other threads still write) is given up
+// after this many passes.
+constexpr int kPasses = 3;
+
+enum SlotState : int { kFree = 0, kUsed = 1 };
+
+struct Slot {
+  std::atomic<int> state{kFree};
+  char path[kTrackedPathBytes];
+};
+
+Slot g_slots[kSlots];
+std::mutex g_slots_mutex;
+
+// The dirent64 record getdents64 fills.
+struct LinuxDirent64 {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+bool is_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Removes everything below the open folder fd; true when it was emptied.
+bool empty_folder(int fd, int depth) {
+  for (int pass = 0; pass < kPasses; ++pass) {
+    bool left = false;
+    bool removed = false;
+    lseek(fd, 0, SEEK_SET);
+    alignas(8) char buffer[1024];
+    for (;;) {
+      const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (long at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (is_dot(name)) continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+          struct stat info;
+          if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+          type = S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (type == DT_DIR) {
+          const int child = depth < kMaxDepth
+                                ? openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                : -1;
+          if (child >= 0) {
+            empty_folder(child, depth + 1);
+            close(child);
+          }
+          if (unlinkat(fd, name, AT_REMOVEDIR) == 0)
+            removed = true;
+          else
+            left = true;
+        } else if (unlinkat(fd, name, 0) == 0) {
+          removed = true;
+        } else {
+          left = true;
+        }
+      }
+    }
+    if (!left && !removed) return true;
+  }
+  return false;
+}
+
+void remove_path(const char* path) {
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    unlink(path);  // a file, or a link; a missing path is already gone
+    return;
+  }
+  empty_folder(fd, 0);
+  close(fd);
+  rmdir(path);
+}
+
+void on_termination_signal(int signal_number) {
+  const int saved_errno = errno;
+  f_remove_tracked_temporaries();
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  sigaction(signal_number, &plain, nullptr);
+  errno = saved_errno;
+  raise(signal_number);
+}
+
+// A free slot, freeing those whose path is gone when none is; null when
+// all hold existing paths. The mutex is held.
+Slot* free_slot() {
+  for (Slot& slot : g_slots)
+    if (slot.state.load(std::memory_order_acquire) == kFree) return &slot;
+  Slot* found = nullptr;
+  for (Slot& slot : g_slots) {
+    struct stat info;
+    if (lstat(slot.path, &info) == 0) continue;
+    slot.state.store(kFree, std::memory_order_release);
+    if (found == nullptr) found = &slot;
+  }
+  return found;
+}
+
+}  // namespace
+
+void f_track_temporary(const char* path) {
+  if (path == nullptr) return;
+  const size_t n = std::strlen(path);
+  if (n == 0 || n >= kTrackedPathBytes) return;
+  std::lock_guard<std::mutex> lock(g_slots_mutex);
+  Slot* slot = free_slot();
+  if (slot == nullptr) return;
+  std::memcpy(slot->path, path, n + 1);
+  slot->state.store(kUsed, std::memory_order_release);
+}
+
+void f_untrack_temporary(const char* path) {
+  if (path == nullptr) return;
+  std::lock_guard<std::mutex> lock(g_slots_mutex);
+  for (Slot& slot : g_slots)
+    if (slot.state.load(std::memory_order_acquire) == kUsed && std::strcmp(slot.path, path) == 0)
+      slot.state.store(kFree, std::memory_order_release);
+}
+
+void f_remove_tracked_temporaries() {
+  for (Slot& slot : g_slots) {
+    if (slot.state.load(std::memory_order_acquire) != kUsed) continue;
+    remove_path(slot.path);
+    slot.state.store(kFree, std::memory_order_release);
+  }
+}
+
+void f_install_temporary_cleanup() {
+  struct sigaction action {};
+  action.sa_handler = on_termination_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM})
+    sigaddset(&action.sa_mask, signal_number);
+  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+    struct sigaction previous {};
+    // A signal the run was started to ignore stays ignored.
+    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+      continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+}

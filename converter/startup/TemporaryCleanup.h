@@ -1,0 +1,24 @@
+// The temporary files and folders of a run that a termination signal must
+// not leave behind. The converter removes its temporaries itself on every
+// normal way out; a run stopped by SIGINT, SIGHUP or SIGTERM removes what
+// is still recorded here before the signal ends it.
+#pragma once
+
+#include <cstddef>
+
+// Records path (a file or a folder made for this run). Paths longer than
+// kTrackedPathBytes - 1 bytes, and paths beyond the last free slot once the
+// slots of paths already gone are freed, are not recorded.
+void f_track_temporary(const char* path);
+// Forgets path when it is recorded (byte for byte).
+void f_untrack_temporary(const char* path);
+// Removes every recorded path, a folder with everything below it (links are
+// removed as links, never followed), and forgets them. Async-signal-safe:
+// only system calls, no allocation, no lock.
+void f_remove_tracked_temporaries();
+// Installs the handler of SIGINT, SIGHUP and SIGTERM: it removes the
+// recorded paths, then restores the signal's default action and raises it
+// again, so that the run ends as the signal asked.
+void f_install_temporary_cleanup();
+
+inline constexpr size_t kTrackedPathBytes = 1024;
