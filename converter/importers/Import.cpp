@@ -233,6 +233,7 @@ bool OCFImport::make_work_directory() {
     std::printf("ERROR: %d Creating subdir: %s\n", -1, candidate.c_str());
     return false;
   }
+  const TemporaryCreation creation;
   if (!mkdtemp(candidate.data())) {
     std::printf("ERROR: %d Creating subdir: %s\n", -1, candidate.c_str());
     return false;

@@ -54,6 +54,7 @@ std::string write_new_file(const std::string& extension, const uint8_t* bytes, u
   const std::string name = temporary_folder() + "/wqt-XXXXXX." + extension;
   std::vector<char> text(name.begin(), name.end());
   text.push_back('\0');
+  const TemporaryCreation creation;
   const int fd = ::mkstemps(text.data(), static_cast<int>(extension.size() + 1));
   if (fd < 0) return std::string();
   const bool written = write_all(fd, bytes, count);

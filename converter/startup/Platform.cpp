@@ -130,6 +130,7 @@ bool f_make_temporary_name_in(const char* folder, char* buffer, uint32_t& size,
     return false;
   }
   // The random characters stand before the tag: mkstemps keeps the tag.
+  const TemporaryCreation creation;
   const int fd = mkstemps(text, static_cast<int>(tag_length));
   if (fd < 0) return false;
   close(fd);
@@ -159,6 +160,7 @@ bool f_make_temporary_tavo_name(String& out, bool make_folder) {
   char name[kTemporaryPathBytes];
   const int n = std::snprintf(name, sizeof name, "%s/TAVO_TMP-%s", folder, kUniquePattern);
   const bool fits = n > 0 && static_cast<size_t>(n) < sizeof name;
+  const TemporaryCreation creation;
   if (make_folder) {
     if (!fits || mkdtemp(name) == nullptr) {
       std::printf("ERROR: %d Creating subdir: %s\n", -1, name);

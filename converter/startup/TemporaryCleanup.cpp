@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -36,6 +37,13 @@ struct Slot {
 
 Slot g_slots[kSlots];
 std::mutex g_slots_mutex;
+// Counts the paths recorded: the handler removes again while other threads
+// keep recording.
+std::atomic<uint32_t> g_recorded{0};
+// Set once a termination signal is being handled: a path made after that
+// is removed at once instead of being recorded.
+std::atomic<bool> g_terminating{false};
+constexpr int kRemovalRounds = 8;
 
 // The dirent64 record getdents64 fills.
 struct LinuxDirent64 {
@@ -95,20 +103,41 @@ bool empty_folder(int fd, int depth) {
   return false;
 }
 
-void remove_path(const char* path) {
+// True when path is gone.
+bool remove_path(const char* path) {
   const int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    unlink(path);  // a file, or a link; a missing path is already gone
-    return;
+    // A file, or a link; a missing path is already gone.
+    return unlink(path) == 0 || errno == ENOENT;
   }
   empty_folder(fd, 0);
   close(fd);
-  rmdir(path);
+  return rmdir(path) == 0 || errno == ENOENT;
+}
+
+// Removes the recorded paths; true when every one is gone (those left stay
+// recorded).
+bool remove_recorded() {
+  bool all_gone = true;
+  for (Slot& slot : g_slots) {
+    if (slot.state.load(std::memory_order_acquire) != kUsed) continue;
+    if (remove_path(slot.path))
+      slot.state.store(kFree, std::memory_order_release);
+    else
+      all_gone = false;
+  }
+  return all_gone;
 }
 
 void on_termination_signal(int signal_number) {
   const int saved_errno = errno;
-  f_remove_tracked_temporaries();
+  g_terminating.store(true);
+  // Other threads run on while this one removes: what they record meanwhile
+  // goes in a further round.
+  for (int round = 0; round < kRemovalRounds; ++round) {
+    const uint32_t recorded = g_recorded.load();
+    if (remove_recorded() && g_recorded.load() == recorded) break;
+  }
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
   sigemptyset(&plain.sa_mask);
@@ -138,11 +167,16 @@ void f_track_temporary(const char* path) {
   if (path == nullptr) return;
   const size_t n = std::strlen(path);
   if (n == 0 || n >= kTrackedPathBytes) return;
+  if (g_terminating.load()) {
+    (void)remove_path(path);
+    return;
+  }
   std::lock_guard<std::mutex> lock(g_slots_mutex);
   Slot* slot = free_slot();
   if (slot == nullptr) return;
   std::memcpy(slot->path, path, n + 1);
   slot->state.store(kUsed, std::memory_order_release);
+  g_recorded.fetch_add(1);
 }
 
 void f_untrack_temporary(const char* path) {
@@ -154,11 +188,20 @@ void f_untrack_temporary(const char* path) {
 }
 
 void f_remove_tracked_temporaries() {
-  for (Slot& slot : g_slots) {
-    if (slot.state.load(std::memory_order_acquire) != kUsed) continue;
-    remove_path(slot.path);
-    slot.state.store(kFree, std::memory_order_release);
-  }
+  remove_recorded();
+  // What could not be removed is forgotten all the same.
+  for (Slot& slot : g_slots) slot.state.store(kFree, std::memory_order_release);
+}
+
+TemporaryCreation::TemporaryCreation() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) sigaddset(&held, signal_number);
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+TemporaryCreation::~TemporaryCreation() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void f_install_temporary_cleanup() {

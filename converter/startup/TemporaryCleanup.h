@@ -4,6 +4,8 @@
 // is still recorded here before the signal ends it.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 
 // Records path (a file or a folder made for this run). Paths longer than
@@ -22,3 +24,17 @@ void f_remove_tracked_temporaries();
 void f_install_temporary_cleanup();
 
 inline constexpr size_t kTrackedPathBytes = 1024;
+
+// Holds SIGINT, SIGHUP and SIGTERM back from the calling thread while it
+// lives: a temporary made and recorded in its scope is never caught by the
+// signal between the two steps.
+class TemporaryCreation {
+ public:
+  TemporaryCreation();
+  ~TemporaryCreation();
+  TemporaryCreation(const TemporaryCreation&) = delete;
+  TemporaryCreation& operator=(const TemporaryCreation&) = delete;
+
+ private:
+  sigset_t previous_;
+};
