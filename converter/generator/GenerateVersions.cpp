@@ -1,6 +1,9 @@
 // The two-version build and the join of its outputs.
 #include "converter/generator/GenerateVersions.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <future>
 #include <string>
 #include <thread>
@@ -36,6 +39,16 @@ std::string utf8_path(const String& path) {
     copy.convert(String::ENC_UTF8);
   const unsigned char* bytes = copy.get_buffer();
   return bytes ? std::string(reinterpret_cast<const char*>(bytes), copy.nb_bytes()) : std::string();
+}
+
+// The output replaces only a regular file. A link at its name would be
+// followed by the writers and its target overwritten; a folder, a FIFO or a
+// device is not a book either. Either is refused before anything is written.
+bool output_name_is_usable(const String& output_path) {
+  const std::string name = utf8_path(output_path);
+  struct stat info {};
+  if (lstat(name.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode);
 }
 
 // Creates an empty file beside output_path, with a unique name, for the
@@ -122,6 +135,13 @@ int32_t f_generate_versions(const String& output_path, TavoGen* version7, TavoGe
   Error& messages = version7 != nullptr ? static_cast<Error&>(*version7) : fallback;
   if ((build7 && version7 == nullptr) || (build8 && version8 == nullptr) ||
       ((build7 || build8) && header == nullptr)) {
+    messages.set_info(kInfoNotGenerated);
+    return kFailed;
+  }
+  if ((build7 || build8) && !output_name_is_usable(output_path)) {
+    const int id = Error::register_name(output_path, Error::PERSIST_SHORT);
+    messages.set_error(kErrCannotWriteOutputFile,
+                       id < 0 ? Error::kNoValue : static_cast<uint32_t>(id));
     messages.set_info(kInfoNotGenerated);
     return kFailed;
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +120,44 @@ TEST(LeftBehind, TemporaryNamesFollowTmpdir) {
   EXPECT_EQ(left_in(tmp), std::vector<std::string>());
 }
 
+// The output replaces a regular file of its name and nothing else: a link
+// there (to a file outside the book's folder) or a folder is refused with
+// E21008 and stays as it was, with what it names.
+TEST(LeftBehind, TheOutputReplacesOnlyARegularFile) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string input = write_image_package(scratch.path() + "/package");
+  const std::string output = scratch.path() + "/package/out.tavo";
+  const std::string victim = scratch.path() + "/victim";
+  const struct {
+    const char* name;
+    int kind;  // 0 regular file, 1 link to the victim, 2 folder
+  } cases[] = {{"regular file", 0}, {"link", 1}, {"folder", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(output);
+    write_file(victim, "precious");
+    if (c.kind == 0) write_file(output, "old book");
+    if (c.kind == 1) std::filesystem::create_symlink(victim, output);
+    if (c.kind == 2) std::filesystem::create_directory(output);
+    const Conversion run = convert(input, "out.tavo");
+    std::ifstream in(victim);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "precious");
+    if (c.kind == 0) {
+      EXPECT_LE(run.status, 1) << run.out;
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(output)));
+      EXPECT_GT(std::filesystem::file_size(output), 1000u);
+      continue;
+    }
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.out.find("E21008"), std::string::npos) << run.out;
+    const auto status = std::filesystem::symlink_status(output);
+    EXPECT_EQ(status.type(), c.kind == 1 ? std::filesystem::file_type::symlink
+                                         : std::filesystem::file_type::directory);
+  }
+}
+
 // Starts the converter on input with TMPDIR set and SIGINT, SIGHUP and
 // SIGTERM at their default actions (a shell may have left them ignored);
 // its process id.
@@ -185,7 +224,7 @@ TEST(LeftBehind, ATerminationSignalLeavesNothingBehind) {
     }
     ASSERT_FALSE(ended) << "the conversion ended before the signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
-    EXPECT_EQ(left_in(tmp), std::vector<std::string>());
+    EXPECT_EQ(left_in(tmp), std::vector<std::string>()) << run_command("ls -la " + quoted(tmp)).out;
   }
 }
 
