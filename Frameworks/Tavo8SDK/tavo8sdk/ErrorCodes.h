@@ -41,6 +41,9 @@ enum SDKResult : int {
   SDK_NO_LOCATION_MAP = 51,
   SDK_LOCATION_INDEX = 52,
   SDK_FONT_INFLATE_FAILED = 59,  // also: a font declaring more than the limit
+  SDK_ICU_BREAK_ITERATOR = 60,   // no word break iterator for the language
+  SDK_ICU_OPEN_TEXT = 62,        // a word record's text does not open in ICU
+  SDK_ICU_SET_TEXT = 63,         // the break iterator does not take the text
   SDK_END_BEFORE_START = 66,
   SDK_CORRUPT_RESOURCE = 67,
   SDK_RESOURCE_VERSION = 69,

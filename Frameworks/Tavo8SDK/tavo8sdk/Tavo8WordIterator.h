@@ -101,23 +101,26 @@ class Tavo8WordIterator : public IWordIterator {
   uint32_t getCurrentVisualIndexLength(uint32_t piece);
   static uint32_t getImmediateLesserIndex(const std::vector<uint32_t>& list, uint32_t x);
 
- private:
+ protected:
   Tavo8WordIterator(ManagedPtr<IBookStorage> storage, ZQ8WordIterator::WordIteratorPDB* source);
   uint32_t fragmentStart() const;
   int moveFragment(bool forward);
-  int alignTavo8SDKMetadata(uint32_t binary);
-  int alignTavo8SDKMetadataForPreviousWord();
-  uint32_t getEndPositionAndAlignTavo8SDKMetadata();
   int prepareForNextWord();
-  int positionAt(uint32_t position);
-  bool getWordOffsetAndLength(uint32_t S, uint32_t E, uint32_t a, uint32_t b, uint32_t& offset,
-                              uint32_t& length);
-  void advance();
 
   ManagedPtr<IBookStorage> storage_;
   FragmentMetaData fragment_;
   SkeletonMetaData skeleton_;
   ZQ8WordIterator::WordIteratorPDB* pdbWordIterator_;
+
+ private:
+  int alignTavo8SDKMetadata(uint32_t binary);
+  int alignTavo8SDKMetadataForPreviousWord();
+  uint32_t getEndPositionAndAlignTavo8SDKMetadata();
+  int positionAt(uint32_t position);
+  bool getWordOffsetAndLength(uint32_t S, uint32_t E, uint32_t a, uint32_t b, uint32_t& offset,
+                              uint32_t& length);
+  void advance();
+
   bool aligned_ = false;
 };
 

@@ -1,0 +1,198 @@
+// Version-8 words split by ICU's word-break rules.
+#include "tavo8sdk/Tavo8ICUWordIterator.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <new>
+
+#include "tavo8sdk/ErrorCodes.h"
+
+namespace Tavo8SDK {
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+}  // namespace
+
+const char* const Tavo8ICUWordIterator::loggerName = "Tavo8SDK::Tavo8ICUWordIterator";
+ILogger* Tavo8ICUWordIterator::logger = nullptr;
+
+Tavo8ICUWordIterator::Tavo8ICUWordIterator(ManagedPtr<IBookStorage> storage,
+                                           ZQ8WordIterator::WordIteratorPDB* source)
+    : Tavo8WordIterator(storage, source), wordStart_(kNone), wordEnd_(kNone) {
+  LoggerUtils::fetchLogger(logger, loggerName);
+  TAVO8_LOG(logger, LEVEL_DEBUG, "Tavo8ICUWordIterator", "Created word iterator instance");
+}
+
+Tavo8ICUWordIterator::~Tavo8ICUWordIterator() {
+  if (utext_) utext_close(utext_);
+  delete breakIterator_;
+}
+
+int Tavo8ICUWordIterator::getInstance(ManagedPtr<IWordIterator>& out,
+                                      ManagedPtr<IBookStorage> storage,
+                                      ZQ8WordIterator::WordIteratorPDB* source,
+                                      const UTF8EncodedString& language, uint32_t position) {
+  Tavo8ICUWordIterator* made = new (std::nothrow) Tavo8ICUWordIterator(storage, source);
+  if (!made) {
+    delete source;
+    return SDK_NO_MEMORY;
+  }
+  ManagedPtr<IWordIterator> held(made);
+  const char* tag = language.to_char();
+  UErrorCode status = U_ZERO_ERROR;
+  made->breakIterator_ =
+      icu::BreakIterator::createWordInstance(icu::Locale(tag ? tag : ""), status);
+  if (U_FAILURE(status) || !made->breakIterator_) {
+    TAVO8_LOG(logger, LEVEL_ERROR, "getInstance",
+              "Failed to initialize the tavo8 icu iterator with position " << position);
+    return SDK_ICU_BREAK_ITERATOR;
+  }
+  IWordIterator& words = *held;
+  const int result = words.gotoPosition(position);
+  if (result != SDK_OK) {
+    TAVO8_LOG(logger, LEVEL_ERROR, "getInstance",
+              "Cannot jump to the specified position" << position);
+    return result;
+  }
+  out = held;
+  return SDK_OK;
+}
+
+uint32_t Tavo8ICUWordIterator::characterProperty(const char* text, uint32_t length,
+                                                 uint32_t offset) {
+  if (offset == kNone || offset >= length) return 0;
+  // Back to the lead byte of the character that holds the offset.
+  int32_t i = static_cast<int32_t>(offset);
+  for (int back = 0; back < 3 && i > 0 && U8_IS_TRAIL(static_cast<uint8_t>(text[i])); ++back) --i;
+  UChar32 c = 0;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(text), i, static_cast<int32_t>(length), c);
+  if (c < 0) return 0;
+  uint32_t property = 0;
+  if (u_ispunct(c)) property |= 1;
+  if (u_hasBinaryProperty(c, UCHAR_HYPHEN)) property |= 2;
+  return property;
+}
+
+bool Tavo8ICUWordIterator::isContinue(bool join, uint32_t p, uint32_t c) {
+  return join || (p & 2) != 0 || (c & 1) != 0;
+}
+
+uint32_t Tavo8ICUWordIterator::getNextWordBoundaryProperty() {
+  const std::string& text = pdbWordIterator_->GetItem().text;
+  return characterProperty(text.data(), static_cast<uint32_t>(text.size()), wordEnd_);
+}
+
+void Tavo8ICUWordIterator::updateNextWordBoundaryForNextWord() {
+  if (wordEnd_ == kNone) return;
+  const uint32_t length = static_cast<uint32_t>(pdbWordIterator_->GetItem().text.size());
+  uint32_t p = getNextWordBoundaryProperty();
+  for (;;) {
+    const bool join = (p & 1) != 0 && wordEnd_ == wordStart_;
+    const int32_t boundary = breakIterator_->next();
+    wordEnd_ = boundary == icu::BreakIterator::DONE ? kNone : static_cast<uint32_t>(boundary);
+    if (wordEnd_ == kNone || wordEnd_ == length) return;
+    const uint32_t c = getNextWordBoundaryProperty();
+    const bool goesOn = isContinue(join, p, c);
+    p = c;
+    if (!goesOn) return;
+  }
+}
+
+int Tavo8ICUWordIterator::loadNextBuffer() {
+  while (wordEnd_ == kNone) {
+    if (!Tavo8WordIterator::hasNext()) return SDK_NO_MORE_WORDS;
+    const std::string& text = pdbWordIterator_->GetItem().text;
+    UErrorCode status = U_ZERO_ERROR;
+    utext_ = utext_openUTF8(utext_, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status)) return SDK_ICU_OPEN_TEXT;
+    breakIterator_->setText(utext_, status);
+    if (U_FAILURE(status)) return SDK_ICU_SET_TEXT;
+    wordStart_ = 0;
+    wordEnd_ = 0;
+    updateNextWordBoundaryForNextWord();
+    while (wordEnd_ != kNone && getPositionActualOffsetInWord(wordStart_) < startOffset_) {
+      wordStart_ = wordEnd_;
+      updateNextWordBoundaryForNextWord();
+    }
+    startOffset_ = 0;
+    if (wordEnd_ == kNone) {
+      const int result = prepareForNextWord();
+      if (result != SDK_OK) return result;
+    }
+  }
+  return hasNext() ? SDK_OK : SDK_NO_MORE_WORDS;
+}
+
+bool Tavo8ICUWordIterator::hasNext() {
+  return wordEnd_ != kNone || Tavo8WordIterator::hasNext();
+}
+
+int Tavo8ICUWordIterator::gotoPosition(uint32_t position) {
+  startOffset_ = 0;
+  wordStart_ = wordEnd_ = kNone;
+  const int result = gotoPositionInsideWord(startOffset_, position);
+  if (result != SDK_OK) return result;
+  return loadNextBuffer();
+}
+
+int Tavo8ICUWordIterator::alignTavo8SDKMetadataForInternalWordPosition(uint32_t binary,
+                                                                       uint32_t& position) {
+  while (uint64_t{binary} >= uint64_t{fragmentStart()} + fragment_.scopeLength) {
+    const int result = moveFragment(true);
+    if (result != SDK_OK) return result;
+  }
+  position = getCurrentTavo8PositionForBinaryPosition(binary);
+  return SDK_OK;
+}
+
+void Tavo8ICUWordIterator::advanceWord() {
+  wordStart_ = wordEnd_;
+  updateNextWordBoundaryForNextWord();
+  if (wordEnd_ == kNone) (void)prepareForNextWord();
+}
+
+int Tavo8ICUWordIterator::next(ManagedPtr<IWord>& out) {
+  while (hasNext()) {
+    if (wordEnd_ == kNone) {
+      const int result = loadNextBuffer();
+      if (result != SDK_OK) return result;
+    }
+    const ZQ8WordIterator::Word& w = pdbWordIterator_->GetItem();
+    const bool leading = wordStart_ == 0 && w.hasLeadingSpace;
+    const uint32_t bs = w.startPosition + getPositionActualOffsetInWord(wordStart_);
+    const uint32_t be = w.startPosition + getPositionActualOffsetInWord(wordEnd_) - 1;
+    uint32_t start = 0, end = 0;
+    int result = alignTavo8SDKMetadataForInternalWordPosition(bs, start);
+    if (result == SDK_OK) result = alignTavo8SDKMetadataForInternalWordPosition(be, end);
+    if (result != SDK_OK) return result;
+    UTF8EncodedString text;
+    if (Tavo8Word::filterWordContent(w.text.data() + wordStart_, wordEnd_ - wordStart_, text) !=
+        SDK_OK) {
+      advanceWord();
+      continue;
+    }
+    result = Tavo8Word::getInstance(out, text, start, end, leading);
+    if (result != SDK_OK) return result;
+    advanceWord();
+    return SDK_OK;
+  }
+  return SDK_NO_MORE_WORDS;
+}
+
+int Tavo8ICUWordIterator::next(std::vector<ManagedPtr<IWord>>& out, int count) {
+  out.clear();
+  for (int i = 0; i < count; ++i) {
+    ManagedPtr<IWord> word;
+    if (next(word) != SDK_OK) break;
+    out.push_back(word);
+  }
+  return SDK_OK;
+}
+
+}  // namespace Tavo8SDK

@@ -1,0 +1,189 @@
+// Words split by ICU's word-break rules over an in-memory book of one
+// skeleton and one fragment: punctuation and hyphens bind segments, text
+// without spaces is split, soft-hyphen-only records give no word, and
+// positioning inside a record skips its earlier words.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TavoFormat/EBookInMemory.h"
+#include "tavo8sdk/ErrorCodes.h"
+#include "tavo8sdk/Tavo8ICUWordIterator.h"
+#include "tavo8sdk/TavoFileInMemory.h"
+
+using namespace Tavo8SDK;
+
+namespace icu_words {
+
+const std::string kIcuSkeleton = "<html><body><p>skipped</p>";
+constexpr uint32_t kIcuFirst = 500;  // book position of the fragment
+
+class IcuWords : public ::testing::Test {
+ protected:
+  struct Book {
+    std::string stored;
+    EBookInMemory text;
+    ManagedPtr<TavoFileInMemory> memory;
+    ~Book() {
+      if (memory.get()) memory->clear();
+    }
+  };
+
+  // A book whose only fragment is body; the iterator from position.
+  int make(const std::string& body, ManagedPtr<IWordIterator>& out, uint32_t position = 0,
+           const char* language = "en") {
+    fragment = body;
+    book = std::make_unique<Book>();
+    std::string& stored = book->stored;
+    EBookInMemory& text = book->text;
+    ManagedPtr<TavoFileInMemory>& memory = book->memory;
+    stored = kIcuSkeleton + body;
+    if (!text.open(StrDescriptor(stored.data(), static_cast<uint32_t>(stored.size())))) return -1;
+    if (TavoFileInMemory::getInstance(memory) != SDK_OK) return -1;
+    memory->clear();
+    SkeletonMetaData s;
+    s.id = 0;
+    s.start = 0;
+    s.length = static_cast<uint32_t>(kIcuSkeleton.size());
+    s.fragmentCount = 1;
+    memory->addSkeleton(s, UTF8EncodedString("", String::ENC_UTF8));
+    FragmentMetaData f;
+    f.id = 0;
+    f.position = kIcuFirst;
+    f.skeletonId = 0;
+    f.scopeStart = 0;
+    f.scopeLength = static_cast<uint32_t>(body.size());
+    memory->addFragment(f, UTF8EncodedString("", String::ENC_UTF8));
+    auto* source = new ZQ8WordIterator::WordIteratorPDB(text);
+    source->setWordParserInstance(new ZQ8WordIterator::WordParser(text));
+    source->setBlockCacheValues(100, 100);
+    return Tavo8ICUWordIterator::getInstance(out, ManagedPtr<IBookStorage>(memory.get()), source,
+                                             UTF8EncodedString(language, String::ENC_UTF8),
+                                             position);
+  }
+  uint32_t at(const std::string& what) const {
+    return kIcuFirst + static_cast<uint32_t>(fragment.find(what));
+  }
+  // word@start-end, with "_" before a word with a leading space.
+  static std::vector<std::string> all(IWordIterator& it) {
+    std::vector<std::string> out;
+    ManagedPtr<IWord> w;
+    while (it.next(w) == SDK_OK)
+      out.push_back(std::string(w->hasLeadingSpace() ? "_" : "") + w->get() + "@" +
+                    std::to_string(w->getPosition()) + "-" + std::to_string(w->getEndPosition()));
+    return out;
+  }
+  static std::vector<std::string> texts(IWordIterator& it) {
+    std::vector<std::string> out;
+    ManagedPtr<IWord> w;
+    while (it.next(w) == SDK_OK) out.push_back(w->get());
+    return out;
+  }
+
+  std::string fragment;
+  std::unique_ptr<Book> book;
+};
+
+TEST_F(IcuWords, PunctuationAndHyphensBindSegments) {
+  struct Case {
+    const char* body;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"<p>well-known, next</p>", {"well-known,", "next"}},
+      {"<p>(word) end.</p>", {"(word)", "end."}},
+      {"<p>a \xE2\x80\x90z said: \"yes\"</p>", {"a", "\xE2\x80\x90z", "said:", "\"yes\""}},
+      {"<p>one &shy; two</p>", {"one", "two"}},
+      {"<p>co&shy;op</p>", {"coop"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    ManagedPtr<IWordIterator> it;
+    ASSERT_EQ(make(c.body, it), SDK_OK);
+    EXPECT_EQ(texts(*it), c.words);
+    EXPECT_FALSE(it->hasNext());
+  }
+}
+
+TEST_F(IcuWords, PositionsLeadingSpacesAndType) {
+  ManagedPtr<IWordIterator> it;
+  ASSERT_EQ(make("<p>go (there), now</p>", it), SDK_OK);
+  EXPECT_EQ(it->getWordIteratorType(), 0);
+  const auto s = [](uint32_t a, uint32_t b) {
+    return "@" + std::to_string(a) + "-" + std::to_string(b);
+  };
+  EXPECT_EQ(all(*it), (std::vector<std::string>{
+                          "_go" + s(at("go"), at("go") + 1),
+                          "_(there)," + s(at("(there)"), at("(there)") + 7),
+                          "_now" + s(at("now"), at("now") + 2),
+                      }));
+  ManagedPtr<IWord> w;
+  EXPECT_EQ(it->next(w), SDK_NO_MORE_WORDS);
+}
+
+TEST_F(IcuWords, TextWithoutSpacesIsSplit) {
+  // 吾輩は猫である。名前はまだ無い。
+  const std::string japanese =
+      "\xE5\x90\xBE\xE8\xBC\xA9\xE3\x81\xAF\xE7\x8C\xAB\xE3\x81\xA7\xE3\x81\x82\xE3\x82\x8B\xE3"
+      "\x80\x82\xE5\x90\x8D\xE5\x89\x8D\xE3\x81\xAF\xE3\x81\xBE\xE3\x81\xA0\xE7\x84\xA1\xE3\x81"
+      "\x84\xE3\x80\x82";
+  ManagedPtr<IWordIterator> it;
+  ASSERT_EQ(make("<p>x " + japanese + "</p>", it, 0, "ja"), SDK_OK);
+  const std::vector<std::string> words = all(*it);
+  ASSERT_GT(words.size(), 4u);
+  EXPECT_EQ(words[1][0], '_');  // the record's first word keeps its leading space
+  std::string joined;
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (i > 1) {
+      EXPECT_NE(words[i][0], '_') << words[i];
+    }
+    joined += words[i].substr(i == 1 ? 1 : 0, words[i].find('@') - (i == 1 ? 1 : 0));
+  }
+  EXPECT_EQ(joined, japanese);
+  // The full stop stays with the word before it.
+  EXPECT_NE(words.back().find("\xE3\x80\x82@"), std::string::npos);
+}
+
+TEST_F(IcuWords, GotoPositionSkipsEarlierWordsOfTheRecord) {
+  ManagedPtr<IWordIterator> it;
+  ASSERT_EQ(make("<p>alpha well-done (x)y end</p>", it), SDK_OK);
+  struct Case {
+    std::string from;
+    uint32_t extra;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"alpha", 0, {"alpha", "well-done", "(x)", "y", "end"}},
+      {"y", 0, {"y", "end"}},
+      {"(x)", 1, {"y", "end"}},
+      {"end", 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    const int result = it->gotoPosition(at(c.from) + c.extra);
+    if (c.words.empty()) {
+      EXPECT_EQ(result, SDK_NO_MORE_WORDS);
+      EXPECT_FALSE(it->hasNext());
+    } else {
+      ASSERT_EQ(result, SDK_OK);
+      EXPECT_EQ(texts(*it), c.words);
+    }
+  }
+}
+
+TEST(IcuWordProperties, CharactersAndJoinRule) {
+  const std::string text = "a,-\xE2\x80\x90\xC3";  // last byte: a cut sequence
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  struct Case {
+    uint32_t offset, property;
+  } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 0}, {7, 0}, {0xFFFFFFFFu, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Tavo8ICUWordIterator::characterProperty(text.data(), n, c.offset), c.property)
+        << c.offset;
+  EXPECT_TRUE(Tavo8ICUWordIterator::isContinue(true, 0, 0));
+  EXPECT_TRUE(Tavo8ICUWordIterator::isContinue(false, 2, 0));
+  EXPECT_TRUE(Tavo8ICUWordIterator::isContinue(false, 0, 1));
+  EXPECT_FALSE(Tavo8ICUWordIterator::isContinue(false, 1, 2));
+}
+
+}  // namespace icu_words
