@@ -191,9 +191,9 @@ const Subcommand kSubcommands[] = {
      "match; -element, -image: write the decompressed parts of a hit)",
      bookdump_srvcache},
     {"sdkwords",
-     "sdkwords [-log LEVEL] [-map|-lex] [-same] [-range A B|-exact A B] FILE [POSITION]  word "
-     "POSITION END LEADING TEXT per word from POSITION (by the word map or by lexing; -range: cut "
-     "to A-B), exact CODE START END TEXT, result CODE",
+     "sdkwords [-log LEVEL] [-map|-lex|-icu] [-same] [-range A B|-exact A B] FILE [POSITION]  "
+     "word POSITION END LEADING TEXT per word from POSITION (by the word map, by lexing or by ICU "
+     "in the book's language; -range: cut to A-B), exact CODE START END TEXT, result CODE",
      bookdump_sdkwords},
     {"sdkwordmap",
      "sdkwordmap [-log LEVEL] FILE    map N FLAGS MASK, entry START END LAST LEADING per entry of "

@@ -1,8 +1,9 @@
 // bookdump sdkwords and sdkwordmap: the content SDK's words of a version-8
 // book (by its word-break map or by lexing) and the map's entries.
 //
-//   sdkwords [-log LEVEL] [-map|-lex] [-same] [-range A B|-exact A B] FILE [POSITION]
+//   sdkwords [-log LEVEL] [-map|-lex|-icu] [-same] [-range A B|-exact A B] FILE [POSITION]
 //     word POSITION END LEADING TEXT per word from POSITION (default 0);
+//     -icu: the lexed records split by ICU in the book's language;
 //     -range: the words cut to [A, B]; -exact: exact CODE START END TEXT.
 //   sdkwordmap [-log LEVEL] FILE
 //     map N FLAGS MASK, then entry START END LAST LEADING per map entry.
@@ -20,11 +21,14 @@
 #include <fstream>
 #include <string>
 
+#include "Foundation/Language.h"
 #include "SdkSupport.h"
 #include "Subcommands.h"
 #include "TavoFormat/EBookPDB.h"
+#include "tavo8sdk/BookMetadata.h"
 #include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/MappedMMPDBFile.h"
+#include "tavo8sdk/Tavo8ICUWordIterator.h"
 #include "tavo8sdk/Tavo8WordIterator.h"
 #include "tavo8sdk/WordBreakMapWriter.h"
 #include "tavo8sdk/WordMapParser.h"
@@ -77,6 +81,22 @@ ZQ8WordIterator::WordIteratorPDB* make_source(TavoFile& book, int mode, bool sam
   return source;
 }
 
+// The ICU iterator over the lexed records, in the language of the book's
+// main header (English when it gives none).
+int make_icu_iterator(TavoFile& book, ManagedPtr<IWordIterator>& out, uint32_t position) {
+  BookDetails details;
+  const int result = book.getBookMetaData(details);
+  if (result != SDK_OK) return result;
+  uint32_t lcid = details.contentLanguage;
+  if (lcid == 0 || lcid == kNone) lcid = 9;
+  uint32_t length = 0;
+  const char* tag = f_get_iso639_language_string(lcid & 0xFFFF, length);
+  const std::string language = tag ? std::string(tag, length) : std::string("en");
+  return Tavo8ICUWordIterator::getInstance(
+      out, ManagedPtr<IBookStorage>(&book), make_source(book, 'l', false),
+      UTF8EncodedString(language.c_str(), String::ENC_UTF8), position);
+}
+
 void put_word(IWord& w) {
   const char* text = w.get();
   put_line("word\t" + std::to_string(w.getPosition()) + "\t" + std::to_string(w.getEndPosition()) +
@@ -126,7 +146,7 @@ int write_map(const char* from, const char* to, uint32_t& records) {
 
 int bookdump_sdkwords(int argc, char** argv) {
   const char* use =
-      "sdkwords [-log LEVEL] [-map|-lex] [-same] [-range A B|-exact A B] FILE [POSITION]";
+      "sdkwords [-log LEVEL] [-map|-lex|-icu] [-same] [-range A B|-exact A B] FILE [POSITION]";
   if (!take_log_option(argc, argv)) return usage(use);
   int mode = 0;
   bool same = false;
@@ -134,7 +154,7 @@ int bookdump_sdkwords(int argc, char** argv) {
   uint32_t a = 0, b = 0;
   while (argc > 0 && argv[0][0] == '-') {
     const std::string option = argv[0];
-    if (option == "-map" || option == "-lex") {
+    if (option == "-map" || option == "-lex" || option == "-icu") {
       mode = option[1];
     } else if (option == "-same") {
       same = true;
@@ -151,10 +171,17 @@ int bookdump_sdkwords(int argc, char** argv) {
   }
   uint32_t position = cut ? a : 0;
   if (argc < 1 || argc > 2 || (argc == 2 && !number(argv[1], position))) return usage(use);
+  if (mode == 'i' && (cut || same)) return usage(use);
   ManagedPtr<TavoFile> book;
   if (!open_book(argv[0], book)) return 0;
   int result = book->initializeContentLookup();
-  if (result == SDK_OK) {
+  if (result == SDK_OK && mode == 'i') {
+    ManagedPtr<IWordIterator> words;
+    result = make_icu_iterator(*book, words, position);
+    ManagedPtr<IWord> w;
+    if (result == SDK_OK)
+      while (words->next(w) == SDK_OK) put_word(*w);
+  } else if (result == SDK_OK) {
     ZQ8WordIterator::WordIteratorPDB* source = make_source(*book, mode, same);
     ManagedPtr<IWordIterator> words;
     result = source ? Tavo8WordIterator::getInstance(words, ManagedPtr<IBookStorage>(book), source,

@@ -131,4 +131,60 @@ TEST(SdkWords, RangesAndExactContent) {
   }
 }
 
+// Fields of a word line: POSITION END LEADING TEXT.
+struct WordLine {
+  uint32_t start = 0, end = 0;
+  bool leading = false;
+  std::string text;
+};
+
+std::vector<WordLine> word_lines(const std::string& out) {
+  std::vector<WordLine> words;
+  for (const std::string& line : lines_of(out, "word")) {
+    const size_t a = line.find('\t');
+    const size_t b = line.find('\t', a + 1);
+    const size_t c = line.find('\t', b + 1);
+    if (c == std::string::npos) continue;
+    words.push_back({static_cast<uint32_t>(std::stoul(line.substr(0, a))),
+                     static_cast<uint32_t>(std::stoul(line.substr(a + 1, b - a - 1))),
+                     line[b + 1] == '1', line.substr(c + 1)});
+  }
+  return words;
+}
+
+TEST(SdkWords, IcuWordsRebuildTheLexedRecords) {
+  struct Case {
+    const char* name;
+    bool moreWords;  // text without spaces splits into more words
+  } cases[] = {{"kusamakura-preview", true}, {"regime-anticancer-arabic", false}};
+  for (const Case& c : cases) {
+    const std::string book = sdkbooks::books_dir() + "/" + c.name + ".qxj3";
+    SCOPED_TRACE(book);
+    const std::string icuOut = sdkbooks::bookdump("sdkwords -icu " + quoted(book));
+    EXPECT_NE(icuOut.find("result\t0"), std::string::npos) << icuOut.substr(0, 200);
+    const std::vector<WordLine> records =
+        word_lines(sdkbooks::bookdump("sdkwords -lex " + quoted(book)));
+    const std::vector<WordLine> icu = word_lines(icuOut);
+    ASSERT_FALSE(records.empty());
+    size_t k = 0;
+    for (const WordLine& record : records) {
+      std::string joined;
+      bool first = true;
+      for (; k < icu.size() && icu[k].start <= record.end; ++k) {
+        EXPECT_GE(icu[k].start, record.start) << icu[k].text;
+        EXPECT_LE(icu[k].end, record.end) << icu[k].text;
+        EXPECT_EQ(icu[k].leading, first && record.leading) << icu[k].text;
+        EXPECT_EQ(icu[k].text.find("\xC2\xAD"), std::string::npos);
+        joined += icu[k].text;
+        first = false;
+      }
+      ASSERT_EQ(joined, record.text) << "record at " << record.start;
+    }
+    EXPECT_EQ(k, icu.size());
+    if (c.moreWords) {
+      EXPECT_GT(icu.size(), records.size() * 5 / 4);
+    }
+  }
+}
+
 }  // namespace
