@@ -3,8 +3,8 @@
 // the content lookup runs, every skeleton and every fragment (walked from
 // position 0, and by URI) is read with its text, then the resources by
 // index, the flows, the listed containers with their resources and lists,
-// and the user locations. Any crash, leak, hang or sanitizer report is a
-// fault.
+// the user locations, and the words split by ICU from a few positions. Any crash, leak, hang or
+// sanitizer report is a fault.
 //
 // Run with a memory cap, e.g.
 //   sdkcontent_fuzzer -malloc_limit_mb=256 -rss_limit_mb=1024 -timeout=10 fuzz/corpus/sdkcontent
@@ -19,6 +19,7 @@
 #include "tavo8sdk/Fragment.h"
 #include "tavo8sdk/Resource.h"
 #include "tavo8sdk/Skeleton.h"
+#include "tavo8sdk/Tavo8ICUWordIterator.h"
 #include "tavo8sdk/TavoFile.h"
 
 using namespace Tavo8SDK;
@@ -80,6 +81,24 @@ void read_resources(TavoFile& book, ManagedPtr<IBookStorage> storage) {
   }
 }
 
+// Words of the lexed records split by ICU, from a few positions.
+void read_icu_words(TavoFile& book, ManagedPtr<IBookStorage> storage) {
+  EBookPDB* text = book.getTextBook();
+  if (!text) return;
+  const uint32_t size = book.getBookSize();
+  for (const uint32_t from : {0u, size / 2, size}) {
+    auto* source = new ZQ8WordIterator::WordIteratorPDB(*text);
+    source->setWordParserInstance(new ZQ8WordIterator::WordParser(*text));
+    source->setBlockCacheValues(100, 100);
+    ManagedPtr<IWordIterator> words;
+    if (Tavo8ICUWordIterator::getInstance(
+            words, storage, source, UTF8EncodedString("ja", String::ENC_UTF8), from) != SDK_OK)
+      continue;
+    ManagedPtr<IWord> word;
+    for (uint32_t n = 0; n < 20000 && words->next(word) == SDK_OK; ++n) (void)word->get();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -99,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (Skeleton::getInstance(skeleton, storage, id) == SDK_NO_SUCH_SKELETON) break;
         }
         read_fragments(storage, book->getBookSize());
+        read_icu_words(*book, storage);
       }
       read_resources(*book, storage);
       for (const uint32_t n : {0u, 1u, 150u, 0xFFFFFFFFu}) {
