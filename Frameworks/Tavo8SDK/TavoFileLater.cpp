@@ -11,15 +11,6 @@ int TavoFile::getGuideItemMetaData(GuideItemMetaData&, const UTF8EncodedString&)
 int TavoFile::getAllGuideItemMetaData(CombStorage<GuideItemMetaData>&) {
   return SDK_NOT_SUPPORTED;
 }
-int TavoFile::getWordIterator(ManagedPtr<IWordIterator>&, uint32_t, bool) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getWordIteratorByType(ManagedPtr<IWordIterator>&, uint32_t, WordIteratorType) {
-  return SDK_NOT_SUPPORTED;
-}
-int TavoFile::getTavo8WordIterator(ManagedPtr<Tavo8WordIterator>&, uint32_t, bool) {
-  return SDK_NOT_SUPPORTED;
-}
 bool TavoFile::isSecondaryTableOfContentsPresent() {
   return false;
 }

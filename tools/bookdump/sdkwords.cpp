@@ -21,14 +21,11 @@
 #include <fstream>
 #include <string>
 
-#include "Foundation/Language.h"
 #include "SdkSupport.h"
 #include "Subcommands.h"
 #include "TavoFormat/EBookPDB.h"
-#include "tavo8sdk/BookMetadata.h"
 #include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/MappedMMPDBFile.h"
-#include "tavo8sdk/Tavo8ICUWordIterator.h"
 #include "tavo8sdk/Tavo8WordIterator.h"
 #include "tavo8sdk/WordBreakMapWriter.h"
 #include "tavo8sdk/WordMapParser.h"
@@ -79,22 +76,6 @@ ZQ8WordIterator::WordIteratorPDB* make_source(TavoFile& book, int mode, bool sam
   }
   source->setWordParserInstance(new ZQ8WordIterator::WordParser(text));
   return source;
-}
-
-// The ICU iterator over the lexed records, in the language of the book's
-// main header (English when it gives none).
-int make_icu_iterator(TavoFile& book, ManagedPtr<IWordIterator>& out, uint32_t position) {
-  BookDetails details;
-  const int result = book.getBookMetaData(details);
-  if (result != SDK_OK) return result;
-  uint32_t lcid = details.contentLanguage;
-  if (lcid == 0 || lcid == kNone) lcid = 9;
-  uint32_t length = 0;
-  const char* tag = f_get_iso639_language_string(lcid & 0xFFFF, length);
-  const std::string language = tag ? std::string(tag, length) : std::string("en");
-  return Tavo8ICUWordIterator::getInstance(
-      out, ManagedPtr<IBookStorage>(&book), make_source(book, 'l', false),
-      UTF8EncodedString(language.c_str(), String::ENC_UTF8), position);
 }
 
 void put_word(IWord& w) {
@@ -177,7 +158,7 @@ int bookdump_sdkwords(int argc, char** argv) {
   int result = book->initializeContentLookup();
   if (result == SDK_OK && mode == 'i') {
     ManagedPtr<IWordIterator> words;
-    result = make_icu_iterator(*book, words, position);
+    result = book->getWordIteratorByType(words, position, WORD_ITERATOR_ICU);
     ManagedPtr<IWord> w;
     if (result == SDK_OK)
       while (words->next(w) == SDK_OK) put_word(*w);

@@ -76,6 +76,11 @@
 #include "tavo8sdk/MappedMMPDBFile.h"
 #include "tavo8sdk/TavoStreamReader.h"
 
+namespace ZQ8WordIterator {
+class WordIteratorPDB;
+class WordMapParser;
+}  // namespace ZQ8WordIterator
+
 namespace Tavo8SDK {
 
 class TavoFile : public IBookStorage {
@@ -239,6 +244,10 @@ class TavoFile : public IBookStorage {
   int fetchResourceFromContainer(const unsigned char*& data, uint32_t& length,
                                  UTF8EncodedString& mimeType, UTF8EncodedString& uri,
                                  uint32_t index, uint32_t containerId);
+  // An ICU word iterator over the lexed records in the book's language
+  // (English when the header gives none); noBlockCache leaves the word
+  // source's block cache unset.
+  int getICUWordIterator(ManagedPtr<IWordIterator>& out, uint32_t position, bool noBlockCache);
   // The number of resource containers listed or linked.
   uint32_t getContainerCount() const { return containers_.get_count(); }
 
@@ -267,6 +276,13 @@ class TavoFile : public IBookStorage {
   int linkContainerFile(const String& path, ManagedPtr<IResourceContainer>& container);
   int loadGenericMDContent();
   int ensureGenericMetadata();
+  // The word-map parser of the book's map, loaded; none without a map or
+  // when it does not load.
+  ZQ8WordIterator::WordMapParser* makeWordMapParser(bool returnSameWord, bool setMode);
+  // A word source over the text book with the lexing parser; none when a
+  // part cannot be made (logged).
+  ZQ8WordIterator::WordIteratorPDB* makeLexingSource(bool blockCache, const char* function,
+                                                     const char* noSource, const char* noParser);
 
   std::unique_ptr<MappedMMPDBFile> database_;
   FOwned<DirectAccessTable> locationTable_;

@@ -12,6 +12,9 @@
 
 #include "SdkBooks.h"
 #include "support/ScratchFolder.h"
+#include "tavo8sdk/ErrorCodes.h"
+#include "tavo8sdk/Tavo8WordIterator.h"
+#include "tavo8sdk/TavoFile.h"
 
 namespace {
 
@@ -183,6 +186,76 @@ TEST(SdkWords, IcuWordsRebuildTheLexedRecords) {
     EXPECT_EQ(k, icu.size());
     if (c.moreWords) {
       EXPECT_GT(icu.size(), records.size() * 5 / 4);
+    }
+  }
+}
+
+// The kind of word iterator the storage makes for a book, with the text of
+// its first word.
+struct Made {
+  int code = -1;
+  int type = -1;
+  std::string first;
+};
+
+Made made_by(Tavo8SDK::TavoFile& book, int kind) {
+  using namespace Tavo8SDK;
+  Made m;
+  ManagedPtr<IWordIterator> words;
+  if (kind < 0) {
+    m.code = book.getWordIterator(words, 0, false);
+  } else if (kind == 9) {
+    ManagedPtr<Tavo8WordIterator> plain;
+    m.code = book.getTavo8WordIterator(plain, 0, false);
+    if (m.code == SDK_OK) words = plain.get();
+  } else {
+    m.code = book.getWordIteratorByType(words, 0, static_cast<WordIteratorType>(kind));
+  }
+  ManagedPtr<IWord> word;
+  if (m.code == SDK_OK) {
+    m.type = words->getWordIteratorType();
+    if (words->next(word) == SDK_OK) m.first = word->get();
+  }
+  return m;
+}
+
+TEST(SdkWords, TheStorageChoosesTheWordIterator) {
+  using namespace Tavo8SDK;
+  testsupport::ScratchFolder scratch("sdkwordkinds");
+  const std::string source = sdkbooks::books_dir() + "/kusamakura-preview.qxj3";
+  const std::string english = scratch.file("english.qxj3");
+  ASSERT_TRUE(sdkbooks::edit_book(source, english, "set32:v8:92:0"));
+  const std::vector<WordLine> icu =
+      word_lines(sdkbooks::bookdump("sdkwords -icu " + quoted(source)));
+  const std::vector<WordLine> lexed =
+      word_lines(sdkbooks::bookdump("sdkwords -lex " + quoted(source)));
+  ASSERT_FALSE(icu.empty());
+  ASSERT_FALSE(lexed.empty());
+  struct Case {
+    std::string path;
+    int kind;  // -1 the plain iterator, 9 the lexing one with its own type
+    int code, type;
+    std::string first;
+  } cases[] = {
+      {source, -1, SDK_OK, 0, icu[0].text},
+      {source, WORD_ITERATOR_ICU, SDK_OK, 0, icu[0].text},
+      {source, WORD_ITERATOR_LEXING, SDK_OK, 1, lexed[0].text},
+      {source, 9, SDK_OK, 1, lexed[0].text},
+      {source, 5, SDK_NO_MEMORY, -1, ""},
+      {english, -1, SDK_OK, 0, ""},  // English rules: the text is split differently
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " kind " + std::to_string(c.kind));
+    ManagedPtr<TavoFile> book;
+    FilenameString name(c.path.c_str(), String::ENC_UTF8);
+    ASSERT_EQ(TavoFile::getInstance(book, name), SDK_OK);
+    EXPECT_EQ(made_by(*book, c.kind).code, c.kind == 5 ? SDK_NO_MEMORY : SDK_NO_DATABASE);
+    ASSERT_EQ(book->initializeContentLookup(), SDK_OK);
+    const Made m = made_by(*book, c.kind);
+    EXPECT_EQ(m.code, c.code);
+    EXPECT_EQ(m.type, c.type);
+    if (!c.first.empty()) {
+      EXPECT_EQ(m.first, c.first);
     }
   }
 }
