@@ -172,8 +172,9 @@ int Tavo8ICUWordIterator::next(ManagedPtr<IWord>& out) {
     if (result == SDK_OK) result = alignTavo8SDKMetadataForInternalWordPosition(be, end);
     if (result != SDK_OK) return result;
     UTF8EncodedString text;
-    if (Tavo8Word::filterWordContent(w.text.data() + wordStart_, wordEnd_ - wordStart_, text) !=
-        SDK_OK) {
+    result = Tavo8Word::filterWordContent(w.text.data() + wordStart_, wordEnd_ - wordStart_, text);
+    if (result == SDK_NO_MEMORY) return result;
+    if (result != SDK_OK) {  // only soft hyphens
       advanceWord();
       continue;
     }

@@ -33,7 +33,7 @@ int filter(const char* bytes, uint32_t length, UTF8EncodedString& out, uint32_t 
   }
   if (kept.empty()) return SDK_NO_VISUAL_CONTENT;
   out = UTF8EncodedString(kept.data(), static_cast<uint32_t>(kept.size()), String::ENC_UTF8);
-  return SDK_OK;
+  return out.to_char() ? SDK_OK : SDK_NO_MEMORY;
 }
 
 bool blank(const std::string& text) {
@@ -61,6 +61,11 @@ int Tavo8Word::getInstance(ManagedPtr<IWord>& out, const UTF8EncodedString& text
     return SDK_NO_MEMORY;
   }
   word->text_ = text;
+  if (text.to_char() && !word->text_.to_char()) {
+    delete word;
+    TAVO8_LOG(logger, LEVEL_ERROR, "getInstance", "Failed to instantiate tavo8 word");
+    return SDK_NO_MEMORY;
+  }
   word->position_ = position;
   word->endPosition_ = endPosition;
   word->leadingSpace_ = leadingSpace;
@@ -261,8 +266,10 @@ int Tavo8WordIterator::next(ManagedPtr<IWord>& out) {
       return SDK_NO_MORE_WORDS;
     }
     UTF8EncodedString text;
-    const bool made = Tavo8Word::filterWordContent(
-                          w.text.data(), static_cast<uint32_t>(w.text.size()), text) == SDK_OK;
+    const int filtered =
+        Tavo8Word::filterWordContent(w.text.data(), static_cast<uint32_t>(w.text.size()), text);
+    if (filtered == SDK_NO_MEMORY) return filtered;
+    const bool made = filtered == SDK_OK;
     if (made) {
       const int result = Tavo8Word::getInstance(out, text, start, end, w.hasLeadingSpace);
       if (result != SDK_OK) return result;
@@ -419,9 +426,12 @@ int Tavo8WordIterator::next(ManagedPtr<IWord>& out, uint32_t a, uint32_t b) {
     if ((b < E || S < a) && !getWordOffsetAndLength(S, E, a, b, offset, length))
       return SDK_NO_MORE_WORDS;
     UTF8EncodedString text;
-    const bool made = length > 0 && Tavo8Word::filterWordAndExtractContent(
-                                        w.text.data(), static_cast<uint32_t>(w.text.size()), text,
-                                        offset, offset + length - 1) == SDK_OK;
+    const int filtered = length == 0 ? SDK_NO_VISUAL_CONTENT
+                                     : Tavo8Word::filterWordAndExtractContent(
+                                           w.text.data(), static_cast<uint32_t>(w.text.size()),
+                                           text, offset, offset + length - 1);
+    if (filtered == SDK_NO_MEMORY) return filtered;
+    const bool made = filtered == SDK_OK;
     if (made) {
       const int result = Tavo8Word::getInstance(out, text, S, E, w.hasLeadingSpace);
       if (result != SDK_OK) return result;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Memory.h"
 #include "SdkBooks.h"
 #include "support/ScratchFolder.h"
 #include "tavo8sdk/ErrorCodes.h"
@@ -257,6 +258,69 @@ TEST(SdkWords, TheStorageChoosesTheWordIterator) {
     if (!c.first.empty()) {
       EXPECT_EQ(m.first, c.first);
     }
+  }
+}
+
+// The texts of the first count words of a kind, as bookdump gives them.
+std::vector<std::string> sdkwords_first(const std::string& path, const char* kind, size_t count) {
+  std::vector<std::string> out;
+  for (const WordLine& w :
+       word_lines(sdkbooks::bookdump(std::string("sdkwords ") + kind + " " + quoted(path))))
+    if (out.size() < count) out.push_back(w.text);
+  return out;
+}
+
+// Opening a book and reading its first words through the plain word
+// iterator while the Nth allocation fails, N = 0, 1, ..., until a run meets
+// no injected failure: each step answers 0, 2 or a lower layer's code, the
+// out-pointer stays empty on failure, and nothing leaks (the sanitizer
+// build checks).
+TEST(SdkWordsMemory, WordIteratorsFailCleanlyAtEveryAllocation) {
+  using namespace Tavo8SDK;
+  const std::string path = sdkbooks::books_dir() + "/kusamakura-preview.qxj3";
+  std::vector<std::string> want, lexed;
+  for (long n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    const long before = f_injected_failures();
+    int made = -1;
+    bool emptyOnFailure = true;
+    std::vector<std::string> got;
+    {
+      FilenameString name(path.c_str(), String::ENC_UTF8);
+      AllocationFailureScope fail(n);
+      ManagedPtr<TavoFile> book;
+      if (TavoFile::getInstance(book, name) == SDK_OK &&
+          book->initializeContentLookup() == SDK_OK) {
+        ManagedPtr<IWordIterator> words;
+        made = book->getWordIterator(words, 0, false);
+        emptyOnFailure = made == SDK_OK || words.get() == nullptr;
+        ManagedPtr<IWord> word;
+        while (made == SDK_OK && got.size() < 40 && words->next(word) == SDK_OK)
+          got.push_back(word->get());
+      }
+    }
+    EXPECT_TRUE(emptyOnFailure);
+    // The words read before a failure are the book's first words, by ICU or
+    // (when the ICU iterator could not be made) by lexing: none is skipped
+    // or left without its text.
+    if (want.empty()) {
+      want = sdkwords_first(path, "-icu", 40);
+      lexed = sdkwords_first(path, "-lex", 40);
+    }
+    ASSERT_LE(got.size(), want.size());
+    const auto prefix = [&](const std::vector<std::string>& of) {
+      return std::equal(got.begin(), got.end(), of.begin());
+    };
+    EXPECT_TRUE(prefix(want) || prefix(lexed)) << testing::PrintToString(got);
+    if (f_injected_failures() == before) {
+      ASSERT_EQ(made, SDK_OK);
+      EXPECT_EQ(got, want);
+      EXPECT_GT(n, 10);
+      return;
+    }
+    EXPECT_TRUE(made == -1 || made == SDK_OK || made == SDK_NO_MEMORY || made == SDK_RECORD_MISSING)
+        << made;
+    ASSERT_LT(n, 20000);
   }
 }
 
