@@ -1,7 +1,8 @@
 // Words per second of the content SDK's word iteration over book markup
 // (the benchmark book of BookMarkup.h, cut to 2 MB): by lexing with the
 // version-8 and version-7 rules, by a word-break map of the same words,
-// and ICU's word BreakIterator over the same bytes.
+// ICU's word BreakIterator over the same bytes, and the SDK's version-8
+// words at book positions with and without ICU's splitting.
 #include <benchmark/benchmark.h>
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
@@ -14,6 +15,9 @@
 #include "Foundation/PalmDatabase.h"
 #include "Foundation/StrDescriptor.h"
 #include "TavoFormat/EBookInMemory.h"
+#include "tavo8sdk/ErrorCodes.h"
+#include "tavo8sdk/Tavo8ICUWordIterator.h"
+#include "tavo8sdk/TavoFileInMemory.h"
 #include "tavo8sdk/WordBreakMapWriter.h"
 #include "tavo8sdk/WordMapParser.h"
 
@@ -116,6 +120,48 @@ void BM_IcuWordBreak(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_IcuWordBreak)->Unit(benchmark::kMillisecond);
+
+// The book as one fragment of an empty skeleton, read by the SDK's word
+// iterator (0: split by ICU in English, 1: the lexed records).
+void BM_SdkWords(benchmark::State& state) {
+  using namespace Tavo8SDK;
+  auto book = make_book();
+  ManagedPtr<TavoFileInMemory> memory;
+  if (TavoFileInMemory::getInstance(memory) != SDK_OK) return state.SkipWithError("no book");
+  memory->clear();
+  SkeletonMetaData skeleton;
+  skeleton.id = 0;
+  skeleton.start = 0;
+  skeleton.length = 0;
+  skeleton.fragmentCount = 1;
+  (void)memory->addSkeleton(skeleton, UTF8EncodedString("", String::ENC_UTF8));
+  FragmentMetaData fragment;
+  fragment.id = 0;
+  fragment.position = 0;
+  fragment.skeletonId = 0;
+  fragment.scopeStart = 0;
+  fragment.scopeLength = static_cast<uint32_t>(text().size());
+  (void)memory->addFragment(fragment, UTF8EncodedString("", String::ENC_UTF8));
+  int64_t count = 0;
+  for (auto _ : state) {
+    auto* source = new ZQ8WordIterator::WordIteratorPDB(*book);
+    source->setWordParserInstance(new ZQ8WordIterator::WordParser(*book));
+    source->setBlockCacheValues(100, 100);
+    ManagedPtr<IWordIterator> words;
+    const ManagedPtr<IBookStorage> storage(memory.get());
+    const int made = state.range(0) == 0
+                         ? Tavo8ICUWordIterator::getInstance(
+                               words, storage, source, UTF8EncodedString("en", String::ENC_UTF8), 0)
+                         : Tavo8WordIterator::getInstance(words, storage, source, 0, false);
+    if (made != SDK_OK) return state.SkipWithError("no iterator");
+    ManagedPtr<IWord> word;
+    while (words->next(word) == SDK_OK) ++count;
+  }
+  memory->clear();
+  state.counters["words/s"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SdkWords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
