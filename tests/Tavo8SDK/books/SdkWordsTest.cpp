@@ -226,6 +226,10 @@ TEST(SdkWords, TheStorageChoosesTheWordIterator) {
   const std::string source = sdkbooks::books_dir() + "/kusamakura-preview.qxj3";
   const std::string english = scratch.file("english.qxj3");
   ASSERT_TRUE(sdkbooks::edit_book(source, english, "set32:v8:92:0"));
+  // Without an EXTH block the book record, and with it the language, is
+  // missing: the plain iterator falls back to the lexed records.
+  const std::string bare = scratch.file("bare.qxj3");
+  ASSERT_TRUE(sdkbooks::edit_book(source, bare, "clear32:v8:128:0x40"));
   const std::vector<WordLine> icu =
       word_lines(sdkbooks::bookdump("sdkwords -icu " + quoted(source)));
   const std::vector<WordLine> lexed =
@@ -243,7 +247,9 @@ TEST(SdkWords, TheStorageChoosesTheWordIterator) {
       {source, WORD_ITERATOR_LEXING, SDK_OK, 1, lexed[0].text},
       {source, 9, SDK_OK, 1, lexed[0].text},
       {source, 5, SDK_NO_MEMORY, -1, ""},
-      {english, -1, SDK_OK, 0, ""},  // English rules: the text is split differently
+      {english, -1, SDK_OK, 0, ""},  // language 0: an ICU iterator in English
+      {bare, -1, SDK_OK, 1, lexed[0].text},
+      {bare, WORD_ITERATOR_ICU, SDK_NO_EXTH_BLOCK, -1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " kind " + std::to_string(c.kind));
