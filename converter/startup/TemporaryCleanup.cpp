@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -129,11 +130,86 @@ bool remove_recorded() {
   return all_gone;
 }
 
+// The signal that holds the run's other threads still while one removes the
+// temporaries: without it they keep making files (and filling the folders
+// being removed) until the process ends. 0 until the cleanup is installed.
+std::atomic<int> g_freeze_signal{0};
+// Counts the threads that have stopped on the freeze signal.
+std::atomic<int> g_frozen{0};
+// Threads the cleaning thread stops; a run has far fewer.
+constexpr int kMaxFrozenThreads = 512;
+// How long the cleaning thread waits for the threads it stopped, in steps of
+// a millisecond: a thread making a temporary holds the freeze signal back
+// until the temporary is recorded, which takes microseconds.
+constexpr int kFreezeWaitSteps = 1000;
+
+// Sleeps for good: the process ends by the signal the cleaning thread raises.
+[[noreturn]] void sleep_until_the_end(const sigset_t& mask) {
+  for (;;) sigsuspend(&mask);
+}
+
+void on_freeze_signal(int) {
+  g_frozen.fetch_add(1);
+  sigset_t all;
+  sigfillset(&all);
+  sleep_until_the_end(all);
+}
+
+// Stops every other thread of the process on the freeze signal and waits
+// (bounded) until they have stopped; threads started meanwhile are found by
+// a further pass.
+void freeze_other_threads() {
+  const int freeze = g_freeze_signal.load();
+  if (freeze == 0) return;
+  const pid_t process = getpid();
+  const auto self = static_cast<pid_t>(syscall(SYS_gettid));
+  pid_t stopped[kMaxFrozenThreads];
+  int count = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    const int fd = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    bool found = false;
+    alignas(8) char buffer[1024];
+    for (;;) {
+      const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (long at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+        at += entry->d_reclen;
+        pid_t thread = 0;
+        const char* digit = entry->d_name;
+        for (; *digit >= '0' && *digit <= '9'; ++digit) thread = thread * 10 + (*digit - '0');
+        if (*digit != '\0' || thread <= 0 || thread == self) continue;
+        bool known = false;
+        for (int i = 0; i < count && !known; ++i) known = stopped[i] == thread;
+        if (known || count == kMaxFrozenThreads) continue;
+        if (syscall(SYS_tgkill, process, thread, freeze) == 0) {
+          stopped[count++] = thread;
+          found = true;
+        }
+      }
+    }
+    close(fd);
+    if (!found) return;
+    // A thread that ended before taking the signal never counts: the wait
+    // then runs out.
+    const struct timespec step { 0, 1000000 };
+    for (int i = 0; i < kFreezeWaitSteps && g_frozen.load() < count; ++i) nanosleep(&step, nullptr);
+  }
+}
+
 void on_termination_signal(int signal_number) {
   const int saved_errno = errno;
-  g_terminating.store(true);
-  // Other threads run on while this one removes: what they record meanwhile
-  // goes in a further round.
+  if (g_terminating.exchange(true)) {
+    // Another thread is already removing: this one stops like the rest.
+    sigset_t all_but_freeze;
+    sigfillset(&all_but_freeze);
+    sigdelset(&all_but_freeze, g_freeze_signal.load());
+    sleep_until_the_end(all_but_freeze);
+  }
+  freeze_other_threads();
+  // What a thread stopped too late to hold recorded meanwhile goes in a
+  // further round.
   for (int round = 0; round < kRemovalRounds; ++round) {
     const uint32_t recorded = g_recorded.load();
     if (remove_recorded() && g_recorded.load() == recorded) break;
@@ -197,6 +273,7 @@ TemporaryCreation::TemporaryCreation() {
   sigset_t held;
   sigemptyset(&held);
   for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) sigaddset(&held, signal_number);
+  if (const int freeze = g_freeze_signal.load(); freeze != 0) sigaddset(&held, freeze);
   pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 
@@ -205,6 +282,13 @@ TemporaryCreation::~TemporaryCreation() {
 }
 
 void f_install_temporary_cleanup() {
+  // The first real-time signals may serve the thread library; this one is
+  // the converter's own.
+  const int freeze = SIGRTMIN + 2;
+  struct sigaction stop {};
+  stop.sa_handler = on_freeze_signal;
+  sigfillset(&stop.sa_mask);
+  if (freeze <= SIGRTMAX && sigaction(freeze, &stop, nullptr) == 0) g_freeze_signal.store(freeze);
   struct sigaction action {};
   action.sa_handler = on_termination_signal;
   sigemptyset(&action.sa_mask);

@@ -18,16 +18,17 @@ void f_untrack_temporary(const char* path);
 // removed as links, never followed), and forgets them. Async-signal-safe:
 // only system calls, no allocation, no lock.
 void f_remove_tracked_temporaries();
-// Installs the handler of SIGINT, SIGHUP and SIGTERM: it removes the
+// Installs the handler of SIGINT, SIGHUP and SIGTERM: it stops the run's
+// other threads (a real-time signal of the converter's own), removes the
 // recorded paths, then restores the signal's default action and raises it
 // again, so that the run ends as the signal asked.
 void f_install_temporary_cleanup();
 
 inline constexpr size_t kTrackedPathBytes = 1024;
 
-// Holds SIGINT, SIGHUP and SIGTERM back from the calling thread while it
-// lives: a temporary made and recorded in its scope is never caught by the
-// signal between the two steps.
+// Holds SIGINT, SIGHUP, SIGTERM and the signal that stops the other threads
+// back from the calling thread while it lives: a temporary made and recorded
+// in its scope is never caught between the two steps.
 class TemporaryCreation {
  public:
   TemporaryCreation();
