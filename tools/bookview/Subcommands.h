@@ -8,8 +8,19 @@ int bookview_web_script(int argc, char** argv);
 int bookview_image(int argc, char** argv);
 int bookview_pageindex(int argc, char** argv);
 int bookview_checksettings(int argc, char** argv);
+int bookview_open(int argc, char** argv);
+int bookview_pages(int argc, char** argv);
+int bookview_elements(int argc, char** argv);
+int bookview_links(int argc, char** argv);
+int bookview_text(int argc, char** argv);
 
 // The usage lines of the rendering framework's subcommands.
 extern const char* const kImageUsage;
 extern const char* const kPageIndexUsage;
 extern const char* const kCheckSettingsUsage;
+// The usage lines of the document subcommands.
+extern const char* const kOpenUsage;
+extern const char* const kPagesUsage;
+extern const char* const kElementsUsage;
+extern const char* const kLinksUsage;
+extern const char* const kTextUsage;

@@ -34,6 +34,11 @@ const Subcommand kSubcommands[] = {
     {"image", kImageUsage, bookview_image},
     {"pageindex", kPageIndexUsage, bookview_pageindex},
     {"checksettings", kCheckSettingsUsage, bookview_checksettings},
+    {"open", kOpenUsage, bookview_open},
+    {"pages", kPagesUsage, bookview_pages},
+    {"elements", kElementsUsage, bookview_elements},
+    {"links", kLinksUsage, bookview_links},
+    {"text", kTextUsage, bookview_text},
 };
 
 int usage(FILE* out) {

@@ -135,10 +135,10 @@ bool FixtureBook::read(const std::string& path, std::string& error) {
   while (std::getline(in, line)) {
     std::vector<std::string> f = fields(line);
     if (f.empty()) continue;
-    const size_t need = f[0] == "page"                        ? 4
-                        : f[0] == "element" || f[0] == "char" ? 6
-                        : f[0] == "link"                      ? 5
-                                                              : 2;
+    const size_t need = f[0] == "page"                     ? 4
+                        : f[0] == "element"                ? 6
+                        : f[0] == "char" || f[0] == "link" ? 5
+                                                           : 2;
     if (f.size() < need) {
       error = "short line: " + line;
       return false;
@@ -195,8 +195,8 @@ FixturePage* FixtureDocument::createPage(size_t index) const {
       page->addElement(element);
     } else if (f[0] == "char" && word) {
       int charY = lastY;  // characters lie on their word's line
-      const std::vector<PageElementBoundary> list = boundaries(f[5], f[4], charY);
-      word->addCharacterElement(new CharacterPageElement(pos(f[2]), list[0]));
+      const std::vector<PageElementBoundary> list = boundaries(f[4], f[3], charY);
+      word->addCharacterElement(new CharacterPageElement(pos(f[1]), list[0]));
     } else if (f[0] == "link") {
       page->addLink(makeLink(f));
     }

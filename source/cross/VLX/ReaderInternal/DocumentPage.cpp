@@ -196,7 +196,9 @@ ZTM::Foundation::IArray<Rectangle>* DocumentPage::createCoveringRectangles(
       if (boundary.startsLine || current.isEmpty()) {
         if (!current.isEmpty()) append(*result, current);
         current = piece;
-      } else {
+      } else if (!piece.isEmpty()) {
+        // A cut word with no character in the range adds nothing; merged,
+        // its empty piece would stretch the line to the page's origin.
         RectangleUtils::merge(current, piece);
       }
     }
