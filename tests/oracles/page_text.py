@@ -4,6 +4,7 @@ from the fixture file alone (tests/support/fixturekind/FixtureDocument.h
 describes the file).
 
 usage: page_text.py FILE N A B MAX
+       page_text.py FILE < QUERIES      one "N A B MAX" query a line
 
 Prints what `bookview text FILE N A B MAX` prints:
     text<TAB>TEXT     the words between positions A and B, at most MAX (0 all)
@@ -187,17 +188,24 @@ def escaped(value):
     return value.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
 
 
-def main():
-    if len(sys.argv) != 6:
-        sys.stderr.write(__doc__)
-        return 2
-    path, number = sys.argv[1], int(sys.argv[2])
-    a, b, maximum = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+def answer(path, number, a, b, maximum):
     page = read_page(path, number)
     start, end = (a, b) if b >= a else (b, a)
     rects = ";".join("%d,%d,%d,%d" % r for r in covering(page, start, end))
     sys.stdout.write("text\t%s\n" % escaped(text(page, start, end, maximum)))
     sys.stdout.write("rects\t%s\n" % (rects or "-"))
+
+
+def main():
+    if len(sys.argv) == 6:
+        answer(sys.argv[1], *(int(x) for x in sys.argv[2:]))
+        return 0
+    if len(sys.argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    for line in sys.stdin:
+        if line.strip():
+            answer(sys.argv[1], *(int(x) for x in line.split()))
     return 0
 
 
