@@ -13,13 +13,10 @@ namespace {
 
 constexpr size_t kScriptCapacity = 2048;
 
-// A copy of the thread's locale with POSIX numbers, or (locale_t)0 when the
-// C library cannot make one.
-locale_t posixNumericLocale() {
-  locale_t current = duplocale(uselocale(static_cast<locale_t>(0)));
-  if (!current) return static_cast<locale_t>(0);
-  locale_t posix = newlocale(LC_NUMERIC_MASK, "POSIX", current);
-  if (!posix) freelocale(current);
+// The POSIX locale ("C"), made once for the process and kept: it never
+// changes, and glibc hands out its built-in object for it.
+locale_t posixLocale() {
+  static const locale_t posix = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return posix;
 }
 
@@ -27,15 +24,12 @@ locale_t posixNumericLocale() {
 
 char* formatMarginScript(const char* format, ...) {
   char* out = static_cast<char*>(g_malloc(kScriptCapacity));
-  locale_t posix = posixNumericLocale();
-  locale_t previous = posix ? uselocale(posix) : static_cast<locale_t>(0);
+  const locale_t posix = posixLocale();
+  const locale_t previous = posix ? uselocale(posix) : static_cast<locale_t>(0);
   va_list args;
   va_start(args, format);
   std::vsnprintf(out, kScriptCapacity, format, args);
   va_end(args);
-  if (posix) {
-    uselocale(previous);
-    freelocale(posix);
-  }
+  if (posix) uselocale(previous);
   return out;
 }

@@ -22,12 +22,6 @@ Kind kindOf(const LanguageOptions& options) {
   return Kind::Neutral;
 }
 
-std::string taken(char* script) {
-  std::string text = script ? script : "(null)";
-  g_free(script);
-  return text;
-}
-
 TEST(LanguageOptionsChoice, LocalesGiveTheirKindAndCode) {
   const struct {
     const char* locale;
@@ -130,9 +124,9 @@ TEST(LanguageOptionsScripts, EnglishMarginsAreAtLeastFivePixels) {
     const char* englishRight;
   } cases[] = {{0, 4, "5", "5"}, {4, 0, "5", "5"}, {6, 5, "6", "5"}, {-3, 12, "5", "12"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(taken(english.marginScript(c.left, c.right, 99)),
+    EXPECT_EQ(expected_scripts::taken(english.marginScript(c.left, c.right, 99)),
               filled(expected_scripts::kBase, {c.englishLeft, c.englishRight}));
-    EXPECT_EQ(taken(neutral.marginScript(c.left, c.right, 99)),
+    EXPECT_EQ(expected_scripts::taken(neutral.marginScript(c.left, c.right, 99)),
               filled(expected_scripts::kBase, {std::to_string(c.left), std::to_string(c.right)}));
   }
 }
@@ -144,11 +138,12 @@ TEST(LanguageOptionsScripts, EachKindHandsOutItsTexts) {
   JapaneseLanguageOptions japanese("ja");
   ChineseLanguageOptions chinese("zh");
   const std::string base = filled(kCjkBase, {"0.50", "10", "10"});
-  EXPECT_EQ(taken(CJKLanguageOptions::baseMarginScript(0.5f, 10, 10)), base);
-  EXPECT_EQ(taken(japanese.marginScript(10, 10, 20)),
+  EXPECT_EQ(expected_scripts::taken(CJKLanguageOptions::baseMarginScript(0.5f, 10, 10)), base);
+  EXPECT_EQ(expected_scripts::taken(japanese.marginScript(10, 10, 20)),
             filled(kJapaneseMargin, {base, "0.50", "20"}));
-  EXPECT_EQ(taken(chinese.marginScript(10, 10, 20)), filled(kChineseMargin, {base}));
-  EXPECT_EQ(taken(english.marginScript(10, 10, 20)), filled(kBase, {"10", "10"}));
+  EXPECT_EQ(expected_scripts::taken(chinese.marginScript(10, 10, 20)),
+            filled(kChineseMargin, {base}));
+  EXPECT_EQ(expected_scripts::taken(english.marginScript(10, 10, 20)), filled(kBase, {"10", "10"}));
   const struct {
     const LanguageOptions* options;
     const char* link;
