@@ -2,8 +2,6 @@
 // here apart from the tables the code uses.
 #pragma once
 
-#include <glib.h>
-
 #include <initializer_list>
 #include <string>
 
@@ -76,13 +74,6 @@ inline std::string filled(const char* format, std::initializer_list<std::string>
     p += length - 1;
   }
   return out;
-}
-
-// The text of a script the options handed out, freed as they require.
-inline std::string taken(char* script) {
-  std::string text = script ? script : "(null)";
-  g_free(script);
-  return text;
 }
 
 }  // namespace expected_scripts

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ExpectedScripts.h"
+#include "TakenScript.h"
 #include "hooks/CJKLanguageOptions.h"
 
 namespace {

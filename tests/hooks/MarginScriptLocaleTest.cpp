@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ExpectedScripts.h"
+#include "TakenScript.h"
 #include "hooks/CJKLanguageOptions.h"
 #include "support/RunCommand.h"
 #include "support/ScratchFolder.h"

@@ -39,6 +39,7 @@ const Subcommand kSubcommands[] = {
     {"elements", kElementsUsage, bookview_elements},
     {"links", kLinksUsage, bookview_links},
     {"text", kTextUsage, bookview_text},
+    {"hooks-lang", kHooksLangUsage, bookview_hooks_lang},
 };
 
 int usage(FILE* out) {
