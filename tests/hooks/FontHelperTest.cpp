@@ -315,12 +315,4 @@ TEST(FontHelperOptions, HookPublishesNeutralOptionsOnlyIntoAnEmptySlot) {
   Frame::languageOptions = nullptr;
 }
 
-// Fontconfig's configuration goes when the tests end, so that the leak
-// checker sees only what the code under test keeps.
-struct FontconfigRelease : testing::Environment {
-  void TearDown() override { FcFini(); }
-};
-const testing::Environment* const kFontconfigRelease =
-    testing::AddGlobalTestEnvironment(new FontconfigRelease);
-
 }  // namespace
