@@ -1,0 +1,153 @@
+#include "hooks/RenderHelperImpl.h"
+
+#include <unicode/uchar.h>
+
+#include <cmath>
+
+namespace WebCore {
+
+RenderHelperImpl::RenderHelperImpl() = default;
+
+void RenderHelperImpl::PreProcessPunctuation(const UChar& current, const UChar& next,
+                                             unsigned position, bool& found,
+                                             int& foundPosition) const {
+  const LanguageOptions& o = options();
+  if (!o.isChinese()) return;
+  if (!o.canStartLine(current) || (!o.canEndLine(next) && o.canEndLine(current))) {
+    found = true;
+    foundPosition = static_cast<int>(position);
+  }
+}
+
+void RenderHelperImpl::NextLineCheck(UChar c, bool& result) {
+  result = c == '.' || c == ',';
+}
+
+float RenderHelperImpl::widthBeforeJustifying(const LanguageOptions& options, UChar lastCharacter,
+                                              float lastWidth, float availableWidth,
+                                              float totalWidth) {
+  if (options.isHangingPunctuation(lastCharacter) && totalWidth > availableWidth)
+    return totalWidth - lastWidth;
+  return totalWidth;
+}
+
+bool RenderHelperImpl::shouldJustify(const LanguageOptions& options, float availableWidth,
+                                     float totalWidth) {
+  // A line with no room has no free share to measure.
+  if (!(availableWidth > 0)) return false;
+  return options.justificationThresholdPercent() > (availableWidth - totalWidth) / availableWidth;
+}
+
+void RenderHelperImpl::addExtraOpportunity(const LanguageOptions& options, bool rubyOrImage,
+                                           ETextAlign align, bool& extraCases,
+                                           std::vector<unsigned>& opportunities,
+                                           unsigned& totalOpportunities) {
+  if (!options.hasExtraJustificationCases() || !rubyOrImage || align != JUSTIFY) return;
+  extraCases = true;
+  opportunities.push_back(1);
+  ++totalOpportunities;
+}
+
+bool RenderHelperImpl::shareExtraSpace(const LanguageOptions& options, bool rubyOrImage,
+                                       std::vector<unsigned>& opportunities,
+                                       unsigned& totalOpportunities, unsigned long& index,
+                                       float availableWidth, float& totalWidth, float& share) {
+  share = 0;
+  if (!options.hasExtraJustificationCases() || !rubyOrImage) return true;
+  // An index past the opportunities counted for the line, or none left,
+  // gives no share.
+  if (index >= opportunities.size() || totalOpportunities == 0) return totalOpportunities != 0;
+  const unsigned n = opportunities[index++];
+  share = (availableWidth - totalWidth) * static_cast<float>(n) /
+          static_cast<float>(totalOpportunities);
+  totalWidth += share;
+  totalOpportunities -= n < totalOpportunities ? n : totalOpportunities;
+  return totalOpportunities != 0;
+}
+
+bool RenderHelperImpl::commitPendingWidth(float& width, float& pendingWidth, float availableWidth,
+                                          bool& force, bool& committed, bool enabled) {
+  if (!enabled || !(availableWidth >= width || force)) return false;
+  width += pendingWidth;
+  pendingWidth = 0;
+  committed = true;
+  force = false;
+  return true;
+}
+
+NextLineAnswer RenderHelperImpl::nextLineProcess(const LanguageOptions& options, UChar c,
+                                                 bool hanging, bool digitRule, bool hasBorder,
+                                                 float lineWidth, float availableWidth) {
+  NextLineAnswer answer;
+  answer.canEnd = options.canEndLine(c);
+  answer.canStart = options.canStartLine(c) && !(digitRule && u_isdigit(c));
+  answer.moveBreakToPosition = hanging && answer.canStart;
+  answer.hanging = false;
+  if (options.hangingPunctuation() && options.isHangingPunctuation(c) && !hasBorder)
+    answer.hanging = lineWidth >= availableWidth;
+  return answer;
+}
+
+bool RenderHelperImpl::commitBeforeText(const LanguageOptions& options, const UChar* text,
+                                        unsigned length, float& width, float& pendingWidth) {
+  if (!text || length == 0 || !options.canStartLine(text[0])) return false;
+  width += pendingWidth;
+  pendingWidth = 0;
+  return true;
+}
+
+DecorationPoint RenderHelperImpl::combinedEmphasisOrigin(DecorationPoint textOrigin, float ascent,
+                                                         float boxWidth, float boxHeight) {
+  const float overhang = std::ceil((boxWidth - boxHeight) / 2);
+  return {textOrigin.x, textOrigin.y + ascent - (overhang > 0 ? overhang : 0)};
+}
+
+void RenderHelperImpl::alignEmphasisOrigin(int alignment, bool dotMark, bool horizontal,
+                                           float xHeight, float& originX) {
+  if (alignment == 1)
+    originX += xHeight / 2;
+  else if (alignment == 2)
+    originX += xHeight;
+  else
+    return;
+  if (dotMark && horizontal) originX += xHeight / 4;
+}
+
+IntRect RenderHelperImpl::flippedLineBoxRect(int tx, int ty, float boxX, float boxY,
+                                             float logicalWidth, float logicalHeight) {
+  return IntRect(static_cast<int>(tx - boxX - logicalHeight), static_cast<int>(ty + boxY),
+                 static_cast<int>(logicalWidth), static_cast<int>(logicalHeight));
+}
+
+bool RenderHelperImpl::decorationHeight(const LanguageOptions& options, bool horizontal,
+                                        float fontHeight, float cjkWidth, int& height) {
+  if (!options.textDecorationAtHeight()) return false;
+  height = static_cast<int>(fontHeight);
+  if (!horizontal && cjkWidth != 0) height = static_cast<int>(cjkWidth);
+  return true;
+}
+
+ImageDecoration RenderHelperImpl::imageDecoration(ETextDecoration decoration, bool horizontal,
+                                                  DecorationPoint origin, float w, float h) {
+  ImageDecoration d;
+  d.size = {horizontal ? w : h, 0};
+  d.start = origin;
+  if (decoration == UNDERLINE)
+    d.start = horizontal ? DecorationPoint{origin.x, origin.y + h + 1.0f}
+                         : DecorationPoint{origin.x - 1.0f, origin.y};
+  else if (decoration == OVERLINE && !horizontal)
+    d.start = {origin.x + w, origin.y};
+  else if (decoration == LINE_THROUGH)
+    d.start = horizontal ? DecorationPoint{origin.x, origin.y + h / 2}
+                         : DecorationPoint{origin.x + w / 2, origin.y};
+  return d;
+}
+
+DecorationLine* RenderHelperImpl::pendingLine(ETextDecoration decoration) {
+  if (decoration & UNDERLINE) return &underline_;
+  if (decoration & OVERLINE) return &overline_;
+  if (decoration & LINE_THROUGH) return &lineThrough_;
+  return nullptr;
+}
+
+}  // namespace WebCore
