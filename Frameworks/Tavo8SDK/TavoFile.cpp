@@ -60,6 +60,12 @@ TavoFile::~TavoFile() {
     fragmentIndex_.reset();
     skeletonIndex_.reset();
     locationIndex_.reset();
+    tocControl_.reset();
+    namingControl_.reset();
+    guideControl_.reset();
+    tocIndex_.reset();
+    namingIndex_.reset();
+    guideIndex_.reset();
     if (textBook_) textBook_->close();
     textBook_.reset();
     containerStore_.detachAllContainersFromStore();
@@ -131,9 +137,14 @@ int TavoFile::open(FilenameString& path) {
     const int result = checkGuard();
     if (result != SDK_OK) return result;
   }
-  // The navigation indexes open with the content lookup and the
-  // navigation readers; a book without them opens all the same.
   bookSize_ = header_.u32(kTextLength);
+  // A book without navigation indexes opens all the same; their readers
+  // then report them missing. Only running out of memory fails here.
+  RefusedAllocationWatch navigation;
+  (void)initTableOfContentsIndex();
+  (void)initNamingIndex();
+  (void)initGuideItemIndex();
+  if (navigation.any_refused()) return SDK_NO_MEMORY;
   // A book without a usable location map converts locations by the
   // default rule; the choice is only logged.
   (void)initLoc2PosIndex();

@@ -1,6 +1,7 @@
 // Plain records that a book storage fills for the content objects: one
-// fragment (FragmentMetaData), one skeleton (SkeletonMetaData) and one
-// guide entry (GuideItemMetaData). Numbers hold 0xFFFFFFFF while unset.
+// fragment (FragmentMetaData), one skeleton (SkeletonMetaData), one guide
+// entry (GuideItemMetaData) and one table-of-contents entry
+// (TableOfContentsEntryData). Numbers hold 0xFFFFFFFF while unset.
 //
 // A book's text is a run of skeletons (the outer HTML of each document),
 // each followed in the stored text by its fragments; a fragment's stored
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 
+#include "Foundation/CombStorage.h"
 #include "TavoFormat/Index.h"
 #include "tavo8sdk/UTF8EncodedString.h"
 
@@ -46,6 +48,26 @@ struct GuideItemMetaData {
   UTF8EncodedString title;
   UTF8EncodedString type;  // "cover", "toc", "text", ...
   UTF8EncodedString resourceId;
+};
+
+// One entry of the table-of-contents index. Index states whose record is -1
+// name no entry (no parent, no child, no sibling).
+struct TableOfContentsEntryData {
+  UTF8EncodedString key;                          // the entry's key text
+  UTF8EncodedString label;                        // tag 3
+  UTF8EncodedString nodeClass;                    // tag 5; empty when the entry has none
+  CombStorage<UTF8EncodedString> authors;         // column "author"
+  CombStorage<UTF8EncodedString> descriptions;    // column "description"
+  CombStorage<UTF8EncodedString> mastheadImages;  // column "mastheadImage", as embed URIs
+  uint32_t level = 0xFFFFFFFFu;                   // tag 4
+  uint32_t position = 0xFFFFFFFFu;                // tag 1
+  uint32_t length = 0xFFFFFFFFu;                  // tag 2
+  IndexState parent;                              // tag 21
+  IndexState firstChild;                          // tag 22
+  IndexState lastChild;                           // tag 23
+  IndexState self;
+  IndexState next;      // the following entry, when it has the same parent
+  IndexState previous;  // the preceding entry, when it has the same parent
 };
 
 }  // namespace Tavo8SDK

@@ -48,9 +48,15 @@
 // container files of a plain book (record 1 + i of their own file), kept
 // open in a store keyed by their path.
 //
-// Operations answer the codes of tavo8sdk/ErrorCodes.h; the ones that come
-// with later parts of the SDK (guide, navigation, word iterators) answer
-// 18 for now.
+// Navigation: the table-of-contents, naming and guide indexes open with the
+// book (a book without them opens all the same; their readers then report
+// them missing). The naming index names extra columns of the table of
+// contents: entry NAME, tag 11 in groups (column type, index record from
+// the column base at 80, tag); string columns hold pool offsets, image
+// columns resource indexes (handed out as embed URIs). Entries keyed after
+// "|" are the secondary tables of contents.
+//
+// Operations answer the codes of tavo8sdk/ErrorCodes.h.
 //
 // Ownership: held through ManagedPtr; owns its database, the header record
 // and the generic metadata. Arrays handed out through data are the
@@ -248,6 +254,36 @@ class TavoFile : public IBookStorage {
   // (English when the header gives none); noBlockCache leaves the word
   // source's block cache unset.
   int getICUWordIterator(ManagedPtr<IWordIterator>& out, uint32_t position, bool noBlockCache);
+  // ---- Navigation indexes (TavoFileNavigation.cpp, TavoFileGuide.cpp) ---
+  // Open the three indexes: 0, or 34/53 (none in the book), 35/49/54 (the
+  // index does not open), 2 (no memory).
+  int initTableOfContentsIndex();
+  int initNamingIndex();
+  int initGuideItemIndex();
+  // The entry at state of the table-of-contents index, appended to entry's
+  // key and lists; 44 for a state that names no entry.
+  int readTableOfContentsEntryData(TableOfContentsEntryData& entry, IndexState& state);
+  int readGuideItemFromIndex(GuideItemMetaData& item, const IndexState& state);
+  // Tagged values of the entry control is set on: 12 the tag is absent or
+  // not one value per group, 15 a value or pool string unreadable.
+  int getTaggedIntValue(uint32_t& value, uint8_t tag, IndexEntryControl& control);
+  int getTaggedIntArrayValue(std::vector<uint32_t>& values, uint8_t tag,
+                             IndexEntryControl& control);
+  int getTaggedStringValue(UTF8EncodedString& text, uint8_t tag, IndexEntryControl& control);
+  int getTaggedStringArrayValue(CombStorage<UTF8EncodedString>& texts, uint8_t tag,
+                                IndexEntryControl& control);
+  // The tag under which entries of the index at indexRecord hold the named
+  // column, with its type; -1 when the naming index does not name it.
+  int32_t getTagColumn(uint32_t& type, const StrDescriptor& name, uint32_t indexRecord);
+  // 0 and the entry of key (or, not exact, the one before where it would
+  // stand); 11 exact and missing; 31 no place.
+  int getIndexEntry(IndexState& state, Index& index, const StrDescriptor& key, bool exact);
+  // Every column of type (0 strings, 5 images) of the table-of-contents
+  // entry, as names and values; 49 without a naming index.
+  int getMetadataListByType(CombStorage<UTF8EncodedString>& names,
+                            CombStorage<UTF8EncodedString>& values, IndexState entry,
+                            uint32_t type);
+
   // The number of resource containers listed or linked.
   uint32_t getContainerCount() const { return containers_.get_count(); }
 
@@ -279,6 +315,14 @@ class TavoFile : public IBookStorage {
   // The word-map parser of the book's map, loaded; none without a map or
   // when it does not load.
   ZQ8WordIterator::WordMapParser* makeWordMapParser(bool returnSameWord, bool setMode);
+  // The named column's values on a table-of-contents entry: pool strings
+  // (images false) or embed URIs; 0 also when the column is not named.
+  int getColumnValues(CombStorage<UTF8EncodedString>& values, const StrDescriptor& name,
+                      const IndexState& entry, bool images);
+  // The entry numbered row (from 0) of the table of contents; 15 past it.
+  int tocRow(IndexState& state, uint32_t row, const char* function);
+  // The state's first child (tag 22) as an absolute entry number.
+  bool firstChildOf(const IndexState& state, uint32_t& child);
   // A word source over the text book with the lexing parser; none when a
   // part cannot be made (logged).
   ZQ8WordIterator::WordIteratorPDB* makeLexingSource(bool blockCache, const char* function,
@@ -312,6 +356,13 @@ class TavoFile : public IBookStorage {
   // The location map: a DATP table, or an open location index.
   bool locationTableInUse_ = false;
   FOwned<Index> locationIndex_;
+  // The navigation indexes and the controls that read their entries.
+  FOwned<Index> tocIndex_;
+  FOwned<Index> namingIndex_;
+  FOwned<Index> guideIndex_;
+  FOwned<IndexEntryControl> tocControl_;
+  FOwned<IndexEntryControl> namingControl_;
+  FOwned<IndexEntryControl> guideControl_;
   // Linked container files, by path.
   ContainerPDBStore containerStore_;
 };

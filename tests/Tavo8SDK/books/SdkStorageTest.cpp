@@ -89,13 +89,15 @@ TEST_F(SdkStorage, PresenceTestsReadTheHeaderRecord) {
   EXPECT_EQ(combined->getBookSize(), book->getBookSize());
 }
 
-TEST_F(SdkStorage, OperationsOfLaterPartsAnswer18) {
+TEST_F(SdkStorage, GuideSecondaryTablesContainersAndLinkTypes) {
   ManagedPtr<TavoFile> book;
   ASSERT_EQ(open(sdkbooks::books_dir() + "/hefty-water.qxj3", book), SDK_OK);
   uint32_t n = 0;
-  EXPECT_EQ(book->getSecondaryTOCStartIndex(n), SDK_NOT_SUPPORTED);
+  EXPECT_FALSE(book->isSecondaryTableOfContentsPresent());
+  EXPECT_EQ(book->getSecondaryTOCStartIndex(n), 68);
+  EXPECT_EQ(book->getSecondaryTableOfContentsCount(n), 68);
   CombStorage<GuideItemMetaData> items;
-  EXPECT_EQ(book->getAllGuideItemMetaData(items), SDK_NOT_SUPPORTED);
+  EXPECT_EQ(book->getAllGuideItemMetaData(items), SDK_OK);
   std::vector<std::string> uris;
   EXPECT_EQ(book->fetchContainerResourceList(0, uris), SDK_NO_CONTAINERS);
   LinkType type = LINK_OTHER;
