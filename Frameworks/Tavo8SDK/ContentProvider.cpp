@@ -43,6 +43,7 @@ struct JoinedWords {
 
 int finish(ManagedPtr<IParsedContent>& out, JoinedWords& words, ILogger* logger) {
   if (words.failed) return SDK_NO_MEMORY;
+  words.text.select_all();
   ManagedPtr<ParsedContent> made;
   const int result = ParsedContent::getInstance(made, words.text.str(), words.first, words.last);
   if (result != SDK_OK) {

@@ -287,6 +287,10 @@ int TavoFile::getTableOfContentsEntryData(TableOfContentsEntryData& entry, Index
   return readTableOfContentsEntryData(entry, state);
 }
 
+uint32_t TavoFile::getTableOfContentsRow(const IndexState& state) const {
+  return tocIndex_ ? tocIndex_->get_absolute_entry_number(state) : 0xFFFFFFFFu;
+}
+
 int TavoFile::tocRow(IndexState& state, uint32_t row, const char* function) {
   state = IndexState();
   if (!tocIndex_ || row >= 0x7FFFFFFFu ||

@@ -22,6 +22,8 @@ Usage:
     v8book.py wordmap FILE       the lines of `bookdump sdkwordmap FILE`: map N FLAGS MASK,
                                  then entry START END LAST LEADING per word-break map entry
     v8book.py embeds FILE        the brevel:embed URIs of the fragments' markup, one per line
+    v8book.py toc FILE           the lines of `bookdump sdktoc FILE` (v8nav.py)
+    v8book.py guide FILE         the lines of `bookdump sdkguide FILE` (v8nav.py)
 
 Record 0 (big-endian; the main header starts at 16):
     4 text length    20 main header length   28 encoding   36 version
@@ -910,9 +912,15 @@ def cmd_wordmap(book, out):
             offset += ncodes
     out.append(b"result\t0")
 
+def v8nav():
+    import v8nav as module  # noqa: E402 (reads this module's records)
+    return module
+
+
 def main(argv):
     commands = ("open", "exth", "meta", "types", "names", "skeletons", "fragments", "resources",
-                "container", "locations", "locargs", "fraguris", "embeds", "wordmap")
+                "container", "locations", "locargs", "fraguris", "embeds", "wordmap", "toc",
+                "guide")
     if len(argv) < 3 or argv[1] not in commands:
         sys.stderr.write(__doc__)
         return 2
@@ -926,7 +934,7 @@ def main(argv):
     try:
         book = Book(data)
     except Fail as f:
-        if argv[1] in ("open", "exth", "meta", "skeletons", "resources"):
+        if argv[1] in ("open", "exth", "meta", "skeletons", "resources", "toc", "guide"):
             out.append(b"result\t%d" % f.code)
         book = None
     if book is not None:
@@ -952,7 +960,9 @@ def main(argv):
                    "locargs": lambda: cmd_locargs(book, out),
                    "fraguris": lambda: cmd_fraguris(book, out),
                    "embeds": lambda: cmd_embeds(book, out),
-                   "wordmap": lambda: cmd_wordmap(book, out)}
+                   "wordmap": lambda: cmd_wordmap(book, out),
+                   "toc": lambda: v8nav().toc_lines(book, out),
+                   "guide": lambda: v8nav().guide_lines(book, out)}
             run[argv[1]]()
     sys.stdout.buffer.write(b"".join(line + b"\n" for line in out))
     return 0

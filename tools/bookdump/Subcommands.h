@@ -39,3 +39,9 @@
 [[nodiscard]] int bookdump_sdkwords(int argc, char** argv);
 [[nodiscard]] int bookdump_sdkwordmap(int argc, char** argv);
 [[nodiscard]] int bookdump_sdkv7words(int argc, char** argv);
+// The SDK's navigation, covers, extracted text and links (sdknav.cpp).
+[[nodiscard]] int bookdump_sdktoc(int argc, char** argv);
+[[nodiscard]] int bookdump_sdkguide(int argc, char** argv);
+[[nodiscard]] int bookdump_sdkcover(int argc, char** argv);
+[[nodiscard]] int bookdump_sdkextract(int argc, char** argv);
+[[nodiscard]] int bookdump_sdklink(int argc, char** argv);

@@ -203,6 +203,23 @@ const Subcommand kSubcommands[] = {
      "sdkv7words FILE                 word START END OFFSETS TEXT per word of a version-7 book "
      "(OFFSETS p:t,...), then back lines from the end, result CODE",
      bookdump_sdkv7words},
+    {"sdktoc",
+     "sdktoc [-log LEVEL] FILE        toc DEPTH POSITION LENGTH LEVEL CLASS LABEL per entry of the "
+     "table of contents (author, description, masthead lines under it), stoc N LABEL CLASS and "
+     "its tree per secondary table, loop ROW, result CODE",
+     bookdump_sdktoc},
+    {"sdkguide", "sdkguide [-log LEVEL] FILE      guide TYPE TITLE URI per guide item, result CODE",
+     bookdump_sdkguide},
+    {"sdkcover",
+     "sdkcover [-log LEVEL] FILE      big HAS CODE URI, cover CODE LENGTH MD5, metares CODE TYPE "
+     "VERSION",
+     bookdump_sdkcover},
+    {"sdkextract",
+     "sdkextract [-log LEVEL] FILE A B [-words N|-exact]  content CODE START END TEXT: the words "
+     "from A that end by B, N words from A, or the exact text of A-B",
+     bookdump_sdkextract},
+    {"sdklink", "sdklink [-log LEVEL] FILE LINK...  link LINK TYPE CODE POSITION per link",
+     bookdump_sdklink},
 };
 
 // Subcommands that read with the converter's build of the framework: they

@@ -264,6 +264,9 @@ class TavoFile : public IBookStorage {
   // key and lists; 44 for a state that names no entry.
   int readTableOfContentsEntryData(TableOfContentsEntryData& entry, IndexState& state);
   int readGuideItemFromIndex(GuideItemMetaData& item, const IndexState& state);
+  // The absolute number (row) of a table-of-contents state; 0xFFFFFFFF
+  // when it names no entry or the book has no table of contents.
+  uint32_t getTableOfContentsRow(const IndexState& state) const;
   // Tagged values of the entry control is set on: 12 the tag is absent or
   // not one value per group, 15 a value or pool string unreadable.
   int getTaggedIntValue(uint32_t& value, uint8_t tag, IndexEntryControl& control);
