@@ -107,12 +107,22 @@ int TavoFile::readGuideItemFromIndex(GuideItemMetaData& item, const IndexState& 
   return SDK_OK;
 }
 
+// A guide entry that could not be read for want of memory answers 2, not
+// the code of a damaged entry.
+int TavoFile::readGuideItem(GuideItemMetaData& item, const IndexState& state) {
+  RefusedAllocationWatch watch;
+  const int result = readGuideItemFromIndex(item, state);
+  return result != SDK_OK && watch.any_refused() ? SDK_NO_MEMORY : result;
+}
+
 int TavoFile::getGuideItemMetaData(GuideItemMetaData& item, const UTF8EncodedString& type) {
   IndexState state;
+  RefusedAllocationWatch watch;
   if (guideIndex_ && type.nb_bytes() > 0 &&
       guideIndex_->search(type.to_bytes(), type.nb_bytes(), state, true, String::ENC_WESTERN, true,
                           false, false, 0))
-    return readGuideItemFromIndex(item, state);
+    return readGuideItem(item, state);
+  if (watch.any_refused()) return SDK_NO_MEMORY;
   TAVO8_LOG(logger, LEVEL_ERROR, "getGuideItemMetaData",
             "Could not find the guide item for type " << type);
   return 23;
@@ -121,13 +131,15 @@ int TavoFile::getGuideItemMetaData(GuideItemMetaData& item, const UTF8EncodedStr
 int TavoFile::getAllGuideItemMetaData(CombStorage<GuideItemMetaData>& items) {
   if (!guideIndex_) return SDK_OK;
   IndexState state;
+  RefusedAllocationWatch watch;
   while (guideIndex_->canonize(state, 1) == 0) {
     GuideItemMetaData item;
-    const int result = readGuideItemFromIndex(item, state);
+    const int result = readGuideItem(item, state);
     if (result != SDK_OK) return result;
     if (items.push(item) == CombTable::kNoIndex) return SDK_NO_MEMORY;
   }
-  return SDK_OK;
+  // A data record that could not be had ends the walk early.
+  return watch.any_refused() ? SDK_NO_MEMORY : SDK_OK;
 }
 
 }  // namespace Tavo8SDK

@@ -275,9 +275,11 @@ int TavoFile::readTableOfContentsEntryData(TableOfContentsEntryData& entry, Inde
 
 int TavoFile::getTableOfContentsEntryData(TableOfContentsEntryData& entry, uint32_t position) {
   IndexState state;
+  RefusedAllocationWatch watch;
   if (tocIndex_ && textBook_ && position <= 0x7FFFFFFFu &&
       textBook_->get_current_entry(static_cast<int32_t>(position), tocIndex_.get(), state))
     return readTableOfContentsEntryData(entry, state);
+  if (watch.any_refused()) return SDK_NO_MEMORY;
   TAVO8_LOG(logger, LEVEL_ERROR, "getTableOfContentsEntryData",
             "Failed getting TOC entry for position " << position);
   return 47;

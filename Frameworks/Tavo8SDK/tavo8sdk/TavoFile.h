@@ -322,6 +322,8 @@ class TavoFile : public IBookStorage {
   // (images false) or embed URIs; 0 also when the column is not named.
   int getColumnValues(CombStorage<UTF8EncodedString>& values, const StrDescriptor& name,
                       const IndexState& entry, bool images);
+  // readGuideItemFromIndex, answering 2 when an allocation was refused.
+  int readGuideItem(GuideItemMetaData& item, const IndexState& state);
   // The entry numbered row (from 0) of the table of contents; 15 past it.
   int tocRow(IndexState& state, uint32_t row, const char* function);
   // The state's first child (tag 22) as an absolute entry number.
