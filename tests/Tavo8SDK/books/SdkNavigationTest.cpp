@@ -172,6 +172,23 @@ TEST_F(SdkListsBook, NavigationListsAreSecondaryTables) {
   EXPECT_NE(ours.find("result\t0"), std::string::npos);
 }
 
+TEST_F(SdkListsBook, ChildLinksThatLeadBackEndTheWalk) {
+  // In the TOC index header (the version-8 part's base plus its TOC index
+  // record) the parent links become first children: a child names its
+  // parent as its first child.
+  const std::vector<std::string> open =
+      split_lines(sdkbooks::bookdump("sdkopen " + quoted(book())));
+  const std::string header =
+      std::to_string(std::stoul(fields(open.at(0)).at(2)) + std::stoul(fields(open.at(2)).at(1)));
+  const std::string copy = folder_->file("loop.tavo");
+  ASSERT_TRUE(
+      sdkbooks::edit_book(book(), copy, "retag:" + header + ":22:99 retag:" + header + ":21:22"));
+  const std::string ours = sdkbooks::bookdump("sdktoc " + quoted(copy));
+  EXPECT_EQ(ours, sdkbooks::oracle("toc " + quoted(copy)));
+  EXPECT_NE(ours.find("\nloop\t0\n"), std::string::npos) << ours;
+  EXPECT_EQ(ours.find("result"), std::string::npos);
+}
+
 TEST_F(SdkListsBook, SecondaryTablesByNumber) {
   ManagedPtr<IBookManager> manager;
   ASSERT_EQ(BookManagerFactory::getBookManager(manager, book().c_str()), SDK_OK);
