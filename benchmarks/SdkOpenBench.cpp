@@ -1,0 +1,120 @@
+// Opening each converted corpus book through the content SDK's public
+// interface (BookManagerFactory::getBookManager, a content provider and
+// the book's word iterator) and reading its first 2,000 words, beside a
+// plain PDBFile open that fetches record 0 and the records of the same
+// indexes (fragments, skeletons, table of contents, guide, naming) with
+// their data records. The SDK's open and read should stay within three
+// times the plain listing.
+//
+// The books are those of the tests' sdk_books fixture: set SDK_BOOKS_DIR
+// or run the fixture first (ctest -R convert_corpus) so that the build's
+// sdk-books folder holds them.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Foundation/OpenFlags.h"
+#include "System/PDBFile.h"
+#include "tavo8sdk/BookManager.h"
+#include "tavo8sdk/ErrorCodes.h"
+#include "tavo8sdk/TavoFile.h"
+
+namespace {
+
+using namespace Tavo8SDK;
+
+constexpr uint32_t kWords = 2000;
+
+std::string books_dir() {
+  const char* dir = std::getenv("SDK_BOOKS_DIR");
+  return dir ? dir : SDK_BENCH_BOOKS_DIR;
+}
+
+// The absolute numbers of record 0, the version-8 header record and every
+// record of the book's navigation and content indexes.
+std::vector<uint16_t> index_records(const std::string& path) {
+  std::vector<uint16_t> out = {0};
+  ManagedPtr<TavoFile> book;
+  FilenameString name(path.c_str(), String::ENC_UTF8);
+  if (TavoFile::getInstance(book, name) != SDK_OK) return out;
+  const uint32_t base = book->getRecordBase();
+  out.push_back(static_cast<uint16_t>(base));
+  for (TavoFile::Record0Field field :
+       {TavoFile::kFragmentIndex, TavoFile::kSkeletonIndex, TavoFile::kTocIndex,
+        TavoFile::kGuideIndex, TavoFile::kNamingIndex}) {
+    const uint16_t record = book->getHeaderRecordNumber(field);
+    if (record == 0xFFFF) continue;
+    PalmRecord* indx = book->getRecordDatabase()->GetRecord(record);
+    const uint32_t data = indx ? BookBytes(indx->Lock(), indx->GetSize()).u32(24) : 0;
+    if (indx) book->getRecordDatabase()->ReleaseRecord(indx, false);
+    for (uint32_t r = 0; r <= data && r < 64; ++r)
+      out.push_back(static_cast<uint16_t>(base + record + r));
+  }
+  return out;
+}
+
+void BM_PublicInterface(benchmark::State& state, const std::string& path) {
+  int64_t words = 0;
+  for (auto _ : state) {
+    ManagedPtr<IBookManager> manager;
+    if (BookManagerFactory::getBookManager(manager, path.c_str()) != SDK_OK) {
+      state.SkipWithError("book does not open");
+      return;
+    }
+    ManagedPtr<IContentProvider> content;
+    ManagedPtr<IWordIterator> iterator;
+    if (manager->getContentProvider(content) != SDK_OK ||
+        content->getWordIterator(iterator, 0, false) != SDK_OK)
+      continue;
+    ManagedPtr<IWord> word;
+    for (uint32_t n = 0; n < kWords && iterator->hasNext() && iterator->next(word) == SDK_OK; ++n)
+      benchmark::DoNotOptimize(word->get());
+    ++words;
+  }
+  state.counters["books"] =
+      benchmark::Counter(static_cast<double>(words), benchmark::Counter::kIsRate);
+}
+
+void BM_PlainPDBFile(benchmark::State& state, const std::string& path) {
+  const std::vector<uint16_t> records = index_records(path);
+  for (auto _ : state) {
+    std::unique_ptr<PDBFile> file =
+        PDBFile::OpenDatabase(path.c_str(), OPEN_READ_EXISTING, PDB_RECORDS_FROM_FLAGS);
+    if (!file) {
+      state.SkipWithError("book does not open");
+      return;
+    }
+    for (uint16_t r : records) {
+      PalmRecord* record = file->GetRecord(r);
+      if (!record) continue;
+      benchmark::DoNotOptimize(record->Lock());
+      file->ReleaseRecord(record, false);
+    }
+  }
+  state.counters["records"] = static_cast<double>(records.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> books;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(books_dir(), ignored)) {
+    const std::string suffix = entry.path().extension().string();
+    if (suffix == ".qxj3" || suffix == ".tavo") books.push_back(entry.path().string());
+  }
+  std::sort(books.begin(), books.end());
+  for (const std::string& book : books) {
+    const std::string name = std::filesystem::path(book).filename().string();
+    benchmark::RegisterBenchmark(("SdkOpen/" + name).c_str(), BM_PublicInterface, book);
+    benchmark::RegisterBenchmark(("PDBFileOpen/" + name).c_str(), BM_PlainPDBFile, book);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return books.empty() ? 1 : 0;
+}
