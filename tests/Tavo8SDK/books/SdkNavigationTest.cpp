@@ -14,6 +14,8 @@
 #include "support/ScratchFolder.h"
 #include "tavo8sdk/BookManager.h"
 #include "tavo8sdk/ErrorCodes.h"
+#include "tavo8sdk/TavoFile.h"
+#include "tavo8sdk/TavoFileInMemory.h"
 
 namespace sdknavtest {
 
@@ -214,6 +216,46 @@ TEST_F(SdkListsBook, SecondaryTablesByNumber) {
   EXPECT_EQ(entry->getNextEntry(other), 45);
   EXPECT_EQ(entry->getPreviousEntry(other), 46);
   EXPECT_EQ(other, nullptr);
+}
+
+TEST_F(SdkListsBook, StorageRowsOfTheSecondaryTables) {
+  ManagedPtr<TavoFile> file;
+  FilenameString name(book().c_str(), String::ENC_UTF8);
+  ASSERT_EQ(TavoFile::getInstance(file, name), SDK_OK);
+  ASSERT_TRUE(file->isSecondaryTableOfContentsPresent());
+  uint32_t start = 0;
+  uint32_t count = 0;
+  ASSERT_EQ(file->getSecondaryTOCStartIndex(start), SDK_OK);
+  ASSERT_EQ(file->getSecondaryTableOfContentsCount(count), SDK_OK);
+  EXPECT_EQ(count, 2u);
+  // The nodes' first children follow the nodes; a leaf leaves the value.
+  uint32_t child = 0;
+  ASSERT_EQ(file->getFirstChildNodeIndex(child, start), SDK_OK);
+  EXPECT_EQ(child, start + count);
+  uint32_t leaf = 12345;
+  EXPECT_EQ(file->getFirstChildNodeIndex(leaf, child), SDK_OK);
+  EXPECT_EQ(leaf, 12345u);
+  UTF8EncodedString label;
+  ASSERT_EQ(file->getSecondaryTOCLabel(label, start), SDK_OK);
+  EXPECT_STREQ(label.to_char(), "Figures");
+  EXPECT_EQ(file->getSecondaryTOCLabel(label, 1000), SDK_TAG_UNREADABLE);
+  TableOfContentsEntryData entry;
+  EXPECT_EQ(file->getTableOfContentsEntryDataByIndex(entry, 1000), SDK_TAG_UNREADABLE);
+  IndexState unset;
+  EXPECT_EQ(file->getTableOfContentsEntryData(entry, unset), 44);
+}
+
+TEST(SdkNavigation, TheInMemoryBookHasNoTables) {
+  ManagedPtr<TavoFileInMemory> memory;
+  ASSERT_EQ(TavoFileInMemory::getInstance(memory), SDK_OK);
+  ManagedPtr<IBookStorage> storage(memory);
+  ManagedPtr<SecondaryTOCProvider> secondary;
+  EXPECT_EQ(SecondaryTOCProvider::getInstance(secondary, storage), SDK_NOT_SUPPORTED);
+  ManagedPtr<TableOfContents> toc;
+  ASSERT_EQ(TableOfContents::getInstance(toc, storage), SDK_OK);
+  ManagedPtr<ITableOfContentsEntry> first;
+  EXPECT_EQ(toc->getEntryForFirstSection(first), SDK_NOT_SUPPORTED);
+  EXPECT_EQ(first, nullptr);
 }
 
 TEST(SdkNavigation, RelativesAtTheEdges) {
