@@ -3,8 +3,8 @@
 // the book's word iterator) and reading its first 2,000 words, beside a
 // plain PDBFile open that fetches record 0 and the records of the same
 // indexes (fragments, skeletons, table of contents, guide, naming) with
-// their data records. The SDK's open and read should stay within three
-// times the plain listing.
+// their data records (and the SDK's opening alone, without words). The
+// SDK's open and read should stay within three times the plain listing.
 //
 // The books are those of the tests' sdk_books fixture: set SDK_BOOKS_DIR
 // or run the fixture first (ctest -R convert_corpus) so that the build's
@@ -79,6 +79,21 @@ void BM_PublicInterface(benchmark::State& state, const std::string& path) {
       benchmark::Counter(static_cast<double>(words), benchmark::Counter::kIsRate);
 }
 
+// The opening alone: the manager and a content provider (the content
+// lookup), without words.
+void BM_OpenOnly(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    ManagedPtr<IBookManager> manager;
+    ManagedPtr<IContentProvider> content;
+    if (BookManagerFactory::getBookManager(manager, path.c_str()) != SDK_OK ||
+        manager->getContentProvider(content) != SDK_OK) {
+      state.SkipWithError("book does not open");
+      return;
+    }
+    benchmark::DoNotOptimize(content.get());
+  }
+}
+
 void BM_PlainPDBFile(benchmark::State& state, const std::string& path) {
   const std::vector<uint16_t> records = index_records(path);
   for (auto _ : state) {
@@ -111,6 +126,7 @@ int main(int argc, char** argv) {
   for (const std::string& book : books) {
     const std::string name = std::filesystem::path(book).filename().string();
     benchmark::RegisterBenchmark(("SdkOpen/" + name).c_str(), BM_PublicInterface, book);
+    benchmark::RegisterBenchmark(("SdkOpenOnly/" + name).c_str(), BM_OpenOnly, book);
     benchmark::RegisterBenchmark(("PDBFileOpen/" + name).c_str(), BM_PlainPDBFile, book);
   }
   benchmark::Initialize(&argc, argv);
