@@ -61,20 +61,12 @@ class TocWalk {
  public:
   explicit TocWalk(const char* path) : path_(path) {}
 
-  // 0 when the walk ended normally; a code, or -1 after a loop.
-  int walk(ManagedPtr<ITableOfContentsEntry> entry, uint32_t depth) {
+  // The entry, its subtree and its next entries at the top level: 0 when
+  // the walk ended normally; a code, or -1 after a loop.
+  int walk(ManagedPtr<ITableOfContentsEntry> entry) {
     while (entry != nullptr) {
-      const int shown = show(entry, depth);
-      if (shown != SDK_OK) return shown;
-      std::vector<ManagedPtr<ITableOfContentsEntry>> children;
-      const int listed = entry->getChildren(children);
-      if (listed != SDK_OK) return listed;
-      for (auto& child : children) {
-        // Children's own next entries are walked by getChildren already.
-        const int result = walk_one(child, depth + 1);
-        if (result != SDK_OK) return result;
-      }
-      if (depth > 0) return SDK_OK;
+      const int result = walk_one(entry, 0);
+      if (result != SDK_OK) return result;
       ManagedPtr<ITableOfContentsEntry> next;
       const int moved = entry->getNextEntry(next);
       if (moved == 45) return SDK_OK;
@@ -85,6 +77,7 @@ class TocWalk {
   }
 
  private:
+  // The entry and its children (getChildren walks their next entries).
   int walk_one(ManagedPtr<ITableOfContentsEntry> entry, uint32_t depth) {
     const int shown = show(entry, depth);
     if (shown != SDK_OK) return shown;
@@ -150,7 +143,7 @@ int bookdump_sdktoc(int argc, char** argv) {
   ManagedPtr<ITableOfContentsEntry> first;
   if ((result = toc->getEntryForFirstSection(first)) != SDK_OK) return finish_walk(result);
   TocWalk walk(argv[0]);
-  if ((result = walk.walk(first, 0)) != SDK_OK) return finish_walk(result);
+  if ((result = walk.walk(first)) != SDK_OK) return finish_walk(result);
   if (!content->isSecondaryTableOfContentsAvailable()) return finish_walk(SDK_OK);
   ManagedPtr<ISecondaryTOCProvider> secondary;
   if ((result = content->getSecondaryTOCProvider(secondary)) != SDK_OK) return finish_walk(result);
@@ -164,7 +157,7 @@ int bookdump_sdktoc(int argc, char** argv) {
     put_line(text_field(table->getLabel()) + "\t" + text_field(table->getClass()));
     ManagedPtr<ITableOfContentsEntry> entry;
     if ((result = table->getFirstEntry(entry)) != SDK_OK) return finish_walk(result);
-    if ((result = walk.walk(entry, 0)) != SDK_OK) return finish_walk(result);
+    if ((result = walk.walk(entry)) != SDK_OK) return finish_walk(result);
   }
   return finish_walk(SDK_OK);
 }
