@@ -11,6 +11,7 @@
 
 #include "Foundation/Memory.h"
 #include "SdkBooks.h"
+#include "Tavo8SDK/RecordingLogger.h"
 #include "support/ScratchFolder.h"
 #include "tavo8sdk/BookManager.h"
 #include "tavo8sdk/ErrorCodes.h"
@@ -131,6 +132,84 @@ TEST(SdkManager, StorageModesAndAMissingFile) {
   ManagedPtr<ISecondaryTOCProvider> secondary;
   EXPECT_EQ(content->getSecondaryTOCProvider(secondary), 68);
   EXPECT_EQ(toc, nullptr);
+}
+
+// Every class logger of the entry, the providers and the table of contents
+// fetched anew from a recording factory while it lives.
+class SdkProviderMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forget();
+    LoggerFactory::setLoggerFactory(&factory_);
+  }
+  void TearDown() override {
+    LoggerFactory::setLoggerFactory(nullptr);
+    forget();
+  }
+  static void forget() {
+    LoggerUtils::defaultLogger = nullptr;
+    BookManager::logger = nullptr;
+    ContentProvider::logger = nullptr;
+    MetadataProvider::logger = nullptr;
+    TableOfContentsEntry::logger = nullptr;
+  }
+  bool logged(const std::string& text, LoggingLevel level) const {
+    return logger_.logged(text, level);
+  }
+  sdktest::RecordingLogger logger_{LEVEL_DEBUG};
+  sdktest::RecordingFactory factory_{&logger_};
+};
+
+TEST_F(SdkProviderMessages, AbsentTablesAndTraces) {
+  const std::string path = book_path("hefty-water.qxj3");
+  ManagedPtr<IBookManager> manager = open_manager(path);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(logged("Get Book Manager invoked with ebook " + path + ", Function: getBookManager",
+                     LEVEL_DEBUG));
+  EXPECT_TRUE(logged("Created book manager instance, Function: BookManager", LEVEL_DEBUG));
+  ManagedPtr<IContentProvider> content;
+  ASSERT_EQ(manager->getContentProvider(content), SDK_OK);
+  ManagedPtr<ISecondaryTOCProvider> secondary;
+  EXPECT_EQ(content->getSecondaryTOCProvider(secondary), 68);
+  EXPECT_TRUE(
+      logged("Book does not contain secondary table of contents, Function: getSecondaryTOCProvider",
+             LEVEL_ERROR));
+  ManagedPtr<ITableOfContents> toc;
+  ASSERT_EQ(content->getTableOfContents(toc), SDK_OK);
+  ManagedPtr<ITableOfContentsEntry> top;
+  ASSERT_EQ(toc->getEntryForFirstSection(top), SDK_OK);
+  std::vector<ManagedPtr<ITableOfContentsEntry>> list = {top, top};
+  ASSERT_EQ(top->getChildren(list), SDK_OK);
+  EXPECT_TRUE(
+      logged("Returning TOC child entry list with 5 elements, Function: getChildren", LEVEL_DEBUG));
+  ManagedPtr<ITableOfContentsEntry> parent;
+  EXPECT_EQ(top->getParent(parent), 36);
+  EXPECT_TRUE(logged("TOC parent entry not found, Function: getParent", LEVEL_DEBUG));
+  uint32_t location = 0;
+  ASSERT_EQ(manager->getUserLocationForPosition(location, 450), SDK_OK);
+  EXPECT_TRUE(
+      logged("Returning user location 4 for position 450, Function: "
+             "getUserLocationForPosition",
+             LEVEL_DEBUG));
+  ManagedPtr<IParsedContent> text;
+  EXPECT_EQ(content->extractContent(text, 9, 8), SDK_END_BEFORE_START);
+  EXPECT_TRUE(
+      logged("extractContent invoked with startPosition: 9 and endPosition: 8, Function: "
+             "extractContent",
+             LEVEL_INFO));
+  BookStorageFactory::setMode(BookStorageFactory::INMEMORY);
+  ManagedPtr<IBookManager> memory;
+  const int opened = BookManagerFactory::getBookManager(memory, "ignored");
+  BookStorageFactory::setMode(BookStorageFactory::TAVO);
+  ASSERT_EQ(opened, SDK_OK);
+  EXPECT_TRUE(
+      logged("Get book storage returns an instance for type INMEMORY, Function: "
+             "getBookStorage",
+             LEVEL_DEBUG));
+  ASSERT_EQ(memory->getContentProvider(content), SDK_OK);
+  EXPECT_EQ(content->getTableOfContents(toc), 34);
+  EXPECT_TRUE(
+      logged("Book does not contain table of contents, Function: getTableOfContents", LEVEL_INFO));
 }
 
 TEST(SdkContentProvider, LinkTypesAndLinkPositions) {
