@@ -191,6 +191,41 @@ TEST_F(SdkListsBook, ChildLinksThatLeadBackEndTheWalk) {
   EXPECT_EQ(ours.find("result"), std::string::npos);
 }
 
+TEST_F(SdkListsBook, NamedColumnsOfAnEntry) {
+  ManagedPtr<IBookManager> manager;
+  ASSERT_EQ(BookManagerFactory::getBookManager(manager, book().c_str()), SDK_OK);
+  ManagedPtr<IContentProvider> content;
+  ASSERT_EQ(manager->getContentProvider(content), SDK_OK);
+  ManagedPtr<ITableOfContents> toc;
+  ASSERT_EQ(content->getTableOfContents(toc), SDK_OK);
+  ManagedPtr<ITableOfContentsEntry> chapter;
+  ASSERT_EQ(toc->getEntryForFirstSection(chapter), SDK_OK);
+  ManagedPtr<ITableOfContentsEntry> alpha;
+  ASSERT_EQ(chapter->getFirstChild(alpha), SDK_OK);
+  std::vector<std::string> values;
+  ASSERT_EQ(alpha->getStringsByTagName(values, "author"), SDK_OK);
+  EXPECT_EQ(values, std::vector<std::string>{"Ann Author"});
+  ASSERT_EQ(alpha->getStringsByTagName(values, "description"), SDK_OK);
+  EXPECT_EQ(values, std::vector<std::string>{"About & alpha"});
+  std::vector<std::string> names;
+  ASSERT_EQ(alpha->getStringMetadataList(names, values), SDK_OK);
+  ASSERT_EQ(names.size(), values.size());
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(values[i], names[i] == "author" ? "Ann Author" : "About & alpha") << names[i];
+  EXPECT_EQ(names.size(), 2u);
+  std::vector<ManagedPtr<IResource>> images;
+  ASSERT_EQ(alpha->getImageResourcesByTagName(images, "mastheadImage"), SDK_OK);
+  ASSERT_EQ(images.size(), 1u);
+  // The converter keeps the image in a device format (GIF for a small PNG).
+  EXPECT_TRUE(ImageUtils::isImageResource(static_cast<Resource*>(images[0].get())));
+  ASSERT_EQ(alpha->getImageMetadataList(names, images), SDK_OK);
+  EXPECT_EQ(names, std::vector<std::string>{"mastheadImage"});
+  EXPECT_EQ(images.size(), 1u);
+  // The parent carries none of them.
+  ASSERT_EQ(chapter->getStringMetadataList(names, values), SDK_OK);
+  EXPECT_TRUE(names.empty());
+}
+
 TEST_F(SdkListsBook, SecondaryTablesByNumber) {
   ManagedPtr<IBookManager> manager;
   ASSERT_EQ(BookManagerFactory::getBookManager(manager, book().c_str()), SDK_OK);
