@@ -3,7 +3,8 @@
 // the book's word iterator) and reading its first 2,000 words, beside a
 // plain PDBFile open that fetches record 0 and the records of the same
 // indexes (fragments, skeletons, table of contents, guide, naming) with
-// their data records (and the SDK's opening alone, without words). The
+// their data records (and the SDK's opening alone, without words, and
+// with the words taken by extractWords). The
 // SDK's open and read should stay within three times the plain listing.
 //
 // The books are those of the tests' sdk_books fixture: set SDK_BOOKS_DIR
@@ -79,6 +80,22 @@ void BM_PublicInterface(benchmark::State& state, const std::string& path) {
       benchmark::Counter(static_cast<double>(words), benchmark::Counter::kIsRate);
 }
 
+// The same words taken by extractWords, which reads them with the lexing
+// iterator and joins them into one text.
+void BM_ExtractWords(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    ManagedPtr<IBookManager> manager;
+    ManagedPtr<IContentProvider> content;
+    if (BookManagerFactory::getBookManager(manager, path.c_str()) != SDK_OK ||
+        manager->getContentProvider(content) != SDK_OK) {
+      state.SkipWithError("book does not open");
+      return;
+    }
+    ManagedPtr<IParsedContent> text;
+    if (content->extractWords(text, 0, kWords) == SDK_OK) benchmark::DoNotOptimize(text.get());
+  }
+}
+
 // The opening alone: the manager and a content provider (the content
 // lookup), without words.
 void BM_OpenOnly(benchmark::State& state, const std::string& path) {
@@ -126,6 +143,7 @@ int main(int argc, char** argv) {
   for (const std::string& book : books) {
     const std::string name = std::filesystem::path(book).filename().string();
     benchmark::RegisterBenchmark(("SdkOpen/" + name).c_str(), BM_PublicInterface, book);
+    benchmark::RegisterBenchmark(("SdkExtractWords/" + name).c_str(), BM_ExtractWords, book);
     benchmark::RegisterBenchmark(("SdkOpenOnly/" + name).c_str(), BM_OpenOnly, book);
     benchmark::RegisterBenchmark(("PDBFileOpen/" + name).c_str(), BM_PlainPDBFile, book);
   }
