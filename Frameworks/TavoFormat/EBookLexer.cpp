@@ -160,10 +160,22 @@ EBookLexer::ELoad EBookLexer::fetch(int32_t position, const EBookEnumerator::SBu
   return LOAD_OK;
 }
 
+void EBookLexer::leave_buffer() {
+  // A text record's buffer may end with the rest of a character that the
+  // next record repeats at its start: once the read point has passed that
+  // character, reading goes on behind it, not at the buffer's last
+  // position, which would read the repeated bytes again.
+  if (buffer_ && read_offset_ >= buffer_->length) {
+    const int32_t at = get_position();
+    if (at > next_load_position_) next_load_position_ = at;
+  }
+  buffer_ = nullptr;
+}
+
 EBookLexer::ELoad EBookLexer::load_next() {
   const EBookEnumerator::SBuffer* buffer = nullptr;
   uint32_t offset = 0;
-  buffer_ = nullptr;
+  leave_buffer();
   const ELoad loaded = fetch(next_load_position_, buffer, offset, nullptr);
   if (loaded != LOAD_OK) return loaded;
   EBookBase* book = enumerator_.get_book();
@@ -307,7 +319,7 @@ int32_t EBookLexer::get_one_lex(uint32_t& lexeme, int32_t limit) {
   }
   // A position at the very end of the text is no lexeme but the end.
   if (part_count_ == 0 && !buffer_) return LEX_END;
-  if (buffer_ && read_offset_ >= buffer_->length) buffer_ = nullptr;
+  if (buffer_ && read_offset_ >= buffer_->length) leave_buffer();
   if (lexer_.token < 0 || lexer_.token >= lexer_.token_count()) return LEX_NONE;
   lexeme = static_cast<uint32_t>(lexer_.token);
   return LEX_OK;
@@ -321,7 +333,7 @@ bool EBookLexer::skip_to_any(const bool (&stop)[256]) {
   const uint32_t end = buffer_->length;
   while (at < end && !stop[data[at]]) ++at;
   read_offset_ = at;
-  if (read_offset_ >= end) buffer_ = nullptr;
+  if (read_offset_ >= end) leave_buffer();
   return true;
 }
 
@@ -336,7 +348,7 @@ bool EBookLexer::unread_bytes(const unsigned char*& data, uint32_t& count) {
 void EBookLexer::skip_bytes(uint32_t n) {
   if (!buffer_) return;
   read_offset_ = std::min(buffer_->length, read_offset_ + n);
-  if (read_offset_ >= buffer_->length) buffer_ = nullptr;
+  if (read_offset_ >= buffer_->length) leave_buffer();
 }
 
 uint32_t EBookLexer::peek_bytes(unsigned char* out, uint32_t need) {
@@ -396,6 +408,6 @@ bool EBookLexer::recover_html() {
     }
     read_offset_ = std::min(buffer_->length, read_offset_ + size);
   }
-  if (buffer_ && read_offset_ >= buffer_->length) buffer_ = nullptr;
+  if (buffer_ && read_offset_ >= buffer_->length) leave_buffer();
   return true;
 }

@@ -156,6 +156,9 @@ class EBookLexer {
   // cache (but keep) when the book cannot supply it at first.
   ELoad fetch(int32_t position, const EBookEnumerator::SBuffer*& buffer, uint32_t& offset,
               const EBookEnumerator::SBuffer* keep);
+  // Drops the current buffer; a read point at its end moves the next load
+  // position behind it.
+  void leave_buffer();
   // Makes the buffer at the next load position current.
   ELoad load_next();
   // Runs the automaton over buffers until the lexeme ends.

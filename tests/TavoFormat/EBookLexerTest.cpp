@@ -161,6 +161,32 @@ TEST(EBookLexer, WordAcrossTwoTextRecordsIsOneLexemeOfTwoParts) {
   EXPECT_EQ(lexer.get_position(), 263);
 }
 
+TEST(EBookLexer, WordEndingInARecordsOverlapGoesOnBehindTheCharacter) {
+  // "xx...x de€" | " kl": the euro sign's last byte is both the first
+  // record's overlap and the second record's first byte. A lexeme that
+  // ends with that character (here by the limit of three characters) ends
+  // the first buffer; reading goes on behind the character, not at the
+  // second record's first position.
+  textbook::TextHeader h;
+  h.text_length = 260;
+  h.record_count = 2;
+  h.record_size = 256;
+  h.extra_flags = 1;
+  const std::string first = std::string(251, 'x') + " de\xE2\x82" + "\xAC\x01";
+  const std::string second = std::string("\xAC kl") + '\0';
+  auto book = textbook::open_book({h.bytes(), first, second});
+  EBookLexer lexer;
+  attach_text(lexer, *book);
+  EXPECT_EQ(next_lex(lexer).text, std::string(251, 'x'));
+  EXPECT_EQ(next_lex(lexer).text, " ");
+  const Lexeme word = next_lex(lexer, 3);
+  EXPECT_EQ(word.action, kWord);
+  EXPECT_EQ(word.text, "de\xE2\x82\xAC");
+  EXPECT_EQ(lexer.get_position(), 257);
+  EXPECT_EQ(all_lexemes(lexer), (std::vector<std::string>{"13: ", "17:kl"}));
+  EXPECT_EQ(lexer.get_position(), 260);
+}
+
 TEST(EBookLexer, CharacterLimitCutsLongLexemes) {
   const std::string letters(70, 'w');
   auto book = memory_book({letters.substr(0, 25), letters.substr(25) + "  x"});

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -70,10 +69,6 @@ TEST(SdkWords, LexedWordsEqualTheOracle) {
 }
 
 TEST(SdkWords, MapOfLexedWordsGivesTheLexedWords) {
-  // One book still differs in one word: a long word of ruby markup whose
-  // map entries cut a character next to a text-record boundary loses that
-  // character's bytes.
-  const std::set<std::string> known = {"kusamakura-preview.qxj3"};
   testsupport::ScratchFolder scratch("sdkwords");
   const std::vector<std::string> books = sdkbooks::books(".qxj3");
   ASSERT_FALSE(books.empty());
@@ -96,10 +91,6 @@ TEST(SdkWords, MapOfLexedWordsGivesTheLexedWords) {
     EXPECT_GE(lines_of(map, "entry").size(), lexed.size());
     const std::vector<std::string> mapped =
         lines_of(sdkbooks::bookdump("sdkwords -map " + quoted(copy)), "word", true);
-    if (known.count(name)) {
-      EXPECT_NEAR(static_cast<double>(mapped.size()), static_cast<double>(lexed.size()), 2);
-      continue;
-    }
     EXPECT_EQ(mapped, lexed);
   }
 }
