@@ -10,6 +10,8 @@ namespace ZQ8WordIterator {
 namespace {
 constexpr uint32_t kMarkupWord = 6;
 constexpr uint32_t kEntity = 16;
+// How far before a position Reset first looks for the words around it.
+constexpr uint32_t kWordStartSearch = 256;
 }  // namespace
 
 WordMapLexIterator::WordMapLexIterator(EBookBase& book) {
@@ -35,8 +37,7 @@ bool WordMapLexIterator::getNextWord(std::string& out, uint32_t p, int& kind) {
     const int read = read_lexeme(lexer_, code);
     if (read != LEX_TEXT) return false;
     if (at < p) continue;
-    // The lexeme's end from its bytes: the lexer's position right after a
-    // character split across two text records can lag behind by a byte.
+    // The lexeme's end from its bytes.
     end_ = at + lexer_.sizeof_lex_parts();
     if (code == kMarkupWord) {
       lexeme_text(lexer_, out);
@@ -59,9 +60,47 @@ bool WordMapLexIterator::getNextWord(std::string& out, uint32_t p, int& kind) {
 WordMapParser::WordMapParser(EBookBase& book, PalmDatabase& database, uint32_t headerRecord)
     : lex_(book), reader_(database, headerRecord) {}
 
+bool WordMapParser::find_word_start(uint32_t p, uint32_t& start) {
+  // The entry at p may continue a word that began before it (a word cut
+  // by inline markup is several entries): the walk starts far enough back
+  // to know where the words around p begin.
+  const bool same = reader_.get_return_same_word_mode();
+  reader_.set_return_same_word_mode(false);
+  bool found = false;
+  for (uint64_t back = kWordStartSearch;; back *= 2) {
+    const uint32_t q = p > back ? static_cast<uint32_t>(p - back) : 0;
+    if (!reader_.go_to_map_position(q)) break;
+    bool sure = q == 0;    // the walk knows where words begin
+    bool starts = q == 0;  // the next entry begins a word
+    bool tooLate = false;
+    uint32_t first = 0;
+    Tavo8SDK::WordBreakMapReader::Word e;
+    while (reader_.get_next_word_entry(e)) {
+      if (starts) first = e.startPosition;
+      const bool past = same ? e.endPosition >= p : e.startPosition >= p;
+      if (past && !sure) {
+        tooLate = true;
+        break;
+      }
+      if (past && (same || starts)) {
+        start = first;
+        found = true;
+        break;
+      }
+      starts = e.lastPiece;
+      sure = sure || starts;
+    }
+    if (!tooLate || q == 0) break;
+  }
+  reader_.set_return_same_word_mode(same);
+  return found;
+}
+
 bool WordMapParser::Reset(uint32_t p) {
   Tavo8SDK::WordBreakMapReader::Word entry;
-  if (!reader_.go_to_map_position(p) || !reader_.get_current_word_entry(entry)) {
+  uint32_t start = 0;
+  if (!find_word_start(p, start) || !reader_.go_to_map_position(start) ||
+      !reader_.get_current_word_entry(entry)) {
     more_ = false;
     return false;
   }

@@ -104,8 +104,9 @@ TEST(WordMapParser, PiecesOfOneLexemeAndMissingText) {
   EXPECT_EQ(words[0].positionOffsets, (std::vector<uint32_t>{0, 3}));
   EXPECT_EQ(words[0].textOffsets, (std::vector<uint32_t>{0, 3}));
   EXPECT_EQ(words[0].endPosition, 8u);
-  // Same-word mode lands on the word that holds the position.
-  EXPECT_EQ(m.words(7, true).front().text, "def");
+  // Same-word mode lands on the word that holds the position, from its
+  // first piece.
+  EXPECT_EQ(m.words(7, true).front().text, "abcdef");
   EXPECT_EQ(m.words(7, false).front().text, "ghi");
 
   // A map entry in the middle of markup names no text: that word is lost
@@ -113,6 +114,35 @@ TEST(WordMapParser, PiecesOfOneLexemeAndMissingText) {
   MapBook broken(text);
   broken.write({{{0, 2}}, {{10, 3}}});
   EXPECT_EQ(texts(broken.words()), (std::vector<std::string>{"ghi"}));
+}
+
+TEST(WordMapParser, JumpsIntoAWordCutByMarkupLandOnAWholeWord) {
+  // A jump that meets a later piece of a word goes on to the next word, or
+  // in same-word mode back to the word's first piece, also when that piece
+  // lies more than one search step (256 positions) back.
+  const std::string longTag = "<span title=\"" + std::string(700, 'x') + "\">";
+  const std::string text =
+      "<p>one wo<b>rd</b> fish " + std::string("ab") + longTag + "cd</span> ef</p>";
+  const uint32_t cd = static_cast<uint32_t>(text.find("cd<"));
+  MapBook m(text);
+  m.write(collect_word_pieces(m.book));
+  ASSERT_EQ(texts(m.words()), (std::vector<std::string>{"one", "word", "fish", "abcd", "ef"}));
+  struct Case {
+    uint32_t p;
+    bool same;
+    const char* first;
+  } cases[] = {
+      {4, true, "one"},         {6, true, "word"},       {7, false, "word"}, {8, false, "fish"},
+      {10, false, "fish"},      {12, false, "fish"},     {8, true, "word"},  {10, true, "word"},
+      {13, true, "word"},       {18, true, "fish"},      {cd, false, "ef"},  {cd, true, "abcd"},
+      {cd - 300, true, "abcd"}, {cd - 300, false, "ef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.p) + (c.same ? " same" : ""));
+    const std::vector<Word> from = m.words(c.p, c.same);
+    ASSERT_FALSE(from.empty());
+    EXPECT_EQ(from.front().text, c.first);
+  }
 }
 
 }  // namespace

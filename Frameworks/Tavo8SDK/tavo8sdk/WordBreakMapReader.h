@@ -49,6 +49,7 @@ class WordBreakMapReader {
   // hold.
   bool load_word_map_store();
   void set_return_same_word_mode(bool same) { sameWord_ = same; }
+  bool get_return_same_word_mode() const { return sameWord_; }
   // Makes the entry at or after the position (same-word mode: the entry
   // that contains it) current, looking on into the following chunks when
   // the chunk that holds the position has none; false when no entry is.

@@ -4,7 +4,9 @@
 // consecutive pieces of one lexeme are not lexed twice.
 //
 // A map entry whose text cannot be found in the book (no word or entity
-// lexeme starts at its position) ends the block; the word is lost.
+// lexeme starts at its position) ends the block; the word is lost. Reset
+// lands on the first piece of a word: the first word that starts at or
+// after the position, or in same-word mode the word that holds it.
 //
 // Ownership: the book and the database must outlive the parser.
 // Thread safety: none.
@@ -54,6 +56,9 @@ class WordMapParser : public IWordParser {
 
  private:
   bool get_text_from_lexer(uint32_t start, uint32_t& end, std::string& out);
+  // The start of the word's first entry that Reset (p) lands on; false
+  // when the map holds none.
+  bool find_word_start(uint32_t p, uint32_t& start);
 
   WordMapLexIterator lex_;
   Tavo8SDK::WordBreakMapReader reader_;
