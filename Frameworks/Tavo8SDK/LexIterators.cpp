@@ -41,6 +41,8 @@ enum ELexeme : uint32_t {
 
 constexpr int32_t kStateSkipTag = 4;
 constexpr uint32_t kResyncStep = 256;
+// The farthest back Reset starts lexing to find where the word at p begins.
+constexpr uint32_t kMaxResync = 65536;
 constexpr int kBeginningBudget = 100;
 
 bool skipped_element(uint32_t tag) {
@@ -230,11 +232,13 @@ bool HTMLLexIterator::Reset(uint32_t p) {
   expectName_ = false;
   lexer_.lex_parts_pop(lexer_.lex_parts_count());
   uint32_t target = beginning_;
-  if (p > beginning_) {
-    // Lexing starts a step before p, so that a word that runs on through
-    // inline markup up to p is known as one and its later pieces are not
-    // taken for words.
-    uint32_t at = p - beginning_ > kResyncStep ? p - kResyncStep : beginning_;
+  // Lexing starts a step before p, so that a word that runs on through
+  // inline markup up to p is known as one and its later pieces are not
+  // taken for words. A word start found before any break could still be
+  // such a piece (a long tag inside the word): lexing then starts twice as
+  // far back, up to kMaxResync.
+  for (uint32_t back = kResyncStep; p > beginning_; back *= 2) {
+    uint32_t at = p - beginning_ > back ? p - back : beginning_;
     for (;;) {
       ResetLexer(at);
       // At the beginning the lexer is in step with the markup. Elsewhere a
@@ -244,22 +248,26 @@ bool HTMLLexIterator::Reset(uint32_t p) {
       at = at - beginning_ > kResyncStep ? at - kResyncStep : beginning_;
     }
     lexer_.get_lexer().set_global_lex_state(_CHTMLLLexerinit.initial_state);
-    const int64_t found = FindFirstWordAfter(p);
+    bool afterBreak = false;
+    const int64_t found = FindFirstWordAfter(p, &afterBreak);
     if (found < 0) return false;
     target = static_cast<uint32_t>(found);
     skipped_ = 0;
     skipDepth_ = 0;
     tag_ = 0;
     closing_ = false;
+    expectName_ = false;
+    if (afterBreak || at == beginning_ || back >= kMaxResync) break;
   }
   lexer_.lex_parts_pop(lexer_.lex_parts_count());
   ResetLexer(target);
   return true;
 }
 
-int64_t HTMLLexIterator::FindFirstWordAfter(uint32_t p) {
+int64_t HTMLLexIterator::FindFirstWordAfter(uint32_t p, bool* afterBreak) {
   std::string text;
   bool previousWasWord = false;
+  if (afterBreak) *afterBreak = false;
   for (;;) {
     const uint32_t at = GetPosition();
     const int c = NextLex(text);
@@ -267,6 +275,7 @@ int64_t HTMLLexIterator::FindFirstWordAfter(uint32_t p) {
     if (c == LEX_NOTHING) continue;
     if (c == LEX_BREAK) {
       previousWasWord = false;
+      if (afterBreak) *afterBreak = true;
       start = !version8_ && !text.empty();
     } else if (c == LEX_TEXT) {
       start = !previousWasWord;

@@ -162,6 +162,27 @@ TEST(WordIteration, LongBookForwardEqualsBackwardAndGoTo) {
   }
 }
 
+TEST(WordIteration, JumpIntoAWordCutByALongTag) {
+  // The tag inside "word" is longer than the 256 positions that lexing
+  // first goes back: a jump behind it still knows "rd" as a later piece.
+  const std::string tag = "<a title=\"" + std::string(700, 'x') + "\">";
+  const std::string text = std::string(kBody) + "<p>one wo" + tag + "rd</a> fish</p></body></html>";
+  TextBook b(text);
+  ASSERT_TRUE(b.ok);
+  const uint32_t rd = static_cast<uint32_t>(text.find("rd</a>"));
+  for (bool v8 : {false, true}) {
+    SCOPED_TRACE(v8);
+    const std::vector<W> words = forward(b.book, v8);
+    ASSERT_EQ(words.size(), 3u);
+    EXPECT_EQ(words[1].text, "word");
+    for (uint32_t p : {rd - 600, rd - 100, rd, rd + 1}) {
+      const std::vector<W> from = forward(b.book, v8, p);
+      ASSERT_FALSE(from.empty()) << p;
+      EXPECT_EQ(from.front(), words[2]) << p;
+    }
+  }
+}
+
 TEST(WordIteration, EndsAndBeyond) {
   TextBook b(std::string(kBody) + "one two</body></html>");
   ASSERT_TRUE(b.ok);

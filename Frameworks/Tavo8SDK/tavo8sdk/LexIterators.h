@@ -70,7 +70,9 @@ class HTMLLexIterator : public ILexIterator {
 
  private:
   void InitBeginningPosition(EBookBase& book);
-  int64_t FindFirstWordAfter(uint32_t position);
+  // The first word start at or after position; afterBreak (when given)
+  // tells whether a break came before it.
+  int64_t FindFirstWordAfter(uint32_t position, bool* afterBreak = nullptr);
   int Classify(uint32_t code, std::string& text);
   void ResetLexer(uint32_t position);
 
