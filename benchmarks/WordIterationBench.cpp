@@ -1,44 +1,89 @@
-// Words per second of the content SDK's word iteration over book markup
-// (the benchmark book of BookMarkup.h, cut to 2 MB): by lexing with the
-// version-8 and version-7 rules, by a word-break map of the same words,
-// ICU's word BreakIterator over the same bytes, and the SDK's version-8
-// words at book positions with and without ICU's splitting.
+// Words per second of the content SDK's word iteration over the largest
+// (by text) plain book of the reading tests' corpus fixture: by lexing with
+// the version-8 and version-7 rules, by a word-break map of the same words,
+// ICU's word BreakIterator over the same text, and the SDK's words at book
+// positions with and without ICU's splitting.
+//
+// The fixture's folder is SDK_BOOKS_DIR when set, else the build's own
+// (made by `ctest -R tavo8sdk.convert_corpus`).
 #include <benchmark/benchmark.h>
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "BookMarkup.h"
 #include "Foundation/OpenFlags.h"
 #include "Foundation/PalmDatabase.h"
-#include "Foundation/StrDescriptor.h"
-#include "TavoFormat/EBookInMemory.h"
+#include "TavoFormat/EBookPDB.h"
 #include "tavo8sdk/ErrorCodes.h"
-#include "tavo8sdk/Tavo8ICUWordIterator.h"
-#include "tavo8sdk/TavoFileInMemory.h"
+#include "tavo8sdk/Tavo8WordIterator.h"
+#include "tavo8sdk/TavoFile.h"
 #include "tavo8sdk/WordBreakMapWriter.h"
 #include "tavo8sdk/WordMapParser.h"
 
 namespace {
 
-constexpr size_t kTextBytes = 2u << 20;
+using Tavo8SDK::ManagedPtr;
+using Tavo8SDK::TavoFile;
 
-const std::string& text() {
-  static const std::string t = book_markup::document().substr(0, kTextBytes);
-  return t;
+ManagedPtr<TavoFile> open_book(const std::string& path) {
+  ManagedPtr<TavoFile> book;
+  FilenameString name(path.c_str(), String::ENC_UTF8);
+  if (TavoFile::getInstance(book, name) != Tavo8SDK::SDK_OK ||
+      book->initializeContentLookup() != Tavo8SDK::SDK_OK || !book->getTextBook())
+    return ManagedPtr<TavoFile>();
+  return book;
 }
 
-// The text as a book in pieces of 4096 bytes, like text records.
-std::unique_ptr<EBookInMemory> make_book() {
-  auto book = std::make_unique<EBookInMemory>();
-  const std::string& t = text();
-  for (size_t at = 0; at < t.size(); at += 4096) {
-    const std::string piece = t.substr(at, 4096);
-    (void)book->open(StrDescriptor(piece.data(), static_cast<uint32_t>(piece.size())));
+// The fixture's plain book with the most text, opened, and its text.
+struct LargestBook {
+  LargestBook() {
+    const char* dir = std::getenv("SDK_BOOKS_DIR");
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dir ? dir : SDK_BOOKS_BUILD_DIR, ignored)) {
+      if (entry.path().extension() != ".qxj3") continue;
+      ManagedPtr<TavoFile> candidate = open_book(entry.path().string());
+      if (candidate.get() && candidate->getTextBook()->size() > size) {
+        size = candidate->getTextBook()->size();
+        file = candidate;
+        name = entry.path().filename().string();
+      }
+    }
+    if (!file.get()) return;
+    // The buffers back to back: a record's buffer already holds a character
+    // that the next one repeats at its start, and the next one skips it.
+    EBookPDB& book = *file->getTextBook();
+    for (int32_t at = 0; at < size;) {
+      EBookBase::SBuffer buffer;
+      if (!book.get_buffer(at, buffer, 0, false)) break;
+      text.append(reinterpret_cast<const char*>(buffer.data), buffer.length);
+      book.free_buffer(buffer.id);
+      if (buffer.positions == 0) break;
+      at = buffer.position + static_cast<int32_t>(buffer.positions);
+    }
   }
+  ManagedPtr<TavoFile> file;
+  std::string name, text;
+  int32_t size = 0;
+};
+
+LargestBook& largest() {
+  static LargestBook book;
   return book;
+}
+
+// The book's text book, or null after skipping the benchmark.
+EBookPDB* text_book(benchmark::State& state) {
+  if (!largest().file.get()) {
+    state.SkipWithError("no fixture book: run ctest -R tavo8sdk.convert_corpus");
+    return nullptr;
+  }
+  state.SetLabel(largest().name);
+  return largest().file->getTextBook();
 }
 
 // A scratch database holding a map of the book's lexed words.
@@ -83,7 +128,8 @@ void walk(benchmark::State& state, ZQ8WordIterator::WordIteratorPDB& words) {
 }
 
 void BM_LexedWords(benchmark::State& state) {
-  auto book = make_book();
+  EBookPDB* book = text_book(state);
+  if (!book) return;
   ZQ8WordIterator::WordIteratorPDB words(*book);
   words.setWordParserInstance(new ZQ8WordIterator::WordParser(*book, state.range(0) == 7));
   if (state.range(0) == 8) words.setBlockCacheValues(100, 100);
@@ -92,7 +138,8 @@ void BM_LexedWords(benchmark::State& state) {
 BENCHMARK(BM_LexedWords)->Arg(8)->Arg(7)->Unit(benchmark::kMillisecond);
 
 void BM_MappedWords(benchmark::State& state) {
-  auto book = make_book();
+  EBookPDB* book = text_book(state);
+  if (!book) return;
   auto db = make_map(*book);
   ZQ8WordIterator::WordIteratorPDB words(*book);
   auto* parser = new ZQ8WordIterator::WordMapParser(*book, *db, 1);
@@ -104,10 +151,12 @@ void BM_MappedWords(benchmark::State& state) {
 BENCHMARK(BM_MappedWords)->Unit(benchmark::kMillisecond);
 
 void BM_IcuWordBreak(benchmark::State& state) {
+  if (!text_book(state)) return;
+  const std::string& text = largest().text;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> it(
       icu::BreakIterator::createWordInstance(icu::Locale::getEnglish(), status));
-  UText* ut = utext_openUTF8(nullptr, text().data(), static_cast<int64_t>(text().size()), &status);
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
   if (U_FAILURE(status)) state.SkipWithError("ICU failed");
   it->setText(ut, status);
   int64_t count = 0;
@@ -121,43 +170,21 @@ void BM_IcuWordBreak(benchmark::State& state) {
 }
 BENCHMARK(BM_IcuWordBreak)->Unit(benchmark::kMillisecond);
 
-// The book as one fragment of an empty skeleton, read by the SDK's word
-// iterator (0: split by ICU in English, 1: the lexed records).
+// The SDK's word iterator of the book (0: split by ICU in the book's
+// language, 1: the lexed records).
 void BM_SdkWords(benchmark::State& state) {
   using namespace Tavo8SDK;
-  auto book = make_book();
-  ManagedPtr<TavoFileInMemory> memory;
-  if (TavoFileInMemory::getInstance(memory) != SDK_OK) return state.SkipWithError("no book");
-  memory->clear();
-  SkeletonMetaData skeleton;
-  skeleton.id = 0;
-  skeleton.start = 0;
-  skeleton.length = 0;
-  skeleton.fragmentCount = 1;
-  (void)memory->addSkeleton(skeleton, UTF8EncodedString("", String::ENC_UTF8));
-  FragmentMetaData fragment;
-  fragment.id = 0;
-  fragment.position = 0;
-  fragment.skeletonId = 0;
-  fragment.scopeStart = 0;
-  fragment.scopeLength = static_cast<uint32_t>(text().size());
-  (void)memory->addFragment(fragment, UTF8EncodedString("", String::ENC_UTF8));
+  if (!text_book(state)) return;
+  TavoFile& book = *largest().file;
+  const auto type = state.range(0) == 0 ? WORD_ITERATOR_ICU : WORD_ITERATOR_LEXING;
   int64_t count = 0;
   for (auto _ : state) {
-    auto* source = new ZQ8WordIterator::WordIteratorPDB(*book);
-    source->setWordParserInstance(new ZQ8WordIterator::WordParser(*book));
-    source->setBlockCacheValues(100, 100);
     ManagedPtr<IWordIterator> words;
-    const ManagedPtr<IBookStorage> storage(memory.get());
-    const int made = state.range(0) == 0
-                         ? Tavo8ICUWordIterator::getInstance(
-                               words, storage, source, UTF8EncodedString("en", String::ENC_UTF8), 0)
-                         : Tavo8WordIterator::getInstance(words, storage, source, 0, false);
-    if (made != SDK_OK) return state.SkipWithError("no iterator");
+    if (book.getWordIteratorByType(words, 0, type) != SDK_OK)
+      return state.SkipWithError("no iterator");
     ManagedPtr<IWord> word;
     while (words->next(word) == SDK_OK) ++count;
   }
-  memory->clear();
   state.counters["words/s"] =
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsRate);
 }
