@@ -27,6 +27,14 @@ uint32_t extra_units(const uint32_t* words, uint32_t unit) {
   return (words[unit / 16] >> (2 * (unit % 16))) & 3u;
 }
 
+// The B lengths of the 16 units of one word: 16 plus the sum of their
+// 2-bit codes, added up in the word itself.
+uint32_t word_b_length(uint32_t word) {
+  uint32_t x = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+  return 16 + ((x * 0x01010101u) >> 24);
+}
+
 uint32_t table_shift(const SCodePageTranslation* table) {
   return std::min<uint32_t>(table->shift, 31);
 }
@@ -67,7 +75,11 @@ bool f_translate_position(uint32_t position, uint32_t& out, bool direction,
     const uint32_t p = std::min(position, table->a_units);
     const uint32_t k = std::min(p >> shift, kLastEntry);
     uint64_t result = table->a2b[k];
-    for (uint32_t unit = k << shift; unit < p; ++unit) result += extra_units(words, unit) + 1;
+    uint32_t unit = k << shift;
+    // Whole words of 16 units at a time once the walk is word-aligned.
+    for (; unit < p && unit % 16; ++unit) result += extra_units(words, unit) + 1;
+    for (; p - unit >= 16; unit += 16) result += word_b_length(words[unit / 16]);
+    for (; unit < p; ++unit) result += extra_units(words, unit) + 1;
     out = static_cast<uint32_t>(std::min<uint64_t>(result, UINT32_MAX));
     return false;
   }
@@ -83,6 +95,16 @@ bool f_translate_position(uint32_t position, uint32_t& out, bool direction,
   uint32_t unit = table->b2a[k];
   int64_t running = static_cast<int64_t>(k) << shift;
   while (running < target && unit < table->a_units) {
+    // A whole word of units that ends at or before the target is passed
+    // at once.
+    if (unit % 16 == 0 && table->a_units - unit >= 16) {
+      const uint32_t length = word_b_length(words[unit / 16]);
+      if (running + length <= target) {
+        running += length;
+        unit += 16;
+        continue;
+      }
+    }
     running += extra_units(words, unit) + 1;
     ++unit;
   }
