@@ -37,6 +37,7 @@ MbcsLeadByte& EBookLexer::attach(EBookBase* book, uint32_t flow) {
   // may still view one.
   clear_parts();
   buffer_ = nullptr;
+  translated_buffer_ = nullptr;
   next_load_position_ = 0;
   enumerator_.attach(book, flow);
   lexer_.lead_bytes = &enumerator_.get_lead_bytes();
@@ -54,8 +55,15 @@ int32_t EBookLexer::get_position() {
   if (!book) return -1;
   const int64_t offset = int64_t{base_offset_} + read_offset_;
   if (offset > INT32_MAX) return -1;
-  return book->translate_position_to_flowpos(buffer_->record_start, static_cast<int32_t>(offset),
-                                             enumerator_.get_flow());
+  if (buffer_ != translated_buffer_ || offset != translated_offset_ ||
+      buffer_->record_start != translated_record_) {
+    translated_position_ = book->translate_position_to_flowpos(
+        buffer_->record_start, static_cast<int32_t>(offset), enumerator_.get_flow());
+    translated_buffer_ = buffer_;
+    translated_record_ = buffer_->record_start;
+    translated_offset_ = static_cast<int32_t>(offset);
+  }
+  return translated_position_;
 }
 
 // ---- Parts ----------------------------------------------------------------

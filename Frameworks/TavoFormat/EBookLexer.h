@@ -181,6 +181,12 @@ class EBookLexer {
   uint32_t read_offset_ = 0;
   // Byte offset of the buffer's first position in its record's text.
   int32_t base_offset_ = 0;
+  // The last translated read point: a lexeme's start is asked for several
+  // times (by the owner, before and inside get_one_lex).
+  const EBookEnumerator::SBuffer* translated_buffer_ = nullptr;
+  int32_t translated_record_ = 0;
+  int32_t translated_offset_ = -1;
+  int32_t translated_position_ = 0;
   // Parts [0, part_count_) form the lexeme; elements behind are empty.
   CombStorage<StrDescriptor> parts_;
   uint32_t part_count_ = 0;
