@@ -12,6 +12,8 @@ constexpr uint32_t kMarkupWord = 6;
 constexpr uint32_t kEntity = 16;
 // How far before a position Reset first looks for the words around it.
 constexpr uint32_t kWordStartSearch = 256;
+// The farthest back it looks.
+constexpr uint32_t kMaxWordStartSearch = 65536;
 }  // namespace
 
 WordMapLexIterator::WordMapLexIterator(EBookBase& book) {
@@ -67,6 +69,7 @@ bool WordMapParser::find_word_start(uint32_t p, uint32_t& start) {
   const bool same = reader_.get_return_same_word_mode();
   reader_.set_return_same_word_mode(false);
   bool found = false;
+  Tavo8SDK::WordBreakMapReader::Word e;
   for (uint64_t back = kWordStartSearch;; back *= 2) {
     const uint32_t q = p > back ? static_cast<uint32_t>(p - back) : 0;
     if (!reader_.go_to_map_position(q)) break;
@@ -74,7 +77,6 @@ bool WordMapParser::find_word_start(uint32_t p, uint32_t& start) {
     bool starts = q == 0;  // the next entry begins a word
     bool tooLate = false;
     uint32_t first = 0;
-    Tavo8SDK::WordBreakMapReader::Word e;
     while (reader_.get_next_word_entry(e)) {
       if (starts) first = e.startPosition;
       const bool past = same ? e.endPosition >= p : e.startPosition >= p;
@@ -91,6 +93,13 @@ bool WordMapParser::find_word_start(uint32_t p, uint32_t& start) {
       sure = sure || starts;
     }
     if (!tooLate || q == 0) break;
+    if (back >= kMaxWordStartSearch) {
+      // No word boundary that far back: the entry at p stands for its word.
+      reader_.set_return_same_word_mode(same);
+      found = reader_.go_to_map_position(p) && reader_.get_current_word_entry(e);
+      start = e.startPosition;
+      break;
+    }
   }
   reader_.set_return_same_word_mode(same);
   return found;

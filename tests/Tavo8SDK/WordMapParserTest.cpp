@@ -143,6 +143,18 @@ TEST(WordMapParser, JumpsIntoAWordCutByMarkupLandOnAWholeWord) {
     ASSERT_FALSE(from.empty());
     EXPECT_EQ(from.front().text, c.first);
   }
+
+  // Within one word of pieces that runs on for more than 64 KiB positions
+  // a jump deep inside stops looking back and starts at the piece there.
+  std::string pieces = "<p>";
+  for (int i = 0; i < 12000; ++i) pieces += "ab<b></b>";
+  MapBook huge(pieces + " end</p>");
+  huge.write(collect_word_pieces(huge.book));
+  const std::vector<Word> deep = huge.words(100000 + 3 - 100000 % 9);
+  ASSERT_EQ(deep.size(), 2u);
+  EXPECT_EQ(deep.front().startPosition, 100000 + 3 - 100000 % 9);
+  EXPECT_EQ(deep.back().text, "end");
+  EXPECT_EQ(huge.words(10, true).front().startPosition, 3u);
 }
 
 }  // namespace
