@@ -27,12 +27,18 @@ uint32_t extra_units(const uint32_t* words, uint32_t unit) {
   return (words[unit / 16] >> (2 * (unit % 16))) & 3u;
 }
 
-// The B lengths of the 16 units of one word: 16 plus the sum of their
-// 2-bit codes, added up in the word itself.
-uint32_t word_b_length(uint32_t word) {
+// The sum of the 16 2-bit codes of a word, added up in the word itself.
+uint32_t code_sum(uint32_t word) {
   uint32_t x = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
   x = (x + (x >> 4)) & 0x0F0F0F0Fu;
-  return 16 + ((x * 0x01010101u) >> 24);
+  return (x * 0x01010101u) >> 24;
+}
+
+// The B lengths of n units from unit on, all in unit's word.
+uint32_t units_b_length(const uint32_t* words, uint32_t unit, uint32_t n) {
+  uint32_t codes = words[unit / 16] >> (2 * (unit % 16));
+  if (n < 16) codes &= (1u << (2 * n)) - 1;
+  return n + code_sum(codes);
 }
 
 uint32_t table_shift(const SCodePageTranslation* table) {
@@ -75,11 +81,12 @@ bool f_translate_position(uint32_t position, uint32_t& out, bool direction,
     const uint32_t p = std::min(position, table->a_units);
     const uint32_t k = std::min(p >> shift, kLastEntry);
     uint64_t result = table->a2b[k];
-    uint32_t unit = k << shift;
-    // Whole words of 16 units at a time once the walk is word-aligned.
-    for (; unit < p && unit % 16; ++unit) result += extra_units(words, unit) + 1;
-    for (; p - unit >= 16; unit += 16) result += word_b_length(words[unit / 16]);
-    for (; unit < p; ++unit) result += extra_units(words, unit) + 1;
+    // The units of one word at a time.
+    for (uint32_t unit = k << shift; unit < p;) {
+      const uint32_t n = std::min(16 - unit % 16, p - unit);
+      result += units_b_length(words, unit, n);
+      unit += n;
+    }
     out = static_cast<uint32_t>(std::min<uint64_t>(result, UINT32_MAX));
     return false;
   }
@@ -98,7 +105,7 @@ bool f_translate_position(uint32_t position, uint32_t& out, bool direction,
     // A whole word of units that ends at or before the target is passed
     // at once.
     if (unit % 16 == 0 && table->a_units - unit >= 16) {
-      const uint32_t length = word_b_length(words[unit / 16]);
+      const uint32_t length = units_b_length(words, unit, 16);
       if (running + length <= target) {
         running += length;
         unit += 16;
