@@ -13,6 +13,7 @@
 #include "VLX/GraphicsInternal/PageRenderingHelper.h"
 #include "VLX/Reader/RenderingSettings.h"
 #include "VLX/ReaderInternal/DocumentPage.h"
+#include "VLX/ReaderInternal/PageSpreadProperties.h"
 #include "support/fixturekind/FixtureDocument.h"
 
 namespace {
@@ -304,6 +305,23 @@ TEST(PageRenderingHelper, PageTypeTable) {
   EXPECT_EQ(PageRenderingHelper::getPageType(true, ltr, nullptr), 1024u);
   EXPECT_EQ(PageRenderingHelper::getPageType(false, ltr, nullptr), 0u);
   EXPECT_EQ(PageRenderingHelper::getPageType(false, reflowable, nullptr), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WritingModes, ReadingDirectionOfAVersion8Book) {
+  using VLX::ReaderInternal::Tavo8WritingModes;
+  const struct {
+    const char* mode;
+    int direction;
+  } cases[] = {
+      {"vertical-rl", 0}, {"horizontal-rl", 0}, {"horizontal-lr", 1}, {"vertical-lr", 1}, {"", 1},
+      {nullptr, 1},       {"Vertical-RL", 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Tavo8WritingModes::readingDirection(c.mode), c.direction)
+        << (c.mode ? c.mode : "null");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "VLX/Graphics/RGBColor.h"
 #include "VLX/GraphicsInternal/BitmapUtils.h"
 #include "VLX/GraphicsInternal/NativeGCHelper.h"
+#include "VLX/ReaderInternal/PageSpreadProperties.h"
 
 namespace VLX {
 namespace GraphicsInternal {
@@ -210,12 +211,14 @@ unsigned int PageRenderingHelper::getPageTypeFromMetadata(const Reader::IDocumen
       P::kPageTypeFixedLayoutDoublePageSpread | P::kPageTypeFixedLayoutDoublePageSpreadFirst;
   const unsigned int spreadSecond =
       P::kPageTypeFixedLayoutDoublePageSpread | P::kPageTypeFixedLayoutDoublePageSpreadSecond;
-  if (property == "facing-page-left") return leftToRight ? facingFirst : facingSecond;
-  if (property == "facing-page-right") return leftToRight ? facingSecond : facingFirst;
-  if (property == "layout-blank")
+  if (property == ReaderInternal::FACING_PAGE_LEFT) return leftToRight ? facingFirst : facingSecond;
+  if (property == ReaderInternal::FACING_PAGE_RIGHT)
+    return leftToRight ? facingSecond : facingFirst;
+  if (property == ReaderInternal::LAYOUT_BLANK)
     return P::kPageTypeFixedLayoutFacingPages | P::kPageTypeFixedLayoutFacingPagesBlankPageAny;
-  if (property == "page-spread-left") return leftToRight ? spreadFirst : spreadSecond;
-  if (property == "page-spread-right") return leftToRight ? spreadSecond : spreadFirst;
+  if (property == ReaderInternal::PAGE_SPREAD_LEFT) return leftToRight ? spreadFirst : spreadSecond;
+  if (property == ReaderInternal::PAGE_SPREAD_RIGHT)
+    return leftToRight ? spreadSecond : spreadFirst;
   return P::kPageTypeUnknown;
 }
 
