@@ -40,6 +40,7 @@ const Subcommand kSubcommands[] = {
     {"links", kLinksUsage, bookview_links},
     {"text", kTextUsage, bookview_text},
     {"hooks-lang", kHooksLangUsage, bookview_hooks_lang},
+    {"render", kRenderUsage, bookview_render},
 };
 
 int usage(FILE* out) {
