@@ -15,6 +15,7 @@ int bookview_links(int argc, char** argv);
 int bookview_text(int argc, char** argv);
 int bookview_hooks_lang(int argc, char** argv);
 int bookview_render(int argc, char** argv);
+int bookview_areas(int argc, char** argv);
 
 // The usage lines of the rendering framework's subcommands.
 extern const char* const kImageUsage;
@@ -28,3 +29,4 @@ extern const char* const kLinksUsage;
 extern const char* const kTextUsage;
 extern const char* const kHooksLangUsage;
 extern const char* const kRenderUsage;
+extern const char* const kAreasUsage;

@@ -41,6 +41,7 @@ const Subcommand kSubcommands[] = {
     {"text", kTextUsage, bookview_text},
     {"hooks-lang", kHooksLangUsage, bookview_hooks_lang},
     {"render", kRenderUsage, bookview_render},
+    {"areas", kAreasUsage, bookview_areas},
 };
 
 int usage(FILE* out) {

@@ -60,9 +60,8 @@ TEST_F(BookviewRender, PagesEqualTheOracle) {
   for (const Case& c : cases) {
     const std::string ours = folder.file("page" + std::to_string(c.page) + ".png");
     const std::string theirs = folder.file("page" + std::to_string(c.page) + ".ppm");
-    const auto rendered =
-        bookview("render " + quoted(fixture) + " " + std::to_string(c.page) + " " + quoted(ours) +
-                 settings);
+    const auto rendered = bookview("render " + quoted(fixture) + " " + std::to_string(c.page) +
+                                   " " + quoted(ours) + settings);
     ASSERT_EQ(rendered.status, 0) << rendered.out;
     EXPECT_EQ(rendered.out, std::string("render\t400\t600\t") + c.type + "\n") << c.page;
     ASSERT_EQ(oracle("expect " + quoted(theirs) + " 400 600 37 17 203040 " + c.spec).status, 0);
@@ -80,9 +79,9 @@ TEST_F(BookviewRender, RefusalsAreReported) {
   EXPECT_EQ(bookview("render " + quoted(fixture) + " 2 " + quoted(out)).status, 1);
   EXPECT_EQ(bookview("render " + quoted(fixture) + " 0 " + quoted(out)).status, 2);
   const std::string truncated = folder.file("truncated.ppm");
-  ASSERT_EQ(testsupport::run_command("head -c 20 " + quoted(fixture) + " > " + quoted(truncated))
-                .status,
-            0);
+  ASSERT_EQ(
+      testsupport::run_command("head -c 20 " + quoted(fixture) + " > " + quoted(truncated)).status,
+      0);
   const auto cut = bookview("render " + quoted(truncated) + " 1 " + quoted(out));
   EXPECT_EQ(cut.status, 1);
   EXPECT_NE(cut.out.find("truncated"), std::string::npos) << cut.out;
