@@ -42,6 +42,7 @@ const Subcommand kSubcommands[] = {
     {"hooks-lang", kHooksLangUsage, bookview_hooks_lang},
     {"render", kRenderUsage, bookview_render},
     {"areas", kAreasUsage, bookview_areas},
+    {"dict", kDictUsage, bookview_dict},
 };
 
 int usage(FILE* out) {
