@@ -21,7 +21,8 @@ class IFixedLayoutContent {
   virtual bool hasBigCoverArt() = 0;
 };
 
-// The same over a book storage of the content SDK: the first fragment is
+// The same over a book storage of the content SDK, whose content lookup is
+// initialised (TavoFile::initializeContentLookup): the first fragment is
 // the one at position 0; the cover is a big one when the book names a
 // cover image.
 class StorageFixedLayoutContent : public IFixedLayoutContent {
