@@ -150,6 +150,31 @@ TEST(PageRenderingHelper, NarrowBitmapAndSmallSourceStayInBounds) {
   EXPECT_EQ(pixel(bitmap, 0, 600)[0], 0x5A);
 }
 
+TEST(PageRenderingHelper, FullWidthPagesAsOneBlock) {
+  // Without side margins the rows are copied as one block: a source of
+  // fewer rows than the band leaves the rest background.
+  for (int vertical : {0, 3}) {
+    const RenderingSettings s = pageSettings(60, 50, 0, vertical);
+    const auto source = pattern(60, 40, 4);
+    Bitmap bitmap(60, 50);
+    ASSERT_TRUE(PageRenderingHelper::renderPage(source.data(), source.size(),
+                                                G::eColorByteOrderRGBA, 60, 40, bitmap,
+                                                G::eColorByteOrderRGBA, s, 4, false));
+    int wrong = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const int sy = y - vertical;
+        if (sy < 0 || sy >= 40 || y >= 50 - vertical) {
+          wrong += !isBackground(bitmap, x, y);
+          continue;
+        }
+        const unsigned char* p = pixel(bitmap, x, y);
+        wrong += p[0] != x || p[1] != sy || p[2] != x + sy || p[3] != 7;
+      }
+    EXPECT_EQ(wrong, 0) << vertical;
+  }
+}
+
 TEST(PageRenderingHelper, ConversionCoversOnlyTheWrittenRegion) {
   const RenderingSettings s = pageSettings(100, 50, 0, 0);
   const auto source = pattern(100, 50, 4);

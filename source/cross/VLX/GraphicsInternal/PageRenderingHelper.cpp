@@ -119,7 +119,19 @@ bool PageRenderingHelper::renderPage(const unsigned char* source, size_t sourceL
 
   const int contentFrom = std::clamp(m.left, 0, cw);
   const int contentTo = std::clamp(std::min(cw, width - m.right), contentFrom, cw);
-  for (int r = r0; r < r1; ++r) {
+  // A page without side margins whose source rows lie as the bitmap's:
+  // the band is one block (a single copy streams past the cache).
+  int r = r0;
+  if (!centered && bytesPerPixel == 4 && m.left == 0 && contentFrom == 0 && contentTo == cw &&
+      cw == bitmapWidth && sourceWidth == bitmapWidth && m.top >= 0) {
+    const int rows = std::min(r1, m.top + sourceHeight) - r0;
+    if (rows > 0) {
+      std::memcpy(pixels + stride * r0, source + sourceStride * static_cast<size_t>(r0 - m.top),
+                  stride * static_cast<size_t>(rows));
+      r += rows;
+    }
+  }
+  for (; r < r1; ++r) {
     unsigned char* row = pixels + stride * r;
     fillPixels(row, line, 0, contentFrom);
     const int sourceRow = centered ? r1 - 1 - r : r - m.top;
