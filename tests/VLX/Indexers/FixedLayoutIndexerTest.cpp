@@ -19,7 +19,7 @@
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
 #include "support/fixturekind/FixtureDocument.h"
-#include "tavo8sdk/TavoFile.h"
+#include "tavo8sdk/BookManager.h"
 
 namespace {
 
@@ -278,10 +278,8 @@ TEST(FixedLayoutIndexer, SvgInSpineAgainstItsSkeletons) {
     if (f[0] == "cover" && f.size() > 2) cover = f[2] != "4294967295";
   }
 
-  FilenameString name(path.c_str(), String::ENC_UTF8);
-  ManagedPtr<Tavo8SDK::TavoFile> book;
-  ASSERT_EQ(Tavo8SDK::TavoFile::getInstance(book, name), 0);
-  ASSERT_EQ(book->initializeContentLookup(), 0);
+  ManagedPtr<Tavo8SDK::IBookManager> manager;
+  ASSERT_EQ(Tavo8SDK::BookManagerFactory::getBookManager(manager, path.c_str()), 0);
   auto document = fixtureDocument();
   for (int columnCount : {1, 2}) {
     // Every skeleton a page; in two columns a spread or facing page takes
@@ -294,9 +292,7 @@ TEST(FixedLayoutIndexer, SvgInSpineAgainstItsSkeletons) {
                          properties[s].find("facing-page") != std::string::npos;
       if (columnCount == 2 && pairs) ++s;
     }
-    DocumentIndexerWebCoreFixedLayout indexer(*document,
-                                              std::make_unique<StorageFixedLayoutContent>(
-                                                  ManagedPtr<Tavo8SDK::IBookStorage>(book.get())));
+    DocumentIndexerWebCoreFixedLayout indexer(*document, manager);
     std::unique_ptr<IDocumentIndex> index(indexer.createIndex(columns(columnCount), nullptr));
     ASSERT_TRUE(index);
     EXPECT_EQ(startsOf(*index), expected) << columnCount << " columns";

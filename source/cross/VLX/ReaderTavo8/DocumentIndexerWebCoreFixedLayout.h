@@ -22,6 +22,11 @@ class DocumentIndexerWebCoreFixedLayout : public virtual Reader::IDocumentIndexe
   DocumentIndexerWebCoreFixedLayout(const Reader::IBrevelDocument& document,
                                     std::unique_ptr<IFixedLayoutContent> content)
       : document_(document), content_(std::move(content)) {}
+  // Over the book's manager (the version-8 document's).
+  DocumentIndexerWebCoreFixedLayout(const Reader::IBrevelDocument& document,
+                                    Tavo8SDK::ManagedPtr<Tavo8SDK::IBookManager> manager)
+      : DocumentIndexerWebCoreFixedLayout(
+            document, std::make_unique<BookManagerFixedLayoutContent>(manager)) {}
 
   Reader::IDocumentIndex* createIndex(const Reader::IRenderingSettings& settings,
                                       const Reader::IDocumentIndexerListener* listener) override;

@@ -3,6 +3,8 @@
 // a big cover image (its metadata provider).
 #pragma once
 
+#include "tavo8sdk/BookManager.h"
+#include "tavo8sdk/ContentProvider.h"
 #include "tavo8sdk/Fragment.h"
 #include "tavo8sdk/ManagedObject.h"
 #include "tavo8sdk/Skeleton.h"
@@ -21,20 +23,19 @@ class IFixedLayoutContent {
   virtual bool hasBigCoverArt() = 0;
 };
 
-// The same over a book storage of the content SDK, whose content lookup is
-// initialised (TavoFile::initializeContentLookup): the first fragment is
-// the one at position 0; the cover is a big one when the book names a
-// cover image.
-class StorageFixedLayoutContent : public IFixedLayoutContent {
+// The same over the content SDK's book manager: its content provider
+// (taken once, on the first fragment asked for) and its metadata provider.
+class BookManagerFixedLayoutContent : public IFixedLayoutContent {
  public:
-  explicit StorageFixedLayoutContent(Tavo8SDK::ManagedPtr<Tavo8SDK::IBookStorage> storage)
-      : storage_(storage) {}
+  explicit BookManagerFixedLayoutContent(Tavo8SDK::ManagedPtr<Tavo8SDK::IBookManager> manager)
+      : manager_(manager) {}
   int getFragment(Tavo8SDK::ManagedPtr<Tavo8SDK::IFragment>& out, unsigned int index) override;
   int getSkeleton(Tavo8SDK::ManagedPtr<Tavo8SDK::ISkeleton>& out, unsigned int skeletonId) override;
   bool hasBigCoverArt() override;
 
  private:
-  Tavo8SDK::ManagedPtr<Tavo8SDK::IBookStorage> storage_;
+  Tavo8SDK::ManagedPtr<Tavo8SDK::IBookManager> manager_;
+  Tavo8SDK::ManagedPtr<Tavo8SDK::IContentProvider> content_;
 };
 
 }  // namespace ReaderInternal
