@@ -17,6 +17,7 @@ int bookview_hooks_lang(int argc, char** argv);
 int bookview_render(int argc, char** argv);
 int bookview_areas(int argc, char** argv);
 int bookview_dict(int argc, char** argv);
+int bookview_index(int argc, char** argv);
 
 // The usage lines of the rendering framework's subcommands.
 extern const char* const kImageUsage;
@@ -32,3 +33,4 @@ extern const char* const kHooksLangUsage;
 extern const char* const kRenderUsage;
 extern const char* const kAreasUsage;
 extern const char* const kDictUsage;
+extern const char* const kIndexUsage;

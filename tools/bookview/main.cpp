@@ -43,6 +43,7 @@ const Subcommand kSubcommands[] = {
     {"render", kRenderUsage, bookview_render},
     {"areas", kAreasUsage, bookview_areas},
     {"dict", kDictUsage, bookview_dict},
+    {"index", kIndexUsage, bookview_index},
 };
 
 int usage(FILE* out) {
