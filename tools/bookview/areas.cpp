@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RunWithUsage.h"
 #include "Subcommands.h"
 #include "VLX/ReaderExtensions/ActiveAreaManager.h"
 #include "VLX/ReaderInternal/DocumentPage.h"
@@ -142,7 +143,5 @@ int areas(int argc, char** argv) {
 }  // namespace
 
 int bookview_areas(int argc, char** argv) {
-  const int code = areas(argc, argv);
-  if (code == 2) std::fprintf(stderr, "usage: bookview %s\n", kAreasUsage);
-  return code;
+  return bookview::runWithUsage(areas, kAreasUsage, argc, argv);
 }

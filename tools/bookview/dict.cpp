@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "RunWithUsage.h"
 #include "Subcommands.h"
 #include "VLX/ReaderInternal/DictionaryLookup.h"
 #include "VLX/ReaderInternal/PositionData.h"
@@ -42,7 +43,5 @@ int dict(int argc, char** argv) {
 }  // namespace
 
 int bookview_dict(int argc, char** argv) {
-  const int code = dict(argc, argv);
-  if (code == 2) std::fprintf(stderr, "usage: bookview %s\n", kDictUsage);
-  return code;
+  return bookview::runWithUsage(dict, kDictUsage, argc, argv);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "RunWithUsage.h"
 #include "SettingsArgs.h"
 #include "Subcommands.h"
 #include "VLX/Reader/BrevelDocumentFactory.h"
@@ -88,7 +89,5 @@ int indexBook(int argc, char** argv) {
 }  // namespace
 
 int bookview_index(int argc, char** argv) {
-  const int code = indexBook(argc, argv);
-  if (code == 2) std::fprintf(stderr, "usage: bookview %s\n", kIndexUsage);
-  return code;
+  return bookview::runWithUsage(indexBook, kIndexUsage, argc, argv);
 }

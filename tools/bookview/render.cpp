@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PageFixture.h"
+#include "RunWithUsage.h"
 #include "SettingsArgs.h"
 #include "Subcommands.h"
 #include "VLX/Graphics/Bitmap.h"
@@ -171,7 +172,5 @@ int render(int argc, char** argv) {
 }  // namespace
 
 int bookview_render(int argc, char** argv) {
-  const int code = render(argc, argv);
-  if (code == 2) std::fprintf(stderr, "usage: bookview %s\n", kRenderUsage);
-  return code;
+  return bookview::runWithUsage(render, kRenderUsage, argc, argv);
 }
