@@ -41,8 +41,11 @@ struct FragmentNode {
   static constexpr int32_t kText = 2;
 
   int32_t kind = kText;
-  // The markup or text, bytes in the file's code page.
-  std::string text;
+  // The markup or text: bytes [start, start + length) of the fragmentor's
+  // pending text, in the file's code page. Pending pieces lie one after
+  // another there, so joining pieces copies nothing.
+  size_t start = 0;
+  size_t length = 0;
   // The aid of a start tag; empty otherwise.
   std::string aid;
   // Element name of a start or end tag (as written).

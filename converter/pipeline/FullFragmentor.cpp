@@ -102,6 +102,7 @@ void FullFragmentor::set_max_fragment_size(uint32_t bytes) {
 
 void FullFragmentor::reset() {
   Fragmentor::reset();
+  pending_.clear();
   keep_whole_ = false;
   keep_depth_ = 0;
   keep_name_.clear();
@@ -403,10 +404,10 @@ void FullFragmentor::close_element(const std::string& name, const std::string& m
     add_text_piece("\n", 0);
   if (pieces_.get_count() > 0) {
     join_from(0);
-    FragmentNode joined = std::move(pieces_[0]);
-    pieces_[0].text.clear();
-    pieces_.truncate(0);
-    emit_fragment(joined);
+    const int64_t position = pieces_[0].position;
+    std::string joined = piece_text(pieces_[0]);
+    drop_pieces();
+    emit_fragment(position, std::move(joined));
   }
   add_end_piece(markup, name);
   flush_pieces();
@@ -423,7 +424,9 @@ void FullFragmentor::add_start_piece(const std::string& text, const std::string&
     return;
   }
   piece->kind = FragmentNode::kStartTag;
-  piece->text = text;
+  piece->start = pending_.size();
+  piece->length = text.size();
+  pending_ += text;
   piece->aid = aid;
   piece->name = name;
   piece->position = assembled_;
@@ -438,7 +441,9 @@ void FullFragmentor::add_end_piece(const std::string& text, const std::string& n
     return;
   }
   piece->kind = FragmentNode::kEndTag;
-  piece->text = text;
+  piece->start = pending_.size();
+  piece->length = text.size();
+  pending_ += text;
   piece->aid.clear();
   piece->name = name;
   piece->position = assembled_;
@@ -449,7 +454,8 @@ void FullFragmentor::add_end_piece(const std::string& text, const std::string& n
 void FullFragmentor::add_text_piece(const std::string& text, int64_t weight) {
   const uint32_t count = pieces_.get_count();
   if (count > 0 && pieces_[count - 1].kind != FragmentNode::kStartTag) {
-    pieces_[count - 1].text += text;
+    pending_ += text;
+    pieces_[count - 1].length += text.size();
     pieces_[count - 1].weight += weight;
     assembled_ += static_cast<int64_t>(text.size());
     return;
@@ -460,7 +466,9 @@ void FullFragmentor::add_text_piece(const std::string& text, int64_t weight) {
     return;
   }
   piece->kind = FragmentNode::kText;
-  piece->text = text;
+  piece->start = pending_.size();
+  piece->length = text.size();
+  pending_ += text;
   piece->aid.clear();
   piece->name.clear();
   piece->position = assembled_;
@@ -473,16 +481,9 @@ void FullFragmentor::join_from(uint32_t index) {
   if (index >= count) return;
   FragmentNode& into = pieces_[index];
   into.kind = FragmentNode::kText;
-  size_t total = into.text.size();
-  for (uint32_t j = index + 1; j < count; ++j) total += pieces_[j].text.size();
-  // Room at once, growing at least twofold: a text that keeps taking
-  // joined elements is copied a bounded number of times.
-  if (into.text.capacity() < total) into.text.reserve(std::max(total, 2 * into.text.capacity()));
-  for (uint32_t j = index + 1; j < count; ++j) {
-    into.text += pieces_[j].text;
-    into.weight += pieces_[j].weight;
-    pieces_[j].text.clear();
-  }
+  // The pieces behind it follow it in the pending text up to its end.
+  into.length = pending_.size() - into.start;
+  for (uint32_t j = index + 1; j < count; ++j) into.weight += pieces_[j].weight;
   pieces_.truncate(index + 1);
 }
 
@@ -491,20 +492,20 @@ void FullFragmentor::check_size() {
   if (count == 0) return;
   FragmentNode& last = pieces_[count - 1];
   if (last.kind != FragmentNode::kText) return;
-  if (static_cast<int64_t>(last.text.size()) + last.weight < static_cast<int64_t>(fragment_size_))
+  if (static_cast<int64_t>(last.length) + last.weight < static_cast<int64_t>(fragment_size_))
     return;
-  FragmentNode taken = std::move(last);
-  last.text.clear();
+  const int64_t position = last.position;
+  std::string taken = piece_text(last);
   pieces_.truncate(count - 1);
   flush_pieces();
-  emit_fragment(taken);
+  emit_fragment(position, std::move(taken));
 }
 
 void FullFragmentor::flush_pieces() {
   for (uint32_t i = 0; i < pieces_.get_count(); ++i) {
     FragmentNode& piece = pieces_[i];
     if (piece.kind == FragmentNode::kText) {
-      emit_fragment(piece);
+      emit_fragment(piece.position, piece_text(piece));
     } else if (piece.kind == FragmentNode::kStartTag) {
       const uint32_t depth = skeleton_.get_count();
       if (depth > 0) skeleton_[depth - 1].last_child = piece.aid;
@@ -516,13 +517,21 @@ void FullFragmentor::flush_pieces() {
       element->aid = piece.aid;
       element->name = piece.name;
       element->last_child.clear();
-      write_skeleton(piece.text);
+      write_skeleton(piece_text(piece));
     } else {
-      write_skeleton(piece.text);
+      write_skeleton(piece_text(piece));
     }
-    piece.text.clear();
   }
+  drop_pieces();
+}
+
+std::string FullFragmentor::piece_text(const FragmentNode& piece) const {
+  return pending_.substr(piece.start, piece.length);
+}
+
+void FullFragmentor::drop_pieces() {
   pieces_.truncate(0);
+  pending_.clear();
 }
 
 bool FullFragmentor::is_standalone_tag(const std::string& name) {
@@ -541,11 +550,11 @@ std::string FullFragmentor::selector() const {
   return "S-//*[@aid='" + skeleton_[depth - 1].last_child + "']";
 }
 
-void FullFragmentor::emit_fragment(FragmentNode& piece) {
+void FullFragmentor::emit_fragment(int64_t position, std::string&& text) {
   const std::string selector = this->selector();
-  const int64_t insert = piece.position;
+  const int64_t insert = position;
   const int64_t offset = fragment_text_size_;
-  const int64_t length = static_cast<int64_t>(piece.text.size());
+  const int64_t length = static_cast<int64_t>(text.size());
   PositionMap::instance().add_fragment_position(static_cast<uint32_t>(file_number_),
                                                 static_cast<uint32_t>(insert));
   links_.place_anchors(sequence_, insert, length);
@@ -553,8 +562,7 @@ void FullFragmentor::emit_fragment(FragmentNode& piece) {
   links_.place_media_ids(skeleton_bytes_, insert, length, offset);
   writer_.add_fragment_entry(utf8(selector), utf8(FullFragmentor::digits10(insert)), offset, length,
                              file_number_, sequence_);
-  add_fragment_text(std::move(piece.text));
-  piece.text.clear();
+  add_fragment_text(std::move(text));
   ++fragment_count_;
   ++sequence_;
 }

@@ -66,8 +66,11 @@ class FullFragmentor : public Fragmentor {
   void join_from(uint32_t index);
   void check_size();
   void flush_pieces();
-  // Takes the piece's text over into the fragment text.
-  void emit_fragment(FragmentNode& piece);
+  // Places text, assembled at position, as the next fragment.
+  void emit_fragment(int64_t position, std::string&& text);
+  std::string piece_text(const FragmentNode& piece) const;
+  // Forgets every pending piece and their text.
+  void drop_pieces();
   std::string next_aid();
   bool set_aid(XmlParser& parser, uint32_t node, const std::string& aid);
   std::string markup_of(XmlParser& parser, uint32_t node);
@@ -87,4 +90,8 @@ class FullFragmentor : public Fragmentor {
   ImageWeightMap weights_;
   // Nodes that a listener added to a step are handed over one by one.
   HTMLStreamParser scratch_;
+  // The pending pieces' bytes one after another, in piece order; empty when
+  // no piece is pending. Deep nesting joins element after element into one
+  // text: keeping it here makes that linear in time and memory.
+  std::string pending_;
 };

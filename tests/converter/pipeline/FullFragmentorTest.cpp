@@ -123,6 +123,41 @@ TEST(FullFragmentor, CutsFilesIntoSkeletonsAndFragments) {
   }
 }
 
+// Elements nested deep join, level after level, into the one text of the
+// fragment: every level's markup in order, each start tag with its aid.
+TEST(FullFragmentor, DeepNestingJoinsIntoOneFragment) {
+  const auto aid = [](int value) {
+    std::string out;
+    do {
+      out.insert(out.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUV"[value & 31]);
+      value >>= 5;
+    } while (value != 0);
+    return out;
+  };
+  for (const char* name : {"div", "span"}) {
+    SCOPED_TRACE(name);
+    const int depth = 3000;
+    std::string markup = "<html><body>";
+    std::string fragment;
+    for (int i = 0; i < depth; ++i) {
+      markup += std::string("<") + name + ">" + (i % 2 ? "t" : "");
+      fragment += std::string("<") + name + " aid=\"" + aid(i + 1) + "\">" + (i % 2 ? "t" : "");
+    }
+    for (int i = 0; i < depth; ++i) {
+      markup += std::string("</") + name + ">";
+      fragment += std::string("</") + name + ">";
+    }
+    markup += "</body></html>";
+    Cutter cutter;
+    ASSERT_TRUE(cutter.cut(markup));
+    EXPECT_EQ(cutter.stream(), "<html><body aid=\"0\"></body></html>" + fragment);
+    EXPECT_EQ(cutter.entries(),
+              (std::vector<std::string>{
+                  "frag 0 0000000020 0 " + std::to_string(fragment.size()) + " 0 P-//*[@aid='0']",
+                  "skel SKEL0000000000 0 34 1"}));
+  }
+}
+
 TEST(FullFragmentor, FilesNumberTheirAidsAndSkeletons) {
   Cutter cutter;
   for (int i = 0; i < 3; ++i) {
