@@ -23,6 +23,7 @@ namespace {
 constexpr Error::EInfoCode kInfoAtRule = 10004;
 constexpr Error::EInfoCode kInfoBadUrl = 10006;
 constexpr Error::EWarningCode kWarnOutsideBook = 14211;
+constexpr Error::EWarningCode kWarnImportTooDeep = 14226;
 
 // From the cursor to the first ";" (which ends the statement) or "{"; after
 // a "{", up to the first "}" (nesting not counted).
@@ -314,7 +315,9 @@ void CSSParser::read_import(CssCursor& c, int32_t* url_offset, const String& fil
         report_warning(kWarnOutsideBook, reference);
       } else {
         // load_file reports why a sheet cannot be had; the import is then left out.
-        if (!css_sheet_stack::contains(path))
+        if (css_sheet_stack::depth() >= css_sheet_stack::kMaxImportDepth)
+          report_warning(kWarnImportTooDeep, reference);
+        else if (!css_sheet_stack::contains(path))
           (void)load_file(path, default_encoding, c.text.encoding());
         if (version8) stream = context_->find_stream(path);
       }

@@ -83,6 +83,10 @@ bool is_empty() {
   return sheet_stack().empty();
 }
 
+size_t depth() {
+  return sheet_stack().size();
+}
+
 }  // namespace css_sheet_stack
 
 int32_t CSSParser::read_charset(const String& text) {

@@ -7,9 +7,16 @@
 // text parse holds for its whole run.
 #pragma once
 
+#include <cstddef>
+
 #include "Unicode/String.h"
 
 namespace css_sheet_stack {
+
+// The most sheets one chain of @import may hold open at once. Each level
+// takes stack for its parse: an import deeper than this gets warning 14226
+// and is left out with the sheets it would import.
+inline constexpr size_t kMaxImportDepth = 32;
 
 bool contains(const String& path);
 void push(const String& path);
@@ -19,5 +26,7 @@ void pop(const String& path);
 // the stack is.
 String outermost();
 bool is_empty();
+// The number of sheets on the stack.
+size_t depth();
 
 }  // namespace css_sheet_stack

@@ -14,7 +14,7 @@ class EnglishErrorMessages : public LanguageErrorMessages {
 };
 
 inline constexpr int32_t kEnglishErrorCount = 291;
-inline constexpr int32_t kEnglishWarningCount = 157;
+inline constexpr int32_t kEnglishWarningCount = 160;
 inline constexpr int32_t kEnglishInfoCount = 126;
 inline constexpr int32_t kEnglishErrorPrefixCount = 30;
 inline constexpr int32_t kEnglishWarningPrefixCount = 30;

@@ -7,6 +7,7 @@
 #include "CssTestSupport.h"
 #include "Foundation/Memory.h"
 #include "converter/css/CssNode.h"
+#include "converter/css/CssSheetStack.h"
 
 namespace {
 
@@ -51,6 +52,29 @@ TEST_F(Loading, ImportLoopsAreBrokenSilently) {
   EXPECT_TRUE(load("a.css"));
   EXPECT_EQ(rule_lines(engine_->rules()), (Lines{".s { a=1#0 }", ".b { b=2#1 }", ".a { a=1#2 }"}));
   EXPECT_EQ(log_.lines, Lines{});
+}
+
+// A chain of imports deeper than the limit: the sheets up to the limit
+// load, the import past it is reported once and left out with the rest of
+// the chain (a long chain overflowed the stack before).
+TEST_F(Loading, ImportChainsStopAtTheDepthLimit) {
+  const size_t limit = css_sheet_stack::kMaxImportDepth;
+  const size_t length = 4000;
+  for (size_t i = 0; i < length; ++i)
+    dir_.write(
+        "s" + std::to_string(i) + ".css",
+        "@import url(s" + std::to_string(i + 1) + ".css);\n.s" + std::to_string(i) + " { a: 1 }");
+  for (int version : {7, 8}) {
+    SCOPED_TRACE(version);
+    log_.lines.clear();
+    engine(version);
+    EXPECT_TRUE(load("s0.css"));
+    const Lines rules = rule_lines(engine_->rules());
+    ASSERT_EQ(rules.size(), limit);
+    EXPECT_EQ(rules.front(), ".s" + std::to_string(limit - 1) + " { a=1#0 }");
+    EXPECT_EQ(rules.back(), ".s0 { a=1#" + std::to_string(limit - 1) + " }");
+    EXPECT_EQ(log_.lines, (Lines{"warning 14226 s" + std::to_string(limit) + ".css"}));
+  }
 }
 
 TEST_F(Loading, ImportForTheOtherVersionIsSkipped) {

@@ -81,7 +81,7 @@ TEST_F(EnglishCatalogueTest, EverySlotMatchesReference) {
   }
 
   const std::map<std::string, std::size_t> counts = {
-      {"error", 291},         {"warning", 157},    {"info", 126},    {"error_prefix", 30},
+      {"error", 291},         {"warning", 160},    {"info", 126},    {"error_prefix", 30},
       {"warning_prefix", 30}, {"info_prefix", 17}, {"fragment", 41}, {"release_notes", 2},
       {"banner", 7},          {"usage", 19}};
   for (const auto& [kind, count] : counts) EXPECT_EQ(named[kind].size(), count) << kind;

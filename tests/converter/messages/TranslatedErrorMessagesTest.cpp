@@ -422,8 +422,8 @@ TEST_F(TranslatedCatalogueTest, ChineseColonEndings) {
     if (ends_with(r.text, "：")) ++bare;
     if (ends_with(r.text, "： ")) ++with_blank;
   });
-  EXPECT_EQ(bare + with_blank, 79);
-  EXPECT_EQ(bare, 64);
+  EXPECT_EQ(bare + with_blank, 82);
+  EXPECT_EQ(bare, 67);
 }
 
 // Where each language puts its no-break and ideographic spaces.
