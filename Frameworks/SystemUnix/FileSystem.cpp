@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Foundation/Memory.h"
+#include "SystemUnix/RawFile.h"
 #include "Unicode/NameForms.h"
 #include "Unicode/Utf8Text.h"
 
@@ -177,9 +178,14 @@ bool f_get_file_size(const String& path, uint32_t& size) {
   DIR* here = opendir(".");
   if (here == nullptr) return false;
   closedir(here);
-  if (stat(name.to_char(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  FILE* file = std::fopen(name.to_char(), "rb");
-  if (file == nullptr) return false;
+  if (stat(name.to_char(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  // Opened without waiting: the name may have become a FIFO since.
+  const int fd = f_open_regular_file(name.to_char(), O_RDONLY);
+  FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+  if (file == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
   const off_t length = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
   std::fclose(file);
   if (length <= 0) return false;

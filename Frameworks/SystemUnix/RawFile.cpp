@@ -1,5 +1,7 @@
 #include "SystemUnix/RawFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,6 +99,23 @@ void RawFile::system_open_mode_stdio(uint32_t flags, char* mode) {
 }
 #endif
 
+int f_open_regular_file(const char* path, int access) {
+  const int fd = ::open(path, access | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  const int status = fcntl(fd, F_GETFL);
+  if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool RawFile::Open(const char* path, uint32_t flags, uint32_t /*unused*/) {
   if (stream_ != nullptr || path == nullptr) return false;
   char mode[4];
@@ -104,7 +123,16 @@ bool RawFile::Open(const char* path, uint32_t flags, uint32_t /*unused*/) {
   if (mode[0] == '\0') return false;  // access 0 without a creation value
 
   // The path goes to the system exactly as given: names are UTF-8 bytes.
-  FILE* stream = std::fopen(path, mode);
+  FILE* stream = nullptr;
+  if (mode[0] == 'r') {
+    const int fd = f_open_regular_file(path, mode[1] == '+' || mode[2] == '+' ? O_RDWR : O_RDONLY);
+    if (fd >= 0) {
+      stream = fdopen(fd, mode);
+      if (stream == nullptr) ::close(fd);
+    }
+  } else {
+    stream = std::fopen(path, mode);
+  }
 #ifndef FRAMEWORK_CONVERTER
   // Read and write on a missing file creates it. Only a missing file is
   // created: an existing file that could not be opened is never emptied.

@@ -12,6 +12,9 @@
 //   bit 7     delete the file when it is closed
 // Paths are used exactly as given (UTF-8 bytes).
 //
+// A mode that opens an existing file ("rb", "rb+", "r+b") opens only a
+// regular file, and never waits on a FIFO or a device (f_open_regular_file).
+//
 // Failure: Open returns false and leaves no file; the other operations on a
 // closed object return 0 or do nothing. Nothing is reported through Error.
 #pragma once
@@ -68,3 +71,10 @@ class RawFile : public FAllocated {
   char* name_ = nullptr;  // the path as given to Open (strdup)
   bool delete_on_close_ = false;
 };
+
+// Opens an existing file for reading (access O_RDONLY) or for reading and
+// writing (O_RDWR), either with O_NOFOLLOW if asked, without waiting: the open is non-blocking, so
+// a FIFO or a device never holds it up, and fstat must then show a regular file. Returns the
+// descriptor (blocking again, close-on-exec), or -1 with errno set (EINVAL for a file that is not
+// regular).
+int f_open_regular_file(const char* path, int access);

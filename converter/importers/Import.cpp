@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SystemUnix/RawFile.h"
 #include "Unicode/FilenameString.h"
 #include "converter/importers/CompressedFileType.h"
 #include "converter/importers/ImportText.h"
@@ -27,7 +28,8 @@ namespace {
 
 // Copies one regular file, neither end followed through a link.
 bool copy_regular_file(const std::string& from, const std::string& to) {
-  const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Never waits on a FIFO put in place since the listing.
+  const int in = f_open_regular_file(from.c_str(), O_RDONLY | O_NOFOLLOW);
   if (in < 0) return false;
   const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0660);
   if (out < 0) {
@@ -256,7 +258,7 @@ bool OCFImport::unpack() {
   if (!detector) return false;
   const std::string folder = utf8(work_directory_);
   const std::string source = utf8(source_);
-  bool over_limit = false;
+  bool extracted = true;
   if (f_path_is_directory(source_)) {
     struct stat work;
     if (lstat(folder.c_str(), &work) != 0) return false;
@@ -270,12 +272,13 @@ bool OCFImport::unpack() {
   } else {
     ZipArchive archive;
     if (archive.open_file(source))
-      over_limit = archive.extract_all(folder, detector.get()) == ZipArchive::Result::kOverLimit;
+      // An entry that failed leaves the book incomplete: the unpacking fails.
+      extracted = archive.extract_all(folder, detector.get()) == ZipArchive::Result::kDone;
   }
   root_file_ = detector->get_root_file();
   root_file_.select_all();
   zip_file_type_ = detector->get_zip_file_type();
-  return !over_limit && !root_file_.is_empty();
+  return extracted && !root_file_.is_empty();
 }
 
 bool OCFImport::remove_temporary_files() {

@@ -11,10 +11,92 @@
 #include <cstring>
 #include <vector>
 
+#include "Foundation/Error.h"
 #include "converter/importers/CompressedFileType.h"
 #include "converter/importers/ImportText.h"
 
 namespace {
+
+constexpr Error::EWarningCode kWarnEntryOutside = 14227;
+constexpr Error::EWarningCode kWarnEntryTwice = 14228;
+// General-purpose flag bit 11: the name is UTF-8.
+constexpr uLong kZipFlagUtf8 = 0x800;
+constexpr uLong kZipMethodStored = 0;
+constexpr uLong kZipMethodDeflated = 8;
+
+// Code points of the bytes 0x80 to 0xFF in code page 437, the encoding of
+// entry names written without the UTF-8 flag.
+constexpr uint16_t kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+void append_utf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool is_utf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t more = 0;
+    uint32_t value = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+      value = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      value = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      value = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + more >= text.size()) return false;
+    for (size_t k = 1; k <= more; ++k) {
+      const unsigned char d = static_cast<unsigned char>(text[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      value = (value << 6) | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF.
+    if ((more == 2 && value < 0x800) || (more == 3 && (value < 0x10000 || value > 0x10FFFF)) ||
+        (value >= 0xD800 && value <= 0xDFFF))
+      return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// Reports warning code with the entry's name as its parameter.
+void warn_entry(Error::EWarningCode code, const std::string& name) {
+  String text = import_text::from_utf8(is_utf8(name) ? name : f_zip_name_from_cp437(name));
+  text.select_all();
+  const int id = Error::register_name(text, Error::PERSIST_SHORT);
+  Error report;
+  report.set_warning(code, id < 0 ? Error::kNoValue : static_cast<uint32_t>(id));
+}
 
 // ---- minizip over a memory block ------------------------------------------------------
 
@@ -107,6 +189,16 @@ bool make_parent_folders(const std::string& folder, const std::string& relative)
 
 }  // namespace
 
+std::string f_zip_name_from_cp437(const std::string& name) {
+  std::string out;
+  out.reserve(name.size() * 2);
+  for (const char c : name) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    append_utf8(out, b < 0x80 ? b : kCp437High[b - 0x80]);
+  }
+  return out;
+}
+
 bool f_zip_name_is_unsafe(const std::string& name) {
   if (name.empty()) return false;
   if (is_separator(name[0])) return true;
@@ -166,6 +258,7 @@ ZipArchive::Result ZipArchive::extract_all(const std::string& folder,
     return Result::kOverLimit;
   }
   if (unzGoToFirstFile(handle_) != UNZ_OK) return Result::kDone;
+  extracted_.clear();
   uint64_t total = 0;
   uint64_t entries = 0;
   for (;;) {
@@ -206,18 +299,36 @@ ZipArchive::Result ZipArchive::extract_current(const std::string& folder,
     std::printf("ERROR: Filename is empty! Original: %s\n", name_buffer);
     return Result::kEntryFailed;
   }
-  if (name.size() != info.size_filename || f_zip_name_is_unsafe(name)) return Result::kDone;
+  if (name.size() != info.size_filename) return Result::kDone;
+  if (f_zip_name_is_unsafe(name)) {
+    warn_entry(kWarnEntryOutside, name);
+    return Result::kDone;
+  }
   // A folder ("a/", or a name whose last component is ".").
   if (is_separator(name.back()) || name == "." ||
       (name.size() >= 2 && name.back() == '.' && is_separator(name[name.size() - 2])))
     return Result::kDone;
 
-  std::string relative = name;
+  // Names without the UTF-8 flag are code page 437, unless their bytes are
+  // UTF-8 already (as many writers leave them).
+  std::string relative =
+      (info.flag & kZipFlagUtf8) != 0 || is_utf8(name) ? name : f_zip_name_from_cp437(name);
   for (char& c : relative)
     if (c == '\\') c = '/';
+  // A second entry of a name would replace the first one's file.
+  if (!extracted_.insert(relative).second) {
+    warn_entry(kWarnEntryTwice, relative);
+    return Result::kDone;
+  }
   const std::string target = folder + "/" + relative;
   if (!make_parent_folders(folder, relative)) return Result::kDone;
 
+  if (info.compression_method != kZipMethodStored &&
+      info.compression_method != kZipMethodDeflated) {
+    std::printf("ERROR: zip entry %s uses compression method %lu, which is not supported\n",
+                relative.c_str(), static_cast<unsigned long>(info.compression_method));
+    return Result::kEntryFailed;
+  }
   rc = unzOpenCurrentFile(handle_);
   if (rc != UNZ_OK) {
     std::printf("ERROR: %d with zipfile in unzOpenCurrentFile\n", rc);
@@ -277,7 +388,8 @@ ZipArchive::Result ZipArchive::extract_current(const std::string& folder,
     std::printf("ERROR: %d with zipfile in unzCloseCurrentFile\n", rc);
     result = Result::kEntryFailed;
   }
-  if (result == Result::kOverLimit) unlink(target.c_str());
+  // A file that did not come out whole is not left for the build.
+  if (result != Result::kDone) unlink(target.c_str());
   if (result != Result::kDone) return result;
   if (detector && !detector->check_file(import_text::from_utf8(target), false))
     return Result::kEntryFailed;

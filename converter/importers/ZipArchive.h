@@ -3,10 +3,16 @@
 // Entry names come from outside: an entry is refused (not written, not
 // offered to the detector, extraction goes on) when a "/" or "\" separated
 // component of its name is "..", when it begins with "/", "\" or a drive
-// letter, or when its name does not fit the 512-byte name buffer. "\" in
-// names is taken as a folder separator. Folders on the way are created
-// (mode 0770) and must be real folders; targets are opened without
-// following a symbolic link.
+// letter (warning 14227 names it), or when its name does not fit the
+// 512-byte name buffer. "\" in names is taken as a folder separator. A name
+// without the UTF-8 flag whose bytes are no UTF-8 is read as code page 437.
+// A name met a second time is not extracted again (warning 14228). Folders
+// on the way are created (mode 0770) and must be real folders; targets are
+// opened without following a symbolic link.
+//
+// An entry fails, ending the extraction, when its data cannot be read
+// whole or does not match its checksum, or when it is compressed by a
+// method other than stored or deflated; the file it began is removed.
 //
 // Limits: an archive with more entries than kZipMaxEntries, whose entries
 // expand to more than kZipMaxTotalBytes together, or with an entry of more
@@ -18,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 class CompressedFileType;
@@ -69,8 +76,12 @@ class ZipArchive {
 
   void* handle_ = nullptr;
   MemoryFile memory_;
+  // The names extracted so far by extract_all ("/" as separator).
+  std::set<std::string> extracted_;
 };
 
 // True when a zip entry name is refused (see above); the name as stored,
 // before any separator is changed.
 bool f_zip_name_is_unsafe(const std::string& name);
+// The name's bytes read as code page 437, in UTF-8.
+std::string f_zip_name_from_cp437(const std::string& name);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "SystemUnix/RawFile.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "converter/startup/Platform.h"
 #include "converter/startup/SystemPath.h"
@@ -105,7 +106,8 @@ bool f_read_image_file(const String& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
   const SystemPath system_path(path);
   if (!system_path.ok()) return false;
-  const int fd = open(system_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file, opened without waiting on a FIFO or a device.
+  const int fd = f_open_regular_file(system_path.c_str(), O_RDONLY);
   if (fd < 0) return false;
   struct stat info {};
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&

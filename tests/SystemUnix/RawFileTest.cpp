@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +70,34 @@ TEST_F(RawFileTest, ReadOnMissingFileFailsAndLeavesNoFile) {
   EXPECT_FALSE(fs::exists(path("missing")));
   EXPECT_FALSE(file.Open(path("x").c_str(), 0, 0));  // access 0 is no request
   EXPECT_FALSE(file.Open(nullptr, OPEN_WRITE, 0));
+}
+
+// Only a regular file opens for reading: a FIFO without a writer (which
+// would block a plain open for ever), a device or a folder fails at once,
+// and a FIFO is left as it was.
+TEST_F(RawFileTest, ReadingOpensOnlyRegularFiles) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_directory(path("folder"));
+  put(path("plain"), "text");
+  for (const uint32_t flags : {OPEN_READ, OPEN_READ_WRITE}) {
+    SCOPED_TRACE(flags);
+    for (const std::string& special : {path("fifo"), std::string("/dev/null"), path("folder")}) {
+      RawFile file;
+      EXPECT_FALSE(file.Open(special.c_str(), flags, 0)) << special;
+      EXPECT_FALSE(file.Valid());
+    }
+    EXPECT_TRUE(fs::is_fifo(path("fifo")));
+    RawFile plain;
+    ASSERT_TRUE(plain.Open(path("plain").c_str(), flags, 0));
+    char bytes[4] = {};
+    EXPECT_EQ(plain.Read(bytes, 4), 4u);
+    EXPECT_EQ(std::string(bytes, 4), "text");
+  }
+  EXPECT_EQ(f_open_regular_file(path("fifo").c_str(), O_RDONLY), -1);
+  const int fd = f_open_regular_file(path("plain").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);  // blocking again
+  close(fd);
 }
 
 TEST_F(RawFileTest, ReadWriteOnMissingFile) {

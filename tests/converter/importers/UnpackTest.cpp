@@ -44,11 +44,18 @@ class Recorder : public ErrorSink {
   void report_error(int32_t c, uint32_t, uint32_t, uint32_t) override {
     codes += "E" + std::to_string(c) + " ";
   }
-  void report_warning(int32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
+  void report_warning(int32_t c, uint32_t p1, uint32_t, uint32_t, uint32_t) override {
+    warnings.push_back("W" + std::to_string(c) + " " + (p1 < names.size() ? names[p1] : ""));
+  }
   void report_info(int32_t, uint32_t, uint32_t, uint32_t) override {}
-  int register_name(const String&, EIdPersistance) override { return 0; }
+  int register_name(const String& name, EIdPersistance) override {
+    names.push_back(bytes_of(name));
+    return static_cast<int>(names.size() - 1);
+  }
   void flush() override {}
   std::string codes;
+  std::vector<std::string> warnings;
+  std::vector<std::string> names;
 
  private:
   ErrorSink* previous_;
@@ -234,6 +241,87 @@ TEST(Unpack, HostileEntriesWriteNothingOutsideTheWorkFolder) {
   EXPECT_NE(printed.find("link exists, but not a directory!"), std::string::npos) << printed;
 }
 
+// Entries left out are named: those that would land outside the folder,
+// and a name met again (the first entry of the name is kept).
+TEST(Unpack, EntriesLeftOutAreNamedInWarnings) {
+  Scratch scratch;
+  const std::string zip = scratch.path + "/named.zip";
+  make_zip(zip,
+           "a.txt\tfirst\n../up.txt\tU\n/abs.txt\tA\na.txt\tsecond\nsub\\b.txt\tB\n"
+           "sub/b.txt\tagain\n");
+  const std::string work = scratch.path + "/work";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  Recorder recorder;
+  ZipArchive archive;
+  ASSERT_TRUE(archive.open_file(zip));
+  EXPECT_EQ(archive.extract_all(work, nullptr), ZipArchive::Result::kDone);
+  EXPECT_EQ(recorder.warnings, (std::vector<std::string>{"W14227 ../up.txt", "W14227 /abs.txt",
+                                                         "W14228 a.txt", "W14228 sub/b.txt"}));
+  EXPECT_EQ(read_file(work + "/a.txt"), "first");
+  EXPECT_EQ(read_file(work + "/sub/b.txt"), "B");
+}
+
+// Names without the UTF-8 flag: bytes that are no UTF-8 are code page 437;
+// UTF-8 bytes stay as they are.
+TEST(Unpack, NamesWithoutTheUtf8FlagAreCodePage437UnlessUtf8) {
+  EXPECT_EQ(f_zip_name_from_cp437("\x82t\x82.xhtml"), "\u00e9t\u00e9.xhtml");
+  EXPECT_EQ(f_zip_name_from_cp437("\xe1\xb0\xff"), "\u00df\u2591\u00a0");
+  Scratch scratch;
+  const std::string zip = scratch.path + "/names.zip";
+  make_zip(zip, "QtQ.txt\tcp437\nR\u00e9.txt\tutf8\n");
+  // The stand-in name becomes CP437 bytes; flag bit 11 stays clear. zipfile
+  // flags the UTF-8 name, whose flag is cleared as well.
+  std::string bytes = read_file(zip);
+  for (size_t at = bytes.find("QtQ"); at != std::string::npos; at = bytes.find("QtQ", at))
+    bytes.replace(at, 3, "\x82t\x82");
+  for (size_t at = bytes.find("PK\1\2"); at != std::string::npos; at = bytes.find("PK\1\2", at + 4))
+    bytes[at + 9] = static_cast<char>(bytes[at + 9] & ~0x08);
+  for (size_t at = bytes.find("PK\3\4"); at != std::string::npos; at = bytes.find("PK\3\4", at + 4))
+    bytes[at + 7] = static_cast<char>(bytes[at + 7] & ~0x08);
+  write_file(zip, bytes);
+  const std::string work = scratch.path + "/work";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  ZipArchive archive;
+  ASSERT_TRUE(archive.open_file(zip));
+  EXPECT_EQ(archive.extract_all(work, nullptr), ZipArchive::Result::kDone);
+  EXPECT_EQ(read_file(work + "/\u00e9t\u00e9.txt"), "cp437");
+  EXPECT_EQ(read_file(work + "/R\u00e9.txt"), "utf8");
+}
+
+// An entry that cannot come out whole (checksum, method) fails the
+// extraction, leaves no file behind, and fails the unpacking.
+TEST(Unpack, AnEntryThatFailsLeavesNoFileAndFailsTheUnpacking) {
+  Scratch scratch;
+  for (const char* method : {"BZIP2", "LZMA", "CRC"}) {
+    SCOPED_TRACE(method);
+    const std::string epub = scratch.path + "/" + method + ".epub";
+    const std::string compress = std::string(method) == "CRC" ? "STORED" : method;
+    const std::string script = scratch.path + "/make.py";
+    write_file(script,
+               "import sys,zipfile\n"
+               "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+               "z.writestr('META-INF/container.xml',sys.argv[2])\n"
+               "z.writestr('book.opf','<package/>')\n"
+               "z.writestr('c1.xhtml','chapter text',zipfile.ZIP_" +
+                   compress + ")\n");
+    const auto made = run_command("'" + std::string(PYTHON3_EXECUTABLE) + "' '" + script + "' '" +
+                                  epub + "' '" + container_naming("book.opf") + "' 2>&1");
+    ASSERT_EQ(made.status, 0) << made.out;
+    if (compress == "STORED") {
+      std::string bytes = read_file(epub);
+      bytes[bytes.find("chapter text")] = 'C';
+      write_file(epub, bytes);
+    }
+    const Unpacked result = unpack(epub, scratch.path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.files, "META-INF/container.xml\nbook.opf\n");
+    EXPECT_NE(result.output.find(compress == "STORED" ? "unzCloseCurrentFile"
+                                                      : "c1.xhtml uses compression method"),
+              std::string::npos)
+        << result.output;
+  }
+}
+
 TEST(Unpack, ZipNameSafety) {
   const struct {
     const char* name;
@@ -314,6 +402,7 @@ TEST(Unpack, MemoryArchiveAndDamagedArchives) {
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("ERROR: "), std::string::npos);
   EXPECT_FALSE(exists(work2 + "/z.txt"));
+  EXPECT_FALSE(exists(work2 + "/x/y.txt"));
 }
 
 // ---- Root files ------------------------------------------------------------------------------
