@@ -1,6 +1,11 @@
 #include "converter/driver/PreProcessWorker.h"
 
+#include <sys/stat.h>
+
+#include <string>
+
 #include "Unicode/FilenameString.h"
+#include "Unicode/Utf8Text.h"
 #include "converter/css/CSSParser.h"
 #include "converter/driver/OPFParser.h"
 #include "converter/driver/ParseWorker.h"
@@ -12,6 +17,17 @@ namespace {
 constexpr int32_t kErrUnreadable = 3011;
 // "content file not found.", with the file.
 constexpr int32_t kErrContentFileNotFound = 21001;
+// "could not open file:", with the file.
+constexpr int32_t kErrCannotOpen = 21009;
+
+// True when path names something other than a regular file (links followed).
+bool is_special_file(const String& path) {
+  String name(path);
+  name.select_all();
+  const std::string bytes = f_utf8_text(name);
+  struct stat info;
+  return !bytes.empty() && ::stat(bytes.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
 
 }  // namespace
 
@@ -60,7 +76,10 @@ void PreProcessWorker::run() {
         // end without a word, so the missing file is named.
         if (code == kErrUnreadable) {
           const int id = Error::register_name(path, Error::PERSIST_SHORT);
-          set_error(kErrContentFileNotFound, id < 0 ? Error::kNoValue : static_cast<uint32_t>(id));
+          // A FIFO, a device or a folder is there but never opened.
+          const Error::EErrorCode cause =
+              is_special_file(path) ? kErrCannotOpen : kErrContentFileNotFound;
+          set_error(cause, id < 0 ? Error::kNoValue : static_cast<uint32_t>(id));
         }
         record.load_error = code;
         ok = false;
