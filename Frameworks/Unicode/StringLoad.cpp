@@ -51,7 +51,8 @@ bool String::load(RawFile& file) {
 
 // Reads the whole of an open file, recognising the UTF-16 byte-order marks
 // FF FE (little-endian) and FE FF (big-endian, reordered into the machine's
-// order), and with utf8_mark also EF BB BF; without a mark the text is
+// order), an XML declaration in UTF-16 without a mark ("<?" as 3C 00 3F 00
+// or 00 3C 00 3F), and with utf8_mark also EF BB BF; without a mark the text is
 // labelled 20105 (or -1 when marks other than UTF-16 are not looked for).
 // UTF-16 text of an odd length loses its last byte and records
 // kErrFileAccess. Memory exhaustion keeps the previous content.
@@ -64,15 +65,21 @@ bool String::load_open_file(RawFile& file, bool utf8_mark) {
   bool ok = true;
   file.Seek(0, RAWFILE_SEEK_SET);
   if (size >= 2) {
-    unsigned char mark[3] = {0, 0, 0};
-    const uint32_t got = file.Read(mark, size > 2 ? 3 : 2);
+    unsigned char mark[4] = {0, 0, 0, 0};
+    const uint32_t got = file.Read(mark, size > 3 ? 4 : size);
     if (got >= 2 &&
         ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF))) {
       enc = ENC_UTF16;
       type = ST_UTF16;
       skip = 2;
       big_endian = mark[0] == 0xFE;
-    } else if (utf8_mark && got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
+    } else if (got == 4 && ((mark[0] == '<' && mark[1] == 0 && mark[2] == '?' && mark[3] == 0) ||
+                            (mark[0] == 0 && mark[1] == '<' && mark[2] == 0 && mark[3] == '?'))) {
+      // An XML declaration in UTF-16 without a mark: "<?" in either order.
+      enc = ENC_UTF16;
+      type = ST_UTF16;
+      big_endian = mark[0] == 0;
+    } else if (utf8_mark && got >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
       enc = ENC_UTF8;
       type = ST_MULTI_BYTE;
       skip = 3;
