@@ -100,6 +100,14 @@ void RawFile::system_open_mode_stdio(uint32_t flags, char* mode) {
 #endif
 
 int f_open_regular_file(const char* path, int access) {
+  // The status first, so that a FIFO or a device is not even opened; the
+  // descriptor's status then settles it (the name may change in between).
+  struct stat named;
+  const int look = (access & O_NOFOLLOW) != 0 ? lstat(path, &named) : stat(path, &named);
+  if (look == 0 && !S_ISREG(named.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
   const int fd = ::open(path, access | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info;

@@ -73,8 +73,10 @@ class RawFile : public FAllocated {
 };
 
 // Opens an existing file for reading (access O_RDONLY) or for reading and
-// writing (O_RDWR), either with O_NOFOLLOW if asked, without waiting: the open is non-blocking, so
-// a FIFO or a device never holds it up, and fstat must then show a regular file. Returns the
-// descriptor (blocking again, close-on-exec), or -1 with errno set (EINVAL for a file that is not
-// regular).
+// writing (O_RDWR), either with O_NOFOLLOW if asked, without waiting: a
+// name whose status shows no regular file is not opened at all, the open
+// is non-blocking, so a FIFO or a device put in its place never holds it
+// up, and fstat must then show a regular file. Returns the descriptor
+// (blocking again, close-on-exec), or -1 with errno set (EINVAL for a file
+// that is not regular).
 int f_open_regular_file(const char* path, int access);

@@ -1,5 +1,7 @@
 #include "converter/pipeline/SourceAdder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -35,6 +37,12 @@ std::string folder_of(const std::string& path) {
 bool non_empty_file(const std::string& path) {
   uint32_t size = 0;
   return f_get_file_size(from_utf8(path), size) && size > 0;
+}
+
+// As non_empty_file, from the file's status alone (nothing is opened).
+bool non_empty_path(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
 void warn_outside(const std::string& path) {
@@ -187,11 +195,12 @@ void SourceAdder::add_reference(const std::string& url, int32_t category, int32_
     if (starts_with_nocase(resolved, "http:") || resolved.find(':') != std::string::npos) return;
     resolved = canonical(folder_of(source_name) + "/" + resolved);
   }
-  if (!non_empty_file(resolved)) return;
+  // Refused before anything looks at it: a file outside the book is never opened.
   if (!inside_book(resolved)) {
-    warn_outside(resolved);
+    if (non_empty_path(resolved)) warn_outside(resolved);
     return;
   }
+  if (!non_empty_file(resolved)) return;
   std::vector<FileInfo>& list = lists_[target];
   int32_t found = -1;
   for (size_t i = 0; i < list.size() && found < 0; ++i)
