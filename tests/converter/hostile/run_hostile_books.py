@@ -86,6 +86,8 @@ def check_case(case, top, tomeforge, strace, problems):
     if case.get('no_open') and strace:
         trace = os.path.join(top, case['name'] + '.strace')
         command = [strace, '-f', '-qq', '-e', 'trace=open,openat,openat2', '-o', trace] + command
+        # The leak checker cannot run under ptrace.
+        env['ASAN_OPTIONS'] = ':'.join(filter(None, [env.get('ASAN_OPTIONS'), 'detect_leaks=0']))
     status, output, peak, timed_out = run(command, folder, env, TIME_LIMIT)
     name = case['name']
 

@@ -145,7 +145,8 @@ def fifo_cases(cases):
     folder_package(cases, 'fifo_outside', '../fifo_outside.fifo', outside, [1, 2],
                    present=['W14211:'], no_open=['fifo_outside.fifo'])
     for name, href in (('outside_passwd', '../../../../../../../../etc/passwd'),
-                       ('outside_environ', '/proc/self/environ'),
+                       # The sanitizers' runtime reads /proc/self/environ itself.
+                       ('outside_proc', '/proc/self/limits'),
                        ('outside_zero', '/dev/zero')):
         folder_package(cases, name, href, lambda folder: None, [1, 2], present=['W14211:'],
                        no_open=[href if href.startswith('/') else '/etc/passwd'])
