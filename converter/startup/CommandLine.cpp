@@ -1,6 +1,8 @@
 #include "converter/startup/CommandLine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -173,10 +175,18 @@ int f_parse_options(int argc, const char* const* argv, TomeforgeErrorHandler& ha
 
 bool f_input_is_readable(const char* path) {
   if (path == nullptr) return false;
-  std::FILE* file = std::fopen(path, "r");
-  if (file == nullptr) return false;
-  std::fclose(file);
+  // Without waiting: a FIFO put in place of the checked source must not
+  // hold the check up.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
   return true;
+}
+
+bool f_input_is_special(const char* path) {
+  struct stat info;
+  return path != nullptr && stat(path, &info) == 0 && !S_ISREG(info.st_mode) &&
+         !S_ISDIR(info.st_mode);
 }
 
 bool f_make_output_path(const String& absolute_input, bool input_is_directory,
@@ -236,6 +246,9 @@ int f_run_tomeforge(int argc, const char* const* argv, TomeforgeErrorHandler& ha
   if (values.input_index == 0) return fail(kErrNoSourceFile);
   // Informational text: when memory runs out it stays incomplete.
   (void)f_get_build_info().set_command_line(argv, argc, values.input_index);
+  // A FIFO, a device or a socket is no source, and is never opened.
+  if (f_input_is_special(argv[values.input_index]))
+    return fail(kErrUnsupportedInput, argv[values.input_index]);
   if (!f_input_is_readable(argv[values.input_index]))
     return fail(kErrCannotFindFile, argv[values.input_index]);
 

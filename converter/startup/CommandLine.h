@@ -122,7 +122,11 @@ void f_print_banner(TomeforgeErrorHandler& handler);
                                   CommandLineValues& values);
 
 // True when the path can be opened for reading; a readable folder passes.
+// The open never waits on a FIFO or a device.
 bool f_input_is_readable(const char* path);
+// True when the path names something that is neither a regular file nor a
+// folder (a FIFO, a device, a socket), links followed; nothing is opened.
+bool f_input_is_special(const char* path);
 
 // The output path of an absolute input path. Without a name: the input up
 // to and including the last "." of its last component (all of it when that

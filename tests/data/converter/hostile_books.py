@@ -151,6 +151,14 @@ def fifo_cases(cases):
         folder_package(cases, name, href, lambda folder: None, [1, 2], present=['W14211:'],
                        no_open=[href if href.startswith('/') else '/etc/passwd'])
 
+    # The source itself a FIFO, or a device: refused, never opened.
+    for name, source in (('fifo_source', 'book.opf'), ('device_source', '/dev/zero')):
+        folder = cases.folder(name)
+        if not source.startswith('/'):
+            os.mkfifo(os.path.join(folder, source))
+        cases.add(name, source, [2], present=['E30001:'],
+                  no_open=[source if source.startswith('/') else os.path.join(name, source)])
+
     # An EPUB whose spine names a file outside the unpacked book.
     name = 'epub_outside_passwd'
     write_epub(os.path.join(cases.folder(name), 'book.epub'),
