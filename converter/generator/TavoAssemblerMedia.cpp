@@ -12,6 +12,8 @@
 //   text         "RESC", u32 16, u32 1, u32 text bytes, the UTF-8 text,
 //                the file's bytes
 //   other        the file's bytes
+#include <sys/stat.h>
+
 #include <cstring>
 #include <vector>
 
@@ -107,9 +109,15 @@ void TavoAssembler::add_media_record(SMediaReference& item, int32_t image_size_l
   }
   RawFile file;
   const char* name = item.path.nb_bytes() ? item.path.to_char() : nullptr;
-  if (!name || !file.Open(name, OPEN_READ, 0)) return;
-  // A folder opens like a file but has no size to read.
-  const uint32_t size = f_path_is_directory(item.path) ? kMaxMediaFile : file.Size();
+  if (!name) return;
+  // A folder, a FIFO or a device is never opened: it has no size to read.
+  struct stat info;
+  if (stat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
+    set_warning(kWarnMediaTooBig, path_value(*this, item.path));
+    return;
+  }
+  if (!file.Open(name, OPEN_READ, 0)) return;
+  const uint32_t size = file.Size();
   if (size >= kMaxMediaFile) {
     set_warning(kWarnMediaTooBig, path_value(*this, item.path));
     return;

@@ -1,6 +1,7 @@
 // The media records, the build-information record, the font outline test
 // and the frameset records of an assembled book, read back from the book.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -129,6 +130,7 @@ TEST(TavoAssemblerMediaTest, RecordLayoutsByKind) {
   const std::string payload = bytes_of(100, 'a');
   for (const char* name : {"a.mp3", "b.mp4", "c.m4v", "d.xyz", "e.txt", "f.bin"})
     gentest::write_file(dir.file(name), payload);
+  ASSERT_EQ(mkfifo(dir.file("g.mp3").c_str(), 0600), 0);
   struct Case {
     const char* what;
     SMediaReference item;
@@ -150,6 +152,7 @@ TEST(TavoAssemblerMediaTest, RecordLayoutsByKind) {
       {"other media", media_item(257, dir.file("f.bin")), payload, 0},
       {"missing file", media_item(kMediaAudio, dir.file("none.mp3"), "audio/mpeg"), "", 0},
       {"size that cannot be read", media_item(kMediaAudio, dir.path(), "audio/mpeg"), "", 14014},
+      {"a FIFO, never opened", media_item(kMediaAudio, dir.file("g.mp3"), "audio/mpeg"), "", 14014},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
