@@ -198,6 +198,16 @@ bool f_get_file_size(const String& path, uint32_t& size) {
 #endif
 }
 
+bool f_is_nonempty_regular_file(const String& path, uint32_t& size) {
+  size = 0;
+  String name;
+  if (!system_path(path, name)) return false;
+  struct stat info;
+  if (stat(name.to_char(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return false;
+  size = static_cast<uint32_t>(info.st_size);
+  return true;
+}
+
 bool f_create_directory(const String& path) {
   String name;
   return system_path(path, name) && mkdir(name.to_char(), kFolderMode) == 0;

@@ -22,6 +22,10 @@
 // variant the current folder must be readable, folders and empty files
 // answer false, and the length is measured by opening the file.
 bool f_get_file_size(const String& path, uint32_t& size);
+// True, with its size, when path names a regular file that is not empty
+// (links followed), told from the file's status alone: nothing is opened,
+// so it serves to look at a name before it is known to be inside the book.
+bool f_is_nonempty_regular_file(const String& path, uint32_t& size);
 
 // Creates one folder (permissions 0755, 0775 in the converter variant,
 // both less the process umask). Parents are not created. True on success.

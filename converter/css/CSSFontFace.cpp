@@ -153,10 +153,13 @@ bool CSSFontFace::rewrite_src_urls(CssCursor& cursor, uint32_t src_start, const 
     if (well_formed && !reference.is_empty()) {
       String path;
       uint32_t size = 0;
-      if (!CssReferences::resolve(reference, base_path_, path) || !f_get_file_size(path, size)) {
+      const bool resolved = CssReferences::resolve(reference, base_path_, path);
+      // A file outside the book is told from its status alone, never opened.
+      if (resolved && (references_ == nullptr || !references_->allowed(path))) {
+        report(f_is_nonempty_regular_file(path, size) ? kWarnOutsideBook : kWarnMissingFile,
+               reference, true);
+      } else if (!resolved || !f_get_file_size(path, size)) {
         report(kWarnMissingFile, reference, true);
-      } else if (references_ == nullptr || !references_->allowed(path)) {
-        report(kWarnOutsideBook, reference, true);
       } else {
         number = context_->get_checked_media_index(path, String(), 0, rejected);
         if (number == 0xFFFF && !rejected) report(kInfoResourceName, path, false);

@@ -29,9 +29,10 @@ bool named(const XmlNode& node, const char* name) {
   return node.text == name;
 }
 
+// From the file's status alone: the name may lie outside the book.
 bool file_exists(const String& path) {
   uint32_t size = 0;
-  return !path.is_empty() && f_get_file_size(path, size);
+  return !path.is_empty() && f_is_nonempty_regular_file(path, size);
 }
 
 String default_mime(MediaCollection* media) {

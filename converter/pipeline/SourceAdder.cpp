@@ -1,7 +1,5 @@
 #include "converter/pipeline/SourceAdder.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -41,8 +39,8 @@ bool non_empty_file(const std::string& path) {
 
 // As non_empty_file, from the file's status alone (nothing is opened).
 bool non_empty_path(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  uint32_t size = 0;
+  return f_is_nonempty_regular_file(from_utf8(path), size);
 }
 
 void warn_outside(const std::string& path) {

@@ -159,6 +159,26 @@ def fifo_cases(cases):
         cases.add(name, source, [2], present=['E30001:'],
                   no_open=[source if source.startswith('/') else os.path.join(name, source)])
 
+    # A chapter, its style sheet and the package naming files outside the
+    # book in every place a book can: refused, never opened.
+    name = 'references_outside'
+    folder = cases.folder(name)
+    outside = '../../../../../../../../etc/passwd'
+    write_file(os.path.join(folder, 'book.opf'), package(
+        [('c1', 'c1.xhtml', XHTML), ('s1', 's1.css', 'text/css'),
+         ('x', outside, 'image/jpeg'), ('f', '/etc/passwd', 'application/x-font-ttf')],
+        ['c1']).replace('</metadata>', '<meta name="cover" content="x"/></metadata>'))
+    write_file(os.path.join(folder, 'c1.xhtml'), chapter(
+        '<p>Out <img src="%s" alt="i"/><a href="%s">a</a><img src="file:///etc/passwd"/></p>'
+        '<object data="/etc/passwd"/><audio src="/etc/passwd"/>' % (outside, outside),
+        '<link rel="stylesheet" type="text/css" href="s1.css"/>'
+        '<link rel="stylesheet" type="text/css" href="%s"/>'
+        '<style>@import url("/etc/passwd"); p { background: url(/etc/passwd) }</style>' % outside))
+    write_file(os.path.join(folder, 's1.css'),
+               '@import url("%s");\n@font-face { font-family: x; src: url("/etc/passwd") }\n'
+               'p { background-image: url("%s") }\n' % (outside, outside))
+    cases.add(name, 'book.opf', [0, 1], present=['W14211:'], no_open=['/etc/passwd'])
+
     # An EPUB whose spine names a file outside the unpacked book.
     name = 'epub_outside_passwd'
     write_epub(os.path.join(cases.folder(name), 'book.epub'),
