@@ -260,6 +260,33 @@ TEST_F(FileSystemTest, CopyFollowsSourceLinkButReplacesTargetLink) {
   EXPECT_TRUE(fs::is_symlink(path("source-link")));
 }
 
+// Sizes from the status alone, and sizes of FIFOs: nothing waits on a FIFO.
+TEST_F(FileSystemTest, SizesOfWhatIsNotARegularFile) {
+  put(path("plain"), "four");
+  put(path("empty"), "");
+  fs::create_directory(path("folder"));
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    bool nonempty_regular;
+  } cases[] = {
+      {"plain", true}, {"empty", false}, {"folder", false}, {"fifo", false}, {"missing", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t size = 7;
+    EXPECT_EQ(f_is_nonempty_regular_file(str(path(c.name)), size), c.nonempty_regular);
+    EXPECT_EQ(size, c.nonempty_regular ? 4u : 0u);
+  }
+  uint32_t size = 7;
+#ifdef FRAMEWORK_CONVERTER
+  EXPECT_FALSE(f_get_file_size(str(path("fifo")), size));
+#else
+  EXPECT_TRUE(f_get_file_size(str(path("fifo")), size));  // the status only
+#endif
+  EXPECT_EQ(size, 0u);
+  EXPECT_TRUE(fs::is_fifo(path("fifo")));
+}
+
 TEST_F(FileSystemTest, CopyRefusesWhatIsNotARegularFile) {
   fs::create_directory(path("folder"));
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
