@@ -55,6 +55,12 @@ int finish(ManagedPtr<IParsedContent>& out, JoinedWords& words, ILogger* logger)
   return SDK_OK;
 }
 
+// The text of a stretch without words: empty, with neither position.
+int finishEmpty(ManagedPtr<IParsedContent>& out, ILogger* logger) {
+  JoinedWords none;
+  return finish(out, none, logger);
+}
+
 }  // namespace
 
 ContentProvider::ContentProvider() {
@@ -205,6 +211,9 @@ int ContentProvider::extractContent(ManagedPtr<IParsedContent>& out, uint32_t st
   if (end < start) return SDK_END_BEFORE_START;
   ManagedPtr<IWordIterator> iterator;
   const int opened = getWordIterator(iterator, start, true);
+  // No word from the start on (a book without text, a start past the last
+  // word) is an empty text, not a failure.
+  if (opened == SDK_NO_MORE_WORDS) return finishEmpty(out, logger);
   if (opened != SDK_OK) {
     TAVO8_LOG(logger, LEVEL_INFO, "extractContent",
               "Failed to get wordIterator at specified position");
@@ -231,6 +240,7 @@ int ContentProvider::extractWords(ManagedPtr<IParsedContent>& out, uint32_t star
             "extractWords invoked with startPosition: " << start << " and wordCount: " << count);
   ManagedPtr<IWordIterator> iterator;
   const int opened = storage_->getWordIteratorByType(iterator, start, WORD_ITERATOR_LEXING);
+  if (opened == SDK_NO_MORE_WORDS) return finishEmpty(out, logger);
   if (opened != SDK_OK) {
     TAVO8_LOG(logger, LEVEL_INFO, "extractWords",
               "Failed to get wordIterator at specified position");

@@ -202,7 +202,9 @@ int ParsedContent::getInstance(ManagedPtr<ParsedContent>& out, const String& tex
 }
 
 const char* ParsedContent::getContent() const {
-  return content_.to_char();
+  // An empty text is "" (it has no buffer of its own).
+  const char* text = content_.to_char();
+  return text ? text : "";
 }
 uint32_t ParsedContent::getStartPosition() const {
   return start_;

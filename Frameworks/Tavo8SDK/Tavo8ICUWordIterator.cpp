@@ -116,7 +116,9 @@ int Tavo8ICUWordIterator::loadNextBuffer() {
     wordStart_ = 0;
     wordEnd_ = 0;
     updateNextWordBoundaryForNextWord();
-    while (wordEnd_ != kNone && getPositionActualOffsetInWord(wordStart_) < startOffset_) {
+    // After positioning, the words of the record that end before the asked
+    // place are skipped; the word that holds it is kept.
+    while (wordEnd_ != kNone && getPositionActualOffsetInWord(wordEnd_ - 1) < startOffset_) {
       wordStart_ = wordEnd_;
       updateNextWordBoundaryForNextWord();
     }

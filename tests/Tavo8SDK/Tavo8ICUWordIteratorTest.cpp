@@ -145,6 +145,8 @@ TEST_F(IcuWords, TextWithoutSpacesIsSplit) {
   EXPECT_NE(words.back().find("\xE3\x80\x82@"), std::string::npos);
 }
 
+// A jump skips the record's words that end before the place and keeps the
+// word that holds it.
 TEST_F(IcuWords, GotoPositionSkipsEarlierWordsOfTheRecord) {
   ManagedPtr<IWordIterator> it;
   ASSERT_EQ(make("<p>alpha well-done (x)y end</p>", it), SDK_OK);
@@ -155,8 +157,10 @@ TEST_F(IcuWords, GotoPositionSkipsEarlierWordsOfTheRecord) {
   } cases[] = {
       {"alpha", 0, {"alpha", "well-done", "(x)", "y", "end"}},
       {"y", 0, {"y", "end"}},
-      {"(x)", 1, {"y", "end"}},
-      {"end", 2, {}},
+      {"(x)", 1, {"(x)", "y", "end"}},
+      {"(x)", 3, {"y", "end"}},
+      {"end", 2, {"end"}},
+      {"end", 3, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);

@@ -131,8 +131,8 @@ TEST(SdkNavigation, TheWholeBookExtractedEqualsTheJoinedOracleWords) {
     const std::string ours =
         sdkbooks::bookdump("sdkextract " + quoted(book) + " 0 " + header.at(1));
     const std::string expected = joined_oracle_words(book);
-    // A book without any word: its iterator has no word to stand on (42).
-    EXPECT_EQ(ours, expected.empty() ? "content\t42\t-\t-\t\n" : expected);
+    // A book without any word gives an empty text without positions.
+    EXPECT_EQ(ours, expected.empty() ? "content\t0\t4294967295\t4294967295\t\n" : expected);
   }
 }
 

@@ -266,12 +266,20 @@ TEST(SdkContentProvider, ExtractionBounds) {
       {0, 700, SDK_OK, "Trees Classification", 476, 692},
       {476, 476, SDK_OK, "", 476, kNone},  // the word reaches past the end
       {600, 841, SDK_OK, "Classification Morphology", 679, 841},
+      // A start inside a word begins at that word.
+      {682, 690, SDK_OK, "", 679, kNone},
+      {682, 841, SDK_OK, "Classification Morphology", 679, 841},
+      {692, 841, SDK_OK, "Classification Morphology", 679, 841},
+      {693, 841, SDK_OK, "Morphology", 832, 841},
+      // Past the last word: nothing to extract.
+      {8150, 9000, SDK_OK, "", kNone, kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     ManagedPtr<IParsedContent> text;
     ASSERT_EQ(content->extractContent(text, c.start, c.end), c.code);
-    EXPECT_EQ(text_of(*text), c.text);
+    ASSERT_NE(text->getContent(), nullptr);  // an empty text is "", not null
+    EXPECT_STREQ(text->getContent(), c.text);
     EXPECT_EQ(text->getStartPosition(), c.first);
     EXPECT_EQ(text->getEndPosition(), c.last);
   }
@@ -296,6 +304,23 @@ TEST(SdkContentProvider, ExtractionBounds) {
   ManagedPtr<IParsedContent> exact;
   ASSERT_EQ(content->extractExactContent(exact, 477, 690), SDK_OK);
   EXPECT_EQ(text_of(*exact), "rees Classificati");
+}
+
+TEST(SdkContentProvider, ABookWithoutWordsExtractsAnEmptyText) {
+  ManagedPtr<IContentProvider> content = content_of(book_path("svg-in-spine.qxj3"));
+  ASSERT_NE(content, nullptr);
+  constexpr uint32_t kNone = 0xFFFFFFFFu;
+  ManagedPtr<IParsedContent> text;
+  ASSERT_EQ(content->extractContent(text, 0, 100000), SDK_OK);
+  ASSERT_NE(text->getContent(), nullptr);
+  EXPECT_STREQ(text->getContent(), "");
+  EXPECT_EQ(text->getContentLength(), 0u);
+  EXPECT_EQ(text->getStartPosition(), kNone);
+  EXPECT_EQ(text->getEndPosition(), kNone);
+  ManagedPtr<IParsedContent> words;
+  ASSERT_EQ(content->extractWords(words, 0, 10), SDK_OK);
+  EXPECT_STREQ(words->getContent(), "");
+  EXPECT_EQ(words->getStartPosition(), kNone);
 }
 
 // ---- Covers and guide items ---------------------------------------------
