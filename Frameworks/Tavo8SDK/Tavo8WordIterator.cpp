@@ -2,6 +2,7 @@
 #include "tavo8sdk/Tavo8WordIterator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "tavo8sdk/ErrorCodes.h"
@@ -21,8 +22,23 @@ uint32_t char_length(unsigned char b) {
   return 1;
 }
 
+// A whole word without a soft hyphen (nearly every word) is taken as it is.
+bool has_soft_hyphen(const char* bytes, uint32_t length) {
+  const void* lead = length > 1 ? std::memchr(bytes, 0xC2, length - 1) : nullptr;
+  while (lead) {
+    const char* at = static_cast<const char*>(lead);
+    if (static_cast<unsigned char>(at[1]) == 0xAD) return true;
+    const uint32_t rest = static_cast<uint32_t>(bytes + length - at) - 1;
+    lead = rest > 1 ? std::memchr(at + 1, 0xC2, rest - 1) : nullptr;
+  }
+  return false;
+}
+
 int filter(const char* bytes, uint32_t length, UTF8EncodedString& out, uint32_t first,
            uint32_t last) {
+  if (first == 0 && last >= length && length > 0 && !has_soft_hyphen(bytes, length)) {
+    return out.copy(bytes, length, String::ENC_UTF8) && out.to_char() ? SDK_OK : SDK_NO_MEMORY;
+  }
   std::string kept;
   for (uint32_t i = 0; i < length;) {
     const uint32_t n = std::min(char_length(static_cast<unsigned char>(bytes[i])), length - i);
@@ -32,8 +48,8 @@ int filter(const char* bytes, uint32_t length, UTF8EncodedString& out, uint32_t 
     i += n;
   }
   if (kept.empty()) return SDK_NO_VISUAL_CONTENT;
-  out = UTF8EncodedString(kept.data(), static_cast<uint32_t>(kept.size()), String::ENC_UTF8);
-  return out.to_char() ? SDK_OK : SDK_NO_MEMORY;
+  const bool copied = out.copy(kept.data(), static_cast<uint32_t>(kept.size()), String::ENC_UTF8);
+  return copied && out.to_char() ? SDK_OK : SDK_NO_MEMORY;
 }
 
 bool blank(const std::string& text) {
