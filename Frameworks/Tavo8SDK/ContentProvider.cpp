@@ -2,6 +2,7 @@
 // iterators, the tables of contents and text extraction.
 #include "tavo8sdk/ContentProvider.h"
 
+#include <algorithm>
 #include <new>
 
 #include "tavo8sdk/ErrorCodes.h"
@@ -27,15 +28,28 @@ struct JoinedWords {
   uint32_t last = kNone;
   bool failed = false;
 
+  // Room for n more bytes, doubling the buffer so that a long extraction
+  // is not copied over at every word.
+  bool room(uint32_t n) {
+    const String& held = text.str();
+    const uint64_t needed = uint64_t{held.nb_bytes()} + n + 2;
+    if (needed <= held.get_capacity()) return true;
+    // Doubling stops below the largest text a String holds.
+    const uint64_t doubled = std::min<uint64_t>(uint64_t{held.get_capacity()} * 2, 0x7FFFFF00u);
+    const uint64_t grown = std::max(needed, doubled);
+    return text.allocate(static_cast<uint32_t>(std::min<uint64_t>(grown, 0xFFFFFFFFu)));
+  }
+
   void add(const IWord& word) {
     const char* bytes = word.get();
     if (first == kNone) first = word.getPosition();
+    uint32_t n = 0;
+    while (bytes && bytes[n]) ++n;
+    failed = failed || !room(n + 1);
     // A word that starts right after the previous one's last position
     // continues it; any other follows a space.
     if (last != kNone && word.getPosition() != last + 1)
       failed = failed || !text.concat(Tavo8WordIterator::WORD_SEPERATOR, 1, String::ENC_UTF8);
-    uint32_t n = 0;
-    while (bytes && bytes[n]) ++n;
     if (n > 0) failed = failed || !text.concat(bytes, n, String::ENC_UTF8);
     last = word.getEndPosition();
   }
