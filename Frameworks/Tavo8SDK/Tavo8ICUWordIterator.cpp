@@ -17,6 +17,14 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+bool ascii_letters_and_digits(const std::string& text) {
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return !text.empty();
+}
+
 }  // namespace
 
 const char* const Tavo8ICUWordIterator::loggerName = "Tavo8SDK::Tavo8ICUWordIterator";
@@ -90,6 +98,12 @@ uint32_t Tavo8ICUWordIterator::getNextWordBoundaryProperty() {
 
 void Tavo8ICUWordIterator::updateNextWordBoundaryForNextWord() {
   if (wordEnd_ == kNone) return;
+  if (wholeRecord_) {
+    // The one word reaches the end of the record; nothing follows it.
+    const uint32_t length = static_cast<uint32_t>(pdbWordIterator_->GetItem().text.size());
+    wordEnd_ = wordEnd_ == wordStart_ && wordStart_ < length ? length : kNone;
+    return;
+  }
   const uint32_t length = static_cast<uint32_t>(pdbWordIterator_->GetItem().text.size());
   uint32_t p = getNextWordBoundaryProperty();
   for (;;) {
@@ -108,11 +122,14 @@ int Tavo8ICUWordIterator::loadNextBuffer() {
   while (wordEnd_ == kNone) {
     if (!Tavo8WordIterator::hasNext()) return SDK_NO_MORE_WORDS;
     const std::string& text = pdbWordIterator_->GetItem().text;
-    UErrorCode status = U_ZERO_ERROR;
-    utext_ = utext_openUTF8(utext_, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_FAILURE(status)) return SDK_ICU_OPEN_TEXT;
-    breakIterator_->setText(utext_, status);
-    if (U_FAILURE(status)) return SDK_ICU_SET_TEXT;
+    wholeRecord_ = ascii_letters_and_digits(text);
+    if (!wholeRecord_) {
+      UErrorCode status = U_ZERO_ERROR;
+      utext_ = utext_openUTF8(utext_, text.data(), static_cast<int64_t>(text.size()), &status);
+      if (U_FAILURE(status)) return SDK_ICU_OPEN_TEXT;
+      breakIterator_->setText(utext_, status);
+      if (U_FAILURE(status)) return SDK_ICU_SET_TEXT;
+    }
     wordStart_ = 0;
     wordEnd_ = 0;
     updateNextWordBoundaryForNextWord();

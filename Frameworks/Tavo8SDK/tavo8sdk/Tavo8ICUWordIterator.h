@@ -59,6 +59,9 @@ class Tavo8ICUWordIterator : public Tavo8WordIterator {
   uint32_t wordStart_;
   uint32_t wordEnd_;
   uint32_t startOffset_ = 0;
+  // The current record is one run of ASCII letters and digits, which the
+  // word-break rules never split: it is one word, taken without ICU.
+  bool wholeRecord_ = false;
 };
 
 }  // namespace Tavo8SDK
