@@ -133,9 +133,9 @@ int Tavo8ICUWordIterator::loadNextBuffer() {
     wordStart_ = 0;
     wordEnd_ = 0;
     updateNextWordBoundaryForNextWord();
-    // After positioning, the words of the record that end before the asked
-    // place are skipped; the word that holds it is kept.
-    while (wordEnd_ != kNone && getPositionActualOffsetInWord(wordEnd_ - 1) < startOffset_) {
+    // After positioning, the words of the record that start before the
+    // asked place are skipped, also the one that holds it.
+    while (wordEnd_ != kNone && getPositionActualOffsetInWord(wordStart_) < startOffset_) {
       wordStart_ = wordEnd_;
       updateNextWordBoundaryForNextWord();
     }

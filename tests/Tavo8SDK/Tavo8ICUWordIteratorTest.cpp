@@ -145,7 +145,7 @@ TEST_F(IcuWords, TextWithoutSpacesIsSplit) {
   EXPECT_NE(words.back().find("\xE3\x80\x82@"), std::string::npos);
 }
 
-// A jump skips the record's words that end before the place and keeps the
+// A jump skips the record's words that start before the place, also the
 // word that holds it.
 TEST_F(IcuWords, GotoPositionSkipsEarlierWordsOfTheRecord) {
   ManagedPtr<IWordIterator> it;
@@ -157,10 +157,10 @@ TEST_F(IcuWords, GotoPositionSkipsEarlierWordsOfTheRecord) {
   } cases[] = {
       {"alpha", 0, {"alpha", "well-done", "(x)", "y", "end"}},
       {"y", 0, {"y", "end"}},
-      {"(x)", 1, {"(x)", "y", "end"}},
+      {"(x)", 0, {"(x)", "y", "end"}},
+      {"(x)", 1, {"y", "end"}},
       {"(x)", 3, {"y", "end"}},
-      {"end", 2, {"end"}},
-      {"end", 3, {}},
+      {"end", 2, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);

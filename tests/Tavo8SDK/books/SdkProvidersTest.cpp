@@ -266,10 +266,11 @@ TEST(SdkContentProvider, ExtractionBounds) {
       {0, 700, SDK_OK, "Trees Classification", 476, 692},
       {476, 476, SDK_OK, "", 476, kNone},  // the word reaches past the end
       {600, 841, SDK_OK, "Classification Morphology", 679, 841},
-      // A start inside a word begins at that word.
-      {682, 690, SDK_OK, "", 679, kNone},
-      {682, 841, SDK_OK, "Classification Morphology", 679, 841},
-      {692, 841, SDK_OK, "Classification Morphology", 679, 841},
+      // A start inside a word begins at the next word: the book's iterator
+      // skips the words that start before the position.
+      {682, 690, SDK_OK, "", 832, kNone},
+      {682, 841, SDK_OK, "Morphology", 832, 841},
+      {692, 841, SDK_OK, "Morphology", 832, 841},
       {693, 841, SDK_OK, "Morphology", 832, 841},
       // Past the last word: nothing to extract.
       {8150, 9000, SDK_OK, "", kNone, kNone},
