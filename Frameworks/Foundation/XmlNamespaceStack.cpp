@@ -25,6 +25,7 @@ XmlNamespaceStack::XmlNamespaceStack(const XmlNamespaceStack& other) {
 
 XmlNamespaceStack& XmlNamespaceStack::operator=(const XmlNamespaceStack& other) {
   if (&other == this) return *this;
+  mark_ = 0;
   pairs_.clear();
   records_.clear();
   scopes_.clear();
@@ -42,6 +43,35 @@ bool XmlNamespaceStack::append_copies(const XmlNamespaceStack& other) {
   return true;
 }
 
+XmlNamespaceStack::Mark XmlNamespaceStack::mark() {
+  mark_ = ++generations_;
+  pairs_kept_.start(pairs_.get_count());
+  records_kept_.start(records_.get_count());
+  scopes_kept_.start(scopes_.get_count());
+  return Mark{mark_};
+}
+
+bool XmlNamespaceStack::rewind(const Mark& mark) {
+  if (mark.generation == 0 || mark.generation != mark_) return false;
+  mark_ = 0;
+  pairs_kept_.restore(pairs_);
+  records_kept_.restore(records_);
+  scopes_kept_.restore(scopes_);
+  return true;
+}
+
+void XmlNamespaceStack::keep_pair(uint32_t index) {
+  if (mark_ != 0 && !pairs_kept_.keep(pairs_, index)) mark_ = 0;
+}
+
+void XmlNamespaceStack::keep_scope(uint32_t index) {
+  if (mark_ != 0 && !scopes_kept_.keep(scopes_, index)) mark_ = 0;
+}
+
+void XmlNamespaceStack::keep_record(uint32_t index) {
+  if (mark_ != 0 && !records_kept_.keep(records_, index)) mark_ = 0;
+}
+
 int32_t XmlNamespaceStack::declare(const String& prefix, const String& url) {
   // A prefix this start tag used before declaring it: fill in its URI, so
   // that the nodes already made with that index get it too.
@@ -52,6 +82,7 @@ int32_t XmlNamespaceStack::declare(const String& prefix, const String& url) {
     if (pair.index < 0 || static_cast<uint32_t>(pair.index) >= records_.get_count()) continue;
     NamespacePrefixURLPair& record = records_.at(static_cast<uint32_t>(pair.index));
     if (!record.url.is_empty()) continue;
+    keep_record(static_cast<uint32_t>(pair.index));
     record.url = url;
     return pair.index;
   }
@@ -64,6 +95,9 @@ int32_t XmlNamespaceStack::declare(const String& prefix, const String& url) {
   NamespacePrefixURLPair record;
   record.prefix = prefix;
   record.url = url;
+  keep_record(records_.get_count());
+  keep_pair(n);
+  keep_scope(pending ? nscopes - 1 : nscopes);
   const uint32_t index = records_.push(record);
   NamespacePrefixIndexPair pair;
   pair.prefix = prefix;
@@ -94,6 +128,7 @@ int32_t XmlNamespaceStack::find_prefix(const String& prefix) {
 int32_t XmlNamespaceStack::open_tag(const String& tag) {
   const uint32_t nscopes = scopes_.get_count();
   if (nscopes > 0) {
+    keep_scope(nscopes - 1);
     TagCountStructure& scope = scopes_.at(nscopes - 1);
     if (scope.tag.is_empty()) {
       scope.tag = tag;
@@ -110,6 +145,7 @@ void XmlNamespaceStack::close_tag(const String& tag) {
   const uint32_t nscopes = scopes_.get_count();
   // The outermost scope belongs to the stack itself: no document closes it.
   if (nscopes > 1) {
+    keep_scope(nscopes - 1);
     TagCountStructure& scope = scopes_.at(nscopes - 1);
     if (!scope.tag.is_empty() && same(scope.tag, tag) && --scope.depth <= 0) {
       pairs_.drop_last(static_cast<uint32_t>(scope.declared > 0 ? scope.declared : 0));

@@ -67,6 +67,22 @@ class XmlNamespaceStack {
   // False when memory runs out (the copy is then partial).
   [[nodiscard]] bool append_copies(const XmlNamespaceStack& other);
 
+  // A moment to come back to: what the stack held then is the same as a
+  // copy taken then, without copying. From mark on, the stack keeps the
+  // old value of each entry before it first changes one that existed at
+  // the mark (changes only ever touch the top of a table), so a mark costs
+  // nothing however many documents the stack has seen, and rewind costs
+  // what changed since. One mark is kept at a time: a new mark, an
+  // assignment or an out-of-memory while keeping ends the previous one.
+  struct Mark {
+    uint64_t generation = 0;  // 0: no mark
+  };
+  Mark mark();
+  // Brings the tables back to what they held at mark, as assigning a copy
+  // made then would (the scope start stays), and ends the mark. False, and
+  // nothing changed, when mark is not the one being kept.
+  [[nodiscard]] bool rewind(const Mark& mark);
+
   // Binds prefix to url in the start tag being read; the binding's index,
   // or -1 when a table cannot grow. A prefix this start tag used before
   // declaring it gets its URI filled in instead of a new record.
@@ -102,12 +118,49 @@ class XmlNamespaceStack {
    public:
     void drop_last(uint32_t n) { this->count_ -= n < this->count_ ? n : this->count_; }
     void clear() { this->count_ = 0; }
+    // Back to n entries: the entries up to n were all made before.
+    void set_count(uint32_t n) { this->count_ = n; }
     const T& at(uint32_t i) const { return static_cast<const CombStorage<T>&>(*this)[i]; }
     T& at(uint32_t i) { return (*this)[i]; }
   };
+
+  // The values a table's entries had at the mark, kept before the first
+  // change to each: saved[k] is entry count - 1 - k, for the entries from
+  // `from` up to the count at the mark.
+  template <typename T>
+  struct Journal {
+    CombStorage<T> saved;
+    uint32_t count = 0;
+    uint32_t from = 0;
+    void start(uint32_t n) {
+      saved.truncate(0);
+      count = n;
+      from = n;
+    }
+    // Before entry index of table changes.
+    bool keep(const Table<T>& table, uint32_t index) {
+      for (; from > index; --from)
+        if (saved.push(table.at(from - 1)) == CombTable::kNoIndex) return false;
+      return true;
+    }
+    void restore(Table<T>& table) const {
+      for (uint32_t k = 0; k < saved.get_count(); ++k) table.at(count - 1 - k) = saved[k];
+      table.set_count(count);
+    }
+  };
+  // Called before entry index of a table changes.
+  void keep_pair(uint32_t index);
+  void keep_scope(uint32_t index);
+  void keep_record(uint32_t index);
 
   Table<NamespacePrefixIndexPair> pairs_;
   Table<NamespacePrefixURLPair> records_;
   Table<TagCountStructure> scopes_;
   int32_t scope_start_ = 0;
+  // The mark being kept (0: none) and the generation the next one gets.
+  uint64_t mark_ = 0;
+  uint64_t generations_ = 0;
+  Journal<NamespacePrefixIndexPair> pairs_kept_;
+  Journal<NamespacePrefixURLPair> records_kept_;
+  Journal<TagCountStructure> scopes_kept_;
 };

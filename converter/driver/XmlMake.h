@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Foundation/CombStorage.h"
@@ -299,6 +300,10 @@ class XmlMake : public Error, public XmlMakePlugin::InfoSink {
   std::vector<String> files_;
   // Id (lower-case bytes) -> file number.
   std::map<std::string, int32_t> id_files_;
+  // Id (lower-case bytes) -> the first entry of that id that is not a
+  // dependency, made by order_steps for a table of entry_ids_count_ entries.
+  std::unordered_map<std::string, uint32_t> entry_ids_;
+  uint32_t entry_ids_count_ = 0;
   // Per make-table entry: its file number, -1 for none.
   std::vector<int32_t> entry_files_;
   // Steps in order of first appearance, and their numbers by key.

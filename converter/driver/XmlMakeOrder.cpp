@@ -56,12 +56,22 @@ void XmlMake::clear_order() {
   steps_.clear();
   step_numbers_.clear();
   build_order_.clear();
+  entry_ids_.clear();
+  entry_ids_count_ = 0;
 }
 
 bool XmlMake::order_steps() {
   clear_order();
   const uint32_t count = make_table_.get_count();
   if (count == 0) return true;
+
+  // The lookup table of find_entry_by_id: the first entry of each id that
+  // is not a dependency.
+  for (uint32_t i = 0; i < count; ++i) {
+    const SXMProductDependency& entry = make_table_[i];
+    if (entry.kind != SXMProductDependency::kDependency) entry_ids_.emplace(id_key(entry.id), i);
+  }
+  entry_ids_count_ = count;
 
   // Files and ids that entries make.
   for (uint32_t i = 0; i < count; ++i) {
@@ -218,6 +228,13 @@ bool XmlMake::get_product(uint32_t n, String& id, String& href, String& media_ty
 bool XmlMake::find_entry_by_id(const String& id, String& href, String& media_type) const {
   if (id.is_empty()) return false;
   const std::string key = id_key(id);
+  if (entry_ids_count_ != 0 && entry_ids_count_ == make_table_.get_count()) {
+    const auto found = entry_ids_.find(key);
+    if (found == entry_ids_.end()) return false;
+    href = make_table_[found->second].href;
+    media_type = make_table_[found->second].media_type;
+    return true;
+  }
   for (uint32_t i = 0; i < make_table_.get_count(); ++i) {
     const SXMProductDependency& entry = make_table_[i];
     if (entry.kind == SXMProductDependency::kDependency || id_key(entry.id) != key) continue;

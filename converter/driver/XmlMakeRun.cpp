@@ -102,6 +102,8 @@ bool XmlMake::resolve() {
   if (package_ == nullptr || !run_request(kReqManifestItems, 0, items)) return false;
   plugin_error_ = false;
   make_table_.empty();
+  entry_ids_.clear();
+  entry_ids_count_ = 0;
   for (uint32_t i = 0; i < items.nb_elem(); ++i) {
     const uint32_t item = items[i];
     String plugin_id;

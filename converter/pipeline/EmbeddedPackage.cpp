@@ -126,6 +126,8 @@ bool EmbeddedPackage::load(HeaderCollection*, XmlParser& package) {
   x_metadata_ = XmlParser::kNoNode;
   dc_metadata_ = XmlParser::kNoNode;
   text_.empty();
+  itemrefs_indexed_ = false;
+  itemrefs_.clear();
   return build(package);
 }
 
@@ -239,20 +241,33 @@ void EmbeddedPackage::copy_children(const XmlParser& source, uint32_t node, uint
   }
 }
 
-bool EmbeddedPackage::set_skeleton_id(const String& id, int32_t skeleton) {
-  const uint32_t spine = copy_.find_node(0, String("spine"), 0);
-  if (spine == XmlParser::kNoNode) return true;
-  const std::string wanted = utf8(id);
-  const XmlNode& node = copy_.get_node(spine);
+void EmbeddedPackage::index_itemrefs() {
+  itemrefs_indexed_ = true;
+  itemrefs_.clear();
+  spine_copy_ = copy_.find_node(0, String("spine"), 0);
+  if (spine_copy_ == XmlParser::kNoNode) return;
+  const XmlNode& node = copy_.get_node(spine_copy_);
   for (uint32_t i = 0; i < node.nb_children(); ++i) {
     const uint32_t child = node.child(i);
     if (!element_named(copy_, child, "itemref")) continue;
     String idref;
-    if (!copy_.find_attribute(child, String("idref"), idref, true) ||
-        !equals_nocase(utf8(idref), wanted))
-      continue;
+    if (!copy_.find_attribute(child, String("idref"), idref, true)) continue;
+    itemrefs_[fold(utf8(idref))].nodes.push_back(child);
+  }
+}
+
+bool EmbeddedPackage::set_skeleton_id(const String& id, int32_t skeleton) {
+  if (!itemrefs_indexed_) index_itemrefs();
+  if (spine_copy_ == XmlParser::kNoNode) return true;
+  const auto found = itemrefs_.find(fold(utf8(id)));
+  if (found == itemrefs_.end()) return true;
+  Itemrefs& list = found->second;
+  // Itemrefs that have a skelid keep it: the cursor never goes back.
+  for (; list.next < list.nodes.size(); ++list.next) {
+    const uint32_t child = list.nodes[list.next];
     if (copy_.find_attribute_node(child, String("skelid")) != XmlParser::kNoNode) continue;
     copy_.set_attribute(child, String("skelid"), from_utf8(std::to_string(skeleton)), false);
+    ++list.next;
     return true;
   }
   return true;

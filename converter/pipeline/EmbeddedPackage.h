@@ -11,6 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Foundation/XmlParser.h"
 #include "Unicode/String.h"
@@ -51,6 +54,18 @@ class EmbeddedPackage {
   [[nodiscard]] bool build(XmlParser& package);
   void copy_namespaces(const XmlParser& source, uint32_t metadata_copy);
   void copy_children(const XmlParser& source, uint32_t node, uint32_t copy);
+  void index_itemrefs();
+
+  // The spine copy's itemrefs by idref (ASCII lower case), in spine order,
+  // with the first of each list that may still lack a skelid: built at the
+  // first set_skeleton_id, so that marking every item takes linear time.
+  struct Itemrefs {
+    std::vector<uint32_t> nodes;
+    size_t next = 0;
+  };
+  bool itemrefs_indexed_ = false;
+  uint32_t spine_copy_ = XmlParser::kNoNode;
+  std::unordered_map<std::string, Itemrefs> itemrefs_;
 
   String text_;
   uint32_t metadata_ = XmlParser::kNoNode;

@@ -135,8 +135,9 @@ int32_t SourceAdder::add_file(const std::string& path, int32_t category) {
   FileInfo info;
   info.name = canonical(path);
   std::vector<FileInfo>& list = lists_[category];
+  const int32_t index = static_cast<int32_t>(list.size());
+  names_[category].emplace(fold(info.name), index);
   list.push_back(std::move(info));
-  const int32_t index = static_cast<int32_t>(list.size() - 1);
   pending_.push_back({category, index});
   return index;
 }
@@ -199,11 +200,8 @@ void SourceAdder::add_reference(const std::string& url, int32_t category, int32_
     return;
   }
   if (!non_empty_file(resolved)) return;
-  std::vector<FileInfo>& list = lists_[target];
-  int32_t found = -1;
-  for (size_t i = 0; i < list.size() && found < 0; ++i)
-    if (equals_nocase(list[i].name, resolved)) found = static_cast<int32_t>(i);
-  if (found < 0) found = add_file(resolved, target);
+  const auto known = names_[target].find(fold(resolved));
+  const int32_t found = known != names_[target].end() ? known->second : add_file(resolved, target);
   FileRefInfo ref;
   ref.url = url;
   ref.position = position;

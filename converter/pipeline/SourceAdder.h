@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Unicode/String.h"
@@ -170,6 +171,8 @@ class SourceAdder {
   bool index_markup_ = false;
   std::vector<FileTypeandIndex> pending_;
   std::vector<FileInfo> lists_[kCategoryCount];
+  // Each list's names (ASCII lower case) -> the first file of that name.
+  std::unordered_map<std::string, int32_t> names_[kCategoryCount];
   std::vector<FileInfo> packed_[kCategoryCount];
   bool names_changed_ = false;
   bool failed_ = false;

@@ -282,6 +282,7 @@ bool SourceAdder::build_archive() {
   for (int32_t k = 0; k < kCategoryCount; ++k) {
     packed_[k] = std::move(lists_[k]);
     lists_[k].clear();
+    names_[k].clear();
   }
   return true;
 }

@@ -45,6 +45,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <unordered_map>
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
@@ -224,8 +226,16 @@ class ErrorHandler : public ErrorSink {
   int recycle_slot(const char* text, Error::EIdPersistance give, Error::EIdPersistance wanted,
                    uint32_t start, bool spare_recent);
 
+  // Records in live_pipes_ whether the pipe at index is open or holds
+  // messages: the pipes select_next_pipe chooses from.
+  void note_pipe(uint32_t index);
+
   CombStorage<Pipe> pipes_;        // guarded by f_message_lock()
   uint32_t shown_pipe_ = kNoPipe;  // guarded by f_message_lock()
+  // Pipe id -> index in pipes_, and the ids of the live pipes in order;
+  // guarded by f_message_lock(). A book of many files opens as many pipes.
+  std::unordered_map<uint32_t, uint32_t> pipe_index_;
+  std::set<uint32_t> live_pipes_;
   std::unique_ptr<LanguageErrorMessages> catalogue_;
   std::unique_ptr<char, FreeDeleter> base_path_;
   bool base_path_is_file_ = false;

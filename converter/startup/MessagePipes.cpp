@@ -120,9 +120,16 @@ std::recursive_mutex& f_message_lock() {
 
 int32_t ErrorHandler::find_pipe(uint32_t id) const {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
-  for (uint32_t i = 0; i < pipes_.get_count(); ++i)
-    if (pipes_[i].id == id) return static_cast<int32_t>(i);
-  return -1;
+  const auto found = pipe_index_.find(id);
+  return found == pipe_index_.end() ? -1 : static_cast<int32_t>(found->second);
+}
+
+void ErrorHandler::note_pipe(uint32_t index) {
+  const Pipe& pipe = pipes_[index];
+  if (!pipe.closed || pipe.messages.get_count() > 0)
+    live_pipes_.insert(pipe.id);
+  else
+    live_pipes_.erase(pipe.id);
 }
 
 void ErrorHandler::pipe_warning(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) {
@@ -154,6 +161,7 @@ bool ErrorHandler::hold_message(int32_t warning_code, int32_t info_code, const u
     messages.truncate(messages.get_count() - 1);
     return false;
   }
+  note_pipe(static_cast<uint32_t>(index));
   return true;
 }
 
@@ -199,6 +207,7 @@ void ErrorHandler::open_pipe(uint32_t id) {
   const int32_t index = find_pipe(id);
   if (index >= 0) {
     pipes_[static_cast<uint32_t>(index)].closed = false;
+    note_pipe(static_cast<uint32_t>(index));
   } else {
     Pipe* pipe = pipes_.new_top();
     // Without memory for the pipe, its thread's messages are written at once.
@@ -206,6 +215,9 @@ void ErrorHandler::open_pipe(uint32_t id) {
     pipe->id = id;
     pipe->messages.empty();
     pipe->closed = false;
+    const uint32_t made = pipes_.get_count() - 1;
+    pipe_index_[id] = made;
+    note_pipe(made);
   }
   if (id < shown_pipe_) shown_pipe_ = id;
 }
@@ -215,6 +227,7 @@ void ErrorHandler::close_pipe(uint32_t id) {
   const int32_t index = find_pipe(id);
   if (index < 0) return;
   pipes_[static_cast<uint32_t>(index)].closed = true;
+  note_pipe(static_cast<uint32_t>(index));
   if (id == shown_pipe_) {
     flush_pipe(id);
     select_next_pipe();
@@ -239,21 +252,16 @@ void ErrorHandler::flush_pipe(uint32_t id) {
   CombStorage<ErrorSubNode>& messages = pipes_[static_cast<uint32_t>(index)].messages;
   for (uint32_t i = 0; i < messages.get_count(); ++i) write_held(messages[i]);
   messages.empty();
+  note_pipe(static_cast<uint32_t>(index));
 }
 
 void ErrorHandler::select_next_pipe() {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
   for (;;) {
     shown_pipe_ = kNoPipe;
-    int32_t next = -1;
-    for (uint32_t i = 0; i < pipes_.get_count(); ++i) {
-      const Pipe& pipe = pipes_[i];
-      if (pipe.closed && pipe.messages.get_count() == 0) continue;
-      if (next < 0 || pipe.id < pipes_[static_cast<uint32_t>(next)].id)
-        next = static_cast<int32_t>(i);
-    }
-    if (next < 0) return;
-    const Pipe& pipe = pipes_[static_cast<uint32_t>(next)];
+    // The lowest pipe that is open or holds messages.
+    if (live_pipes_.empty()) return;
+    const Pipe& pipe = pipes_[pipe_index_.at(*live_pipes_.begin())];
     shown_pipe_ = pipe.id;
     flush_pipe(pipe.id);
     if (!pipe.closed) return;  // stays shown: its further messages go out at once
@@ -262,7 +270,10 @@ void ErrorHandler::select_next_pipe() {
 
 void ErrorHandler::flush_all_pipes() {
   std::lock_guard<std::recursive_mutex> lock(f_message_lock());
-  for (uint32_t i = 0; i < pipes_.get_count(); ++i) pipes_[i].closed = true;
+  for (uint32_t i = 0; i < pipes_.get_count(); ++i) {
+    pipes_[i].closed = true;
+    note_pipe(i);
+  }
   // With every pipe closed, showing the next pipe writes them all in order.
   select_next_pipe();
 }

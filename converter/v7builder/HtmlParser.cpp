@@ -198,7 +198,8 @@ bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t co
   bool have_body = false;
   StringSelector body_position;
   uint32_t body_line = 1;
-  std::unique_ptr<XmlNamespaceStack> body_namespaces;
+  // The bindings at the body's start, taken back for the second pass.
+  XmlNamespaceStack::Mark body_namespaces;
   for (;;) {
     const StringSelector before = text.get_selector();
     if (!parse_step(*this, text)) break;
@@ -207,8 +208,7 @@ bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t co
       have_body = true;
       body_position = before;
       body_line = get_line();
-      if (const XmlNamespaceStack* current = get_namespace_stack())
-        body_namespaces = std::make_unique<XmlNamespaceStack>(*current);
+      if (XmlNamespaceStack* current = get_namespace_stack()) body_namespaces = current->mark();
     } else if (is_element_named(*this, 1, "link")) {
       String rel, type, href, media;
       find_attribute(1u, String("rel"), rel, true);
@@ -281,9 +281,7 @@ bool HtmlParser::parse_to_stream(RawFile& stream, ParsedString& text, int32_t co
   }
   delete_all_nodes();
   sink.init_clean_write(true);
-  if (body_namespaces != nullptr) {
-    if (XmlNamespaceStack* current = get_namespace_stack()) *current = *body_namespaces;
-  }
+  if (XmlNamespaceStack* current = get_namespace_stack()) (void)current->rewind(body_namespaces);
   set_line(body_line);
 
   bool body_closed = false;
