@@ -15,6 +15,30 @@ bool zlibcompress2(ZlibBuffer& out, uint32_t& out_size, const unsigned char* in,
   return true;
 }
 
+bool zlib_packed_size_exceeds(const unsigned char* in, uint32_t n, uint32_t limit, bool& exceeds) {
+  // The same stream as compress2 at level 9 makes; the output only grows,
+  // so the bytes that have come out so far are a lower bound of its size.
+  z_stream stream{};
+  if (deflateInit(&stream, 9) != Z_OK) return false;
+  stream.next_in = const_cast<unsigned char*>(in);
+  stream.avail_in = n;
+  unsigned char out[4096];
+  uint64_t produced = 0;
+  int status = Z_OK;
+  while (status == Z_OK || status == Z_BUF_ERROR) {
+    stream.next_out = out;
+    stream.avail_out = sizeof out;
+    status = deflate(&stream, Z_FINISH);
+    produced += sizeof out - stream.avail_out;
+    if (produced > limit) break;
+    if (status == Z_BUF_ERROR && stream.avail_out == sizeof out) break;  // no progress
+  }
+  deflateEnd(&stream);
+  if (produced <= limit && status != Z_STREAM_END) return false;
+  exceeds = produced > limit;
+  return true;
+}
+
 bool zlibuncompress2(ZlibBuffer& out, uint32_t size, const unsigned char* in, uint32_t n) {
   out.reset();
   if (size == 0 || size > kZlibMaxDecodedSize) return false;

@@ -26,6 +26,13 @@ using ZlibBuffer = FBuffer<unsigned char>;
 [[nodiscard]] bool zlibcompress2(ZlibBuffer& out, uint32_t& out_size, const unsigned char* in,
                                  uint32_t n);
 
+// Whether the zlib stream zlibcompress2 makes of the n bytes at in would be
+// longer than limit bytes, found without making all of it: compression
+// stops as soon as more than limit bytes have come out. False when zlib
+// cannot start (exceeds is then left alone).
+[[nodiscard]] bool zlib_packed_size_exceeds(const unsigned char* in, uint32_t n, uint32_t limit,
+                                            bool& exceeds);
+
 // Inflates the n bytes at in into a newly allocated out of exactly size
 // bytes. True when zlib reports success, which needs size at least the
 // decompressed length (the length produced is not returned; callers know

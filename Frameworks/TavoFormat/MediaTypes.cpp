@@ -230,12 +230,13 @@ bool MediaFileUtils::is_valid_font_file(String path) {
   }
   FilenameString suffix(path);
   suffix.select_suffix(false);
-  uint32_t considered = size;
+  // A compressible font counts by its compressed size, which only has to
+  // be known up to the minimum.
+  bool valid = size > kMinFontSize;
   if (is_compressable_font_file(String(suffix))) {
-    ZlibBuffer packed;
-    uint32_t packed_size = 0;
-    if (zlibcompress2(packed, packed_size, bytes, size)) considered = packed_size;
+    bool exceeds = false;
+    if (zlib_packed_size_exceeds(bytes, size, kMinFontSize, exceeds)) valid = exceeds;
   }
   f_free(bytes);
-  return considered > kMinFontSize;
+  return valid;
 }
