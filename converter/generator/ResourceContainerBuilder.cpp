@@ -31,6 +31,7 @@
 #include "TavoFormat/BrevelUri.h"
 #include "TavoFormat/ExtraHeaderData.h"
 #include "converter/generator/HeaderCollection.h"
+#include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "converter/startup/BuildInfo.h"
 #include "converter/startup/Platform.h"
@@ -123,7 +124,7 @@ ResourceContainerWriter::EConversion ResourceContainerWriter::convert(const IdxM
   if (size <= builder_.size_limit_) return kTooSmall;
   if (!f_read_image_file(path, bytes)) return kFailed;
   platform::Image image;
-  if (image.Decode(bytes.data(), bytes.size(), 0)) {
+  if (f_decode_image(bytes.data(), bytes.size(), image)) {
     const uint32_t w = image.GetWidth();
     const uint32_t h = image.GetHeight();
     const uint32_t max_w = static_cast<uint32_t>(width_);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "SystemUnix/RawFile.h"
+#include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "converter/startup/Platform.h"
 #include "converter/startup/SystemPath.h"
@@ -149,7 +150,7 @@ bool f_is_image_extension(FilenameString& path) {
 
 bool f_get_image_mime(const uint8_t* bytes, uint32_t length, String& mime, int32_t& type) {
   platform::Image image;
-  (void)image.Decode(bytes, length, 0);  // an image that does not decode has no type
+  (void)f_decode_image(bytes, length, image);  // an image that does not decode has no type
   type = image.GetType();
   const char* text = nullptr;
   switch (type) {
@@ -176,7 +177,7 @@ bool f_get_image_size(const String& path, uint32_t& width, uint32_t& height) {
   std::vector<uint8_t> bytes;
   if (!f_read_image_file(path, bytes)) return false;
   platform::Image image;
-  if (!image.Decode(bytes.data(), bytes.size(), 0)) return false;
+  if (!f_decode_image(bytes.data(), bytes.size(), image)) return false;
   width = image.GetWidth();
   height = image.GetHeight();
   return true;

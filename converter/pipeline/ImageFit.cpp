@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "converter/importers/SourceCleaning.h"
+#include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "platform/imagekit/Image.h"
 
@@ -204,7 +205,7 @@ bool f_convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t l
                           bool keep_small_png, bool keep_fitting_jpeg) {
   const ImageQualities qualities = f_get_image_quality_limits();
   Image image;
-  const bool valid = image.Decode(bytes.data(), bytes.size(), 0);
+  const bool valid = f_decode_image(bytes.data(), bytes.size(), image);
   if (height) *height = image.GetHeight();
   if (width) *width = image.GetWidth();
   if (!valid) {

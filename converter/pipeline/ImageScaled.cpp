@@ -2,6 +2,7 @@
 // bounds (see ImageUtils.h).
 #include <cmath>
 
+#include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "platform/imagekit/Image.h"
 
@@ -62,7 +63,7 @@ bool f_load_image_scaled(const String& path, std::vector<uint8_t>& bytes, int32_
   std::vector<uint8_t> file;
   if (!f_read_image_file(path, file)) return false;
   Image image;
-  if (!image.Decode(file.data(), file.size(), 0)) return false;
+  if (!f_decode_image(file.data(), file.size(), image)) return false;
   file.clear();
   file.shrink_to_fit();
   if (!image.IsGrayScale() && !image.IncreaseBpp(24)) return false;
