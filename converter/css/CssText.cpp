@@ -140,6 +140,10 @@ bool f_css_unescape(const String& text, String& out) {
   out.reset();
   out.set_encoding(source.get_encoding());
   const uint32_t end = source.nb_bytes();
+  // Room for the whole result at once (an escape grows by half at most:
+  // "\0" becomes U+FFFD), so that appending never reallocates.
+  const uint64_t room = uint64_t{end} + end / 2 + 8;
+  if (room <= 0x7FFFFFFFu) (void)out.allocate_bytes(static_cast<uint32_t>(room));
   uint32_t p = 0;
   uint32_t length;
   while (p < end) {
