@@ -329,3 +329,116 @@ TEST(XmlNamespaces, NameAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Marks --------------------------------------------------------------------------------
+
+// Runs "d:P=U" (declare), "f:P" (find_prefix), "o:T" (open_tag) and
+// "c:T" (close_tag) steps, separated by spaces.
+void run_steps(XmlNamespaceStack& s, const std::string& steps) {
+  size_t at = 0;
+  while (at < steps.size()) {
+    size_t end = steps.find(' ', at);
+    if (end == std::string::npos) end = steps.size();
+    const std::string step = steps.substr(at, end - at);
+    at = end + 1;
+    if (step.size() < 2) continue;
+    const std::string arg = step.substr(2);
+    switch (step[0]) {
+      case 'd': {
+        const size_t eq = arg.find('=');
+        (void)s.declare(String(arg.substr(0, eq).c_str()), String(arg.substr(eq + 1).c_str()));
+        break;
+      }
+      case 'f':
+        (void)s.find_prefix(String(arg.c_str()));
+        break;
+      case 'o':
+        (void)s.open_tag(String(arg.c_str()));
+        break;
+      case 'c':
+        s.close_tag(String(arg.c_str()));
+        break;
+    }
+  }
+}
+
+// What the stack shows: its sizes, its scope start (with_start) and every
+// record.
+std::string shown(const XmlNamespaceStack& s, bool with_start = true) {
+  std::string out = std::to_string(s.nb_records()) + "/" + std::to_string(s.nb_visible()) + "/" +
+                    std::to_string(s.nb_scopes());
+  if (with_start) out += "/" + std::to_string(s.get_scope_start());
+  for (uint32_t i = 0; i < s.nb_records(); ++i) out += " " + prefix_of(s, i) + "=" + url_of(s, i);
+  return out;
+}
+
+TEST(XmlNamespaceStack, RewindGivesWhatACopyTakenAtTheMarkGives) {
+  // The document up to its body's start tag, as the version-7 parser sees
+  // it; then what the rest of the document may do before the rewind.
+  // The second opens its html twice, so closing one after the mark lowers
+  // a scope's depth without dropping it.
+  const char* const heads[] = {"d:=xhtml o:html o:head c:head d:epub=ops o:body",
+                               "d:=xhtml o:html o:html d:epub=ops o:body"};
+  const char* const after_mark[] = {
+      "",
+      "o:p c:p c:body c:html",
+      "c:body c:html d:=other o:html d:m=math o:math c:math o:body o:p",
+      "f:svg d:svg=s o:svg f:xlink d:xlink=l o:g c:g c:svg c:body c:html c:html",
+      "o:div o:div d:a=1 o:span c:span c:div c:div c:body d:b=2 o:x d:c=3 o:y o:z",
+      "c:html c:html c:html d:q=1 o:q d:r=2 o:r d:s=3 o:s d:t=4 o:t d:u=5 o:u d:v=6 o:v "
+      "d:w=7 o:w d:x=8 o:x d:y=9 o:y d:z=10 o:z d:aa=11 o:aa d:bb=12 o:bb d:cc=13 o:cc "
+      "d:dd=14 o:dd d:ee=15 o:ee d:ff=16 o:ff d:gg=17 o:gg",
+  };
+  // What the second pass does after the rewind, step by step (closing
+  // first: a prefix found but unknown opens a scope that closes nothing).
+  const std::string probe =
+      "c:body c:html f: c:html f: o:p f:q d:r=v o:r c:r c:p f:epub d:epub=x o:a c:a";
+  for (const char* head : heads)
+    for (const char* steps : after_mark) {
+      SCOPED_TRACE(std::string(head) + " | " + steps);
+      XmlNamespaceStack s;
+      run_steps(s, "d:=earlier o:html o:body c:body");  // an earlier document's leftovers
+      run_steps(s, head);
+      XmlNamespaceStack copy;
+      copy = s;
+      const XmlNamespaceStack::Mark mark = s.mark();
+      run_steps(s, steps);
+      ASSERT_TRUE(s.rewind(mark));
+      // The scope start stays as the rest of the document left it.
+      EXPECT_EQ(shown(s, false), shown(copy, false));
+      size_t at = 0;
+      while (at < probe.size()) {
+        size_t end = probe.find(' ', at);
+        if (end == std::string::npos) end = probe.size();
+        const std::string step = probe.substr(at, end - at);
+        at = end + 1;
+        run_steps(s, step);
+        run_steps(copy, step);
+        ASSERT_EQ(shown(s), shown(copy)) << "after " << step;
+      }
+    }
+}
+
+TEST(XmlNamespaceStack, OnlyTheLastMarkRewinds) {
+  XmlNamespaceStack s;
+  run_steps(s, "d:=xhtml o:html");
+  EXPECT_FALSE(s.rewind(XmlNamespaceStack::Mark{}));
+  const XmlNamespaceStack::Mark first = s.mark();
+  run_steps(s, "d:a=1 o:a");
+  const XmlNamespaceStack::Mark second = s.mark();
+  run_steps(s, "d:b=2 o:b");
+  EXPECT_FALSE(s.rewind(first));
+  ASSERT_TRUE(s.rewind(second));
+  EXPECT_EQ(s.nb_records(), 7u);
+  EXPECT_FALSE(s.rewind(second));  // a mark rewinds once
+  // An assignment replaces the tables the mark speaks of.
+  const XmlNamespaceStack::Mark third = s.mark();
+  XmlNamespaceStack other;
+  s = other;
+  EXPECT_FALSE(s.rewind(third));
+  EXPECT_EQ(s.nb_records(), 5u);
+}
+
+}  // namespace
