@@ -30,6 +30,25 @@ Bytes packed(const Bytes& data) {
   return Bytes(out.p.get(), out.p.get() + size);
 }
 
+TEST(ZlibCompressionTest, PackedSizeExceedsAgreesWithTheWholeStream) {
+  // Texts of every kind around a limit: the answer is the one the whole
+  // stream's size gives, also within a few bytes of it either way.
+  std::mt19937 rng(9);
+  for (size_t n : {0u, 1u, 1000u, 1040u, 1100u, 3000u, 70000u, 700000u}) {
+    Bytes noise(n);
+    for (auto& b : noise) b = static_cast<unsigned char>(rng());
+    for (const Bytes& data : {sample(n), noise, Bytes(n, 'z')}) {
+      const uint32_t whole = static_cast<uint32_t>(packed(data).size());
+      const uint32_t size = static_cast<uint32_t>(data.size());
+      for (uint32_t limit : {0u, whole > 0 ? whole - 1 : 0u, whole, whole + 1, 1040u, 65536u}) {
+        bool exceeds = !(whole > limit);
+        ASSERT_TRUE(zlib_packed_size_exceeds(data.data(), size, limit, exceeds));
+        EXPECT_EQ(exceeds, whole > limit) << "n " << n << " limit " << limit;
+      }
+    }
+  }
+}
+
 TEST(ZlibCompressionTest, RoundTrip) {
   for (size_t n : {0u, 1u, 100u, 70000u}) {
     const Bytes data = sample(n);

@@ -1,6 +1,9 @@
 // Escaping and the token readers of CSS text.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "CssTestSupport.h"
 #include "converter/css/CssText.h"
 
@@ -55,6 +58,24 @@ TEST(Unescape, KeepsTheEncodingOfItsText) {
   EXPECT_TRUE(f_css_unescape(wide, out));
   EXPECT_EQ(out.get_encoding(), String::ENC_UTF16);
   EXPECT_EQ(utf8(out), "Ab");
+}
+
+TEST(Unescape, LongTextsComeOutWhole) {
+  // Escapes that shrink ("\\62 " -> "b") and grow ("\\0" -> U+FFFD), a
+  // megabyte of each: every piece in order, none lost at a regrowth.
+  for (const auto& [piece, expected] : {std::pair<std::string, std::string>{"a\\62 c", "abc"},
+                                        {"\\0", "\xEF\xBF\xBD"},
+                                        {"x\\1F600y", "x\xF0\x9F\x98\x80y"}}) {
+    std::string in;
+    std::string want;
+    while (in.size() < (1u << 20)) {
+      in += piece;
+      want += expected;
+    }
+    String out;
+    ASSERT_TRUE(f_css_unescape(u8(in), out));
+    EXPECT_EQ(utf8(out), want) << piece;
+  }
 }
 
 class Escape : public ::testing::TestWithParam<EscapeCase> {};
