@@ -248,6 +248,38 @@ TEST_F(MessagePipesTest, RunEndWritesEveryHeldMessageInPipeOrder) {
   EXPECT_EQ(handler_->get_shown_pipe(), ErrorHandler::kNoPipe);
 }
 
+TEST_F(MessagePipesTest, ManyPipesOpenedAndClosedOutOfOrderComeOutInPipeOrder) {
+  // One pipe per file of a large book, in a scrambled order; the lowest
+  // stays open until the others have all been closed.
+  constexpr uint32_t kPipes = 300;
+  std::vector<uint32_t> order;
+  for (uint32_t i = 1; i <= kPipes; ++i) order.push_back((i * 7919) % kPipes + 1);
+  a_.run([&] {
+    Error::open_pipe(1000);
+    warn("1000");
+  });
+  b_.run([&] {
+    for (uint32_t id : order) {
+      Error::open_pipe(1000 + id);
+      warn(std::to_string(1000 + id).c_str());
+      Error::close_pipe(1000 + id);
+    }
+    // A pipe opened again after it was closed holds its messages anew.
+    Error::open_pipe(1000 + kPipes / 2);
+    warn("again");
+    Error::close_pipe(1000 + kPipes / 2);
+  });
+  EXPECT_EQ(handler_->texts(), std::vector<std::string>{w14001("1000")});
+  a_.run([] { Error::close_pipe(1000); });
+  std::vector<std::string> expected;
+  for (uint32_t id = 1000; id <= 1000 + kPipes; ++id) {
+    expected.push_back(w14001(std::to_string(id)));
+    if (id == 1000 + kPipes / 2) expected.push_back(w14001("again"));
+  }
+  EXPECT_EQ(handler_->texts(), expected);
+  EXPECT_EQ(handler_->get_shown_pipe(), ErrorHandler::kNoPipe);
+}
+
 // A binding made on one handler means nothing to the next one, even on the
 // same thread.
 TEST_F(MessagePipesTest, BindingOfAnEarlierHandlerIsForgotten) {

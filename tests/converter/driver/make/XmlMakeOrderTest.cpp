@@ -214,6 +214,29 @@ class TimedFiles {
 
 }  // namespace
 
+TEST(XmlMakeOrderTest, FindEntryByIdTakesTheFirstEntryThatIsNotADependency) {
+  XmlMake make;
+  fill(make, {{D, 2, 20, "Same", "dep.css"},
+              {P, 2, 20, "same", "first.html"},
+              {I, 4, -1, "SAME", "plain.html"},
+              {P, 3, 30, "other", "other.html"}});
+  String href, type;
+  // Before the table is ordered, and after: the same answers.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_TRUE(make.find_entry_by_id(String("sAmE", String::ENC_UTF8), href, type));
+    EXPECT_EQ(text_of(href), "first.html");
+    ASSERT_TRUE(make.find_entry_by_id(String("OTHER", String::ENC_UTF8), href, type));
+    EXPECT_EQ(text_of(href), "other.html");
+    EXPECT_FALSE(make.find_entry_by_id(String("sam", String::ENC_UTF8), href, type));
+    if (pass == 0) (void)make.order_steps();  // "same" made twice: refused, still answered
+  }
+  // An entry added after the order is found too.
+  fill(make, {{P, 5, 50, "late", "late.html"}});
+  ASSERT_TRUE(make.find_entry_by_id(String("Late", String::ENC_UTF8), href, type));
+  EXPECT_EQ(text_of(href), "late.html");
+}
+
 TEST(XmlMakeOrderTest, StepIsOutOfDateByFileTimes) {
   const struct {
     const char* name;

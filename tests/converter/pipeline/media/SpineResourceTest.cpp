@@ -92,6 +92,31 @@ TEST_F(EmbeddedPackageTest, MarksSpineItemsInOrder) {
       << out;
 }
 
+TEST_F(EmbeddedPackageTest, MarksEveryItemOfALongSpine) {
+  // Each chapter twice, the second time in upper case, in a long spine.
+  constexpr int kChapters = 1500;
+  std::string spine;
+  for (int i = 0; i < kChapters; ++i) spine += "<itemref idref=\"c" + std::to_string(i) + "\"/>";
+  for (int i = 0; i < kChapters; ++i) spine += "<itemref idref=\"C" + std::to_string(i) + "\"/>";
+  load("<package xmlns=\"http://www.idpf.org/2007/opf\"><metadata/><spine>" + spine +
+       "</spine></package>");
+  ASSERT_TRUE(loaded);
+  for (int i = kChapters - 1; i >= 0; --i)
+    EXPECT_TRUE(package.set_skeleton_id(u8("c" + std::to_string(i)), i));
+  for (int i = 0; i < kChapters; ++i)
+    EXPECT_TRUE(package.set_skeleton_id(u8("C" + std::to_string(i)), kChapters + i));
+  const std::string out = written();
+  for (int i : {0, 1, kChapters / 2, kChapters - 1}) {
+    const std::string n = std::to_string(i);
+    EXPECT_NE(out.find("<itemref idref=\"c" + n + "\" skelid=\"" + n + "\"/>"), std::string::npos)
+        << n;
+    EXPECT_NE(out.find("<itemref idref=\"C" + n + "\" skelid=\"" + std::to_string(kChapters + i) +
+                       "\"/>"),
+              std::string::npos)
+        << n;
+  }
+}
+
 TEST_F(EmbeddedPackageTest, MetadataWithoutDeclarationsTakesThePackageAttributes) {
   load(
       "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><metadata><meta "
