@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "TavoFormat/BrevelUriText.h"
+
 namespace media_internal {
 
 std::string fold(std::string_view text) {
@@ -14,15 +16,7 @@ std::string fold(std::string_view text) {
 }
 
 bool equals_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
+  return brevel_text::equal_ci(a, b);
 }
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
