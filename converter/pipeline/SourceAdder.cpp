@@ -170,11 +170,7 @@ void SourceAdder::add_reference(const std::string& url, int32_t category, int32_
                                 int32_t target, int32_t position, int32_t kind) {
   if (!enabled_ || failed_ || url.empty()) return;
   if (target == kByExtension) target = classify(url);
-  {
-    const FileInfo& source = lists_[category][static_cast<size_t>(index)];
-    for (const FileRefInfo& ref : source.references)
-      if (ref.position == position) return;
-  }
+  if (lists_[category][static_cast<size_t>(index)].positions.count(position) != 0) return;
   // Decoded: CSS escapes or character references, then percent escapes.
   String decoded;
   if (kind == 1) {
@@ -208,7 +204,9 @@ void SourceAdder::add_reference(const std::string& url, int32_t category, int32_
   ref.category = target;
   ref.index = found;
   ref.kind = kind;
-  lists_[category][static_cast<size_t>(index)].references.push_back(ref);
+  FileInfo& source = lists_[category][static_cast<size_t>(index)];
+  source.positions.insert(position);
+  source.references.push_back(ref);
 }
 
 void SourceAdder::add_media_info(const String& path, int32_t item, int32_t kind,

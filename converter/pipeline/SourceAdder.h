@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Unicode/String.h"
@@ -66,6 +67,8 @@ class SourceAdder {
     std::string pseudonym;
     int32_t code_page = -1;
     std::vector<FileRefInfo> references;
+    // The references' positions, so that a position is recorded once.
+    std::unordered_set<int32_t> positions;
     bool media_pseudonym = false;
   };
   // A media item the media collection registered.
