@@ -334,15 +334,23 @@ namespace {
 
 // ---- Marks --------------------------------------------------------------------------------
 
-// Runs "d:P=U" (declare), "f:P" (find_prefix), "o:T" (open_tag) and
-// "c:T" (close_tag) steps, separated by spaces.
-void run_steps(XmlNamespaceStack& s, const std::string& steps) {
+// The steps of a text, separated by spaces.
+std::vector<std::string> split_steps(const std::string& steps) {
+  std::vector<std::string> out;
   size_t at = 0;
   while (at < steps.size()) {
     size_t end = steps.find(' ', at);
     if (end == std::string::npos) end = steps.size();
-    const std::string step = steps.substr(at, end - at);
+    out.push_back(steps.substr(at, end - at));
     at = end + 1;
+  }
+  return out;
+}
+
+// Runs "d:P=U" (declare), "f:P" (find_prefix), "o:T" (open_tag) and
+// "c:T" (close_tag) steps, separated by spaces.
+void run_steps(XmlNamespaceStack& s, const std::string& steps) {
+  for (const std::string& step : split_steps(steps)) {
     if (step.size() < 2) continue;
     const std::string arg = step.substr(2);
     switch (step[0]) {
@@ -408,12 +416,7 @@ TEST(XmlNamespaceStack, RewindGivesWhatACopyTakenAtTheMarkGives) {
       ASSERT_TRUE(s.rewind(mark));
       // The scope start stays as the rest of the document left it.
       EXPECT_EQ(shown(s, false), shown(copy, false));
-      size_t at = 0;
-      while (at < probe.size()) {
-        size_t end = probe.find(' ', at);
-        if (end == std::string::npos) end = probe.size();
-        const std::string step = probe.substr(at, end - at);
-        at = end + 1;
+      for (const std::string& step : split_steps(probe)) {
         run_steps(s, step);
         run_steps(copy, step);
         ASSERT_EQ(shown(s), shown(copy)) << "after " << step;
