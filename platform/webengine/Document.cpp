@@ -55,7 +55,13 @@ int Document::defaultFontSize() const {
 }
 
 float Document::textZoomFactor() const {
-  return frame_ ? frame_->textZoomFactor() : 1.0f;
+  return frame_ ? frame_->textZoomFactor() : textZoom_;
+}
+
+void Document::setTextZoomFactor(float factor) {
+  if (!(factor > 0) || factor == textZoom_) return;
+  textZoom_ = factor;
+  styleChanged();
 }
 
 RefPtr<Document> Document::create(Frame* frame, KURL url) {

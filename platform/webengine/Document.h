@@ -139,6 +139,8 @@ class Document final : public Node {
   ViewportSize viewportSize() const;
   int defaultFontSize() const;
   float textZoomFactor() const;
+  // The text zoom of a document shown without a frame.
+  void setTextZoomFactor(float factor);
 
   void guardRef() { ++guardCount_; }
   void guardDeref();
@@ -158,6 +160,7 @@ class Document final : public Node {
   bool parsing_ = false;
   bool parseRefused_ = false;
   int startCount_ = 0;
+  float textZoom_ = 1;
   uint64_t domTreeVersion_ = 1;
   int guardCount_ = 0;
   bool inRemovedLastRef_ = false;

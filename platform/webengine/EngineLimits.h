@@ -54,3 +54,25 @@ constexpr size_t kMaxScriptHeapBytes = 64u << 20;
 constexpr size_t kMaxScriptTextUnits = 4u << 20;
 
 }  // namespace WebCore
+
+namespace WebCore {
+
+// Render-tree nesting: a renderer deeper than this is attached to its
+// ancestor at this depth, so that layout never recurses deeper.
+constexpr int kMaxRenderDepth = 256;
+
+// Renderers one layout builds; the content past the limit is not shown.
+constexpr size_t kMaxRenderers = 1000000;
+
+// UTF-16 units of one text that are laid out; the rest is not shown.
+constexpr size_t kMaxLaidOutTextUnits = 1u << 20;
+
+// Font sizes (px) and letter or word spacing the layout takes; larger
+// values are clamped.
+constexpr float kMaxFontSize = 2048;
+constexpr float kMaxSpacing = 1024;
+
+// Lines one block may hold; the content past the limit is not shown.
+constexpr size_t kMaxLinesPerBlock = 200000;
+
+}  // namespace WebCore

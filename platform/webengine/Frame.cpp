@@ -41,6 +41,7 @@ void Frame::createView(int width, int height, Color background, bool transparent
                        ScrollbarMode horizontal, bool horizontalLock, ScrollbarMode vertical,
                        bool verticalLock) {
   view_ = std::make_unique<FrameView>(width, height);
+  view_->setFrame(this);
   view_->setBaseBackgroundColor(background);
   view_->setTransparent(transparent);
   view_->setScrollbarModes(horizontal, vertical, horizontalLock, verticalLock);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/webengine/Color.h"
+#include "platform/webengine/FrameView.h"
 #include "platform/webengine/RefPtr.h"
 
 class LanguageOptions;
@@ -20,34 +21,6 @@ class FrameLoaderClient;
 class Page;
 class ScriptController;
 class Settings;
-
-enum ScrollbarMode { ScrollbarAuto, ScrollbarAlwaysOff, ScrollbarAlwaysOn };
-
-// The frame's view: its size and how it is shown.
-class FrameView {
- public:
-  FrameView(int width, int height) : width_(width), height_(height) {}
-  int width() const { return width_; }
-  int height() const { return height_; }
-  void setBaseBackgroundColor(Color color) { background_ = color; }
-  Color baseBackgroundColor() const { return background_; }
-  void setTransparent(bool transparent) { transparent_ = transparent; }
-  bool isTransparent() const { return transparent_; }
-  void setScrollbarModes(ScrollbarMode horizontal, ScrollbarMode vertical, bool horizontalLock,
-                         bool verticalLock) {
-    horizontal_ = horizontal, vertical_ = vertical;
-    horizontalLock_ = horizontalLock, verticalLock_ = verticalLock;
-  }
-  ScrollbarMode horizontalScrollbarMode() const { return horizontal_; }
-  ScrollbarMode verticalScrollbarMode() const { return vertical_; }
-
- private:
-  int width_, height_;
-  Color background_;
-  bool transparent_ = false;
-  ScrollbarMode horizontal_ = ScrollbarAuto, vertical_ = ScrollbarAuto;
-  bool horizontalLock_ = false, verticalLock_ = false;
-};
 
 class Frame {
  public:

@@ -22,6 +22,19 @@ Usage: chromium_page.py script [-root DIR] FILE SCRIPT [PROP...]
   document's serialisation as `dom` prints it, and, given PROPs, the
   computed styles as `style` prints them.
 
+Usage: chromium_page.py boxes FILE W H [FILE W H ...]
+  Lays each FILE out in a W x H frame (the document grows as one long
+  column; no scroll bars) and prints, after a line "file\tFILE", per
+  element "box\tINDEX\tNAME\tX\tY\tW\tH" (getBoundingClientRect, INDEX
+  the node's pre-order number with the document as 0) and per line of each
+  text node "line\tINDEX\tSTART\tX\tY\tFILL\tNEXT": START the first
+  character on that line (from per-character client rects), FILL how far
+  the line's last character ends before the containing block's content
+  edge, NEXT what would be left if the first word of the following line
+  had joined it (so a NEXT within 1 px of 0 is a break decided by a pixel).
+  All files load in one Chromium run. Fonts come from fontconfig as the
+  environment sets it (FONTCONFIG_FILE); hinting is off.
+
 Chromium runs headless with a fresh profile folder, no network services and,
 as root, without its sandbox. Exit 1 when Chromium is missing or fails.
 """
@@ -190,6 +203,108 @@ def script(args):
         sys.stdout.write(answer['styles'] + '\n')
 
 
+BOXES_PROBE = r"""
+function probeFrame(doc) {
+  var out = [];
+  var walker = doc.createTreeWalker(doc, NodeFilter.SHOW_ALL);
+  var nodes = [doc], n;
+  while ((n = walker.nextNode())) nodes.push(n);
+  var win = doc.defaultView;
+  function contentRight(node) {
+    for (var e = node.parentNode; e && e.nodeType == 1; e = e.parentNode) {
+      var s = win.getComputedStyle(e);
+      if (s.display != 'inline' && s.display != 'contents') {
+        var r = e.getBoundingClientRect();
+        return r.right - parseFloat(s.paddingRight) - parseFloat(s.borderRightWidth);
+      }
+    }
+    return win.innerWidth;
+  }
+  var f = function(v) { return (Math.round(v * 100) / 100).toString(); };
+  for (var k = 0; k < nodes.length; k++) {
+    var node = nodes[k];
+    if (node.nodeType == 1) {
+      var r = node.getBoundingClientRect();
+      out.push(['box', k, node.nodeName, f(r.x), f(r.y), f(r.width), f(r.height)].join('\t'));
+    } else if (node.nodeType == 3 && node.data.length) {
+      var range = doc.createRange(), data = node.data, right = contentRight(node);
+      var lines = [], cur = null, gap = 0;
+      for (var c = 0; c < data.length; c++) {
+        var len = (data.charCodeAt(c) & 0xFC00) == 0xD800 ? 2 : 1;
+        range.setStart(node, c);
+        range.setEnd(node, c + len);
+        var rects = range.getClientRects();
+        var space = /\s/.test(data[c]);
+        if (rects.length && (rects[0].width > 0 || rects[0].height > 0)) {
+          var q = rects[0];
+          if (!cur || Math.abs(q.top - cur.top) > q.height / 2) {
+            if (space) { c += len - 1; continue; }
+            cur = {start: c, x: q.left, top: q.top, last: q.right, word: null, gap: gap};
+            lines.push(cur);
+          }
+          if (space) {
+            if (cur.word === null) cur.word = q.left - cur.x;
+            gap = q.width;
+          } else {
+            cur.last = q.right;
+            gap = 0;
+          }
+        }
+        c += len - 1;
+      }
+      for (var i = 0; i < lines.length; i++) {
+        var l = lines[i], next = lines[i + 1];
+        var word = next ? (next.word === null ? next.last - next.x : next.word) : 0;
+        var nextSlack = next ? right - (l.last + next.gap + word) : 1e9;
+        out.push(['line', k, l.start, f(l.x), f(l.top), f(right - l.last), f(nextSlack)].join('\t'));
+      }
+    }
+  }
+  return out.join('\n');
+}
+window.addEventListener('load', function() {
+  var frames = document.querySelectorAll('iframe'), all = [];
+  for (var i = 0; i < frames.length; i++) {
+    all.push('file\t' + frames[i].getAttribute('data-file'));
+    try { all.push(probeFrame(frames[i].contentDocument)); } catch (e) { all.push('error\t' + e); }
+  }
+  var pre = document.getElementById('result');
+  pre.textContent = all.join('\n');
+});
+"""
+
+
+def boxes(args):
+    if len(args) < 3 or len(args) % 3:
+        sys.exit('usage: chromium_page.py boxes FILE W H [FILE W H ...]')
+    with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
+        frames = []
+        for i in range(0, len(args), 3):
+            path, width, height = args[i], int(args[i + 1]), int(args[i + 2])
+            root = os.path.dirname(os.path.abspath(path))
+            sub = os.path.join(folder, 'f%d' % (i // 3))
+            os.mkdir(sub)
+            copy = copy_book(root, sub)
+            page = os.path.join(copy, os.path.basename(path))
+            if not page.lower().endswith(('.html', '.htm')):
+                # Chromium parses .xhtml as XML; the engine reads HTML.
+                os.rename(page, page + '.html')
+                page += '.html'
+            frames.append('<iframe scrolling="no" style="border:0;display:block;width:%dpx;'
+                          'height:%dpx" data-file="%s" src="%s"></iframe>'
+                          % (width, height, html.escape(path), html.escape('file://' + page)))
+        outer = os.path.join(folder, 'outer.html')
+        with open(outer, 'w') as f:
+            f.write('<!DOCTYPE html><html><body style="margin:0">%s<pre id="result"></pre>'
+                    '<script>%s</script></body></html>' % (''.join(frames), BOXES_PROBE))
+        out = run(['--allow-file-access-from-files', '--font-render-hinting=none',
+                   '--virtual-time-budget=20000', '--dump-dom', 'file://' + outer], folder)
+    found = re.search(rb'<pre id="result">(.*?)</pre>', out, re.S)
+    if not found:
+        sys.exit('chromium_page.py: the probe left no result')
+    sys.stdout.write(html.unescape(found.group(1).decode()) + '\n')
+
+
 def dom(path):
     with open(path, 'rb') as f:
         markup = f.read()
@@ -210,9 +325,11 @@ def main():
         style(sys.argv[2:])
     elif len(sys.argv) >= 2 and sys.argv[1] == 'script':
         script(sys.argv[2:])
+    elif len(sys.argv) >= 2 and sys.argv[1] == 'boxes':
+        boxes(sys.argv[2:])
     else:
         sys.exit('usage: chromium_page.py dom FILE | style [-root DIR] FILE PROP... | '
-                 'script [-root DIR] FILE SCRIPT [PROP...]')
+                 'script [-root DIR] FILE SCRIPT [PROP...] | boxes FILE W H [FILE W H ...]')
 
 
 if __name__ == '__main__':

@@ -31,6 +31,12 @@ const Subcommand kSubcommands[] = {
      "web-script FILE [-root DIR] SCRIPT   runs SCRIPT in the document: result VALUE (or "
      "none), then the document's serialisation",
      bookview_web_script},
+    {"web-boxes",
+     "web-boxes FILE [-w W] [-h H] [-zoom Z]   the boxes the web engine lays out in a W x H "
+     "page box (default 600 x 800, text zoom Z): per renderer with a node box INDEX NAME X Y W "
+     "H (absolute, INDEX the node's pre-order number), per text box line INDEX START LEN X Y "
+     "W H (START and LEN in the node's UTF-16 units)",
+     bookview_web_boxes},
     {"image", kImageUsage, bookview_image},
     {"pageindex", kPageIndexUsage, bookview_pageindex},
     {"checksettings", kCheckSettingsUsage, bookview_checksettings},

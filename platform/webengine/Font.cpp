@@ -1,0 +1,202 @@
+#include "platform/webengine/Font.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/webengine/FontCache.h"
+#include "platform/webengine/TextShaper.h"
+#include "platform/webengine/WidthIterator.h"
+
+namespace WebCore {
+
+FontDescription FontDescription::fromStyle(const RenderStyle& style) {
+  FontDescription d;
+  d.families = style.fontFamily();
+  d.size = style.fontSize();
+  d.weight = style.fontWeight();
+  d.italic = style.fontStyle() != EFontStyle::Normal;
+  d.vertical = !style.isHorizontalWritingMode();
+  const Length& letter = style.length(CSSPropertyLetterSpacing);
+  const Length& word = style.length(CSSPropertyWordSpacing);
+  d.letterSpacing = letter.isFixed() ? letter.value : 0;
+  d.wordSpacing = word.isFixed() ? word.value : 0;
+  return d;
+}
+
+Font::Font(const FontDescription& description) : description_(description) {}
+
+Font::~Font() {
+  if (pango_) pango_font_description_free(pango_);
+}
+
+Font::Font(const Font& other) : description_(other.description_) {}
+
+Font& Font::operator=(const Font& other) {
+  if (this == &other) return *this;
+  description_ = other.description_;
+  if (pango_) pango_font_description_free(pango_);
+  pango_ = nullptr;
+  primary_ = nullptr;
+  generation_ = 0;
+  return *this;
+}
+
+void Font::resolve() const {
+  FontCache& cache = FontCache::singleton();
+  if (primary_ && generation_ == cache.generation()) return;
+  if (pango_) pango_font_description_free(pango_);
+  std::string families;
+  for (const FontFamilyName& family : description_.families) {
+    if (!families.empty()) families += ",";
+    families += cache.familyFor(family.name, family.generic);
+  }
+  if (!cache.defaultFallbackFontFace().empty())
+    families += (families.empty() ? "" : ",") + cache.defaultFallbackFontFace();
+  if (families.empty()) families = cache.familyFor(u"serif", true);
+  pango_ = pango_font_description_new();
+  pango_font_description_set_family(pango_, families.c_str());
+  const float size = std::clamp(description_.size, 0.0f, 10000.0f);
+  pango_font_description_set_absolute_size(pango_, std::max(1.0, size * double(PANGO_SCALE)));
+  pango_font_description_set_weight(pango_, static_cast<PangoWeight>(description_.weight));
+  pango_font_description_set_style(pango_,
+                                   description_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  PangoFont* font = pango_font_map_load_font(cache.fontMap(), cache.context(), pango_);
+  const bool custom = !description_.families.empty() && !description_.families[0].generic &&
+                      cache.isCustomFamily(toUTF8(description_.families[0].name));
+  primary_ = cache.fontData(font, size, description_.vertical, custom);
+  if (font) g_object_unref(font);
+  generation_ = cache.generation();
+}
+
+const SimpleFontData* Font::primaryFont() const {
+  resolve();
+  return primary_;
+}
+
+const PangoFontDescription* Font::pangoDescription() const {
+  resolve();
+  return pango_;
+}
+
+const SimpleFontData* Font::fontDataForCharacter(int character) const {
+  const SimpleFontData* primary = primaryFont();
+  if (primary->glyphForCharacter(character)) return primary;
+  FontCache& cache = FontCache::singleton();
+  PangoFontset* set = pango_font_map_load_fontset(cache.fontMap(), cache.context(), pango_,
+                                                  pango_language_get_default());
+  if (!set) return primary;
+  PangoFont* font = pango_fontset_get_font(set, static_cast<guint>(character));
+  const SimpleFontData* data =
+      font ? cache.fontData(font, primary->size(), description_.vertical, false) : primary;
+  if (font) g_object_unref(font);
+  g_object_unref(set);
+  return data;
+}
+
+float Font::width(const TextRun& run) const {
+  return width(run, 0, run.length);
+}
+
+float Font::width(const TextRun& run, unsigned from, unsigned to) const {
+  to = std::min(to, run.length);
+  if (from >= to) return 0;
+  std::u16string_view text(run.characters, run.length);
+  if (needsComplexPath(text)) return shapeText(*this, text, run.rtl, nullptr).width(from, to);
+  WidthIterator it(this, run);
+  it.advance(from, nullptr);
+  const float before = it.runWidthSoFar();
+  it.advance(to, nullptr);
+  return it.runWidthSoFar() - before;
+}
+
+FloatRect Font::selectionRectForText(const TextRun& run, float x, float y, float height,
+                                     unsigned from, unsigned to) const {
+  std::u16string_view text(run.characters, run.length);
+  to = std::min(to, run.length);
+  if (!needsComplexPath(text)) return {x + width(run, 0, from), y, width(run, from, to), height};
+  return selectionRectForComplexText(run, x, y, height, from, to);
+}
+
+FloatRect Font::selectionRectForComplexText(const TextRun& run, float x, float y, float height,
+                                            unsigned from, unsigned to) const {
+  // The shaped run in visual order: the selected units cover the span
+  // from the leftmost to the rightmost of their clusters.
+  const ShapedText shaped = shapeText(*this, {run.characters, run.length}, run.rtl, nullptr);
+  const unsigned n = run.length;
+  std::vector<unsigned> order(n);
+  for (unsigned i = 0; i < n; ++i) order[i] = i;
+  std::vector<uint8_t> levels = shaped.levels;
+  if (run.rtl || std::any_of(levels.begin(), levels.end(), [](uint8_t l) { return l & 1; })) {
+    // Reverse each run of units at or above each level, highest first.
+    uint8_t top = 0;
+    for (uint8_t l : levels) top = std::max(top, l);
+    for (int level = top; level >= 1; --level)
+      for (unsigned i = 0; i < n;) {
+        if (levels[order[i]] < level) {
+          ++i;
+          continue;
+        }
+        unsigned j = i;
+        while (j < n && levels[order[j]] >= level) ++j;
+        std::reverse(order.begin() + i, order.begin() + j);
+        i = j;
+      }
+  }
+  float pos = x, left = -1, right = -1;
+  for (unsigned v = 0; v < n; ++v) {
+    const unsigned u = order[v];
+    const float w = shaped.advances[u];
+    if (u >= from && u < to) {
+      if (left < 0) left = pos;
+      right = pos + w;
+    }
+    pos += w;
+  }
+  if (left < 0) return {x, y, 0, height};
+  return {left, y, right - left, height};
+}
+
+bool Font::isCJKIdeograph(int c) {
+  return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0x20000 && c <= 0x2FFFF) || (c >= 0x31C0 && c <= 0x31EF);
+}
+
+bool Font::isCJKIdeographOrSymbol(int c) {
+  if (isCJKIdeograph(c)) return true;
+  static const int kSymbols[] = {0x2C7,  0x2CA,  0x2CB,  0x2D9,  0x2EA,  0x2EB,  0x2122,
+                                 0x2605, 0x2606, 0x203B, 0x2020, 0x2021, 0x2030, 0x2606};
+  for (int s : kSymbols)
+    if (c == s) return true;
+  return (c >= 0x2460 && c <= 0x24FF) || (c >= 0x25A0 && c <= 0x25FF) ||
+         (c >= 0x2FF0 && c <= 0x31BF) || (c >= 0x3200 && c <= 0x33FF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0x1F200 && c <= 0x1F6FF);
+}
+
+bool Font::isCJKPunctuation(int c) {
+  return (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) ||
+         (c >= 0x3014 && c <= 0x301F) || c == 0xFF01 || c == 0xFF08 || c == 0xFF09 || c == 0xFF0C ||
+         c == 0xFF0E || c == 0xFF1A || c == 0xFF1B || c == 0xFF1F || c == 0xFF3B || c == 0xFF3D ||
+         c == 0xFF5B || c == 0xFF5D || c == 0xFF5F || c == 0xFF60 || c == 0x30FB;
+}
+
+bool Font::needsComplexPath(std::u16string_view text) {
+  for (UChar c : text) {
+    if (c < 0x0300) continue;
+    if (c <= 0x036F) return true;  // combining marks
+    if (c <= 0x058F) continue;     // Greek, Cyrillic, Armenian
+    if (c < 0x1E00) return true;   // Hebrew, Arabic, Indic, ...
+    if (c <= 0x2FFF && !(c >= 0x20D0 && c <= 0x20FF)) continue;
+    if (c >= 0x3000 && c <= 0x9FFF && c != 0x3099 && c != 0x309A) continue;
+    if (c >= 0xAC00 && c <= 0xD7AF) continue;  // Hangul syllables
+    if (c >= 0xF900 && c <= 0xFAFF) continue;
+    if (c >= 0xFF00 && c <= 0xFFEF) continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace WebCore

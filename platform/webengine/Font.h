@@ -1,0 +1,109 @@
+// A font as a style asks for it: its description, the primary font the
+// first family resolves to, and per-character fallback through Pango's
+// itemisation. TextRun is a piece of text to measure; GlyphBuffer the
+// glyphs and advances a measurement produces.
+#pragma once
+
+#include <pango/pango.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/webengine/EngineString.h"
+#include "platform/webengine/RenderStyle.h"
+#include "platform/webengine/SimpleFontData.h"
+
+namespace WebCore {
+
+struct FontDescription {
+  std::vector<FontFamilyName> families;
+  float size = 16;
+  int weight = 400;
+  bool italic = false;
+  bool vertical = false;
+  float letterSpacing = 0, wordSpacing = 0;
+  bool operator==(const FontDescription&) const = default;
+  static FontDescription fromStyle(const RenderStyle& style);
+};
+
+struct TextRun {
+  const UChar* characters = nullptr;
+  unsigned length = 0;
+  float xpos = 0;
+  float expansion = 0;
+  bool rtl = false;
+  bool allowTabs = false;
+  UChar operator[](unsigned i) const { return characters[i]; }
+};
+
+class GlyphBuffer {
+ public:
+  bool isEmpty() const { return glyphs_.empty(); }
+  unsigned size() const { return static_cast<unsigned>(glyphs_.size()); }
+  void add(Glyph glyph, const SimpleFontData* font, float advance) {
+    glyphs_.push_back(glyph), fonts_.push_back(font), advances_.push_back(advance);
+  }
+  Glyph glyphAt(unsigned i) const { return glyphs_[i]; }
+  const SimpleFontData* fontDataAt(unsigned i) const { return fonts_[i]; }
+  float advanceAt(unsigned i) const { return advances_[i]; }
+  void setAdvance(unsigned i, float advance) { advances_[i] = advance; }
+  // Changes the last advance by delta (nothing on an empty buffer).
+  void expandLastAdvance(float delta) {
+    if (!advances_.empty()) advances_.back() += delta;
+  }
+
+ private:
+  std::vector<Glyph> glyphs_;
+  std::vector<const SimpleFontData*> fonts_;
+  std::vector<float> advances_;
+};
+
+class Font {
+ public:
+  Font() = default;
+  explicit Font(const FontDescription& description);
+  ~Font();
+  Font(const Font& other);
+  Font& operator=(const Font& other);
+
+  const FontDescription& fontDescription() const { return description_; }
+  float size() const { return description_.size; }
+  float letterSpacing() const { return description_.letterSpacing; }
+  float wordSpacing() const { return description_.wordSpacing; }
+  const SimpleFontData* primaryFont() const;
+  const FontMetrics& fontMetrics() const { return primaryFont()->fontMetrics(); }
+  // The Pango description of the family list, size and face (owned).
+  const PangoFontDescription* pangoDescription() const;
+  // The font that draws a character: the primary font when it has the
+  // character, else the first fallback fontconfig finds.
+  const SimpleFontData* fontDataForCharacter(int character) const;
+
+  // The width of a run (simple or complex path, by its text).
+  float width(const TextRun& run) const;
+  // The width of the units [from, to) of a run.
+  float width(const TextRun& run, unsigned from, unsigned to) const;
+  // The rectangle of the units [from, to) of a run whose left edge is at x.
+  FloatRect selectionRectForText(const TextRun& run, float x, float y, float height, unsigned from,
+                                 unsigned to) const;
+
+  // The complex path's form: the run shaped whole and laid out in visual
+  // order.
+  FloatRect selectionRectForComplexText(const TextRun& run, float x, float y, float height,
+                                        unsigned from, unsigned to) const;
+
+  static bool isCJKIdeograph(int c);
+  static bool isCJKIdeographOrSymbol(int c);
+  static bool isCJKPunctuation(int c);
+  // Whether a run needs shaping as a whole (contextual forms, reordering).
+  static bool needsComplexPath(std::u16string_view text);
+
+ private:
+  void resolve() const;
+  FontDescription description_;
+  mutable const SimpleFontData* primary_ = nullptr;
+  mutable unsigned generation_ = 0;
+  mutable PangoFontDescription* pango_ = nullptr;
+};
+
+}  // namespace WebCore

@@ -1,0 +1,85 @@
+#include "platform/webengine/FontCache.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <cmath>
+
+#include "platform/webengine/Settings.h"
+
+namespace WebCore {
+
+FontCache& FontCache::singleton() {
+  static FontCache* cache = new FontCache;  // lives as long as the process
+  return *cache;
+}
+
+FontCache::FontCache() {
+  fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  if (!fontMap_) fontMap_ = pango_cairo_font_map_new();
+  context_ = pango_font_map_create_context(fontMap_);
+  pango_cairo_context_set_resolution(context_, 96);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(context_, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context_, FALSE);
+}
+
+FontCache::~FontCache() {
+  data_.clear();
+  g_object_unref(context_);
+  g_object_unref(fontMap_);
+}
+
+SimpleFontData* FontCache::fontData(PangoFont* font, float size, bool vertical, bool custom) {
+  const auto key = std::make_tuple(font, static_cast<int>(std::lround(size * 64)), vertical);
+  auto it = data_.find(key);
+  if (it != data_.end()) return it->second.get();
+  auto data = std::make_unique<SimpleFontData>(FontPlatformData(font, size, vertical, custom));
+  SimpleFontData* result = data.get();
+  data_.emplace(key, std::move(data));
+  return result;
+}
+
+void FontCache::setSettings(const Settings& settings) {
+  standard_ = settings.standardFontFamily();
+  sansSerif_ = settings.sansSerifFontFamily();
+  fixed_ = settings.fixedFontFamily();
+}
+
+std::string FontCache::familyFor(std::u16string_view family, bool generic) const {
+  if (generic) {
+    if (family == u"serif" && !standard_.empty()) return standard_;
+    if (family == u"sans-serif" && !sansSerif_.empty()) return sansSerif_;
+    if (family == u"monospace" && !fixed_.empty()) return fixed_;
+    if (family == u"cursive" || family == u"fantasy") return "serif";
+  }
+  return toUTF8(family);
+}
+
+bool FontCache::registerFontFile(const std::string& path) {
+  const bool added =
+      FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
+  if (added) invalidate();
+  return added;
+}
+
+void FontCache::addCustomFamily(const String& family) {
+  custom_.insert(toUTF8(asciiLower(family)));
+}
+
+bool FontCache::isCustomFamily(const std::string& family) const {
+  return custom_.count(toUTF8(asciiLower(fromUTF8(family)))) != 0;
+}
+
+void FontCache::invalidate() {
+  data_.clear();
+  if (PANGO_IS_FC_FONT_MAP(fontMap_)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap_));
+  ++generation_;
+}
+
+}  // namespace WebCore

@@ -1,0 +1,73 @@
+// Where fonts come from: one Pango font map over fontconfig for the
+// process, the families the settings name for the generic families, the
+// faces of the documents' @font-face rules (marked custom), the fonts the
+// framework registers, and the SimpleFontData of every font used.
+//
+// Ownership: the cache owns every SimpleFontData it hands out; invalidate
+// drops them all (and every Font made before must be made again). Threads:
+// the engine's thread only.
+#pragma once
+
+#include <pango/pango.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "platform/webengine/EngineString.h"
+#include "platform/webengine/SimpleFontData.h"
+
+namespace WebCore {
+
+class Settings;
+
+class FontCache {
+ public:
+  static FontCache& singleton();
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+
+  // The context every layout shapes in: 96 pixels per inch, greyscale
+  // antialiasing, no hinting, fractional advances.
+  PangoContext* context() const { return context_; }
+  PangoFontMap* fontMap() const { return fontMap_; }
+
+  // The font data of a platform font (made once per font and size).
+  SimpleFontData* fontData(PangoFont* font, float size, bool vertical, bool custom);
+
+  // The family names the settings give the generic families ("serif" is
+  // the standard family); an empty setting keeps fontconfig's choice.
+  void setSettings(const Settings& settings);
+  // The fontconfig family for a CSS family name (generic or not).
+  std::string familyFor(std::u16string_view family, bool generic) const;
+
+  // Adds a font file the framework ships to the fonts fontconfig offers;
+  // false when fontconfig refuses it.
+  bool registerFontFile(const std::string& path);
+  // A family an @font-face rule declared: its faces count as custom
+  // (downloaded) fonts, which the hooks treat apart.
+  void addCustomFamily(const String& family);
+  bool isCustomFamily(const std::string& family) const;
+  // The family tried after a style's own families.
+  void setDefaultFallbackFontFace(const std::string& family) { fallback_ = family; }
+  const std::string& defaultFallbackFontFace() const { return fallback_; }
+
+  // Forgets every font data (fonts changed); generation() moves.
+  void invalidate();
+  unsigned generation() const { return generation_; }
+
+ private:
+  FontCache();
+  ~FontCache();
+
+  PangoFontMap* fontMap_ = nullptr;
+  PangoContext* context_ = nullptr;
+  std::map<std::tuple<PangoFont*, int, bool>, std::unique_ptr<SimpleFontData>> data_;
+  std::string standard_, sansSerif_, fixed_, fallback_;
+  std::set<std::string> custom_;
+  unsigned generation_ = 1;
+};
+
+}  // namespace WebCore

@@ -1,0 +1,76 @@
+#include "platform/webengine/FrameView.h"
+
+#include "platform/webengine/Document.h"
+#include "platform/webengine/FontCache.h"
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/Page.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderTreeBuilder.h"
+
+namespace WebCore {
+
+FrameView::FrameView(int width, int height) : width_(width), height_(height) {}
+
+FrameView::~FrameView() = default;
+
+Document* FrameView::document() const {
+  if (frame_ && frame_->document()) return frame_->document();
+  return document_;
+}
+
+int FrameView::pageWidth() const {
+  return frame_ && frame_->pageWidth() > 0 ? frame_->pageWidth() : width_;
+}
+
+int FrameView::pageHeight() const {
+  return frame_ && frame_->pageHeight() > 0 ? frame_->pageHeight() : height_;
+}
+
+bool FrameView::layoutPending() const {
+  Document* doc = document();
+  if (!doc) return false;
+  return forced_ || !renderView_ || builtVersion_ != doc->domTreeVersion() ||
+         fontGeneration_ != FontCache::singleton().generation() || laidOutWidth_ != pageWidth() ||
+         laidOutHeight_ != pageHeight() || renderView_->needsLayout();
+}
+
+void FrameView::layout() {
+  Document* doc = document();
+  if (!doc || !layoutPending()) return;
+  if (frame_ && frame_->settings()) FontCache::singleton().setSettings(*frame_->settings());
+  if (!renderView_ || forced_ || builtVersion_ != doc->domTreeVersion() ||
+      fontGeneration_ != FontCache::singleton().generation()) {
+    renderView_.reset();
+    renderView_ = buildRenderTree(*doc, this);
+    builtVersion_ = doc->domTreeVersion();
+    fontGeneration_ = FontCache::singleton().generation();
+  }
+  laidOutWidth_ = pageWidth();
+  laidOutHeight_ = pageHeight();
+  renderView_->layout(laidOutWidth_, laidOutHeight_);
+  forced_ = false;
+}
+
+void FrameView::updateLayoutAndStyleIfNeededRecursive() {
+  layout();
+}
+
+void FrameView::resize(int width, int height) {
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  if (renderView_) renderView_->setNeedsLayout(true);
+}
+
+void FrameView::setTextZoomFactor(float factor) {
+  if (frame_)
+    frame_->setTextZoomFactor(factor);
+  else if (document_)
+    document_->setTextZoomFactor(factor);
+}
+
+int FrameView::contentsHeight() const {
+  return renderView_ ? static_cast<int>(renderView_->height()) : 0;
+}
+
+}  // namespace WebCore

@@ -1,0 +1,90 @@
+// The frame's view: its size, how it is shown, and the layout of its
+// document. The view lays the document out in the frame's page box (one
+// column as wide as the page; the document grows downwards as one long
+// column) and keeps the render tree until the document or its styles
+// change.
+//
+// Ownership: the view owns the render tree. It points at its frame (or, for
+// a document shown without a frame, at that document, which must outlive
+// the view). Threads: the engine's thread.
+#pragma once
+
+#include <memory>
+
+#include "platform/webengine/Color.h"
+#include "platform/webengine/IntPoint.h"
+
+namespace WebCore {
+
+class Document;
+class Frame;
+class RenderView;
+
+enum ScrollbarMode { ScrollbarAuto, ScrollbarAlwaysOff, ScrollbarAlwaysOn };
+
+class FrameView {
+ public:
+  FrameView(int width, int height);
+  ~FrameView();
+  FrameView(const FrameView&) = delete;
+  FrameView& operator=(const FrameView&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  void setBaseBackgroundColor(Color color) { background_ = color; }
+  Color baseBackgroundColor() const { return background_; }
+  void setTransparent(bool transparent) { transparent_ = transparent; }
+  bool isTransparent() const { return transparent_; }
+  void setScrollbarModes(ScrollbarMode horizontal, ScrollbarMode vertical, bool horizontalLock,
+                         bool verticalLock) {
+    horizontal_ = horizontal, vertical_ = vertical;
+    horizontalLock_ = horizontalLock, verticalLock_ = verticalLock;
+  }
+  ScrollbarMode horizontalScrollbarMode() const { return horizontal_; }
+  ScrollbarMode verticalScrollbarMode() const { return vertical_; }
+
+  void setFrame(Frame* frame) { frame_ = frame; }
+  Frame* frame() const { return frame_; }
+  // The document shown (the frame's, or the one set here).
+  Document* document() const;
+  void setDocument(Document* document) { document_ = document; }
+
+  // The page box laid out: the frame's page size when set, else the view.
+  int pageWidth() const;
+  int pageHeight() const;
+
+  // Lays the document out now: builds the render tree when the document or
+  // its styles changed, then lays out what needs it.
+  void layout();
+  // Whether the next layout would do something.
+  bool layoutPending() const;
+  void setNeedsLayout() { forced_ = true; }
+  // Lays out this view and the views of the frames inside it.
+  void updateLayoutAndStyleIfNeededRecursive();
+  // A new view size; the next layout uses it.
+  void resize(int width, int height);
+  void setScrollPosition(const IntPoint& position) { scroll_ = position; }
+  IntPoint scrollPosition() const { return scroll_; }
+  // The text zoom (every font size is multiplied by it).
+  void setTextZoomFactor(float factor);
+
+  RenderView* renderView() const { return renderView_.get(); }
+  int contentsHeight() const;
+
+ private:
+  int width_, height_;
+  Color background_;
+  bool transparent_ = false;
+  ScrollbarMode horizontal_ = ScrollbarAuto, vertical_ = ScrollbarAuto;
+  bool horizontalLock_ = false, verticalLock_ = false;
+  Frame* frame_ = nullptr;
+  Document* document_ = nullptr;
+  IntPoint scroll_;
+  std::unique_ptr<RenderView> renderView_;
+  uint64_t builtVersion_ = 0;
+  unsigned fontGeneration_ = 0;
+  int laidOutWidth_ = -1, laidOutHeight_ = -1;
+  bool forced_ = false;
+};
+
+}  // namespace WebCore

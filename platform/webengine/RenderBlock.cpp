@@ -1,0 +1,356 @@
+#include "platform/webengine/RenderBlock.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/webengine/Document.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/Node.h"
+#include "platform/webengine/RenderLayer.h"
+#include "platform/webengine/RenderText.h"
+
+namespace WebCore {
+
+namespace {
+
+bool isOutOfFlow(const RenderObject* o) {
+  return o->isPositioned() || o->isFloating();
+}
+
+float minMaxClamp(float content, const RenderStyle& s, CSSPropertyID minId, CSSPropertyID maxId,
+                  float base, bool baseKnown) {
+  const Length& maxL = s.length(maxId);
+  if ((maxL.isFixed() || (maxL.isPercent() && baseKnown)))
+    content = std::min(content, valueForLength(maxL, base));
+  const Length& minL = s.length(minId);
+  if (minL.isFixed() || (minL.isPercent() && baseKnown))
+    content = std::max(content, valueForLength(minL, base));
+  return content;
+}
+
+}  // namespace
+
+RenderBlock::RenderBlock(Node* node, std::shared_ptr<const RenderStyle> style)
+    : RenderBox(node, std::move(style)) {}
+
+RenderBlock::~RenderBlock() = default;
+
+const char* RenderBlock::renderName() const {
+  if (isAnonymous()) return "RenderBlock (anonymous)";
+  if (isInline()) return "RenderBlock (inline-block)";
+  return "RenderBlock";
+}
+
+bool RenderBlock::createsBlockFormattingContext() const {
+  if (isRenderView() || isInline() || isOutOfFlow(this)) return true;
+  const RenderStyle& s = style();
+  if (s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible) return true;
+  const EDisplay d = s.display();
+  if (d == EDisplay::TableCell || d == EDisplay::TableCaption || d == EDisplay::FlowRoot ||
+      d == EDisplay::Flex || d == EDisplay::Grid || d == EDisplay::Table)
+    return true;
+  // The root element's margins never collapse with its children's.
+  return node() && node()->parentNode() && node()->parentNode()->isDocumentNode();
+}
+
+void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const {
+  // Iterative over the subtree: the widest unbreakable piece of text and
+  // the widest line without breaks, plus each box's own edges.
+  minWidth = maxWidth = 0;
+  const BoxEdges b = borders();
+  const BoxEdges p = padding(0);
+  const float edges = b.left + b.right + p.left + p.right;
+  const Length& w = style().length(CSSPropertyWidth);
+  if (w.isFixed()) {
+    minWidth = maxWidth = w.value + edges;
+    return;
+  }
+  float lineWidth = 0;
+  for (RenderObject* o = firstChild(); o;) {
+    if (o->isText()) {
+      const RenderText* t = static_cast<const RenderText*>(o);
+      const ShapedText& shaped = t->shaped();
+      const String& text = t->text();
+      float word = 0;
+      for (size_t i = 0; i < text.size() && i < shaped.advances.size(); ++i) {
+        if (text[i] == ' ' || text[i] == '\n') {
+          minWidth = std::max(minWidth, word);
+          word = 0;
+        } else {
+          word += shaped.advances[i];
+        }
+        lineWidth += shaped.advances[i];
+        if (text[i] == '\n') {
+          maxWidth = std::max(maxWidth, lineWidth);
+          lineWidth = 0;
+        }
+      }
+      minWidth = std::max(minWidth, word);
+      o = o->nextInPreOrderAfterChildren(this);
+      continue;
+    }
+    if (o->isBR()) {
+      maxWidth = std::max(maxWidth, lineWidth);
+      lineWidth = 0;
+    } else if (o->isRenderBlock() || o->isReplaced()) {
+      float childMin = 0, childMax = 0;
+      if (o->isRenderBlock()) {
+        static_cast<const RenderBlock*>(o)->computePreferredWidths(childMin, childMax);
+      } else {
+        const RenderBox* box = static_cast<const RenderBox*>(o);
+        childMin = childMax = box->width();
+      }
+      const RenderStyle& cs = o->style();
+      const float margins = valueForLength(cs.length(CSSPropertyMarginLeft), 0) +
+                            valueForLength(cs.length(CSSPropertyMarginRight), 0);
+      minWidth = std::max(minWidth, childMin + margins);
+      if (o->isInline()) {
+        lineWidth += childMax + margins;
+      } else {
+        maxWidth = std::max({maxWidth, lineWidth, childMax + margins});
+        lineWidth = 0;
+      }
+      o = o->nextInPreOrderAfterChildren(this);
+      continue;
+    }
+    o = o->nextInPreOrder(this);
+  }
+  maxWidth = std::max(maxWidth, lineWidth);
+  maxWidth = std::max(maxWidth, minWidth);
+  minWidth += edges;
+  maxWidth += edges;
+}
+
+float RenderBlock::minPreferredWidth() const {
+  float mn, mx;
+  computePreferredWidths(mn, mx);
+  return mn;
+}
+
+float RenderBlock::maxPreferredWidth() const {
+  float mn, mx;
+  computePreferredWidths(mn, mx);
+  return mx;
+}
+
+void RenderBlock::computeLogicalWidth(float cbw) {
+  const RenderStyle& s = style();
+  const BoxEdges b = borders();
+  const BoxEdges p = padding(cbw);
+  setPaddingBox(p);
+  const float edges = b.left + b.right + p.left + p.right;
+  const Length& ml = s.length(CSSPropertyMarginLeft);
+  const Length& mr = s.length(CSSPropertyMarginRight);
+  float marginLeft = valueForLength(ml, cbw), marginRight = valueForLength(mr, cbw);
+  const Length& w = s.length(CSSPropertyWidth);
+  const bool borderBox = s.keyword(CSSPropertyBoxSizing) == 1;
+  float content;
+  const bool shrinkToFit = isInline() || isOutOfFlow(this);
+  if (isRenderView()) {
+    content = cbw - edges;
+  } else if (w.isFixed() || w.isPercent()) {
+    content = valueForLength(w, cbw);
+    if (borderBox) content -= edges;
+  } else if (shrinkToFit) {
+    float mn, mx;
+    computePreferredWidths(mn, mx);
+    const float available = cbw - marginLeft - marginRight;
+    content = std::min(std::max(mn, available), mx) - edges;
+  } else {
+    content = cbw - marginLeft - marginRight - edges;
+  }
+  content = minMaxClamp(content, s, CSSPropertyMinWidth, CSSPropertyMaxWidth, cbw, true);
+  content = std::max(0.0f, content);
+  if (!shrinkToFit && !isRenderView() && (w.isFixed() || w.isPercent() || content < cbw)) {
+    const float remaining = cbw - content - edges;
+    if (ml.isAuto() && mr.isAuto()) {
+      marginLeft = marginRight = std::max(0.0f, remaining / 2);
+    } else if (ml.isAuto()) {
+      marginLeft = remaining - marginRight;
+    } else if (mr.isAuto()) {
+      marginRight = remaining - marginLeft;
+    }
+  }
+  setMargins({valueForLength(s.length(CSSPropertyMarginTop), cbw), marginRight,
+              valueForLength(s.length(CSSPropertyMarginBottom), cbw), marginLeft});
+  setWidth(content + edges);
+}
+
+void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
+  const RenderStyle& s = style();
+  const BoxEdges b = borders();
+  const BoxEdges p = paddingBox();
+  const float edges = b.top + b.bottom + p.top + p.bottom;
+  const Length& h = s.length(CSSPropertyHeight);
+  float content = contentHeight - edges;
+  if (h.isFixed() || (h.isPercent() && cbh >= 0)) {
+    content = valueForLength(h, cbh);
+    if (s.keyword(CSSPropertyBoxSizing) == 1) content -= edges;
+  }
+  content = minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0);
+  setHeight(std::max(0.0f, content) + edges);
+}
+
+void RenderBlock::layoutBlock(float cbw, float cbh) {
+  computeLogicalWidth(cbw);
+  const BoxEdges b = borders();
+  const BoxEdges p = paddingBox();
+  marginBefore_ = {};
+  marginAfter_ = {};
+  marginBefore_.add(margins().top);
+  marginAfter_.add(margins().bottom);
+  selfCollapsing_ = false;
+  positioned_.clear();
+  float height = b.top + p.top;
+  if (childrenInline())
+    layoutInlineChildren(height);
+  else
+    layoutBlockChildren(height);
+  height += p.bottom + b.bottom;
+  const Length& h = style().length(CSSPropertyHeight);
+  const float ownHeight = h.isFixed() || (h.isPercent() && cbh >= 0) ? valueForLength(h, cbh) : -1;
+  computeLogicalHeight(height, cbh);
+  const bool empty = childrenInline() ? lines_.empty() : noInFlowContent_;
+  if (!createsBlockFormattingContext() && this->height() == 0 && empty && ownHeight <= 0) {
+    // An empty block: its margins collapse through it.
+    selfCollapsing_ = true;
+    marginBefore_.add(marginAfter_);
+    marginAfter_ = marginBefore_;
+  }
+  for (RenderBox* child : positioned_) layoutPositionedChild(child);
+  setRelativeOffset(relativePositionOffset(cbw, cbh));
+  setNeedsLayout(false);
+}
+
+void RenderBlock::layoutBlockChildren(float& height) {
+  const BoxEdges b = borders();
+  const BoxEdges p = paddingBox();
+  const float contentLeft = b.left + p.left;
+  const float cw = contentWidth();
+  const Length& h = style().length(CSSPropertyHeight);
+  const float definiteHeight = h.isFixed() ? h.value : -1;
+  const bool bfc = createsBlockFormattingContext();
+  const bool canCollapseTop = !bfc && b.top == 0 && p.top == 0;
+  const bool canCollapseBottom = !bfc && b.bottom == 0 && p.bottom == 0 && h.isAuto();
+  CollapsedMargin pending;
+  bool atTop = true;
+  float y = height;
+  for (RenderObject* o = firstChild(); o; o = o->nextSibling()) {
+    if (isOutOfFlow(o)) {
+      RenderBox* box = static_cast<RenderBox*>(o);
+      box->setX(contentLeft);
+      box->setY(y + (atTop && canCollapseTop ? 0 : pending.value()));
+      positioned_.push_back(box);
+      continue;
+    }
+    CollapsedMargin before, after;
+    bool selfCollapsing = false;
+    RenderBox* box = nullptr;
+    if (o->isRenderBlock()) {
+      RenderBlock* child = static_cast<RenderBlock*>(o);
+      child->layoutBlock(cw, definiteHeight);
+      before = child->collapsedMarginBefore();
+      after = child->collapsedMarginAfter();
+      selfCollapsing = child->isSelfCollapsing();
+      box = child;
+    } else if (o->isReplaced()) {
+      RenderReplaced* child = static_cast<RenderReplaced*>(o);
+      child->layoutReplaced(cw, definiteHeight);
+      before.add(child->margins().top);
+      after.add(child->margins().bottom);
+      box = child;
+    } else {
+      continue;
+    }
+    box->setX(contentLeft + box->margins().left);
+    if (selfCollapsing) {
+      pending.add(before);
+      CollapsedMargin at = pending;
+      box->setY(y + (atTop && canCollapseTop ? 0 : at.value()));
+      continue;
+    }
+    if (atTop && canCollapseTop) {
+      marginBefore_.add(pending);
+      marginBefore_.add(before);
+    } else {
+      CollapsedMargin m = pending;
+      m.add(before);
+      y += m.value();
+    }
+    box->setY(y);
+    atTop = false;
+    y += box->height();
+    pending = after;
+  }
+  if (atTop && canCollapseTop) {
+    marginBefore_.add(pending);
+    if (canCollapseBottom) marginAfter_.add(pending);
+  } else if (canCollapseBottom) {
+    marginAfter_.add(pending);
+  } else {
+    y += pending.value();
+  }
+  height = y;
+  noInFlowContent_ = atTop;
+}
+
+void RenderBlock::layoutPositionedChild(RenderBox* child) {
+  // Offsets are relative to the containing block's padding box; the child
+  // keeps coordinates relative to its parent in the tree.
+  RenderBlock* cb = child->containingBlock();
+  if (!cb) cb = this;
+  const BoxEdges cbBorders = cb->borders();
+  const float cbw = cb->width() - cbBorders.left - cbBorders.right;
+  const float cbh = cb->height() - cbBorders.top - cbBorders.bottom;
+  if (child->isRenderBlock())
+    static_cast<RenderBlock*>(child)->layoutBlock(cbw, cbh);
+  else if (child->isReplaced())
+    static_cast<RenderReplaced*>(child)->layoutReplaced(cbw, cbh);
+  // Where the parent chain sits inside the containing block.
+  FloatPoint parentOffset;
+  for (RenderObject* o = child->parent(); o && o != cb; o = o->parent()) {
+    const FloatPoint off = o->offsetFromContainer();
+    parentOffset.x += off.x;
+    parentOffset.y += off.y;
+  }
+  const RenderStyle& s = child->style();
+  const BoxEdges m = child->margins();
+  float x = child->x() + m.left, y = child->y() + m.top;  // the static position
+  if (child->isFloating()) {
+    if (s.floating() == EFloat::Right) x = child->x() + contentWidth() - child->width() - m.right;
+    child->setX(x);
+    child->setY(y);
+    return;
+  }
+  const Length& left = s.length(CSSPropertyLeft);
+  const Length& right = s.length(CSSPropertyRight);
+  const Length& top = s.length(CSSPropertyTop);
+  const Length& bottom = s.length(CSSPropertyBottom);
+  if (!left.isAuto())
+    x = cbBorders.left + valueForLength(left, cbw) + m.left - parentOffset.x;
+  else if (!right.isAuto())
+    x = cbBorders.left + cbw - valueForLength(right, cbw) - child->width() - m.right -
+        parentOffset.x;
+  if (!top.isAuto())
+    y = cbBorders.top + valueForLength(top, cbh) + m.top - parentOffset.y;
+  else if (!bottom.isAuto())
+    y = cbBorders.top + cbh - valueForLength(bottom, cbh) - child->height() - m.bottom -
+        parentOffset.y;
+  child->setX(x);
+  child->setY(y);
+}
+
+RenderView::RenderView(Node* document, std::shared_ptr<const RenderStyle> style, FrameView* view)
+    : RenderBlock(document, std::move(style)), frameView_(view) {
+  setChildrenInline(false);
+  updateLayer();
+}
+
+void RenderView::layout(int pageWidth, int pageHeight) {
+  setX(0);
+  setY(0);
+  layoutBlock(static_cast<float>(pageWidth), static_cast<float>(pageHeight));
+  setHeight(std::max<float>(height(), static_cast<float>(pageHeight)));
+}
+
+}  // namespace WebCore

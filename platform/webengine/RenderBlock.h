@@ -1,0 +1,144 @@
+// Block-level boxes: RenderBlock lays out either block children (with
+// margin collapsing) or a paragraph of inline content in line boxes
+// (RenderBlockLineLayout.cpp); RenderInline is an inline element's part of
+// that content; RenderReplaced a box with an intrinsic size (an image);
+// RenderView is the root of the tree, as wide as the frame's page box.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/webengine/InlineBox.h"
+
+namespace WebCore {
+
+class FrameView;
+
+// A collapsed margin: the largest positive and the most negative part.
+struct CollapsedMargin {
+  float positive = 0, negative = 0;
+  void add(float margin) {
+    if (margin > 0)
+      positive = std::max(positive, margin);
+    else
+      negative = std::min(negative, margin);
+  }
+  void add(const CollapsedMargin& m) {
+    positive = std::max(positive, m.positive);
+    negative = std::min(negative, m.negative);
+  }
+  float value() const { return positive + negative; }
+};
+
+class RenderBlock : public RenderBox {
+ public:
+  RenderBlock(Node* node, std::shared_ptr<const RenderStyle> style);
+  ~RenderBlock() override;
+  const char* renderName() const override;
+  bool isRenderBlock() const override { return true; }
+
+  // Whether the children are laid out in lines (all inline) or as blocks.
+  bool childrenInline() const { return childrenInline_; }
+  void setChildrenInline(bool value) { childrenInline_ = value; }
+  bool isAnonymousBlock() const { return isAnonymous() && !isRenderView(); }
+  // An inline-block laid out in its parent's lines.
+  bool isInlineBlock() const { return isInline(); }
+  // Whether the block starts a new formatting context (margins of its
+  // children do not collapse through it).
+  bool createsBlockFormattingContext() const;
+
+  // Lays the block out in a containing block of that content width (and
+  // height, negative when not definite).
+  void layoutBlock(float containingWidth, float containingHeight);
+  // The collapsed margins this block hands to its parent.
+  const CollapsedMargin& collapsedMarginBefore() const { return marginBefore_; }
+  const CollapsedMargin& collapsedMarginAfter() const { return marginAfter_; }
+  // Collapses through: no height, borders, padding or lines.
+  bool isSelfCollapsing() const { return selfCollapsing_; }
+
+  // Shrink-to-fit widths of the content (inline-blocks, positioned boxes).
+  float minPreferredWidth() const;
+  float maxPreferredWidth() const;
+
+  // Positioned and floating children, laid out once the block's size is
+  // known.
+  void addPositioned(RenderBox* box) { positioned_.push_back(box); }
+
+  const std::vector<std::unique_ptr<RootInlineBox>>& lines() const { return lines_; }
+  RootInlineBox* firstRootBox() const { return lines_.empty() ? nullptr : lines_.front().get(); }
+  // The ::first-line style of this block (null without one).
+  void setFirstLineBlockStyle(std::shared_ptr<const RenderStyle> style) {
+    firstLineBlock_ = std::move(style);
+  }
+  const RenderStyle* firstLineBlockStyle() const { return firstLineBlock_.get(); }
+
+ protected:
+  void layoutBlockChildren(float& height);
+  void layoutInlineChildren(float& height);
+  void layoutPositionedChild(RenderBox* child);
+  void computeLogicalWidth(float containingWidth);
+  void computeLogicalHeight(float contentHeight, float containingHeight);
+  void computePreferredWidths(float& minWidth, float& maxWidth) const;
+
+ private:
+  bool childrenInline_ = true;
+  bool selfCollapsing_ = false;
+  bool noInFlowContent_ = false;
+  CollapsedMargin marginBefore_, marginAfter_;
+  std::vector<std::unique_ptr<RootInlineBox>> lines_;
+  std::shared_ptr<const RenderStyle> firstLineBlock_;
+  std::vector<RenderBox*> positioned_;
+};
+
+class RenderInline final : public RenderBoxModelObject {
+ public:
+  using RenderBoxModelObject::RenderBoxModelObject;
+  const char* renderName() const override { return "RenderInline"; }
+  bool isRenderInline() const override { return true; }
+  void clearLineBoxes() { boxes_.clear(); }
+  void addLineBox(InlineFlowBox* box) { boxes_.push_back(box); }
+  const std::vector<InlineFlowBox*>& lineBoxes() const { return boxes_; }
+  // The union of its line boxes, relative to the containing block.
+  IntRect linesBoundingBox() const;
+  IntRect absoluteBoundingBoxRect() const override;
+  FloatPoint offsetFromContainer() const override;
+
+ private:
+  std::vector<InlineFlowBox*> boxes_;
+};
+
+class RenderReplaced final : public RenderBox {
+ public:
+  RenderReplaced(Node* node, std::shared_ptr<const RenderStyle> style, float intrinsicWidth,
+                 float intrinsicHeight);
+  const char* renderName() const override { return "RenderImage"; }
+  bool isReplaced() const override { return true; }
+  void layoutReplaced(float containingWidth, float containingHeight);
+  InlineBox* inlineBoxWrapper() const { return wrapper_; }
+  void setInlineBoxWrapper(InlineBox* box) { wrapper_ = box; }
+  FloatPoint offsetFromContainer() const override;
+
+ private:
+  float intrinsicWidth_, intrinsicHeight_;
+  InlineBox* wrapper_ = nullptr;
+};
+
+class RenderView final : public RenderBlock {
+ public:
+  RenderView(Node* document, std::shared_ptr<const RenderStyle> style, FrameView* view);
+  const char* renderName() const override { return "RenderView"; }
+  bool isRenderView() const override { return true; }
+  FrameView* frameView() const { return frameView_; }
+  // Lays out the whole tree in the frame's page box; the height grows with
+  // the content (one long column).
+  void layout(int pageWidth, int pageHeight);
+  // Every renderer laid out (a measure of the tree's size).
+  size_t rendererCount() const { return rendererCount_; }
+  void setRendererCount(size_t count) { rendererCount_ = count; }
+
+ private:
+  FrameView* frameView_;
+  size_t rendererCount_ = 0;
+};
+
+}  // namespace WebCore

@@ -1,0 +1,808 @@
+// The inline layout of a block: white-space processing, measuring, the
+// greedy line breaker, per-line bidi reordering, text-align and
+// justification, and vertical alignment in line boxes.
+//
+// The paragraph: the block's inline content flattened into one UTF-16
+// string (texts after white-space processing, U+FFFC for each atomic
+// inline, "\n" for each forced break), with items that say which renderer
+// each range came from. Lines are ranges of that string.
+#include <pango/pango.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/webengine/Document.h"
+#include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/Font.h"
+#include "platform/webengine/HookPoints.h"
+#include "platform/webengine/Node.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderText.h"
+#include "platform/webengine/TextShaper.h"
+#include "platform/webengine/WidthIterator.h"
+
+namespace WebCore {
+
+namespace {
+
+enum class ItemKind { Text, Open, Close, Atomic, Break, OutOfFlow };
+
+struct Item {
+  ItemKind kind;
+  RenderObject* object;
+  unsigned start, end;  // paragraph range
+};
+
+// A leaf of one line: a piece of a text, an atomic inline or a break.
+struct Leaf {
+  const Item* item;
+  unsigned start, end;  // paragraph range
+  unsigned char level;
+  float width;
+  InlineBox* box = nullptr;
+  BidiRun run = {};
+  bool hyphen = false;
+};
+
+bool collapsesSpaces(EWhiteSpace ws) {
+  return ws == EWhiteSpace::Normal || ws == EWhiteSpace::NoWrap || ws == EWhiteSpace::PreLine;
+}
+bool preservesNewlines(EWhiteSpace ws) {
+  return ws != EWhiteSpace::Normal && ws != EWhiteSpace::NoWrap;
+}
+bool wraps(EWhiteSpace ws) {
+  return ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre;
+}
+
+UChar transform(UChar c, ETextTransform t, bool wordStart) {
+  switch (t) {
+    case ETextTransform::Uppercase:
+      return static_cast<UChar>(u_toupper(c));
+    case ETextTransform::Lowercase:
+      return static_cast<UChar>(u_tolower(c));
+    case ETextTransform::Capitalize:
+      return wordStart ? static_cast<UChar>(u_totitle(c)) : c;
+    default:
+      return c;
+  }
+}
+
+float lineHeightFor(const RenderStyle& style, const FontMetrics& metrics) {
+  const Length& lh = style.lineHeight();
+  switch (lh.type) {
+    case Length::Fixed:
+      return lh.value;
+    case Length::Number:
+      return lh.value * style.fontSize();
+    case Length::Percent:
+      return lh.value * style.fontSize() / 100;
+    default:
+      return static_cast<float>(metrics.lineSpacing());
+  }
+}
+
+class LineLayout {
+ public:
+  LineLayout(RenderBlock& block, std::vector<std::unique_ptr<RootInlineBox>>& lines)
+      : block_(block), lines_(lines) {
+    Document* document = block.node() ? block.node()->document() : nullptr;
+    for (RenderObject* o = &block; !document && o; o = o->parent())
+      if (o->node()) document = o->node()->document();
+    hook_ = document ? document->renderHelper() : nullptr;
+    options_ = document ? document->languageOptions() : nullptr;
+  }
+
+  const Font& fontFor(const RenderStyle& style) {
+    auto it = fonts_.find(&style);
+    if (it != fonts_.end()) return it->second;
+    FontDescription d = FontDescription::fromStyle(style);
+    d.size = std::clamp(d.size, 0.0f, kMaxFontSize);
+    d.letterSpacing = std::clamp(d.letterSpacing, -kMaxSpacing, kMaxSpacing);
+    d.wordSpacing = std::clamp(d.wordSpacing, -kMaxSpacing, kMaxSpacing);
+    return fonts_.emplace(&style, Font(d)).first->second;
+  }
+
+  void collect();
+  void run(float& height);
+
+ private:
+  void collapseText(RenderText& text);
+  float widthOf(unsigned from, unsigned to) const;
+  unsigned breakLine(unsigned start, float available, bool& hyphenated);
+  void buildLine(unsigned start, unsigned end, bool hyphenated, bool firstLine, float& y);
+  bool canBreakBefore(unsigned i, float lineWidth, float available);
+  const RenderStyle& styleOf(const RenderObject* o, bool firstLine) const {
+    return firstLine ? o->firstLineStyle() : o->style();
+  }
+
+  RenderBlock& block_;
+  std::vector<std::unique_ptr<RootInlineBox>>& lines_;
+  RenderHelper* hook_ = nullptr;
+  const LanguageOptions* options_ = nullptr;
+  std::map<const RenderStyle*, Font> fonts_;
+  std::vector<Item> items_;
+  String para_;
+  std::vector<float> advance_;       // per paragraph unit
+  std::vector<float> edgeBefore_;    // inline start edges before each unit
+  std::vector<const Item*> itemAt_;  // the text/atomic/break item of each unit
+  std::vector<uint8_t> breaks_;      // opportunities (size + 1)
+  std::vector<uint8_t> wrap_;        // whether the unit's text wraps
+  std::vector<uint8_t> levels_;
+  bool rtl_ = false;
+  bool lastWasSpace_ = true;
+  bool anyRtl_ = false;
+};
+
+void LineLayout::collapseText(RenderText& text) {
+  const RenderStyle& style = text.style();
+  const EWhiteSpace ws = style.whiteSpace();
+  const String& in = text.originalText();
+  String out;
+  std::vector<unsigned> offsets;
+  out.reserve(in.size());
+  const ETextTransform tt = style.textTransform();
+  bool wordStart = true;
+  for (unsigned i = 0; i < in.size(); ++i) {
+    UChar c = in[i];
+    const bool isNewline = c == '\n' || c == '\r';
+    if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n') continue;
+    if (collapsesSpaces(ws)) {
+      if (isNewline && preservesNewlines(ws)) {
+        // Spaces before a preserved line break go.
+        while (!out.empty() && out.back() == ' ') out.pop_back(), offsets.pop_back();
+        out.push_back('\n');
+        offsets.push_back(text.domStart() + i);
+        lastWasSpace_ = true;
+        continue;
+      }
+      if (c == ' ' || c == '\t' || isNewline || c == '\f') {
+        if (lastWasSpace_) continue;
+        c = ' ';
+        lastWasSpace_ = true;
+      } else {
+        lastWasSpace_ = false;
+      }
+    } else {
+      lastWasSpace_ = c == ' ' || isNewline;
+      if (c == '\r') c = '\n';
+    }
+    const UChar shown = transform(c, tt, wordStart);
+    wordStart = c == ' ' || c == '\n' || c == '-';
+    out.push_back(shown);
+    offsets.push_back(text.domStart() + i);
+  }
+  text.setCollapsedText(std::move(out), std::move(offsets));
+}
+
+void LineLayout::collect() {
+  rtl_ = block_.style().direction() == EDirection::Rtl;
+  auto here = [&] { return static_cast<unsigned>(para_.size()); };
+  // Depth-first over the inline content, without entering atomic inlines;
+  // leaving an inline closes it.
+  for (RenderObject* o = block_.firstChild(); o;) {
+    bool enter = false;
+    if (o->isBR()) {
+      static_cast<RenderText*>(o)->clearTextBoxes();
+      items_.push_back({ItemKind::Break, o, here(), here() + 1});
+      para_.push_back('\n');
+      static_cast<RenderText*>(o)->setCollapsedText(u"\n", {0});
+      lastWasSpace_ = true;
+    } else if (o->isText()) {
+      RenderText& text = *static_cast<RenderText*>(o);
+      text.clearTextBoxes();
+      collapseText(text);
+      const unsigned start = here();
+      para_ += text.text();
+      items_.push_back({ItemKind::Text, o, start, here()});
+    } else if (o->isPositioned() || o->isFloating()) {
+      items_.push_back({ItemKind::OutOfFlow, o, here(), here()});
+    } else if (o->isRenderInline()) {
+      static_cast<RenderInline*>(o)->clearLineBoxes();
+      items_.push_back({ItemKind::Open, o, here(), here()});
+      enter = o->firstChild() != nullptr;
+      if (!enter) items_.push_back({ItemKind::Close, o, here(), here()});
+    } else {
+      items_.push_back({ItemKind::Atomic, o, here(), here() + 1});
+      para_.push_back(0xFFFC);
+      lastWasSpace_ = false;
+    }
+    if (enter) {
+      o = o->firstChild();
+      continue;
+    }
+    while (o != &block_ && !o->nextSibling()) {
+      o = o->parent();
+      if (o != &block_) items_.push_back({ItemKind::Close, o, here(), here()});
+    }
+    o = o == &block_ ? nullptr : o->nextSibling();
+  }
+}
+
+float LineLayout::widthOf(unsigned from, unsigned to) const {
+  float w = 0;
+  for (unsigned i = from; i < to; ++i) w += advance_[i] + edgeBefore_[i];
+  return w;
+}
+
+bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
+  if (!breaks_[i]) return false;
+  if (breaks_[i] == 2) return true;
+  if (i > 0 && !wrap_[i - 1]) return false;
+  if (i < para_.size() && !wrap_[i]) return false;
+  if (!hook_ || i == 0 || i >= para_.size()) return true;
+  // The hook's say on the characters around the opportunity.
+  const UChar before = para_[i - 1], after = para_[i];
+  InlineIterator lineBreak{&block_, itemAt_[i] ? itemAt_[i]->object : nullptr, i, -1};
+  bool canStart = true, canEnd = true, hanging = false;
+  hook_->NextLineProcess(after, canStart, canEnd, hanging, false, &lineBreak, lineBreak.object,
+                         static_cast<int>(i), static_cast<int>(i), lineWidth, available);
+  bool startOk = canStart;
+  canStart = canEnd = true;
+  hook_->NextLineProcess(before, canStart, canEnd, hanging, false, &lineBreak, lineBreak.object,
+                         static_cast<int>(i - 1), static_cast<int>(i), lineWidth, available);
+  bool breakAfter = true;
+  hook_->NextLineCheck(before, breakAfter);
+  bool found = false;
+  int foundPosition = -1;
+  // A pair the hook finds (a character that may not start or end a line)
+  // keeps together.
+  hook_->PreProcessPunctuation(before, after, i - 1, found, foundPosition);
+  (void)breakAfter;  // asked for the record; the greedy breaker needs no answer
+  return startOk && canEnd && !found;
+}
+
+unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated) {
+  hyphenated = false;
+  const unsigned n = static_cast<unsigned>(para_.size());
+  float width = 0, pendingWidth = 0;
+  unsigned lastBreak = start;
+  float trailing = 0;  // width of collapsible spaces at the end so far
+  const Item* lastObject = nullptr;
+  for (unsigned i = start; i < n; ++i) {
+    if (hook_ && itemAt_[i] && itemAt_[i] != lastObject) {
+      lastObject = itemAt_[i];
+      InlineIterator lineBreak{&block_, itemAt_[i]->object, i, -1};
+      hook_->NextLineTest(itemAt_[i]->object, width, pendingWidth, &lineBreak);
+    }
+    if (para_[i] == '\n') return i + 1;  // a forced break ends the line
+    const bool space =
+        para_[i] == ' ' && itemAt_[i] && collapsesSpaces(itemAt_[i]->object->style().whiteSpace());
+    const float w = advance_[i] + edgeBefore_[i];
+    width += w;
+    trailing = space ? trailing + w : 0;
+    if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
+      const float fits = width - trailing;
+      const bool shy = para_[i] == 0xAD;
+      float hyphen = 0;
+      if (shy && itemAt_[i]) {
+        const Font& font = fontFor(itemAt_[i]->object->style());
+        UChar dash = '-';
+        hyphen = font.width(TextRun{&dash, 1});
+      }
+      if (fits + hyphen <= available + 0.01f) {
+        if (hook_) {
+          bool force = false, committed = false;
+          InlineIterator lineBreak{&block_, itemAt_[i] ? itemAt_[i]->object : nullptr, i + 1, -1};
+          hook_->NextLinePreProcess(width, pendingWidth, available, force, committed, true,
+                                    &lineBreak, lineBreak.object);
+          hook_->NextLinePostProcess(width, true, &lineBreak, lineBreak.object, static_cast<int>(i),
+                                     static_cast<int>(i + 1));
+        }
+        lastBreak = i + 1;
+        hyphenated = shy;
+      } else {
+        if (lastBreak > start) return lastBreak;
+        hyphenated = false;
+        return i + 1;  // nothing fits: overflow to the first opportunity
+      }
+    } else if (width - trailing > available + 0.01f && lastBreak > start) {
+      return lastBreak;
+    }
+  }
+  hyphenated = false;
+  return n;
+}
+
+void LineLayout::run(float& height) {
+  collect();
+  const unsigned n = static_cast<unsigned>(para_.size());
+  advance_.assign(n, 0.0f);
+  edgeBefore_.assign(n + 1, 0.0f);
+  itemAt_.assign(n + 1, nullptr);
+  wrap_.assign(n + 1, 1);
+  const float cw = block_.contentWidth();
+  // Measure: texts through the shaper, atomic inlines laid out, inline
+  // edges at the unit they precede.
+  for (const Item& item : items_) {
+    switch (item.kind) {
+      case ItemKind::Text: {
+        RenderText& text = *static_cast<RenderText*>(item.object);
+        const Font& font = fontFor(text.style());
+        text.shaped() = shapeText(font, text.text(), rtl_, options_);
+        const bool wrapping = wraps(text.style().whiteSpace());
+        for (unsigned i = item.start; i < item.end; ++i) {
+          advance_[i] = para_[i] == 0xAD ? 0 : text.shaped().advances[i - item.start];
+          itemAt_[i] = &item;
+          wrap_[i] = wrapping;
+        }
+        break;
+      }
+      case ItemKind::Atomic: {
+        RenderBox* box = static_cast<RenderBox*>(item.object);
+        if (box->isRenderBlock())
+          static_cast<RenderBlock*>(box)->layoutBlock(cw, -1);
+        else
+          static_cast<RenderReplaced*>(box)->layoutReplaced(cw, -1);
+        advance_[item.start] = box->width() + box->margins().left + box->margins().right;
+        itemAt_[item.start] = &item;
+        break;
+      }
+      case ItemKind::Break:
+        itemAt_[item.start] = &item;
+        break;
+      case ItemKind::Open:
+      case ItemKind::Close: {
+        RenderInline* inl = static_cast<RenderInline*>(item.object);
+        const BoxEdges m = {0, valueForLength(inl->style().length(CSSPropertyMarginRight), cw), 0,
+                            valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)};
+        inl->setMargins(m);
+        const BoxEdges b = inl->borders();
+        const BoxEdges p = inl->padding(cw);
+        edgeBefore_[item.start] +=
+            item.kind == ItemKind::Open ? m.left + b.left + p.left : m.right + b.right + p.right;
+        break;
+      }
+      case ItemKind::OutOfFlow:
+        break;
+    }
+  }
+  breaks_ = lineBreakOpportunities(para_);
+  // Bidi levels of the whole paragraph.
+  levels_.assign(n, rtl_ ? 1 : 0);
+  anyRtl_ = hasRightToLeft(para_, rtl_);
+  if (anyRtl_) {
+    for (const Item& item : items_)
+      if (item.kind == ItemKind::Text) {
+        const auto& shaped = static_cast<RenderText*>(item.object)->shaped();
+        for (unsigned i = item.start; i < item.end; ++i) levels_[i] = shaped.levels[i - item.start];
+      }
+  }
+  float y = height;
+  unsigned start = 0;
+  bool firstLine = true;
+  const float indent = valueForLength(block_.style().length(CSSPropertyTextIndent), cw);
+  while (start < n && lines_.size() < kMaxLinesPerBlock) {
+    // Collapsible spaces at the start of a line go.
+    while (start < n && para_[start] == ' ' && itemAt_[start] &&
+           collapsesSpaces(itemAt_[start]->object->style().whiteSpace()))
+      ++start;
+    if (start >= n) break;
+    bool hyphenated = false;
+    const float available = cw - (firstLine ? indent : 0);
+    const unsigned end = breakLine(start, available, hyphenated);
+    buildLine(start, end, hyphenated, firstLine, y);
+    firstLine = false;
+    start = end;
+  }
+  // Out-of-flow boxes sit at the start of the line they were met on (the
+  // last line's bottom when they follow all content).
+  for (const Item& item : items_)
+    if (item.kind == ItemKind::OutOfFlow) {
+      RenderBox* box = static_cast<RenderBox*>(item.object);
+      box->setX(block_.borders().left + block_.paddingBox().left);
+      float top = y;
+      for (const auto& line : lines_) {
+        const auto& leaves = line->leaves();
+        if (!leaves.empty()) {
+          top = line->lineTop();
+          break;
+        }
+      }
+      box->setY(lines_.empty() ? height : top);
+      block_.addPositioned(box);
+    }
+  height = y;
+}
+
+void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool firstLine,
+                           float& y) {
+  auto root = std::make_unique<RootInlineBox>(&block_);
+  root->setFirstLine(firstLine);
+  const float cw = block_.contentWidth();
+  // The visible end: trailing collapsible spaces and the forced break hang.
+  unsigned visibleEnd = end;
+  while (visibleEnd > start &&
+         (para_[visibleEnd - 1] == '\n' ||
+          (para_[visibleEnd - 1] == ' ' && itemAt_[visibleEnd - 1] &&
+           collapsesSpaces(itemAt_[visibleEnd - 1]->object->style().whiteSpace()))))
+    --visibleEnd;
+  // Leaves in logical order: text pieces split by item and bidi level.
+  std::vector<Leaf> leaves;
+  bool endsWithBreak = false;
+  for (const Item& item : items_) {
+    if (item.end <= start && !(item.kind == ItemKind::Break && item.start == start)) continue;
+    if (item.start >= end) break;
+    if (item.kind == ItemKind::Break) {
+      if (item.start >= start && item.start < end) {
+        Leaf leaf{&item, item.start, item.start, static_cast<unsigned char>(rtl_ ? 1 : 0), 0};
+        leaves.push_back(leaf);
+        endsWithBreak = true;
+      }
+      continue;
+    }
+    if (item.kind != ItemKind::Text && item.kind != ItemKind::Atomic) continue;
+    const unsigned a = std::max(item.start, start);
+    const unsigned b = std::min(item.end, item.kind == ItemKind::Text ? visibleEnd : end);
+    if (a >= b) continue;
+    unsigned i = a;
+    while (i < b) {
+      unsigned j = i + 1;
+      while (j < b && levels_[j] == levels_[i]) ++j;
+      Leaf leaf{&item, i, j, levels_[i], widthOf(i, j)};
+      leaves.push_back(leaf);
+      i = j;
+    }
+  }
+  if (leaves.empty()) return;
+  if (hyphenated) {
+    for (auto it = leaves.rbegin(); it != leaves.rend(); ++it)
+      if (it->item->kind == ItemKind::Text) {
+        const Font& font = fontFor(styleOf(it->item->object, firstLine));
+        UChar dash = '-';
+        it->width += font.width(TextRun{&dash, 1});
+        it->hyphen = true;
+        break;
+      }
+  }
+  // Boxes: each leaf under the flow boxes of its inline ancestors.
+  std::map<RenderObject*, InlineFlowBox*> flows;
+  auto flowFor = [&](RenderObject* o, auto& self) -> InlineFlowBox* {
+    if (o == &block_ || !o->isRenderInline()) return root.get();
+    auto it = flows.find(o);
+    if (it != flows.end()) return it->second;
+    InlineFlowBox* parent = self(o->parent(), self);
+    auto* flow = root->create<InlineFlowBox>(o);
+    parent->addToLine(flow);
+    flows[o] = flow;
+    return flow;
+  };
+  for (Leaf& leaf : leaves) {
+    RenderObject* o = leaf.item->object;
+    InlineBox* box;
+    if (leaf.item->kind == ItemKind::Text || leaf.item->kind == ItemKind::Break) {
+      auto* text = root->create<InlineTextBox>(o);
+      text->setRange(leaf.start - leaf.item->start, leaf.end - leaf.start);
+      text->setHasHyphen(leaf.hyphen);
+      box = text;
+    } else {
+      box = root->create<InlineBox>(o);
+    }
+    box->setBidiLevel(leaf.level);
+    box->setLogicalWidth(leaf.width);
+    flowFor(o->parent(), flowFor)->addToLine(box);
+    leaf.box = box;
+    leaf.run = {o, leaf.start - leaf.item->start, leaf.end - leaf.item->start, leaf.level, box};
+  }
+  // Which flow boxes hold their inline's start and end edges.
+  for (auto& [o, flow] : flows) {
+    bool left = false, right = false;
+    for (const Item& item : items_)
+      if (item.object == o) {
+        if (item.kind == ItemKind::Open) left = item.start >= start && item.start <= end;
+        if (item.kind == ItemKind::Close) right = item.start >= start && item.start <= end;
+      }
+    flow->setEdges(left, right);
+  }
+  // Visual order of the leaves (reversing runs of higher levels).
+  std::vector<Leaf*> order;
+  for (Leaf& leaf : leaves) order.push_back(&leaf);
+  if (anyRtl_) {
+    unsigned char top = 0, lowestOdd = 255;
+    for (Leaf* l : order) {
+      top = std::max(top, l->level);
+      if (l->level & 1) lowestOdd = std::min(lowestOdd, l->level);
+    }
+    for (int level = top; level >= lowestOdd && level >= 1; --level)
+      for (size_t i = 0; i < order.size();) {
+        if (order[i]->level < level) {
+          ++i;
+          continue;
+        }
+        size_t j = i;
+        while (j < order.size() && order[j]->level >= level) ++j;
+        std::reverse(order.begin() + static_cast<long>(i), order.begin() + static_cast<long>(j));
+        i = j;
+      }
+  }
+  // Horizontal: widths, text-align and justification.
+  const float indent =
+      firstLine ? valueForLength(block_.style().length(CSSPropertyTextIndent), cw) : 0;
+  const float available = cw - indent;
+  float totalWidth = 0;
+  for (Leaf* l : order) totalWidth += l->width;
+  const bool lastLine = end >= para_.size() || endsWithBreak;
+  const RenderStyle& blockStyle = styleOf(&block_, firstLine);
+  ETextAlignValue align = blockStyle.textAlign();
+  if (align == ETextAlignValue::Justify && lastLine) {
+    const int last = blockStyle.keyword(CSSPropertyTextAlignLast);
+    align = last == 0 ? ETextAlignValue::Start : static_cast<ETextAlignValue>(last - 1);
+  }
+  if (align == ETextAlignValue::Justify && !lastLine) {
+    bool justify = true;
+    if (hook_)
+      hook_->RenderBlockLineLayoutPreProcess(&block_, &leaves.back().run, firstLine, available,
+                                             totalWidth, justify);
+    if (justify) {
+      std::vector<unsigned> opportunities;
+      unsigned total = 0;
+      bool extraCases = false;
+      for (Leaf& leaf : leaves) {
+        unsigned count = 0;
+        if (leaf.item->kind == ItemKind::Text)
+          count = WidthIterator::expansionOpportunityCount(para_.data() + leaf.start,
+                                                           leaf.end - leaf.start);
+        if (hook_) {
+          std::vector<unsigned> extra;
+          unsigned extraTotal = 0;
+          hook_->RenderBlockLineLayoutProcess(&leaf.run, JUSTIFY, extraCases, extra, extraTotal);
+          for (unsigned e : extra) count += e;
+        }
+        opportunities.push_back(count);
+        total += count;
+      }
+      const float free = available - totalWidth;
+      if (total > 0 && free > 0) {
+        unsigned long index = 0;
+        unsigned remaining = total;
+        float width = totalWidth;
+        for (size_t k = 0; k < leaves.size(); ++k) {
+          Leaf& leaf = leaves[k];
+          bool more = true;
+          if (hook_) {
+            std::vector<unsigned> mine{opportunities[k]};
+            unsigned long at = 0;
+            more = hook_->RenderBlockLineLayoutPostProcess(&leaf.run, mine, remaining, at,
+                                                           available, width);
+          }
+          (void)more;
+          const float share = free * opportunities[k] / total;
+          leaf.width += share;
+          leaf.box->setExpansion(share);
+          leaf.box->setLogicalWidth(leaf.width);
+          ++index;
+        }
+        totalWidth = available;
+      }
+    }
+  }
+  float offset = indent;
+  const bool ltr = blockStyle.direction() == EDirection::Ltr;
+  switch (align) {
+    case ETextAlignValue::Right:
+    case ETextAlignValue::WebkitRight:
+      offset += available - totalWidth;
+      break;
+    case ETextAlignValue::Center:
+    case ETextAlignValue::WebkitCenter:
+      offset += (available - totalWidth) / 2;
+      break;
+    case ETextAlignValue::Start:
+    case ETextAlignValue::Justify:
+    case ETextAlignValue::WebkitAuto:
+    case ETextAlignValue::MatchParent:
+      if (!ltr) offset += available - totalWidth;
+      break;
+    case ETextAlignValue::End:
+      if (ltr) offset += available - totalWidth;
+      break;
+    default:
+      break;
+  }
+  const float contentLeft = block_.borders().left + block_.paddingBox().left;
+  float x = contentLeft + (rtl_ && indent > 0 ? offset - indent : offset);
+  for (Leaf* l : order) {
+    if (hook_) {
+      bool first = firstLine;
+      int logicalLeft = static_cast<int>(x);
+      hook_->RenderBlockLineLayoutInlinePreProcess(
+          root.get(), first, &l->run, const_cast<RenderStyle*>(&l->item->object->style()),
+          logicalLeft);
+    }
+    // Inline start edges sit before the leaf's first unit (in the width).
+    const float edges = edgeBefore_[l->start];
+    const bool atomic = l->item->kind == ItemKind::Atomic;
+    l->box->setX(x + (atomic ? 0 : edges));
+    l->box->setLogicalWidth(l->width - (atomic ? 0 : edges));
+    x += l->width;
+  }
+  // Vertical: each box's baseline relative to the root's, then the line's
+  // extent with half-leading.
+  struct Extent {
+    float baseline, ascent, descent, top, bottom;
+  };
+  std::map<const InlineBox*, Extent> ext;
+  auto metricsOf = [&](const RenderObject* o) -> const FontMetrics& {
+    return fontFor(styleOf(o, firstLine)).fontMetrics();
+  };
+  auto boxExtent = [&](const InlineBox* box, float parentBaseline,
+                       const RenderStyle* parentStyle) -> Extent {
+    const RenderObject* o = box->renderer();
+    const RenderStyle& s = styleOf(o, firstLine);
+    Extent e{};
+    float shift = 0;
+    const int va = o->isText() ? 0 : s.verticalAlign();
+    const float parentSize = parentStyle ? parentStyle->fontSize() : s.fontSize();
+    const FontMetrics* pm = parentStyle ? &fontFor(*parentStyle).fontMetrics() : nullptr;
+    if (box->isInlineFlowBox() || box->isInlineTextBox() || o->isBR()) {
+      const FontMetrics& m = metricsOf(o);
+      const float lh = lineHeightFor(s, m);
+      const float half = (lh - (m.ascent + m.descent)) / 2;
+      e.ascent = m.ascent;
+      e.descent = m.descent;
+      e.top = m.ascent + half;
+      e.bottom = lh - e.top;
+    } else {
+      const RenderBox* rb = static_cast<const RenderBox*>(o);
+      const float h = rb->height() + rb->margins().top + rb->margins().bottom;
+      e.ascent = h;
+      e.descent = 0;
+      e.top = h;
+      e.bottom = 0;
+    }
+    switch (va) {
+      case 1:  // sub
+        shift = parentSize / 5 + 1;
+        break;
+      case 2:  // super
+        shift = -(parentSize / 3 + 1);
+        break;
+      case 3:  // text-top
+        if (pm) shift = -pm->ascent + e.top;
+        break;
+      case 4:  // text-bottom
+        if (pm) shift = pm->descent - e.bottom;
+        break;
+      case 5:  // middle
+        if (pm) shift = -(pm->xHeight / 2) + (e.top - e.bottom) / 2;
+        break;
+      case 9: {
+        const Length& l = s.verticalAlignLength();
+        shift = -valueForLength(l, lineHeightFor(s, metricsOf(o)));
+        break;
+      }
+      default:
+        break;
+    }
+    e.baseline = parentBaseline + shift;
+    return e;
+  };
+  float lineTop = 0, lineBottom = 0;
+  {
+    const FontMetrics& m = metricsOf(&block_);
+    const float lh = lineHeightFor(blockStyle, m);
+    const float half = (lh - (m.ascent + m.descent)) / 2;
+    lineTop = -(m.ascent + half);
+    lineBottom = lh + lineTop;
+    ext[root.get()] = {0, float(m.ascent), float(m.descent), m.ascent + half, lh - m.ascent - half};
+  }
+  // Walk the flow boxes top-down without recursion.
+  std::vector<const InlineFlowBox*> work{root.get()};
+  std::vector<const InlineBox*> aligned;  // top and bottom aligned
+  while (!work.empty()) {
+    const InlineFlowBox* flow = work.back();
+    work.pop_back();
+    const Extent parent = ext[flow];
+    const RenderStyle& parentStyle = styleOf(flow->renderer(), firstLine);
+    for (InlineBox* child : flow->children()) {
+      Extent e = boxExtent(child, parent.baseline, &parentStyle);
+      ext[child] = e;
+      const int va =
+          child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();
+      if (va == 6 || va == 7) {
+        aligned.push_back(child);
+      } else {
+        // Empty inline boxes without edges do not make the line taller.
+        lineTop = std::min(lineTop, e.baseline - e.top);
+        lineBottom = std::max(lineBottom, e.baseline + e.bottom);
+      }
+      if (child->isInlineFlowBox()) work.push_back(static_cast<InlineFlowBox*>(child));
+    }
+  }
+  for (const InlineBox* box : aligned) {
+    Extent& e = ext[box];
+    const float h = e.top + e.bottom;
+    if (lineBottom - lineTop < h) {
+      if (styleOf(box->renderer(), firstLine).verticalAlign() == 6)
+        lineBottom = lineTop + h;
+      else
+        lineTop = lineBottom - h;
+    }
+    if (styleOf(box->renderer(), firstLine).verticalAlign() == 6)
+      e.baseline = lineTop + e.top;
+    else
+      e.baseline = lineBottom - e.bottom;
+  }
+  const float baselineY = y - lineTop;
+  root->setLineTopBottom(y, y + (lineBottom - lineTop));
+  root->setBaseline(baselineY - y);
+  root->setY(y);
+  root->setX(contentLeft + offset);
+  root->setLogicalWidth(totalWidth);
+  root->setLogicalHeight(lineBottom - lineTop);
+  // Place every box and hand the boxes to their renderers.
+  std::vector<InlineBox*> visual;
+  for (Leaf* l : order) visual.push_back(l->box);
+  for (Leaf& leaf : leaves) {
+    InlineBox* box = leaf.box;
+    const Extent& e = ext[box];
+    RenderObject* o = box->renderer();
+    if (box->isInlineTextBox()) {
+      box->setY(baselineY + e.baseline - e.ascent);
+      box->setLogicalHeight(e.ascent + e.descent);
+      static_cast<RenderText*>(o)->appendTextBox(static_cast<InlineTextBox*>(box));
+    } else if (leaf.item->kind == ItemKind::Atomic) {
+      RenderBox* rb = static_cast<RenderBox*>(o);
+      const float top = baselineY + e.baseline - e.top;
+      box->setY(top);
+      box->setLogicalHeight(e.top + e.bottom);
+      // The box's own coordinates are relative to its parent renderer,
+      // which for an inline parent is the containing block's.
+      rb->setX(box->x() + rb->margins().left);
+      rb->setY(top + rb->margins().top);
+      if (o->isReplaced()) static_cast<RenderReplaced*>(o)->setInlineBoxWrapper(box);
+    } else {
+      box->setY(baselineY + e.baseline - e.ascent);
+      box->setLogicalHeight(e.ascent + e.descent);
+    }
+  }
+  // Flow boxes span their children, plus their edges where the line holds
+  // them.
+  std::vector<InlineFlowBox*> flowOrder;
+  for (auto& [o, flow] : flows) flowOrder.push_back(flow);
+  // Deepest first, so that a parent sees its children's final extents.
+  auto depthOf = [](const InlineBox* b) {
+    int d = 0;
+    for (const InlineFlowBox* p = b->parent(); p; p = p->parent()) ++d;
+    return d;
+  };
+  std::sort(flowOrder.begin(), flowOrder.end(),
+            [&](InlineFlowBox* a, InlineFlowBox* b) { return depthOf(a) > depthOf(b); });
+  for (InlineFlowBox* flow : flowOrder) {
+    RenderInline* inl = static_cast<RenderInline*>(flow->renderer());
+    const BoxEdges b = inl->borders();
+    const BoxEdges p = inl->padding(cw);
+    float left = 1e30f, right = -1e30f;
+    for (InlineBox* child : flow->children()) {
+      left = std::min(left, child->x());
+      right = std::max(right, child->x() + child->logicalWidth());
+    }
+    const Extent& e = ext[flow];
+    if (flow->children().empty()) {
+      // An empty inline: where its start edge was met.
+      left = right = contentLeft + offset;
+    }
+    if (flow->includeLeftEdge()) left -= b.left + p.left;
+    if (flow->includeRightEdge()) right += b.right + p.right;
+    flow->setX(left);
+    flow->setLogicalWidth(std::max(0.0f, right - left));
+    flow->setY(baselineY + e.baseline - e.ascent - b.top - p.top);
+    flow->setLogicalHeight(e.ascent + e.descent + b.top + p.top + b.bottom + p.bottom);
+    inl->addLineBox(flow);
+  }
+  root->setLeaves(std::move(visual));
+  y += lineBottom - lineTop;
+  lines_.push_back(std::move(root));
+}
+
+}  // namespace
+
+void RenderBlock::layoutInlineChildren(float& height) {
+  lines_.clear();
+  LineLayout layout(*this, lines_);
+  layout.run(height);
+}
+
+}  // namespace WebCore

@@ -1,0 +1,216 @@
+#include "platform/webengine/RenderObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderLayer.h"
+#include "platform/webengine/RenderText.h"
+
+namespace WebCore {
+
+float valueForLength(const Length& length, float base, float autoValue) {
+  switch (length.type) {
+    case Length::Fixed:
+      return length.value;
+    case Length::Percent:
+      return base * length.value / 100.0f;
+    default:
+      return autoValue;
+  }
+}
+
+IntRect enclosingIntRect(float x, float y, float width, float height) {
+  const int left = static_cast<int>(std::floor(x));
+  const int top = static_cast<int>(std::floor(y));
+  const int right = static_cast<int>(std::ceil(x + width));
+  const int bottom = static_cast<int>(std::ceil(y + height));
+  return {left, top, right - left, bottom - top};
+}
+
+RenderObject::RenderObject(Node* node, std::shared_ptr<const RenderStyle> style)
+    : node_(node), style_(std::move(style)) {}
+
+RenderObject::~RenderObject() {
+  // Children are deleted iteratively so that a deep tree never recurses
+  // deeply: each level is unlinked and handed to a work list.
+  std::vector<RenderObject*> work;
+  for (RenderObject* c = firstChild_; c;) {
+    RenderObject* next = c->next_;
+    work.push_back(c);
+    c = next;
+  }
+  firstChild_ = lastChild_ = nullptr;
+  while (!work.empty()) {
+    RenderObject* o = work.back();
+    work.pop_back();
+    for (RenderObject* c = o->firstChild_; c;) {
+      RenderObject* next = c->next_;
+      work.push_back(c);
+      c = next;
+    }
+    o->firstChild_ = o->lastChild_ = nullptr;
+    delete o;
+  }
+}
+
+const RenderStyle& RenderObject::firstLineStyle() const {
+  return firstLine_ ? *firstLine_ : *style_;
+}
+
+void RenderObject::addChild(RenderObject* child, RenderObject* beforeChild) {
+  child->parent_ = this;
+  if (!beforeChild) {
+    child->previous_ = lastChild_;
+    child->next_ = nullptr;
+    if (lastChild_)
+      lastChild_->next_ = child;
+    else
+      firstChild_ = child;
+    lastChild_ = child;
+    return;
+  }
+  child->next_ = beforeChild;
+  child->previous_ = beforeChild->previous_;
+  if (beforeChild->previous_)
+    beforeChild->previous_->next_ = child;
+  else
+    firstChild_ = child;
+  beforeChild->previous_ = child;
+}
+
+RenderObject* RenderObject::removeChild(RenderObject* child) {
+  if (child->previous_)
+    child->previous_->next_ = child->next_;
+  else
+    firstChild_ = child->next_;
+  if (child->next_)
+    child->next_->previous_ = child->previous_;
+  else
+    lastChild_ = child->previous_;
+  child->parent_ = child->previous_ = child->next_ = nullptr;
+  return child;
+}
+
+RenderObject* RenderObject::nextInPreOrder(const RenderObject* stayWithin) const {
+  if (firstChild_) return firstChild_;
+  return nextInPreOrderAfterChildren(stayWithin);
+}
+
+RenderObject* RenderObject::nextInPreOrderAfterChildren(const RenderObject* stayWithin) const {
+  for (const RenderObject* o = this; o && o != stayWithin; o = o->parent_)
+    if (o->next_) return o->next_;
+  return nullptr;
+}
+
+RenderBlock* RenderObject::containingBlock() const {
+  RenderObject* o = parent_;
+  if (isPositioned()) {
+    if (style_->position() == EPosition::Fixed) {
+      while (o && !o->isRenderView()) o = o->parent_;
+    } else {
+      while (o && !o->isRenderView() && o->style().position() == EPosition::Static) o = o->parent_;
+      // An inline ancestor that is positioned hands over to its block.
+      while (o && !o->isRenderBlock()) o = o->parent_;
+    }
+  } else {
+    while (o && !o->isRenderBlock()) o = o->parent_;
+  }
+  return static_cast<RenderBlock*>(o);
+}
+
+RenderView* RenderObject::view() const {
+  const RenderObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return o->isRenderView() ? static_cast<RenderView*>(const_cast<RenderObject*>(o)) : nullptr;
+}
+
+RenderLayer* RenderObject::enclosingLayer() const {
+  for (const RenderObject* o = this; o; o = o->parent_)
+    if (RenderLayer* l = o->layer()) return l;
+  return nullptr;
+}
+
+FloatPoint RenderObject::localToAbsolute(FloatPoint point) const {
+  for (const RenderObject* o = this; o; o = o->parent_) {
+    const FloatPoint offset = o->offsetFromContainer();
+    point.x += offset.x;
+    point.y += offset.y;
+  }
+  return point;
+}
+
+IntRect RenderObject::absoluteBoundingBoxRect() const {
+  return {};
+}
+
+void RenderObject::markContainingBlocksForLayout() {
+  for (RenderObject* o = this; o; o = o->parent_) o->needsLayout_ = true;
+}
+
+RenderBoxModelObject::RenderBoxModelObject(Node* node, std::shared_ptr<const RenderStyle> style)
+    : RenderObject(node, std::move(style)) {}
+
+RenderBoxModelObject::~RenderBoxModelObject() = default;
+
+bool RenderBoxModelObject::requiresLayer() const {
+  const RenderStyle& s = style();
+  if (isRenderView()) return true;
+  if (s.position() != EPosition::Static) return true;
+  if (s.opacity() < 1) return true;
+  if (isBox() && (s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible))
+    return true;
+  return false;
+}
+
+void RenderBoxModelObject::updateLayer() {
+  if (requiresLayer()) {
+    if (!layer_) layer_ = std::make_unique<RenderLayer>(this);
+  } else {
+    layer_.reset();
+  }
+}
+
+BoxEdges RenderBoxModelObject::borders() const {
+  const RenderStyle& s = style();
+  return {s.borderWidth(CSSPropertyBorderTopWidth), s.borderWidth(CSSPropertyBorderRightWidth),
+          s.borderWidth(CSSPropertyBorderBottomWidth), s.borderWidth(CSSPropertyBorderLeftWidth)};
+}
+
+BoxEdges RenderBoxModelObject::padding(float w) const {
+  const RenderStyle& s = style();
+  return {valueForLength(s.length(CSSPropertyPaddingTop), w),
+          valueForLength(s.length(CSSPropertyPaddingRight), w),
+          valueForLength(s.length(CSSPropertyPaddingBottom), w),
+          valueForLength(s.length(CSSPropertyPaddingLeft), w)};
+}
+
+FloatPoint RenderBoxModelObject::relativePositionOffset(float w, float h) const {
+  if (!isRelPositioned()) return {};
+  const RenderStyle& s = style();
+  FloatPoint p;
+  const Length& left = s.length(CSSPropertyLeft);
+  const Length& right = s.length(CSSPropertyRight);
+  const Length& top = s.length(CSSPropertyTop);
+  const Length& bottom = s.length(CSSPropertyBottom);
+  if (!left.isAuto())
+    p.x = valueForLength(left, w);
+  else if (!right.isAuto())
+    p.x = -valueForLength(right, w);
+  if (!top.isAuto())
+    p.y = valueForLength(top, h < 0 ? 0 : h);
+  else if (!bottom.isAuto())
+    p.y = -valueForLength(bottom, h < 0 ? 0 : h);
+  return p;
+}
+
+FloatPoint RenderBox::offsetFromContainer() const {
+  return {x_ + relative_.x, y_ + relative_.y};
+}
+
+IntRect RenderBox::absoluteBoundingBoxRect() const {
+  const FloatPoint p = localToAbsolute();
+  return enclosingIntRect(p.x, p.y, width_, height_);
+}
+
+}  // namespace WebCore

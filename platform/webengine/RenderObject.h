@@ -1,0 +1,172 @@
+// The render tree: one renderer per element or text that is displayed, plus
+// anonymous blocks the tree needs. RenderObject is the tree node;
+// RenderBoxModelObject adds margins, borders, padding, relative offsets and
+// the layer; RenderBox adds the frame rectangle of a block-level box.
+//
+// Coordinates: a box's x and y are relative to its parent box's border-box
+// origin (inline boxes to their containing block); localToAbsolute adds the
+// chain up to the view.
+//
+// Ownership: a renderer owns its children (deleted with it) and its layer;
+// it points at its node and shares its style. Threads: the engine's thread.
+#pragma once
+
+#include <memory>
+
+#include "platform/webengine/IntRect.h"
+#include "platform/webengine/RenderStyle.h"
+#include "platform/webengine/SimpleFontData.h"
+
+namespace WebCore {
+
+class Node;
+class RenderBlock;
+class RenderLayer;
+class RenderView;
+
+struct FloatPoint {
+  float x = 0, y = 0;
+};
+
+// Margins, borders or padding of the four sides.
+struct BoxEdges {
+  float top = 0, right = 0, bottom = 0, left = 0;
+};
+
+class RenderObject {
+ public:
+  RenderObject(Node* node, std::shared_ptr<const RenderStyle> style);
+  virtual ~RenderObject();
+  RenderObject(const RenderObject&) = delete;
+  RenderObject& operator=(const RenderObject&) = delete;
+
+  virtual const char* renderName() const = 0;
+  Node* node() const { return node_; }
+  bool isAnonymous() const { return !node_; }
+  const RenderStyle& style() const { return *style_; }
+  const std::shared_ptr<const RenderStyle>& stylePtr() const { return style_; }
+  // The ::first-line style of the block it is laid out in, or its own.
+  const RenderStyle& firstLineStyle() const;
+  void setFirstLineStyle(std::shared_ptr<const RenderStyle> style) {
+    firstLine_ = std::move(style);
+  }
+
+  RenderObject* parent() const { return parent_; }
+  RenderObject* firstChild() const { return firstChild_; }
+  RenderObject* lastChild() const { return lastChild_; }
+  RenderObject* nextSibling() const { return next_; }
+  RenderObject* previousSibling() const { return previous_; }
+  // Takes ownership of child, appended last (or before beforeChild).
+  void addChild(RenderObject* child, RenderObject* beforeChild = nullptr);
+  // Unlinks child (the caller owns it again).
+  RenderObject* removeChild(RenderObject* child);
+  // Pre-order walk within stayWithin.
+  RenderObject* nextInPreOrder(const RenderObject* stayWithin = nullptr) const;
+  RenderObject* nextInPreOrderAfterChildren(const RenderObject* stayWithin = nullptr) const;
+
+  virtual bool isRenderView() const { return false; }
+  virtual bool isRenderBlock() const { return false; }
+  virtual bool isRenderInline() const { return false; }
+  virtual bool isText() const { return false; }
+  virtual bool isBR() const { return false; }
+  virtual bool isReplaced() const { return false; }
+  virtual bool isBox() const { return false; }
+  virtual bool isBoxModelObject() const { return false; }
+  // Laid out in a line (inline, inline-block, replaced inline, text).
+  bool isInline() const { return inline_; }
+  void setInline(bool value) { inline_ = value; }
+  bool isPositioned() const {
+    const EPosition p = style_->position();
+    return p == EPosition::Absolute || p == EPosition::Fixed;
+  }
+  bool isRelPositioned() const { return style_->position() == EPosition::Relative; }
+  bool isFloating() const { return style_->floating() != EFloat::None && !isPositioned(); }
+
+  RenderBlock* containingBlock() const;
+  RenderView* view() const;
+  virtual RenderLayer* layer() const { return nullptr; }
+  // The nearest layer at or above this renderer.
+  RenderLayer* enclosingLayer() const;
+
+  // The offset this renderer adds to its children's coordinates.
+  virtual FloatPoint offsetFromContainer() const { return {}; }
+  FloatPoint localToAbsolute(FloatPoint point = {}) const;
+  virtual IntRect absoluteBoundingBoxRect() const;
+
+  bool needsLayout() const { return needsLayout_; }
+  void setNeedsLayout(bool needs) { needsLayout_ = needs; }
+  // Marks this renderer and every ancestor as needing layout.
+  void markContainingBlocksForLayout();
+
+ private:
+  Node* node_;
+  std::shared_ptr<const RenderStyle> style_;
+  std::shared_ptr<const RenderStyle> firstLine_;
+  RenderObject* parent_ = nullptr;
+  RenderObject* firstChild_ = nullptr;
+  RenderObject* lastChild_ = nullptr;
+  RenderObject* previous_ = nullptr;
+  RenderObject* next_ = nullptr;
+  bool inline_ = false;
+  bool needsLayout_ = true;
+};
+
+class RenderBoxModelObject : public RenderObject {
+ public:
+  RenderBoxModelObject(Node* node, std::shared_ptr<const RenderStyle> style);
+  ~RenderBoxModelObject() override;
+  bool isBoxModelObject() const override { return true; }
+  RenderLayer* layer() const override { return layer_.get(); }
+  // Makes or drops the layer as the style asks: the root, positioned,
+  // clipped (overflow other than visible) and translucent boxes get one.
+  void updateLayer();
+  bool requiresLayer() const;
+
+  // Resolved against the containing block's width (percentages).
+  BoxEdges margins() const { return margins_; }
+  void setMargins(BoxEdges margins) { margins_ = margins; }
+  BoxEdges borders() const;
+  BoxEdges padding(float containingWidth) const;
+  // The offset position: relative gives top/left (or -bottom/-right).
+  FloatPoint relativePositionOffset(float containingWidth, float containingHeight) const;
+
+ private:
+  BoxEdges margins_;
+  std::unique_ptr<RenderLayer> layer_;
+};
+
+class RenderBox : public RenderBoxModelObject {
+ public:
+  using RenderBoxModelObject::RenderBoxModelObject;
+  bool isBox() const override { return true; }
+  float x() const { return x_; }
+  float y() const { return y_; }
+  float width() const { return width_; }
+  float height() const { return height_; }
+  void setX(float x) { x_ = x; }
+  void setY(float y) { y_ = y; }
+  void setWidth(float w) { width_ = w; }
+  void setHeight(float h) { height_ = h; }
+  FloatPoint offsetFromContainer() const override;
+  IntRect absoluteBoundingBoxRect() const override;
+  // The relative offset applied at layout (kept for localToAbsolute).
+  void setRelativeOffset(FloatPoint offset) { relative_ = offset; }
+  FloatPoint relativeOffset() const { return relative_; }
+  BoxEdges paddingBox() const { return padding_; }
+  void setPaddingBox(BoxEdges padding) { padding_ = padding; }
+  float contentWidth() const {
+    const BoxEdges b = borders();
+    return width_ - b.left - b.right - padding_.left - padding_.right;
+  }
+
+ private:
+  float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+  FloatPoint relative_;
+  BoxEdges padding_;
+};
+
+// Converts a length against a base (percentages) with a fallback for auto.
+float valueForLength(const Length& length, float base, float autoValue = 0);
+IntRect enclosingIntRect(float x, float y, float width, float height);
+
+}  // namespace WebCore

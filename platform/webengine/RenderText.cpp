@@ -1,0 +1,135 @@
+#include "platform/webengine/RenderText.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/webengine/RenderBlock.h"
+
+namespace WebCore {
+
+RootInlineBox* InlineBox::root() const {
+  const InlineBox* box = this;
+  while (box->parent_) box = box->parent_;
+  return static_cast<RootInlineBox*>(const_cast<InlineBox*>(box));
+}
+
+bool InlineBox::isFirstLineStyle() const {
+  return root()->isFirstLine();
+}
+
+RootInlineBox::RootInlineBox(RenderBlock* block) : InlineFlowBox(block) {}
+
+RenderBlock* RootInlineBox::block() const {
+  return static_cast<RenderBlock*>(renderer());
+}
+
+RenderText::RenderText(Node* node, std::shared_ptr<const RenderStyle> style, String original,
+                       unsigned domStart)
+    : RenderObject(node, std::move(style)), original_(std::move(original)), domStart_(domStart) {
+  setInline(true);
+}
+
+void RenderText::setCollapsedText(String text, std::vector<unsigned> domOffsets) {
+  text_ = std::move(text);
+  domOffsets_ = std::move(domOffsets);
+}
+
+void RenderText::appendTextBox(InlineTextBox* box) {
+  if (last_)
+    last_->setNextTextBox(box);
+  else
+    first_ = box;
+  last_ = box;
+}
+
+IntRect RenderText::linesBoundingBox() const {
+  if (!first_) return {};
+  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+  for (InlineTextBox* b = first_; b; b = b->nextTextBox()) {
+    left = std::min(left, b->x());
+    top = std::min(top, b->y());
+    right = std::max(right, b->x() + b->logicalWidth());
+    bottom = std::max(bottom, b->y() + b->logicalHeight());
+  }
+  return enclosingIntRect(left, top, right - left, bottom - top);
+}
+
+IntRect RenderText::absoluteBoundingBoxRect() const {
+  const IntRect box = linesBoundingBox();
+  const FloatPoint p = parent() ? parent()->localToAbsolute({float(box.x), float(box.y)})
+                                : FloatPoint{float(box.x), float(box.y)};
+  return {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), box.width,
+          box.height};
+}
+
+IntRect RenderInline::linesBoundingBox() const {
+  if (boxes_.empty()) return {};
+  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+  for (InlineFlowBox* b : boxes_) {
+    left = std::min(left, b->x());
+    top = std::min(top, b->y());
+    right = std::max(right, b->x() + b->logicalWidth());
+    bottom = std::max(bottom, b->y() + b->logicalHeight());
+  }
+  return enclosingIntRect(left, top, right - left, bottom - top);
+}
+
+FloatPoint RenderInline::offsetFromContainer() const {
+  const RenderBlock* block = containingBlock();
+  const float w = block ? block->contentWidth() : 0;
+  return relativePositionOffset(w, -1);
+}
+
+IntRect RenderInline::absoluteBoundingBoxRect() const {
+  const IntRect box = linesBoundingBox();
+  const FloatPoint p = localToAbsolute({float(box.x), float(box.y)});
+  return {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), box.width,
+          box.height};
+}
+
+RenderReplaced::RenderReplaced(Node* node, std::shared_ptr<const RenderStyle> style,
+                               float intrinsicWidth, float intrinsicHeight)
+    : RenderBox(node, std::move(style)),
+      intrinsicWidth_(intrinsicWidth),
+      intrinsicHeight_(intrinsicHeight) {}
+
+void RenderReplaced::layoutReplaced(float containingWidth, float containingHeight) {
+  const RenderStyle& s = style();
+  const BoxEdges b = borders();
+  const BoxEdges p = padding(containingWidth);
+  setPaddingBox(p);
+  const Length& w = s.length(CSSPropertyWidth);
+  const Length& h = s.length(CSSPropertyHeight);
+  const bool heightKnown = h.isFixed() || (h.isPercent() && containingHeight >= 0);
+  float width = valueForLength(w, containingWidth, -1);
+  float height = heightKnown ? valueForLength(h, containingHeight, -1) : -1;
+  if (width < 0 && height < 0) {
+    width = intrinsicWidth_;
+    height = intrinsicHeight_;
+  } else if (width < 0) {
+    width = intrinsicHeight_ > 0 ? height * intrinsicWidth_ / intrinsicHeight_ : intrinsicWidth_;
+  } else if (height < 0) {
+    height = intrinsicWidth_ > 0 ? width * intrinsicHeight_ / intrinsicWidth_ : intrinsicHeight_;
+  }
+  const Length& maxW = s.length(CSSPropertyMaxWidth);
+  if (maxW.type == Length::Fixed || maxW.type == Length::Percent) {
+    const float limit = valueForLength(maxW, containingWidth);
+    if (width > limit) {
+      if (h.isAuto() && width > 0) height = height * limit / width;
+      width = limit;
+    }
+  }
+  setMargins({valueForLength(s.length(CSSPropertyMarginTop), containingWidth),
+              valueForLength(s.length(CSSPropertyMarginRight), containingWidth),
+              valueForLength(s.length(CSSPropertyMarginBottom), containingWidth),
+              valueForLength(s.length(CSSPropertyMarginLeft), containingWidth)});
+  setWidth(std::max(0.0f, width) + b.left + b.right + p.left + p.right);
+  setHeight(std::max(0.0f, height) + b.top + b.bottom + p.top + p.bottom);
+  setNeedsLayout(false);
+}
+
+FloatPoint RenderReplaced::offsetFromContainer() const {
+  return RenderBox::offsetFromContainer();
+}
+
+}  // namespace WebCore

@@ -1,0 +1,64 @@
+// Text in the render tree: the text of a DOM text node (or of generated
+// content, or a first-letter fragment) after white-space processing, with
+// the map back to the node's offsets, its shaping and its line boxes.
+// RenderBR is a forced line break.
+#pragma once
+
+#include <vector>
+
+#include "platform/webengine/EngineString.h"
+#include "platform/webengine/InlineBox.h"
+#include "platform/webengine/TextShaper.h"
+
+namespace WebCore {
+
+class RenderText : public RenderObject {
+ public:
+  // original: the node's text (or the generated text); domStart: where it
+  // begins in the node's data (a first-letter remainder starts after the
+  // letter).
+  RenderText(Node* node, std::shared_ptr<const RenderStyle> style, String original,
+             unsigned domStart = 0);
+  const char* renderName() const override { return "RenderText"; }
+  bool isText() const override { return true; }
+
+  const String& originalText() const { return original_; }
+  // The text as laid out (collapsed), and for each unit its offset in the
+  // node's data.
+  const String& text() const { return text_; }
+  const std::vector<unsigned>& domOffsets() const { return domOffsets_; }
+  void setCollapsedText(String text, std::vector<unsigned> domOffsets);
+  unsigned domStart() const { return domStart_; }
+  // A first-letter fragment.
+  bool isFirstLetterFragment() const { return firstLetter_; }
+  void setFirstLetterFragment(bool f) { firstLetter_ = f; }
+
+  ShapedText& shaped() { return shaped_; }
+  const ShapedText& shaped() const { return shaped_; }
+
+  InlineTextBox* firstTextBox() const { return first_; }
+  void clearTextBoxes() { first_ = last_ = nullptr; }
+  void appendTextBox(InlineTextBox* box);
+  IntRect linesBoundingBox() const;
+  IntRect absoluteBoundingBoxRect() const override;
+
+ private:
+  String original_;
+  String text_;
+  std::vector<unsigned> domOffsets_;
+  unsigned domStart_;
+  bool firstLetter_ = false;
+  ShapedText shaped_;
+  InlineTextBox* first_ = nullptr;
+  InlineTextBox* last_ = nullptr;
+};
+
+class RenderBR final : public RenderText {
+ public:
+  RenderBR(Node* node, std::shared_ptr<const RenderStyle> style)
+      : RenderText(node, std::move(style), u"\n") {}
+  const char* renderName() const override { return "RenderBR"; }
+  bool isBR() const override { return true; }
+};
+
+}  // namespace WebCore

@@ -1,0 +1,291 @@
+#include "platform/webengine/RenderTreeBuilder.h"
+
+#include <unicode/uchar.h>
+
+#include <vector>
+
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/HookPoints.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderText.h"
+#include "platform/webengine/StyleResolver.h"
+
+namespace WebCore {
+
+namespace {
+
+bool isInlineLevel(EDisplay d) {
+  return d == EDisplay::Inline || d == EDisplay::InlineBlock || d == EDisplay::InlineTable ||
+         d == EDisplay::InlineFlex || d == EDisplay::InlineGrid || d == EDisplay::InlineBox ||
+         d == EDisplay::Ruby || d == EDisplay::RubyText;
+}
+
+float attributeSize(const Element& element, std::u16string_view name) {
+  const std::string value = toUTF8(element.getAttribute(name));
+  char* end = nullptr;
+  const double n = std::strtod(value.c_str(), &end);
+  return end != value.c_str() && n > 0 && n < 100000 ? static_cast<float>(n) : 0;
+}
+
+class Builder {
+ public:
+  Builder(Document& document, StyleResolver& resolver) : document_(document), resolver_(resolver) {}
+
+  RenderObject* createRenderer(Element& element, const std::shared_ptr<const RenderStyle>& style) {
+    const EDisplay display = style->display();
+    const bool outOfFlow = style->position() == EPosition::Absolute ||
+                           style->position() == EPosition::Fixed ||
+                           style->floating() != EFloat::None;
+    const bool inlineLevel = isInlineLevel(display) && !outOfFlow;
+    RenderObject* renderer;
+    if (element.hasTagName(u"img")) {
+      renderer = new RenderReplaced(&element, style, attributeSize(element, u"width"),
+                                    attributeSize(element, u"height"));
+    } else if (element.hasTagName(u"br")) {
+      renderer = new RenderBR(&element, style);
+    } else if (inlineLevel && (display == EDisplay::Inline || display == EDisplay::Ruby ||
+                               display == EDisplay::RubyText)) {
+      renderer = new RenderInline(&element, style);
+    } else {
+      renderer = new RenderBlock(&element, style);
+    }
+    renderer->setInline(inlineLevel || renderer->isBR());
+    return renderer;
+  }
+
+  // ::before and ::after: their string content as a text inside a box of
+  // the pseudo-element's style.
+  void addGenerated(Element& element, RenderObject* parent, PseudoId pseudo) {
+    std::shared_ptr<const RenderStyle> style = resolver_.styleForElement(&element, pseudo);
+    if (!style || style->display() == EDisplay::None) return;
+    const CSSValue* content = style->component(CSSPropertyContent);
+    if (!content) return;
+    String text;
+    auto add = [&](const CSSValue& v) {
+      if (v.kind == CSSValue::String) text += v.text;
+    };
+    if (content->kind == CSSValue::List)
+      for (const CSSValue& v : content->items) add(v);
+    else
+      add(*content);
+    if (text.empty()) return;
+    RenderObject* box;
+    if (isInlineLevel(style->display()))
+      box = new RenderInline(nullptr, style);
+    else
+      box = new RenderBlock(nullptr, style);
+    box->setInline(isInlineLevel(style->display()));
+    box->addChild(new RenderText(nullptr, style, text));
+    if (pseudo == PseudoId::Before)
+      parent->addChild(box, parent->firstChild());
+    else
+      parent->addChild(box);
+    ++count_;
+  }
+
+  std::unique_ptr<RenderView> build(FrameView* view) {
+    auto viewStyle = RenderStyle::createInitial(static_cast<float>(document_.defaultFontSize()));
+    auto root = std::make_unique<RenderView>(&document_, viewStyle, view);
+    struct Item {
+      Node* node;
+      RenderObject* parent;
+      int depth;
+      std::shared_ptr<const RenderStyle> parentStyle;
+      Element* after = nullptr;  // an end marker: add this element's ::after
+    };
+    std::vector<Item> stack;
+    for (Node* c = document_.lastChild(); c; c = c->previousSibling())
+      stack.push_back({c, root.get(), 1, viewStyle});
+    while (!stack.empty()) {
+      Item item = stack.back();
+      stack.pop_back();
+      if (count_ >= kMaxRenderers) break;
+      Node* node = item.node;
+      if (!node) {
+        addGenerated(*item.after, item.parent, PseudoId::After);
+        continue;
+      }
+      if (node->isTextNode()) {
+        const String& data = static_cast<CharacterData*>(node)->data();
+        if (data.empty() || item.parent->isReplaced()) continue;
+        String shown =
+            data.size() > kMaxLaidOutTextUnits ? data.substr(0, kMaxLaidOutTextUnits) : data;
+        item.parent->addChild(new RenderText(node, item.parentStyle, std::move(shown)));
+        ++count_;
+        continue;
+      }
+      Element* element = toElement(node);
+      if (!element) continue;
+      std::shared_ptr<const RenderStyle> style = resolver_.styleForElement(element);
+      if (!style || style->display() == EDisplay::None) continue;
+      if (element->hasTagName(u"head") || element->hasTagName(u"script") ||
+          element->hasTagName(u"style") || element->hasTagName(u"title"))
+        continue;
+      RenderObject* parent = item.parent;
+      RenderObject* renderer = nullptr;
+      if (style->display() != EDisplay::Contents) {
+        renderer = createRenderer(*element, style);
+        parent->addChild(renderer);
+        ++count_;
+        if (renderer->isBoxModelObject())
+          static_cast<RenderBoxModelObject*>(renderer)->updateLayer();
+        if (renderer->isRenderBlock()) {
+          if (auto firstLine = resolver_.styleForElement(element, PseudoId::FirstLine))
+            static_cast<RenderBlock*>(renderer)->setFirstLineBlockStyle(firstLine);
+          if (auto firstLetter = resolver_.styleForElement(element, PseudoId::FirstLetter))
+            firstLetters_.push_back({static_cast<RenderBlock*>(renderer), firstLetter});
+        }
+        if (renderer->isReplaced() || renderer->isBR()) continue;
+      }
+      RenderObject* childParent = renderer ? renderer : parent;
+      // Too deep: the children attach to the ancestor at the limit instead.
+      const int depth = item.depth + 1;
+      RenderObject* target = depth > kMaxRenderDepth ? parent : childParent;
+      if (renderer) {
+        addGenerated(*element, renderer, PseudoId::Before);
+        stack.push_back({nullptr, renderer, 0, nullptr, element});
+      }
+      for (Node* c = element->lastChild(); c; c = c->previousSibling())
+        stack.push_back({c, target, std::min(depth, kMaxRenderDepth + 1), style});
+    }
+    for (auto& [block, style] : firstLetters_) createFirstLetter(block, style);
+    fixUp(root.get());
+    root->setRendererCount(count_);
+    return root;
+  }
+
+  // The first letter of a block's first text (with the punctuation around
+  // it) becomes a fragment inside a box of the ::first-letter style.
+  void createFirstLetter(RenderBlock* block, const std::shared_ptr<const RenderStyle>& style) {
+    RenderObject* o = block->firstChild();
+    while (o && !o->isText()) {
+      if (o->isRenderBlock() && o->isInline()) return;
+      if (o->isReplaced() || o->isBR()) return;
+      o = o->nextInPreOrder(block);
+    }
+    if (!o || o->isBR()) return;
+    RenderText* text = static_cast<RenderText*>(o);
+    const String& s = text->originalText();
+    unsigned i = 0;
+    while (i < s.size() && u_isUWhiteSpace(s[i])) ++i;
+    const unsigned begin = i;
+    while (i < s.size() && u_ispunct(s[i])) ++i;
+    if (i < s.size() && !u_isUWhiteSpace(s[i])) i += U16_IS_LEAD(s[i]) && i + 1 < s.size() ? 2 : 1;
+    while (i < s.size() && u_ispunct(s[i])) ++i;
+    if (i == begin) return;
+    if (RenderHelper* hook = document_.renderHelper()) {
+      StringImpl impl(s);
+      hook->RenderBlockFirstLetterProcess(&impl, static_cast<int>(begin),
+                                          static_cast<int>(i - begin),
+                                          const_cast<RenderStyle*>(style.get()));
+    }
+    RenderObject* parent = text->parent();
+    auto* letterBox = new RenderInline(nullptr, style);
+    letterBox->setInline(true);
+    auto* letter = new RenderText(text->node(), style, s.substr(0, i), 0);
+    letter->setFirstLetterFragment(true);
+    letterBox->addChild(letter);
+    parent->addChild(letterBox, text);
+    auto* rest = new RenderText(text->node(), text->stylePtr(), s.substr(i), i);
+    parent->addChild(rest, text);
+    delete parent->removeChild(text);
+    count_ += 2;
+  }
+
+  static bool isCollapsibleWhitespaceText(const RenderObject* o) {
+    if (!o->isText() || o->isBR()) return false;
+    const EWhiteSpace ws = o->style().whiteSpace();
+    if (ws == EWhiteSpace::Pre || ws == EWhiteSpace::PreWrap || ws == EWhiteSpace::BreakSpaces)
+      return false;
+    for (UChar c : static_cast<const RenderText*>(o)->originalText())
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
+    return true;
+  }
+
+  static bool isBlockLevel(const RenderObject* o) { return !o->isInline(); }
+
+  // Inline boxes that hold blocks become blocks; blocks with both kinds of
+  // children wrap each run of inline children in an anonymous block.
+  void fixUp(RenderView* root) {
+    std::vector<RenderObject*> order;
+    for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) order.push_back(o);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      RenderObject* o = *it;
+      if (o->isRenderInline()) {
+        bool hasBlock = false;
+        for (RenderObject* c = o->firstChild(); c && !hasBlock; c = c->nextSibling())
+          hasBlock = isBlockLevel(c);
+        if (hasBlock) *it = o = convertToBlock(static_cast<RenderInline*>(o));
+      }
+      if (!o->isRenderBlock()) continue;
+      RenderBlock* block = static_cast<RenderBlock*>(o);
+      bool anyBlock = false, anyInline = false;
+      for (RenderObject* c = block->firstChild(); c; c = c->nextSibling()) {
+        if (isBlockLevel(c))
+          anyBlock = true;
+        else if (!isCollapsibleWhitespaceText(c))
+          anyInline = true;
+      }
+      block->setChildrenInline(!anyBlock);
+      if (!anyBlock) continue;
+      for (RenderObject* c = block->firstChild(); c;) {
+        if (isBlockLevel(c)) {
+          c = c->nextSibling();
+          continue;
+        }
+        RenderObject* runEnd = c;
+        bool content = false;
+        while (runEnd && !isBlockLevel(runEnd)) {
+          content |= !isCollapsibleWhitespaceText(runEnd);
+          runEnd = runEnd->nextSibling();
+        }
+        if (!content || !anyInline) {
+          while (c != runEnd) {
+            RenderObject* next = c->nextSibling();
+            delete block->removeChild(c);
+            c = next;
+          }
+          continue;
+        }
+        auto anonymousStyle = RenderStyle::createInheriting(block->style());
+        auto* anonymous = new RenderBlock(nullptr, std::move(anonymousStyle));
+        block->addChild(anonymous, c);
+        while (c != runEnd) {
+          RenderObject* next = c->nextSibling();
+          anonymous->addChild(block->removeChild(c));
+          c = next;
+        }
+        anonymous->setChildrenInline(true);
+        ++count_;
+      }
+    }
+  }
+
+  RenderObject* convertToBlock(RenderInline* inlineBox) {
+    RenderObject* parent = inlineBox->parent();
+    auto* block = new RenderBlock(inlineBox->node(), inlineBox->stylePtr());
+    block->setInline(false);
+    while (RenderObject* c = inlineBox->firstChild()) block->addChild(inlineBox->removeChild(c));
+    parent->addChild(block, inlineBox);
+    delete parent->removeChild(inlineBox);
+    block->updateLayer();
+    return block;
+  }
+
+ private:
+  Document& document_;
+  StyleResolver& resolver_;
+  size_t count_ = 0;
+  std::vector<std::pair<RenderBlock*, std::shared_ptr<const RenderStyle>>> firstLetters_;
+};
+
+}  // namespace
+
+std::unique_ptr<RenderView> buildRenderTree(Document& document, FrameView* view) {
+  Builder builder(document, document.styleResolver());
+  return builder.build(view);
+}
+
+}  // namespace WebCore

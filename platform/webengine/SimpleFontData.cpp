@@ -1,0 +1,131 @@
+#include "platform/webengine/SimpleFontData.h"
+
+#include <hb.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
+#include "platform/webengine/HookInterfaces.h"
+#include "platform/webengine/WebKitExtension.h"
+
+namespace WebCore {
+
+namespace {
+
+// Pango's HarfBuzz fonts are scaled to the pixel size times this.
+constexpr float kHbUnitsPerPixel = PANGO_SCALE;
+
+}  // namespace
+
+FontPlatformData::FontPlatformData(PangoFont* font, float size, bool vertical, bool custom)
+    : font_(font), size_(size), vertical_(vertical), custom_(custom) {
+  if (font_) {
+    g_object_ref(font_);
+    scaled_ = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font_));
+    if (scaled_) cairo_scaled_font_reference(scaled_);
+  }
+}
+
+FontPlatformData::FontPlatformData(const FontPlatformData& other) {
+  *this = other;
+}
+
+FontPlatformData& FontPlatformData::operator=(const FontPlatformData& other) {
+  if (this == &other) return *this;
+  release();
+  font_ = other.font_;
+  scaled_ = other.scaled_;
+  size_ = other.size_;
+  vertical_ = other.vertical_;
+  custom_ = other.custom_;
+  if (font_) g_object_ref(font_);
+  if (scaled_) cairo_scaled_font_reference(scaled_);
+  return *this;
+}
+
+FontPlatformData::~FontPlatformData() {
+  release();
+}
+
+void FontPlatformData::release() {
+  if (scaled_) cairo_scaled_font_destroy(scaled_);
+  if (font_) g_object_unref(font_);
+  scaled_ = nullptr;
+  font_ = nullptr;
+}
+
+SimpleFontData::SimpleFontData(const FontPlatformData& data) : platform_(data) {
+  initMetrics();
+  FontHelper* hook = staticFontHelper();
+  if (hook && platform_.scaledFont()) {
+    cairo_text_extents_t text{};
+    cairo_font_extents_t font{};
+    cairo_scaled_font_extents(platform_.scaledFont(), &font);
+    hook->SimpleFontDataPreProcess(platform_, &text, &metrics_);
+    hook->SimpleFontDataProcess(this, &font);
+  }
+}
+
+SimpleFontData::~SimpleFontData() {
+  if (pangoFont_) g_object_unref(pangoFont_);
+}
+
+void SimpleFontData::setPangoFont(PangoFont* font) {
+  if (font) g_object_ref(font);
+  if (pangoFont_) g_object_unref(pangoFont_);
+  pangoFont_ = font;
+}
+
+void SimpleFontData::initMetrics() {
+  hb_font_t* hb = platform_.font() ? pango_font_get_hb_font(platform_.font()) : nullptr;
+  if (!hb) {
+    metrics_.ascent = static_cast<int>(std::lround(platform_.size() * 0.8f));
+    metrics_.descent = static_cast<int>(std::lround(platform_.size() * 0.2f));
+    return;
+  }
+  hb_font_extents_t extents{};
+  hb_font_get_h_extents(hb, &extents);
+  metrics_.floatAscent = extents.ascender / kHbUnitsPerPixel;
+  metrics_.floatDescent = -extents.descender / kHbUnitsPerPixel;
+  metrics_.ascent = static_cast<int>(std::lround(metrics_.floatAscent));
+  metrics_.descent = static_cast<int>(std::lround(metrics_.floatDescent));
+  metrics_.lineGap = static_cast<int>(std::lround(extents.line_gap / kHbUnitsPerPixel));
+  const Glyph x = glyphForCharacter('x');
+  metrics_.xHeight = x ? -platformBoundsForGlyph(x).y : metrics_.ascent * 0.56f;
+  metrics_.capHeight = metrics_.ascent;
+  spaceGlyph_ = glyphForCharacter(' ');
+  zeroWidthSpaceGlyph_ = glyphForCharacter(0x200B);
+  spaceWidth_ = spaceGlyph_ ? platformWidthForGlyph(spaceGlyph_) : platform_.size() / 4;
+}
+
+Glyph SimpleFontData::glyphForCharacter(int character) const {
+  hb_font_t* hb = platform_.font() ? pango_font_get_hb_font(platform_.font()) : nullptr;
+  hb_codepoint_t glyph = 0;
+  if (!hb || !hb_font_get_nominal_glyph(hb, static_cast<hb_codepoint_t>(character), &glyph))
+    return 0;
+  return glyph > 0xFFFF ? 0 : static_cast<Glyph>(glyph);
+}
+
+float SimpleFontData::platformWidthForGlyph(Glyph glyph) const {
+  hb_font_t* hb = platform_.font() ? pango_font_get_hb_font(platform_.font()) : nullptr;
+  if (!hb) return 0;
+  return hb_font_get_glyph_h_advance(hb, glyph) / kHbUnitsPerPixel;
+}
+
+FloatRect SimpleFontData::platformBoundsForGlyph(Glyph glyph) const {
+  hb_font_t* hb = platform_.font() ? pango_font_get_hb_font(platform_.font()) : nullptr;
+  hb_glyph_extents_t e{};
+  if (!hb || !hb_font_get_glyph_extents(hb, glyph, &e)) return {};
+  // HarfBuzz's y grows upwards; ours downwards from the baseline.
+  return {e.x_bearing / kHbUnitsPerPixel, -e.y_bearing / kHbUnitsPerPixel,
+          e.width / kHbUnitsPerPixel, -e.height / kHbUnitsPerPixel};
+}
+
+float SimpleFontData::widthForGlyph(Glyph glyph) const {
+  if (const float* known = widths_.find(glyph); known && *known >= 0) return *known;
+  const float width = platformWidthForGlyph(glyph);
+  widths_.set(glyph, width);
+  return width;
+}
+
+}  // namespace WebCore

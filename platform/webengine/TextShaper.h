@@ -1,0 +1,42 @@
+// Text as the line layout measures it: Pango itemises a text by script,
+// font (per-character fallback) and bidi level; items in simple scripts are
+// measured cluster by cluster through WidthIterator (the font hook sees
+// every glyph), the others are shaped whole (contextual forms, marks,
+// reordering). Break opportunities come from Pango's line-break analysis.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/webengine/Font.h"
+
+class LanguageOptions;
+
+namespace WebCore {
+
+struct ShapedText {
+  // Per UTF-16 unit: the width it adds (a cluster's on its first unit),
+  // the font that draws it, its bidi level and whether it went through the
+  // complex path.
+  std::vector<float> advances;
+  std::vector<const SimpleFontData*> fonts;
+  std::vector<uint8_t> levels;
+  std::vector<uint8_t> complex;
+  float width(unsigned from, unsigned to) const;
+};
+
+// Shapes text in font; rtl is the paragraph's base direction.
+ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
+                     const LanguageOptions* options);
+
+// Line-break opportunities of a paragraph: result[i] is 1 when a line may
+// break before unit i, 2 when it must (after a forced break); size + 1
+// entries.
+std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text);
+
+// Whether any unit of the text has an odd (right-to-left) bidi level for
+// the base direction.
+bool hasRightToLeft(std::u16string_view text, bool rtl);
+
+}  // namespace WebCore

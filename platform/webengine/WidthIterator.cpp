@@ -1,0 +1,103 @@
+#include "platform/webengine/WidthIterator.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/utf16.h>
+
+#include "platform/webengine/HookInterfaces.h"
+#include "platform/webengine/WebKitExtension.h"
+
+namespace WebCore {
+
+bool isExpansionOpportunity(int c) {
+  if (c == ' ' || c == '\t' || c == 0xA0) return true;
+  FontHelper* hook = staticFontHelper();
+  return hook ? hook->CJKPreProcess(c) : Font::isCJKIdeographOrSymbol(c);
+}
+
+unsigned WidthIterator::expansionOpportunityCount(const UChar* characters, unsigned length) {
+  unsigned count = 0;
+  for (unsigned i = 0; i < length;) {
+    UChar32 c;
+    U16_NEXT(characters, i, length, c);
+    if (isExpansionOpportunity(c)) ++count;
+  }
+  return count;
+}
+
+int WidthIterator::normalizeVoicingMarks(const UChar* characters, unsigned length, unsigned index) {
+  if (index + 1 < length) {
+    const UChar mark = characters[index + 1];
+    if (mark == 0x3099 || mark == 0x309A) {
+      UErrorCode status = U_ZERO_ERROR;
+      const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+      if (U_SUCCESS(status)) {
+        const UChar32 composed = nfc->composePair(characters[index], mark);
+        if (composed >= 0) return composed;
+      }
+    }
+  }
+  return characters[index];
+}
+
+WidthIterator::WidthIterator(const Font* font, const TextRun& run, const LanguageOptions* options)
+    : font_(font), run_(run), options_(options), unitWidths_(run.length, 0.0f) {
+  if (run.expansion > 0) {
+    const unsigned opportunities = expansionOpportunityCount(run.characters, run.length);
+    if (opportunities) expansionPerOpportunity_ = run.expansion / opportunities;
+    expansionLeft_ = run.expansion;
+  }
+}
+
+void WidthIterator::advance(unsigned offset, GlyphBuffer* buffer) {
+  if (offset > run_.length) offset = run_.length;
+  FontHelper* hook = staticFontHelper();
+  while (current_ < offset) {
+    // A cluster: one character (a composed kana with its voicing mark)
+    // and the combining marks after it.
+    unsigned next = current_;
+    UChar32 c;
+    U16_NEXT(run_.characters, next, run_.length, c);
+    const int normalized = normalizeVoicingMarks(run_.characters, run_.length, current_);
+    if (normalized != c) c = normalized, ++next;
+    while (next < run_.length) {
+      unsigned probe = next;
+      UChar32 mark;
+      U16_NEXT(run_.characters, probe, run_.length, mark);
+      if (!u_getCombiningClass(mark)) break;
+      next = probe;
+    }
+    const unsigned clusterLength = next - current_;
+    const SimpleFontData* data = font_->fontDataForCharacter(c);
+    Glyph glyph = data->glyphForCharacter(c);
+    if (c == '\t' && !run_.allowTabs) glyph = data->spaceGlyph();
+    float width = hook ? hook->SimpleFontDataWidth(data, c, glyph) : data->widthForGlyph(glyph);
+    if (c == '\t' && run_.allowTabs) width = data->spaceWidth() * 8;
+    if (width > 0 || c == ' ') width += font_->letterSpacing();
+    if (c == ' ' || c == 0xA0) width += font_->wordSpacing();
+    float collapsedBefore = 0;
+    if (hook)
+      hook->ProcessCollapsing(this, c, static_cast<int>(current_), clusterLength, buffer, data,
+                              width, collapsedBefore, options_);
+    (void)collapsedBefore;  // the hook has put it into width already
+    if (expansionPerOpportunity_ > 0 && isExpansionOpportunity(c)) {
+      const bool last = next >= run_.length;
+      if (last && hook) {
+        float w = width;
+        hook->ProcessExpansion(run_.characters, current_, run_.length, expansionPerOpportunity_,
+                               expansionLeft_, afterExpansion_, w, buffer);
+        width = w;
+      } else if (expansionLeft_ > 0) {
+        const float share = std::min(expansionPerOpportunity_, expansionLeft_);
+        width += share;
+        expansionLeft_ -= share;
+      }
+    }
+    if (buffer) buffer->add(glyph, data, width);
+    unitWidths_[current_] += width;
+    runWidthSoFar_ += width;
+    precedingLength_ = U16_IS_LEAD(run_.characters[current_]) ? 2 : 1;
+    current_ = next;
+  }
+}
+
+}  // namespace WebCore

@@ -1,0 +1,56 @@
+// The simple text path: walks a run character by character (a base and its
+// combining marks form one cluster), takes each glyph's advance through the
+// font hook (SimpleFontDataWidth), lets the hook collapse space around CJK
+// punctuation (ProcessCollapsing) and hands out justification space at each
+// expansion opportunity (spaces and ideographs, ProcessExpansion for the
+// last one). Letter and word spacing are added per cluster.
+#pragma once
+
+#include <vector>
+
+#include "platform/webengine/Font.h"
+
+class LanguageOptions;
+
+namespace WebCore {
+
+class WidthIterator {
+ public:
+  // options: the document's language options for the hook (may be null).
+  WidthIterator(const Font* font, const TextRun& run, const LanguageOptions* options = nullptr);
+
+  // Measures the units up to offset (at most the run's length), appending
+  // the glyphs to buffer when one is given.
+  void advance(unsigned offset, GlyphBuffer* buffer);
+  float runWidthSoFar() const { return runWidthSoFar_; }
+  unsigned currentCharacter() const { return current_; }
+  // The units of the character before the current one (1 or 2).
+  unsigned lengthOfPrecedingCharacter() const { return precedingLength_; }
+  const Font* font() const { return font_; }
+  const TextRun& run() const { return run_; }
+  // The width each unit added (a cluster's width on its first unit).
+  const std::vector<float>& unitWidths() const { return unitWidths_; }
+
+  // Counts the expansion opportunities of a run: spaces, and ideographs
+  // (the font hook's CJKPreProcess).
+  static unsigned expansionOpportunityCount(const UChar* characters, unsigned length);
+  // A kana followed by a combining voicing mark composes to one character
+  // (ICU canonical composition); otherwise the character itself.
+  static int normalizeVoicingMarks(const UChar* characters, unsigned length, unsigned index);
+
+ private:
+  const Font* font_;
+  TextRun run_;
+  const LanguageOptions* options_;
+  unsigned current_ = 0;
+  unsigned precedingLength_ = 0;
+  float runWidthSoFar_ = 0;
+  float expansionPerOpportunity_ = 0;
+  float expansionLeft_ = 0;
+  bool afterExpansion_ = false;
+  std::vector<float> unitWidths_;
+};
+
+bool isExpansionOpportunity(int character);
+
+}  // namespace WebCore

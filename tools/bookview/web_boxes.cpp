@@ -1,0 +1,85 @@
+// bookview web-boxes: the boxes the web engine lays out for an HTML file in
+// a page box of W x H pixels (the document grows as one long column).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "BookFolder.h"
+#include "Subcommands.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderText.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: bookview web-boxes FILE [-w W] [-h H] [-zoom Z]\n");
+  return 2;
+}
+
+bool parseNumber(const char* text, double low, double high, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end != text && !*end && out >= low && out <= high;
+}
+
+void printRect(std::string& out, const WebCore::IntRect& r) {
+  out += std::to_string(r.x) + "\t" + std::to_string(r.y) + "\t" + std::to_string(r.width) + "\t" +
+         std::to_string(r.height) + "\n";
+}
+
+}  // namespace
+
+int bookview_web_boxes(int argc, char** argv) {
+  std::string file;
+  double width = 600, height = 800, zoom = 1;
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (!std::strcmp(argv[i], "-w") && hasValue) {
+      if (!parseNumber(argv[++i], 1, 100000, width)) return usage();
+    } else if (!std::strcmp(argv[i], "-h") && hasValue) {
+      if (!parseNumber(argv[++i], 1, 100000, height)) return usage();
+    } else if (!std::strcmp(argv[i], "-zoom") && hasValue) {
+      if (!parseNumber(argv[++i], 0.05, 20, zoom)) return usage();
+    } else if (file.empty() && argv[i][0] != '-') {
+      file = argv[i];
+    } else {
+      return usage();
+    }
+  }
+  if (file.empty()) return usage();
+  WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-boxes", file, "");
+  if (!document) return 1;
+  WebCore::FrameView view(static_cast<int>(width), static_cast<int>(height));
+  view.setDocument(document.get());
+  view.setTextZoomFactor(static_cast<float>(zoom));
+  view.layout();
+  WebCore::RenderView* root = view.renderView();
+  if (!root) return 0;
+  std::string out;
+  for (WebCore::RenderObject* o = root->firstChild(); o; o = o->nextInPreOrder(root)) {
+    WebCore::Node* node = o->node();
+    if (!node) continue;
+    const int index = document->nodeAbsIndex(node);
+    out += "box\t" + std::to_string(index) + "\t" + WebCore::toUTF8(node->nodeName()) + "\t";
+    printRect(out, o->absoluteBoundingBoxRect());
+    if (!o->isText() || o->isBR()) continue;
+    const auto* text = static_cast<const WebCore::RenderText*>(o);
+    const WebCore::FloatPoint origin = o->parent()->localToAbsolute();
+    for (const WebCore::InlineTextBox* box = text->firstTextBox(); box; box = box->nextTextBox()) {
+      const auto& offsets = text->domOffsets();
+      if (box->start() >= offsets.size() || !box->len()) continue;
+      const unsigned start = offsets[box->start()];
+      const unsigned last =
+          offsets[std::min<size_t>(box->start() + box->len(), offsets.size()) - 1];
+      out += "line\t" + std::to_string(index) + "\t" + std::to_string(start) + "\t" +
+             std::to_string(last + 1 - start) + "\t";
+      printRect(out, WebCore::enclosingIntRect(origin.x + box->x(), origin.y + box->y(),
+                                               box->logicalWidth(), box->logicalHeight()));
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
