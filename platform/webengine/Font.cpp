@@ -18,6 +18,7 @@ FontDescription FontDescription::fromStyle(const RenderStyle& style) {
   d.weight = style.fontWeight();
   d.italic = style.fontStyle() != EFontStyle::Normal;
   d.vertical = !style.isHorizontalWritingMode();
+  d.smallCaps = style.smallCaps();
   const Length& letter = style.length(CSSPropertyLetterSpacing);
   const Length& word = style.length(CSSPropertyWordSpacing);
   d.letterSpacing = letter.isFixed() ? letter.value : 0;

@@ -22,6 +22,7 @@ struct FontDescription {
   int weight = 400;
   bool italic = false;
   bool vertical = false;
+  bool smallCaps = false;
   float letterSpacing = 0, wordSpacing = 0;
   bool operator==(const FontDescription&) const = default;
   static FontDescription fromStyle(const RenderStyle& style);

@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderText.h"
+#include "platform/webengine/StylePropertySet.h"
+#include "platform/webengine/StyleResolver.h"
 
 namespace WebCore {
 
@@ -28,7 +31,33 @@ float minMaxClamp(float content, const RenderStyle& s, CSSPropertyID minId, CSSP
   return content;
 }
 
+// Whether the margin on one side is a quirky one: quirks mode, an element
+// whose user-agent margin is quirky, and no author declaration of it.
+bool hasQuirkyMargin(const RenderObject& o, CSSPropertyID side) {
+  Element* element =
+      o.node() && o.node()->isElementNode() ? static_cast<Element*>(o.node()) : nullptr;
+  if (!element || !element->document()->inQuirksMode() || !element->isHTMLElement()) return false;
+  static const char16_t* const kQuirky[] = {
+      u"p",  u"h1",         u"h2",  u"h3",   u"h4",     u"h5",      u"h6",  u"ul", u"ol",
+      u"dl", u"blockquote", u"dir", u"menu", u"figure", u"listing", u"pre", u"xmp"};
+  bool quirky = false;
+  for (const char16_t* tag : kQuirky) quirky |= element->hasTagName(tag);
+  if (!quirky) return false;
+  if (const StylePropertySet* inlineStyle = element->inlineStyle())
+    if (inlineStyle->find(side)) return false;
+  for (StyleRule* rule : element->document()->styleResolver().matchedRules(element))
+    if (rule->properties() && rule->properties()->find(side)) return false;
+  return true;
+}
+
 }  // namespace
+
+bool RenderBlock::isQuirkyContainer() const {
+  const Element* element =
+      node() && node()->isElementNode() ? static_cast<const Element*>(node()) : nullptr;
+  return element && element->document()->inQuirksMode() &&
+         (element->hasTagName(u"body") || element->hasTagName(u"td") || element->hasTagName(u"th"));
+}
 
 RenderBlock::RenderBlock(Node* node, std::shared_ptr<const RenderStyle> style)
     : RenderBox(node, std::move(style)) {}
@@ -195,10 +224,11 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   computeLogicalWidth(cbw);
   const BoxEdges b = borders();
   const BoxEdges p = paddingBox();
-  marginBefore_ = {};
-  marginAfter_ = {};
+  marginBefore_ = marginAfter_ = plainBefore_ = plainAfter_ = {};
   marginBefore_.add(margins().top);
   marginAfter_.add(margins().bottom);
+  if (!hasQuirkyMargin(*this, CSSPropertyMarginTop)) plainBefore_.add(margins().top);
+  if (!hasQuirkyMargin(*this, CSSPropertyMarginBottom)) plainAfter_.add(margins().bottom);
   selfCollapsing_ = false;
   positioned_.clear();
   float height = b.top + p.top;
@@ -216,6 +246,8 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
     selfCollapsing_ = true;
     marginBefore_.add(marginAfter_);
     marginAfter_ = marginBefore_;
+    plainBefore_.add(plainAfter_);
+    plainAfter_ = plainBefore_;
   }
   for (RenderBox* child : positioned_) layoutPositionedChild(child);
   setRelativeOffset(relativePositionOffset(cbw, cbh));
@@ -232,7 +264,8 @@ void RenderBlock::layoutBlockChildren(float& height) {
   const bool bfc = createsBlockFormattingContext();
   const bool canCollapseTop = !bfc && b.top == 0 && p.top == 0;
   const bool canCollapseBottom = !bfc && b.bottom == 0 && p.bottom == 0 && h.isAuto();
-  CollapsedMargin pending;
+  const bool quirkyContainer = isQuirkyContainer();
+  CollapsedMargin pending, plainPending;
   bool atTop = true;
   float y = height;
   for (RenderObject* o = firstChild(); o; o = o->nextSibling()) {
@@ -243,7 +276,7 @@ void RenderBlock::layoutBlockChildren(float& height) {
       positioned_.push_back(box);
       continue;
     }
-    CollapsedMargin before, after;
+    CollapsedMargin before, after, plainBefore, plainAfter;
     bool selfCollapsing = false;
     RenderBox* box = nullptr;
     if (o->isRenderBlock()) {
@@ -251,6 +284,8 @@ void RenderBlock::layoutBlockChildren(float& height) {
       child->layoutBlock(cw, definiteHeight);
       before = child->collapsedMarginBefore();
       after = child->collapsedMarginAfter();
+      plainBefore = child->collapsedMarginBeforeWithoutQuirks();
+      plainAfter = child->collapsedMarginAfterWithoutQuirks();
       selfCollapsing = child->isSelfCollapsing();
       box = child;
     } else if (o->isReplaced()) {
@@ -258,13 +293,18 @@ void RenderBlock::layoutBlockChildren(float& height) {
       child->layoutReplaced(cw, definiteHeight);
       before.add(child->margins().top);
       after.add(child->margins().bottom);
+      plainBefore = before;
+      plainAfter = after;
       box = child;
     } else {
       continue;
     }
     box->setX(contentLeft + box->margins().left);
+    // At the top of the body in quirks mode the quirky margins vanish.
+    if (atTop && quirkyContainer) before = plainBefore;
     if (selfCollapsing) {
       pending.add(before);
+      plainPending.add(plainBefore);
       CollapsedMargin at = pending;
       box->setY(y + (atTop && canCollapseTop ? 0 : at.value()));
       continue;
@@ -272,6 +312,8 @@ void RenderBlock::layoutBlockChildren(float& height) {
     if (atTop && canCollapseTop) {
       marginBefore_.add(pending);
       marginBefore_.add(before);
+      plainBefore_.add(plainPending);
+      plainBefore_.add(plainBefore);
     } else {
       CollapsedMargin m = pending;
       m.add(before);
@@ -281,12 +323,17 @@ void RenderBlock::layoutBlockChildren(float& height) {
     atTop = false;
     y += box->height();
     pending = after;
+    plainPending = plainAfter;
   }
+  // And at its bottom.
+  if (quirkyContainer) pending = plainPending;
   if (atTop && canCollapseTop) {
     marginBefore_.add(pending);
-    if (canCollapseBottom) marginAfter_.add(pending);
+    plainBefore_.add(plainPending);
+    if (canCollapseBottom) marginAfter_.add(pending), plainAfter_.add(plainPending);
   } else if (canCollapseBottom) {
     marginAfter_.add(pending);
+    plainAfter_.add(plainPending);
   } else {
     y += pending.value();
   }

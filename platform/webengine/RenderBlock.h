@@ -53,6 +53,12 @@ class RenderBlock : public RenderBox {
   // The collapsed margins this block hands to its parent.
   const CollapsedMargin& collapsedMarginBefore() const { return marginBefore_; }
   const CollapsedMargin& collapsedMarginAfter() const { return marginAfter_; }
+  // The same without the quirky margins (the user-agent margins of
+  // paragraphs and headings in quirks mode), which vanish at the top and
+  // the bottom of the body and of table cells.
+  const CollapsedMargin& collapsedMarginBeforeWithoutQuirks() const { return plainBefore_; }
+  const CollapsedMargin& collapsedMarginAfterWithoutQuirks() const { return plainAfter_; }
+  bool isQuirkyContainer() const;
   // Collapses through: no height, borders, padding or lines.
   bool isSelfCollapsing() const { return selfCollapsing_; }
 
@@ -84,7 +90,7 @@ class RenderBlock : public RenderBox {
   bool childrenInline_ = true;
   bool selfCollapsing_ = false;
   bool noInFlowContent_ = false;
-  CollapsedMargin marginBefore_, marginAfter_;
+  CollapsedMargin marginBefore_, marginAfter_, plainBefore_, plainAfter_;
   std::vector<std::unique_ptr<RootInlineBox>> lines_;
   std::shared_ptr<const RenderStyle> firstLineBlock_;
   std::vector<RenderBox*> positioned_;

@@ -486,6 +486,18 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     leaf.box = box;
     leaf.run = {o, leaf.start - leaf.item->start, leaf.end - leaf.item->start, leaf.level, box};
   }
+  // Inlines without content on this line still get a box where they are.
+  std::map<InlineFlowBox*, unsigned> emptyAt;
+  for (size_t k = 0; k + 1 < items_.size(); ++k) {
+    const Item& open = items_[k];
+    if (open.kind != ItemKind::Open || items_[k + 1].kind != ItemKind::Close ||
+        items_[k + 1].object != open.object)
+      continue;
+    const bool inside =
+        open.start >= start && (open.start < end || (end == para_.size() && open.start == end));
+    if (!inside || flows.count(open.object)) continue;
+    emptyAt[flowFor(open.object, flowFor)] = open.start;
+  }
   // Which flow boxes hold their inline's start and end edges.
   for (auto& [o, flow] : flows) {
     bool left = false, right = false;
@@ -781,8 +793,17 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     }
     const Extent& e = ext[flow];
     if (flow->children().empty()) {
-      // An empty inline: where its start edge was met.
-      left = right = contentLeft + offset;
+      // An empty inline: where its position falls among the leaves.
+      const unsigned at = emptyAt.count(flow) ? emptyAt[flow] : start;
+      left = contentLeft + offset;
+      for (Leaf* l : order) {
+        if (l->start <= at && at < l->end) {
+          left = l->box->x() + widthOf(l->start, at);
+          break;
+        }
+        if (l->end <= at) left = l->box->x() + l->box->logicalWidth();
+      }
+      right = left;
     }
     if (flow->includeLeftEdge()) left -= b.left + p.left;
     if (flow->includeRightEdge()) right += b.right + p.right;

@@ -28,6 +28,12 @@ IntRect enclosingIntRect(float x, float y, float width, float height) {
   return {left, top, right - left, bottom - top};
 }
 
+IntRect roundedIntRect(float x, float y, float width, float height) {
+  const int left = static_cast<int>(std::lround(x)), top = static_cast<int>(std::lround(y));
+  return {left, top, static_cast<int>(std::lround(x + width)) - left,
+          static_cast<int>(std::lround(y + height)) - top};
+}
+
 RenderObject::RenderObject(Node* node, std::shared_ptr<const RenderStyle> style)
     : node_(node), style_(std::move(style)) {}
 
@@ -210,7 +216,7 @@ FloatPoint RenderBox::offsetFromContainer() const {
 
 IntRect RenderBox::absoluteBoundingBoxRect() const {
   const FloatPoint p = localToAbsolute();
-  return enclosingIntRect(p.x, p.y, width_, height_);
+  return roundedIntRect(p.x, p.y, width_, height_);
 }
 
 }  // namespace WebCore

@@ -168,5 +168,7 @@ class RenderBox : public RenderBoxModelObject {
 // Converts a length against a base (percentages) with a fallback for auto.
 float valueForLength(const Length& length, float base, float autoValue = 0);
 IntRect enclosingIntRect(float x, float y, float width, float height);
+// Each edge rounded to the nearest pixel.
+IntRect roundedIntRect(float x, float y, float width, float height);
 
 }  // namespace WebCore

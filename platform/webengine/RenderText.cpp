@@ -51,14 +51,14 @@ IntRect RenderText::linesBoundingBox() const {
     right = std::max(right, b->x() + b->logicalWidth());
     bottom = std::max(bottom, b->y() + b->logicalHeight());
   }
-  return enclosingIntRect(left, top, right - left, bottom - top);
+  return roundedIntRect(left, top, right - left, bottom - top);
 }
 
 IntRect RenderText::absoluteBoundingBoxRect() const {
   const IntRect box = linesBoundingBox();
   const FloatPoint p = parent() ? parent()->localToAbsolute({float(box.x), float(box.y)})
                                 : FloatPoint{float(box.x), float(box.y)};
-  return {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), box.width,
+  return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)), box.width,
           box.height};
 }
 
@@ -71,7 +71,7 @@ IntRect RenderInline::linesBoundingBox() const {
     right = std::max(right, b->x() + b->logicalWidth());
     bottom = std::max(bottom, b->y() + b->logicalHeight());
   }
-  return enclosingIntRect(left, top, right - left, bottom - top);
+  return roundedIntRect(left, top, right - left, bottom - top);
 }
 
 FloatPoint RenderInline::offsetFromContainer() const {
@@ -83,7 +83,7 @@ FloatPoint RenderInline::offsetFromContainer() const {
 IntRect RenderInline::absoluteBoundingBoxRect() const {
   const IntRect box = linesBoundingBox();
   const FloatPoint p = localToAbsolute({float(box.x), float(box.y)});
-  return {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), box.width,
+  return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)), box.width,
           box.height};
 }
 

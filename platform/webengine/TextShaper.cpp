@@ -1,9 +1,12 @@
 #include "platform/webengine/TextShaper.h"
 
 #include <pango/pangocairo.h>
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "platform/webengine/FontCache.h"
@@ -100,6 +103,25 @@ ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
   out.levels.assign(n, rtl ? 1 : 0);
   out.complex.assign(n, 0);
   if (!n) return out;
+  if (font.fontDescription().smallCaps) {
+    // Small capitals: lower-case letters as capitals of 70 % of the size.
+    String upper(text);
+    std::vector<uint8_t> lower(n, 0);
+    for (unsigned i = 0; i < n; ++i) {
+      const UChar u = static_cast<UChar>(u_toupper(text[i]));
+      if (u != text[i] && !U16_IS_SURROGATE(text[i])) upper[i] = u, lower[i] = 1;
+    }
+    FontDescription big = font.fontDescription();
+    big.smallCaps = false;
+    FontDescription small = big;
+    small.size *= 0.7f;
+    ShapedText capitals = shapeText(Font(big), upper, rtl, options);
+    const ShapedText reduced = shapeText(Font(small), upper, rtl, options);
+    for (unsigned i = 0; i < n; ++i)
+      if (lower[i])
+        capitals.advances[i] = reduced.advances[i], capitals.fonts[i] = reduced.fonts[i];
+    return capitals;
+  }
   FontCache& cache = FontCache::singleton();
   const Utf8Text utf8 = toUtf8Indexed(text);
   PangoAttrList* attrs = pango_attr_list_new();
@@ -129,22 +151,32 @@ ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
     PangoGlyphString* glyphs = shapeItem(utf8, item);
     if (simple) {
       // Cluster by cluster through the width iterator (the font hook sees
-      // each glyph); the shaper's kerning adjusts each cluster.
+      // each glyph); the shaper's kerning and ligatures then adjust each
+      // cluster: a unit keeps what the iterator added beyond the plain
+      // advance of its character, and a cluster's first unit takes the
+      // shaped width of the cluster.
       TextRun run{text.data() + first, end - first};
       WidthIterator it(&font, run, options);
       it.advance(run.length, nullptr);
-      std::vector<float> nominal(end - first, 0.0f);
+      std::vector<float> shaped(run.length, 0.0f);
       for (int g = 0; g < glyphs->num_glyphs; ++g) {
         const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - first;
-        const float shaped = glyphs->glyphs[g].geometry.width / float(PANGO_SCALE);
-        const float plain = data->widthForGlyph(static_cast<Glyph>(glyphs->glyphs[g].glyph));
-        nominal[u] += shaped - plain;
+        shaped[u] += glyphs->glyphs[g].geometry.width / float(PANGO_SCALE);
       }
       for (unsigned u = 0; u < run.length; ++u) {
-        // A kerning pair the shaper applies shows as the difference
-        // between the shaped and the plain advance.
-        const float kern = std::abs(nominal[u]) < data->size() ? nominal[u] : 0;
-        out.advances[first + u] = it.unitWidths()[u] + (it.unitWidths()[u] != 0 ? kern : 0);
+        const UChar c = run.characters[u];
+        float plain = 0;
+        if (!U16_IS_TRAIL(c)) {
+          UChar32 cp = c;
+          if (U16_IS_LEAD(c) && u + 1 < run.length)
+            cp = U16_GET_SUPPLEMENTARY(c, run.characters[u + 1]);
+          const SimpleFontData* own = font.fontDataForCharacter(cp);
+          Glyph g = own->glyphForCharacter(cp);
+          if (c == '\t') g = own->spaceGlyph();
+          plain = own->widthForGlyph(g);
+        }
+        const float added = it.unitWidths()[u] - plain;
+        out.advances[first + u] = shaped[u] + (it.unitWidths()[u] != 0 || plain != 0 ? added : 0);
       }
     } else {
       for (int g = 0; g < glyphs->num_glyphs; ++g) {
@@ -166,21 +198,34 @@ ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
 }
 
 std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text) {
+  // ICU's line breaking (UAX #14 as the oracle browsers apply it); one
+  // iterator serves every paragraph of the thread.
   const unsigned n = static_cast<unsigned>(text.size());
   std::vector<uint8_t> out(n + 1, 0);
   if (!n) return out;
-  const Utf8Text utf8 = toUtf8Indexed(text);
-  const int chars = static_cast<int>(utf8.unitOfChar.size());  // code points + 1
-  std::vector<PangoLogAttr> attrs(chars);
-  pango_get_log_attrs(utf8.bytes.data(), static_cast<int>(utf8.bytes.size()), -1,
-                      pango_language_from_string("en"), attrs.data(), chars);
-  for (int c = 1; c < chars - 1; ++c) {
-    const unsigned u = utf8.unitOfChar[c];
-    if (attrs[c].is_mandatory_break)
-      out[u] = 2;
-    else if (attrs[c].is_line_break)
-      out[u] = 1;
+  thread_local std::unique_ptr<icu::BreakIterator> iterator;
+  if (!iterator) {
+    UErrorCode status = U_ZERO_ERROR;
+    iterator.reset(icu::BreakIterator::createLineInstance(icu::Locale("en"), status));
+    if (U_FAILURE(status)) iterator.reset();
   }
+  if (!iterator) return out;
+  icu::UnicodeString string(false, text.data(), static_cast<int32_t>(n));
+  iterator->setText(string);
+  for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next()) {
+    if (at <= 0 || at >= static_cast<int32_t>(n)) continue;
+    out[at] = iterator->getRuleStatus() >= UBRK_LINE_HARD ? 2 : 1;
+  }
+  // Between two printable ASCII characters the layout breaks only after a
+  // hyphen before a letter or digit ("1805-1875", "well-known"), never after
+  // a slash or before a hyphen's currency sign.
+  auto printable = [](UChar c) { return c > 0x20 && c < 0x7F; };
+  auto alnum = [](UChar c) { return c < 0x80 && u_isalnum(c); };
+  for (unsigned i = 1; i < n; ++i)
+    if (printable(text[i - 1]) && printable(text[i]) && out[i] != 2)
+      out[i] = text[i - 1] == '-' && alnum(text[i]) && i >= 2 && alnum(text[i - 2]) ? 1 : 0;
+  // The string is a view of the caller's text: forget it.
+  iterator->setText(icu::UnicodeString());
   return out;
 }
 

@@ -22,7 +22,7 @@ Usage: chromium_page.py script [-root DIR] FILE SCRIPT [PROP...]
   document's serialisation as `dom` prints it, and, given PROPs, the
   computed styles as `style` prints them.
 
-Usage: chromium_page.py boxes FILE W H [FILE W H ...]
+Usage: chromium_page.py boxes [-root DIR] FILE W H [[-root DIR] FILE W H ...]
   Lays each FILE out in a W x H frame (the document grows as one long
   column; no scroll bars) and prints, after a line "file\tFILE", per
   element "box\tINDEX\tNAME\tX\tY\tW\tH" (getBoundingClientRect, INDEX
@@ -32,7 +32,8 @@ Usage: chromium_page.py boxes FILE W H [FILE W H ...]
   the line's last character ends before the containing block's content
   edge, NEXT what would be left if the first word of the following line
   had joined it (so a NEXT within 1 px of 0 is a break decided by a pixel).
-  All files load in one Chromium run. Fonts come from fontconfig as the
+  A -root serves DIR (the book's top folder) for the next FILE instead of
+  FILE's folder. All files load in one Chromium run. Fonts come from fontconfig as the
   environment sets it (FONTCONFIG_FILE); hinting is off.
 
 Chromium runs headless with a fresh profile folder, no network services and,
@@ -237,8 +238,8 @@ function probeFrame(doc) {
         var space = /\s/.test(data[c]);
         if (rects.length && (rects[0].width > 0 || rects[0].height > 0)) {
           var q = rects[0];
+          if (space && q.width <= 0) { c += len - 1; continue; }  // collapsed
           if (!cur || Math.abs(q.top - cur.top) > q.height / 2) {
-            if (space) { c += len - 1; continue; }
             cur = {start: c, x: q.left, top: q.top, last: q.right, word: null, gap: gap};
             lines.push(cur);
           }
@@ -275,17 +276,28 @@ window.addEventListener('load', function() {
 
 
 def boxes(args):
-    if len(args) < 3 or len(args) % 3:
-        sys.exit('usage: chromium_page.py boxes FILE W H [FILE W H ...]')
+    pages = []
+    while args:
+        root = None
+        if args[0] == '-root' and len(args) > 1:
+            root, args = args[1], args[2:]
+        if len(args) < 3 or not args[1].isdigit() or not args[2].isdigit():
+            sys.exit('usage: chromium_page.py boxes [-root DIR] FILE W H [[-root DIR] FILE W H ...]')
+        pages.append((root, args[0], int(args[1]), int(args[2])))
+        args = args[3:]
+    if not pages:
+        sys.exit('usage: chromium_page.py boxes [-root DIR] FILE W H [[-root DIR] FILE W H ...]')
     with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
         frames = []
-        for i in range(0, len(args), 3):
-            path, width, height = args[i], int(args[i + 1]), int(args[i + 2])
-            root = os.path.dirname(os.path.abspath(path))
-            sub = os.path.join(folder, 'f%d' % (i // 3))
+        for i, (root, path, width, height) in enumerate(pages):
+            root = os.path.abspath(root or os.path.dirname(os.path.abspath(path)))
+            relative = os.path.relpath(os.path.abspath(path), root)
+            if relative.startswith('..'):
+                sys.exit('chromium_page.py: %s is not inside %s' % (path, root))
+            sub = os.path.join(folder, 'f%d' % i)
             os.mkdir(sub)
             copy = copy_book(root, sub)
-            page = os.path.join(copy, os.path.basename(path))
+            page = os.path.join(copy, relative)
             if not page.lower().endswith(('.html', '.htm')):
                 # Chromium parses .xhtml as XML; the engine reads HTML.
                 os.rename(page, page + '.html')

@@ -32,10 +32,11 @@ const Subcommand kSubcommands[] = {
      "none), then the document's serialisation",
      bookview_web_script},
     {"web-boxes",
-     "web-boxes FILE [-w W] [-h H] [-zoom Z]   the boxes the web engine lays out in a W x H "
+     "web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z]   the boxes the web engine lays out in a "
+     "W x H "
      "page box (default 600 x 800, text zoom Z): per renderer with a node box INDEX NAME X Y W "
      "H (absolute, INDEX the node's pre-order number), per text box line INDEX START LEN X Y "
-     "W H (START and LEN in the node's UTF-16 units)",
+     "W H (START and LEN in the node's UTF-16 units); -root serves DIR instead of FILE's folder",
      bookview_web_boxes},
     {"image", kImageUsage, bookview_image},
     {"pageindex", kPageIndexUsage, bookview_pageindex},

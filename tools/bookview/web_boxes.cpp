@@ -15,7 +15,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: bookview web-boxes FILE [-w W] [-h H] [-zoom Z]\n");
+  std::fprintf(stderr, "usage: bookview web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z]\n");
   return 2;
 }
 
@@ -33,7 +33,7 @@ void printRect(std::string& out, const WebCore::IntRect& r) {
 }  // namespace
 
 int bookview_web_boxes(int argc, char** argv) {
-  std::string file;
+  std::string file, root;
   double width = 600, height = 800, zoom = 1;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
@@ -43,6 +43,8 @@ int bookview_web_boxes(int argc, char** argv) {
       if (!parseNumber(argv[++i], 1, 100000, height)) return usage();
     } else if (!std::strcmp(argv[i], "-zoom") && hasValue) {
       if (!parseNumber(argv[++i], 0.05, 20, zoom)) return usage();
+    } else if (!std::strcmp(argv[i], "-root") && hasValue) {
+      root = argv[++i];
     } else if (file.empty() && argv[i][0] != '-') {
       file = argv[i];
     } else {
@@ -50,16 +52,16 @@ int bookview_web_boxes(int argc, char** argv) {
     }
   }
   if (file.empty()) return usage();
-  WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-boxes", file, "");
+  WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-boxes", file, root);
   if (!document) return 1;
   WebCore::FrameView view(static_cast<int>(width), static_cast<int>(height));
   view.setDocument(document.get());
   view.setTextZoomFactor(static_cast<float>(zoom));
   view.layout();
-  WebCore::RenderView* root = view.renderView();
-  if (!root) return 0;
+  WebCore::RenderView* tree = view.renderView();
+  if (!tree) return 0;
   std::string out;
-  for (WebCore::RenderObject* o = root->firstChild(); o; o = o->nextInPreOrder(root)) {
+  for (WebCore::RenderObject* o = tree->firstChild(); o; o = o->nextInPreOrder(tree)) {
     WebCore::Node* node = o->node();
     if (!node) continue;
     const int index = document->nodeAbsIndex(node);
@@ -76,8 +78,8 @@ int bookview_web_boxes(int argc, char** argv) {
           offsets[std::min<size_t>(box->start() + box->len(), offsets.size()) - 1];
       out += "line\t" + std::to_string(index) + "\t" + std::to_string(start) + "\t" +
              std::to_string(last + 1 - start) + "\t";
-      printRect(out, WebCore::enclosingIntRect(origin.x + box->x(), origin.y + box->y(),
-                                               box->logicalWidth(), box->logicalHeight()));
+      printRect(out, WebCore::roundedIntRect(origin.x + box->x(), origin.y + box->y(),
+                                             box->logicalWidth(), box->logicalHeight()));
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
