@@ -5,6 +5,7 @@
 
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/Font.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderLayer.h"
@@ -98,8 +99,24 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
   for (RenderObject* o = firstChild(); o;) {
     if (o->isText()) {
       const RenderText* t = static_cast<const RenderText*>(o);
-      const ShapedText& shaped = t->shaped();
-      const String& text = t->text();
+      // Before its first layout a text is measured with its spaces
+      // collapsed.
+      String collapsed;
+      ShapedText local;
+      const bool laidOut = t->shaped().advances.size() == t->text().size() && !t->text().empty();
+      if (!laidOut) {
+        const bool pre = t->style().whiteSpace() == EWhiteSpace::Pre ||
+                         t->style().whiteSpace() == EWhiteSpace::PreWrap;
+        for (UChar c : t->originalText()) {
+          const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+          if (space && !pre && !collapsed.empty() && collapsed.back() == ' ') continue;
+          collapsed.push_back(space && !pre ? u' ' : c);
+        }
+        local = shapeText(Font(FontDescription::fromStyle(t->style())), collapsed,
+                          t->style().direction() == EDirection::Rtl, nullptr);
+      }
+      const ShapedText& shaped = laidOut ? t->shaped() : local;
+      const String& text = laidOut ? t->text() : collapsed;
       float word = 0;
       for (size_t i = 0; i < text.size() && i < shaped.advances.size(); ++i) {
         if (text[i] == ' ' || text[i] == '\n') {

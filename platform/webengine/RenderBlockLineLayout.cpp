@@ -321,7 +321,7 @@ void LineLayout::run(float& height) {
       case ItemKind::Text: {
         RenderText& text = *static_cast<RenderText*>(item.object);
         const Font& font = fontFor(text.style());
-        text.shaped() = shapeText(font, text.text(), rtl_, options_);
+        text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_);
         const bool wrapping = wraps(text.style().whiteSpace());
         for (unsigned i = item.start; i < item.end; ++i) {
           advance_[i] = para_[i] == 0xAD ? 0 : text.shaped().advances[i - item.start];

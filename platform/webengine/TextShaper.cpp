@@ -77,6 +77,27 @@ bool isSimpleScript(PangoScript script) {
   }
 }
 
+std::string familyOf(PangoFont* font) {
+  PangoFontDescription* d = pango_font_describe(font);
+  std::string family =
+      pango_font_description_get_family(d) ? pango_font_description_get_family(d) : "";
+  pango_font_description_free(d);
+  return family;
+}
+
+bool sameFamily(PangoFont* a, PangoFont* b) {
+  return a && b && familyOf(a) == familyOf(b);
+}
+
+bool sameFace(PangoFont* a, PangoFont* b) {
+  PangoFontDescription* da = pango_font_describe(a);
+  PangoFontDescription* db = pango_font_describe(b);
+  const bool same = pango_font_description_equal(da, db);
+  pango_font_description_free(da);
+  pango_font_description_free(db);
+  return same;
+}
+
 // The glyphs of one item, shaped with the item's font.
 PangoGlyphString* shapeItem(const Utf8Text& utf8, PangoItem* item) {
   PangoGlyphString* glyphs = pango_glyph_string_new();
@@ -96,7 +117,26 @@ float ShapedText::width(unsigned from, unsigned to) const {
 
 ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
                      const LanguageOptions* options) {
+  return shapeText(font, text, 0, static_cast<unsigned>(text.size()), rtl, options);
+}
+
+ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned from, unsigned to,
+                     bool rtl, const LanguageOptions* options) {
   ShapedText out;
+  to = std::min<unsigned>(to, static_cast<unsigned>(paragraph.size()));
+  from = std::min(from, to);
+  // A few units of context on each side are enough for joining and
+  // kerning, and keep a long paragraph's cost linear.
+  constexpr unsigned kContext = 32;
+  if (from > kContext || paragraph.size() - to > kContext) {
+    const unsigned begin = from > kContext ? from - kContext : 0;
+    const unsigned stop =
+        std::min<unsigned>(static_cast<unsigned>(paragraph.size()), to + kContext);
+    paragraph = paragraph.substr(begin, stop - begin);
+    from -= begin;
+    to -= begin;
+  }
+  const std::u16string_view text = paragraph.substr(from, to - from);
   const unsigned n = static_cast<unsigned>(text.size());
   out.advances.assign(n, 0.0f);
   out.fonts.assign(n, font.primaryFont());
@@ -123,18 +163,45 @@ ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
     return capitals;
   }
   FontCache& cache = FontCache::singleton();
-  const Utf8Text utf8 = toUtf8Indexed(text);
+  // The whole paragraph gives the shaper its context (joining forms across
+  // element boundaries); only [from, to) is itemised and measured.
+  const Utf8Text utf8 = toUtf8Indexed(paragraph);
+  const unsigned startByte =
+      static_cast<unsigned>(std::lower_bound(utf8.unitOfByte.begin(), utf8.unitOfByte.end(), from) -
+                            utf8.unitOfByte.begin());
+  const unsigned endByte =
+      static_cast<unsigned>(std::lower_bound(utf8.unitOfByte.begin(), utf8.unitOfByte.end(), to) -
+                            utf8.unitOfByte.begin());
   PangoAttrList* attrs = pango_attr_list_new();
   pango_attr_list_insert(attrs, pango_attr_font_desc_new(font.pangoDescription()));
   GList* items = pango_itemize_with_base_dir(
-      cache.context(), rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR, utf8.bytes.data(), 0,
-      static_cast<int>(utf8.bytes.size()), attrs, nullptr);
+      cache.context(), rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR, utf8.bytes.data(),
+      static_cast<int>(startByte), static_cast<int>(endByte - startByte), attrs, nullptr);
   FontHelper* hook = staticFontHelper();
   const FontDescription& description = font.fontDescription();
   for (GList* l = items; l; l = l->next) {
     PangoItem* item = static_cast<PangoItem*>(l->data);
-    const unsigned first = utf8.unitOfByte[item->offset];
-    const unsigned end = utf8.unitOfByte[item->offset + item->length];
+    // A fallback font is taken in its regular face (drawn emboldened or
+    // slanted as the style asks, with the regular advances), as fallback
+    // fonts are chosen by character, not by weight.
+    if (item->analysis.font && (description.weight >= 600 || description.italic) &&
+        !sameFamily(item->analysis.font, font.primaryFont()->platformData().font())) {
+      PangoFontDescription* regular = pango_font_describe(item->analysis.font);
+      pango_font_description_set_weight(regular, PANGO_WEIGHT_NORMAL);
+      pango_font_description_set_style(regular, PANGO_STYLE_NORMAL);
+      pango_font_description_set_absolute_size(
+          regular, std::max(1.0, description.size * double(PANGO_SCALE)));
+      PangoFont* plain = pango_font_map_load_font(cache.fontMap(), cache.context(), regular);
+      pango_font_description_free(regular);
+      if (plain && !sameFace(plain, item->analysis.font)) {
+        g_object_unref(item->analysis.font);
+        item->analysis.font = plain;
+      } else if (plain) {
+        g_object_unref(plain);
+      }
+    }
+    const unsigned first = utf8.unitOfByte[item->offset] - from;
+    const unsigned end = utf8.unitOfByte[item->offset + item->length] - from;
     const SimpleFontData* data =
         item->analysis.font
             ? cache.fontData(item->analysis.font, description.size, description.vertical,
@@ -160,7 +227,7 @@ ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
       it.advance(run.length, nullptr);
       std::vector<float> shaped(run.length, 0.0f);
       for (int g = 0; g < glyphs->num_glyphs; ++g) {
-        const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - first;
+        const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - from - first;
         shaped[u] += glyphs->glyphs[g].geometry.width / float(PANGO_SCALE);
       }
       for (unsigned u = 0; u < run.length; ++u) {
@@ -180,7 +247,7 @@ ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
       }
     } else {
       for (int g = 0; g < glyphs->num_glyphs; ++g) {
-        const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]];
+        const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - from;
         out.advances[u] += glyphs->glyphs[g].geometry.width / float(PANGO_SCALE);
       }
       if (description.letterSpacing != 0 || description.wordSpacing != 0)

@@ -29,6 +29,10 @@ struct ShapedText {
 // Shapes text in font; rtl is the paragraph's base direction.
 ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
                      const LanguageOptions* options);
+// The units [from, to) of a paragraph, shaped with the paragraph around
+// them as context.
+ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned from, unsigned to,
+                     bool rtl, const LanguageOptions* options);
 
 // Line-break opportunities of a paragraph: result[i] is 1 when a line may
 // break before unit i, 2 when it must (after a forced break); size + 1
