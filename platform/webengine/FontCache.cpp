@@ -10,9 +10,22 @@
 
 namespace WebCore {
 
+FontCache*& FontCache::instance() {
+  static FontCache* cache = nullptr;  // lives as long as the process
+  return cache;
+}
+
 FontCache& FontCache::singleton() {
-  static FontCache* cache = new FontCache;  // lives as long as the process
+  FontCache*& cache = instance();
+  if (!cache) cache = new FontCache;
   return *cache;
+}
+
+void FontCache::release() {
+  FontCache*& cache = instance();
+  delete cache;
+  cache = nullptr;
+  FcFini();
 }
 
 FontCache::FontCache() {

@@ -26,6 +26,9 @@ class Settings;
 class FontCache {
  public:
   static FontCache& singleton();
+  // Drops the cache and fontconfig's state (at the end of a process that
+  // checks for leaks); the next singleton() starts afresh.
+  static void release();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
 
@@ -61,6 +64,7 @@ class FontCache {
  private:
   FontCache();
   ~FontCache();
+  static FontCache*& instance();
 
   PangoFontMap* fontMap_ = nullptr;
   PangoContext* context_ = nullptr;

@@ -1,0 +1,431 @@
+// The render tree and its layout: block sizes and margin collapsing, lines,
+// white space, the layers, the view, the limits, and the calls of the
+// layout hooks (each at its point, and a changed answer changing lines).
+// Fonts are pinned by tests/data/webengine/fonts.conf.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/Font.h"
+#include "platform/webengine/FontCache.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/HookPoints.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderLayer.h"
+#include "platform/webengine/RenderText.h"
+#include "platform/webengine/WebKitExtension.h"
+#include "platform/webengine/WidthIterator.h"
+#include "support/TestPaths.h"
+
+namespace layout_test {
+namespace {
+
+using namespace WebCore;
+
+// Fontconfig reads its configuration once: pin it before any font is made,
+// and let go of every font at the end (the leak check runs after).
+class PinnedFonts : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+  }
+  void TearDown() override { FontCache::release(); }
+};
+const auto* const kPinnedFonts = ::testing::AddGlobalTestEnvironment(new PinnedFonts);
+
+struct Laid {
+  RefPtr<Document> document;
+  std::unique_ptr<FrameView> view;
+  RenderObject* rendererOf(const char* id) const {
+    Element* element = document->getElementById(fromUTF8(id));
+    for (RenderObject* o = view->renderView(); o; o = o->nextInPreOrder())
+      if (o->node() == element) return o;
+    return nullptr;
+  }
+  IntRect box(const char* id) const {
+    RenderObject* o = rendererOf(id);
+    return o ? o->absoluteBoundingBoxRect() : IntRect{-1, -1, -1, -1};
+  }
+  // The line tops of the text inside the element of that id.
+  std::vector<unsigned> lineStarts(const char* id) const {
+    std::vector<unsigned> starts;
+    RenderObject* o = rendererOf(id);
+    for (RenderObject* t = o; t; t = t->nextInPreOrder(o))
+      if (t->isText() && !t->isBR())
+        for (InlineTextBox* b = static_cast<RenderText*>(t)->firstTextBox(); b;
+             b = b->nextTextBox())
+          starts.push_back(static_cast<RenderText*>(t)->domOffsets()[b->start()]);
+    return starts;
+  }
+};
+
+Laid layOut(const std::string& markup, int width = 600, int height = 800) {
+  Laid laid{webengine_test::parse(markup), std::make_unique<FrameView>(width, height)};
+  laid.view->setDocument(laid.document.get());
+  laid.view->layout();
+  return laid;
+}
+
+TEST(BlockLayout, MarginsCollapseAndWidthsResolve) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:10px'>"
+      "<div id=a style='margin:20px 0 30px'><div id=b style='margin-top:40px;height:10px'></div>"
+      "</div><div id=e style='margin:25px 0 15px'></div>"
+      "<div id=c style='height:5px;margin-top:12px'></div>"
+      "<div id=d style='width:50%;margin:0 auto;padding:5px;border:2px solid;height:1px'></div>"
+      "<div id=f style='min-width:400px;max-width:300px;height:1px'></div>"
+      "<div id=g style='box-sizing:border-box;width:100px;padding:10px;height:1px'></div>");
+  // Body and the nested margins collapse to the largest: 40 px.
+  EXPECT_EQ(laid.box("a").y, 40);
+  EXPECT_EQ(laid.box("b").y, 40);
+  EXPECT_EQ(laid.box("a").height, 10);
+  // 30 (a's bottom), 25 and 15 (the empty block) and 12 collapse to 30.
+  EXPECT_EQ(laid.box("c").y, 40 + 10 + 30);
+  const IntRect d = laid.box("d");
+  EXPECT_EQ(d.width, 290 + 14);  // 50 % of 580 plus padding and borders
+  EXPECT_EQ(d.x, 10 + (580 - 304) / 2);
+  EXPECT_EQ(laid.box("f").width, 400);  // min-width wins over max-width
+  EXPECT_EQ(laid.box("g").width, 100);
+}
+
+TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'>"
+      "<p id=n style='width:120px'>aaaa bbbb cccc dddd eeee ffff gggg</p>"
+      "<p id=pre style='white-space:pre'>one  two\nthree</p>"
+      "<p id=nw style='width:50px;white-space:nowrap'>aaaa bbbb cccc</p>"
+      "<p id=br>one<br>two</p>");
+  const std::vector<unsigned> normal = laid.lineStarts("n");
+  ASSERT_GE(normal.size(), 3u);
+  for (unsigned start : normal) EXPECT_EQ(start % 5, 0u) << start;  // at a word's start
+  EXPECT_EQ(laid.lineStarts("pre"), (std::vector<unsigned>{0, 9}));
+  EXPECT_EQ(laid.lineStarts("nw").size(), 1u);
+  EXPECT_EQ(laid.lineStarts("br").size(), 2u);
+  const IntRect br = laid.box("br");
+  EXPECT_GE(br.height, 2 * 17);
+}
+
+TEST(InlineLayout, TextAlignMovesTheLines) {
+  const char* kText = "Short line of text that wraps onto a second line somewhere here.";
+  auto lefts = [&](const char* align) {
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0'><p id=p "
+                                         "style='width:300px;text-align:") +
+                             align + "'>" + kText + "</p>");
+    const RenderText* text = static_cast<RenderText*>(laid.rendererOf("p")->firstChild());
+    std::vector<int> out;
+    for (InlineTextBox* b = text->firstTextBox(); b; b = b->nextTextBox())
+      out.push_back(static_cast<int>(b->x() + b->logicalWidth()));
+    return out;
+  };
+  const std::vector<int> left = lefts("left"), right = lefts("right"), justify = lefts("justify");
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_LT(left[0], 300);
+  EXPECT_EQ(right[0], 300);
+  EXPECT_EQ(justify[0], 300);      // the first line is spread
+  EXPECT_EQ(justify[1], left[1]);  // the last line is not
+}
+
+TEST(RenderTree, AnonymousBlocksGeneratedContentAndFirstLetter) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><style>#g::before{content:'Before '} #f::first-letter{font-size:40px}"
+      "</style><div id=m>text <p>block</p> tail</div><p id=g>x</p><p id=f>First</p>");
+  RenderObject* m = laid.rendererOf("m");
+  ASSERT_TRUE(m && m->isRenderBlock());
+  EXPECT_FALSE(static_cast<RenderBlock*>(m)->childrenInline());
+  int anonymous = 0;
+  for (RenderObject* c = m->firstChild(); c; c = c->nextSibling())
+    anonymous += c->isAnonymous() && c->isRenderBlock();
+  EXPECT_EQ(anonymous, 2);
+  RenderObject* g = laid.rendererOf("g");
+  ASSERT_TRUE(g->firstChild() && g->firstChild()->isAnonymous());
+  EXPECT_EQ(static_cast<RenderText*>(g->firstChild()->firstChild())->text(), u"Before ");
+  RenderObject* f = laid.rendererOf("f");
+  ASSERT_TRUE(f->firstChild()->isRenderInline());
+  auto* letter = static_cast<RenderText*>(f->firstChild()->firstChild());
+  EXPECT_TRUE(letter->isFirstLetterFragment());
+  EXPECT_EQ(letter->text(), u"F");
+  EXPECT_GT(letter->linesBoundingBox().height, 40);
+}
+
+TEST(RenderLayers, ZOrderAndNormalFlowLists) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><div id=a style='position:relative;z-index:2'>a</div>"
+      "<div id=b style='position:absolute;z-index:-1;top:0'>b</div>"
+      "<div id=c style='overflow:hidden;height:10px'>c</div>"
+      "<div id=d style='position:relative;z-index:1'>d</div>");
+  RenderLayer* root = laid.view->renderView()->layer();
+  ASSERT_TRUE(root);
+  root->updateZOrderLists();
+  ASSERT_TRUE(root->negZOrderList() && root->posZOrderList() && root->normalFlowList());
+  EXPECT_EQ((*root->negZOrderList())[0]->renderer(), laid.rendererOf("b"));
+  ASSERT_EQ(root->posZOrderList()->size(), 2u);
+  EXPECT_EQ((*root->posZOrderList())[0]->renderer(), laid.rendererOf("d"));
+  EXPECT_EQ((*root->normalFlowList())[0]->renderer(), laid.rendererOf("c"));
+  IntRect bounds, background, foreground, outline;
+  RenderLayer* c = laid.rendererOf("c")->layer();
+  c->calculateRects(root, {0, 0, 600, 800}, bounds, background, foreground, outline);
+  EXPECT_EQ(foreground.height, 10);
+  EXPECT_TRUE(c->intersectsDamageRect(bounds, {0, 0, 600, 800}, root));
+  EXPECT_FALSE(c->intersectsDamageRect(bounds, {0, 5000, 600, 800}, root));
+}
+
+TEST(FrameViewLayout, PendingResizeAndTextZoom) {
+  Laid laid = layOut("<!DOCTYPE html><p id=p>Zoomed text</p>");
+  EXPECT_FALSE(laid.view->layoutPending());
+  const int before = laid.box("p").height;
+  laid.view->setTextZoomFactor(2);
+  EXPECT_TRUE(laid.view->layoutPending());
+  laid.view->layout();
+  EXPECT_GE(laid.box("p").height, 2 * before - 2);
+  laid.view->resize(300, 400);
+  EXPECT_TRUE(laid.view->layoutPending());
+  laid.view->layout();
+  EXPECT_EQ(laid.box("p").width, 300 - 16);
+  EXPECT_EQ(laid.view->renderView()->height(), 400);  // at least the page
+}
+
+TEST(LayoutLimits, DeepNestingHugeFontsAndLongTextStayBounded) {
+  std::string deep;
+  for (int i = 0; i < 3000; ++i) deep += "<div><span>";
+  deep += "deep";
+  const Laid nested = layOut(deep);
+  int depth = 0;
+  for (RenderObject* o = nested.view->renderView(); o; o = o->firstChild()) ++depth;
+  EXPECT_LE(depth, 300);
+  const Laid huge = layOut("<p style='font-size:1000000px;letter-spacing:1e9px'>x y</p>");
+  EXPECT_LT(huge.view->contentsHeight(), 100000);
+  const Laid longText = layOut("<p>" + std::string(200000, 'a') + " b</p>");
+  EXPECT_GT(longText.view->contentsHeight(), 0);
+}
+
+TEST(Fonts, WholePixelMetricsVoicingMarksAndOpportunities) {
+  FontDescription d;
+  d.families = {{u"serif", true}};
+  d.size = 16;
+  const Font font(d);
+  const FontMetrics& m = font.fontMetrics();
+  EXPECT_EQ(m.ascent, 15);  // DejaVu Serif: 14.85 rounded
+  EXPECT_EQ(m.descent, 4);
+  EXPECT_EQ(m.lineSpacing(), 19);
+  const UChar ka[] = {0x304B, 0x3099};
+  EXPECT_EQ(WidthIterator::normalizeVoicingMarks(ka, 2, 0), 0x304C);
+  const UChar text[] = {'a', ' ', 'b', 0x4EBA, 0x3002};
+  EXPECT_EQ(WidthIterator::expansionOpportunityCount(text, 5), 3u);
+  // A run measures the same on both paths of Font::width.
+  const String word = u"Layout";
+  EXPECT_NEAR(font.width(TextRun{word.data(), 6}),
+              font.width(TextRun{word.data(), 6}, 0, 3) + font.width(TextRun{word.data(), 6}, 3, 6),
+              0.01);
+  const String arabic = u"\u0645\u0631\u062D\u0628\u0627";
+  const FloatRect r =
+      font.selectionRectForComplexText(TextRun{arabic.data(), 5, 0, 0, true}, 0, 0, 19, 0, 2);
+  EXPECT_GT(r.width, 0);
+  EXPECT_GT(r.x, 0);  // the first characters are on the right
+}
+
+// Hooks: every call recorded with what it was given; the answers the test
+// sets change the lines.
+struct Call {
+  int slot;
+  int character;
+  float width;
+};
+std::vector<Call> g_calls;
+bool g_justify = true;
+int g_noStart = -1;  // a character that may not start a line
+
+struct RecordingRenderHelper : RenderHelper {
+  void PreProcess() override {}
+  void Process() override {}
+  void* self() override { return this; }
+  void RenderBlockFirstLetterProcess(StringImpl* text, int start, int length,
+                                     RenderStyle*) override {
+    g_calls.push_back({3, text ? text->string()[start] : 0, float(length)});
+  }
+  void RenderBlockLineLayoutPreProcess(const RenderBlock*, const BidiRun* run, bool,
+                                       float available, float& total,
+                                       bool& justify) const override {
+    g_calls.push_back({4, run ? int(run->stop - run->start) : -1, available - total});
+    justify = g_justify;
+  }
+  void RenderBlockLineLayoutProcess(const BidiRun*, ETextAlign align, bool&, std::vector<unsigned>&,
+                                    unsigned&) override {
+    g_calls.push_back({5, align, 0});
+  }
+  bool RenderBlockLineLayoutPostProcess(BidiRun*, std::vector<unsigned>&, unsigned&, unsigned long&,
+                                        const float& available, float&) override {
+    g_calls.push_back({6, 0, available});
+    return true;
+  }
+  void RenderBlockLineLayoutInlinePreProcess(RootInlineBox*, const bool&, BidiRun*, RenderStyle*,
+                                             int&) override {
+    g_calls.push_back({7, 0, 0});
+  }
+  void PreProcessPunctuation(const UChar& current, const UChar&, unsigned, bool&,
+                             int&) const override {
+    g_calls.push_back({8, current, 0});
+  }
+  void NextLinePreProcess(float& width, float&, float, bool&, bool&, bool, InlineIterator*,
+                          RenderObject*) override {
+    g_calls.push_back({9, 0, width});
+  }
+  void NextLineProcess(UChar c, bool& canStart, bool&, bool&, bool, InlineIterator* lineBreak,
+                       RenderObject* object, int, int, float, float available) override {
+    g_calls.push_back({10, c, available});
+    if (c == g_noStart) canStart = false;
+    EXPECT_TRUE(lineBreak && object && object->isText());
+  }
+  void NextLinePostProcess(float width, bool, InlineIterator*, RenderObject*, int, int) override {
+    g_calls.push_back({11, 0, width});
+  }
+  void NextLineCheck(UChar c, bool& result) override {
+    g_calls.push_back({12, c, 0});
+    result = c == '.' || c == ',';
+  }
+  void NextLineTest(RenderObject* object, float& width, float&, InlineIterator*) override {
+    g_calls.push_back({13, object && object->isText(), width});
+  }
+  void InlineTextBoxEmphasisOrigin(const RenderCombineText*, const FloatPoint&, const FloatRect&,
+                                   const Font&, const FloatPoint&, FloatPoint&) override {}
+  void InlineTextBoxPaint(RenderStyle*, const Font&, FloatPoint&) override {}
+  void RenderRubyProcess(const RenderBox*, RenderBoxModelObject*, bool, bool,
+                         TransformState&) override {}
+  bool RenderLineBoxContainerProcess(std::vector<IntRect>&, int, int, InlineFlowBox*,
+                                     RenderStyle*) override {
+    return false;
+  }
+  void RenderTableRowOffsetFromContainer(const RenderTableRow*, RenderObject*, const IntPoint&,
+                                         IntSize&) const override {}
+  void RenderTableCellOffsetFromContainer(const RenderTableCell*, IntSize&) const override {}
+  bool RenderTextDecorationProcess(const InlineTextBox*, int&, float&, FloatPoint&) override {
+    return false;
+  }
+  bool RenderTextDecorationCheck(const InlineTextBox*) override { return false; }
+  void RenderImageDecorationProcess(RenderBox*, GraphicsContext*, const FloatPoint&) override {}
+  void RenderAlignedDecoration(const InlineBox*, GraphicsContext*, const FloatPoint&,
+                               const FloatSize&, ETextDecoration) override {}
+  Document* document() override { return document_; }
+  void setDocument(Document* d) override { document_ = d; }
+  Color PreprocessTextColor(const Color& c) const override { return c; }
+  Color PreprocessBackgroundColor(const Color& c) const override { return c; }
+  Document* document_ = nullptr;
+};
+
+struct RecordingFontHelper : FontHelper {
+  void PreProcess() override {}
+  void Process() override {}
+  void* self() override { return this; }
+  bool CJKPreProcess(int c) const override {
+    g_calls.push_back({103, c, 0});
+    return Font::isCJKIdeographOrSymbol(c);
+  }
+  bool FontPreProcess(int) const override { return true; }
+  void ProcessExpansion(const UChar*, unsigned, unsigned, float, float&, bool&, float&,
+                        GlyphBuffer*) const override {
+    g_calls.push_back({105, 0, 0});
+  }
+  void FontGlyphsProcess(cairo_t*, const SimpleFontData*, cairo_glyph_t*, int) override {}
+  bool FontProcess(const SimpleFontData*, unsigned short, float&) override { return true; }
+  void SimpleFontDataPreProcess(const FontPlatformData& data, cairo_text_extents_t*,
+                                FontMetrics* metrics) override {
+    g_calls.push_back({108, 0, data.size()});
+    EXPECT_TRUE(metrics && data.scaledFont());
+  }
+  float SimpleFontDataWidth(const SimpleFontData* font, int c,
+                            unsigned short glyph) const override {
+    g_calls.push_back({109, c, 0});
+    return font->widthForGlyph(glyph);
+  }
+  void SimpleFontDataProcess(SimpleFontData* font, cairo_font_extents_t*) override {
+    g_calls.push_back({110, 0, font->size()});
+  }
+  void ProcessCollapsing(WidthIterator* it, int c, int, unsigned, GlyphBuffer*,
+                         const SimpleFontData*, float& width, float&,
+                         const LanguageOptions*) const override {
+    g_calls.push_back({111, c, width});
+    EXPECT_TRUE(it);
+  }
+  float PaddingProcess(const SimpleFontData*) const override { return 1; }
+  void TextOrientationProcess(int, TextOrientation&) const override {}
+};
+
+class Hooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WebKitExtensionRegistry::Release();
+    auto* registry = WebKitExtensionRegistry::Instance();
+    registry->RegisterExtensionProvider(
+        WebKitExtensionProvider<RenderHelper, RecordingRenderHelper>::Instance(), "RenderHelper");
+    registry->RegisterExtensionProvider(
+        WebKitExtensionProvider<FontHelper, RecordingFontHelper>::Instance(), "FontHelper");
+    FontCache::singleton().invalidate();  // font set-up runs the hooks again
+    g_calls.clear();
+    g_justify = true;
+    g_noStart = -1;
+  }
+  void TearDown() override {
+    WebKitExtensionRegistry::Release();
+    FontCache::singleton().invalidate();
+  }
+  static int count(int slot) {
+    int n = 0;
+    for (const Call& c : g_calls) n += c.slot == slot;
+    return n;
+  }
+};
+
+const char kJustified[] =
+    "<!DOCTYPE html><body style='margin:0'><p id=p style='width:200px;text-align:justify'>"
+    "The quick brown fox jumps over the lazy dog and keeps on running.</p>";
+
+TEST_F(Hooks, EverySlotIsCalledAtItsPointWithItsArguments) {
+  const Laid laid = layOut(
+      std::string("<style>#f::first-letter{color:red}</style><p id=f>Drop</p>") + kJustified);
+  for (int slot : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 103, 108, 109, 110, 111})
+    EXPECT_GT(count(slot), 0) << "slot " << slot;
+  for (const Call& c : g_calls) {
+    if (c.slot == 3) {
+      EXPECT_EQ(c.character, 'D');
+      EXPECT_EQ(c.width, 1);
+    }
+    if (c.slot == 4) EXPECT_GE(c.width, 0);    // free space of a full line
+    if (c.slot == 6) EXPECT_EQ(c.width, 200);  // the available width
+    if (c.slot == 10 && c.width > 0) EXPECT_EQ(c.width, 200);
+    if (c.slot == 108 || c.slot == 110) EXPECT_GT(c.width, 0);
+    if (c.slot == 13) EXPECT_EQ(c.character, 1);  // at a text object
+  }
+  // Every character of the simple path went through the width hook.
+  int letters = 0;
+  for (const Call& c : g_calls) letters += c.slot == 109 && c.character == 'q';
+  EXPECT_GE(letters, 1);
+}
+
+TEST_F(Hooks, ChangedAnswersChangeTheLines) {
+  const Laid justified = layOut(kJustified);
+  const auto widths = [](const Laid& laid) {
+    std::vector<int> out;
+    auto* text = static_cast<RenderText*>(laid.rendererOf("p")->firstChild());
+    for (InlineTextBox* b = text->firstTextBox(); b; b = b->nextTextBox())
+      out.push_back(static_cast<int>(b->logicalWidth()));
+    return out;
+  };
+  const std::vector<int> spread = widths(justified);
+  g_justify = false;
+  const std::vector<int> ragged = widths(layOut(kJustified));
+  ASSERT_EQ(spread.size(), ragged.size());
+  EXPECT_EQ(spread[0], 200);
+  EXPECT_LT(ragged[0], 200);  // justify false: the line keeps its width
+  const std::vector<unsigned> before = justified.lineStarts("p");
+  ASSERT_GE(before.size(), 2u);
+  g_justify = true;
+  g_noStart = kJustified[std::string(kJustified).find("The quick") + before[1]];
+  const std::vector<unsigned> after = layOut(kJustified).lineStarts("p");
+  EXPECT_NE(before, after);  // the second line may not start with that letter
+}
+
+}  // namespace
+}  // namespace layout_test
