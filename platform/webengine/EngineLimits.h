@@ -72,6 +72,11 @@ constexpr size_t kMaxLaidOutTextUnits = 1u << 20;
 constexpr float kMaxFontSize = 2048;
 constexpr float kMaxSpacing = 1024;
 
+// Lengths the layout takes (px, either sign): a larger margin, width,
+// padding, offset or line height is clamped, so that every coordinate
+// stays far inside an int.
+constexpr float kMaxLayoutLength = 1 << 22;
+
 // Lines one block may hold; the content past the limit is not shown.
 constexpr size_t kMaxLinesPerBlock = 200000;
 

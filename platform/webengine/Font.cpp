@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/TextShaper.h"
 #include "platform/webengine/WidthIterator.h"
@@ -23,6 +24,13 @@ FontDescription FontDescription::fromStyle(const RenderStyle& style) {
   const Length& word = style.length(CSSPropertyWordSpacing);
   d.letterSpacing = letter.isFixed() ? letter.value : 0;
   d.wordSpacing = word.isFixed() ? word.value : 0;
+  // Sizes and spacing within the layout's limits (NaN becomes 0).
+  auto within = [](float v, float low, float high) {
+    return v == v ? std::clamp(v, low, high) : 0;
+  };
+  d.size = within(d.size, 0, kMaxFontSize);
+  d.letterSpacing = within(d.letterSpacing, -kMaxSpacing, kMaxSpacing);
+  d.wordSpacing = within(d.wordSpacing, -kMaxSpacing, kMaxSpacing);
   return d;
 }
 
@@ -58,7 +66,9 @@ void Font::resolve() const {
   if (families.empty()) families = cache.familyFor(u"serif", true);
   pango_ = pango_font_description_new();
   pango_font_description_set_family(pango_, families.c_str());
-  const float size = std::clamp(description_.size, 0.0f, 10000.0f);
+  const float size = description_.size == description_.size
+                         ? std::clamp(description_.size, 0.0f, kMaxFontSize)
+                         : 0.0f;
   pango_font_description_set_absolute_size(pango_, std::max(1.0, size * double(PANGO_SCALE)));
   pango_font_description_set_weight(pango_, static_cast<PangoWeight>(description_.weight));
   pango_font_description_set_style(pango_,

@@ -72,13 +72,14 @@ UChar transform(UChar c, ETextTransform t, bool wordStart) {
 
 float lineHeightFor(const RenderStyle& style, const FontMetrics& metrics) {
   const Length& lh = style.lineHeight();
+  const float size = std::min(style.fontSize(), kMaxFontSize);
   switch (lh.type) {
     case Length::Fixed:
-      return lh.value;
+      return clampLength(lh.value);
     case Length::Number:
-      return lh.value * style.fontSize();
+      return clampLength(lh.value * size);
     case Length::Percent:
-      return lh.value * style.fontSize() / 100;
+      return clampLength(lh.value * size / 100);
     default:
       return static_cast<float>(metrics.lineSpacing());
   }
@@ -98,11 +99,7 @@ class LineLayout {
   const Font& fontFor(const RenderStyle& style) {
     auto it = fonts_.find(&style);
     if (it != fonts_.end()) return it->second;
-    FontDescription d = FontDescription::fromStyle(style);
-    d.size = std::clamp(d.size, 0.0f, kMaxFontSize);
-    d.letterSpacing = std::clamp(d.letterSpacing, -kMaxSpacing, kMaxSpacing);
-    d.wordSpacing = std::clamp(d.wordSpacing, -kMaxSpacing, kMaxSpacing);
-    return fonts_.emplace(&style, Font(d)).first->second;
+    return fonts_.emplace(&style, Font(FontDescription::fromStyle(style))).first->second;
   }
 
   void collect();

@@ -3,24 +3,33 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderText.h"
 
 namespace WebCore {
 
+float clampLength(float value) {
+  if (!(value == value)) return 0;  // NaN
+  return std::clamp(value, -kMaxLayoutLength, kMaxLayoutLength);
+}
+
 float valueForLength(const Length& length, float base, float autoValue) {
   switch (length.type) {
     case Length::Fixed:
-      return length.value;
+      return clampLength(length.value);
     case Length::Percent:
-      return base * length.value / 100.0f;
+      return clampLength(base * length.value / 100.0f);
     default:
       return autoValue;
   }
 }
 
 IntRect enclosingIntRect(float x, float y, float width, float height) {
+  constexpr float kLimit = 1e9f;
+  x = std::clamp(x, -kLimit, kLimit), y = std::clamp(y, -kLimit, kLimit);
+  width = std::clamp(width, 0.0f, kLimit), height = std::clamp(height, 0.0f, kLimit);
   const int left = static_cast<int>(std::floor(x));
   const int top = static_cast<int>(std::floor(y));
   const int right = static_cast<int>(std::ceil(x + width));
@@ -29,6 +38,11 @@ IntRect enclosingIntRect(float x, float y, float width, float height) {
 }
 
 IntRect roundedIntRect(float x, float y, float width, float height) {
+  // Coordinates past the layout's lengths (many clamped lengths added up)
+  // saturate.
+  constexpr float kLimit = 1e9f;
+  x = std::clamp(x, -kLimit, kLimit), y = std::clamp(y, -kLimit, kLimit);
+  width = std::clamp(width, 0.0f, kLimit), height = std::clamp(height, 0.0f, kLimit);
   const int left = static_cast<int>(std::lround(x)), top = static_cast<int>(std::lround(y));
   return {left, top, static_cast<int>(std::lround(x + width)) - left,
           static_cast<int>(std::lround(y + height)) - top};

@@ -165,6 +165,8 @@ class RenderBox : public RenderBoxModelObject {
   BoxEdges padding_;
 };
 
+// A layout length within the engine's limit (NaN becomes 0).
+float clampLength(float value);
 // Converts a length against a base (percentages) with a fallback for auto.
 float valueForLength(const Length& length, float base, float autoValue = 0);
 IntRect enclosingIntRect(float x, float y, float width, float height);
