@@ -1,0 +1,152 @@
+// The web engine's layout of the longest children's-literature chapter in a
+// 600-pixel column, per 800-pixel page, beside MuPDF's `mutool draw -r 72
+// -W 600 -H 800` of the same chapter (layout and drawing of every page to
+// PNG). Each side also runs on a one-line file; the counter page_us is
+// (chapter - one line) / pages, the cost of one page without the fixed
+// start-up. The book is read from shared/corpus/epub beside the checkout;
+// fonts are pinned by tests/data/webengine/fonts.conf.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/webengine/Document.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderBlock.h"
+#include "support/TestPaths.h"
+#include "tools/bookview/BookFolder.h"
+
+namespace {
+
+using namespace WebCore;
+
+struct Chapter {
+  std::string folder, root, file, oneLine;
+  Chapter() {
+    static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    char name[] = "/tmp/weblayout-bench-XXXXXX";
+    if (!mkdtemp(name)) return;
+    folder = name;
+    root = folder + "/book";
+    const std::string epub =
+        std::string(TEST_DATA_DIR) + "/../../../shared/corpus/epub/childrens-literature.epub";
+    const std::string list = folder + "/largest.txt";
+    // The largest HTML document of the book is its longest chapter.
+    const std::string command =
+        "python3 -c \"import os,sys,zipfile\n"
+        "z=zipfile.ZipFile(sys.argv[1]); z.extractall(sys.argv[2])\n"
+        "n=max((i for i in z.infolist() if i.filename.endswith(('.xhtml','.html'))),"
+        "key=lambda i:i.file_size)\n"
+        "print(os.path.join(sys.argv[2],n.filename))\" '" +
+        epub + "' '" + root + "' > '" + list + "'";
+    if (std::system(command.c_str()) != 0) return;
+    std::ifstream(list) >> file;
+    oneLine = root + "/one-line.html";
+    std::ofstream(oneLine) << "<!DOCTYPE html><p>One line.</p>\n";
+  }
+  ~Chapter() {
+    if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+  }
+};
+
+Chapter& chapter() {
+  static Chapter c;
+  return c;
+}
+
+RefPtr<Document> load(const std::string& file) {
+  std::string bytes;
+  if (!f_read_file(file, bytes, 64u << 20)) return nullptr;
+  const std::string url = f_serve_book_root(chapter().root, file);
+  RefPtr<Document> document = Document::create(nullptr, KURL(url));
+  (void)document->writeUTF8(bytes);
+  document->finishParsing();
+  return document;
+}
+
+// One layout of the whole document (the render tree built anew).
+double layoutSeconds(FrameView& view) {
+  const auto start = std::chrono::steady_clock::now();
+  view.setNeedsLayout();
+  view.layout();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_EngineLayout(benchmark::State& state, bool whole) {
+  const std::string& file = whole ? chapter().file : chapter().oneLine;
+  RefPtr<Document> document = load(file);
+  RefPtr<Document> baseline = load(chapter().oneLine);
+  if (!document || !baseline) {
+    state.SkipWithError("the chapter could not be read");
+    return;
+  }
+  FrameView view(600, 800), baseView(600, 800);
+  view.setDocument(document.get());
+  baseView.setDocument(baseline.get());
+  view.layout();
+  baseView.layout();
+  double fixed = 1e9;
+  for (int i = 0; i < 5; ++i) fixed = std::min(fixed, layoutSeconds(baseView));
+  double total = 0;
+  for (auto _ : state) total += layoutSeconds(view);
+  const double pages = std::max(1, view.contentsHeight() / 800);
+  state.counters["pages"] = pages;
+  if (whole && state.iterations())
+    state.counters["page_us"] = (total / state.iterations() - fixed) / pages * 1e6;
+}
+
+// mutool draw of a file into PNG pages; the seconds of one run.
+double mutoolSeconds(const std::string& file) {
+  const std::string out = chapter().folder + "/out";
+  std::system(("rm -f '" + out + "'*.png").c_str());
+  const std::string command =
+      "mutool draw -q -r 72 -W 600 -H 800 -o '" + out + "%d.png' '" + file + "' > /dev/null 2>&1";
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system(command.c_str());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return status == 0 ? seconds : -1;
+}
+
+int mutoolPages() {
+  int pages = 0;
+  while (std::ifstream(chapter().folder + "/out" + std::to_string(pages + 1) + ".png")) ++pages;
+  return pages;
+}
+
+void BM_MutoolDraw(benchmark::State& state, bool whole) {
+  const std::string& file = whole ? chapter().file : chapter().oneLine;
+  double fixed = 1e9;
+  for (int i = 0; i < 3; ++i) fixed = std::min(fixed, mutoolSeconds(chapter().oneLine));
+  if (fixed < 0 || file.empty()) {
+    state.SkipWithError("mutool is not installed or failed");
+    return;
+  }
+  double total = 0;
+  int pages = 1;
+  for (auto _ : state) {
+    const double seconds = mutoolSeconds(file);
+    pages = std::max(1, mutoolPages());
+    if (seconds < 0) {
+      state.SkipWithError("mutool failed");
+      return;
+    }
+    total += seconds;
+  }
+  state.counters["pages"] = pages;
+  if (whole && state.iterations())
+    state.counters["page_us"] = (total / state.iterations() - fixed) / pages * 1e6;
+}
+
+BENCHMARK_CAPTURE(BM_EngineLayout, chapter, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineLayout, one_line, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MutoolDraw, chapter, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_MutoolDraw, one_line, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
