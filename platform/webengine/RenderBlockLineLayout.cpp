@@ -131,7 +131,62 @@ class LineLayout {
   bool rtl_ = false;
   bool lastWasSpace_ = true;
   bool anyRtl_ = false;
+  // Floats of this paragraph: placed beside the lines they were met on
+  // (or below, when they do not fit there), narrowing the lines beside
+  // them.
+  struct PlacedFloat {
+    float top, bottom, width;
+    bool right;
+  };
+  float floatEdge(float y, bool right) const;
+  void placeFloat(RenderBox* box, float y);
+  void meetFloats(unsigned at, float used, float& available);
+  std::vector<PlacedFloat> floats_;
+  std::map<unsigned, std::vector<RenderBox*>> floatsAt_;
+  std::vector<RenderBox*> pendingFloats_;
+  float lineY_ = 0, lineLeft_ = 0, lineAvailable_ = 0;
 };
+
+float LineLayout::floatEdge(float y, bool right) const {
+  float edge = 0;
+  for (const PlacedFloat& f : floats_)
+    if (f.right == right && f.top <= y && y < f.bottom) edge += f.width;
+  return edge;
+}
+
+void LineLayout::placeFloat(RenderBox* box, float y) {
+  const float cw = block_.contentWidth();
+  const float contentLeft = block_.borders().left + block_.paddingBox().left;
+  const BoxEdges m = box->margins();
+  const float width = box->width() + m.left + m.right;
+  const bool right = box->style().floating() == EFloat::Right;
+  box->setX(right ? contentLeft + cw - floatEdge(y, true) - width + m.left
+                  : contentLeft + floatEdge(y, false) + m.left);
+  box->setY(y + m.top);
+  floats_.push_back({y, y + box->height() + m.top + m.bottom, width, right});
+}
+
+// The floats at a paragraph position: laid out, and placed on the current
+// line when they fit beside what it holds (used), else after it.
+void LineLayout::meetFloats(unsigned at, float used, float& available) {
+  auto it = floatsAt_.find(at);
+  if (it == floatsAt_.end()) return;
+  const float cw = block_.contentWidth();
+  for (RenderBox* box : it->second) {
+    if (box->isRenderBlock())
+      static_cast<RenderBlock*>(box)->layoutBlock(cw, -1);
+    else if (box->isReplaced())
+      static_cast<RenderReplaced*>(box)->layoutReplaced(cw, -1);
+    const float width = box->width() + box->margins().left + box->margins().right;
+    if (pendingFloats_.empty() && width <= available - used + 0.01f) {
+      placeFloat(box, lineY_);
+      available -= width;
+    } else {
+      pendingFloats_.push_back(box);
+    }
+  }
+  floatsAt_.erase(it);
+}
 
 void LineLayout::collapseText(RenderText& text) {
   const RenderStyle& style = text.style();
@@ -196,6 +251,7 @@ void LineLayout::collect() {
       items_.push_back({ItemKind::Text, o, start, here()});
     } else if (o->isPositioned() || o->isFloating()) {
       items_.push_back({ItemKind::OutOfFlow, o, here(), here()});
+      if (o->isFloating() && o->isBox()) floatsAt_[here()].push_back(static_cast<RenderBox*>(o));
     } else if (o->isRenderInline()) {
       static_cast<RenderInline*>(o)->clearLineBoxes();
       items_.push_back({ItemKind::Open, o, here(), here()});
@@ -264,6 +320,7 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
       InlineIterator lineBreak{&block_, itemAt_[i]->object, i, -1};
       hook_->NextLineTest(itemAt_[i]->object, width, pendingWidth, &lineBreak);
     }
+    meetFloats(i, width - trailing, available);
     if (para_[i] == '\n') return i + 1;  // a forced break ends the line
     const bool space =
         para_[i] == ' ' && itemAt_[i] && collapsesSpaces(itemAt_[i]->object->style().whiteSpace());
@@ -299,6 +356,9 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
       return lastBreak;
     }
   }
+  meetFloats(n, width - trailing, available);
+  // The inline end edges after the last unit count too.
+  if (width + edgeBefore_[n] - trailing > available + 0.01f && lastBreak > start) return lastBreak;
   hyphenated = false;
   return n;
 }
@@ -373,21 +433,40 @@ void LineLayout::run(float& height) {
   const float indent = valueForLength(block_.style().length(CSSPropertyTextIndent), cw);
   while (start < n && lines_.size() < kMaxLinesPerBlock) {
     // Collapsible spaces at the start of a line go.
+    lineY_ = y;
+    float available = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
     while (start < n && para_[start] == ' ' && itemAt_[start] &&
            collapsesSpaces(itemAt_[start]->object->style().whiteSpace()))
-      ++start;
+      meetFloats(start++, 0, available);
     if (start >= n) break;
     bool hyphenated = false;
-    const float available = cw - (firstLine ? indent : 0);
     const unsigned end = breakLine(start, available, hyphenated);
+    lineLeft_ = block_.borders().left + block_.paddingBox().left + floatEdge(y, false);
+    lineAvailable_ = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
+    const float before = y;
     buildLine(start, end, hyphenated, firstLine, y);
+    // Floats that did not fit go below the line (a line that made no box
+    // leaves them where it was).
+    for (RenderBox* box : pendingFloats_) placeFloat(box, y > before ? y : before);
+    pendingFloats_.clear();
     firstLine = false;
     start = end;
   }
-  // Out-of-flow boxes sit at the start of the line they were met on (the
+  // Floats after all content go below it.
+  lineY_ = y;
+  while (!floatsAt_.empty()) {
+    float room = 0;  // nothing is beside them
+    meetFloats(floatsAt_.begin()->first, 0, room);
+  }
+  for (RenderBox* box : pendingFloats_) placeFloat(box, y);
+  pendingFloats_.clear();
+  // A block that holds its floats grows to their bottom.
+  if (block_.createsBlockFormattingContext())
+    for (const PlacedFloat& f : floats_) y = std::max(y, f.bottom);
+  // Positioned boxes sit at the start of the line they were met on (the
   // last line's bottom when they follow all content).
   for (const Item& item : items_)
-    if (item.kind == ItemKind::OutOfFlow) {
+    if (item.kind == ItemKind::OutOfFlow && !item.object->isFloating()) {
       RenderBox* box = static_cast<RenderBox*>(item.object);
       box->setX(block_.borders().left + block_.paddingBox().left);
       float top = y;
@@ -529,7 +608,7 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
   // Horizontal: widths, text-align and justification.
   const float indent =
       firstLine ? valueForLength(block_.style().length(CSSPropertyTextIndent), cw) : 0;
-  const float available = cw - indent;
+  const float available = lineAvailable_;
   float totalWidth = 0;
   for (Leaf* l : order) totalWidth += l->width;
   const bool lastLine = end >= para_.size() || endsWithBreak;
@@ -610,7 +689,7 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     default:
       break;
   }
-  const float contentLeft = block_.borders().left + block_.paddingBox().left;
+  const float contentLeft = lineLeft_;
   float x = contentLeft + (rtl_ && indent > 0 ? offset - indent : offset);
   for (Leaf* l : order) {
     if (hook_) {

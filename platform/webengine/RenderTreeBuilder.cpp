@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/HookPoints.h"
+#include "platform/webengine/ImageSize.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/StyleResolver.h"
@@ -41,8 +43,18 @@ class Builder {
     const bool inlineLevel = isInlineLevel(display) && !outOfFlow;
     RenderObject* renderer;
     if (element.hasTagName(u"img")) {
-      renderer = new RenderReplaced(&element, style, attributeSize(element, u"width"),
-                                    attributeSize(element, u"height"));
+      float width = attributeSize(element, u"width"), height = attributeSize(element, u"height");
+      int naturalWidth = 0, naturalHeight = 0;
+      if (imageSize(element, naturalWidth, naturalHeight)) {
+        // One given dimension keeps the image's proportions.
+        if (!width && !height)
+          width = naturalWidth, height = naturalHeight;
+        else if (!width)
+          width = height * naturalWidth / naturalHeight;
+        else if (!height)
+          height = width * naturalHeight / naturalWidth;
+      }
+      renderer = new RenderReplaced(&element, style, width, height);
     } else if (element.hasTagName(u"br")) {
       renderer = new RenderBR(&element, style);
     } else if (inlineLevel && (display == EDisplay::Inline || display == EDisplay::Ruby ||
@@ -53,6 +65,16 @@ class Builder {
     }
     renderer->setInline(inlineLevel || renderer->isBR());
     return renderer;
+  }
+
+  // The size the image's own header declares, when it has loaded (through
+  // the host's resource hook).
+  bool imageSize(Element& element, int& width, int& height) {
+    if (!element.hasAttribute(u"src") || !document_.cachedResourceLoader()) return false;
+    const KURL url = document_.completeURL(toUTF8(element.getAttribute(u"src")));
+    CachedResource* resource = document_.cachedResourceLoader()->requestImage(url);
+    return resource && resource->status() == CachedResource::Cached &&
+           imageSizeFromHeader(resource->data(), width, height);
   }
 
   // ::before and ::after: their string content as a text inside a box of
@@ -204,7 +226,11 @@ class Builder {
     return true;
   }
 
-  static bool isBlockLevel(const RenderObject* o) { return !o->isInline(); }
+  // Floats and positioned boxes sit in their parent's inline content
+  // (where they were met) rather than splitting it.
+  static bool isBlockLevel(const RenderObject* o) {
+    return !o->isInline() && !o->isFloating() && !o->isPositioned();
+  }
 
   // Inline boxes that hold blocks become blocks; blocks with both kinds of
   // children wrap each run of inline children in an anonymous block.
