@@ -342,8 +342,6 @@ void RenderBlock::layoutBlockChildren(float& height) {
     pending = after;
     plainPending = plainAfter;
   }
-  // And at its bottom.
-  if (quirkyContainer) pending = plainPending;
   if (atTop && canCollapseTop) {
     marginBefore_.add(pending);
     plainBefore_.add(plainPending);

@@ -54,8 +54,8 @@ class RenderBlock : public RenderBox {
   const CollapsedMargin& collapsedMarginBefore() const { return marginBefore_; }
   const CollapsedMargin& collapsedMarginAfter() const { return marginAfter_; }
   // The same without the quirky margins (the user-agent margins of
-  // paragraphs and headings in quirks mode), which vanish at the top and
-  // the bottom of the body and of table cells.
+  // paragraphs and headings in quirks mode), which vanish at the top of
+  // the body and of table cells.
   const CollapsedMargin& collapsedMarginBeforeWithoutQuirks() const { return plainBefore_; }
   const CollapsedMargin& collapsedMarginAfterWithoutQuirks() const { return plainAfter_; }
   bool isQuirkyContainer() const;

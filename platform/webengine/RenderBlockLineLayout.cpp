@@ -326,7 +326,7 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
         para_[i] == ' ' && itemAt_[i] && collapsesSpaces(itemAt_[i]->object->style().whiteSpace());
     const float w = advance_[i] + edgeBefore_[i];
     width += w;
-    trailing = space ? trailing + w : 0;
+    trailing = space ? trailing + advance_[i] : 0;  // edges never hang
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
       const float fits = width - trailing;
       const bool shy = para_[i] == 0xAD;
@@ -864,8 +864,16 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     const BoxEdges p = inl->padding(cw);
     float left = 1e30f, right = -1e30f;
     for (InlineBox* child : flow->children()) {
-      left = std::min(left, child->x());
-      right = std::max(right, child->x() + child->logicalWidth());
+      // A nested inline's margins lie inside its parent.
+      float before = 0, after = 0;
+      if (child->isInlineFlowBox()) {
+        const auto* nested = static_cast<const InlineFlowBox*>(child);
+        const BoxEdges m = static_cast<RenderInline*>(child->renderer())->margins();
+        before = nested->includeLeftEdge() ? m.left : 0;
+        after = nested->includeRightEdge() ? m.right : 0;
+      }
+      left = std::min(left, child->x() - before);
+      right = std::max(right, child->x() + child->logicalWidth() + after);
     }
     const Extent& e = ext[flow];
     if (flow->children().empty()) {

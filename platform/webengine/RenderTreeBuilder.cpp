@@ -67,6 +67,22 @@ class Builder {
     return renderer;
   }
 
+  // The quote mark of a nesting depth: from the quotes property (pairs of
+  // strings, the last pair for deeper levels), else the English marks.
+  static String quote(const RenderStyle& style, int depth, bool open) {
+    std::vector<String> marks;
+    if (const CSSValue* quotes = style.component(CSSPropertyQuotes)) {
+      if (quotes->kind == CSSValue::List)
+        for (const CSSValue& v : quotes->items)
+          if (v.kind == CSSValue::String) marks.push_back(v.text);
+      if (quotes->isIdent(u"none")) return {};
+    }
+    if (marks.size() < 2) marks = {u"\u201C", u"\u201D", u"\u2018", u"\u2019"};
+    const size_t pairs = marks.size() / 2;
+    const size_t pair = std::min<size_t>(static_cast<size_t>(depth), pairs - 1);
+    return marks[pair * 2 + (open ? 0 : 1)];
+  }
+
   // The size the image's own header declares, when it has loaded (through
   // the host's resource hook).
   bool imageSize(Element& element, int& width, int& height) {
@@ -86,7 +102,16 @@ class Builder {
     if (!content) return;
     String text;
     auto add = [&](const CSSValue& v) {
-      if (v.kind == CSSValue::String) text += v.text;
+      if (v.kind == CSSValue::String)
+        text += v.text;
+      else if (v.isIdent(u"open-quote"))
+        text += quote(*style, quoteDepth_++, true);
+      else if (v.isIdent(u"close-quote"))
+        text += quote(*style, quoteDepth_ > 0 ? --quoteDepth_ : 0, false);
+      else if (v.isIdent(u"no-open-quote"))
+        ++quoteDepth_;
+      else if (v.isIdent(u"no-close-quote") && quoteDepth_ > 0)
+        --quoteDepth_;
     };
     if (content->kind == CSSValue::List)
       for (const CSSValue& v : content->items) add(v);
@@ -304,6 +329,7 @@ class Builder {
   Document& document_;
   StyleResolver& resolver_;
   size_t count_ = 0;
+  int quoteDepth_ = 0;
   std::vector<std::pair<RenderBlock*, std::shared_ptr<const RenderStyle>>> firstLetters_;
 };
 

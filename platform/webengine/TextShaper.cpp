@@ -291,6 +291,9 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text) {
   for (unsigned i = 1; i < n; ++i)
     if (printable(text[i - 1]) && printable(text[i]) && out[i] != 2)
       out[i] = text[i - 1] == '-' && alnum(text[i]) && i >= 2 && alnum(text[i - 2]) ? 1 : 0;
+  // After a space a line may always break (before "!" or "?" too).
+  for (unsigned i = 1; i < n; ++i)
+    if (text[i - 1] == ' ' && text[i] != ' ' && !out[i]) out[i] = 1;
   // The string is a view of the caller's text: forget it.
   iterator->setText(icu::UnicodeString());
   return out;
