@@ -25,9 +25,10 @@ Usage: chromium_page.py script [-root DIR] FILE SCRIPT [PROP...]
 Usage: chromium_page.py boxes [-root DIR] FILE W H [[-root DIR] FILE W H ...]
   Lays each FILE out in a W x H frame (the document grows as one long
   column; no scroll bars) and prints, after a line "file\tFILE", per
-  element "box\tINDEX\tNAME\tX\tY\tW\tH" (getBoundingClientRect, INDEX
-  the node's pre-order number with the document as 0) and per line of each
-  text node "line\tINDEX\tSTART\tX\tY\tFILL\tNEXT": START the first
+  element "box\tINDEX\tNAME\tX\tY\tW\tH\tLAST" (getBoundingClientRect,
+  INDEX the node's pre-order number with the document as 0) and per line of each
+  text node "line\tINDEX\tSTART\tX\tY\tFILL\tNEXT" (a box line ends with
+  LAST, the index of the element's last descendant): START the first
   character on that line (from per-character client rects), FILL how far
   the line's last character ends before the containing block's content
   edge, NEXT what would be left if the first word of the following line
@@ -226,7 +227,9 @@ function probeFrame(doc) {
     var node = nodes[k];
     if (node.nodeType == 1) {
       var r = node.getBoundingClientRect();
-      out.push(['box', k, node.nodeName, f(r.x), f(r.y), f(r.width), f(r.height)].join('\t'));
+      var last = k;
+      while (last + 1 < nodes.length && node.contains(nodes[last + 1])) last++;
+      out.push(['box', k, node.nodeName, f(r.x), f(r.y), f(r.width), f(r.height), last].join('\t'));
     } else if (node.nodeType == 3 && node.data.length) {
       var range = doc.createRange(), data = node.data, right = contentRight(node);
       var lines = [], cur = null, gap = 0;
