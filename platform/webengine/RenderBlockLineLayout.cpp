@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "platform/webengine/Document.h"
 #include "platform/webengine/EngineLimits.h"
@@ -776,6 +777,24 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     lineBottom = lh + lineTop;
     ext[root.get()] = {0, float(m.ascent), float(m.descent), m.ascent + half, lh - m.ascent - half};
   }
+  // Quirks mode: an inline box (the line's own strut included) makes the
+  // line no taller unless it holds text or has borders or padding, so a
+  // line of images is as tall as its images.
+  const Node* node = block_.node();
+  for (const RenderObject* o = &block_; !node && o; o = o->parent()) node = o->node();
+  const bool quirks = node && node->document() && node->document()->inQuirksMode();
+  std::set<const InlineBox*> holdsText;
+  for (const Leaf& leaf : leaves)
+    if (leaf.item->kind == ItemKind::Text || leaf.item->kind == ItemKind::Break)
+      for (const InlineBox* b = leaf.box; b; b = b->parent()) holdsText.insert(b);
+  auto counts = [&](const InlineBox* box) {
+    if (!quirks || holdsText.count(box) || !box->isInlineFlowBox()) return true;
+    if (box == root.get()) return false;
+    const auto* inl = static_cast<const RenderInline*>(box->renderer());
+    const BoxEdges b = inl->borders(), p = inl->padding(cw);
+    return b.top + b.bottom + p.top + p.bottom + b.left + b.right + p.left + p.right > 0;
+  };
+  if (!counts(root.get())) lineTop = 1e30f, lineBottom = -1e30f;
   // Walk the flow boxes top-down without recursion.
   std::vector<const InlineFlowBox*> work{root.get()};
   std::vector<const InlineBox*> aligned;  // top and bottom aligned
@@ -791,14 +810,14 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
           child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();
       if (va == 6 || va == 7) {
         aligned.push_back(child);
-      } else {
-        // Empty inline boxes without edges do not make the line taller.
+      } else if (counts(child)) {
         lineTop = std::min(lineTop, e.baseline - e.top);
         lineBottom = std::max(lineBottom, e.baseline + e.bottom);
       }
       if (child->isInlineFlowBox()) work.push_back(static_cast<InlineFlowBox*>(child));
     }
   }
+  if (lineTop > lineBottom) lineTop = lineBottom = 0;  // nothing made the line taller
   for (const InlineBox* box : aligned) {
     Extent& e = ext[box];
     const float h = e.top + e.bottom;

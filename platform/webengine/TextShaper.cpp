@@ -6,6 +6,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -154,13 +155,24 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
     FontDescription big = font.fontDescription();
     big.smallCaps = false;
     FontDescription small = big;
-    small.size *= 0.7f;
-    ShapedText capitals = shapeText(Font(big), upper, rtl, options);
-    const ShapedText reduced = shapeText(Font(small), upper, rtl, options);
-    for (unsigned i = 0; i < n; ++i)
-      if (lower[i])
-        capitals.advances[i] = reduced.advances[i], capitals.fonts[i] = reduced.fonts[i];
-    return capitals;
+    // Capitals of 70 % of the size, in whole pixels.
+    small.size = std::max(1.0f, std::round(small.size * 0.7f));
+    // Each run of one case is shaped on its own, in its own size.
+    const Font bigFont(big), smallFont(small);
+    for (unsigned i = 0; i < n;) {
+      unsigned j = i + 1;
+      while (j < n && lower[j] == lower[i]) ++j;
+      const ShapedText run = shapeText(lower[i] ? smallFont : bigFont,
+                                       std::u16string_view(upper).substr(i, j - i), rtl, options);
+      for (unsigned k = i; k < j; ++k) {
+        out.advances[k] = run.advances[k - i];
+        out.fonts[k] = run.fonts[k - i];
+        out.levels[k] = run.levels[k - i];
+        out.complex[k] = run.complex[k - i];
+      }
+      i = j;
+    }
+    return out;
   }
   FontCache& cache = FontCache::singleton();
   // The whole paragraph gives the shaper its context (joining forms across
