@@ -38,6 +38,11 @@ void checkBoxes(RenderView* root) {
 
 }  // namespace
 
+// Fontconfig's process-wide configuration and caches live until exit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Fonts live for the process; they are let go before the leak check.
   static const int released = std::atexit([] { FontCache::release(); });

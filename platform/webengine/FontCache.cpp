@@ -25,7 +25,6 @@ void FontCache::release() {
   FontCache*& cache = instance();
   delete cache;
   cache = nullptr;
-  FcFini();
 }
 
 FontCache::FontCache() {

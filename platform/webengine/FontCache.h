@@ -26,8 +26,9 @@ class Settings;
 class FontCache {
  public:
   static FontCache& singleton();
-  // Drops the cache and fontconfig's state (at the end of a process that
-  // checks for leaks); the next singleton() starts afresh.
+  // Drops the cache and every font it holds (at the end of a process that
+  // checks for leaks); the next singleton() starts afresh. Fontconfig keeps
+  // its own process-wide state.
   static void release();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;

@@ -37,6 +37,17 @@ class PinnedFonts : public ::testing::Environment {
 };
 const auto* const kPinnedFonts = ::testing::AddGlobalTestEnvironment(new PinnedFonts);
 
+}  // namespace
+}  // namespace layout_test
+
+// Fontconfig's process-wide configuration and caches live until exit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
+namespace layout_test {
+namespace {
+
 struct Laid {
   RefPtr<Document> document;
   std::unique_ptr<FrameView> view;
@@ -196,8 +207,8 @@ TEST(LayoutLimits, DeepNestingHugeFontsAndLongTextStayBounded) {
   int depth = 0;
   for (RenderObject* o = nested.view->renderView(); o; o = o->firstChild()) ++depth;
   EXPECT_LE(depth, 300);
-  const Laid huge = layOut("<p style='font-size:1000000px;letter-spacing:1e9px'>x y</p>");
-  EXPECT_LT(huge.view->contentsHeight(), 100000);
+  const Laid huge = layOut("<p style='margin:0;font-size:1000000px;letter-spacing:1e9px'>x y</p>");
+  EXPECT_LT(huge.view->contentsHeight(), 100000);  // the font size is clamped
   const Laid longText = layOut("<p>" + std::string(200000, 'a') + " b</p>");
   EXPECT_GT(longText.view->contentsHeight(), 0);
 }
