@@ -23,6 +23,7 @@
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/TextShaper.h"
+#include "platform/webengine/WebKitExtension.h"
 #include "platform/webengine/WidthIterator.h"
 
 namespace WebCore {
@@ -657,7 +658,22 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
                                                            available, width);
           }
           (void)more;
-          const float share = free * opportunities[k] / total;
+          float share = free * opportunities[k] / total;
+          // The font hook sees each opportunity of a text run; it may add
+          // space after the run's last ideograph.
+          FontHelper* fontHook = staticFontHelper();
+          if (fontHook && leaf.item->kind == ItemKind::Text && opportunities[k] > 0) {
+            const UChar* chars = para_.data() + leaf.start;
+            const unsigned length = leaf.end - leaf.start;
+            const float perOpportunity = free / total;
+            float left = share, added = 0;
+            bool after = false;
+            for (unsigned u = 0; u < length; ++u)
+              if (isExpansionOpportunity(chars[u]))
+                fontHook->ProcessExpansion(chars, u, length, perOpportunity, left, after, added,
+                                           nullptr);
+            share += added;
+          }
           leaf.width += share;
           leaf.box->setExpansion(share);
           leaf.box->setLogicalWidth(leaf.width);

@@ -396,7 +396,7 @@ const char kJustified[] =
 TEST_F(Hooks, EverySlotIsCalledAtItsPointWithItsArguments) {
   const Laid laid = layOut(
       std::string("<style>#f::first-letter{color:red}</style><p id=f>Drop</p>") + kJustified);
-  for (int slot : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 103, 108, 109, 110, 111})
+  for (int slot : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 103, 105, 108, 109, 110, 111})
     EXPECT_GT(count(slot), 0) << "slot " << slot;
   for (const Call& c : g_calls) {
     if (c.slot == 3) {
