@@ -1,14 +1,34 @@
 #include "platform/webengine/FontCache.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/webengine/Settings.h"
 
 namespace WebCore {
+
+namespace {
+
+// The temporary font files, removed when the process ends normally even if
+// the cache lives on.
+void removeAtExit(const std::string& path) {
+  static std::vector<std::string>* files = nullptr;
+  if (!files) {
+    files = new std::vector<std::string>;
+    std::atexit([] {
+      for (const std::string& file : *files) unlink(file.c_str());
+    });
+  }
+  files->push_back(path);
+}
+
+}  // namespace
 
 FontCache*& FontCache::instance() {
   static FontCache* cache = nullptr;  // lives as long as the process
@@ -45,6 +65,7 @@ FontCache::~FontCache() {
   data_.clear();
   g_object_unref(context_);
   g_object_unref(fontMap_);
+  for (const std::string& file : faceFiles_) unlink(file.c_str());
 }
 
 SimpleFontData* FontCache::fontData(PangoFont* font, float size, bool vertical, bool custom) {
@@ -86,6 +107,55 @@ void FontCache::addCustomFamily(const String& family) {
 
 bool FontCache::isCustomFamily(const std::string& family) const {
   return custom_.count(toUTF8(asciiLower(fromUTF8(family)))) != 0;
+}
+
+bool FontCache::addCustomFace(const std::string& key, const String& family,
+                              const std::string& bytes, int weight, bool italic) {
+  if (faceKeys_.count(key)) return true;
+  faceKeys_.insert(key);
+  if (bytes.empty() || bytes.size() > (64u << 20)) return false;
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/engine-font-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return false;
+  bool written = true;
+  for (size_t at = 0; at < bytes.size() && written;) {
+    const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    written = n > 0;
+    if (written) at += static_cast<size_t>(n);
+  }
+  close(fd);
+  int count = 0;
+  FcPattern* pattern =
+      written ? FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count)
+              : nullptr;
+  if (!pattern) {
+    unlink(path.c_str());
+    return false;
+  }
+  faceFiles_.push_back(path);
+  removeAtExit(path);
+  // The face answers to the rule's family, weight and style.
+  const std::string name = toUTF8(family);
+  FcPatternDel(pattern, FC_FAMILY);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcPatternDel(pattern, FC_WEIGHT);
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternDel(pattern, FC_SLANT);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
+  if (!set) {
+    // The application set exists once a first file was added to it.
+    FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()));
+    set = FcConfigGetFonts(nullptr, FcSetApplication);
+  }
+  if (!set || !FcFontSetAdd(set, pattern)) {
+    FcPatternDestroy(pattern);
+    return false;
+  }
+  addCustomFamily(family);
+  invalidate();
+  return true;
 }
 
 void FontCache::invalidate() {

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/webengine/EngineString.h"
 #include "platform/webengine/SimpleFontData.h"
@@ -53,6 +54,13 @@ class FontCache {
   // A family an @font-face rule declared: its faces count as custom
   // (downloaded) fonts, which the hooks treat apart.
   void addCustomFamily(const String& family);
+  // Offers the face of an @font-face rule (the font file's bytes, as the
+  // resource hook delivered them) under the rule's family, weight and
+  // style; fontconfig reads it from a private temporary file that lives as
+  // long as the cache. The same source (key) is added once; false when the
+  // bytes are not a font.
+  bool addCustomFace(const std::string& key, const String& family, const std::string& bytes,
+                     int weight, bool italic);
   bool isCustomFamily(const std::string& family) const;
   // The family tried after a style's own families.
   void setDefaultFallbackFontFace(const std::string& family) { fallback_ = family; }
@@ -72,6 +80,8 @@ class FontCache {
   std::map<std::tuple<PangoFont*, int, bool>, std::unique_ptr<SimpleFontData>> data_;
   std::string standard_, sansSerif_, fixed_, fallback_;
   std::set<std::string> custom_;
+  std::set<std::string> faceKeys_;
+  std::vector<std::string> faceFiles_;  // removed with the cache
   unsigned generation_ = 1;
 };
 

@@ -1,11 +1,15 @@
 #include "platform/webengine/FrameView.h"
 
+#include <cstdlib>
+
+#include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/Page.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderTreeBuilder.h"
+#include "platform/webengine/StyleResolver.h"
 
 namespace WebCore {
 
@@ -38,6 +42,7 @@ void FrameView::layout() {
   Document* doc = document();
   if (!doc || !layoutPending()) return;
   if (frame_ && frame_->settings()) FontCache::singleton().setSettings(*frame_->settings());
+  registerFontFaces(*doc);
   if (!renderView_ || forced_ || builtVersion_ != doc->domTreeVersion() ||
       fontGeneration_ != FontCache::singleton().generation()) {
     renderView_.reset();
@@ -53,6 +58,22 @@ void FrameView::layout() {
 
 void FrameView::updateLayoutAndStyleIfNeededRecursive() {
   layout();
+}
+
+void FrameView::registerFontFaces(Document& document) {
+  // The faces of the document's @font-face rules that have loaded.
+  for (const FontFaceSource& face : document.styleResolver().fontFaces()) {
+    if (!face.descriptors || !face.resource) continue;
+    if (face.resource->status() != CachedResource::Cached) continue;
+    const FontFaceDescriptors& d = *face.descriptors;
+    const std::string weightText = toUTF8(d.weight);
+    int weight = weightText == "bold" ? 700 : std::atoi(weightText.c_str());
+    if (weight < 1 || weight > 1000) weight = 400;
+    const bool italic = d.style == u"italic" || d.style == u"oblique";
+    FontCache::singleton().addCustomFace(face.resource->url().string() + "#" + toUTF8(d.family) +
+                                             "#" + std::to_string(weight) + (italic ? "i" : ""),
+                                         d.family, face.resource->data(), weight, italic);
+  }
 }
 
 void FrameView::resize(int width, int height) {

@@ -72,6 +72,8 @@ class FrameView {
   int contentsHeight() const;
 
  private:
+  void registerFontFaces(Document& document);
+
   int width_, height_;
   Color background_;
   bool transparent_ = false;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,24 @@ TEST(Fonts, WholePixelMetricsVoicingMarksAndOpportunities) {
       font.selectionRectForComplexText(TextRun{arabic.data(), 5, 0, 0, true}, 0, 0, 19, 0, 2);
   EXPECT_GT(r.width, 0);
   EXPECT_GT(r.x, 0);  // the first characters are on the right
+}
+
+TEST(Fonts, FaceOfAFontFaceRuleAnswersToItsFamilyAsACustomFont) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(bytes.size(), 1000u);
+  FontCache& cache = FontCache::singleton();
+  EXPECT_FALSE(cache.addCustomFace("broken", u"Broken Face", std::string(500, 'x'), 400, false));
+  EXPECT_FALSE(cache.addCustomFace("truncated", u"Broken Face", bytes.substr(0, 200), 400, false));
+  ASSERT_TRUE(cache.addCustomFace("book.css#mono", u"Book Face", bytes, 400, false));
+  FontDescription d;
+  d.families = {{u"Book Face", false}};
+  const Font font(d);
+  EXPECT_TRUE(font.primaryFont()->isCustomFont());
+  const String narrow = u"iii", wide = u"MMM";
+  EXPECT_NEAR(font.width(TextRun{narrow.data(), 3}), font.width(TextRun{wide.data(), 3}), 0.01);
+  d.families = {{u"serif", true}};
+  EXPECT_FALSE(Font(d).primaryFont()->isCustomFont());
 }
 
 // Hooks: every call recorded with what it was given; the answers the test
