@@ -77,6 +77,9 @@ class RenderBlock : public RenderBox {
     firstLineBlock_ = std::move(style);
   }
   const RenderStyle* firstLineBlockStyle() const { return firstLineBlock_.get(); }
+  const std::shared_ptr<const RenderStyle>& firstLineBlockStylePtr() const {
+    return firstLineBlock_;
+  }
 
  protected:
   void layoutBlockChildren(float& height);

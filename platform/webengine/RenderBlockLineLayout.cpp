@@ -442,6 +442,21 @@ void LineLayout::run(float& height) {
       meetFloats(start++, 0, available);
     if (start >= n) break;
     bool hyphenated = false;
+    // The first line measures its texts in their ::first-line style.
+    std::vector<std::pair<unsigned, float>> saved;
+    if (firstLine)
+      for (const Item& item : items_) {
+        if (item.kind != ItemKind::Text) continue;
+        const RenderStyle& own = item.object->style();
+        const RenderStyle& first = item.object->firstLineStyle();
+        if (&own == &first) continue;
+        const ShapedText shaped =
+            shapeText(fontFor(first), para_, item.start, item.end, rtl_, options_);
+        for (unsigned i = item.start; i < item.end; ++i) {
+          saved.emplace_back(i, advance_[i]);
+          advance_[i] = para_[i] == 0xAD ? 0 : shaped.advances[i - item.start];
+        }
+      }
     const unsigned end = breakLine(start, available, hyphenated);
     lineLeft_ = block_.borders().left + block_.paddingBox().left + floatEdge(y, false);
     lineAvailable_ = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
@@ -451,6 +466,7 @@ void LineLayout::run(float& height) {
     // leaves them where it was).
     for (RenderBox* box : pendingFloats_) placeFloat(box, y > before ? y : before);
     pendingFloats_.clear();
+    for (const auto& [i, advance] : saved) advance_[i] = advance;
     firstLine = false;
     start = end;
   }

@@ -199,6 +199,7 @@ class Builder {
     }
     for (auto& [block, style] : firstLetters_) createFirstLetter(block, style);
     fixUp(root.get());
+    applyFirstLineStyles(root.get());
     root->setRendererCount(count_);
     return root;
   }
@@ -239,6 +240,21 @@ class Builder {
     parent->addChild(rest, text);
     delete parent->removeChild(text);
     count_ += 2;
+  }
+
+  // A block's ::first-line style dresses the block's own first line: its
+  // strut and the texts directly inside it.
+  static void applyFirstLineStyles(RenderView* root) {
+    for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
+      if (!o->isRenderBlock()) continue;
+      RenderBlock* block = static_cast<RenderBlock*>(o);
+      const RenderStyle* style = block->firstLineBlockStyle();
+      if (!style || !block->childrenInline()) continue;
+      auto shared = block->firstLineBlockStylePtr();
+      block->setFirstLineStyle(shared);
+      for (RenderObject* c = block->firstChild(); c; c = c->nextSibling())
+        if (c->isText() && !c->isBR()) c->setFirstLineStyle(shared);
+    }
   }
 
   static bool isCollapsibleWhitespaceText(const RenderObject* o) {
