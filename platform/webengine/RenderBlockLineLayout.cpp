@@ -38,6 +38,11 @@ struct Item {
   unsigned start, end;  // paragraph range
 };
 
+// Where a box sits against its baseline.
+struct Extent {
+  float baseline, ascent, descent, top, bottom;
+};
+
 // A leaf of one line: a piece of a text, an atomic inline or a break.
 struct Leaf {
   const Item* item;
@@ -106,12 +111,25 @@ class LineLayout {
 
   void collect();
   void run(float& height);
+  void measure();
+  void finish(float height, float& y);
 
  private:
   void collapseText(RenderText& text);
   float widthOf(unsigned from, unsigned to) const;
   unsigned breakLine(unsigned start, float available, bool& hyphenated);
+  struct Line;
   void buildLine(unsigned start, unsigned end, bool hyphenated, bool firstLine, float& y);
+  bool collectLeaves(Line& line);
+  void makeBoxes(Line& line);
+  void orderLeaves(Line& line);
+  void alignLine(Line& line);
+  void justifyLine(Line& line, float available, float& totalWidth);
+  void measureLine(Line& line);
+  void placeBoxes(Line& line, float y, float baselineY);
+  void placeFlowBoxes(Line& line, float baselineY);
+  Extent boxExtent(const InlineBox* box, float parentBaseline, const RenderStyle* parentStyle,
+                   bool firstLine);
   bool canBreakBefore(unsigned i, float lineWidth, float available);
   const RenderStyle& styleOf(const RenderObject* o, bool firstLine) const {
     return firstLine ? o->firstLineStyle() : o->style();
@@ -367,57 +385,9 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
 
 void LineLayout::run(float& height) {
   collect();
+  measure();
   const unsigned n = static_cast<unsigned>(para_.size());
-  advance_.assign(n, 0.0f);
-  edgeBefore_.assign(n + 1, 0.0f);
-  itemAt_.assign(n + 1, nullptr);
-  wrap_.assign(n + 1, 1);
   const float cw = block_.contentWidth();
-  // Measure: texts through the shaper, atomic inlines laid out, inline
-  // edges at the unit they precede.
-  for (const Item& item : items_) {
-    switch (item.kind) {
-      case ItemKind::Text: {
-        RenderText& text = *static_cast<RenderText*>(item.object);
-        const Font& font = fontFor(text.style());
-        text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_);
-        const bool wrapping = wraps(text.style().whiteSpace());
-        for (unsigned i = item.start; i < item.end; ++i) {
-          advance_[i] = para_[i] == 0xAD ? 0 : text.shaped().advances[i - item.start];
-          itemAt_[i] = &item;
-          wrap_[i] = wrapping;
-        }
-        break;
-      }
-      case ItemKind::Atomic: {
-        RenderBox* box = static_cast<RenderBox*>(item.object);
-        if (box->isRenderBlock())
-          static_cast<RenderBlock*>(box)->layoutBlock(cw, -1);
-        else
-          static_cast<RenderReplaced*>(box)->layoutReplaced(cw, -1);
-        advance_[item.start] = box->width() + box->margins().left + box->margins().right;
-        itemAt_[item.start] = &item;
-        break;
-      }
-      case ItemKind::Break:
-        itemAt_[item.start] = &item;
-        break;
-      case ItemKind::Open:
-      case ItemKind::Close: {
-        RenderInline* inl = static_cast<RenderInline*>(item.object);
-        const BoxEdges m = {0, valueForLength(inl->style().length(CSSPropertyMarginRight), cw), 0,
-                            valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)};
-        inl->setMargins(m);
-        const BoxEdges b = inl->borders();
-        const BoxEdges p = inl->padding(cw);
-        edgeBefore_[item.start] +=
-            item.kind == ItemKind::Open ? m.left + b.left + p.left : m.right + b.right + p.right;
-        break;
-      }
-      case ItemKind::OutOfFlow:
-        break;
-    }
-  }
   breaks_ = lineBreakOpportunities(para_);
   // Bidi levels of the whole paragraph.
   levels_.assign(n, rtl_ ? 1 : 0);
@@ -470,6 +440,67 @@ void LineLayout::run(float& height) {
     firstLine = false;
     start = end;
   }
+  finish(height, y);
+  height = y;
+}
+
+// Measures: texts through the shaper, atomic inlines laid out, inline edges
+// at the unit they precede.
+void LineLayout::measure() {
+  const unsigned n = static_cast<unsigned>(para_.size());
+  advance_.assign(n, 0.0f);
+  edgeBefore_.assign(n + 1, 0.0f);
+  itemAt_.assign(n + 1, nullptr);
+  wrap_.assign(n + 1, 1);
+  const float cw = block_.contentWidth();
+  for (const Item& item : items_) {
+    switch (item.kind) {
+      case ItemKind::Text: {
+        RenderText& text = *static_cast<RenderText*>(item.object);
+        const Font& font = fontFor(text.style());
+        text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_);
+        const bool wrapping = wraps(text.style().whiteSpace());
+        for (unsigned i = item.start; i < item.end; ++i) {
+          advance_[i] = para_[i] == 0xAD ? 0 : text.shaped().advances[i - item.start];
+          itemAt_[i] = &item;
+          wrap_[i] = wrapping;
+        }
+        break;
+      }
+      case ItemKind::Atomic: {
+        RenderBox* box = static_cast<RenderBox*>(item.object);
+        if (box->isRenderBlock())
+          static_cast<RenderBlock*>(box)->layoutBlock(cw, -1);
+        else
+          static_cast<RenderReplaced*>(box)->layoutReplaced(cw, -1);
+        advance_[item.start] = box->width() + box->margins().left + box->margins().right;
+        itemAt_[item.start] = &item;
+        break;
+      }
+      case ItemKind::Break:
+        itemAt_[item.start] = &item;
+        break;
+      case ItemKind::Open:
+      case ItemKind::Close: {
+        RenderInline* inl = static_cast<RenderInline*>(item.object);
+        const BoxEdges m = {0, valueForLength(inl->style().length(CSSPropertyMarginRight), cw), 0,
+                            valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)};
+        inl->setMargins(m);
+        const BoxEdges b = inl->borders();
+        const BoxEdges p = inl->padding(cw);
+        edgeBefore_[item.start] +=
+            item.kind == ItemKind::Open ? m.left + b.left + p.left : m.right + b.right + p.right;
+        break;
+      }
+      case ItemKind::OutOfFlow:
+        break;
+    }
+  }
+}
+
+// What follows the lines: the floats left, the floats' share of the
+// height, and the positioned boxes.
+void LineLayout::finish(float height, float& y) {
   // Floats after all content go below it.
   lineY_ = y;
   while (!floatsAt_.empty()) {
@@ -498,14 +529,111 @@ void LineLayout::run(float& height) {
       box->setY(lines_.empty() ? height : top);
       block_.addPositioned(box);
     }
-  height = y;
 }
+
+// A box's extent: its font's ascent and descent with half-leading (a
+// replaced or inline-block box: its margin box), and its baseline shifted
+// from its parent's as vertical-align says.
+Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
+                             const RenderStyle* parentStyle, bool firstLine) {
+  auto metricsOf = [&](const RenderObject* o) -> const FontMetrics& {
+    return fontFor(styleOf(o, firstLine)).fontMetrics();
+  };
+  const RenderObject* o = box->renderer();
+  const RenderStyle& s = styleOf(o, firstLine);
+  Extent e{};
+  float shift = 0;
+  const int va = o->isText() ? 0 : s.verticalAlign();
+  const float parentSize = parentStyle ? parentStyle->fontSize() : s.fontSize();
+  const FontMetrics* pm = parentStyle ? &fontFor(*parentStyle).fontMetrics() : nullptr;
+  if (box->isInlineFlowBox() || box->isInlineTextBox() || o->isBR()) {
+    const FontMetrics& m = metricsOf(o);
+    const float lh = lineHeightFor(s, m);
+    const float half = (lh - (m.ascent + m.descent)) / 2;
+    e.ascent = m.ascent;
+    e.descent = m.descent;
+    e.top = m.ascent + half;
+    e.bottom = lh - e.top;
+  } else {
+    const RenderBox* rb = static_cast<const RenderBox*>(o);
+    const float h = rb->height() + rb->margins().top + rb->margins().bottom;
+    e.ascent = h;
+    e.descent = 0;
+    e.top = h;
+    e.bottom = 0;
+  }
+  switch (va) {
+    case 1:  // sub
+      shift = parentSize / 5 + 1;
+      break;
+    case 2:  // super
+      shift = -(parentSize / 3 + 1);
+      break;
+    case 3:  // text-top
+      if (pm) shift = -pm->ascent + e.top;
+      break;
+    case 4:  // text-bottom
+      if (pm) shift = pm->descent - e.bottom;
+      break;
+    case 5:  // middle
+      if (pm) shift = -(pm->xHeight / 2) + (e.top - e.bottom) / 2;
+      break;
+    case 9: {
+      const Length& l = s.verticalAlignLength();
+      shift = -valueForLength(l, lineHeightFor(s, metricsOf(o)));
+      break;
+    }
+    default:
+      break;
+  }
+  e.baseline = parentBaseline + shift;
+  return e;
+}
+
+// One line in the making: what each step hands to the next.
+struct LineLayout::Line {
+  unsigned start = 0, end = 0;
+  bool hyphenated = false, firstLine = false, endsWithBreak = false;
+  std::unique_ptr<RootInlineBox> root;
+  std::vector<Leaf> leaves;  // in logical order
+  std::vector<Leaf*> order;  // in visual order
+  std::map<RenderObject*, InlineFlowBox*> flows;
+  std::map<InlineFlowBox*, unsigned> emptyAt;  // inlines without content here
+  float offset = 0, totalWidth = 0;            // where the content starts, its width
+  std::map<const InlineBox*, Extent> ext;
+  float lineTop = 0, lineBottom = 0;  // relative to the root's baseline
+};
 
 void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool firstLine,
                            float& y) {
-  auto root = std::make_unique<RootInlineBox>(&block_);
-  root->setFirstLine(firstLine);
-  const float cw = block_.contentWidth();
+  Line line;
+  line.start = start, line.end = end, line.hyphenated = hyphenated, line.firstLine = firstLine;
+  line.root = std::make_unique<RootInlineBox>(&block_);
+  line.root->setFirstLine(firstLine);
+  if (!collectLeaves(line)) return;
+  makeBoxes(line);
+  orderLeaves(line);
+  alignLine(line);
+  measureLine(line);
+  const float baselineY = y - line.lineTop;
+  placeBoxes(line, y, baselineY);
+  placeFlowBoxes(line, baselineY);
+  line.root->setLeaves([&] {
+    std::vector<InlineBox*> visual;
+    for (Leaf* l : line.order) visual.push_back(l->box);
+    return visual;
+  }());
+  y += line.lineBottom - line.lineTop;
+  lines_.push_back(std::move(line.root));
+}
+
+// Leaves in logical order: text pieces split by item and bidi level, the
+// atomic inlines and the forced break; false when the line holds none.
+bool LineLayout::collectLeaves(Line& line) {
+  const unsigned start = line.start, end = line.end;
+  const bool firstLine = line.firstLine, hyphenated = line.hyphenated;
+  std::vector<Leaf>& leaves = line.leaves;
+  bool& endsWithBreak = line.endsWithBreak;
   // The visible end: trailing collapsible spaces and the forced break hang.
   unsigned visibleEnd = end;
   while (visibleEnd > start &&
@@ -514,8 +642,6 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
            collapsesSpaces(itemAt_[visibleEnd - 1]->object->style().whiteSpace()))))
     --visibleEnd;
   // Leaves in logical order: text pieces split by item and bidi level.
-  std::vector<Leaf> leaves;
-  bool endsWithBreak = false;
   for (const Item& item : items_) {
     if (item.end <= start && !(item.kind == ItemKind::Break && item.start == start)) continue;
     if (item.start >= end) break;
@@ -540,7 +666,7 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
       i = j;
     }
   }
-  if (leaves.empty()) return;
+  if (leaves.empty()) return false;
   if (hyphenated) {
     for (auto it = leaves.rbegin(); it != leaves.rend(); ++it)
       if (it->item->kind == ItemKind::Text) {
@@ -551,8 +677,16 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
         break;
       }
   }
+  return true;
+}
+
+void LineLayout::makeBoxes(Line& line) {
+  const unsigned start = line.start, end = line.end;
+  std::unique_ptr<RootInlineBox>& root = line.root;
+  std::vector<Leaf>& leaves = line.leaves;
+  auto& flows = line.flows;
+  auto& emptyAt = line.emptyAt;
   // Boxes: each leaf under the flow boxes of its inline ancestors.
-  std::map<RenderObject*, InlineFlowBox*> flows;
   auto flowFor = [&](RenderObject* o, auto& self) -> InlineFlowBox* {
     if (o == &block_ || !o->isRenderInline()) return root.get();
     auto it = flows.find(o);
@@ -581,7 +715,6 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     leaf.run = {o, leaf.start - leaf.item->start, leaf.end - leaf.item->start, leaf.level, box};
   }
   // Inlines without content on this line still get a box where they are.
-  std::map<InlineFlowBox*, unsigned> emptyAt;
   for (size_t k = 0; k + 1 < items_.size(); ++k) {
     const Item& open = items_[k];
     if (open.kind != ItemKind::Open || items_[k + 1].kind != ItemKind::Close ||
@@ -602,9 +735,12 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
       }
     flow->setEdges(left, right);
   }
+}
+
+void LineLayout::orderLeaves(Line& line) {
+  std::vector<Leaf*>& order = line.order;
   // Visual order of the leaves (reversing runs of higher levels).
-  std::vector<Leaf*> order;
-  for (Leaf& leaf : leaves) order.push_back(&leaf);
+  for (Leaf& leaf : line.leaves) order.push_back(&leaf);
   if (anyRtl_) {
     unsigned char top = 0, lowestOdd = 255;
     for (Leaf* l : order) {
@@ -623,6 +759,15 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
         i = j;
       }
   }
+}
+
+void LineLayout::alignLine(Line& line) {
+  const unsigned end = line.end;
+  const bool firstLine = line.firstLine;
+  const float cw = block_.contentWidth();
+  std::unique_ptr<RootInlineBox>& root = line.root;
+  const std::vector<Leaf*>& order = line.order;
+  const bool endsWithBreak = line.endsWithBreak;
   // Horizontal: widths, text-align and justification.
   const float indent =
       firstLine ? valueForLength(block_.style().length(CSSPropertyTextIndent), cw) : 0;
@@ -636,69 +781,7 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     const int last = blockStyle.keyword(CSSPropertyTextAlignLast);
     align = last == 0 ? ETextAlignValue::Start : static_cast<ETextAlignValue>(last - 1);
   }
-  if (align == ETextAlignValue::Justify && !lastLine) {
-    bool justify = true;
-    if (hook_)
-      hook_->RenderBlockLineLayoutPreProcess(&block_, &leaves.back().run, firstLine, available,
-                                             totalWidth, justify);
-    if (justify) {
-      std::vector<unsigned> opportunities;
-      unsigned total = 0;
-      bool extraCases = false;
-      for (Leaf& leaf : leaves) {
-        unsigned count = 0;
-        if (leaf.item->kind == ItemKind::Text)
-          count = WidthIterator::expansionOpportunityCount(para_.data() + leaf.start,
-                                                           leaf.end - leaf.start);
-        if (hook_) {
-          std::vector<unsigned> extra;
-          unsigned extraTotal = 0;
-          hook_->RenderBlockLineLayoutProcess(&leaf.run, JUSTIFY, extraCases, extra, extraTotal);
-          for (unsigned e : extra) count += e;
-        }
-        opportunities.push_back(count);
-        total += count;
-      }
-      const float free = available - totalWidth;
-      if (total > 0 && free > 0) {
-        unsigned long index = 0;
-        unsigned remaining = total;
-        float width = totalWidth;
-        for (size_t k = 0; k < leaves.size(); ++k) {
-          Leaf& leaf = leaves[k];
-          bool more = true;
-          if (hook_) {
-            std::vector<unsigned> mine{opportunities[k]};
-            unsigned long at = 0;
-            more = hook_->RenderBlockLineLayoutPostProcess(&leaf.run, mine, remaining, at,
-                                                           available, width);
-          }
-          (void)more;
-          float share = free * opportunities[k] / total;
-          // The font hook sees each opportunity of a text run; it may add
-          // space after the run's last ideograph.
-          FontHelper* fontHook = staticFontHelper();
-          if (fontHook && leaf.item->kind == ItemKind::Text && opportunities[k] > 0) {
-            const UChar* chars = para_.data() + leaf.start;
-            const unsigned length = leaf.end - leaf.start;
-            const float perOpportunity = free / total;
-            float left = share, added = 0;
-            bool after = false;
-            for (unsigned u = 0; u < length; ++u)
-              if (isExpansionOpportunity(chars[u]))
-                fontHook->ProcessExpansion(chars, u, length, perOpportunity, left, after, added,
-                                           nullptr);
-            share += added;
-          }
-          leaf.width += share;
-          leaf.box->setExpansion(share);
-          leaf.box->setLogicalWidth(leaf.width);
-          ++index;
-        }
-        totalWidth = available;
-      }
-    }
-  }
+  if (align == ETextAlignValue::Justify && !lastLine) justifyLine(line, available, totalWidth);
   float offset = indent;
   const bool ltr = blockStyle.direction() == EDirection::Ltr;
   switch (align) {
@@ -739,68 +822,94 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     l->box->setLogicalWidth(l->width - (atomic ? 0 : edges));
     x += l->width;
   }
-  // Vertical: each box's baseline relative to the root's, then the line's
-  // extent with half-leading.
-  struct Extent {
-    float baseline, ascent, descent, top, bottom;
-  };
-  std::map<const InlineBox*, Extent> ext;
+  line.offset = offset;
+  line.totalWidth = totalWidth;
+}
+
+// Justification: the hooks' say on the line, then the free space shared
+// over the expansion opportunities.
+void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
+  const bool firstLine = line.firstLine;
+  std::vector<Leaf>& leaves = line.leaves;
+  bool justify = true;
+  if (hook_)
+    hook_->RenderBlockLineLayoutPreProcess(&block_, &leaves.back().run, firstLine, available,
+                                           totalWidth, justify);
+  if (justify) {
+    std::vector<unsigned> opportunities;
+    unsigned total = 0;
+    bool extraCases = false;
+    for (Leaf& leaf : leaves) {
+      unsigned count = 0;
+      if (leaf.item->kind == ItemKind::Text)
+        count = WidthIterator::expansionOpportunityCount(para_.data() + leaf.start,
+                                                         leaf.end - leaf.start);
+      if (hook_) {
+        std::vector<unsigned> extra;
+        unsigned extraTotal = 0;
+        hook_->RenderBlockLineLayoutProcess(&leaf.run, JUSTIFY, extraCases, extra, extraTotal);
+        for (unsigned e : extra) count += e;
+      }
+      opportunities.push_back(count);
+      total += count;
+    }
+    const float free = available - totalWidth;
+    if (total > 0 && free > 0) {
+      unsigned long index = 0;
+      unsigned remaining = total;
+      float width = totalWidth;
+      for (size_t k = 0; k < leaves.size(); ++k) {
+        Leaf& leaf = leaves[k];
+        bool more = true;
+        if (hook_) {
+          std::vector<unsigned> mine{opportunities[k]};
+          unsigned long at = 0;
+          more = hook_->RenderBlockLineLayoutPostProcess(&leaf.run, mine, remaining, at, available,
+                                                         width);
+        }
+        (void)more;
+        float share = free * opportunities[k] / total;
+        // The font hook sees each opportunity of a text run; it may add
+        // space after the run's last ideograph.
+        FontHelper* fontHook = staticFontHelper();
+        if (fontHook && leaf.item->kind == ItemKind::Text && opportunities[k] > 0) {
+          const UChar* chars = para_.data() + leaf.start;
+          const unsigned length = leaf.end - leaf.start;
+          const float perOpportunity = free / total;
+          float left = share, added = 0;
+          bool after = false;
+          for (unsigned u = 0; u < length; ++u)
+            if (isExpansionOpportunity(chars[u]))
+              fontHook->ProcessExpansion(chars, u, length, perOpportunity, left, after, added,
+                                         nullptr);
+          share += added;
+        }
+        leaf.width += share;
+        leaf.box->setExpansion(share);
+        leaf.box->setLogicalWidth(leaf.width);
+        ++index;
+      }
+      totalWidth = available;
+    }
+  }
+}
+
+// Vertical: each box's baseline relative to the root's, and the line's
+// extent with half-leading.
+void LineLayout::measureLine(Line& line) {
+  const unsigned start = line.start, end = line.end;
+  const bool firstLine = line.firstLine;
+  const float cw = block_.contentWidth();
+  std::unique_ptr<RootInlineBox>& root = line.root;
+  std::vector<Leaf>& leaves = line.leaves;
+  auto& ext = line.ext;
+  float& lineTop = line.lineTop;
+  float& lineBottom = line.lineBottom;
+  const RenderStyle& blockStyle = styleOf(&block_, firstLine);
+  (void)start, (void)end;
   auto metricsOf = [&](const RenderObject* o) -> const FontMetrics& {
     return fontFor(styleOf(o, firstLine)).fontMetrics();
   };
-  auto boxExtent = [&](const InlineBox* box, float parentBaseline,
-                       const RenderStyle* parentStyle) -> Extent {
-    const RenderObject* o = box->renderer();
-    const RenderStyle& s = styleOf(o, firstLine);
-    Extent e{};
-    float shift = 0;
-    const int va = o->isText() ? 0 : s.verticalAlign();
-    const float parentSize = parentStyle ? parentStyle->fontSize() : s.fontSize();
-    const FontMetrics* pm = parentStyle ? &fontFor(*parentStyle).fontMetrics() : nullptr;
-    if (box->isInlineFlowBox() || box->isInlineTextBox() || o->isBR()) {
-      const FontMetrics& m = metricsOf(o);
-      const float lh = lineHeightFor(s, m);
-      const float half = (lh - (m.ascent + m.descent)) / 2;
-      e.ascent = m.ascent;
-      e.descent = m.descent;
-      e.top = m.ascent + half;
-      e.bottom = lh - e.top;
-    } else {
-      const RenderBox* rb = static_cast<const RenderBox*>(o);
-      const float h = rb->height() + rb->margins().top + rb->margins().bottom;
-      e.ascent = h;
-      e.descent = 0;
-      e.top = h;
-      e.bottom = 0;
-    }
-    switch (va) {
-      case 1:  // sub
-        shift = parentSize / 5 + 1;
-        break;
-      case 2:  // super
-        shift = -(parentSize / 3 + 1);
-        break;
-      case 3:  // text-top
-        if (pm) shift = -pm->ascent + e.top;
-        break;
-      case 4:  // text-bottom
-        if (pm) shift = pm->descent - e.bottom;
-        break;
-      case 5:  // middle
-        if (pm) shift = -(pm->xHeight / 2) + (e.top - e.bottom) / 2;
-        break;
-      case 9: {
-        const Length& l = s.verticalAlignLength();
-        shift = -valueForLength(l, lineHeightFor(s, metricsOf(o)));
-        break;
-      }
-      default:
-        break;
-    }
-    e.baseline = parentBaseline + shift;
-    return e;
-  };
-  float lineTop = 0, lineBottom = 0;
   {
     const FontMetrics& m = metricsOf(&block_);
     const float lh = lineHeightFor(blockStyle, m);
@@ -836,7 +945,7 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     const Extent parent = ext[flow];
     const RenderStyle& parentStyle = styleOf(flow->renderer(), firstLine);
     for (InlineBox* child : flow->children()) {
-      Extent e = boxExtent(child, parent.baseline, &parentStyle);
+      Extent e = boxExtent(child, parent.baseline, &parentStyle, firstLine);
       ext[child] = e;
       const int va =
           child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();
@@ -864,7 +973,14 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     else
       e.baseline = lineBottom - e.bottom;
   }
-  const float baselineY = y - lineTop;
+}
+
+void LineLayout::placeBoxes(Line& line, float y, float baselineY) {
+  std::unique_ptr<RootInlineBox>& root = line.root;
+  auto& ext = line.ext;
+  const float contentLeft = lineLeft_;
+  const float offset = line.offset, totalWidth = line.totalWidth;
+  const float lineTop = line.lineTop, lineBottom = line.lineBottom;
   root->setLineTopBottom(y, y + (lineBottom - lineTop));
   root->setBaseline(baselineY - y);
   root->setY(y);
@@ -872,9 +988,7 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
   root->setLogicalWidth(totalWidth);
   root->setLogicalHeight(lineBottom - lineTop);
   // Place every box and hand the boxes to their renderers.
-  std::vector<InlineBox*> visual;
-  for (Leaf* l : order) visual.push_back(l->box);
-  for (Leaf& leaf : leaves) {
+  for (Leaf& leaf : line.leaves) {
     InlineBox* box = leaf.box;
     const Extent& e = ext[box];
     RenderObject* o = box->renderer();
@@ -897,10 +1011,20 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
       box->setLogicalHeight(e.ascent + e.descent);
     }
   }
+}
+
+void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
+  const float cw = block_.contentWidth();
+  const unsigned start = line.start;
+  auto& ext = line.ext;
+  auto& emptyAt = line.emptyAt;
+  const std::vector<Leaf*>& order = line.order;
+  const float contentLeft = lineLeft_;
+  const float offset = line.offset;
   // Flow boxes span their children, plus their edges where the line holds
   // them.
   std::vector<InlineFlowBox*> flowOrder;
-  for (auto& [o, flow] : flows) flowOrder.push_back(flow);
+  for (auto& [o, flow] : line.flows) flowOrder.push_back(flow);
   // Deepest first, so that a parent sees its children's final extents.
   auto depthOf = [](const InlineBox* b) {
     int d = 0;
@@ -948,9 +1072,6 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     flow->setLogicalHeight(e.ascent + e.descent + b.top + p.top + b.bottom + p.bottom);
     inl->addLineBox(flow);
   }
-  root->setLeaves(std::move(visual));
-  y += lineBottom - lineTop;
-  lines_.push_back(std::move(root));
 }
 
 }  // namespace

@@ -423,11 +423,18 @@ TEST_F(Hooks, EverySlotIsCalledAtItsPointWithItsArguments) {
       EXPECT_EQ(c.character, 'D');
       EXPECT_EQ(c.width, 1);
     }
-    if (c.slot == 4) EXPECT_GE(c.width, 0);    // free space of a full line
-    if (c.slot == 6) EXPECT_EQ(c.width, 200);  // the available width
-    if (c.slot == 10 && c.width > 0) EXPECT_EQ(c.width, 200);
-    if (c.slot == 108 || c.slot == 110) EXPECT_GT(c.width, 0);
-    if (c.slot == 13) EXPECT_EQ(c.character, 1);  // at a text object
+    if (c.slot == 4) {
+      EXPECT_GE(c.width, 0);  // free space of a full line
+    }
+    if (c.slot == 6 || (c.slot == 10 && c.width > 0)) {
+      EXPECT_EQ(c.width, 200);  // the available width
+    }
+    if (c.slot == 108 || c.slot == 110) {
+      EXPECT_GT(c.width, 0);
+    }
+    if (c.slot == 13) {
+      EXPECT_EQ(c.character, 1);  // at a text object
+    }
   }
   // Every character of the simple path went through the width hook.
   int letters = 0;
