@@ -107,6 +107,96 @@ PangoGlyphString* shapeItem(const Utf8Text& utf8, PangoItem* item) {
   return glyphs;
 }
 
+// Small capitals: lower-case letters as capitals of 70 % of the size.
+void shapeSmallCaps(const Font& font, std::u16string_view text, bool rtl,
+                    const LanguageOptions* options, ShapedText& out) {
+  const unsigned n = static_cast<unsigned>(text.size());
+  // Small capitals: lower-case letters as capitals of 70 % of the size.
+  String upper(text);
+  std::vector<uint8_t> lower(n, 0);
+  for (unsigned i = 0; i < n; ++i) {
+    const UChar u = static_cast<UChar>(u_toupper(text[i]));
+    if (u != text[i] && !U16_IS_SURROGATE(text[i])) upper[i] = u, lower[i] = 1;
+  }
+  FontDescription big = font.fontDescription();
+  big.smallCaps = false;
+  FontDescription small = big;
+  // Capitals of 70 % of the size, in whole pixels.
+  small.size = std::max(1.0f, std::round(small.size * 0.7f));
+  // Each run of one case is shaped on its own, in its own size.
+  const Font bigFont(big), smallFont(small);
+  for (unsigned i = 0; i < n;) {
+    unsigned j = i + 1;
+    while (j < n && lower[j] == lower[i]) ++j;
+    const ShapedText run = shapeText(lower[i] ? smallFont : bigFont,
+                                     std::u16string_view(upper).substr(i, j - i), rtl, options);
+    for (unsigned k = i; k < j; ++k) {
+      out.advances[k] = run.advances[k - i];
+      out.fonts[k] = run.fonts[k - i];
+      out.levels[k] = run.levels[k - i];
+      out.complex[k] = run.complex[k - i];
+    }
+    i = j;
+  }
+}
+
+// A fallback font is taken in its regular face (drawn emboldened or
+// slanted as the style asks, with the regular advances), as fallback fonts
+// are chosen by character, not by weight.
+void useRegularFallback(PangoItem* item, const Font& font) {
+  const FontDescription& description = font.fontDescription();
+  FontCache& cache = FontCache::singleton();
+  if (item->analysis.font && (description.weight >= 600 || description.italic) &&
+      !sameFamily(item->analysis.font, font.primaryFont()->platformData().font())) {
+    PangoFontDescription* regular = pango_font_describe(item->analysis.font);
+    pango_font_description_set_weight(regular, PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(regular, PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(regular,
+                                             std::max(1.0, description.size * double(PANGO_SCALE)));
+    PangoFont* plain = pango_font_map_load_font(cache.fontMap(), cache.context(), regular);
+    pango_font_description_free(regular);
+    if (plain && !sameFace(plain, item->analysis.font)) {
+      g_object_unref(item->analysis.font);
+      item->analysis.font = plain;
+    } else if (plain) {
+      g_object_unref(plain);
+    }
+  }
+}
+
+// The simple path of one item: cluster by cluster through the width
+// iterator (the font hook sees each glyph); the shaper's kerning and
+// ligatures then adjust each cluster: a unit keeps what the iterator added
+// beyond the plain advance of its character, and a cluster's first unit
+// takes the shaped width of the cluster.
+void measureSimpleItem(const Font& font, std::u16string_view text, unsigned first, unsigned end,
+                       const Utf8Text& utf8, const PangoItem* item, const PangoGlyphString* glyphs,
+                       unsigned from, const LanguageOptions* options, ShapedText& out) {
+  TextRun run{text.data() + first, end - first};
+  WidthIterator it(&font, run, options);
+  it.advance(run.length, nullptr);
+  std::vector<float> shaped(run.length, 0.0f);
+  for (int g = 0; g < glyphs->num_glyphs; ++g) {
+    const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - from - first;
+    shaped[u] += glyphs->glyphs[g].geometry.width / float(PANGO_SCALE);
+  }
+  for (unsigned u = 0; u < run.length; ++u) {
+    const UChar c = run.characters[u];
+    float plain = 0;
+    if (!U16_IS_TRAIL(c)) {
+      UChar32 cp = c;
+      if (U16_IS_LEAD(c) && u + 1 < run.length)
+        cp = U16_GET_SUPPLEMENTARY(c, run.characters[u + 1]);
+      const SimpleFontData* own = font.fontDataForCharacter(cp);
+      Glyph g = own->glyphForCharacter(cp);
+      if (c == '\t') g = own->spaceGlyph();
+      plain = own->widthForGlyph(g);
+    }
+    const float added = it.unitWidths()[u] - plain;
+    out.advances[first + u] = shaped[u] + (it.unitWidths()[u] != 0 || plain != 0 ? added : 0);
+  }
+}
+
 }  // namespace
 
 float ShapedText::width(unsigned from, unsigned to) const {
@@ -145,33 +235,7 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
   out.complex.assign(n, 0);
   if (!n) return out;
   if (font.fontDescription().smallCaps) {
-    // Small capitals: lower-case letters as capitals of 70 % of the size.
-    String upper(text);
-    std::vector<uint8_t> lower(n, 0);
-    for (unsigned i = 0; i < n; ++i) {
-      const UChar u = static_cast<UChar>(u_toupper(text[i]));
-      if (u != text[i] && !U16_IS_SURROGATE(text[i])) upper[i] = u, lower[i] = 1;
-    }
-    FontDescription big = font.fontDescription();
-    big.smallCaps = false;
-    FontDescription small = big;
-    // Capitals of 70 % of the size, in whole pixels.
-    small.size = std::max(1.0f, std::round(small.size * 0.7f));
-    // Each run of one case is shaped on its own, in its own size.
-    const Font bigFont(big), smallFont(small);
-    for (unsigned i = 0; i < n;) {
-      unsigned j = i + 1;
-      while (j < n && lower[j] == lower[i]) ++j;
-      const ShapedText run = shapeText(lower[i] ? smallFont : bigFont,
-                                       std::u16string_view(upper).substr(i, j - i), rtl, options);
-      for (unsigned k = i; k < j; ++k) {
-        out.advances[k] = run.advances[k - i];
-        out.fonts[k] = run.fonts[k - i];
-        out.levels[k] = run.levels[k - i];
-        out.complex[k] = run.complex[k - i];
-      }
-      i = j;
-    }
+    shapeSmallCaps(font, text, rtl, options, out);
     return out;
   }
   FontCache& cache = FontCache::singleton();
@@ -189,29 +253,10 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
   GList* items = pango_itemize_with_base_dir(
       cache.context(), rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR, utf8.bytes.data(),
       static_cast<int>(startByte), static_cast<int>(endByte - startByte), attrs, nullptr);
-  FontHelper* hook = staticFontHelper();
   const FontDescription& description = font.fontDescription();
   for (GList* l = items; l; l = l->next) {
     PangoItem* item = static_cast<PangoItem*>(l->data);
-    // A fallback font is taken in its regular face (drawn emboldened or
-    // slanted as the style asks, with the regular advances), as fallback
-    // fonts are chosen by character, not by weight.
-    if (item->analysis.font && (description.weight >= 600 || description.italic) &&
-        !sameFamily(item->analysis.font, font.primaryFont()->platformData().font())) {
-      PangoFontDescription* regular = pango_font_describe(item->analysis.font);
-      pango_font_description_set_weight(regular, PANGO_WEIGHT_NORMAL);
-      pango_font_description_set_style(regular, PANGO_STYLE_NORMAL);
-      pango_font_description_set_absolute_size(
-          regular, std::max(1.0, description.size * double(PANGO_SCALE)));
-      PangoFont* plain = pango_font_map_load_font(cache.fontMap(), cache.context(), regular);
-      pango_font_description_free(regular);
-      if (plain && !sameFace(plain, item->analysis.font)) {
-        g_object_unref(item->analysis.font);
-        item->analysis.font = plain;
-      } else if (plain) {
-        g_object_unref(plain);
-      }
-    }
+    useRegularFallback(item, font);
     const unsigned first = utf8.unitOfByte[item->offset] - from;
     const unsigned end = utf8.unitOfByte[item->offset + item->length] - from;
     const SimpleFontData* data =
@@ -229,34 +274,7 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
     }
     PangoGlyphString* glyphs = shapeItem(utf8, item);
     if (simple) {
-      // Cluster by cluster through the width iterator (the font hook sees
-      // each glyph); the shaper's kerning and ligatures then adjust each
-      // cluster: a unit keeps what the iterator added beyond the plain
-      // advance of its character, and a cluster's first unit takes the
-      // shaped width of the cluster.
-      TextRun run{text.data() + first, end - first};
-      WidthIterator it(&font, run, options);
-      it.advance(run.length, nullptr);
-      std::vector<float> shaped(run.length, 0.0f);
-      for (int g = 0; g < glyphs->num_glyphs; ++g) {
-        const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - from - first;
-        shaped[u] += glyphs->glyphs[g].geometry.width / float(PANGO_SCALE);
-      }
-      for (unsigned u = 0; u < run.length; ++u) {
-        const UChar c = run.characters[u];
-        float plain = 0;
-        if (!U16_IS_TRAIL(c)) {
-          UChar32 cp = c;
-          if (U16_IS_LEAD(c) && u + 1 < run.length)
-            cp = U16_GET_SUPPLEMENTARY(c, run.characters[u + 1]);
-          const SimpleFontData* own = font.fontDataForCharacter(cp);
-          Glyph g = own->glyphForCharacter(cp);
-          if (c == '\t') g = own->spaceGlyph();
-          plain = own->widthForGlyph(g);
-        }
-        const float added = it.unitWidths()[u] - plain;
-        out.advances[first + u] = shaped[u] + (it.unitWidths()[u] != 0 || plain != 0 ? added : 0);
-      }
+      measureSimpleItem(font, text, first, end, utf8, item, glyphs, from, options, out);
     } else {
       for (int g = 0; g < glyphs->num_glyphs; ++g) {
         const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - from;
@@ -268,7 +286,6 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
           if (text[u] == ' ') out.advances[u] += description.wordSpacing;
         }
     }
-    (void)hook;
     pango_glyph_string_free(glyphs);
   }
   g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
