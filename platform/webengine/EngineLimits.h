@@ -80,4 +80,22 @@ constexpr float kMaxLayoutLength = 1 << 22;
 // Lines one block may hold; the content past the limit is not shown.
 constexpr size_t kMaxLinesPerBlock = 200000;
 
+// Pixels one off-screen bitmap may hold (a 16384 x 16384 page); a larger
+// one is not made and nothing is painted into it.
+constexpr long long kMaxBitmapPixels = 1ll << 28;
+
+// Shadow blur radius in pixels; a larger blur is painted at this radius.
+constexpr float kMaxShadowBlur = 256;
+
+// Bytes of markup one SVG picture may take once its images are inlined as
+// data: URIs; a larger picture is not painted.
+constexpr size_t kMaxSVGMarkupBytes = 64u << 20;
+
+// Element nesting of an image/svg+xml document; deeper content is left out.
+constexpr int kMaxSVGDepth = 256;
+
+// Bytes of text the references to a picture's internal entities may add in
+// all; the text past it is left out.
+constexpr size_t kMaxSVGEntityTextBytes = 1u << 20;
+
 }  // namespace WebCore

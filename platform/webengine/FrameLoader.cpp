@@ -7,6 +7,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Frame.h"
+#include "platform/webengine/SVGDocumentParser.h"
 
 namespace WebCore {
 
@@ -39,6 +40,7 @@ void DocumentWriter::begin(const KURL& url) {
   RefPtr<Document> document = Document::create(frame_, url);
   frame_->setDocument(document);
   pending_.clear();
+  svg_ = mimeType_ == "image/svg+xml";
 }
 
 void DocumentWriter::setEncoding(const std::string& name, bool userChosen) {
@@ -49,7 +51,10 @@ void DocumentWriter::setEncoding(const std::string& name, bool userChosen) {
 void DocumentWriter::addData(const char* data, size_t length) {
   Document* document = frame_->document();
   if (!document || !data || !length) return;
-  if (isUTF8(encoding_)) {
+  if (svg_) {
+    // XML reads its own encoding declaration.
+    if (pending_.size() + length <= kMaxWriteBytes) pending_.append(data, length);
+  } else if (isUTF8(encoding_)) {
     (void)document->writeUTF8(std::string_view(data, length));
   } else if (pending_.size() + length <= kMaxWriteBytes) {
     pending_.append(data, length);
@@ -59,6 +64,11 @@ void DocumentWriter::addData(const char* data, size_t length) {
 void DocumentWriter::end() {
   Document* document = frame_->document();
   if (!document) return;
+  if (svg_) {
+    (void)parseSVGDocument(*document, pending_);
+    pending_.clear();
+    return;
+  }
   if (!pending_.empty()) {
     (void)document->write(decode(pending_, encoding_));
     pending_.clear();

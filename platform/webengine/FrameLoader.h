@@ -38,6 +38,10 @@ class DocumentWriter {
   void setEncoding(const std::string& name, bool userChosen);
   const std::string& encoding() const { return encoding_; }
   bool encodingWasChosenByUser() const { return userChosen_; }
+  // The type of the documents begun from now on: "image/svg+xml" bytes
+  // are parsed as an SVG picture at end, anything else as HTML.
+  void setMIMEType(std::string type) { mimeType_ = std::move(type); }
+  const std::string& mimeType() const { return mimeType_; }
   void addData(const char* data, size_t length);
   void end();
 
@@ -45,7 +49,9 @@ class DocumentWriter {
   Frame* frame_;
   std::string encoding_ = "UTF-8";
   bool userChosen_ = false;
-  std::string pending_;  // bytes of another encoding, decoded at end
+  std::string mimeType_ = "text/html";
+  std::string pending_;  // bytes of another encoding or of a picture, read at end
+  bool svg_ = false;     // the current document is an SVG picture
 };
 
 class DocumentLoader {

@@ -1,0 +1,156 @@
+#include "platform/webengine/SVGPainter.h"
+
+#include <glib.h>
+#include <librsvg/rsvg.h>
+
+#include <cmath>
+
+#include "platform/webengine/CachedResource.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/SVGSVGElement.h"
+
+namespace WebCore {
+
+namespace {
+
+void appendEscaped(std::string& out, const std::string& text, bool attribute) {
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += attribute ? "&quot;" : "\"";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+bool keptAttribute(const String& name) {
+  const size_t colon = name.find(u':');
+  if (colon == String::npos) return name != u"xmlns";
+  const std::u16string_view prefix = std::u16string_view(name).substr(0, colon);
+  return prefix == u"xlink" || prefix == u"xml";
+}
+
+// The type of image bytes, from their first bytes when the load named none.
+std::string imageType(const CachedResource& image) {
+  if (image.response().hasMimeType() && !image.response().mimeType().empty())
+    return image.response().mimeType();
+  const std::string& d = image.data();
+  if (d.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return "image/png";
+  if (d.compare(0, 3, "\xFF\xD8\xFF") == 0) return "image/jpeg";
+  if (d.compare(0, 4, "GIF8") == 0) return "image/gif";
+  return "image/svg+xml";
+}
+
+// The reference as a data: URI, loaded through the document; empty when
+// it does not load.
+std::string inlinedImage(const Element& element, const std::string& href) {
+  if (href.compare(0, 5, "data:") == 0 || href.compare(0, 1, "#") == 0) return href;
+  Document* document = element.document();
+  if (!document || !document->cachedResourceLoader() || href.empty()) return std::string();
+  CachedResource* image =
+      document->cachedResourceLoader()->requestImage(document->completeURL(href));
+  if (!image || image->errorOccurred() || image->data().empty()) return std::string();
+  gchar* encoded =
+      g_base64_encode(reinterpret_cast<const guchar*>(image->data().data()), image->data().size());
+  std::string uri = "data:" + imageType(*image) + ";base64," + encoded;
+  g_free(encoded);
+  return uri;
+}
+
+class Serializer {
+ public:
+  void element(const Element& element, bool root) {
+    if (element.elementNamespace() != Namespace::SVG ||
+        element.localName().find(u':') != String::npos || element.localName() == u"foreignObject")
+      return;
+    if (out_.size() > kMaxSVGMarkupBytes) return;
+    const std::string name = toUTF8(element.localName());
+    out_ += '<' + name;
+    if (root)
+      out_ += " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+    const bool image = element.localName() == u"image" || element.localName() == u"feImage";
+    for (const Attribute& attribute : element.attributes()) {
+      if (!keptAttribute(attribute.name)) continue;
+      std::string value = toUTF8(attribute.value);
+      if (image && (attribute.name == u"href" || attribute.name == u"xlink:href")) {
+        value = inlinedImage(element, value);
+        if (value.empty()) continue;
+      }
+      out_ += ' ' + toUTF8(attribute.name) + "=\"";
+      appendEscaped(out_, value, true);
+      out_ += '"';
+    }
+    out_ += '>';
+    for (const Node* child = element.firstChild(); child; child = child->nextSibling()) {
+      if (child->isTextNode())
+        appendEscaped(out_, toUTF8(static_cast<const CharacterData*>(child)->data()), false);
+      else if (child->nodeType() == Node::ELEMENT_NODE)
+        this->element(*static_cast<const Element*>(child), false);
+    }
+    out_ += "</" + name + '>';
+  }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+RsvgHandle* handleFor(const Element& svg) {
+  const std::string markup = serializeSVGForPainting(svg);
+  if (markup.empty() || markup.size() > kMaxSVGMarkupBytes) return nullptr;
+  GError* error = nullptr;
+  // No base file: librsvg resolves no relative reference and reads no
+  // file; the images are already inside the markup.
+  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(markup.data()),
+                                                 markup.size(), &error);
+  if (error) g_error_free(error);
+  return handle;
+}
+
+}  // namespace
+
+std::string serializeSVGForPainting(const Element& svg) {
+  Serializer serializer;
+  serializer.element(svg, true);
+  return serializer.take();
+}
+
+bool paintSVG(GraphicsContext& context, const Element& svg, const RectD& dest) {
+  cairo_t* cr = context.platformContext();
+  if (!cr || dest.isEmpty() || !SVGSVGElement::isSVGSVGElement(&svg)) return false;
+  RsvgHandle* handle = handleFor(svg);
+  if (!handle) return false;
+  const RsvgRectangle viewport{dest.x, dest.y, dest.width, dest.height};
+  GError* error = nullptr;
+  cairo_save(cr);
+  const bool painted = rsvg_handle_render_document(handle, cr, &viewport, &error);
+  cairo_restore(cr);
+  if (error) g_error_free(error);
+  g_object_unref(handle);
+  return painted;
+}
+
+bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom) {
+  const std::optional<SVGSVGElement> svg = SVGSVGElement::from(&root);
+  if (!svg || !(zoom > 0)) return false;
+  const SVGLength w = svg->width(), h = svg->height();
+  const double width = w.value(svg->viewWidth() / zoom) * zoom;
+  const double height = h.value(svg->viewHeight() / zoom) * zoom;
+  if (!(width > 0 && height > 0)) return false;
+  return paintSVG(context, root, RectD{0, 0, width, height});
+}
+
+}  // namespace WebCore

@@ -1,0 +1,35 @@
+// SVG pictures painted by librsvg: an svg subtree (the root of an
+// image/svg+xml document, or an svg element inside HTML) is serialised as
+// XML and handed to librsvg with no base file, so librsvg itself reads
+// nothing. Each image the picture names is loaded through the document's
+// loads (the host's resource hook) and written into the markup as a data:
+// URI; an image that does not load loses its reference. Elements outside
+// the SVG namespace (editor metadata), foreignObject (HTML content librsvg
+// does not draw) and attributes of
+// other namespaces than xlink and xml are left out.
+//
+// Failure: a picture librsvg cannot read, or whose markup passes
+// kMaxSVGMarkupBytes, paints nothing and the call answers false.
+#pragma once
+
+#include <string>
+
+#include "platform/webengine/GraphicsContext.h"
+
+namespace WebCore {
+
+class Element;
+
+// The markup librsvg is given for the svg element's subtree.
+std::string serializeSVGForPainting(const Element& svg);
+
+// Paints the picture into dest: its viewport is dest's size (the picture's
+// viewBox, if any, maps into it as its preserveAspectRatio says).
+bool paintSVG(GraphicsContext& context, const Element& svg, const RectD& dest);
+
+// Paints the root of an image/svg+xml document at page zoom: the picture
+// takes its own size (a percentage of the view size, a length in user
+// units) times zoom, at the top left corner of the context.
+bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom);
+
+}  // namespace WebCore

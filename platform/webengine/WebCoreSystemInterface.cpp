@@ -1,0 +1,7 @@
+#include "platform/webengine/WebCoreSystemInterface.h"
+
+namespace WebCore {
+
+void InitWebCoreSystemInterface() {}
+
+}  // namespace WebCore

@@ -1,0 +1,179 @@
+// Shadows (three box blurs against the Gaussian they stand for) and
+// borders with radii, checked on pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "PaintTestSupport.h"
+#include "platform/webengine/BorderPainter.h"
+#include "platform/webengine/ShadowBlur.h"
+
+namespace {
+
+using namespace WebCore;
+using namespace paint_test::colors;
+using paint_test::countPixels;
+using paint_test::whiteBitmap;
+
+TEST(ShadowBlur, KernelSizeFollowsTheStandardDeviation) {
+  // d = floor(s * 3 * sqrt(2 pi) / 4 + 0.5) with s = blur / 2.
+  const struct {
+    double blur;
+    int size;
+  } cases[] = {{0, 0}, {0.5, 0}, {1, 1}, {2, 2}, {4, 4}, {10, 9}, {20, 19}, {1e9, 241}};
+  for (const auto& c : cases) EXPECT_EQ(shadowBlurKernelSize(c.blur), c.size) << c.blur;
+  EXPECT_EQ(shadowBlurKernelSize(std::nan("")), 0);
+}
+
+// A step from opaque to transparent, blurred: the profile across the edge
+// follows the normal distribution's tail of standard deviation blur / 2.
+TEST(ShadowBlur, ThreeBoxBlursApproachTheGaussian) {
+  const int width = 200, height = 120;
+  for (double blur : {6.0, 10.0, 20.0, 21.0}) {
+    SCOPED_TRACE(blur);
+    std::vector<unsigned char> alpha(static_cast<size_t>(width * height), 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width / 2; ++x) alpha[static_cast<size_t>(y * width + x)] = 255;
+    boxBlurAlpha(alpha.data(), width, height, width, blur);
+    const double sigma = blur / 2;
+    // Rows far from the top and bottom see a constant column.
+    const unsigned char* row = alpha.data() + static_cast<size_t>(height / 2) * width;
+    for (int x = width / 2 - 2 * static_cast<int>(sigma); x < width / 2 + 2 * sigma; ++x) {
+      const double distance = x + 0.5 - width / 2.0;
+      const double expected = 255 * 0.5 * std::erfc(distance / (sigma * std::sqrt(2.0)));
+      EXPECT_NEAR(row[x], expected, 8) << "at " << x;
+      EXPECT_EQ(row[x], row[x + 10 * width]);
+    }
+  }
+}
+
+TEST(ShadowBlur, BlurKeepsThePicturesMassAndSymmetry) {
+  const int size = 64;
+  std::vector<unsigned char> alpha(size * size, 0);
+  for (int y = 28; y < 36; ++y)
+    for (int x = 28; x < 36; ++x) alpha[static_cast<size_t>(y * size + x)] = 255;
+  boxBlurAlpha(alpha.data(), size, size, size, 8);
+  long total = 0;
+  for (unsigned char a : alpha) total += a;
+  EXPECT_NEAR(total, 64 * 255, 64 * 255 / 20);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      EXPECT_NEAR(alpha[static_cast<size_t>(y * size + x)],
+                  alpha[static_cast<size_t>((size - 1 - y) * size + (size - 1 - x))], 1);
+  // No blur below a radius of one pixel.
+  std::vector<unsigned char> sharp(16, 0);
+  sharp[5] = 200;
+  boxBlurAlpha(sharp.data(), 4, 4, 4, 0.9);
+  EXPECT_EQ(sharp[5], 200);
+}
+
+TEST(ShadowBlur, BoxShadowShowsAroundTheBoxAtItsOffset) {
+  auto bitmap = whiteBitmap(100, 100);
+  GraphicsContext& gc = *bitmap->context();
+  ShadowData shadow;
+  shadow.offsetX = 10, shadow.offsetY = 10, shadow.color = Color(kBlack);
+  paintBoxShadow(gc, RectD{20, 20, 40, 40}, BorderRadii{}, shadow);
+  // Sharp shadow: the offset square minus the box.
+  EXPECT_EQ(bitmap->pixelAt(65, 65), kBlack);
+  EXPECT_EQ(bitmap->pixelAt(30, 30), kWhite);  // under the box: cut out
+  EXPECT_EQ(bitmap->pixelAt(25, 65), kWhite);  // left of the shadow
+  EXPECT_EQ(countPixels(*bitmap, kBlack), 40 * 40 - 30 * 30);
+
+  auto blurred = whiteBitmap(100, 100);
+  shadow.blur = 10, shadow.spread = 2;
+  paintBoxShadow(*blurred->context(), RectD{20, 20, 40, 40}, BorderRadii{}, shadow);
+  // Grey fades outward from the shadow's edge at 72 (60 + 10 + 2).
+  const int inner = blurred->pixelAt(66, 50) & 0xFF, edge = blurred->pixelAt(72, 50) & 0xFF,
+            outer = blurred->pixelAt(78, 50) & 0xFF;
+  EXPECT_LT(inner, edge);
+  EXPECT_LT(edge, outer);
+  EXPECT_NEAR(edge, 128, 20);
+  EXPECT_EQ(blurred->pixelAt(95, 50), kWhite);
+  // An invisible colour paints nothing.
+  auto none = whiteBitmap(50, 50);
+  shadow.color = Color();
+  paintBoxShadow(*none->context(), RectD{10, 10, 20, 20}, BorderRadii{}, shadow);
+  EXPECT_EQ(countPixels(*none, kWhite), 2500);
+}
+
+BorderEdges uniform(double width, EBorderStyle style, Color color) {
+  BorderEdges edges;
+  for (BorderEdge& e : edges.side) e = {width, style, color};
+  return edges;
+}
+
+TEST(Borders, SolidSidesTakeTheirWidthAndColour) {
+  auto bitmap = whiteBitmap(50, 50);
+  BorderEdges edges = uniform(5, EBorderStyle::Solid, Color(kRed));
+  edges.side[BSRight].color = Color(kBlue);
+  edges.side[BSBottom] = {10, EBorderStyle::Solid, Color(kGreen)};
+  edges.side[BSLeft].style = EBorderStyle::None;  // takes no room
+  paintBorder(*bitmap->context(), RectD{0, 0, 50, 50}, edges, BorderRadii{});
+  EXPECT_EQ(countPixels(*bitmap, kRed, IntRect{10, 0, 30, 5}), 150);
+  EXPECT_EQ(countPixels(*bitmap, kBlue, IntRect{45, 10, 5, 30}), 150);
+  EXPECT_EQ(countPixels(*bitmap, kGreen, IntRect{10, 40, 30, 10}), 300);
+  EXPECT_EQ(countPixels(*bitmap, kWhite, IntRect{0, 5, 45, 35}), 45 * 35);
+  EXPECT_EQ(bitmap->pixelAt(0, 2), kRed);  // the top runs to the box's left edge
+}
+
+TEST(Borders, RadiiRoundTheOuterAndInnerEdges) {
+  auto bitmap = whiteBitmap(60, 60);
+  BorderRadii radii{{20, 20}, {20, 20}, {20, 20}, {20, 20}};
+  paintBorder(*bitmap->context(), RectD{0, 0, 60, 60}, uniform(4, EBorderStyle::Solid, Color(kRed)),
+              radii);
+  EXPECT_EQ(bitmap->pixelAt(1, 1), kWhite);    // outside the outer curve
+  EXPECT_EQ(bitmap->pixelAt(30, 1), kRed);     // straight part of the top
+  EXPECT_EQ(bitmap->pixelAt(30, 30), kWhite);  // inside
+  EXPECT_EQ(bitmap->pixelAt(7, 7), kRed);      // on the ring at 45 degrees
+  EXPECT_EQ(bitmap->pixelAt(10, 10), kWhite);  // inside the inner curve
+}
+
+TEST(Borders, StylesPaintTheirPatterns) {
+  // double: two thirds painted, the middle third empty.
+  auto twice = whiteBitmap(40, 40);
+  paintBorder(*twice->context(), RectD{0, 0, 40, 40}, uniform(9, EBorderStyle::Double, Color(kRed)),
+              BorderRadii{});
+  EXPECT_EQ(twice->pixelAt(20, 1), kRed);
+  EXPECT_EQ(twice->pixelAt(20, 4), kWhite);
+  EXPECT_EQ(twice->pixelAt(20, 7), kRed);
+  // dashed: runs and gaps along the side.
+  auto dashed = whiteBitmap(80, 20);
+  BorderEdges edges = uniform(0, EBorderStyle::None, Color());
+  edges.side[BSTop] = {4, EBorderStyle::Dashed, Color(kBlue)};
+  paintBorder(*dashed->context(), RectD{0, 0, 80, 20}, edges, BorderRadii{});
+  const int painted = countPixels(*dashed, kBlue, IntRect{0, 0, 80, 4});
+  EXPECT_GT(painted, 80);
+  EXPECT_LT(painted, 240);
+  EXPECT_EQ(countPixels(*dashed, kWhite, IntRect{0, 5, 80, 15}), 80 * 15);
+  // inset: the top and left darker than the bottom and right.
+  auto inset = whiteBitmap(30, 30);
+  paintBorder(*inset->context(), RectD{0, 0, 30, 30}, uniform(3, EBorderStyle::Inset, Color(kRed)),
+              BorderRadii{});
+  EXPECT_EQ(inset->pixelAt(15, 1), darkenedBorderColor(Color(kRed)).rgb());
+  EXPECT_EQ(inset->pixelAt(15, 28), kRed);
+  // groove: the outer half dark on the top, light on the bottom.
+  auto groove = whiteBitmap(30, 30);
+  paintBorder(*groove->context(), RectD{0, 0, 30, 30},
+              uniform(4, EBorderStyle::Groove, Color(kRed)), BorderRadii{});
+  EXPECT_EQ(groove->pixelAt(15, 0), darkenedBorderColor(Color(kRed)).rgb());
+  EXPECT_EQ(groove->pixelAt(15, 3), kRed);
+  EXPECT_EQ(groove->pixelAt(15, 29), kRed);
+  EXPECT_EQ(groove->pixelAt(15, 26), darkenedBorderColor(Color(kRed)).rgb());
+}
+
+TEST(Borders, WidthsPastTheBoxAreScaledAndHiddenSidesPaintNothing) {
+  auto bitmap = whiteBitmap(20, 20);
+  paintBorder(*bitmap->context(), RectD{0, 0, 10, 10}, uniform(8, EBorderStyle::Solid, Color(kRed)),
+              BorderRadii{});
+  EXPECT_EQ(countPixels(*bitmap, kRed), 100);
+  EXPECT_EQ(countPixels(*bitmap, kRed, IntRect{10, 0, 10, 20}), 0);
+  auto hidden = whiteBitmap(20, 20);
+  paintBorder(*hidden->context(), RectD{0, 0, 20, 20},
+              uniform(3, EBorderStyle::Hidden, Color(kRed)), BorderRadii{});
+  paintBorder(*hidden->context(), RectD{0, 0, 20, 20}, uniform(3, EBorderStyle::Solid, Color()),
+              BorderRadii{});
+  EXPECT_EQ(countPixels(*hidden, kWhite), 400);
+}
+
+}  // namespace
