@@ -147,8 +147,11 @@ bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom)
   const std::optional<SVGSVGElement> svg = SVGSVGElement::from(&root);
   if (!svg || !(zoom > 0)) return false;
   const SVGLength w = svg->width(), h = svg->height();
-  const double width = w.value(svg->viewWidth() / zoom) * zoom;
-  const double height = h.value(svg->viewHeight() / zoom) * zoom;
+  // A frame view is the zoomed page's own size; without one, the view is
+  // the picture's natural size, which zooms with it.
+  const double viewZoom = svg->frameView() ? zoom : 1;
+  const double width = w.value(svg->viewWidth() / viewZoom) * zoom;
+  const double height = h.value(svg->viewHeight() / viewZoom) * zoom;
   if (!(width > 0 && height > 0)) return false;
   return paintSVG(context, root, RectD{0, 0, width, height});
 }

@@ -28,8 +28,9 @@ std::string serializeSVGForPainting(const Element& svg);
 bool paintSVG(GraphicsContext& context, const Element& svg, const RectD& dest);
 
 // Paints the root of an image/svg+xml document at page zoom: the picture
-// takes its own size (a percentage of the view size, a length in user
-// units) times zoom, at the top left corner of the context.
+// takes its own size times zoom (a percentage is of the frame view, which
+// is already the zoomed page's size, or else of the picture's natural
+// size), at the top left corner of the context.
 bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom);
 
 }  // namespace WebCore

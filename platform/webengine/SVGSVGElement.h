@@ -36,6 +36,8 @@ class SVGSVGElement {
   // there is none, or it does not read as four numbers with a positive
   // width and height.
   bool viewBox(float box[4]) const;
+  // The frame view of the element's document, or null.
+  const FrameView* frameView() const;
   // The size of the view percentages refer to.
   float viewWidth() const;
   float viewHeight() const;
@@ -50,7 +52,6 @@ class SVGSVGElement {
 
  private:
   explicit SVGSVGElement(const Element* element) : element_(element) {}
-  const FrameView* frameView() const;
   const Element* element_;
 };
 
