@@ -39,10 +39,25 @@ Usage: chromium_page.py boxes [-root DIR] FILE W H [[-root DIR] FILE W H ...]
 
 Chromium runs headless with a fresh profile folder, no network services and,
 as root, without its sandbox. Exit 1 when Chromium is missing or fails.
+
+Usage: chromium_page.py shot [-root DIR] FILE W H OUT
+  Writes OUT, a greyscale PNG of W x H pixels: the first page of FILE as
+  Chromium paints it in an iframe of the page size (so a vertical page
+  shows its first column at the right, as a reader shows it), once the
+  page has loaded within a virtual-time budget. Fonts come from the test
+  font configuration (tests/data/webengine/fonts.conf: DejaVu, IPA Mincho),
+  unhinted, without subpixel order, scroll bars hidden.
+
+Usage: chromium_page.py compare [-chapter] A.png B.png
+  Compares two page images as the pixel tests do: both blurred by one
+  pixel, then ImageMagick's `compare -metric AE -fuzz 15%`. Prints
+  "differing N of M (P%)" and exits 0 when at most 0.5 % of the pixels
+  differ (2 % with -chapter, for whole corpus chapters), 1 otherwise.
 """
 import html
 import json
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -333,6 +348,99 @@ def dom(path):
     sys.stdout.buffer.write(out)
 
 
+# One set of constants for every pixel comparison.
+SHOT_VIRTUAL_TIME_MS = 20000
+COMPARE_BLUR = '0x1'
+COMPARE_FUZZ = '15%'
+FIXTURE_LIMIT = 0.005
+CHAPTER_LIMIT = 0.02
+FONTS_CONF = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'data', 'webengine',
+                          'fonts.conf')
+
+
+def shot(args):
+    root = None
+    if len(args) >= 2 and args[0] == '-root':
+        root, args = args[1], args[2:]
+    if len(args) != 4 or not args[1].isdigit() or not args[2].isdigit():
+        sys.exit('usage: chromium_page.py shot [-root DIR] FILE W H OUT')
+    path, width, height, out = args[0], int(args[1]), int(args[2]), args[3]
+    if not (0 < width <= 8192 and 0 < height <= 8192):
+        sys.exit('chromium_page.py: the page size must lie within 1 to 8192 pixels')
+    if not shutil.which('convert'):
+        sys.exit('chromium_page.py: ImageMagick (convert) is not installed')
+    root = os.path.abspath(root or os.path.dirname(os.path.abspath(path)))
+    relative = os.path.relpath(os.path.abspath(path), root)
+    if relative.startswith('..'):
+        sys.exit('chromium_page.py: %s is not inside %s' % (path, root))
+    os.environ['FONTCONFIG_FILE'] = os.path.abspath(FONTS_CONF)
+    with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
+        copy = copy_book(root, folder)
+        page = os.path.join(copy, relative)
+        if page.lower().endswith(('.xhtml', '.xml')):
+            # Chromium parses .xhtml as XML; the engine reads HTML.
+            os.rename(page, page + '.html')
+            page += '.html'
+        outer = os.path.join(folder, 'outer.html')
+        with open(outer, 'w') as f:
+            f.write('<!DOCTYPE html><html><body style="margin:0;overflow:hidden">'
+                    '<iframe scrolling="no" style="border:0;display:block;width:%dpx;height:%dpx" '
+                    'src="%s"></iframe></body></html>'
+                    % (width, height, html.escape(pathlib.Path(page).as_uri())))
+        raw = os.path.join(folder, 'shot.png')
+        program = chromium()
+        if not program:
+            sys.exit('chromium_page.py: Chromium is not installed')
+        command = [program] + FLAGS + [
+            '--user-data-dir=' + os.path.join(folder, 'profile'), '--allow-file-access-from-files',
+            '--font-render-hinting=none', '--disable-lcd-text', '--hide-scrollbars',
+            '--force-device-scale-factor=1', '--window-size=%d,%d' % (width, height),
+            '--virtual-time-budget=%d' % SHOT_VIRTUAL_TIME_MS, '--screenshot=' + raw,
+            'file://' + outer]
+        if os.geteuid() == 0:
+            command.append('--no-sandbox')
+        done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=120)
+        if done.returncode != 0 or not os.path.exists(raw):
+            sys.exit('chromium_page.py: Chromium failed (exit %d)' % done.returncode)
+        grey = subprocess.run(['convert', raw, '-crop', '%dx%d+0+0' % (width, height), '+repage',
+                               '-background', 'white', '-flatten', '-colorspace', 'Gray',
+                               '-type', 'Grayscale', '-depth', '8', os.path.abspath(out)],
+                              stderr=subprocess.PIPE)
+        if grey.returncode != 0:
+            sys.exit('chromium_page.py: convert failed: ' + grey.stderr.decode(errors='replace'))
+
+
+def compare(args):
+    limit = FIXTURE_LIMIT
+    if args and args[0] == '-chapter':
+        limit, args = CHAPTER_LIMIT, args[1:]
+    if len(args) != 2:
+        sys.exit('usage: chromium_page.py compare [-chapter] A.png B.png')
+    with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
+        blurred = []
+        for i, image in enumerate(args):
+            target = os.path.join(folder, '%d.png' % i)
+            done = subprocess.run(['convert', image, '-background', 'white', '-flatten',
+                                   '-colorspace', 'Gray', '-blur', COMPARE_BLUR, target],
+                                  stderr=subprocess.PIPE)
+            if done.returncode != 0:
+                sys.exit('chromium_page.py: cannot read %s' % image)
+            blurred.append(target)
+        size = subprocess.run(['identify', '-format', '%w %h', blurred[0]], stdout=subprocess.PIPE)
+        width, height = (int(v) for v in size.stdout.split())
+        done = subprocess.run(['compare', '-metric', 'AE', '-fuzz', COMPARE_FUZZ, blurred[0],
+                               blurred[1], 'null:'], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    answer = done.stderr.decode(errors='replace').strip()
+    if done.returncode > 1 or not re.match(r'^[0-9.e+]+', answer):
+        sys.exit('chromium_page.py: compare failed (%s)' % answer)
+    differing = int(float(answer.split()[0]))
+    total = width * height
+    print('differing %d of %d (%.3f%%)' % (differing, total, 100.0 * differing / total))
+    sys.exit(0 if differing <= limit * total else 1)
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == 'dom':
         dom(sys.argv[2])
@@ -342,9 +450,14 @@ def main():
         script(sys.argv[2:])
     elif len(sys.argv) >= 2 and sys.argv[1] == 'boxes':
         boxes(sys.argv[2:])
+    elif len(sys.argv) >= 2 and sys.argv[1] == 'shot':
+        shot(sys.argv[2:])
+    elif len(sys.argv) >= 2 and sys.argv[1] == 'compare':
+        compare(sys.argv[2:])
     else:
         sys.exit('usage: chromium_page.py dom FILE | style [-root DIR] FILE PROP... | '
-                 'script [-root DIR] FILE SCRIPT [PROP...] | boxes FILE W H [FILE W H ...]')
+                 'script [-root DIR] FILE SCRIPT [PROP...] | boxes FILE W H [FILE W H ...] | '
+                 'shot [-root DIR] FILE W H OUT | compare [-chapter] A.png B.png')
 
 
 if __name__ == '__main__':
