@@ -23,8 +23,8 @@ namespace paint_test {
 using namespace WebCore;
 
 namespace colors {
-constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000,
-                   kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
+                   kBlue = 0xFF0000FF;
 }  // namespace colors
 
 inline std::unique_ptr<ImageBuffer> whiteBitmap(int width, int height) {
