@@ -1,0 +1,242 @@
+// Backgrounds: the tile geometry of a layer for each size and repeat
+// mode, and the pixels of colours and tiled images cut to their areas.
+#include <gtest/gtest.h>
+
+#include "PaintTestSupport.h"
+#include "platform/webengine/BackgroundPainter.h"
+
+namespace {
+
+using namespace WebCore;
+using namespace paint_test::colors;
+using paint_test::countPixels;
+using paint_test::whiteBitmap;
+
+Length px(float v) {
+  return Length::fixed(v);
+}
+Length pct(float v) {
+  return {Length::Percent, v};
+}
+const Length kAuto{Length::Auto, 0};
+
+TEST(BackgroundGeometry, SizesPositionsAndRepeats) {
+  auto image = ImageBuffer::create(40, 20);
+  const RectD area{10, 20, 200, 100};
+  const struct {
+    const char* name;
+    EFillSizeType sizeType;
+    Length w, h, x, y;
+    EFillRepeat rx, ry;
+    RectD tile;
+    double spaceX, spaceY;
+    bool repeatsX, repeatsY;
+  } cases[] = {
+      {"natural, top left",
+       EFillSizeType::Size,
+       kAuto,
+       kAuto,
+       pct(0),
+       pct(0),
+       EFillRepeat::Repeat,
+       EFillRepeat::Repeat,
+       {10, 20, 40, 20},
+       0,
+       0,
+       true,
+       true},
+      {"centred",
+       EFillSizeType::Size,
+       kAuto,
+       kAuto,
+       pct(50),
+       pct(50),
+       EFillRepeat::NoRepeat,
+       EFillRepeat::NoRepeat,
+       {90, 60, 40, 20},
+       0,
+       0,
+       false,
+       false},
+      {"bottom right by lengths",
+       EFillSizeType::Size,
+       kAuto,
+       kAuto,
+       pct(100),
+       px(5),
+       EFillRepeat::NoRepeat,
+       EFillRepeat::Repeat,
+       {170, 25, 40, 20},
+       0,
+       0,
+       false,
+       true},
+      {"width given, ratio kept",
+       EFillSizeType::Size,
+       px(80),
+       kAuto,
+       pct(0),
+       pct(0),
+       EFillRepeat::Repeat,
+       EFillRepeat::Repeat,
+       {10, 20, 80, 40},
+       0,
+       0,
+       true,
+       true},
+      {"percent of the area",
+       EFillSizeType::Size,
+       pct(50),
+       pct(50),
+       pct(0),
+       pct(0),
+       EFillRepeat::Repeat,
+       EFillRepeat::Repeat,
+       {10, 20, 100, 50},
+       0,
+       0,
+       true,
+       true},
+      {"contain",
+       EFillSizeType::Contain,
+       kAuto,
+       kAuto,
+       pct(0),
+       pct(0),
+       EFillRepeat::NoRepeat,
+       EFillRepeat::NoRepeat,
+       {10, 20, 200, 100},
+       0,
+       0,
+       false,
+       false},
+      {"cover of a tall area",
+       EFillSizeType::Cover,
+       kAuto,
+       kAuto,
+       pct(50),
+       pct(50),
+       EFillRepeat::NoRepeat,
+       EFillRepeat::NoRepeat,
+       {10, 20, 200, 100},
+       0,
+       0,
+       false,
+       false},
+      {"round: 5 tiles, ratio kept",
+       EFillSizeType::Size,
+       px(38),
+       kAuto,
+       pct(0),
+       pct(0),
+       EFillRepeat::Round,
+       EFillRepeat::Repeat,
+       {10, 20, 40, 20},
+       0,
+       0,
+       true,
+       true},
+      {"space: 5 tiles and 4 gaps",
+       EFillSizeType::Size,
+       px(36),
+       px(20),
+       pct(50),
+       pct(0),
+       EFillRepeat::Space,
+       EFillRepeat::NoRepeat,
+       {10, 20, 36, 20},
+       5,
+       0,
+       true,
+       false},
+      {"space with one tile: positioned",
+       EFillSizeType::Size,
+       px(150),
+       px(20),
+       pct(50),
+       pct(0),
+       EFillRepeat::Space,
+       EFillRepeat::NoRepeat,
+       {35, 20, 150, 20},
+       0,
+       0,
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillLayer layer;
+    layer.image = image->surface();
+    layer.sizeType = c.sizeType;
+    layer.sizeWidth = c.w, layer.sizeHeight = c.h;
+    layer.positionX = c.x, layer.positionY = c.y;
+    layer.repeatX = c.rx, layer.repeatY = c.ry;
+    const BackgroundGeometry g = backgroundGeometry(layer, area);
+    EXPECT_NEAR(g.tile.x, c.tile.x, 1e-9);
+    EXPECT_NEAR(g.tile.y, c.tile.y, 1e-9);
+    EXPECT_NEAR(g.tile.width, c.tile.width, 1e-9);
+    EXPECT_NEAR(g.tile.height, c.tile.height, 1e-9);
+    EXPECT_NEAR(g.spaceX, c.spaceX, 1e-9);
+    EXPECT_NEAR(g.spaceY, c.spaceY, 1e-9);
+    EXPECT_EQ(g.repeatsX, c.repeatsX);
+    EXPECT_EQ(g.repeatsY, c.repeatsY);
+  }
+  // No image, a zero natural size, a zero tile: nothing to tile.
+  FillLayer none;
+  EXPECT_TRUE(backgroundGeometry(none, area).tile.isEmpty());
+  FillLayer zero;
+  zero.image = image->surface();
+  zero.sizeWidth = px(0);
+  EXPECT_TRUE(backgroundGeometry(zero, area).tile.isEmpty());
+}
+
+TEST(BackgroundPaint, ColourAndTilesStayInThePaintingArea) {
+  auto tile = ImageBuffer::create(10, 10);
+  tile->clear(Color(kBlue));
+  tile->context()->fillRect(IntRect{0, 0, 5, 10}, Color(kRed));
+  auto bitmap = whiteBitmap(60, 40);
+  paintBackgroundColor(*bitmap->context(), Color(kGreen), RectD{0, 0, 60, 20}, BorderRadii{});
+  EXPECT_EQ(countPixels(*bitmap, kGreen), 60 * 20);
+  FillLayer layer;
+  layer.image = tile->surface();
+  layer.repeatY = EFillRepeat::NoRepeat;
+  // Repeated across, one row, cut to the painting area.
+  paintFillLayer(*bitmap->context(), layer, RectD{0, 20, 60, 20}, RectD{0, 20, 40, 20},
+                 BorderRadii{});
+  EXPECT_EQ(countPixels(*bitmap, kRed, IntRect{0, 20, 40, 10}), 4 * 5 * 10);
+  EXPECT_EQ(countPixels(*bitmap, kBlue, IntRect{0, 20, 40, 10}), 4 * 5 * 10);
+  EXPECT_EQ(countPixels(*bitmap, kWhite, IntRect{0, 30, 60, 10}), 60 * 10);   // one row only
+  EXPECT_EQ(countPixels(*bitmap, kWhite, IntRect{40, 20, 20, 20}), 20 * 20);  // the cut
+  EXPECT_EQ(countPixels(*bitmap, kGreen), 60 * 20);  // the colour above untouched
+}
+
+TEST(BackgroundPaint, SpacedTilesLeaveEqualGaps) {
+  auto tile = ImageBuffer::create(10, 10);
+  tile->clear(Color(kRed));
+  auto bitmap = whiteBitmap(50, 10);
+  FillLayer layer;
+  layer.image = tile->surface();
+  layer.repeatX = EFillRepeat::Space;
+  layer.repeatY = EFillRepeat::NoRepeat;
+  paintFillLayer(*bitmap->context(), layer, RectD{0, 0, 46, 10}, RectD{0, 0, 46, 10},
+                 BorderRadii{});
+  // Four tiles of 10 in 46: gaps of 2 between them, none after the last.
+  for (int x : {0, 9, 12, 21, 24, 33, 36, 45}) EXPECT_EQ(bitmap->pixelAt(x, 5), kRed) << x;
+  for (int x : {10, 11, 22, 23, 34, 35, 46, 49}) EXPECT_EQ(bitmap->pixelAt(x, 5), kWhite) << x;
+  EXPECT_EQ(countPixels(*bitmap, kRed), 4 * 10 * 10);
+}
+
+TEST(BackgroundPaint, RoundedPaintingAreaCutsTheCorners) {
+  auto tile = ImageBuffer::create(4, 4);
+  tile->clear(Color(kRed));
+  auto bitmap = whiteBitmap(40, 40);
+  FillLayer layer;
+  layer.image = tile->surface();
+  const BorderRadii radii{{20, 20}, {20, 20}, {20, 20}, {20, 20}};
+  paintFillLayer(*bitmap->context(), layer, RectD{0, 0, 40, 40}, RectD{0, 0, 40, 40}, radii);
+  EXPECT_EQ(bitmap->pixelAt(0, 0), kWhite);
+  EXPECT_EQ(bitmap->pixelAt(20, 20), kRed);
+  EXPECT_EQ(bitmap->pixelAt(20, 1), kRed);
+}
+
+}  // namespace
