@@ -7,6 +7,7 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/RenderStyle.h"
 #include "platform/webengine/StyleResolver.h"
+#include "platform/webengine/TransformOperations.h"
 
 namespace WebCore {
 
@@ -91,62 +92,8 @@ String shadowText(const CSSValue& value, bool spread, RGBA32 currentColor) {
 // A 2D transform as matrix(a, b, c, d, e, f).
 String transformText(const CSSValue& value) {
   if (value.isIdent(u"none")) return u"none";
-  double m[6] = {1, 0, 0, 1, 0, 0};
-  auto multiply = [&](const double n[6]) {
-    const double r[6] = {m[0] * n[0] + m[2] * n[1],        m[1] * n[0] + m[3] * n[1],
-                         m[0] * n[2] + m[2] * n[3],        m[1] * n[2] + m[3] * n[3],
-                         m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]};
-    std::copy(r, r + 6, m);
-  };
-  std::vector<const CSSValue*> functions;
-  if (value.kind == CSSValue::List)
-    for (const CSSValue& f : value.items) functions.push_back(&f);
-  else
-    functions.push_back(&value);
-  for (const CSSValue* f : functions) {
-    std::vector<double> args;
-    for (const CSSValue& a : f->items) {
-      if (a.kind == CSSValue::Comma) continue;
-      double v = a.number;
-      if (a.kind == CSSValue::Dimension) {
-        if (a.text == u"rad")
-          v = v * 180 / M_PI;
-        else if (a.text == u"turn")
-          v *= 360;
-        else if (a.text == u"grad")
-          v *= 0.9;
-      }
-      args.push_back(v);
-    }
-    const double a0 = args.size() > 0 ? args[0] : 0, a1 = args.size() > 1 ? args[1] : 0;
-    const std::u16string_view name = f->text;
-    double n[6] = {1, 0, 0, 1, 0, 0};
-    auto rad = [](double deg) { return deg * M_PI / 180; };
-    if (name == u"translate")
-      n[4] = a0, n[5] = a1;
-    else if (name == u"translatex")
-      n[4] = a0;
-    else if (name == u"translatey")
-      n[5] = a0;
-    else if (name == u"scale")
-      n[0] = a0, n[3] = args.size() > 1 ? a1 : a0;
-    else if (name == u"scalex")
-      n[0] = a0;
-    else if (name == u"scaley")
-      n[3] = a0;
-    else if (name == u"rotate" || name == u"rotatez") {
-      n[0] = std::cos(rad(a0)), n[1] = std::sin(rad(a0));
-      n[2] = -std::sin(rad(a0)), n[3] = std::cos(rad(a0));
-    } else if (name == u"skew")
-      n[2] = std::tan(rad(a0)), n[1] = std::tan(rad(a1));
-    else if (name == u"skewx")
-      n[2] = std::tan(rad(a0));
-    else if (name == u"skewy")
-      n[1] = std::tan(rad(a0));
-    else if (name == u"matrix" && args.size() == 6)
-      std::copy(args.begin(), args.end(), n);
-    multiply(n);
-  }
+  const AffineTransform t = transformMatrix(value);
+  const double m[6] = {t.a, t.b, t.c, t.d, t.e, t.f};
   String out = u"matrix(";
   for (int i = 0; i < 6; ++i) {
     if (i) out += u", ";

@@ -16,17 +16,12 @@
 
 #include <vector>
 
+#include "platform/webengine/AffineTransform.h"
 #include "platform/webengine/Color.h"
 #include "platform/webengine/IntPoint.h"
 #include "platform/webengine/IntRect.h"
 
 namespace WebCore {
-
-// A 2D affine transformation: x' = a x + c y + e, y' = b x + d y + f.
-struct AffineTransform {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-  friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
-};
 
 enum StrokeStyle { NoStroke, SolidStroke, DottedStroke, DashedStroke };
 

@@ -180,8 +180,9 @@ TEST(EngineServices, ExtensionRegistry) {
   ASSERT_TRUE(registry);
   // With no "DocumentHelper" provider registered, documents get no hook.
   PicturePage page("<p>x</p>", "text/html");
-  if (!registry->GetProvider("DocumentHelper"))
+  if (!registry->GetProvider("DocumentHelper")) {
     EXPECT_EQ(page.document()->documentHelper(), nullptr);
+  }
 }
 
 }  // namespace

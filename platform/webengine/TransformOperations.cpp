@@ -1,0 +1,79 @@
+#include "platform/webengine/TransformOperations.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/webengine/CSSValue.h"
+
+namespace WebCore {
+
+namespace {
+
+// An argument in degrees for angles, pixels for lengths (a percentage of
+// base), a plain number otherwise.
+double argument(const CSSValue& a, double base) {
+  double v = a.number;
+  if (a.kind == CSSValue::Percentage) return base > 0 ? v * base / 100 : v;
+  if (a.kind == CSSValue::Dimension) {
+    if (a.text == u"rad")
+      v = v * 180 / M_PI;
+    else if (a.text == u"turn")
+      v *= 360;
+    else if (a.text == u"grad")
+      v *= 0.9;
+  }
+  return v;
+}
+
+AffineTransform function(const CSSValue& f, double boxWidth, double boxHeight) {
+  std::vector<const CSSValue*> args;
+  for (const CSSValue& a : f.items)
+    if (a.kind != CSSValue::Comma) args.push_back(&a);
+  auto arg = [&](size_t i, double base) { return i < args.size() ? argument(*args[i], base) : 0; };
+  auto rad = [](double deg) { return deg * M_PI / 180; };
+  const std::u16string_view name = f.text;
+  AffineTransform n;
+  if (name == u"translate")
+    n.e = arg(0, boxWidth), n.f = arg(1, boxHeight);
+  else if (name == u"translatex")
+    n.e = arg(0, boxWidth);
+  else if (name == u"translatey")
+    n.f = arg(0, boxHeight);
+  else if (name == u"scale")
+    n.a = arg(0, 0), n.d = args.size() > 1 ? arg(1, 0) : arg(0, 0);
+  else if (name == u"scalex")
+    n.a = arg(0, 0);
+  else if (name == u"scaley")
+    n.d = arg(0, 0);
+  else if (name == u"rotate" || name == u"rotatez") {
+    const double r = rad(arg(0, 0));
+    n.a = std::cos(r), n.b = std::sin(r), n.c = -std::sin(r), n.d = std::cos(r);
+  } else if (name == u"skew")
+    n.c = std::tan(rad(arg(0, 0))), n.b = std::tan(rad(arg(1, 0)));
+  else if (name == u"skewx")
+    n.c = std::tan(rad(arg(0, 0)));
+  else if (name == u"skewy")
+    n.b = std::tan(rad(arg(0, 0)));
+  else if (name == u"matrix" && args.size() == 6)
+    n = {arg(0, 0), arg(1, 0), arg(2, 0), arg(3, 0), arg(4, 0), arg(5, 0)};
+  return n;
+}
+
+}  // namespace
+
+AffineTransform transformMatrix(const CSSValue& value, double boxWidth, double boxHeight) {
+  AffineTransform m;
+  if (value.kind == CSSValue::List) {
+    for (const CSSValue& f : value.items)
+      if (f.kind == CSSValue::Function) m = m * function(f, boxWidth, boxHeight);
+  } else if (value.kind == CSSValue::Function) {
+    m = function(value, boxWidth, boxHeight);
+  }
+  return m;
+}
+
+AffineTransform transformAroundOrigin(const AffineTransform& transform, double ox, double oy) {
+  return AffineTransform::translation(ox, oy) * transform * AffineTransform::translation(-ox, -oy);
+}
+
+}  // namespace WebCore

@@ -1,0 +1,21 @@
+// CSS 2D transforms as matrices: the functions of a transform value
+// (matrix, translate, scale, rotate, skew and their one-axis forms, angles
+// in deg, rad, grad or turn) multiplied in order.
+#pragma once
+
+#include "platform/webengine/AffineTransform.h"
+
+namespace WebCore {
+
+struct CSSValue;
+
+// The matrix of a transform value; "none" is the identity. Percentages of
+// translations are of the box's width and height. Functions of other
+// kinds (3D, perspective) leave the matrix as it is.
+AffineTransform transformMatrix(const CSSValue& value, double boxWidth = 0, double boxHeight = 0);
+
+// The transformation of a box whose transform applies around the origin
+// (ox, oy) in the box's own coordinates.
+AffineTransform transformAroundOrigin(const AffineTransform& transform, double ox, double oy);
+
+}  // namespace WebCore

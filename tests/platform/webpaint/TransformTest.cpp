@@ -1,0 +1,76 @@
+// CSS 2D transforms as matrices, from values parsed by the engine's own
+// property parser, and the transformation of a box around its origin.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/webengine/CSSPropertyParser.h"
+#include "platform/webengine/CSSTokenizer.h"
+#include "platform/webengine/TransformOperations.h"
+
+namespace {
+
+using namespace WebCore;
+
+CSSValue parsedTransform(std::u16string_view text) {
+  const std::vector<CSSToken> tokens = tokenizeCSS(text);  // ends with EndOfFile
+  std::vector<CSSProperty> out;
+  EXPECT_TRUE(parseCSSPropertyValue(CSSPropertyTransform, tokens.data(),
+                                    tokens.data() + tokens.size() - 1, false, CSSParserContext(),
+                                    out));
+  return out.empty() ? CSSValue::ident(u"none") : out[0].value;
+}
+
+void expectNear(const AffineTransform& got, const AffineTransform& want) {
+  EXPECT_NEAR(got.a, want.a, 1e-9);
+  EXPECT_NEAR(got.b, want.b, 1e-9);
+  EXPECT_NEAR(got.c, want.c, 1e-9);
+  EXPECT_NEAR(got.d, want.d, 1e-9);
+  EXPECT_NEAR(got.e, want.e, 1e-9);
+  EXPECT_NEAR(got.f, want.f, 1e-9);
+}
+
+TEST(Transforms, FunctionsMultiplyInOrder) {
+  const double r = std::sqrt(0.5);
+  const struct {
+    const char16_t* text;
+    AffineTransform matrix;
+  } cases[] = {
+      {u"none", {}},
+      {u"translate(10px, 20px)", {1, 0, 0, 1, 10, 20}},
+      {u"translateX(5px) translateY(-3px)", {1, 0, 0, 1, 5, -3}},
+      {u"scale(2)", {2, 0, 0, 2, 0, 0}},
+      {u"scale(2, 0.5)", {2, 0, 0, 0.5, 0, 0}},
+      {u"rotate(90deg)", {0, 1, -1, 0, 0, 0}},
+      {u"rotate(0.25turn)", {0, 1, -1, 0, 0, 0}},
+      {u"rotate(45deg)", {r, r, -r, r, 0, 0}},
+      {u"skewX(45deg)", {1, 0, 1, 1, 0, 0}},
+      {u"matrix(1, 2, 3, 4, 5, 6)", {1, 2, 3, 4, 5, 6}},
+      // Translate first in the list: applied last to the point.
+      {u"translate(10px) scale(2)", {2, 0, 0, 2, 10, 0}},
+      {u"scale(2) translate(10px)", {2, 0, 0, 2, 20, 0}},
+      {u"translate(10px) rotateX(30deg)", {1, 0, 0, 1, 10, 0}},  // 3D: left out
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    expectNear(transformMatrix(parsedTransform(c.text)), c.matrix);
+  }
+}
+
+TEST(Transforms, PercentagesAreOfTheBoxAndOriginsMoveTheCentre) {
+  const CSSValue half = parsedTransform(u"translate(50%, -25%)");
+  expectNear(transformMatrix(half, 200, 80), {1, 0, 0, 1, 100, -20});
+  // Without a box, as a number (the computed value of a style with no
+  // layout).
+  expectNear(transformMatrix(half), {1, 0, 0, 1, 50, -25});
+  // A half turn around the centre of a 100 x 50 box maps the box onto
+  // itself: (0, 0) goes to (100, 50).
+  const AffineTransform turned =
+      transformAroundOrigin(transformMatrix(parsedTransform(u"rotate(180deg)")), 50, 25);
+  EXPECT_NEAR(turned.e, 100, 1e-9);
+  EXPECT_NEAR(turned.f, 50, 1e-9);
+  EXPECT_TRUE(transformAroundOrigin(AffineTransform{}, 7, 9).isIdentity());
+}
+
+}  // namespace
