@@ -1,0 +1,108 @@
+#include "platform/webengine/DecorationPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace WebCore {
+
+namespace {
+
+void setSource(cairo_t* cr, Color c) {
+  cairo_set_source_rgba(cr, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0,
+                        c.alpha() / 255.0);
+}
+
+// Bands of a wavy line: half periods of a curve through the band's middle.
+void strokeWave(cairo_t* cr, double x, double y, double width, double thickness) {
+  const double middle = y + thickness / 2;
+  const double half = 3 * thickness, amplitude = 1.5 * thickness;
+  cairo_move_to(cr, x, middle);
+  double sign = -1;
+  for (double at = x; at < x + width; at += half, sign = -sign) {
+    const double to = std::min(at + half, x + width);
+    const double peak = middle + sign * amplitude * 4 / 3;  // a cubic's peak is 3/4 of its pull
+    cairo_curve_to(cr, at + (to - at) / 3, peak, at + 2 * (to - at) / 3, peak, to, middle);
+  }
+  cairo_set_line_width(cr, thickness);
+  cairo_stroke(cr);
+}
+
+}  // namespace
+
+void paintTextDecorationLine(GraphicsContext& context, double x, double y, double width,
+                             double thickness, ETextDecorationStyle style, Color color) {
+  cairo_t* cr = context.platformContext();
+  if (!cr || !(width > 0) || !color.isVisible()) return;
+  const double t = std::max(1.0, thickness);
+  switch (style) {
+    case ETextDecorationStyle::Double:
+      context.fillRect(RectD{x, y, width, t}, color);
+      context.fillRect(RectD{x, y + 2 * t, width, t}, color);
+      return;
+    case ETextDecorationStyle::Dotted:
+    case ETextDecorationStyle::Dashed: {
+      cairo_save(cr);
+      cairo_rectangle(cr, x, y, width, t);
+      cairo_clip(cr);
+      cairo_new_path(cr);
+      setSource(cr, color);
+      const bool dotted = style == ETextDecorationStyle::Dotted;
+      const double dash[] = {dotted ? t : 3 * t, dotted ? t : 3 * t};
+      cairo_set_dash(cr, dash, 2, 0);
+      cairo_set_line_width(cr, t);
+      cairo_move_to(cr, x, y + t / 2);
+      cairo_line_to(cr, x + width, y + t / 2);
+      cairo_stroke(cr);
+      cairo_restore(cr);
+      return;
+    }
+    case ETextDecorationStyle::Wavy:
+      cairo_save(cr);
+      cairo_new_path(cr);
+      setSource(cr, color);
+      strokeWave(cr, x, y, width, t);
+      cairo_restore(cr);
+      return;
+    default:
+      context.fillRect(RectD{x, y, width, t}, color);
+  }
+}
+
+void paintListMarkerShape(GraphicsContext& context, const RectD& box, MarkerShape shape,
+                          Color color) {
+  cairo_t* cr = context.platformContext();
+  if (!cr || box.isEmpty() || !color.isVisible()) return;
+  if (shape == MarkerShape::Square) {
+    context.fillRect(box, color);
+    return;
+  }
+  const double cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  const double r = std::min(box.width, box.height) / 2;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  setSource(cr, color);
+  if (shape == MarkerShape::Disc) {
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_fill(cr);
+  } else {
+    const double line = std::max(1.0, r / 5);
+    cairo_arc(cr, cx, cy, std::max(0.0, r - line / 2), 0, 2 * M_PI);
+    cairo_set_line_width(cr, line);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
+void paintOutline(GraphicsContext& context, const RectD& borderBox, double width, double offset,
+                  EBorderStyle style, Color color) {
+  if (!(width > 0) || style == EBorderStyle::None || style == EBorderStyle::Hidden) return;
+  const double grow = offset + width;
+  const RectD outer{borderBox.x - grow, borderBox.y - grow, borderBox.width + 2 * grow,
+                    borderBox.height + 2 * grow};
+  if (outer.isEmpty()) return;
+  BorderEdges edges;
+  for (BorderEdge& edge : edges.side) edge = {width, style, color};
+  paintBorder(context, outer, edges, BorderRadii{});
+}
+
+}  // namespace WebCore

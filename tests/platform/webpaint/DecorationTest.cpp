@@ -1,0 +1,93 @@
+// Text decoration lines in each style, list marker shapes and outlines,
+// checked on pixels.
+#include <gtest/gtest.h>
+
+#include "PaintTestSupport.h"
+#include "platform/webengine/DecorationPainter.h"
+
+namespace {
+
+using namespace WebCore;
+using namespace paint_test::colors;
+using paint_test::countPixels;
+using paint_test::whiteBitmap;
+
+// The rows of the picture that hold any red.
+std::vector<int> redRows(ImageBuffer& bitmap) {
+  std::vector<int> rows;
+  for (int y = 0; y < bitmap.height(); ++y)
+    if (countPixels(bitmap, kRed, IntRect{0, y, bitmap.width(), 1}) > 0 ||
+        countPixels(bitmap, kWhite, IntRect{0, y, bitmap.width(), 1}) < bitmap.width())
+      rows.push_back(y);
+  return rows;
+}
+
+TEST(TextDecorations, EachStyleDrawsItsBands) {
+  const struct {
+    ETextDecorationStyle style;
+    std::vector<int> rows;  // rows touched, for a 2-px line at y = 10
+    int minRed, maxRed;     // fully red pixels of the 60-px line
+  } cases[] = {
+      {ETextDecorationStyle::Solid, {10, 11}, 120, 120},
+      {ETextDecorationStyle::Double, {10, 11, 14, 15}, 240, 240},
+      {ETextDecorationStyle::Dotted, {10, 11}, 60, 60},
+      {ETextDecorationStyle::Dashed, {10, 11}, 60, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    auto bitmap = whiteBitmap(60, 24);
+    paintTextDecorationLine(*bitmap->context(), 0, 10, 60, 2, c.style, Color(kRed));
+    EXPECT_EQ(redRows(*bitmap), c.rows);
+    const int red = countPixels(*bitmap, kRed);
+    EXPECT_GE(red, c.minRed);
+    EXPECT_LE(red, c.maxRed);
+  }
+  // Wavy: reaches above and below the band, along its whole length.
+  auto wavy = whiteBitmap(60, 24);
+  paintTextDecorationLine(*wavy->context(), 0, 10, 60, 2, ETextDecorationStyle::Wavy, Color(kRed));
+  const std::vector<int> rows = redRows(*wavy);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LE(rows.front(), 8);
+  EXPECT_GE(rows.back(), 13);
+  for (int x = 0; x < 60; x += 6)
+    EXPECT_LT(countPixels(*wavy, kWhite, IntRect{x, 0, 1, 24}), 24) << x;
+  // Thinner than a pixel draws one; nothing for no width or no colour.
+  auto thin = whiteBitmap(10, 4);
+  paintTextDecorationLine(*thin->context(), 0, 1, 10, 0.2, ETextDecorationStyle::Solid,
+                          Color(kRed));
+  paintTextDecorationLine(*thin->context(), 0, 3, 0, 2, ETextDecorationStyle::Solid, Color(kRed));
+  paintTextDecorationLine(*thin->context(), 0, 3, 10, 2, ETextDecorationStyle::Solid, Color());
+  EXPECT_EQ(redRows(*thin), std::vector<int>{1});
+}
+
+TEST(ListMarkers, ShapesFillTheirBox) {
+  auto disc = whiteBitmap(20, 20);
+  paintListMarkerShape(*disc->context(), RectD{0, 0, 20, 20}, MarkerShape::Disc, Color(kBlue));
+  EXPECT_EQ(disc->pixelAt(10, 10), kBlue);
+  EXPECT_EQ(disc->pixelAt(0, 0), kWhite);
+  EXPECT_NEAR(countPixels(*disc, kBlue), 314, 40);  // pi r^2 with r = 10
+  auto circle = whiteBitmap(20, 20);
+  paintListMarkerShape(*circle->context(), RectD{0, 0, 20, 20}, MarkerShape::Circle, Color(kBlue));
+  EXPECT_EQ(circle->pixelAt(10, 10), kWhite);
+  EXPECT_EQ(circle->pixelAt(9, 1), kBlue);
+  EXPECT_EQ(circle->pixelAt(0, 0), kWhite);
+  auto square = whiteBitmap(20, 20);
+  paintListMarkerShape(*square->context(), RectD{5, 5, 6, 6}, MarkerShape::Square, Color(kBlue));
+  EXPECT_EQ(countPixels(*square, kBlue), 36);
+}
+
+TEST(Outlines, DrawOutsideTheBoxAtTheirOffset) {
+  auto bitmap = whiteBitmap(40, 40);
+  paintOutline(*bitmap->context(), RectD{10, 10, 20, 20}, 2, 3, EBorderStyle::Solid, Color(kRed));
+  // The ring from 5 to 7 around the box (10 - 3 - 2 = 5).
+  EXPECT_EQ(countPixels(*bitmap, kRed), 30 * 30 - 26 * 26);
+  EXPECT_EQ(bitmap->pixelAt(5, 20), kRed);
+  EXPECT_EQ(bitmap->pixelAt(7, 20), kWhite);
+  EXPECT_EQ(countPixels(*bitmap, kWhite, IntRect{7, 7, 26, 26}), 26 * 26);
+  auto none = whiteBitmap(40, 40);
+  paintOutline(*none->context(), RectD{10, 10, 20, 20}, 2, 0, EBorderStyle::None, Color(kRed));
+  paintOutline(*none->context(), RectD{10, 10, 20, 20}, 0, 0, EBorderStyle::Solid, Color(kRed));
+  EXPECT_EQ(countPixels(*none, kWhite), 1600);
+}
+
+}  // namespace
