@@ -62,7 +62,11 @@ std::string inlinedImage(const Element& element, const std::string& href) {
   if (!document || !document->cachedResourceLoader() || href.empty()) return std::string();
   CachedResource* image =
       document->cachedResourceLoader()->requestImage(document->completeURL(href));
-  if (!image || image->errorOccurred() || image->data().empty()) return std::string();
+  // An image whose data: URI alone would pass the markup limit is left out
+  // before it is encoded.
+  if (!image || image->errorOccurred() || image->data().empty() ||
+      image->data().size() > kMaxSVGMarkupBytes / 4 * 3)
+    return std::string();
   gchar* encoded =
       g_base64_encode(reinterpret_cast<const guchar*>(image->data().data()), image->data().size());
   std::string uri = "data:" + imageType(*image) + ";base64," + encoded;
