@@ -19,6 +19,9 @@ int bookview_render(int argc, char** argv);
 int bookview_areas(int argc, char** argv);
 int bookview_dict(int argc, char** argv);
 int bookview_index(int argc, char** argv);
+int bookview_v8toc(int argc, char** argv);
+int bookview_v8words(int argc, char** argv);
+int bookview_v8resource(int argc, char** argv);
 
 // The usage lines of the rendering framework's subcommands.
 extern const char* const kImageUsage;
@@ -35,3 +38,6 @@ extern const char* const kRenderUsage;
 extern const char* const kAreasUsage;
 extern const char* const kDictUsage;
 extern const char* const kIndexUsage;
+extern const char* const kV8TocUsage;
+extern const char* const kV8WordsUsage;
+extern const char* const kV8ResourceUsage;

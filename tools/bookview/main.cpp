@@ -51,6 +51,9 @@ const Subcommand kSubcommands[] = {
     {"areas", kAreasUsage, bookview_areas},
     {"dict", kDictUsage, bookview_dict},
     {"index", kIndexUsage, bookview_index},
+    {"v8toc", kV8TocUsage, bookview_v8toc},
+    {"v8words", kV8WordsUsage, bookview_v8words},
+    {"v8resource", kV8ResourceUsage, bookview_v8resource},
 };
 
 int usage(FILE* out) {
