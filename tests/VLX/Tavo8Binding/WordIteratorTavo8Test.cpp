@@ -13,15 +13,12 @@
 #include "VLX/Tavo8Binding/SdkFakes.h"
 
 using fakes::FakeWordIterator;
+using fakes::idOf;
 using fakes::WordSpec;
 using VLX::ReaderInternal::PositionUtils;
 using VLX::ReaderInternal::WordIteratorTavo8;
 
 namespace {
-
-long long idOf(const VLX::Reader::Position& p) {
-  return p.getData().getInt64();
-}
 
 // Words of 1 to 9 bytes, 1 to 4 bytes apart, from `from` while they start
 // before `to`.

@@ -157,17 +157,22 @@ DocumentInfoTavo8* BrevelDocumentBuilderWebCore::createDocumentInfoInternal(
     error = Reader::kDocumentErrorCannotCreate;
     return nullptr;
   }
-  ManagedPtr<IGuideItem> toc;
-  info->setTocPage(metadata->getGuideItem(toc, "toc") == 0 && toc != nullptr);
-  fillCover(*info, *metadata);
-  ManagedPtr<IBookMetadata> book;
-  if (metadata->getBookMetadata(book) != 0 || book == nullptr) {
+  if (!fillDocumentInfo(*info, *metadata)) {
     g_globalLogger.log(2, "createDocumentInfoInternal(%s) - Could not get Book Metadata", path);
     error = Reader::kDocumentErrorCannotOpen;
-    return info;
   }
-  fillFromBookMetadata(*info, *metadata, *book);
   return info;
+}
+
+bool BrevelDocumentBuilderWebCore::fillDocumentInfo(DocumentInfoTavo8& info,
+                                                    IMetadataProvider& metadata) {
+  ManagedPtr<IGuideItem> toc;
+  info.setTocPage(metadata.getGuideItem(toc, "toc") == 0 && toc != nullptr);
+  fillCover(info, metadata);
+  ManagedPtr<IBookMetadata> book;
+  if (metadata.getBookMetadata(book) != 0 || book == nullptr) return false;
+  fillFromBookMetadata(info, metadata, *book);
+  return true;
 }
 
 Reader::IBrevelDocumentBuilder* BrevelDocumentBuilderWebCore::make() {

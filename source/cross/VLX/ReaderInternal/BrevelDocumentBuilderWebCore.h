@@ -26,6 +26,12 @@ class BrevelDocumentBuilderWebCore : public virtual Reader::IBrevelDocumentBuild
   virtual DocumentInfoTavo8* createDocumentInfoInternal(const char* path,
                                                         Reader::EDocumentErrorType& error) const;
 
+  // Fills the information from the book's metadata in the documented
+  // order: the table-of-contents flag and the cover, then the values of
+  // the book record. False (those values left at their defaults) when the
+  // provider gives no book record.
+  static bool fillDocumentInfo(DocumentInfoTavo8& info, Tavo8SDK::IMetadataProvider& metadata);
+
   // A new builder for the factory's table (null when memory runs out).
   static Reader::IBrevelDocumentBuilder* make();
   // Puts make into the factory's version-8 slot.
