@@ -6,6 +6,10 @@
 
 using VLX::ReaderInternal::SettingsLimitationsWebCore;
 
+// The font-face answers start fontconfig, whose process-wide caches are no
+// leaks of the code under test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 using Answer = bool (SettingsLimitationsWebCore::*)() const;

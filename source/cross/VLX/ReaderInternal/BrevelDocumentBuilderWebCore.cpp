@@ -128,8 +128,8 @@ Reader::IBrevelDocument* BrevelDocumentBuilderWebCore::createBrevelDocument(
   BrevelDocumentWebCore* document = nullptr;
   if (error == Reader::kDocumentErrorNone)
     document = BrevelDocumentWebCore::create(info, path, error);
-  else
-    delete info;
+  // A document that could not be made never took the information over.
+  if (!document) delete info;
   if (error != Reader::kDocumentErrorNone) {
     delete document;
     return nullptr;
