@@ -65,4 +65,16 @@ inline std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+// The tab-separated fields of a line of a tool's output.
+inline std::vector<std::string> split_fields(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t at = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', at);
+    fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+    if (tab == std::string::npos) return fields;
+    at = tab + 1;
+  }
+}
+
 }  // namespace testsupport

@@ -10,6 +10,7 @@
 
 #include "SettingsArgs.h"
 #include "Subcommands.h"
+#include "ToolText.h"
 #include "VLX/Graphics/IImageBuffer.h"
 #include "VLX/Reader/BrevelDocumentFactory.h"
 #include "VLX/Reader/IDocumentPage.h"
@@ -37,28 +38,13 @@ const char* const kTextUsage =
 
 namespace {
 
+using bookview::escaped;
 using VLX::Reader::ILink;
 using VLX::Reader::IPageElement;
 using VLX::Reader::Position;
 
 long long id(const Position& position) {
   return position.getData().getInt64();
-}
-
-std::string escaped(const char* text) {
-  if (!text || !*text) return "-";
-  std::string out;
-  for (const char* c = text; *c; ++c) {
-    if (*c == '\t')
-      out += "\\t";
-    else if (*c == '\n')
-      out += "\\n";
-    else if (*c == '\\')
-      out += "\\\\";
-    else
-      out += *c;
-  }
-  return out;
 }
 
 std::string rectangles(const ZTM::Foundation::IArray<ZTM::Foundation::Rectangle>& list) {

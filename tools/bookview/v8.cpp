@@ -14,6 +14,7 @@
 
 #include "Foundation/Md5.h"
 #include "Subcommands.h"
+#include "ToolText.h"
 #include "VLX/Graphics/IImageBuffer.h"
 #include "VLX/Reader/INavigationControl.h"
 #include "VLX/ReaderInternal/BrevelDocumentBuilderWebCore.h"
@@ -35,6 +36,7 @@ const char* const kV8ResourceUsage =
 
 namespace {
 
+using bookview::escaped;
 using VLX::Reader::INavigationIterator;
 using VLX::ReaderInternal::BrevelDocumentBuilderWebCore;
 using VLX::ReaderInternal::BrevelDocumentWebCore;
@@ -42,22 +44,6 @@ using VLX::ReaderInternal::PositionUtils;
 
 // The version-8 slot of the document factory, filled when bookview starts.
 const bool installed = (BrevelDocumentBuilderWebCore::install(), true);
-
-std::string field(const char* text) {
-  if (!text || !*text) return "-";
-  std::string out;
-  for (const char* c = text; *c; ++c) {
-    if (*c == '\t')
-      out += "\\t";
-    else if (*c == '\n')
-      out += "\\n";
-    else if (*c == '\\')
-      out += "\\\\";
-    else
-      out += *c;
-  }
-  return out;
-}
 
 long long id(const VLX::Reader::Position& position) {
   return position.getData().getInt64();
@@ -96,8 +82,8 @@ void walk(INavigationIterator& it) {
   for (;;) {
     VLX::Reader::INavigationControlNode& node = it.getItem();
     std::printf("node\t%d\t%u\t%u\t%lld\t%s\t%s\n", node.getDepthLevel(), it.getCurrentIndex(),
-                it.getSiblingsCount(), id(node.getPositionId()), field(node.getClass()).c_str(),
-                field(node.getTitle()).c_str());
+                it.getSiblingsCount(), id(node.getPositionId()), escaped(node.getClass()).c_str(),
+                escaped(node.getTitle()).c_str());
     if (it.moveToFirstChild()) {
       walk(it);
       it.moveToParent();
@@ -165,7 +151,7 @@ int words(int argc, char** argv) {
   for (long long n = 0; !it->isNull() && (max < 0 || n < max); ++n) {
     const VLX::Reader::IWord& word = it->getItem();
     std::printf("word\t%lld\t%lld\t%s\n", id(word.getId()), id(word.getEndId()),
-                field(word.getText()).c_str());
+                escaped(word.getText()).c_str());
     if (back)
       it->previous();
     else
@@ -188,7 +174,7 @@ int resource(int argc, char** argv) {
   char hex[Md5::kHexSize + 1] = {};
   Md5::digest(bytes->getData(), bytes->getLength(), digest);
   Md5::to_hex(digest, false, hex);
-  std::printf("resource\t%s\t%lu\t%s\n", field(argv[2]).c_str(), bytes->getLength(), hex);
+  std::printf("resource\t%s\t%lu\t%s\n", escaped(argv[2]).c_str(), bytes->getLength(), hex);
   std::unique_ptr<VLX::Graphics::IImageBuffer> image(document->createImage(argv[2]));
   if (image)
     std::printf("image\t%d\t%d\t%d\n", image->getType(), image->getWidth(), image->getHeight());

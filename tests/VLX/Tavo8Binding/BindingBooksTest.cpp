@@ -27,23 +27,13 @@
 
 using testsupport::quoted;
 using testsupport::run_command;
+using testsupport::split_fields;
 using testsupport::split_lines;
 using VLX::ReaderInternal::BrevelDocumentBuilderWebCore;
 using VLX::ReaderInternal::BrevelDocumentWebCore;
 using VLX::ReaderInternal::PositionUtils;
 
 namespace {
-
-std::vector<std::string> tabFields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', at);
-    out.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-    if (tab == std::string::npos) return out;
-    at = tab + 1;
-  }
-}
 
 std::string bookview(const std::string& args) {
   return run_command(quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview") + " " + args +
@@ -72,7 +62,7 @@ class BindingBooks : public ::testing::Test {
     const std::string out = python(
         script, quoted(TOMEFORGE_PROGRAM) + " " + quoted(scratch->path()) + " " + quoted(sample));
     for (const std::string& line : split_lines(out)) {
-      const std::vector<std::string> f = tabFields(line);
+      const std::vector<std::string> f = split_fields(line);
       if (f.size() == 3 && f[0] == "book") fixtures[f[1]] = f[2];
     }
   }
@@ -126,7 +116,7 @@ TEST_F(BindingBooks, FixturesTable) {
     SCOPED_TRACE(row.name);
     std::map<std::string, std::string> info;
     for (const std::string& line : split_lines(bookview("open " + quoted(fixture(row.name))))) {
-      const std::vector<std::string> f = tabFields(line);
+      const std::vector<std::string> f = split_fields(line);
       if (f.size() == 3 && f[0] == "info") info[f[1]] = f[2];
     }
     EXPECT_EQ(row.fixed, info["isFixedLayout"]);
@@ -142,7 +132,7 @@ std::vector<long long> skeletonStarts(const std::string& book) {
   std::vector<long long> out;
   long long skeleton = -1;
   for (const std::string& line : split_lines(sdkbooks::oracle("skeletons " + quoted(book)))) {
-    const std::vector<std::string> f = tabFields(line);
+    const std::vector<std::string> f = split_fields(line);
     if (f[0] != "frag" || f.size() < 4) continue;
     if (std::stoll(f[3]) != skeleton) out.push_back(std::stoll(f[2]));
     skeleton = std::stoll(f[3]);
@@ -200,7 +190,7 @@ struct TocWalk {
 TocWalk v8toc(const std::string& book) {
   TocWalk walk;
   for (const std::string& line : split_lines(bookview("v8toc " + quoted(book)))) {
-    const std::vector<std::string> f = tabFields(line);
+    const std::vector<std::string> f = split_fields(line);
     if (f[0] != "node" || f.size() != 7) continue;
     const std::string title = f[6] == "-" ? "" : f[6];
     walk.outline.push_back(f[1] + "\t" + title);
@@ -232,7 +222,7 @@ TEST_F(BindingBooks, TocFollowsTheSourceNavigationAndItsTargets) {
     // Positions and classes as the navigation index stores them.
     std::vector<std::string> stored;
     for (const std::string& line : split_lines(sdkbooks::oracle("toc " + quoted(book)))) {
-      const std::vector<std::string> f = tabFields(line);
+      const std::vector<std::string> f = split_fields(line);
       if (f[0] == "toc" && f.size() == 7)
         stored.push_back(f[1] + "\t" + f[2] + "\t" + f[5] + "\t" + f[6]);
     }
@@ -247,7 +237,7 @@ TEST_F(BindingBooks, TocFollowsTheSourceNavigationAndItsTargets) {
   const TocWalk walk = v8toc(book);
   ASSERT_EQ(3u, walk.entries.size());
   std::vector<long long> at;
-  for (const std::string& entry : walk.entries) at.push_back(std::stoll(tabFields(entry)[1]));
+  for (const std::string& entry : walk.entries) at.push_back(std::stoll(split_fields(entry)[1]));
   EXPECT_LE(at[0], starts[0]);
   EXPECT_GE(at[1], starts[0]);
   EXPECT_LT(at[1], at[2]);
@@ -282,7 +272,7 @@ TEST_F(BindingBooks, WordsEqualTheContentSdksWordsBothWays) {
     bool none = false;
     for (const std::string& line :
          split_lines(sdkbooks::bookdump("sdkwords -icu " + quoted(book)))) {
-      const std::vector<std::string> f = tabFields(line);
+      const std::vector<std::string> f = split_fields(line);
       if (f[0] == "result") none = f[1] == "42";
       if (f[0] != "word" || f.size() != 5) continue;
       expected += "word\t" + f[1] + "\t" + f[2] + "\t" + (f[4].empty() ? "-" : f[4]) + "\n";
@@ -302,7 +292,7 @@ TEST_F(BindingBooks, WordsFromAPositionAndAtMost) {
   const std::string book = sdkbooks::books(".qxj3").front();
   const std::vector<std::string> all = split_lines(bookview("v8words " + quoted(book)));
   ASSERT_GT(all.size(), 40u);
-  const std::vector<std::string> w = tabFields(all[30]);
+  const std::vector<std::string> w = split_fields(all[30]);
   // Inside a word: the next one; on its first position: that word.
   EXPECT_EQ(all[31] + "\n" + all[32] + "\n",
             bookview("v8words " + quoted(book) + " -from " + std::to_string(std::stoll(w[1]) + 1) +
@@ -318,7 +308,7 @@ TEST_F(BindingBooks, ResourcesFromTheContainerOrTheBook) {
   std::string fromContainer;
   std::string fromBook;
   for (const std::string& line : split_lines(sdkbooks::bookdump("sdkres " + quoted(book)))) {
-    const std::vector<std::string> f = tabFields(line);
+    const std::vector<std::string> f = split_fields(line);
     if (f[0] == "cres" && f.size() == 8 && f[2] == "2") fromContainer = f[4] + "\t" + f[6];
     if (f[0] == "res" && f.size() == 6 && f[1] == "2") fromBook = f[3] + "\t" + f[4];
   }

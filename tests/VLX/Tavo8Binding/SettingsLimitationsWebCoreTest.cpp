@@ -8,7 +8,9 @@ using VLX::ReaderInternal::SettingsLimitationsWebCore;
 
 // The font-face answers start fontconfig, whose process-wide caches are no
 // leaks of the code under test.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 namespace {
 

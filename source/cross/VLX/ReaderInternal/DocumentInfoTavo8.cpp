@@ -43,11 +43,10 @@ int* intFrom(IMetadataProvider* provider, Key key) {
   return new (std::nothrow) int(static_cast<int>(value));
 }
 
-template <typename Key>
-IArray<UString>* stringListFrom(IMetadataProvider* provider, Key key) {
-  std::vector<std::string> values;
-  if (!provider || provider->getMetadataStringValueList(values, key) != 0) return nullptr;
-  auto* list = new (std::nothrow) VectorArray<UString>();
+// A new array of the values, each stored by put; null when memory runs out.
+template <typename T, typename V, typename Put>
+IArray<T>* arrayOf(const std::vector<V>& values, Put put) {
+  auto* list = new (std::nothrow) VectorArray<T>();
   if (!list) return nullptr;
   try {
     list->setCount(values.size());
@@ -55,24 +54,23 @@ IArray<UString>* stringListFrom(IMetadataProvider* provider, Key key) {
     delete list;
     return nullptr;
   }
-  for (size_t i = 0; i < values.size(); ++i) list->getItem(i).copyFrom(values[i].c_str());
+  for (size_t i = 0; i < values.size(); ++i) put(list->getItem(i), values[i]);
   return list;
+}
+
+template <typename Key>
+IArray<UString>* stringListFrom(IMetadataProvider* provider, Key key) {
+  std::vector<std::string> values;
+  if (!provider || provider->getMetadataStringValueList(values, key) != 0) return nullptr;
+  return arrayOf<UString>(values,
+                          [](UString& item, const std::string& v) { item.copyFrom(v.c_str()); });
 }
 
 template <typename Key>
 IArray<int>* intListFrom(IMetadataProvider* provider, Key key) {
   std::vector<uint32_t> values;
   if (!provider || provider->getMetadataUINT32ValueList(values, key) != 0) return nullptr;
-  auto* list = new (std::nothrow) VectorArray<int>();
-  if (!list) return nullptr;
-  try {
-    list->setCount(values.size());
-  } catch (const std::bad_alloc&) {
-    delete list;
-    return nullptr;
-  }
-  for (size_t i = 0; i < values.size(); ++i) list->getItem(i) = static_cast<int>(values[i]);
-  return list;
+  return arrayOf<int>(values, [](int& item, uint32_t v) { item = static_cast<int>(v); });
 }
 
 template <typename Key>
