@@ -23,9 +23,9 @@
 #include "VLX/ReaderInternal/PositionUtils.h"
 
 const char* const kV8TocUsage =
-    "v8toc BOOK [-from POS | -secondary N]   the table of contents depth-first as the tree "
-    "iterator walks it (from the entry of POS on, or secondary table N from its root): node "
-    "DEPTH INDEX COUNT POSITION CLASS TITLE";
+    "v8toc BOOK [-from POS | -secondary N]   secondary COUNT (the secondary tables), then the "
+    "table of contents depth-first as the tree iterator walks it (from the entry of POS on, or "
+    "secondary table N from its root): node DEPTH INDEX COUNT POSITION CLASS TITLE";
 const char* const kV8WordsUsage =
     "v8words BOOK [-from POS] [-back] [-max N]   the words from the first (the last with "
     "-back, the one at POS with -from) stepping forwards (backwards): word START END TEXT";
