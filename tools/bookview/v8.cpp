@@ -115,6 +115,10 @@ int toc(int argc, char** argv) {
     return 1;
   }
   walk(*it);
+  // From a position the walk goes on through the rest of the table: the
+  // following siblings of each ancestor, with their subtrees.
+  while (from && it->moveToParent())
+    if (it->moveToNextSibling()) walk(*it);
   return 0;
 }
 

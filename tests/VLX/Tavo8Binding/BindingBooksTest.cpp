@@ -228,6 +228,14 @@ TEST_F(BindingBooks, TocFollowsTheSourceNavigationAndItsTargets) {
     }
     EXPECT_EQ(stored, ours.entries);
   }
+  // From a position: its entry and what follows it.
+  const std::vector<std::string> all =
+      split_lines(bookview("v8toc " + quoted(fixture("no-guide"))));
+  ASSERT_EQ(4u, all.size());
+  const std::string second = split_fields(all[2])[4];
+  EXPECT_EQ(std::vector<std::string>({all[0], all[2], all[3]}),
+            split_lines(bookview("v8toc " + quoted(fixture("no-guide")) + " -from " + second)));
+
   // The fixture's entries stand in their target chapters: the chapters'
   // entries before their first fragments, the heading inside the first
   // chapter's first fragment.
