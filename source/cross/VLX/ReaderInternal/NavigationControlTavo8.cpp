@@ -21,8 +21,8 @@ void NavigationControlNodeTavo8::setEntry(
   entry = newEntry;
   const char* label = entry != nullptr ? entry->getLabel() : nullptr;
   const char* kind = entry != nullptr ? entry->getNodeClass() : nullptr;
-  title = label ? label : "";
-  nodeClass = kind ? kind : "";
+  title.copyFrom(label);
+  nodeClass.copyFrom(kind);
 }
 
 Reader::Position NavigationControlNodeTavo8::getPositionId() const {

@@ -10,10 +10,9 @@
 // Thread safety: none.
 #pragma once
 
-#include <string>
-
 #include "Foundation/Memory.h"
 #include "VLX/Reader/INavigationControl.h"
+#include "ZTM/Foundation/UString.h"
 #include "tavo8sdk/BookManager.h"
 
 namespace VLX {
@@ -25,17 +24,17 @@ class NavigationControlNodeTavo8 : public virtual Reader::INavigationControlNode
   // Points the node at the entry and refreshes its title and class.
   void setEntry(const Tavo8SDK::ManagedPtr<Tavo8SDK::ITableOfContentsEntry>& entry);
 
-  const char* getTitle() const override { return title.c_str(); }
+  const char* getTitle() const override { return title.getData(); }
   Reader::Position getPositionId() const override;
   int getDepthLevel() const override;
-  const char* getClass() const override { return nodeClass.c_str(); }
+  const char* getClass() const override { return nodeClass.getData(); }
   char* createStringFromTag(const char* tag) const override;
   int getIntFromTag(const char*) const override { return -1; }
 
  private:
   Tavo8SDK::ManagedPtr<Tavo8SDK::ITableOfContentsEntry> entry;
-  std::string title;
-  std::string nodeClass;
+  ZTM::Foundation::UString title;
+  ZTM::Foundation::UString nodeClass;
 };
 
 class NCXIteratorTavo8 : public virtual Reader::INavigationIterator, public FAllocated {
