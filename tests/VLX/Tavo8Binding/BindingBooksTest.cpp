@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,42 +53,34 @@ std::vector<std::string> corpusBooks() {
   return books;
 }
 
-// The OPF fixtures and the sample book, converted once for the suite.
+// The OPF fixtures of opf_fixtures.py and the sample book, converted once
+// per build by the ctest fixture vlx_tavo8.convert_fixtures.
+const char* const kFixtures[] = {"fixed-upper",    "fixed-title", "fixed-yes", "vertical",
+                                 "vertical-upper", "guide-text",  "no-guide",  "sample"};
+
 class BindingBooks : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    scratch = new testsupport::ScratchFolder("v8-binding");
-    const std::string script = std::string(TEST_DATA_DIR) + "/../VLX/Tavo8Binding/opf_fixtures.py";
-    const std::string sample = std::string(TEST_DATA_DIR) + "/../../samples/lantern-keeper";
-    const std::string out = python(
-        script, quoted(TOMEFORGE_PROGRAM) + " " + quoted(scratch->path()) + " " + quoted(sample));
-    for (const std::string& line : split_lines(out)) {
-      const std::vector<std::string> f = split_fields(line);
-      if (f.size() == 3 && f[0] == "book") fixtures[f[1]] = f[2];
-    }
-  }
+  static void SetUpTestSuite() { scratch = new testsupport::ScratchFolder("v8-binding"); }
   static void TearDownTestSuite() {
     delete scratch;
     scratch = nullptr;
-    fixtures.clear();
   }
   static std::string fixture(const std::string& name) {
-    auto found = fixtures.find(name);
-    return found == fixtures.end() ? std::string() : found->second;
+    return sdkbooks::books_dir() + "/opf-fixtures/" + name + "/" + name + ".tavo";
   }
 
   static testsupport::ScratchFolder* scratch;
-  static std::map<std::string, std::string> fixtures;
 };
 
 testsupport::ScratchFolder* BindingBooks::scratch = nullptr;
-std::map<std::string, std::string> BindingBooks::fixtures;
 
 TEST_F(BindingBooks, OpenEqualsTheInformationOracle) {
   std::vector<std::string> books = corpusBooks();
   ASSERT_FALSE(books.empty());
-  ASSERT_EQ(8u, fixtures.size()) << "opf_fixtures.py converted too few books";
-  for (const auto& [name, path] : fixtures) books.push_back(path);
+  for (const char* name : kFixtures) {
+    books.push_back(fixture(name));
+    ASSERT_TRUE(std::filesystem::exists(books.back())) << books.back();
+  }
   const std::string oracle = std::string(ORACLES_DIR) + "/v8info.py";
   for (const std::string& book : books) {
     SCOPED_TRACE(book);
@@ -293,6 +286,57 @@ TEST_F(BindingBooks, WordsEqualTheContentSdksWordsBothWays) {
     std::vector<std::string> reversed = split_lines(forward);
     std::reverse(reversed.begin(), reversed.end());
     EXPECT_EQ(reversed, split_lines(bookview("v8words " + quoted(book) + " -back")));
+  }
+}
+
+TEST_F(BindingBooks, RandomStepsAgreeWithTheSdksWordList) {
+  // The model: the SDK's words in order, an index from -1 to the count.
+  const std::string book = sdkbooks::books_dir() + "/georgia-cfi.qxj3";
+  std::vector<std::pair<long long, std::string>> words;
+  for (const std::string& line : split_lines(sdkbooks::bookdump("sdkwords -icu " + quoted(book)))) {
+    const std::vector<std::string> f = split_fields(line);
+    if (f[0] == "word" && f.size() == 5) words.emplace_back(std::stoll(f[1]), f[4]);
+  }
+  ASSERT_GT(words.size(), 5000u);
+  VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorCannotOpen;
+  std::unique_ptr<VLX::Reader::IBrevelDocument> document(
+      BrevelDocumentBuilderWebCore().createBrevelDocument(book.c_str(), error));
+  ASSERT_TRUE(document);
+  std::unique_ptr<VLX::Reader::IWordIterator> it(
+      document->createWordIterator(VLX::Reader::kInvalidPositionId));
+  ASSERT_TRUE(it);
+  const long long last = fakes::idOf(document->getDocumentInfo().getMaxPositionId());
+  const int count = static_cast<int>(words.size());
+  int index = 0;
+  it->first();
+  std::mt19937 random(96);
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned op = random() % 10;
+    if (op == 0) {
+      it->first();
+      index = 0;
+    } else if (op == 1) {
+      it->last();
+      index = count - 1;
+    } else if (op < 5) {
+      const long long p = random() % (last + 1);
+      it->gotoPositionId(PositionUtils::createPosition(p));
+      index = static_cast<int>(
+          std::lower_bound(words.begin(), words.end(), std::make_pair(p, std::string())) -
+          words.begin());
+    } else if (op < 8) {
+      it->next();
+      index = std::min(index + 1, count);
+    } else {
+      it->previous();
+      index = std::max(index - 1, -1);
+    }
+    const bool null = index < 0 || index >= count;
+    ASSERT_EQ(null, it->isNull()) << "step " << step << " op " << op;
+    if (null) continue;
+    ASSERT_EQ(words[static_cast<size_t>(index)].first, fakes::idOf(it->getItem().getId()))
+        << "step " << step << " op " << op;
+    ASSERT_EQ(words[static_cast<size_t>(index)].second, it->getItem().getText());
   }
 }
 

@@ -7,7 +7,8 @@ Each package NAME lies in OUTDIR/NAME/ and its book is OUTDIR/NAME/NAME.tavo;
 the package folder SAMPLE (the team's sample book), when given, is copied to
 OUTDIR/sample/ and converted as NAME "sample";
 one line "book NAME PATH" per book written, a line "failed NAME CODE" per
-conversion that wrote none.
+conversion that wrote none (exit 1 then). A book newer than tomeforge, this
+script and its sources is kept, so later runs reuse it.
 
 Packages (two chapters and an NCX each; the metadata varies; the converter
 refuses resolutions without both numbers, so those live in fakes):
@@ -88,8 +89,15 @@ def write(folder, name):
             f.write(text)
 
 
+def fresh(book, sources):
+    return os.path.exists(book) and all(
+        os.path.getmtime(book) >= os.path.getmtime(s) for s in sources)
+
+
 def convert(tomeforge, folder, name, opf):
     book = os.path.join(folder, name + ".tavo")
+    if fresh(book, [tomeforge, os.path.abspath(__file__)]):
+        return book, 0
     if os.path.exists(book):
         os.remove(book)
     run = subprocess.run([tomeforge, opf, "-o", name + ".tavo"], stdout=subprocess.PIPE,
@@ -105,20 +113,25 @@ def main(argv):
     jobs = []
     for name in PACKAGES:
         folder = os.path.join(out, name)
-        write(folder, name)
+        if not os.path.exists(os.path.join(folder, name + ".tavo")):
+            write(folder, name)
         jobs.append((folder, name, os.path.join(folder, name + ".opf")))
     if len(argv) == 4:
         folder = os.path.join(out, "sample")
-        shutil.rmtree(folder, ignore_errors=True)
-        shutil.copytree(argv[3], folder)
+        if not fresh(os.path.join(folder, "sample.tavo"), [tomeforge] + glob.glob(
+                os.path.join(argv[3], "*"))):
+            shutil.rmtree(folder, ignore_errors=True)
+            shutil.copytree(argv[3], folder)
         jobs.append((folder, "sample", glob.glob(os.path.join(folder, "*.opf"))[0]))
+    failed = False
     for folder, name, opf in jobs:
         book, code = convert(tomeforge, folder, name, opf)
         if os.path.exists(book):
             print("book\t%s\t%s" % (name, book))
         else:
             print("failed\t%s\t%d" % (name, code))
-    return 0
+            failed = True
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
