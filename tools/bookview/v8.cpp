@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Foundation/Md5.h"
+#include "RunWithUsage.h"
 #include "Subcommands.h"
 #include "ToolText.h"
 #include "VLX/Graphics/IImageBuffer.h"
@@ -56,11 +57,6 @@ bool number(const char* text, long long& value) {
   return *text && *end == '\0' && errno == 0;
 }
 
-int usage(const char* line) {
-  std::fprintf(stderr, "usage: bookview %s\n", line);
-  return 2;
-}
-
 // The book's version-8 document; null after a message.
 std::unique_ptr<BrevelDocumentWebCore> openV8(const char* subcommand, const char* path) {
   VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;
@@ -93,11 +89,11 @@ void walk(INavigationIterator& it) {
 }
 
 int toc(int argc, char** argv) {
-  if (argc != 2 && argc != 4) return usage(kV8TocUsage);
+  if (argc != 2 && argc != 4) return 2;
   long long value = 0;
   const bool from = argc == 4 && !std::strcmp(argv[2], "-from");
   const bool secondary = argc == 4 && !std::strcmp(argv[2], "-secondary");
-  if (argc == 4 && ((!from && !secondary) || !number(argv[3], value))) return usage(kV8TocUsage);
+  if (argc == 4 && ((!from && !secondary) || !number(argv[3], value))) return 2;
   std::unique_ptr<BrevelDocumentWebCore> document = openV8("v8toc", argv[1]);
   if (!document) return 1;
   std::unique_ptr<VLX::Reader::INavigationControl> control(document->createNavigationControl());
@@ -123,7 +119,7 @@ int toc(int argc, char** argv) {
 }
 
 int words(int argc, char** argv) {
-  if (argc < 2) return usage(kV8WordsUsage);
+  if (argc < 2) return 2;
   long long from = -1;
   long long max = -1;
   bool back = false;
@@ -136,7 +132,7 @@ int words(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "-max") && i + 1 < argc && number(argv[i + 1], max) && max >= 0)
       ++i;
     else
-      return usage(kV8WordsUsage);
+      return 2;
   }
   std::unique_ptr<BrevelDocumentWebCore> document = openV8("v8words", argv[1]);
   if (!document) return 1;
@@ -165,7 +161,7 @@ int words(int argc, char** argv) {
 }
 
 int resource(int argc, char** argv) {
-  if (argc != 3 && !(argc == 4 && !std::strcmp(argv[3], "-nohd"))) return usage(kV8ResourceUsage);
+  if (argc != 3 && !(argc == 4 && !std::strcmp(argv[3], "-nohd"))) return 2;
   std::unique_ptr<BrevelDocumentWebCore> document = openV8("v8resource", argv[1]);
   if (!document) return 1;
   if (argc == 4) document->getResourceSelector().setPreferContainer(false);
@@ -188,11 +184,11 @@ int resource(int argc, char** argv) {
 }  // namespace
 
 int bookview_v8toc(int argc, char** argv) {
-  return toc(argc, argv);
+  return bookview::runWithUsage(toc, kV8TocUsage, argc, argv);
 }
 int bookview_v8words(int argc, char** argv) {
-  return words(argc, argv);
+  return bookview::runWithUsage(words, kV8WordsUsage, argc, argv);
 }
 int bookview_v8resource(int argc, char** argv) {
-  return resource(argc, argv);
+  return bookview::runWithUsage(resource, kV8ResourceUsage, argc, argv);
 }
