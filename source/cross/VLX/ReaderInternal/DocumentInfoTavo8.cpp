@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "VLX/ReaderInternal/PageSpreadProperties.h"
 #include "VLX/ReaderInternal/PositionData.h"
 #include "VLX/ReaderInternal/PositionUtils.h"
 #include "ZTM/Foundation/Buffer.h"
@@ -153,9 +154,7 @@ long long DocumentInfoTavo8::getLocationFromPositionId(const Reader::Position& p
 }
 
 int DocumentInfoTavo8::getReadingDirection() const {
-  const char* mode = getPrimaryWritingMode();
-  if (mode && (!std::strcmp(mode, "horizontal-rl") || !std::strcmp(mode, "vertical-rl"))) return 0;
-  return 1;
+  return Tavo8WritingModes::readingDirection(getPrimaryWritingMode());
 }
 
 }  // namespace ReaderInternal

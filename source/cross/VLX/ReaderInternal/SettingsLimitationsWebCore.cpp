@@ -4,6 +4,7 @@
 
 #include "VLX/GraphicsInternal/FontRegistry.h"
 #include "VLX/GraphicsInternal/GraphicTraits.h"
+#include "VLX/ReaderInternal/PageSpreadProperties.h"
 
 namespace VLX {
 namespace ReaderInternal {
@@ -13,7 +14,8 @@ using GraphicsInternal::GraphicTraits;
 SettingsLimitationsWebCore::SettingsLimitationsWebCore(bool fixedLayout,
                                                        const char* primaryWritingMode)
     : fixedLayout(fixedLayout),
-      verticalRightToLeft(primaryWritingMode && !std::strcmp(primaryWritingMode, "vertical-rl")) {}
+      verticalRightToLeft(primaryWritingMode &&
+                          !std::strcmp(primaryWritingMode, Tavo8WritingModes::kVerticalRL)) {}
 
 bool SettingsLimitationsWebCore::canChangeFallbackFontFace() const {
   return GraphicTraits::canChangeFallbackFont();
