@@ -24,8 +24,8 @@
 #include "VLX/ReaderInternal/PositionUtils.h"
 
 const char* const kV8TocUsage =
-    "v8toc BOOK [-from POS | -secondary N]   secondary COUNT (the secondary tables), then the "
-    "table of contents depth-first as the tree iterator walks it (from the entry of POS on, or "
+    "v8toc BOOK [-from POS | -secondary N]   the table of contents depth-first as the tree "
+    "iterator walks it (from the entry of POS on, or "
     "secondary table N from its root): node DEPTH INDEX COUNT POSITION CLASS TITLE";
 const char* const kV8WordsUsage =
     "v8words BOOK [-from POS] [-back] [-max N]   the words from the first (the last with "
@@ -101,7 +101,6 @@ int toc(int argc, char** argv) {
     std::fprintf(stderr, "bookview v8toc: %s: no table of contents\n", argv[1]);
     return 1;
   }
-  std::printf("secondary\t%u\n", control->getSecondaryTableCount());
   std::unique_ptr<INavigationIterator> it(
       from        ? control->createTocIteratorFromPositionId(PositionUtils::createPosition(value))
       : secondary ? control->createSecondaryTableIterator(static_cast<unsigned>(value))

@@ -224,9 +224,9 @@ TEST_F(BindingBooks, TocFollowsTheSourceNavigationAndItsTargets) {
   // From a position: its entry and what follows it.
   const std::vector<std::string> all =
       split_lines(bookview("v8toc " + quoted(fixture("no-guide"))));
-  ASSERT_EQ(4u, all.size());
-  const std::string second = split_fields(all[2])[4];
-  EXPECT_EQ(std::vector<std::string>({all[0], all[2], all[3]}),
+  ASSERT_EQ(3u, all.size());
+  const std::string second = split_fields(all[1])[4];
+  EXPECT_EQ(std::vector<std::string>({all[1], all[2]}),
             split_lines(bookview("v8toc " + quoted(fixture("no-guide")) + " -from " + second)));
 
   // The fixture's entries stand in their target chapters: the chapters'
@@ -258,12 +258,12 @@ TEST_F(BindingBooks, SecondaryTablesOfTheListsBook) {
   ASSERT_TRUE(std::filesystem::exists(book));
   const std::string first = bookview("v8toc " + quoted(book) + " -secondary 0");
   const std::vector<std::string> lines = split_lines(first);
-  ASSERT_GE(lines.size(), 3u) << first;
-  EXPECT_EQ("secondary\t2", lines[0]);
+  ASSERT_GE(lines.size(), 2u) << first;
   // The table's root, alone on its level, then its two targets.
-  EXPECT_EQ("0\t0\t1", lines[1].substr(lines[1].find('\t') + 1, 5));
-  EXPECT_EQ(4u, lines.size()) << first;
-  EXPECT_EQ("secondary\t2\n", bookview("v8toc " + quoted(book) + " -secondary 2"));
+  EXPECT_EQ("0\t0\t1", lines[0].substr(lines[0].find('\t') + 1, 5));
+  EXPECT_EQ(3u, lines.size()) << first;
+  // The book has two secondary tables: a third has no entries.
+  EXPECT_EQ("", bookview("v8toc " + quoted(book) + " -secondary 2"));
 }
 
 TEST_F(BindingBooks, WordsEqualTheContentSdksWordsBothWays) {
