@@ -79,6 +79,9 @@ constexpr float kMaxLayoutLength = 1 << 22;
 
 // Lines one block may hold; the content past the limit is not shown.
 constexpr size_t kMaxLinesPerBlock = 200000;
+// Floats one block formatting context places; later ones are laid out
+// as if they did not float (each placement scans the earlier floats).
+constexpr size_t kMaxFloatsPerContext = 4096;
 
 // Pixels one off-screen bitmap may hold (a 16384 x 16384 page); a larger
 // one is not made and nothing is painted into it.

@@ -248,11 +248,23 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   if (!hasQuirkyMargin(*this, CSSPropertyMarginBottom)) plainAfter_.add(margins().bottom);
   selfCollapsing_ = false;
   positioned_.clear();
+  if (createsBlockFormattingContext() || !enclosingFloats_) {
+    ownFloats_ = std::make_unique<FloatingObjects>();
+    floats_ = ownFloats_.get();
+    floatOrigin_ = {};
+  } else {
+    ownFloats_.reset();
+    floats_ = enclosingFloats_;
+    floatOrigin_ = enclosingOrigin_;
+  }
+  enclosingFloats_ = nullptr;
   float height = b.top + p.top;
   if (childrenInline())
     layoutInlineChildren(height);
   else
     layoutBlockChildren(height);
+  // A block that starts a formatting context holds its floats.
+  if (ownFloats_ && !ownFloats_->empty()) height = std::max(height, ownFloats_->lowestBottom());
   height += p.bottom + b.bottom;
   const Length& h = style().length(CSSPropertyHeight);
   const float ownHeight = h.isFixed() || (h.isPercent() && cbh >= 0) ? valueForLength(h, cbh) : -1;
@@ -290,14 +302,32 @@ void RenderBlock::layoutBlockChildren(float& height) {
       RenderBox* box = static_cast<RenderBox*>(o);
       box->setX(contentLeft);
       box->setY(y + (atTop && canCollapseTop ? 0 : pending.value()));
+      if (box->isFloating() && (box->isRenderBlock() || box->isReplaced())) {
+        if (box->isRenderBlock())
+          static_cast<RenderBlock*>(box)->layoutBlock(cw, -1);
+        else
+          static_cast<RenderReplaced*>(box)->layoutReplaced(cw, -1);
+        if (placeFloat(box, box->y())) continue;
+      }
       positioned_.push_back(box);
       continue;
     }
     CollapsedMargin before, after, plainBefore, plainAfter;
     bool selfCollapsing = false;
     RenderBox* box = nullptr;
+    // Clearance: the box goes below the floats it clears.
+    const float clearY = floats_->clearance(o->style().clear()) - floatOrigin_.y;
     if (o->isRenderBlock()) {
       RenderBlock* child = static_cast<RenderBlock*>(o);
+      // Where the child will sit (its top margin collapsed with the ones
+      // pending), for the floats its lines flow around.
+      CollapsedMargin estimate = pending;
+      estimate.add(valueForLength(o->style().length(CSSPropertyMarginTop), cw));
+      float childY = y + (atTop && canCollapseTop ? 0 : estimate.value());
+      if (childY < clearY) childY = clearY;
+      const float childX =
+          contentLeft + valueForLength(o->style().length(CSSPropertyMarginLeft), cw);
+      child->setEnclosingFloats(floats_, {floatOrigin_.x + childX, floatOrigin_.y + childY});
       child->layoutBlock(cw, definiteHeight);
       before = child->collapsedMarginBefore();
       after = child->collapsedMarginAfter();
@@ -335,6 +365,10 @@ void RenderBlock::layoutBlockChildren(float& height) {
       CollapsedMargin m = pending;
       m.add(before);
       y += m.value();
+    }
+    if (y < clearY) {
+      y = clearY;
+      atTop = false;
     }
     box->setY(y);
     atTop = false;
@@ -379,7 +413,7 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   const BoxEdges m = child->margins();
   float x = child->x() + m.left, y = child->y() + m.top;  // the static position
   if (child->isFloating()) {
-    if (s.floating() == EFloat::Right) x = child->x() + contentWidth() - child->width() - m.right;
+    // Beyond the float limit: left where it was met.
     child->setX(x);
     child->setY(y);
     return;
@@ -400,6 +434,19 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
         parentOffset.y;
   child->setX(x);
   child->setY(y);
+}
+
+bool RenderBlock::placeFloat(RenderBox* box, float y) {
+  const float lineLeft = floatOrigin_.x + borders().left + paddingBox().left;
+  const BoxEdges m = box->margins();
+  float x = 0, top = 0;
+  if (!floats_->place(box->width() + m.left + m.right, box->height() + m.top + m.bottom,
+                      floatOrigin_.y + y, box->style().floating() == EFloat::Right, lineLeft,
+                      lineLeft + contentWidth(), x, top))
+    return false;
+  box->setX(x - floatOrigin_.x + m.left);
+  box->setY(top - floatOrigin_.y + m.top);
+  return true;
 }
 
 RenderView::RenderView(Node* document, std::shared_ptr<const RenderStyle> style, FrameView* view)

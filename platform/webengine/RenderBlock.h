@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/webengine/FloatingObjects.h"
 #include "platform/webengine/InlineBox.h"
 
 namespace WebCore {
@@ -70,6 +71,20 @@ class RenderBlock : public RenderBox {
   // known.
   void addPositioned(RenderBox* box) { positioned_.push_back(box); }
 
+  // The floats this block's lines and children flow around: its own list
+  // when it starts a block formatting context, else its parent's, which
+  // the parent hands over (with where the block sits in that list's
+  // coordinates) before laying it out.
+  void setEnclosingFloats(FloatingObjects* floats, FloatPoint origin) {
+    enclosingFloats_ = floats;
+    enclosingOrigin_ = origin;
+  }
+  FloatingObjects* floatingObjects() const { return floats_; }
+  FloatPoint floatOrigin() const { return floatOrigin_; }
+  // Places a laid-out float child at y (in this block's coordinates) on
+  // its side of the content box; false when the list is full.
+  bool placeFloat(RenderBox* box, float y);
+
   const std::vector<std::unique_ptr<RootInlineBox>>& lines() const { return lines_; }
   RootInlineBox* firstRootBox() const { return lines_.empty() ? nullptr : lines_.front().get(); }
   // The ::first-line style of this block (null without one).
@@ -97,6 +112,10 @@ class RenderBlock : public RenderBox {
   std::vector<std::unique_ptr<RootInlineBox>> lines_;
   std::shared_ptr<const RenderStyle> firstLineBlock_;
   std::vector<RenderBox*> positioned_;
+  std::unique_ptr<FloatingObjects> ownFloats_;
+  FloatingObjects* floats_ = nullptr;
+  FloatingObjects* enclosingFloats_ = nullptr;
+  FloatPoint floatOrigin_, enclosingOrigin_;
 };
 
 class RenderInline final : public RenderBoxModelObject {

@@ -152,38 +152,35 @@ class LineLayout {
   bool lastWasSpace_ = true;
   bool anyRtl_ = false;
   // Floats of this paragraph: placed beside the lines they were met on
-  // (or below, when they do not fit there), narrowing the lines beside
-  // them.
-  struct PlacedFloat {
-    float top, bottom, width;
-    bool right;
-  };
+  // (or below, when they do not fit there) in the block formatting
+  // context's list, which narrows these lines and those of later blocks.
   float floatEdge(float y, bool right) const;
   void placeFloat(RenderBox* box, float y);
   void meetFloats(unsigned at, float used, float& available);
-  std::vector<PlacedFloat> floats_;
   std::map<unsigned, std::vector<RenderBox*>> floatsAt_;
   std::vector<RenderBox*> pendingFloats_;
   float lineY_ = 0, lineLeft_ = 0, lineAvailable_ = 0;
 };
 
+// How far the floats of one side reach into the content box at y.
 float LineLayout::floatEdge(float y, bool right) const {
-  float edge = 0;
-  for (const PlacedFloat& f : floats_)
-    if (f.right == right && f.top <= y && y < f.bottom) edge += f.width;
-  return edge;
+  const FloatingObjects* floats = block_.floatingObjects();
+  if (!floats || floats->empty()) return 0;
+  const FloatPoint origin = block_.floatOrigin();
+  const float left = origin.x + block_.borders().left + block_.paddingBox().left;
+  const float at = origin.y + y;
+  if (right) {
+    const float end = left + block_.contentWidth();
+    return std::max(0.0f, end - floats->rightOffset(at, end));
+  }
+  return std::max(0.0f, floats->leftOffset(at, left) - left);
 }
 
 void LineLayout::placeFloat(RenderBox* box, float y) {
-  const float cw = block_.contentWidth();
-  const float contentLeft = block_.borders().left + block_.paddingBox().left;
-  const BoxEdges m = box->margins();
-  const float width = box->width() + m.left + m.right;
-  const bool right = box->style().floating() == EFloat::Right;
-  box->setX(right ? contentLeft + cw - floatEdge(y, true) - width + m.left
-                  : contentLeft + floatEdge(y, false) + m.left);
-  box->setY(y + m.top);
-  floats_.push_back({y, y + box->height() + m.top + m.bottom, width, right});
+  if (!block_.placeFloat(box, y)) {
+    box->setX(block_.borders().left + block_.paddingBox().left + box->margins().left);
+    box->setY(y + box->margins().top);
+  }
 }
 
 // The floats at a paragraph position: laid out, and placed on the current
@@ -510,8 +507,8 @@ void LineLayout::finish(float height, float& y) {
   for (RenderBox* box : pendingFloats_) placeFloat(box, y);
   pendingFloats_.clear();
   // A block that holds its floats grows to their bottom.
-  if (block_.createsBlockFormattingContext())
-    for (const PlacedFloat& f : floats_) y = std::max(y, f.bottom);
+  if (block_.createsBlockFormattingContext() && block_.floatingObjects())
+    y = std::max(y, block_.floatingObjects()->lowestBottom());
   // Positioned boxes sit at the start of the line they were met on (the
   // last line's bottom when they follow all content).
   for (const Item& item : items_)

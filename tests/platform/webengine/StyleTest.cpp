@@ -8,6 +8,7 @@
 #include "WebEngineTestSupport.h"
 #include "platform/webengine/CSSComputedStyleDeclaration.h"
 #include "platform/webengine/CSSStyleSheet.h"
+#include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/Page.h"
 #include "platform/webengine/ResourceHandle.h"

@@ -1,0 +1,40 @@
+// The floats of one block formatting context, in the coordinates of the
+// block that starts it (its border box). Every block inside the context
+// narrows its lines by them and clears them through the same list.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/webengine/RenderStyle.h"
+
+namespace WebCore {
+
+class FloatingObjects {
+ public:
+  struct FloatRect {
+    float left, top, right, bottom;  // the margin box
+    bool rightSide;
+  };
+
+  // Where a float of that margin-box size goes: at or below y, not above
+  // an earlier float, on its side of the band [lineLeft, lineRight), moved
+  // down until it fits beside the floats already there (or below them
+  // all). Returns false when the context holds too many floats.
+  bool place(float width, float height, float y, bool right, float lineLeft, float lineRight,
+             float& x, float& top);
+  // The band left free at y by the floats of each side.
+  float leftOffset(float y, float lineLeft) const;
+  float rightOffset(float y, float lineRight) const;
+  // The bottom of the floats a box with that clear value must go below
+  // (negative infinity when none).
+  float clearance(EClear clear) const;
+  float lowestBottom() const { return clearance(EClear::Both); }
+  bool empty() const { return floats_.empty(); }
+  const std::vector<FloatRect>& floats() const { return floats_; }
+
+ private:
+  std::vector<FloatRect> floats_;
+};
+
+}  // namespace WebCore
