@@ -2,43 +2,11 @@
 #include "hooks/FontCharacterClasses.h"
 
 #include "hooks/CodePointSet.h"
+#include "platform/webengine/Font.h"
 
 namespace WebCore {
 
 namespace {
-
-const CodePointRange kIdeographRanges[] = {
-    {0x2E80, 0x2FDF},    // radicals supplement, Kangxi radicals
-    {0x31C0, 0x31EF},    // strokes
-    {0x3400, 0x4DBF},    // extension A
-    {0x4E00, 0x9FFF},    // unified ideographs
-    {0xF900, 0xFAFF},    // compatibility ideographs
-    {0x20000, 0x2FFFF},  // extensions B-F, compatibility supplement
-    {0x30000, 0x3FFFF},  // extensions G and on
-};
-const CodePointSet kIdeographs{kIdeographRanges};
-
-const CodePointRange kSymbolRanges[] = {
-    {0x203B, 0x203B},  // reference mark
-    {0x2460, 0x24FF},  // enclosed alphanumerics
-    {0x2FF0, 0x2FFF},  // ideographic description
-    {0x3000, 0x303F},  // symbols and punctuation
-    {0x3040, 0x30FF},  // hiragana, katakana
-    {0x3100, 0x312F},  // bopomofo
-    {0x3190, 0x31BF},  // kanbun, bopomofo extended
-    {0x31F0, 0x31FF},  // katakana phonetic extensions
-    {0x3200, 0x33FF},  // enclosed letters and months, compatibility
-    {0xFE10, 0xFE1F},  // vertical forms
-    {0xFE30, 0xFE4F},  // compatibility forms
-    {0xFF00, 0xFFEF},  // half-width and full-width forms
-};
-const CodePointSet kSymbols{kSymbolRanges};
-
-const CodePointRange kPunctuationRanges[] = {
-    {0x3001, 0x3003}, {0x3008, 0x3011}, {0x3014, 0x301F}, {0x30FB, 0x30FB}, {0xFE10, 0xFE19},
-    {0xFE30, 0xFE4F}, {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65},
-};
-const CodePointSet kPunctuation{kPunctuationRanges};
 
 const CodePointRange kHalfWidthRanges[] = {{0xFF61, 0xFFDC}, {0xFFE8, 0xFFEE}};
 const CodePointSet kHalfWidth{kHalfWidthRanges};
@@ -76,20 +44,11 @@ const CodePointRange kFontNoPreProcessRanges[] = {
 const CodePointSet kFontNoPreProcess{kFontNoPreProcessRanges};
 }  // namespace
 
-bool isCJKIdeograph(int c) {
-  return kIdeographs.contains(c);
-}
-bool isCJKIdeographOrSymbol(int c) {
-  return isCJKIdeograph(c) || kSymbols.contains(c);
-}
-bool isCJKPunctuation(int c) {
-  return kPunctuation.contains(c);
-}
 bool isHalfWidthCJK(int c) {
   return kHalfWidth.contains(c);
 }
 bool isFullWidthCJK(int c) {
-  return kFullWidth.contains(c) || isCJKIdeograph(c);
+  return kFullWidth.contains(c) || Font::isCJKIdeograph(c);
 }
 bool isExcludedCJK(int c) {
   return kExcluded.contains(c) || isHalfWidthCJK(c);

@@ -1,18 +1,11 @@
 // Character classes of the font hook: which characters take the uniform CJK
-// advance, which stand upright in vertical text, and the engine's CJK
-// ideograph, symbol and punctuation classes the hook builds on.
+// advance and which stand upright in vertical text.
 #pragma once
 
 namespace WebCore {
 
-// The engine's classes of CJK text, by Unicode block: ideographs (unified,
-// extensions, compatibility, radicals and strokes); ideographs or symbols
-// (also CJK symbols and punctuation, kana, bopomofo, enclosed and
-// compatibility forms, full-width forms, vertical forms, the reference mark
-// and enclosed alphanumerics); and CJK punctuation.
-bool isCJKIdeograph(int c);
-bool isCJKIdeographOrSymbol(int c);
-bool isCJKPunctuation(int c);
+// The CJK ideograph, symbol and punctuation classes are the engine's own
+// (Font::isCJKIdeograph, isCJKIdeographOrSymbol, isCJKPunctuation).
 
 // U+FF61-U+FFDC and U+FFE8-U+FFEE.
 bool isHalfWidthCJK(int c);

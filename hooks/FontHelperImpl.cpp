@@ -10,8 +10,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "hooks/FontCharacterClasses.h"
+#include "platform/webengine/Font.h"
+#include "platform/webengine/WidthIterator.h"
 
 namespace WebCore {
 
@@ -47,7 +50,7 @@ bool hasGsubFeature(hb_face_t* face, unsigned script, hb_tag_t feature) {
 }  // namespace
 
 bool FontHelperImpl::CJKPreProcess(int c) const {
-  return (isCJKIdeographOrSymbol(c) && !isExcludedCJK(c)) || isFullwidthUprightGlyph(c);
+  return (Font::isCJKIdeographOrSymbol(c) && !isExcludedCJK(c)) || isFullwidthUprightGlyph(c);
 }
 
 bool FontHelperImpl::FontPreProcess(int c) const {
@@ -158,7 +161,7 @@ void FontHelperImpl::expandAfterLastIdeograph(const UChar* characters, unsigned 
                                               float& width, float* lastAdvance) {
   if (!characters || length <= 1 || index != length - 1) return;
   const int c = characters[index];
-  if (!isCJKIdeographOrSymbol(c) || isCJKPunctuation(c)) return;
+  if (!Font::isCJKIdeographOrSymbol(c) || Font::isCJKPunctuation(c)) return;
   if (expansionLeft < expansionPerOpportunity &&
       std::fabs(expansionLeft - expansionPerOpportunity) >= 0.001f)
     return;
@@ -177,6 +180,135 @@ void FontHelperImpl::applyCollapsing(std::pair<float, float> change, CollapsingG
     collapsedBefore = -before;
   }
   width = width + before + after;
+}
+
+// The slots over the engine's font, glyph and width objects.
+
+namespace {
+
+// The engine's glyph buffer as collapsing changes it: the ideographic space
+// comes from the iterator's font, so a run that starts with a collapsing
+// character has a glyph to shrink.
+class BufferGlyphs : public CollapsingGlyphs {
+ public:
+  BufferGlyphs(GlyphBuffer* buffer, const WidthIterator* it, const SimpleFontData* font)
+      : buffer_(buffer), it_(it), font_(font) {}
+  bool isEmpty() const override { return buffer_->isEmpty(); }
+  void addIdeographicSpace() override {
+    const SimpleFontData* data =
+        it_ && it_->font() ? it_->font()->fontDataForCharacter(0x3000) : font_;
+    buffer_->add(data ? data->glyphForCharacter(0x3000) : 0, data, 0);
+  }
+  void changeLastAdvance(float delta) override { buffer_->expandLastAdvance(delta); }
+
+ private:
+  GlyphBuffer* buffer_;
+  const WidthIterator* it_;
+  const SimpleFontData* font_;
+};
+
+}  // namespace
+
+void FontHelperImpl::ProcessExpansion(const UChar* characters, unsigned index, unsigned length,
+                                      float expansionPerOpportunity, float& expansionLeft,
+                                      bool& afterExpansion, float& width,
+                                      GlyphBuffer* buffer) const {
+  float added = 0;
+  expandAfterLastIdeograph(characters, index, length, expansionPerOpportunity, expansionLeft,
+                           afterExpansion, width, &added);
+  if (buffer && added != 0) buffer->expandLastAdvance(added);
+}
+
+void FontHelperImpl::FontGlyphsProcess(cairo_t* cr, const SimpleFontData* font,
+                                       cairo_glyph_t* glyphs, int glyphCount) {
+  if (!cr || !font || !font->platformOrientationVertical()) return;
+  cairo_matrix_t m;
+  cairo_get_font_matrix(cr, &m);
+  // A degenerate matrix has no scale to divide the offsets by.
+  if (m.xx == 0) return;
+  double tx = 0, ty = 0;
+  if (font->syntheticVerticalMetrics()) {
+    cairo_text_extents_t ink{};
+    if (glyphs && glyphCount > 0) cairo_glyph_extents(cr, glyphs, glyphCount, &ink);
+    const FontMetrics& metrics = font->fontMetrics();
+    std::tie(tx, ty) =
+        syntheticTranslation(ink, static_cast<float>(metrics.descent),
+                             static_cast<float>(metrics.lineSpacing()), PaddingProcess(font), m.xx);
+  } else {
+    tx = font->verticalOffsetX() / m.xx;
+    ty = font->verticalOffsetY() / m.xx;
+  }
+  const cairo_matrix_t turned = verticalFontMatrix(m, tx, ty);
+  cairo_set_font_matrix(cr, &turned);
+}
+
+bool FontHelperImpl::FontProcess(const SimpleFontData* font, unsigned short glyph, float& centre) {
+  FloatRect bounds;
+  if (font && glyph != font->zeroWidthSpaceGlyph()) {
+    if (const FloatRect* known = font->glyphBounds().find(glyph); known && known->width >= 0) {
+      bounds = *known;
+    } else {
+      bounds = font->platformBoundsForGlyph(glyph);
+      font->glyphBounds().set(glyph, bounds);
+    }
+  }
+  centre = inkCentre(bounds.x, bounds.width);
+  return true;
+}
+
+void FontHelperImpl::SimpleFontDataPreProcess(const FontPlatformData& platform,
+                                              cairo_text_extents_t* extents, FontMetrics* metrics) {
+  (void)extents;
+  if (!metrics || !platform.scaledFont()) return;
+  metrics->capHeight = capHeight(platform.scaledFont(), static_cast<float>(metrics->ascent));
+}
+
+float FontHelperImpl::SimpleFontDataWidth(const SimpleFontData* font, int c,
+                                          unsigned short glyph) const {
+  if (!font) return 0;
+  if (auto advance = fullWidthAdvance(c, font->getCJKWidth(), font->platformOrientationVertical(),
+                                      hookLanguageOptions()))
+    return *advance;
+  if (glyph && glyph == font->zeroWidthSpaceGlyph()) return 0;
+  return font->widthForGlyph(glyph);
+}
+
+void FontHelperImpl::SimpleFontDataProcess(SimpleFontData* font, cairo_font_extents_t* extents) {
+  (void)extents;
+  if (!font) return;
+  cairo_scaled_font_t* scaled = font->platformData().scaledFont();
+  const bool vertical = font->platformOrientationVertical();
+  font->setCJKWidth(cjkWidth(scaled, vertical, font->isCustomFont(), hookLanguageOptions()));
+  if (!vertical) return;
+  LockedFace locked(scaled);
+  if (!locked.face()) return;
+  const bool has = hasVerticalGlyphs(locked.face(), locked.face()->family_name);
+  font->setHasVerticalGlyphs(has);
+  if (has) {
+    PangoFont* pango = loadPangoFont(locked.face());
+    font->setPangoFont(pango);
+    if (pango) g_object_unref(pango);  // the font data keeps its own reference
+  }
+  const FontMetrics& metrics = font->fontMetrics();
+  const VerticalOffsets offsets = verticalOffsets(scaled, static_cast<float>(metrics.ascent),
+                                                  static_cast<float>(metrics.descent));
+  font->setVerticalOffsets(offsets.x, offsets.y);
+}
+
+void FontHelperImpl::ProcessCollapsing(WidthIterator* it, int c, int index, unsigned clusterLength,
+                                       GlyphBuffer* buffer, const SimpleFontData* font,
+                                       float& width, float& collapsedBefore,
+                                       const LanguageOptions* documentOptions) const {
+  if (!font || font->isCustomFont()) return;
+  const LanguageOptions& options = hookLanguageOptions(documentOptions);
+  const auto change =
+      options.adjustWidth(c, it, index, clusterLength, width, const_cast<SimpleFontData*>(font));
+  BufferGlyphs glyphs(buffer, it, font);
+  applyCollapsing(change, buffer ? &glyphs : nullptr, width, collapsedBefore);
+}
+
+float FontHelperImpl::PaddingProcess(const SimpleFontData* font) const {
+  return font ? paddingForSize(font->size()) : 1.0f;
 }
 
 }  // namespace WebCore

@@ -9,9 +9,10 @@
 // language options while the host has published none (see
 // PublishedNeutralOptions). Engine thread only.
 //
-// The operations that take only characters are the engine's slots as they
-// are; the ones over the engine's font and glyph objects are given here over
-// what they read (a cairo scaled font, a FreeType face, sizes and advances).
+// The slots over the engine's font and glyph objects are built on the static
+// rules below, which take what the slots read (a cairo scaled font, a
+// FreeType face, sizes and advances). Per-font results go into the engine's
+// font objects (CJK width, vertical offsets and glyphs, glyph caches).
 #pragma once
 
 #include <cairo.h>
@@ -48,24 +49,49 @@ class CollapsingGlyphs {
   virtual void changeLastAdvance(float delta) = 0;
 };
 
-class FontHelperImpl {
+class FontHelperImpl : public FontHelper {
  public:
   FontHelperImpl() = default;
-  virtual ~FontHelperImpl() = default;
+  ~FontHelperImpl() override = default;
   FontHelperImpl(const FontHelperImpl&) = delete;
   FontHelperImpl& operator=(const FontHelperImpl&) = delete;
 
-  void PreProcess() {}
-  void Process() {}
-  void* self() { return this; }
+  void PreProcess() override {}
+  void Process() override {}
+  void* self() override { return this; }
 
   // A CJK ideograph or symbol that is not excluded, or a full-width upright
   // glyph.
-  bool CJKPreProcess(int c) const;
+  bool CJKPreProcess(int c) const override;
   // False for the 44 brackets, quotes and stops, true for the rest.
-  bool FontPreProcess(int c) const;
+  bool FontPreProcess(int c) const override;
+  // Space after the run's last ideograph (expandAfterLastIdeograph); the
+  // buffer's last advance grows with it.
+  void ProcessExpansion(const UChar* characters, unsigned index, unsigned length,
+                        float expansionPerOpportunity, float& expansionLeft, bool& afterExpansion,
+                        float& width, GlyphBuffer* buffer) const override;
+  // Turns the context's font matrix for a vertical font's glyphs.
+  void FontGlyphsProcess(cairo_t* cr, const SimpleFontData* font, cairo_glyph_t* glyphs,
+                         int glyphCount) override;
+  // The glyph's ink centre, through the font's bounds cache.
+  bool FontProcess(const SimpleFontData* font, unsigned short glyph, float& centre) override;
+  // The cap height of the platform font into metrics.
+  void SimpleFontDataPreProcess(const FontPlatformData& platform, cairo_text_extents_t* extents,
+                                FontMetrics* metrics) override;
+  // The full-width advance, else the glyph's advance through the font's
+  // width cache.
+  float SimpleFontDataWidth(const SimpleFontData* font, int c, unsigned short glyph) const override;
+  // CJK width, vertical glyphs and offsets of a font being set up.
+  void SimpleFontDataProcess(SimpleFontData* font, cairo_font_extents_t* extents) override;
+  // The language options' collapsing of the space around c (not for a
+  // custom font).
+  void ProcessCollapsing(WidthIterator* it, int c, int index, unsigned clusterLength,
+                         GlyphBuffer* buffer, const SimpleFontData* font, float& width,
+                         float& collapsedBefore,
+                         const LanguageOptions* documentOptions) const override;
+  float PaddingProcess(const SimpleFontData* font) const override;
   // Sets orientation upright for a proportional upright character.
-  void TextOrientationProcess(int c, TextOrientation& orientation) const;
+  void TextOrientationProcess(int c, TextOrientation& orientation) const override;
 
   // The padding of a font of size pixels: 0.15 of it, at least 1.
   static float paddingForSize(float size);
