@@ -4,14 +4,134 @@
 
 #include <cmath>
 
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Font.h"
+#include "platform/webengine/InlineBox.h"
+#include "platform/webengine/RenderText.h"
+#include "platform/webengine/WidthIterator.h"
+
 namespace WebCore {
 
 RenderHelperImpl::RenderHelperImpl() = default;
 
+namespace {
+
+// The last unit of run [start, stop) of a text as its style's font measures
+// it within the run.
+float lastCharacterWidth(const RenderText& text, const BidiRun& run, bool firstLine) {
+  const String& chars = text.text();
+  const unsigned length = run.stop - run.start;
+  const Font font(FontDescription::fromStyle(firstLine ? text.firstLineStyle() : text.style()));
+  WidthIterator it(&font, TextRun{chars.data() + run.start, length});
+  it.advance(length - 1, nullptr);
+  const float before = it.runWidthSoFar();
+  it.advance(length, nullptr);
+  return it.runWidthSoFar() - before;
+}
+
+bool hasBorder(const RenderObject* object) {
+  if (!object) return false;
+  const RenderStyle& style = object->style();
+  for (CSSPropertyID side : {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
+                             CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth})
+    if (style.borderWidth(side) > 0) return true;
+  return false;
+}
+
+// Ruby is not laid out by the engine, so an image is the one object that
+// takes extra justification space.
+bool isRubyOrImage(const BidiRun* run) {
+  return run && run->object && run->object->isReplaced();
+}
+
+}  // namespace
+
+const LanguageOptions& RenderHelperImpl::documentOptions() const {
+  return hookLanguageOptions(nullptr, document_ ? document_->languageOptions() : nullptr);
+}
+
+void RenderHelperImpl::RenderBlockLineLayoutPreProcess(const RenderBlock* block,
+                                                       const BidiRun* lastRun, bool firstLine,
+                                                       float availableWidth, float& totalWidth,
+                                                       bool& justify) const {
+  (void)block;
+  justify = true;
+  if (!lastRun) return;
+  const LanguageOptions& o = documentOptions();
+  const auto* text = lastRun->object && lastRun->object->isText()
+                         ? static_cast<const RenderText*>(lastRun->object)
+                         : nullptr;
+  if (text && lastRun->stop > lastRun->start && lastRun->stop <= text->text().size()) {
+    const UChar last = text->text()[lastRun->stop - 1];
+    if (o.isHangingPunctuation(last) && totalWidth > availableWidth)
+      totalWidth -= lastCharacterWidth(*text, *lastRun, firstLine);
+  }
+  justify = shouldJustify(o, availableWidth, totalWidth);
+}
+
+void RenderHelperImpl::RenderBlockLineLayoutProcess(const BidiRun* run, ETextAlign align,
+                                                    bool& extraCases,
+                                                    std::vector<unsigned>& opportunities,
+                                                    unsigned& totalOpportunities) {
+  addExtraOpportunity(documentOptions(), isRubyOrImage(run), align, extraCases, opportunities,
+                      totalOpportunities);
+}
+
+bool RenderHelperImpl::RenderBlockLineLayoutPostProcess(
+    BidiRun* run, std::vector<unsigned>& opportunities, unsigned& totalOpportunities,
+    unsigned long& index, const float& availableWidth, float& totalWidth) {
+  float share = 0;
+  const bool more = shareExtraSpace(documentOptions(), isRubyOrImage(run), opportunities,
+                                    totalOpportunities, index, availableWidth, totalWidth, share);
+  if (share != 0 && run->box) run->box->setLogicalWidth(run->box->logicalWidth() + share);
+  return more;
+}
+
+void RenderHelperImpl::NextLinePreProcess(float& width, float& pendingWidth, float availableWidth,
+                                          bool& force, bool& committed, bool enabled,
+                                          InlineIterator* lineBreak, RenderObject* object) {
+  if (commitPendingWidth(width, pendingWidth, availableWidth, force, committed, enabled) &&
+      lineBreak)
+    lineBreak->moveToStartOf(object);
+}
+
+void RenderHelperImpl::NextLineProcess(UChar c, bool& canStart, bool& canEnd, bool& hanging,
+                                       bool digitRule, InlineIterator* lineBreak,
+                                       RenderObject* object, int position, int nextBreakable,
+                                       float lineWidth, float availableWidth) {
+  const NextLineAnswer answer = nextLineProcess(documentOptions(), c, hanging, digitRule,
+                                                hasBorder(object), lineWidth, availableWidth);
+  canStart = answer.canStart;
+  canEnd = answer.canEnd;
+  if (answer.moveBreakToPosition && lineBreak)
+    lineBreak->moveTo(object, static_cast<unsigned>(position), nextBreakable);
+  hanging = answer.hanging;
+}
+
+void RenderHelperImpl::NextLinePostProcess(float width, bool enabled, InlineIterator* lineBreak,
+                                           RenderObject* object, int position, int nextBreakable) {
+  if (breakAfterPosition(width, enabled) && lineBreak)
+    lineBreak->moveTo(object, static_cast<unsigned>(position + 1), nextBreakable);
+}
+
+void RenderHelperImpl::NextLineTest(RenderObject* object, float& width, float& pendingWidth,
+                                    InlineIterator* lineBreak) {
+  if (object && object->isText()) {
+    const String& text = static_cast<const RenderText*>(object)->text();
+    if (!commitBeforeText(documentOptions(), text.data(), static_cast<unsigned>(text.size()), width,
+                          pendingWidth))
+      return;
+  } else {
+    width += pendingWidth;
+    pendingWidth = 0;
+  }
+  if (lineBreak) lineBreak->moveToStartOf(object);
+}
+
 void RenderHelperImpl::PreProcessPunctuation(const UChar& current, const UChar& next,
                                              unsigned position, bool& found,
                                              int& foundPosition) const {
-  const LanguageOptions& o = options();
+  const LanguageOptions& o = documentOptions();
   if (!o.isChinese()) return;
   if (!o.canStartLine(current) || (!o.canEndLine(next) && o.canEndLine(current))) {
     found = true;

@@ -38,27 +38,73 @@ struct ImageDecoration {
   DecorationSize size;
 };
 
-class RenderHelperImpl {
+class RenderHelperImpl : public RenderHelper {
  public:
   RenderHelperImpl();
-  virtual ~RenderHelperImpl() = default;
+  ~RenderHelperImpl() override = default;
   RenderHelperImpl(const RenderHelperImpl&) = delete;
   RenderHelperImpl& operator=(const RenderHelperImpl&) = delete;
 
-  void PreProcess() {}
-  void Process() {}
-  void* self() { return this; }
-  void RenderBlockFirstLetterProcess(StringImpl*, int, int, RenderStyle*) {}
+  void PreProcess() override {}
+  void Process() override {}
+  void* self() override { return this; }
+  void RenderBlockFirstLetterProcess(StringImpl*, int, int, RenderStyle*) override {}
+  // Whether the line is justified (the last run's hanging mark left out).
+  void RenderBlockLineLayoutPreProcess(const RenderBlock* block, const BidiRun* lastRun,
+                                       bool firstLine, float availableWidth, float& totalWidth,
+                                       bool& justify) const override;
+  void RenderBlockLineLayoutProcess(const BidiRun* run, ETextAlign align, bool& extraCases,
+                                    std::vector<unsigned>& opportunities,
+                                    unsigned& totalOpportunities) override;
+  bool RenderBlockLineLayoutPostProcess(BidiRun* run, std::vector<unsigned>& opportunities,
+                                        unsigned& totalOpportunities, unsigned long& index,
+                                        const float& availableWidth, float& totalWidth) override;
   void RenderBlockLineLayoutInlinePreProcess(RootInlineBox*, const bool&, BidiRun*, RenderStyle*,
-                                             int&) {}
+                                             int&) override {}
   // In Chinese text, a break position at a character that may not start a
   // line, or before one that may not end it.
   void PreProcessPunctuation(const UChar& current, const UChar& next, unsigned position,
-                             bool& found, int& foundPosition) const;
+                             bool& found, int& foundPosition) const override;
+  void NextLinePreProcess(float& width, float& pendingWidth, float availableWidth, bool& force,
+                          bool& committed, bool enabled, InlineIterator* lineBreak,
+                          RenderObject* object) override;
+  void NextLineProcess(UChar c, bool& canStart, bool& canEnd, bool& hanging, bool digitRule,
+                       InlineIterator* lineBreak, RenderObject* object, int position,
+                       int nextBreakable, float lineWidth, float availableWidth) override;
+  void NextLinePostProcess(float width, bool enabled, InlineIterator* lineBreak,
+                           RenderObject* object, int position, int nextBreakable) override;
   // True for '.' and ','.
-  void NextLineCheck(UChar c, bool& result);
-  Document* document() { return document_; }
-  void setDocument(Document* document) { document_ = document; }
+  void NextLineCheck(UChar c, bool& result) override;
+  void NextLineTest(RenderObject* object, float& width, float& pendingWidth,
+                    InlineIterator* lineBreak) override;
+  // The paint-time slots: the engine does not paint through the hook yet,
+  // so they leave the engine's values as they are.
+  void InlineTextBoxEmphasisOrigin(const RenderCombineText*, const FloatPoint&, const FloatRect&,
+                                   const Font&, const FloatPoint&, FloatPoint&) override {}
+  void InlineTextBoxPaint(RenderStyle*, const Font&, FloatPoint&) override {}
+  void RenderRubyProcess(const RenderBox*, RenderBoxModelObject*, bool, bool,
+                         TransformState&) override {}
+  bool RenderLineBoxContainerProcess(std::vector<IntRect>&, int, int, InlineFlowBox*,
+                                     RenderStyle*) override {
+    return false;
+  }
+  void RenderTableRowOffsetFromContainer(const RenderTableRow*, RenderObject*, const IntPoint&,
+                                         IntSize&) const override {}
+  void RenderTableCellOffsetFromContainer(const RenderTableCell*, IntSize&) const override {}
+  bool RenderTextDecorationProcess(const InlineTextBox*, int&, float&, FloatPoint&) override {
+    return false;
+  }
+  bool RenderTextDecorationCheck(const InlineTextBox*) override { return false; }
+  void RenderImageDecorationProcess(RenderBox*, GraphicsContext*, const FloatPoint&) override {}
+  void RenderAlignedDecoration(const InlineBox*, GraphicsContext*, const FloatPoint&,
+                               const FloatSize&, ETextDecoration) override {}
+  Document* document() override { return document_; }
+  void setDocument(Document* document) override { document_ = document; }
+  Color PreprocessTextColor(const Color& color) const override { return color; }
+  Color PreprocessBackgroundColor(const Color& color) const override { return color; }
+
+  // The options of this hook's document (see hookLanguageOptions).
+  const LanguageOptions& documentOptions() const;
 
   // The options the hook applies (see hookLanguageOptions).
   static const LanguageOptions& options() { return hookLanguageOptions(); }
