@@ -1,0 +1,18 @@
+#include "hooks/LayoutHookRegistration.h"
+
+#include "hooks/FontHelperImpl.h"
+#include "hooks/RenderHelperImpl.h"
+#include "platform/webengine/WebKitExtension.h"
+
+namespace WebCore {
+
+bool registerLayoutHooks() {
+  WebKitExtensionRegistry* registry = WebKitExtensionRegistry::Instance();
+  const bool font = registry->RegisterExtensionProvider(
+      WebKitExtensionProvider<FontHelper, FontHelperImpl>::Instance(), "FontHelper");
+  const bool render = registry->RegisterExtensionProvider(
+      WebKitExtensionProvider<RenderHelper, RenderHelperImpl>::Instance(), "RenderHelper");
+  return font && render;
+}
+
+}  // namespace WebCore

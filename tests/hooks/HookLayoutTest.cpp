@@ -1,0 +1,265 @@
+// The layout hooks registered in the engine and laid out through it: the
+// justification threshold per language (a hanging mark left out), the line
+// breaker's start and end rules, NextLineCheck and the font hook's
+// collapsing and expansion over the engine's width iterator and fonts.
+// Fonts are pinned by tests/data/webengine/fonts.conf.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hooks/FontHelperImpl.h"
+#include "hooks/LayoutHookRegistration.h"
+#include "hooks/RenderHelperImpl.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/Font.h"
+#include "platform/webengine/FontCache.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/InlineBox.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderText.h"
+#include "platform/webengine/WebKitExtension.h"
+#include "platform/webengine/WidthIterator.h"
+#include "support/TestPaths.h"
+
+namespace hook_layout_test {
+namespace {
+
+using namespace WebCore;
+
+class PinnedFonts : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+  }
+  void TearDown() override { FontCache::release(); }
+};
+const auto* const kPinnedFonts = ::testing::AddGlobalTestEnvironment(new PinnedFonts);
+
+struct Laid {
+  RefPtr<Document> document;
+  std::unique_ptr<FrameView> view;
+  std::unique_ptr<LanguageOptions> options;
+
+  RenderText* textOf(const char* id) const {
+    Element* element = document->getElementById(fromUTF8(id));
+    for (RenderObject* o = view->renderView(); o; o = o->nextInPreOrder())
+      if (o->node() == element)
+        for (RenderObject* t = o; t; t = t->nextInPreOrder(o))
+          if (t->isText() && !t->isBR()) return static_cast<RenderText*>(t);
+    return nullptr;
+  }
+  std::vector<InlineTextBox*> lines(const char* id) const {
+    std::vector<InlineTextBox*> boxes;
+    if (RenderText* t = textOf(id))
+      for (InlineTextBox* b = t->firstTextBox(); b; b = b->nextTextBox()) boxes.push_back(b);
+    return boxes;
+  }
+};
+
+// Lays out markup with the hooks registered and the options of locale
+// (none: the neutral default) as the document's.
+Laid layOut(const std::string& markup, const char* locale, int width = 600) {
+  Laid laid;
+  if (locale) laid.options.reset(LanguageOptions::getOptionsFor(locale));
+  laid.document = Document::create(nullptr);
+  EXPECT_TRUE(laid.document->writeUTF8(markup));
+  laid.document->finishParsing();
+  laid.document->setLanguageOptions(laid.options.get());
+  laid.view = std::make_unique<FrameView>(width, 800);
+  laid.view->setDocument(laid.document.get());
+  laid.view->layout();
+  return laid;
+}
+
+class HookLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WebKitExtensionRegistry::Release();
+    ASSERT_TRUE(registerLayoutHooks());
+    FontCache::singleton().invalidate();
+  }
+  void TearDown() override {
+    WebKitExtensionRegistry::Release();
+    WebKitExtensionProvider<FontHelper, FontHelperImpl>::Instance()->SetStaticExtensionImpl(
+        nullptr);
+    FontCache::singleton().invalidate();
+  }
+};
+
+float monoAdvance() {
+  FontDescription description;
+  description.families = {FontFamilyName{fromUTF8("monospace"), true}};
+  const Font font(description);
+  const UChar a = 'a';
+  return font.width(TextRun{&a, 1});
+}
+
+TEST_F(HookLayout, RegistrationInstallsBothHooksOnceAndKeepsAnEarlierProvider) {
+  EXPECT_NE(dynamic_cast<FontHelperImpl*>(staticFontHelper()), nullptr);
+  const Laid laid = layOut("<p id=p>x</p>", "en");
+  EXPECT_NE(dynamic_cast<RenderHelperImpl*>(laid.document->renderHelper()), nullptr);
+  EXPECT_FALSE(registerLayoutHooks());
+}
+
+// A line of 10 columns whose first line holds 7 or 6 of them: English (0.33)
+// justifies the 70 % line only; Japanese and Chinese (0.2) neither; the
+// neutral options (1.0) both.
+TEST_F(HookLayout, ALineIsJustifiedOnlyBelowTheLanguagesFreeShare) {
+  const float column = monoAdvance();
+  ASSERT_GT(column, 0);
+  const int width = static_cast<int>(column * 10) + 1;
+  struct Case {
+    const char* locale;
+    bool seventy, sixty;
+  } cases[] = {
+      {"en", true, false}, {"ja_JP", false, false}, {"zh_CN", false, false}, {nullptr, true, true}};
+  for (const Case& c : cases) {
+    for (const auto& [text, expected] :
+         {std::pair{"aaa aaa bbbbbbbbbb", c.seventy}, std::pair{"aa aaa bbbbbbbbbb", c.sixty}}) {
+      const std::string markup =
+          "<body style='margin:0'><p id=p style='font:16px monospace;text-align:justify;"
+          "margin:0;width:" +
+          std::to_string(width) + "px'>" + text + "</p>";
+      const Laid laid = layOut(markup, c.locale);
+      const std::vector<InlineTextBox*> lines = laid.lines("p");
+      ASSERT_GE(lines.size(), 2u) << text;
+      // The free space went to the first line's boxes.
+      float expansion = 0;
+      for (const InlineTextBox* box : lines)
+        if (box->y() == lines[0]->y()) expansion += box->expansion();
+      const bool justified = expansion > 0;
+      EXPECT_EQ(justified, expected) << (c.locale ? c.locale : "neutral") << " " << text;
+    }
+  }
+}
+
+// The slot over the engine's run: a closing full stop that overflows the
+// line is left out of the measure before the threshold is applied.
+TEST_F(HookLayout, AHangingStopIsLeftOutOfTheJustificationTest) {
+  const Laid laid = layOut("<p id=p>\xE4\xBA\xBA\xE4\xBA\xBA\xE3\x80\x82</p>", "ja_JP");
+  RenderText* text = laid.textOf("p");
+  ASSERT_NE(text, nullptr);
+  RenderHelper* hook = laid.document->renderHelper();
+  const BidiRun run{text, 0, 3, 0, nullptr};
+  const float stop = 16;  // U+3002 at the 16 px default size, full width
+  for (const auto& [total, expectedTotal, expected] :
+       {std::tuple{104.0f, 104.0f - stop, true}, std::tuple{99.0f, 99.0f, true},
+        std::tuple{90.0f, 90.0f, true}, std::tuple{70.0f, 70.0f, false}}) {
+    float totalWidth = total;
+    bool justify = false;
+    hook->RenderBlockLineLayoutPreProcess(nullptr, &run, false, 100, totalWidth, justify);
+    EXPECT_NEAR(totalWidth, expectedTotal, 0.5f) << total;
+    EXPECT_EQ(justify, expected) << total;
+  }
+  float totalWidth = 50;
+  bool justify = false;
+  hook->RenderBlockLineLayoutPreProcess(nullptr, nullptr, false, 100, totalWidth, justify);
+  EXPECT_TRUE(justify);  // no run: nothing to judge
+}
+
+// Japanese lines of ideographs and marks that may not start or end a line:
+// no line laid out starts or ends with one the options refuse.
+TEST_F(HookLayout, JapaneseLinesKeepTheStartAndEndRules) {
+  const std::string ideograph = "\xE4\xBA\xBA";                                  // U+4EBA
+  const std::string text = ideograph + ideograph + ideograph + "\xE3\x81\x81" +  // small a
+                           ideograph + "\xE3\x80\x8C" + ideograph + ideograph +  // opening bracket
+                           "\xE3\x83\xBC" + ideograph + ideograph + "\xE3\x80\x8D" + ideograph +
+                           "\xE3\x80\x81" + ideograph + ideograph;
+  for (int columns : {3, 4, 5, 6}) {
+    const std::string markup =
+        "<body style='margin:0'><p id=p style='margin:0;width:" + std::to_string(columns * 16) +
+        "px'>" + text + "</p>";
+    const Laid laid = layOut(markup, "ja_JP");
+    RenderText* rendered = laid.textOf("p");
+    ASSERT_NE(rendered, nullptr);
+    const String& chars = rendered->text();
+    const std::vector<InlineTextBox*> lines = laid.lines("p");
+    ASSERT_GT(lines.size(), 1u) << columns;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const InlineTextBox* box = lines[i];
+      if (box->len() == 0) continue;
+      const UChar first = chars[box->start()], last = chars[box->start() + box->len() - 1];
+      if (i > 0) {
+        EXPECT_TRUE(laid.options->canStartLine(first))
+            << columns << " line " << i << " " << std::hex << int{first};
+      }
+      if (i + 1 < lines.size()) {
+        EXPECT_TRUE(laid.options->canEndLine(last))
+            << columns << " line " << i << " " << std::hex << int{last};
+      }
+    }
+  }
+}
+
+TEST_F(HookLayout, NextLineCheckAnswersThroughTheEnginesInterface) {
+  const Laid laid = layOut("<p>x</p>", "en");
+  RenderHelper* hook = laid.document->renderHelper();
+  for (const auto& [c, expected] : {std::pair<UChar, bool>{'.', true},
+                                    {',', true},
+                                    {';', false},
+                                    {0x3002, false},
+                                    {0xFF0C, false}}) {
+    bool result = !expected;
+    hook->NextLineCheck(c, result);
+    EXPECT_EQ(result, expected) << std::hex << int{c};
+  }
+}
+
+// The font hook over the engine's width iterator: in Japanese text an
+// opening corner bracket after a closing one loses half its width before
+// it, the buffer's last glyph shrinking; a custom font is left alone.
+TEST_F(HookLayout, CollapsingThroughTheWidthIterator) {
+  std::unique_ptr<LanguageOptions> japanese(LanguageOptions::getOptionsFor("ja_JP"));
+  FontDescription description;
+  description.families = {FontFamilyName{fromUTF8("IPAMincho")}};
+  const Font font(description);
+  const std::u16string text = u"\u4EBA\u300D\u300C\u4EBA";
+  const TextRun run{text.data(), static_cast<unsigned>(text.size())};
+  WidthIterator plain(&font, run, nullptr);
+  GlyphBuffer plainBuffer;
+  plain.advance(run.length, &plainBuffer);
+  WidthIterator collapsed(&font, run, japanese.get());
+  GlyphBuffer buffer;
+  collapsed.advance(run.length, &buffer);
+  ASSERT_EQ(buffer.size(), 4u);
+  const float bracket = plainBuffer.advanceAt(2);
+  ASSERT_GT(bracket, 0);
+  // The opening bracket after a closing one collapses before it: half its
+  // width comes off the closing bracket's glyph.
+  EXPECT_NEAR(buffer.advanceAt(1), plainBuffer.advanceAt(1) - bracket / 2, 0.01f);
+  EXPECT_NEAR(collapsed.runWidthSoFar(), plain.runWidthSoFar() - bracket / 2, 0.01f);
+}
+
+// Justification space after the last ideograph of a run, through the
+// engine's font hook interface: the buffer's last advance grows with it.
+TEST_F(HookLayout, ExpansionGoesAfterTheLastIdeographOnly) {
+  FontHelper* hook = staticFontHelper();
+  ASSERT_NE(hook, nullptr);
+  struct Case {
+    unsigned index;
+    std::u16string_view chars;
+    float left;
+    bool grows;
+  } cases[] = {{1, u"\u4EBA\u4EBA", 2.0f, true},    {0, u"\u4EBA\u4EBA", 2.0f, false},
+               {1, u"\u4EBA\u3002", 2.0f, false},   {0, u"\u4EBA", 2.0f, false},
+               {1, u"\u4EBA\u4EBA", 1.9995f, true}, {1, u"\u4EBA\u4EBA", 1.9f, false}};
+  for (const Case& c : cases) {
+    GlyphBuffer buffer;
+    buffer.add(1, nullptr, 10);
+    float left = c.left, width = 10;
+    bool after = false;
+    hook->ProcessExpansion(c.chars.data(), c.index, static_cast<unsigned>(c.chars.size()), 2.0f,
+                           left, after, width, &buffer);
+    EXPECT_EQ(after, c.grows) << c.index << " " << c.left;
+    EXPECT_FLOAT_EQ(buffer.advanceAt(0), c.grows ? 12.0f : 10.0f);
+    EXPECT_FLOAT_EQ(width, c.grows ? 12.0f : 10.0f);
+  }
+}
+
+}  // namespace
+}  // namespace hook_layout_test
