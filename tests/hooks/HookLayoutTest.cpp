@@ -41,9 +41,9 @@ class PinnedFonts : public ::testing::Environment {
 const auto* const kPinnedFonts = ::testing::AddGlobalTestEnvironment(new PinnedFonts);
 
 struct Laid {
+  std::unique_ptr<LanguageOptions> options;  // outlives the document that points at it
   RefPtr<Document> document;
   std::unique_ptr<FrameView> view;
-  std::unique_ptr<LanguageOptions> options;
 
   RenderText* textOf(const char* id) const {
     Element* element = document->getElementById(fromUTF8(id));
@@ -162,36 +162,37 @@ TEST_F(HookLayout, AHangingStopIsLeftOutOfTheJustificationTest) {
   EXPECT_TRUE(justify);  // no run: nothing to judge
 }
 
-// Japanese lines of ideographs and marks that may not start or end a line:
-// no line laid out starts or ends with one the options refuse.
+// Lines of three ideographs: a character the Japanese options refuse at a
+// line start (after three ideographs) or end (after two) that the engine's
+// own breaking lets through stays off that edge in Japanese, and lands on
+// it in English, which refuses nothing.
 TEST_F(HookLayout, JapaneseLinesKeepTheStartAndEndRules) {
-  const std::string ideograph = "\xE4\xBA\xBA";                                  // U+4EBA
-  const std::string text = ideograph + ideograph + ideograph + "\xE3\x81\x81" +  // small a
-                           ideograph + "\xE3\x80\x8C" + ideograph + ideograph +  // opening bracket
-                           "\xE3\x83\xBC" + ideograph + ideograph + "\xE3\x80\x8D" + ideograph +
-                           "\xE3\x80\x81" + ideograph + ideograph;
-  for (int columns : {3, 4, 5, 6}) {
+  struct Case {
+    char16_t c;
+    bool atStart;
+  } cases[] = {{0x00B7, true}, {0x2113, true}, {0x33CB, true}, {0x0023, false}, {0xFF03, false}};
+  for (const Case& c : cases) {
+    std::u16string text(c.atStart ? 3 : 2, u'\u4EBA');
+    text += c.c;
+    text += u"\u4EBA\u4EBA\u4EBA\u4EBA\u4EBA";
     const std::string markup =
-        "<body style='margin:0'><p id=p style='margin:0;width:" + std::to_string(columns * 16) +
-        "px'>" + text + "</p>";
-    const Laid laid = layOut(markup, "ja_JP");
-    RenderText* rendered = laid.textOf("p");
-    ASSERT_NE(rendered, nullptr);
-    const String& chars = rendered->text();
-    const std::vector<InlineTextBox*> lines = laid.lines("p");
-    ASSERT_GT(lines.size(), 1u) << columns;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const InlineTextBox* box = lines[i];
-      if (box->len() == 0) continue;
-      const UChar first = chars[box->start()], last = chars[box->start() + box->len() - 1];
-      if (i > 0) {
-        EXPECT_TRUE(laid.options->canStartLine(first))
-            << columns << " line " << i << " " << std::hex << int{first};
+        "<body style='margin:0'><p id=p style='margin:0;width:48px'>" + toUTF8(text) + "</p>";
+    for (const char* locale : {"ja_JP", "en"}) {
+      const Laid laid = layOut(markup, locale);
+      RenderText* rendered = laid.textOf("p");
+      ASSERT_NE(rendered, nullptr);
+      const String& chars = rendered->text();
+      const std::vector<InlineTextBox*> lines = laid.lines("p");
+      ASSERT_GT(lines.size(), 1u);
+      bool onEdge = false;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const InlineTextBox* box = lines[i];
+        if (box->len() == 0) continue;
+        if (c.atStart && i > 0) onEdge |= chars[box->start()] == c.c;
+        if (!c.atStart && i + 1 < lines.size())
+          onEdge |= chars[box->start() + box->len() - 1] == c.c;
       }
-      if (i + 1 < lines.size()) {
-        EXPECT_TRUE(laid.options->canEndLine(last))
-            << columns << " line " << i << " " << std::hex << int{last};
-      }
+      EXPECT_EQ(onEdge, std::string(locale) == "en") << locale << " " << std::hex << int{c.c};
     }
   }
 }
