@@ -283,6 +283,15 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   setNeedsLayout(false);
 }
 
+void RenderBlock::collapsedMarginsFromOwn() {
+  marginBefore_ = marginAfter_ = plainBefore_ = plainAfter_ = {};
+  marginBefore_.add(margins().top);
+  marginAfter_.add(margins().bottom);
+  plainBefore_ = marginBefore_;
+  plainAfter_ = marginAfter_;
+  selfCollapsing_ = false;
+}
+
 void RenderBlock::layoutBlockChildren(float& height) {
   const BoxEdges b = borders();
   const BoxEdges p = paddingBox();

@@ -50,7 +50,7 @@ class RenderBlock : public RenderBox {
 
   // Lays the block out in a containing block of that content width (and
   // height, negative when not definite).
-  void layoutBlock(float containingWidth, float containingHeight);
+  virtual void layoutBlock(float containingWidth, float containingHeight);
   // The collapsed margins this block hands to its parent.
   const CollapsedMargin& collapsedMarginBefore() const { return marginBefore_; }
   const CollapsedMargin& collapsedMarginAfter() const { return marginAfter_; }
@@ -66,6 +66,8 @@ class RenderBlock : public RenderBox {
   // Shrink-to-fit widths of the content (inline-blocks, positioned boxes).
   float minPreferredWidth() const;
   float maxPreferredWidth() const;
+  // Both, borders and padding included.
+  virtual void computePreferredWidths(float& minWidth, float& maxWidth) const;
 
   // Positioned and floating children, laid out once the block's size is
   // known.
@@ -102,7 +104,8 @@ class RenderBlock : public RenderBox {
   void layoutPositionedChild(RenderBox* child);
   void computeLogicalWidth(float containingWidth);
   void computeLogicalHeight(float contentHeight, float containingHeight);
-  void computePreferredWidths(float& minWidth, float& maxWidth) const;
+  // The collapsed margins of a box whose children's margins stay inside it.
+  void collapsedMarginsFromOwn();
 
  private:
   bool childrenInline_ = true;

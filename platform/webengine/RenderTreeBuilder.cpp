@@ -11,6 +11,7 @@
 #include "platform/webengine/HookPoints.h"
 #include "platform/webengine/ImageSize.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/StyleResolver.h"
 
@@ -57,6 +58,8 @@ class Builder {
       renderer = new RenderReplaced(&element, style, width, height);
     } else if (element.hasTagName(u"br")) {
       renderer = new RenderBR(&element, style);
+    } else if (RenderObject* table = createTableRenderer(&element, style)) {
+      renderer = table;
     } else if (inlineLevel && (display == EDisplay::Inline || display == EDisplay::Ruby ||
                                display == EDisplay::RubyText)) {
       renderer = new RenderInline(&element, style);
@@ -286,6 +289,9 @@ class Builder {
           hasBlock = isBlockLevel(c);
         if (hasBlock) *it = o = convertToBlock(static_cast<RenderInline*>(o));
       }
+      if (const size_t made = wrapTableParts(o)) count_ += made;
+      if (isTableContainer(o)) continue;
+      count_ += wrapInAnonymousTables(o);
       if (!o->isRenderBlock()) continue;
       RenderBlock* block = static_cast<RenderBlock*>(o);
       bool anyBlock = false, anyInline = false;

@@ -1,0 +1,582 @@
+#include "platform/webengine/RenderTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/webengine/Element.h"
+#include "platform/webengine/RenderText.h"
+
+namespace WebCore {
+
+namespace {
+
+unsigned unsignedAttribute(const RenderObject& o, std::u16string_view name, unsigned fallback,
+                           unsigned low, unsigned high) {
+  if (!o.node() || !o.node()->isElementNode()) return fallback;
+  const std::string text = toUTF8(static_cast<const Element*>(o.node())->getAttribute(name));
+  if (text.empty()) return fallback;
+  char* end = nullptr;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str()) return fallback;
+  return static_cast<unsigned>(std::clamp<long long>(n, low, high));
+}
+
+// Texts share their parent's style, so only boxes have a display of their
+// own.
+EDisplay displayOf(const RenderObject* o) {
+  return o->isBoxModelObject() ? o->style().display() : EDisplay::Inline;
+}
+
+bool isSectionDisplay(EDisplay d) {
+  return d == EDisplay::TableRowGroup || d == EDisplay::TableHeaderGroup ||
+         d == EDisplay::TableFooterGroup;
+}
+
+float spacingComponent(const RenderStyle& s, size_t index) {
+  const CSSValue* v = s.component(CSSPropertyBorderSpacing);
+  if (!v) return 0;
+  const CSSValue& c = v->kind == CSSValue::List && !v->items.empty()
+                          ? v->items[std::min(index, v->items.size() - 1)]
+                          : *v;
+  if (c.kind != CSSValue::Dimension && c.kind != CSSValue::Number) return 0;
+  return clampLength(std::max(0.0f, static_cast<float>(c.number)));
+}
+
+// Moves a line box and everything on it down (inline-blocks and images with
+// it, as their boxes sit where the line put them).
+void shiftInlineBox(InlineBox* box, float dy) {
+  box->setY(box->y() + dy);
+  RenderObject* r = box->renderer();
+  if (r && r->isBox() && !box->isInlineFlowBox())
+    static_cast<RenderBox*>(r)->setY(static_cast<RenderBox*>(r)->y() + dy);
+  if (box->isInlineFlowBox())
+    for (InlineBox* child : static_cast<InlineFlowBox*>(box)->children()) shiftInlineBox(child, dy);
+}
+
+// A cell's width property as a border-box width (0 when auto).
+float specifiedCellWidth(const RenderTableCell& cell, float base) {
+  const Length& w = cell.style().length(CSSPropertyWidth);
+  if (!w.isFixed() && !w.isPercent()) return 0;
+  float value = valueForLength(w, base);
+  if (cell.style().keyword(CSSPropertyBoxSizing) != 1) {
+    const BoxEdges b = cell.borders(), p = cell.padding(base);
+    value += b.left + b.right + p.left + p.right;
+  }
+  return value;
+}
+
+}  // namespace
+
+unsigned RenderTableCol::span() const {
+  unsigned children = 0;
+  for (RenderObject* c = firstChild(); c; c = c->nextSibling())
+    if (c->isBox()) children += static_cast<RenderTableCol*>(c)->span();
+  if (children) return std::min(children, kMaxTableColumnSpan);
+  return unsignedAttribute(*this, u"span", 1, 1, kMaxTableColumnSpan);
+}
+
+const char* RenderTableCell::renderName() const {
+  return isAnonymous() ? "RenderTableCell (anonymous)" : "RenderTableCell";
+}
+
+unsigned RenderTableCell::colSpan() const {
+  return unsignedAttribute(*this, u"colspan", 1, 1, kMaxTableColumnSpan);
+}
+
+unsigned RenderTableCell::rowSpan() const {
+  return unsignedAttribute(*this, u"rowspan", 1, 0, kMaxTableRowSpan);
+}
+
+void RenderTableCell::layoutCell(float width) {
+  layoutBlock(width, -1);
+  setWidth(width);
+}
+
+float RenderTableCell::contentBaseline() const {
+  if (const RootInlineBox* line = firstRootBox()) return line->y() + line->baseline();
+  return height() - borders().bottom - paddingBox().bottom;
+}
+
+void RenderTableCell::setCellHeight(float height, float baseline) {
+  const float content = this->height();
+  float shift = 0;
+  // Only top, middle and bottom move a cell's content off the row's
+  // baseline; the other values align on it.
+  switch (style().verticalAlign()) {
+    case 6:  // top
+      break;
+    case 5:  // middle
+      shift = (height - content) / 2;
+      break;
+    case 7:  // bottom
+      shift = height - content;
+      break;
+    default:
+      shift = baseline - contentBaseline();
+      break;
+  }
+  shift = std::clamp(shift, 0.0f, std::max(0.0f, height - content));
+  if (shift > 0) {
+    if (childrenInline()) {
+      for (const auto& line : lines()) {
+        shiftInlineBox(line.get(), shift);
+        line->setLineTopBottom(line->lineTop() + shift, line->lineBottom() + shift);
+      }
+    } else {
+      for (RenderObject* c = firstChild(); c; c = c->nextSibling())
+        if (c->isBox()) static_cast<RenderBox*>(c)->setY(static_cast<RenderBox*>(c)->y() + shift);
+    }
+  }
+  setHeight(height);
+}
+
+FloatPoint RenderTableCell::offsetFromContainer() const {
+  return RenderBox::offsetFromContainer();
+}
+FloatPoint RenderTableRow::offsetFromContainer() const {
+  return RenderBox::offsetFromContainer();
+}
+
+std::vector<RenderTableRow*> RenderTableSection::rows() const {
+  std::vector<RenderTableRow*> rows;
+  for (RenderObject* c = firstChild(); c; c = c->nextSibling())
+    if (displayOf(c) == EDisplay::TableRow) rows.push_back(static_cast<RenderTableRow*>(c));
+  return rows;
+}
+
+RenderTable::RenderTable(Node* node, std::shared_ptr<const RenderStyle> style)
+    : RenderBlock(node, std::move(style)) {
+  setChildrenInline(false);
+}
+
+const char* RenderTable::renderName() const {
+  return isAnonymous() ? "RenderTable (anonymous)" : "RenderTable";
+}
+
+bool RenderTable::collapseBorders() const {
+  return style().keyword(CSSPropertyBorderCollapse) == 1;
+}
+float RenderTable::hSpacing() const {
+  return collapseBorders() ? 0 : spacingComponent(style(), 0);
+}
+float RenderTable::vSpacing() const {
+  return collapseBorders() ? 0 : spacingComponent(style(), 1);
+}
+
+std::vector<RenderTableSection*> RenderTable::sectionsInOrder() const {
+  RenderTableSection *head = nullptr, *foot = nullptr;
+  std::vector<RenderTableSection*> bodies;
+  for (RenderObject* c = firstChild(); c; c = c->nextSibling()) {
+    const EDisplay d = displayOf(c);
+    if (!isSectionDisplay(d)) continue;
+    auto* s = static_cast<RenderTableSection*>(c);
+    if (d == EDisplay::TableHeaderGroup && !head)
+      head = s;
+    else if (d == EDisplay::TableFooterGroup && !foot)
+      foot = s;
+    else
+      bodies.push_back(s);
+  }
+  if (head) bodies.insert(bodies.begin(), head);
+  if (foot) bodies.push_back(foot);
+  return bodies;
+}
+
+// Places every cell in the slots of its section: a cell takes the first
+// free column of its row; spans are clamped to the column limit and to the
+// rows the section has.
+RenderTable::Grid RenderTable::buildGrid() const {
+  Grid grid;
+  size_t slots = 0;
+  for (RenderTableSection* section : sectionsInOrder()) {
+    const std::vector<RenderTableRow*> rows = section->rows();
+    std::vector<std::vector<bool>> taken(rows.size());
+    for (unsigned r = 0; r < rows.size(); ++r) {
+      unsigned col = 0;
+      for (RenderObject* c = rows[r]->firstChild(); c; c = c->nextSibling()) {
+        if (displayOf(c) != EDisplay::TableCell) continue;
+        auto* cell = static_cast<RenderTableCell*>(c);
+        cell->placed = false;
+        while (col < taken[r].size() && taken[r][col]) ++col;
+        if (col >= kMaxTableColumnSpan) continue;
+        const unsigned cs = std::min(cell->colSpan(), kMaxTableColumnSpan - col);
+        unsigned rs = cell->rowSpan();
+        const unsigned left = static_cast<unsigned>(rows.size()) - r;
+        rs = rs == 0 ? left : std::min(rs, left);
+        if (slots + size_t(cs) * rs > kMaxTableSlots) continue;
+        slots += size_t(cs) * rs;
+        for (unsigned y = r; y < r + rs; ++y) {
+          if (taken[y].size() < col + cs) taken[y].resize(col + cs, false);
+          std::fill(taken[y].begin() + col, taken[y].begin() + col + cs, true);
+        }
+        cell->column = col, cell->rowInSection = r, cell->usedColSpan = cs, cell->usedRowSpan = rs;
+        cell->placed = true;
+        grid.cells.push_back(cell);
+        grid.columns = std::max(grid.columns, col + cs);
+        col += cs;
+      }
+    }
+  }
+  return grid;
+}
+
+// Column minimum and maximum widths from the cells: single-column cells
+// first, then spanning cells share what they need over their columns.
+void RenderTable::columnPreferred(const Grid& grid, std::vector<float>& mn,
+                                  std::vector<float>& mx) const {
+  mn.assign(grid.columns, 0);
+  mx.assign(grid.columns, 0);
+  std::vector<RenderTableCell*> spanning;
+  for (RenderTableCell* cell : grid.cells) {
+    float cmin, cmax;
+    cell->computePreferredWidths(cmin, cmax);
+    if (cell->style().length(CSSPropertyWidth).isFixed())
+      cmin = cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
+    if (cell->usedColSpan > 1) {
+      spanning.push_back(cell);
+      continue;
+    }
+    mn[cell->column] = std::max(mn[cell->column], cmin);
+    mx[cell->column] = std::max(mx[cell->column], cmax);
+  }
+  const float hs = hSpacing();
+  for (RenderTableCell* cell : spanning) {
+    float cmin, cmax;
+    cell->computePreferredWidths(cmin, cmax);
+    const unsigned begin = cell->column, end = begin + cell->usedColSpan;
+    const float inner = hs * (cell->usedColSpan - 1);
+    float haveMin = inner, haveMax = inner;
+    for (unsigned c = begin; c < end; ++c) haveMin += mn[c], haveMax += mx[c];
+    const float addMin = std::max(0.0f, cmin - haveMin) / cell->usedColSpan;
+    const float addMax = std::max(0.0f, cmax - haveMax) / cell->usedColSpan;
+    for (unsigned c = begin; c < end; ++c) mn[c] += addMin, mx[c] = std::max(mx[c] + addMax, mn[c]);
+  }
+}
+
+void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const {
+  const Grid grid = buildGrid();
+  std::vector<float> mn, mx;
+  columnPreferred(grid, mn, mx);
+  const BoxEdges b = borders();
+  const BoxEdges p = collapseBorders() ? BoxEdges{} : padding(0);
+  const float edges = b.left + b.right + p.left + p.right + hSpacing() * (grid.columns + 1);
+  minWidth = edges, maxWidth = edges;
+  for (unsigned c = 0; c < grid.columns; ++c) minWidth += mn[c], maxWidth += mx[c];
+  const Length& w = style().length(CSSPropertyWidth);
+  if (w.isFixed()) minWidth = maxWidth = std::max(minWidth, w.value);
+}
+
+std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, bool fixed) const {
+  std::vector<float> widths(grid.columns, 0);
+  if (!grid.columns) return widths;
+  if (fixed) {
+    // Fixed layout: the widths of the first row's cells; the rest share
+    // what is left equally.
+    std::vector<bool> isGiven(grid.columns, false);
+    for (RenderTableCell* cell : grid.cells) {
+      if (cell->parent() != grid.cells.front()->parent()) break;
+      const float given = specifiedCellWidth(*cell, available);
+      if (given <= 0) continue;
+      const float each = given / cell->usedColSpan;
+      for (unsigned c = cell->column; c < cell->column + cell->usedColSpan; ++c)
+        widths[c] = each, isGiven[c] = true;
+    }
+    float used = 0;
+    unsigned open = 0;
+    for (unsigned c = 0; c < grid.columns; ++c) used += widths[c], open += !isGiven[c];
+    if (open) {
+      const float each = std::max(0.0f, available - used) / open;
+      for (unsigned c = 0; c < grid.columns; ++c)
+        if (!isGiven[c]) widths[c] = each;
+    } else if (used < available && used > 0) {
+      for (float& w : widths) w *= available / used;
+    }
+    return widths;
+  }
+  std::vector<float> mn, mx;
+  columnPreferred(grid, mn, mx);
+  float sumMin = 0, sumMax = 0;
+  for (unsigned c = 0; c < grid.columns; ++c) sumMin += mn[c], sumMax += mx[c];
+  if (available <= sumMin) return mn;
+  if (available <= sumMax) {
+    // Between the minimums and the maximums: each column grows towards its
+    // maximum in proportion to how far it can grow.
+    const float ratio = sumMax > sumMin ? (available - sumMin) / (sumMax - sumMin) : 0;
+    for (unsigned c = 0; c < grid.columns; ++c) widths[c] = mn[c] + (mx[c] - mn[c]) * ratio;
+    return widths;
+  }
+  for (unsigned c = 0; c < grid.columns; ++c)
+    widths[c] = sumMax > 0 ? mx[c] * available / sumMax : available / grid.columns;
+  return widths;
+}
+
+void RenderTable::layoutBlock(float cbw, float cbh) {
+  const RenderStyle& s = style();
+  const BoxEdges b = borders();
+  const BoxEdges p = collapseBorders() ? BoxEdges{} : padding(cbw);
+  setPaddingBox(p);
+  const float edges = b.left + b.right + p.left + p.right;
+  const Length& ml = s.length(CSSPropertyMarginLeft);
+  const Length& mr = s.length(CSSPropertyMarginRight);
+  float marginLeft = valueForLength(ml, cbw), marginRight = valueForLength(mr, cbw);
+  float minWidth, maxWidth;
+  computePreferredWidths(minWidth, maxWidth);
+  const Length& w = s.length(CSSPropertyWidth);
+  float width;
+  if (w.isFixed() || w.isPercent())
+    width = std::max(minWidth, valueForLength(w, cbw));
+  else
+    width = std::max(minWidth, std::min(maxWidth, cbw - marginLeft - marginRight));
+  width = clampLength(width);
+  if (!isInline()) {
+    const float remaining = cbw - width;
+    if (ml.isAuto() && mr.isAuto())
+      marginLeft = marginRight = std::max(0.0f, remaining / 2);
+    else if (ml.isAuto())
+      marginLeft = remaining - marginRight;
+  }
+  setMargins({valueForLength(s.length(CSSPropertyMarginTop), cbw), marginRight,
+              valueForLength(s.length(CSSPropertyMarginBottom), cbw), marginLeft});
+  setWidth(width);
+
+  const Grid grid = buildGrid();
+  const float hs = hSpacing(), vs = vSpacing();
+  const float columnSpace = std::max(0.0f, width - edges - hs * (grid.columns + 1));
+  const bool fixed = s.keyword(CSSPropertyTableLayout) == 1 && (w.isFixed() || w.isPercent());
+  const std::vector<float> widths = columnWidths(grid, columnSpace, fixed);
+  std::vector<float> columnX(grid.columns + 1, b.left + p.left + hs);
+  for (unsigned c = 0; c < grid.columns; ++c) columnX[c + 1] = columnX[c] + widths[c] + hs;
+
+  float y = 0;
+  auto layoutCaptions = [&](int side) {
+    for (RenderObject* c = firstChild(); c; c = c->nextSibling()) {
+      if (displayOf(c) != EDisplay::TableCaption || !c->isRenderBlock()) continue;
+      if (c->style().keyword(CSSPropertyCaptionSide) != side) continue;
+      auto* caption = static_cast<RenderBlock*>(c);
+      caption->layoutBlock(width, -1);
+      caption->setX(caption->margins().left);
+      y += caption->margins().top;
+      caption->setY(y);
+      y += caption->height() + caption->margins().bottom;
+    }
+  };
+  layoutCaptions(0);
+  const float captionTop = y;
+  y += b.top + p.top + vs;
+  for (RenderTableSection* section : sectionsInOrder()) {
+    const std::vector<RenderTableRow*> rows = section->rows();
+    std::vector<float> rowHeight(rows.size(), 0), baseline(rows.size(), 0);
+    for (unsigned r = 0; r < rows.size(); ++r) {
+      const Length& h = rows[r]->style().length(CSSPropertyHeight);
+      if (h.isFixed()) rowHeight[r] = h.value;
+    }
+    std::vector<RenderTableCell*> cells;
+    for (RenderTableCell* cell : grid.cells)
+      if (cell->parent() && cell->parent()->parent() == section) cells.push_back(cell);
+    for (RenderTableCell* cell : cells) {
+      const unsigned c = cell->column;
+      cell->layoutCell(columnX[c + cell->usedColSpan] - hs - columnX[c]);
+      float need = cell->height();
+      const Length& h = cell->style().length(CSSPropertyHeight);
+      if (h.isFixed()) need = std::max(need, h.value);
+      if (cell->usedRowSpan == 1) {
+        rowHeight[cell->rowInSection] = std::max(rowHeight[cell->rowInSection], need);
+        baseline[cell->rowInSection] =
+            std::max(baseline[cell->rowInSection], cell->contentBaseline());
+      }
+    }
+    // A spanning cell taller than its rows grows the last of them.
+    for (RenderTableCell* cell : cells) {
+      if (cell->usedRowSpan == 1) continue;
+      const unsigned first = cell->rowInSection, last = first + cell->usedRowSpan - 1;
+      float have = vs * (cell->usedRowSpan - 1);
+      for (unsigned r = first; r <= last; ++r) have += rowHeight[r];
+      if (cell->height() > have) rowHeight[last] += cell->height() - have;
+    }
+    const float inner = std::max(0.0f, width - edges - 2 * hs);
+    section->setX(b.left + p.left + hs);
+    section->setY(y);
+    section->setWidth(inner);
+    std::vector<float> rowY(rows.size() + 1, 0);
+    for (unsigned r = 0; r < rows.size(); ++r) {
+      rows[r]->setX(0);
+      rows[r]->setY(rowY[r]);
+      rows[r]->setWidth(inner);
+      rows[r]->setHeight(rowHeight[r]);
+      rowY[r + 1] = rowY[r] + rowHeight[r] + vs;
+    }
+    for (RenderTableCell* cell : cells) {
+      const unsigned r = cell->rowInSection;
+      cell->setCellHeight(rowY[r + cell->usedRowSpan] - vs - rowY[r], baseline[r]);
+      cell->setX(columnX[cell->column] - section->x());
+      cell->setY(0);
+    }
+    // Cells past the limits take no space.
+    for (RenderTableRow* row : rows)
+      for (RenderObject* c = row->firstChild(); c; c = c->nextSibling())
+        if (c->isBox() &&
+            !(displayOf(c) == EDisplay::TableCell && static_cast<RenderTableCell*>(c)->placed))
+          static_cast<RenderBox*>(c)->setWidth(0), static_cast<RenderBox*>(c)->setHeight(0);
+    const float sectionHeight = rows.empty() ? 0 : rowY[rows.size()] - vs;
+    section->setHeight(sectionHeight);
+    y += sectionHeight + (rows.empty() ? 0 : vs);
+  }
+  y += p.bottom + b.bottom;
+  // A taller height property grows the table below its rows.
+  const float bodyHeight = y - captionTop;
+  const Length& h = s.length(CSSPropertyHeight);
+  if (h.isFixed() && h.value > bodyHeight) y += h.value - bodyHeight;
+  layoutCaptions(1);
+  setHeight(y);
+  collapsedMarginsFromOwn();
+  setRelativeOffset(relativePositionOffset(cbw, cbh));
+  setNeedsLayout(false);
+}
+
+bool isTableInternal(const RenderObject* o) {
+  const EDisplay d = displayOf(o);
+  return isSectionDisplay(d) || d == EDisplay::TableRow || d == EDisplay::TableCell ||
+         d == EDisplay::TableColumn || d == EDisplay::TableColumnGroup ||
+         d == EDisplay::TableCaption;
+}
+
+RenderObject* createTableRenderer(Node* node, const std::shared_ptr<const RenderStyle>& style) {
+  switch (style->display()) {
+    case EDisplay::Table:
+    case EDisplay::InlineTable:
+      return new RenderTable(node, style);
+    case EDisplay::TableRowGroup:
+    case EDisplay::TableHeaderGroup:
+    case EDisplay::TableFooterGroup:
+      return new RenderTableSection(node, style);
+    case EDisplay::TableRow:
+      return new RenderTableRow(node, style);
+    case EDisplay::TableCell:
+      return new RenderTableCell(node, style);
+    case EDisplay::TableColumn:
+    case EDisplay::TableColumnGroup:
+      return new RenderTableCol(node, style);
+    default:
+      return nullptr;
+  }
+}
+
+namespace {
+
+std::shared_ptr<const RenderStyle> anonymousStyle(const RenderObject& parent, EDisplay display) {
+  auto style = RenderStyle::createInheriting(parent.style());
+  style->setKeyword(CSSPropertyDisplay, static_cast<int>(display));
+  return style;
+}
+
+// Whether a child may stay directly inside a renderer of that display.
+bool fitsIn(EDisplay parent, const RenderObject* child) {
+  const EDisplay d = displayOf(child);
+  if (parent == EDisplay::Table || parent == EDisplay::InlineTable)
+    return isSectionDisplay(d) || d == EDisplay::TableCaption || d == EDisplay::TableColumn ||
+           d == EDisplay::TableColumnGroup;
+  if (isSectionDisplay(parent)) return d == EDisplay::TableRow;
+  return d == EDisplay::TableCell;  // a row
+}
+
+bool isWhitespaceText(const RenderObject* o);
+
+}  // namespace
+
+size_t wrapTableParts(RenderObject* o) {
+  const EDisplay display = displayOf(o);
+  EDisplay wrapper;
+  if (display == EDisplay::Table || display == EDisplay::InlineTable)
+    wrapper = EDisplay::TableRowGroup;
+  else if (isSectionDisplay(display))
+    wrapper = EDisplay::TableRow;
+  else if (display == EDisplay::TableRow)
+    wrapper = EDisplay::TableCell;
+  else
+    return 0;
+  size_t made = 0;
+  for (RenderObject* c = o->firstChild(); c;) {
+    if (fitsIn(display, c)) {
+      c = c->nextSibling();
+      continue;
+    }
+    RenderObject* runEnd = c;
+    bool content = false;
+    while (runEnd && !fitsIn(display, runEnd)) {
+      content |= !isWhitespaceText(runEnd);
+      runEnd = runEnd->nextSibling();
+    }
+    if (!content) {
+      // Whitespace between table parts is not shown.
+      while (c != runEnd) {
+        RenderObject* next = c->nextSibling();
+        delete o->removeChild(c);
+        c = next;
+      }
+      continue;
+    }
+    RenderObject* box = createTableRenderer(nullptr, anonymousStyle(*o, wrapper));
+    o->addChild(box, c);
+    ++made;
+    bool anyBlock = false;
+    while (c != runEnd) {
+      RenderObject* next = c->nextSibling();
+      anyBlock |= !c->isInline() && !c->isFloating() && !c->isPositioned();
+      box->addChild(o->removeChild(c));
+      c = next;
+    }
+    if (wrapper == EDisplay::TableCell)
+      static_cast<RenderBlock*>(box)->setChildrenInline(!anyBlock);
+    else
+      made += wrapTableParts(box);
+    c = runEnd;
+  }
+  return made;
+}
+
+bool isTableContainer(const RenderObject* o) {
+  const EDisplay d = displayOf(o);
+  return d == EDisplay::Table || d == EDisplay::InlineTable || isSectionDisplay(d) ||
+         d == EDisplay::TableRow;
+}
+
+size_t wrapInAnonymousTables(RenderObject* o) {
+  if (o->isText() || o->isReplaced()) return 0;
+  size_t made = 0;
+  for (RenderObject* c = o->firstChild(); c;) {
+    if (!isTableInternal(c) || displayOf(c) == EDisplay::TableCaption) {
+      c = c->nextSibling();
+      continue;
+    }
+    // The run: table parts and the whitespace between them.
+    RenderObject* runEnd = c;
+    while (runEnd && (isTableInternal(runEnd) || isWhitespaceText(runEnd)))
+      runEnd = runEnd->nextSibling();
+    auto* table = new RenderTable(
+        nullptr, anonymousStyle(*o, o->isRenderInline() ? EDisplay::InlineTable : EDisplay::Table));
+    table->setInline(o->isRenderInline());
+    o->addChild(table, c);
+    ++made;
+    while (c != runEnd) {
+      RenderObject* next = c->nextSibling();
+      table->addChild(o->removeChild(c));
+      c = next;
+    }
+    made += wrapTableParts(table);
+  }
+  return made;
+}
+
+namespace {
+
+bool isWhitespaceText(const RenderObject* o) {
+  if (!o->isText() || o->isBR()) return false;
+  for (UChar c : static_cast<const RenderText*>(o)->originalText())
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
+  return true;
+}
+
+}  // namespace
+
+}  // namespace WebCore

@@ -1,0 +1,107 @@
+// Tables: RenderTable holds captions, column boxes and row groups
+// (RenderTableSection), which hold rows (RenderTableRow), which hold cells
+// (RenderTableCell). The table places every cell in a grid of slots
+// (spans included), sizes the columns by the auto or the fixed algorithm and
+// the rows by their cells, then positions sections, rows and cells
+// relative to their parents. Missing levels are filled by anonymous
+// wrappers when the tree is built (wrapTableParts).
+#pragma once
+
+#include <vector>
+
+#include "platform/webengine/RenderBlock.h"
+
+namespace WebCore {
+
+class RenderTableCell;
+
+// Spans beyond these are clamped; cells whose grid would grow past the slot
+// limit are not laid out (not shown).
+constexpr unsigned kMaxTableColumnSpan = 1000;
+constexpr unsigned kMaxTableRowSpan = 65534;
+constexpr size_t kMaxTableSlots = 1u << 22;
+
+class RenderTableCol final : public RenderBox {
+ public:
+  using RenderBox::RenderBox;
+  const char* renderName() const override { return "RenderTableCol"; }
+  // The columns it stands for (span attribute; a group with col children
+  // spans theirs).
+  unsigned span() const;
+};
+
+class RenderTableCell final : public RenderBlock {
+ public:
+  using RenderBlock::RenderBlock;
+  const char* renderName() const override;
+  unsigned colSpan() const;
+  unsigned rowSpan() const;  // 0: to the end of the section
+  // Lays the cell out at the width of its columns.
+  void layoutCell(float width);
+  // Stretches the cell to the height of its rows and moves its content as
+  // vertical-align says.
+  void setCellHeight(float height, float baseline);
+  float contentBaseline() const;
+  FloatPoint offsetFromContainer() const override;
+
+  unsigned column = 0, rowInSection = 0, usedRowSpan = 1, usedColSpan = 1;
+  bool placed = false;
+};
+
+class RenderTableRow final : public RenderBox {
+ public:
+  using RenderBox::RenderBox;
+  const char* renderName() const override {
+    return isAnonymous() ? "RenderTableRow (anonymous)" : "RenderTableRow";
+  }
+  FloatPoint offsetFromContainer() const override;
+};
+
+class RenderTableSection final : public RenderBox {
+ public:
+  using RenderBox::RenderBox;
+  const char* renderName() const override {
+    return isAnonymous() ? "RenderTableSection (anonymous)" : "RenderTableSection";
+  }
+  std::vector<RenderTableRow*> rows() const;
+};
+
+class RenderTable final : public RenderBlock {
+ public:
+  RenderTable(Node* node, std::shared_ptr<const RenderStyle> style);
+  const char* renderName() const override;
+  void layoutBlock(float containingWidth, float containingHeight) override;
+  void computePreferredWidths(float& minWidth, float& maxWidth) const override;
+  bool collapseBorders() const;
+  // Horizontal and vertical border-spacing (0 when borders collapse).
+  float hSpacing() const;
+  float vSpacing() const;
+  // Sections in layout order: the first header, the bodies, the first
+  // footer.
+  std::vector<RenderTableSection*> sectionsInOrder() const;
+
+ private:
+  struct Grid {
+    unsigned columns = 0;
+    std::vector<RenderTableCell*> cells;
+  };
+  Grid buildGrid() const;
+  std::vector<float> columnWidths(const Grid& grid, float tableContentWidth, bool fixed) const;
+  void columnPreferred(const Grid& grid, std::vector<float>& mn, std::vector<float>& mx) const;
+};
+
+// Whether a renderer is a table part that only a table (or row group or
+// row) may hold.
+bool isTableInternal(const RenderObject* o);
+// Makes a table renderer for a table display (null for other displays).
+RenderObject* createTableRenderer(Node* node, const std::shared_ptr<const RenderStyle>& style);
+// Gives a table, section or row children of the right kind: runs of other
+// children are wrapped in anonymous sections, rows and cells. Returns the
+// renderers it made.
+size_t wrapTableParts(RenderObject* o);
+// A table, row group or row (whose children wrapTableParts arranges).
+bool isTableContainer(const RenderObject* o);
+// Wraps runs of table parts met outside a table in anonymous tables.
+size_t wrapInAnonymousTables(RenderObject* o);
+
+}  // namespace WebCore
