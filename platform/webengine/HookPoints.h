@@ -38,6 +38,10 @@
 //  | 12   | NextLineCheck                         | per character: may the line   |
 //  |      |                                       | break after it                |
 //  | 13   | NextLineTest                          | at the start of each object   |
+//  | 18   | RenderTableRowOffsetFromContainer     | a table row's offset from its |
+//  |      |                                       | section (absolute positions)  |
+//  | 19   | RenderTableCellOffsetFromContainer    | a table cell's offset from    |
+//  |      |                                       | its row                       |
 #pragma once
 
 #include "platform/webengine/EngineString.h"
@@ -86,6 +90,8 @@ inline constexpr HookPoint kRenderHookPoints[] = {
     {11, "NextLinePostProcess"},
     {12, "NextLineCheck"},
     {13, "NextLineTest"},
+    {18, "RenderTableRowOffsetFromContainer"},
+    {19, "RenderTableCellOffsetFromContainer"},
 };
 
 }  // namespace WebCore

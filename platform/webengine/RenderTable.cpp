@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/HookInterfaces.h"
+#include "platform/webengine/IntPoint.h"
+#include "platform/webengine/IntSize.h"
 #include "platform/webengine/RenderText.h"
 
 namespace WebCore {
@@ -131,11 +135,44 @@ void RenderTableCell::setCellHeight(float height, float baseline) {
   setHeight(height);
 }
 
-FloatPoint RenderTableCell::offsetFromContainer() const {
-  return RenderBox::offsetFromContainer();
+namespace {
+
+RenderHelper* renderHookOf(const RenderObject& o) {
+  RenderView* view = o.view();
+  Node* document = view ? view->node() : nullptr;
+  return document && document->isDocumentNode() ? static_cast<Document*>(document)->renderHelper()
+                                                : nullptr;
 }
+
+// The hook answers in whole pixels: what it adds to the truncated offset is
+// added to the exact one.
+FloatPoint adjusted(FloatPoint offset, const IntSize& given, const IntSize& answer) {
+  offset.x += static_cast<float>(answer.width - given.width);
+  offset.y += static_cast<float>(answer.height - given.height);
+  return offset;
+}
+
+}  // namespace
+
+// Rows and cells let the render hook move them (under flipped blocks).
+FloatPoint RenderTableCell::offsetFromContainer() const {
+  const FloatPoint offset = RenderBox::offsetFromContainer();
+  RenderHelper* hook = renderHookOf(*this);
+  if (!hook) return offset;
+  const IntSize given{static_cast<int>(offset.x), static_cast<int>(offset.y)};
+  IntSize answer = given;
+  hook->RenderTableCellOffsetFromContainer(this, answer);
+  return adjusted(offset, given, answer);
+}
+
 FloatPoint RenderTableRow::offsetFromContainer() const {
-  return RenderBox::offsetFromContainer();
+  const FloatPoint offset = RenderBox::offsetFromContainer();
+  RenderHelper* hook = renderHookOf(*this);
+  if (!hook) return offset;
+  const IntSize given{static_cast<int>(offset.x), static_cast<int>(offset.y)};
+  IntSize answer = given;
+  hook->RenderTableRowOffsetFromContainer(this, parent(), IntPoint{}, answer);
+  return adjusted(offset, given, answer);
 }
 
 std::vector<RenderTableRow*> RenderTableSection::rows() const {

@@ -15,8 +15,10 @@
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/HookPoints.h"
+#include "platform/webengine/IntSize.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
+#include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "platform/webengine/WidthIterator.h"
@@ -267,7 +269,8 @@ struct Call {
 };
 std::vector<Call> g_calls;
 bool g_justify = true;
-int g_noStart = -1;  // a character that may not start a line
+int g_noStart = -1;    // a character that may not start a line
+int g_tableShift = 0;  // added to table row and cell offsets
 
 struct RecordingRenderHelper : RenderHelper {
   void PreProcess() override {}
@@ -329,9 +332,16 @@ struct RecordingRenderHelper : RenderHelper {
                                      RenderStyle*) override {
     return false;
   }
-  void RenderTableRowOffsetFromContainer(const RenderTableRow*, RenderObject*, const IntPoint&,
-                                         IntSize&) const override {}
-  void RenderTableCellOffsetFromContainer(const RenderTableCell*, IntSize&) const override {}
+  void RenderTableRowOffsetFromContainer(const RenderTableRow* row, RenderObject* container,
+                                         const IntPoint&, IntSize& offset) const override {
+    EXPECT_EQ(container, row ? row->parent() : nullptr);
+    g_calls.push_back({18, offset.height, 0});
+    offset.height += g_tableShift;
+  }
+  void RenderTableCellOffsetFromContainer(const RenderTableCell*, IntSize& offset) const override {
+    g_calls.push_back({19, offset.width, 0});
+    offset.width += g_tableShift;
+  }
   bool RenderTextDecorationProcess(const InlineTextBox*, int&, float&, FloatPoint&) override {
     return false;
   }
@@ -397,6 +407,7 @@ class Hooks : public ::testing::Test {
     g_calls.clear();
     g_justify = true;
     g_noStart = -1;
+    g_tableShift = 0;
   }
   void TearDown() override {
     WebKitExtensionRegistry::Release();
@@ -463,6 +474,24 @@ TEST_F(Hooks, ChangedAnswersChangeTheLines) {
   g_noStart = kJustified[std::string(kJustified).find("The quick") + before[1]];
   const std::vector<unsigned> after = layOut(kJustified).lineStarts("p");
   EXPECT_NE(before, after);  // the second line may not start with that letter
+}
+
+const char kTable[] =
+    "<!DOCTYPE html><body style='margin:0'><table style='border-spacing:0'>"
+    "<tr><td>a</td><td id=c>b</td></tr><tr id=r><td id=d>c</td></tr></table>";
+
+TEST_F(Hooks, TableRowAndCellOffsetsGoThroughTheHook) {
+  const Laid plain = layOut(kTable);
+  const IntRect cell = plain.box("c"), lower = plain.box("d"), row = plain.box("r");
+  ASSERT_GT(count(18), 0);
+  ASSERT_GT(count(19), 0);
+  for (const Call& c : g_calls)
+    if (c.slot == 19) EXPECT_GE(c.character, 0);  // the cell's x in its row
+  g_tableShift = 7;
+  const Laid moved = layOut(kTable);
+  EXPECT_EQ(moved.box("c").x, cell.x + 7);   // the cell's answer
+  EXPECT_EQ(moved.box("d").y, lower.y + 7);  // the row's answer
+  EXPECT_EQ(moved.box("r").y, row.y + 7);
 }
 
 }  // namespace

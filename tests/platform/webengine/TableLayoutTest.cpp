@@ -1,0 +1,169 @@
+// Table layout: the grid with its spans and limits, auto and fixed column
+// widths, captions and row-group order, anonymous wrappers, border models
+// and cell vertical-align. Sizes come from fixed widths and heights so that
+// they do not depend on the fonts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderTable.h"
+
+namespace table_layout_test {
+namespace {
+
+using namespace WebCore;
+
+struct Table {
+  RefPtr<Document> document;
+  std::unique_ptr<FrameView> view;
+  RenderObject* rendererOf(const char* id) const {
+    Element* element = webengine_test::byId(*document, id);
+    for (RenderObject* o = view->renderView(); o; o = o->nextInPreOrder())
+      if (o->node() == element) return o;
+    return nullptr;
+  }
+  IntRect box(const char* id) const {
+    RenderObject* o = rendererOf(id);
+    return o ? o->absoluteBoundingBoxRect() : IntRect{-1, -1, -1, -1};
+  }
+  // x, y, width and height of the element's box.
+  std::vector<int> rect(const char* id) const {
+    const IntRect r = box(id);
+    return {r.x, r.y, r.width, r.height};
+  }
+};
+
+Table layOut(const std::string& body) {
+  Table t{webengine_test::parse("<!DOCTYPE html><body style='margin:0'>" + body),
+          std::make_unique<FrameView>(600, 800)};
+  t.view->setDocument(t.document.get());
+  t.view->layout();
+  return t;
+}
+
+// A cell of a fixed size: 0 padding, no border.
+std::string cell(const char* id, int w, int h, const char* extra = "") {
+  return std::string("<td id=") + id + " style='padding:0;width:" + std::to_string(w) +
+         "px;height:" + std::to_string(h) + "px' " + extra + "></td>";
+}
+
+TEST(TableLayout, SpansPlaceCellsInTheGrid) {
+  // a spans two rows, so d is pushed into the second column; e spans both
+  // columns.
+  const Table t =
+      layOut("<table id=t style='border-spacing:4px'><tr>" + cell("a", 50, 20, "rowspan=2") +
+             cell("b", 80, 20) + "</tr><tr>" + cell("d", 80, 30) + "</tr><tr>" +
+             cell("e", 10, 10, "colspan=2") + "</tr></table>");
+  struct Case {
+    const char* id;
+    std::vector<int> box;
+  } cases[] = {
+      {"a", {4, 4, 50, 54}},    // both rows and the spacing between them
+      {"b", {58, 4, 80, 20}},   // second column
+      {"d", {58, 28, 80, 30}},  // second column, second row
+      {"e", {4, 62, 134, 10}},  // both columns and the spacing between
+      {"t", {0, 0, 142, 76}},   // columns, rows and spacing on each side
+  };
+  for (const Case& c : cases) EXPECT_EQ(t.rect(c.id), c.box) << c.id;
+}
+
+TEST(TableLayout, AutoAndFixedColumnWidths) {
+  // Auto: a wider table shares the extra width in proportion to the
+  // columns' widths; fixed: the first row's widths, the rest shared.
+  const Table t = layOut(
+      "<table style='border-spacing:0;width:300px'><tr>" + cell("a", 50, 10) + cell("b", 100, 10) +
+      "</tr></table><table style='border-spacing:0;width:300px;table-layout:fixed'><tr>" +
+      cell("f", 60, 10) + "<td id=g style='padding:0'>x</td><td id=h style='padding:0'></td>" +
+      "</tr><tr>" + cell("i", 200, 10) + "</tr></table>");
+  EXPECT_EQ(t.box("a").width, 100);
+  EXPECT_EQ(t.box("b").width, 200);
+  EXPECT_EQ(t.box("f").width, 60);  // the second row's width is not looked at
+  EXPECT_EQ(t.box("g").width, 120);
+  EXPECT_EQ(t.box("h").width, 120);
+  EXPECT_EQ(t.box("i").width, 60);
+}
+
+TEST(TableLayout, CaptionsAndRowGroupOrder) {
+  // The footer comes last and the header first, wherever they stand; the
+  // caption sits above the table's border, a bottom caption below it.
+  const Table t = layOut(
+      "<table id=t style='border-spacing:0;border:2px solid'>"
+      "<caption id=cap style='height:15px'></caption>"
+      "<tfoot><tr>" +
+      cell("foot", 40, 10) + "</tr></tfoot><tbody><tr>" + cell("body", 40, 20) +
+      "</tr></tbody><thead><tr>" + cell("head", 40, 5) +
+      "</tr></thead><caption id=under style='caption-side:bottom;height:7px'></caption></table>");
+  EXPECT_EQ(t.box("cap").y, 0);
+  EXPECT_EQ(t.box("head").y, 17);
+  EXPECT_EQ(t.box("body").y, 22);
+  EXPECT_EQ(t.box("foot").y, 42);
+  EXPECT_EQ(t.box("under").y, 54);
+  EXPECT_EQ(t.box("t").height, 61);
+}
+
+TEST(TableLayout, AnonymousWrappersCompleteTheStructure) {
+  const Table t = layOut(
+      "<div id=d><span style='display:table-cell' id=c>cell</span></div>"
+      "<div style='display:table'><div id=r style='display:table-row'>text<b>in a row</b>"
+      "<div style='display:table-cell'>cell</div></div></div>");
+  RenderObject* c = t.rendererOf("c");
+  ASSERT_TRUE(c);
+  EXPECT_STREQ(c->renderName(), "RenderTableCell");
+  EXPECT_STREQ(c->parent()->renderName(), "RenderTableRow (anonymous)");
+  EXPECT_STREQ(c->parent()->parent()->renderName(), "RenderTableSection (anonymous)");
+  EXPECT_STREQ(c->parent()->parent()->parent()->renderName(), "RenderTable (anonymous)");
+  // A row straight in a table gets a section; a run of inline content in
+  // a row gets one cell.
+  RenderObject* r = t.rendererOf("r");
+  EXPECT_STREQ(r->parent()->renderName(), "RenderTableSection (anonymous)");
+  ASSERT_TRUE(r->firstChild());
+  EXPECT_STREQ(r->firstChild()->renderName(), "RenderTableCell (anonymous)");
+  EXPECT_STREQ(r->firstChild()->nextSibling()->renderName(), "RenderTableCell");
+  EXPECT_GT(t.box("d").height, 0);
+}
+
+TEST(TableLayout, CollapsedBordersDropSpacingAndPadding) {
+  const Table separate = layOut("<table id=t style='border-spacing:10px;padding:5px'><tr>" +
+                                cell("a", 20, 20) + "</tr></table>");
+  const Table collapsed =
+      layOut("<table id=t style='border-spacing:10px;padding:5px;border-collapse:collapse'><tr>" +
+             cell("a", 20, 20) + "</tr></table>");
+  EXPECT_EQ(separate.rect("a"), (std::vector<int>{15, 15, 20, 20}));
+  EXPECT_EQ(separate.rect("t"), (std::vector<int>{0, 0, 50, 50}));
+  EXPECT_EQ(collapsed.rect("a"), (std::vector<int>{0, 0, 20, 20}));
+  EXPECT_EQ(collapsed.rect("t"), (std::vector<int>{0, 0, 20, 20}));
+}
+
+TEST(TableLayout, VerticalAlignMovesCellContent) {
+  const char* const aligns[] = {"top", "middle", "bottom"};
+  const int expected[] = {0, 40, 80};
+  for (int i = 0; i < 3; ++i) {
+    const Table t = layOut(
+        std::string("<table style='border-spacing:0'><tr style='height:100px'>"
+                    "<td style='padding:0;vertical-align:") +
+        aligns[i] + "'><div id=x style='height:20px;width:5px'></div></td></tr>" + "</table>");
+    EXPECT_EQ(t.box("x").y, expected[i]) << aligns[i];
+  }
+}
+
+TEST(TableLayout, HugeSpansAndManyCellsStayBounded) {
+  // Spans are clamped to the column limit and to the section's rows.
+  std::string markup = "<table id=t style='border-spacing:0'><tr>" +
+                       cell("a", 1, 1, "colspan=99999999 rowspan=99999999") + cell("b", 1, 1) +
+                       "</tr><tr>" + cell("c", 1, 1) + "</tr></table>";
+  const Table t = layOut(markup);
+  auto* a = static_cast<RenderTableCell*>(t.rendererOf("a"));
+  EXPECT_EQ(a->usedColSpan, kMaxTableColumnSpan);
+  EXPECT_EQ(a->usedRowSpan, 2u);
+  // Past the last column nothing is placed and nothing takes space.
+  EXPECT_FALSE(static_cast<RenderTableCell*>(t.rendererOf("b"))->placed);
+  EXPECT_EQ(t.box("b").width, 0);
+  EXPECT_FALSE(static_cast<RenderTableCell*>(t.rendererOf("c"))->placed);
+  EXPECT_EQ(t.box("t").height, 1);  // the rows only hold a
+}
+
+}  // namespace
+}  // namespace table_layout_test
