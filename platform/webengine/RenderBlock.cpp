@@ -124,6 +124,12 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
           word = 0;
         } else {
           word += shaped.advances[i];
+          // A line may break after a hyphen inside a word ("1796-1798").
+          if (text[i] == '-' && word > shaped.advances[i] && i + 1 < text.size() &&
+              text[i + 1] != ' ' && text[i + 1] != '-') {
+            minWidth = std::max(minWidth, word);
+            word = 0;
+          }
         }
         lineWidth += shaped.advances[i];
         if (text[i] == '\n') {

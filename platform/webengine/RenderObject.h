@@ -125,7 +125,7 @@ class RenderBoxModelObject : public RenderObject {
   // Resolved against the containing block's width (percentages).
   BoxEdges margins() const { return margins_; }
   void setMargins(BoxEdges margins) { margins_ = margins; }
-  BoxEdges borders() const;
+  virtual BoxEdges borders() const;
   BoxEdges padding(float containingWidth) const;
   // The offset position: relative gives top/left (or -bottom/-right).
   FloatPoint relativePositionOffset(float containingWidth, float containingHeight) const;

@@ -191,6 +191,57 @@ const char* RenderTable::renderName() const {
   return isAnonymous() ? "RenderTable (anonymous)" : "RenderTable";
 }
 
+BoxEdges RenderTableCell::borders() const {
+  return hasCollapsed_ ? collapsed_ : RenderBlock::borders();
+}
+
+BoxEdges RenderTable::borders() const {
+  return hasCollapsed_ && collapseBorders() ? collapsed_ : RenderBlock::borders();
+}
+
+// Each shared border is the wider of the two that meet there (the table's
+// own at its edges); the boxes on either side each keep half of it.
+// Neighbours above and below are not looked at: a cell's top and bottom
+// borders meet the table's only.
+void RenderTable::resolveCollapsedBorders(const Grid& grid) {
+  const BoxEdges own = RenderBlock::borders();
+  BoxEdges outer = own;
+  unsigned lastRow = 0;
+  const RenderObject* lastSection = nullptr;
+  for (RenderTableCell* cell : grid.cells)
+    if (cell->parent()->parent() != lastSection || cell->rowInSection >= lastRow)
+      lastSection = cell->parent()->parent(), lastRow = cell->rowInSection;
+  for (size_t i = 0; i < grid.cells.size(); ++i) {
+    RenderTableCell* cell = grid.cells[i];
+    const BoxEdges b = cell->RenderBlock::borders();
+    BoxEdges used = b;
+    const bool first = cell->column == 0;
+    const bool last = cell->column + cell->usedColSpan == grid.columns;
+    const bool top =
+        cell->rowInSection == 0 && cell->parent()->parent() == grid.cells[0]->parent()->parent();
+    const bool bottom =
+        cell->parent()->parent() == lastSection && cell->rowInSection + cell->usedRowSpan > lastRow;
+    RenderTableCell* before =
+        i > 0 && grid.cells[i - 1]->parent() == cell->parent() ? grid.cells[i - 1] : nullptr;
+    RenderTableCell* after =
+        i + 1 < grid.cells.size() && grid.cells[i + 1]->parent() == cell->parent()
+            ? grid.cells[i + 1]
+            : nullptr;
+    if (first) used.left = std::max(b.left, own.left), outer.left = std::max(outer.left, used.left);
+    if (last)
+      used.right = std::max(b.right, own.right), outer.right = std::max(outer.right, used.right);
+    if (top) used.top = std::max(b.top, own.top), outer.top = std::max(outer.top, used.top);
+    if (bottom)
+      used.bottom = std::max(b.bottom, own.bottom),
+      outer.bottom = std::max(outer.bottom, used.bottom);
+    if (before) used.left = std::max(used.left, before->RenderBlock::borders().right);
+    if (after) used.right = std::max(used.right, after->RenderBlock::borders().left);
+    cell->setCollapsedBorders({used.top / 2, used.right / 2, used.bottom / 2, used.left / 2});
+  }
+  collapsed_ = {outer.top / 2, outer.right / 2, outer.bottom / 2, outer.left / 2};
+  hasCollapsed_ = true;
+}
+
 bool RenderTable::collapseBorders() const {
   return style().keyword(CSSPropertyBorderCollapse) == 1;
 }
@@ -301,7 +352,11 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
   minWidth = edges, maxWidth = edges;
   for (unsigned c = 0; c < grid.columns; ++c) minWidth += mn[c], maxWidth += mx[c];
   const Length& w = style().length(CSSPropertyWidth);
-  if (w.isFixed()) minWidth = maxWidth = std::max(minWidth, w.value);
+  // A fixed table is as wide as its width says, whatever its content.
+  if (w.isFixed() && style().keyword(CSSPropertyTableLayout) == 1)
+    minWidth = maxWidth = std::max(edges, w.value);
+  else if (w.isFixed())
+    minWidth = maxWidth = std::max(minWidth, w.value);
 }
 
 std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, bool fixed) const {
@@ -350,6 +405,7 @@ std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, 
 
 void RenderTable::layoutBlock(float cbw, float cbh) {
   const RenderStyle& s = style();
+  if (collapseBorders()) resolveCollapsedBorders(buildGrid());
   const BoxEdges b = borders();
   const BoxEdges p = collapseBorders() ? BoxEdges{} : padding(cbw);
   setPaddingBox(p);

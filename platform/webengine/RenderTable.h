@@ -43,9 +43,16 @@ class RenderTableCell final : public RenderBlock {
   void setCellHeight(float height, float baseline);
   float contentBaseline() const;
   FloatPoint offsetFromContainer() const override;
+  // With collapsed borders a cell keeps half of each border it shares.
+  BoxEdges borders() const override;
+  void setCollapsedBorders(BoxEdges edges) { collapsed_ = edges, hasCollapsed_ = true; }
 
   unsigned column = 0, rowInSection = 0, usedRowSpan = 1, usedColSpan = 1;
   bool placed = false;
+
+ private:
+  BoxEdges collapsed_;
+  bool hasCollapsed_ = false;
 };
 
 class RenderTableRow final : public RenderBox {
@@ -73,6 +80,8 @@ class RenderTable final : public RenderBlock {
   void layoutBlock(float containingWidth, float containingHeight) override;
   void computePreferredWidths(float& minWidth, float& maxWidth) const override;
   bool collapseBorders() const;
+  // With collapsed borders the table keeps half of its outer borders.
+  BoxEdges borders() const override;
   // Horizontal and vertical border-spacing (0 when borders collapse).
   float hSpacing() const;
   float vSpacing() const;
@@ -88,6 +97,9 @@ class RenderTable final : public RenderBlock {
   Grid buildGrid() const;
   std::vector<float> columnWidths(const Grid& grid, float tableContentWidth, bool fixed) const;
   void columnPreferred(const Grid& grid, std::vector<float>& mn, std::vector<float>& mx) const;
+  void resolveCollapsedBorders(const Grid& grid);
+  BoxEdges collapsed_;
+  bool hasCollapsed_ = false;
 };
 
 // Whether a renderer is a table part that only a table (or row group or

@@ -109,9 +109,10 @@ std::map<std::string, Layout> parseOracle(const std::string& text) {
 
 bool isBlockName(const std::string& name) {
   static const std::set<std::string> kBlocks = {
-      "P",  "DIV", "H1",     "H2",         "H3",      "H4",     "H5",     "H6",   "LI",
-      "UL", "OL",  "DL",     "BLOCKQUOTE", "SECTION", "HEADER", "FOOTER", "BODY", "PRE",
-      "DD", "DT",  "FIGURE", "ASIDE",      "ARTICLE", "NAV",    "TABLE",  "TR",   "TD"};
+      "P",     "DIV", "H1", "H2", "H3",         "H4",      "H5",      "H6",
+      "LI",    "UL",  "OL", "DL", "BLOCKQUOTE", "SECTION", "HEADER",  "FOOTER",
+      "BODY",  "PRE", "DD", "DT", "FIGURE",     "ASIDE",   "ARTICLE", "NAV",
+      "TABLE", "TR",  "TD", "TH", "THEAD",      "TBODY",   "TFOOT",   "CAPTION"};
   return kBlocks.count(name) != 0;
 }
 
@@ -137,41 +138,13 @@ bool sameLineStarts(const std::vector<Line>& ours, const std::vector<Line>& chro
   return false;
 }
 
-// Tables are laid out by the table layout, which is not built yet: what
-// lies inside one is not compared, nor the heights of the boxes around one,
-// and the boxes after one only after the drift it made.
-struct Tables {
-  std::vector<std::pair<int, int>> ranges;  // [table, its last descendant]
-  explicit Tables(const Layout& chromium) {
-    for (const auto& [k, box] : chromium.boxes)
-      if (box.name == "TABLE") ranges.emplace_back(k, box.last);
-  }
-  bool inside(int k) const {
-    for (const auto& [first, last] : ranges)
-      if (k >= first && k <= last) return true;
-    return false;
-  }
-  bool holds(int k, int last) const {
-    for (const auto& [first, end] : ranges)
-      if (k < first && last >= end) return true;
-    return false;
-  }
-  bool before(int k) const {
-    for (const auto& [first, last] : ranges)
-      if (last < k) return true;
-    return false;
-  }
-};
-
 // Compares one page; returns the failures.
 std::vector<std::string> compare(const Layout& ours, const Layout& chromium) {
   std::vector<std::string> failures;
-  const Tables tables(chromium);
   // Line starts first: a break decided by a pixel lets the boxes of its
   // paragraph move.
   std::set<int> driftedNodes;
   for (const auto& [node, lines] : chromium.lines) {
-    if (tables.inside(node)) continue;
     auto it = ours.lines.find(node);
     if (it == ours.lines.end()) {
       failures.push_back("text " + std::to_string(node) + ": no line boxes");
@@ -185,7 +158,6 @@ std::vector<std::string> compare(const Layout& ours, const Layout& chromium) {
   }
   double drift = 0;
   bool paragraphDrift = false;
-  std::vector<std::pair<int, int>> tablesLeft = tables.ranges;
   for (int k : ours.order) {
     const Rect& a = ours.boxes.at(k);
     auto it = chromium.boxes.find(k);
@@ -195,7 +167,6 @@ std::vector<std::string> compare(const Layout& ours, const Layout& chromium) {
     }
     const Rect& b = it->second;
     if (b.w == 0 && b.h == 0 && b.x == 0 && b.y == 0) continue;  // not displayed there
-    if (tables.inside(k)) continue;
     // A drifted text node before this element: its paragraph moves.
     const auto drifted = driftedNodes.lower_bound(k - 64);
     if (drifted != driftedNodes.end() && *drifted < k) paragraphDrift = true;
@@ -205,13 +176,9 @@ std::vector<std::string> compare(const Layout& ours, const Layout& chromium) {
     }
     const double dy = a.y - b.y;
     const bool block = isBlockName(a.name);
-    // The first box after a table starts the comparison afresh.
-    for (auto& [first, last] : tablesLeft)
-      if (last < k && first >= 0) drift = dy, first = -1;
     const bool xOk = std::fabs(a.x - b.x) <= 2 && std::fabs(a.w - b.w) <= 2;
-    const bool yOk =
-        std::fabs(dy - drift) <= 2 && (tables.before(k) || std::fabs(dy) <= 2 + b.y / 1000);
-    const bool hOk = std::fabs(a.h - b.h) <= 2 || tables.holds(k, b.last);
+    const bool yOk = std::fabs(dy - drift) <= 2 && std::fabs(dy) <= 2 + b.y / 1000;
+    const bool hOk = std::fabs(a.h - b.h) <= 2;
     if (paragraphDrift && !block) continue;
     if (!xOk || !yOk || !hOk) {
       std::ostringstream s;
