@@ -343,6 +343,10 @@ void RenderTable::columnPreferred(const Grid& grid, std::vector<float>& mn,
 }
 
 void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const {
+  if (preferredValid_) {
+    minWidth = preferredMin_, maxWidth = preferredMax_;
+    return;
+  }
   const Grid grid = buildGrid();
   std::vector<float> mn, mx;
   columnPreferred(grid, mn, mx);
@@ -357,6 +361,7 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
     minWidth = maxWidth = std::max(edges, w.value);
   else if (w.isFixed())
     minWidth = maxWidth = std::max(minWidth, w.value);
+  preferredMin_ = minWidth, preferredMax_ = maxWidth, preferredValid_ = true;
 }
 
 std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, bool fixed) const {

@@ -100,6 +100,11 @@ class RenderTable final : public RenderBlock {
   void resolveCollapsedBorders(const Grid& grid);
   BoxEdges collapsed_;
   bool hasCollapsed_ = false;
+  // The preferred widths, worked out once: a table's parents and its own
+  // layout ask for them again, and nested tables would otherwise repeat
+  // the work at every level.
+  mutable float preferredMin_ = 0, preferredMax_ = 0;
+  mutable bool preferredValid_ = false;
 };
 
 // Whether a renderer is a table part that only a table (or row group or
