@@ -102,7 +102,7 @@ class RenderBlock : public RenderBox {
   void layoutBlockChildren(float& height);
   void layoutInlineChildren(float& height);
   void layoutPositionedChild(RenderBox* child);
-  void computeLogicalWidth(float containingWidth);
+  virtual void computeLogicalWidth(float containingWidth);
   void computeLogicalHeight(float contentHeight, float containingHeight);
   // The collapsed margins of a box whose children's margins stay inside it.
   void collapsedMarginsFromOwn();

@@ -92,9 +92,14 @@ unsigned RenderTableCell::rowSpan() const {
   return unsignedAttribute(*this, u"rowspan", 1, 0, kMaxTableRowSpan);
 }
 
+void RenderTableCell::computeLogicalWidth(float columnsWidth) {
+  setPaddingBox(padding(columnsWidth));
+  setMargins({});
+  setWidth(columnsWidth);
+}
+
 void RenderTableCell::layoutCell(float width) {
   layoutBlock(width, -1);
-  setWidth(width);
 }
 
 float RenderTableCell::contentBaseline() const {
@@ -371,13 +376,31 @@ std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, 
     // Fixed layout: the widths of the first row's cells; the rest share
     // what is left equally.
     std::vector<bool> isGiven(grid.columns, false);
+    // Column elements first: each col's width for the columns it spans
+    // (a group's own width when it has no cols).
+    unsigned next = 0;
+    auto takeColumn = [&](const RenderObject* col) {
+      const unsigned span = static_cast<const RenderTableCol*>(col)->span();
+      const Length& w = col->style().length(CSSPropertyWidth);
+      for (unsigned c = next; c < next + span && c < grid.columns; ++c)
+        if (w.isFixed() || w.isPercent())
+          widths[c] = valueForLength(w, available), isGiven[c] = true;
+      next += span;
+    };
+    for (RenderObject* o = firstChild(); o && next < grid.columns; o = o->nextSibling()) {
+      const EDisplay d = displayOf(o);
+      if (d != EDisplay::TableColumn && d != EDisplay::TableColumnGroup) continue;
+      if (!o->firstChild()) takeColumn(o);
+      for (RenderObject* c = o->firstChild(); c && next < grid.columns; c = c->nextSibling())
+        if (displayOf(c) == EDisplay::TableColumn) takeColumn(c);
+    }
     for (RenderTableCell* cell : grid.cells) {
       if (cell->parent() != grid.cells.front()->parent()) break;
       const float given = specifiedCellWidth(*cell, available);
       if (given <= 0) continue;
       const float each = given / cell->usedColSpan;
       for (unsigned c = cell->column; c < cell->column + cell->usedColSpan; ++c)
-        widths[c] = each, isGiven[c] = true;
+        if (!isGiven[c]) widths[c] = each, isGiven[c] = true;
     }
     float used = 0;
     unsigned open = 0;
@@ -461,7 +484,9 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   };
   layoutCaptions(0);
   const float captionTop = y;
-  y += b.top + p.top + vs;
+  y += b.top + p.top;
+  const float bodyTop = y;
+  y += vs;
   for (RenderTableSection* section : sectionsInOrder()) {
     const std::vector<RenderTableRow*> rows = section->rows();
     std::vector<float> rowHeight(rows.size(), 0), baseline(rows.size(), 0);
@@ -520,6 +545,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
     section->setHeight(sectionHeight);
     y += sectionHeight + (rows.empty() ? 0 : vs);
   }
+  placeColumns(columnX, hs, bodyTop, y - bodyTop);
   y += p.bottom + b.bottom;
   // A taller height property grows the table below its rows.
   const float bodyHeight = y - captionTop;
@@ -530,6 +556,37 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   collapsedMarginsFromOwn();
   setRelativeOffset(relativePositionOffset(cbw, cbh));
   setNeedsLayout(false);
+}
+
+// Column boxes cover their columns over the height of the row groups.
+void RenderTable::placeColumns(const std::vector<float>& columnX, float hs, float top,
+                               float height) {
+  const unsigned columns = static_cast<unsigned>(columnX.size()) - 1;
+  unsigned next = 0;
+  auto place = [&](RenderTableCol* col, unsigned first, unsigned span, float parentX,
+                   float parentY) {
+    const unsigned begin = std::min(first, columns), end = std::min(first + span, columns);
+    const float x = begin < end ? columnX[begin] : 0;
+    col->setX(x - parentX);
+    col->setY(top - parentY);
+    col->setWidth(begin < end ? columnX[end] - hs - x : 0);
+    col->setHeight(begin < end ? height : 0);
+  };
+  for (RenderObject* o = firstChild(); o; o = o->nextSibling()) {
+    const EDisplay d = displayOf(o);
+    if (d != EDisplay::TableColumn && d != EDisplay::TableColumnGroup) continue;
+    auto* group = static_cast<RenderTableCol*>(o);
+    const unsigned span = group->span();
+    place(group, next, span, 0, 0);
+    unsigned inner = next;
+    for (RenderObject* c = o->firstChild(); c; c = c->nextSibling()) {
+      if (displayOf(c) != EDisplay::TableColumn) continue;
+      auto* col = static_cast<RenderTableCol*>(c);
+      place(col, inner, col->span(), group->x(), group->y());
+      inner += col->span();
+    }
+    next += span;
+  }
 }
 
 bool isTableInternal(const RenderObject* o) {
@@ -641,6 +698,8 @@ bool isTableContainer(const RenderObject* o) {
 
 size_t wrapInAnonymousTables(RenderObject* o) {
   if (o->isText() || o->isReplaced()) return 0;
+  const EDisplay display = displayOf(o);
+  if (display == EDisplay::TableColumnGroup || display == EDisplay::TableColumn) return 0;
   size_t made = 0;
   for (RenderObject* c = o->firstChild(); c;) {
     if (!isTableInternal(c) || displayOf(c) == EDisplay::TableCaption) {

@@ -43,6 +43,8 @@ class RenderTableCell final : public RenderBlock {
   void setCellHeight(float height, float baseline);
   float contentBaseline() const;
   FloatPoint offsetFromContainer() const override;
+  // A cell is as wide as its columns, whatever its width property says.
+  void computeLogicalWidth(float columnsWidth) override;
   // With collapsed borders a cell keeps half of each border it shares.
   BoxEdges borders() const override;
   void setCollapsedBorders(BoxEdges edges) { collapsed_ = edges, hasCollapsed_ = true; }
@@ -98,6 +100,7 @@ class RenderTable final : public RenderBlock {
   std::vector<float> columnWidths(const Grid& grid, float tableContentWidth, bool fixed) const;
   void columnPreferred(const Grid& grid, std::vector<float>& mn, std::vector<float>& mx) const;
   void resolveCollapsedBorders(const Grid& grid);
+  void placeColumns(const std::vector<float>& columnX, float hs, float top, float height);
   BoxEdges collapsed_;
   bool hasCollapsed_ = false;
   // The preferred widths, worked out once: a table's parents and its own
