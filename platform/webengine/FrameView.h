@@ -17,6 +17,8 @@
 namespace WebCore {
 
 class Document;
+class GraphicsContext;
+struct IntRect;
 class Frame;
 class RenderView;
 
@@ -67,6 +69,12 @@ class FrameView {
   IntPoint scrollPosition() const { return scroll_; }
   // The text zoom (every font size is multiplied by it).
   void setTextZoomFactor(float factor);
+
+  // Paints the rectangle of the view (view coordinates) at the scroll
+  // position: the base background (unless transparent), the root's
+  // background over the whole canvas, then the render tree. Lays out first
+  // when a layout is pending.
+  void paint(GraphicsContext* context, const IntRect& rect);
 
   RenderView* renderView() const { return renderView_.get(); }
   int contentsHeight() const;

@@ -56,6 +56,12 @@ class Builder {
           height = width * naturalHeight / naturalWidth;
       }
       renderer = new RenderReplaced(&element, style, width, height);
+    } else if (!element.isHTMLElement() && element.localName() == u"svg") {
+      // An inline picture: a replaced box of its width and height (the
+      // default object size when not given); its subtree is painted whole.
+      const float width = attributeSize(element, u"width"),
+                  height = attributeSize(element, u"height");
+      renderer = new RenderReplaced(&element, style, width ? width : 300, height ? height : 150);
     } else if (element.hasTagName(u"br")) {
       renderer = new RenderBR(&element, style);
     } else if (RenderObject* table = createTableRenderer(&element, style)) {

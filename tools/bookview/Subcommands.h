@@ -6,6 +6,7 @@ int bookview_web_dom(int argc, char** argv);
 int bookview_web_style(int argc, char** argv);
 int bookview_web_script(int argc, char** argv);
 int bookview_web_boxes(int argc, char** argv);
+int bookview_web_render(int argc, char** argv);
 int bookview_image(int argc, char** argv);
 int bookview_pageindex(int argc, char** argv);
 int bookview_checksettings(int argc, char** argv);

@@ -38,6 +38,11 @@ const Subcommand kSubcommands[] = {
      "H (absolute, INDEX the node's pre-order number), per text box line INDEX START LEN X Y "
      "W H (START and LEN in the node's UTF-16 units); -root serves DIR instead of FILE's folder",
      bookview_web_boxes},
+    {"web-render",
+     "web-render FILE [-w W] [-h H] [-scroll X,Y] [-zoom Z] -o OUT.png   paints an HTML file "
+     "laid out by the web engine in a W x H page box (default 600 x 800, text zoom Z) at the "
+     "scroll position X,Y into a W x H PNG",
+     bookview_web_render},
     {"image", kImageUsage, bookview_image},
     {"pageindex", kPageIndexUsage, bookview_pageindex},
     {"checksettings", kCheckSettingsUsage, bookview_checksettings},

@@ -1,0 +1,46 @@
+// FrameView::paint: the view's part of painting (backgrounds of the canvas
+// and the scroll offset); the render tree paints through its layers.
+#include "platform/webengine/BackgroundPainter.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/GraphicsContext.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderLayer.h"
+#include "platform/webengine/RenderLayerPainter.h"
+
+namespace WebCore {
+
+namespace {
+
+// The canvas takes the root element's background, or the body's when the
+// root has none.
+Color canvasBackground(const RenderView& view) {
+  const RenderObject* root = view.firstChild();
+  if (!root) return Color();
+  Color color(root->style().resolvedColor(CSSPropertyBackgroundColor));
+  if (color.isVisible()) return color;
+  for (const RenderObject* child = root->firstChild(); child; child = child->nextSibling()) {
+    if (!child->node() || child->isText()) continue;
+    return Color(child->style().resolvedColor(CSSPropertyBackgroundColor));
+  }
+  return Color();
+}
+
+}  // namespace
+
+void FrameView::paint(GraphicsContext* context, const IntRect& rect) {
+  if (!context || context->paintingDisabled() || rect.width <= 0 || rect.height <= 0) return;
+  if (layoutPending()) layout();
+  context->save();
+  context->clip(rect);
+  if (!transparent_)
+    context->fillRect(rect, background_.isValid() ? background_ : Color(0xFFFFFFFF));
+  if (renderView_) {
+    context->fillRect(rect, canvasBackground(*renderView_));
+    context->translate(-scroll_.x, -scroll_.y);
+    const IntRect dirty{rect.x + scroll_.x, rect.y + scroll_.y, rect.width, rect.height};
+    if (RenderLayer* layer = renderView_->layer()) paintLayer(*context, *layer, dirty);
+  }
+  context->restore();
+}
+
+}  // namespace WebCore

@@ -1,0 +1,260 @@
+#include "platform/webengine/RenderLayerPainter.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+#include "platform/webengine/BackgroundPainter.h"
+#include "platform/webengine/BorderPainter.h"
+#include "platform/webengine/CSSValue.h"
+#include "platform/webengine/DecorationPainter.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/Font.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderLayer.h"
+#include "platform/webengine/RenderText.h"
+#include "platform/webengine/SVGPainter.h"
+#include "platform/webengine/TransformOperations.h"
+
+namespace WebCore {
+
+namespace {
+
+Color styleColor(const RenderStyle& style, CSSPropertyID id) {
+  return Color(style.resolvedColor(id));
+}
+
+BorderRadii radiiFor(const RenderStyle& style, double width, double height) {
+  auto corner = [&](CSSPropertyID id) {
+    const auto [h, v] = style.borderRadius(id);
+    return CornerRadius{valueForLength(h, static_cast<float>(width)),
+                        valueForLength(v, static_cast<float>(height))};
+  };
+  BorderRadii radii{corner(CSSPropertyBorderTopLeftRadius), corner(CSSPropertyBorderTopRightRadius),
+                    corner(CSSPropertyBorderBottomLeftRadius),
+                    corner(CSSPropertyBorderBottomRightRadius)};
+  radii.constrain(width, height);
+  return radii;
+}
+
+BorderEdges edgesFor(const RenderStyle& style, bool left, bool right) {
+  static const CSSPropertyID kWidth[4] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
+                                          CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth};
+  static const CSSPropertyID kStyle[4] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
+                                          CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
+  static const CSSPropertyID kColor[4] = {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
+                                          CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor};
+  BorderEdges edges;
+  for (int side = 0; side < 4; ++side) {
+    if ((side == BSLeft && !left) || (side == BSRight && !right)) continue;
+    edges.side[side] = {style.borderWidth(kWidth[side]), style.borderStyle(kStyle[side]),
+                        styleColor(style, kColor[side])};
+  }
+  return edges;
+}
+
+// Background colour, borders and outline of a box whose border box is
+// rect (an inline's part of a line leaves out the edges it does not hold).
+void paintBoxDecorations(GraphicsContext& context, const RenderStyle& style, const RectD& rect,
+                         bool left = true, bool right = true) {
+  if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
+  const BorderRadii radii = radiiFor(style, rect.width, rect.height);
+  paintBackgroundColor(context, styleColor(style, CSSPropertyBackgroundColor), rect, radii);
+  paintBorder(context, rect, edgesFor(style, left, right), radii);
+}
+
+void paintOutlineOf(GraphicsContext& context, const RenderStyle& style, const RectD& rect) {
+  const auto outline = static_cast<EBorderStyle>(style.keyword(CSSPropertyOutlineStyle));
+  const float width = style.borderWidth(CSSPropertyOutlineWidth);
+  if (width <= 0 || rect.isEmpty()) return;
+  paintOutline(context, rect, width, 0, outline, styleColor(style, CSSPropertyOutlineColor));
+}
+
+bool isSVGRoot(const RenderObject& o) {
+  const Node* node = o.node();
+  if (!node || !node->isElementNode()) return false;
+  const auto* element = static_cast<const Element*>(node);
+  return !element->isHTMLElement() && element->localName() == u"svg";
+}
+
+// One piece of text: the units of the box drawn by Pango in the font the
+// style gives, the baseline at the box's.
+void paintTextBox(GraphicsContext& context, const RenderText& text, const InlineTextBox& box,
+                  FloatPoint origin) {
+  const RenderStyle& style = box.isFirstLineStyle() ? text.firstLineStyle() : text.style();
+  if (style.visibility() != EVisibility::Visible || !box.len()) return;
+  const String& units = text.text();
+  if (box.start() >= units.size()) return;
+  const size_t length = std::min<size_t>(box.len(), units.size() - box.start());
+  std::string utf8 = toUTF8(std::u16string_view(units).substr(box.start(), length));
+  if (box.hasHyphen()) utf8 += "\xE2\x80\x90";
+  const Font font(FontDescription::fromStyle(style));
+  cairo_t* cr = context.platformContext();
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+  cairo_font_options_destroy(options);
+  pango_layout_context_changed(layout);
+  pango_layout_set_font_description(layout, font.pangoDescription());
+  pango_layout_set_auto_dir(layout, FALSE);
+  pango_context_set_base_dir(pango_layout_get_context(layout),
+                             box.bidiLevel() & 1 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+  pango_layout_context_changed(layout);
+  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+  const double x = origin.x + box.x();
+  const double baseline = origin.y + box.y() + font.fontMetrics().ascent;
+  const double layoutBaseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+  const Color color = styleColor(style, CSSPropertyColor);
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0,
+                        color.alpha() / 255.0);
+  cairo_move_to(cr, x, baseline - layoutBaseline);
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+  g_object_unref(layout);
+
+  const int decorations = style.textDecorationsInEffect();
+  if (!decorations) return;
+  const FontMetrics& metrics = font.fontMetrics();
+  const double thickness = std::max(1.0, style.fontSize() / 16.0);
+  const auto decorationStyle =
+      static_cast<ETextDecorationStyle>(style.keyword(CSSPropertyTextDecorationStyle));
+  const Color decorationColor = styleColor(style, CSSPropertyTextDecorationColor);
+  const double width = box.logicalWidth();
+  if (decorations & 1)
+    paintTextDecorationLine(context, x, baseline + std::max(1.0, metrics.descent / 3.0), width,
+                            thickness, decorationStyle, decorationColor);
+  if (decorations & 2)
+    paintTextDecorationLine(context, x, baseline - metrics.ascent, width, thickness,
+                            decorationStyle, decorationColor);
+  if (decorations & 4)
+    paintTextDecorationLine(context, x, baseline - metrics.ascent / 3.0, width, thickness,
+                            decorationStyle, decorationColor);
+}
+
+// The boxes of inline elements, then the text, of a block's lines.
+void paintLines(GraphicsContext& context, const RenderBlock& block, const IntRect& dirtyRect) {
+  const FloatPoint origin = block.localToAbsolute();
+  for (const auto& line : block.lines()) {
+    const double top = origin.y + line->lineTop(), bottom = origin.y + line->lineBottom();
+    if (bottom < dirtyRect.y || top > dirtyRect.y + dirtyRect.height) continue;
+    // Inline boxes in the order of the tree, each before its content.
+    std::vector<const InlineFlowBox*> flows{line.get()};
+    for (size_t i = 0; i < flows.size(); ++i) {
+      const InlineFlowBox* flow = flows[i];
+      if (flow != line.get()) {
+        const FloatPoint relative = flow->renderer()->offsetFromContainer();
+        paintBoxDecorations(
+            context, flow->renderer()->style(),
+            RectD{origin.x + relative.x + flow->x(), origin.y + relative.y + flow->y(),
+                  flow->logicalWidth(), flow->logicalHeight()},
+            flow->includeLeftEdge(), flow->includeRightEdge());
+      }
+      for (const InlineBox* child : flow->children())
+        if (child->isInlineFlowBox()) flows.push_back(static_cast<const InlineFlowBox*>(child));
+    }
+    for (const InlineBox* leaf : line->leaves()) {
+      if (!leaf->isInlineTextBox() || leaf->renderer()->isBR()) continue;
+      FloatPoint at = origin;
+      for (const RenderObject* p = leaf->renderer()->parent(); p && p != &block; p = p->parent()) {
+        const FloatPoint relative = p->offsetFromContainer();
+        at.x += relative.x, at.y += relative.y;
+      }
+      paintTextBox(context, static_cast<const RenderText&>(*leaf->renderer()),
+                   static_cast<const InlineTextBox&>(*leaf), at);
+    }
+  }
+}
+
+// The renderers of the layer's own flow: not those with layers of their
+// own (they paint themselves), in tree order.
+template <class Visit>
+void forEachInFlow(RenderObject& root, Visit visit) {
+  for (RenderObject* o = root.firstChild(); o;) {
+    if (o->layer() || isSVGRoot(*o)) {
+      if (!o->layer()) visit(*o);
+      o = o->nextInPreOrderAfterChildren(&root);
+      continue;
+    }
+    visit(*o);
+    o = o->nextInPreOrder(&root);
+  }
+}
+
+RectD borderBox(const RenderBox& box) {
+  const FloatPoint p = box.localToAbsolute();
+  return {p.x, p.y, box.width(), box.height()};
+}
+
+void paintContents(GraphicsContext& context, RenderBoxModelObject& renderer,
+                   const IntRect& dirtyRect) {
+  // Block backgrounds and borders, then replaced content, then lines.
+  forEachInFlow(renderer, [&](RenderObject& o) {
+    if (o.isRenderBlock() && !o.isInline())
+      paintBoxDecorations(context, o.style(), borderBox(static_cast<RenderBox&>(o)));
+  });
+  forEachInFlow(renderer, [&](RenderObject& o) {
+    if (o.isBox() && o.isInline() && o.isRenderBlock())
+      paintBoxDecorations(context, o.style(), borderBox(static_cast<RenderBox&>(o)));
+    if (isSVGRoot(o) && o.isBox())
+      paintSVG(context, static_cast<const Element&>(*o.node()),
+               borderBox(static_cast<RenderBox&>(o)));
+  });
+  if (renderer.isRenderBlock()) paintLines(context, static_cast<RenderBlock&>(renderer), dirtyRect);
+  forEachInFlow(renderer, [&](RenderObject& o) {
+    if (o.isRenderBlock()) paintLines(context, static_cast<RenderBlock&>(o), dirtyRect);
+  });
+  forEachInFlow(renderer, [&](RenderObject& o) {
+    if (o.isBox()) paintOutlineOf(context, o.style(), borderBox(static_cast<RenderBox&>(o)));
+  });
+}
+
+}  // namespace
+
+void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dirtyRect) {
+  RenderBoxModelObject& renderer = *layer.renderer();
+  const RenderStyle& style = renderer.style();
+  if (style.opacity() <= 0) return;
+  layer.updateZOrderLists();
+  context.save();
+  const bool translucent = style.opacity() < 1;
+  if (translucent) context.beginTransparencyLayer(style.opacity());
+  RectD box;
+  if (renderer.isBox()) box = borderBox(static_cast<RenderBox&>(renderer));
+  if (const CSSValue* transform = style.component(CSSPropertyTransform);
+      transform && renderer.isBox()) {
+    // Around the box's centre (the initial transform-origin).
+    const AffineTransform matrix = transformMatrix(*transform, box.width, box.height);
+    context.translate(box.x, box.y);
+    context.concatCTM(transformAroundOrigin(matrix, box.width / 2, box.height / 2));
+    context.translate(-box.x, -box.y);
+  }
+  if (!renderer.isRenderView() && renderer.isBox()) {
+    paintBoxDecorations(context, style, box);
+  }
+  auto paintList = [&](const std::vector<RenderLayer*>* list) {
+    if (list)
+      for (RenderLayer* child : *list) paintLayer(context, *child, dirtyRect);
+  };
+  paintList(layer.negZOrderList());
+  context.save();
+  if (layer.clipsOverflow()) {
+    const BoxEdges b = renderer.borders();
+    context.clip(enclosingIntRect(static_cast<float>(box.x + b.left),
+                                  static_cast<float>(box.y + b.top),
+                                  static_cast<float>(box.width - b.left - b.right),
+                                  static_cast<float>(box.height - b.top - b.bottom)));
+  }
+  paintContents(context, renderer, dirtyRect);
+  paintList(layer.normalFlowList());
+  context.restore();
+  paintList(layer.posZOrderList());
+  if (!renderer.isRenderView() && renderer.isBox()) paintOutlineOf(context, style, box);
+  if (translucent) context.endTransparencyLayer();
+  context.restore();
+}
+
+}  // namespace WebCore

@@ -1,0 +1,21 @@
+// Painting the render tree: each layer in CSS order (its own background
+// and borders, layers of negative z-index, the normal flow's block
+// decorations, then its lines, then the normal-flow and positive layers),
+// translucent layers composited with their opacity, overflow clipped to
+// the padding box and 2D transforms applied around the transform origin.
+//
+// Coordinates: the context's, with the render view's origin at (0, 0);
+// the caller translates for the scroll position.
+#pragma once
+
+#include "platform/webengine/GraphicsContext.h"
+#include "platform/webengine/IntRect.h"
+
+namespace WebCore {
+
+class RenderLayer;
+
+// Paints the layer and everything stacked in it that meets dirtyRect.
+void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dirtyRect);
+
+}  // namespace WebCore

@@ -1,0 +1,94 @@
+// bookview web-render: paints an HTML file laid out by the web engine in a
+// page box of W x H pixels, at a scroll position and text zoom, into a PNG
+// of the page box's size. No layout hooks are registered.
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "BookFolder.h"
+#include "Subcommands.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/GraphicsContext.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(
+      stderr, "usage: bookview web-render FILE [-w W] [-h H] [-scroll X,Y] [-zoom Z] -o OUT.png\n");
+  return 2;
+}
+
+bool parseNumber(const char* text, double low, double high, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end != text && !*end && out >= low && out <= high;
+}
+
+bool parseScroll(const char* text, int& x, int& y) {
+  char* end = nullptr;
+  const long sx = std::strtol(text, &end, 10);
+  if (end == text || *end != ',') return false;
+  const char* second = end + 1;
+  const long sy = std::strtol(second, &end, 10);
+  if (end == second || *end || sx < 0 || sy < 0 || sx > 10000000 || sy > 10000000) return false;
+  x = static_cast<int>(sx), y = static_cast<int>(sy);
+  return true;
+}
+
+}  // namespace
+
+int bookview_web_render(int argc, char** argv) {
+  std::string file, out;
+  double width = 600, height = 800, zoom = 1;
+  int scrollX = 0, scrollY = 0;
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (!std::strcmp(argv[i], "-w") && hasValue) {
+      if (!parseNumber(argv[++i], 1, 20000, width)) return usage();
+    } else if (!std::strcmp(argv[i], "-h") && hasValue) {
+      if (!parseNumber(argv[++i], 1, 20000, height)) return usage();
+    } else if (!std::strcmp(argv[i], "-zoom") && hasValue) {
+      if (!parseNumber(argv[++i], 0.05, 20, zoom)) return usage();
+    } else if (!std::strcmp(argv[i], "-scroll") && hasValue) {
+      if (!parseScroll(argv[++i], scrollX, scrollY)) return usage();
+    } else if (!std::strcmp(argv[i], "-o") && hasValue) {
+      out = argv[++i];
+    } else if (file.empty() && argv[i][0] != '-') {
+      file = argv[i];
+    } else {
+      return usage();
+    }
+  }
+  if (file.empty() || out.empty()) return usage();
+  WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-render", file, "");
+  if (!document) return 1;
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  WebCore::FrameView view(w, h);
+  view.setDocument(document.get());
+  view.setTextZoomFactor(static_cast<float>(zoom));
+  view.setScrollPosition({scrollX, scrollY});
+  view.layout();
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
+  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
+  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "bookview web-render: %s: cannot make a %d x %d bitmap\n", file.c_str(), w,
+                 h);
+    return 1;
+  }
+  {
+    WebCore::GraphicsContext context(cr.get());
+    view.paint(&context, {0, 0, w, h});
+  }
+  cairo_surface_flush(surface.get());
+  if (cairo_surface_write_to_png(surface.get(), out.c_str()) != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "bookview web-render: %s: cannot write the PNG\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
