@@ -7,9 +7,12 @@
 #include "platform/webengine/BackgroundPainter.h"
 #include "platform/webengine/BorderPainter.h"
 #include "platform/webengine/CSSValue.h"
+#include "platform/webengine/CachedResource.h"
 #include "platform/webengine/DecorationPainter.h"
+#include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Font.h"
+#include "platform/webengine/ImageDecoder.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderText.h"
@@ -189,6 +192,38 @@ RectD borderBox(const RenderBox& box) {
   return {p.x, p.y, box.width(), box.height()};
 }
 
+// An img's picture scaled into its content box; an image that did not
+// load or does not decode paints nothing.
+void paintImage(GraphicsContext& context, const RenderBox& box) {
+  const auto* element = static_cast<const Element*>(box.node());
+  Document* document = element ? element->document() : nullptr;
+  if (!document || !document->cachedResourceLoader() || !element->hasAttribute(u"src")) return;
+  if (box.style().visibility() != EVisibility::Visible) return;
+  const KURL url = document->completeURL(toUTF8(element->getAttribute(u"src")));
+  CachedResource* resource = document->cachedResourceLoader()->requestImage(url);
+  if (!resource || resource->status() != CachedResource::Cached) return;
+  cairo_surface_t* image = decodeImageSurface(resource->data());
+  if (!image) return;
+  const RectD outer = borderBox(box);
+  const BoxEdges b = box.borders(), p = box.paddingBox();
+  const RectD dest{outer.x + b.left + p.left, outer.y + b.top + p.top,
+                   outer.width - b.left - b.right - p.left - p.right,
+                   outer.height - b.top - b.bottom - p.top - p.bottom};
+  if (!dest.isEmpty())
+    context.drawImage(image, dest,
+                      RectD{0, 0, double(cairo_image_surface_get_width(image)),
+                            double(cairo_image_surface_get_height(image))});
+  cairo_surface_destroy(image);
+}
+
+// The picture of an img or an inline svg.
+void paintReplaced(GraphicsContext& context, const RenderBox& box) {
+  if (isSVGRoot(box))
+    paintSVG(context, static_cast<const Element&>(*box.node()), borderBox(box));
+  else
+    paintImage(context, box);
+}
+
 void paintContents(GraphicsContext& context, RenderBoxModelObject& renderer,
                    const IntRect& dirtyRect) {
   // Block backgrounds and borders, then replaced content, then lines.
@@ -199,9 +234,10 @@ void paintContents(GraphicsContext& context, RenderBoxModelObject& renderer,
   forEachInFlow(renderer, [&](RenderObject& o) {
     if (o.isBox() && o.isInline() && o.isRenderBlock())
       paintBoxDecorations(context, o.style(), borderBox(static_cast<RenderBox&>(o)));
-    if (isSVGRoot(o) && o.isBox())
-      paintSVG(context, static_cast<const Element&>(*o.node()),
-               borderBox(static_cast<RenderBox&>(o)));
+    if (o.isReplaced()) {
+      paintBoxDecorations(context, o.style(), borderBox(static_cast<RenderBox&>(o)));
+      paintReplaced(context, static_cast<RenderBox&>(o));
+    }
   });
   if (renderer.isRenderBlock()) paintLines(context, static_cast<RenderBlock&>(renderer), dirtyRect);
   forEachInFlow(renderer, [&](RenderObject& o) {
@@ -224,10 +260,10 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   if (translucent) context.beginTransparencyLayer(style.opacity());
   RectD box;
   if (renderer.isBox()) box = borderBox(static_cast<RenderBox&>(renderer));
-  if (const CSSValue* transform = style.component(CSSPropertyTransform);
-      transform && renderer.isBox()) {
+  if (style.hasTransform() && renderer.isBox()) {
     // Around the box's centre (the initial transform-origin).
-    const AffineTransform matrix = transformMatrix(*transform, box.width, box.height);
+    const AffineTransform matrix =
+        transformMatrix(*style.component(CSSPropertyTransform), box.width, box.height);
     context.translate(box.x, box.y);
     context.concatCTM(transformAroundOrigin(matrix, box.width / 2, box.height / 2));
     context.translate(-box.x, -box.y);
@@ -248,6 +284,7 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
                                   static_cast<float>(box.width - b.left - b.right),
                                   static_cast<float>(box.height - b.top - b.bottom)));
   }
+  if (renderer.isReplaced()) paintReplaced(context, static_cast<RenderBox&>(renderer));
   paintContents(context, renderer, dirtyRect);
   paintList(layer.normalFlowList());
   context.restore();

@@ -178,7 +178,7 @@ bool RenderBoxModelObject::requiresLayer() const {
   if (isRenderView()) return true;
   if (s.position() != EPosition::Static) return true;
   if (s.opacity() < 1) return true;
-  if (isBox() && s.component(CSSPropertyTransform)) return true;
+  if (isBox() && s.hasTransform()) return true;
   if (isBox() && (s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible))
     return true;
   return false;

@@ -151,6 +151,11 @@ RGBA32 RenderStyle::resolvedColor(CSSPropertyID id) const {
   return c.current ? color() : c.rgb;
 }
 
+bool RenderStyle::hasTransform() const {
+  const CSSValue* transform = component(CSSPropertyTransform);
+  return transform && !(transform->kind == CSSValue::Ident && transform->text == u"none");
+}
+
 const CSSValue* RenderStyle::component(CSSPropertyID id) const {
   auto found = components_.find(id);
   return found == components_.end() ? nullptr : &found->second;

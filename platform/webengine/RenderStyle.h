@@ -229,6 +229,8 @@ class RenderStyle {
   int widows() const { return widows_; }
   void setOrphans(int n) { orphans_ = n; }
   void setWidows(int n) { widows_ = n; }
+  // A transform other than none.
+  bool hasTransform() const;
   float opacity() const { return opacity_; }
   void setOpacity(float opacity) { opacity_ = opacity; }
   // The element's own zoom factor and the product down the tree.

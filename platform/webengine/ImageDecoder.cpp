@@ -1,0 +1,40 @@
+#include "platform/webengine/ImageDecoder.h"
+
+#include "platform/imagekit/Image.h"
+#include "platform/webengine/EngineLimits.h"
+
+namespace WebCore {
+
+cairo_surface_t* decodeImageSurface(std::string_view bytes) {
+  platform::Image image;
+  if (bytes.empty() ||
+      !image.Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0))
+    return nullptr;
+  const uint32_t width = image.GetWidth(), height = image.GetHeight();
+  // The same bound as every other bitmap of the engine.
+  if (!width || !height || static_cast<long long>(width) * height > kMaxBitmapPixels)
+    return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const bool alpha = image.AlphaIsValid();
+  for (uint32_t y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+    for (uint32_t x = 0; x < width; ++x) {
+      const platform::ImageColor c = image.GetPixelColor(x, y);
+      const uint32_t a = alpha ? image.AlphaGet(x, y) : 255;
+      // Premultiplied, as cairo keeps its pixels.
+      row[x] = a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | (c.b * a / 255);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+}  // namespace WebCore

@@ -1,0 +1,14 @@
+// Decoding an image's bytes (JPEG, PNG, GIF, BMP) into a bitmap to paint.
+#pragma once
+
+#include <cairo.h>
+
+#include <string_view>
+
+namespace WebCore {
+
+// A cairo ARGB32 surface of the decoded image (the caller destroys it), or
+// null when the bytes are no image the image kit reads.
+cairo_surface_t* decodeImageSurface(std::string_view bytes);
+
+}  // namespace WebCore
