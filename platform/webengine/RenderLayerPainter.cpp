@@ -1,6 +1,7 @@
 #include "platform/webengine/RenderLayerPainter.h"
 
 #include <pango/pangocairo.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 
@@ -80,44 +81,99 @@ bool isSVGRoot(const RenderObject& o) {
   return !element->isHTMLElement() && element->localName() == u"svg";
 }
 
-// One piece of text: the units of the box drawn by Pango in the font the
-// style gives, the baseline at the box's.
-void paintTextBox(GraphicsContext& context, const RenderText& text, const InlineTextBox& box,
-                  FloatPoint origin) {
-  const RenderStyle& style = box.isFirstLineStyle() ? text.firstLineStyle() : text.style();
-  if (style.visibility() != EVisibility::Visible || !box.len()) return;
-  const String& units = text.text();
-  if (box.start() >= units.size()) return;
-  const size_t length = std::min<size_t>(box.len(), units.size() - box.start());
-  std::string utf8 = toUTF8(std::u16string_view(units).substr(box.start(), length));
-  if (box.hasHyphen()) utf8 += "\xE2\x80\x90";
-  const Font font(FontDescription::fromStyle(style));
-  cairo_t* cr = context.platformContext();
+// Units shaped whole (complex scripts) drawn by Pango at x, the baseline
+// at baseline.
+void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, bool rtl, double x,
+                     double baseline) {
+  const std::string utf8 = toUTF8(units);
   PangoLayout* layout = pango_cairo_create_layout(cr);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+  PangoContext* pango = pango_layout_get_context(layout);
+  pango_cairo_context_set_font_options(pango, options);
   cairo_font_options_destroy(options);
+  pango_layout_set_auto_dir(layout, FALSE);
+  pango_context_set_base_dir(pango, rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
   pango_layout_context_changed(layout);
   pango_layout_set_font_description(layout, font.pangoDescription());
-  pango_layout_set_auto_dir(layout, FALSE);
-  pango_context_set_base_dir(pango_layout_get_context(layout),
-                             box.bidiLevel() & 1 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
-  pango_layout_context_changed(layout);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+  cairo_move_to(cr, x, baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE));
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+}
+
+bool isSpace(UChar c) {
+  return c == ' ' || c == 0xA0 || c == '\t';
+}
+
+// One piece of text: simple runs glyph by glyph at the advances the line
+// layout measured (so the paint matches the boxes), complex runs shaped
+// whole; justification spreads the box's expansion over its spaces.
+void paintTextBox(GraphicsContext& context, const RenderText& text, const InlineTextBox& box,
+                  FloatPoint origin) {
+  const RenderStyle& style = box.isFirstLineStyle() ? text.firstLineStyle() : text.style();
+  if (style.visibility() != EVisibility::Visible || !box.len()) return;
+  const String& units = text.text();
+  const ShapedText& shaped = text.shaped();
+  if (box.start() >= units.size()) return;
+  const unsigned from = box.start();
+  const unsigned to = static_cast<unsigned>(std::min<size_t>(from + box.len(), units.size()));
+  const Font font(FontDescription::fromStyle(style));
   const double x = origin.x + box.x();
   const double baseline = origin.y + box.y() + font.fontMetrics().ascent;
-  const double layoutBaseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+  const bool rtl = box.bidiLevel() & 1;
+  unsigned spaces = 0;
+  for (unsigned i = from; i < to; ++i) spaces += isSpace(units[i]);
+  const double perSpace = spaces ? box.expansion() / spaces : 0;
   const Color color = styleColor(style, CSSPropertyColor);
-  cairo_save(cr);
+  cairo_t* cr = context.platformContext();
+  context.save();
+  context.setFillColor(color);
   cairo_set_source_rgba(cr, color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0,
                         color.alpha() / 255.0);
-  cairo_move_to(cr, x, baseline - layoutBaseline);
-  pango_cairo_show_layout(cr, layout);
-  cairo_restore(cr);
-  g_object_unref(layout);
+  const bool measured = shaped.advances.size() >= to && shaped.fonts.size() >= to;
+  double pen = 0;  // from the box's start edge (its right edge when rtl)
+  auto advanceOf = [&](unsigned i) {
+    return (measured ? shaped.advances[i] : 0) + (isSpace(units[i]) ? perSpace : 0);
+  };
+  for (unsigned i = from; i < to;) {
+    const bool complex = !measured || (i < shaped.complex.size() && shaped.complex[i]);
+    unsigned end = i + 1;
+    while (end < to &&
+           complex == (!measured || (end < shaped.complex.size() && shaped.complex[end])))
+      ++end;
+    double width = 0;
+    for (unsigned k = i; k < end; ++k) width += advanceOf(k);
+    if (complex) {
+      const double left = rtl ? x + box.logicalWidth() - pen - width : x + pen;
+      paintComplexRun(cr, font, std::u16string_view(units).substr(i, end - i), rtl, left, baseline);
+    } else {
+      double at = 0;
+      for (unsigned k = i; k < end; ++k) {
+        const double advance = advanceOf(k);
+        int c = units[k];
+        if (U16_IS_LEAD(c) && k + 1 < end && U16_IS_TRAIL(units[k + 1]))
+          c = U16_GET_SUPPLEMENTARY(c, units[k + 1]);
+        const SimpleFontData* data = shaped.fonts[k];
+        if (data && !U16_IS_TRAIL(c) && c != ' ' && c != '\t' && c != 0xA0 && c != 0xAD) {
+          const double left = rtl ? x + box.logicalWidth() - pen - at - advance : x + pen + at;
+          cairo_glyph_t glyph{data->glyphForCharacter(c), 0, 0};
+          context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline);
+        }
+        at += advance;
+      }
+    }
+    pen += width;
+    i = end;
+  }
+  if (box.hasHyphen()) {
+    const double left = rtl ? x + box.logicalWidth() - pen : x + pen;
+    paintComplexRun(cr, font, u"\u2010", rtl, rtl ? left - font.width({u"\u2010", 1}) : left,
+                    baseline);
+  }
+  context.restore();
 
   const int decorations = style.textDecorationsInEffect();
   if (!decorations) return;
