@@ -1,0 +1,159 @@
+// FrameView::paint: the render tree of a small page painted into a bitmap,
+// checked by its pixels (the painters themselves are checked on their own).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "PaintTestSupport.h"
+#include "platform/webengine/FrameView.h"
+
+namespace frameview_paint_test {
+namespace {
+
+using namespace paint_test;
+
+constexpr int kSize = 200;
+
+// The page painted at the scroll position into a white bitmap.
+std::unique_ptr<ImageBuffer> paintPage(const std::string& markup, IntPoint scroll = {}) {
+  PicturePage page(
+      "<!DOCTYPE html><html><head><style>body{margin:0;font:16px 'DejaVu Sans'}"
+      "</style></head><body>" +
+          markup + "</body></html>",
+      "text/html", kSize, kSize, "brevel:/book/page.html");
+  std::unique_ptr<ImageBuffer> bitmap = whiteBitmap(kSize, kSize);
+  FrameView* view = page.frame()->view();
+  if (!bitmap || !view) return nullptr;
+  view->setScrollPosition(scroll);
+  view->paint(bitmap->context(), {0, 0, kSize, kSize});
+  return bitmap;
+}
+
+struct PixelCase {
+  const char* what;
+  const char* markup;
+  int x, y;
+  uint32_t argb;
+};
+
+TEST(FrameViewPaint, PaintsEachFeatureWhereLayoutPutIt) {
+  const PixelCase cases[] = {
+      {"block background", "<div style='height:50px;background:#f00'></div>", 100, 25,
+       colors::kRed},
+      {"below the block", "<div style='height:50px;background:#f00'></div>", 100, 60,
+       colors::kWhite},
+      {"border", "<div style='height:50px;border:10px solid #00f'></div>", 5, 30, colors::kBlue},
+      {"inside the border", "<div style='height:50px;border:10px solid #00f'></div>", 30, 30,
+       colors::kWhite},
+      {"root background fills the canvas", "<style>html{background:#0f0}</style><p>x</p>", 190, 190,
+       colors::kGreen},
+      {"body background fills the canvas", "<style>body{background:#0f0}</style><p>x</p>", 190, 190,
+       colors::kGreen},
+      {"positioned box above a later block",
+       "<div style='position:absolute;top:0;left:0;width:50px;height:50px;background:#0f0;"
+       "z-index:1'></div><div style='height:50px;background:#f00'></div>",
+       25, 25, colors::kGreen},
+      {"negative z-index below the flow",
+       "<div style='position:relative;z-index:0'><div style='position:absolute;top:0;left:0;"
+       "width:50px;height:50px;background:#0f0;z-index:-1'></div><div style='height:50px;"
+       "background:#f00'></div></div>",
+       25, 25, colors::kRed},
+      {"overflow clipped to the padding box",
+       "<div style='height:20px;overflow:hidden'><div style='height:100px;background:#f00'>"
+       "</div></div>",
+       100, 50, colors::kWhite},
+      {"inside the clip",
+       "<div style='height:20px;overflow:hidden'><div style='height:100px;background:#f00'>"
+       "</div></div>",
+       100, 10, colors::kRed},
+      {"rotated a quarter turn",
+       "<div style='margin:80px 0 0 0;width:200px;height:40px;background:#f00;"
+       "transform:rotate(90deg)'></div>",
+       10, 100, colors::kWhite},
+      {"rotated box's centre",
+       "<div style='margin:80px 0 0 0;width:200px;height:40px;"
+       "background:#f00;transform:rotate(90deg)'></div>",
+       100, 150, colors::kRed},
+      {"inline svg",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='100' "
+       "height='100' fill='#00f'/></svg>",
+       50, 50, colors::kBlue},
+      {"inline box background",
+       "<span style='background:#f00;font-size:40px;line-height:1'>MMMM</span>", 2, 20,
+       colors::kRed},
+      {"invisible block", "<div style='height:50px;background:#f00;visibility:hidden'></div>", 100,
+       25, colors::kWhite},
+  };
+  for (const PixelCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<ImageBuffer> bitmap = paintPage(c.markup);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->pixelAt(c.x, c.y), c.argb) << std::hex << bitmap->pixelAt(c.x, c.y);
+  }
+}
+
+TEST(FrameViewPaint, OpacityBlendsTheLayerOverWhatIsBelow) {
+  std::unique_ptr<ImageBuffer> bitmap =
+      paintPage("<div style='height:50px;background:#000;opacity:0.5'></div>");
+  ASSERT_TRUE(bitmap);
+  const uint32_t pixel = bitmap->pixelAt(100, 25);
+  const int grey = pixel & 0xFF;
+  EXPECT_NEAR(grey, 128, 2) << std::hex << pixel;
+  EXPECT_EQ(pixel >> 24, 0xFFu);
+}
+
+TEST(FrameViewPaint, TextLeavesInkOnlyInItsLine) {
+  std::unique_ptr<ImageBuffer> bitmap =
+      paintPage("<p style='margin:0;line-height:20px;color:#000'>Hamburgefonstiv</p>");
+  ASSERT_TRUE(bitmap);
+  EXPECT_LT(countPixels(*bitmap, colors::kWhite, {0, 0, kSize, 20}), kSize * 20 - 50);
+  EXPECT_EQ(countPixels(*bitmap, colors::kWhite, {0, 22, kSize, kSize - 22}), kSize * (kSize - 22));
+  // An underline in the text colour below the baseline: a reddish band
+  // under letters without descenders.
+  std::unique_ptr<ImageBuffer> underlined = paintPage(
+      "<p style='margin:0;line-height:20px;color:#f00;text-decoration:underline'>MMMMMM</p>");
+  ASSERT_TRUE(underlined);
+  int reddish = 0, bottom = 0;
+  for (int y = 0; y < 22; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const uint32_t p = underlined->pixelAt(x, y);
+      if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 150)
+        ++reddish, bottom = std::max(bottom, y);
+    }
+  EXPECT_GT(reddish, 50);
+  // Capitals end at the baseline (near 15 px); the band lies below it.
+  EXPECT_GE(bottom, 16);
+}
+
+TEST(FrameViewPaint, PaintsAtTheScrollPosition) {
+  const char* markup =
+      "<div style='height:300px'></div><div style='height:50px;background:#f00'>"
+      "</div>";
+  std::unique_ptr<ImageBuffer> top = paintPage(markup);
+  ASSERT_TRUE(top);
+  EXPECT_EQ(countPixels(*top, colors::kRed), 0);
+  std::unique_ptr<ImageBuffer> scrolled = paintPage(markup, {0, 250});
+  ASSERT_TRUE(scrolled);
+  EXPECT_EQ(scrolled->pixelAt(100, 75), colors::kRed);
+  EXPECT_EQ(scrolled->pixelAt(100, 45), colors::kWhite);
+}
+
+TEST(FrameViewPaint, NothingToPaintOrNowhereToPaintIsHarmless) {
+  PicturePage page("<p>x</p>", "text/html", kSize, kSize, "brevel:/book/page.html");
+  FrameView* view = page.frame()->view();
+  ASSERT_TRUE(view);
+  view->paint(nullptr, {0, 0, kSize, kSize});
+  GraphicsContext disabled(nullptr);
+  view->paint(&disabled, {0, 0, kSize, kSize});
+  std::unique_ptr<ImageBuffer> bitmap = whiteBitmap(10, 10);
+  view->paint(bitmap->context(), {0, 0, 0, 0});
+  EXPECT_EQ(countPixels(*bitmap, colors::kWhite), 100);
+  // Deeply nested boxes and a broken picture paint without harm.
+  std::string deep;
+  for (int i = 0; i < 3000; ++i) deep += "<div style='opacity:0.99;border:1px solid red'>";
+  EXPECT_TRUE(paintPage(deep + "<svg xmlns='http://www.w3.org/2000/svg'><rect width='oops"));
+}
+
+}  // namespace
+}  // namespace frameview_paint_test
