@@ -23,8 +23,8 @@ TEST(WebRenderOracle, ChromiumPaintsTheFixturesAlike) {
   ASSERT_TRUE(testsupport::tool_available("chromium")) << "Chromium is the oracle here";
   const std::string data = std::string(TEST_DATA_DIR) + "/webengine";
   const std::string env = "FONTCONFIG_FILE=" + testsupport::quoted(data + "/fonts.conf") + " ";
-  const std::string oracle =
-      testsupport::quoted(PYTHON3_EXECUTABLE) + " " + testsupport::quoted(std::string(ORACLES_DIR) + "/chromium_page.py");
+  const std::string oracle = testsupport::quoted(PYTHON3_EXECUTABLE) + " " +
+                             testsupport::quoted(std::string(ORACLES_DIR) + "/chromium_page.py");
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(data + "/paint"))
     if (entry.path().extension() == ".html") files.push_back(entry.path().string());
@@ -35,15 +35,18 @@ TEST(WebRenderOracle, ChromiumPaintsTheFixturesAlike) {
     SCOPED_TRACE(files[i]);
     const std::string ours = scratch.file(std::to_string(i) + "-ours.png");
     const std::string theirs = scratch.file(std::to_string(i) + "-chromium.png");
-    ASSERT_EQ(run_command(env + testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview") +
-                          " web-render " + testsupport::quoted(files[i]) + " -w 600 -h 800 -o " + testsupport::quoted(ours))
+    ASSERT_EQ(
+        run_command(env + testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview") +
+                    " web-render " + testsupport::quoted(files[i]) + " -w 600 -h 800 -o " +
+                    testsupport::quoted(ours))
+            .status,
+        0);
+    ASSERT_EQ(run_command(env + oracle + " shot " + testsupport::quoted(files[i]) + " 600 800 " +
+                          testsupport::quoted(theirs))
                   .status,
               0);
-    ASSERT_EQ(run_command(env + oracle + " shot " + testsupport::quoted(files[i]) + " 600 800 " + testsupport::quoted(theirs))
-                  .status,
-              0);
-    const testsupport::CommandRun compared =
-        run_command(oracle + " compare " + testsupport::quoted(ours) + " " + testsupport::quoted(theirs));
+    const testsupport::CommandRun compared = run_command(
+        oracle + " compare " + testsupport::quoted(ours) + " " + testsupport::quoted(theirs));
     EXPECT_EQ(compared.status, 0) << compared.out;
   }
 }
@@ -60,8 +63,9 @@ TEST(WebRenderOracle, BadUsageAndUnreadableFilesFailWithAMessage) {
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_NE(run.out.find("usage: bookview web-render"), std::string::npos) << args;
   }
-  const testsupport::CommandRun missing = run_command(
-      tool + " web-render " + testsupport::quoted(scratch.file("none.html")) + " -o " + out + " 2>&1");
+  const testsupport::CommandRun missing =
+      run_command(tool + " web-render " + testsupport::quoted(scratch.file("none.html")) + " -o " +
+                  out + " 2>&1");
   EXPECT_NE(missing.status, 0);
   EXPECT_NE(missing.out.find("bookview web-render"), std::string::npos) << missing.out;
   EXPECT_FALSE(std::filesystem::exists(scratch.file("o.png")));
