@@ -54,6 +54,7 @@ void FrameView::layout() {
   laidOutHeight_ = pageHeight();
   renderView_->layout(laidOutWidth_, laidOutHeight_);
   forced_ = false;
+  repaintContentRectangle({0, 0, width_, height_}, false);
 }
 
 void FrameView::updateLayoutAndStyleIfNeededRecursive() {

@@ -65,7 +65,9 @@ class FrameView {
   void updateLayoutAndStyleIfNeededRecursive();
   // A new view size; the next layout uses it.
   void resize(int width, int height);
-  void setScrollPosition(const IntPoint& position) { scroll_ = position; }
+  // A new scroll position; a change invalidates the view through the
+  // chrome client at once.
+  void setScrollPosition(const IntPoint& position);
   IntPoint scrollPosition() const { return scroll_; }
   // The text zoom (every font size is multiplied by it).
   void setTextZoomFactor(float factor);
@@ -75,6 +77,10 @@ class FrameView {
   // background over the whole canvas, then the render tree. Lays out first
   // when a layout is pending.
   void paint(GraphicsContext* context, const IntRect& rect);
+  // Asks the chrome client to paint the rectangle (view coordinates)
+  // again: immediately for a repaint of the render view, later for the
+  // damage of a layout.
+  void repaintContentRectangle(const IntRect& rect, bool immediate);
 
   RenderView* renderView() const { return renderView_.get(); }
   int contentsHeight() const;

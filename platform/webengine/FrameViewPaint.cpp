@@ -1,8 +1,10 @@
 // FrameView::paint: the view's part of painting (backgrounds of the canvas
 // and the scroll offset); the render tree paints through its layers.
 #include "platform/webengine/BackgroundPainter.h"
+#include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/GraphicsContext.h"
+#include "platform/webengine/Page.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderLayerPainter.h"
@@ -25,7 +27,23 @@ Color canvasBackground(const RenderView& view) {
   return Color();
 }
 
+ChromeClient* chromeClientOf(const Frame* frame) {
+  return frame && frame->page() ? frame->page()->chromeClient() : nullptr;
+}
+
 }  // namespace
+
+void FrameView::setScrollPosition(const IntPoint& position) {
+  if (position == scroll_) return;
+  scroll_ = position;
+  if (ChromeClient* chrome = chromeClientOf(frame_))
+    chrome->invalidateContentsForSlowScroll({0, 0, width_, height_}, true);
+}
+
+void FrameView::repaintContentRectangle(const IntRect& rect, bool immediate) {
+  if (ChromeClient* chrome = chromeClientOf(frame_))
+    chrome->invalidateContentsAndWindow(rect, immediate);
+}
 
 void FrameView::paint(GraphicsContext* context, const IntRect& rect) {
   if (!context || context->paintingDisabled() || rect.width <= 0 || rect.height <= 0) return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "PaintTestSupport.h"
 #include "platform/webengine/FrameView.h"
@@ -153,6 +154,77 @@ TEST(FrameViewPaint, NothingToPaintOrNowhereToPaintIsHarmless) {
   std::string deep;
   for (int i = 0; i < 3000; ++i) deep += "<div style='opacity:0.99;border:1px solid red'>";
   EXPECT_TRUE(paintPage(deep + "<svg xmlns='http://www.w3.org/2000/svg'><rect width='oops"));
+}
+
+}  // namespace
+}  // namespace frameview_paint_test
+
+namespace frameview_paint_test {
+namespace {
+
+struct RecordingChrome : ChromeClient {
+  struct Call {
+    bool scroll;
+    IntRect rect;
+    bool immediate;
+  };
+  std::vector<Call> calls;
+  void invalidateContentsAndWindow(const IntRect& rect, bool immediate) override {
+    calls.push_back({false, rect, immediate});
+  }
+  void invalidateContentsForSlowScroll(const IntRect& rect, bool immediate) override {
+    calls.push_back({true, rect, immediate});
+  }
+  void chromeDestroyed() override {}
+};
+
+TEST(FrameViewPaint, InvalidatesThroughTheChromeClient) {
+  RecordingChrome chrome;
+  PageClients clients;
+  clients.chromeClient = &chrome;
+  auto page = std::make_unique<Page>(clients);
+  QuietLoaderClient loader;
+  Frame* frame = Frame::create(page.get(), nullptr, &loader).get();
+  frame->loader()->init();
+  frame->createView(100, 80, Color(0xFFFFFFFF), false, ScrollbarAlwaysOff, true, ScrollbarAlwaysOff,
+                    true);
+  DocumentWriter* writer = frame->loader()->writer();
+  writer->setMIMEType("text/html");
+  writer->begin(KURL("brevel:/book/page.html"));
+  const std::string markup = "<div style='height:500px'>x</div>";
+  writer->addData(markup.data(), markup.size());
+  writer->end();
+  FrameView* view = frame->view();
+  ASSERT_TRUE(view);
+  // Layout damage comes later (immediate false).
+  chrome.calls.clear();
+  view->setNeedsLayout();
+  view->layout();
+  ASSERT_FALSE(chrome.calls.empty());
+  EXPECT_FALSE(chrome.calls.back().scroll);
+  EXPECT_FALSE(chrome.calls.back().immediate);
+  // A scroll asks for the whole view at once; the same position again asks
+  // nothing.
+  chrome.calls.clear();
+  view->setScrollPosition({0, 40});
+  ASSERT_EQ(chrome.calls.size(), 1u);
+  EXPECT_TRUE(chrome.calls[0].scroll);
+  EXPECT_TRUE(chrome.calls[0].immediate);
+  EXPECT_EQ(chrome.calls[0].rect.width, 100);
+  EXPECT_EQ(chrome.calls[0].rect.height, 80);
+  view->setScrollPosition({0, 40});
+  EXPECT_EQ(chrome.calls.size(), 1u);
+  // A repaint of the render view is immediate, with its rectangle.
+  view->repaintContentRectangle({10, 20, 30, 40}, true);
+  ASSERT_EQ(chrome.calls.size(), 2u);
+  const IntRect asked = chrome.calls[1].rect;
+  EXPECT_EQ(asked.x, 10);
+  EXPECT_EQ(asked.y, 20);
+  EXPECT_EQ(asked.width, 30);
+  EXPECT_EQ(asked.height, 40);
+  EXPECT_TRUE(chrome.calls[1].immediate);
+  frame->loader()->detachFromParent();
+  page.reset();
 }
 
 }  // namespace
