@@ -11,6 +11,7 @@
 #include "platform/webengine/CSSStyleDeclaration.h"
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/FrameView.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/ScriptController.h"
 #include "platform/webengine/ThreadTimers.h"
@@ -24,12 +25,6 @@ using paint_test::ImageHost;
 using paint_test::PicturePage;
 
 // The services that later parts of the engine add.
-constexpr const char kLayoutLater[] =
-    "added with the render tree and layout: updateLayoutAndStyleIfNeededRecursive, "
-    "layoutPending, layout, renderers' absolute boxes and relative offsets";
-constexpr const char kPaintLater[] =
-    "added with render-tree painting: FrameView::paint into a GraphicsContext honouring "
-    "translate";
 constexpr const char kFontsLater[] =
     "added with the font cache: FontCache::invalidate, setDefaultFallbackFontFace";
 
@@ -111,7 +106,6 @@ TEST(EngineServices, DocumentAccess) {
 }
 
 TEST(EngineServices, LayoutAndPaint) {
-  // What exists now: a frame view's size and drawing contexts over cairo.
   PicturePage page("<p>x</p>", "text/html", 600, 800);
   EXPECT_EQ(page.frame()->view()->height(), 800);
   auto bitmap = paint_test::whiteBitmap(4, 4);
@@ -119,7 +113,18 @@ TEST(EngineServices, LayoutAndPaint) {
   bitmap->context()->fillRect(IntRect{0, 0, 2, 4}, Color(paint_test::colors::kRed));
   EXPECT_EQ(bitmap->pixelAt(0, 0), paint_test::colors::kWhite);
   EXPECT_EQ(bitmap->pixelAt(3, 3), paint_test::colors::kRed);
-  GTEST_SKIP() << kLayoutLater << "; " << kPaintLater;
+  // The view lays out, then paints under the context's translation.
+  FrameView* view = page.frame()->view();
+  view->updateLayoutAndStyleIfNeededRecursive();
+  EXPECT_FALSE(view->layoutPending());
+  ASSERT_TRUE(view->renderView());
+  PicturePage red("<body style='margin:0'><div style='height:4px;background:red'></div>",
+                  "text/html", 4, 4);
+  auto painted = paint_test::whiteBitmap(8, 8);
+  painted->context()->translate(4, 4);
+  red.frame()->view()->paint(painted->context(), IntRect{0, 0, 4, 4});
+  EXPECT_EQ(painted->pixelAt(1, 1), paint_test::colors::kWhite);
+  EXPECT_EQ(painted->pixelAt(5, 5), paint_test::colors::kRed);
 }
 
 TEST(EngineServices, Scripts) {
