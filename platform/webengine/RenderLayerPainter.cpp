@@ -151,18 +151,27 @@ void paintTextBox(GraphicsContext& context, const RenderText& text, const Inline
       paintComplexRun(cr, font, std::u16string_view(units).substr(i, end - i), rtl, left, baseline);
     } else {
       double at = 0;
-      for (unsigned k = i; k < end; ++k) {
-        const double advance = advanceOf(k);
+      for (unsigned k = i; k < end;) {
+        // A cluster: the unit that carries the advance and the units after
+        // it that add none (a ligature, a base and its marks).
+        unsigned next = k + 1;
+        while (next < end && measured && shaped.advances[next] == 0) ++next;
+        double advance = 0;
+        for (unsigned u = k; u < next; ++u) advance += advanceOf(u);
+        const double left = rtl ? x + box.logicalWidth() - pen - at - advance : x + pen + at;
         int c = units[k];
-        if (U16_IS_LEAD(c) && k + 1 < end && U16_IS_TRAIL(units[k + 1]))
-          c = U16_GET_SUPPLEMENTARY(c, units[k + 1]);
+        const bool pair = U16_IS_LEAD(c) && k + 1 < next && U16_IS_TRAIL(units[k + 1]);
+        if (pair) c = U16_GET_SUPPLEMENTARY(c, units[k + 1]);
         const SimpleFontData* data = shaped.fonts[k];
-        if (data && !U16_IS_TRAIL(c) && c != ' ' && c != '\t' && c != 0xA0 && c != 0xAD) {
-          const double left = rtl ? x + box.logicalWidth() - pen - at - advance : x + pen + at;
+        if (next - k > (pair ? 2u : 1u)) {
+          paintComplexRun(cr, font, std::u16string_view(units).substr(k, next - k), rtl, left,
+                          baseline);
+        } else if (data && !isSpace(units[k]) && c != 0xAD) {
           cairo_glyph_t glyph{data->glyphForCharacter(c), 0, 0};
           context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline);
         }
         at += advance;
+        k = next;
       }
     }
     pen += width;
