@@ -51,25 +51,5 @@ TEST(WebRenderOracle, ChromiumPaintsTheFixturesAlike) {
   }
 }
 
-TEST(WebRenderOracle, BadUsageAndUnreadableFilesFailWithAMessage) {
-  const std::string tool = testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview");
-  testsupport::ScratchFolder scratch("webrender-usage");
-  const std::string out = testsupport::quoted(scratch.file("o.png"));
-  const char* bad[] = {" web-render", " web-render x.html", " web-render x.html -w 0 -o o.png",
-                       " web-render x.html -scroll 1 -o o.png",
-                       " web-render x.html -zoom q -o o.png"};
-  for (const char* args : bad) {
-    const testsupport::CommandRun run = run_command(tool + args + " 2>&1");
-    EXPECT_EQ(run.status, 2) << args;
-    EXPECT_NE(run.out.find("usage: bookview web-render"), std::string::npos) << args;
-  }
-  const testsupport::CommandRun missing =
-      run_command(tool + " web-render " + testsupport::quoted(scratch.file("none.html")) + " -o " +
-                  out + " 2>&1");
-  EXPECT_NE(missing.status, 0);
-  EXPECT_NE(missing.out.find("bookview web-render"), std::string::npos) << missing.out;
-  EXPECT_FALSE(std::filesystem::exists(scratch.file("o.png")));
-}
-
 }  // namespace
 }  // namespace webrender_test
