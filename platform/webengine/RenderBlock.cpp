@@ -284,9 +284,26 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
     plainBefore_.add(plainAfter_);
     plainAfter_ = plainBefore_;
   }
-  for (RenderBox* child : positioned_) layoutPositionedChild(child);
+  layoutPositionedObjects();
   setRelativeOffset(relativePositionOffset(cbw, cbh));
   setNeedsLayout(false);
+}
+
+void RenderBlock::layoutPositionedObjects() {
+  // A positioned box is placed by its containing block once that block's
+  // own place and size are known; a box whose containing block is further
+  // up is handed to it (that block is still laying out its children). The
+  // list may grow while it is walked: boxes come up from the ones laid out.
+  for (size_t i = 0; i < positioned_.size(); ++i) {
+    RenderBox* child = positioned_[i];
+    RenderBlock* cb = child->isFloating() ? this : child->containingBlock();
+    if (cb && cb != this) {
+      cb->addPositioned(child);
+      continue;
+    }
+    layoutPositionedChild(child);
+  }
+  positioned_.clear();
 }
 
 void RenderBlock::collapsedMarginsFromOwn() {
@@ -408,11 +425,13 @@ void RenderBlock::layoutBlockChildren(float& height) {
 void RenderBlock::layoutPositionedChild(RenderBox* child) {
   // Offsets are relative to the containing block's padding box; the child
   // keeps coordinates relative to its parent in the tree.
-  RenderBlock* cb = child->containingBlock();
-  if (!cb) cb = this;
-  const BoxEdges cbBorders = cb->borders();
-  const float cbw = cb->width() - cbBorders.left - cbBorders.right;
-  const float cbh = cb->height() - cbBorders.top - cbBorders.bottom;
+  RenderBlock* cb = this;
+  const BoxEdges cbBorders = borders();
+  const float cbw = width() - cbBorders.left - cbBorders.right;
+  // The view stands for the initial containing block: the page box, not
+  // the (longer) column of content.
+  const float cbh = isRenderView() ? static_cast<const RenderView*>(this)->pageHeight()
+                                   : height() - cbBorders.top - cbBorders.bottom;
   if (child->isRenderBlock())
     static_cast<RenderBlock*>(child)->layoutBlock(cbw, cbh);
   else if (child->isReplaced())
@@ -473,6 +492,7 @@ RenderView::RenderView(Node* document, std::shared_ptr<const RenderStyle> style,
 void RenderView::layout(int pageWidth, int pageHeight) {
   setX(0);
   setY(0);
+  pageHeight_ = static_cast<float>(pageHeight);
   layoutBlock(static_cast<float>(pageWidth), static_cast<float>(pageHeight));
   setHeight(std::max<float>(height(), static_cast<float>(pageHeight)));
 }

@@ -101,6 +101,9 @@ class RenderBlock : public RenderBox {
  protected:
   void layoutBlockChildren(float& height);
   void layoutInlineChildren(float& height);
+  // Lays out the positioned boxes met below this block whose containing
+  // block it is, and hands the others up to theirs.
+  void layoutPositionedObjects();
   void layoutPositionedChild(RenderBox* child);
   virtual void computeLogicalWidth(float containingWidth);
   void computeLogicalHeight(float contentHeight, float containingHeight);
@@ -166,9 +169,12 @@ class RenderView final : public RenderBlock {
   // Every renderer laid out (a measure of the tree's size).
   size_t rendererCount() const { return rendererCount_; }
   void setRendererCount(size_t count) { rendererCount_ = count; }
+  // The height of the page box of the last layout.
+  float pageHeight() const { return pageHeight_; }
 
  private:
   FrameView* frameView_;
+  float pageHeight_ = 0;
   size_t rendererCount_ = 0;
 };
 

@@ -554,6 +554,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   layoutCaptions(1);
   setHeight(y);
   collapsedMarginsFromOwn();
+  layoutPositionedObjects();
   setRelativeOffset(relativePositionOffset(cbw, cbh));
   setNeedsLayout(false);
 }

@@ -107,6 +107,35 @@ TEST(BlockLayout, MarginsCollapseAndWidthsResolve) {
   EXPECT_EQ(laid.box("g").width, 100);
 }
 
+TEST(BlockLayout, AbsoluteBoxesSitInTheirContainingBlock) {
+  // Without a positioned ancestor the page box is the containing block:
+  // offsets count from 0,0 and bottom from the page's height, whatever the
+  // margins of the boxes between. A positioned ancestor, met after those
+  // boxes were laid out, takes them over; a table one too.
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body><div style='margin:30px 50px'><div>"
+      "<div id=a style='position:absolute;left:300px;top:20px;width:10px;height:10px'></div>"
+      "<div id=b style='position:absolute;right:40px;bottom:30px;width:10px;height:10px'></div>"
+      "<div id=c style='position:absolute;width:10px;height:10px'></div>"
+      "</div></div>"
+      "<div style='position:relative;margin-left:100px;height:50px'><div style='margin:7px'>"
+      "<div id=d style='position:absolute;left:5px;top:6px;width:10px;height:10px'></div>"
+      "</div></div>"
+      "<table style='position:relative;margin-left:20px'><tr><td>x"
+      "<div id=e style='position:absolute;left:0;top:0;width:10px;height:10px'></div>"
+      "</td></tr></table>",
+      600, 400);
+  EXPECT_EQ(laid.box("a").x, 300);
+  EXPECT_EQ(laid.box("a").y, 20);
+  EXPECT_EQ(laid.box("b").x, 600 - 40 - 10);
+  EXPECT_EQ(laid.box("b").y, 400 - 30 - 10);
+  EXPECT_EQ(laid.box("c").x, 8 + 50);  // auto offsets: the static place
+  EXPECT_EQ(laid.box("c").y, 30);      // body and div margins collapse to 30
+  EXPECT_EQ(laid.box("d").x, 8 + 100 + 5);
+  EXPECT_EQ(laid.box("d").y, 30 + 6);
+  EXPECT_EQ(laid.box("e").x, 8 + 20);
+}
+
 TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0'>"
