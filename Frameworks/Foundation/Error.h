@@ -18,6 +18,7 @@
 // serialises its own side of every report.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Foundation/ErrorSink.h"
@@ -104,8 +105,26 @@ class Error {
   static void close_thread_pipe();
 
  private:
+  // A code one thread may store while another reads it (the two builds of
+  // one conversion report through shared objects): a relaxed atomic that
+  // copies by value.
+  class SharedCode {
+   public:
+    SharedCode(int32_t value = 0) : value_(value) {}
+    SharedCode(const SharedCode& other) : value_(other) {}
+    SharedCode& operator=(const SharedCode& other) { return *this = static_cast<int32_t>(other); }
+    SharedCode& operator=(int32_t value) {
+      value_.store(value, std::memory_order_relaxed);
+      return *this;
+    }
+    operator int32_t() const { return value_.load(std::memory_order_relaxed); }
+
+   private:
+    std::atomic<int32_t> value_;
+  };
+
   bool disabled_ = false;
-  EErrorCode error_ = 0;
-  EWarningCode warning_ = 0;
-  EInfoCode info_ = 0;
+  SharedCode error_ = 0;
+  SharedCode warning_ = 0;
+  SharedCode info_ = 0;
 };
