@@ -2,7 +2,7 @@
 """Page-image fixtures for bookview render, and the pages they should give,
 built pixel by pixel in plain Python (standard library only) as binary PPM.
 
-A page SPEC is WxH, optionally followed by ":cover" (the book's cover,
+A page SHAPE is WxH, optionally followed by ":cover" (the book's cover,
 composed centred) and ":props=P1,P2" (skeleton page properties, written as
 a "# properties" comment). Every page image's pixel (x, y) is red
 (37x + 11y) mod 256, green (5x + 53y) mod 256, blue (17x + 29y + 100) mod 256.
@@ -11,8 +11,8 @@ Composition: the page is W x H of the background colour; a cover lands with
 its top-left corner at ((W - w) // 2, (H - h) // 2), any other page at the
 margins (HMARGIN, VMARGIN), clipped to W - HMARGIN and H - VMARGIN.
 
-Usage: page_compose.py fixture OUT SPEC...
-       page_compose.py expect OUT W H HMARGIN VMARGIN BACKGROUND SPEC
+Usage: page_compose.py fixture OUT SHAPE...
+       page_compose.py expect OUT W H HMARGIN VMARGIN BACKGROUND SHAPE
 """
 import sys
 
@@ -21,8 +21,8 @@ def pixel(x, y):
     return ((37 * x + 11 * y) % 256, (5 * x + 53 * y) % 256, (17 * x + 29 * y + 100) % 256)
 
 
-def parse(spec):
-    parts = spec.split(":")
+def parse(shape):
+    parts = shape.split(":")
     w, h = (int(v) for v in parts[0].split("x"))
     cover = "cover" in parts[1:]
     props = []
@@ -36,10 +36,10 @@ def image(w, h):
     return bytes(c for y in range(h) for x in range(w) for c in pixel(x, y))
 
 
-def fixture(out, specs):
+def fixture(out, shapes):
     with open(out, "wb") as f:
-        for spec in specs:
-            w, h, cover, props = parse(spec)
+        for shape in shapes:
+            w, h, cover, props = parse(shape)
             f.write(b"P6\n")
             if cover:
                 f.write(b"# cover\n")
@@ -49,8 +49,8 @@ def fixture(out, specs):
             f.write(image(w, h))
 
 
-def expect(out, width, height, hmargin, vmargin, background, spec):
-    w, h, cover, _ = parse(spec)
+def expect(out, width, height, hmargin, vmargin, background, shape):
+    w, h, cover, _ = parse(shape)
     bg = tuple(bytes.fromhex(background))
     page = [[bg] * width for _ in range(height)]
     if cover:

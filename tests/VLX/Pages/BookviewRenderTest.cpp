@@ -49,7 +49,7 @@ TEST_F(BookviewRender, PagesEqualTheOracle) {
       " width=400 height=600 horizontalMargin=37 verticalMargin=17 backgroundColor=#203040";
   struct Case {
     int page;
-    const char* spec;
+    const char* shape;
     const char* type;
   } cases[] = {
       {1, "100x50:cover", "1024"},
@@ -64,7 +64,7 @@ TEST_F(BookviewRender, PagesEqualTheOracle) {
                                    " " + quoted(ours) + settings);
     ASSERT_EQ(rendered.status, 0) << rendered.out;
     EXPECT_EQ(rendered.out, std::string("render\t400\t600\t") + c.type + "\n") << c.page;
-    ASSERT_EQ(oracle("expect " + quoted(theirs) + " 400 600 37 17 203040 " + c.spec).status, 0);
+    ASSERT_EQ(oracle("expect " + quoted(theirs) + " 400 600 37 17 203040 " + c.shape).status, 0);
     EXPECT_EQ(differing(ours, theirs), "0") << c.page;
   }
 }

@@ -22,7 +22,7 @@ inline long long idOf(const VLX::Reader::Position& p) {
   return p.getData().getInt64();
 }
 
-struct WordSpec {
+struct FakeWordData {
   uint32_t position;
   uint32_t end;
   std::string text;
@@ -30,14 +30,14 @@ struct WordSpec {
 
 class FakeWord : public Tavo8SDK::IWord {
  public:
-  explicit FakeWord(const WordSpec& spec) : spec_(spec) {}
-  const char* get() const override { return spec_.text.c_str(); }
-  uint32_t getPosition() const override { return spec_.position; }
-  uint32_t getEndPosition() const override { return spec_.end; }
+  explicit FakeWord(const FakeWordData& data) : data_(data) {}
+  const char* get() const override { return data_.text.c_str(); }
+  uint32_t getPosition() const override { return data_.position; }
+  uint32_t getEndPosition() const override { return data_.end; }
   bool hasLeadingSpace() const override { return false; }
 
  private:
-  WordSpec spec_;
+  FakeWordData data_;
 };
 
 // gotoPosition stands on the word that holds the position, else the next
@@ -45,7 +45,7 @@ class FakeWord : public Tavo8SDK::IWord {
 // next() fail.
 class FakeWordIterator : public Tavo8SDK::IWordIterator {
  public:
-  explicit FakeWordIterator(std::vector<WordSpec> words) : words_(std::move(words)) {}
+  explicit FakeWordIterator(std::vector<FakeWordData> words) : words_(std::move(words)) {}
   bool hasNext() override { return at_ < words_.size(); }
   int next(Tavo8SDK::ManagedPtr<Tavo8SDK::IWord>& out) override {
     ++nexts;
@@ -70,7 +70,7 @@ class FakeWordIterator : public Tavo8SDK::IWordIterator {
   int failNextAfter = -1;
 
  private:
-  std::vector<WordSpec> words_;
+  std::vector<FakeWordData> words_;
   size_t at_ = 0;
 };
 

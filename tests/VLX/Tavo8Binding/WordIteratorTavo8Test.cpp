@@ -12,9 +12,9 @@
 #include "VLX/ReaderInternal/WordIteratorTavo8.h"
 #include "VLX/Tavo8Binding/SdkFakes.h"
 
+using fakes::FakeWordData;
 using fakes::FakeWordIterator;
 using fakes::idOf;
-using fakes::WordSpec;
 using VLX::ReaderInternal::PositionUtils;
 using VLX::ReaderInternal::WordIteratorTavo8;
 
@@ -22,7 +22,7 @@ namespace {
 
 // Words of 1 to 9 bytes, 1 to 4 bytes apart, from `from` while they start
 // before `to`.
-void addWords(std::vector<WordSpec>& words, uint32_t from, uint32_t to, std::mt19937& random) {
+void addWords(std::vector<FakeWordData>& words, uint32_t from, uint32_t to, std::mt19937& random) {
   uint32_t p = from;
   while (p < to) {
     const uint32_t length = 1 + random() % 9;
@@ -32,7 +32,7 @@ void addWords(std::vector<WordSpec>& words, uint32_t from, uint32_t to, std::mt1
 }
 
 struct Book {
-  std::vector<WordSpec> words;
+  std::vector<FakeWordData> words;
   uint32_t end;
 };
 
@@ -50,7 +50,7 @@ Book gappedBook() {
 
 class Model {
  public:
-  explicit Model(const std::vector<WordSpec>& words) : words_(words) {}
+  explicit Model(const std::vector<FakeWordData>& words) : words_(words) {}
   void first() { index_ = 0; }
   void last() { index_ = static_cast<int>(words_.size()) - 1; }
   void next() {
@@ -63,12 +63,12 @@ class Model {
     index_ = 0;
     while (index_ < static_cast<int>(words_.size()) && words_[index_].position < p) ++index_;
   }
-  const WordSpec* word() const {
+  const FakeWordData* word() const {
     return index_ >= 0 && index_ < static_cast<int>(words_.size()) ? &words_[index_] : nullptr;
   }
 
  private:
-  const std::vector<WordSpec>& words_;
+  const std::vector<FakeWordData>& words_;
   int index_ = -1;
 };
 
@@ -86,7 +86,7 @@ Made make(const Book& book, uint32_t start = 0) {
 }
 
 void expectSame(const Model& model, const WordIteratorTavo8& iterator, const std::string& step) {
-  const WordSpec* expected = model.word();
+  const FakeWordData* expected = model.word();
   ASSERT_EQ(expected == nullptr, iterator.isNull()) << step;
   if (!expected) return;
   EXPECT_EQ(expected->position, idOf(iterator.getItem().getId())) << step;
@@ -171,7 +171,7 @@ TEST(WordIteratorTavo8, JumpsInsideTheBlockCostNoSdkCall) {
   const int gotos = made.sdk->gotos;
   const int nexts = made.sdk->nexts;
   // A word's first position, a position inside a word, one between words.
-  const WordSpec& w = book.words[300];
+  const FakeWordData& w = book.words[300];
   ASSERT_LT(w.end, 4096u);
   for (uint32_t p : {w.position, w.position + 1, w.end}) {
     made.iterator->gotoPositionId(PositionUtils::createPosition(p));
