@@ -23,6 +23,7 @@ float ChineseLanguageOptions::justificationThresholdPercent() const {
 
 char* ChineseLanguageOptions::marginScript(int left, int right, int) const {
   char* base = baseMarginScript(kMinimumMargin, left, right);
+  if (!base) return nullptr;
   char* script = formatMarginScript(LanguageScripts::kChineseMargin, base);
   g_free(base);
   return script;

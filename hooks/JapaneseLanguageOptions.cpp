@@ -28,6 +28,7 @@ float JapaneseLanguageOptions::justificationThresholdPercent() const {
 
 char* JapaneseLanguageOptions::marginScript(int left, int right, int top) const {
   char* base = baseMarginScript(kMinimumMargin, left, right);
+  if (!base) return nullptr;
   char* script = formatMarginScript(LanguageScripts::kJapaneseMargin, base,
                                     static_cast<double>(logicalTopMinimumMargin()), top);
   g_free(base);

@@ -17,6 +17,14 @@ const char kCjkBase[] =
     "     var emMarginLogicalRight = Math.max(%i/fontSizePX, minMarginSize);\n"
     "     document.body.style.padding = 0;\n";
 
+#ifdef LAYOUT_HOOKS_VIEWER
+// The viewer's Chinese pages take the margins alone, with no padding that
+// rounds the line to a whole number of characters.
+const char kChineseMargin[] =
+    "(function() {%s     document.body.style.marginLeft = emMarginLogicalLeft + 'em';\n"
+    "     document.body.style.marginRight = emMarginLogicalRight + 'em';\n"
+    "})();";
+#else
 const char kChineseMargin[] =
     "(function() {%s     document.body.style.marginLeft = emMarginLogicalLeft + 'em';\n"
     "     document.body.style.marginRight = emMarginLogicalRight + 'em';\n"
@@ -26,6 +34,7 @@ const char kChineseMargin[] =
     "     document.body.style.paddingLeft  = emPadding + 'em';\n"
     "     document.body.style.paddingRight = emPadding + 'em';\n"
     "})();";
+#endif
 
 const char kJapaneseMargin[] =
     "(function() {%s     var writingMode = bodyStyle.getPropertyValue('-webkit-writing-mode');\n"
@@ -58,11 +67,19 @@ const char kJapaneseLinkStyle[] =
     "'text/"
     "css';style.appendChild(rules);document.getElementsByTagName('head')[0].appendChild(style);";
 
+#ifdef LAYOUT_HOOKS_VIEWER
+const char kJapaneseLineSpacing[] =
+    "var computedLineHeight = "
+    "document.defaultView.getComputedStyle(document.body).getPropertyValue('line-height');if("
+    "computedLineHeight == null || computedLineHeight == 'normal') {    "
+    "document.body.style.lineHeight = '1.75em';}";
+#else
 const char kJapaneseLineSpacing[] =
     "var computedLineHeight = "
     "document.defaultView.getComputedStyle(document.body).getPropertyValue('line-height');if("
     "computedLineHeight == null || computedLineHeight == 'normal') {    "
     "document.body.style.lineHeight = '1.75';}";
+#endif
 
 const char kJustification[] =
     "var computedAlign = "
@@ -70,9 +87,14 @@ const char kJustification[] =
     "computedAlign == null || computedAlign == 'auto' || computedAlign == '-webkit-auto') {    "
     "document.body.style.textAlign = 'justify';}";
 
+#ifdef LAYOUT_HOOKS_VIEWER
+// The viewer leaves the line height of Chinese books as the book sets it.
+const char kChineseLineSpacing[] = "";
+#else
 const char kChineseLineSpacing[] =
     "var computedLineHeight = "
     "document.defaultView.getComputedStyle(document.body).getPropertyValue('line-height');if("
     "computedLineHeight == null || computedLineHeight == 'normal') {    "
     "document.body.style.lineHeight = '1.4';}";
+#endif
 }  // namespace LanguageScripts

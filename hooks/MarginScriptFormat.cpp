@@ -23,7 +23,13 @@ locale_t posixLocale() {
 }  // namespace
 
 char* formatMarginScript(const char* format, ...) {
+#ifdef LAYOUT_HOOKS_VIEWER
+  // The viewer gives no script rather than stop the process.
+  char* out = static_cast<char*>(g_try_malloc(kScriptCapacity));
+  if (!out) return nullptr;
+#else
   char* out = static_cast<char*>(g_malloc(kScriptCapacity));
+#endif
   const locale_t posix = posixLocale();
   const locale_t previous = posix ? uselocale(posix) : static_cast<locale_t>(0);
   va_list args;

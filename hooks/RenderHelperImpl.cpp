@@ -46,6 +46,21 @@ bool isRubyOrImage(const BidiRun* run) {
 
 }  // namespace
 
+Color RenderHelperImpl::PreprocessTextColor(const Color& color) const {
+  return substituteColors_ ? textColor_ : color;
+}
+
+Color RenderHelperImpl::PreprocessBackgroundColor(const Color& color) const {
+  return substituteColors_ ? backgroundColor_ : color;
+}
+
+void RenderHelperImpl::setPreprocessedRenderColor(const Color& text, const Color& background,
+                                                  bool substitute) {
+  textColor_ = text;
+  backgroundColor_ = background;
+  substituteColors_ = substitute;
+}
+
 const LanguageOptions& RenderHelperImpl::documentOptions() const {
   return hookLanguageOptions(nullptr, document_ ? document_->languageOptions() : nullptr);
 }

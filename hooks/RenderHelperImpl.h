@@ -100,8 +100,13 @@ class RenderHelperImpl : public RenderHelper {
                                const FloatSize&, ETextDecoration) override {}
   Document* document() override { return document_; }
   void setDocument(Document* document) override { document_ = document; }
-  Color PreprocessTextColor(const Color& color) const override { return color; }
-  Color PreprocessBackgroundColor(const Color& color) const override { return color; }
+  // The colour every text and every background of the document paints
+  // in: the stored one while substitution is on, else the book's.
+  Color PreprocessTextColor(const Color& color) const override;
+  Color PreprocessBackgroundColor(const Color& color) const override;
+  // Stores the substitution flag and both colours (the viewer sets them
+  // with every body style it writes); they hold until the next call.
+  void setPreprocessedRenderColor(const Color& text, const Color& background, bool substitute);
 
   // The options of this hook's document (see hookLanguageOptions).
   const LanguageOptions& documentOptions() const;
@@ -169,6 +174,9 @@ class RenderHelperImpl : public RenderHelper {
   DecorationLine underline_{true};
   DecorationLine overline_{true};
   DecorationLine lineThrough_{true};
+  bool substituteColors_ = false;
+  Color textColor_;        // invalid until set
+  Color backgroundColor_;  // invalid until set
 };
 
 }  // namespace WebCore

@@ -14,7 +14,20 @@ namespace WebCore {
 
 class Document;
 class DocumentLoader;
+class Element;
 class Frame;
+class FrameNetworkingContext;
+class Page;
+class Widget;
+
+// What an object or embed element shows.
+enum ObjectContentType {
+  ObjectContentNone = 0,
+  ObjectContentImage,
+  ObjectContentFrame,
+  ObjectContentNetscapePlugin,
+  ObjectContentOtherPlugin
+};
 
 enum PolicyAction { PolicyUse = 0, PolicyDownload, PolicyIgnore };
 using FramePolicyFunction = std::function<void(PolicyAction)>;
@@ -121,6 +134,56 @@ class FrameLoaderClient {
   }
   virtual bool canHandleRequest(const ResourceRequest&) const { return true; }
   virtual bool canShowMIMEType(const std::string&) const { return true; }
+  virtual bool canShowMIMETypeAsHTML(const std::string&) const { return true; }
+  virtual bool representationExistsForURLScheme(const std::string&) const { return false; }
+  virtual std::string generatedMIMETypeForURLScheme(const std::string&) const {
+    return std::string();
+  }
+  virtual bool shouldUseCredentialStorage(DocumentLoader*, unsigned long identifier) {
+    (void)identifier;
+    return false;
+  }
+  virtual bool canAuthenticateAgainstProtectionSpace(DocumentLoader*, unsigned long identifier) {
+    (void)identifier;
+    return false;
+  }
+  virtual bool dispatchDidLoadResourceFromMemoryCache(DocumentLoader*, const ResourceRequest&,
+                                                      const ResourceResponse&, int length) {
+    (void)length;
+    return false;
+  }
+  virtual bool dispatchWillSendResourceLocalOverride(DocumentLoader*, const ResourceRequest&) {
+    return false;
+  }
+  virtual bool shouldGoToHistoryItem() const { return false; }
+  virtual bool shouldStopLoadingForHistoryItem() const { return false; }
+  virtual bool shouldFallBack(const ResourceError&) { return false; }
+  virtual bool canCachePage() const { return false; }
+  // A page for a new window, or null (no new window opens).
+  virtual Page* dispatchCreatePage() { return nullptr; }
+  // What an object or embed element of that URL and MIME type shows.
+  virtual ObjectContentType objectContentType(const KURL&, const std::string& mimeType) {
+    (void)mimeType;
+    return ObjectContentNone;
+  }
+  // The media type style sheets match instead of "screen", or empty.
+  virtual std::string overrideMediaType() const { return std::string(); }
+  // A child frame for a frame or iframe element, a plug-in for an object or
+  // embed element, an applet, the networking context: null for none.
+  virtual Frame* createFrame(const KURL&, const std::string& name, Element* ownerElement) {
+    (void)name, (void)ownerElement;
+    return nullptr;
+  }
+  virtual Widget* createPlugin(Element* pluginElement, const KURL&,
+                               const std::string& mimeType) {
+    (void)pluginElement, (void)mimeType;
+    return nullptr;
+  }
+  virtual Widget* createJavaAppletWidget(Element* appletElement, const KURL& baseURL) {
+    (void)appletElement, (void)baseURL;
+    return nullptr;
+  }
+  virtual FrameNetworkingContext* createNetworkingContext() { return nullptr; }
   virtual void dispatchDidFinishLoad() {}
   virtual void dispatchDidFirstLayout() {}
   // The engine laid a document out for pagination.

@@ -1,6 +1,7 @@
 // FrameView::paint: the view's part of painting (backgrounds of the canvas
 // and the scroll offset); the render tree paints through its layers.
 #include "platform/webengine/BackgroundPainter.h"
+#include "platform/webengine/Document.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/GraphicsContext.h"
@@ -53,7 +54,9 @@ void FrameView::paint(GraphicsContext* context, const IntRect& rect) {
   if (!transparent_)
     context->fillRect(rect, background_.isValid() ? background_ : Color(0xFFFFFFFF));
   if (renderView_) {
-    context->fillRect(rect, canvasBackground(*renderView_));
+    Document* shown = document();
+    const PaintColorScope colors(shown ? shown->renderHelper() : nullptr);
+    context->fillRect(rect, paintBackgroundColorOf(canvasBackground(*renderView_)));
     context->translate(-scroll_.x, -scroll_.y);
     const IntRect dirty{rect.x + scroll_.x, rect.y + scroll_.y, rect.width, rect.height};
     if (RenderLayer* layer = renderView_->layer()) paintLayer(*context, *layer, dirty);

@@ -13,6 +13,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Font.h"
+#include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/ImageDecoder.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
@@ -21,6 +22,29 @@
 #include "platform/webengine/TransformOperations.h"
 
 namespace WebCore {
+
+namespace {
+
+thread_local const RenderHelper* t_colorHook = nullptr;
+
+}  // namespace
+
+PaintColorScope::PaintColorScope(const RenderHelper* hook) : previous_(t_colorHook) {
+  t_colorHook = hook;
+}
+
+PaintColorScope::~PaintColorScope() {
+  t_colorHook = previous_;
+}
+
+Color paintTextColor(const Color& color) {
+  return t_colorHook ? t_colorHook->PreprocessTextColor(color) : color;
+}
+
+Color paintBackgroundColorOf(const Color& color) {
+  // A background the book leaves transparent stays unpainted.
+  return t_colorHook && color.isVisible() ? t_colorHook->PreprocessBackgroundColor(color) : color;
+}
 
 namespace {
 
@@ -63,7 +87,8 @@ void paintBoxDecorations(GraphicsContext& context, const RenderStyle& style, con
                          bool left = true, bool right = true) {
   if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
   const BorderRadii radii = radiiFor(style, rect.width, rect.height);
-  paintBackgroundColor(context, styleColor(style, CSSPropertyBackgroundColor), rect, radii);
+  paintBackgroundColor(context, paintBackgroundColorOf(styleColor(style, CSSPropertyBackgroundColor)),
+                       rect, radii);
   paintBorder(context, rect, edgesFor(style, left, right), radii);
 }
 
@@ -127,7 +152,7 @@ void paintTextBox(GraphicsContext& context, const RenderText& text, const Inline
   unsigned spaces = 0;
   for (unsigned i = from; i < to; ++i) spaces += isSpace(units[i]);
   const double perSpace = spaces ? box.expansion() / spaces : 0;
-  const Color color = styleColor(style, CSSPropertyColor);
+  const Color color = paintTextColor(styleColor(style, CSSPropertyColor));
   cairo_t* cr = context.platformContext();
   context.save();
   context.setFillColor(color);

@@ -56,6 +56,11 @@ class ScriptController {
   ScriptController(const ScriptController&) = delete;
   ScriptController& operator=(const ScriptController&) = delete;
 
+  // Prepares scripting on the calling thread before its first page. Each
+  // script heap is made on first use and lives on one thread, so there is
+  // nothing to share: the call may be made any number of times.
+  static void initializeThreading() {}
+
   // Runs script in the document's global scope. userGesture is recorded
   // for the script's duration (nothing here asks for it).
   ScriptValue executeScript(std::u16string_view script, bool userGesture = false);
