@@ -2,8 +2,7 @@
 
 #include "Vistrel/ReaderView.h"
 
-void ReaderChromeClient::invalidateContentsAndWindow(const WebCore::IntRect& rect,
-                                                     bool immediate) {
+void ReaderChromeClient::invalidateContentsAndWindow(const WebCore::IntRect& rect, bool immediate) {
   // Later repaints are the view's own business when it renders a page.
   if (immediate && view_) view_->refresh(rect.x, rect.y, rect.width, rect.height);
 }

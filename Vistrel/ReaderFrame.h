@@ -84,8 +84,7 @@ class ReaderFrame : public virtual WebCore::FrameLoaderClient {
   bool representationExistsForURLScheme(const std::string&) const override { return false; }
   bool canCachePage() const override { return false; }
   WebCore::Page* dispatchCreatePage() override { return nullptr; }
-  WebCore::ObjectContentType objectContentType(const WebCore::KURL&,
-                                               const std::string&) override {
+  WebCore::ObjectContentType objectContentType(const WebCore::KURL&, const std::string&) override {
     return WebCore::ObjectContentNone;
   }
   std::string overrideMediaType() const override { return std::string(); }
@@ -112,6 +111,6 @@ class ReaderFrame : public virtual WebCore::FrameLoaderClient {
   // Calls decide with the go-ahead when the page and its main frame exist.
   void allow(const WebCore::FramePolicyFunction& decide) const;
 
-  ReaderView* view_ = nullptr;      // not owned
-  WebCore::Page* page_ = nullptr;   // owned
+  ReaderView* view_ = nullptr;     // not owned
+  WebCore::Page* page_ = nullptr;  // owned
 };

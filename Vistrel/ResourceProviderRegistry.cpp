@@ -34,7 +34,8 @@ std::vector<std::string> splitAtEquals(const std::string& query) {
 
 void failLoad(WebCore::ResourceHandle* handle, const std::string& domain, const char* description) {
   handle->client()->didFail(
-      handle, WebCore::ResourceError(domain, 1, handle->firstRequest().url().string(), description));
+      handle,
+      WebCore::ResourceError(domain, 1, handle->firstRequest().url().string(), description));
 }
 
 }  // namespace
@@ -78,8 +79,7 @@ void removeResourceProvider(const VLX::Reader::IResourceProvider* provider) {
   map.erase(found);
 }
 
-bool getResourceProvider(const WebCore::String& id,
-                         const VLX::Reader::IResourceProvider*& out) {
+bool getResourceProvider(const WebCore::String& id, const VLX::Reader::IResourceProvider*& out) {
   const ResourceProviderMap& map = getResourceProviderMap();
   auto found = map.find(WebCore::toUTF8(id));
   if (found == map.end() || !found->second || !found->second->provider) return false;

@@ -48,8 +48,7 @@ void addResourceProvider(const VLX::Reader::IResourceProvider* provider);
 void removeResourceProvider(const VLX::Reader::IResourceProvider* provider);
 // True, with the provider in out, when id names a registered one; false
 // with out untouched otherwise.
-bool getResourceProvider(const WebCore::String& id,
-                         const VLX::Reader::IResourceProvider*& out);
+bool getResourceProvider(const WebCore::String& id, const VLX::Reader::IResourceProvider*& out);
 
 // The engine's custom URL hook: answers a "brevel:" load from the provider
 // registered under the request's first-party URL, synchronously. True when

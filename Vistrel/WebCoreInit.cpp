@@ -12,12 +12,12 @@ namespace {
 
 // The document hook: the engine's own until the column-paginating one
 // takes its place.
-using DocumentHookProvider = WebCore::WebKitExtensionProvider<WebCore::DocumentHelper,
-                                                              WebCore::DocumentHelper>;
-using RenderHookProvider = WebCore::WebKitExtensionProvider<WebCore::RenderHelper,
-                                                            WebCore::RenderHelperImpl>;
-using FontHookProvider = WebCore::WebKitExtensionProvider<WebCore::FontHelper,
-                                                          WebCore::FontHelperImpl>;
+using DocumentHookProvider =
+    WebCore::WebKitExtensionProvider<WebCore::DocumentHelper, WebCore::DocumentHelper>;
+using RenderHookProvider =
+    WebCore::WebKitExtensionProvider<WebCore::RenderHelper, WebCore::RenderHelperImpl>;
+using FontHookProvider =
+    WebCore::WebKitExtensionProvider<WebCore::FontHelper, WebCore::FontHelperImpl>;
 
 }  // namespace
 

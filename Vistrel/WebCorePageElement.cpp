@@ -22,7 +22,8 @@ char* copyId(const char* text) {
 TableInfo::TableInfo() : shift(0), minShift(0), maxShift(0), tablePosition(0) {}
 TableInfo::~TableInfo() = default;
 
-ActiveRegionInfo::ActiveRegionInfo() : sourceId(nullptr), targetId(nullptr), ordinal(0), isOn(false) {}
+ActiveRegionInfo::ActiveRegionInfo()
+    : sourceId(nullptr), targetId(nullptr), ordinal(0), isOn(false) {}
 
 ActiveRegionInfo::ActiveRegionInfo(const ActiveRegionInfo& other)
     : sourceId(copyId(other.sourceId)),

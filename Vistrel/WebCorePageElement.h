@@ -31,9 +31,9 @@ class WebCorePageElement {
   int visibleX;      // tables: left of the shown part
   int startPosition;
   int endPosition;
-  TableInfo* tableInfo;             // tables: borrowed from the view
-  ActiveRegionInfo* activeRegion;   // active regions: owned
-  int type;                         // 4 table, 5 active region, 7 decorative rectangle; -1 unset
+  TableInfo* tableInfo;            // tables: borrowed from the view
+  ActiveRegionInfo* activeRegion;  // active regions: owned
+  int type;                        // 4 table, 5 active region, 7 decorative rectangle; -1 unset
   char* utf8Text;
   char* href;
   char* srcValue;

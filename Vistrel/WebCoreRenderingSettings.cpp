@@ -80,10 +80,10 @@ WebCoreRenderingSettings::~WebCoreRenderingSettings() {
 }
 
 void WebCoreRenderingSettings::releaseStrings() {
-  for (char** text : {&linkColor, &defaultFontFace, &defaultSansSerifFontFace,
-                      &defaultMonospaceFontFace, &defaultFallbackFontFace, &fontConfigurationFile,
-                      &fallbackFontConfigurationFile}) {
-    delete[] *text;
+  for (char** text :
+       {&linkColor, &defaultFontFace, &defaultSansSerifFontFace, &defaultMonospaceFontFace,
+        &defaultFallbackFontFace, &fontConfigurationFile, &fallbackFontConfigurationFile}) {
+    delete[] * text;
     *text = nullptr;
   }
 }

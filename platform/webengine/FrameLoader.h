@@ -174,8 +174,7 @@ class FrameLoaderClient {
     (void)name, (void)ownerElement;
     return nullptr;
   }
-  virtual Widget* createPlugin(Element* pluginElement, const KURL&,
-                               const std::string& mimeType) {
+  virtual Widget* createPlugin(Element* pluginElement, const KURL&, const std::string& mimeType) {
     (void)pluginElement, (void)mimeType;
     return nullptr;
   }

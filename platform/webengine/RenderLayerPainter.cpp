@@ -87,8 +87,8 @@ void paintBoxDecorations(GraphicsContext& context, const RenderStyle& style, con
                          bool left = true, bool right = true) {
   if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
   const BorderRadii radii = radiiFor(style, rect.width, rect.height);
-  paintBackgroundColor(context, paintBackgroundColorOf(styleColor(style, CSSPropertyBackgroundColor)),
-                       rect, radii);
+  paintBackgroundColor(
+      context, paintBackgroundColorOf(styleColor(style, CSSPropertyBackgroundColor)), rect, radii);
   paintBorder(context, rect, edgesFor(style, left, right), radii);
 }
 

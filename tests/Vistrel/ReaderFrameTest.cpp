@@ -149,8 +149,8 @@ TEST(ReaderChromeClient, ImmediateInvalidationsReachTheView) {
   };
   const Case cases[] = {{false, true}, {false, false}, {true, true}, {true, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "slow scroll " << c.slowScroll << " immediate "
-                                    << c.immediate);
+    SCOPED_TRACE(testing::Message()
+                 << "slow scroll " << c.slowScroll << " immediate " << c.immediate);
     ReaderView view;
     RecordingListener listener;
     view.setListener(listener);

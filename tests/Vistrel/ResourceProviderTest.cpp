@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "VistrelTestSupport.h"
 #include "Vistrel/ResourceProviderRegistry.h"
+#include "VistrelTestSupport.h"
 
 namespace resource_provider_test {
 namespace {
@@ -91,8 +91,7 @@ TEST(ResourceProviders, LoadsTakeTheirTypeFromTheQuery) {
     LoadResult result;
     load(result, c.url, id);
     EXPECT_TRUE(result.taken);
-    EXPECT_EQ(result.client.events,
-              (std::vector<std::string>{"response", "data 0", "finish 0"}));
+    EXPECT_EQ(result.client.events, (std::vector<std::string>{"response", "data 0", "finish 0"}));
     EXPECT_EQ(result.client.data, std::string("bytes of ") + c.url);
     EXPECT_EQ(result.client.response.hasMimeType(), c.hasMime);
     EXPECT_EQ(result.client.response.mimeType(), c.mime);
@@ -117,8 +116,8 @@ TEST(ResourceProviders, FailedLoadsNameTheBookAndTheResource) {
     const char* description;  // null: the hook leaves the load alone
   };
   const Case cases[] = {
-      {"unregistered first-party URL", "brevel:embed:0001", "resourceprovider://1",
-       true, "Book not available anymore"},
+      {"unregistered first-party URL", "brevel:embed:0001", "resourceprovider://1", true,
+       "Book not available anymore"},
       {"no such resource", "brevel:embed:0404", id, true, "Resource not available in the book"},
       {"another scheme", "http://example.org/a.css", id, true, nullptr},
       {"no client", "brevel:embed:0001", id, false, nullptr},

@@ -1,7 +1,7 @@
 // The viewer's build of the layout hooks: its language scripts and the
 // render hook's colour substitution as a painted page shows it.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>

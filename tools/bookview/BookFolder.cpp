@@ -23,9 +23,9 @@ int hexValue(char c) {
   return -1;
 }
 
-// The file a "brevel:/PATH" URL names inside the folder, or empty when it
-// names none (another form, a parent segment, a NUL).
-std::string fileFor(const WebCore::KURL& url) {
+}  // namespace
+
+std::string f_book_folder_file(const std::string& folder, const WebCore::KURL& url) {
   const std::string& text = url.string();
   if (text.size() < 8 || text.compare(0, 8, "brevel:/") != 0) return std::string();
   const size_t end = text.find_first_of("?#", 8);
@@ -47,7 +47,13 @@ std::string fileFor(const WebCore::KURL& url) {
     if (path.compare(i, slash - i, "..") == 0 && slash - i == 2) return std::string();
     i = slash + 1;
   }
-  return g_folder + path;
+  return folder + path;
+}
+
+namespace {
+
+std::string fileFor(const WebCore::KURL& url) {
+  return f_book_folder_file(g_folder, url);
 }
 
 bool serveFolder(WebCore::ResourceHandle* handle) {

@@ -25,6 +25,8 @@ bool f_read_file(const std::string& path, std::string& bytes, size_t limit);
 
 namespace WebCore {
 class Document;
+class FrameView;
+class KURL;
 template <typename T>
 class RefPtr;
 }  // namespace WebCore
@@ -33,6 +35,15 @@ class RefPtr;
 // root when root is not empty; null after reporting why on standard error.
 WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command, const std::string& file,
                                                        const std::string& root);
+
+// The file a "brevel:/PATH" URL names inside folder (which ends in "/"),
+// or empty when it names none (another form, a parent segment, a NUL).
+std::string f_book_folder_file(const std::string& folder, const WebCore::KURL& url);
+
+// Paints the view's W x H box at its scroll position into a PNG at out;
+// 1 after reporting why on standard error, else 0.
+int f_write_view_png(const char* command, WebCore::FrameView& view, int width, int height,
+                     const std::string& out);
 
 // Prints the computed styles of every element for the property names, as
 // web-style does; 2 for an unknown name.

@@ -43,6 +43,7 @@ const Subcommand kSubcommands[] = {
      "laid out by the web engine in a W x H page box (default 600 x 800, text zoom Z) at the "
      "scroll position X,Y into a W x H PNG",
      bookview_web_render},
+    {"vistrel-render", kVistrelRenderUsage, bookview_vistrel_render},
     {"image", kImageUsage, bookview_image},
     {"pageindex", kPageIndexUsage, bookview_pageindex},
     {"checksettings", kCheckSettingsUsage, bookview_checksettings},

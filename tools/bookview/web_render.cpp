@@ -73,12 +73,16 @@ int bookview_web_render(int argc, char** argv) {
   view.setTextZoomFactor(static_cast<float>(zoom));
   view.setScrollPosition({scrollX, scrollY});
   view.layout();
+  return f_write_view_png("web-render", view, w, h, out);
+}
+
+int f_write_view_png(const char* command, WebCore::FrameView& view, int w, int h,
+                     const std::string& out) {
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
   std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "bookview web-render: %s: cannot make a %d x %d bitmap\n", file.c_str(), w,
-                 h);
+    std::fprintf(stderr, "bookview %s: cannot make a %d x %d bitmap\n", command, w, h);
     return 1;
   }
   {
@@ -87,7 +91,7 @@ int bookview_web_render(int argc, char** argv) {
   }
   cairo_surface_flush(surface.get());
   if (cairo_surface_write_to_png(surface.get(), out.c_str()) != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "bookview web-render: %s: cannot write the PNG\n", out.c_str());
+    std::fprintf(stderr, "bookview %s: %s: cannot write the PNG\n", command, out.c_str());
     return 1;
   }
   return 0;
