@@ -32,7 +32,10 @@ long differingPixels(const std::string& a, const std::string& b) {
 TEST(VistrelRenderTool, ProviderResourcesPaintAsTheFolderServesThem) {
   const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
   if (!fs::exists(font)) GTEST_SKIP() << "no " << font;
-  const std::string tool = quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview");
+  // Fontconfig and Pango keep their caches for the life of the process.
+  const std::string tool =
+      "LSAN_OPTIONS=suppressions=" + quoted(std::string(TEST_DATA_DIR) + "/../hooks/lsan.supp") +
+      " " + quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview");
   testsupport::ScratchFolder scratch("vistrel-render");
   const fs::path book = scratch.file("book");
   fs::copy(fs::path(TEST_DATA_DIR) / "vistrel/brevel_page", book, fs::copy_options::recursive);
