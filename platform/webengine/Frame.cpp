@@ -8,6 +8,8 @@
 namespace WebCore {
 
 LanguageOptions* Frame::languageOptions = nullptr;
+std::string Frame::language;
+int Frame::lineHeightLevel = 0;
 
 Frame::Frame(Page* page, Element* ownerElement, FrameLoaderClient* client)
     : page_(page),

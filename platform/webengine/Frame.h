@@ -67,6 +67,10 @@ class Frame {
   // The book's language options, published by the host for every frame;
   // not owned by the engine.
   static LanguageOptions* languageOptions;
+  // The book's language (ISO 639 code, empty when unknown) and the line
+  // height level of the reader's settings, published the same way.
+  static std::string language;
+  static int lineHeightLevel;
 
   // The page is going away.
   void pageDestroyed() { page_ = nullptr; }

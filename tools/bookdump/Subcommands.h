@@ -35,6 +35,8 @@
 [[nodiscard]] int bookdump_sdkres(int argc, char** argv);
 // A render cache file of the server (srvcache.cpp).
 [[nodiscard]] int bookdump_srvcache(int argc, char** argv);
+// The server's assembly of a skeleton with its fragments (srvassemble.cpp).
+[[nodiscard]] int bookdump_srvassemble(int argc, char** argv);
 // The SDK's words and word-break map (sdkwords.cpp).
 [[nodiscard]] int bookdump_sdkwords(int argc, char** argv);
 [[nodiscard]] int bookdump_sdkwordmap(int argc, char** argv);

@@ -190,6 +190,11 @@ const Subcommand kSubcommands[] = {
      "image RAW PACKED, result hit|miss REASON (-settings: the render setting string to "
      "match; -element, -image: write the decompressed parts of a hit)",
      bookdump_srvcache},
+    {"srvassemble",
+     "srvassemble BOOK POSITION [COUNT] [-markers] [-list]  the server's assembly of COUNT "
+     "fragments (0: to the skeleton's end) from the one holding POSITION into its skeleton; "
+     "-list: insert ID POSITION INDEX FINAL LENGTH per fragment placed, errors N",
+     bookdump_srvassemble},
     {"sdkwords",
      "sdkwords [-log LEVEL] [-map|-lex|-icu] [-same] [-range A B|-exact A B] FILE [POSITION]  "
      "word POSITION END LEADING TEXT per word from POSITION (by the word map, by lexing or by ICU "

@@ -1,0 +1,82 @@
+// Engine-wide additions of the server's web view: cache limits, grey image
+// decoding, the resource base URI and GUID, and the memory predicates.
+#include <glib.h>
+
+#include <string>
+
+#include "platform/webengine/CachedResource.h"
+#include "server/engine/FolioWebView.h"
+
+namespace {
+
+struct EngineServices {
+  unsigned cacheTotal = 0, cacheMinDead = 0, cacheMaxDead = 0;
+  double deadDecodedDataDeletionInterval = 0;
+  int grayscaleMode = 0;
+  std::string resourceBaseUri;
+  std::string resourceGuid;
+  WebKitMemoryPredicate canAllocateMoreMemory = nullptr;
+  WebKitMemoryPredicate shouldPruneLiveImages = nullptr;
+};
+
+EngineServices& services() {
+  static EngineServices instance;
+  return instance;
+}
+
+}  // namespace
+
+void webkit_set_cache_property(unsigned total, unsigned minDead, unsigned maxDead,
+                               double deadDecodedDataDeletionInterval, int) {
+  EngineServices& s = services();
+  s.cacheTotal = total, s.cacheMinDead = minDead, s.cacheMaxDead = maxDead;
+  s.deadDecodedDataDeletionInterval = deadDecodedDataDeletionInterval;
+}
+
+void webkit_set_image_decoder_grayscale_mode(int mode) {
+  services().grayscaleMode = mode;
+}
+int webkit_get_image_decoder_grayscale_mode(void) {
+  return services().grayscaleMode;
+}
+
+void webkit_set_brevel_resource_base_uri(const char* uri) {
+  services().resourceBaseUri = uri ? uri : "";
+}
+
+const char* webkit_get_brevel_resource_base_uri(void) {
+  return services().resourceBaseUri.c_str();
+}
+
+void webkit_set_brevel_resource_guid(const char* guid) {
+  const std::string next = guid ? guid : "";
+  if (next == services().resourceGuid) return;
+  services().resourceGuid = next;
+  // Resources are cached by their "brevel:" names, which repeat from book
+  // to book: drop what no document uses any more.
+  WebCore::MemoryCache* cache = WebCore::MemoryCache::shared();
+  const bool disabled = cache->disabled();
+  cache->setDisabled(true);
+  cache->setDisabled(disabled);
+}
+
+const char* webkit_get_brevel_resource_guid(void) {
+  return services().resourceGuid.c_str();
+}
+
+void webkit_set_image_frame_can_allocate_more_memory_func(WebKitMemoryPredicate predicate) {
+  services().canAllocateMoreMemory = predicate;
+}
+
+void webkit_set_live_image_resource_should_prune_func(WebKitMemoryPredicate predicate) {
+  services().shouldPruneLiveImages = predicate;
+}
+
+std::string webkit_brevel_resource_uri(const char* name) {
+  std::string uri = services().resourceBaseUri;
+  if (!name) return uri;
+  gchar* escaped = g_uri_escape_string(name, "?=", TRUE);
+  uri += escaped;
+  g_free(escaped);
+  return uri;
+}

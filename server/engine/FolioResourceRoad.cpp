@@ -1,0 +1,122 @@
+// The road of a sub-resource load of the server's web view: "brevel:"
+// names go under the resource base URI, "resource-request-starting" may
+// rewrite the URI, and what is left is fetched from the server itself with
+// libsoup's asynchronous client while the main loop turns (the server's
+// handler runs in those iterations). Only URIs under the resource base URI
+// are fetched; anything else fails the load.
+#include <libsoup/soup.h>
+
+#include <cstring>
+
+#include "platform/webengine/ResourceHandle.h"
+#include "server/engine/FolioWebViewPrivate.h"
+
+using namespace WebCore;
+
+namespace {
+
+// A load waits at most this long for the server's answer.
+constexpr guint kFetchTimeoutMs = 15000;
+
+FolioWebView* g_servingView = nullptr;
+SoupSession* g_session = nullptr;
+int g_inFlight = 0;
+
+struct Fetch {
+  bool done = false;
+  guint status = 0;
+  std::string body;
+  std::string mimeType;
+};
+
+void fetched(SoupSession*, SoupMessage* message, gpointer data) {
+  auto* fetch = static_cast<Fetch*>(data);
+  fetch->status = message->status_code;
+  if (message->response_body && message->response_body->data)
+    fetch->body.assign(message->response_body->data,
+                       static_cast<size_t>(message->response_body->length));
+  if (const char* type = soup_message_headers_get_content_type(message->response_headers, nullptr))
+    fetch->mimeType = type;
+  fetch->done = true;
+}
+
+struct Timeout {
+  SoupSession* session;
+  SoupMessage* message;
+  bool fired = false;
+};
+
+gboolean fetchTimedOut(gpointer data) {
+  auto* timeout = static_cast<Timeout*>(data);
+  timeout->fired = true;
+  soup_session_cancel_message(timeout->session, timeout->message, SOUP_STATUS_CANCELLED);
+  return G_SOURCE_REMOVE;
+}
+
+// GETs uri from the server on the main loop; false when no answer came.
+bool fetchFromServer(const std::string& uri, Fetch& fetch) {
+  if (!g_session) g_session = soup_session_new_with_options(SOUP_SESSION_TIMEOUT, 30, nullptr);
+  SoupMessage* message = soup_message_new("GET", uri.c_str());
+  if (!message) return false;
+  Timeout timeout{g_session, message};
+  g_object_ref(message);
+  soup_session_queue_message(g_session, message, fetched, &fetch);
+  const guint timer = g_timeout_add(kFetchTimeoutMs, fetchTimedOut, &timeout);
+  ++g_inFlight;
+  while (!fetch.done) g_main_context_iteration(nullptr, TRUE);
+  --g_inFlight;
+  if (!timeout.fired) g_source_remove(timer);
+  g_object_unref(message);
+  return SOUP_STATUS_IS_SUCCESSFUL(fetch.status);
+}
+
+bool serveLoad(ResourceHandle* handle) {
+  ResourceHandleClient* client = handle->client();
+  FolioWebView* view = g_servingView;
+  if (!client || !view) return false;
+  const std::string original = handle->firstRequest().url().string();
+  WebKitNetworkRequest request;
+  request.uri = handle->firstRequest().url().protocolIs("brevel")
+                    ? webkit_brevel_resource_uri(original.c_str())
+                    : original;
+  g_signal_emit(view, folio_web_view_signals[kResourceRequestStarting], 0, view->priv->frame,
+                nullptr, &request, nullptr);
+  const char* base = webkit_get_brevel_resource_base_uri();
+  Fetch fetch;
+  const bool allowed = base && *base && request.uri.compare(0, std::strlen(base), base) == 0;
+  const bool ok = allowed && fetchFromServer(request.uri, fetch);
+  if (ok) {
+    ResourceResponse response;
+    response.setURL(KURL(original));
+    if (!fetch.mimeType.empty()) response.setMimeType(fetch.mimeType);
+    client->didReceiveResponse(handle, response);
+    if (!fetch.body.empty())
+      client->didReceiveData(handle, fetch.body.data(), static_cast<int>(fetch.body.size()), 0);
+    client->didFinishLoading(handle, 0);
+  } else {
+    client->didFail(handle, ResourceError("foliolens", static_cast<int>(fetch.status), original,
+                                          allowed ? "Resource not available" : "Not fetched"));
+  }
+  if (g_servingView) {
+    g_signal_emit(g_servingView, folio_web_view_signals[kResourceCountDecrease], 0);
+    gtk_widget_queue_draw(GTK_WIDGET(g_servingView));
+  }
+  return ok;
+}
+
+}  // namespace
+
+void folio_resource_road_install(FolioWebView* view) {
+  g_servingView = view;
+  ResourceHandleManager::sharedInstance()->setParseCustomUrl(serveLoad);
+}
+
+void folio_resource_road_uninstall(FolioWebView* view) {
+  if (g_servingView != view) return;
+  g_servingView = nullptr;
+  ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
+}
+
+int folio_resource_loads_in_flight() {
+  return g_inFlight;
+}

@@ -1,0 +1,73 @@
+// The instance data of the server's web view, shared by its sources
+// (FolioWebView.cpp, FolioResourceRoad.cpp, FolioEngineServices.cpp).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/FrameLoader.h"
+#include "platform/webengine/Page.h"
+#include "platform/webengine/RefPtr.h"
+#include "server/engine/FolioWebView.h"
+
+struct WebKitWebSettings {
+  std::string defaultFontFamily = "sans-serif";
+  int defaultFontSize = 16;
+  int defaultMonospaceFontSize = 13;
+  bool enableScripts = true;
+  bool enablePlugins = false;
+  bool enableDeveloperExtras = false;
+  bool enablePageCache = true;
+  FolioWebView* view = nullptr;  // the view whose engine settings follow these
+};
+
+struct WebKitNetworkRequest {
+  std::string uri;
+};
+
+class FolioFrameLoaderClient;
+class FolioChromeClient;
+
+struct FolioWebViewPrivate {
+  WebKitWebSettings settings;
+  std::unique_ptr<FolioFrameLoaderClient> loaderClient;
+  std::unique_ptr<WebCore::Page> page;
+  WebCore::Frame* frame = nullptr;  // held by the page
+  int loadsInFlight = 0;
+  float zoom = 1;
+  // Flags of the current document and of the one before it; each key holds
+  // its document alive so that no other document can take its address.
+  std::map<WebCore::Document*,
+           std::pair<WebCore::RefPtr<WebCore::Document>, std::map<std::string, intptr_t>>>
+      documentData;
+};
+
+struct _FolioWebView {
+  GtkDrawingArea parent;
+  FolioWebViewPrivate* priv;
+};
+
+struct _FolioWebViewClass {
+  GtkDrawingAreaClass parentClass;
+};
+
+// Signal ids, in the order the class registers them.
+enum FolioWebViewSignal {
+  kPostLayoutComplete,
+  kResourceCountDecrease,
+  kResourceRequestStarting,
+  kClientEvent,
+  kFolioSignalCount
+};
+extern guint folio_web_view_signals[kFolioSignalCount];
+
+// Applies the view settings to the engine's page settings.
+void folio_web_view_apply_settings(FolioWebView* view);
+// Installs the engine's load hook, which serves the sub-resources of the
+// view (one view serves loads: the last one made).
+void folio_resource_road_install(FolioWebView* view);
+void folio_resource_road_uninstall(FolioWebView* view);
+// Sub-resource fetches not yet answered.
+int folio_resource_loads_in_flight();
