@@ -9,7 +9,7 @@ namespace WebCore {
 
 LanguageOptions* Frame::languageOptions = nullptr;
 std::string Frame::language;
-int Frame::lineHeightLevel = 0;
+float Frame::lineHeightLevel = 1.0f;
 
 Frame::Frame(Page* page, Element* ownerElement, FrameLoaderClient* client)
     : page_(page),

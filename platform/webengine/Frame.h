@@ -70,7 +70,7 @@ class Frame {
   // The book's language (ISO 639 code, empty when unknown) and the line
   // height level of the reader's settings, published the same way.
   static std::string language;
-  static int lineHeightLevel;
+  static float lineHeightLevel;
 
   // The page is going away.
   void pageDestroyed() { page_ = nullptr; }

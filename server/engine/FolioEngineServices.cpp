@@ -1,6 +1,7 @@
 // Engine-wide additions of the server's web view: cache limits, grey image
 // decoding, the resource base URI and GUID, and the memory predicates.
 #include <glib.h>
+#include <libsoup/soup.h>
 
 #include <string>
 
@@ -16,7 +17,7 @@ struct EngineServices {
   std::string resourceBaseUri;
   std::string resourceGuid;
   WebKitMemoryPredicate canAllocateMoreMemory = nullptr;
-  WebKitMemoryPredicate shouldPruneLiveImages = nullptr;
+  WebKitImagePrunePredicate shouldPruneLiveImages = nullptr;
 };
 
 EngineServices& services() {
@@ -68,7 +69,7 @@ void webkit_set_image_frame_can_allocate_more_memory_func(WebKitMemoryPredicate 
   services().canAllocateMoreMemory = predicate;
 }
 
-void webkit_set_live_image_resource_should_prune_func(WebKitMemoryPredicate predicate) {
+void webkit_set_live_image_resource_should_prune_func(WebKitImagePrunePredicate predicate) {
   services().shouldPruneLiveImages = predicate;
 }
 
@@ -79,4 +80,22 @@ std::string webkit_brevel_resource_uri(const char* name) {
   uri += escaped;
   g_free(escaped);
   return uri;
+}
+
+bool webkit_uri_is_brevel_resource(const char* uri, std::string* normalized) {
+  const std::string& base = services().resourceBaseUri;
+  if (!uri || base.empty()) return false;
+  SoupURI* parsed = soup_uri_new(uri);
+  if (!parsed) return false;
+  char* text = soup_uri_to_string(parsed, FALSE);
+  const std::string form = text ? text : "";
+  g_free(text);
+  soup_uri_free(parsed);
+  // The path must stay under the base: no dot segment may climb out of it.
+  const bool under = form.compare(0, base.size(), base) == 0 &&
+                     form.find("/../", base.size() - 1) == std::string::npos &&
+                     form.find("%2e", base.size()) == std::string::npos &&
+                     form.find("%2E", base.size()) == std::string::npos;
+  if (under && normalized) *normalized = form;
+  return under;
 }

@@ -81,10 +81,10 @@ bool serveLoad(ResourceHandle* handle) {
                     : original;
   g_signal_emit(view, folio_web_view_signals[kResourceRequestStarting], 0, view->priv->frame,
                 nullptr, &request, nullptr);
-  const char* base = webkit_get_brevel_resource_base_uri();
   Fetch fetch;
-  const bool allowed = base && *base && request.uri.compare(0, std::strlen(base), base) == 0;
-  const bool ok = allowed && fetchFromServer(request.uri, fetch);
+  std::string uri;
+  const bool allowed = webkit_uri_is_brevel_resource(request.uri.c_str(), &uri);
+  const bool ok = allowed && fetchFromServer(uri, fetch);
   if (ok) {
     ResourceResponse response;
     response.setURL(KURL(original));

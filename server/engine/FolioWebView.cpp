@@ -326,7 +326,7 @@ void webkit_web_view_set_page_height(WebKitWebView* view, int height) {
   if (Frame* frame = webkit_web_view_get_main_frame(view)) frame->setPageHeight(height);
 }
 
-void webkit_web_view_set_lineHeight_level(WebKitWebView*, int level) {
+void webkit_web_view_set_lineHeight_level(WebKitWebView*, float level) {
   Frame::lineHeightLevel = level;
 }
 

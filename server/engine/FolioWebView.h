@@ -92,7 +92,7 @@ char* webkit_web_view_get_dom_html(WebKitWebView* view);
 void webkit_web_view_render_to_cairo_surface_full(WebKitWebView* view, cairo_surface_t* surface);
 void webkit_web_view_set_page_width(WebKitWebView* view, int width);
 void webkit_web_view_set_page_height(WebKitWebView* view, int height);
-void webkit_web_view_set_lineHeight_level(WebKitWebView* view, int level);
+void webkit_web_view_set_lineHeight_level(WebKitWebView* view, float level);
 void webkit_web_view_set_scroll_position(WebKitWebView* view, int x, int y);
 int webkit_web_view_get_contents_width(WebKitWebView* view);
 int webkit_web_view_get_contents_height(WebKitWebView* view);
@@ -116,8 +116,12 @@ const char* webkit_get_brevel_resource_base_uri(void);
 void webkit_set_brevel_resource_guid(const char* guid);
 const char* webkit_get_brevel_resource_guid(void);
 typedef bool (*WebKitMemoryPredicate)(void);
+typedef bool (*WebKitImagePrunePredicate)(const char* imageId);
 void webkit_set_image_frame_can_allocate_more_memory_func(WebKitMemoryPredicate predicate);
-void webkit_set_live_image_resource_should_prune_func(WebKitMemoryPredicate predicate);
+void webkit_set_live_image_resource_should_prune_func(WebKitImagePrunePredicate predicate);
+// Whether uri, normalised (dot segments removed), lies under the resource
+// base URI; normalized (when given) receives the normalised form.
+bool webkit_uri_is_brevel_resource(const char* uri, std::string* normalized);
 // The URI a "brevel:" name is fetched at: the resource base URI followed by
 // the name escaped as a URI component ("?", "=" and UTF-8 kept).
 std::string webkit_brevel_resource_uri(const char* name);

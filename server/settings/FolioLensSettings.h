@@ -29,3 +29,18 @@ struct FolioLensSettings {
 
 // The process-wide settings.
 FolioLensSettings& folioLensSettings();
+
+// The switches of the debug key file, with their defaults: groups "fixed"
+// and "debug". Read once at start-up.
+struct Tavo8Config {
+  bool sharpen = false;
+  double sharpenStrength = 1.0;
+  bool darker = true;
+  bool dither = true;
+  // "debug" "resource_replace": NAME, one separator, then a file whose
+  // bytes answer the resource NAME; empty for none.
+  std::string resourceReplace;
+};
+
+// The process-wide debug switches.
+Tavo8Config& globalTavo8Config();
