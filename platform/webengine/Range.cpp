@@ -228,6 +228,8 @@ RefPtr<DocumentFragment> Range::createContextualFragmentUTF8(std::string_view ma
   Node* container = start_.container.get();
   const Element* context = toElement(container);
   if (!context && container) context = toElement(container->parentNode());
+  // An html element is no context for markup: it parses as in a body.
+  if (context && context->isHTMLElement() && context->localName() == u"html") context = nullptr;
   RefPtr<DocumentFragment> fragment =
       parseHTMLFragment(*document_, context, markup, document_->startCount());
   if (!fragment) ec = NOT_SUPPORTED_ERR;

@@ -30,7 +30,7 @@ bool startsWithNoCase(const char* text, size_t available, const char* word) {
   const size_t n = std::strlen(word);
   if (available < n) return false;
   for (size_t i = 0; i < n; ++i)
-    if (lowerAscii(text[i]) != word[i]) return false;
+    if (lowerAscii(text[i]) != lowerAscii(word[i])) return false;
   return true;
 }
 
