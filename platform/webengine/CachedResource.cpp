@@ -89,14 +89,18 @@ void MemoryCache::setDisabled(bool disabled) {
   prune();
 }
 
+std::string MemoryCache::keyFor(const std::string& url) const {
+  return partition_.empty() ? url : partition_ + '\n' + url;
+}
+
 CachedResource* MemoryCache::resourceForURL(const std::string& url) const {
-  auto found = resources_.find(url);
+  auto found = resources_.find(keyFor(url));
   return found == resources_.end() ? nullptr : found->second.get();
 }
 
 CachedResource* MemoryCache::add(std::unique_ptr<CachedResource> resource) {
   CachedResource* added = resource.get();
-  auto& slot = resources_[resource->url().string()];
+  auto& slot = resources_[keyFor(resource->url().string())];
   if (slot && slot->inUse()) detached_.push_back(std::move(slot));
   slot = std::move(resource);
   return added;
@@ -110,8 +114,13 @@ void MemoryCache::resourceUnused(CachedResource* resource) {
     }
   }
   if (disabled_) {
-    auto found = resources_.find(resource->url().string());
-    if (found != resources_.end() && found->second.get() == resource) resources_.erase(found);
+    // Filed under the partition of its time, which may not be today's.
+    for (auto it = resources_.begin(); it != resources_.end(); ++it) {
+      if (it->second.get() == resource) {
+        resources_.erase(it);
+        break;
+      }
+    }
     return;
   }
   prune();

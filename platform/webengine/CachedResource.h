@@ -120,7 +120,13 @@ class MemoryCache {
   void setDisabled(bool disabled);
   bool disabled() const { return disabled_; }
 
-  // The live resource of that URL, or null.
+  // The partition resources are filed under from now on: the same URL in
+  // two partitions names two resources (hosts whose URLs repeat from one
+  // source to the next keep them apart). Empty at start.
+  void setPartition(std::string partition) { partition_ = std::move(partition); }
+  const std::string& partition() const { return partition_; }
+
+  // The live resource of that URL in the current partition, or null.
   CachedResource* resourceForURL(const std::string& url) const;
   // Takes ownership of a resource and files it under its URL (replacing a
   // resource of another type under the same URL, which stays alive for its
@@ -132,7 +138,9 @@ class MemoryCache {
 
  private:
   void prune();
+  std::string keyFor(const std::string& url) const;
   bool disabled_ = false;
+  std::string partition_;
   std::map<std::string, std::unique_ptr<CachedResource>> resources_;
   // Resources replaced under their URL while still in use.
   std::vector<std::unique_ptr<CachedResource>> detached_;

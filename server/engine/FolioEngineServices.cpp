@@ -50,15 +50,10 @@ const char* webkit_get_brevel_resource_base_uri(void) {
 }
 
 void webkit_set_brevel_resource_guid(const char* guid) {
-  const std::string next = guid ? guid : "";
-  if (next == services().resourceGuid) return;
-  services().resourceGuid = next;
+  services().resourceGuid = guid ? guid : "";
   // Resources are cached by their "brevel:" names, which repeat from book
-  // to book: drop what no document uses any more.
-  WebCore::MemoryCache* cache = WebCore::MemoryCache::shared();
-  const bool disabled = cache->disabled();
-  cache->setDisabled(true);
-  cache->setDisabled(disabled);
+  // to book: each book's resources are filed apart.
+  WebCore::MemoryCache::shared()->setPartition(services().resourceGuid);
 }
 
 const char* webkit_get_brevel_resource_guid(void) {

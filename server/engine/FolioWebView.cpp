@@ -244,6 +244,7 @@ void webkit_web_view_load_string(WebKitWebView* view, const char* content, size_
   data.mimeType = mime_type && *mime_type ? mime_type : "text/html";
   data.textEncoding = encoding ? encoding : "";
   ResourceRequest request{KURL(base_uri ? base_uri : "about:blank")};
+  Document* previous = priv->frame->document();
   priv->frame->loader()->writer()->setMIMEType(data.mimeType);
   priv->frame->loader()->writer()->setEncoding(data.textEncoding, false);
   priv->frame->loader()->load(request, data);
@@ -252,7 +253,8 @@ void webkit_web_view_load_string(WebKitWebView* view, const char* content, size_
   // Flags outlive their document by one load only.
   Document* current = priv->frame->document();
   for (auto it = priv->documentData.begin(); it != priv->documentData.end();)
-    it = it->first == current ? std::next(it) : priv->documentData.erase(it);
+    it = it->first == current || it->first == previous ? std::next(it)
+                                                       : priv->documentData.erase(it);
   gtk_widget_queue_draw(GTK_WIDGET(view));
 }
 

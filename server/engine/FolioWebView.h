@@ -112,7 +112,7 @@ void webkit_set_image_decoder_grayscale_mode(int mode);
 int webkit_get_image_decoder_grayscale_mode(void);
 void webkit_set_brevel_resource_base_uri(const char* uri);
 const char* webkit_get_brevel_resource_base_uri(void);
-// A new resource GUID drops the cached resources of the book before.
+// The engine caches the resources of each GUID apart.
 void webkit_set_brevel_resource_guid(const char* guid);
 const char* webkit_get_brevel_resource_guid(void);
 typedef bool (*WebKitMemoryPredicate)(void);

@@ -169,3 +169,29 @@ TEST(Timers, FireInOrderAndOnlyThoseDueWhenTheRoundBegan) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the cache on, one URL is one resource per partition: a document of
+// another partition loads it afresh, and each partition keeps its own.
+TEST_F(Loading, PartitionsKeepTheSameUrlApart) {
+  MemoryCache* cache = MemoryCache::shared();
+  cache->setDisabled(false);
+  cache->setPartition("bookA");
+  auto a = book("<link rel=stylesheet href='style.css'>");
+  Host::files[0].second = "p { color: blue }";
+  auto sameA = book("<link rel=stylesheet href='style.css'>");
+  cache->setPartition("bookB");
+  auto b = book("<link rel=stylesheet href='style.css'>");
+  cache->setPartition("");
+  EXPECT_EQ(Host::seen.size(), 2u);
+  const auto sheetOf = [](const RefPtr<Document>& d) {
+    return d->cachedResourceLoader()->allCachedResources().at("brevel:/book/style.css").get();
+  };
+  EXPECT_EQ(sheetOf(a), sheetOf(sameA));
+  EXPECT_NE(sheetOf(a), sheetOf(b));
+  EXPECT_EQ(sheetOf(a)->data(), "p { color: red }");
+  EXPECT_EQ(sheetOf(b)->data(), "p { color: blue }");
+}
+
+}  // namespace

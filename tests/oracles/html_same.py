@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Tells whether two HTML texts hold the same document, as Python's
+html.parser reads them.
+
+Usage: html_same.py A B
+
+Each file is read into a list of events: start tags with their attributes
+sorted, end tags, and text (entities decoded, runs of white space
+collapsed, white-space-only text left out). Comments, declarations,
+processing instructions, end tags of void elements and the tbody wrappers a
+DOM adds to tables are left out, so that a serialised DOM and the markup it
+was parsed from compare equal. Prints "same EVENTS" and exits 0, or the
+first difference and exits 1.
+"""
+import html.parser
+import re
+import sys
+
+VOID = {'area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'param',
+        'source', 'track', 'wbr'}
+IGNORED = {'tbody'}
+
+
+class Events(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.events = []
+        self.text = ''
+
+    def flush(self):
+        text = re.sub(r'\s+', ' ', self.text).strip()
+        if text:
+            self.events.append(('text', text))
+        self.text = ''
+
+    def handle_starttag(self, tag, attrs):
+        self.flush()
+        if tag not in IGNORED:
+            self.events.append(('start', tag, tuple(sorted((k, v or '') for k, v in attrs))))
+
+    def handle_startendtag(self, tag, attrs):
+        self.handle_starttag(tag, attrs)
+        if tag not in VOID:
+            self.handle_endtag(tag)
+
+    def handle_endtag(self, tag):
+        self.flush()
+        if tag not in VOID and tag not in IGNORED:
+            self.events.append(('end', tag))
+
+    def handle_data(self, data):
+        self.text += data
+
+
+def events(path):
+    with open(path, 'rb') as f:
+        text = f.read().decode('utf-8', 'replace')
+    parser = Events()
+    parser.feed(text)
+    parser.close()
+    parser.flush()
+    return parser.events
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__.split('\n\n')[1])
+        return 2
+    a, b = events(argv[1]), events(argv[2])
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            print('differ at event %d:\n  A: %r\n  B: %r\n  before: %r' % (i, x, y, a[max(0, i - 3):i]))
+            return 1
+    if len(a) != len(b):
+        print('A has %d events, B %d; the rest: %r' % (len(a), len(b),
+                                                        (a[len(b):] or b[len(a):])[:3]))
+        return 1
+    print('same %d' % len(a))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
