@@ -5,20 +5,22 @@ html.parser reads them.
 Usage: html_same.py A B
 
 Each file is read into a list of events: start tags with their attributes
-sorted, end tags, and text (entities decoded, runs of white space
-collapsed, white-space-only text left out). Comments, declarations,
-processing instructions, end tags of void elements and the tbody wrappers a
-DOM adds to tables are left out, so that a serialised DOM and the markup it
-was parsed from compare equal. Prints "same EVENTS" and exits 0, or the
+sorted (a self-closing tag is a start tag, as for an HTML parser) and text
+(entities decoded, runs of white space collapsed, white-space-only text
+left out). End tags, comments, declarations, processing instructions and
+the tbody wrappers a DOM adds to tables are left out, and so are the
+hidden placeholder spans that stand for white-space-only fragments in a
+reader's DOM ("tavo8-all-white-space-range-placeholder"): a serialised DOM
+closes elements where the parser closed them, which need not be where the
+markup it was parsed from did. Prints "same EVENTS" and exits 0, or the
 first difference and exits 1.
 """
 import html.parser
 import re
 import sys
 
-VOID = {'area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'param',
-        'source', 'track', 'wbr'}
 IGNORED = {'tbody'}
+PLACEHOLDER = 'tavo8-all-white-space-range-placeholder'
 
 
 class Events(html.parser.HTMLParser):
@@ -35,18 +37,16 @@ class Events(html.parser.HTMLParser):
 
     def handle_starttag(self, tag, attrs):
         self.flush()
+        if tag == 'span' and ('rel', PLACEHOLDER) in attrs:
+            return
         if tag not in IGNORED:
             self.events.append(('start', tag, tuple(sorted((k, v or '') for k, v in attrs))))
 
     def handle_startendtag(self, tag, attrs):
         self.handle_starttag(tag, attrs)
-        if tag not in VOID:
-            self.handle_endtag(tag)
 
     def handle_endtag(self, tag):
         self.flush()
-        if tag not in VOID and tag not in IGNORED:
-            self.events.append(('end', tag))
 
     def handle_data(self, data):
         self.text += data
