@@ -103,6 +103,10 @@ void paintInto(FolioWebView* view, cairo_t* cr, const IntRect& rect) {
 gboolean exposeEvent(GtkWidget* widget, GdkEventExpose* event) {
   FolioWebView* view = WEBKIT_WEB_VIEW(widget);
   if (!widget->window) return FALSE;
+  // A fetch turns the main loop from inside the engine (a parse or a DOM
+  // change is under way): paint once it is over, when the road queues a
+  // draw again.
+  if (folio_resource_loads_in_flight() > 0) return FALSE;
   cairo_t* cr = gdk_cairo_create(widget->window);
   gdk_cairo_region(cr, event->region);
   cairo_clip(cr);

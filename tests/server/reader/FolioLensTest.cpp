@@ -339,6 +339,24 @@ TEST(ReaderHttp, ListensOnLoopbackAndWritesThePortFile) {
   EXPECT_EQ(folioLensHttpd_create(), port);
 }
 
+TEST(ReaderHttp, ResourceRedirectEscapesTheName) {
+  const std::string base = folioLensHttpd_getResourceBaseURI();
+  const struct {
+    const char* name;
+    std::string uri;
+  } cases[] = {
+      {"brevel:embed:0001?mime=image/jpeg", base + "brevel%3Aembed%3A0001?mime=image%2Fjpeg"},
+      {"a b/c#d", base + "a%20b%2Fc%23d"},
+      {"\xE6\x97\xA5.css", base + "\xE6\x97\xA5.css"},
+  };
+  for (const auto& c : cases) {
+    WebKitNetworkRequest request;
+    folioLensHttpd_resourceRedirect(&request, c.name);
+    EXPECT_EQ(request.uri, c.uri) << c.name;
+    EXPECT_EQ(webkit_brevel_resource_uri(c.name), c.uri) << c.name;
+  }
+}
+
 TEST(ReaderHttp, SvgRewrite) {
   struct Case {
     std::string in;
