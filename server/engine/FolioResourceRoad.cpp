@@ -6,7 +6,9 @@
 // are fetched; anything else fails the load.
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/webengine/ResourceHandle.h"
 #include "server/engine/FolioWebViewPrivate.h"
@@ -18,7 +20,8 @@ namespace {
 // A load waits at most this long for the server's answer.
 constexpr guint kFetchTimeoutMs = 15000;
 
-FolioWebView* g_servingView = nullptr;
+// The live views, oldest first; the newest serves the loads.
+std::vector<FolioWebView*> g_views;
 SoupSession* g_session = nullptr;
 int g_inFlight = 0;
 
@@ -72,7 +75,7 @@ bool fetchFromServer(const std::string& uri, Fetch& fetch) {
 
 bool serveLoad(ResourceHandle* handle) {
   ResourceHandleClient* client = handle->client();
-  FolioWebView* view = g_servingView;
+  FolioWebView* view = g_views.empty() ? nullptr : g_views.back();
   if (!client || !view) return false;
   const std::string original = handle->firstRequest().url().string();
   WebKitNetworkRequest request;
@@ -97,9 +100,10 @@ bool serveLoad(ResourceHandle* handle) {
     client->didFail(handle, ResourceError("foliolens", static_cast<int>(fetch.status), original,
                                           allowed ? "Resource not available" : "Not fetched"));
   }
-  if (g_servingView) {
-    g_signal_emit(g_servingView, folio_web_view_signals[kResourceCountDecrease], 0);
-    gtk_widget_queue_draw(GTK_WIDGET(g_servingView));
+  // The view may have gone while the main loop turned.
+  if (std::find(g_views.begin(), g_views.end(), view) != g_views.end()) {
+    g_signal_emit(view, folio_web_view_signals[kResourceCountDecrease], 0);
+    gtk_widget_queue_draw(GTK_WIDGET(view));
   }
   return ok;
 }
@@ -107,14 +111,13 @@ bool serveLoad(ResourceHandle* handle) {
 }  // namespace
 
 void folio_resource_road_install(FolioWebView* view) {
-  g_servingView = view;
+  g_views.push_back(view);
   ResourceHandleManager::sharedInstance()->setParseCustomUrl(serveLoad);
 }
 
 void folio_resource_road_uninstall(FolioWebView* view) {
-  if (g_servingView != view) return;
-  g_servingView = nullptr;
-  ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
+  g_views.erase(std::remove(g_views.begin(), g_views.end(), view), g_views.end());
+  if (g_views.empty()) ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
 }
 
 int folio_resource_loads_in_flight() {

@@ -153,9 +153,6 @@ static void folio_web_view_class_init(FolioWebViewClass* klass) {
       g_signal_new("resource-request-starting", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
                    g_cclosure_marshal_generic, G_TYPE_NONE, 4, G_TYPE_POINTER, G_TYPE_POINTER,
                    G_TYPE_POINTER, G_TYPE_POINTER);
-  folio_web_view_signals[kClientEvent] =
-      g_signal_new("client-event", type, G_SIGNAL_RUN_LAST, 0, g_signal_accumulator_true_handled,
-                   nullptr, g_cclosure_marshal_generic, G_TYPE_BOOLEAN, 1, G_TYPE_POINTER);
 }
 
 static void folio_web_view_init(FolioWebView* view) {
@@ -364,8 +361,14 @@ float webkit_web_view_get_zoom_level(WebKitWebView* view) {
 }
 
 bool webkit_web_view_emit_client_event(WebKitWebView* view) {
+  if (!view) return false;
+  GdkEvent* event = gdk_event_new(GDK_CLIENT_EVENT);
+  GtkWidget* widget = GTK_WIDGET(view);
+  if (widget->window) event->client.window = GDK_WINDOW(g_object_ref(widget->window));
+  event->client.send_event = TRUE;
   gboolean handled = FALSE;
-  g_signal_emit(view, folio_web_view_signals[kClientEvent], 0, nullptr, &handled);
+  g_signal_emit_by_name(view, "client-event", event, &handled);
+  gdk_event_free(event);
   return handled;
 }
 

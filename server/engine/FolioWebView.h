@@ -11,8 +11,8 @@
 //                                 handler may rewrite the request's URI
 //                                 (webkit_network_request_set_uri); resource
 //                                 and response are null
-//   "client-event"                gboolean (view, event, data): emitted by
-//                                 webkit_web_view_emit_client_event
+//   "client-event"                GTK's: gboolean (view, GdkEventClient*, data),
+//                                 emitted by webkit_web_view_emit_client_event
 // An engine load or a layout queues a draw of the widget.
 //
 // Loads: documents come only from webkit_web_view_load_string; a
@@ -98,7 +98,8 @@ int webkit_web_view_get_contents_width(WebKitWebView* view);
 int webkit_web_view_get_contents_height(WebKitWebView* view);
 void webkit_web_view_set_zoom_level(WebKitWebView* view, float zoom);
 float webkit_web_view_get_zoom_level(WebKitWebView* view);
-// Emits "client-event"; the handlers' answer.
+// Emits "client-event" with a client event of the view's window; whether a
+// handler handled it.
 bool webkit_web_view_emit_client_event(WebKitWebView* view);
 
 // The request of "resource-request-starting".

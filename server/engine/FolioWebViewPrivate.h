@@ -58,7 +58,6 @@ enum FolioWebViewSignal {
   kPostLayoutComplete,
   kResourceCountDecrease,
   kResourceRequestStarting,
-  kClientEvent,
   kFolioSignalCount
 };
 extern guint folio_web_view_signals[kFolioSignalCount];
@@ -66,7 +65,7 @@ extern guint folio_web_view_signals[kFolioSignalCount];
 // Applies the view settings to the engine's page settings.
 void folio_web_view_apply_settings(FolioWebView* view);
 // Installs the engine's load hook, which serves the sub-resources of the
-// view (one view serves loads: the last one made).
+// view (one view serves loads: the newest one alive).
 void folio_resource_road_install(FolioWebView* view);
 void folio_resource_road_uninstall(FolioWebView* view);
 // Sub-resource fetches not yet answered.

@@ -181,6 +181,27 @@ TEST(ReaderClose, WhileTheFirstFragmentIsPending) {
   EXPECT_TRUE(reader->getFragDOMList()->window.empty());
 }
 
+TEST(ReaderClose, ClientEventLeavesTheMainLoop) {
+  static bool timedOut = false;
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        EXPECT_TRUE(webkit_web_view_emit_client_event(reader->webKitWebView()));
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  const guint guard = g_timeout_add(
+      5000,
+      [](gpointer) -> gboolean {
+        timedOut = true;
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  gtk_main();
+  EXPECT_FALSE(timedOut);
+  if (!timedOut) g_source_remove(guard);
+}
+
 TEST(ReaderDraw, FirstFragmentGoesToItsAnchorOnDraw) {
   const std::string hefty = book("hefty-water");
   // A resource GUID of its own: the book's resources are fetched afresh.

@@ -1,0 +1,175 @@
+// The server's web view on the reader's display: settings by name, the
+// signals the reader connects by name, draws queued by loads and layout,
+// scripts, the DOM serialisation and painting into a cairo surface, and
+// the road of sub-resource loads (only the server's own resources are
+// fetched).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ReaderHarness.h"
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/FrameLoader.h"
+#include "platform/webengine/Settings.h"
+#include "server/engine/FolioWebView.h"
+#include "server/httpd/FolioLensHttpd.h"
+
+namespace {
+
+using namespace readertest;
+
+// A second view of its own (not in a window) for the calls that need no
+// display; the reader's view serves the loads.
+class WebView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widget_ = webkit_web_view_new();
+    g_object_ref_sink(widget_);
+    view_ = WEBKIT_WEB_VIEW(widget_);
+  }
+  void TearDown() override {
+    gtk_widget_destroy(widget_);
+    g_object_unref(widget_);
+  }
+  void load(const std::string& markup) {
+    webkit_web_view_load_string(view_, markup.data(), markup.size(), nullptr, nullptr,
+                                "http://127.0.0.1:1/resource/");
+  }
+  GtkWidget* widget_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+TEST_F(WebView, SettingsByName) {
+  WebKitWebSettings* settings = webkit_web_view_get_settings(view_);
+  WebCore::Settings* engine = webkit_web_view_get_main_frame(view_)->settings();
+  EXPECT_TRUE(webkit_web_settings_set_string(settings, "default-font-family", "serif"));
+  EXPECT_EQ(engine->standardFontFamily(), "serif");
+  EXPECT_TRUE(webkit_web_settings_set_int(settings, "default-font-size", 24));
+  EXPECT_EQ(engine->defaultFontSize(), 24);
+  EXPECT_TRUE(webkit_web_settings_set_int(settings, "default-monospace-font-size", 20));
+  EXPECT_EQ(engine->defaultFixedFontSize(), 20);
+  EXPECT_TRUE(webkit_web_settings_set_bool(settings, "enable-scripts", false));
+  EXPECT_FALSE(engine->isJavaScriptEnabled());
+  EXPECT_FALSE(webkit_web_settings_get_bool(settings, "enable-scripts"));
+  for (const char* name : {"enable-plugins", "enable-developer-extras", "enable-page-cache"})
+    EXPECT_TRUE(webkit_web_settings_set_bool(settings, name, false)) << name;
+  EXPECT_FALSE(webkit_web_settings_set_bool(settings, "no-such-setting", true));
+  EXPECT_FALSE(webkit_web_settings_set_int(settings, "enable-scripts", 1));
+  EXPECT_FALSE(webkit_web_settings_set_string(settings, "default-font-family", nullptr));
+}
+
+TEST_F(WebView, ScriptsSerialisationAndByteLocations) {
+  load("<html><body><p id='a'>one</p></body></html>");
+  char* html = webkit_web_view_get_dom_html(view_);
+  EXPECT_STREQ(html, "<html><head></head><body><p id=\"a\">one</p></body></html>");
+  g_free(html);
+  WebKitWebSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_web_settings_set_bool(settings, "enable-scripts", false);
+  EXPECT_EQ(webkit_web_view_execute_script_return_str(view_, "1+1"), nullptr);
+  webkit_web_settings_set_bool(settings, "enable-scripts", true);
+  char* two = webkit_web_view_execute_script_return_str(view_, "String(1+1)");
+  EXPECT_STREQ(two, "2");
+  g_free(two);
+  webkit_web_view_execute_script(
+      view_, "document.getElementById('a').parentNode.removeChild(document.getElementById('a'));");
+  html = webkit_web_view_get_dom_html(view_);
+  EXPECT_STREQ(html, "<html><head></head><body></body></html>");
+  g_free(html);
+  webkit_web_view_set_parser_start_count(view_, 4000);
+  EXPECT_EQ(webkit_web_view_get_dom_document(view_)->startCount(), 4000);
+  webkit_web_view_set_zoom_level(view_, 1.5f);
+  EXPECT_FLOAT_EQ(webkit_web_view_get_main_frame(view_)->textZoomFactor(), 1.5f);
+  webkit_web_view_set_lineHeight_level(view_, 1.4f);
+  EXPECT_FLOAT_EQ(WebCore::Frame::lineHeightLevel, 1.4f);
+  webkit_web_view_set_lineHeight_level(view_, 1.0f);
+}
+
+TEST_F(WebView, SignalsByName) {
+  int layouts = 0, clientEvents = 0;
+  g_signal_connect(widget_, "post-layout-complete",
+                   G_CALLBACK(+[](WebKitWebView*, gpointer data) { ++*static_cast<int*>(data); }),
+                   &layouts);
+  g_signal_connect(widget_, "client-event",
+                   G_CALLBACK(+[](WebKitWebView*, gpointer, gpointer data) -> gboolean {
+                     ++*static_cast<int*>(data);
+                     return TRUE;
+                   }),
+                   &clientEvents);
+  load("<p>x</p>");
+  webkit_web_view_get_main_frame(view_)->loader()->postLayoutComplete();
+  EXPECT_EQ(layouts, 1);
+  EXPECT_TRUE(webkit_web_view_emit_client_event(view_));
+  EXPECT_EQ(clientEvents, 1);
+}
+
+TEST_F(WebView, PaintsTheWholeViewIntoASurface) {
+  gtk_widget_set_size_request(widget_, 50, 40);
+  GtkAllocation allocation = {0, 0, 50, 40};
+  gtk_widget_size_allocate(widget_, &allocation);
+  load("<body style='margin:0;background:#000'><div style='height:20px;background:#fff'></div>");
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 50, 40);
+  webkit_web_view_render_to_cairo_surface_full(view_, surface);
+  cairo_surface_flush(surface);
+  const unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const auto pixel = [&](int x, int y) {
+    return *reinterpret_cast<const uint32_t*>(pixels + y * stride + x * 4) & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(10, 5), 0xFFFFFFu);
+  EXPECT_EQ(pixel(10, 30), 0x000000u);
+  cairo_surface_destroy(surface);
+  EXPECT_GT(webkit_web_view_get_contents_height(view_), 0);
+}
+
+TEST(WebViewDraw, LoadsQueueADrawOfTheReadersView) {
+  int exposes = 0;
+  const gulong id =
+      g_signal_connect(reader->getWebView(), "expose_event",
+                       G_CALLBACK(+[](GtkWidget*, GdkEventExpose*, gpointer data) -> gboolean {
+                         ++*static_cast<int*>(data);
+                         return FALSE;
+                       }),
+                       &exposes);
+  testsupport::spinFor(0.1);
+  exposes = 0;
+  const std::string markup = "<p>drawn</p>";
+  webkit_web_view_load_string(reader->webKitWebView(), markup.data(), markup.size(), nullptr,
+                              nullptr, folioLensHttpd_getResourceBaseURI());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return exposes > 0; }, 5));
+  g_signal_handler_disconnect(reader->getWebView(), id);
+}
+
+TEST(WebViewLoads, OnlyUrisUnderTheResourceBaseAreFetched) {
+  // The reader's handler sends an outside URI to about:blank; a handler
+  // connected after it sees what is left, and nothing is fetched for it.
+  struct Seen {
+    std::vector<std::string> uris;
+  } seen;
+  int decreases = 0;
+  GtkWidget* view = reader->getWebView();
+  const gulong watch = g_signal_connect_after(
+      view, "resource-request-starting",
+      G_CALLBACK(+[](WebKitWebView*, gpointer, gpointer, WebKitNetworkRequest* request, gpointer,
+                     gpointer data) {
+        static_cast<Seen*>(data)->uris.push_back(webkit_network_request_get_uri(request));
+      }),
+      &seen);
+  const gulong count = g_signal_connect(
+      view, "web-resource-count-decrease",
+      G_CALLBACK(+[](WebKitWebView*, gpointer data) { ++*static_cast<int*>(data); }), &decreases);
+  const std::string markup =
+      "<link rel=stylesheet href='http://example.invalid/a.css'>"
+      "<link rel=stylesheet href='brevel:flow:9999?mime=text/css'><p>x</p>";
+  webkit_web_view_load_string(reader->webKitWebView(), markup.data(), markup.size(), nullptr,
+                              nullptr, folioLensHttpd_getResourceBaseURI());
+  g_signal_handler_disconnect(view, watch);
+  g_signal_handler_disconnect(view, count);
+  ASSERT_EQ(seen.uris.size(), 2u);
+  EXPECT_EQ(seen.uris[0], "about:blank");
+  EXPECT_EQ(seen.uris[1], std::string(folioLensHttpd_getResourceBaseURI()) +
+                              "brevel%3Aflow%3A9999?mime=text%2Fcss");
+  EXPECT_EQ(decreases, 2);
+  EXPECT_TRUE(reader->resourceLoaded());
+}
+
+}  // namespace
