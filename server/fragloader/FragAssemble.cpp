@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include <cstring>
-#include <regex>
 
 #include "server/messages/FolioLensMessage.h"
 
@@ -45,21 +44,41 @@ std::string_view fragmentText(const ManagedPtr<IFragment>& fragment) {
   return std::string_view(content, strnlen(content, fragment->getContentLength()));
 }
 
-// Style sheet links carry the skeleton id; doctype declarations go.
+// Style sheet links carry the skeleton id; doctype declarations
+// ("<!DOCTYPE", at least one byte other than ">", then ">") go. Matched by
+// hand: the texts come from books and may be of any length.
 void rewriteSkeletonText(std::string& text, uint32_t skeletonId) {
-  static const std::regex doctype("<!DOCTYPE[^>]+>", std::regex::icase);
   const std::string tagged = "mime=text/css&sid=" + std::to_string(skeletonId);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    if (startsWithNoCase(text.data() + i, text.size() - i, "mime=text/css")) {
+    const char* at = text.data() + i;
+    const size_t left = text.size() - i;
+    if (startsWithNoCase(at, left, "mime=text/css")) {
       out += tagged;
       i += 13;
-    } else {
-      out += text[i++];
+      continue;
     }
+    if (startsWithNoCase(at, left, "<!doctype") && left > 10 && at[9] != '>') {
+      const size_t close = text.find('>', i + 10);
+      if (close != std::string::npos) {
+        i = close + 1;
+        continue;
+      }
+    }
+    out += text[i++];
   }
-  text = std::regex_replace(out, doctype, "");
+  text = std::move(out);
+}
+
+// The form //*[@aid=X] with X at least one byte and no line break.
+bool isAnchorXPath(const char* xpath) {
+  static constexpr char kHead[] = "//*[@aid=";
+  const size_t n = std::strlen(xpath), head = sizeof kHead - 1;
+  if (n < head + 2 || std::strncmp(xpath, kHead, head) != 0 || xpath[n - 1] != ']') return false;
+  for (size_t i = head; i + 1 < n; ++i)
+    if (xpath[i] == '\n' || xpath[i] == '\r') return false;
+  return true;
 }
 
 // Scans forward from `from` for the end tag that closes an element named
@@ -105,8 +124,7 @@ std::string insertionText(const ManagedPtr<IFragment>& fragment, std::string_vie
 }  // namespace
 
 int fragLoader_findInsertionPoint(const std::string& skeleton, const char* xpath, int linkType) {
-  static const std::regex form("^//\\*\\[@aid=.+\\]$");
-  if (!xpath || !std::regex_match(xpath, form)) {
+  if (!xpath || !isAnchorXPath(xpath)) {
     foliolens_message(MSG_ERROR, __func__, "ERROR: Unknown XPATH");
     return -1;
   }

@@ -145,6 +145,31 @@ TEST(FragAssemble, MarkersAndSkeletonRewrite) {
       << marked;
 }
 
+TEST(FragAssemble, RewriteAndXPathFormsOfAnyLength) {
+  struct Case {
+    const char* skeleton;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"<!doctype\nhtml><body aid=\"0\"></body>", "<body aid=\"0\">x</body>"},
+      {"<!DOCTYPE><body aid=\"0\"></body>", "<!DOCTYPE><body aid=\"0\">x</body>"},
+      {"<body aid=\"0\"></body><!DOCTYPE html", "<body aid=\"0\">x</body><!DOCTYPE html"},
+  };
+  for (const Case& c : cases) {
+    ManagedPtr<FakeBook> b = book(c.skeleton, {{0, "//*[@aid='0']", 0, "x"}});
+    EXPECT_EQ(assemble(b, all(b), false, true), c.expected) << c.skeleton;
+  }
+  // A huge doctype, a huge anchor value and an XPath with a line break.
+  const std::string value(200000, 'V');
+  ManagedPtr<FakeBook> b =
+      book("<!DOCTYPE " + std::string(300000, 'd') + "><body aid=\"" + value + "\"></body>",
+           {{0, "//*[@aid='" + value + "']", 0, "x"}, {0, "//*[@aid='0\n']", 0, "y"}});
+  HTML_INFO info;
+  ASSERT_TRUE(fragLoader_buildAssembly(all(b), b, false, true, info));
+  EXPECT_EQ(info.assembled, "<body aid=\"" + value + "\">x</body>");
+  EXPECT_EQ(info.errors, 1);
+}
+
 TEST(FragAssemble, InsertionPointsOfParentAndSibling) {
   const std::string skeleton = "<body aid=\"0\"><p aid=\"1\">t</p></body>";
   EXPECT_EQ(fragLoader_findInsertionPoint(skeleton, "//*[@aid='0']", 0), 14);
