@@ -148,11 +148,25 @@ void domRemoveSingleFrag(FRAG_LISTS* lists, size_t at) {
                     static_cast<void*>(info->range.get()), static_cast<int>(info->startByte),
                     static_cast<int>(info->endByte));
   if (info->firstNode && info->lastNode) {
-    if (info->firstNode.get() != info->lastNode.get())
-      (void)webkit_dom_range_delete_contents(info->range.get(), nullptr);
-    for (Node* node : {info->firstNode.get(), info->lastNode.get()})
-      if (Node* parent = node->parentNode())
+    // The nodes the insertion added are siblings from the first to the
+    // last: taking them out one by one removes what the range covers
+    // without walking the rest of the document.
+    Node* first = info->firstNode.get();
+    Node* last = info->lastNode.get();
+    Node* parent = first->parentNode();
+    Node* walk = first;
+    while (walk && walk != last) walk = walk->nextSibling();
+    if (parent && walk == last) {
+      for (Node* node = first; node;) {
+        Node* next = node == last ? nullptr : node->nextSibling();
         (void)webkit_dom_node_remove_child(parent, node, nullptr);
+        node = next;
+      }
+    } else {
+      if (first != last) (void)webkit_dom_range_delete_contents(info->range.get(), nullptr);
+      for (Node* node : {first, last})
+        if (Node* up = node->parentNode()) (void)webkit_dom_node_remove_child(up, node, nullptr);
+    }
   }
   lists->window.erase(lists->window.begin() + static_cast<long>(at));
 }
