@@ -127,34 +127,6 @@ set(UNITY_SKIP_SOURCES
   platform/webengine/StyleBuilder.cpp
   source/cross/VLX/ReaderTavo8/DocumentIndexerWebCore.cpp
   source/cross/VLX/ReaderTavo8/DocumentIndexerWebCoreFixedLayout.cpp
-  tools/bookdump/converter/assemble.cpp
-  tools/bookdump/converter/clean.cpp
-  tools/bookdump/converter/make.cpp
-  tools/bookdump/converter/nav.cpp
-  tools/bookdump/converter/ncxbuild.cpp
-  tools/bookdump/converter/opf.cpp
-  tools/bookdump/converter/v7build.cpp
-  tools/bookdump/converter/v8cut.cpp
-  tools/bookdump/sdknav.cpp
-  tools/bookdump/sdkwords.cpp
-  tools/bookdump/v7parse.cpp
-  tools/bookdump/v7search.cpp
-  tools/bookdump/writer/hdcontainer.cpp
-  tools/bookdump/writer/mkdict.cpp
-  tools/bookdump/writer/mkindex.cpp
-  tools/bookdump/writer/writebook.cpp
-  tools/bookview/areas.cpp
-  tools/bookview/documents.cpp
-  tools/bookview/graphics.cpp
-  tools/bookview/hooks_lang.cpp
-  tools/bookview/index.cpp
-  tools/bookview/render.cpp
-  tools/bookview/vistrel_render.cpp
-  tools/bookview/web_boxes.cpp
-  tools/bookview/web_dom.cpp
-  tools/bookview/web_render.cpp
-  tools/bookview/web_script.cpp
-  tools/bookview/web_style.cpp
 )
 
 # A source property holds in the folder that defines the target, so the list
@@ -176,3 +148,6 @@ set_target_properties(converter_library_messages converter_css PROPERTIES UNITY_
 # The thread tests link the framework's base layer alone and take from it
 # only the objects they call; a batch would drag in its neighbours' needs.
 set_target_properties(fw_base_common fw_base fw_base_conv PROPERTIES UNITY_BUILD OFF)
+# The tools' subcommands each keep their own file-local `usage` and helpers,
+# and new ones come often: each compiles alone.
+set_target_properties(bookdump bookdump_conv bookdump-writer bookview PROPERTIES UNITY_BUILD OFF)
