@@ -102,3 +102,15 @@ constexpr int kMaxSVGDepth = 256;
 constexpr size_t kMaxSVGEntityTextBytes = 1u << 20;
 
 }  // namespace WebCore
+
+namespace WebCore {
+
+// Child frames: how deep frames may nest (the main frame is depth 0) and how
+// many frames one page may hold besides its main frame. A frame element past
+// either limit gets no frame, and the refusal is reported to the loader
+// client of its frame, so that a page nesting frames without end (or
+// loading itself) stops with an error instead of looping.
+constexpr int kMaxFrameDepth = 8;
+constexpr size_t kMaxFramesPerPage = 64;
+
+}  // namespace WebCore

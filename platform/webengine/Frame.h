@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/webengine/Color.h"
+#include "platform/webengine/FrameTree.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RefPtr.h"
 
@@ -41,7 +42,13 @@ class Frame {
   FrameLoader* loader() const { return loader_.get(); }
   Document* document() const;
   void setDocument(RefPtr<Document> document);
+  // The frame element that shows this frame (null for a main frame, or
+  // once the frame was detached from its parent).
   Element* ownerElement() const { return ownerElement_; }
+  void disconnectOwnerElement() { ownerElement_ = nullptr; }
+  // The frame's place among the page's frames.
+  FrameTree* tree() { return &tree_; }
+  const FrameTree* tree() const { return &tree_; }
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
 
@@ -59,6 +66,7 @@ class Frame {
 
   // The frame's script controller, made on first use.
   ScriptController* script();
+  ScriptController* scriptIfExists() const { return script_.get(); }
 
   // Text zoom: every font size is multiplied by it.
   float textZoomFactor() const { return textZoomFactor_; }
@@ -88,6 +96,8 @@ class Frame {
   int pageHeight_ = 0;
   float textZoomFactor_ = 1;
   std::unique_ptr<ScriptController> script_;
+  // Last, so that child frames go before everything else of this frame.
+  FrameTree tree_{this};
 };
 
 }  // namespace WebCore

@@ -8,6 +8,7 @@
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/SVGDocumentParser.h"
+#include "platform/webengine/SubframeLoader.h"
 
 namespace WebCore {
 
@@ -37,7 +38,13 @@ String decode(const std::string& bytes, const std::string& encoding) {
 }  // namespace
 
 void DocumentWriter::begin(const KURL& url) {
+  // The frames of the document shown until now go with it.
+  frame_->tree()->detachChildren();
   RefPtr<Document> document = Document::create(frame_, url);
+  // A child frame's requests belong to the book of the page it is in.
+  if (Frame* parent = frame_->tree()->parent())
+    if (Document* parentDocument = parent->document())
+      document->setFirstPartyForCookies(parentDocument->firstPartyForCookies());
   frame_->setDocument(document);
   pending_.clear();
   svg_ = mimeType_ == "image/svg+xml";
@@ -74,6 +81,7 @@ void DocumentWriter::end() {
     pending_.clear();
   }
   document->finishParsing();
+  SubframeLoader(frame_).loadSubframes();
 }
 
 FrameLoader::FrameLoader(Frame* frame, FrameLoaderClient* client)
@@ -89,8 +97,76 @@ void FrameLoader::init() {
   writer_.end();
 }
 
+namespace {
+
+// Collects what the resource hook delivers for a frame's document.
+class MainResourceCollector : public ResourceHandleClient {
+ public:
+  void didReceiveResponse(ResourceHandle*, const ResourceResponse& response) override {
+    response_ = response;
+  }
+  void didReceiveData(ResourceHandle*, const char* data, int length, int) override {
+    if (!data || length <= 0 || failed_) return;
+    if (bytes_.size() + static_cast<size_t>(length) > kMaxResourceBytes) {
+      failed_ = true;
+      error_ = ResourceError("Frame", 0, std::string(), "The document is too large");
+      bytes_.clear();
+      return;
+    }
+    bytes_.append(data, static_cast<size_t>(length));
+  }
+  void didFinishLoading(ResourceHandle*, double) override { finished_ = true; }
+  void didFail(ResourceHandle*, const ResourceError& error) override {
+    failed_ = true;
+    error_ = error;
+  }
+  bool succeeded() const { return finished_ && !failed_; }
+  std::string& bytes() { return bytes_; }
+  const ResourceResponse& response() const { return response_; }
+  const ResourceError& error() const { return error_; }
+
+ private:
+  ResourceResponse response_;
+  std::string bytes_;
+  ResourceError error_;
+  bool finished_ = false, failed_ = false;
+};
+
+}  // namespace
+
+bool FrameLoader::load(const ResourceRequest& request) {
+  if (!client_) return false;
+  MainResourceCollector collector;
+  RefPtr<ResourceHandle> handle = ResourceHandle::create(request, &collector);
+  if (!collector.succeeded()) {
+    ResourceError error = collector.error();
+    if (error.isNull())
+      error = ResourceError("Frame", 0, request.url().string(), "The resource is not available");
+    loadError_ = error;
+    writer_.setMIMEType("text/html");
+    writer_.begin(request.url());
+    writer_.end();
+    client_->dispatchDidFailLoad(error);
+    return false;
+  }
+  const ResourceResponse& response = collector.response();
+  writer_.setMIMEType(response.hasMimeType() && !response.mimeType().empty() ? response.mimeType()
+                                                                             : "text/html");
+  SubstituteData data;
+  data.content = std::move(collector.bytes());
+  data.mimeType = response.hasMimeType() ? response.mimeType() : std::string();
+  data.textEncoding = response.textEncodingName();
+  return load(request, data);
+}
+
 bool FrameLoader::load(const ResourceRequest& request, const SubstituteData& data) {
   if (!client_) return false;
+  loading_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{loading_};
+  loadError_ = ResourceError();
   bool allowed = false;
   client_->dispatchDecidePolicyForNavigationAction(
       [&allowed](PolicyAction action) { allowed = action == PolicyUse; }, request);

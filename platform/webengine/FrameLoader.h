@@ -184,6 +184,26 @@ class FrameLoaderClient {
   }
   virtual FrameNetworkingContext* createNetworkingContext() { return nullptr; }
   virtual void dispatchDidFinishLoad() {}
+  // The frame's load failed (the resource hook had nothing for it): the
+  // frame shows an empty document.
+  virtual void dispatchDidFailLoad(const ResourceError&) {}
+  // A child frame for the frame element ownerElement of parent's document,
+  // to be loaded from url: a new frame of parent's page made by
+  // Frame::create with ownerElement and the client that is to serve it, or
+  // null for none (the default: a host shows child frames only when it
+  // makes them). The engine attaches the frame, gives it a view when the
+  // client made none, and loads it.
+  virtual RefPtr<Frame> createFrame(const KURL& url, const std::string& name, Element* ownerElement,
+                                    Frame* parent) {
+    (void)url, (void)name, (void)ownerElement, (void)parent;
+    return RefPtr<Frame>();
+  }
+  // A frame element of parent's document got no frame: error says why
+  // (domain "Frame", codes FrameLoader::FrameError).
+  virtual void dispatchDidRefuseFrame(Frame* parent, Element* ownerElement,
+                                      const ResourceError& error) {
+    (void)parent, (void)ownerElement, (void)error;
+  }
   virtual void dispatchDidFirstLayout() {}
   // The engine laid a document out for pagination.
   virtual void dispatchPagination() {}
@@ -204,6 +224,27 @@ class FrameLoader {
   // client's navigation policy, then commits, writes and finishes. False
   // when the policy did not let the load go ahead.
   bool load(const ResourceRequest& request, const SubstituteData& data);
+  // Loads the document at the request's URL through the host's resource
+  // hook (the engine reads nothing itself), as its response's MIME type
+  // ("text/html" when it names none). A load the hook has nothing for
+  // leaves an empty document at the URL, tells the client
+  // dispatchDidFailLoad and returns false (loadError says why).
+  bool load(const ResourceRequest& request);
+
+  // Whether a load of this frame is under way (loads end inside the call
+  // that starts them, so only code running in one sees true), and the
+  // error of the last load (null when it succeeded).
+  bool isLoading() const { return loading_; }
+  const ResourceError& loadError() const { return loadError_; }
+
+  // Why a frame element got no child frame.
+  enum FrameError {
+    FrameDepthExceeded = 1,  // nested deeper than kMaxFrameDepth
+    TooManyFrames = 2,       // the page holds kMaxFramesPerPage frames already
+    FrameRecursion = 3,      // the URL is that of the frame or one above it
+    FrameNotCreated = 4,     // the client made no frame
+    FrameInvalidURL = 5,     // the source is not a valid URL
+  };
 
   // Stops loading (nothing is ever in flight: loads end where they start).
   void stopForUserCancel(bool deferCheckLoadComplete = false) { (void)deferCheckLoadComplete; }
@@ -220,6 +261,8 @@ class FrameLoader {
   DocumentWriter writer_;
   RefPtr<DocumentLoader> documentLoader_;
   bool defersLoading_ = false;
+  bool loading_ = false;
+  ResourceError loadError_;
 };
 
 }  // namespace WebCore

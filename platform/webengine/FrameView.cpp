@@ -8,6 +8,7 @@
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/Page.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderTreeBuilder.h"
 #include "platform/webengine/StyleResolver.h"
 
@@ -54,11 +55,17 @@ void FrameView::layout() {
   laidOutHeight_ = pageHeight();
   renderView_->layout(laidOutWidth_, laidOutHeight_);
   forced_ = false;
+  layoutChildFrames();
   repaintContentRectangle({0, 0, width_, height_}, false);
 }
 
 void FrameView::updateLayoutAndStyleIfNeededRecursive() {
   layout();
+  layoutChildFrames();
+}
+
+void FrameView::layoutChildFrames() {
+  if (renderView_ && frame_ && frame_->tree()->childCount()) layoutContentFrames(*renderView_);
 }
 
 void FrameView::registerFontFaces(Document& document) {

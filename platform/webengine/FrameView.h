@@ -87,6 +87,9 @@ class FrameView {
 
  private:
   void registerFontFaces(Document& document);
+  // Sizes the views of the child frames shown to their boxes and lays
+  // them out.
+  void layoutChildFrames();
 
   int width_, height_;
   Color background_;

@@ -141,7 +141,7 @@ class RenderInline final : public RenderBoxModelObject {
   std::vector<InlineFlowBox*> boxes_;
 };
 
-class RenderReplaced final : public RenderBox {
+class RenderReplaced : public RenderBox {
  public:
   RenderReplaced(Node* node, std::shared_ptr<const RenderStyle> style, float intrinsicWidth,
                  float intrinsicHeight);
@@ -152,8 +152,14 @@ class RenderReplaced final : public RenderBox {
   void setInlineBoxWrapper(InlineBox* box) { wrapper_ = box; }
   FloatPoint offsetFromContainer() const override;
 
+ protected:
+  // Without an intrinsic ratio a missing width or height takes the
+  // intrinsic one as it is instead of following the other.
+  void setHasIntrinsicRatio(bool value) { intrinsicRatio_ = value; }
+
  private:
   float intrinsicWidth_, intrinsicHeight_;
+  bool intrinsicRatio_ = true;
   InlineBox* wrapper_ = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/ImageDecoder.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/SVGPainter.h"
@@ -308,7 +309,9 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
 
 // The picture of an img or an inline svg.
 void paintReplaced(GraphicsContext& context, const RenderBox& box) {
-  if (isSVGRoot(box))
+  if (const auto* frame = dynamic_cast<const RenderIFrame*>(&box))
+    frame->paintContentFrame(context);
+  else if (isSVGRoot(box))
     paintSVG(context, static_cast<const Element&>(*box.node()), borderBox(box));
   else
     paintImage(context, box);

@@ -107,15 +107,17 @@ void RenderReplaced::layoutReplaced(float containingWidth, float containingHeigh
     width = intrinsicWidth_;
     height = intrinsicHeight_;
   } else if (width < 0) {
-    width = intrinsicHeight_ > 0 ? height * intrinsicWidth_ / intrinsicHeight_ : intrinsicWidth_;
+    width = intrinsicRatio_ && intrinsicHeight_ > 0 ? height * intrinsicWidth_ / intrinsicHeight_
+                                                    : intrinsicWidth_;
   } else if (height < 0) {
-    height = intrinsicWidth_ > 0 ? width * intrinsicHeight_ / intrinsicWidth_ : intrinsicHeight_;
+    height = intrinsicRatio_ && intrinsicWidth_ > 0 ? width * intrinsicHeight_ / intrinsicWidth_
+                                                    : intrinsicHeight_;
   }
   const Length& maxW = s.length(CSSPropertyMaxWidth);
   if (maxW.type == Length::Fixed || maxW.type == Length::Percent) {
     const float limit = valueForLength(maxW, containingWidth);
     if (width > limit) {
-      if (h.isAuto() && width > 0) height = height * limit / width;
+      if (h.isAuto() && width > 0 && intrinsicRatio_) height = height * limit / width;
       width = limit;
     }
   }

@@ -11,6 +11,7 @@
 #include "platform/webengine/HookPoints.h"
 #include "platform/webengine/ImageSize.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/StyleResolver.h"
@@ -43,7 +44,9 @@ class Builder {
                            style->floating() != EFloat::None;
     const bool inlineLevel = isInlineLevel(display) && !outOfFlow;
     RenderObject* renderer;
-    if (element.hasTagName(u"img")) {
+    if (element.hasTagName(u"iframe")) {
+      renderer = new RenderIFrame(&element, style);
+    } else if (element.hasTagName(u"img")) {
       float width = attributeSize(element, u"width"), height = attributeSize(element, u"height");
       int naturalWidth = 0, naturalHeight = 0;
       if (imageSize(element, naturalWidth, naturalHeight)) {

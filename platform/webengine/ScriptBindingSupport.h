@@ -31,6 +31,7 @@ enum Kind : int {
   KindSheet,
   KindRule,   // ptr: the rule, sheet: its sheet
   KindValue,  // text: the value's text
+  KindFrame,  // ptr: a frame (referenced), as a window other than the global one
 };
 
 extern const char* const kPointer;
@@ -65,6 +66,11 @@ void pushRule(duk_context* ctx, CSSStyleSheet* sheet, StyleRuleBase* rule);
 // rules (at any depth).
 bool sheetAlive(duk_context* ctx, CSSStyleSheet* sheet);
 bool ruleAlive(CSSStyleSheet* sheet, StyleRuleBase* rule);
+
+// Frames (ScriptFrameBindings.cpp): loads a frame element's new source into
+// its child frame, then runs the onload of the wrapper at index when the
+// load succeeded.
+void loadFrame(duk_context* ctx, duk_idx_t wrapper, Element* owner);
 
 }  // namespace bindings
 }  // namespace WebCore

@@ -128,6 +128,14 @@ Document* currentDocument(duk_context* ctx) {
   return c ? c->document() : nullptr;
 }
 
+// The document a method was called on (another frame's, through its
+// contentDocument), else the script's own.
+Document* thisDocument(duk_context* ctx) {
+  Node* node = static_cast<Node*>(wrappedThis(ctx, KindNode));
+  if (node && node->isDocumentNode()) return static_cast<Document*>(node);
+  return currentDocument(ctx);
+}
+
 void pushNodeArray(duk_context* ctx, const std::vector<Node*>& nodes) {
   duk_push_array(ctx);
   duk_uarridx_t i = 0;
@@ -373,6 +381,11 @@ duk_ret_t nodeSet(duk_context* ctx) {
     if (!element) return 0;
     element->setAttribute(attribute, value);
     if (property == Src && element->hasTagName(u"img")) loadImage(ctx, element);
+    if (property == Src && element->hasTagName(u"iframe")) {
+      duk_push_this(ctx);
+      loadFrame(ctx, -1, element);
+      duk_pop(ctx);
+    }
     return 0;
   }
   switch (property) {
@@ -441,6 +454,11 @@ duk_ret_t setAttributeFn(duk_context* ctx) {
   if (!element) return DUK_RET_TYPE_ERROR;
   if (name.empty()) return DUK_RET_ERROR;
   element->setAttribute(name, value);
+  if (element->hasTagName(u"iframe") && asciiLower(name) == u"src") {
+    duk_push_this(ctx);
+    loadFrame(ctx, -1, element);
+    duk_pop(ctx);
+  }
   return 0;
 }
 
@@ -516,7 +534,7 @@ duk_ret_t getElementsByTagNameFn(duk_context* ctx) {
 
 duk_ret_t getElementByIdFn(duk_context* ctx) {
   const String id = argument(ctx, 0);
-  Document* doc = currentDocument(ctx);
+  Document* doc = thisDocument(ctx);
   pushNode(ctx, doc ? doc->getElementById(id) : nullptr);
   return 1;
 }
@@ -551,7 +569,7 @@ duk_ret_t querySelectorFn(duk_context* ctx) {
 
 duk_ret_t createElementFn(duk_context* ctx) {
   const String name = argument(ctx, 0);
-  Document* doc = currentDocument(ctx);
+  Document* doc = thisDocument(ctx);
   if (!doc) return DUK_RET_ERROR;
   ExceptionCode ec = 0;
   RefPtr<Element> element = doc->createElement(name, ec);
@@ -562,7 +580,7 @@ duk_ret_t createElementFn(duk_context* ctx) {
 
 duk_ret_t createTextNodeFn(duk_context* ctx) {
   const String data = argument(ctx, 0);
-  Document* doc = currentDocument(ctx);
+  Document* doc = thisDocument(ctx);
   if (!doc) return DUK_RET_ERROR;
   RefPtr<Text> text = doc->createTextNode(data);
   pushNode(ctx, text.get());
@@ -716,10 +734,11 @@ duk_ret_t nativeCall(duk_context* ctx) {
     std::vector<String> args;
     for (int i = 0; i < nargs; ++i) args.push_back(argument(ctx, i));
     ScriptController* c = controller(ctx);
-    auto& natives = ScriptBindings::nativesOf(c);
-    auto found = natives.find(name);
-    if (found == natives.end()) return DUK_RET_REFERENCE_ERROR;
-    answer = found->second(args);
+    const ScriptController::NativeFunction* function = c ? c->findNativeFunction(name) : nullptr;
+    if (!function) return DUK_RET_REFERENCE_ERROR;
+    // A copy: the host function may register functions again.
+    const ScriptController::NativeFunction call = *function;
+    answer = call(args);
   }
   if (!answer) return 0;
   pushString(ctx, *answer);
@@ -865,6 +884,7 @@ void ScriptBindings::install(duk_context* ctx, ScriptController* controller) {
   installNodePrototype(ctx);
   installStyle(ctx);
   installWindow(ctx);
+  installFrames(ctx);
 }
 
 void ScriptBindings::installNative(duk_context* ctx, const std::string& name) {

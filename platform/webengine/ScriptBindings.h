@@ -24,6 +24,9 @@ struct ScriptBindings {
   static ScriptValue evaluate(duk_hthread* context, const std::string& source, std::string& error);
   // The style and sheet part of the binding (ScriptStyleBindings.cpp).
   static void installStyle(duk_hthread* context);
+  // The frame part (ScriptFrameBindings.cpp): contentDocument and
+  // contentWindow of frame elements, window.parent, top and frameElement.
+  static void installFrames(duk_hthread* context);
   static std::map<std::string, ScriptController::NativeFunction>& nativesOf(
       ScriptController* controller);
 };

@@ -108,7 +108,30 @@ bool ScriptController::canExecuteScripts() const {
 
 void ScriptController::registerNativeFunction(const std::string& name, NativeFunction function) {
   natives_[name] = std::move(function);
+  installNativeBelow(name);
+}
+
+void ScriptController::installNativeBelow(const std::string& name) {
   if (heap_) ScriptBindings::installNative(heap_->context, name);
+  if (!frame_) return;
+  FrameTree* tree = frame_->tree();
+  // A controller without a heap yet only costs its object; its heap gets
+  // the function when it is made.
+  for (size_t i = 0; i < tree->childCount(); ++i)
+    tree->child(i)->script()->installNativeBelow(name);
+}
+
+const ScriptController::NativeFunction* ScriptController::findNativeFunction(
+    const std::string& name) const {
+  auto found = natives_.find(name);
+  if (found != natives_.end()) return &found->second;
+  for (Frame* f = frame_ ? frame_->tree()->parent() : nullptr; f; f = f->tree()->parent()) {
+    ScriptController* above = f->scriptIfExists();
+    if (!above) continue;
+    auto it = above->natives_.find(name);
+    if (it != above->natives_.end()) return &it->second;
+  }
+  return nullptr;
 }
 
 void ScriptController::setHeapLimit(size_t bytes) {
@@ -130,6 +153,10 @@ void ScriptController::ensureHeap() {
   heap_ = std::move(heap);
   ScriptBindings::install(heap_->context, this);
   for (const auto& [name, function] : natives_) ScriptBindings::installNative(heap_->context, name);
+  for (Frame* f = frame_ ? frame_->tree()->parent() : nullptr; f; f = f->tree()->parent())
+    if (ScriptController* above = f->scriptIfExists())
+      for (const auto& [name, function] : above->natives_)
+        ScriptBindings::installNative(heap_->context, name);
 }
 
 ScriptValue ScriptController::executeScript(std::u16string_view script, bool userGesture) {

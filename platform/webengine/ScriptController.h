@@ -69,7 +69,12 @@ class ScriptController {
   // Whether scripts may run now (the frame's settings).
   bool canExecuteScripts() const;
 
+  // Makes name a global function of this frame's scripts and of the
+  // scripts of every frame below it (now and later).
   void registerNativeFunction(const std::string& name, NativeFunction function);
+  // The host function scripts of this frame call by name: its own, else
+  // the nearest one registered in a frame above; null when none.
+  const NativeFunction* findNativeFunction(const std::string& name) const;
 
   // The document the binding's "document" names now.
   Document* document() const;
@@ -100,6 +105,8 @@ class ScriptController {
  private:
   struct Heap;
   void ensureHeap();
+  // Defines name as a global in this heap and in those of the frames below.
+  void installNativeBelow(const std::string& name);
 
   Frame* frame_ = nullptr;
   Document* document_ = nullptr;
