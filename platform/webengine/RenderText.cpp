@@ -127,6 +127,21 @@ void RenderReplaced::layoutReplaced(float containingWidth, float containingHeigh
               valueForLength(s.length(CSSPropertyMarginLeft), containingWidth)});
   setWidth(std::max(0.0f, width) + b.left + b.right + p.left + p.right);
   setHeight(std::max(0.0f, height) + b.top + b.bottom + p.top + p.bottom);
+  // A block-level box in the flow shares the room left over between its
+  // auto horizontal margins (both: centred).
+  const bool autoLeft = s.length(CSSPropertyMarginLeft).isAuto();
+  const bool autoRight = s.length(CSSPropertyMarginRight).isAuto();
+  if (!isInline() && !isFloating() && !isPositioned() && (autoLeft || autoRight)) {
+    BoxEdges m = margins();
+    const float room = std::max(0.0f, containingWidth - this->width() - m.left - m.right);
+    if (autoLeft && autoRight)
+      m.left = m.right = room / 2;
+    else if (autoLeft)
+      m.left = room;
+    else
+      m.right = room;
+    setMargins(m);
+  }
   setNeedsLayout(false);
 }
 

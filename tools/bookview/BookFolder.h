@@ -31,6 +31,12 @@ template <typename T>
 class RefPtr;
 }  // namespace WebCore
 
+// Reads FILE and serves its folder (or root, when root is not empty) through
+// the engine's resource hook; url becomes FILE's address there. False after
+// reporting why on standard error.
+bool f_read_web_file(const char* command, const std::string& file, const std::string& root,
+                     std::string& bytes, std::string& url);
+
 // Reads and parses FILE into a new document served from its folder, or from
 // root when root is not empty; null after reporting why on standard error.
 WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command, const std::string& file,

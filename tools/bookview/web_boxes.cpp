@@ -7,6 +7,7 @@
 
 #include "BookFolder.h"
 #include "Subcommands.h"
+#include "WebPage.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderBlock.h"
@@ -52,10 +53,11 @@ int bookview_web_boxes(int argc, char** argv) {
     }
   }
   if (file.empty()) return usage();
-  WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-boxes", file, root);
-  if (!document) return 1;
-  WebCore::FrameView view(static_cast<int>(width), static_cast<int>(height));
-  view.setDocument(document.get());
+  std::unique_ptr<WebPage> page =
+      WebPage::open("web-boxes", file, root, static_cast<int>(width), static_cast<int>(height));
+  if (!page) return 1;
+  WebCore::Document* document = page->document();
+  WebCore::FrameView& view = *page->view();
   view.setTextZoomFactor(static_cast<float>(zoom));
   view.layout();
   WebCore::RenderView* tree = view.renderView();

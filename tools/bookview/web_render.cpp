@@ -11,6 +11,7 @@
 
 #include "BookFolder.h"
 #include "Subcommands.h"
+#include "WebPage.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/GraphicsContext.h"
@@ -65,11 +66,10 @@ int bookview_web_render(int argc, char** argv) {
     }
   }
   if (file.empty() || out.empty()) return usage();
-  WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-render", file, "");
-  if (!document) return 1;
   const int w = static_cast<int>(width), h = static_cast<int>(height);
-  WebCore::FrameView view(w, h);
-  view.setDocument(document.get());
+  std::unique_ptr<WebPage> page = WebPage::open("web-render", file, "", w, h);
+  if (!page) return 1;
+  WebCore::FrameView& view = *page->view();
   view.setTextZoomFactor(static_cast<float>(zoom));
   view.setScrollPosition({scrollX, scrollY});
   view.layout();

@@ -23,26 +23,31 @@ int usage() {
 
 }  // namespace
 
-// Loads FILE as bookview web-dom does, from its folder or from root.
-WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command, const std::string& file,
-                                                       const std::string& root) {
-  std::string bytes;
+bool f_read_web_file(const char* command, const std::string& file, const std::string& root,
+                     std::string& bytes, std::string& url) {
   if (!f_read_file(file, bytes, WebCore::kMaxWriteBytes)) {
     std::fprintf(stderr, "bookview %s: %s: %s\n", command, file.c_str(),
                  errno ? std::strerror(errno) : "larger than the engine takes");
-    return nullptr;
+    return false;
   }
-  std::string url;
   if (root.empty()) {
     f_serve_book_folder(file);
     url = f_book_folder_document_url(file);
-  } else {
-    url = f_serve_book_root(root, file);
-    if (url.empty()) {
-      std::fprintf(stderr, "bookview %s: %s: not inside %s\n", command, file.c_str(), root.c_str());
-      return nullptr;
-    }
+    return true;
   }
+  url = f_serve_book_root(root, file);
+  if (url.empty()) {
+    std::fprintf(stderr, "bookview %s: %s: not inside %s\n", command, file.c_str(), root.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Loads FILE as bookview web-dom does, from its folder or from root.
+WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command, const std::string& file,
+                                                       const std::string& root) {
+  std::string bytes, url;
+  if (!f_read_web_file(command, file, root, bytes, url)) return nullptr;
   WebCore::RefPtr<WebCore::Document> document =
       WebCore::Document::create(nullptr, WebCore::KURL(url));
   (void)document->writeUTF8(bytes);

@@ -395,15 +395,17 @@ TEST(ChildFrames, HostFunctionOfTheMainFrameIsCallableFromAnyFrame) {
 TEST(ChildFrames, ChildViewTakesTheContentBoxOfItsElement) {
   struct Case {
     const char* style;
-    int boxWidth, boxHeight, viewWidth, viewHeight;
+    int boxX, boxWidth, boxHeight, viewWidth, viewHeight;
   };
   // The default object size without an intrinsic ratio, inside the
   // default 2 px border.
   const Case cases[] = {
-      {"", 304, 154, 300, 150},
-      {"width:200px", 204, 154, 200, 150},
-      {"height:40px;border:0", 300, 40, 300, 40},
-      {"width:120px;height:80px;border:1px solid;padding:5px", 132, 92, 120, 80},
+      {"", 0, 304, 154, 300, 150},
+      {"width:200px", 0, 204, 154, 200, 150},
+      {"height:40px;border:0", 0, 300, 40, 300, 40},
+      {"width:120px;height:80px;border:1px solid;padding:5px", 0, 132, 92, 120, 80},
+      // A block with auto margins is centred in the 600 px page.
+      {"display:block;margin:0 auto;width:100px", 248, 104, 154, 100, 150},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
@@ -424,6 +426,7 @@ TEST(ChildFrames, ChildViewTakesTheContentBoxOfItsElement) {
       box = box->nextInPreOrder(view->renderView());
     ASSERT_TRUE(box);
     const IntRect r = box->absoluteBoundingBoxRect();
+    EXPECT_EQ(r.x, c.boxX);
     EXPECT_EQ(r.width, c.boxWidth);
     EXPECT_EQ(r.height, c.boxHeight);
   }
