@@ -40,7 +40,9 @@ Frame* FrameTree::childForOwner(const Element* owner) const {
 Frame* FrameTree::find(const std::string& name) const {
   // Depth is bounded by kMaxFrameDepth, so recursion stays shallow.
   for (const RefPtr<Frame>& child : children_) {
-    if (child->name() == name) return child.get();
+    const Element* owner = child->ownerElement();
+    if (child->name() == name || (owner && toUTF8(owner->getIdAttribute()) == name))
+      return child.get();
     if (Frame* found = child->tree()->find(name)) return found;
   }
   return nullptr;

@@ -37,7 +37,8 @@ class FrameTree {
   // The child frame an element owns, or null.
   Frame* childForOwner(const Element* owner) const;
   // The first frame below this one, depth first in document order, whose
-  // name is name (a frame element's name, or its id when it has none).
+  // name is name (a frame element's name, or its id when it has none) or
+  // whose frame element's id is name.
   Frame* find(const std::string& name) const;
   // Every frame below this one.
   size_t descendantCount() const;

@@ -32,17 +32,29 @@ ChromeClient* chromeClientOf(const Frame* frame) {
   return frame && frame->page() ? frame->page()->chromeClient() : nullptr;
 }
 
+// The view of the frame above a child frame: a child's damage is its
+// parent's whole view (the chrome client knows only the main frame's
+// coordinates).
+FrameView* parentView(const Frame* frame) {
+  const Frame* parent = frame ? frame->tree()->parent() : nullptr;
+  return parent ? parent->view() : nullptr;
+}
+
 }  // namespace
 
 void FrameView::setScrollPosition(const IntPoint& position) {
   if (position == scroll_) return;
   scroll_ = position;
-  if (ChromeClient* chrome = chromeClientOf(frame_))
+  if (FrameView* parent = parentView(frame_))
+    parent->repaintContentRectangle({0, 0, parent->width(), parent->height()}, true);
+  else if (ChromeClient* chrome = chromeClientOf(frame_))
     chrome->invalidateContentsForSlowScroll({0, 0, width_, height_}, true);
 }
 
 void FrameView::repaintContentRectangle(const IntRect& rect, bool immediate) {
-  if (ChromeClient* chrome = chromeClientOf(frame_))
+  if (FrameView* parent = parentView(frame_))
+    parent->repaintContentRectangle({0, 0, parent->width(), parent->height()}, immediate);
+  else if (ChromeClient* chrome = chromeClientOf(frame_))
     chrome->invalidateContentsAndWindow(rect, immediate);
 }
 

@@ -97,6 +97,15 @@ struct Host : FrameLoaderClient {
   }
 };
 
+// Records the rectangles the page is asked to paint again.
+struct RecordingChrome : EmptyChromeClient {
+  std::vector<IntRect> rects;
+  void invalidateContentsAndWindow(const IntRect& rect, bool) override { rects.push_back(rect); }
+  void invalidateContentsForSlowScroll(const IntRect& rect, bool) override {
+    rects.push_back(rect);
+  }
+};
+
 // A page whose main frame loads "brevel:/main.html" from the files given.
 class FramePage {
  public:
@@ -125,6 +134,7 @@ class FramePage {
   Frame* main() const { return main_; }
   Host& host() { return host_; }
   bool loaded() const { return loaded_; }
+  RecordingChrome& chrome() { return chrome_; }
   std::string run(Frame* frame, const std::string& script) {
     ScriptValue value = frame->script()->executeScript(fromUTF8(script));
     return value.hasNoValue() ? "<none: " + frame->script()->lastError() + ">"
@@ -132,7 +142,7 @@ class FramePage {
   }
 
  private:
-  EmptyChromeClient chrome_;
+  RecordingChrome chrome_;
   PageClients clients_{&chrome_};
   Host host_;
   std::unique_ptr<Page> page_;
@@ -241,7 +251,7 @@ TEST(ChildFrames, ChildDocumentsKnowTheirFrameAndTheMainFrameFindsThem) {
   ASSERT_TRUE(named);
   EXPECT_EQ(named->tree()->depth(), 2);
   EXPECT_EQ(bodyText(named), "b");
-  EXPECT_EQ(page.main()->tree()->find("inner"), nullptr);
+  EXPECT_EQ(page.main()->tree()->find("inner"), named);
   EXPECT_EQ(page.main()->tree()->find("second"), child->tree()->child(1));
   EXPECT_EQ(page.main()->tree()->find("nothing"), nullptr);
   // The hook saw each document once, in document order.
@@ -429,6 +439,24 @@ TEST(ChildFrames, ChildViewTakesTheContentBoxOfItsElement) {
     EXPECT_EQ(r.x, c.boxX);
     EXPECT_EQ(r.width, c.boxWidth);
     EXPECT_EQ(r.height, c.boxHeight);
+  }
+}
+
+TEST(ChildFrames, ChildDamageRepaintsTheWholePage) {
+  FramePage page({{"brevel:/main.html", "<iframe id=f src='a.html'></iframe>"},
+                  {"brevel:/a.html", "<div style='height:900px'>a</div>"}});
+  page.main()->view()->layout();
+  Frame* child = page.main()->tree()->child(0);
+  ASSERT_TRUE(child && child->view());
+  page.chrome().rects.clear();
+  child->view()->setScrollPosition({0, 40});
+  child->view()->repaintContentRectangle({5, 5, 10, 10}, true);
+  ASSERT_EQ(page.chrome().rects.size(), 2u);
+  for (const IntRect& r : page.chrome().rects) {
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.width, 600);
+    EXPECT_EQ(r.height, 800);
   }
 }
 
