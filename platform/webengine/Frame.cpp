@@ -1,5 +1,7 @@
 #include "platform/webengine/Frame.h"
 
+#include <unordered_map>
+
 #include "platform/webengine/Document.h"
 #include "platform/webengine/FrameLoader.h"
 #include "platform/webengine/Page.h"
@@ -11,13 +13,42 @@ LanguageOptions* Frame::languageOptions = nullptr;
 std::string Frame::language;
 float Frame::lineHeightLevel = 1.0f;
 
+namespace {
+
+// Every live frame by its serial; the engine's thread only.
+std::unordered_map<uint64_t, Frame*>& liveFrames() {
+  static std::unordered_map<uint64_t, Frame*> frames;
+  return frames;
+}
+
+uint64_t nextSerial() {
+  static uint64_t serial = 0;
+  return ++serial;
+}
+
+}  // namespace
+
 Frame::Frame(Page* page, Element* ownerElement, FrameLoaderClient* client)
     : page_(page),
       ownerElement_(ownerElement),
-      loader_(std::make_unique<FrameLoader>(this, client)) {}
+      loader_(std::make_unique<FrameLoader>(this, client)),
+      serial_(nextSerial()) {
+  liveFrames()[serial_] = this;
+}
 
 Frame::~Frame() {
+  liveFrames().erase(serial_);
   if (document_) document_->detachFrame();
+}
+
+Frame* Frame::liveFrame(uint64_t serial) {
+  auto it = liveFrames().find(serial);
+  return it == liveFrames().end() ? nullptr : it->second;
+}
+
+void Frame::pageDestroyed() {
+  page_ = nullptr;
+  for (size_t i = 0; i < tree_.childCount(); ++i) tree_.child(i)->pageDestroyed();
 }
 
 RefPtr<Frame> Frame::create(Page* page, Element* ownerElement, FrameLoaderClient* client) {

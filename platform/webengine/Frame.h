@@ -3,6 +3,7 @@
 // options lives here.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -80,8 +81,14 @@ class Frame {
   static std::string language;
   static float lineHeightLevel;
 
-  // The page is going away.
-  void pageDestroyed() { page_ = nullptr; }
+  // The page is going away (for this frame and the frames below it).
+  void pageDestroyed();
+
+  // A number no other frame of this process had or will have, and whether
+  // the frame that had it still lives: what holders that keep no reference
+  // (a script's window of another frame) check before each use.
+  uint64_t serial() const { return serial_; }
+  static Frame* liveFrame(uint64_t serial);
 
  private:
   Frame(Page* page, Element* ownerElement, FrameLoaderClient* client);
@@ -95,6 +102,7 @@ class Frame {
   int pageWidth_ = 0;
   int pageHeight_ = 0;
   float textZoomFactor_ = 1;
+  uint64_t serial_;
   std::unique_ptr<ScriptController> script_;
   // Last, so that child frames go before everything else of this frame.
   FrameTree tree_{this};

@@ -31,7 +31,7 @@ enum Kind : int {
   KindSheet,
   KindRule,   // ptr: the rule, sheet: its sheet
   KindValue,  // text: the value's text
-  KindFrame,  // ptr: a frame (referenced), as a window other than the global one
+  KindFrame,  // a window other than the global one (the frame's serial beside)
 };
 
 extern const char* const kPointer;

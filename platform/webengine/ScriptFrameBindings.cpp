@@ -2,10 +2,12 @@
 // contentDocument and contentWindow, and a window's parent, top,
 // frameElement, name and document. The global object is its own frame's
 // window; any other frame's window is a wrapper (Window prototype) that
-// holds a reference on the frame and reads through it, so a frame that was
-// detached answers null documents rather than dangling.
+// keeps the frame's serial, not a reference (frames hold script heaps, so a
+// reference could make a cycle), and finds the frame again at each use: a
+// window whose frame is gone answers null.
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/ScriptBindingSupport.h"
 #include "platform/webengine/ScriptBindings.h"
@@ -16,6 +18,8 @@ namespace WebCore {
 namespace bindings {
 
 namespace {
+
+const char* const kFrameSerial = DUK_HIDDEN_SYMBOL("frame");
 
 Frame* ownFrame(duk_context* ctx) {
   ScriptController* c = controller(ctx);
@@ -28,16 +32,25 @@ void pushWindow(duk_context* ctx, Frame* frame) {
   } else if (frame == ownFrame(ctx)) {
     duk_push_global_object(ctx);
   } else {
-    pushWrapper(ctx, "Window", KindFrame, frame);
-    frame->ref();  // dropped by the window finalizer
+    pushWrapper(ctx, "Window", KindFrame, nullptr);
+    duk_push_number(ctx, static_cast<double>(frame->serial()));
+    duk_put_prop_string(ctx, -2, kFrameSerial);
   }
 }
 
 // The frame a window value stands for: the global object is this frame.
 Frame* thisWindowFrame(duk_context* ctx) {
   duk_push_this(ctx);
-  Frame* frame = static_cast<Frame*>(wrapped(ctx, -1, KindFrame));
-  if (!frame) {
+  Frame* frame = nullptr;
+  duk_get_prop_string(ctx, -1, kKind);
+  const bool isWindow = duk_is_number(ctx, -1) && duk_get_int(ctx, -1) == KindFrame;
+  duk_pop(ctx);
+  if (isWindow) {
+    duk_get_prop_string(ctx, -1, kFrameSerial);
+    if (duk_is_number(ctx, -1))
+      frame = Frame::liveFrame(static_cast<uint64_t>(duk_get_number(ctx, -1)));
+    duk_pop(ctx);
+  } else {
     duk_push_global_object(ctx);
     if (duk_strict_equals(ctx, -1, -2)) frame = ownFrame(ctx);
     duk_pop(ctx);
@@ -70,19 +83,6 @@ duk_ret_t windowGet(duk_context* ctx) {
     default:
       return 0;
   }
-}
-
-duk_ret_t windowFinalizer(duk_context* ctx) {
-  duk_get_prop_string(ctx, 0, kKind);
-  const int kind = duk_get_int(ctx, -1);
-  duk_pop(ctx);
-  duk_get_prop_string(ctx, 0, kPointer);
-  void* pointer = duk_get_pointer(ctx, -1);
-  duk_pop(ctx);
-  duk_push_pointer(ctx, nullptr);
-  duk_put_prop_string(ctx, 0, kPointer);
-  if (pointer && kind == KindFrame) static_cast<Frame*>(pointer)->deref();
-  return 0;
 }
 
 enum FrameElementProperty { ContentDocument, ContentWindow };
@@ -120,8 +120,15 @@ void loadFrame(duk_context* ctx, duk_idx_t wrapper, Element* owner) {
   Document* document = owner ? owner->document() : nullptr;
   Frame* frame = document ? document->frame() : nullptr;
   if (!frame) return;
+  // An onload that sets a source again loads again inside this call; past
+  // kMaxFrameDepth such loads no onload runs, so the chain ends.
+  static int nested = 0;
+  struct Nesting {
+    Nesting() { ++nested; }
+    ~Nesting() { --nested; }
+  } nesting;
   RefPtr<Element> keep(owner);
-  if (!SubframeLoader(frame).loadFrame(*owner)) return;
+  if (!SubframeLoader(frame).loadFrame(*owner) || nested > kMaxFrameDepth) return;
   duk_get_prop_string(ctx, wrapper, DUK_HIDDEN_SYMBOL("onload"));
   if (duk_is_function(ctx, -1)) {
     duk_dup(ctx, wrapper);
@@ -143,8 +150,6 @@ void ScriptBindings::installFrames(duk_context* ctx) {
   // Windows of other frames.
   duk_push_object(ctx);
   defineWindowProperties(ctx, -1, true);
-  duk_push_c_function(ctx, windowFinalizer, 1);
-  duk_set_finalizer(ctx, -2);
   duk_put_prop_string(ctx, -2, "Window");
   duk_pop(ctx);
   // The global object is this frame's window ("document" is already there).

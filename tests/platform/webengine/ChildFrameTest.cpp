@@ -367,6 +367,33 @@ TEST(ChildFrames, ScriptSetsTheSourceAndHearsTheLoad) {
   EXPECT_EQ(page.main()->tree()->childCount(), 0u);
 }
 
+TEST(ChildFrames, OnloadThatReloadsItselfEnds) {
+  FramePage page({{"brevel:/main.html", "<iframe id=f></iframe>"}, {"brevel:/a.html", "<p>a</p>"}});
+  EXPECT_EQ(page.run(page.main(),
+                     "var n = 0, f = document.getElementById('f');"
+                     "f.onload = function() { n++; f.src = 'a.html'; };"
+                     "f.src = 'a.html'; n"),
+            std::to_string(kMaxFrameDepth));
+  EXPECT_EQ(bodyText(page.main()->tree()->child(0)), "a");
+}
+
+TEST(ChildFrames, WindowOfAFrameThatWentAnswersNull) {
+  FramePage page({{"brevel:/main.html", "<iframe id=f src='a.html'></iframe>"},
+                  {"brevel:/a.html", "<p>a</p>"},
+                  {"brevel:/plain.html", "<p>plain</p>"}});
+  Frame* child = page.main()->tree()->child(0);
+  ASSERT_TRUE(child);
+  // Windows kept by scripts of both frames: the child's top and the main
+  // frame's child window.
+  EXPECT_EQ(page.run(child, "var t = top; t.document.body.textContent"), "");
+  EXPECT_EQ(page.run(page.main(),
+                     "var w = document.getElementById('f').contentWindow; "
+                     "w.document.body.textContent"),
+            "a");
+  ASSERT_TRUE(page.main()->loader()->load(ResourceRequest(KURL("brevel:/plain.html"))));
+  EXPECT_EQ(page.run(page.main(), "w.document === null && w.parent === null"), "true");
+}
+
 TEST(ChildFrames, HostFunctionOfTheMainFrameIsCallableFromAnyFrame) {
   FramePage page({{"brevel:/main.html", "<iframe id=f src='a.html'></iframe>"},
                   {"brevel:/a.html", "<iframe id=g src='b.html'></iframe>"},
