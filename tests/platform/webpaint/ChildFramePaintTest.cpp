@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PaintTestSupport.h"
+#include "platform/webengine/Element.h"
 #include "platform/webengine/FrameView.h"
 
 namespace childframe_paint_test {
@@ -111,6 +112,21 @@ TEST(ChildFramePaint, ChildContentIsPaintedInTheContentBoxAndClipped) {
     for (const Probe& p : c.probes)
       EXPECT_EQ(bitmap->pixelAt(p.x, p.y), p.argb) << p.x << "," << p.y;
   }
+}
+
+TEST(ChildFramePaint, FrameOfAnSVGPictureShowsThePicture) {
+  // The host answers with the picture's type: the child is an SVG document.
+  FramedPage page(kFrame, {{"brevel:/child.html",
+                            "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='60'>"
+                            "<rect x='0' y='0' width='50' height='60' fill='#00f'/></svg>",
+                            "image/svg+xml"}});
+  Frame* child = page.frame()->tree()->child(0);
+  ASSERT_TRUE(child && child->document());
+  EXPECT_TRUE(child->document()->documentElement() &&
+              child->document()->documentElement()->localName() == u"svg");
+  std::unique_ptr<ImageBuffer> bitmap = page.paint();
+  EXPECT_EQ(bitmap->pixelAt(40, 50), colors::kBlue);
+  EXPECT_EQ(bitmap->pixelAt(90, 50), colors::kWhite);
 }
 
 TEST(ChildFramePaint, ChildViewPaintsAtItsScrollPosition) {
