@@ -93,6 +93,8 @@ void Frame::setTextZoomFactor(float factor) {
   if (!(factor > 0) || factor == textZoomFactor_) return;
   textZoomFactor_ = factor;
   if (Document* d = document()) d->styleChanged();
+  // Child frames show their text at the zoom of the page.
+  for (size_t i = 0; i < tree_.childCount(); ++i) tree_.child(i)->setTextZoomFactor(factor);
 }
 
 }  // namespace WebCore

@@ -69,7 +69,8 @@ class Frame {
   ScriptController* script();
   ScriptController* scriptIfExists() const { return script_.get(); }
 
-  // Text zoom: every font size is multiplied by it.
+  // Text zoom: every font size is multiplied by it, in this frame and the
+  // frames below it.
   float textZoomFactor() const { return textZoomFactor_; }
   void setTextZoomFactor(float factor);
 

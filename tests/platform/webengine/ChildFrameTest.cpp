@@ -254,6 +254,9 @@ TEST(ChildFrames, ChildDocumentsKnowTheirFrameAndTheMainFrameFindsThem) {
   EXPECT_EQ(page.main()->tree()->find("inner"), named);
   EXPECT_EQ(page.main()->tree()->find("second"), child->tree()->child(1));
   EXPECT_EQ(page.main()->tree()->find("nothing"), nullptr);
+  // Text zoom reaches every frame below.
+  page.main()->setTextZoomFactor(1.5f);
+  EXPECT_EQ(named->textZoomFactor(), 1.5f);
   // The hook saw each document once, in document order.
   EXPECT_EQ(g_asked, (std::vector<std::string>{"brevel:/main.html", "brevel:/a.html?x=1",
                                                "brevel:/b.html", "brevel:/b.html"}));
