@@ -20,6 +20,7 @@
 
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/Frame.h"
@@ -77,9 +78,8 @@ struct Client : FrameLoaderClient {
     return RefPtr<DocumentLoader>(new DocumentLoader(request, data));
   }
   ResourceError cancelledError(const ResourceRequest&) override { return ResourceError(); }
-  RefPtr<Frame> createFrame(const KURL&, const std::string&, Element* owner,
-                            Frame* parent) override {
-    return Frame::create(parent->page(), owner, this);
+  Frame* createFrame(const KURL&, const std::string&, Element* owner) override {
+    return Frame::create(owner->document()->frame()->page(), owner, this).leakRef();
   }
 };
 

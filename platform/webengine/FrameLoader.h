@@ -170,6 +170,11 @@ class FrameLoaderClient {
   virtual std::string overrideMediaType() const { return std::string(); }
   // A child frame for a frame or iframe element, a plug-in for an object or
   // embed element, an applet, the networking context: null for none.
+  // A child frame is one made by Frame::create with the page of the
+  // element's frame, ownerElement and the client that is to serve it, its
+  // reference handed over (RefPtr::leakRef), which the engine adopts; the
+  // engine attaches it, gives it a view when the client made none, and
+  // loads it (SubframeLoader.h).
   virtual Frame* createFrame(const KURL&, const std::string& name, Element* ownerElement) {
     (void)name, (void)ownerElement;
     return nullptr;
@@ -187,17 +192,6 @@ class FrameLoaderClient {
   // The frame's load failed (the resource hook had nothing for it): the
   // frame shows an empty document.
   virtual void dispatchDidFailLoad(const ResourceError&) {}
-  // A child frame for the frame element ownerElement of parent's document,
-  // to be loaded from url: a new frame of parent's page made by
-  // Frame::create with ownerElement and the client that is to serve it, or
-  // null for none (the default: a host shows child frames only when it
-  // makes them). The engine attaches the frame, gives it a view when the
-  // client made none, and loads it.
-  virtual RefPtr<Frame> createFrame(const KURL& url, const std::string& name, Element* ownerElement,
-                                    Frame* parent) {
-    (void)url, (void)name, (void)ownerElement, (void)parent;
-    return RefPtr<Frame>();
-  }
   // A frame element of parent's document got no frame: error says why
   // (domain "Frame", codes FrameLoader::FrameError).
   virtual void dispatchDidRefuseFrame(Frame* parent, Element* ownerElement,

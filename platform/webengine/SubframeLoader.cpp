@@ -83,7 +83,11 @@ bool SubframeLoader::loadFrame(Element& owner) {
   if (!source.empty() && isAncestorURL(frame_, url))
     return refuse(owner, FrameLoader::FrameRecursion, "A frame may not show a document above it");
   if (!child) {
-    child = client->createFrame(url, frameName(owner), &owner, frame_);
+    // The client hands its reference over.
+    if (Frame* made = client->createFrame(url, frameName(owner), &owner)) {
+      child = RefPtr<Frame>(made);
+      made->deref();
+    }
     if (!child || child.get() == frame_ || child->ownerElement() != &owner)
       return refuse(owner, FrameLoader::FrameNotCreated, "No frame was made");
     child->setName(frameName(owner));

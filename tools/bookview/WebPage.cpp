@@ -4,6 +4,7 @@
 
 #include "BookFolder.h"
 #include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameLoader.h"
@@ -42,9 +43,8 @@ class ToolLoaderClient : public FrameLoaderClient {
   ResourceError cancelledError(const ResourceRequest& request) override {
     return ResourceError("bookview", 1, request.url().string(), "Request cancelled");
   }
-  RefPtr<Frame> createFrame(const KURL&, const std::string&, Element* owner,
-                            Frame* parent) override {
-    return Frame::create(parent->page(), owner, this);
+  Frame* createFrame(const KURL&, const std::string&, Element* owner) override {
+    return Frame::create(owner->document()->frame()->page(), owner, this).leakRef();
   }
   void dispatchDidFailLoad(const ResourceError& error) override {
     std::fprintf(stderr, "bookview %s: frame %s: %s\n", command_, error.failingURL().c_str(),

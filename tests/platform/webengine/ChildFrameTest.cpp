@@ -86,10 +86,9 @@ struct Host : FrameLoaderClient {
   void dispatchDidFailLoad(const ResourceError& error) override {
     events.push_back("failed " + error.failingURL());
   }
-  RefPtr<Frame> createFrame(const KURL&, const std::string&, Element* owner,
-                            Frame* parent) override {
-    if (!makeFrames) return RefPtr<Frame>();
-    return Frame::create(parent->page(), owner, this);
+  Frame* createFrame(const KURL&, const std::string&, Element* owner) override {
+    if (!makeFrames) return nullptr;
+    return Frame::create(owner->document()->frame()->page(), owner, this).leakRef();
   }
   void dispatchDidRefuseFrame(Frame*, Element*, const ResourceError& error) override {
     EXPECT_EQ(error.domain(), "Frame");

@@ -23,9 +23,8 @@ struct FrameHost : QuietLoaderClient {
   void committedLoad(DocumentLoader* loader, const char* data, int length) override {
     loader->writer()->addData(data, static_cast<size_t>(length));
   }
-  RefPtr<Frame> createFrame(const KURL&, const std::string&, Element* owner,
-                            Frame* parent) override {
-    return Frame::create(parent->page(), owner, this);
+  Frame* createFrame(const KURL&, const std::string&, Element* owner) override {
+    return Frame::create(owner->document()->frame()->page(), owner, this).leakRef();
   }
 };
 
