@@ -8,6 +8,7 @@
 #include "platform/webengine/Range.h"
 #include "platform/webengine/Settings.h"
 #include "platform/webengine/StyleResolver.h"
+#include "platform/webengine/SubframeLoader.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "platform/webengine/XPathEvaluator.h"
 #include "platform/webengine/XPathResult.h"
@@ -261,6 +262,7 @@ bool hasStyleSheetRel(const Element& link) {
 
 void Document::requestSubresources(Node* root) {
   if (!root) return;
+  bool hasFrameElement = false;
   for (Node* node = root; node; node = node->traverseNextNode(root)) {
     Element* element = toElement(node);
     if (!element) continue;
@@ -269,8 +271,13 @@ void Document::requestSubresources(Node* root) {
       resourceLoader_->requestCSSStyleSheet(completeURL(toUTF8(element->getAttribute(u"href"))));
     } else if (element->hasTagName(u"img") && element->hasAttribute(u"src")) {
       resourceLoader_->requestImage(completeURL(toUTF8(element->getAttribute(u"src"))));
+    } else if (element->hasTagName(u"iframe")) {
+      hasFrameElement = true;
     }
   }
+  // Frame elements the DOM added get their frames now; the parser's get
+  // theirs once the document is written (DocumentWriter::end).
+  if (hasFrameElement && frame_ && root != this) SubframeLoader(frame_).loadSubframes();
 }
 
 }  // namespace WebCore

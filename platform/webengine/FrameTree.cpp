@@ -9,6 +9,17 @@
 
 namespace WebCore {
 
+namespace {
+
+// A child whose element left the document is no longer found by name;
+// the next scan of the document's frame elements detaches it.
+bool isShown(const Frame& child) {
+  const Element* owner = child.ownerElement();
+  return owner && owner->inDocument();
+}
+
+}  // namespace
+
 FrameTree::FrameTree(Frame* thisFrame) : thisFrame_(thisFrame) {}
 
 FrameTree::~FrameTree() {
@@ -40,9 +51,9 @@ Frame* FrameTree::childForOwner(const Element* owner) const {
 Frame* FrameTree::find(const std::string& name) const {
   // Depth is bounded by kMaxFrameDepth, so recursion stays shallow.
   for (const RefPtr<Frame>& child : children_) {
+    if (!isShown(*child)) continue;
     const Element* owner = child->ownerElement();
-    if (child->name() == name || (owner && toUTF8(owner->getIdAttribute()) == name))
-      return child.get();
+    if (child->name() == name || toUTF8(owner->getIdAttribute()) == name) return child.get();
     if (Frame* found = child->tree()->find(name)) return found;
   }
   return nullptr;

@@ -363,10 +363,22 @@ TEST(ChildFrames, ScriptSetsTheSourceAndHearsTheLoad) {
   // A source that is the page itself is refused and changes nothing.
   EXPECT_EQ(page.run(page.main(), "f.src = 'main.html'; 2"), "2");
   EXPECT_EQ(page.host().refusals, std::vector<int>{FrameLoader::FrameRecursion});
-  // Removing the element and reloading the page's frames drops its frame.
+  // A removed element's frame is no longer found; the next scan drops it.
   EXPECT_EQ(page.run(page.main(), "f.parentNode.removeChild(f); 3"), "3");
+  EXPECT_EQ(page.main()->tree()->find("f"), nullptr);
   SubframeLoader(page.main()).loadSubframes();
   EXPECT_EQ(page.main()->tree()->childCount(), 0u);
+  // Frame elements the DOM adds get their frames as they are added.
+  EXPECT_EQ(page.run(page.main(),
+                     "var d = document.createElement('div');"
+                     "d.innerHTML = \"<iframe id='g' src='b.html'></iframe>\";"
+                     "document.body.appendChild(d);"
+                     "document.getElementById('g').contentDocument.body.textContent"),
+            "b");
+  EXPECT_EQ(page.run(page.main(),
+                     "d.innerHTML = \"<iframe id='h' src='a.html'></iframe>\";"
+                     "document.getElementById('h').contentDocument.body.textContent"),
+            "a");
 }
 
 TEST(ChildFrames, OnloadThatReloadsItselfEnds) {
