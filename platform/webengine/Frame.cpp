@@ -66,6 +66,8 @@ Document* Frame::document() const {
 }
 
 void Frame::setDocument(RefPtr<Document> document) {
+  // The render tree points into the old document: it goes first.
+  if (view_) view_->clearRenderTree();
   if (document_) document_->detachFrame();
   document_ = std::move(document);
 }

@@ -84,6 +84,10 @@ void FrameView::registerFontFaces(Document& document) {
   }
 }
 
+void FrameView::clearRenderTree() {
+  renderView_.reset();
+}
+
 void FrameView::resize(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;

@@ -49,7 +49,13 @@ class FrameView {
   Frame* frame() const { return frame_; }
   // The document shown (the frame's, or the one set here).
   Document* document() const;
-  void setDocument(Document* document) { document_ = document; }
+  void setDocument(Document* document) {
+    if (document != document_) clearRenderTree();
+    document_ = document;
+  }
+  // Drops the render tree (the document shown is changing): the next
+  // layout builds one for the document shown then.
+  void clearRenderTree();
 
   // The page box laid out: the frame's page size when set, else the view.
   int pageWidth() const;

@@ -501,6 +501,27 @@ TEST(ChildFrames, ChildDamageRepaintsTheWholePage) {
   }
 }
 
+TEST(ChildFrames, NewDocumentInAFrameIsLaidOutAnew) {
+  FramePage page({{"brevel:/main.html", "<iframe id=f src='a.html'></iframe>"},
+                  {"brevel:/a.html", "<p style='height:20px'>a</p>"},
+                  {"brevel:/b.html", "<p style='height:300px'>b</p>"}});
+  FrameView* view = page.main()->view();
+  view->layout();
+  Frame* child = page.main()->tree()->child(0);
+  ASSERT_TRUE(child && child->view());
+  for (const char* source : {"b.html", "a.html", "b.html"}) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(page.run(page.main(), std::string("f = document.getElementById('f'); f.src = '") +
+                                        source + "'; 1"),
+              "1");
+    view->layout();
+    RenderView* tree = child->view()->renderView();
+    ASSERT_TRUE(tree && tree->firstChild());
+    EXPECT_EQ(tree->firstChild()->node(), child->document()->documentElement());
+    EXPECT_EQ(child->view()->contentsHeight() >= 300, std::string(source) == "b.html");
+  }
+}
+
 TEST(ChildFrames, NewDocumentDropsTheFramesOfTheOldOne) {
   FramePage page({{"brevel:/main.html", "<iframe id=f src='a.html'></iframe>"},
                   {"brevel:/a.html", "<p>a</p>"},
