@@ -3,7 +3,8 @@
 // "brevel:/1.html" and so on, each served by the host's hook (any other URL
 // fails to load). The first is loaded into a page whose host makes a child
 // frame for every iframe; the page is laid out, painted into a small
-// bitmap, and a script walks every child document through contentDocument.
+// bitmap, a script walks every child document through contentDocument and
+// points frames at other documents, and the page is shown again.
 // Any crash, sanitizer report or unbounded run is a fault: frame depth and
 // count are limited (EngineLimits.h), and a document that frames itself or
 // a document above it gets no frame.
@@ -99,7 +100,14 @@ const char kWalk[] =
     "    var w = frames[i].contentWindow; if (w && w.parent && w.top) n++;"
     "  }"
     "}"
-    "walk(document, 0); n";
+    "walk(document, 0);"
+    // Turn each frame of the page to another document, as page turns do.
+    "var all = document.getElementsByTagName('iframe');"
+    "for (var i = 0; i < all.length && i < 8; i++) {"
+    "  all[i].onload = function() { n++; };"
+    "  all[i].src = ((i + n) % 4) + '.html';"
+    "}"
+    "n";
 
 }  // namespace
 
@@ -139,6 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       frame->view()->paint(bitmap->context(), {0, 0, 160, 200});
     frame->script()->setHeapLimit(8u << 20);
     (void)frame->script()->executeScript(fromUTF8(kWalk));
+    checkTree(frame.get(), 0);
+    frame->view()->layout();
+    if (std::unique_ptr<ImageBuffer> bitmap = ImageBuffer::create(160, 200))
+      frame->view()->paint(bitmap->context(), {0, 0, 160, 200});
     frame->loader()->detachFromParent();
   }
   ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);

@@ -136,6 +136,11 @@ class MainResourceCollector : public ResourceHandleClient {
 
 bool FrameLoader::load(const ResourceRequest& request) {
   if (!client_) return false;
+  // The blank page needs no resource: an empty document.
+  if (request.url().string() == "about:blank") {
+    writer_.setMIMEType("text/html");
+    return load(request, SubstituteData());
+  }
   MainResourceCollector collector;
   RefPtr<ResourceHandle> handle = ResourceHandle::create(request, &collector);
   if (!collector.succeeded()) {

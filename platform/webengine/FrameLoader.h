@@ -223,6 +223,7 @@ class FrameLoader {
   // ("text/html" when it names none). A load the hook has nothing for
   // leaves an empty document at the URL, tells the client
   // dispatchDidFailLoad and returns false (loadError says why).
+  // "about:blank" is an empty document, asked of nobody.
   bool load(const ResourceRequest& request);
 
   // Whether a load of this frame is under way (loads end inside the call

@@ -530,6 +530,12 @@ TEST(ChildFrames, NewDocumentDropsTheFramesOfTheOldOne) {
   ASSERT_TRUE(child);
   ASSERT_TRUE(page.main()->loader()->load(ResourceRequest(KURL("brevel:/plain.html"))));
   EXPECT_EQ(page.main()->tree()->childCount(), 0u);
+  // The blank page: an empty document the hook is never asked for.
+  g_asked.clear();
+  EXPECT_TRUE(page.main()->loader()->load(ResourceRequest(KURL("about:blank"))));
+  EXPECT_TRUE(g_asked.empty());
+  EXPECT_TRUE(page.main()->loader()->loadError().isNull());
+  EXPECT_EQ(bodyText(page.main()), "");
   // A frame still held elsewhere is detached: no parent, no owner.
   EXPECT_EQ(child->tree()->parent(), nullptr);
   EXPECT_EQ(child->ownerElement(), nullptr);
