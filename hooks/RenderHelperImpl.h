@@ -77,11 +77,13 @@ class RenderHelperImpl : public RenderHelper {
   void NextLineCheck(UChar c, bool& result) override;
   void NextLineTest(RenderObject* object, float& width, float& pendingWidth,
                     InlineIterator* lineBreak) override;
-  // The paint-time slots: the engine does not paint through the hook yet,
-  // so they leave the engine's values as they are.
-  void InlineTextBoxEmphasisOrigin(const RenderCombineText*, const FloatPoint&, const FloatRect&,
-                                   const Font&, const FloatPoint&, FloatPoint&) override {}
-  void InlineTextBoxPaint(RenderStyle*, const Font&, FloatPoint&) override {}
+  // The emphasis origin of a combined text (the engine's otherwise)...
+  void InlineTextBoxEmphasisOrigin(const RenderCombineText* combined, const FloatPoint& textOrigin,
+                                   const FloatRect& boxRect, const Font& font,
+                                   const FloatPoint& emphasisOrigin, FloatPoint& result) override;
+  // ...moved by the style's emphasis alignment.
+  void InlineTextBoxPaint(RenderStyle* style, const Font& font,
+                          FloatPoint& emphasisOrigin) override;
   void RenderRubyProcess(const RenderBox*, RenderBoxModelObject*, bool, bool,
                          TransformState&) override {}
   bool RenderLineBoxContainerProcess(std::vector<IntRect>&, int, int, InlineFlowBox*,
@@ -91,13 +93,20 @@ class RenderHelperImpl : public RenderHelper {
   void RenderTableRowOffsetFromContainer(const RenderTableRow*, RenderObject*, const IntPoint&,
                                          IntSize&) const override {}
   void RenderTableCellOffsetFromContainer(const RenderTableCell*, IntSize&) const override {}
-  bool RenderTextDecorationProcess(const InlineTextBox*, int&, float&, FloatPoint&) override {
-    return false;
-  }
-  bool RenderTextDecorationCheck(const InlineTextBox*) override { return false; }
-  void RenderImageDecorationProcess(RenderBox*, GraphicsContext*, const FloatPoint&) override {}
-  void RenderAlignedDecoration(const InlineBox*, GraphicsContext*, const FloatPoint&,
-                               const FloatSize&, ETextDecoration) override {}
+  // The decoration height of a text box when the language sets decorations
+  // at the text's height (true), else false.
+  bool RenderTextDecorationProcess(const InlineTextBox* box, int& height, float& width,
+                                   FloatPoint& origin) override;
+  bool RenderTextDecorationCheck(const InlineTextBox* box) override;
+  // The decorations of an image inside a decorated inline, aligned with the
+  // text's around it.
+  void RenderImageDecorationProcess(RenderBox* box, GraphicsContext* context,
+                                    const FloatPoint& origin) override;
+  // Draws one decoration piece of a box, or merges it into the pending
+  // line of the neighbouring boxes.
+  void RenderAlignedDecoration(const InlineBox* box, GraphicsContext* context,
+                               const FloatPoint& start, const FloatSize& size,
+                               ETextDecoration decoration) override;
   Document* document() override { return document_; }
   void setDocument(Document* document) override { document_ = document; }
   // The colour every text and every background of the document paints

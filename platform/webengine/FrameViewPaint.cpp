@@ -6,6 +6,7 @@
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/GraphicsContext.h"
 #include "platform/webengine/Page.h"
+#include "platform/webengine/PaintHooks.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderLayerPainter.h"

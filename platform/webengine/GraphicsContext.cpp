@@ -263,7 +263,7 @@ void GraphicsContext::drawImage(cairo_surface_t* image, const RectD& dest, const
 }
 
 void GraphicsContext::drawGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count,
-                                 double originX, double originY) {
+                                 double originX, double originY, const GlyphPreparer& prepare) {
   if (!cr_ || !font || !glyphs || count <= 0 || !state_.fill.isVisible()) return;
   if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return;
   std::vector<cairo_glyph_t> placed(glyphs, glyphs + count);
@@ -271,6 +271,7 @@ void GraphicsContext::drawGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t*
   cairo_save(cr_);
   cairo_set_scaled_font(cr_, font);
   setSource(state_.fill);
+  if (prepare) prepare(cr_, placed.data(), count);
   cairo_show_glyphs(cr_, placed.data(), count);
   cairo_restore(cr_);
 }

@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/webengine/AffineTransform.h"
@@ -121,9 +122,12 @@ class GraphicsContext {
                  bool nearest = false);
 
   // Draws glyphs of the font (cairo glyph ids and positions relative to
-  // origin) in the fill colour.
+  // origin) in the fill colour. prepare, when given, runs with the font set
+  // on the cairo context and the placed glyphs, just before they are shown
+  // (a vertical font turns its matrix there).
+  using GlyphPreparer = std::function<void(cairo_t*, cairo_glyph_t*, int)>;
   void drawGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, double originX,
-                  double originY);
+                  double originY, const GlyphPreparer& prepare = nullptr);
 
  private:
   struct State {

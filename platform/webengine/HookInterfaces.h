@@ -25,9 +25,9 @@ namespace WebCore {
 
 class BidiRun;
 class Document;
-class FloatPoint;
-class FloatRect;
-class FloatSize;
+struct FloatPoint;
+struct FloatRect;
+struct FloatSize;
 class Font;
 class FontMetrics;
 class FontPlatformData;

@@ -97,9 +97,14 @@ class RootInlineBox : public InlineFlowBox {
   void setLineTopBottom(float top, float bottom) { lineTop_ = top, lineBottom_ = bottom; }
   bool isFirstLine() const { return firstLine_; }
   void setFirstLine(bool first) { firstLine_ = first; }
-  // The leaf boxes in visual order (left to right).
+  // The leaf boxes in visual order (left to right), each linked to the
+  // next (nextOnLine).
   const std::vector<InlineBox*>& leaves() const { return leaves_; }
-  void setLeaves(std::vector<InlineBox*> leaves) { leaves_ = std::move(leaves); }
+  void setLeaves(std::vector<InlineBox*> leaves) {
+    leaves_ = std::move(leaves);
+    for (size_t i = 0; i < leaves_.size(); ++i)
+      leaves_[i]->setNextOnLine(i + 1 < leaves_.size() ? leaves_[i + 1] : nullptr);
+  }
 
  private:
   std::vector<std::unique_ptr<InlineBox>> owned_;

@@ -4,6 +4,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/webengine/BackgroundPainter.h"
 #include "platform/webengine/BorderPainter.h"
@@ -15,6 +16,7 @@
 #include "platform/webengine/Font.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/ImageDecoder.h"
+#include "platform/webengine/PaintHooks.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderLayer.h"
@@ -66,31 +68,44 @@ BorderRadii radiiFor(const RenderStyle& style, double width, double height) {
   return radii;
 }
 
-BorderEdges edgesFor(const RenderStyle& style, bool left, bool right) {
+BorderEdges edgesFor(const RenderStyle& style, const PaintEdges& drawn) {
   static const CSSPropertyID kWidth[4] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
                                           CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth};
   static const CSSPropertyID kStyle[4] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
                                           CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
   static const CSSPropertyID kColor[4] = {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
                                           CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor};
+  const bool kept[4] = {drawn.top, drawn.right, drawn.bottom, drawn.left};
   BorderEdges edges;
   for (int side = 0; side < 4; ++side) {
-    if ((side == BSLeft && !left) || (side == BSRight && !right)) continue;
+    if (!kept[side]) continue;
     edges.side[side] = {style.borderWidth(kWidth[side]), style.borderStyle(kStyle[side]),
                         styleColor(style, kColor[side])};
   }
   return edges;
 }
 
-// Background colour, borders and outline of a box whose border box is
-// rect (an inline's part of a line leaves out the edges it does not hold).
-void paintBoxDecorations(GraphicsContext& context, const RenderStyle& style, const RectD& rect,
-                         bool left = true, bool right = true) {
+// The corners next to an edge that is not drawn are square.
+void squareCuts(BorderRadii& radii, const PaintEdges& drawn) {
+  if (!drawn.top) radii.topLeft = radii.topRight = {};
+  if (!drawn.bottom) radii.bottomLeft = radii.bottomRight = {};
+  if (!drawn.left) radii.topLeft = radii.bottomLeft = {};
+  if (!drawn.right) radii.topRight = radii.bottomRight = {};
+}
+
+// Background and borders of a box whose border box is rect (an inline's
+// part of a line leaves out the edges it does not hold), once the document
+// hook has put it on the page.
+void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, RenderObject& box,
+                         RectD rect, PaintEdges drawn = {}) {
+  const RenderStyle& style = box.style();
   if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
-  const BorderRadii radii = radiiFor(style, rect.width, rect.height);
+  if (!hooks.boxPrePaint(box, rect, drawn) || rect.isEmpty()) return;
+  BorderRadii radii = radiiFor(style, rect.width, rect.height);
+  squareCuts(radii, drawn);
   paintBackgroundColor(
-      context, paintBackgroundColorOf(styleColor(style, CSSPropertyBackgroundColor)), rect, radii);
-  paintBorder(context, rect, edgesFor(style, left, right), radii);
+      context, hooks.backgroundColor(styleColor(style, CSSPropertyBackgroundColor)), rect, radii);
+  paintBorder(context, rect, edgesFor(style, drawn), radii);
 }
 
 void paintOutlineOf(GraphicsContext& context, const RenderStyle& style, const RectD& rect) {
@@ -134,11 +149,57 @@ bool isSpace(UChar c) {
   return c == ' ' || c == 0xA0 || c == '\t';
 }
 
+// Underline, overline and line-through of a text box. The render hook,
+// when there is one, draws them: it may move them to the text's height
+// (underline at its bottom, line-through at its middle), widen them over a
+// ruby base and merge the pieces of neighbouring boxes into one line.
+void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
+                          const InlineTextBox& box, const RenderStyle& style, const Font& font,
+                          FloatPoint topLeft, double baseline) {
+  const int decorations = style.textDecorationsInEffect();
+  if (!decorations) return;
+  const FontMetrics& metrics = font.fontMetrics();
+  const double thickness = std::max(1.0, style.fontSize() / 16.0);
+  const auto decorationStyle =
+      static_cast<ETextDecorationStyle>(style.keyword(CSSPropertyTextDecorationStyle));
+  const Color decorationColor = hooks.textColor(styleColor(style, CSSPropertyTextDecorationColor));
+  double offsets[3] = {baseline + std::max(1.0, metrics.descent / 3.0) - topLeft.y,
+                       baseline - metrics.ascent - topLeft.y,
+                       baseline - metrics.ascent / 3.0 - topLeft.y};
+  float width = box.logicalWidth();
+  RenderHelper* hook = hooks.renderHelper();
+  if (!hook) {
+    for (int i = 0; i < 3; ++i)
+      if (decorations & (1 << i))
+        paintTextDecorationLine(context, topLeft.x, topLeft.y + offsets[i], width, thickness,
+                                decorationStyle, decorationColor);
+    return;
+  }
+  int height = metrics.height();
+  if (hook->RenderTextDecorationProcess(&box, height, width, topLeft) &&
+      hook->RenderTextDecorationCheck(&box)) {
+    offsets[0] = height;
+    offsets[1] = 0;
+    offsets[2] = height / 2.0;
+  }
+  context.save();
+  context.setStrokeColor(decorationColor);
+  context.setStrokeThickness(static_cast<float>(thickness));
+  context.setStrokeStyle(SolidStroke);
+  for (int i = 0; i < 3; ++i) {
+    if (!(decorations & (1 << i))) continue;
+    const FloatPoint start{topLeft.x, static_cast<float>(topLeft.y + offsets[i])};
+    hook->RenderAlignedDecoration(&box, &context, start, FloatSize{width, 0},
+                                  static_cast<ETextDecoration>(1 << i));
+  }
+  context.restore();
+}
+
 // One piece of text: simple runs glyph by glyph at the advances the line
 // layout measured (so the paint matches the boxes), complex runs shaped
 // whole; justification spreads the box's expansion over its spaces.
-void paintTextBox(GraphicsContext& context, const RenderText& text, const InlineTextBox& box,
-                  FloatPoint origin) {
+void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const RenderText& text,
+                  const InlineTextBox& box, FloatPoint origin) {
   const RenderStyle& style = box.isFirstLineStyle() ? text.firstLineStyle() : text.style();
   if (style.visibility() != EVisibility::Visible || !box.len()) return;
   const String& units = text.text();
@@ -153,7 +214,7 @@ void paintTextBox(GraphicsContext& context, const RenderText& text, const Inline
   unsigned spaces = 0;
   for (unsigned i = from; i < to; ++i) spaces += isSpace(units[i]);
   const double perSpace = spaces ? box.expansion() / spaces : 0;
-  const Color color = paintTextColor(styleColor(style, CSSPropertyColor));
+  const Color color = hooks.textColor(styleColor(style, CSSPropertyColor));
   cairo_t* cr = context.platformContext();
   context.save();
   context.setFillColor(color);
@@ -194,7 +255,10 @@ void paintTextBox(GraphicsContext& context, const RenderText& text, const Inline
                           baseline);
         } else if (data && !isSpace(units[k]) && c != 0xAD) {
           cairo_glyph_t glyph{data->glyphForCharacter(c), 0, 0};
-          context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline);
+          context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline,
+                             [&](cairo_t* on, cairo_glyph_t* placed, int count) {
+                               hooks.verticalGlyphs(on, data, placed, count);
+                             });
         }
         at += advance;
         k = next;
@@ -210,42 +274,34 @@ void paintTextBox(GraphicsContext& context, const RenderText& text, const Inline
   }
   context.restore();
 
-  const int decorations = style.textDecorationsInEffect();
-  if (!decorations) return;
-  const FontMetrics& metrics = font.fontMetrics();
-  const double thickness = std::max(1.0, style.fontSize() / 16.0);
-  const auto decorationStyle =
-      static_cast<ETextDecorationStyle>(style.keyword(CSSPropertyTextDecorationStyle));
-  const Color decorationColor = styleColor(style, CSSPropertyTextDecorationColor);
-  const double width = box.logicalWidth();
-  if (decorations & 1)
-    paintTextDecorationLine(context, x, baseline + std::max(1.0, metrics.descent / 3.0), width,
-                            thickness, decorationStyle, decorationColor);
-  if (decorations & 2)
-    paintTextDecorationLine(context, x, baseline - metrics.ascent, width, thickness,
-                            decorationStyle, decorationColor);
-  if (decorations & 4)
-    paintTextDecorationLine(context, x, baseline - metrics.ascent / 3.0, width, thickness,
-                            decorationStyle, decorationColor);
+  paintTextDecorations(context, hooks, box, style, font,
+                       FloatPoint{float(x), float(origin.y + box.y())}, baseline);
 }
 
-// The boxes of inline elements, then the text, of a block's lines.
-void paintLines(GraphicsContext& context, const RenderBlock& block, const IntRect& dirtyRect) {
+// The boxes of inline elements, then the text, of a block's lines; the
+// document hook may keep a line off the page.
+void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderBlock& block,
+                const IntRect& dirtyRect) {
   const FloatPoint origin = block.localToAbsolute();
   for (const auto& line : block.lines()) {
     const double top = origin.y + line->lineTop(), bottom = origin.y + line->lineBottom();
     if (bottom < dirtyRect.y || top > dirtyRect.y + dirtyRect.height) continue;
+    if (!hooks.lineBoxPrePaint(*line, static_cast<int>(std::floor(top)),
+                               static_cast<int>(std::ceil(bottom - top))))
+      continue;
     // Inline boxes in the order of the tree, each before its content.
     std::vector<const InlineFlowBox*> flows{line.get()};
     for (size_t i = 0; i < flows.size(); ++i) {
       const InlineFlowBox* flow = flows[i];
       if (flow != line.get()) {
         const FloatPoint relative = flow->renderer()->offsetFromContainer();
+        PaintEdges edges;
+        edges.left = flow->includeLeftEdge(), edges.right = flow->includeRightEdge();
         paintBoxDecorations(
-            context, flow->renderer()->style(),
+            context, hooks, *flow->renderer(),
             RectD{origin.x + relative.x + flow->x(), origin.y + relative.y + flow->y(),
                   flow->logicalWidth(), flow->logicalHeight()},
-            flow->includeLeftEdge(), flow->includeRightEdge());
+            edges);
       }
       for (const InlineBox* child : flow->children())
         if (child->isInlineFlowBox()) flows.push_back(static_cast<const InlineFlowBox*>(child));
@@ -257,7 +313,7 @@ void paintLines(GraphicsContext& context, const RenderBlock& block, const IntRec
         const FloatPoint relative = p->offsetFromContainer();
         at.x += relative.x, at.y += relative.y;
       }
-      paintTextBox(context, static_cast<const RenderText&>(*leaf->renderer()),
+      paintTextBox(context, hooks, static_cast<const RenderText&>(*leaf->renderer()),
                    static_cast<const InlineTextBox&>(*leaf), at);
     }
   }
@@ -307,34 +363,43 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
   cairo_surface_destroy(image);
 }
 
-// The picture of an img or an inline svg.
-void paintReplaced(GraphicsContext& context, const RenderBox& box) {
+// An image's or a child frame's picture, its box decorations and, inside a
+// decorated inline, the decorations the render hook draws across it; the
+// document hook may keep the image off the page.
+void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox& box) {
+  const RectD rect = borderBox(box);
+  if (!hooks.imagePrePaint(box, static_cast<int>(rect.x), static_cast<int>(rect.y))) return;
+  paintBoxDecorations(context, hooks, box, rect);
   if (const auto* frame = dynamic_cast<const RenderIFrame*>(&box))
     frame->paintContentFrame(context);
   else if (isSVGRoot(box))
-    paintSVG(context, static_cast<const Element&>(*box.node()), borderBox(box));
+    paintSVG(context, static_cast<const Element&>(*box.node()), rect);
   else
     paintImage(context, box);
+  RenderHelper* hook = hooks.renderHelper();
+  if (!hook || !box.isInline() || !box.style().textDecorationsInEffect()) return;
+  const BoxEdges b = box.borders(), p = box.paddingBox();
+  hook->RenderImageDecorationProcess(&box, &context,
+                                     FloatPoint{static_cast<float>(rect.x + b.left + p.left),
+                                                static_cast<float>(rect.y + b.top + p.top)});
 }
 
-void paintContents(GraphicsContext& context, RenderBoxModelObject& renderer,
-                   const IntRect& dirtyRect) {
+void paintContents(GraphicsContext& context, const PaintHooks& hooks,
+                   RenderBoxModelObject& renderer, const IntRect& dirtyRect) {
   // Block backgrounds and borders, then replaced content, then lines.
   forEachInFlow(renderer, [&](RenderObject& o) {
     if (o.isRenderBlock() && !o.isInline())
-      paintBoxDecorations(context, o.style(), borderBox(static_cast<RenderBox&>(o)));
+      paintBoxDecorations(context, hooks, o, borderBox(static_cast<RenderBox&>(o)));
   });
   forEachInFlow(renderer, [&](RenderObject& o) {
     if (o.isBox() && o.isInline() && o.isRenderBlock())
-      paintBoxDecorations(context, o.style(), borderBox(static_cast<RenderBox&>(o)));
-    if (o.isReplaced()) {
-      paintBoxDecorations(context, o.style(), borderBox(static_cast<RenderBox&>(o)));
-      paintReplaced(context, static_cast<RenderBox&>(o));
-    }
+      paintBoxDecorations(context, hooks, o, borderBox(static_cast<RenderBox&>(o)));
+    if (o.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(o));
   });
-  if (renderer.isRenderBlock()) paintLines(context, static_cast<RenderBlock&>(renderer), dirtyRect);
+  if (renderer.isRenderBlock())
+    paintLines(context, hooks, static_cast<RenderBlock&>(renderer), dirtyRect);
   forEachInFlow(renderer, [&](RenderObject& o) {
-    if (o.isRenderBlock()) paintLines(context, static_cast<RenderBlock&>(o), dirtyRect);
+    if (o.isRenderBlock()) paintLines(context, hooks, static_cast<RenderBlock&>(o), dirtyRect);
   });
   forEachInFlow(renderer, [&](RenderObject& o) {
     if (o.isBox()) paintOutlineOf(context, o.style(), borderBox(static_cast<RenderBox&>(o)));
@@ -361,9 +426,9 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
     context.concatCTM(transformAroundOrigin(matrix, box.width / 2, box.height / 2));
     context.translate(-box.x, -box.y);
   }
-  if (!renderer.isRenderView() && renderer.isBox()) {
-    paintBoxDecorations(context, style, box);
-  }
+  const PaintHooks hooks(renderer);
+  if (!renderer.isRenderView() && renderer.isBox() && !renderer.isReplaced())
+    paintBoxDecorations(context, hooks, renderer, box);
   auto paintList = [&](const std::vector<RenderLayer*>* list) {
     if (list)
       for (RenderLayer* child : *list) paintLayer(context, *child, dirtyRect);
@@ -377,8 +442,8 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
                                   static_cast<float>(box.width - b.left - b.right),
                                   static_cast<float>(box.height - b.top - b.bottom)));
   }
-  if (renderer.isReplaced()) paintReplaced(context, static_cast<RenderBox&>(renderer));
-  paintContents(context, renderer, dirtyRect);
+  if (renderer.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(renderer));
+  paintContents(context, hooks, renderer, dirtyRect);
   paintList(layer.normalFlowList());
   context.restore();
   paintList(layer.posZOrderList());

@@ -28,6 +28,10 @@ struct FloatPoint {
   float x = 0, y = 0;
 };
 
+struct FloatSize {
+  float width = 0, height = 0;
+};
+
 // Margins, borders or padding of the four sides.
 struct BoxEdges {
   float top = 0, right = 0, bottom = 0, left = 0;

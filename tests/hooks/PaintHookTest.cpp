@@ -1,0 +1,272 @@
+// The hooks at the engine's paint points, checked on pixels: the document
+// hook keeps images, lines and boxes off the page (reader mode only) and is
+// handed the edge flags of split inlines; the render hook's colours reach
+// the bitmap and its aligned decorations merge the pieces of one line
+// (underlines at the lower row, line-throughs at the midpoint, nothing
+// merged under a rotation).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hooks/FontHelperImpl.h"
+#include "hooks/LayoutHookRegistration.h"
+#include "hooks/RenderHelperImpl.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/FontCache.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/InlineBox.h"
+#include "platform/webengine/Settings.h"
+#include "platform/webengine/WebKitExtension.h"
+#include "platform/webpaint/PaintTestSupport.h"
+#include "support/TestPaths.h"
+
+namespace paint_hook_test {
+namespace {
+
+using namespace paint_test;
+using namespace paint_test::colors;
+
+constexpr int kSize = 200;
+
+// What the document hook was asked, and what it answers.
+struct DocumentHookScript {
+  std::vector<std::string> images;         // ids
+  std::vector<std::pair<int, int>> lines;  // (top, height)
+  struct Box {
+    std::string id;
+    bool top, bottom, left, right, keepEdges;
+  };
+  std::vector<Box> boxes;
+  bool keepImagesOff = false;
+  int linesFrom = 1 << 30;  // lines whose top is at or below it stay off
+  std::string boxOff;       // the id of a box kept off
+  std::string cutBottom;    // the id of a box whose bottom edge is cut at 30 px
+};
+DocumentHookScript script;
+
+std::string idOf(RenderObject* o) {
+  for (; o; o = o->parent())
+    if (o->node() && o->node()->isElementNode()) {
+      const auto* e = static_cast<const Element*>(o->node());
+      if (e->hasAttribute(u"id")) return toUTF8(e->getAttribute(u"id"));
+    }
+  return "";
+}
+
+class ScriptedDocumentHelper : public DocumentHelper {
+ public:
+  void RenderImagePrePaint(RenderObject* image, int&, int&, bool& paint) override {
+    script.images.push_back(idOf(image));
+    if (script.keepImagesOff) paint = false;
+  }
+  void RenderLineBoxListPrePaint(InlineFlowBox*, int height, int top, bool& hasPages,
+                                 bool& paint) override {
+    script.lines.emplace_back(top, height);
+    hasPages = true;
+    if (top >= script.linesFrom) paint = false;
+  }
+  void RenderBoxModelObjectPrePaint(RenderObject* box, int& x, int& y, int& width, int& height,
+                                    bool& top, bool& bottom, bool& left, bool& right, bool& paint,
+                                    bool keepEdges) override {
+    (void)x, (void)width;
+    const std::string id = idOf(box);
+    script.boxes.push_back({id, top, bottom, left, right, keepEdges});
+    if (id == script.boxOff) paint = false;
+    if (id == script.cutBottom) {
+      height = 30 - y;
+      bottom = false;
+    }
+  }
+};
+
+// Colours as a night mode would: every text red, every background blue.
+class RecolouringRenderHelper : public RenderHelperImpl {
+ public:
+  Color PreprocessTextColor(const Color&) const override { return Color(kRed); }
+  Color PreprocessBackgroundColor(const Color&) const override { return Color(kBlue); }
+};
+
+class PaintHooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    WebKitExtensionRegistry::Release();
+    script = {};
+  }
+  void TearDown() override {
+    WebKitExtensionRegistry::Release();
+    WebKitExtensionProvider<FontHelper, FontHelperImpl>::Instance()->SetStaticExtensionImpl(
+        nullptr);
+    FontCache::singleton().invalidate();
+  }
+  static void registerDocumentHook() {
+    WebKitExtensionRegistry::Instance()->RegisterExtensionProvider(
+        WebKitExtensionProvider<DocumentHelper, ScriptedDocumentHelper>::Instance(),
+        "DocumentHelper");
+  }
+
+  // The page painted into a white bitmap, in reader mode or not.
+  static std::unique_ptr<ImageBuffer> paintPage(const std::string& body, bool readerMode = true) {
+    ImageHost host({{"brevel:/book/red.png", solidPNG(20, 20, 0xFF0000), "image/png"}});
+    PicturePage page(
+        "<!DOCTYPE html><html><head><style>body{margin:0;font:16px 'DejaVu Sans'}"
+        "</style></head><body>" +
+            body + "</body></html>",
+        "text/html", kSize, kSize, "brevel:/book/page.html");
+    page.frame()->settings()->setReaderMode(readerMode);
+    std::unique_ptr<ImageBuffer> bitmap = whiteBitmap(kSize, kSize);
+    page.frame()->view()->paint(bitmap->context(), {0, 0, kSize, kSize});
+    return bitmap;
+  }
+};
+
+int inkIn(ImageBuffer& bitmap, const IntRect& rect) {
+  return rect.width * rect.height - countPixels(bitmap, kWhite, rect);
+}
+
+TEST_F(PaintHooks, ClearedPaintFlagsKeepImagesLinesAndBoxesOffThePage) {
+  registerDocumentHook();
+  const std::string page =
+      "<div id=g style='background:#0f0;height:30px'></div>"
+      "<p id=p1 style='margin:0'><img id=i src=red.png width=20 height=20></p>"
+      "<p id=p2 style='margin:0'>second line</p><p id=p3 style='margin:0'>third line</p>";
+  auto all = paintPage(page);
+  EXPECT_EQ(countPixels(*all, kGreen), kSize * 30);
+  EXPECT_EQ(countPixels(*all, kRed), 400);
+  EXPECT_GT(inkIn(*all, {0, 50, kSize, 60}), 0);
+  EXPECT_EQ(script.images, std::vector<std::string>{"i"});
+  ASSERT_EQ(script.lines.size(), 3u);
+  EXPECT_EQ(script.lines[0].first, 30);  // the line tops, page coordinates
+  EXPECT_LT(script.lines[0].first, script.lines[1].first);
+
+  script = {};
+  script.keepImagesOff = true;
+  script.boxOff = "g";
+  auto none = paintPage(page);
+  EXPECT_EQ(countPixels(*none, kGreen), 0);
+  EXPECT_EQ(countPixels(*none, kRed), 0);
+  ASSERT_EQ(script.lines.size(), 3u);
+  const int thirdTop = script.lines[2].first;
+
+  script = {};
+  script.linesFrom = thirdTop;  // only the last line stays off
+  auto two = paintPage(page);
+  EXPECT_GT(inkIn(*two, {0, script.lines[1].first, kSize, script.lines[1].second}), 0);
+  EXPECT_EQ(inkIn(*two, {0, thirdTop, kSize, kSize - thirdTop}), 0);
+
+  // Outside reader mode the document hook is never asked.
+  script = {};
+  script.keepImagesOff = true;
+  auto outside = paintPage(page, false);
+  EXPECT_TRUE(script.images.empty() && script.lines.empty() && script.boxes.empty());
+  EXPECT_EQ(countPixels(*outside, kRed), 400);
+}
+
+TEST_F(PaintHooks, BoxesGetTheEdgesOfTheirPartAndMayBeCut) {
+  registerDocumentHook();
+  // An inline split over three lines: its first part holds the start edge,
+  // the last its end edge; clone asks the hook to keep edges at page cuts.
+  for (const bool clone : {false, true}) {
+    script = {};
+    paintPage(std::string("<div style='width:70px'><span id=s style='border:2px solid blue") +
+              (clone ? ";box-decoration-break:clone" : "") + "'>aaaa bbbb cccc</span></div>");
+    std::vector<DocumentHookScript::Box> parts;
+    for (const auto& b : script.boxes)
+      if (b.id == "s") parts.push_back(b);
+    ASSERT_EQ(parts.size(), 3u) << clone;
+    EXPECT_TRUE(parts[0].left && !parts[0].right);
+    EXPECT_TRUE(!parts[1].left && !parts[1].right);
+    EXPECT_TRUE(!parts[2].left && parts[2].right);
+    for (const auto& part : parts) EXPECT_TRUE(part.top && part.bottom && part.keepEdges == clone);
+  }
+  // The hook cuts a bordered box at y = 30 and clears its bottom edge.
+  script = {};
+  script.cutBottom = "b";
+  auto cut = paintPage("<div id=b style='margin:10px;height:60px;border:4px solid red'></div>");
+  EXPECT_EQ(countPixels(*cut, kRed, {20, 10, 50, 4}), 200);           // top edge
+  EXPECT_EQ(countPixels(*cut, kRed, {10, 26, 4, 4}), 16);             // the side down to the cut
+  EXPECT_EQ(countPixels(*cut, kRed, {0, 30, kSize, kSize - 30}), 0);  // nothing below it
+}
+
+TEST_F(PaintHooks, RenderHookColoursEveryTextAndBackground) {
+  WebKitExtensionRegistry::Instance()->RegisterExtensionProvider(
+      WebKitExtensionProvider<RenderHelper, RecolouringRenderHelper>::Instance(), "RenderHelper");
+  auto bitmap = paintPage(
+      "<div style='background:#0f0;height:20px'></div>"
+      "<p style='margin:0;color:black;font-size:30px'>Hello</p>",
+      false);
+  EXPECT_EQ(countPixels(*bitmap, kGreen), 0);
+  EXPECT_EQ(countPixels(*bitmap, kBlack), 0);
+  EXPECT_GT(countPixels(*bitmap, kBlue, {0, 0, kSize, 20}), kSize * 19);
+  EXPECT_GT(countPixels(*bitmap, kRed, {0, 20, kSize, 40}), 20);
+}
+
+// The rows holding ink in the columns [from, to) (the text itself is
+// white).
+std::set<int> redRows(ImageBuffer& bitmap, int from, int to) {
+  std::set<int> rows;
+  for (int y = 0; y < bitmap.height(); ++y)
+    for (int x = from; x < to; ++x)
+      if (bitmap.pixelAt(x, y) != kWhite) rows.insert(y);
+  return rows;
+}
+
+class AlignedDecorations : public PaintHooks {
+ protected:
+  // Small text, a large span, small text again, decorated in red.
+  static std::unique_ptr<ImageBuffer> line(const char* decoration, const char* extra = "") {
+    return paintPage(std::string("<p style='margin:0;color:white;text-decoration:") + decoration +
+                         ";text-decoration-color:red;" + extra +
+                         "'>aaaa<span style='font-size:40px;text-decoration-color:red'>bbb</span>"
+                         "aaaa</p>",
+                     false);
+  }
+};
+
+TEST_F(AlignedDecorations, UnderlinesMergeAtTheLowerRowAndLineThroughsAtTheMiddle) {
+  auto ownUnder = line("underline");
+  auto ownThrough = line("line-through");
+  ASSERT_TRUE(registerLayoutHooks());
+  auto under = line("underline");
+  auto through = line("line-through");
+  // The engine alone: the small text's line sits higher than the span's.
+  const std::set<int> small = redRows(*ownUnder, 0, 10), large = redRows(*ownUnder, 60, 70);
+  ASSERT_FALSE(small.empty());
+  ASSERT_FALSE(large.empty());
+  ASSERT_LT(*small.rbegin(), *large.begin());
+  // Merged: one line across all three boxes, starting at the span's
+  // (lower) row, in the thickness of the box that drew it.
+  const std::set<int> merged = redRows(*under, 0, kSize);
+  ASSERT_FALSE(merged.empty());
+  EXPECT_EQ(*merged.begin(), *large.begin());
+  EXPECT_EQ(redRows(*under, 0, 10), merged);
+  EXPECT_EQ(redRows(*under, 60, 70), merged);
+  // Line-through: at the midpoint between the two positions.
+  const std::set<int> high = redRows(*ownThrough, 60, 70), low = redRows(*ownThrough, 0, 10);
+  ASSERT_FALSE(high.empty());
+  ASSERT_FALSE(low.empty());
+  const int middle = (*high.begin() + *low.begin()) / 2;
+  const std::set<int> mean = redRows(*through, 0, kSize);
+  ASSERT_FALSE(mean.empty());
+  EXPECT_NEAR(*mean.begin(), middle, 1);
+  EXPECT_EQ(mean, redRows(*through, 60, 70));
+  EXPECT_EQ(mean, redRows(*through, 0, 10));
+}
+
+TEST_F(AlignedDecorations, NothingMergesUnderARotation) {
+  auto own = line("underline", "transform:rotate(20deg)");
+  ASSERT_TRUE(registerLayoutHooks());
+  auto rotated = line("underline", "transform:rotate(20deg)");
+  ASSERT_GT(countPixels(*own, kRed) + inkIn(*own, {0, 0, kSize, kSize}), 0);
+  // Each piece drawn at once where the engine draws it.
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x)
+      ASSERT_EQ(rotated->pixelAt(x, y), own->pixelAt(x, y)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace paint_hook_test
