@@ -204,8 +204,23 @@ class RuleParser {
     if (legacyCombine ? !parseLegacyTextCombineValue(q, valueEnd, important, parsed)
                       : !parseCSSPropertyValue(id, q, valueEnd, important, context_, parsed))
       return false;
-    for (CSSProperty& property : parsed) set.set(std::move(property));
+    for (CSSProperty& property : parsed) {
+      if (property.id == CSSPropertyBackgroundImage || property.id == CSSPropertyListStyleImage)
+        resolveURLs(property.value);
+      set.set(std::move(property));
+    }
     return true;
+  }
+
+  // An image a sheet names is relative to the sheet, not to the document
+  // that uses it: resolved here while the sheet's address is known.
+  void resolveURLs(CSSValue& value) const {
+    if (!contents_.baseURL().isValid()) return;
+    if (value.kind == CSSValue::Url && !value.text.empty()) {
+      const KURL url(contents_.baseURL(), toUTF8(value.text));
+      if (url.isValid()) value.text = fromUTF8(url.string());
+    }
+    for (CSSValue& item : value.items) resolveURLs(item);
   }
 
   // The block that opens at p_ ("{"): its tokens, with p_ after its end.

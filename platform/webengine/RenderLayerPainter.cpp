@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/webengine/BackgroundPainter.h"
+#include "platform/webengine/BackgroundStyle.h"
 #include "platform/webengine/BorderPainter.h"
 #include "platform/webengine/CSSValue.h"
 #include "platform/webengine/CachedResource.h"
@@ -14,6 +15,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Font.h"
+#include "platform/webengine/FrameView.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/ImageDecoder.h"
 #include "platform/webengine/PaintHooks.h"
@@ -93,6 +95,50 @@ void squareCuts(BorderRadii& radii, const PaintEdges& drawn) {
   if (!drawn.right) radii.topRight = radii.bottomRight = {};
 }
 
+// The picture at url (relative to the document) as a surface, or null when
+// it did not load or does not decode. SVG pictures are drawn at their own
+// size by librsvg, reading nothing of their own.
+cairo_surface_t* loadImageSurface(Document* document, const std::string& url) {
+  if (!document || !document->cachedResourceLoader() || url.empty()) return nullptr;
+  CachedResource* resource =
+      document->cachedResourceLoader()->requestImage(document->completeURL(url));
+  if (!resource || resource->status() != CachedResource::Cached) return nullptr;
+  if (cairo_surface_t* image = decodeImageSurface(resource->data())) return image;
+  return renderSVGImage(resource->data());
+}
+
+Document* documentOf(const RenderObject& o) {
+  if (o.node()) return o.node()->document();
+  const RenderView* view = o.view();
+  return view && view->node() ? view->node()->document() : nullptr;
+}
+
+// The box's background images, bottom layer first, over its padding box
+// (the view's rectangle for a fixed one) and cut to its border box.
+void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const RectD& rect,
+                           const BorderRadii& radii) {
+  std::vector<BackgroundLayerStyle> layers = backgroundLayers(box.style());
+  if (layers.empty()) return;
+  const BoxEdges b =
+      box.isBoxModelObject() ? static_cast<RenderBoxModelObject&>(box).borders() : BoxEdges{};
+  RectD padding{rect.x + b.left, rect.y + b.top, rect.width - b.left - b.right,
+                rect.height - b.top - b.bottom};
+  Document* document = documentOf(box);
+  for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+    cairo_surface_t* image = loadImageSurface(document, layer->url);
+    if (!image) continue;
+    RectD area = padding;
+    if (layer->fixed && box.view() && box.view()->frameView()) {
+      const FrameView* view = box.view()->frameView();
+      area = RectD{double(view->scrollPosition().x), double(view->scrollPosition().y),
+                   double(view->width()), double(view->height())};
+    }
+    layer->fill.image = image;
+    paintFillLayer(context, layer->fill, area, rect, radii);
+    cairo_surface_destroy(image);
+  }
+}
+
 // Background and borders of a box whose border box is rect (an inline's
 // part of a line leaves out the edges it does not hold), once the document
 // hook has put it on the page.
@@ -103,8 +149,13 @@ void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, Rend
   if (!hooks.boxPrePaint(box, rect, drawn) || rect.isEmpty()) return;
   BorderRadii radii = radiiFor(style, rect.width, rect.height);
   squareCuts(radii, drawn);
+  // Outer shadows back to front, then the background and its images.
+  const std::vector<ShadowStyle> shadows = shadowsOf(style, CSSPropertyBoxShadow);
+  for (auto s = shadows.rbegin(); s != shadows.rend(); ++s)
+    if (!s->inset) paintBoxShadow(context, rect, radii, s->shadow);
   paintBackgroundColor(
       context, hooks.backgroundColor(styleColor(style, CSSPropertyBackgroundColor)), rect, radii);
+  paintBackgroundImages(context, box, rect, radii);
   paintBorder(context, rect, edgesFor(style, drawn), radii);
 }
 
@@ -195,26 +246,21 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
   context.restore();
 }
 
-// One piece of text: simple runs glyph by glyph at the advances the line
-// layout measured (so the paint matches the boxes), complex runs shaped
-// whole; justification spreads the box's expansion over its spaces.
-void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const RenderText& text,
-                  const InlineTextBox& box, FloatPoint origin) {
-  const RenderStyle& style = box.isFirstLineStyle() ? text.firstLineStyle() : text.style();
-  if (style.visibility() != EVisibility::Visible || !box.len()) return;
+// The glyphs of a text box in one colour (the text's, or a shadow's mask):
+// simple runs glyph by glyph at the advances the line layout measured (so
+// the paint matches the boxes), complex runs shaped whole; justification
+// spreads the box's expansion over its spaces.
+void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const RenderText& text,
+                 const InlineTextBox& box, const Font& font, double x, double baseline,
+                 Color color) {
   const String& units = text.text();
   const ShapedText& shaped = text.shaped();
-  if (box.start() >= units.size()) return;
   const unsigned from = box.start();
   const unsigned to = static_cast<unsigned>(std::min<size_t>(from + box.len(), units.size()));
-  const Font font(FontDescription::fromStyle(style));
-  const double x = origin.x + box.x();
-  const double baseline = origin.y + box.y() + font.fontMetrics().ascent;
   const bool rtl = box.bidiLevel() & 1;
   unsigned spaces = 0;
   for (unsigned i = from; i < to; ++i) spaces += isSpace(units[i]);
   const double perSpace = spaces ? box.expansion() / spaces : 0;
-  const Color color = hooks.textColor(styleColor(style, CSSPropertyColor));
   cairo_t* cr = context.platformContext();
   context.save();
   context.setFillColor(color);
@@ -273,6 +319,29 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
                     baseline);
   }
   context.restore();
+}
+
+// One piece of text: its shadows, glyphs and decorations.
+void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const RenderText& text,
+                  const InlineTextBox& box, FloatPoint origin) {
+  const RenderStyle& style = box.isFirstLineStyle() ? text.firstLineStyle() : text.style();
+  if (style.visibility() != EVisibility::Visible || !box.len()) return;
+  if (box.start() >= text.text().size()) return;
+  const Font font(FontDescription::fromStyle(style));
+  const double x = origin.x + box.x();
+  const double baseline = origin.y + box.y() + font.fontMetrics().ascent;
+  const Color color = hooks.textColor(styleColor(style, CSSPropertyColor));
+  // Shadows back to front, under the text.
+  const std::vector<ShadowStyle> shadows = shadowsOf(style, CSSPropertyTextShadow);
+  const double reach = style.fontSize();  // ink may overhang the box
+  const RectD bounds{x - reach, origin.y + box.y() - reach, box.logicalWidth() + 2 * reach,
+                     box.logicalHeight() + 2 * reach};
+  for (auto s = shadows.rbegin(); s != shadows.rend(); ++s)
+    paintShadow(context, bounds, s->shadow, [&](cairo_t* mask) {
+      GraphicsContext maskContext(mask);
+      drawTextBox(maskContext, hooks, text, box, font, x, baseline, Color(0xFF000000));
+    });
+  drawTextBox(context, hooks, text, box, font, x, baseline, color);
 
   paintTextDecorations(context, hooks, box, style, font,
                        FloatPoint{float(x), float(origin.y + box.y())}, baseline);
@@ -343,13 +412,10 @@ RectD borderBox(const RenderBox& box) {
 // load or does not decode paints nothing.
 void paintImage(GraphicsContext& context, const RenderBox& box) {
   const auto* element = static_cast<const Element*>(box.node());
-  Document* document = element ? element->document() : nullptr;
-  if (!document || !document->cachedResourceLoader() || !element->hasAttribute(u"src")) return;
+  if (!element || !element->hasAttribute(u"src")) return;
   if (box.style().visibility() != EVisibility::Visible) return;
-  const KURL url = document->completeURL(toUTF8(element->getAttribute(u"src")));
-  CachedResource* resource = document->cachedResourceLoader()->requestImage(url);
-  if (!resource || resource->status() != CachedResource::Cached) return;
-  cairo_surface_t* image = decodeImageSurface(resource->data());
+  cairo_surface_t* image =
+      loadImageSurface(element->document(), toUTF8(element->getAttribute(u"src")));
   if (!image) return;
   const RectD outer = borderBox(box);
   const BoxEdges b = box.borders(), p = box.paddingBox();

@@ -14,6 +14,7 @@
 #include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
+#include "platform/webengine/SVGPainter.h"
 #include "platform/webengine/StyleResolver.h"
 
 namespace WebCore {
@@ -102,7 +103,8 @@ class Builder {
     const KURL url = document_.completeURL(toUTF8(element.getAttribute(u"src")));
     CachedResource* resource = document_.cachedResourceLoader()->requestImage(url);
     return resource && resource->status() == CachedResource::Cached &&
-           imageSizeFromHeader(resource->data(), width, height);
+           (imageSizeFromHeader(resource->data(), width, height) ||
+            svgImageSize(resource->data(), width, height));
   }
 
   // ::before and ::after: their string content as a text inside a box of

@@ -9,6 +9,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/SVGDocumentParser.h"
 #include "platform/webengine/SVGSVGElement.h"
 
 namespace WebCore {
@@ -158,6 +159,52 @@ bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom)
   const double height = h.value(svg->viewHeight() / viewZoom) * zoom;
   if (!(width > 0 && height > 0)) return false;
   return paintSVG(context, root, RectD{0, 0, width, height});
+}
+
+namespace {
+
+// The picture's document (outside any frame, so nothing it names is
+// loaded) and its root's size; null when the bytes are no SVG picture.
+RefPtr<Document> svgImageDocument(std::string_view bytes, int& width, int& height) {
+  if (bytes.empty() || bytes.size() > kMaxSVGMarkupBytes) return nullptr;
+  RefPtr<Document> document = Document::create(nullptr);
+  if (!parseSVGDocument(*document, bytes)) return nullptr;
+  const std::optional<SVGSVGElement> svg = SVGSVGElement::rootOf(document.get());
+  if (!svg) return nullptr;
+  width = svg->intrinsicWidth(), height = svg->intrinsicHeight();
+  if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxBitmapPixels)
+    return nullptr;
+  return document;
+}
+
+}  // namespace
+
+bool svgImageSize(std::string_view bytes, int& width, int& height) {
+  int w = 0, h = 0;
+  if (!svgImageDocument(bytes, w, h)) return false;
+  width = w, height = h;
+  return true;
+}
+
+cairo_surface_t* renderSVGImage(std::string_view bytes) {
+  int width = 0, height = 0;
+  RefPtr<Document> document = svgImageDocument(bytes, width, height);
+  if (!document) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(surface);
+  GraphicsContext context(cr);
+  const bool painted =
+      paintSVG(context, *document->documentElement(), RectD{0, 0, double(width), double(height)});
+  cairo_destroy(cr);
+  if (!painted) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return surface;
 }
 
 }  // namespace WebCore

@@ -12,7 +12,10 @@
 // kMaxSVGMarkupBytes, paints nothing and the call answers false.
 #pragma once
 
+#include <cairo.h>
+
 #include <string>
+#include <string_view>
 
 #include "platform/webengine/GraphicsContext.h"
 
@@ -32,5 +35,16 @@ bool paintSVG(GraphicsContext& context, const Element& svg, const RectD& dest);
 // is already the zoomed page's size, or else of the picture's natural
 // size), at the top left corner of the context.
 bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom);
+
+// The size an SVG picture's bytes give their root (intrinsicWidth and
+// intrinsicHeight); false when they are no SVG picture or the size is
+// empty.
+bool svgImageSize(std::string_view bytes, int& width, int& height);
+
+// An SVG picture's bytes (an img or background source) drawn at its own
+// size (intrinsicWidth / intrinsicHeight) into a new ARGB32 surface owned by
+// the caller; null when the bytes are no SVG picture or its size is empty
+// or too large. Such a picture loads nothing of its own.
+cairo_surface_t* renderSVGImage(std::string_view bytes);
 
 }  // namespace WebCore

@@ -1,0 +1,182 @@
+// Background images, box and text shadows and SVG pictures as image
+// sources, painted through FrameView::paint and checked by their pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PaintTestSupport.h"
+#include "platform/webengine/BackgroundStyle.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/SVGPainter.h"
+
+namespace box_paint_test {
+namespace {
+
+using namespace paint_test;
+using namespace paint_test::colors;
+
+constexpr int kSize = 200;
+
+const char kRedSVG[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='20'>"
+    "<rect width='30' height='20' fill='#f00'/></svg>";
+
+std::unique_ptr<ImageBuffer> paintPage(const std::string& markup,
+                                       const std::string& sheet = std::string()) {
+  ImageHost host({{"brevel:/book/images/red.png", solidPNG(10, 10, 0xFF0000), "image/png"},
+                  {"brevel:/book/images/red.svg", kRedSVG, "image/svg+xml"},
+                  {"brevel:/book/css/book.css", sheet, "text/css"}});
+  PicturePage page(
+      "<!DOCTYPE html><html><head><style>body{margin:0;font:16px 'DejaVu Sans'}</style>"
+      "<link rel=stylesheet href='../css/book.css'></head><body>" +
+          markup + "</body></html>",
+      "text/html", kSize, kSize, "brevel:/book/text/page.html");
+  std::unique_ptr<ImageBuffer> bitmap = whiteBitmap(kSize, kSize);
+  page.frame()->view()->paint(bitmap->context(), {0, 0, kSize, kSize});
+  return bitmap;
+}
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// The smallest rectangle holding every pixel of the colour.
+Rect boundsOf(ImageBuffer& bitmap, uint32_t argb) {
+  int x0 = kSize, y0 = kSize, x1 = -1, y1 = -1;
+  for (int y = 0; y < bitmap.height(); ++y)
+    for (int x = 0; x < bitmap.width(); ++x)
+      if (bitmap.pixelAt(x, y) == argb)
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  return x1 < 0 ? Rect{0, 0, 0, 0} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST(BackgroundImages, SizedPositionedAndRepeatedInThePaddingBox) {
+  const struct {
+    const char* what;
+    const char* style;
+    int red;
+    Rect bounds;
+  } cases[] = {
+      {"no-repeat at a position",
+       "background:url(../images/red.png) no-repeat 20px 10px",
+       100,
+       {20, 10, 10, 10}},
+      {"repeat-x",
+       "background-image:url(../images/red.png);background-repeat:repeat-x",
+       1000,
+       {0, 0, 100, 10}},
+      {"tiles over the whole box",
+       "background-image:url(../images/red.png)",
+       100 * 50,
+       {0, 0, 100, 50}},
+      {"sized",
+       "background:url(../images/red.png) no-repeat;background-size:20px 30px",
+       600,
+       {0, 0, 20, 30}},
+      {"keywords and percentages",
+       "background:url(../images/red.png) no-repeat;background-position:right bottom",
+       100,
+       {90, 40, 10, 10}},
+      {"centred", "background:url(../images/red.png) no-repeat center", 100, {45, 20, 10, 10}},
+      {"positioned from the padding box, painted under the border",
+       "border:5px solid #00f;padding:5px;background:url(../images/red.png) no-repeat",
+       100,
+       {5, 5, 10, 10}},
+      {"an SVG picture at its own size",
+       "background:url(../images/red.svg) no-repeat 5px 5px",
+       600,
+       {5, 5, 30, 20}},
+      {"a picture that does not load", "background:url(../images/missing.png)", 0, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bitmap =
+        paintPage(std::string("<div style='width:100px;height:50px;") + c.style + "'></div>");
+    EXPECT_EQ(countPixels(*bitmap, kRed), c.red);
+    const Rect r = boundsOf(*bitmap, kRed);
+    EXPECT_EQ(r.x, c.bounds.x);
+    EXPECT_EQ(r.y, c.bounds.y);
+    EXPECT_EQ(r.w, c.bounds.w);
+    EXPECT_EQ(r.h, c.bounds.h);
+  }
+}
+
+TEST(BackgroundImages, ASheetsImagesAreRelativeToTheSheet) {
+  auto bitmap = paintPage("<div class=b style='width:40px;height:40px'></div>",
+                          ".b{background:url(../images/red.png) no-repeat}");
+  EXPECT_EQ(countPixels(*bitmap, kRed), 100);
+  const auto& seen = ImageHost::seen();
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "brevel:/book/images/red.png"), seen.end());
+}
+
+TEST(Shadows, BoxShadowsFallOutsideTheBoxAndTextShadowsUnderTheText) {
+  auto box = paintPage(
+      "<div style='margin:20px;width:40px;height:40px;box-shadow:10px 10px 0 #00f'></div>");
+  EXPECT_EQ(countPixels(*box, kBlue), 40 * 40 - 30 * 30);
+  const Rect shadow = boundsOf(*box, kBlue);
+  EXPECT_EQ(shadow.x, 30);
+  EXPECT_EQ(shadow.y, 30);
+  EXPECT_EQ(shadow.w, 40);
+  // A blurred one spreads past its offset box with partly covered pixels.
+  auto blurred = paintPage(
+      "<div style='margin:40px;width:40px;height:40px;box-shadow:0 0 10px 5px #00f'></div>");
+  EXPECT_EQ(blurred->pixelAt(60, 60), kWhite);  // the box itself
+  EXPECT_NE(blurred->pixelAt(36, 60), kWhite);  // inside the spread
+  EXPECT_NE(blurred->pixelAt(30, 60), kWhite);  // blurred beyond it
+  EXPECT_EQ(blurred->pixelAt(5, 60), kWhite);
+  // Text: the glyphs' shape again, offset, in the shadow's colour.
+  auto text =
+      paintPage("<p style='margin:0;font-size:40px;color:#000;text-shadow:30px 50px 0 #f00'>I</p>");
+  const Rect ink = boundsOf(*text, kBlack), red = boundsOf(*text, kRed);
+  ASSERT_GT(ink.h, 10);
+  EXPECT_NEAR(red.x, ink.x + 30, 1);
+  EXPECT_NEAR(red.y, ink.y + 50, 1);
+  EXPECT_NEAR(red.h, ink.h, 1);
+}
+
+TEST(ShadowStyles, ReadFromTheStyle) {
+  PicturePage page(
+      "<!DOCTYPE html><p id=p style='color:#0f0;box-shadow:1px 2px, inset 3px 4px 5px 6px #f00;"
+      "font-size:10px;text-shadow:1em 0 red'>x</p>",
+      "text/html", kSize, kSize, "brevel:/book/p.html");
+  page.frame()->view()->layout();
+  const RenderObject* p = nullptr;
+  for (RenderObject* o = page.frame()->view()->renderView(); o; o = o->nextInPreOrder())
+    if (o->node() && o->node()->isElementNode() &&
+        static_cast<const Element*>(o->node())->getAttribute(u"id") == u"p")
+      p = o;
+  ASSERT_TRUE(p);
+  const std::vector<ShadowStyle> box = shadowsOf(p->style(), CSSPropertyBoxShadow);
+  ASSERT_EQ(box.size(), 2u);
+  EXPECT_EQ(box[0].shadow.offsetX, 1);
+  EXPECT_EQ(box[0].shadow.offsetY, 2);
+  EXPECT_EQ(box[0].shadow.color.rgb(), 0xFF00FF00u);  // the text's colour
+  EXPECT_FALSE(box[0].inset);
+  EXPECT_TRUE(box[1].inset);
+  EXPECT_EQ(box[1].shadow.blur, 5);
+  EXPECT_EQ(box[1].shadow.spread, 6);
+  const std::vector<ShadowStyle> text = shadowsOf(p->style(), CSSPropertyTextShadow);
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].shadow.offsetX, 10);
+  EXPECT_TRUE(shadowsOf(page.frame()->view()->renderView()->style(), CSSPropertyBoxShadow).empty());
+}
+
+TEST(SVGImages, AnImgShowsAnSVGPictureScaledToItsBox) {
+  auto natural = paintPage("<img src='../images/red.svg'>");
+  EXPECT_EQ(countPixels(*natural, kRed), 600);
+  auto scaled = paintPage("<img src='../images/red.svg' width=60 height=40>");
+  EXPECT_EQ(countPixels(*scaled, kRed), 2400);
+  // Not a picture, too big or empty: nothing.
+  for (const char* bytes :
+       {"", "<svg", "<html/>", "<svg xmlns='http://www.w3.org/2000/svg' width='0' height='5'/>",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100000' "
+        "height='100000'/>"})
+    EXPECT_EQ(renderSVGImage(bytes), nullptr) << bytes;
+}
+
+}  // namespace
+}  // namespace box_paint_test
