@@ -1,15 +1,18 @@
 // FrameView::paint: the view's part of painting (backgrounds of the canvas
 // and the scroll offset); the render tree paints through its layers.
+#include <optional>
+
 #include "platform/webengine/BackgroundPainter.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/GraphicsContext.h"
 #include "platform/webengine/Page.h"
-#include "platform/webengine/PaintHooks.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderLayerPainter.h"
+#include "platform/webengine/SVGPainter.h"
+#include "platform/webengine/SVGSVGElement.h"
 
 namespace WebCore {
 
@@ -27,6 +30,20 @@ Color canvasBackground(const RenderView& view) {
     return Color(child->style().resolvedColor(CSSPropertyBackgroundColor));
   }
   return Color();
+}
+
+// An SVG document's picture at its own size times the text zoom, its
+// percentages of the view (already the zoomed page's size); false when the
+// document is no SVG picture.
+bool paintSVGRoot(GraphicsContext& context, const FrameView& view) {
+  Document* document = view.document();
+  const std::optional<SVGSVGElement> svg = SVGSVGElement::rootOf(document);
+  if (!svg) return false;
+  const float zoom = document->textZoomFactor() > 0 ? document->textZoomFactor() : 1;
+  const double width = svg->width().value(view.width() / zoom) * zoom;
+  const double height = svg->height().value(view.height() / zoom) * zoom;
+  if (width > 0 && height > 0) (void)paintSVG(context, *svg->element(), RectD{0, 0, width, height});
+  return true;
 }
 
 ChromeClient* chromeClientOf(const Frame* frame) {
@@ -66,7 +83,10 @@ void FrameView::paint(GraphicsContext* context, const IntRect& rect) {
   context->clip(rect);
   if (!transparent_)
     context->fillRect(rect, background_.isValid() ? background_ : Color(0xFFFFFFFF));
-  if (renderView_) {
+  if (document() && SVGSVGElement::rootOf(document())) {
+    context->translate(-scroll_.x, -scroll_.y);
+    paintSVGRoot(*context, *this);
+  } else if (renderView_) {
     Document* shown = document();
     const PaintColorScope colors(shown ? shown->renderHelper() : nullptr);
     context->fillRect(rect, paintBackgroundColorOf(canvasBackground(*renderView_)));

@@ -528,6 +528,12 @@ void LineLayout::finish(float height, float& y) {
     }
 }
 
+// The leading above a font's ascent: half of what the line height adds,
+// in whole pixels (an odd pixel goes below), as browsers place text.
+static float halfLeadingAbove(float lineHeight, const FontMetrics& m) {
+  return std::floor((lineHeight - (m.ascent + m.descent)) / 2);
+}
+
 // A box's extent: its font's ascent and descent with half-leading (a
 // replaced or inline-block box: its margin box), and its baseline shifted
 // from its parent's as vertical-align says.
@@ -546,10 +552,9 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
   if (box->isInlineFlowBox() || box->isInlineTextBox() || o->isBR()) {
     const FontMetrics& m = metricsOf(o);
     const float lh = lineHeightFor(s, m);
-    const float half = (lh - (m.ascent + m.descent)) / 2;
     e.ascent = m.ascent;
     e.descent = m.descent;
-    e.top = m.ascent + half;
+    e.top = m.ascent + halfLeadingAbove(lh, m);
     e.bottom = lh - e.top;
   } else {
     const RenderBox* rb = static_cast<const RenderBox*>(o);
@@ -910,7 +915,7 @@ void LineLayout::measureLine(Line& line) {
   {
     const FontMetrics& m = metricsOf(&block_);
     const float lh = lineHeightFor(blockStyle, m);
-    const float half = (lh - (m.ascent + m.descent)) / 2;
+    const float half = halfLeadingAbove(lh, m);
     lineTop = -(m.ascent + half);
     lineBottom = lh + lineTop;
     ext[root.get()] = {0, float(m.ascent), float(m.descent), m.ascent + half, lh - m.ascent - half};

@@ -40,11 +40,12 @@ Usage: chromium_page.py boxes [-root DIR] FILE W H [[-root DIR] FILE W H ...]
 Chromium runs headless with a fresh profile folder, no network services and,
 as root, without its sandbox. Exit 1 when Chromium is missing or fails.
 
-Usage: chromium_page.py shot [-root DIR] FILE W H OUT
+Usage: chromium_page.py shot [-root DIR] FILE W H OUT [[-root DIR] FILE W H OUT ...]
   Writes OUT, a greyscale PNG of W x H pixels: the first page of FILE as
   Chromium paints it in an iframe of the page size (so a vertical page
   shows its first column at the right, as a reader shows it), once the
-  page has loaded within a virtual-time budget. Fonts come from the test
+  page has loaded within a virtual-time budget. Several pages are shot in
+  one Chromium run, their iframes stacked (16384 pixels at most). Fonts come from the test
   font configuration (tests/data/webengine/fonts.conf: DejaVu, IPA Mincho),
   unhinted, without subpixel order, scroll bars hidden.
 
@@ -358,35 +359,56 @@ FONTS_CONF = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'dat
                           'fonts.conf')
 
 
+def shot_pages(args):
+    """The (root, file, width, height, out) groups of a shot command."""
+    pages = []
+    while args:
+        root = None
+        if len(args) >= 2 and args[0] == '-root':
+            root, args = args[1], args[2:]
+        if len(args) < 4 or not args[1].isdigit() or not args[2].isdigit():
+            sys.exit('usage: chromium_page.py shot [-root DIR] FILE W H OUT [...]')
+        path, width, height, out = args[0], int(args[1]), int(args[2]), args[3]
+        args = args[4:]
+        if not (0 < width <= 8192 and 0 < height <= 8192):
+            sys.exit('chromium_page.py: the page size must lie within 1 to 8192 pixels')
+        root = os.path.abspath(root or os.path.dirname(os.path.abspath(path)))
+        relative = os.path.relpath(os.path.abspath(path), root)
+        if relative.startswith('..'):
+            sys.exit('chromium_page.py: %s is not inside %s' % (path, root))
+        pages.append((root, relative, width, height, out))
+    if not pages:
+        sys.exit('usage: chromium_page.py shot [-root DIR] FILE W H OUT [...]')
+    return pages
+
+
 def shot(args):
-    root = None
-    if len(args) >= 2 and args[0] == '-root':
-        root, args = args[1], args[2:]
-    if len(args) != 4 or not args[1].isdigit() or not args[2].isdigit():
-        sys.exit('usage: chromium_page.py shot [-root DIR] FILE W H OUT')
-    path, width, height, out = args[0], int(args[1]), int(args[2]), args[3]
-    if not (0 < width <= 8192 and 0 < height <= 8192):
-        sys.exit('chromium_page.py: the page size must lie within 1 to 8192 pixels')
+    pages = shot_pages(args)
     if not shutil.which('convert'):
         sys.exit('chromium_page.py: ImageMagick (convert) is not installed')
-    root = os.path.abspath(root or os.path.dirname(os.path.abspath(path)))
-    relative = os.path.relpath(os.path.abspath(path), root)
-    if relative.startswith('..'):
-        sys.exit('chromium_page.py: %s is not inside %s' % (path, root))
+    width = max(page[2] for page in pages)
+    height = sum(page[3] for page in pages)
+    if height > 16384:
+        sys.exit('chromium_page.py: the pages of one shot must stack within 16384 pixels')
     os.environ['FONTCONFIG_FILE'] = os.path.abspath(FONTS_CONF)
     with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
-        copy = copy_book(root, folder)
-        page = os.path.join(copy, relative)
-        if page.lower().endswith(('.xhtml', '.xml')):
-            # Chromium parses .xhtml as XML; the engine reads HTML.
-            os.rename(page, page + '.html')
-            page += '.html'
+        # Each page in an iframe of its own size, stacked from the top, all
+        # in one Chromium run.
+        frames = []
+        for i, (root, relative, w, h, _) in enumerate(pages):
+            copy = copy_book(root, os.path.join(folder, 'book%d' % i))
+            page = os.path.join(copy, relative)
+            if page.lower().endswith(('.xhtml', '.xml')):
+                # Chromium parses .xhtml as XML; the engine reads HTML.
+                os.rename(page, page + '.html')
+                page += '.html'
+            frames.append('<iframe scrolling="no" style="border:0;display:block;width:%dpx;'
+                          'height:%dpx" src="%s"></iframe>'
+                          % (w, h, html.escape(pathlib.Path(page).as_uri())))
         outer = os.path.join(folder, 'outer.html')
         with open(outer, 'w') as f:
-            f.write('<!DOCTYPE html><html><body style="margin:0;overflow:hidden">'
-                    '<iframe scrolling="no" style="border:0;display:block;width:%dpx;height:%dpx" '
-                    'src="%s"></iframe></body></html>'
-                    % (width, height, html.escape(pathlib.Path(page).as_uri())))
+            f.write('<!DOCTYPE html><html><body style="margin:0;overflow:hidden">%s</body></html>'
+                    % ''.join(frames))
         raw = os.path.join(folder, 'shot.png')
         program = chromium()
         if not program:
@@ -400,15 +422,19 @@ def shot(args):
         if os.geteuid() == 0:
             command.append('--no-sandbox')
         done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              timeout=120)
+                              timeout=120 + 30 * len(pages))
         if done.returncode != 0 or not os.path.exists(raw):
             sys.exit('chromium_page.py: Chromium failed (exit %d)' % done.returncode)
-        grey = subprocess.run(['convert', raw, '-crop', '%dx%d+0+0' % (width, height), '+repage',
-                               '-background', 'white', '-flatten', '-colorspace', 'Gray',
-                               '-type', 'Grayscale', '-depth', '8', os.path.abspath(out)],
-                              stderr=subprocess.PIPE)
-        if grey.returncode != 0:
-            sys.exit('chromium_page.py: convert failed: ' + grey.stderr.decode(errors='replace'))
+        top = 0
+        for (_, _, w, h, out) in pages:
+            grey = subprocess.run(['convert', raw, '-crop', '%dx%d+0+%d' % (w, h, top), '+repage',
+                                   '-background', 'white', '-flatten', '-colorspace', 'Gray',
+                                   '-type', 'Grayscale', '-depth', '8', os.path.abspath(out)],
+                                  stderr=subprocess.PIPE)
+            if grey.returncode != 0:
+                sys.exit('chromium_page.py: convert failed: ' +
+                         grey.stderr.decode(errors='replace'))
+            top += h
 
 
 def compare(args):
@@ -457,7 +483,7 @@ def main():
     else:
         sys.exit('usage: chromium_page.py dom FILE | style [-root DIR] FILE PROP... | '
                  'script [-root DIR] FILE SCRIPT [PROP...] | boxes FILE W H [FILE W H ...] | '
-                 'shot [-root DIR] FILE W H OUT | compare [-chapter] A.png B.png')
+                 'shot [-root DIR] FILE W H OUT [...] | compare [-chapter] A.png B.png')
 
 
 if __name__ == '__main__':

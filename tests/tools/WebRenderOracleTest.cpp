@@ -1,8 +1,9 @@
 // bookview web-render against headless Chromium (tests/oracles/chromium_page.py
-// shot and compare): each paint fixture of tests/data/webengine/paint at
-// 600 x 800, fonts pinned by tests/data/webengine/fonts.conf in both, within
-// the oracle's pixel tolerance (compare exits 0). Chromium runs once per
-// fixture, as the oracle's shot takes one page.
+// shot and compare) at 600 x 800, fonts pinned by
+// tests/data/webengine/fonts.conf in both: each paint fixture of
+// tests/data/webengine/paint and the svg-in-spine cover (an SVG document)
+// within the oracle's fixture tolerance, the first page of corpus chapters
+// within its chapter tolerance. Chromium runs once for all the pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BookCorpus.h"
 #include "support/RunCommand.h"
 #include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
@@ -19,34 +21,53 @@ namespace {
 
 using testsupport::run_command;
 
-TEST(WebRenderOracle, ChromiumPaintsTheFixturesAlike) {
+struct Shot {
+  std::string root, file;
+  bool chapter;  // a whole corpus chapter (the looser tolerance)
+};
+
+TEST(WebRenderOracle, ChromiumPaintsTheFixturesAndCorpusChaptersAlike) {
   ASSERT_TRUE(testsupport::tool_available("chromium")) << "Chromium is the oracle here";
   const std::string data = std::string(TEST_DATA_DIR) + "/webengine";
   const std::string env = "FONTCONFIG_FILE=" + testsupport::quoted(data + "/fonts.conf") + " ";
   const std::string oracle = testsupport::quoted(PYTHON3_EXECUTABLE) + " " +
                              testsupport::quoted(std::string(ORACLES_DIR) + "/chromium_page.py");
-  std::vector<std::string> files;
+  std::vector<Shot> shots;
   for (const auto& entry : std::filesystem::directory_iterator(data + "/paint"))
-    if (entry.path().extension() == ".html") files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  EXPECT_GE(files.size(), 4u);
+    if (entry.path().extension() == ".html")
+      shots.push_back({data + "/paint", entry.path().string(), false});
+  std::sort(shots.begin(), shots.end(),
+            [](const Shot& a, const Shot& b) { return a.file < b.file; });
+  EXPECT_GE(shots.size(), 4u);
   testsupport::ScratchFolder scratch("webrender");
-  for (size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(files[i]);
+  std::vector<std::vector<std::string>> books;
+  std::string why;
+  ASSERT_TRUE(
+      testsupport::unpack_book_spines(testsupport::book_corpus_dir(), scratch.path(), books, why))
+      << why;
+  const std::string corpus = scratch.path() + "/";
+  shots.push_back({corpus + "svg-in-spine", corpus + "svg-in-spine/OPS/Images/cover.svg", false});
+  shots.push_back({corpus + "wasteland", corpus + "wasteland/EPUB/wasteland-content.xhtml", true});
+  std::string args;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    ASSERT_TRUE(std::filesystem::exists(shots[i].file)) << shots[i].file;
+    args += " -root " + testsupport::quoted(shots[i].root) + " " +
+            testsupport::quoted(shots[i].file) + " 600 800 " +
+            testsupport::quoted(scratch.file(std::to_string(i) + "-chromium.png"));
+  }
+  ASSERT_EQ(run_command(env + oracle + " shot" + args).status, 0);
+  for (size_t i = 0; i < shots.size(); ++i) {
+    SCOPED_TRACE(shots[i].file);
     const std::string ours = scratch.file(std::to_string(i) + "-ours.png");
-    const std::string theirs = scratch.file(std::to_string(i) + "-chromium.png");
     ASSERT_EQ(
         run_command(env + testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview") +
-                    " web-render " + testsupport::quoted(files[i]) + " -w 600 -h 800 -o " +
+                    " web-render " + testsupport::quoted(shots[i].file) + " -w 600 -h 800 -o " +
                     testsupport::quoted(ours))
             .status,
         0);
-    ASSERT_EQ(run_command(env + oracle + " shot " + testsupport::quoted(files[i]) + " 600 800 " +
-                          testsupport::quoted(theirs))
-                  .status,
-              0);
     const testsupport::CommandRun compared = run_command(
-        oracle + " compare " + testsupport::quoted(ours) + " " + testsupport::quoted(theirs));
+        oracle + " compare " + (shots[i].chapter ? "-chapter " : "") + testsupport::quoted(ours) +
+        " " + testsupport::quoted(scratch.file(std::to_string(i) + "-chromium.png")));
     EXPECT_EQ(compared.status, 0) << compared.out;
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/SVGDocumentParser.h"
 #include "platform/webengine/StyleResolver.h"
 
 namespace {
@@ -50,6 +51,16 @@ WebCore::RefPtr<WebCore::Document> f_load_web_document(const char* command, cons
   if (!f_read_web_file(command, file, root, bytes, url)) return nullptr;
   WebCore::RefPtr<WebCore::Document> document =
       WebCore::Document::create(nullptr, WebCore::KURL(url));
+  // An .svg file is an SVG picture (image/svg+xml), read as XML.
+  const bool svg = file.size() > 4 && (file.compare(file.size() - 4, 4, ".svg") == 0 ||
+                                       file.compare(file.size() - 4, 4, ".SVG") == 0);
+  if (svg) {
+    if (!WebCore::parseSVGDocument(*document, bytes)) {
+      std::fprintf(stderr, "bookview %s: %s: not an SVG picture\n", command, file.c_str());
+      return nullptr;
+    }
+    return document;
+  }
   (void)document->writeUTF8(bytes);
   document->finishParsing();
   if (document->parseRefused()) {

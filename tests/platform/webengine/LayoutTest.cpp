@@ -4,6 +4,7 @@
 // Fonts are pinned by tests/data/webengine/fonts.conf.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -171,6 +172,26 @@ TEST(InlineLayout, TextAlignMovesTheLines) {
   EXPECT_EQ(right[0], 300);
   EXPECT_EQ(justify[0], 300);      // the first line is spread
   EXPECT_EQ(justify[1], left[1]);  // the last line is not
+}
+
+// The leading a line height adds goes half above the text in whole
+// pixels, an odd pixel below (so a line whose block starts at a fraction
+// keeps its text where browsers put it).
+TEST(InlineLayout, HalfLeadingAboveTheTextIsWholePixels) {
+  for (const int lineHeight : {19, 20, 21, 24, 25, 15}) {
+    SCOPED_TRACE(lineHeight);
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Serif\"'>"
+        "<div style='height:21.44px'></div><p id=p style='margin:0;line-height:" +
+        std::to_string(lineHeight) + "px'>Text</p>");
+    const RenderText* text = static_cast<RenderText*>(laid.rendererOf("p")->firstChild());
+    ASSERT_TRUE(text && text->firstTextBox());
+    const FontMetrics& m = Font(FontDescription::fromStyle(text->style())).fontMetrics();
+    const int leading = lineHeight - (m.ascent + m.descent);
+    const float expected = std::floor(leading / 2.0f);
+    EXPECT_FLOAT_EQ(text->firstTextBox()->y(), expected);
+    EXPECT_EQ(laid.box("p").height, lineHeight);
+  }
 }
 
 TEST(RenderTree, AnonymousBlocksGeneratedContentAndFirstLetter) {

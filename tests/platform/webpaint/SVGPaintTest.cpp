@@ -8,6 +8,7 @@
 
 #include "PaintTestSupport.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/FrameView.h"
 #include "platform/webengine/SVGPainter.h"
 #include "platform/webengine/SVGSVGElement.h"
 #include "support/ScratchFolder.h"
@@ -52,6 +53,22 @@ TEST(SVGPaint, PercentagesFillTheViewAndTheViewBoxMapsIntoIt) {
   ASSERT_TRUE(paintSVGDocument(*bitmap->context(), *page.document()->documentElement(), 1));
   EXPECT_EQ(countPixels(*bitmap, kRed), 30 * 60);
   EXPECT_EQ(countPixels(*bitmap, kRed, IntRect{0, 0, 30, 60}), 30 * 60);
+}
+
+TEST(SVGPaint, TheFrameViewPaintsAnSVGDocumentAtItsScrollPosition) {
+  PicturePage page(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='100%' height='100%' viewBox='0 0 10 10'>"
+      "<rect width='5' height='10' fill='red'/></svg>",
+      "image/svg+xml", 60, 60);
+  FrameView* view = page.frame()->view();
+  auto bitmap = whiteBitmap(60, 60);
+  view->paint(bitmap->context(), {0, 0, 60, 60});
+  EXPECT_EQ(countPixels(*bitmap, kRed, IntRect{0, 0, 30, 60}), 30 * 60);
+  EXPECT_EQ(countPixels(*bitmap, kRed), 30 * 60);
+  view->setScrollPosition({10, 0});
+  auto scrolled = whiteBitmap(60, 60);
+  view->paint(scrolled->context(), {0, 0, 60, 60});
+  EXPECT_EQ(countPixels(*scrolled, kRed), 20 * 60);
 }
 
 TEST(SVGPaint, ImagesComeThroughTheHostAsDataURIs) {
