@@ -1,11 +1,14 @@
 // The web engine's layout of the longest children's-literature chapter in a
-// 600-pixel column, per 800-pixel page, beside MuPDF's `mutool draw -r 72
-// -W 600 -H 800` of the same chapter (layout and drawing of every page to
-// PNG). Each side also runs on a one-line file; the counter page_us is
+// 600-pixel column, per 800-pixel page, and the whole road to page images
+// (parse, layout, the column cut into 800-pixel pages, each painted at
+// 600 x 800 and encoded as PNG), beside MuPDF's `mutool draw -r 72 -W 600
+// -H 800` of the same chapter (layout and drawing of every page to PNG).
+// Each side also runs on a one-line file; the counter page_us is
 // (chapter - one line) / pages, the cost of one page without the fixed
 // start-up. The book is read from shared/corpus/epub beside the checkout;
 // fonts are pinned by tests/data/webengine/fonts.conf.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -15,7 +18,9 @@
 
 #include "platform/webengine/Document.h"
 #include "platform/webengine/FrameView.h"
+#include "platform/webengine/PageRendering.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/SurfacePNG.h"
 #include "support/TestPaths.h"
 #include "tools/bookview/BookFolder.h"
 
@@ -99,6 +104,43 @@ void BM_EngineLayout(benchmark::State& state, bool whole) {
     state.counters["page_us"] = (total / state.iterations() - fixed) / pages * 1e6;
 }
 
+// Parse, layout and every page painted and encoded as PNG; the seconds of
+// one run and its page count.
+double paintSeconds(const std::string& file, int& pages) {
+  const auto start = std::chrono::steady_clock::now();
+  RefPtr<Document> document = load(file);
+  if (!document) return -1;
+  FrameView view(600, 800);
+  view.setDocument(document.get());
+  view.layout();
+  pages = std::max(1, (view.contentsHeight() + 799) / 800);
+  size_t bytes = 0;
+  for (int page = 0; page < pages; ++page) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 800);
+    (void)paintPageRect(view, IntRect{0, page * 800, 600, 800}, surface, SurfaceFit::Crop);
+    bytes += encodeSurfacePNG(surface).size();
+    cairo_surface_destroy(surface);
+  }
+  benchmark::DoNotOptimize(bytes);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_EnginePaint(benchmark::State& state, bool whole) {
+  const std::string& file = whole ? chapter().file : chapter().oneLine;
+  int pages = 1, onePage = 1;
+  double fixed = 1e9;
+  for (int i = 0; i < 3; ++i) fixed = std::min(fixed, paintSeconds(chapter().oneLine, onePage));
+  if (fixed < 0 || file.empty()) {
+    state.SkipWithError("the chapter could not be read");
+    return;
+  }
+  double total = 0;
+  for (auto _ : state) total += paintSeconds(file, pages);
+  state.counters["pages"] = pages;
+  if (whole && state.iterations())
+    state.counters["page_us"] = (total / state.iterations() - fixed) / pages * 1e6;
+}
+
 // mutool draw of a file into PNG pages; the seconds of one run.
 double mutoolSeconds(const std::string& file) {
   const std::string out = chapter().folder + "/out";
@@ -144,6 +186,8 @@ void BM_MutoolDraw(benchmark::State& state, bool whole) {
 
 BENCHMARK_CAPTURE(BM_EngineLayout, chapter, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineLayout, one_line, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EnginePaint, chapter, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EnginePaint, one_line, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MutoolDraw, chapter, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_MutoolDraw, one_line, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 

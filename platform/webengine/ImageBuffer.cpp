@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/SurfacePNG.h"
 
 namespace WebCore {
 
@@ -64,17 +65,7 @@ void ImageBuffer::clear(Color color) {
 }
 
 std::string ImageBuffer::toPNG() {
-  std::string out;
-  cairo_surface_flush(surface_);
-  const cairo_status_t status = cairo_surface_write_to_png_stream(
-      surface_,
-      [](void* closure, const unsigned char* data, unsigned int length) {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &out);
-  if (status != CAIRO_STATUS_SUCCESS) out.clear();
-  return out;
+  return encodeSurfacePNG(surface_);
 }
 
 }  // namespace WebCore
