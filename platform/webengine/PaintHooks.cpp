@@ -74,6 +74,19 @@ bool PaintHooks::boxPrePaint(RenderObject& box, RectD& rect, PaintEdges& edges) 
   return paint;
 }
 
+FloatPoint PaintHooks::emphasisMarkOrigin(const RenderCombineText* combined,
+                                          const RenderStyle& style, const Font& font,
+                                          FloatPoint textOrigin, const FloatRect& boxRect,
+                                          FloatPoint origin) const {
+  if (!render_) return origin;
+  FloatPoint moved = origin;
+  render_->InlineTextBoxEmphasisOrigin(combined, textOrigin, boxRect, font, origin, moved);
+  // The slot takes the style as the engine hands it over; the hook only
+  // reads it.
+  render_->InlineTextBoxPaint(const_cast<RenderStyle*>(&style), font, moved);
+  return moved;
+}
+
 void PaintHooks::verticalGlyphs(cairo_t* cr, const SimpleFontData* font, cairo_glyph_t* glyphs,
                                 int count) const {
   if (font_ && font && font->platformOrientationVertical())

@@ -20,6 +20,7 @@
 namespace WebCore {
 
 class Document;
+class Font;
 class InlineTextBox;
 class RootInlineBox;
 
@@ -48,6 +49,13 @@ class PaintHooks {
   // colour scope gives them (PaintColorScope).
   Color textColor(Color color) const;
   Color backgroundColor(Color color) const;
+
+  // Where an emphasis mark of a text box is drawn: the engine's origin,
+  // moved by the render hook (a combined text's own origin, the style's
+  // emphasis alignment). combined: the box's text-combine text, or null.
+  FloatPoint emphasisMarkOrigin(const RenderCombineText* combined, const RenderStyle& style,
+                                const Font& font, FloatPoint textOrigin, const FloatRect& boxRect,
+                                FloatPoint origin) const;
 
   // The render hook that draws decorations, or null (the engine draws).
   RenderHelper* renderHelper() const { return render_; }

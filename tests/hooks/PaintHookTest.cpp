@@ -15,9 +15,11 @@
 #include "hooks/LayoutHookRegistration.h"
 #include "hooks/RenderHelperImpl.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/Font.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/InlineBox.h"
+#include "platform/webengine/PaintHooks.h"
 #include "platform/webengine/Settings.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "platform/webpaint/PaintTestSupport.h"
@@ -89,7 +91,7 @@ class RecolouringRenderHelper : public RenderHelperImpl {
   Color PreprocessBackgroundColor(const Color&) const override { return Color(kBlue); }
 };
 
-class PaintHooks : public ::testing::Test {
+class HookedPaint : public ::testing::Test {
  protected:
   void SetUp() override {
     static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
@@ -128,7 +130,7 @@ int inkIn(ImageBuffer& bitmap, const IntRect& rect) {
   return rect.width * rect.height - countPixels(bitmap, kWhite, rect);
 }
 
-TEST_F(PaintHooks, ClearedPaintFlagsKeepImagesLinesAndBoxesOffThePage) {
+TEST_F(HookedPaint, ClearedPaintFlagsKeepImagesLinesAndBoxesOffThePage) {
   registerDocumentHook();
   const std::string page =
       "<div id=g style='background:#0f0;height:30px'></div>"
@@ -166,7 +168,7 @@ TEST_F(PaintHooks, ClearedPaintFlagsKeepImagesLinesAndBoxesOffThePage) {
   EXPECT_EQ(countPixels(*outside, kRed), 400);
 }
 
-TEST_F(PaintHooks, BoxesGetTheEdgesOfTheirPartAndMayBeCut) {
+TEST_F(HookedPaint, BoxesGetTheEdgesOfTheirPartAndMayBeCut) {
   registerDocumentHook();
   // An inline split over three lines: its first part holds the start edge,
   // the last its end edge; clone asks the hook to keep edges at page cuts.
@@ -192,7 +194,7 @@ TEST_F(PaintHooks, BoxesGetTheEdgesOfTheirPartAndMayBeCut) {
   EXPECT_EQ(countPixels(*cut, kRed, {0, 30, kSize, kSize - 30}), 0);  // nothing below it
 }
 
-TEST_F(PaintHooks, RenderHookColoursEveryTextAndBackground) {
+TEST_F(HookedPaint, RenderHookColoursEveryTextAndBackground) {
   WebKitExtensionRegistry::Instance()->RegisterExtensionProvider(
       WebKitExtensionProvider<RenderHelper, RecolouringRenderHelper>::Instance(), "RenderHelper");
   auto bitmap = paintPage(
@@ -215,7 +217,60 @@ std::set<int> redRows(ImageBuffer& bitmap, int from, int to) {
   return rows;
 }
 
-class AlignedDecorations : public PaintHooks {
+// Counts the vertical fonts' glyph runs it is asked to turn.
+class CountingFontHelper : public FontHelperImpl {
+ public:
+  void FontGlyphsProcess(cairo_t* cr, const SimpleFontData* font, cairo_glyph_t* glyphs,
+                         int count) override {
+    ++turned;
+    FontHelperImpl::FontGlyphsProcess(cr, font, glyphs, count);
+  }
+  static inline int turned = 0;
+};
+
+TEST_F(HookedPaint, TheFontHookTurnsOnlyVerticalFontsGlyphs) {
+  WebKitExtensionRegistry::Instance()->RegisterExtensionProvider(
+      WebKitExtensionProvider<FontHelper, CountingFontHelper>::Instance(), "FontHelper");
+  CountingFontHelper::turned = 0;
+  paintPage("<p style='margin:0'>horizontal</p>", false);
+  EXPECT_EQ(CountingFontHelper::turned, 0);
+  paintPage("<p style='margin:0;writing-mode:vertical-rl'>\u4EBA\u4EBA</p>", false);
+  EXPECT_GT(CountingFontHelper::turned, 0);
+  WebKitExtensionProvider<FontHelper, CountingFontHelper>::Instance()->SetStaticExtensionImpl(
+      nullptr);
+}
+
+TEST_F(HookedPaint, EmphasisOriginsMoveByTheStylesAlignment) {
+  ASSERT_TRUE(registerLayoutHooks());
+  PicturePage page(
+      "<!DOCTYPE html><p id=p style='font:20px \"DejaVu Serif\";-nrvn-text-emphasis-align:half;"
+      "text-emphasis-style:dot'>x</p><p id=q style='-nrvn-text-emphasis-align:full'>x</p>"
+      "<p id=n>x</p>",
+      "text/html", kSize, kSize, "brevel:/book/e.html");
+  page.frame()->view()->layout();
+  auto styleOf = [&](const char* id) -> const RenderObject* {
+    for (RenderObject* o = page.frame()->view()->renderView(); o; o = o->nextInPreOrder())
+      if (idOf(o) == id && o->node() && o->node()->isElementNode()) return o;
+    return nullptr;
+  };
+  for (const auto& [id, shift] :
+       {std::pair{"p", 0.75f}, std::pair{"q", 1.0f}, std::pair{"n", 0.0f}}) {
+    SCOPED_TRACE(id);
+    const RenderObject* o = styleOf(id);
+    ASSERT_TRUE(o);
+    const Font font(FontDescription::fromStyle(o->style()));
+    const float xHeight = font.fontMetrics().xHeight;
+    ASSERT_GT(xHeight, 0);
+    const PaintHooks hooks(*o);
+    const FloatPoint at = hooks.emphasisMarkOrigin(nullptr, o->style(), font, {10, 20},
+                                                   FloatRect{10, 5, 30, 20}, {12, 3});
+    // Half the x-height and a quarter more for a dot; the whole x-height.
+    EXPECT_FLOAT_EQ(at.x, 12 + shift * xHeight);
+    EXPECT_FLOAT_EQ(at.y, 3);
+  }
+}
+
+class AlignedDecorations : public HookedPaint {
  protected:
   // Small text, a large span, small text again, decorated in red.
   static std::unique_ptr<ImageBuffer> line(const char* decoration, const char* extra = "") {

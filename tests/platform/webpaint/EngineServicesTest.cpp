@@ -1,7 +1,5 @@
 // The engine services the viewer library relies on, walked as one list:
-// each entry drives the operation with the effect the library needs. An
-// entry whose operation the engine does not offer yet says which part of
-// the engine adds it, and is skipped rather than passed.
+// each entry drives the operation with the effect the library needs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +9,8 @@
 #include "platform/webengine/CSSStyleDeclaration.h"
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/Font.h"
+#include "platform/webengine/FontCache.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/ScriptController.h"
@@ -23,10 +23,6 @@ namespace {
 using namespace WebCore;
 using paint_test::ImageHost;
 using paint_test::PicturePage;
-
-// The services that later parts of the engine add.
-constexpr const char kFontsLater[] =
-    "added with the font cache: FontCache::invalidate, setDefaultFallbackFontFace";
 
 TEST(EngineServices, PageAndFrame) {
   InitWebCoreSystemInterface();  // does nothing, any number of times
@@ -177,7 +173,29 @@ TEST(EngineServices, ResourcesLiveWhileTheyHaveClients) {
 }
 
 TEST(EngineServices, Fonts) {
-  GTEST_SKIP() << kFontsLater;
+  FontCache& cache = FontCache::singleton();
+  FontDescription description;
+  description.families = {FontFamilyName{u"No Such Family", false}};
+  description.size = 16;
+  auto familyOf = [&] {
+    const Font font(description);
+    PangoFontDescription* d = pango_font_describe(font.primaryFont()->platformData().font());
+    const std::string family = pango_font_description_get_family(d);
+    pango_font_description_free(d);
+    return family;
+  };
+  // invalidate forgets every font: a font resolved before resolves anew.
+  const unsigned generation = cache.generation();
+  cache.invalidate();
+  EXPECT_NE(cache.generation(), generation);
+  // The fallback face is tried after the style's own families.
+  cache.setDefaultFallbackFontFace("IPAMincho");
+  EXPECT_EQ(familyOf(), "IPAMincho");
+  cache.setDefaultFallbackFontFace("DejaVu Serif");
+  cache.invalidate();
+  EXPECT_EQ(familyOf(), "DejaVu Serif");
+  cache.setDefaultFallbackFontFace("");
+  cache.invalidate();
 }
 
 TEST(EngineServices, ExtensionRegistry) {
