@@ -250,8 +250,8 @@ void RenderHelperImpl::alignEmphasisOrigin(int alignment, bool dotMark, bool hor
 
 IntRect RenderHelperImpl::flippedLineBoxRect(int tx, int ty, float boxX, float boxY,
                                              float logicalWidth, float logicalHeight) {
-  return IntRect(static_cast<int>(tx - boxX - logicalHeight), static_cast<int>(ty + boxY),
-                 static_cast<int>(logicalWidth), static_cast<int>(logicalHeight));
+  return IntRect{static_cast<int>(tx - boxX - logicalHeight), static_cast<int>(ty + boxY),
+                 static_cast<int>(logicalWidth), static_cast<int>(logicalHeight)};
 }
 
 bool RenderHelperImpl::decorationHeight(const LanguageOptions& options, bool horizontal,

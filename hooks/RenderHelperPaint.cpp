@@ -43,8 +43,8 @@ class ContextCanvas final : public DecorationCanvas {
                         context_.strokeColor());
     } else {
       context_.drawLine(
-          IntPoint(static_cast<int>(std::lround(from.x)), static_cast<int>(std::lround(from.y))),
-          IntPoint(static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y))));
+          IntPoint{static_cast<int>(std::lround(from.x)), static_cast<int>(std::lround(from.y))},
+          IntPoint{static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y))});
     }
   }
 
