@@ -6,10 +6,13 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/Frame.h"
+#include "platform/webengine/FrameLoader.h"
+#include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/Page.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderTreeBuilder.h"
+#include "platform/webengine/Settings.h"
 #include "platform/webengine/StyleResolver.h"
 
 namespace WebCore {
@@ -36,7 +39,8 @@ bool FrameView::layoutPending() const {
   if (!doc) return false;
   return forced_ || !renderView_ || builtVersion_ != doc->domTreeVersion() ||
          fontGeneration_ != FontCache::singleton().generation() || laidOutWidth_ != pageWidth() ||
-         laidOutHeight_ != pageHeight() || renderView_->needsLayout();
+         laidOutHeight_ != pageHeight() || laidOutZoom_ != doc->textZoomFactor() ||
+         renderView_->needsLayout();
 }
 
 void FrameView::layout() {
@@ -51,12 +55,30 @@ void FrameView::layout() {
     builtVersion_ = doc->domTreeVersion();
     fontGeneration_ = FontCache::singleton().generation();
   }
+  const bool pageChanged =
+      laidOutWidth_ >= 0 && (laidOutWidth_ != pageWidth() || laidOutHeight_ != pageHeight() ||
+                             laidOutZoom_ != doc->textZoomFactor());
   laidOutWidth_ = pageWidth();
   laidOutHeight_ = pageHeight();
+  laidOutZoom_ = doc->textZoomFactor();
   renderView_->layout(laidOutWidth_, laidOutHeight_);
   forced_ = false;
   layoutChildFrames();
   repaintContentRectangle({0, 0, width_, height_}, false);
+  tellDocumentHook(*doc, pageChanged);
+}
+
+void FrameView::tellDocumentHook(Document& document, bool pageChanged) {
+  if (tellingHook_ || !frame_ || !frame_->settings() || !frame_->settings()->readerMode()) return;
+  DocumentHelper* hook = document.documentHelper();
+  if (!hook) return;
+  // The hook paginates, which may run scripts and lay out again: those
+  // layouts are the hook's own.
+  tellingHook_ = true;
+  hook->PreProcess();
+  if (pageChanged) hook->Process();
+  tellingHook_ = false;
+  if (frame_->loader()) frame_->loader()->postLayoutComplete();
 }
 
 void FrameView::updateLayoutAndStyleIfNeededRecursive() {

@@ -62,7 +62,10 @@ class FrameView {
   int pageHeight() const;
 
   // Lays the document out now: builds the render tree when the document or
-  // its styles changed, then lays out what needs it.
+  // its styles changed, then lays out what needs it. In reader mode the
+  // document hook then hears of it (PreProcess; Process too when the page
+  // size or the text zoom changed) and the frame loader reports the layout
+  // complete; a layout run while the hook is being told is not told again.
   void layout();
   // Whether the next layout would do something.
   bool layoutPending() const;
@@ -96,6 +99,7 @@ class FrameView {
   // Sizes the views of the child frames shown to their boxes and lays
   // them out.
   void layoutChildFrames();
+  void tellDocumentHook(Document& document, bool pageChanged);
 
   int width_, height_;
   Color background_;
@@ -109,7 +113,9 @@ class FrameView {
   uint64_t builtVersion_ = 0;
   unsigned fontGeneration_ = 0;
   int laidOutWidth_ = -1, laidOutHeight_ = -1;
+  float laidOutZoom_ = 1;
   bool forced_ = false;
+  bool tellingHook_ = false;  // inside the document hook's PreProcess or Process
 };
 
 }  // namespace WebCore

@@ -74,12 +74,15 @@ struct QuietLoaderClient : FrameLoaderClient {
 // given (none when 0).
 class PicturePage {
  public:
+  // loaderClient: the frame's (it must outlive the page); a quiet one of
+  // the page's own when null.
   PicturePage(const std::string& bytes, const std::string& mimeType = "image/svg+xml",
               int viewWidth = 0, int viewHeight = 0,
-              const std::string& url = "brevel:/book/images/picture.svg") {
+              const std::string& url = "brevel:/book/images/picture.svg",
+              FrameLoaderClient* loaderClient = nullptr) {
     clients_.chromeClient = &chrome_;
     page_ = std::make_unique<Page>(clients_);
-    frame_ = Frame::create(page_.get(), nullptr, &client_).get();
+    frame_ = Frame::create(page_.get(), nullptr, loaderClient ? loaderClient : &client_).get();
     frame_->loader()->init();
     if (viewWidth > 0)
       frame_->createView(viewWidth, viewHeight, Color(0xFFFFFFFF), false, ScrollbarAlwaysOff, true,
