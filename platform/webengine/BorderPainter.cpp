@@ -12,31 +12,40 @@ void setSource(cairo_t* cr, Color c) {
                         c.alpha() / 255.0);
 }
 
-// The part of the box that belongs to one side: the trapezoid between the
-// outer rectangle's corners and the inner rectangle's corners, carried on
-// outward past the outer edge so anti-aliased curves stay whole.
-void clipToSide(cairo_t* cr, const RectD& outer, const RectD& inner, BoxSide side) {
+// The part of the box that belongs to one side: the quadrilateral between
+// the outer rectangle's corners and the inner edge's corners (for a rounded
+// inner corner, the centre of its curve, so each side takes its half of the
+// corner), carried on outward past the outer edge so anti-aliased curves
+// stay whole.
+void clipToSide(cairo_t* cr, const RectD& outer, const RectD& inner, const BorderRadii& innerRadii,
+                BoxSide side) {
   const double ox0 = outer.x, oy0 = outer.y, ox1 = outer.x + outer.width,
                oy1 = outer.y + outer.height;
   const double ix0 = inner.x, iy0 = inner.y, ix1 = inner.x + inner.width,
                iy1 = inner.y + inner.height;
+  auto centre = [](const CornerRadius& r) { return r.isZero() ? CornerRadius{} : r; };
+  const CornerRadius tl = centre(innerRadii.topLeft), tr = centre(innerRadii.topRight),
+                     bl = centre(innerRadii.bottomLeft), br = centre(innerRadii.bottomRight);
+  const double tlx = ix0 + tl.width, tly = iy0 + tl.height, trx = ix1 - tr.width,
+               try_ = iy0 + tr.height, blx = ix0 + bl.width, bly = iy1 - bl.height,
+               brx = ix1 - br.width, bry = iy1 - br.height;
   cairo_new_path(cr);
   switch (side) {
     case BSTop:
       cairo_move_to(cr, ox0, oy0), cairo_line_to(cr, ox1, oy0);
-      cairo_line_to(cr, ix1, iy0), cairo_line_to(cr, ix0, iy0);
+      cairo_line_to(cr, trx, try_), cairo_line_to(cr, tlx, tly);
       break;
     case BSRight:
       cairo_move_to(cr, ox1, oy0), cairo_line_to(cr, ox1, oy1);
-      cairo_line_to(cr, ix1, iy1), cairo_line_to(cr, ix1, iy0);
+      cairo_line_to(cr, brx, bry), cairo_line_to(cr, trx, try_);
       break;
     case BSBottom:
       cairo_move_to(cr, ox1, oy1), cairo_line_to(cr, ox0, oy1);
-      cairo_line_to(cr, ix0, iy1), cairo_line_to(cr, ix1, iy1);
+      cairo_line_to(cr, blx, bly), cairo_line_to(cr, brx, bry);
       break;
     case BSLeft:
       cairo_move_to(cr, ox0, oy1), cairo_line_to(cr, ox0, oy0);
-      cairo_line_to(cr, ix0, iy0), cairo_line_to(cr, ix0, iy1);
+      cairo_line_to(cr, tlx, tly), cairo_line_to(cr, blx, bly);
       break;
   }
   cairo_close_path(cr);
@@ -67,6 +76,36 @@ void fillRing(cairo_t* cr, const RectD& rect, const BorderRadii& radii, const do
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
+// Past this many dots or dashes round an outline the period stays as it is.
+constexpr double kMaxDashes = 100000;
+
+// The length of the current path, flattened into lines.
+double pathLength(cairo_t* cr) {
+  cairo_path_t* path = cairo_copy_path_flat(cr);
+  double length = 0, x = 0, y = 0, startX = 0, startY = 0;
+  for (int i = 0; path && path->status == CAIRO_STATUS_SUCCESS && i < path->num_data;
+       i += path->data[i].header.length) {
+    const cairo_path_data_t* d = &path->data[i];
+    switch (d->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        x = startX = d[1].point.x, y = startY = d[1].point.y;
+        break;
+      case CAIRO_PATH_LINE_TO:
+        length += std::hypot(d[1].point.x - x, d[1].point.y - y);
+        x = d[1].point.x, y = d[1].point.y;
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        length += std::hypot(startX - x, startY - y);
+        x = startX, y = startY;
+        break;
+      default:
+        break;
+    }
+  }
+  cairo_path_destroy(path);
+  return length;
+}
+
 // A dotted or dashed side: a stroke along the middle of the side's band.
 void strokeSide(cairo_t* cr, const RectD& rect, const BorderRadii& radii, const double w[4],
                 BoxSide side, bool dotted) {
@@ -74,15 +113,29 @@ void strokeSide(cairo_t* cr, const RectD& rect, const BorderRadii& radii, const 
   const RectD middle =
       insetRect(rect, w[BSTop] / 2, w[BSRight] / 2, w[BSBottom] / 2, w[BSLeft] / 2);
   cairo_new_path(cr);
-  addRoundedRectPath(cr, middle,
-                     radii.shrunk(w[BSTop] / 2, w[BSRight] / 2, w[BSBottom] / 2, w[BSLeft] / 2));
+  const BorderRadii middleRadii =
+      radii.shrunk(w[BSTop] / 2, w[BSRight] / 2, w[BSBottom] / 2, w[BSLeft] / 2);
+  addRoundedRectPath(cr, middle, middleRadii);
   cairo_set_line_width(cr, width);
+  // Around rounded corners the pattern runs on along the whole outline from
+  // where the top edge leaves its corner, dashes twice as long as the gaps
+  // between them, its period stretched so that a whole number of dots or
+  // dashes goes round (no cut piece where the outline closes), as browsers
+  // draw it.
+  const bool rounded = !radii.isZero();
+  double period = dotted ? 2 * width : (rounded ? 3 : 6) * width;
+  if (rounded && period > 0) {
+    const double length = pathLength(cr);
+    const double count = std::max(1.0, std::round(length / period));
+    if (length > 0 && count < kMaxDashes) period = length / count;
+  }
   if (dotted) {
-    const double dash[] = {0, 2 * width};
+    const double dash[] = {0, period};
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_dash(cr, dash, 2, 0);
   } else {
-    const double dash[] = {3 * width, 3 * width};
+    const double on = rounded ? period * 2 / 3 : period / 2;
+    const double dash[] = {on, period - on};
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_dash(cr, dash, 2, 0);
   }
@@ -177,6 +230,7 @@ void paintBorder(GraphicsContext& context, const RectD& rect, const BorderEdges&
   BorderRadii radii = givenRadii;
   radii.constrain(rect.width, rect.height);
   const RectD inner = insetRect(rect, w[BSTop], w[BSRight], w[BSBottom], w[BSLeft]);
+  const BorderRadii innerRadii = radii.shrunk(w[BSTop], w[BSRight], w[BSBottom], w[BSLeft]);
   // Sides alike in style and colour are one ring: no seams on the
   // diagonals.
   bool alike = true;
@@ -198,7 +252,7 @@ void paintBorder(GraphicsContext& context, const RectD& rect, const BorderEdges&
     edge.width = w[s];
     if (!edge.isVisible()) continue;
     cairo_save(cr);
-    clipToSide(cr, rect, inner, static_cast<BoxSide>(s));
+    clipToSide(cr, rect, inner, innerRadii, static_cast<BoxSide>(s));
     paintSide(cr, rect, radii, w, static_cast<BoxSide>(s), edge);
     cairo_restore(cr);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "PaintTestSupport.h"
@@ -160,6 +161,40 @@ TEST(Borders, StylesPaintTheirPatterns) {
   EXPECT_EQ(groove->pixelAt(15, 3), kRed);
   EXPECT_EQ(groove->pixelAt(15, 29), kRed);
   EXPECT_EQ(groove->pixelAt(15, 26), darkenedBorderColor(Color(kRed)).rgb());
+}
+
+// Round corners, dashes run on along the curves: each side paints its half
+// of each corner, dashes twice as long as the gaps, a whole number of them
+// round the outline, the first one leaving the top-left curve.
+TEST(Borders, DashesAndDotsFollowRoundedCorners) {
+  const RectD box{0, 0, 212, 132};
+  const BorderRadii radii{{30, 30}, {30, 30}, {30, 30}, {30, 30}};
+  auto dashed = whiteBitmap(212, 132);
+  paintBorder(*dashed->context(), box, uniform(6, EBorderStyle::Dashed, Color(kBlue)), radii);
+  // The middle of the band along the top: runs of 2 : 1, starting at the
+  // curve's end (x = 30).
+  std::string top;
+  for (int x = 30; x < 66; ++x) top += dashed->pixelAt(x, 3) == kBlue ? '#' : '.';
+  EXPECT_EQ(top.substr(0, 11), std::string(11, '#')) << top;
+  EXPECT_NE(top.find('.'), std::string::npos) << top;
+  // Every corner holds ink of the border on its curve.
+  int corners = 0;
+  for (const auto& [x, y] :
+       {std::pair{11, 11}, std::pair{200, 11}, std::pair{11, 120}, std::pair{200, 120}}) {
+    int ink = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) ink += dashed->pixelAt(x + dx, y + dy) != kWhite;
+    corners += ink > 0;
+  }
+  EXPECT_EQ(corners, 4);
+  // Dots: round, one width apart, into the corners too.
+  auto dotted = whiteBitmap(212, 132);
+  paintBorder(*dotted->context(), box, uniform(6, EBorderStyle::Dotted, Color(kBlue)), radii);
+  int ink = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx) ink += dotted->pixelAt(11 + dx, 11 + dy) != kWhite;
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(countPixels(*dotted, kWhite, IntRect{20, 20, 172, 92}), 172 * 92);
 }
 
 TEST(Borders, WidthsPastTheBoxAreScaledAndHiddenSidesPaintNothing) {
