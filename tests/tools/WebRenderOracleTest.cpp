@@ -61,7 +61,8 @@ TEST(WebRenderOracle, ChromiumPaintsTheFixturesAndCorpusChaptersAlike) {
     const std::string ours = scratch.file(std::to_string(i) + "-ours.png");
     ASSERT_EQ(
         run_command(env + testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview") +
-                    " web-render " + testsupport::quoted(shots[i].file) + " -w 600 -h 800 -o " +
+                    " web-render " + testsupport::quoted(shots[i].file) + " -root " +
+                    testsupport::quoted(shots[i].root) + " -w 600 -h 800 -o " +
                     testsupport::quoted(ours))
             .status,
         0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/RunCommand.h"
@@ -32,6 +33,22 @@ TEST(WebRenderTool, BadUsageAndUnreadableFilesFailWithAMessage) {
   EXPECT_NE(missing.status, 0);
   EXPECT_NE(missing.out.find("bookview web-render"), std::string::npos) << missing.out;
   EXPECT_FALSE(std::filesystem::exists(scratch.file("o.png")));
+  // A file outside the root it is served from, and a picture that is no
+  // SVG picture.
+  std::filesystem::create_directories(scratch.file("book"));
+  std::ofstream(scratch.file("page.html")) << "<p>x</p>";
+  std::ofstream(scratch.file("broken.svg")) << "<svg";
+  for (const auto& [args, message] :
+       {std::pair{testsupport::quoted(scratch.file("page.html")) + " -root " +
+                      testsupport::quoted(scratch.file("book")),
+                  "not inside"},
+        std::pair{testsupport::quoted(scratch.file("broken.svg")), "not an SVG picture"}}) {
+    const testsupport::CommandRun run =
+        run_command(tool + " web-render " + args + " -o " + out + " 2>&1");
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("o.png")));
+  }
 }
 
 }  // namespace

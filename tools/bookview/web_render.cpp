@@ -1,6 +1,8 @@
-// bookview web-render: paints an HTML file laid out by the web engine in a
-// page box of W x H pixels, at a scroll position and text zoom, into a PNG
-// of the page box's size. No layout hooks are registered.
+// bookview web-render: paints an HTML file (or an SVG picture) laid out by
+// the web engine in a page box of W x H pixels, at a scroll position and
+// text zoom, into a PNG of the page box's size. The book's files are served
+// from the file's folder, or from a -root DIR (the book's top folder) that
+// holds it. No layout hooks are registered.
 #include <cairo.h>
 
 #include <cstdio>
@@ -20,7 +22,9 @@ namespace {
 
 int usage() {
   std::fprintf(
-      stderr, "usage: bookview web-render FILE [-w W] [-h H] [-scroll X,Y] [-zoom Z] -o OUT.png\n");
+      stderr,
+      "usage: bookview web-render FILE [-root DIR] [-w W] [-h H] [-scroll X,Y] [-zoom Z] -o "
+      "OUT.png\n");
   return 2;
 }
 
@@ -44,7 +48,7 @@ bool parseScroll(const char* text, int& x, int& y) {
 }  // namespace
 
 int bookview_web_render(int argc, char** argv) {
-  std::string file, out;
+  std::string file, out, root;
   double width = 600, height = 800, zoom = 1;
   int scrollX = 0, scrollY = 0;
   for (int i = 1; i < argc; ++i) {
@@ -57,6 +61,8 @@ int bookview_web_render(int argc, char** argv) {
       if (!parseNumber(argv[++i], 0.05, 20, zoom)) return usage();
     } else if (!std::strcmp(argv[i], "-scroll") && hasValue) {
       if (!parseScroll(argv[++i], scrollX, scrollY)) return usage();
+    } else if (!std::strcmp(argv[i], "-root") && hasValue) {
+      root = argv[++i];
     } else if (!std::strcmp(argv[i], "-o") && hasValue) {
       out = argv[++i];
     } else if (file.empty() && argv[i][0] != '-') {
@@ -67,7 +73,7 @@ int bookview_web_render(int argc, char** argv) {
   }
   if (file.empty() || out.empty()) return usage();
   const int w = static_cast<int>(width), h = static_cast<int>(height);
-  std::unique_ptr<WebPage> page = WebPage::open("web-render", file, "", w, h);
+  std::unique_ptr<WebPage> page = WebPage::open("web-render", file, root, w, h);
   if (!page) return 1;
   WebCore::FrameView& view = *page->view();
   view.setTextZoomFactor(static_cast<float>(zoom));
