@@ -312,6 +312,31 @@ TEST_F(AlignedDecorations, UnderlinesMergeAtTheLowerRowAndLineThroughsAtTheMiddl
   EXPECT_EQ(mean, redRows(*through, 0, 10));
 }
 
+// An image inside an underlined inline: the hook draws the underline under
+// it too, one pixel below its content box, merged with the text's line.
+TEST_F(AlignedDecorations, ImagesInsideADecoratedInlineAreUnderlined) {
+  const std::string page =
+      "<p style='margin:0;color:white;font-size:16px'><span style='text-decoration:underline;"
+      "text-decoration-color:#00f'>aa<img id=i src=red.png width=20 height=20 "
+      "style='text-decoration-color:#00f'>aa</span></p>";
+  auto own = paintPage(page, false);
+  ASSERT_TRUE(registerLayoutHooks());
+  auto hooked = paintPage(page, false);
+  const IntRect image = [&] {
+    int x0 = kSize, y1 = -1;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        if (hooked->pixelAt(x, y) == kRed) x0 = std::min(x0, x), y1 = std::max(y1, y);
+    return IntRect{x0, 0, 20, y1 + 1};
+  }();
+  ASSERT_LT(image.x, kSize);
+  // Under the picture: nothing from the engine alone, a blue line with
+  // the hook.
+  const IntRect below{image.x + 2, image.height, 16, 6};
+  EXPECT_EQ(inkIn(*own, below), 0);
+  EXPECT_GT(countPixels(*hooked, kBlue, below) + inkIn(*hooked, below), 16);
+}
+
 TEST_F(AlignedDecorations, NothingMergesUnderARotation) {
   auto own = line("underline", "transform:rotate(20deg)");
   ASSERT_TRUE(registerLayoutHooks());
