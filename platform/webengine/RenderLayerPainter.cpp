@@ -156,6 +156,15 @@ void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, Rend
   paintBackgroundColor(
       context, hooks.backgroundColor(styleColor(style, CSSPropertyBackgroundColor)), rect, radii);
   paintBackgroundImages(context, box, rect, radii);
+  // Inner shadows over the background, inside the padding box.
+  const BoxEdges b =
+      box.isBoxModelObject() ? static_cast<RenderBoxModelObject&>(box).borders() : BoxEdges{};
+  const RectD padding{rect.x + b.left, rect.y + b.top, rect.width - b.left - b.right,
+                      rect.height - b.top - b.bottom};
+  for (auto s = shadows.rbegin(); s != shadows.rend(); ++s)
+    if (s->inset)
+      paintInsetBoxShadow(context, padding, radii.shrunk(b.top, b.right, b.bottom, b.left),
+                          s->shadow);
   paintBorder(context, rect, edgesFor(style, drawn), radii);
 }
 

@@ -124,4 +124,27 @@ void paintBoxShadow(GraphicsContext& context, const RectD& box, const BorderRadi
   context.restore();
 }
 
+void paintInsetBoxShadow(GraphicsContext& context, const RectD& box, const BorderRadii& radii,
+                         const ShadowData& shadow) {
+  cairo_t* cr = context.platformContext();
+  if (!cr || box.isEmpty()) return;
+  const double s = shadow.spread;
+  const RectD hole{box.x + s, box.y + s, box.width - 2 * s, box.height - 2 * s};
+  BorderRadii holeRadii = radii.shrunk(s, s, s, s);
+  // What casts the shadow: a frame round the hole, wide enough that its
+  // outer edge stays outside the box after the offset and the blur.
+  const double reach = std::fabs(shadow.offsetX) + std::fabs(shadow.offsetY) +
+                       std::clamp<double>(shadow.blur, 0, kMaxShadowBlur) * 2 + 2;
+  const RectD frame{box.x - reach, box.y - reach, box.width + 2 * reach, box.height + 2 * reach};
+  context.save();
+  context.clipRoundedRect(box, radii);
+  paintShadow(context, frame, shadow, [&](cairo_t* mask) {
+    cairo_rectangle(mask, frame.x, frame.y, frame.width, frame.height);
+    if (!hole.isEmpty()) addRoundedRectPath(mask, hole, holeRadii);
+    cairo_set_fill_rule(mask, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(mask);
+  });
+  context.restore();
+}
+
 }  // namespace WebCore

@@ -38,4 +38,10 @@ void paintShadow(GraphicsContext& context, const RectD& bounds, const ShadowData
 void paintBoxShadow(GraphicsContext& context, const RectD& box, const BorderRadii& radii,
                     const ShadowData& shadow);
 
+// The inner shadow of a box (box-shadow inset) whose padding box is box:
+// the shadow falls from the box's edge inward, offset, its hole shrunk by
+// spread, and shows only inside the box.
+void paintInsetBoxShadow(GraphicsContext& context, const RectD& box, const BorderRadii& radii,
+                         const ShadowData& shadow);
+
 }  // namespace WebCore

@@ -128,6 +128,17 @@ TEST(Shadows, BoxShadowsFallOutsideTheBoxAndTextShadowsUnderTheText) {
   EXPECT_NE(blurred->pixelAt(36, 60), kWhite);  // inside the spread
   EXPECT_NE(blurred->pixelAt(30, 60), kWhite);  // blurred beyond it
   EXPECT_EQ(blurred->pixelAt(5, 60), kWhite);
+  // Inset: inside the box, along the edges the offset moves away from.
+  auto inset = paintPage(
+      "<div style='margin:20px;width:40px;height:40px;background:#0f0;"
+      "box-shadow:inset 5px 8px 0 #00f'></div>");
+  EXPECT_EQ(countPixels(*inset, kBlue), 40 * 40 - 35 * 32);
+  EXPECT_EQ(countPixels(*inset, kBlue, {20, 20, 40, 8}), 40 * 8);  // the top band
+  EXPECT_EQ(countPixels(*inset, kBlue, {0, 0, 20, kSize}), 0);     // nothing outside
+  EXPECT_EQ(countPixels(*inset, kGreen), 35 * 32);
+  auto spread = paintPage(
+      "<div style='margin:20px;width:40px;height:40px;box-shadow:inset 0 0 0 4px #00f'></div>");
+  EXPECT_EQ(countPixels(*spread, kBlue), 40 * 40 - 32 * 32);
   // Text: the glyphs' shape again, offset, in the shadow's colour.
   auto text =
       paintPage("<p style='margin:0;font-size:40px;color:#000;text-shadow:30px 50px 0 #f00'>I</p>");
