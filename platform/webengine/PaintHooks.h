@@ -1,9 +1,10 @@
 // The paint points of the layout hooks: where the painter asks the
 // document hook whether an image, a line or a box is on the current page,
-// lets the render hook draw decorations and pick colours, and lets the font
-// hook turn a vertical font's glyphs. Each call answers with the engine's
-// own behaviour when no hook is registered; the document hook is asked only
-// in reader mode.
+// lets the render hook draw decorations and place emphasis marks, and lets
+// the font hook turn a vertical font's glyphs; colours come through the
+// paint's colour scope (PaintColorScope, set by FrameView::paint). Each
+// call answers with the engine's own behaviour when no hook is registered;
+// the document hook is asked only in reader mode.
 //
 // A PaintHooks is made once per painted layer from the document of its
 // renderer; it does not own the hooks (the document does). Engine thread.
