@@ -185,6 +185,9 @@ bool FrameLoader::load(const ResourceRequest& request, const SubstituteData& dat
   documentLoader_->setResponse(response);
   documentLoader_->setWriter(&writer_);
   client_->transitionToCommittedForNewPage();
+  // The data is read as its type says (an SVG picture as XML), as a
+  // response's body is.
+  writer_.setMIMEType(data.mimeType.empty() ? "text/html" : data.mimeType);
   writer_.begin(request.url());
   if (data.content.size() <= static_cast<size_t>(INT_MAX))
     client_->committedLoad(documentLoader_.get(), data.content.data(),

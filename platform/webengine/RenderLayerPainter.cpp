@@ -509,6 +509,9 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
       for (RenderLayer* child : *list) paintLayer(context, *child, dirtyRect);
   };
   paintList(layer.negZOrderList());
+  // A replaced box paints its own border, so outside its overflow clip; a
+  // child frame clips its content to its content box itself.
+  if (renderer.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(renderer));
   context.save();
   if (layer.clipsOverflow()) {
     const BoxEdges b = renderer.borders();
@@ -517,7 +520,6 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
                                   static_cast<float>(box.width - b.left - b.right),
                                   static_cast<float>(box.height - b.top - b.bottom)));
   }
-  if (renderer.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(renderer));
   paintContents(context, hooks, renderer, dirtyRect);
   paintList(layer.normalFlowList());
   context.restore();

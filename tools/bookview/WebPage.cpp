@@ -90,9 +90,16 @@ std::unique_ptr<WebPage> WebPage::open(const char* command, const std::string& f
   frame->createView(width, height, Color(0xFFFFFFFF), false, ScrollbarAlwaysOff, true,
                     ScrollbarAlwaysOff, true);
   frame->loader()->init();
-  SubstituteData data{std::move(bytes), "text/html", "UTF-8"};
+  // An .svg file is an SVG picture (image/svg+xml), read as XML.
+  const bool svg = file.size() > 4 && (file.compare(file.size() - 4, 4, ".svg") == 0 ||
+                                       file.compare(file.size() - 4, 4, ".SVG") == 0);
+  SubstituteData data{std::move(bytes), svg ? "image/svg+xml" : "text/html", "UTF-8"};
   (void)frame->loader()->load(ResourceRequest(KURL(url)), data);
   Document* document = frame->document();
+  if (svg && (!document || !document->documentElement())) {
+    std::fprintf(stderr, "bookview %s: %s: not an SVG picture\n", command, file.c_str());
+    return nullptr;
+  }
   if (!document || document->parseRefused()) {
     std::fprintf(stderr, "bookview %s: %s: elements nest deeper than the engine takes (%zu)\n",
                  command, file.c_str(), kMaxParseNesting);
