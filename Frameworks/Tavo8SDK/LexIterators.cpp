@@ -103,7 +103,12 @@ void lexeme_text(const EBookLexer& lexer, std::string& out) {
 }
 
 int read_lexeme(EBookLexer& lexer, uint32_t& code) {
-  lexer.get_enumerator().check_free_buffers(lexer.get_current_buffer());
+  // Buffers that no part views any more go back to the book, all but the
+  // current one. Between buffers (after a jump, or at a buffer's end) none
+  // is current: the last ones stay, so that lexing again over the same text
+  // does not decode its record again.
+  if (const EBookEnumerator::SBuffer* current = lexer.get_current_buffer())
+    lexer.get_enumerator().check_free_buffers(current);
   const int32_t before = lexer.get_position();
   uint32_t lexeme = 0;
   const int32_t result = lexer.get_one_lex(lexeme, EBookLexer::kNoLimit);

@@ -49,6 +49,10 @@ class EBookBase : public Error, public FAllocated {
     uint32_t positions = 0;         // text positions the buffer covers
     bool raw = false;               // the record's own bytes, not converted
     uint16_t id = 0;                // to give back to free_buffer
+    // Set by books whose translations over this buffer are plain sums: the
+    // flow position of offset o is translate_position_to_flowpos of offset
+    // 0, plus o. False asks the book each time.
+    bool linear = false;
   };
 
   enum ENamedElementType : int32_t {

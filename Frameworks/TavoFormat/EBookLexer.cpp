@@ -55,6 +55,10 @@ int32_t EBookLexer::get_position() {
   if (!book) return -1;
   const int64_t offset = int64_t{base_offset_} + read_offset_;
   if (offset > INT32_MAX) return -1;
+  if (buffer_->linear) {
+    const int64_t position = int64_t{linear_base_} + offset;
+    return position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(position);
+  }
   if (buffer_ != translated_buffer_ || offset != translated_offset_ ||
       buffer_->record_start != translated_record_) {
     translated_position_ = book->translate_position_to_flowpos(
@@ -191,6 +195,9 @@ EBookLexer::ELoad EBookLexer::load_next() {
   read_offset_ = offset;
   base_offset_ = book->translate_position_to_relbook(buffer->record_start, buffer->position,
                                                      enumerator_.get_flow());
+  if (buffer->linear)
+    linear_base_ =
+        book->translate_position_to_flowpos(buffer->record_start, 0, enumerator_.get_flow());
   next_load_position_ = static_cast<int32_t>(int64_t{buffer->position} + buffer->positions);
   return LOAD_OK;
 }

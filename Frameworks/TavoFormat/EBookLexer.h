@@ -181,6 +181,8 @@ class EBookLexer {
   uint32_t read_offset_ = 0;
   // Byte offset of the buffer's first position in its record's text.
   int32_t base_offset_ = 0;
+  // For a linear buffer, the flow position of its record's offset 0.
+  int32_t linear_base_ = 0;
   // The last translated read point: a lexeme's start is asked for several
   // times (by the owner, before and inside get_one_lex).
   const EBookEnumerator::SBuffer* translated_buffer_ = nullptr;

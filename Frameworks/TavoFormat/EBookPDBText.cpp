@@ -524,6 +524,9 @@ void EBookPDB::rerange_buffer(SBuffer& buffer, const BookRange& flow_range, cons
   to = std::min(to, full);
   from = std::min(from, to);
   buffer.offset = static_cast<uint32_t>(from);
+  // A raw buffer is translated by the table of the converted one of its
+  // record, if any is held: only converted buffers can tell.
+  buffer.linear = !buffer.raw && (!table || f_is_identity_translation(as_table(table)));
   buffer.data += from;
   buffer.length = static_cast<uint32_t>(to - from);
   buffer.positions = static_cast<uint32_t>(positions);

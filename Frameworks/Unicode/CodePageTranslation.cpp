@@ -66,10 +66,21 @@ uint8_t f_get_code_page_translation_table_shift(uint32_t n) {
   return shift;
 }
 
+bool f_is_identity_translation(const SCodePageTranslation* table) {
+  // Every unit is at least one unit long on side B (the filler and the
+  // skip table both count so): as many units on both sides leaves each
+  // exactly one long, up to the end of the text.
+  return table && table->a_units == table->b_units;
+}
+
 bool f_translate_position(uint32_t position, uint32_t& out, bool direction,
                           const SCodePageTranslation* table) {
   if (!table) {
     out = position;
+    return false;
+  }
+  if (f_is_identity_translation(table)) {
+    out = std::min(position, table->a_units);
     return false;
   }
   if (table->swap) direction = !direction;

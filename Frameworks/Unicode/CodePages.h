@@ -144,6 +144,9 @@ uint8_t f_get_code_page_translation_table_shift(uint32_t n);
 // a table, out = position. Always succeeds (returns false).
 bool f_translate_position(uint32_t position, uint32_t& out, bool direction,
                           const SCodePageTranslation* table);
+// True when the table maps every position to itself (as many units on both
+// sides, so each is one unit long); false without a table.
+bool f_is_identity_translation(const SCodePageTranslation* table);
 
 // ---- Decoding and encoding through UTF-16 ---------------------------------
 // UTF-16 here is in the machine's byte order, without a byte-order mark.

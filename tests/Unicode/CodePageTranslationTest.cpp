@@ -94,6 +94,7 @@ void convert_western(const std::string& text, bool swap, int shift, const std::s
   uint32_t total = 0;
   for (uint32_t l : lengths) total += l;
   ASSERT_EQ(room, total) << what;
+  EXPECT_EQ(f_is_identity_translation(buffer.table()), total == n) << what;
   // Swap set: direction false maps the stored (source) side to the
   // converted one.
   expect_translates(buffer.table(), lengths, !swap, what);
@@ -137,14 +138,17 @@ TEST(CodePageTranslationTest, TranslatesTheWesternExample) {
 }
 
 TEST(CodePageTranslationTest, WithoutATablePositionsStay) {
+  EXPECT_FALSE(f_is_identity_translation(nullptr));
   EXPECT_EQ(translate(nullptr, 17, true), 17u);
   EXPECT_EQ(translate(nullptr, 17, false), 17u);
 }
 
 TEST(CodePageTranslationTest, WesternTextsTranslateEveryPositionBothWays) {
   for (uint32_t n : {0u, 1u, 2u, 15u, 16u, 17u, 127u, 128u, 129u, 300u, 512u, 513u, 2000u, 5000u})
-    for (bool swap : {false, true})
+    for (bool swap : {false, true}) {
       convert_western(mixed_text(n, n + 1), swap, -1, "n " + std::to_string(n));
+      convert_western(std::string(n, 'a'), swap, -1, "ascii " + std::to_string(n));
+    }
 }
 
 // A converted text can be three times as long as its source, so its side
@@ -189,6 +193,7 @@ TEST(CodePageTranslationTest, Utf8CopyMapsSkippedBytesToTheStart) {
       ASSERT_FALSE(f_convert_utf8_to_utf8(text.data(), n, buffer.bytes(), room, buffer.table()));
       ASSERT_EQ(room, kept);
       const SCodePageTranslation* table = buffer.table();
+      EXPECT_EQ(f_is_identity_translation(table), skipped == 0) << skipped << "/" << kept;
       // Direction false: source (stored) position to copy position.
       for (uint32_t q = 0; q <= n + 1; ++q)
         ASSERT_EQ(translate(table, q, false),
