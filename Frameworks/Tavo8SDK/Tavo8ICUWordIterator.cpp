@@ -197,7 +197,7 @@ int Tavo8ICUWordIterator::next(ManagedPtr<IWord>& out) {
       advanceWord();
       continue;
     }
-    result = Tavo8Word::getInstance(out, text, start, end, leading);
+    result = Tavo8Word::getInstance(out, std::move(text), start, end, leading);
     if (result != SDK_OK) return result;
     advanceWord();
     return SDK_OK;

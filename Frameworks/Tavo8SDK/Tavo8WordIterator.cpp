@@ -89,6 +89,21 @@ int Tavo8Word::getInstance(ManagedPtr<IWord>& out, const UTF8EncodedString& text
   return SDK_OK;
 }
 
+int Tavo8Word::getInstance(ManagedPtr<IWord>& out, UTF8EncodedString&& text, uint32_t position,
+                           uint32_t endPosition, bool leadingSpace) {
+  Tavo8Word* word = new (std::nothrow) Tavo8Word();
+  if (!word) {
+    TAVO8_LOG(logger, LEVEL_ERROR, "getInstance", "Failed to instantiate tavo8 word");
+    return SDK_NO_MEMORY;
+  }
+  word->text_ = std::move(text);
+  word->position_ = position;
+  word->endPosition_ = endPosition;
+  word->leadingSpace_ = leadingSpace;
+  out = word;
+  return SDK_OK;
+}
+
 int Tavo8Word::filterWordContent(const char* bytes, uint32_t length, UTF8EncodedString& out) {
   return filter(bytes, length, out, 0, kNone);
 }
@@ -287,7 +302,8 @@ int Tavo8WordIterator::next(ManagedPtr<IWord>& out) {
     if (filtered == SDK_NO_MEMORY) return filtered;
     const bool made = filtered == SDK_OK;
     if (made) {
-      const int result = Tavo8Word::getInstance(out, text, start, end, w.hasLeadingSpace);
+      const int result =
+          Tavo8Word::getInstance(out, std::move(text), start, end, w.hasLeadingSpace);
       if (result != SDK_OK) return result;
     }
     advance();
@@ -449,7 +465,7 @@ int Tavo8WordIterator::next(ManagedPtr<IWord>& out, uint32_t a, uint32_t b) {
     if (filtered == SDK_NO_MEMORY) return filtered;
     const bool made = filtered == SDK_OK;
     if (made) {
-      const int result = Tavo8Word::getInstance(out, text, S, E, w.hasLeadingSpace);
+      const int result = Tavo8Word::getInstance(out, std::move(text), S, E, w.hasLeadingSpace);
       if (result != SDK_OK) return result;
     }
     advance();

@@ -24,6 +24,9 @@ UTF8EncodedString::UTF8EncodedString(const UTF8EncodedString& other) : UTF8Encod
   copy(other);
 }
 
+UTF8EncodedString::UTF8EncodedString(UTF8EncodedString&& other) noexcept
+    : text_(std::move(other.text_)) {}
+
 UTF8EncodedString::~UTF8EncodedString() {
   text_.empty();
 }
@@ -166,6 +169,11 @@ bool UTF8EncodedString::concat(uint32_t code_point) {
 
 UTF8EncodedString& UTF8EncodedString::operator=(const UTF8EncodedString& other) {
   copy(other);
+  return *this;
+}
+
+UTF8EncodedString& UTF8EncodedString::operator=(UTF8EncodedString&& other) noexcept {
+  if (&other != this) text_ = std::move(other.text_);
   return *this;
 }
 

@@ -45,6 +45,7 @@ MbcsLeadByte& EBookLexer::attach(EBookBase* book, uint32_t flow) {
 }
 
 void EBookLexer::set_position(int32_t position) {
+  drop_spare_part();
   buffer_ = nullptr;
   next_load_position_ = position;
 }
@@ -75,12 +76,32 @@ int32_t EBookLexer::get_position() {
 void EBookLexer::clear_parts() {
   for (uint32_t i = 0; i < part_count_; ++i) parts_[i].empty();
   part_count_ = 0;
+  drop_spare_part();
+}
+
+void EBookLexer::reset_parts() {
+  for (uint32_t i = 1; i < part_count_; ++i) parts_[i].empty();
+  part_count_ = 0;
+  if (parts_.get_count() == 0) return;
+  // The first part stays only while it views the current buffer: the next
+  // lexeme's first part then takes the same block without touching its
+  // reference count, and no other buffer is held back from the cache.
+  const StrDescriptor& first = parts_[0];
+  const unsigned char* at = first.get_data();
+  const bool current = buffer_ && first.get_length() && at >= buffer_->text.get_data() &&
+                       at < buffer_->text.get_data() + buffer_->text.get_length();
+  if (!current) parts_[0].empty();
+}
+
+void EBookLexer::drop_spare_part() {
+  if (part_count_ == 0 && parts_.get_count() > 0) parts_[0].empty();
 }
 
 void EBookLexer::lex_parts_pop(uint32_t n) {
   n = std::min(n, part_count_);
   for (uint32_t i = part_count_ - n; i < part_count_; ++i) parts_[i].empty();
   part_count_ -= n;
+  drop_spare_part();
 }
 
 bool EBookLexer::add_part(uint32_t from, uint32_t to) {
@@ -310,7 +331,7 @@ EBookLexer::ELoad EBookLexer::run(uint32_t& budget) {
 }
 
 int32_t EBookLexer::get_one_lex(uint32_t& lexeme, int32_t limit) {
-  clear_parts();
+  reset_parts();
   lexer_.state = 0;
   lexer_.token = -1;
   if (!buffer_) {

@@ -148,6 +148,10 @@ class EBookLexer {
 
   // Empties every part (their buffers may then be given back).
   void clear_parts();
+  // Empties the parts before a lexeme, keeping the spare first part.
+  void reset_parts();
+  // Empties the spare first part when no lexeme holds parts.
+  void drop_spare_part();
   // Appends bytes [from, to) of the current buffer as a part.
   [[nodiscard]] bool add_part(uint32_t from, uint32_t to);
   // Copies the parts into one descriptor that replaces them.
@@ -189,7 +193,9 @@ class EBookLexer {
   int32_t translated_record_ = 0;
   int32_t translated_offset_ = -1;
   int32_t translated_position_ = 0;
-  // Parts [0, part_count_) form the lexeme; elements behind are empty.
+  // Parts [0, part_count_) form the lexeme; elements behind are empty, but
+  // for a spare element 0 that may still view the current buffer (between
+  // lexemes only; set_position, clear_parts and lex_parts_pop drop it).
   CombStorage<StrDescriptor> parts_;
   uint32_t part_count_ = 0;
 };

@@ -56,6 +56,16 @@ TEST(UTF8EncodedString, ComparesSplitsAndConverts) {
   blank.concat(0x20ACu);
   EXPECT_EQ(bytes_of(blank), "caf\xC3\xA9\xE2\x82\xAC");
   EXPECT_EQ(blank.to_char()[blank.nb_bytes()], '\0');
+
+  // Moving hands over the terminated text and leaves the source empty.
+  UTF8EncodedString moved(std::move(blank));
+  EXPECT_EQ(blank.to_char(), nullptr);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(std::string(moved.to_char()), "caf\xC3\xA9\xE2\x82\xAC");
+  UTF8EncodedString target("old", String::ENC_UTF8);
+  target = std::move(moved);
+  EXPECT_EQ(moved.to_char(), nullptr);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(bytes_of(target), "caf\xC3\xA9\xE2\x82\xAC");
+  EXPECT_TRUE(target.is_ok());
 }
 
 std::string be(uint32_t v, int n = 4) {

@@ -299,6 +299,37 @@ TEST(EBookLexer, ControlBytesBeginNoLexemeAndConsumeNothing) {
             (std::vector<std::string>{"none", "17:ab", "none", "none", "17:c"}));
 }
 
+TEST(EBookLexer, BuffersGoBackOnceNoLexemeViewsThem) {
+  // Buffers of 3 bytes: "ab " | "cd\x01" | "ef". Each case leaves the
+  // lexer where no part of a lexeme is held; the cache can then give back
+  // every buffer but the current one.
+  PieceBook book(
+      "ab cd\x01"
+      "ef",
+      3);
+  EBookLexer lexer;
+  attach_text(lexer, book);
+  EXPECT_EQ(next_lex(lexer).text, "ab");
+  EXPECT_EQ(next_lex(lexer).text, " ");
+  EXPECT_EQ(next_lex(lexer).text, "cd");
+  lexer.get_enumerator().check_free_buffers(lexer.get_current_buffer());
+  EXPECT_EQ(book.held, 1);
+  // No lexeme begins at the control byte: nothing of it is held.
+  EXPECT_EQ(next_lex(lexer).result, EBookLexer::LEX_NONE);
+  lexer.set_position(lexer.get_position() + 1);
+  lexer.get_enumerator().check_free_buffers(nullptr);
+  EXPECT_EQ(book.held, 0);
+  EXPECT_EQ(next_lex(lexer).text, "ef");
+  lexer.lex_parts_pop(lexer.lex_parts_count());
+  lexer.get_enumerator().check_free_buffers(lexer.get_current_buffer());
+  EXPECT_LE(book.held, 1);
+  lexer.set_position(0);
+  lexer.get_enumerator().check_free_buffers(nullptr);
+  EXPECT_EQ(book.held, 0);
+  EXPECT_EQ(all_lexemes(lexer),
+            (std::vector<std::string>{"17:ab", "13: ", "17:cd", "none", "17:ef"}));
+}
+
 TEST(EBookLexer, ReadingCharactersAcrossBuffers) {
   auto book = memory_book({"ab", "", "c"});
   EBookLexer lexer;

@@ -37,6 +37,8 @@ class UTF8EncodedString {
   // n bytes labelled enc, converted to UTF-8.
   UTF8EncodedString(const void* bytes, uint32_t n, String::EEncoding enc);
   UTF8EncodedString(const UTF8EncodedString& other);
+  // Takes over the other's buffer and selection; the other is left empty.
+  UTF8EncodedString(UTF8EncodedString&& other) noexcept;
   virtual ~UTF8EncodedString();
 
   // Copies the String's selection and converts it to UTF-8.
@@ -81,6 +83,8 @@ class UTF8EncodedString {
   // Appends one code point in UTF-8.
   virtual bool concat(uint32_t code_point);
   virtual UTF8EncodedString& operator=(const UTF8EncodedString& other);
+  // Takes over the other's buffer and selection; the other is left empty.
+  UTF8EncodedString& operator=(UTF8EncodedString&& other) noexcept;
   // Replaces the text by a zero-terminated text labelled enc, converted.
   virtual bool copy(const char* text, String::EEncoding enc);
   // The same for n bytes.
