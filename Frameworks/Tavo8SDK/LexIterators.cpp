@@ -184,6 +184,9 @@ HTMLLexIterator::HTMLLexIterator(EBookBase& book, bool version8, uint32_t codePa
     : version8_(version8) {
   lexer_.init_lexer(_CHTMLLLexerinit);
   lexer_.attach(&book, 0).set_code_page(codePage);
+  // The text's first buffer is taken before the parser looks for the body,
+  // so that the parser shares it and the record is decoded once.
+  (void)lexer_.has_more_char();
   InitBeginningPosition(book);
 }
 
