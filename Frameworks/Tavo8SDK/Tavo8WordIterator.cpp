@@ -91,10 +91,16 @@ int Tavo8Word::getInstance(ManagedPtr<IWord>& out, const UTF8EncodedString& text
 
 int Tavo8Word::getInstance(ManagedPtr<IWord>& out, UTF8EncodedString&& text, uint32_t position,
                            uint32_t endPosition, bool leadingSpace) {
-  Tavo8Word* word = new (std::nothrow) Tavo8Word();
+  // A word that out alone holds would be destroyed by the assignment: it is
+  // refilled in place instead, which no other holder can tell.
+  Tavo8Word* word =
+      out.get() && out->getRefCount() == 1 ? dynamic_cast<Tavo8Word*>(out.get()) : nullptr;
   if (!word) {
-    TAVO8_LOG(logger, LEVEL_ERROR, "getInstance", "Failed to instantiate tavo8 word");
-    return SDK_NO_MEMORY;
+    word = new (std::nothrow) Tavo8Word();
+    if (!word) {
+      TAVO8_LOG(logger, LEVEL_ERROR, "getInstance", "Failed to instantiate tavo8 word");
+      return SDK_NO_MEMORY;
+    }
   }
   word->text_ = std::move(text);
   word->position_ = position;

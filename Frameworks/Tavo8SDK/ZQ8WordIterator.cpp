@@ -29,7 +29,6 @@ bool WordParser::Reset(uint32_t position) {
 }
 
 void WordParser::appendPiece(Word& word, uint32_t pos, const std::string& piece) {
-  word.rawText += piece;
   if (codePage_ == kUtf8) {
     word.text += piece;
     return;

@@ -175,6 +175,27 @@ TEST_F(IcuWords, GotoPositionSkipsEarlierWordsOfTheRecord) {
   }
 }
 
+// next refills a word that only its out pointer holds; a word the caller
+// still holds elsewhere keeps its text and positions.
+TEST_F(IcuWords, WordsHeldElsewhereKeepTheirValue) {
+  ManagedPtr<IWordIterator> it;
+  ASSERT_EQ(make("<p>one two three</p>", it), SDK_OK);
+  ManagedPtr<IWord> w;
+  ASSERT_EQ(it->next(w), SDK_OK);
+  const ManagedPtr<IWord> kept = w;
+  ASSERT_EQ(it->next(w), SDK_OK);
+  EXPECT_NE(w.get(), kept.get());
+  EXPECT_EQ(std::string(kept->get()), "one");
+  EXPECT_EQ(kept->getPosition(), at("one"));
+  const IWord* second = w.get();
+  ASSERT_EQ(it->next(w), SDK_OK);
+  EXPECT_EQ(w.get(), second);
+  EXPECT_EQ(std::string(w->get()) + "@" + std::to_string(w->getEndPosition()),
+            "three@" + std::to_string(at("three") + 4));
+  EXPECT_EQ(it->next(w), SDK_NO_MORE_WORDS);
+  EXPECT_EQ(std::string(w->get()), "three");
+}
+
 TEST(IcuWordProperties, CharactersAndJoinRule) {
   const std::string text = "a,-\xE2\x80\x90\xC3";  // last byte: a cut sequence
   const uint32_t n = static_cast<uint32_t>(text.size());

@@ -40,7 +40,8 @@ class Tavo8Word : public IWord {
 
   static int getInstance(ManagedPtr<IWord>& out, const UTF8EncodedString& text, uint32_t position,
                          uint32_t endPosition, bool leadingSpace);
-  // The same with the text taken over (left empty), without copying it.
+  // The same with the text taken over (left empty), without copying it. A
+  // Tavo8Word that out alone holds is refilled in place.
   static int getInstance(ManagedPtr<IWord>& out, UTF8EncodedString&& text, uint32_t position,
                          uint32_t endPosition, bool leadingSpace);
   // The UTF-8 characters of bytes[0, length) without U+00AD; 75 when none

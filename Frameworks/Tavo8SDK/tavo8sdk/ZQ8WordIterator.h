@@ -31,8 +31,7 @@ class WordIteratorPDB;
 
 // One word of a block.
 struct Word {
-  std::string rawText;  // the pieces in the book's encoding
-  std::string text;     // the pieces in UTF-8
+  std::string text;  // the pieces in UTF-8
   uint32_t startPosition = 0;
   uint32_t endPosition = 0;
   std::vector<uint32_t> positionOffsets;
@@ -40,7 +39,6 @@ struct Word {
   bool hasLeadingSpace = false;
 
   void clear() {
-    rawText.clear();
     text.clear();
     positionOffsets.clear();
     textOffsets.clear();
