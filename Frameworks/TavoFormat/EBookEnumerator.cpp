@@ -18,6 +18,7 @@ void EBookEnumerator::attach(EBookBase* book, uint32_t flow) {
 }
 
 void EBookEnumerator::clear_slot(SBuffer& slot) {
+  if (&slot == sole_) sole_ = nullptr;
   if (slot.data && book_) book_->free_buffer(slot.id);
   slot.text.empty();
   static_cast<EBookBase::SBuffer&>(slot) = EBookBase::SBuffer();
@@ -39,6 +40,7 @@ bool EBookEnumerator::get_buffer(int32_t position, const SBuffer*& buffer, uint3
       if (!buffers_[i].data) slot = &buffers_[i];
     if (!slot) slot = buffers_.new_top();
     if (!slot) return false;
+    sole_ = nullptr;
     if (!book_->get_buffer(position, *slot, flow_, false)) {
       static_cast<EBookBase::SBuffer&>(*slot) = EBookBase::SBuffer();
       return false;
@@ -57,10 +59,18 @@ bool EBookEnumerator::get_buffer(int32_t position, const SBuffer*& buffer, uint3
   return true;
 }
 
-void EBookEnumerator::check_free_buffers(const SBuffer* keep) {
+void EBookEnumerator::free_unviewed_buffers(const SBuffer* keep) {
+  uint32_t held = 0;
+  const SBuffer* holder = nullptr;
   for (uint32_t i = 0; i < buffers_.get_count(); ++i) {
     SBuffer& slot = buffers_[i];
-    if (&slot == keep || !slot.data) continue;
-    if (slot.text.get_reference_count() <= 1) clear_slot(slot);
+    if (!slot.data) continue;
+    if (&slot != keep && slot.text.get_reference_count() <= 1) {
+      clear_slot(slot);
+      continue;
+    }
+    ++held;
+    holder = &slot;
   }
+  sole_ = held == 1 && holder == keep ? keep : nullptr;
 }

@@ -42,13 +42,20 @@ class EBookEnumerator {
   [[nodiscard]] bool get_buffer(int32_t position, const SBuffer*& buffer, uint32_t& offset);
   // Gives back every buffer but keep (may be null) whose descriptor is not
   // shared.
-  void check_free_buffers(const SBuffer* keep);
+  void check_free_buffers(const SBuffer* keep) {
+    if (!keep || keep != sole_) free_unviewed_buffers(keep);
+  }
 
  private:
   void clear_slot(SBuffer& slot);
+  void free_unviewed_buffers(const SBuffer* keep);
 
   EBookBase* book_ = nullptr;
   uint32_t flow_ = 0;
   CombStorage<SBuffer> buffers_;
+  // The slot that the last check left as the only one holding a buffer, so
+  // that checking again with it kept has nothing to do; null once any other
+  // slot takes a buffer or this one lets its buffer go.
+  const SBuffer* sole_ = nullptr;
   MbcsLeadByte lead_bytes_;
 };

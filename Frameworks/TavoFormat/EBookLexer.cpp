@@ -50,7 +50,7 @@ void EBookLexer::set_position(int32_t position) {
   next_load_position_ = position;
 }
 
-int32_t EBookLexer::get_position() {
+int32_t EBookLexer::translated_position() {
   if (!buffer_) return next_load_position_;
   EBookBase* book = enumerator_.get_book();
   if (!book) return -1;
@@ -86,11 +86,7 @@ void EBookLexer::reset_parts() {
   // The first part stays only while it views the current buffer: the next
   // lexeme's first part then takes the same block without touching its
   // reference count, and no other buffer is held back from the cache.
-  const StrDescriptor& first = parts_[0];
-  const unsigned char* at = first.get_data();
-  const bool current = buffer_ && first.get_length() && at >= buffer_->text.get_data() &&
-                       at < buffer_->text.get_data() + buffer_->text.get_length();
-  if (!current) parts_[0].empty();
+  if (!buffer_ || first_part_buffer_ != buffer_) parts_[0].empty();
 }
 
 void EBookLexer::drop_spare_part() {
@@ -108,6 +104,7 @@ bool EBookLexer::add_part(uint32_t from, uint32_t to) {
   // Elements behind part_count_ are kept empty for reuse, so the list
   // allocates only when it grows past its longest lexeme so far.
   if (part_count_ == parts_.get_count() && !parts_.new_top()) return false;
+  if (part_count_ == 0) first_part_buffer_ = buffer_;
   parts_[part_count_++].mid_of(buffer_->text, from, to - from);
   return true;
 }
@@ -129,6 +126,7 @@ bool EBookLexer::consolidate_parts() {
     out += part.get_length();
   }
   parts_[0] = std::move(joined);
+  first_part_buffer_ = nullptr;
   lex_parts_pop(part_count_ - 1);
   return true;
 }

@@ -81,7 +81,16 @@ class EBookLexer {
   // Flow position of the read point: the next load position without a
   // current buffer, else the position of the read offset translated by the
   // book (-1 when the book cannot translate it).
-  int32_t get_position();
+  int32_t get_position() {
+    // Asked for several times per lexeme: a linear buffer answers here.
+    if (!buffer_) return next_load_position_;
+    const int64_t offset = int64_t{base_offset_} + read_offset_;
+    if (buffer_->linear && offset <= INT32_MAX && enumerator_.get_book()) {
+      const int64_t position = int64_t{linear_base_} + offset;
+      return position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(position);
+    }
+    return translated_position();
+  }
 
   // Empties the parts and reads the next lexeme of at most limit
   // characters (kNoLimit: no limit). LEX_OK with lexeme set to its index
@@ -146,6 +155,9 @@ class EBookLexer {
  private:
   enum ELoad { LOAD_OK, LOAD_NONE, LOAD_MEMORY };
 
+  // get_position asking the book.
+  int32_t translated_position();
+
   // Empties every part (their buffers may then be given back).
   void clear_parts();
   // Empties the parts before a lexeme, keeping the spare first part.
@@ -197,5 +209,8 @@ class EBookLexer {
   // for a spare element 0 that may still view the current buffer (between
   // lexemes only; set_position, clear_parts and lex_parts_pop drop it).
   CombStorage<StrDescriptor> parts_;
+  // The buffer whose text parts_[0] was last cut from (null after the parts
+  // were consolidated): the cache keeps it while the part views it.
+  const EBookEnumerator::SBuffer* first_part_buffer_ = nullptr;
   uint32_t part_count_ = 0;
 };
