@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "tavo8sdk/ErrorCodes.h"
 
@@ -93,8 +94,10 @@ int Tavo8Word::getInstance(ManagedPtr<IWord>& out, UTF8EncodedString&& text, uin
                            uint32_t endPosition, bool leadingSpace) {
   // A word that out alone holds would be destroyed by the assignment: it is
   // refilled in place instead, which no other holder can tell.
-  Tavo8Word* word =
-      out.get() && out->getRefCount() == 1 ? dynamic_cast<Tavo8Word*>(out.get()) : nullptr;
+  IWord* held = out.get();
+  Tavo8Word* word = held && held->getRefCount() == 1 && typeid(*held) == typeid(Tavo8Word)
+                        ? static_cast<Tavo8Word*>(held)
+                        : nullptr;
   if (!word) {
     word = new (std::nothrow) Tavo8Word();
     if (!word) {

@@ -86,6 +86,10 @@ class LogLine {
  public:
   LogLine(ILogger* logger, LoggingLevel level);
   explicit operator bool() const { return logger_ != nullptr; }
+  // Whether the logger admits the level (what a line built for it tests).
+  static bool admits(ILogger* logger, LoggingLevel level) {
+    return logger && logger->getLevel() <= level;
+  }
 
   LogLine& operator<<(const char* text);
   LogLine& operator<<(const std::string& text);
@@ -107,11 +111,13 @@ class LogLine {
 
 // Builds and passes one message only when the logger admits the level;
 // parts is a chain of values joined by <<.
-#define TAVO8_LOG(logger, level, function, parts)   \
-  do {                                              \
-    ::Tavo8SDK::LogLine tavo8_line_(logger, level); \
-    if (tavo8_line_) {                              \
-      tavo8_line_ << parts;                         \
-      tavo8_line_.emit(function);                   \
-    }                                               \
+#define TAVO8_LOG(logger, level, function, parts)     \
+  do {                                                \
+    if (::Tavo8SDK::LogLine::admits(logger, level)) { \
+      ::Tavo8SDK::LogLine tavo8_line_(logger, level); \
+      if (tavo8_line_) {                              \
+        tavo8_line_ << parts;                         \
+        tavo8_line_.emit(function);                   \
+      }                                               \
+    }                                                 \
   } while (0)

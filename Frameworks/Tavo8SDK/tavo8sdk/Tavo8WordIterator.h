@@ -33,7 +33,7 @@ class IWord : public ManagedObject {
   virtual bool hasLeadingSpace() const = 0;
 };
 
-class Tavo8Word : public IWord {
+class Tavo8Word final : public IWord {
  public:
   static const char* const loggerName;
   static ILogger* logger;
