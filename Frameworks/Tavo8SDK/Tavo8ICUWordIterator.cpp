@@ -7,6 +7,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <new>
 
 #include "tavo8sdk/ErrorCodes.h"
@@ -17,12 +18,45 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-bool ascii_letters_and_digits(const std::string& text) {
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+bool ascii_alnum(uint8_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether the character at text[at] is punctuation to ICU, with its byte
+// length; false for invalid UTF-8.
+bool punctuation_at(const uint8_t* text, int32_t length, int32_t at, int32_t& next) {
+  // ASCII answers come from a table that ICU fills once.
+  static const auto ascii = [] {
+    std::array<bool, 128> table{};
+    for (UChar32 c = 0; c < 128; ++c) table[c] = u_ispunct(c);
+    return table;
+  }();
+  if (text[at] < 0x80) {
+    next = at + 1;
+    return ascii[text[at]];
   }
-  return !text.empty();
+  UChar32 c = 0;
+  next = at;
+  U8_NEXT(text, next, length, c);
+  return c >= 0 && u_ispunct(c);
+}
+
+// Records that the segments and joins make one word whatever the locale:
+// a run of ASCII letters and digits, which ICU keeps as one segment, with
+// at most one punctuation character before it (a leading punctuation
+// segment takes the next one) and only punctuation after it (every further
+// segment begins with punctuation and joins the word).
+bool one_word_record(const std::string& record) {
+  const auto* text = reinterpret_cast<const uint8_t*>(record.data());
+  const auto length = static_cast<int32_t>(record.size());
+  int32_t at = 0;
+  if (at < length && !ascii_alnum(text[at]) && !punctuation_at(text, length, at, at)) return false;
+  const int32_t run = at;
+  while (at < length && ascii_alnum(text[at])) ++at;
+  if (at == run) return false;
+  while (at < length)
+    if (!punctuation_at(text, length, at, at)) return false;
+  return true;
 }
 
 }  // namespace
@@ -122,7 +156,7 @@ int Tavo8ICUWordIterator::loadNextBuffer() {
   while (wordEnd_ == kNone) {
     if (!Tavo8WordIterator::hasNext()) return SDK_NO_MORE_WORDS;
     const std::string& text = pdbWordIterator_->GetItem().text;
-    wholeRecord_ = ascii_letters_and_digits(text);
+    wholeRecord_ = one_word_record(text);
     if (!wholeRecord_) {
       UErrorCode status = U_ZERO_ERROR;
       utext_ = utext_openUTF8(utext_, text.data(), static_cast<int64_t>(text.size()), &status);

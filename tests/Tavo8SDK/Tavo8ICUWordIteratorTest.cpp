@@ -3,6 +3,8 @@
 // without spaces is split, soft-hyphen-only records give no word, and
 // positioning inside a record skips its earlier words.
 #include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
 
 #include <memory>
 #include <string>
@@ -172,6 +174,94 @@ TEST_F(IcuWords, GotoPositionSkipsEarlierWordsOfTheRecord) {
       ASSERT_EQ(result, SDK_OK);
       EXPECT_EQ(texts(*it), c.words);
     }
+  }
+}
+
+// The words of one record as ICU's segments and the joins give them, each
+// boundary asked of ICU.
+std::vector<std::string> icu_words(const std::string& record, const char* language) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> breaks(
+      icu::BreakIterator::createWordInstance(icu::Locale(language), status));
+  UText* text =
+      utext_openUTF8(nullptr, record.data(), static_cast<int64_t>(record.size()), &status);
+  breaks->setText(text, status);
+  EXPECT_TRUE(U_SUCCESS(status));
+  const uint32_t n = static_cast<uint32_t>(record.size());
+  const auto property = [&](uint32_t at) {
+    return Tavo8ICUWordIterator::characterProperty(record.data(), n, at);
+  };
+  std::vector<std::string> words;
+  uint32_t start = 0;
+  uint32_t end = 0;
+  for (bool more = true; more;) {
+    uint32_t p = property(end);
+    for (;;) {
+      const bool join = (p & 1) != 0 && end == start;
+      const int32_t boundary = breaks->next();
+      if (boundary == icu::BreakIterator::DONE) {
+        more = false;
+        break;
+      }
+      end = static_cast<uint32_t>(boundary);
+      if (end == n) break;
+      const uint32_t c = property(end);
+      const bool goesOn = Tavo8ICUWordIterator::isContinue(join, p, c);
+      p = c;
+      if (!goesOn) break;
+    }
+    if (more) words.push_back(record.substr(start, end - start));
+    start = end;
+  }
+  utext_close(text);
+  return words;
+}
+
+// Records of letters and digits with punctuation around them, some taken
+// as one word without asking ICU: the words are ICU's in every language.
+TEST_F(IcuWords, RecordsOfOneWordAreIcusWords) {
+  const std::vector<std::string> records = {"word",
+                                            "word,",
+                                            "(word)",
+                                            "(word),",
+                                            "end.)",
+                                            "-5",
+                                            "'tis",
+                                            "go!?",
+                                            "abc123.",
+                                            "x",
+                                            ",",
+                                            "((a",
+                                            "a.b",
+                                            "a+",
+                                            "$5",
+                                            "don't",
+                                            "e.g.",
+                                            "1,000",
+                                            "a-b",
+                                            "\"a\"",
+                                            "a_b",
+                                            "[1]",
+                                            "\xE2\x80\x9Cword\xE2\x80\x9D",
+                                            "\xC2\xABmot\xC2\xBB",
+                                            "word\xE2\x80\xA6",
+                                            "\xE2\x80\x94so",
+                                            "x\xCC\x81",
+                                            "A1b2",
+                                            "\xC2\xBFqu\xC3\xA9?",
+                                            "9)",
+                                            "@home"};
+  std::string body = "<p>";
+  for (const std::string& record : records) body += record + " ";
+  body += "</p>";
+  for (const char* language : {"en", "fi", "de", "ja"}) {
+    SCOPED_TRACE(language);
+    std::vector<std::string> expected;
+    for (const std::string& record : records)
+      for (const std::string& word : icu_words(record, language)) expected.push_back(word);
+    ManagedPtr<IWordIterator> it;
+    ASSERT_EQ(make(body, it, 0, language), SDK_OK);
+    EXPECT_EQ(texts(*it), expected);
   }
 }
 

@@ -59,8 +59,10 @@ class Tavo8ICUWordIterator : public Tavo8WordIterator {
   uint32_t wordStart_;
   uint32_t wordEnd_;
   uint32_t startOffset_ = 0;
-  // The current record is one run of ASCII letters and digits, which the
-  // word-break rules never split: it is one word, taken without ICU.
+  // The current record is one word whatever ICU's rules for the language
+  // (a run of ASCII letters and digits, which they never split, with at
+  // most one punctuation character before it and only punctuation after
+  // it): it is taken without ICU.
   bool wholeRecord_ = false;
 };
 
