@@ -4,10 +4,12 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <array>
+#include <atomic>
 #include <new>
 
 #include "tavo8sdk/ErrorCodes.h"
@@ -18,45 +20,74 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-bool ascii_alnum(uint8_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+// What a character is to the one-word test below: a letter or digit that
+// the word-break rules never separate from another (word-break classes
+// ALetter, Hebrew_Letter and Numeric, outside the scripts that ICU splits
+// with dictionaries), punctuation (as characterProperty tests it), or
+// anything else.
+enum ECharKind : uint8_t { kOther, kLetter, kPunctuation };
+
+ECharKind kind_of(UChar32 c) {
+  if (u_ispunct(c)) return kPunctuation;
+  const int32_t wordBreak = u_getIntPropertyValue(c, UCHAR_WORD_BREAK);
+  if (wordBreak != U_WB_ALETTER && wordBreak != U_WB_HEBREW_LETTER && wordBreak != U_WB_NUMERIC)
+    return kOther;
+  if (u_getIntPropertyValue(c, UCHAR_LINE_BREAK) == U_LB_COMPLEX_CONTEXT) return kOther;
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(c, &status);
+  if (U_FAILURE(status) || script == USCRIPT_HAN || script == USCRIPT_HIRAGANA ||
+      script == USCRIPT_KATAKANA || script == USCRIPT_HANGUL)
+    return kOther;
+  return kLetter;
 }
 
-// Whether the character at text[at] is punctuation to ICU, with its byte
-// length; false for invalid UTF-8.
-bool punctuation_at(const uint8_t* text, int32_t length, int32_t at, int32_t& next) {
-  // ASCII answers come from a table that ICU fills once.
-  static const auto ascii = [] {
-    std::array<bool, 128> table{};
-    for (UChar32 c = 0; c < 128; ++c) table[c] = u_ispunct(c);
-    return table;
-  }();
-  if (text[at] < 0x80) {
-    next = at + 1;
-    return ascii[text[at]];
+// The kind of the character at text[at] and the offset behind it; kOther
+// for invalid UTF-8. The kinds of characters of one or two bytes are kept
+// once found (0: not yet; every thread stores the same value).
+ECharKind kind_at(const uint8_t* text, int32_t length, int32_t at, int32_t& next) {
+  static std::array<std::atomic<uint8_t>, 0x800> known{};
+  UChar32 c = text[at];
+  next = at + 1;
+  if (c >= 0x80) {
+    next = at;
+    U8_NEXT(text, next, length, c);
+    if (c < 0) return kOther;
   }
-  UChar32 c = 0;
-  next = at;
-  U8_NEXT(text, next, length, c);
-  return c >= 0 && u_ispunct(c);
+  if (c >= 0x800) return kind_of(c);
+  const uint8_t stored = known[c].load(std::memory_order_relaxed);
+  if (stored) return static_cast<ECharKind>(stored - 1);
+  const ECharKind kind = kind_of(c);
+  known[c].store(static_cast<uint8_t>(kind + 1), std::memory_order_relaxed);
+  return kind;
 }
 
-// Records that the segments and joins make one word whatever the locale:
-// a run of ASCII letters and digits, which ICU keeps as one segment, with
-// at most one punctuation character before it (a leading punctuation
-// segment takes the next one) and only punctuation after it (every further
-// segment begins with punctuation and joins the word).
+// Records that the segments and joins make one word whatever the language:
+// a run of letters and digits, which ICU keeps as one segment, with at most
+// one punctuation character before it (a leading punctuation segment takes
+// the next one) and only punctuation after it (every further segment
+// begins with punctuation and joins the word).
 bool one_word_record(const std::string& record) {
   const auto* text = reinterpret_cast<const uint8_t*>(record.data());
   const auto length = static_cast<int32_t>(record.size());
   int32_t at = 0;
-  if (at < length && !ascii_alnum(text[at]) && !punctuation_at(text, length, at, at)) return false;
-  const int32_t run = at;
-  while (at < length && ascii_alnum(text[at])) ++at;
-  if (at == run) return false;
-  while (at < length)
-    if (!punctuation_at(text, length, at, at)) return false;
-  return true;
+  int32_t next = 0;
+  ECharKind kind = at < length ? kind_at(text, length, at, next) : kOther;
+  if (kind == kPunctuation) {
+    at = next;
+    kind = at < length ? kind_at(text, length, at, next) : kOther;
+  }
+  if (kind != kLetter) return false;
+  while (kind == kLetter) {
+    at = next;
+    if (at == length) return true;
+    kind = kind_at(text, length, at, next);
+  }
+  while (kind == kPunctuation) {
+    at = next;
+    if (at == length) return true;
+    kind = kind_at(text, length, at, next);
+  }
+  return false;
 }
 
 }  // namespace

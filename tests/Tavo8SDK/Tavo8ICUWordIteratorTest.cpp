@@ -220,41 +220,56 @@ std::vector<std::string> icu_words(const std::string& record, const char* langua
 // Records of letters and digits with punctuation around them, some taken
 // as one word without asking ICU: the words are ICU's in every language.
 TEST_F(IcuWords, RecordsOfOneWordAreIcusWords) {
-  const std::vector<std::string> records = {"word",
-                                            "word,",
-                                            "(word)",
-                                            "(word),",
-                                            "end.)",
-                                            "-5",
-                                            "'tis",
-                                            "go!?",
-                                            "abc123.",
-                                            "x",
-                                            ",",
-                                            "((a",
-                                            "a.b",
-                                            "a+",
-                                            "$5",
-                                            "don't",
-                                            "e.g.",
-                                            "1,000",
-                                            "a-b",
-                                            "\"a\"",
-                                            "a_b",
-                                            "[1]",
-                                            "\xE2\x80\x9Cword\xE2\x80\x9D",
-                                            "\xC2\xABmot\xC2\xBB",
-                                            "word\xE2\x80\xA6",
-                                            "\xE2\x80\x94so",
-                                            "x\xCC\x81",
-                                            "A1b2",
-                                            "\xC2\xBFqu\xC3\xA9?",
-                                            "9)",
-                                            "@home"};
+  const std::vector<std::string> records = {
+      "word",
+      "word,",
+      "(word)",
+      "(word),",
+      "end.)",
+      "-5",
+      "'tis",
+      "go!?",
+      "abc123.",
+      "x",
+      ",",
+      "((a",
+      "a.b",
+      "a+",
+      "$5",
+      "don't",
+      "e.g.",
+      "1,000",
+      "a-b",
+      "\"a\"",
+      "a_b",
+      "[1]",
+      "9)",
+      "@home",
+      "A1b2",
+      "x\xCC\x81",  // x + combining acute
+      "\xE2\x80\x9Cword\xE2\x80\x9D",
+      "\xC2\xABmot\xC2\xBB",
+      "word\xE2\x80\xA6",  // quotes, ellipsis
+      "\xE2\x80\x94so",
+      "\xC2\xBFqu\xC3\xA9?",
+      "caf\xC3\xA9s,",                             // dash, Spanish
+      "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8\xD8\x8C",  // Arabic word, Arabic comma
+      "\xD9\x83\xD9\x8E\xD8\xAA\xD8\xA8",          // Arabic with a vowel mark
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.",
+      "\xD7\xA6\xD7\x94\xD7\x9C\xD7\xB3",  // Hebrew, geresh
+      "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82;",
+      "\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE!",                                 // Greek, Russian
+      "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5",  // Thai
+      "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",
+      "\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82",  // Korean, Hindi
+      "\xE3\x82\xAB\xE3\x82\xBF\xE3\x82\xAB\xE3\x83\x8A",
+      "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x80\x82",  // Katakana, Han
+      "ab\xD9\x83\xD8\xAA",
+      "1\xD9\xA2\xD9\xA3"};  // Latin and Arabic, digits
   std::string body = "<p>";
   for (const std::string& record : records) body += record + " ";
   body += "</p>";
-  for (const char* language : {"en", "fi", "de", "ja"}) {
+  for (const char* language : {"en", "fi", "de", "ja", "ar", "he", "th", "ko", "zh", "hi"}) {
     SCOPED_TRACE(language);
     std::vector<std::string> expected;
     for (const std::string& record : records)

@@ -60,9 +60,9 @@ class Tavo8ICUWordIterator : public Tavo8WordIterator {
   uint32_t wordEnd_;
   uint32_t startOffset_ = 0;
   // The current record is one word whatever ICU's rules for the language
-  // (a run of ASCII letters and digits, which they never split, with at
-  // most one punctuation character before it and only punctuation after
-  // it): it is taken without ICU.
+  // (a run of letters and digits that they never split, with at most one
+  // punctuation character before it and only punctuation after it): it is
+  // taken without ICU.
   bool wholeRecord_ = false;
 };
 
