@@ -149,6 +149,9 @@ void VexelLexer::skip_run(const Run& run, const unsigned char* bytes, uint32_t& 
 }
 
 uint32_t VexelLexer::classify(uint32_t first, const unsigned char* character, uint32_t n) {
+  // A whole two-byte character lies in U+0080..U+07FF: neither ideographic
+  // nor the zero-width non-joiner, whatever its second byte.
+  if (first >= 0xC2 && first <= 0xDF && n >= 2) return kClassOther;
   uint32_t code = 0;
   QLVUnicode::read_char_utf8(character, n, code);
   if (QLVUnicode::is_ideographic(code) || code == kZeroWidthNonJoiner) return kClassIdeographic;

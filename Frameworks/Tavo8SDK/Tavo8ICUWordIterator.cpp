@@ -48,6 +48,7 @@ ECharKind kind_at(const uint8_t* text, int32_t length, int32_t at, int32_t& next
   static std::array<std::atomic<uint8_t>, 0x800> known{};
   UChar32 c = text[at];
   next = at + 1;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return kLetter;
   if (c >= 0x80) {
     next = at;
     U8_NEXT(text, next, length, c);
