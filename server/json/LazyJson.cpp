@@ -303,13 +303,24 @@ bool parseObject(cJSON* item, Buffer& b, bool keepPartial) {
 }
 
 // A lazy object: the raw text up to the "}" that brings the brace count to
-// zero.
+// zero. Braces inside string literals (with their escapes) do not count;
+// text that ends first is no object.
 bool captureObject(cJSON* item, Buffer& b) {
   size_t depth = 1;
   size_t at = b.offset + 1;
+  bool inString = false;
   for (; at < b.length; ++at) {
-    if (b.content[at] == '{') ++depth;
-    if (b.content[at] == '}' && --depth == 0) break;
+    const unsigned char c = b.content[at];
+    if (inString) {
+      if (c == '\\')
+        ++at;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == '{') ++depth;
+    if (c == '}' && --depth == 0) break;
   }
   if (at >= b.length) return false;
   const size_t size = at - b.offset + 1;

@@ -4,7 +4,7 @@
 //
 // Lazy mode: every object value met while parsing (the root included) is
 // kept as its raw text, from its "{" to the "}" that closes it by counting
-// braces (also inside strings), in a cJSON_Raw item (the lazy object,
+// braces outside string literals, in a cJSON_Raw item (the lazy object,
 // type number 7); the installed printers print it unchanged. The first
 // member lookup (cJSON_GetObjectItem) parses it into an ordinary object,
 // one level at a time: its members that are objects become lazy objects.

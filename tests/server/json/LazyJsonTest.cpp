@@ -212,21 +212,28 @@ TEST(LazyJson, LazyObjectsAndAccessors) {
   EXPECT_EQ(lazyjson::cJSON_Parse(nullptr, true), nullptr);
 }
 
-TEST(LazyJson, BraceInAStringEndsTheCaptureEarly) {
-  // At the root the rest is ignored, as cJSON ignores trailing text; the
-  // capture then fails to expand and the object keeps what it read.
+TEST(LazyJson, BracesInStringsDoNotCount) {
   cJSON* root = lazyjson::cJSON_Parse("{\"a\":1,\"b\":\"}\",\"c\":2}", true);
   ASSERT_NE(root, nullptr);
-  EXPECT_STREQ(lazyjson::cJSON_get_string_val(root), "{\"a\":1,\"b\":\"}");
-  EXPECT_EQ(lazyjson::cJSON_GetObjectItem(root, "b"), nullptr);
-  EXPECT_EQ(lazyjson::typeNumber(root), 6);
-  EXPECT_EQ(lazyjson::cJSON_GetIntItem(root, "a"), 1);
-  EXPECT_EQ(printedBy(::cJSON_PrintUnformatted, root), "{\"a\":1}");
+  EXPECT_STREQ(lazyjson::cJSON_get_string_val(root), "{\"a\":1,\"b\":\"}\",\"c\":2}");
+  EXPECT_STREQ(lazyjson::cJSON_GetStringItem(root, "b"), "}");
+  EXPECT_EQ(lazyjson::cJSON_GetIntItem(root, "c"), 2);
   cJSON_Delete(root);
-  // Inside an array the rest is a syntax error.
-  EXPECT_EQ(lazyjson::cJSON_Parse("[{\"b\":\"}\"}, 1]", true), nullptr);
-  // Unbalanced braces never close.
-  EXPECT_EQ(lazyjson::cJSON_Parse("{\"b\":\"{\"}", true), nullptr);
+  // An escaped quote does not end the string; an escaped backslash does.
+  const std::pair<const char*, const char*> cases[] = {
+      {"[{\"b\":\"\\\"}\"}, 1]", "\"}"},
+      {"[{\"b\":\"\\\\\"}, 1]", "\\"},
+      {"[{\"b\":\"{{\"}]", "{{"},
+  };
+  for (const auto& [text, value] : cases) {
+    root = lazyjson::cJSON_Parse(text, true);
+    ASSERT_NE(root, nullptr) << text;
+    EXPECT_STREQ(lazyjson::cJSON_GetStringItem(root->child, "b"), value) << text;
+    cJSON_Delete(root);
+  }
+  // Unbalanced text is no object, and the capture never reads past the end.
+  for (const char* text : {"{\"b\":\"{\"", "{\"b\":\"}", "{\"b\":\"\\", "{{}", "[{\"a\":\"x\\\"}]"})
+    EXPECT_EQ(lazyjson::cJSON_Parse(text, true), nullptr) << text;
   // A captured text that is no object fails its expansion only.
   root = lazyjson::cJSON_Parse("[{\"a\" 1}]", true);
   ASSERT_NE(root, nullptr);
