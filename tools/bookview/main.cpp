@@ -53,6 +53,8 @@ const Subcommand kSubcommands[] = {
     {"links", kLinksUsage, bookview_links},
     {"text", kTextUsage, bookview_text},
     {"hooks-lang", kHooksLangUsage, bookview_hooks_lang},
+    {"hooks-elements", kHooksElementsUsage, bookview_hooks_elements},
+    {"hooks-lines", kHooksLinesUsage, bookview_hooks_lines},
     {"render", kRenderUsage, bookview_render},
     {"areas", kAreasUsage, bookview_areas},
     {"dict", kDictUsage, bookview_dict},

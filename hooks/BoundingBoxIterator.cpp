@@ -1,0 +1,202 @@
+#include "hooks/BoundingBoxIterator.h"
+
+#include "hooks/LanguageOptions.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/InlineBox.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderText.h"
+
+namespace WebCore {
+
+namespace {
+
+const RenderStyle& boxStyle(const InlineTextBox& box) {
+  return box.isFirstLineStyle() ? box.renderer()->firstLineStyle() : box.renderer()->style();
+}
+
+}  // namespace
+
+int bodyWritingModeOf(const RenderObject& object) {
+  const RenderView* view = object.view();
+  const Node* node = object.node();
+  const Element* body = node && node->document() ? node->document()->body() : nullptr;
+  if (!view || !body) return 0;
+  // The body's renderer sits near the top of the tree.
+  for (const RenderObject* o = view; o; o = o->nextInPreOrder(view))
+    if (o->node() == body) return static_cast<int>(o->style().writingMode());
+  return 0;
+}
+
+using Impl = RenderTreeAsBElementImpl;
+
+Impl::BoundingBoxIterator::BoundingBoxIterator(const InlineTextBox& box, LanguageOptions* options,
+                                               String characters)
+    : font_(FontDescription::fromStyle(boxStyle(box))),
+      box_(&box),
+      options_(options),
+      characters_(std::move(characters)) {
+  bodyWritingMode_ = bodyWritingModeOf(*box.renderer());
+  run_.characters = characters_.data();
+  run_.length = static_cast<unsigned>(characters_.size());
+  run_.xpos = box.x();
+  run_.expansion = box.expansion();
+  run_.rtl = box.bidiLevel() & 1;
+  run_.allowTabs = boxStyle(box).whiteSpace() == EWhiteSpace::Pre ||
+                   boxStyle(box).whiteSpace() == EWhiteSpace::PreWrap;
+  widthIterator_ = std::make_unique<WidthIterator>(&font_, run_, options);
+  complexPath_ = Font::needsComplexPath(characters_);
+}
+
+Impl::BoundingBoxIterator::~BoundingBoxIterator() = default;
+
+FloatPoint Impl::BoundingBoxIterator::absoluteOrigin() const {
+  return box_->renderer()->localToAbsolute();
+}
+
+int Impl::BoundingBoxIterator::pageWidth() const {
+  const RenderView* view = box_->renderer()->view();
+  return view && view->frameView() ? view->frameView()->pageWidth() : 0;
+}
+
+int Impl::BoundingBoxIterator::calculateTrueAscent(LanguageOptions* options) const {
+  const FontMetrics& metrics = font_.fontMetrics();
+  if (options && options->tavo7Compatibility())
+    return (static_cast<int>(metrics.capHeight + 0.5f) + metrics.ascent) / 2;
+  return metrics.ascent;
+}
+
+std::unique_ptr<Impl::BoundingBoxIterator> Impl::BoundingBoxIterator::create(
+    const InlineTextBox& box, LanguageOptions* options) {
+  bool combined = false;
+  String characters = getCharactersInRun(box, combined);
+  const RenderStyle& style = box.renderer()->style();
+  if (style.isHorizontalWritingMode())
+    return std::make_unique<HorizontalBoundingBoxIterator>(box, options, std::move(characters));
+  if (style.textCombineAll() && combined)
+    return std::make_unique<TextCombineBoundingBoxIterator>(box, options, std::move(characters));
+  return std::make_unique<VerticalBoundingBoxIterator>(box, options, std::move(characters));
+}
+
+void Impl::BoundingBoxIterator::advance(int from, int to) {
+  if (from < 0) from = 0;
+  if (to > length()) to = length();
+  if (to < from) to = from;
+  if (complexPath_) {
+    prepareBoundingBoxFromComplexSelectionRect(
+        font_.selectionRectForComplexText(run_, static_cast<float>(static_cast<int>(box_->x())), 0,
+                                          static_cast<float>(getLogicalHeight()),
+                                          static_cast<unsigned>(from), static_cast<unsigned>(to)));
+  } else {
+    widthIterator_->advance(static_cast<unsigned>(from), nullptr);
+    const float a = widthIterator_->runWidthSoFar();
+    widthIterator_->advance(static_cast<unsigned>(to), nullptr);
+    prepareBoundingBoxFromWidths(a, widthIterator_->runWidthSoFar());
+  }
+  const FloatPoint absolute =
+      box_->renderer()->localToAbsolute({static_cast<float>(rect_.x), static_cast<float>(rect_.y)});
+  computeBoundingBox(absolute, from, to);
+}
+
+// Horizontal text: the piece's top is its baseline less the true ascent.
+Impl::HorizontalBoundingBoxIterator::HorizontalBoundingBoxIterator(const InlineTextBox& box,
+                                                                   LanguageOptions* options,
+                                                                   String characters)
+    : BoundingBoxIterator(box, options, std::move(characters)) {
+  bodyHorizontal_ = bodyWritingMode_ == 0;
+  const FontMetrics& metrics = font_.fontMetrics();
+  const int trueAscent = calculateTrueAscent(options);
+  const FloatPoint absolute = absoluteOrigin();
+  lineTop_ = static_cast<int>(static_cast<float>(static_cast<int>(absolute.y)) + box.y() +
+                              static_cast<float>(metrics.ascent - trueAscent));
+  rect_.height = metrics.descent + trueAscent;
+}
+
+void Impl::HorizontalBoundingBoxIterator::prepareBoundingBoxFromComplexSelectionRect(
+    const FloatRect& r) {
+  rect_.x = static_cast<int>(r.x + 0.5f);
+  rect_.width = static_cast<int>(r.width + 0.5f);
+}
+
+void Impl::HorizontalBoundingBoxIterator::prepareBoundingBoxFromWidths(float from, float to) {
+  rect_.x = static_cast<int>(rtl() ? box_->x() + boxLength() - to : box_->x() + from);
+  rect_.width = static_cast<int>(to - from);
+}
+
+void Impl::HorizontalBoundingBoxIterator::computeBoundingBox(const FloatPoint& absolute, int, int) {
+  rect_.x = bodyHorizontal_ ? static_cast<int>(absolute.x)
+                            : static_cast<int>(static_cast<float>(pageWidth()) - absolute.x -
+                                               static_cast<float>(rect_.width));
+  rect_.y = lineTop_;
+}
+
+// Vertical text: the piece's column is fixed by the font across the line;
+// on a right-to-left page it is measured from the page's right edge.
+Impl::VerticalBoundingBoxIterator::VerticalBoundingBoxIterator(const InlineTextBox& box,
+                                                               LanguageOptions* options,
+                                                               String characters)
+    : BoundingBoxIterator(box, options, std::move(characters)) {
+  const FontMetrics& metrics = font_.fontMetrics();
+  const int trueAscent = calculateTrueAscent(options);
+  const int thickness = metrics.descent + trueAscent;
+  const FloatPoint absolute = absoluteOrigin();
+  lineTop_ = static_cast<int>(static_cast<float>(static_cast<int>(absolute.x)) - box.x() -
+                              static_cast<float>(metrics.ascent - trueAscent));
+  if (bodyWritingMode_ == 0 || bodyWritingMode_ == 3)
+    lineTop_ -= thickness;
+  else
+    lineTop_ = pageWidth() - lineTop_;
+  rect_.width = thickness;
+}
+
+void Impl::VerticalBoundingBoxIterator::prepareBoundingBoxFromComplexSelectionRect(
+    const FloatRect& r) {
+  rect_.y = static_cast<int>(r.y + 0.5f);
+  rect_.height = static_cast<int>(r.height + 0.5f);
+}
+
+void Impl::VerticalBoundingBoxIterator::prepareBoundingBoxFromWidths(float from, float to) {
+  rect_.height = static_cast<int>(to - from);
+  rect_.y = static_cast<int>(rtl() ? box_->y() + boxLength() - to : box_->y() + from);
+}
+
+void Impl::VerticalBoundingBoxIterator::computeBoundingBox(const FloatPoint& absolute, int, int) {
+  rect_.y = static_cast<int>(absolute.y);
+  rect_.x = lineTop_;
+}
+
+// A text-combine run: its characters side by side in one block of the
+// vertical line, whose top and whole advance are measured once.
+Impl::TextCombineBoundingBoxIterator::TextCombineBoundingBoxIterator(const InlineTextBox& box,
+                                                                     LanguageOptions* options,
+                                                                     String characters)
+    : VerticalBoundingBoxIterator(box, options, std::move(characters)) {
+  const FontMetrics& metrics = font_.fontMetrics();
+  rect_.height = metrics.descent + calculateTrueAscent(options);
+  const float localY = rtl() ? box.y() + box.logicalHeight() : box.y();
+  combinedTop_ = static_cast<int>(box.renderer()->localToAbsolute({0, localY}).y);
+  WidthIterator whole(&font_, run_, options);
+  const float none = whole.runWidthSoFar();
+  whole.advance(run_.length, nullptr);
+  combinedWidth_ = static_cast<int>(whole.runWidthSoFar() - none);
+}
+
+void Impl::TextCombineBoundingBoxIterator::prepareBoundingBoxFromComplexSelectionRect(
+    const FloatRect& r) {
+  rect_.y = static_cast<int>(r.y + 0.5f);
+  rect_.width = static_cast<int>(r.height + 0.5f);
+}
+
+void Impl::TextCombineBoundingBoxIterator::prepareBoundingBoxFromWidths(float from, float to) {
+  rect_.width = static_cast<int>(to - from);
+  rect_.y = static_cast<int>(rtl() ? box_->y() + boxLength() - to : box_->y() + from);
+}
+
+void Impl::TextCombineBoundingBoxIterator::computeBoundingBox(const FloatPoint&, int, int to) {
+  widthIterator_->advance(static_cast<unsigned>(to), nullptr);
+  rect_.x = combinedWidth_ - static_cast<int>(widthIterator_->runWidthSoFar()) + lineTop_;
+  rect_.y = combinedTop_;
+}
+
+}  // namespace WebCore

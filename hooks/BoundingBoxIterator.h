@@ -1,0 +1,118 @@
+// Boxes of the pieces of one inline text box. The walker gives the pieces
+// as character ranges in ascending order (the width iterator only moves
+// forward); each advance leaves the piece's box, in absolute page pixels,
+// in x, y, width and height. The height across the line comes from the
+// font (its descent and true ascent), not from the line box; pieces of
+// horizontal text on a vertical page are mirrored.
+//
+// Kinds: horizontal text, vertical text, and text-combine runs (measured
+// as one horizontal block inside a vertical line). Made by create, owned
+// by the caller, used for one box; the box, its renderer and the
+// characters must outlive it.
+#pragma once
+
+#include <memory>
+
+#include "hooks/RenderTreeAsBElementImpl.h"
+#include "platform/webengine/Font.h"
+#include "platform/webengine/InlineBox.h"
+#include "platform/webengine/RenderObject.h"
+#include "platform/webengine/WidthIterator.h"
+
+namespace WebCore {
+
+class RenderTreeAsBElementImpl::BoundingBoxIterator {
+ public:
+  virtual ~BoundingBoxIterator();
+  virtual int writingMode() const { return bodyWritingMode_; }
+
+  // Always a new iterator: horizontal for a horizontal style, else
+  // text-combine for a combined run of a combining style, else vertical.
+  static std::unique_ptr<BoundingBoxIterator> create(const InlineTextBox& box,
+                                                     LanguageOptions* options);
+
+  // Measures the characters [from, to) of the run.
+  void advance(int from, int to);
+  int x() const { return rect_.x; }
+  int y() const { return rect_.y; }
+  int width() const { return rect_.width; }
+  int height() const { return rect_.height; }
+  const UChar* characters() const { return run_.characters; }
+  int length() const { return static_cast<int>(run_.length); }
+  // The font's ascent, or (cap height rounded + ascent) / 2 for books laid
+  // out as the older readers did.
+  int calculateTrueAscent(LanguageOptions* options) const;
+
+ protected:
+  BoundingBoxIterator(const InlineTextBox& box, LanguageOptions* options, String characters);
+  virtual void prepareBoundingBoxFromComplexSelectionRect(const FloatRect& r) = 0;
+  virtual void prepareBoundingBoxFromWidths(float from, float to) = 0;
+  virtual void computeBoundingBox(const FloatPoint& absolute, int from, int to) = 0;
+  virtual int getLogicalHeight() const = 0;
+
+  // The box's extent along the run and across it.
+  float boxLength() const { return box_->logicalWidth(); }
+  bool rtl() const { return run_.rtl; }
+  FloatPoint absoluteOrigin() const;
+  int pageWidth() const;
+
+  IntRect rect_;
+  Font font_;
+  bool complexPath_ = false;
+  const InlineTextBox* box_;
+  LanguageOptions* options_;
+  String characters_;
+  TextRun run_;
+  std::unique_ptr<WidthIterator> widthIterator_;
+  int lineTop_ = 0;
+  int bodyWritingMode_ = 0;
+};
+
+class RenderTreeAsBElementImpl::HorizontalBoundingBoxIterator : public BoundingBoxIterator {
+ public:
+  HorizontalBoundingBoxIterator(const InlineTextBox& box, LanguageOptions* options,
+                                String characters);
+
+ protected:
+  void prepareBoundingBoxFromComplexSelectionRect(const FloatRect& r) override;
+  void prepareBoundingBoxFromWidths(float from, float to) override;
+  void computeBoundingBox(const FloatPoint& absolute, int from, int to) override;
+  int getLogicalHeight() const override { return rect_.height; }
+
+ private:
+  bool bodyHorizontal_;
+};
+
+class RenderTreeAsBElementImpl::VerticalBoundingBoxIterator : public BoundingBoxIterator {
+ public:
+  VerticalBoundingBoxIterator(const InlineTextBox& box, LanguageOptions* options,
+                              String characters);
+
+ protected:
+  void prepareBoundingBoxFromComplexSelectionRect(const FloatRect& r) override;
+  void prepareBoundingBoxFromWidths(float from, float to) override;
+  void computeBoundingBox(const FloatPoint& absolute, int from, int to) override;
+  int getLogicalHeight() const override { return rect_.width; }
+};
+
+class RenderTreeAsBElementImpl::TextCombineBoundingBoxIterator
+    : public VerticalBoundingBoxIterator {
+ public:
+  TextCombineBoundingBoxIterator(const InlineTextBox& box, LanguageOptions* options,
+                                 String characters);
+  int writingMode() const override { return 0; }
+
+ protected:
+  void prepareBoundingBoxFromComplexSelectionRect(const FloatRect& r) override;
+  void prepareBoundingBoxFromWidths(float from, float to) override;
+  void computeBoundingBox(const FloatPoint& absolute, int from, int to) override;
+
+ private:
+  int combinedTop_ = 0;
+  int combinedWidth_ = 0;
+};
+
+// The writing mode of the document body's renderer (0 without one).
+int bodyWritingModeOf(const RenderObject& object);
+
+}  // namespace WebCore
