@@ -1,0 +1,247 @@
+// The render-tree walker over small pages laid out by the engine with the
+// pinned fonts: golden element lists for words, joined pieces, byte
+// ranges, anchors, images, tables, rules, characters, ruby lines, emphasis
+// marks, right-to-left and vertical pages; the source bytes of every text
+// record spell its text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WalkerSupport.h"
+
+namespace walker_test {
+namespace {
+
+using WebCore::BElement;
+
+constexpr const char* kHead = "<html><body style=\"margin:0;font-family:DejaVu Sans\">";
+
+struct Fixture {
+  const char* name;
+  const char* locale;
+  const char* body;
+  std::vector<std::string> expected;
+};
+
+const Fixture kFixtures[] = {
+    {"CommaJoinedSpaceDroppedAnchorCarriedThenDropped",
+     "en",
+     "<p>Hello, world <a href=\"#n1\" id=\"x1\">linked text</a> after.</p>",
+     {
+         "0 0 2 45 17 56 61 0 0 [Hello,]",
+         "0 50 2 44 17 63 67 0 0 [world]",
+         "0 99 2 48 17 91 96 0 0 [linked] link=#n1 id=x1",
+         "0 153 2 31 17 98 101 0 0 [text] link=#n1 id=x1",
+         "0 189 2 43 17 107 112 0 0 [after.]",
+     }},
+    {"BoldFirstLetterJoinedOnePixelGapKeptApart",
+     "en",
+     "<p><b>B</b>old and <b>B</b>old</p>",
+     {
+         "0 0 2 36 17 59 66 0 0 [Bold]",
+         "0 41 2 30 17 68 70 0 0 [and]",
+         "0 76 2 12 17 75 75 0 0 [B]",
+         "0 89 2 24 17 80 82 0 0 [old]",
+     }},
+    {"HyphenatedWordTwoRecordsWithTouchingBytes",
+     "en",
+     "<p style=\"width:60px\">well-known</p>",
+     {
+         "0 0 2 36 17 75 84 0 0 [well-]",
+         "0 0 21 52 17 75 84 0 0 [known]",
+     }},
+    {"ImageCarriesItsAnchorsHrefTableBeforeItsCellsRule",
+     "en",
+     "<p><a href=\"next.html\"><img src=\"pic.png\" width=\"50\" height=\"40\"></a> x</p>"
+     "<table><tr><td>cell</td></tr></table><hr>",
+     {
+         "0 55 27 9 17 123 123 0 0 [x]",
+         "2 0 60 33 25 128 128 0 0 [--TABLE--]",
+         "0 3 65 27 17 143 146 0 0 [cell]",
+         "1 0 0 50 40 76 76 0 0 [--IMAGE--] link=next.html src=pic.png",
+         "7 0 93 600 2 165 165 0 0 [--OTHER--]",
+     }},
+    {"JapaneseOneRecordPerCodeUnit",
+     "ja",
+     "<p>日本 語&amp;</p>",
+     {
+         "0 0 0 16 19 56 58 0 0 [日]",
+         "0 16 0 16 19 59 61 0 0 [本]",
+         "0 32 0 5 19 62 62 0 0 [ ]",
+         "0 37 0 16 19 63 65 0 0 [語]",
+         "0 53 0 12 19 66 70 0 0 [&]",
+     }},
+    {"ChineseOneRecordPerCodeUnit",
+     "zh",
+     "<p>中文,字</p>",
+     {
+         "0 0 0 16 19 56 58 0 0 [中]",
+         "0 16 0 16 19 59 61 0 0 [文]",
+         "0 32 0 5 19 62 62 0 0 [,]",
+         "0 37 0 16 19 63 65 0 0 [字]",
+     }},
+    {"RubyTextOneRecordPerLine",
+     "en",
+     "<p><ruby>漢字<rt>かんじ</rt></ruby>です</p>",
+     {
+         "0 0 2 32 17 62 67 0 0 [漢字]",
+         "5 32 9 24 8 72 80 0 0 [かんじ]",
+         "0 56 2 32 17 93 98 0 0 [です]",
+     }},
+    {"EmphasisMarksOverAndUnder",
+     "en",
+     "<p style=\"text-emphasis-style:dot\">over</p>"
+     "<p style=\"text-emphasis-style:dot;text-emphasis-position:under right\">under</p>",
+     {
+         "0 0 2 35 17 88 91 0 0 [over]",
+         "6 0 -7 35 9 88 91 0 0 [•]",
+         "0 0 37 46 17 166 170 0 0 [under]",
+         "6 0 46 46 9 166 170 0 0 [•]",
+     }},
+    {"RightToLeftPiecesFromTheRightEdge",
+     "en",
+     "<p dir=\"rtl\">שלום עולם</p>",
+     {
+         "0 564 2 35 17 66 73 0 0 [שלום]",
+         "0 525 2 34 17 75 82 0 0 [עולם]",
+     }},
+    {"RubyTextOneRecordPerLineBox",
+     "en",
+     "<p style=\"width:40px\"><ruby>漢<rt>かんじかな</rt></ruby></p>",
+     {
+         "0 0 2 16 17 81 83 0 0 [漢]",
+         "5 16 9 24 8 88 96 0 0 [かんじ]",
+         "5 0 28 16 8 97 102 0 0 [かな]",
+     }},
+    {"VerticalRightToLeftImageAndHorizontalTextMirrored",
+     "en",
+     "<style>body{writing-mode:vertical-rl}</style><img src=\"p.png\" "
+     "style=\"position:absolute;left:10px;top:0;width:100px;height:50px\">"
+     "<p style=\"writing-mode:horizontal-tb\">ab cd</p>",
+     {
+         "0 581 2 19 17 219 220 0 0 [ab]",
+         "0 557 2 18 17 222 223 0 0 [cd]",
+         "1 490 0 100 50 98 98 1 0 [--IMAGE--] src=p.png",
+     }},
+    {"LayerOutsideThePageIsLeftOut",
+     "en",
+     "<div style=\"position:absolute;top:-900px\">gone</div><p>kept</p>",
+     {
+         "0 0 2 35 17 108 111 0 0 [kept]",
+     }},
+    {"GeneratedTextWithoutNodeGivesNothing",
+     "en",
+     "<style>p::before{content:'gen '}</style><p>real</p>",
+     {
+         "0 35 2 30 17 96 99 0 0 [real]",
+     }},
+};
+
+class Walker : public WithHooks<::testing::TestWithParam<Fixture>> {};
+
+TEST_P(Walker, GoldenElements) {
+  const Fixture& f = GetParam();
+  const WalkedPage page = walkPage(std::string(kHead) + f.body + "</body></html>", f.locale);
+  EXPECT_EQ(lines(page.elements), f.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Walker, ::testing::ValuesIn(kFixtures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The source bytes of a record with HTML's markup and character
+// references taken out (the few references the fixtures use).
+std::string sourceText(const std::string& markup, int start, int end) {
+  std::string plain;
+  bool inTag = false;
+  for (int i = start; i <= end && i < static_cast<int>(markup.size()); ++i) {
+    const char c = markup[static_cast<size_t>(i)];
+    if (c == '<') inTag = true;
+    if (!inTag) plain += c;
+    if (c == '>') inTag = false;
+  }
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}}) {
+    for (size_t at = plain.find(from); at != std::string::npos; at = plain.find(from, at + 1))
+      plain.replace(at, from.size(), to);
+  }
+  return plain;
+}
+
+TEST_P(Walker, SourceBytesSpellTheText) {
+  const Fixture& f = GetParam();
+  const std::string markup = std::string(kHead) + f.body + "</body></html>";
+  const WalkedPage page = walkPage(markup, f.locale);
+  const auto& els = page.elements;
+  for (size_t i = 0; i < els.size(); ++i) {
+    if (els[i].type() != BElement::kText && els[i].type() != BElement::kRubyText) continue;
+    // Records that share the union of touching ranges hold part of it.
+    const auto sameRange = [&](size_t k) {
+      return k < els.size() && els[k].startPos() == els[i].startPos() &&
+             els[k].endPos() == els[i].endPos() && els[k].type() == els[i].type();
+    };
+    if ((i > 0 && sameRange(i - 1)) || sameRange(i + 1)) continue;
+    EXPECT_EQ(sourceText(markup, els[i].startPos(), els[i].endPos()),
+              WebCore::toUTF8(els[i].strTxt()))
+        << line(els[i]);
+  }
+}
+
+class WalkerPage : public WithHooks<::testing::Test> {};
+
+TEST_F(WalkerPage, ListsAreAppendedToAndLeftAloneWithoutAPage) {
+  std::vector<BElement> elements(1, BElement(1, 2, 3, 4, BElement::kText, 5, 6, u"x", u"", u"", 0));
+  std::vector<WebCore::ActiveRegion> regions;
+  WebCore::RenderTreeAsBElementImpl().belementRepresentation(nullptr, elements, regions, nullptr,
+                                                             false, 0);
+  EXPECT_EQ(elements.size(), 1u);
+  // A frame without a view has no content renderer.
+  WebCore::RefPtr<WebCore::Frame> bare = WebCore::Frame::create(nullptr, nullptr, nullptr);
+  WebCore::RenderTreeAsBElementImpl().belementRepresentation(bare.get(), elements, nullptr, false,
+                                                             0);
+  EXPECT_EQ(elements.size(), 1u);
+  EXPECT_EQ(WebCore::RenderTreeAsBElementImpl::countLines(bare.get()), 0);
+  WalkedPage page = layOutPage(std::string(kHead) + "<p>one two</p></body></html>", "en");
+  WebCore::RenderTreeAsBElementImpl().belementRepresentation(page.frame.get(), elements, nullptr,
+                                                             false, 0);
+  ASSERT_EQ(elements.size(), 3u);
+  EXPECT_EQ(line(elements[0]), "0 1 2 3 4 5 6 0 0 [x]");
+  EXPECT_EQ(WebCore::toUTF8(elements[2].strTxt()), "two");
+}
+
+TEST_F(WalkerPage, AllLayersVisibleTakesTheLayerOutsideThePage) {
+  const WalkedPage page =
+      walkPage(std::string(kHead) +
+                   "<div style=\"position:absolute;top:-900px\">gone</div>"
+                   "<p>kept</p></body></html>",
+               "en", 600, false, WebCore::RenderTreeAsBElementImpl::kAllLayersVisible);
+  std::vector<std::string> texts;
+  for (const BElement& e : page.elements) texts.push_back(WebCore::toUTF8(e.strTxt()));
+  EXPECT_EQ(texts, (std::vector<std::string>{"kept", "gone"}));
+}
+
+TEST_F(WalkerPage, DebugInfoGivesItalicSizeAndWeight) {
+  const WalkedPage page =
+      walkPage(std::string(kHead) +
+                   "<p style=\"font-size:12.5px\">plain <i><b>both</b></i></p></body></html>",
+               "en", 600, true);
+  ASSERT_EQ(page.elements.size(), 2u);
+  EXPECT_EQ(page.elements[0].debugInfo(), "2:0,0:13,1:3");
+  EXPECT_EQ(page.elements[1].debugInfo(), "2:1,0:13,1:6");
+  // Without debug no info is kept.
+  const WalkedPage quiet = walkPage(std::string(kHead) + "<p>plain</p></body></html>", "en");
+  ASSERT_EQ(quiet.elements.size(), 1u);
+  EXPECT_TRUE(quiet.elements[0].getAdditionalInfo().empty());
+}
+
+TEST_F(WalkerPage, CountLinesCountsTextLineBoxes) {
+  const WalkedPage page =
+      layOutPage(std::string(kHead) +
+                     "<p style=\"width:50px\">one two three</p><p>four<br>five</p>"
+                     "<div style=\"position:absolute\">six</div></body></html>",
+                 "en");
+  EXPECT_EQ(WebCore::RenderTreeAsBElementImpl::countLines(page.frame.get()), 6);
+}
+
+}  // namespace
+}  // namespace walker_test
