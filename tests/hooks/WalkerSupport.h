@@ -68,6 +68,7 @@ inline WalkedPage layOutPage(const std::string& markup, const char* locale, int 
   page.frame->setDocument(document);
   page.frame->createView(width, 800, WebCore::Color(0xFFFFFFFF), false, WebCore::ScrollbarAlwaysOff,
                          true, WebCore::ScrollbarAlwaysOff, true);
+  page.frame->view()->layout();
   return page;
 }
 
