@@ -16,62 +16,17 @@
 #include <fstream>
 #include <string>
 
-#include "platform/webengine/Document.h"
+#include "CorpusChapter.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/PageRendering.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/SurfacePNG.h"
-#include "support/TestPaths.h"
-#include "tools/bookview/BookFolder.h"
 
 namespace {
 
 using namespace WebCore;
-
-struct Chapter {
-  std::string folder, root, file, oneLine;
-  Chapter() {
-    static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
-    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-    char name[] = "/tmp/weblayout-bench-XXXXXX";
-    if (!mkdtemp(name)) return;
-    folder = name;
-    root = folder + "/book";
-    const std::string epub =
-        std::string(TEST_DATA_DIR) + "/../../../shared/corpus/epub/childrens-literature.epub";
-    const std::string list = folder + "/largest.txt";
-    // The largest HTML document of the book is its longest chapter.
-    const std::string command =
-        "python3 -c \"import os,sys,zipfile\n"
-        "z=zipfile.ZipFile(sys.argv[1]); z.extractall(sys.argv[2])\n"
-        "n=max((i for i in z.infolist() if i.filename.endswith(('.xhtml','.html'))),"
-        "key=lambda i:i.file_size)\n"
-        "print(os.path.join(sys.argv[2],n.filename))\" '" +
-        epub + "' '" + root + "' > '" + list + "'";
-    if (std::system(command.c_str()) != 0) return;
-    std::ifstream(list) >> file;
-    oneLine = root + "/one-line.html";
-    std::ofstream(oneLine) << "<!DOCTYPE html><p>One line.</p>\n";
-  }
-  ~Chapter() {
-    if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
-  }
-};
-
-Chapter& chapter() {
-  static Chapter c;
-  return c;
-}
-
-RefPtr<Document> load(const std::string& file) {
-  std::string bytes;
-  if (!f_read_file(file, bytes, 64u << 20)) return nullptr;
-  const std::string url = f_serve_book_root(chapter().root, file);
-  RefPtr<Document> document = Document::create(nullptr, KURL(url));
-  (void)document->writeUTF8(bytes);
-  document->finishParsing();
-  return document;
-}
+using corpus_chapter::chapter;
+using corpus_chapter::load;
 
 // One layout of the whole document (the render tree built anew).
 double layoutSeconds(FrameView& view) {
