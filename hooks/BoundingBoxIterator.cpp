@@ -16,6 +16,10 @@ const RenderStyle& boxStyle(const InlineTextBox& box) {
   return box.isFirstLineStyle() ? box.renderer()->firstLineStyle() : box.renderer()->style();
 }
 
+bool isJustifiedSpace(UChar c) {
+  return c == ' ' || c == 0xA0 || c == '\t';
+}
+
 }  // namespace
 
 int bodyWritingModeOf(const RenderObject& object) {
@@ -47,6 +51,25 @@ Impl::BoundingBoxIterator::BoundingBoxIterator(const InlineTextBox& box, Languag
                    boxStyle(box).whiteSpace() == EWhiteSpace::PreWrap;
   widthIterator_ = std::make_unique<WidthIterator>(&font_, run_, options);
   complexPath_ = Font::needsComplexPath(characters_);
+  const auto& text = static_cast<const RenderText&>(*box.renderer());
+  const std::vector<float>& advances = text.shaped().advances;
+  if (text.text() != u"\uFFFC" && box.start() + run_.length <= advances.size()) {
+    advances_ = &advances;
+    unsigned spaces = 0;
+    for (UChar c : characters_) spaces += isJustifiedSpace(c);
+    perSpace_ = spaces ? box.expansion() / static_cast<float>(spaces) : 0;
+  }
+}
+
+float Impl::BoundingBoxIterator::widthUpTo(unsigned offset) {
+  if (!advances_) {
+    widthIterator_->advance(offset, nullptr);
+    return widthIterator_->runWidthSoFar();
+  }
+  for (; measured_ < offset && measured_ < run_.length; ++measured_)
+    measuredWidth_ += (*advances_)[box_->start() + measured_] +
+                      (isJustifiedSpace(characters_[measured_]) ? perSpace_ : 0);
+  return measuredWidth_;
 }
 
 Impl::BoundingBoxIterator::~BoundingBoxIterator() = default;
@@ -89,10 +112,8 @@ void Impl::BoundingBoxIterator::advance(int from, int to) {
                                           static_cast<float>(getLogicalHeight()),
                                           static_cast<unsigned>(from), static_cast<unsigned>(to)));
   } else {
-    widthIterator_->advance(static_cast<unsigned>(from), nullptr);
-    const float a = widthIterator_->runWidthSoFar();
-    widthIterator_->advance(static_cast<unsigned>(to), nullptr);
-    prepareBoundingBoxFromWidths(a, widthIterator_->runWidthSoFar());
+    const float a = widthUpTo(static_cast<unsigned>(from));
+    prepareBoundingBoxFromWidths(a, widthUpTo(static_cast<unsigned>(to)));
   }
   const FloatPoint absolute =
       box_->renderer()->localToAbsolute({static_cast<float>(rect_.x), static_cast<float>(rect_.y)});
@@ -194,8 +215,7 @@ void Impl::TextCombineBoundingBoxIterator::prepareBoundingBoxFromWidths(float fr
 }
 
 void Impl::TextCombineBoundingBoxIterator::computeBoundingBox(const FloatPoint&, int, int to) {
-  widthIterator_->advance(static_cast<unsigned>(to), nullptr);
-  rect_.x = combinedWidth_ - static_cast<int>(widthIterator_->runWidthSoFar()) + lineTop_;
+  rect_.x = combinedWidth_ - static_cast<int>(widthUpTo(static_cast<unsigned>(to))) + lineTop_;
   rect_.y = combinedTop_;
 }
 

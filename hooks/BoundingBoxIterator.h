@@ -55,6 +55,11 @@ class RenderTreeAsBElementImpl::BoundingBoxIterator {
   bool rtl() const { return run_.rtl; }
   FloatPoint absoluteOrigin() const;
   int pageWidth() const;
+  // The run's width up to offset, moving forward only: the advances the
+  // line layout gave the renderer's units (so pieces sit where they are
+  // painted) with the box's justification spread over its spaces, or the
+  // width iterator's when the renderer has none for the run.
+  float widthUpTo(unsigned offset);
 
   IntRect rect_;
   Font font_;
@@ -64,6 +69,10 @@ class RenderTreeAsBElementImpl::BoundingBoxIterator {
   String characters_;
   TextRun run_;
   std::unique_ptr<WidthIterator> widthIterator_;
+  const std::vector<float>* advances_ = nullptr;  // the renderer's, from the box's start
+  unsigned measured_ = 0;
+  float measuredWidth_ = 0;
+  float perSpace_ = 0;
   int lineTop_ = 0;
   int bodyWritingMode_ = 0;
 };
