@@ -37,6 +37,14 @@ Usage: chromium_page.py boxes [-root DIR] FILE W H [[-root DIR] FILE W H ...]
   FILE's folder. All files load in one Chromium run. Fonts come from fontconfig as the
   environment sets it (FONTCONFIG_FILE); hinting is off.
 
+Usage: chromium_page.py chars FILE W H [FILE W H ...] < RANGES
+  Lays the files out as boxes does and prints, for each line of standard
+  input "PAGE NODE START END" (PAGE the 0-based number of a FILE, NODE a
+  text node's pre-order number, [START, END) UTF-16 offsets in its data),
+  "chars\tPAGE\tNODE\tSTART\tEND\tX\tY\tW\tH": the union of the client
+  rectangles of those characters (collapsed ones left out), or X and Y -1
+  and an empty size when none is shown.
+
 Chromium runs headless with a fresh profile folder, no network services and,
 as root, without its sandbox. Exit 1 when Chromium is missing or fails.
 
@@ -294,46 +302,117 @@ window.addEventListener('load', function() {
 """
 
 
-def boxes(args):
+def parse_pages(args, usage):
+    """[-root DIR] FILE W H groups."""
     pages = []
     while args:
         root = None
         if args[0] == '-root' and len(args) > 1:
             root, args = args[1], args[2:]
         if len(args) < 3 or not args[1].isdigit() or not args[2].isdigit():
-            sys.exit('usage: chromium_page.py boxes [-root DIR] FILE W H [[-root DIR] FILE W H ...]')
+            sys.exit(usage)
         pages.append((root, args[0], int(args[1]), int(args[2])))
         args = args[3:]
     if not pages:
-        sys.exit('usage: chromium_page.py boxes [-root DIR] FILE W H [[-root DIR] FILE W H ...]')
-    with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
-        frames = []
-        for i, (root, path, width, height) in enumerate(pages):
-            root = os.path.abspath(root or os.path.dirname(os.path.abspath(path)))
-            relative = os.path.relpath(os.path.abspath(path), root)
-            if relative.startswith('..'):
-                sys.exit('chromium_page.py: %s is not inside %s' % (path, root))
-            sub = os.path.join(folder, 'f%d' % i)
-            os.mkdir(sub)
-            copy = copy_book(root, sub)
-            page = os.path.join(copy, relative)
-            if not page.lower().endswith(('.html', '.htm')):
-                # Chromium parses .xhtml as XML; the engine reads HTML.
-                os.rename(page, page + '.html')
-                page += '.html'
-            frames.append('<iframe scrolling="no" style="border:0;display:block;width:%dpx;'
-                          'height:%dpx" data-file="%s" src="%s"></iframe>'
-                          % (width, height, html.escape(path), html.escape('file://' + page)))
-        outer = os.path.join(folder, 'outer.html')
-        with open(outer, 'w') as f:
-            f.write('<!DOCTYPE html><html><body style="margin:0">%s<pre id="result"></pre>'
-                    '<script>%s</script></body></html>' % (''.join(frames), BOXES_PROBE))
-        out = run(['--allow-file-access-from-files', '--font-render-hinting=none',
-                   '--virtual-time-budget=20000', '--dump-dom', 'file://' + outer], folder)
+        sys.exit(usage)
+    return pages
+
+
+def probe_frames(pages, probe, folder):
+    """Loads every page in an iframe of its size in one Chromium run and
+    returns the text that probe (a script run once all loaded) left in the
+    element #result."""
+    frames = []
+    for i, (root, path, width, height) in enumerate(pages):
+        root = os.path.abspath(root or os.path.dirname(os.path.abspath(path)))
+        relative = os.path.relpath(os.path.abspath(path), root)
+        if relative.startswith('..'):
+            sys.exit('chromium_page.py: %s is not inside %s' % (path, root))
+        sub = os.path.join(folder, 'f%d' % i)
+        os.mkdir(sub)
+        copy = copy_book(root, sub)
+        page = os.path.join(copy, relative)
+        if not page.lower().endswith(('.html', '.htm')):
+            # Chromium parses .xhtml as XML; the engine reads HTML.
+            os.rename(page, page + '.html')
+            page += '.html'
+        frames.append('<iframe scrolling="no" style="border:0;display:block;width:%dpx;'
+                      'height:%dpx" data-file="%s" src="%s"></iframe>'
+                      % (width, height, html.escape(path), html.escape('file://' + page)))
+    outer = os.path.join(folder, 'outer.html')
+    with open(outer, 'w') as f:
+        f.write('<!DOCTYPE html><html><body style="margin:0">%s<pre id="result"></pre>'
+                '<script>%s</script></body></html>' % (''.join(frames), probe))
+    out = run(['--allow-file-access-from-files', '--font-render-hinting=none',
+               '--virtual-time-budget=20000', '--dump-dom', 'file://' + outer], folder)
     found = re.search(rb'<pre id="result">(.*?)</pre>', out, re.S)
     if not found:
         sys.exit('chromium_page.py: the probe left no result')
-    sys.stdout.write(html.unescape(found.group(1).decode()) + '\n')
+    return html.unescape(found.group(1).decode())
+
+
+def boxes(args):
+    pages = parse_pages(
+        args, 'usage: chromium_page.py boxes [-root DIR] FILE W H [[-root DIR] FILE W H ...]')
+    with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
+        result = probe_frames(pages, BOXES_PROBE, folder)
+    sys.stdout.write(result + '\n')
+
+
+CHARS_PROBE = r"""
+var RANGES = %(ranges)s;
+window.addEventListener('load', function() {
+  var frames = document.querySelectorAll('iframe'), all = [];
+  var f = function(v) { return (Math.round(v * 100) / 100).toString(); };
+  var nodesOf = [];
+  for (var i = 0; i < RANGES.length; i++) {
+    var q = RANGES[i], page = q[0], k = q[1], from = q[2], to = q[3];
+    var line = ['chars', page, k, from, to];
+    try {
+      var doc = frames[page].contentDocument;
+      if (!nodesOf[page]) {
+        var walker = doc.createTreeWalker(doc, NodeFilter.SHOW_ALL), n, nodes = [doc];
+        while ((n = walker.nextNode())) nodes.push(n);
+        nodesOf[page] = nodes;
+      }
+      var node = nodesOf[page][k], box = null;
+      if (node && node.nodeType == 3) {
+        var range = doc.createRange();
+        for (var c = from; c < to && c < node.data.length; c++) {
+          range.setStart(node, c);
+          range.setEnd(node, c + 1);
+          var rects = range.getClientRects();
+          for (var r = 0; r < rects.length; r++) {
+            var e = rects[r];
+            if (e.width <= 0 && e.height <= 0) continue;
+            if (!box) box = {l: e.left, t: e.top, r: e.right, b: e.bottom};
+            else box = {l: Math.min(box.l, e.left), t: Math.min(box.t, e.top),
+                        r: Math.max(box.r, e.right), b: Math.max(box.b, e.bottom)};
+          }
+        }
+      }
+      if (box) line.push(f(box.l), f(box.t), f(box.r - box.l), f(box.b - box.t));
+      else line.push('-1', '-1', '0', '0');
+    } catch (e) { line.push('error', String(e)); }
+    all.push(line.join('\t'));
+  }
+  document.getElementById('result').textContent = all.join('\n');
+});
+"""
+
+
+def chars(args):
+    pages = parse_pages(args, 'usage: chromium_page.py chars FILE W H [FILE W H ...] < RANGES')
+    ranges = []
+    for line in sys.stdin:
+        fields = line.split()
+        if len(fields) != 4 or not all(x.isdigit() for x in fields) or \
+                int(fields[0]) >= len(pages):
+            sys.exit('chromium_page.py chars: bad range line %r' % line)
+        ranges.append([int(x) for x in fields])
+    with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
+        result = probe_frames(pages, CHARS_PROBE % {'ranges': json.dumps(ranges)}, folder)
+    sys.stdout.write(result + '\n' if result else '')
 
 
 def dom(path):
@@ -476,6 +555,8 @@ def main():
         script(sys.argv[2:])
     elif len(sys.argv) >= 2 and sys.argv[1] == 'boxes':
         boxes(sys.argv[2:])
+    elif len(sys.argv) >= 2 and sys.argv[1] == 'chars':
+        chars(sys.argv[2:])
     elif len(sys.argv) >= 2 and sys.argv[1] == 'shot':
         shot(sys.argv[2:])
     elif len(sys.argv) >= 2 and sys.argv[1] == 'compare':
