@@ -9,9 +9,12 @@
 
 namespace {
 
+// Fontconfig and Pango keep their caches for the life of the process.
 testsupport::CommandRun bookview(const std::string& args) {
   return testsupport::run_command(
-      "FONTCONFIG_FILE=" +
+      "LSAN_OPTIONS=suppressions=" +
+      testsupport::quoted(std::string(TEST_DATA_DIR) + "/../hooks/lsan.supp") +
+      " FONTCONFIG_FILE=" +
       testsupport::quoted(std::string(TEST_DATA_DIR) + "/webengine/fonts.conf") + " " +
       testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview") + " " + args);
 }
