@@ -10,11 +10,11 @@
 
 namespace WebCore {
 
-namespace {
-
 const RenderStyle& boxStyle(const InlineTextBox& box) {
   return box.isFirstLineStyle() ? box.renderer()->firstLineStyle() : box.renderer()->style();
 }
+
+namespace {
 
 bool isJustifiedSpace(UChar c) {
   return c == ' ' || c == 0xA0 || c == '\t';

@@ -123,5 +123,8 @@ class RenderTreeAsBElementImpl::TextCombineBoundingBoxIterator
 
 // The writing mode of the document body's renderer (0 without one).
 int bodyWritingModeOf(const RenderObject& object);
+// The style a text box is laid out and painted with (the first-line style
+// on a first line).
+const RenderStyle& boxStyle(const InlineTextBox& box);
 
 }  // namespace WebCore

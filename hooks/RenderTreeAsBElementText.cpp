@@ -20,10 +20,6 @@ namespace WebCore {
 
 namespace {
 
-const RenderStyle& boxStyle(const InlineTextBox& box) {
-  return box.isFirstLineStyle() ? box.renderer()->firstLineStyle() : box.renderer()->style();
-}
-
 // Text laid out inside ruby annotation.
 bool isRubyText(const RenderObject* object) {
   if (!object) return false;
