@@ -245,3 +245,33 @@ TEST_F(WalkerPage, CountLinesCountsTextLineBoxes) {
 
 }  // namespace
 }  // namespace walker_test
+
+namespace walker_test {
+namespace {
+
+// Options that segment text across the runs of a render text.
+class RunSegmentingOptions : public LanguageOptions {
+ public:
+  RunSegmentingOptions() : LanguageOptions("en") {}
+  bool complexSegmentation() const override { return true; }
+};
+
+// "ab" and the Hebrew letters after it are one word in two bidi runs.
+TEST_F(WalkerPage, ComplexSegmentationSplitsAWordAcrossRuns) {
+  const std::string markup = std::string(kHead) + "<p>ab\u05D0\u05D1 cd</p></body></html>";
+  WalkedPage page = layOutPage(markup, "en");
+  RunSegmentingOptions options;
+  WebCore::RenderTreeAsBElementImpl().belementRepresentation(page.frame.get(), page.elements,
+                                                             &options, false, 0);
+  EXPECT_EQ(lines(page.elements), (std::vector<std::string>{"0 0 2 19 17 56 57 0 1 [ab]",
+                                                            "0 19 2 20 17 58 61 0 0 [\u05D0\u05D1]",
+                                                            "0 44 2 18 17 63 64 0 0 [cd]"}));
+  // Run by run, the continuation iterator joins the two pieces.
+  const WalkedPage plain = walkPage(markup, "en");
+  EXPECT_EQ(lines(plain.elements),
+            (std::vector<std::string>{"0 0 2 39 17 56 61 0 0 [ab\u05D0\u05D1]",
+                                      "0 44 2 18 17 63 64 0 0 [cd]"}));
+}
+
+}  // namespace
+}  // namespace walker_test
