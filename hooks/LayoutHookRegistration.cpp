@@ -1,5 +1,6 @@
 #include "hooks/LayoutHookRegistration.h"
 
+#include "hooks/DocumentHelperImpl.h"
 #include "hooks/FontHelperImpl.h"
 #include "hooks/RenderHelperImpl.h"
 #include "platform/webengine/WebKitExtension.h"
@@ -12,7 +13,9 @@ bool registerLayoutHooks() {
       WebKitExtensionProvider<FontHelper, FontHelperImpl>::Instance(), "FontHelper");
   const bool render = registry->RegisterExtensionProvider(
       WebKitExtensionProvider<RenderHelper, RenderHelperImpl>::Instance(), "RenderHelper");
-  return font && render;
+  const bool document = registry->RegisterExtensionProvider(
+      WebKitExtensionProvider<DocumentHelper, DocumentHelperImpl>::Instance(), "DocumentHelper");
+  return font && render && document;
 }
 
 }  // namespace WebCore

@@ -52,6 +52,7 @@ void FrameView::layout() {
       fontGeneration_ != FontCache::singleton().generation()) {
     renderView_.reset();
     renderView_ = buildRenderTree(*doc, this);
+    ++treeGeneration_;
     builtVersion_ = doc->domTreeVersion();
     fontGeneration_ = FontCache::singleton().generation();
   }

@@ -92,6 +92,9 @@ class FrameView {
   void repaintContentRectangle(const IntRect& rect, bool immediate);
 
   RenderView* renderView() const { return renderView_.get(); }
+  // Moves each time the render tree is built anew (renderers of the tree
+  // before are gone).
+  unsigned treeGeneration() const { return treeGeneration_; }
   int contentsHeight() const;
 
  private:
@@ -111,6 +114,7 @@ class FrameView {
   IntPoint scroll_;
   std::unique_ptr<RenderView> renderView_;
   uint64_t builtVersion_ = 0;
+  unsigned treeGeneration_ = 0;
   unsigned fontGeneration_ = 0;
   int laidOutWidth_ = -1, laidOutHeight_ = -1;
   float laidOutZoom_ = 1;

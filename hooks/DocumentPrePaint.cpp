@@ -1,0 +1,151 @@
+// The pre-paint hooks: what the engine paints on the current page. Each
+// reads the page vectors and currentPage_; with no pages they leave the
+// engine's decision as it is. T(i) below is getTopOfRenderedPage(i): the
+// current page shows the rows from T(currentPage_ - 1) to T(currentPage_).
+#include <algorithm>
+
+#include "hooks/DocumentHelperImpl.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/InlineBox.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderText.h"
+
+namespace WebCore {
+
+namespace {
+
+bool collapsibleBlank(const InlineTextBox* box) {
+  const auto* text = static_cast<const RenderText*>(box->renderer());
+  const EWhiteSpace mode = text->style().whiteSpace();
+  if (mode == EWhiteSpace::Pre || mode == EWhiteSpace::PreWrap || mode == EWhiteSpace::BreakSpaces)
+    return false;
+  const String& shown = text->text();
+  for (unsigned i = box->start(); i < box->start() + box->len() && i < shown.size(); ++i)
+    if (shown[i] != ' ' && shown[i] != '\t' && shown[i] != '\n') return false;
+  return true;
+}
+
+}  // namespace
+
+void DocumentHelperImpl::RenderImagePrePaint(RenderObject* image, int&, int&, bool& paint) {
+  if (pageTops_.empty() || !image) return;
+  int top = 0, bottom = 0;
+  logicalSpanOf(image, top, bottom);
+  int clipped = 0;
+  if (checkImageParentOverflow(image, clipped)) bottom = clipped;
+  const bool lastPage = currentPage_ >= pageVectorSize() - 1;
+  paint = !(!lastPage && getTopOfRenderedPage(currentPage_) < bottom) &&
+          (marginDwellerSize_ <= 0 || getTopOfRenderedPage(currentPage_ - 1) < bottom);
+}
+
+void DocumentHelperImpl::getInlineFlowBoxGeometry(InlineFlowBox* flow, int& height, int& top,
+                                                  bool& empty) {
+  bool lineEmpty = true, any = false;
+  int spanTop = 0, spanBottom = 0;
+  auto widen = [&](int t, int b) {
+    spanTop = any ? std::min(spanTop, t) : t;
+    spanBottom = any ? std::max(spanBottom, b) : b;
+    any = true;
+    lineEmpty = false;
+  };
+  for (InlineBox* child : flow->children()) {
+    RenderObject* renderer = child->renderer();
+    if (!renderer) continue;
+    int t = 0, b = 0;
+    if (child->isInlineFlowBox()) {
+      int h = -1, nestedTop = 0;
+      bool nestedEmpty = true;
+      getInlineFlowBoxGeometry(static_cast<InlineFlowBox*>(child), h, nestedTop, nestedEmpty);
+      if (h >= 0) widen(nestedTop, nestedTop + h);
+      if (!nestedEmpty) lineEmpty = false;
+    } else if (child->isInlineTextBox()) {
+      int h = 0;
+      if (checkForRubyText(renderer, t, h)) {
+        widen(t, t + h);
+      } else if (!collapsibleBlank(static_cast<InlineTextBox*>(child))) {
+        getInlineTextPosition(static_cast<InlineTextBox*>(child), t, b);
+        widen(t, b);
+      }
+    } else if (renderer->isReplaced() || (vertical_ && isValidFigureNode(renderer->node()))) {
+      if (logicalSpanOf(renderer, t, b)) widen(t, b);
+    } else if (int h = 0; lookForContainingRubyRun(renderer) && checkForRubyText(renderer, t, h)) {
+      widen(t, t + h);
+    } else if (!renderer->isRenderBlock()) {
+      lineEmpty = false;
+    }
+  }
+  if (any) {
+    top = spanTop;
+    height = spanBottom - spanTop;
+  }
+  empty = !flow->children().empty() && lineEmpty;
+}
+
+void DocumentHelperImpl::RenderLineBoxListPrePaint(InlineFlowBox* box, int logicalHeight,
+                                                   int logicalTop, bool& hasPages, bool& paint) {
+  hasPages = !pageTops_.empty();
+  if (logicalHeight == -1 || !hasPages || !box) return;
+  int height = logicalHeight, top = logicalTop;
+  bool empty = false;
+  Node* node = box->renderer() ? box->renderer()->node() : nullptr;
+  Node* figure = vertical_ ? getContainingFigure(node) : nullptr;
+  RenderObject* figureRenderer = rendererOf(figure);
+  if (figureRenderer && figureRenderer->style().isHorizontalWritingMode()) {
+    int bottom = 0;
+    logicalSpanOf(figureRenderer, top, bottom);
+    height = figureRenderer->absoluteBoundingBoxRect().width;
+  } else {
+    getInlineFlowBoxGeometry(box, height, top, empty);
+  }
+  const bool lastPage = currentPage_ >= pageVectorSize() - 1;
+  paint = ((marginDwellerSize_ <= 0 || top >= getTopOfRenderedPage(currentPage_ - 1)) &&
+           (lastPage || top + height <= getTopOfRenderedPage(currentPage_))) ||
+          empty;
+}
+
+void DocumentHelperImpl::RenderBoxModelObjectPrePaint(RenderObject*, int& x, int& y, int& width,
+                                                      int& height, bool& top, bool& bottom,
+                                                      bool& left, bool& right, bool& paint,
+                                                      bool keepEdges) {
+  if (pageTops_.empty()) return;
+  const int current = currentPage_;
+  const int spanStart = vertical_ ? pageWidth_ - x - width : y;
+  const int spanEnd = vertical_ ? pageWidth_ - x : y + height;
+  if (spanStart >= getTopOfRenderedPage(current) || spanEnd <= getTopOfRenderedPage(current - 1)) {
+    paint = false;
+    return;
+  }
+  if (current < 1 || current >= pageVectorSize()) return;
+  const int pageTop = pageTops_[current - 1];
+  if (current > 1 && spanStart < pageTop) {
+    if (vertical_) {
+      width = spanEnd - pageTop;
+    } else {
+      height -= pageTop - y;
+      y = pageTop;
+    }
+    if (!keepEdges) (vertical_ ? right : top) = false;
+  }
+  if (current < pageVectorSize() - 1 && spanEnd > getTopOfRenderedPage(current)) {
+    const int from = std::max(pageTop, spanStart);
+    if (!keepEdges) (vertical_ ? left : bottom) = false;
+    if (vertical_) {
+      width = pageTop + pageWidth_ - from;
+      x = -pageTop;
+    } else if (!keepEdges) {
+      height = pageTops_[current] - from;
+    } else {
+      const int pageHeight = logicalPageHeight(false);
+      y = from;
+      height = pageHeight * current - std::max(spanStart, pageHeight * (current - 1));
+    }
+  }
+  // Content after a forced break on this page that runs past its end
+  // belongs to the next page.
+  for (int p : forcedPageBreaks_)
+    if (p > pageTop && p < pageTops_[current] && spanStart >= p &&
+        spanEnd > getTopOfRenderedPage(current))
+      paint = false;
+}
+
+}  // namespace WebCore

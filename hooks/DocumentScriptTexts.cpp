@@ -1,0 +1,248 @@
+#include "hooks/DocumentScriptTexts.h"
+
+namespace WebCore {
+
+const char kPageBreakClearingScript[] =
+    "\nvar pageBreaks = document.querySelectorAll('[data-NrvnPageBreak=\"always\"]');\n"
+    "for (var i = 0; i < pageBreaks.length; i++) {\n"
+    "   pageBreaks[i].style.clear = 'both';\n"
+    "}\n";
+
+const char kRubyRefreshHideScript[] =
+    "var ruby_tags = document.getElementsByTagName('ruby');if (ruby_tags.length > 0) {    var s = "
+    "document.body.style;    s.setProperty('display','none');}";
+const char kRubyRefreshShowScript[] =
+    "var ruby_tags = document.getElementsByTagName('ruby');if (ruby_tags.length > 0) {    var s = "
+    "document.body.style;    s.setProperty('display','block');}";
+
+const char kFillerId[] = "nrvnSpace";
+
+const char kRemoveFillerScriptFormat[] =
+    "var e = document.getElementById('%s');if (e) {e.parentNode.removeChild(e);}";
+
+const char kAppendFillerScriptFormat[] =
+    "var e = document.getElementById('%s');if (!e) {var body = document.body;var cs = "
+    "document.defaultView.getComputedStyle(body, null);var writingMode = "
+    "cs.getPropertyValue('-webkit-writing-mode');var div = document.createElement('div');div.id = "
+    "'%s';var sizeToAdd = '%dpx';if (writingMode == 'vertical-rl') {   div.style.width = "
+    "sizeToAdd;} else {   div.style.height = sizeToAdd;}div.style.opacity = "
+    "0;div.style.border = 'none';div.style.outline = 'none';div.style.clear = "
+    "'both';document.body.appendChild(div);}";
+
+// Style sheets back on and moved styles back, then, when the content runs
+// wider than the window by more than a character, the book's styles off.
+const char kOrthogonalModesScript[] = R"JS((function () {
+  var sheets = document.styleSheets;
+  var all = document.getElementsByTagName('*');
+  var i;
+  for (i = 0; i < sheets.length; i++) sheets[i].disabled = false;
+  for (i = 0; i < all.length; i++) {
+    if (all[i].hasAttribute('data-style')) {
+      all[i].setAttribute('style', all[i].getAttribute('data-style'));
+      all[i].removeAttribute('data-style');
+    }
+  }
+  var body = document.body;
+  var size = parseFloat(document.defaultView.getComputedStyle(body, null)
+      .getPropertyValue('font-size')) || 0;
+  if (window.innerWidth + size < document.documentElement.scrollWidth) {
+    for (i = 0; i < sheets.length; i++) sheets[i].disabled = true;
+    for (i = 0; i < all.length; i++) {
+      if (all[i].hasAttribute('style')) {
+        all[i].setAttribute('data-style', all[i].getAttribute('style'));
+        all[i].removeAttribute('style');
+      }
+    }
+  }
+})();)JS";
+
+// The image properties the fit rewrites, and the attributes that keep the
+// book's own values; restored when the window size changed since the fit.
+const char kImageStyleSnapshotScript[] = R"JS((function () {
+  var saved = [['width', 'eSty_Width'], ['height', 'eSty_Height'],
+      ['padding-left', 'eSty_padL'], ['padding-right', 'eSty_padR'],
+      ['padding-top', 'eSty_padT'], ['padding-bottom', 'eSty_padB'],
+      ['border-left-width', 'eSty_bordL'], ['border-right-width', 'eSty_bordR'],
+      ['border-top-width', 'eSty_bordT'], ['border-bottom-width', 'eSty_bordB']];
+  var body = document.body;
+  var vertical = document.defaultView.getComputedStyle(body, null)
+      .getPropertyValue('-webkit-writing-mode') == 'vertical-rl';
+  var windowSize = vertical ? window.innerWidth + 'x' + body.offsetHeight
+                            : body.offsetWidth + 'x' + window.innerHeight;
+  var images = document.getElementsByTagName('img');
+  for (var i = 0; i < images.length; i++) {
+    var image = images[i], style = image.style, j, value;
+    if (!image.hasAttribute('eSty_Width')) {
+      for (j = 0; j < saved.length; j++) {
+        value = style.getPropertyValue(saved[j][0]);
+        if (value) {
+          if (style.getPropertyPriority(saved[j][0]) == 'important') value += ' !important';
+        } else {
+          value = '_empty_';
+        }
+        image.setAttribute(saved[j][1], value);
+      }
+    } else if (image.getAttribute('previousfitwindowsize') != windowSize) {
+      for (j = 0; j < saved.length; j++) {
+        value = image.getAttribute(saved[j][1]);
+        style.removeProperty(saved[j][0]);
+        if (!value || value == '_empty_') continue;
+        var important = value.indexOf(' !important');
+        if (important >= 0)
+          style.setProperty(saved[j][0], value.substring(0, important), 'important');
+        else
+          style.setProperty(saved[j][0], value, '');
+      }
+      image.setAttribute('elementstylereseted', 'Yes');
+    }
+  }
+})();)JS";
+
+// Pixel-sized images are drawn larger on screens other than the 800-pixel
+// one; images sized in em by a style rule keep their size.
+const char kImageScreenScalingScript[] = R"JS((function () {
+  if (Math.max(screen.width, screen.height) == 800) return;
+  var plain = function (value) {
+    return value === null || value === '' || /^\s*\d+(\.\d+)?(px)?\s*$/.test(value);
+  };
+  var inEm = function (value) { return /em\s*$/.test(value || ''); };
+  var view = document.defaultView;
+  var images = document.getElementsByTagName('img');
+  for (var i = 0; i < images.length; i++) {
+    var image = images[i];
+    if (image.getAttribute('handleMSSDone') == 'Y') continue;
+    var rules = view.getMatchedCSSRules ? view.getMatchedCSSRules(image, '') : null;
+    var em = false;
+    for (var r = 0; rules && r < rules.length && !em; r++)
+      em = inEm(rules[r].style.getPropertyValue('width')) ||
+           inEm(rules[r].style.getPropertyValue('height'));
+    if (em) continue;
+    var computed = view.getComputedStyle(image, null);
+    var zoom = parseFloat(computed ? computed.getPropertyValue('zoom') : '');
+    if (plain(image.getAttribute('width')) && plain(image.getAttribute('height')) &&
+        plain(image.style.getPropertyValue('width')) &&
+        plain(image.style.getPropertyValue('height'))) {
+      zoom = zoom > 0 ? zoom * 1.28 : 1.28;
+      image.style.setProperty('zoom', String(zoom), '');
+    }
+    image.setAttribute('handleMSSDone', 'Y');
+  }
+})();)JS";
+
+// Every image not fitted for this window is scaled down, keeping its aspect
+// ratio, to the page box less its own paddings and borders (and one line
+// when text flows beside it).
+const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
+  var view = document.defaultView;
+  var body = document.body;
+  var bodyStyle = view.getComputedStyle(body, null);
+  var vertical = bodyStyle.getPropertyValue('-webkit-writing-mode') == 'vertical-rl';
+  var windowSize = vertical ? window.innerWidth + 'x' + body.offsetHeight
+                            : body.offsetWidth + 'x' + window.innerHeight;
+  var px = function (value) { var n = parseFloat(value); return isNaN(n) ? 0 : n; };
+  var floats = function (e) {
+    for (; e && e.nodeType == 1; e = e.parentNode) {
+      var f = view.getComputedStyle(e, null).getPropertyValue('float');
+      if (f == 'left' || f == 'right') return true;
+    }
+    return false;
+  };
+  var hasSibling = function (e) {
+    var s;
+    for (s = e.previousSibling; s; s = s.previousSibling)
+      if (s.nodeType == 1 || (s.nodeType == 3 && /\S/.test(s.data))) return true;
+    for (s = e.nextSibling; s; s = s.nextSibling)
+      if (s.nodeType == 1 || (s.nodeType == 3 && /\S/.test(s.data))) return true;
+    return false;
+  };
+  var inInlineChain = function (e) {
+    for (; e && e.nodeType == 1 && e != body; e = e.parentNode) {
+      if (view.getComputedStyle(e, null).getPropertyValue('display').indexOf('inline') != 0)
+        return false;
+      if (hasSibling(e)) return true;
+    }
+    return false;
+  };
+  var images = document.getElementsByTagName('img');
+  for (var i = 0; i < images.length; i++) {
+    var image = images[i];
+    if (image.getAttribute('elementstylereseted') == 'No') continue;
+    var computed = view.getComputedStyle(image, null);
+    var width = computed ? px(computed.getPropertyValue('width')) : image.naturalWidth;
+    var height = computed ? px(computed.getPropertyValue('height')) : image.naturalHeight;
+    var force = false;
+    var givenWidth = image.getAttribute('width'), givenHeight = image.getAttribute('height');
+    if (givenWidth !== null && givenHeight !== null && givenWidth.indexOf('%%', 1) < 0 &&
+        givenHeight.indexOf('%%', 1) < 0) {
+      var ratio = px(givenWidth) / px(givenHeight);
+      if (px(givenWidth) > 0 && px(givenHeight) > 0 && width > 0 && height > 0 &&
+          Math.abs(ratio - width / height) > 0.01) {
+        if (ratio > width / height) width = Math.round(height * ratio);
+        else height = Math.round(width / ratio);
+        force = true;
+      }
+    }
+    var zoom = computed ? px(computed.getPropertyValue('zoom')) : 0;
+    if (!(zoom > 0)) zoom = 1;
+    var fitWidth = boxWidth, fitHeight = boxHeight;
+    var sides = ['left', 'right', 'top', 'bottom'];
+    for (var s = 0; s < sides.length; s++) {
+      var edges = ['padding-' + sides[s], 'border-' + sides[s] + '-width'];
+      for (var k = 0; k < edges.length; k++) {
+        var value = computed ? px(computed.getPropertyValue(edges[k])) : 0;
+        if (zoom != 1 && value) image.style.setProperty(edges[k], (value / zoom) + 'px', 'important');
+        if (vertical && s < 2) fitWidth -= value;
+        if (!vertical && s >= 2) fitHeight -= value;
+      }
+    }
+    if (vertical) fitHeight = Math.min(fitHeight, px(bodyStyle.getPropertyValue('height')) || body.offsetHeight);
+    else fitWidth = Math.min(fitWidth, px(bodyStyle.getPropertyValue('width')) || body.offsetWidth);
+    var align = (image.getAttribute('align') || '').toLowerCase();
+    if (align == 'left' || align == 'right' || floats(image) || inInlineChain(image)) {
+      var line = (computed && px(computed.getPropertyValue('font-size'))) ||
+                 px(bodyStyle.getPropertyValue('font-size'));
+      if (vertical) fitWidth -= line;
+      else fitHeight -= line;
+    }
+    width *= zoom;
+    height *= zoom;
+    if ((width > fitWidth || height > fitHeight || force) && width > 0 && height > 0 &&
+        fitWidth > 0 && fitHeight > 0) {
+      var w, h;
+      if (width / height > fitWidth / fitHeight) {
+        w = fitWidth;
+        h = Math.round(height * fitWidth / width);
+      } else {
+        h = fitHeight;
+        w = Math.round(width * fitHeight / height);
+      }
+      image.style.setProperty('width', (w / zoom) + 'px', 'important');
+      image.style.setProperty('height', (h / zoom) + 'px', 'important');
+      image.setAttribute('elementstylereseted', 'No');
+    }
+    image.style.setProperty('zoom', String(zoom), 'important');
+    image.setAttribute('previousfitwindowsize', windowSize);
+  }
+})(%d, %d);)JS";
+
+// In vertical text a horizontal figure holding one image is as wide as it.
+const char kVerticalFigureScript[] = R"JS((function () {
+  var view = document.defaultView;
+  var images = document.getElementsByTagName('img');
+  for (var i = 0; i < images.length; i++) {
+    var image = images[i], figure = image.parentNode;
+    if (!figure || figure.nodeName != 'FIGURE') continue;
+    var count = 0;
+    for (var c = figure.firstChild; c; c = c.nextSibling) if (c.nodeName == 'IMG') count++;
+    if (count != 1) continue;
+    if (view.getComputedStyle(figure, null).getPropertyValue('-webkit-writing-mode') !=
+        'horizontal-tb') continue;
+    var width = parseFloat(image.style.getPropertyValue('width'));
+    if (isNaN(width)) width = parseFloat(view.getComputedStyle(image, null).getPropertyValue('width'));
+    var zoom = parseFloat(image.style.getPropertyValue('zoom'));
+    if (zoom > 0) width *= zoom;
+    if (!isNaN(width)) figure.style.setProperty('width', width + 'px', '');
+  }
+})();)JS";
+
+}  // namespace WebCore
