@@ -207,6 +207,10 @@ bool DocumentHelperImpl::generatePaginationInfoByByteLocation(int startByte) {
   if (Node* node = doc->nodeWithAbsIndex(location->x))
     startRow = getAbsoluteYForNode(node, location->y, imageByte);
   if (imageByte > 0 && imageByte < startByte) startByte = imageByte;
+  collected_ = ranges;
+  collectedDwellers_ = marginDwellers_;
+  collectedStartRow_ = startRow;
+  collectedStartByte_ = startByte;
   return paginateRanges(ranges, startByte, startRow, logicalPageHeight(false),
                         logicalPageHeight(true));
 }

@@ -128,6 +128,12 @@ class DocumentHelperImpl : public DocumentHelper {
   int marginDwellerHeight() const { return marginDwellerHeight_; }
   bool isVertical() const { return vertical_; }
   int pageWidth() const { return pageWidth_; }
+  // What the last pagination collected, before the map was made: its
+  // ranges and dwellers as the walk found them, and where it started.
+  const PaginationRanges& collectedRanges() const { return collected_; }
+  const std::vector<MarginDweller>& collectedDwellers() const { return collectedDwellers_; }
+  int collectedStartRow() const { return collectedStartRow_; }
+  int collectedStartByte() const { return collectedStartByte_; }
 
   // Pagination steps.
   // Walks the laid-out document and collects its ranges and dwellers.
@@ -243,6 +249,10 @@ class DocumentHelperImpl : public DocumentHelper {
   };
   std::vector<EdgeExtension> edgeExtensions_;
   RendererIndex renderers_;
+  PaginationRanges collected_;
+  std::vector<MarginDweller> collectedDwellers_;
+  int collectedStartRow_ = 0;
+  int collectedStartByte_ = 0;
 };
 
 }  // namespace WebCore

@@ -55,6 +55,7 @@ const Subcommand kSubcommands[] = {
     {"hooks-lang", kHooksLangUsage, bookview_hooks_lang},
     {"hooks-elements", kHooksElementsUsage, bookview_hooks_elements},
     {"hooks-lines", kHooksLinesUsage, bookview_hooks_lines},
+    {"hooks-paginate", kHooksPaginateUsage, bookview_hooks_paginate},
     {"render", kRenderUsage, bookview_render},
     {"areas", kAreasUsage, bookview_areas},
     {"dict", kDictUsage, bookview_dict},
