@@ -145,18 +145,18 @@ int bookview_hooks_paginate(int argc, char** argv) {
                 hook->currentPage(), hook->getCurrentPageByteLocation());
   }
   if (!pngDir.empty()) {
-    const int shown = hook->currentPage();
-    for (int n = 1; n < hook->pageVectorSize(); ++n) {
-      const int pageTop = hook->pageTops()[n - 1];
-      page.view()->setScrollPosition(hook->isVertical() ? WebCore::IntPoint{-pageTop, 0}
-                                                        : WebCore::IntPoint{0, pageTop});
-      const std::string out = pngDir + "/" + std::to_string(n) + ".png";
+    // Page by page from the first, as a reader turns them.
+    hook->setIsFirstFrag(first);
+    hook->paginationWithCalculate(0, true);
+    for (int shown = 0; shown != hook->currentPage();) {
+      shown = hook->currentPage();
+      const std::string out = pngDir + "/" + std::to_string(shown) + ".png";
       if (!page.writePNG(out)) {
         std::fprintf(stderr, "bookview hooks-paginate: %s: cannot write it\n", out.c_str());
         return 1;
       }
+      hook->changePageNumber(1);
     }
-    (void)shown;
   }
   return 0;
 }
