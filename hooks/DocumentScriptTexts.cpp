@@ -195,8 +195,12 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
         if (!vertical && s >= 2) fitHeight -= value;
       }
     }
-    if (vertical) fitHeight = Math.min(fitHeight, px(bodyStyle.getPropertyValue('height')) || body.offsetHeight);
-    else fitWidth = Math.min(fitWidth, px(bodyStyle.getPropertyValue('width')) || body.offsetWidth);
+    var bodyExtent = vertical ? px(bodyStyle.getPropertyValue('height')) || body.offsetHeight
+                              : px(bodyStyle.getPropertyValue('width')) || body.offsetWidth;
+    if (bodyExtent > 0) {
+      if (vertical) fitHeight = Math.min(fitHeight, bodyExtent);
+      else fitWidth = Math.min(fitWidth, bodyExtent);
+    }
     var align = (image.getAttribute('align') || '').toLowerCase();
     if (align == 'left' || align == 'right' || floats(image) || inInlineChain(image)) {
       var line = (computed && px(computed.getPropertyValue('font-size'))) ||

@@ -1,0 +1,238 @@
+// The document hook over laid-out documents, driven as the server drives
+// it: pagination of real lines, forced breaks and bordered blocks, page
+// turns, the end-of-document filler, the image pre-scan and the byte
+// locations of text. Fonts are pinned by tests/data/webengine/fonts.conf.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "hooks/DocumentHelperImpl.h"
+#include "hooks/FontHelperImpl.h"
+#include "hooks/LayoutHookRegistration.h"
+#include "platform/webengine/CSSStyleDeclaration.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/FontCache.h"
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/ScriptController.h"
+#include "platform/webengine/WebKitExtension.h"
+#include "support/TestPaths.h"
+#include "support/hookpage/HookPage.h"
+
+namespace document_hook_test {
+namespace {
+
+using namespace WebCore;
+
+class DocumentHook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    WebKitExtensionRegistry::Release();
+    ASSERT_TRUE(registerLayoutHooks());
+    FontCache::singleton().invalidate();
+  }
+  void TearDown() override {
+    WebKitExtensionRegistry::Release();
+    WebKitExtensionProvider<FontHelper, FontHelperImpl>::Instance()->SetStaticExtensionImpl(
+        nullptr);
+    FontCache::singleton().invalidate();
+  }
+};
+
+const char kBody[] = "<body style='margin:0;font:20px/30px \"DejaVu Serif\"'>";
+
+std::string paragraphs(int n, int words = 30) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    out += "<p>";
+    for (int w = 0; w < words; ++w) out += "word" + std::to_string(i) + " ";
+    out += "</p>";
+  }
+  return out;
+}
+
+int fillers(Document* document) {
+  int n = 0;
+  for (Element* e : document->getElementsByTagName(u"div"))
+    n += e->getAttribute(u"id") == u"nrvnSpace";
+  return n;
+}
+
+// Every collected line lies within one page, and the pages start at byte
+// locations that increase.
+void expectLinesWithinPages(const DocumentHelperImpl& hook, int pageHeight) {
+  const auto& tops = hook.pageTops();
+  for (const NodeVerticalRange& line : hook.collectedRanges().lines) {
+    if (line.bottom - line.top > pageHeight) continue;
+    for (int i = 0; i + 1 < hook.pageVectorSize(); ++i) {
+      const int start = hook.getTopOfRenderedPage(i), end = hook.getTopOfRenderedPage(i + 1);
+      EXPECT_FALSE(line.top < end && line.bottom > end && line.top >= start)
+          << "line " << line.top << "-" << line.bottom << " crosses the end of page " << i + 1;
+    }
+  }
+  for (size_t i = 1; i + 1 < tops.size(); ++i)
+    EXPECT_LT(hook.pageStartByteLocations()[i - 1], hook.pageStartByteLocations()[i]);
+}
+
+TEST_F(DocumentHook, PaginatesLinesTurnsPagesAndKeepsOneFiller) {
+  HookPage page(std::string("<html>") + kBody + paragraphs(12) + "</body></html>", 400, 300);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook);
+  hook->setIsFirstFrag(true);
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  ASSERT_GE(hook->pageVectorSize(), 4);
+  EXPECT_EQ(hook->currentPage(), 1);
+  expectLinesWithinPages(*hook, 300);
+  EXPECT_EQ(fillers(page.document()), 1);
+  // Forward turns move without paginating; back to page 1 paginates from 0.
+  EXPECT_FALSE(hook->changePageNumber(1));
+  EXPECT_EQ(hook->currentPage(), 2);
+  EXPECT_EQ(hook->getCurrentPageByteLocation(), hook->pageStartByteLocations()[1]);
+  EXPECT_TRUE(hook->changePageNumber(-1));
+  EXPECT_EQ(hook->currentPage(), 1);
+  EXPECT_FALSE(hook->changePageNumber(-1));
+  EXPECT_EQ(fillers(page.document()), 1);
+  // Keeping a location lands on the page that starts there.
+  const int third = hook->pageStartByteLocations()[2];
+  ASSERT_TRUE(hook->paginationWithCalculate(third, true));
+  EXPECT_EQ(hook->currentPage(), 3);
+  ASSERT_TRUE(hook->paginationWithCalculate(0, false));
+  EXPECT_EQ(hook->currentPage(), hook->pageVectorSize() - 1);
+  // Removing the filler when it is absent changes nothing.
+  hook->removeWhiteSpaceFromDocument();
+  hook->removeWhiteSpaceFromDocument();
+  EXPECT_EQ(fillers(page.document()), 0);
+}
+
+TEST_F(DocumentHook, AShortDocumentIsOnePageThatDoesNotTurn) {
+  HookPage page(std::string("<html>") + kBody + "<p>one line</p></body></html>", 400, 300);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  EXPECT_EQ(hook->pageVectorSize(), 2);
+  EXPECT_FALSE(hook->changePageNumber(1));
+  EXPECT_EQ(hook->currentPage(), 1);
+}
+
+TEST_F(DocumentHook, AForcedBreakStartsAFlaggedPage) {
+  const std::string markup = std::string("<html>") + kBody + paragraphs(1, 8) +
+                             "<div data-NrvnPageBreak='always'></div>" + paragraphs(1, 8) +
+                             "</body></html>";
+  HookPage page(markup, 400, 600);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  ASSERT_EQ(hook->pageVectorSize(), 3);
+  EXPECT_EQ(hook->pageFlags()[1] & 1, 1);
+  EXPECT_EQ(hook->forcedPageBreaks().size(), 1u);
+  // Turning onto it paginates again at its start.
+  EXPECT_TRUE(hook->changePageNumber(1));
+  EXPECT_EQ(hook->currentPage(), 2);
+}
+
+// The first and last text of a bordered block take the block's edges, and
+// its borders are lines of their own.
+TEST_F(DocumentHook, ABorderedBlocksEdgesBelongToItsFirstAndLastLines) {
+  const std::string markup = std::string("<html>") + kBody +
+                             "<div id=b style='border:6px solid black;padding:4px'>" +
+                             paragraphs(2, 10) + "</div></body></html>";
+  HookPage page(markup, 400, 600);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  const auto& lines = hook->collectedRanges().lines;
+  ASSERT_GE(lines.size(), 4u);
+  int top = 0, bottom = 0;
+  ASSERT_TRUE(hook->updateLogicalPosition(page.document()->getElementById(u"b"), top, bottom));
+  EXPECT_EQ(lines[0].top, top);
+  EXPECT_EQ(lines[0].bottom, top + 6);
+  EXPECT_EQ(lines[1].top, bottom - 6);
+  EXPECT_EQ(lines[1].bottom, bottom);
+  EXPECT_EQ(lines[2].top, top);            // the first text line starts at the block's top
+  EXPECT_EQ(lines.back().bottom, bottom);  // the last one ends at its bottom
+}
+
+// Byte locations of text boxes agree with the UTF-8 bytes of the source.
+TEST_F(DocumentHook, ByteLocationsOfTextFollowTheSourceBytes) {
+  const std::string text = "a\xC3\xA9 b\xE2\x82\xAC c&amp;d e";
+  const std::string markup =
+      std::string("<html>") + kBody + "<p id=p>" + text + "</p></body></html>";
+  HookPage page(markup, 400, 600, "brevel:/book/page.html", 1000);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  Node* node = page.document()->getElementById(u"p")->firstChild();
+  ASSERT_TRUE(node && node->isTextNode());
+  EXPECT_EQ(node->location().x, 1000 + static_cast<int>(markup.find(text)));
+  // Character offsets of "a é _ b € _ c & d": bytes 0 1 3 4 5 8 9 10 15.
+  const int bytes[] = {0, 1, 3, 4, 5, 8, 9, 10, 15};
+  for (int c = 0; c < 9; ++c) {
+    EXPECT_EQ(hook->convertToByteOffsetInsideText(node, c), bytes[c]) << c;
+    EXPECT_EQ(hook->convertToCharacterOffsetInsideText(node, bytes[c]), c) << c;
+  }
+  EXPECT_EQ(hook->convertToByteOffsetInsideText(node, 1, true), 2);
+  EXPECT_EQ(hook->convertToByteOffsetInsideText(node, 7, true), 14);
+  // The node is found by a byte inside it, at its line's start.
+  std::unique_ptr<IntPoint> location(hook->getNodeLocation(node->location().x + 5, 1000));
+  EXPECT_EQ(page.document()->nodeWithAbsIndex(location->x), node);
+  EXPECT_EQ(location->y, 0);
+  EXPECT_EQ(hook->getByteLocation(location.get()), node->location().x);
+}
+
+struct FitCase {
+  const char* name;
+  std::string markup;
+  int screenWidth, screenHeight;
+  const char* width;
+  const char* height;
+};
+
+TEST_F(DocumentHook, ThePreScanFitsImagesToThePage) {
+  const std::string sheet = "<style>img.s{width:600px;height:400px}</style>";
+  const FitCase cases[] = {
+      // Attributes say 500 x 800, a sheet 600 x 400: corrected to 600 x 960,
+      // then fitted to the 600 x 800 box.
+      {"attribute ratio",
+       "<html><head>" + sheet + "</head>" + kBody +
+           "<img id=i class=s width=500 height=800></body></html>",
+       800, 600, "500px", "800px"},
+      // Beside text the box is one line (20 px) shorter.
+      {"align left",
+       std::string("<html>") + kBody +
+           "text <img id=i align=left style='width:100px;height:2000px'> text"
+           "</body></html>",
+       800, 600, "39px", "780px"},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HookPage page(c.markup, 600, 800);
+    page.frame()->script()->setScreenSize(c.screenWidth, c.screenHeight);
+    DocumentHelperImpl* hook = page.hook();
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    Element* image = page.document()->getElementById(u"i");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(toUTF8(image->getAttribute(u"elementstylereseted")), "No");
+    const std::string style = toUTF8(image->getAttribute(u"style"));
+    EXPECT_NE(style.find(std::string("width: ") + c.width), std::string::npos) << style;
+    EXPECT_NE(style.find(std::string("height: ") + c.height), std::string::npos) << style;
+    EXPECT_FALSE(image->hasAttribute(u"handleMSSDone"));  // an 800-pixel screen
+    EXPECT_TRUE(image->hasAttribute(u"eSty_Width"));
+  }
+}
+
+TEST_F(DocumentHook, OtherScreensScalePixelImagesOnce) {
+  HookPage page(std::string("<html>") + kBody + "<img id=i width=50 height=20></body></html>", 600,
+                800);
+  page.frame()->script()->setScreenSize(1024, 768);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  Element* image = page.document()->getElementById(u"i");
+  EXPECT_EQ(toUTF8(image->getAttribute(u"handleMSSDone")), "Y");
+  const std::string style = toUTF8(image->getAttribute(u"style"));
+  EXPECT_NE(style.find("zoom: 1.28"), std::string::npos) << style;
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  EXPECT_NE(toUTF8(image->getAttribute(u"style")).find("zoom: 1.28"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace document_hook_test
