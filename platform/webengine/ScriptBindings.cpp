@@ -1,6 +1,7 @@
 // The DOM half of the script binding: window, document, nodes, elements,
 // images and the host's native functions.
 #include "platform/webengine/ScriptBindings.h"
+#include "platform/webengine/ScriptLayoutMetrics.h"
 
 #include <cstdlib>
 
@@ -333,7 +334,7 @@ duk_ret_t nodeGet(duk_context* ctx) {
     case ScrollHeight:
     case ScrollTop:
     case ScrollLeft:
-      duk_push_int(ctx, 0);
+      duk_push_int(ctx, layoutMetricOf(element, static_cast<LayoutMetric>(property - OffsetWidth)));
       return 1;
     case Body:
       pushNode(ctx, doc ? doc->body() : nullptr);

@@ -3,8 +3,8 @@
 // native functions. Wrappers hold a reference on what they wrap and drop it
 // when the script heap frees them.
 //
-// Layout metrics (offset, client and scroll sizes) answer 0 until the
-// engine lays the document out.
+// Layout metrics (offset, client and scroll sizes) come from the layout of
+// the document's frame view (ScriptLayoutMetrics.h); 0 without one.
 #pragma once
 
 #include <map>

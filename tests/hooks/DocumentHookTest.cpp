@@ -236,3 +236,31 @@ TEST_F(DocumentHook, OtherScreensScalePixelImagesOnce) {
 
 }  // namespace
 }  // namespace document_hook_test
+
+namespace document_hook_test {
+namespace {
+
+// Content wider than the window turns the book's styles off (sheets
+// disabled, inline styles kept aside); a later check turns them on first.
+TEST_F(DocumentHook, ContentOverflowingSidewaysLosesTheBooksStyles) {
+  const std::string markup = std::string("<html><head><style>div.w{width:2000px}</style></head>") +
+                             kBody + "<div class=w id=w style='color:red'>wide</div></body></html>";
+  HookPage page(markup, 600, 800);
+  DocumentHelperImpl* hook = page.hook();
+  hook->setShouldHandleOrthogonalWritingModes(true);
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  Element* wide = page.document()->getElementById(u"w");
+  EXPECT_FALSE(wide->hasAttribute(u"style"));
+  EXPECT_EQ(toUTF8(wide->getAttribute(u"data-style")), "color:red");
+  // The next check restores the styles, measures again and finds the same.
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  EXPECT_FALSE(wide->hasAttribute(u"style"));
+  EXPECT_EQ(toUTF8(wide->getAttribute(u"data-style")), "color:red");
+  // Off: nothing is checked.
+  HookPage plain(markup, 600, 800);
+  ASSERT_TRUE(plain.hook()->paginationWithCalculate(0, true));
+  EXPECT_TRUE(plain.document()->getElementById(u"w")->hasAttribute(u"style"));
+}
+
+}  // namespace
+}  // namespace document_hook_test

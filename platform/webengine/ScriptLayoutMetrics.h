@@ -1,0 +1,26 @@
+// The layout metrics scripts read from elements (offset, client and scroll
+// sizes), taken from the render tree of the document's frame view after a
+// layout. Without a frame view, or for an element without a renderer,
+// every metric is 0.
+#pragma once
+
+namespace WebCore {
+
+class Element;
+
+enum class LayoutMetric {
+  OffsetWidth,
+  OffsetHeight,
+  OffsetTop,
+  OffsetLeft,
+  ClientWidth,
+  ClientHeight,
+  ScrollWidth,
+  ScrollHeight,
+  ScrollTop,
+  ScrollLeft
+};
+
+int layoutMetricOf(Element* element, LayoutMetric metric);
+
+}  // namespace WebCore
