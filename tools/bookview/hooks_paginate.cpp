@@ -11,20 +11,27 @@
 #include "Subcommands.h"
 #include "hooks/DocumentHelperImpl.h"
 #include "hooks/LayoutHookRegistration.h"
+#include "platform/webengine/Document.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/FrameView.h"
 #include "support/hookpage/HookPage.h"
 
 const char* const kHooksPaginateUsage =
-    "hooks-paginate FILE [-w W] [-h H] [-start BYTE] [-first] [-dweller EM] [-top PX] [-last] "
-    "[-ranges] [-turns +,-,...] [-png DIR]   paginates FILE with the document hook in a W x H "
+    "hooks-paginate FILE [-root DIR] [-w W] [-h H] [-start BYTE] [-first] [-dweller EM] [-top PX] "
+    "[-last] "
+    "[-ranges] [-bytes] [-turns +,-,...] [-png DIR]   paginates FILE with the document hook in a W "
+    "x H "
     "page box (default 600 x 800) from byte location BYTE: per page page N TOP START FLAGS "
     "OFFSET, then end TOP BYTE and current N (tab-separated); -first marks the book's first "
     "fragment, -dweller the margin-dweller size in em, -top the physical top margin, -last shows "
     "the last page; -ranges first lists the collected line, element, break and dweller ranges "
     "(after a params line: page height, with header, dweller height, dweller size, first "
-    "fragment, start byte, start row); -turns turns pages and prints turn DELTA RESULT CURRENT "
-    "BYTE; -png writes each page as painted to DIR/N.png";
+    "fragment, start byte, start row, largest bottom); -turns turns pages and prints turn DELTA "
+    "RESULT CURRENT "
+    "BYTE; -bytes prints, per laid-out text node, text X B0,B1,... (the byte offset of each "
+    "character); -png writes each page as painted to DIR/N.png; -root serves DIR (the book's top "
+    "folder) "
+    "instead of FILE's folder";
 
 namespace {
 
@@ -56,9 +63,9 @@ bool parseTurns(const char* text, std::vector<int>& turns) {
 void printRanges(const WebCore::DocumentHelperImpl& hook, int pageHeight, float dwellerSize,
                  bool first) {
   const WebCore::PaginationRanges& r = hook.collectedRanges();
-  std::printf("params\t%d\t%d\t%d\t%g\t%d\t%d\t%d\n", pageHeight, pageHeight + hook.headerHeight(),
-              hook.marginDwellerHeight(), dwellerSize, first ? 1 : 0, hook.collectedStartByte(),
-              hook.collectedStartRow());
+  std::printf("params\t%d\t%d\t%d\t%g\t%d\t%d\t%d\t%d\n", pageHeight,
+              pageHeight + hook.headerHeight(), hook.marginDwellerHeight(), dwellerSize,
+              first ? 1 : 0, hook.collectedStartByte(), hook.collectedStartRow(), r.largestBottom);
   for (const auto& line : r.lines)
     std::printf("line\t%d\t%d\t%d\n", line.top, line.bottom, line.byteLocation);
   for (const auto& element : r.elements)
@@ -68,13 +75,25 @@ void printRanges(const WebCore::DocumentHelperImpl& hook, int pageHeight, float 
     std::printf("dweller\t%d\t%d\n", d.position, d.height);
 }
 
+// The byte offset of each character of every laid-out text node.
+void printTextBytes(const HookPage& page, WebCore::DocumentHelperImpl& hook) {
+  for (WebCore::Node* node = page.document()->firstChild(); node; node = node->traverseNextNode()) {
+    if (!hook.isValidTextNode(node)) continue;
+    const unsigned length = static_cast<WebCore::CharacterData*>(node)->length();
+    std::printf("text\t%d\t", node->location().x);
+    for (unsigned i = 0; i < length; ++i)
+      std::printf(i ? ",%d" : "%d", hook.convertToByteOffsetInsideText(node, static_cast<int>(i)));
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 int bookview_hooks_paginate(int argc, char** argv) {
-  std::string file, pngDir;
+  std::string file, pngDir, root;
   int width = 600, height = 800, start = 0, top = 0;
   double dweller = 0;
-  bool first = false, last = false, ranges = false;
+  bool first = false, last = false, ranges = false, bytes = false;
   std::vector<int> turns;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
@@ -92,6 +111,8 @@ int bookview_hooks_paginate(int argc, char** argv) {
       if (end == argv[i] || *end || dweller < 0 || dweller > 10) return usage();
     } else if (!std::strcmp(argv[i], "-turns") && hasValue) {
       if (!parseTurns(argv[++i], turns)) return usage();
+    } else if (!std::strcmp(argv[i], "-root") && hasValue) {
+      root = argv[++i];
     } else if (!std::strcmp(argv[i], "-png") && hasValue) {
       pngDir = argv[++i];
     } else if (!std::strcmp(argv[i], "-first")) {
@@ -100,6 +121,8 @@ int bookview_hooks_paginate(int argc, char** argv) {
       last = true;
     } else if (!std::strcmp(argv[i], "-ranges")) {
       ranges = true;
+    } else if (!std::strcmp(argv[i], "-bytes")) {
+      bytes = true;
     } else if (file.empty() && argv[i][0] != '-') {
       file = argv[i];
     } else {
@@ -107,14 +130,25 @@ int bookview_hooks_paginate(int argc, char** argv) {
     }
   }
   if (file.empty()) return usage();
-  std::string bytes;
-  if (!f_read_file(file, bytes, WebCore::kMaxWriteBytes)) {
+  std::string markup;
+  if (!f_read_file(file, markup, WebCore::kMaxWriteBytes)) {
     std::fprintf(stderr, "bookview hooks-paginate: %s: cannot read it\n", file.c_str());
     return 1;
   }
+  std::string url;
+  if (root.empty()) {
+    f_serve_book_folder(file);
+    url = f_book_folder_document_url(file);
+  } else {
+    url = f_serve_book_root(root, file);
+    if (url.empty()) {
+      std::fprintf(stderr, "bookview hooks-paginate: %s: not inside %s\n", file.c_str(),
+                   root.c_str());
+      return 1;
+    }
+  }
   WebCore::registerLayoutHooks();
-  f_serve_book_folder(file);
-  HookPage page(bytes, width, height, f_book_folder_document_url(file));
+  HookPage page(markup, width, height, url);
   WebCore::DocumentHelperImpl* hook = page.hook();
   if (!hook) {
     std::fprintf(stderr, "bookview hooks-paginate: %s: the document has no hook\n", file.c_str());
@@ -131,6 +165,7 @@ int bookview_hooks_paginate(int argc, char** argv) {
   }
   if (ranges)
     printRanges(*hook, hook->isVertical() ? width : height, static_cast<float>(dweller), first);
+  if (bytes) printTextBytes(page, *hook);
   const int size = hook->pageVectorSize();
   for (int i = 0; i + 1 < size; ++i)
     std::printf("page\t%d\t%d\t%d\t%d\t%d\n", i + 1, hook->pageTops()[i],

@@ -1,0 +1,176 @@
+// bookview hooks-paginate over corpus chapters (horizontal and vertical) at
+// several start bytes: tests/oracles/paginate.py turns the ranges the tool
+// collected into the same page vectors; no text line crosses the end of a
+// page unless it is taller than one; the painted pages show nothing but
+// background from where the next page begins; and the byte locations of
+// every text node agree with tests/oracles/text_bytes.py. Fonts are pinned
+// by tests/data/webengine/fonts.conf.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/BookCorpus.h"
+#include "support/RunCommand.h"
+#include "support/ScratchFolder.h"
+#include "support/TestPaths.h"
+
+namespace hooks_paginate_oracle_test {
+namespace {
+
+using testsupport::quoted;
+using testsupport::run_command;
+using testsupport::split_fields;
+using testsupport::split_lines;
+
+struct Chapter {
+  std::string root, file;
+};
+
+struct Paginated {
+  std::string pages;  // the page and end lines
+  std::vector<std::vector<int>> lines, pageRows;
+  int pageHeight = 0;
+};
+
+std::string tool() {
+  return "FONTCONFIG_FILE=" + quoted(std::string(TEST_DATA_DIR) + "/webengine/fonts.conf") + " " +
+         quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview");
+}
+
+std::string oracle(const char* name) {
+  return quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/" + name);
+}
+
+Paginated paginate(const Chapter& c, const std::string& args, std::string& raw) {
+  const testsupport::CommandRun run =
+      run_command(tool() + " hooks-paginate " + quoted(c.file) + " -root " + quoted(c.root) +
+                  " -first -ranges " + args + " 2>&1");
+  EXPECT_EQ(run.status, 0) << run.out;
+  raw = run.out;
+  Paginated r;
+  for (const std::string& line : split_lines(run.out)) {
+    const std::vector<std::string> f = split_fields(line);
+    if (f.empty()) continue;
+    if (f[0] == "page" || f[0] == "end") r.pages += line + "\n";
+    if (f[0] == "params") r.pageHeight = std::stoi(f[1]);
+    if (f[0] == "line") r.lines.push_back({std::stoi(f[1]), std::stoi(f[2])});
+    if (f[0] == "page") r.pageRows.push_back({std::stoi(f[2]), std::stoi(f[5])});
+    if (f[0] == "end") r.pageRows.push_back({std::stoi(f[1]), 0});
+  }
+  return r;
+}
+
+std::vector<Chapter> chapters(const std::string& scratch) {
+  std::vector<std::vector<std::string>> books;
+  std::string why;
+  EXPECT_TRUE(testsupport::unpack_book_spines(testsupport::book_corpus_dir(), scratch, books, why))
+      << why;
+  std::vector<Chapter> out;
+  // The longest chapter of a horizontal book, a poem, and a vertical one.
+  const char* wanted[] = {"childrens-literature", "wasteland", "kusamakura-preview"};
+  for (const char* book : wanted) {
+    const std::string root = scratch + "/" + book;
+    std::string largest;
+    std::uintmax_t size = 0;
+    for (const auto& spine : books)
+      for (const std::string& file : spine)
+        if (file.rfind(root + "/", 0) == 0 && std::filesystem::file_size(file) > size)
+          largest = file, size = std::filesystem::file_size(file);
+    // A book whose file names the spine listing cannot match (names not in
+    // ASCII): its largest document.
+    if (largest.empty() && std::filesystem::is_directory(root))
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().extension() == ".xhtml" && entry.file_size() > size)
+          largest = entry.path().string(), size = entry.file_size();
+    EXPECT_FALSE(largest.empty()) << book;
+    if (!largest.empty()) out.push_back({root, largest});
+  }
+  return out;
+}
+
+// Rows of a PNG as 32-bit pixels, or empty.
+std::vector<uint32_t> readPng(const std::string& path, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint32_t> pixels;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
+  image.format = PNG_FORMAT_RGBA;
+  pixels.resize(PNG_IMAGE_SIZE(image) / 4);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) pixels.clear();
+  width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+  return pixels;
+}
+
+TEST(HooksPaginateOracle, CorpusChaptersPaginateAsTheOracleSays) {
+  testsupport::ScratchFolder scratch("hooks-paginate-corpus");
+  for (const Chapter& c : chapters(scratch.path())) {
+    SCOPED_TRACE(c.file);
+    std::string raw;
+    const Paginated whole = paginate(c, "-bytes", raw);
+    ASSERT_GE(whole.pageRows.size(), 2u);
+    const testsupport::CommandRun bytes =
+        testsupport::run_with_input(oracle("text_bytes.py") + " " + quoted(c.file) + " 0", raw);
+    EXPECT_EQ(bytes.status, 0) << bytes.out;
+    EXPECT_EQ(bytes.out.rfind("ok ", 0), 0u) << bytes.out;
+    // Start bytes: 0, the start of a page, and bytes inside the chapter.
+    std::vector<std::string> starts = {"-start 0", "-start 5000 -dweller 0.5 -top 10",
+                                       "-start 30000"};
+    const std::vector<std::string> pageLines = split_lines(whole.pages);
+    if (pageLines.size() > 3) starts.push_back("-start " + split_fields(pageLines[2])[3]);
+    for (const std::string& args : starts) {
+      SCOPED_TRACE(args);
+      const Paginated run = paginate(c, args, raw);
+      const testsupport::CommandRun expected =
+          testsupport::run_with_input(oracle("paginate.py"), raw);
+      ASSERT_EQ(expected.status, 0) << expected.out;
+      EXPECT_EQ(run.pages, expected.out);
+      // No line crosses the end of a page unless it is taller than one.
+      // (The vertical book is checked against the oracle only: until the
+      // engine sets its lines in columns, their logical extents overlap.)
+      if (c.root.find("kusamakura") != std::string::npos) continue;
+      for (size_t p = 0; p + 1 < run.pageRows.size(); ++p) {
+        const int end = run.pageRows[p + 1][0] + run.pageRows[p + 1][1];
+        for (const auto& line : run.lines)
+          if (line[1] - line[0] <= run.pageHeight)
+            EXPECT_FALSE(line[0] < end && line[1] > end &&
+                         line[0] >= run.pageRows[p][0] + run.pageRows[p][1])
+                << "line " << line[0] << "-" << line[1] << " crosses row " << end;
+      }
+    }
+  }
+}
+
+TEST(HooksPaginateOracle, PagesShowBackgroundWhereTheNextPageBegins) {
+  testsupport::ScratchFolder scratch("hooks-paginate-png");
+  const std::vector<Chapter> all = chapters(scratch.path());
+  ASSERT_GE(all.size(), 2u);
+  const Chapter& poem = all[1];
+  const std::string dir = scratch.path() + "/pages";
+  std::filesystem::create_directories(dir);
+  std::string raw;
+  const Paginated run = paginate(poem, "-png " + quoted(dir), raw);
+  ASSERT_GE(run.pageRows.size(), 3u);
+  for (size_t p = 0; p + 2 < run.pageRows.size(); ++p) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels =
+        readPng(dir + "/" + std::to_string(p + 1) + ".png", width, height);
+    ASSERT_FALSE(pixels.empty()) << p + 1;
+    const int top = run.pageRows[p][0];  // the page's scroll position
+    const int from = run.pageRows[p + 1][0] + run.pageRows[p + 1][1] - top;
+    if (from >= height) continue;
+    const uint32_t background = pixels[static_cast<size_t>(std::max(from, 0)) * width];
+    int differing = 0;
+    for (int y = std::max(from, 0); y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        differing += pixels[static_cast<size_t>(y) * width + x] != background;
+    EXPECT_EQ(differing, 0) << "page " << p + 1 << " from row " << from;
+  }
+}
+
+}  // namespace
+}  // namespace hooks_paginate_oracle_test
