@@ -16,9 +16,13 @@ namespace {
 using testsupport::quoted;
 using testsupport::run_command;
 
+// Fonts pinned; under the sanitizers the font libraries' process-wide
+// caches are not reported as leaks.
 std::string tool() {
-  return "FONTCONFIG_FILE=" + quoted(std::string(TEST_DATA_DIR) + "/webengine/fonts.conf") + " " +
-         quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview");
+  const std::string tests = std::string(TEST_DATA_DIR) + "/..";
+  return "FONTCONFIG_FILE=" + quoted(std::string(TEST_DATA_DIR) + "/webengine/fonts.conf") +
+         " LSAN_OPTIONS=suppressions=" + quoted(tests + "/tools/lsan.supp") +
+         ":print_suppressions=0 " + quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview");
 }
 
 TEST(HooksPaginateTool, BadUsageAndUnreadableFilesFailWithAMessage) {

@@ -1,0 +1,87 @@
+// The document hook's pagination of the longest children's-literature
+// chapter from byte 0 in a 600 x 800 page box, per page, beside one layout
+// of the same chapter (the render tree built anew) per page. The counter
+// page_us is the time of one run divided by the chapter's pages. The book
+// is read from shared/corpus/epub beside the checkout; fonts are pinned by
+// tests/data/webengine/fonts.conf.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "hooks/DocumentHelperImpl.h"
+#include "hooks/LayoutHookRegistration.h"
+#include "platform/webengine/FrameView.h"
+#include "support/BookCorpus.h"
+#include "support/ScratchFolder.h"
+#include "support/hookpage/HookPage.h"
+#include "tools/bookview/BookFolder.h"
+
+namespace {
+
+using namespace WebCore;
+
+struct Chapter {
+  testsupport::ScratchFolder scratch{"pagination-bench"};
+  std::unique_ptr<HookPage> page;
+  Chapter() {
+    static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    std::vector<std::vector<std::string>> books;
+    std::string why;
+    if (!testsupport::unpack_book_spines(testsupport::book_corpus_dir(), scratch.path(), books,
+                                         why))
+      return;
+    const std::string root = scratch.path() + "/childrens-literature";
+    std::string largest;
+    std::uintmax_t size = 0;
+    for (const auto& spine : books)
+      for (const std::string& file : spine)
+        if (file.rfind(root + "/", 0) == 0 && std::filesystem::file_size(file) > size)
+          largest = file, size = std::filesystem::file_size(file);
+    std::string bytes;
+    if (largest.empty() || !f_read_file(largest, bytes, 64u << 20)) return;
+    registerLayoutHooks();
+    page = std::make_unique<HookPage>(bytes, 600, 800, f_serve_book_root(root, largest));
+  }
+};
+
+Chapter& chapter() {
+  static Chapter c;
+  return c;
+}
+
+void BM_Pagination(benchmark::State& state, bool paginate) {
+  HookPage* page = chapter().page.get();
+  DocumentHelperImpl* hook = page ? page->hook() : nullptr;
+  if (!hook) {
+    state.SkipWithError("the chapter could not be read");
+    return;
+  }
+  hook->setIsFirstFrag(true);
+  hook->paginationWithCalculate(0, true);
+  const int pages = std::max(hook->pageVectorSize() - 1, 1);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (paginate) {
+      benchmark::DoNotOptimize(hook->paginationWithCalculate(0, true));
+    } else {
+      page->view()->setNeedsLayout();
+      page->view()->layout();
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["pages"] = pages;
+  state.counters["page_us"] = seconds * 1e6 / static_cast<double>(state.iterations()) / pages;
+}
+
+BENCHMARK_CAPTURE(BM_Pagination, pagination, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pagination, layout, false)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
