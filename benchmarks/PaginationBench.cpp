@@ -84,4 +84,12 @@ BENCHMARK_CAPTURE(BM_Pagination, layout, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The page goes before the engine's process-wide tables do.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  chapter().page.reset();
+  return 0;
+}

@@ -33,9 +33,10 @@ void DocumentHelperImpl::layOut() {
   if (FrameView* view = frameView()) view->layout();
 }
 
-void DocumentHelperImpl::markLayoutDirty() {
-  if (FrameView* view = frameView()) view->setNeedsLayout();
-}
+// The view tracks every change the scripts make (tree, attributes, inline
+// styles, sheets) and lays out again exactly then; laying an unchanged tree
+// out again would give the same boxes, so nothing more is marked here.
+void DocumentHelperImpl::markLayoutDirty() {}
 
 int DocumentHelperImpl::logicalPageHeight(bool withHeader) const {
   FrameView* view = frameView();

@@ -67,6 +67,8 @@ bool isStyleAttribute(std::u16string_view name) {
 }  // namespace
 
 void Element::setAttribute(std::u16string_view name, String value) {
+  // The same value again changes nothing: styles and layout stay valid.
+  if (const Attribute* found = findAttribute(name); found && found->value == value) return;
   if (inline_ && !inline_->syncing && isStyleAttribute(name)) inline_->valid = false;
   if (document()) document()->styleChanged();
   if (const Attribute* found = findAttribute(name)) {
