@@ -309,7 +309,8 @@ void DocumentHelperImpl::collectRanges(PaginationRanges& ranges, int& startByte)
   Document* doc = document();
   edgeExtensions_.clear();
   if (!doc) return;
-  const RenderObject* bodyRenderer = rendererOf(doc->body());
+  Node* body = doc->body();
+  const RenderObject* bodyRenderer = rendererOf(body);
   const EWritingMode bodyMode =
       bodyRenderer ? bodyRenderer->style().writingMode() : EWritingMode::HorizontalTb;
   const int pageHeightWithHeader = logicalPageHeight(true);
@@ -324,7 +325,10 @@ void DocumentHelperImpl::collectRanges(PaginationRanges& ranges, int& startByte)
         addBorderedBlock(node, static_cast<RenderBox*>(renderer), ranges, startByte);
       const String name = node->nodeName();
       const int location = node->location().x;
-      if (node->isElementNode() && renderer->style().writingMode() != bodyMode) {
+      // Orthogonal content lies inside the body: the root element may keep
+      // the initial mode while the body turns vertical.
+      if (node->isElementNode() && body && node != body && node->isDescendantOrSelf(body) &&
+          renderer->style().writingMode() != bodyMode) {
         int top = 0, bottom = 0;
         updateLogicalPosition(node, top, bottom);
         ranges.elements.emplace_back(top, bottom, location);

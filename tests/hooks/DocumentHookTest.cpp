@@ -4,6 +4,7 @@
 // locations of text. Fonts are pinned by tests/data/webengine/fonts.conf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -260,6 +261,32 @@ TEST_F(DocumentHook, ContentOverflowingSidewaysLosesTheBooksStyles) {
   HookPage plain(markup, 600, 800);
   ASSERT_TRUE(plain.hook()->paginationWithCalculate(0, true));
   EXPECT_TRUE(plain.document()->getElementById(u"w")->hasAttribute(u"style"));
+}
+
+}  // namespace
+}  // namespace document_hook_test
+
+namespace document_hook_test {
+namespace {
+
+// A horizontal figure in vertical text: as wide as its one image, and
+// paginated as one element of its own.
+TEST_F(DocumentHook, AHorizontalFigureInVerticalTextTakesItsImagesWidth) {
+  const std::string markup =
+      "<html><body style='margin:0;writing-mode:vertical-rl;font:20px \"DejaVu Serif\"'>"
+      "<p>text</p><figure id=f style='writing-mode:horizontal-tb;margin:0'>"
+      "<img id=i style='width:120px;height:50px'></figure><p>more</p></body></html>";
+  HookPage page(markup, 600, 800);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  EXPECT_TRUE(hook->isVertical());
+  Element* figure = page.document()->getElementById(u"f");
+  EXPECT_NE(toUTF8(figure->getAttribute(u"style")).find("width: 120px"), std::string::npos)
+      << toUTF8(figure->getAttribute(u"style"));
+  const auto& elements = hook->collectedRanges().elements;
+  EXPECT_TRUE(std::any_of(elements.begin(), elements.end(), [&](const NodeVerticalRange& r) {
+    return r.byteLocation == figure->location().x;
+  }));
 }
 
 }  // namespace
