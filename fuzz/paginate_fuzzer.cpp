@@ -32,7 +32,9 @@ void checkVectors(const DocumentHelperImpl& hook) {
 }  // namespace
 
 // Fontconfig's process-wide configuration and caches live until exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int released = std::atexit([] { FontCache::release(); });

@@ -1,7 +1,6 @@
 // The DOM half of the script binding: window, document, nodes, elements,
 // images and the host's native functions.
 #include "platform/webengine/ScriptBindings.h"
-#include "platform/webengine/ScriptLayoutMetrics.h"
 
 #include <cstdlib>
 
@@ -10,6 +9,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/ScriptBindingSupport.h"
+#include "platform/webengine/ScriptLayoutMetrics.h"
 #include "platform/webengine/StyleResolver.h"
 
 namespace WebCore {
