@@ -36,12 +36,7 @@ struct Chapter {
                                          why))
       return;
     const std::string root = scratch.path() + "/childrens-literature";
-    std::string largest;
-    std::uintmax_t size = 0;
-    for (const auto& spine : books)
-      for (const std::string& file : spine)
-        if (file.rfind(root + "/", 0) == 0 && std::filesystem::file_size(file) > size)
-          largest = file, size = std::filesystem::file_size(file);
+    const std::string largest = testsupport::largest_spine_document(books, root);
     std::string bytes;
     if (largest.empty() || !f_read_file(largest, bytes, 64u << 20)) return;
     registerLayoutHooks();

@@ -141,4 +141,17 @@ inline bool unpack_book_spines(const std::string& corpus_dir, const std::string&
   return true;
 }
 
+// The largest spine document of the book unpacked at root (its longest
+// chapter, as unpack_book_spines listed them), or empty.
+inline std::string largest_spine_document(const std::vector<std::vector<std::string>>& books,
+                                          const std::string& root) {
+  std::string largest;
+  std::uintmax_t size = 0;
+  for (const auto& spine : books)
+    for (const std::string& file : spine)
+      if (file.rfind(root + "/", 0) == 0 && std::filesystem::file_size(file) > size)
+        largest = file, size = std::filesystem::file_size(file);
+  return largest;
+}
+
 }  // namespace testsupport

@@ -75,12 +75,8 @@ std::vector<Chapter> chapters(const std::string& scratch) {
   const char* wanted[] = {"childrens-literature", "wasteland", "kusamakura-preview"};
   for (const char* book : wanted) {
     const std::string root = scratch + "/" + book;
-    std::string largest;
+    std::string largest = testsupport::largest_spine_document(books, root);
     std::uintmax_t size = 0;
-    for (const auto& spine : books)
-      for (const std::string& file : spine)
-        if (file.rfind(root + "/", 0) == 0 && std::filesystem::file_size(file) > size)
-          largest = file, size = std::filesystem::file_size(file);
     // A book whose file names the spine listing cannot match (names not in
     // ASCII): its largest document.
     if (largest.empty() && std::filesystem::is_directory(root))

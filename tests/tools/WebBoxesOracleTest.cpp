@@ -249,12 +249,7 @@ TEST(WebBoxesOracle, ChromiumLaysOutTheFixturesAndCorpusChaptersAlike) {
                           "regime-anticancer-arabic"};
   for (const char* book : wanted) {
     const std::string root = scratch.path() + "/" + book;
-    std::string largest;
-    std::uintmax_t size = 0;
-    for (const auto& spine : books)
-      for (const std::string& file : spine)
-        if (file.rfind(root + "/", 0) == 0 && std::filesystem::file_size(file) > size)
-          largest = file, size = std::filesystem::file_size(file);
+    const std::string largest = testsupport::largest_spine_document(books, root);
     ASSERT_FALSE(largest.empty()) << book;
     pages.push_back({root, largest});
   }

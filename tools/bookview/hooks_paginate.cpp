@@ -12,7 +12,6 @@
 #include "hooks/DocumentHelperImpl.h"
 #include "hooks/LayoutHookRegistration.h"
 #include "platform/webengine/Document.h"
-#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/FrameView.h"
 #include "support/hookpage/HookPage.h"
 
@@ -130,23 +129,8 @@ int bookview_hooks_paginate(int argc, char** argv) {
     }
   }
   if (file.empty()) return usage();
-  std::string markup;
-  if (!f_read_file(file, markup, WebCore::kMaxWriteBytes)) {
-    std::fprintf(stderr, "bookview hooks-paginate: %s: cannot read it\n", file.c_str());
-    return 1;
-  }
-  std::string url;
-  if (root.empty()) {
-    f_serve_book_folder(file);
-    url = f_book_folder_document_url(file);
-  } else {
-    url = f_serve_book_root(root, file);
-    if (url.empty()) {
-      std::fprintf(stderr, "bookview hooks-paginate: %s: not inside %s\n", file.c_str(),
-                   root.c_str());
-      return 1;
-    }
-  }
+  std::string markup, url;
+  if (!f_read_web_file("hooks-paginate", file, root, markup, url)) return 1;
   WebCore::registerLayoutHooks();
   HookPage page(markup, width, height, url);
   WebCore::DocumentHelperImpl* hook = page.hook();

@@ -17,6 +17,7 @@
 #include "platform/webengine/ImageBuffer.h"
 #include "platform/webengine/Page.h"
 #include "platform/webengine/ResourceHandle.h"
+#include "support/QuietLoaderClient.h"
 
 namespace paint_test {
 
@@ -45,29 +46,7 @@ inline int countPixels(ImageBuffer& bitmap, uint32_t argb) {
   return countPixels(bitmap, argb, IntRect{0, 0, bitmap.width(), bitmap.height()});
 }
 
-// A loader client that lets every load go ahead and makes no view of its
-// own.
-struct QuietLoaderClient : FrameLoaderClient {
-  void committedLoad(DocumentLoader*, const char*, int) override {}
-  void finishedLoading(DocumentLoader*) override {}
-  void dispatchDecidePolicyForNavigationAction(const FramePolicyFunction& decide,
-                                               const ResourceRequest&) override {
-    decide(PolicyUse);
-  }
-  void dispatchDecidePolicyForNewWindowAction(const FramePolicyFunction& decide,
-                                              const ResourceRequest&) override {
-    decide(PolicyUse);
-  }
-  void dispatchDecidePolicyForResponse(const FramePolicyFunction& decide, const ResourceResponse&,
-                                       const ResourceRequest&) override {
-    decide(PolicyUse);
-  }
-  RefPtr<DocumentLoader> createDocumentLoader(const ResourceRequest& request,
-                                              const SubstituteData& data) override {
-    return RefPtr<DocumentLoader>(new DocumentLoader(request, data));
-  }
-  ResourceError cancelledError(const ResourceRequest&) override { return ResourceError(); }
-};
+using testsupport::QuietLoaderClient;
 
 // A page of its own whose main frame holds one document written through
 // the frame's writer as the given MIME type; with a view of the size

@@ -9,39 +9,13 @@
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/GraphicsContext.h"
 #include "platform/webengine/Page.h"
+#include "support/QuietLoaderClient.h"
 
 using namespace WebCore;
 
-namespace {
-
-// Lets every load go ahead; the document is written directly.
-struct QuietClient : FrameLoaderClient {
-  void committedLoad(DocumentLoader*, const char*, int) override {}
-  void finishedLoading(DocumentLoader*) override {}
-  void dispatchDecidePolicyForNavigationAction(const FramePolicyFunction& decide,
-                                               const ResourceRequest&) override {
-    decide(PolicyUse);
-  }
-  void dispatchDecidePolicyForNewWindowAction(const FramePolicyFunction& decide,
-                                              const ResourceRequest&) override {
-    decide(PolicyUse);
-  }
-  void dispatchDecidePolicyForResponse(const FramePolicyFunction& decide, const ResourceResponse&,
-                                       const ResourceRequest&) override {
-    decide(PolicyUse);
-  }
-  RefPtr<DocumentLoader> createDocumentLoader(const ResourceRequest& request,
-                                              const SubstituteData& data) override {
-    return RefPtr<DocumentLoader>(new DocumentLoader(request, data));
-  }
-  ResourceError cancelledError(const ResourceRequest&) override { return ResourceError(); }
-};
-
-}  // namespace
-
 struct HookPage::Clients {
   EmptyChromeClient chrome;
-  QuietClient loader;
+  testsupport::QuietLoaderClient loader;
   PageClients page;
 };
 

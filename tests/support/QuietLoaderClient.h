@@ -1,0 +1,34 @@
+// A frame loader client that lets every load go ahead and makes no view of
+// its own: the client of the pages tests and tools make for a document.
+#pragma once
+
+#include "platform/webengine/FrameLoader.h"
+
+namespace testsupport {
+
+struct QuietLoaderClient : WebCore::FrameLoaderClient {
+  void committedLoad(WebCore::DocumentLoader*, const char*, int) override {}
+  void finishedLoading(WebCore::DocumentLoader*) override {}
+  void dispatchDecidePolicyForNavigationAction(const WebCore::FramePolicyFunction& decide,
+                                               const WebCore::ResourceRequest&) override {
+    decide(WebCore::PolicyUse);
+  }
+  void dispatchDecidePolicyForNewWindowAction(const WebCore::FramePolicyFunction& decide,
+                                              const WebCore::ResourceRequest&) override {
+    decide(WebCore::PolicyUse);
+  }
+  void dispatchDecidePolicyForResponse(const WebCore::FramePolicyFunction& decide,
+                                       const WebCore::ResourceResponse&,
+                                       const WebCore::ResourceRequest&) override {
+    decide(WebCore::PolicyUse);
+  }
+  WebCore::RefPtr<WebCore::DocumentLoader> createDocumentLoader(
+      const WebCore::ResourceRequest& request, const WebCore::SubstituteData& data) override {
+    return WebCore::RefPtr<WebCore::DocumentLoader>(new WebCore::DocumentLoader(request, data));
+  }
+  WebCore::ResourceError cancelledError(const WebCore::ResourceRequest&) override {
+    return WebCore::ResourceError();
+  }
+};
+
+}  // namespace testsupport
