@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "RegisteredHooks.h"
 #include "hooks/DocumentHelperImpl.h"
 #include "hooks/FontHelperImpl.h"
 #include "hooks/LayoutHookRegistration.h"
@@ -27,20 +28,12 @@ namespace {
 
 using namespace WebCore;
 
-class DocumentHook : public ::testing::Test {
+class DocumentHook : public hooks_test::RegisteredHooks {
  protected:
   void SetUp() override {
     static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-    WebKitExtensionRegistry::Release();
-    ASSERT_TRUE(registerLayoutHooks());
-    FontCache::singleton().invalidate();
-  }
-  void TearDown() override {
-    WebKitExtensionRegistry::Release();
-    WebKitExtensionProvider<FontHelper, FontHelperImpl>::Instance()->SetStaticExtensionImpl(
-        nullptr);
-    FontCache::singleton().invalidate();
+    RegisteredHooks::SetUp();
   }
 };
 

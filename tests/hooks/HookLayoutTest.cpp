@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RegisteredHooks.h"
 #include "hooks/FontHelperImpl.h"
 #include "hooks/LayoutHookRegistration.h"
 #include "hooks/RenderHelperImpl.h"
@@ -76,20 +77,7 @@ Laid layOut(const std::string& markup, const char* locale, int width = 600) {
   return laid;
 }
 
-class HookLayout : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WebKitExtensionRegistry::Release();
-    ASSERT_TRUE(registerLayoutHooks());
-    FontCache::singleton().invalidate();
-  }
-  void TearDown() override {
-    WebKitExtensionRegistry::Release();
-    WebKitExtensionProvider<FontHelper, FontHelperImpl>::Instance()->SetStaticExtensionImpl(
-        nullptr);
-    FontCache::singleton().invalidate();
-  }
-};
+using HookLayout = hooks_test::RegisteredHooks;
 
 float monoAdvance() {
   FontDescription description;
