@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "RegisteredHooks.h"
 #include "hooks/DocumentHelperImpl.h"
@@ -18,6 +19,9 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/Frame.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/InlineBox.h"
+#include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/ScriptController.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "support/TestPaths.h"
@@ -280,6 +284,93 @@ TEST_F(DocumentHook, AHorizontalFigureInVerticalTextTakesItsImagesWidth) {
   EXPECT_TRUE(std::any_of(elements.begin(), elements.end(), [&](const NodeVerticalRange& r) {
     return r.byteLocation == figure->location().x;
   }));
+}
+
+}  // namespace
+}  // namespace document_hook_test
+
+namespace document_hook_test {
+namespace {
+
+// The root line boxes of the document, in tree order.
+std::vector<RootInlineBox*> rootLines(FrameView* view) {
+  std::vector<RootInlineBox*> lines;
+  for (RenderObject* o = view->renderView(); o; o = o->nextInPreOrder())
+    if (o->isRenderBlock())
+      for (const auto& line : static_cast<RenderBlock*>(o)->lines()) lines.push_back(line.get());
+  return lines;
+}
+
+// Lines and images are painted on the page that holds them whole; lines
+// above the page are left to the scroll unless margin dwellers are kept.
+TEST_F(DocumentHook, PrePaintKeepsLinesAndImagesToTheirPages) {
+  const std::string markup = std::string("<html>") + kBody + paragraphs(3, 30) +
+                             "<img id=i style='display:block;width:50px;height:250px'>" +
+                             paragraphs(3, 30) + "</body></html>";
+  for (float dweller : {0.0f, 0.5f}) {
+    SCOPED_TRACE(dweller);
+    HookPage page(markup, 400, 300);
+    DocumentHelperImpl* hook = page.hook();
+    hook->setMarginDwellerSize(dweller);
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    ASSERT_GE(hook->pageVectorSize(), 4);
+    RenderObject* image = hook->rendererOf(page.document()->getElementById(u"i"));
+    ASSERT_TRUE(image);
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(hook->logicalSpanOf(image, top, bottom));
+    for (int current = 1; current < hook->pageVectorSize(); ++current) {
+      SCOPED_TRACE(current);
+      const int start = hook->getTopOfRenderedPage(current - 1);
+      const int end = hook->getTopOfRenderedPage(current);
+      // Driven to the page as a reader turns to it.
+      while (hook->currentPage() < current) hook->changePageNumber(1);
+      ASSERT_EQ(hook->currentPage(), current);
+      int unused = 0;
+      bool paint = true;
+      hook->RenderImagePrePaint(image, unused, unused, paint);
+      const bool last = current == hook->pageVectorSize() - 1;
+      EXPECT_EQ(paint, (last || bottom <= end) && (dweller <= 0 || start < bottom))
+          << "image " << top << "-" << bottom;
+      for (RootInlineBox* line : rootLines(page.view())) {
+        int lineTop = 0, lineBottom = 0;
+        for (InlineBox* leaf : line->leaves())
+          if (leaf->isInlineTextBox()) {
+            hook->getInlineTextPosition(static_cast<InlineTextBox*>(leaf), lineTop, lineBottom);
+            break;
+          }
+        if (lineBottom == 0) continue;
+        bool hasPages = false, shown = true;
+        hook->RenderLineBoxListPrePaint(line, 30, lineTop, hasPages, shown);
+        EXPECT_TRUE(hasPages);
+        EXPECT_EQ(shown, (dweller <= 0 || lineTop >= start) && (last || lineBottom <= end))
+            << "line " << lineTop << "-" << lineBottom << " on " << start << "-" << end;
+      }
+    }
+  }
+}
+
+// Deferred pagination waits for the flush, which paginates again at the
+// current page's start.
+TEST_F(DocumentHook, ADeferredPaginationRunsAtTheFlush) {
+  HookPage page(std::string("<html>") + kBody + paragraphs(8) + "</body></html>", 400, 300);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  hook->changePageNumber(1);
+  const int location = hook->getCurrentPageByteLocation();
+  const std::vector<int> tops = hook->pageTops();
+  page.document()->body()->setAttribute(u"style", u"margin:0;font:10px/15px \"DejaVu Serif\"");
+  hook->deferPagination();
+  hook->PreProcess();
+  EXPECT_EQ(hook->pageTops(), tops);  // deferred
+  hook->flushPendingPagination();
+  EXPECT_NE(hook->pageTops(), tops);  // smaller type, fewer pages
+  EXPECT_LT(hook->pageVectorSize(), static_cast<int>(tops.size()));
+  EXPECT_LE(hook->getCurrentPageByteLocation(), location);
+  // Without deferral PreProcess paginates at once.
+  const std::vector<int> before = hook->pageTops();
+  page.document()->body()->setAttribute(u"style", u"margin:0;font:20px/30px \"DejaVu Serif\"");
+  hook->PreProcess();
+  EXPECT_NE(hook->pageTops(), before);
 }
 
 }  // namespace
