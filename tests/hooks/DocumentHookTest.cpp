@@ -375,3 +375,54 @@ TEST_F(DocumentHook, ADeferredPaginationRunsAtTheFlush) {
 
 }  // namespace
 }  // namespace document_hook_test
+
+namespace document_hook_test {
+namespace {
+
+// An image that opens or closes a bordered block takes the block's edge,
+// as a text line does.
+TEST_F(DocumentHook, AnImageAtABorderedBlocksEdgeTakesTheEdge) {
+  const std::string markup = std::string("<html>") + kBody +
+                             "<div id=b style='border:6px solid black;padding:4px'>"
+                             "<img id=first style='display:block;width:40px;height:40px'>"
+                             "<p>between</p>"
+                             "<img id=last style='display:block;width:40px;height:40px'>"
+                             "</div></body></html>";
+  HookPage page(markup, 400, 600);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  int top = 0, bottom = 0;
+  ASSERT_TRUE(hook->updateLogicalPosition(page.document()->getElementById(u"b"), top, bottom));
+  const auto& elements = hook->collectedRanges().elements;
+  ASSERT_EQ(elements.size(), 2u);
+  EXPECT_EQ(elements[0].top, top);
+  EXPECT_EQ(elements[1].bottom, bottom);
+  EXPECT_EQ(elements[0].byteLocation, page.document()->getElementById(u"first")->location().x);
+}
+
+// A byte inside a later line of a text is found at that line's start.
+TEST_F(DocumentHook, ANodeLocationSnapsToItsLinesStart) {
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word ";
+  HookPage page(std::string("<html>") + kBody + "<p id=p>" + words + "</p></body></html>", 300,
+                600);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  Node* text = page.document()->getElementById(u"p")->firstChild();
+  const auto& lines = hook->collectedRanges().lines;
+  ASSERT_GE(lines.size(), 3u);
+  const int second = lines[1].byteLocation, third = lines[2].byteLocation;
+  ASSERT_GT(third, second + 2);
+  std::unique_ptr<IntPoint> location(hook->getNodeLocation(second + 2, 0));
+  EXPECT_EQ(page.document()->nodeWithAbsIndex(location->x), text);
+  EXPECT_EQ(text->location().x + location->y, second);
+  // Paginating from there starts a page at that line, the lines before it
+  // laid backwards onto a page of their own.
+  ASSERT_TRUE(hook->paginationWithCalculate(second + 2, true));
+  EXPECT_EQ(hook->currentPage(), 2);
+  EXPECT_EQ(hook->getTopOfRenderedPage(1), lines[1].top);
+  EXPECT_EQ(hook->pageTops()[0], 0);
+}
+
+}  // namespace
+}  // namespace document_hook_test
