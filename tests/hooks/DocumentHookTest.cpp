@@ -426,3 +426,29 @@ TEST_F(DocumentHook, ANodeLocationSnapsToItsLinesStart) {
 
 }  // namespace
 }  // namespace document_hook_test
+
+namespace document_hook_test {
+namespace {
+
+// Emphasis marks over a line raise its range by the marks' height and leave
+// a margin dweller of that height.
+TEST_F(DocumentHook, EmphasisMarksOverALineExtendItAndDwellAboveIt) {
+  const std::string markup = std::string("<html>") + kBody +
+                             "<p id=a>plain</p><p id=b style='text-emphasis-style:dot'>marked</p>"
+                             "</body></html>";
+  HookPage page(markup, 400, 600);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  const auto& lines = hook->collectedRanges().lines;
+  ASSERT_EQ(lines.size(), 2u);
+  const auto& dwellers = hook->collectedDwellers();
+  ASSERT_EQ(dwellers.size(), 1u);
+  const int mark = dwellers[0].height;
+  EXPECT_GT(mark, 0);
+  EXPECT_EQ(dwellers[0].position, lines[1].top);
+  // Both lines are as tall as their text; the marked one reaches higher.
+  EXPECT_EQ(lines[1].bottom - lines[1].top, lines[0].bottom - lines[0].top + mark);
+}
+
+}  // namespace
+}  // namespace document_hook_test
