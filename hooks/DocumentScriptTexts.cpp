@@ -163,6 +163,10 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
     }
     return false;
   };
+  // Read once: each image written below would otherwise lay the document
+  // out again.
+  var bodyExtent = vertical ? px(bodyStyle.getPropertyValue('height')) || body.offsetHeight
+                            : px(bodyStyle.getPropertyValue('width')) || body.offsetWidth;
   var images = document.getElementsByTagName('img');
   for (var i = 0; i < images.length; i++) {
     var image = images[i];
@@ -190,13 +194,13 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
       var edges = ['padding-' + sides[s], 'border-' + sides[s] + '-width'];
       for (var k = 0; k < edges.length; k++) {
         var value = computed ? px(computed.getPropertyValue(edges[k])) : 0;
-        if (zoom != 1 && value) image.style.setProperty(edges[k], (value / zoom) + 'px', 'important');
+        // Computed values here are the unzoomed ones already: pinned as
+        // they are, so that a later fit does not shrink them again.
+        if (zoom != 1 && value) image.style.setProperty(edges[k], value + 'px', 'important');
         if (vertical && s < 2) fitWidth -= value;
         if (!vertical && s >= 2) fitHeight -= value;
       }
     }
-    var bodyExtent = vertical ? px(bodyStyle.getPropertyValue('height')) || body.offsetHeight
-                              : px(bodyStyle.getPropertyValue('width')) || body.offsetWidth;
     if (bodyExtent > 0) {
       if (vertical) fitHeight = Math.min(fitHeight, bodyExtent);
       else fitWidth = Math.min(fitWidth, bodyExtent);

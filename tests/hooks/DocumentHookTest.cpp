@@ -452,3 +452,21 @@ TEST_F(DocumentHook, EmphasisMarksOverALineExtendItAndDwellAboveIt) {
 
 }  // namespace
 }  // namespace document_hook_test
+
+namespace document_hook_test {
+namespace {
+
+// A zoomed image's paddings are pinned once: paginating again keeps them.
+TEST_F(DocumentHook, AZoomedImagesPaddingsStayAcrossPaginations) {
+  HookPage page(std::string("<html>") + kBody +
+                    "<img id=i width=50 height=20 style='padding:10px'></body></html>",
+                600, 800);
+  page.frame()->script()->setScreenSize(1024, 768);  // scaled by 1.28
+  DocumentHelperImpl* hook = page.hook();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  const std::string style = toUTF8(page.document()->getElementById(u"i")->getAttribute(u"style"));
+  EXPECT_NE(style.find("padding: 10px !important"), std::string::npos) << style;
+}
+
+}  // namespace
+}  // namespace document_hook_test
