@@ -45,14 +45,17 @@ int DocumentHelperImpl::logicalPageHeight(bool withHeader) const {
   return view->pageHeight() + (withHeader ? headerHeight_ : 0);
 }
 
+// The engine tells the hook of every layout; those a pagination makes
+// itself are its own and start no pagination of their own.
 void DocumentHelperImpl::PreProcess() {
+  if (paginating_) return;
   if (shouldDeferPagination()) return;
   const int location = getCurrentPageByteLocation();
   if (location > 0) paginationWithCalculate(location, true);
 }
 
 void DocumentHelperImpl::Process() {
-  paginationWithCalculate(getCurrentPageByteLocation(), true);
+  if (!paginating_) paginationWithCalculate(getCurrentPageByteLocation(), true);
 }
 
 bool DocumentHelperImpl::shouldDeferPagination() {
@@ -72,6 +75,12 @@ void DocumentHelperImpl::flushPendingPagination() {
 }
 
 bool DocumentHelperImpl::paginationWithCalculate(int byteLocation, bool keepLocation) {
+  struct Paginating {
+    bool& flag;
+    const bool was;
+    explicit Paginating(bool& f) : flag(f), was(f) { flag = true; }
+    ~Paginating() { flag = was; }
+  } paginating(paginating_);
   refreshDocumentIfRuby();
   removeWhiteSpaceFromDocument();
   const bool paginated = generatePaginationInfoByByteLocation(byteLocation);

@@ -240,6 +240,8 @@ class DocumentHelperImpl : public DocumentHelper {
  private:
   // The position map of the pagination in progress (empty between them).
   std::vector<int> map_;
+  // A pagination is running: the layouts it makes are its own.
+  bool paginating_ = false;
   // Where the first and last renderable content of a bordered block take
   // the block's edges (line ranges waiting for their extension).
   struct EdgeExtension {

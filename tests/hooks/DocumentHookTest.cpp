@@ -100,10 +100,14 @@ TEST_F(DocumentHook, PaginatesLinesTurnsPagesAndKeepsOneFiller) {
   EXPECT_EQ(hook->currentPage(), 3);
   ASSERT_TRUE(hook->paginationWithCalculate(0, false));
   EXPECT_EQ(hook->currentPage(), hook->pageVectorSize() - 1);
-  // Removing the filler when it is absent changes nothing.
+  // Removing the filler when it is absent changes nothing (the layouts it
+  // makes would paginate again, and add it back, but for the deferral).
+  hook->deferPagination();
   hook->removeWhiteSpaceFromDocument();
   hook->removeWhiteSpaceFromDocument();
   EXPECT_EQ(fillers(page.document()), 0);
+  hook->flushPendingPagination();
+  EXPECT_EQ(fillers(page.document()), 1);
 }
 
 TEST_F(DocumentHook, AShortDocumentIsOnePageThatDoesNotTurn) {

@@ -20,6 +20,7 @@
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/InlineBox.h"
 #include "platform/webengine/PaintHooks.h"
+#include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/Settings.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "platform/webpaint/PaintTestSupport.h"

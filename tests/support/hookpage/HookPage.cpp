@@ -9,6 +9,7 @@
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/GraphicsContext.h"
 #include "platform/webengine/Page.h"
+#include "platform/webengine/Settings.h"
 #include "support/QuietLoaderClient.h"
 
 using namespace WebCore;
@@ -26,6 +27,8 @@ HookPage::HookPage(const std::string& markup, int width, int height, const std::
   page_ = std::make_unique<Page>(clients_->page);
   frame_ = Frame::create(page_.get(), nullptr, &clients_->loader).get();
   frame_->loader()->init();
+  // A reader's page: the engine asks the document hook what to paint.
+  frame_->settings()->setReaderMode(true);
   frame_->createView(width, height, Color(0xFFFFFFFF), false, ScrollbarAlwaysOff, true,
                      ScrollbarAlwaysOff, true);
   frame_->setPageWidth(width);

@@ -1,6 +1,7 @@
 // A page of its own whose main frame shows one HTML document laid out in a
 // page box, for the tools and tests that drive the document hook the way
-// the server does: a frame with settings, a view and a script controller.
+// the server does: a frame in reader mode with settings, a view and a
+// script controller.
 //
 // Ownership: the page owns its frame, view and document; the markup is
 // parsed with byte locations from startCount.
