@@ -1,5 +1,7 @@
 // bookview hooks-paginate over corpus chapters (horizontal and vertical) at
-// several start bytes: tests/oracles/paginate.py turns the ranges the tool
+// several start bytes, and over every skeleton of the books tomeforge
+// converted (the sdk_books fixture, assembled whole by bookdump
+// srvassemble): tests/oracles/paginate.py turns the ranges the tool
 // collected into the same page vectors; no text line crosses the end of a
 // page unless it is taller than one; the painted pages show nothing but
 // background from where the next page begins; and the byte locations of
@@ -10,7 +12,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,32 @@ Paginated paginate(const Chapter& c, const std::string& args, std::string& raw) 
   return r;
 }
 
+// The oracle's pages from the collected ranges equal the tool's, and (in
+// horizontal text) no line crosses the end of a page unless it is taller
+// than one. The vertical book is checked against the oracle only: until the
+// engine sets its lines in columns, their logical extents overlap.
+void expectOraclePages(const Paginated& run, const std::string& raw, bool lineCheck) {
+  const testsupport::CommandRun expected = testsupport::run_with_input(oracle("paginate.py"), raw);
+  ASSERT_EQ(expected.status, 0) << expected.out;
+  EXPECT_EQ(run.pages, expected.out);
+  if (!lineCheck) return;
+  for (size_t p = 0; p + 1 < run.pageRows.size(); ++p) {
+    const int end = run.pageRows[p + 1][0] + run.pageRows[p + 1][1];
+    for (const auto& line : run.lines)
+      if (line[1] - line[0] <= run.pageHeight)
+        EXPECT_FALSE(line[0] < end && line[1] > end &&
+                     line[0] >= run.pageRows[p][0] + run.pageRows[p][1])
+            << "line " << line[0] << "-" << line[1] << " crosses row " << end;
+  }
+}
+
+void expectTextBytes(const std::string& file, const std::string& raw) {
+  const testsupport::CommandRun bytes =
+      testsupport::run_with_input(oracle("text_bytes.py") + " " + quoted(file) + " 0", raw);
+  EXPECT_EQ(bytes.status, 0) << bytes.out;
+  EXPECT_EQ(bytes.out.rfind("ok ", 0), 0u) << bytes.out;
+}
+
 std::vector<Chapter> chapters(const std::string& scratch) {
   std::vector<std::vector<std::string>> books;
   std::string why;
@@ -109,10 +139,7 @@ TEST(HooksPaginateOracle, CorpusChaptersPaginateAsTheOracleSays) {
     std::string raw;
     const Paginated whole = paginate(c, "-bytes", raw);
     ASSERT_GE(whole.pageRows.size(), 2u);
-    const testsupport::CommandRun bytes =
-        testsupport::run_with_input(oracle("text_bytes.py") + " " + quoted(c.file) + " 0", raw);
-    EXPECT_EQ(bytes.status, 0) << bytes.out;
-    EXPECT_EQ(bytes.out.rfind("ok ", 0), 0u) << bytes.out;
+    expectTextBytes(c.file, raw);
     // Start bytes: 0, the start of a page, and bytes inside the chapter.
     std::vector<std::string> starts = {"-start 0", "-start 5000 -dweller 0.5 -top 10",
                                        "-start 30000"};
@@ -121,22 +148,7 @@ TEST(HooksPaginateOracle, CorpusChaptersPaginateAsTheOracleSays) {
     for (const std::string& args : starts) {
       SCOPED_TRACE(args);
       const Paginated run = paginate(c, args, raw);
-      const testsupport::CommandRun expected =
-          testsupport::run_with_input(oracle("paginate.py"), raw);
-      ASSERT_EQ(expected.status, 0) << expected.out;
-      EXPECT_EQ(run.pages, expected.out);
-      // No line crosses the end of a page unless it is taller than one.
-      // (The vertical book is checked against the oracle only: until the
-      // engine sets its lines in columns, their logical extents overlap.)
-      if (c.root.find("kusamakura") != std::string::npos) continue;
-      for (size_t p = 0; p + 1 < run.pageRows.size(); ++p) {
-        const int end = run.pageRows[p + 1][0] + run.pageRows[p + 1][1];
-        for (const auto& line : run.lines)
-          if (line[1] - line[0] <= run.pageHeight)
-            EXPECT_FALSE(line[0] < end && line[1] > end &&
-                         line[0] >= run.pageRows[p][0] + run.pageRows[p][1])
-                << "line " << line[0] << "-" << line[1] << " crosses row " << end;
-      }
+      expectOraclePages(run, raw, c.root.find("kusamakura") == std::string::npos);
     }
   }
 }
@@ -166,6 +178,44 @@ TEST(HooksPaginateOracle, PagesShowBackgroundWhereTheNextPageBegins) {
         differing += pixels[static_cast<size_t>(y) * width + x] != background;
     EXPECT_EQ(differing, 0) << "page " << p + 1 << " from row " << from;
   }
+}
+
+// Every skeleton of the converted books, assembled whole with its fragments.
+TEST(HooksPaginateOracle, ConvertedBooksSkeletonsPaginateAsTheOracleSays) {
+  const char* books = std::getenv("SDK_BOOKS_DIR");
+  ASSERT_TRUE(books && *books) << "SDK_BOOKS_DIR names the converted books";
+  const std::string bookdump = quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump");
+  testsupport::ScratchFolder scratch("hooks-paginate-skeletons");
+  int skeletons = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(books)) {
+    if (entry.path().extension() != ".qxj3") continue;
+    const std::string book = entry.path().string();
+    SCOPED_TRACE(book);
+    // The first fragment of each skeleton: srvassemble from there to the
+    // skeleton's end gives the skeleton whole.
+    const testsupport::CommandRun listed = run_command(bookdump + " sdkskel " + quoted(book));
+    ASSERT_EQ(listed.status, 0) << listed.out;
+    std::map<std::string, std::string> firstFragment;
+    for (const std::string& line : split_lines(listed.out)) {
+      const std::vector<std::string> f = split_fields(line);
+      if (f.size() > 3 && f[0] == "frag" && !firstFragment.count(f[3])) firstFragment[f[3]] = f[2];
+    }
+    ASSERT_FALSE(firstFragment.empty());
+    for (const auto& [skeleton, position] : firstFragment) {
+      SCOPED_TRACE("skeleton " + skeleton);
+      const std::string file = scratch.file("skeleton.html");
+      const testsupport::CommandRun assembled = run_command(
+          bookdump + " srvassemble " + quoted(book) + " " + position + " 0 > " + quoted(file));
+      ASSERT_EQ(assembled.status, 0);
+      std::string raw;
+      const Paginated run = paginate({scratch.path(), file}, "-bytes", raw);
+      ASSERT_GE(run.pageRows.size(), 1u);
+      expectOraclePages(run, raw, book.find("kusamakura") == std::string::npos);
+      expectTextBytes(file, raw);
+      ++skeletons;
+    }
+  }
+  EXPECT_GE(skeletons, 11);
 }
 
 }  // namespace
