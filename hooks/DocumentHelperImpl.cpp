@@ -2,11 +2,10 @@
 // collects the ranges of a pagination.
 #include "hooks/DocumentHelperImpl.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <memory>
 
+#include "hooks/WhiteSpace.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Frame.h"
@@ -14,6 +13,7 @@
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderText.h"
+#include "platform/webengine/Settings.h"
 
 namespace WebCore {
 
@@ -86,6 +86,18 @@ bool DocumentHelperImpl::paginationWithCalculate(int byteLocation, bool keepLoca
   const bool paginated = generatePaginationInfoByByteLocation(byteLocation);
   appendWhiteSpaceToDocument();
   if (!paginated) return false;
+#ifdef LAYOUT_HOOKS_VIEWER
+  // A fixed-layout document is one column: from the top of the document
+  // to the end mark, starting at the first column's byte location.
+  const Settings* settings = document()->frame() ? document()->frame()->settings() : nullptr;
+  if (settings && settings->isFixedLayoutMode() && pageTops_.size() >= 2) {
+    for (std::vector<int>* list :
+         {&pageTops_, &pageStartByteLocations_, &pageFlags_, &pageOffsets_})
+      *list = {list->front(), list->back()};
+    pageTops_.front() = 0;
+    pageOffsets_.front() = 0;
+  }
+#endif
   currentPage_ =
       keepLocation ? getPageNumberForStartByteLocation(byteLocation) : pageVectorSize() - 1;
   gotoPage(currentPage_);
@@ -245,10 +257,9 @@ void DocumentHelperImpl::addTextLines(Node* node, RenderText* text, PaginationRa
   bool first = true;
   for (InlineTextBox* box : boxes) {
     const String& shown = static_cast<RenderText*>(box->renderer())->text();
-    bool blank = true;
-    for (unsigned i = box->start(); i < box->start() + box->len() && i < shown.size() && blank; ++i)
-      blank = u_isUWhiteSpace(shown[i]);
-    if (blank) continue;
+    const unsigned start = std::min<unsigned>(box->start(), shown.size());
+    if (isWhiteSpace(shown.data() + start, std::min<unsigned>(box->len(), shown.size() - start)))
+      continue;
     int top = 0, bottom = 0;
     getInlineTextPosition(box, top, bottom);
     const int mark = checkForEmphasisStyle(box, top, bottom);

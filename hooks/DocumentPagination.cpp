@@ -24,6 +24,21 @@ bool holdsContent(int slot) {
   return slot != kMapFree && slot != kMapForcedBreak;
 }
 
+#ifdef LAYOUT_HOOKS_VIEWER
+// A page start that a margin-dweller adjustment left at or above the
+// candidate row moves down to the first content row after the run of
+// content and the run of free rows that follow the candidate (at most
+// `limit` rows below it).
+void updatePageStart(int& start, int candidate, const int* lineMap, int count, int limit) {
+  if (start >= candidate || count <= 0) return;
+  const int end = std::min(count - 1, candidate + limit);
+  int i = std::max(candidate, 0);
+  while (i < end && lineMap[i] != kMapFree) ++i;
+  while (i < end && lineMap[i] == kMapFree) ++i;
+  start = i;
+}
+#endif
+
 }  // namespace
 
 void DocumentHelperImpl::setPaginationState(bool vertical, int pageWidth, int marginDwellerHeight,
@@ -170,6 +185,14 @@ void DocumentHelperImpl::findPaginationPoint(int startRow, int endRow, int start
     return;
   }
   auto lastTop = [&] { return forward ? pageTops_.back() : pageTops_.front(); };
+  // The viewer keeps a forward page start below the page before it.
+#ifdef LAYOUT_HOOKS_VIEWER
+  auto keepBelowLastPage = [&](int& row, int limit) {
+    if (forward) updatePageStart(row, lastTop() + 1, map_.data(), size, limit);
+  };
+#else
+  auto keepBelowLastPage = [](int&, int) {};
+#endif
   firstPageHeight = std::max(firstPageHeight, 1);
   pageHeight = std::max(pageHeight, 1);
   int current = startRow;
@@ -188,6 +211,7 @@ void DocumentHelperImpl::findPaginationPoint(int startRow, int endRow, int start
       if (k - 1 == lastTop()) k = current + 1;
       current = k - 1;
       const int shift = accountForMarginDweller(forward, current, h, cursor, -1);
+      keepBelowLastPage(current, h);
       const int byteLocation = map_[std::min(k, size - 1)];
       next = advanceToNextPage(forward, current, h, broke);
       updatePaginationVectors(forward, current, byteLocation, shift, flags);
@@ -205,6 +229,7 @@ void DocumentHelperImpl::findPaginationPoint(int startRow, int endRow, int start
         if (getMarginAdjustedPageHeight(forward, k - 1, h, cursor) == lastTop()) k = gap + 1;
         current = k - 1;
         const int shift = accountForMarginDweller(forward, current, h, cursor, -1);
+        keepBelowLastPage(current, h);
         const int byteLocation = map_[std::clamp(k, 0, size - 1)];
         next = advanceToNextPage(forward, current, h, broke);
         updatePaginationVectors(forward, current, byteLocation, shift, flags);
@@ -212,6 +237,7 @@ void DocumentHelperImpl::findPaginationPoint(int startRow, int endRow, int start
         // One item taller than a page: cut inside it.
         current = cut;
         const int shift = accountForMarginDweller(forward, current, h, cursor, cut);
+        keepBelowLastPage(current, h);
         if (broke) flags |= 1;
         next = advanceToNextPage(forward, current, h, broke);
         updatePaginationVectors(forward, current, map_[cut], shift, flags);

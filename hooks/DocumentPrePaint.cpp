@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "hooks/DocumentHelperImpl.h"
+#include "hooks/WhiteSpace.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/InlineBox.h"
 #include "platform/webengine/RenderBlock.h"
@@ -20,9 +21,16 @@ bool collapsibleBlank(const InlineTextBox* box) {
   if (mode == EWhiteSpace::Pre || mode == EWhiteSpace::PreWrap || mode == EWhiteSpace::BreakSpaces)
     return false;
   const String& shown = text->text();
-  for (unsigned i = box->start(); i < box->start() + box->len() && i < shown.size(); ++i)
+  const unsigned start = std::min<unsigned>(box->start(), shown.size());
+  const unsigned length = std::min<unsigned>(box->len(), shown.size() - start);
+#ifdef LAYOUT_HOOKS_VIEWER
+  // The viewer counts every Unicode white space as blank.
+  return isWhiteSpace(shown.data() + start, length);
+#else
+  for (unsigned i = start; i < start + length; ++i)
     if (shown[i] != ' ' && shown[i] != '\t' && shown[i] != '\n') return false;
   return true;
+#endif
 }
 
 }  // namespace

@@ -58,14 +58,24 @@ const char kOrthogonalModesScript[] = R"JS((function () {
 
 // The image properties the fit rewrites, and the attributes that keep the
 // book's own values; restored when the window size changed since the fit.
-const char kImageStyleSnapshotScript[] = R"JS((function () {
+// The viewer also clears a floated image the first time it is seen, so
+// that no text flows beside it across a page.
+#ifdef LAYOUT_HOOKS_VIEWER
+#define FIRST_SEEN_IMAGE_RULE                                                           \
+  "      var floated = view.getComputedStyle(image, null).getPropertyValue('float');\n" \
+  "      if (floated == 'left' || floated == 'right') style.setProperty('clear', 'both', '');\n"
+#else
+#define FIRST_SEEN_IMAGE_RULE ""
+#endif
+const char kImageStyleSnapshotScript[] =
+    R"JS((function () {
   var saved = [['width', 'eSty_Width'], ['height', 'eSty_Height'],
       ['padding-left', 'eSty_padL'], ['padding-right', 'eSty_padR'],
       ['padding-top', 'eSty_padT'], ['padding-bottom', 'eSty_padB'],
       ['border-left-width', 'eSty_bordL'], ['border-right-width', 'eSty_bordR'],
       ['border-top-width', 'eSty_bordT'], ['border-bottom-width', 'eSty_bordB']];
-  var body = document.body;
-  var vertical = document.defaultView.getComputedStyle(body, null)
+  var body = document.body, view = document.defaultView;
+  var vertical = view.getComputedStyle(body, null)
       .getPropertyValue('-webkit-writing-mode') == 'vertical-rl';
   var windowSize = vertical ? window.innerWidth + 'x' + body.offsetHeight
                             : body.offsetWidth + 'x' + window.innerHeight;
@@ -82,7 +92,8 @@ const char kImageStyleSnapshotScript[] = R"JS((function () {
         }
         image.setAttribute(saved[j][1], value);
       }
-    } else if (image.getAttribute('previousfitwindowsize') != windowSize) {
+)JS" FIRST_SEEN_IMAGE_RULE
+    R"JS(    } else if (image.getAttribute('previousfitwindowsize') != windowSize) {
       for (j = 0; j < saved.length; j++) {
         value = image.getAttribute(saved[j][1]);
         style.removeProperty(saved[j][0]);

@@ -74,7 +74,10 @@ void DocumentHelperImpl::preScanImagesInDocument() {
   (vertical_ ? width : height) -= marginDwellerHeight_;
   if (width <= 0 || height <= 0) return;
   executeJavascript(kImageStyleSnapshotScript);
+#ifndef LAYOUT_HOOKS_VIEWER
+  // The viewer draws images at their own size on every screen.
   executeJavascript(kImageScreenScalingScript);
+#endif
   markLayoutDirty();
   layOut();
   std::string fit(std::strlen(kImageFitScriptFormat) + 32, '\0');
