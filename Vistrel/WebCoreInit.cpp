@@ -1,5 +1,6 @@
 #include "Vistrel/WebCoreInit.h"
 
+#include "Vistrel/DocumentHelperImplVLX.h"
 #include "Vistrel/ResourceProviderRegistry.h"
 #include "hooks/FontHelperImpl.h"
 #include "hooks/RenderHelperImpl.h"
@@ -10,10 +11,8 @@
 
 namespace {
 
-// The document hook: the engine's own until the column-paginating one
-// takes its place.
 using DocumentHookProvider =
-    WebCore::WebKitExtensionProvider<WebCore::DocumentHelper, WebCore::DocumentHelper>;
+    WebCore::WebKitExtensionProvider<WebCore::DocumentHelper, WebCore::DocumentHelperImplVLX>;
 using RenderHookProvider =
     WebCore::WebKitExtensionProvider<WebCore::RenderHelper, WebCore::RenderHelperImpl>;
 using FontHookProvider =
