@@ -125,6 +125,28 @@ TEST(ColumnHook, WhiteSpaceRunsAreUnicodeWhiteSpaceOnly) {
     EXPECT_EQ(isWhiteSpace(c.run.data(), static_cast<unsigned>(c.run.size())), c.white);
 }
 
+// A margin-dweller reserve taller than a page would move a page start back
+// above the page before it, and the pagination would go round in circles;
+// the viewer moves such a start down to the next line.
+TEST(ColumnHook, DwellerShiftsKeepPageStartsBelowThePreviousPage) {
+  DocumentHelperImplVLX hook;
+  hook.setMarginDwellerSize(1);
+  hook.setPaginationState(false, 600, 150, {});
+  PaginationRanges lines;
+  for (int i = 0; i < 20; ++i) {
+    lines.lines.emplace_back(10 + 20 * i, 30 + 20 * i, 100 + 10 * i);
+    lines.raise(30 + 20 * i);
+  }
+  ASSERT_TRUE(hook.paginateRanges(lines, 0, 0, 100, 100));
+  const std::vector<int>& tops = hook.pageTops();
+  EXPECT_LE(tops.size(), 21u) << "no more pages than lines and the end mark";
+  for (size_t i = 1; i < tops.size(); ++i) {
+    EXPECT_GT(tops[i], tops[i - 1]) << i;
+    EXPECT_GE(hook.pageStartByteLocations()[i], hook.pageStartByteLocations()[i - 1]) << i;
+  }
+  EXPECT_EQ(tops.back(), 410);
+}
+
 const char kBody[] = "<html><body style='margin:0;font:20px/30px \"DejaVu Serif\"'>";
 
 std::string paragraphs(int n) {
@@ -154,6 +176,25 @@ TEST(ColumnHook, PaginatesALaidOutDocumentIntoPagesOfColumns) {
   for (int i = 0; i + 1 < hook->pageListSize(); ++i)
     EXPECT_EQ(hook->pageTopList()[i], columns[3 * i]);
   EXPECT_EQ(hook->pageTopList().back(), columns.back());
+
+  // Kept at the fifth column: pages at columns 1, 2, 5, 8, ...
+  const std::vector<int> tops = columns, starts = hook->pageStartByteLocations();
+  ASSERT_GT(tops.size(), 9u);
+  ASSERT_TRUE(hook->paginationWithCalculate(starts[4], true));
+  EXPECT_EQ(hook->paginatedByteLocation(), starts[4]);
+  EXPECT_EQ(hook->columnNumber(), 5);
+  EXPECT_EQ(hook->pageNumber(), 3);
+  ASSERT_GT(hook->pageListSize(), 4);
+  EXPECT_EQ(std::vector<int>(hook->pageTopList().begin(), hook->pageTopList().begin() + 4),
+            std::vector<int>({tops[0], tops[1], tops[4], tops[7]}));
+  // Back a page column by column; back to the first column paginates again.
+  EXPECT_FALSE(hook->changePageNumber(-1));
+  EXPECT_EQ(hook->pageNumber(), 2);
+  EXPECT_EQ(hook->columnNumber(), 2);
+  EXPECT_TRUE(hook->changePageNumber(-1));
+  EXPECT_EQ(hook->pageNumber(), 1);
+  EXPECT_EQ(hook->columnNumber(), 1);
+  EXPECT_EQ(hook->pageTopList()[1], tops[3]);
 
   // From the end: the last page ends with the last column.
   ASSERT_TRUE(hook->paginationWithCalculate(0, false));
