@@ -72,7 +72,8 @@ const char* RenderBlock::renderName() const {
 }
 
 bool RenderBlock::createsBlockFormattingContext() const {
-  if (isRenderView() || isInline() || isOutOfFlow(this)) return true;
+  if (isRenderView() || isInline() || isOutOfFlow(this) || hasOtherWritingModeThanHolder())
+    return true;
   const RenderStyle& s = style();
   if (s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible) return true;
   const EDisplay d = s.display();
@@ -197,7 +198,7 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   const Length& w = s.length(CSSPropertyWidth);
   const bool borderBox = s.keyword(CSSPropertyBoxSizing) == 1;
   float content;
-  const bool shrinkToFit = isInline() || isOutOfFlow(this);
+  const bool shrinkToFit = isInline() || isOutOfFlow(this) || isOrthogonalToHolder();
   if (isRenderView()) {
     content = cbw - edges;
   } else if (w.isFixed() || w.isPercent()) {
@@ -289,6 +290,23 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   setNeedsLayout(false);
 }
 
+void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
+  const bool orthogonal = isOrthogonalToHolder();
+  if (orthogonal) {
+    const RenderView* v = view();
+    const bool vertical = isVerticalWritingMode(writingMode());
+    containingWidth = !v ? 0 : vertical ? v->pagePhysicalHeight() : v->pageWidth();
+  }
+  layoutBlock(containingWidth, -1);
+  if (orthogonal) {
+    const float w = width(), h = height();
+    setWidth(h);
+    setHeight(w);
+  }
+  setMargins(logicalEdges(physicalEdges(margins(), writingMode()), holderWritingMode()));
+  collapsedMarginsFromOwn();
+}
+
 void RenderBlock::layoutPositionedObjects() {
   // A positioned box is placed by its containing block once that block's
   // own place and size are known; a box whose containing block is further
@@ -335,7 +353,9 @@ void RenderBlock::layoutBlockChildren(float& height) {
       box->setX(contentLeft);
       box->setY(y + (atTop && canCollapseTop ? 0 : pending.value()));
       if (box->isFloating() && (box->isRenderBlock() || box->isReplaced())) {
-        if (box->isRenderBlock())
+        if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
+          static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
+        else if (box->isRenderBlock())
           static_cast<RenderBlock*>(box)->layoutBlock(cw, -1);
         else
           static_cast<RenderReplaced*>(box)->layoutReplaced(cw, -1);
@@ -360,7 +380,10 @@ void RenderBlock::layoutBlockChildren(float& height) {
       const float childX =
           contentLeft + valueForLength(o->style().length(CSSPropertyMarginLeft), cw);
       child->setEnclosingFloats(floats_, {floatOrigin_.x + childX, floatOrigin_.y + childY});
-      child->layoutBlock(cw, definiteHeight);
+      if (child->hasOtherWritingModeThanHolder())
+        child->layoutInOwnWritingMode(cw);
+      else
+        child->layoutBlock(cw, definiteHeight);
       before = child->collapsedMarginBefore();
       after = child->collapsedMarginAfter();
       plainBefore = child->collapsedMarginBeforeWithoutQuirks();
@@ -492,9 +515,15 @@ RenderView::RenderView(Node* document, std::shared_ptr<const RenderStyle> style,
 void RenderView::layout(int pageWidth, int pageHeight) {
   setX(0);
   setY(0);
-  pageHeight_ = static_cast<float>(pageHeight);
-  layoutBlock(static_cast<float>(pageWidth), static_cast<float>(pageHeight));
-  setHeight(std::max<float>(height(), static_cast<float>(pageHeight)));
+  // In vertical text the page box's height is the inline extent and the
+  // content grows across the page's width.
+  const bool vertical = isVerticalWritingMode(writingMode());
+  pageWidth_ = static_cast<float>(pageWidth);
+  pagePhysicalHeight_ = static_cast<float>(pageHeight);
+  const float inlineExtent = static_cast<float>(vertical ? pageHeight : pageWidth);
+  pageHeight_ = static_cast<float>(vertical ? pageWidth : pageHeight);
+  layoutBlock(inlineExtent, pageHeight_);
+  setHeight(std::max<float>(height(), pageHeight_));
 }
 
 }  // namespace WebCore

@@ -51,6 +51,10 @@ class RenderBlock : public RenderBox {
   // Lays the block out in a containing block of that content width (and
   // height, negative when not definite).
   virtual void layoutBlock(float containingWidth, float containingHeight);
+  // Lays out a block whose writing mode differs from its holder's: in its
+  // own mode (shrunk to fit the page box when the modes are orthogonal),
+  // then its size and margins turned into the holder's terms.
+  void layoutInOwnWritingMode(float containingWidth);
   // The collapsed margins this block hands to its parent.
   const CollapsedMargin& collapsedMarginBefore() const { return marginBefore_; }
   const CollapsedMargin& collapsedMarginAfter() const { return marginAfter_; }
@@ -175,12 +179,15 @@ class RenderView final : public RenderBlock {
   // Every renderer laid out (a measure of the tree's size).
   size_t rendererCount() const { return rendererCount_; }
   void setRendererCount(size_t count) { rendererCount_ = count; }
-  // The height of the page box of the last layout.
+  // The logical height of the page box of the last layout (its width in
+  // vertical text), and its physical width.
   float pageHeight() const { return pageHeight_; }
+  float pageWidth() const { return pageWidth_; }
+  float pagePhysicalHeight() const { return pagePhysicalHeight_; }
 
  private:
   FrameView* frameView_;
-  float pageHeight_ = 0;
+  float pageHeight_ = 0, pageWidth_ = 0, pagePhysicalHeight_ = 0;
   size_t rendererCount_ = 0;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/TextShaper.h"
+#include "platform/webengine/VerticalText.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "platform/webengine/WidthIterator.h"
 
@@ -456,6 +457,10 @@ void LineLayout::measure() {
         RenderText& text = *static_cast<RenderText*>(item.object);
         const Font& font = fontFor(text.style());
         text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_);
+        if (!text.isHorizontalWritingMode())
+          applyVerticalAdvances(
+              std::u16string_view(para_).substr(item.start, item.end - item.start),
+              text.style().textOrientation(), text.shaped());
         const bool wrapping = wraps(text.style().whiteSpace());
         for (unsigned i = item.start; i < item.end; ++i) {
           advance_[i] = para_[i] == 0xAD ? 0 : text.shaped().advances[i - item.start];

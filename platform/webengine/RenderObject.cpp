@@ -49,7 +49,12 @@ IntRect roundedIntRect(float x, float y, float width, float height) {
 }
 
 RenderObject::RenderObject(Node* node, std::shared_ptr<const RenderStyle> style)
-    : node_(node), style_(std::move(style)) {}
+    : node_(node), style_(logicalStyleFor(style)), physical_(std::move(style)) {}
+
+void RenderObject::setStyle(std::shared_ptr<const RenderStyle> style) {
+  style_ = logicalStyleFor(style);
+  physical_ = std::move(style);
+}
 
 RenderObject::~RenderObject() {
   // Children are deleted iteratively so that a deep tree never recurses
@@ -225,13 +230,73 @@ FloatPoint RenderBoxModelObject::relativePositionOffset(float w, float h) const 
   return p;
 }
 
+BoxEdges physicalEdges(BoxEdges e, EWritingMode mode) {
+  if (!isVerticalWritingMode(mode)) return e;
+  // Logical top and bottom are the block start and end.
+  if (isFlippedBlocksWritingMode(mode)) return {e.left, e.top, e.right, e.bottom};
+  return {e.left, e.bottom, e.right, e.top};
+}
+
+BoxEdges logicalEdges(BoxEdges e, EWritingMode mode) {
+  if (!isVerticalWritingMode(mode)) return e;
+  if (isFlippedBlocksWritingMode(mode)) return {e.right, e.bottom, e.left, e.top};
+  return {e.left, e.bottom, e.right, e.top};
+}
+
+const RenderBox* RenderBox::holder() const {
+  for (const RenderObject* o = parent(); o; o = o->parent())
+    if (o->isBox()) return static_cast<const RenderBox*>(o);
+  return nullptr;
+}
+
+EWritingMode RenderBox::holderWritingMode() const {
+  const RenderBox* h = holder();
+  return h ? h->writingMode() : writingMode();
+}
+
+float RenderBox::physicalWidth() const {
+  return isVerticalWritingMode(holderWritingMode()) ? height_ : width_;
+}
+
+float RenderBox::physicalHeight() const {
+  return isVerticalWritingMode(holderWritingMode()) ? width_ : height_;
+}
+
+bool RenderBox::isOrthogonalToHolder() const {
+  return isVerticalWritingMode(writingMode()) != isVerticalWritingMode(holderWritingMode());
+}
+
+LogicalRect RenderBox::physicalRectOfContent(LogicalRect logical) const {
+  return physicalRect(writingMode(), physicalWidth(), logical);
+}
+
+BoxEdges RenderBox::physicalBorders() const {
+  return physicalEdges(borders(), writingMode());
+}
+
+BoxEdges RenderBox::physicalPadding() const {
+  return physicalEdges(padding_, writingMode());
+}
+
 FloatPoint RenderBox::offsetFromContainer() const {
-  return {x_ + relative_.x, y_ + relative_.y};
+  float dx = relative_.x, dy = relative_.y;
+  const RenderBox* h = holder();
+  const EWritingMode mode = holderWritingMode();
+  physicalOffset(mode, dx, dy);
+  if (!h) {
+    // The view: in text whose blocks stack from the right it starts at the
+    // right edge of the page box and runs into negative x.
+    const float pageWidth = isRenderView() ? static_cast<const RenderView*>(this)->pageWidth() : 0;
+    const float x = isFlippedBlocksWritingMode(mode) ? pageWidth - physicalWidth() : x_;
+    return {x + dx, y_ + dy};
+  }
+  const LogicalRect r = physicalRect(mode, h->physicalWidth(), {x_, y_, width_, height_});
+  return {r.x + dx, r.y + dy};
 }
 
 IntRect RenderBox::absoluteBoundingBoxRect() const {
   const FloatPoint p = localToAbsolute();
-  return roundedIntRect(p.x, p.y, width_, height_);
+  return roundedIntRect(p.x, p.y, physicalWidth(), physicalHeight());
 }
 
 }  // namespace WebCore

@@ -16,6 +16,7 @@
 #include "platform/webengine/IntRect.h"
 #include "platform/webengine/RenderStyle.h"
 #include "platform/webengine/SimpleFontData.h"
+#include "platform/webengine/WritingMode.h"
 
 namespace WebCore {
 
@@ -47,8 +48,16 @@ class RenderObject {
   virtual const char* renderName() const = 0;
   Node* node() const { return node_; }
   bool isAnonymous() const { return !node_; }
+  // The style layout reads: in vertical text its box properties are
+  // logical sides (WritingMode.h). Painting and computed values read the
+  // physical one.
   const RenderStyle& style() const { return *style_; }
-  const std::shared_ptr<const RenderStyle>& stylePtr() const { return style_; }
+  const RenderStyle& physicalStyle() const { return *physical_; }
+  const std::shared_ptr<const RenderStyle>& stylePtr() const { return physical_; }
+  // A new style (the root takes the body's writing mode).
+  void setStyle(std::shared_ptr<const RenderStyle> style);
+  EWritingMode writingMode() const { return style_->writingMode(); }
+  bool isHorizontalWritingMode() const { return style_->isHorizontalWritingMode(); }
   // The ::first-line style of the block it is laid out in, or its own.
   const RenderStyle& firstLineStyle() const;
   void setFirstLineStyle(std::shared_ptr<const RenderStyle> style) {
@@ -105,6 +114,7 @@ class RenderObject {
  private:
   Node* node_;
   std::shared_ptr<const RenderStyle> style_;
+  std::shared_ptr<const RenderStyle> physical_;
   std::shared_ptr<const RenderStyle> firstLine_;
   RenderObject* parent_ = nullptr;
   RenderObject* firstChild_ = nullptr;
@@ -153,6 +163,27 @@ class RenderBox : public RenderBoxModelObject {
   void setHeight(float h) { height_ = h; }
   FloatPoint offsetFromContainer() const override;
   IntRect absoluteBoundingBoxRect() const override;
+  // The box whose logical coordinates this box's geometry is stored in:
+  // the nearest box above it (null for the view).
+  const RenderBox* holder() const;
+  // The writing mode of those coordinates (the view's own for the view).
+  EWritingMode holderWritingMode() const;
+  // The border box's physical size.
+  float physicalWidth() const;
+  float physicalHeight() const;
+  // Whether the box is laid out in a mode orthogonal to its holder's (its
+  // stored size is then swapped into the holder's terms).
+  bool isOrthogonalToHolder() const;
+  // Whether its writing mode differs from its holder's at all (it then
+  // starts a formatting context of its own).
+  bool hasOtherWritingModeThanHolder() const { return writingMode() != holderWritingMode(); }
+  // A rectangle in this box's own logical coordinates (its lines, its
+  // children's stored geometry) turned physical, relative to its border
+  // box.
+  LogicalRect physicalRectOfContent(LogicalRect logical) const;
+  // Borders and padding as painted (physical sides).
+  BoxEdges physicalBorders() const;
+  BoxEdges physicalPadding() const;
   // The relative offset applied at layout (kept for localToAbsolute).
   void setRelativeOffset(FloatPoint offset) { relative_ = offset; }
   FloatPoint relativeOffset() const { return relative_; }
@@ -168,6 +199,10 @@ class RenderBox : public RenderBoxModelObject {
   FloatPoint relative_;
   BoxEdges padding_;
 };
+
+// Logical sides of a box of that mode turned physical, and back.
+BoxEdges physicalEdges(BoxEdges logical, EWritingMode mode);
+BoxEdges logicalEdges(BoxEdges physical, EWritingMode mode);
 
 // A layout length within the engine's limit (NaN becomes 0).
 float clampLength(float value);

@@ -168,6 +168,17 @@ void RenderStyle::setComponent(CSSPropertyID id, const CSSValue* value) {
     components_.erase(id);
 }
 
+void RenderStyle::copyPropertyFrom(CSSPropertyID id, const RenderStyle& from,
+                                   CSSPropertyID fromId) {
+  const Slots& s = slots();
+  if (s.keyword[id] >= 0 && s.keyword[fromId] >= 0)
+    keywords_[s.keyword[id]] = from.keywords_[s.keyword[fromId]];
+  else if (s.length[id] >= 0 && s.length[fromId] >= 0)
+    lengths_[s.length[id]] = from.lengths_[s.length[fromId]];
+  else if (s.color[id] >= 0 && s.color[fromId] >= 0)
+    colors_[s.color[id]] = from.colors_[s.color[fromId]];
+}
+
 void RenderStyle::copyProperty(CSSPropertyID id, const RenderStyle& from) {
   const Slots& s = slots();
   if (s.keyword[id] >= 0) {

@@ -142,6 +142,9 @@ class RenderStyle {
   void setComponent(CSSPropertyID id, const CSSValue* value);
   // Copies one property from another style (inherit).
   void copyProperty(CSSPropertyID id, const RenderStyle& from);
+  // Copies the value of another property of the same kind (a side of a
+  // box turned into another side).
+  void copyPropertyFrom(CSSPropertyID id, const RenderStyle& from, CSSPropertyID fromId);
   // Sets one property to its initial value.
   void resetProperty(CSSPropertyID id);
 

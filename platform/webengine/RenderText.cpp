@@ -54,12 +54,18 @@ IntRect RenderText::linesBoundingBox() const {
   return roundedIntRect(left, top, right - left, bottom - top);
 }
 
+LogicalRect RenderText::absoluteRectOfLineRect(LogicalRect r) const {
+  if (const RenderBlock* block = containingBlock()) r = block->physicalRectOfContent(r);
+  const FloatPoint p = parent() ? parent()->localToAbsolute({r.x, r.y}) : FloatPoint{r.x, r.y};
+  return {p.x, p.y, r.width, r.height};
+}
+
 IntRect RenderText::absoluteBoundingBoxRect() const {
   const IntRect box = linesBoundingBox();
-  const FloatPoint p = parent() ? parent()->localToAbsolute({float(box.x), float(box.y)})
-                                : FloatPoint{float(box.x), float(box.y)};
-  return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)), box.width,
-          box.height};
+  const LogicalRect r =
+      absoluteRectOfLineRect({float(box.x), float(box.y), float(box.width), float(box.height)});
+  return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+          static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 
 IntRect RenderInline::linesBoundingBox() const {
@@ -77,14 +83,18 @@ IntRect RenderInline::linesBoundingBox() const {
 FloatPoint RenderInline::offsetFromContainer() const {
   const RenderBlock* block = containingBlock();
   const float w = block ? block->contentWidth() : 0;
-  return relativePositionOffset(w, -1);
+  FloatPoint offset = relativePositionOffset(w, -1);
+  physicalOffset(block ? block->writingMode() : writingMode(), offset.x, offset.y);
+  return offset;
 }
 
 IntRect RenderInline::absoluteBoundingBoxRect() const {
   const IntRect box = linesBoundingBox();
-  const FloatPoint p = localToAbsolute({float(box.x), float(box.y)});
-  return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)), box.width,
-          box.height};
+  LogicalRect r{float(box.x), float(box.y), float(box.width), float(box.height)};
+  if (const RenderBlock* block = containingBlock()) r = block->physicalRectOfContent(r);
+  const FloatPoint p = localToAbsolute({r.x, r.y});
+  return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
+          static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 
 RenderReplaced::RenderReplaced(Node* node, std::shared_ptr<const RenderStyle> style,

@@ -41,6 +41,9 @@ class RenderText : public RenderObject {
   void appendTextBox(InlineTextBox* box);
   IntRect linesBoundingBox() const;
   IntRect absoluteBoundingBoxRect() const override;
+  // A rectangle of its lines (in the containing block's logical
+  // coordinates, as line boxes are) in absolute physical coordinates.
+  LogicalRect absoluteRectOfLineRect(LogicalRect logical) const;
 
  private:
   String original_;

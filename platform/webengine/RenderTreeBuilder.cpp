@@ -214,8 +214,30 @@ class Builder {
     for (auto& [block, style] : firstLetters_) createFirstLetter(block, style);
     fixUp(root.get());
     applyFirstLineStyles(root.get());
+    propagateWritingMode(root.get());
     root->setRendererCount(count_);
     return root;
+  }
+
+  // The root element takes the body's writing mode when it keeps the
+  // initial one, and the view takes the root's: the document's lines then
+  // run that way from the page box's edge.
+  static void propagateWritingMode(RenderView* root) {
+    RenderObject* html = root->firstChild();
+    while (html && !html->node()) html = html->nextSibling();
+    if (!html || html->isText()) return;
+    auto setMode = [](RenderObject* o, EWritingMode mode) {
+      if (o->writingMode() == mode) return;
+      auto style = std::make_shared<RenderStyle>(o->physicalStyle());
+      style->setKeyword(CSSPropertyWritingMode, static_cast<int>(mode));
+      o->setStyle(std::move(style));
+    };
+    RenderObject* body = html->firstChild();
+    while (body && !(body->node() && body->node()->isElementNode() &&
+                     toElement(body->node())->hasTagName(u"body")))
+      body = body->nextSibling();
+    if (body && html->isHorizontalWritingMode()) setMode(html, body->writingMode());
+    setMode(root, html->writingMode());
   }
 
   // The first letter of a block's first text (with the punctuation around

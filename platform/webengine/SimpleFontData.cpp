@@ -121,6 +121,41 @@ FloatRect SimpleFontData::platformBoundsForGlyph(Glyph glyph) const {
           e.width / kHbUnitsPerPixel, -e.height / kHbUnitsPerPixel};
 }
 
+Glyph SimpleFontData::verticalGlyphForCharacter(int character) const {
+  if (auto it = verticalForms_.find(character); it != verticalForms_.end()) return it->second;
+  Glyph result = glyphForCharacter(character);
+  hb_font_t* hb = platform_.font() ? pango_font_get_hb_font(platform_.font()) : nullptr;
+  if (hb && result) {
+    // Shaped down a line, HarfBuzz applies the font's vertical forms.
+    hb_buffer_t* buffer = hb_buffer_create();
+    const uint32_t c = static_cast<uint32_t>(character);
+    hb_buffer_add_utf32(buffer, &c, 1, 0, 1);
+    hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(hb, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    if (count == 1 && info[0].codepoint && info[0].codepoint <= 0xFFFF)
+      result = static_cast<Glyph>(info[0].codepoint);
+    hb_buffer_destroy(buffer);
+  }
+  verticalForms_[character] = result;
+  return result;
+}
+
+float SimpleFontData::verticalAdvanceForGlyph(Glyph glyph) const {
+  hb_font_t* hb = platform_.font() ? pango_font_get_hb_font(platform_.font()) : nullptr;
+  if (!hb) return static_cast<float>(metrics_.height());
+  // A font without vertical metrics gets its (whole-pixel) ascent and
+  // descent; HarfBuzz's advances down a line are negative (its y grows
+  // upwards).
+  hb_blob_t* vmtx = hb_face_reference_table(hb_font_get_face(hb), HB_TAG('v', 'm', 't', 'x'));
+  const bool hasVerticalMetrics = hb_blob_get_length(vmtx) > 0;
+  hb_blob_destroy(vmtx);
+  if (!hasVerticalMetrics) return static_cast<float>(metrics_.height());
+  return -hb_font_get_glyph_v_advance(hb, glyph) / kHbUnitsPerPixel;
+}
+
 float SimpleFontData::widthForGlyph(Glyph glyph) const {
   if (const float* known = widths_.find(glyph); known && *known >= 0) return *known;
   const float width = platformWidthForGlyph(glyph);

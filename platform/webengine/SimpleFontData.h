@@ -114,6 +114,13 @@ class SimpleFontData {
   float verticalOffsetY() const { return verticalY_; }
   void setVerticalOffsets(float x, float y) { verticalX_ = x, verticalY_ = y; }
   bool syntheticVerticalMetrics() const { return !verticalGlyphs_; }
+  // The glyph that draws a character upright in a vertical line: its
+  // vertical form (the font's "vert" substitution) when it has one, else
+  // its usual glyph; 0 when the font lacks the character.
+  Glyph verticalGlyphForCharacter(int character) const;
+  // The advance of a glyph down a vertical line: the font's vertical
+  // metrics, or, without them, its ascent and descent.
+  float verticalAdvanceForGlyph(Glyph glyph) const;
 
  private:
   void initMetrics();
@@ -128,6 +135,7 @@ class SimpleFontData {
   float verticalX_ = 0, verticalY_ = 0;
   mutable GlyphMetricsMap<float> widths_;
   mutable GlyphMetricsMap<FloatRect> bounds_;
+  mutable std::unordered_map<int, Glyph> verticalForms_;
 };
 
 }  // namespace WebCore

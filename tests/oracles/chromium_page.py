@@ -236,15 +236,25 @@ function probeFrame(doc) {
   var nodes = [doc], n;
   while ((n = walker.nextNode())) nodes.push(n);
   var win = doc.defaultView;
-  function contentRight(node) {
+  // The end of the line box: the content box's right edge, its bottom edge
+  // in vertical text.
+  function contentRight(node, vertical) {
     for (var e = node.parentNode; e && e.nodeType == 1; e = e.parentNode) {
       var s = win.getComputedStyle(e);
       if (s.display != 'inline' && s.display != 'contents') {
         var r = e.getBoundingClientRect();
+        if (vertical)
+          return r.bottom - parseFloat(s.paddingBottom) - parseFloat(s.borderBottomWidth);
         return r.right - parseFloat(s.paddingRight) - parseFloat(s.borderRightWidth);
       }
     }
-    return win.innerWidth;
+    return vertical ? win.innerHeight : win.innerWidth;
+  }
+  // Rectangles seen along the line: a vertical line runs down its column.
+  function along(q, vertical) {
+    if (!vertical) return q;
+    return {left: q.top, right: q.bottom, top: q.left, width: q.height, height: q.width,
+            x: q.x, y: q.y};
   }
   var f = function(v) { return (Math.round(v * 100) / 100).toString(); };
   for (var k = 0; k < nodes.length; k++) {
@@ -255,7 +265,9 @@ function probeFrame(doc) {
       while (last + 1 < nodes.length && node.contains(nodes[last + 1])) last++;
       out.push(['box', k, node.nodeName, f(r.x), f(r.y), f(r.width), f(r.height), last].join('\t'));
     } else if (node.nodeType == 3 && node.data.length) {
-      var range = doc.createRange(), data = node.data, right = contentRight(node);
+      var vertical = node.parentNode && node.parentNode.nodeType == 1 &&
+          win.getComputedStyle(node.parentNode).writingMode.indexOf('vertical') == 0;
+      var range = doc.createRange(), data = node.data, right = contentRight(node, vertical);
       var lines = [], cur = null, gap = 0;
       for (var c = 0; c < data.length; c++) {
         var len = (data.charCodeAt(c) & 0xFC00) == 0xD800 ? 2 : 1;
@@ -264,10 +276,11 @@ function probeFrame(doc) {
         var rects = range.getClientRects();
         var space = /\s/.test(data[c]);
         if (rects.length && (rects[0].width > 0 || rects[0].height > 0)) {
-          var q = rects[0];
+          var q = along(rects[0], vertical), phys = rects[0];
           if (space && q.width <= 0) { c += len - 1; continue; }  // collapsed
           if (!cur || Math.abs(q.top - cur.top) > q.height / 2) {
-            cur = {start: c, x: q.left, top: q.top, last: q.right, word: null, gap: gap};
+            cur = {start: c, x: q.left, top: q.top, last: q.right, word: null, gap: gap,
+                   px: phys.left, py: phys.top};
             lines.push(cur);
           }
           if (space) {
@@ -284,7 +297,7 @@ function probeFrame(doc) {
         var l = lines[i], next = lines[i + 1];
         var word = next ? (next.word === null ? next.last - next.x : next.word) : 0;
         var nextSlack = next ? right - (l.last + next.gap + word) : 1e9;
-        out.push(['line', k, l.start, f(l.x), f(l.top), f(right - l.last), f(nextSlack)].join('\t'));
+        out.push(['line', k, l.start, f(l.px), f(l.py), f(right - l.last), f(nextSlack)].join('\t'));
       }
     }
   }

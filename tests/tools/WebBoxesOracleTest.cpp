@@ -70,9 +70,12 @@ Layout parseOurs(const std::string& text) {
     } else if (f.size() == 8 && f[0] == "line") {
       auto& lines = layout.lines[std::atoi(f[1].c_str())];
       const int start = std::atoi(f[2].c_str());
-      const double y = std::atof(f[5].c_str());
-      if (lines.empty() || std::fabs(lines.back().y - y) > 2)
-        lines.push_back({start, y});
+      // A piece taller than wide runs down a vertical line: its line is
+      // told by its x.
+      const bool vertical = std::atof(f[7].c_str()) > std::atof(f[6].c_str());
+      const double across = std::atof(f[vertical ? 4 : 5].c_str());
+      if (lines.empty() || std::fabs(lines.back().y - across) > 2)
+        lines.push_back({start, across});
       else
         lines.back().start = std::min(lines.back().start, start);
     }

@@ -71,7 +71,6 @@ int bookview_web_boxes(int argc, char** argv) {
     printRect(out, o->absoluteBoundingBoxRect());
     if (!o->isText() || o->isBR()) continue;
     const auto* text = static_cast<const WebCore::RenderText*>(o);
-    const WebCore::FloatPoint origin = o->parent()->localToAbsolute();
     for (const WebCore::InlineTextBox* box = text->firstTextBox(); box; box = box->nextTextBox()) {
       const auto& offsets = text->domOffsets();
       if (box->start() >= offsets.size() || !box->len()) continue;
@@ -80,8 +79,9 @@ int bookview_web_boxes(int argc, char** argv) {
           offsets[std::min<size_t>(box->start() + box->len(), offsets.size()) - 1];
       out += "line\t" + std::to_string(index) + "\t" + std::to_string(start) + "\t" +
              std::to_string(last + 1 - start) + "\t";
-      printRect(out, WebCore::roundedIntRect(origin.x + box->x(), origin.y + box->y(),
-                                             box->logicalWidth(), box->logicalHeight()));
+      const WebCore::LogicalRect r = text->absoluteRectOfLineRect(
+          {box->x(), box->y(), box->logicalWidth(), box->logicalHeight()});
+      printRect(out, WebCore::roundedIntRect(r.x, r.y, r.width, r.height));
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);

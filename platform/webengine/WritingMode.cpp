@@ -1,0 +1,69 @@
+#include "platform/webengine/WritingMode.h"
+
+#include <utility>
+
+namespace WebCore {
+
+namespace {
+
+// Physical sides in the order top, right, bottom, left.
+struct Sides {
+  CSSPropertyID top, right, bottom, left;
+};
+
+constexpr Sides kSideGroups[] = {
+    {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom, CSSPropertyMarginLeft},
+    {CSSPropertyPaddingTop, CSSPropertyPaddingRight, CSSPropertyPaddingBottom,
+     CSSPropertyPaddingLeft},
+    {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth, CSSPropertyBorderBottomWidth,
+     CSSPropertyBorderLeftWidth},
+    {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle, CSSPropertyBorderBottomStyle,
+     CSSPropertyBorderLeftStyle},
+    {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor, CSSPropertyBorderBottomColor,
+     CSSPropertyBorderLeftColor},
+    {CSSPropertyTop, CSSPropertyRight, CSSPropertyBottom, CSSPropertyLeft},
+};
+
+constexpr std::pair<CSSPropertyID, CSSPropertyID> kSwapped[] = {
+    {CSSPropertyWidth, CSSPropertyHeight},
+    {CSSPropertyMinWidth, CSSPropertyMinHeight},
+    {CSSPropertyMaxWidth, CSSPropertyMaxHeight},
+};
+
+}  // namespace
+
+std::shared_ptr<const RenderStyle> logicalStyleFor(
+    const std::shared_ptr<const RenderStyle>& style) {
+  if (!style || !isVerticalWritingMode(style->writingMode())) return style;
+  const RenderStyle& physical = *style;
+  auto logical = std::make_shared<RenderStyle>(physical);
+  const bool flipped = isFlippedBlocksWritingMode(physical.writingMode());
+  for (const Sides& s : kSideGroups) {
+    // Block start and end are the right and left sides (left and right
+    // when blocks stack from the left); the line runs from top to bottom.
+    logical->copyPropertyFrom(s.top, physical, flipped ? s.right : s.left);
+    logical->copyPropertyFrom(s.bottom, physical, flipped ? s.left : s.right);
+    logical->copyPropertyFrom(s.left, physical, s.top);
+    logical->copyPropertyFrom(s.right, physical, s.bottom);
+  }
+  for (const auto& [a, b] : kSwapped) {
+    logical->copyPropertyFrom(a, physical, b);
+    logical->copyPropertyFrom(b, physical, a);
+  }
+  return logical;
+}
+
+LogicalRect physicalRect(EWritingMode mode, float holderPhysicalWidth, LogicalRect r) {
+  if (!isVerticalWritingMode(mode)) return r;
+  const float x = isFlippedBlocksWritingMode(mode) ? holderPhysicalWidth - r.y - r.height : r.y;
+  return {x, r.x, r.height, r.width};
+}
+
+void physicalOffset(EWritingMode mode, float& dx, float& dy) {
+  if (!isVerticalWritingMode(mode)) return;
+  const float along = dx, across = dy;
+  dx = isFlippedBlocksWritingMode(mode) ? -across : across;
+  dy = along;
+}
+
+}  // namespace WebCore
