@@ -521,7 +521,21 @@ std::optional<CSSValue> consumeLineHeight(Stream& s, bool quirks) {
   return consumeLength(s, kPercent | kNonNegative | kNumber);
 }
 
+// The older names of the writing modes compute to the current ones.
+std::optional<CSSValue> consumeWritingModeAlias(Stream& s) {
+  static const std::pair<const char16_t*, const char16_t*> kAliases[] = {
+      {u"lr", u"horizontal-tb"},    {u"lr-tb", u"horizontal-tb"}, {u"rl", u"horizontal-tb"},
+      {u"rl-tb", u"horizontal-tb"}, {u"tb", u"vertical-rl"},      {u"tb-rl", u"vertical-rl"}};
+  if (s.atEnd() || !s.peek().is(T::Ident)) return std::nullopt;
+  const String word = lower(s.peek().text);
+  for (const auto& [alias, mode] : kAliases)
+    if (word == alias) return s.take(), CSSValue::ident(mode);
+  return std::nullopt;
+}
+
 std::optional<CSSValue> consumeKeyword(Stream& s, CSSPropertyID id) {
+  if (id == CSSPropertyWritingMode)
+    if (auto alias = consumeWritingModeAlias(s)) return alias;
   if (s.atEnd() || !s.peek().is(T::Ident)) return std::nullopt;
   if (keywordIndex(id, s.peek().text) < 0) return std::nullopt;
   return CSSValue::ident(lower(s.take().text));

@@ -1,0 +1,183 @@
+// Writing modes: logical boxes turned physical in vertical-rl and
+// vertical-lr, the root taking the body's mode, orthogonal flows, the old
+// names of the modes, and upright characters' advances. Fonts are pinned
+// by tests/data/webengine/fonts.conf (the environment of LayoutTest.cpp).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/CSSComputedStyleDeclaration.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderText.h"
+
+namespace writing_mode_test {
+namespace {
+
+using namespace WebCore;
+
+struct Laid {
+  RefPtr<Document> document;
+  std::unique_ptr<FrameView> view;
+  RenderObject* rendererOf(const char* id) const {
+    Element* element = webengine_test::byId(*document, id);
+    for (RenderObject* o = view->renderView(); o; o = o->nextInPreOrder())
+      if (element && o->node() == element) return o;
+    return nullptr;
+  }
+  IntRect box(const char* id) const {
+    RenderObject* o = rendererOf(id);
+    return o ? o->absoluteBoundingBoxRect() : IntRect{-1, -1, -1, -1};
+  }
+};
+
+Laid layOut(const std::string& markup, int width = 600, int height = 800) {
+  Laid laid{webengine_test::parse(markup), std::make_unique<FrameView>(width, height)};
+  laid.view->setDocument(laid.document.get());
+  laid.view->layout();
+  return laid;
+}
+
+// Twenty columns of 20 px: the fifteenth block starts on the second page
+// (past 600 px of columns).
+std::string columns(const char* mode, const char* where) {
+  std::string markup = std::string("<!DOCTYPE html><html style='") + where +
+                       "'><body style='margin:0;font:20px/20px serif;" + mode + "'>";
+  for (int i = 0; i < 40; ++i)
+    markup += "<div id=c" + std::to_string(i) + " style='width:20px;height:100px'></div>";
+  return markup + "</body></html>";
+}
+
+TEST(WritingModes, BlocksStackFromTheEdgeTheModeStartsAt) {
+  struct Case {
+    const char* what;
+    const char* mode;
+    const char* where;  // on the root (the body's mode is taken when empty)
+    const char* id;
+    IntRect expected;
+  } cases[] = {
+      {"horizontal: down the page", "", "", "c3", {0, 60, 600, 20}},
+      {"vertical-rl: first column at the right edge",
+       "writing-mode:vertical-rl",
+       "",
+       "c0",
+       {580, 0, 20, 100}},
+      {"vertical-rl: a second-page column at negative x",
+       "writing-mode:vertical-rl",
+       "",
+       "c34",
+       {600 - 35 * 20, 0, 20, 100}},
+      {"vertical-rl on the root", "", "writing-mode:vertical-rl", "c39", {-200, 0, 20, 100}},
+      {"vertical-lr: from the left edge",
+       "writing-mode:vertical-lr",
+       "",
+       "c34",
+       {34 * 20, 0, 20, 100}},
+      {"an old name: tb-rl", "writing-mode:tb-rl", "", "c1", {560, 0, 20, 100}},
+      {"a prefixed name", "-epub-writing-mode:vertical-rl", "", "c2", {540, 0, 20, 100}},
+  };
+  for (const Case& c : cases) {
+    // In vertical text the divs' width and height are physical: each is a
+    // 20 px column 100 px tall.
+    std::string markup = columns(c.mode, c.where);
+    if (!*c.mode && !*c.where)
+      for (size_t at = markup.find("width:20px;height:100px"); at != std::string::npos;
+           at = markup.find("width:20px;height:100px", at))
+        markup.replace(at, 23, "height:20px");
+    const Laid laid = layOut(markup);
+    const IntRect r = laid.box(c.id);
+    EXPECT_EQ(r.x, c.expected.x) << c.what;
+    EXPECT_EQ(r.y, c.expected.y) << c.what;
+    EXPECT_EQ(r.width, c.expected.width) << c.what;
+    EXPECT_EQ(r.height, c.expected.height) << c.what;
+  }
+}
+
+TEST(WritingModes, LogicalSidesOfMarginsPaddingAndBorders) {
+  // In vertical-rl the right side is the block start: the first block's
+  // right margin keeps it off the edge, and its left margin collapses
+  // with the next block's right margin.
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:20px/20px serif'>"
+      "<div id=a style='margin:0 30px 0 10px;width:20px;height:50px'></div>"
+      "<div id=b style='margin-right:25px;width:20px;padding-top:7px;border-right:3px solid;"
+      "height:40px'></div>");
+  const IntRect a = laid.box("a"), b = laid.box("b");
+  EXPECT_EQ(a.x, 600 - 30 - 20);
+  EXPECT_EQ(a.height, 50);
+  EXPECT_EQ(b.x, a.x - 25 - 23);  // the larger of 10 and 25, then its border
+  EXPECT_EQ(b.width, 23);
+  EXPECT_EQ(b.height, 47);
+}
+
+TEST(WritingModes, LinesRunDownAndStackLeftwards) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:20px/30px IPAMincho'>"
+      "<p id=p style='margin:0;height:200px'>吾輩は猫である。名前はまだ無い。</p>");
+  auto* text = static_cast<RenderText*>(laid.rendererOf("p")->firstChild());
+  ASSERT_TRUE(text && text->isText());
+  std::vector<IntRect> lines;
+  for (InlineTextBox* b = text->firstTextBox(); b; b = b->nextTextBox()) {
+    const LogicalRect r =
+        text->absoluteRectOfLineRect({b->x(), b->y(), b->logicalWidth(), b->logicalHeight()});
+    lines.push_back(roundedIntRect(r.x, r.y, r.width, r.height));
+  }
+  ASSERT_EQ(lines.size(), 2u);  // ten ideographs of 20 px to a 200 px line
+  EXPECT_EQ(lines[0].x, 600 - 30 + (30 - 20) / 2);
+  EXPECT_EQ(lines[0].height, 200);
+  EXPECT_EQ(lines[1].x, lines[0].x - 30);
+  EXPECT_EQ(lines[1].y, 0);
+  EXPECT_EQ(laid.box("p").width, 60);
+}
+
+TEST(WritingModes, HorizontalFigureInVerticalTextKeepsItsOwnExtent) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:20px/20px serif'>"
+      "<div id=before style='width:20px'></div>"
+      "<div id=fig style='writing-mode:horizontal-tb;width:200px;margin-right:10px'>"
+      "<div id=inner style='height:30px'></div><div style='height:50px'></div></div>"
+      "<div id=after style='width:20px'></div>");
+  const IntRect fig = laid.box("fig");
+  EXPECT_EQ(fig.width, 200);
+  EXPECT_EQ(fig.height, 80);  // its content, not the page's height
+  EXPECT_EQ(fig.x, 600 - 20 - 10 - 200);
+  EXPECT_EQ(fig.y, 0);
+  EXPECT_EQ(laid.box("inner").x, fig.x);
+  EXPECT_EQ(laid.box("inner").width, 200);
+  EXPECT_EQ(laid.box("after").x, fig.x - 20);
+}
+
+TEST(WritingModes, UprightCharactersTakeTheirVerticalAdvance) {
+  // DejaVu has no vertical metrics: an upright Latin letter advances by
+  // its whole-pixel ascent and descent (19 + 5 at 20 px); on its side it
+  // advances by its width.
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;"
+      "font:20px \"DejaVu Sans\"'><span id=up style='text-orientation:upright'>AAA</span><br>"
+      "<span id=side>AAA</span>");
+  EXPECT_EQ(laid.box("up").height, 72);
+  const IntRect side = laid.box("side");
+  EXPECT_GT(side.height, 30);
+  EXPECT_LT(side.height, 50);
+}
+
+TEST(WritingModes, ComputedModeOfTheOldNames) {
+  const char* names[][2] = {{"tb-rl", "vertical-rl"},
+                            {"tb", "vertical-rl"},
+                            {"lr-tb", "horizontal-tb"},
+                            {"vertical-lr", "vertical-lr"}};
+  for (const auto& [given, computed] : names) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><p id=p style='writing-mode:") + given + "'>x</p>");
+    EXPECT_EQ(laid.rendererOf("p")->writingMode(),
+              std::string(computed) == "vertical-rl"   ? EWritingMode::VerticalRl
+              : std::string(computed) == "vertical-lr" ? EWritingMode::VerticalLr
+                                                       : EWritingMode::HorizontalTb)
+        << given;
+  }
+}
+
+}  // namespace
+}  // namespace writing_mode_test
