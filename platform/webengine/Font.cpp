@@ -73,9 +73,28 @@ void Font::resolve() const {
   pango_font_description_set_weight(pango_, static_cast<PangoWeight>(description_.weight));
   pango_font_description_set_style(pango_,
                                    description_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  PangoFont* font = pango_font_map_load_font(cache.fontMap(), cache.context(), pango_);
-  const bool custom = !description_.families.empty() && !description_.families[0].generic &&
-                      cache.isCustomFamily(toUTF8(description_.families[0].name));
+  // The primary font: the first family that may draw a space.
+  size_t first = 0;
+  while (first + 1 < description_.families.size() && !description_.families[first].generic &&
+         cache.excludesSpace(toUTF8(description_.families[first].name)))
+    ++first;
+  PangoFont* font = nullptr;
+  if (first == 0) {
+    font = pango_font_map_load_font(cache.fontMap(), cache.context(), pango_);
+  } else {
+    std::string rest;
+    for (size_t i = first; i < description_.families.size(); ++i)
+      rest += (rest.empty() ? "" : ",") +
+              cache.familyFor(description_.families[i].name, description_.families[i].generic);
+    if (!cache.defaultFallbackFontFace().empty()) rest += "," + cache.defaultFallbackFontFace();
+    PangoFontDescription* primary = pango_font_description_copy(pango_);
+    pango_font_description_set_family(primary, rest.c_str());
+    font = pango_font_map_load_font(cache.fontMap(), cache.context(), primary);
+    pango_font_description_free(primary);
+  }
+  const bool custom = first < description_.families.size() &&
+                      !description_.families[first].generic &&
+                      cache.isCustomFamily(toUTF8(description_.families[first].name));
   primary_ = cache.fontData(font, size, description_.vertical, custom);
   if (font) g_object_unref(font);
   generation_ = cache.generation();

@@ -109,6 +109,18 @@ bool FontCache::isCustomFamily(const std::string& family) const {
   return custom_.count(toUTF8(asciiLower(fromUTF8(family)))) != 0;
 }
 
+void FontCache::setExcludesSpace(const String& family, bool excludes) {
+  const std::string name = toUTF8(asciiLower(family));
+  if (excludes)
+    withoutSpace_.insert(name);
+  else
+    withoutSpace_.erase(name);
+}
+
+bool FontCache::excludesSpace(const std::string& family) const {
+  return withoutSpace_.count(toUTF8(asciiLower(fromUTF8(family)))) != 0;
+}
+
 bool FontCache::addCustomFace(const std::string& key, const String& family,
                               const std::string& bytes, int weight, bool italic) {
   if (faceKeys_.count(key)) return true;

@@ -62,6 +62,11 @@ class FontCache {
   bool addCustomFace(const std::string& key, const String& family, const std::string& bytes,
                      int weight, bool italic);
   bool isCustomFamily(const std::string& family) const;
+  // A custom family whose faces' unicode ranges leave out the space: it
+  // draws the characters it covers but is never a style's primary font
+  // (the font whose metrics the boxes take).
+  void setExcludesSpace(const String& family, bool excludes);
+  bool excludesSpace(const std::string& family) const;
   // The family tried after a style's own families.
   void setDefaultFallbackFontFace(const std::string& family) { fallback_ = family; }
   const std::string& defaultFallbackFontFace() const { return fallback_; }
@@ -80,6 +85,7 @@ class FontCache {
   std::map<std::tuple<PangoFont*, int, bool>, std::unique_ptr<SimpleFontData>> data_;
   std::string standard_, sansSerif_, fixed_, fallback_;
   std::set<std::string> custom_;
+  std::set<std::string> withoutSpace_;
   std::set<std::string> faceKeys_;
   std::vector<std::string> faceFiles_;  // removed with the cache
   unsigned generation_ = 1;

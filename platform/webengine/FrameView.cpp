@@ -101,6 +101,9 @@ void FrameView::registerFontFaces(Document& document) {
     int weight = weightText == "bold" ? 700 : std::atoi(weightText.c_str());
     if (weight < 1 || weight > 1000) weight = 400;
     const bool italic = d.style == u"italic" || d.style == u"oblique";
+    bool space = d.unicodeRanges.empty();
+    for (const auto& [first, last] : d.unicodeRanges) space |= first <= 0x20 && 0x20 <= last;
+    FontCache::singleton().setExcludesSpace(d.family, !space);
     FontCache::singleton().addCustomFace(face.resource->url().string() + "#" + toUTF8(d.family) +
                                              "#" + std::to_string(weight) + (italic ? "i" : ""),
                                          d.family, face.resource->data(), weight, italic);

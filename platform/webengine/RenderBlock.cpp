@@ -347,6 +347,10 @@ void RenderBlock::layoutBlockChildren(float& height) {
   CollapsedMargin pending, plainPending;
   bool atTop = true;
   float y = height;
+  // The empty space before the next block's first line: the leading below
+  // the last line met, and the margins and padding in between (a ruby
+  // annotation over that line reaches into it before the line grows).
+  float leading = (b.top == 0 ? leadingBefore_ : 0) + p.top;
   for (RenderObject* o = firstChild(); o; o = o->nextSibling()) {
     if (isOutOfFlow(o)) {
       RenderBox* box = static_cast<RenderBox*>(o);
@@ -380,6 +384,7 @@ void RenderBlock::layoutBlockChildren(float& height) {
       const float childX =
           contentLeft + valueForLength(o->style().length(CSSPropertyMarginLeft), cw);
       child->setEnclosingFloats(floats_, {floatOrigin_.x + childX, floatOrigin_.y + childY});
+      child->setLeadingBefore(leading + std::max(0.0f, estimate.value()));
       if (child->hasOtherWritingModeThanHolder())
         child->layoutInOwnWritingMode(cw);
       else
@@ -430,7 +435,14 @@ void RenderBlock::layoutBlockChildren(float& height) {
     y += box->height();
     pending = after;
     plainPending = plainAfter;
+    leading = 0;
+    if (box->isRenderBlock() && !box->hasOtherWritingModeThanHolder()) {
+      const BoxEdges cb = box->borders(), cp = box->paddingBox();
+      if (cb.bottom == 0 && cp.bottom == 0)
+        leading = static_cast<RenderBlock*>(box)->leadingAfter();
+    }
   }
+  leadingAfter_ = b.bottom == 0 && p.bottom == 0 && pending.value() == 0 ? leading : 0;
   if (atTop && canCollapseTop) {
     marginBefore_.add(pending);
     plainBefore_.add(plainPending);

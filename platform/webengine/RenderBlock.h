@@ -91,6 +91,13 @@ class RenderBlock : public RenderBox {
   // its side of the content box; false when the list is full.
   bool placeFloat(RenderBox* box, float y);
 
+  // The leading the content before this block leaves below its last line
+  // (ruby annotations of the first line may reach into it), and the one
+  // this block's last line leaves.
+  float leadingBefore() const { return leadingBefore_; }
+  void setLeadingBefore(float leading) { leadingBefore_ = leading; }
+  float leadingAfter() const { return leadingAfter_; }
+
   const std::vector<std::unique_ptr<RootInlineBox>>& lines() const { return lines_; }
   RootInlineBox* firstRootBox() const { return lines_.empty() ? nullptr : lines_.front().get(); }
   // The ::first-line style of this block (null without one).
@@ -115,6 +122,7 @@ class RenderBlock : public RenderBox {
   void collapsedMarginsFromOwn();
 
  private:
+  float leadingBefore_ = 0, leadingAfter_ = 0;
   bool childrenInline_ = true;
   bool selfCollapsing_ = false;
   bool noInFlowContent_ = false;
@@ -128,7 +136,7 @@ class RenderBlock : public RenderBox {
   FloatPoint floatOrigin_, enclosingOrigin_;
 };
 
-class RenderInline final : public RenderBoxModelObject {
+class RenderInline : public RenderBoxModelObject {
  public:
   using RenderBoxModelObject::RenderBoxModelObject;
   const char* renderName() const override { return "RenderInline"; }
@@ -138,6 +146,7 @@ class RenderInline final : public RenderBoxModelObject {
   const std::vector<InlineFlowBox*>& lineBoxes() const { return boxes_; }
   // The union of its line boxes, relative to the containing block.
   IntRect linesBoundingBox() const;
+  LogicalRect logicalLinesBoundingBox() const;
   IntRect absoluteBoundingBoxRect() const override;
   FloatPoint offsetFromContainer() const override;
 

@@ -21,6 +21,7 @@
 #include "platform/webengine/HookPoints.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/TextShaper.h"
 #include "platform/webengine/VerticalText.h"
@@ -114,6 +115,7 @@ class LineLayout {
   void run(float& height);
   void measure();
   void finish(float height, float& y);
+  float leadingBelowLastLine() const { return leadingAbove_; }
 
  private:
   void collapseText(RenderText& text);
@@ -161,6 +163,9 @@ class LineLayout {
   std::map<unsigned, std::vector<RenderBox*>> floatsAt_;
   std::vector<RenderBox*> pendingFloats_;
   float lineY_ = 0, lineLeft_ = 0, lineAvailable_ = 0;
+  // The leading the line before leaves below its content: an annotation
+  // over the next line may reach into it before that line grows.
+  float leadingAbove_ = 0;
 };
 
 // How far the floats of one side reach into the content box at y.
@@ -400,6 +405,7 @@ void LineLayout::run(float& height) {
   float y = height;
   unsigned start = 0;
   bool firstLine = true;
+  leadingAbove_ = block_.leadingBefore();
   const float indent = valueForLength(block_.style().length(CSSPropertyTextIndent), cw);
   while (start < n && lines_.size() < kMaxLinesPerBlock) {
     // Collapsible spaces at the start of a line go.
@@ -561,6 +567,11 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     e.descent = m.descent;
     e.top = m.ascent + halfLeadingAbove(lh, m);
     e.bottom = lh - e.top;
+  } else if (o->isRubyRun()) {
+    // A ruby run stands on its base's baseline.
+    const auto* run = static_cast<const RenderRubyRun*>(o);
+    e.ascent = e.top = run->baselinePosition();
+    e.descent = e.bottom = run->height() - e.top;
   } else {
     const RenderBox* rb = static_cast<const RenderBox*>(o);
     const float h = rb->height() + rb->margins().top + rb->margins().bottom;
@@ -631,6 +642,11 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     return visual;
   }());
   y += line.lineBottom - line.lineTop;
+  {
+    const RenderStyle& s = styleOf(&block_, firstLine);
+    const FontMetrics& m = fontFor(s).fontMetrics();
+    leadingAbove_ = std::max(0.0f, (lineHeightFor(s, m) - (m.ascent + m.descent)) / 2);
+  }
   lines_.push_back(std::move(line.root));
 }
 
@@ -851,6 +867,8 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
       if (leaf.item->kind == ItemKind::Text)
         count = WidthIterator::expansionOpportunityCount(para_.data() + leaf.start,
                                                          leaf.end - leaf.start);
+      else if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun())
+        count = static_cast<const RenderRubyRun*>(leaf.item->object)->expansionOpportunityCount();
       if (hook_) {
         std::vector<unsigned> extra;
         unsigned extraTotal = 0;
@@ -966,6 +984,15 @@ void LineLayout::measureLine(Line& line) {
     }
   }
   if (lineTop > lineBottom) lineTop = lineBottom = 0;  // nothing made the line taller
+  // Ruby annotations reach past their runs: into the leading of this line
+  // and, before it, of the line above; the line grows by what is left.
+  for (const Leaf& leaf : leaves) {
+    if (leaf.item->kind != ItemKind::Atomic || !leaf.box->renderer()->isRubyRun()) continue;
+    const auto* run = static_cast<const RenderRubyRun*>(leaf.box->renderer());
+    const Extent& e = ext[leaf.box];
+    lineTop = std::min(lineTop, e.baseline - e.top - run->annotationBefore() + leadingAbove_);
+    lineBottom = std::max(lineBottom, e.baseline + e.bottom + run->annotationAfter());
+  }
   for (const InlineBox* box : aligned) {
     Extent& e = ext[box];
     const float h = e.top + e.bottom;
@@ -1087,6 +1114,7 @@ void RenderBlock::layoutInlineChildren(float& height) {
   lines_.clear();
   LineLayout layout(*this, lines_);
   layout.run(height);
+  leadingAfter_ = lines_.empty() ? leadingBefore_ : layout.leadingBelowLastLine();
 }
 
 }  // namespace WebCore

@@ -85,6 +85,10 @@ class RenderObject {
   virtual bool isReplaced() const { return false; }
   virtual bool isBox() const { return false; }
   virtual bool isBoxModelObject() const { return false; }
+  virtual bool isRuby() const { return false; }
+  virtual bool isRubyRun() const { return false; }
+  virtual bool isRubyBase() const { return false; }
+  virtual bool isRubyText() const { return false; }
   // Laid out in a line (inline, inline-block, replaced inline, text).
   bool isInline() const { return inline_; }
   void setInline(bool value) { inline_ = value; }

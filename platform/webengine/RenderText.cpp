@@ -61,6 +61,19 @@ LogicalRect RenderText::absoluteRectOfLineRect(LogicalRect r) const {
 }
 
 IntRect RenderText::absoluteBoundingBoxRect() const {
+  const RenderBlock* block = containingBlock();
+  if (block && !block->isHorizontalWritingMode() && first_) {
+    // Turned before rounding: a line's flipped edges fall where Chromium's do.
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    for (InlineTextBox* b = first_; b; b = b->nextTextBox()) {
+      left = std::min(left, b->x());
+      top = std::min(top, b->y());
+      right = std::max(right, b->x() + b->logicalWidth());
+      bottom = std::max(bottom, b->y() + b->logicalHeight());
+    }
+    const LogicalRect r = absoluteRectOfLineRect({left, top, right - left, bottom - top});
+    return roundedIntRect(r.x, r.y, r.width, r.height);
+  }
   const IntRect box = linesBoundingBox();
   const LogicalRect r =
       absoluteRectOfLineRect({float(box.x), float(box.y), float(box.width), float(box.height)});
@@ -68,7 +81,7 @@ IntRect RenderText::absoluteBoundingBoxRect() const {
           static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 
-IntRect RenderInline::linesBoundingBox() const {
+LogicalRect RenderInline::logicalLinesBoundingBox() const {
   if (boxes_.empty()) return {};
   float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
   for (InlineFlowBox* b : boxes_) {
@@ -77,7 +90,13 @@ IntRect RenderInline::linesBoundingBox() const {
     right = std::max(right, b->x() + b->logicalWidth());
     bottom = std::max(bottom, b->y() + b->logicalHeight());
   }
-  return roundedIntRect(left, top, right - left, bottom - top);
+  return {left, top, right - left, bottom - top};
+}
+
+IntRect RenderInline::linesBoundingBox() const {
+  if (boxes_.empty()) return {};
+  const LogicalRect r = logicalLinesBoundingBox();
+  return roundedIntRect(r.x, r.y, r.width, r.height);
 }
 
 FloatPoint RenderInline::offsetFromContainer() const {
@@ -89,9 +108,14 @@ FloatPoint RenderInline::offsetFromContainer() const {
 }
 
 IntRect RenderInline::absoluteBoundingBoxRect() const {
+  const RenderBlock* block = containingBlock();
+  if (block && !block->isHorizontalWritingMode() && !boxes_.empty()) {
+    const LogicalRect r = block->physicalRectOfContent(logicalLinesBoundingBox());
+    const FloatPoint p = localToAbsolute({r.x, r.y});
+    return roundedIntRect(p.x, p.y, r.width, r.height);
+  }
   const IntRect box = linesBoundingBox();
-  LogicalRect r{float(box.x), float(box.y), float(box.width), float(box.height)};
-  if (const RenderBlock* block = containingBlock()) r = block->physicalRectOfContent(r);
+  const LogicalRect r{float(box.x), float(box.y), float(box.width), float(box.height)};
   const FloatPoint p = localToAbsolute({r.x, r.y});
   return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
           static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};

@@ -12,6 +12,7 @@
 #include "platform/webengine/ImageSize.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderIFrame.h"
+#include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/SVGPainter.h"
@@ -70,8 +71,9 @@ class Builder {
       renderer = new RenderBR(&element, style);
     } else if (RenderObject* table = createTableRenderer(&element, style)) {
       renderer = table;
-    } else if (inlineLevel && (display == EDisplay::Inline || display == EDisplay::Ruby ||
-                               display == EDisplay::RubyText)) {
+    } else if (inlineLevel && display == EDisplay::Ruby) {
+      renderer = new RenderRuby(&element, style);
+    } else if (inlineLevel && (display == EDisplay::Inline || display == EDisplay::RubyText)) {
       renderer = new RenderInline(&element, style);
     } else {
       renderer = new RenderBlock(&element, style);
@@ -186,7 +188,12 @@ class Builder {
         continue;
       RenderObject* parent = item.parent;
       RenderObject* renderer = nullptr;
-      if (style->display() != EDisplay::Contents) {
+      if (style->display() == EDisplay::RubyText && parent->isRuby()) {
+        // An annotation: a block of its run (buildRubyRuns).
+        renderer = new RenderRubyText(element, style);
+        parent->addChild(renderer);
+        ++count_;
+      } else if (style->display() != EDisplay::Contents) {
         renderer = createRenderer(*element, style);
         parent->addChild(renderer);
         ++count_;
@@ -212,6 +219,10 @@ class Builder {
         stack.push_back({c, target, std::min(depth, kMaxRenderDepth + 1), style});
     }
     for (auto& [block, style] : firstLetters_) createFirstLetter(block, style);
+    std::vector<RenderRuby*> rubies;
+    for (RenderObject* o = root.get(); o; o = o->nextInPreOrder(root.get()))
+      if (o->isRuby()) rubies.push_back(static_cast<RenderRuby*>(o));
+    for (RenderRuby* ruby : rubies) count_ += buildRubyRuns(*ruby);
     fixUp(root.get());
     applyFirstLineStyles(root.get());
     propagateWritingMode(root.get());

@@ -194,12 +194,24 @@ std::vector<std::string> compare(const Layout& ours, const Layout& chromium) {
   return failures;
 }
 
+// A page of vertical text compared as if turned a quarter anticlockwise:
+// its block direction (right to left) then runs down, where the drift of
+// the comparison is measured.
+Layout turned(const Layout& layout) {
+  Layout out = layout;
+  for (auto& [k, r] : out.boxes) r = {r.name, r.y, -(r.x + r.w), r.h, r.w, r.last};
+  for (auto& [k, lines] : out.lines)
+    for (Line& l : lines) l.y = -l.y;
+  return out;
+}
+
 std::string fontsConf() {
   return std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
 }
 
 struct Page {
   std::string root, file;
+  bool vertical = false;
 };
 
 void expectSameBoxes(const std::vector<Page>& pages) {
@@ -222,7 +234,8 @@ void expectSameBoxes(const std::vector<Page>& pages) {
     ASSERT_NE(it, chromium.end()) << page.file;
     const Layout layout = parseOurs(ours.out);
     EXPECT_GT(layout.boxes.size(), 3u) << page.file;
-    const std::vector<std::string> failures = compare(layout, it->second);
+    const std::vector<std::string> failures =
+        page.vertical ? compare(turned(layout), turned(it->second)) : compare(layout, it->second);
     std::string shown;
     for (size_t i = 0; i < failures.size() && i < 15; ++i) shown += "\n  " + failures[i];
     EXPECT_TRUE(failures.empty()) << page.file << ": " << failures.size() << " differences"
@@ -238,10 +251,12 @@ TEST(WebBoxesOracle, ChromiumLaysOutTheFixturesAndCorpusChaptersAlike) {
     if (entry.path().extension() == ".html") files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   EXPECT_GE(files.size(), 8u);
-  for (const std::string& file : files) pages.push_back({dir, file});
+  for (const std::string& file : files)
+    pages.push_back(
+        {dir, file, std::filesystem::path(file).stem().string().rfind("vertical", 0) == 0});
   // The corpus chapters: the poem, the georgia chapter, the longest
-  // children's-literature chapter and the Arabic one (the largest spine
-  // document of each book).
+  // children's-literature chapter, the Arabic one and the Japanese one
+  // (the largest spine document of each book).
   testsupport::ScratchFolder scratch("webboxes-corpus");
   std::vector<std::vector<std::string>> books;
   std::string why;
@@ -249,12 +264,14 @@ TEST(WebBoxesOracle, ChromiumLaysOutTheFixturesAndCorpusChaptersAlike) {
       testsupport::unpack_book_spines(testsupport::book_corpus_dir(), scratch.path(), books, why))
       << why;
   const char* wanted[] = {"wasteland", "georgia-cfi", "childrens-literature",
-                          "regime-anticancer-arabic"};
+                          "regime-anticancer-arabic", "kusamakura-preview"};
   for (const char* book : wanted) {
     const std::string root = scratch.path() + "/" + book;
     const std::string largest = testsupport::largest_spine_document(books, root);
     ASSERT_FALSE(largest.empty()) << book;
-    pages.push_back({root, largest});
+    // The Japanese chapter runs in vertical-rl lines, with ruby and
+    // sesame marks.
+    pages.push_back({root, largest, std::string(book) == "kusamakura-preview"});
   }
   expectSameBoxes(pages);
 }

@@ -1,0 +1,184 @@
+#include "platform/webengine/RenderRuby.h"
+
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/webengine/Font.h"
+#include "platform/webengine/RenderText.h"
+#include "platform/webengine/WidthIterator.h"
+
+namespace WebCore {
+
+namespace {
+
+std::shared_ptr<RenderStyle> runStyle(const RenderStyle& ruby) {
+  auto style = RenderStyle::createInheriting(ruby);
+  style->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::InlineBlock));
+  return style;
+}
+
+std::shared_ptr<RenderStyle> baseStyle(const RenderStyle& ruby) {
+  // A base narrower than its run stands in the run's middle.
+  auto style = RenderStyle::createInheriting(ruby);
+  style->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Block));
+  style->setKeyword(CSSPropertyTextAlign, static_cast<int>(ETextAlignValue::Center));
+  return style;
+}
+
+bool isCollapsibleSpace(const RenderObject* o) {
+  if (!o->isText() || o->isBR()) return false;
+  const EWhiteSpace ws = o->style().whiteSpace();
+  if (ws == EWhiteSpace::Pre || ws == EWhiteSpace::PreWrap || ws == EWhiteSpace::BreakSpaces)
+    return false;
+  for (UChar c : static_cast<const RenderText*>(o)->originalText())
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
+  return true;
+}
+
+float maxWidthOf(const RenderBlock* block) {
+  if (!block) return 0;
+  float mn = 0, mx = 0;
+  block->computePreferredWidths(mn, mx);
+  return mx;
+}
+
+}  // namespace
+
+bool rubyAnnotationIsBefore(const RenderStyle& style) {
+  const ERubyPosition p = style.rubyPosition();
+  const bool over = p != ERubyPosition::Under && p != ERubyPosition::After;
+  // Over is the line's right side in vertical text: after the base when
+  // blocks stack from the left.
+  return style.writingMode() == EWritingMode::VerticalLr ? !over : over;
+}
+
+RenderRubyRun::RenderRubyRun(std::shared_ptr<const RenderStyle> style)
+    : RenderBlock(nullptr, std::move(style)) {
+  setInline(true);
+  setChildrenInline(false);
+}
+
+RenderRubyBase::RenderRubyBase(std::shared_ptr<const RenderStyle> style)
+    : RenderBlock(nullptr, std::move(style)) {
+  setChildrenInline(true);
+}
+
+RenderRubyBase* RenderRubyRun::rubyBase() const {
+  for (RenderObject* c = firstChild(); c; c = c->nextSibling())
+    if (c->isRubyBase()) return static_cast<RenderRubyBase*>(c);
+  return nullptr;
+}
+
+RenderRubyText* RenderRubyRun::rubyText() const {
+  for (RenderObject* c = firstChild(); c; c = c->nextSibling())
+    if (c->isRubyText()) return static_cast<RenderRubyText*>(c);
+  return nullptr;
+}
+
+// The characters of the base's text (a surrogate pair counts once).
+static unsigned baseCharacters(const RenderRubyBase* base) {
+  unsigned count = 0;
+  if (base)
+    for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base))
+      if (o->isText() && !o->isBR())
+        for (UChar u : static_cast<const RenderText*>(o)->originalText())
+          count += !U16_IS_TRAIL(u) && u != ' ' && u != '\n' && u != '\t';
+  return count;
+}
+
+// The run's width: its base's, or its annotation's less what hangs over
+// the neighbours. A wider annotation spreads its base's characters with
+// half a share of the extra space at each end; those end shares may hang
+// over the neighbours, up to half the annotation's font size (whole
+// pixels).
+static float runWidth(const RenderRubyBase* base, float baseWidth, const RenderRubyText* text,
+                      float annotation) {
+  if (!text || annotation <= baseWidth) return baseWidth;
+  const float share = (annotation - baseWidth) / std::max(1u, baseCharacters(base));
+  const float hang = std::min(std::floor(text->style().fontSize() / 2), share / 2);
+  return std::max(baseWidth, annotation - 2 * hang);
+}
+
+unsigned RenderRubyRun::expansionOpportunityCount() const {
+  unsigned count = 0;
+  if (const RenderRubyBase* base = rubyBase())
+    for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base))
+      if (o->isText() && !o->isBR()) {
+        const String& units = static_cast<const RenderText*>(o)->text();
+        count += WidthIterator::expansionOpportunityCount(units.data(),
+                                                          static_cast<unsigned>(units.size()));
+      }
+  return count;
+}
+
+void RenderRubyRun::computePreferredWidths(float& minWidth, float& maxWidth) const {
+  minWidth = maxWidth =
+      runWidth(rubyBase(), maxWidthOf(rubyBase()), rubyText(), maxWidthOf(rubyText()));
+}
+
+void RenderRubyRun::layoutBlock(float, float) {
+  setMargins({});
+  collapsedMarginsFromOwn();
+  RenderRubyBase* base = rubyBase();
+  RenderRubyText* text = rubyText();
+  const float annotation = maxWidthOf(text);
+  const float width = runWidth(base, maxWidthOf(base), text, annotation);
+  float height = 0;
+  const FontMetrics& metrics = Font(FontDescription::fromStyle(style())).fontMetrics();
+  baseline_ = static_cast<float>(metrics.ascent);
+  if (base) {
+    base->setX(0);
+    base->setY(0);
+    base->layoutBlock(width, -1);
+    height = base->height();
+    if (const RootInlineBox* line = base->firstRootBox()) baseline_ = line->y() + line->baseline();
+  }
+  before_ = after_ = 0;
+  if (text) {
+    const float textWidth = std::max(width, annotation);
+    text->layoutBlock(textWidth, -1);
+    text->setX((width - textWidth) / 2);
+    // Against the base's text, not its leading.
+    const float textTop = baseline_ - metrics.ascent, textBottom = baseline_ + metrics.descent;
+    if (rubyAnnotationIsBefore(style())) {
+      text->setY(textTop - text->height());
+      before_ = std::max(0.0f, text->height() - textTop);
+    } else {
+      text->setY(textBottom);
+      after_ = std::max(0.0f, textBottom + text->height() - height);
+    }
+  }
+  setWidth(width);
+  setHeight(height);
+  setNeedsLayout(false);
+}
+
+size_t buildRubyRuns(RenderRuby& ruby) {
+  std::vector<RenderObject*> children;
+  while (RenderObject* c = ruby.firstChild()) children.push_back(ruby.removeChild(c));
+  size_t made = 0;
+  RenderRubyRun* run = nullptr;
+  auto newRun = [&] {
+    run = new RenderRubyRun(runStyle(ruby.style()));
+    run->addChild(new RenderRubyBase(baseStyle(ruby.style())));
+    ruby.addChild(run);
+    made += 2;
+  };
+  for (RenderObject* c : children) {
+    const bool startsRun = !run || run->rubyText();
+    if (c->isRubyText()) {
+      if (startsRun) newRun();
+      run->addChild(c);
+    } else if (startsRun && isCollapsibleSpace(c)) {
+      delete c;  // white space between runs
+    } else {
+      if (startsRun) newRun();
+      run->rubyBase()->addChild(c);
+    }
+  }
+  return made;
+}
+
+}  // namespace WebCore

@@ -1,0 +1,76 @@
+// Ruby: an annotation (rt) set over or under its base text.
+//
+// RenderRuby is the ruby element's inline box; its children are
+// RenderRubyRun boxes, each an atomic inline holding one RenderRubyBase
+// (an anonymous block of the base content) and at most one RenderRubyText
+// (the rt element's block). A run is as wide as its base, or as its
+// annotation less what the annotation may hang over its neighbours; the
+// annotation sits outside the run's box, against the base text, over it
+// (the right side in vertical text) or under it, and the line grows when
+// its leading has no room for it.
+//
+// Coordinates as for every box (WritingMode.h): the annotation's y is
+// negative when it lies before the base in the block direction.
+#pragma once
+
+#include "platform/webengine/RenderBlock.h"
+
+namespace WebCore {
+
+class RenderRubyBase;
+class RenderRubyText;
+
+class RenderRuby final : public RenderInline {
+ public:
+  using RenderInline::RenderInline;
+  const char* renderName() const override { return "RenderRuby (inline)"; }
+  bool isRuby() const override { return true; }
+};
+
+class RenderRubyRun final : public RenderBlock {
+ public:
+  explicit RenderRubyRun(std::shared_ptr<const RenderStyle> style);
+  const char* renderName() const override { return "RenderRubyRun (anonymous)"; }
+  bool isRubyRun() const override { return true; }
+  RenderRubyBase* rubyBase() const;
+  RenderRubyText* rubyText() const;
+
+  void layoutBlock(float containingWidth, float containingHeight) override;
+  void computePreferredWidths(float& minWidth, float& maxWidth) const override;
+  // How far the annotation reaches past the run's box before and after it
+  // in the block direction (0 when it stays inside).
+  float annotationBefore() const { return before_; }
+  float annotationAfter() const { return after_; }
+  // The baseline of the base's first line, from the run's top.
+  float baselinePosition() const { return baseline_; }
+  // Where a justified line may add space: the base's text's opportunities.
+  unsigned expansionOpportunityCount() const;
+
+ private:
+  float before_ = 0, after_ = 0, baseline_ = 0;
+};
+
+class RenderRubyBase final : public RenderBlock {
+ public:
+  explicit RenderRubyBase(std::shared_ptr<const RenderStyle> style);
+  const char* renderName() const override { return "RenderRubyBase (anonymous)"; }
+  bool isRubyBase() const override { return true; }
+};
+
+class RenderRubyText final : public RenderBlock {
+ public:
+  using RenderBlock::RenderBlock;
+  const char* renderName() const override { return "RenderRubyText"; }
+  bool isRubyText() const override { return true; }
+};
+
+// Whether the annotations of a ruby of that style lie before its base in
+// the block direction (over in horizontal and vertical-rl text, under in
+// vertical-lr text).
+bool rubyAnnotationIsBefore(const RenderStyle& rubyStyle);
+
+// Groups a ruby's children into runs: the content up to each rt becomes a
+// run's base, the rt its annotation. Returns the renderers made.
+size_t buildRubyRuns(RenderRuby& ruby);
+
+}  // namespace WebCore

@@ -1,0 +1,131 @@
+// Ruby: the annotation over its base in horizontal text, right of it in
+// vertical-rl, under it when asked, the runs' widths and the lines grown
+// for annotations that the leading cannot hold. Fonts are pinned by
+// tests/data/webengine/fonts.conf (the environment of LayoutTest.cpp).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderRuby.h"
+
+namespace ruby_layout_test {
+namespace {
+
+using namespace WebCore;
+
+struct Laid {
+  RefPtr<Document> document;
+  std::unique_ptr<FrameView> view;
+  RenderObject* rendererOf(const char* id) const {
+    Element* element = webengine_test::byId(*document, id);
+    for (RenderObject* o = view->renderView(); o; o = o->nextInPreOrder())
+      if (element && o->node() == element) return o;
+    return nullptr;
+  }
+  IntRect box(const char* id) const {
+    RenderObject* o = rendererOf(id);
+    return o ? o->absoluteBoundingBoxRect() : IntRect{-1, -1, -1, -1};
+  }
+};
+
+Laid layOut(const std::string& body, const char* bodyStyle) {
+  Laid laid{webengine_test::parse(std::string("<!DOCTYPE html><style>body{margin:0;font:20px/") +
+                                  "40px IPAMincho;" + bodyStyle +
+                                  "} p{margin:0} rt{font-size:50%}</style><body>" + body),
+            std::make_unique<FrameView>(600, 800)};
+  laid.view->setDocument(laid.document.get());
+  laid.view->layout();
+  return laid;
+}
+
+TEST(RubyLayout, AnnotationSitsAgainstItsBaseOnTheOverOrUnderSide) {
+  // Base 山路 (two ideographs of 20 px) after one ideograph; the
+  // annotation is four kana of 10 px, as wide as the base.
+  const char* markup = "<p id=p>漢<ruby id=r>山路<rt id=t>やまみち</rt></ruby>を</p>";
+  struct Case {
+    const char* what;
+    const char* style;
+    int dx, dy;  // the annotation's offset from the base's text box
+  } cases[] = {
+      {"horizontal: over, above the base", "", 0, -10},
+      {"horizontal: under, below the base", "ruby-position:under", 0, 20},
+      {"vertical-rl: over, right of the base", "writing-mode:vertical-rl", 20, 0},
+      {"vertical-rl: under, left of the base", "writing-mode:vertical-rl;ruby-position:under", -10,
+       0},
+      {"vertical-lr: over, right of the base", "writing-mode:vertical-lr", 20, 0},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(markup, c.style);
+    const IntRect base = laid.box("r"), text = laid.box("t");
+    const bool vertical = std::string(c.style).find("vertical") != std::string::npos;
+    EXPECT_EQ(vertical ? base.height : base.width, 40) << c.what;
+    EXPECT_EQ(vertical ? text.height : text.width, 40) << c.what;
+    EXPECT_EQ(vertical ? text.width : text.height, 10) << c.what;
+    EXPECT_EQ(text.x - base.x, c.dx) << c.what;
+    EXPECT_EQ(text.y - base.y, c.dy) << c.what;
+    // The base follows the first ideograph along the line.
+    EXPECT_EQ(vertical ? base.y : base.x, 20) << c.what;
+  }
+}
+
+TEST(RubyLayout, WideAnnotationsHangOverTheNeighboursAndNarrowOnesSpread) {
+  struct Case {
+    const char* what;
+    const char* markup;
+    int runWidth, textLeft, textWidth;  // the text's left from the run's
+  } cases[] = {
+      {"one base character: half the annotation font on each side",
+       "あ<ruby id=r>智<rt id=t>ちちち</rt></ruby>あ", 20, -5, 30},
+      {"two base characters: each end takes half a share",
+       "あ<ruby id=r>窮屈<rt id=t>きゅうくつ</rt></ruby>だ", 45, -3, 50},
+      {"a narrow annotation spans its base", "あ<ruby id=r>漢字<rt id=t>かん</rt></ruby>あ", 40, 0,
+       40},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(std::string("<p>") + c.markup + "</p>", "");
+    const IntRect run = laid.box("r"), text = laid.box("t");
+    EXPECT_EQ(run.width, c.runWidth) << c.what;
+    EXPECT_NEAR(text.x - run.x, c.textLeft, 1) << c.what;
+    EXPECT_EQ(text.width, c.textWidth) << c.what;
+  }
+}
+
+TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
+  // 40 px lines of 20 px text leave 10 px of leading over each line: a
+  // 10 px annotation fits; with 20 px lines the first line grows by the
+  // annotation, the next one reaches into the line above's leading.
+  const Laid roomy = layOut("<p id=a>漢<ruby>字<rt>じ</rt></ruby></p>", "");
+  EXPECT_EQ(roomy.box("a").height, 40);
+  const Laid tight = layOut(
+      "<p id=a style='line-height:20px'>漢<ruby>字<rt>じ</rt></ruby></p>"
+      "<p id=b style='line-height:30px'>漢<ruby>字<rt>じ</rt></ruby></p>",
+      "");
+  EXPECT_EQ(tight.box("a").height, 30);
+  EXPECT_EQ(tight.box("b").height, 30 + 5);  // 5 px of its own leading, none above
+  const Laid spaced = layOut(
+      "<p id=a style='line-height:20px;margin-top:10px'>漢<ruby>字<rt>じ</rt></ruby></p>", "");
+  EXPECT_EQ(spaced.box("a").height, 20);  // the margin above holds it
+}
+
+TEST(RubyLayout, RunsHoldTheirBaseAndAnnotationAndRpIsHidden) {
+  const Laid laid =
+      layOut("<p><ruby id=r>漢<rp>(</rp><rt>かん</rt><rp>)</rp>字<rt>じ</rt> </ruby></p>", "");
+  RenderObject* ruby = laid.rendererOf("r");
+  ASSERT_TRUE(ruby && ruby->isRuby());
+  int runs = 0;
+  for (RenderObject* c = ruby->firstChild(); c; c = c->nextSibling()) {
+    ASSERT_TRUE(c->isRubyRun());
+    auto* run = static_cast<RenderRubyRun*>(c);
+    EXPECT_TRUE(run->rubyBase());
+    EXPECT_TRUE(run->rubyText());
+    ++runs;
+  }
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(laid.box("r").width, 40);  // the parentheses take no room
+}
+
+}  // namespace
+}  // namespace ruby_layout_test
