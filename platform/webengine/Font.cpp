@@ -1,6 +1,7 @@
 #include "platform/webengine/Font.h"
 
 #include <pango/pangocairo.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <string>
@@ -123,6 +124,43 @@ const SimpleFontData* Font::fontDataForCharacter(int character) const {
   if (font) g_object_unref(font);
   g_object_unref(set);
   return data;
+}
+
+Font Font::emphasisMarkFont() const {
+  FontDescription half = description_;
+  half.size = description_.size / 2;
+  half.letterSpacing = half.wordSpacing = 0;
+  return Font(half);
+}
+
+namespace {
+
+const SimpleFontData* markFontData(const Font& markFont, const String& mark) {
+  if (mark.empty()) return nullptr;
+  int c = mark[0];
+  if (U16_IS_LEAD(c) && mark.size() > 1 && U16_IS_TRAIL(mark[1]))
+    c = U16_GET_SUPPLEMENTARY(c, mark[1]);
+  return markFont.fontDataForCharacter(c);
+}
+
+}  // namespace
+
+int Font::emphasisMarkAscent(const String& mark) const {
+  const Font markFont = emphasisMarkFont();
+  const SimpleFontData* data = markFontData(markFont, mark);
+  return data ? data->fontMetrics().ascent : 0;
+}
+
+int Font::emphasisMarkDescent(const String& mark) const {
+  const Font markFont = emphasisMarkFont();
+  const SimpleFontData* data = markFontData(markFont, mark);
+  return data ? data->fontMetrics().descent : 0;
+}
+
+int Font::emphasisMarkHeight(const String& mark) const {
+  const Font markFont = emphasisMarkFont();
+  const SimpleFontData* data = markFontData(markFont, mark);
+  return data ? data->fontMetrics().height() : 0;
 }
 
 float Font::width(const TextRun& run) const {

@@ -93,6 +93,13 @@ class Font {
   FloatRect selectionRectForComplexText(const TextRun& run, float x, float y, float height,
                                         unsigned from, unsigned to) const;
 
+  // The emphasis mark's font: this one at half the size. Its metrics, for
+  // the mark's first character (0 for an empty mark).
+  Font emphasisMarkFont() const;
+  int emphasisMarkAscent(const String& mark) const;
+  int emphasisMarkDescent(const String& mark) const;
+  int emphasisMarkHeight(const String& mark) const;
+
   static bool isCJKIdeograph(int c);
   static bool isCJKIdeographOrSymbol(int c);
   static bool isCJKPunctuation(int c);

@@ -113,10 +113,16 @@ class RootInlineBox : public InlineFlowBox {
   bool firstLine_ = false;
 };
 
+enum class TextEmphasisPosition : uint8_t { Over, Under };
+
 class InlineTextBox : public InlineBox {
  public:
   using InlineBox::InlineBox;
   bool isInlineTextBox() const override { return true; }
+  // Whether the text is drawn with emphasis marks in that style, and on
+  // which side: under when the style says so, else over, unless a ruby
+  // annotation already stands over its ruby base.
+  bool getEmphasisMarkPosition(const RenderStyle& style, TextEmphasisPosition& position) const;
   // Units of the renderer's (collapsed) text.
   unsigned start() const { return start_; }
   unsigned len() const { return len_; }

@@ -384,7 +384,8 @@ void RenderBlock::layoutBlockChildren(float& height) {
       const float childX =
           contentLeft + valueForLength(o->style().length(CSSPropertyMarginLeft), cw);
       child->setEnclosingFloats(floats_, {floatOrigin_.x + childX, floatOrigin_.y + childY});
-      child->setLeadingBefore(leading + std::max(0.0f, estimate.value()));
+      child->setLeadingBefore(
+          child->hasOtherWritingModeThanHolder() ? 0 : leading + std::max(0.0f, estimate.value()));
       if (child->hasOtherWritingModeThanHolder())
         child->layoutInOwnWritingMode(cw);
       else

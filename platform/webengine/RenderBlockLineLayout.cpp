@@ -79,6 +79,13 @@ UChar transform(UChar c, ETextTransform t, bool wordStart) {
   }
 }
 
+// Whether emphasis marks on that side lie before the text in the block
+// direction: the line's over side is the right one in vertical text.
+bool emphasisIsBefore(const RenderStyle& style, TextEmphasisPosition position) {
+  const bool over = position == TextEmphasisPosition::Over;
+  return style.writingMode() == EWritingMode::VerticalLr ? !over : over;
+}
+
 float lineHeightFor(const RenderStyle& style, const FontMetrics& metrics) {
   const Length& lh = style.lineHeight();
   const float size = std::min(style.fontSize(), kMaxFontSize);
@@ -629,6 +636,13 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
   line.root = std::make_unique<RootInlineBox>(&block_);
   line.root->setFirstLine(firstLine);
   if (!collectLeaves(line)) return;
+  // Ruby annotations do not hang past the line's edges.
+  for (size_t k : {size_t(0), line.leaves.size() - 1}) {
+    Leaf& leaf = line.leaves[k];
+    if (leaf.item->kind != ItemKind::Atomic || !leaf.item->object->isRubyRun()) continue;
+    auto* run = static_cast<RenderRubyRun*>(leaf.item->object);
+    leaf.width += run->keepAnnotationInsideLine(k == 0, k + 1 == line.leaves.size());
+  }
   makeBoxes(line);
   orderLeaves(line);
   alignLine(line);
@@ -804,7 +818,13 @@ void LineLayout::alignLine(Line& line) {
     const int last = blockStyle.keyword(CSSPropertyTextAlignLast);
     align = last == 0 ? ETextAlignValue::Start : static_cast<ETextAlignValue>(last - 1);
   }
-  if (align == ETextAlignValue::Justify && !lastLine) justifyLine(line, available, totalWidth);
+  // A line that ends where a ruby run did not fit keeps its space at the
+  // end.
+  const bool beforeRuby = end < para_.size() && itemAt_[end] &&
+                          itemAt_[end]->kind == ItemKind::Atomic &&
+                          itemAt_[end]->object->isRubyRun();
+  if (align == ETextAlignValue::Justify && !lastLine && !beforeRuby)
+    justifyLine(line, available, totalWidth);
   float offset = indent;
   const bool ltr = blockStyle.direction() == EDirection::Ltr;
   switch (align) {
@@ -843,6 +863,13 @@ void LineLayout::alignLine(Line& line) {
     const bool atomic = l->item->kind == ItemKind::Atomic;
     l->box->setX(x + (atomic ? 0 : edges));
     l->box->setLogicalWidth(l->width - (atomic ? 0 : edges));
+    if (atomic && l->item->object->isRubyRun()) {
+      // A run's box holds its share of a justified line's space unless its
+      // annotation spreads it; room kept for its annotation stays outside.
+      const auto* run = static_cast<const RenderRubyRun*>(l->item->object);
+      l->box->setLogicalWidth(run->width() +
+                              (run->isSpreadByAnnotation() ? 0 : l->box->expansion()));
+    }
     x += l->width;
   }
   line.offset = offset;
@@ -984,8 +1011,22 @@ void LineLayout::measureLine(Line& line) {
     }
   }
   if (lineTop > lineBottom) lineTop = lineBottom = 0;  // nothing made the line taller
-  // Ruby annotations reach past their runs: into the leading of this line
-  // and, before it, of the line above; the line grows by what is left.
+  // Ruby annotations reach past their runs, emphasis marks past their
+  // text: into the leading of this line and, before it, of the line above;
+  // the line grows by what is left.
+  for (const Leaf& leaf : leaves) {
+    TextEmphasisPosition position;
+    if (leaf.item->kind != ItemKind::Text || !leaf.box->isInlineTextBox()) continue;
+    const RenderStyle& s = styleOf(leaf.box->renderer(), firstLine);
+    if (!static_cast<const InlineTextBox*>(leaf.box)->getEmphasisMarkPosition(s, position))
+      continue;
+    const Extent& e = ext[leaf.box];
+    const float mark = fontFor(s).emphasisMarkHeight(s.textEmphasisMarkString());
+    if (emphasisIsBefore(s, position))
+      lineTop = std::min(lineTop, e.baseline - e.ascent - mark + leadingAbove_);
+    else
+      lineBottom = std::max(lineBottom, e.baseline + e.descent + mark);
+  }
   for (const Leaf& leaf : leaves) {
     if (leaf.item->kind != ItemKind::Atomic || !leaf.box->renderer()->isRubyRun()) continue;
     const auto* run = static_cast<const RenderRubyRun*>(leaf.box->renderer());

@@ -101,6 +101,25 @@ static float runWidth(const RenderRubyBase* base, float baseWidth, const RenderR
   return std::max(baseWidth, annotation - 2 * hang);
 }
 
+float RenderRubyRun::keepAnnotationInsideLine(bool atLineStart, bool atLineEnd) {
+  RenderRubyText* text = rubyText();
+  if (!text || hang_ <= 0) return 0;
+  // At the start the run widens by its hang; at the end the room of both
+  // hangs stays after it.
+  const float added = (atLineStart ? hang_ : 0) + (atLineEnd ? 2 * hang_ : 0);
+  if (atLineStart) {
+    setWidth(width() + hang_);
+    text->setX(text->x() + hang_);
+    if (RenderRubyBase* base = rubyBase()) base->setX(hang_ / 2);
+  }
+  hang_ = 0;  // once per layout
+  return added;
+}
+
+bool RenderRubyRun::isSpreadByAnnotation() const {
+  return maxWidthOf(rubyText()) > maxWidthOf(rubyBase());
+}
+
 unsigned RenderRubyRun::expansionOpportunityCount() const {
   unsigned count = 0;
   if (const RenderRubyBase* base = rubyBase())
@@ -136,12 +155,20 @@ void RenderRubyRun::layoutBlock(float, float) {
     if (const RootInlineBox* line = base->firstRootBox()) baseline_ = line->y() + line->baseline();
   }
   before_ = after_ = 0;
+  hang_ = 0;
   if (text) {
     const float textWidth = std::max(width, annotation);
     text->layoutBlock(textWidth, -1);
     text->setX((width - textWidth) / 2);
-    // Against the base's text, not its leading.
-    const float textTop = baseline_ - metrics.ascent, textBottom = baseline_ + metrics.descent;
+    hang_ = std::max(0.0f, (textWidth - width) / 2);
+    // Against the base's text, not its leading; vertical glyphs stand
+    // centred across the line, so there against their em box.
+    float textTop = baseline_ - metrics.ascent, textBottom = baseline_ + metrics.descent;
+    if (!isHorizontalWritingMode()) {
+      const float centre = (textTop + textBottom) / 2, em = style().fontSize();
+      textTop = std::max(textTop, centre - em / 2);
+      textBottom = std::min(textBottom, centre + em / 2);
+    }
     if (rubyAnnotationIsBefore(style())) {
       text->setY(textTop - text->height());
       before_ = std::max(0.0f, text->height() - textTop);

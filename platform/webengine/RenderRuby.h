@@ -44,10 +44,17 @@ class RenderRubyRun final : public RenderBlock {
   // The baseline of the base's first line, from the run's top.
   float baselinePosition() const { return baseline_; }
   // Where a justified line may add space: the base's text's opportunities.
+  // A run whose wider annotation spreads its base keeps its width: the
+  // space goes after it.
   unsigned expansionOpportunityCount() const;
+  bool isSpreadByAnnotation() const;
+  // At the start or the end of a line an annotation cannot hang over a
+  // neighbour: the run widens by the hang it gives up at the start, and
+  // keeps room after it at the end. Returns the room the line gives.
+  float keepAnnotationInsideLine(bool atLineStart, bool atLineEnd);
 
  private:
-  float before_ = 0, after_ = 0, baseline_ = 0;
+  float before_ = 0, after_ = 0, baseline_ = 0, hang_ = 0;
 };
 
 class RenderRubyBase final : public RenderBlock {

@@ -286,4 +286,41 @@ float RenderStyle::borderWidth(CSSPropertyID sideWidth) const {
   return length(sideWidth).value;
 }
 
+String RenderStyle::textEmphasisMarkString() const {
+  const bool filled = emphasis_.fill == TextEmphasisMark::Filled;
+  switch (emphasis_.shape) {
+    case TextEmphasisMark::Dot:
+      return filled ? u"\u2022" : u"\u25E6";
+    case TextEmphasisMark::Circle:
+      return filled ? u"\u25CF" : u"\u25CB";
+    case TextEmphasisMark::DoubleCircle:
+      return filled ? u"\u25C9" : u"\u25CE";
+    case TextEmphasisMark::Triangle:
+      return filled ? u"\u25B2" : u"\u25B3";
+    case TextEmphasisMark::Sesame:
+      return filled ? u"\uFE45" : u"\uFE46";
+    case TextEmphasisMark::Custom:
+      return emphasis_.custom;
+    case TextEmphasisMark::Auto:
+      // Resolved by the style builder; the writing mode's shape otherwise.
+      if (isHorizontalWritingMode()) return filled ? u"\u25CF" : u"\u25CB";
+      return filled ? u"\uFE45" : u"\uFE46";
+    case TextEmphasisMark::None:
+      break;
+  }
+  return {};
+}
+
+bool RenderStyle::textEmphasisUnder() const {
+  // Vertical lines take the marks right (over) or left (under) of them.
+  const char16_t* under = isHorizontalWritingMode() ? u"under" : u"left";
+  const CSSValue* v = component(CSSPropertyTextEmphasisPosition);
+  if (!v) return false;
+  if (v->isIdent(under)) return true;
+  if (v->kind == CSSValue::List)
+    for (const CSSValue& item : v->items)
+      if (item.isIdent(under)) return true;
+  return false;
+}
+
 }  // namespace WebCore

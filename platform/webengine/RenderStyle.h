@@ -260,6 +260,12 @@ class RenderStyle {
   int textDecorationsInEffect() const { return decorationsInEffect_; }
   void setTextDecorationsInEffect(int bits) { decorationsInEffect_ = bits; }
   const TextEmphasisMark& textEmphasisMark() const { return emphasis_; }
+  // The text of the emphasis mark drawn over each character (empty for
+  // none): each shape's filled or open character, or the custom string.
+  String textEmphasisMarkString() const;
+  // Whether text-emphasis-position puts the marks under the text ("under",
+  // or "left" in vertical text) rather than over it (above, or right).
+  bool textEmphasisUnder() const;
   void setTextEmphasisMark(TextEmphasisMark mark) { emphasis_ = std::move(mark); }
   // Border width in px after the style rule (0 when the style is none or
   // hidden).

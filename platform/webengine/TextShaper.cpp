@@ -275,6 +275,15 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
     PangoGlyphString* glyphs = shapeItem(utf8, item);
     if (simple) {
       measureSimpleItem(font, text, first, end, utf8, item, glyphs, from, options, out);
+      // A space among characters of a fallback font is the primary
+      // font's, when it has one.
+      const SimpleFontData* primary = font.primaryFont();
+      if (data != primary && primary->spaceGlyph())
+        for (unsigned u = first; u < end; ++u)
+          if (text[u] == ' ' && out.advances[u] != 0) {
+            out.advances[u] += primary->spaceWidth() - data->spaceWidth();
+            out.fonts[u] = primary;
+          }
     } else {
       for (int g = 0; g < glyphs->num_glyphs; ++g) {
         const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - from;

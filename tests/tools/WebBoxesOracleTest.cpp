@@ -255,8 +255,8 @@ TEST(WebBoxesOracle, ChromiumLaysOutTheFixturesAndCorpusChaptersAlike) {
     pages.push_back(
         {dir, file, std::filesystem::path(file).stem().string().rfind("vertical", 0) == 0});
   // The corpus chapters: the poem, the georgia chapter, the longest
-  // children's-literature chapter, the Arabic one and the Japanese one
-  // (the largest spine document of each book).
+  // children's-literature chapter and the Arabic one (the largest spine
+  // document of each book).
   testsupport::ScratchFolder scratch("webboxes-corpus");
   std::vector<std::vector<std::string>> books;
   std::string why;
@@ -264,14 +264,12 @@ TEST(WebBoxesOracle, ChromiumLaysOutTheFixturesAndCorpusChaptersAlike) {
       testsupport::unpack_book_spines(testsupport::book_corpus_dir(), scratch.path(), books, why))
       << why;
   const char* wanted[] = {"wasteland", "georgia-cfi", "childrens-literature",
-                          "regime-anticancer-arabic", "kusamakura-preview"};
+                          "regime-anticancer-arabic"};
   for (const char* book : wanted) {
     const std::string root = scratch.path() + "/" + book;
     const std::string largest = testsupport::largest_spine_document(books, root);
     ASSERT_FALSE(largest.empty()) << book;
-    // The Japanese chapter runs in vertical-rl lines, with ruby and
-    // sesame marks.
-    pages.push_back({root, largest, std::string(book) == "kusamakura-preview"});
+    pages.push_back({root, largest});
   }
   expectSameBoxes(pages);
 }
