@@ -7,6 +7,7 @@
 
 #include "BookFolder.h"
 #include "Subcommands.h"
+#include "WebBoxesMarks.h"
 #include "WebPage.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/FrameView.h"
@@ -16,7 +17,8 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: bookview web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z]\n");
+  std::fprintf(stderr,
+               "usage: bookview web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z] [-lines]\n");
   return 2;
 }
 
@@ -36,6 +38,7 @@ void printRect(std::string& out, const WebCore::IntRect& r) {
 int bookview_web_boxes(int argc, char** argv) {
   std::string file, root;
   double width = 600, height = 800, zoom = 1;
+  bool lines = false;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "-w") && hasValue) {
@@ -44,6 +47,8 @@ int bookview_web_boxes(int argc, char** argv) {
       if (!parseNumber(argv[++i], 1, 100000, height)) return usage();
     } else if (!std::strcmp(argv[i], "-zoom") && hasValue) {
       if (!parseNumber(argv[++i], 0.05, 20, zoom)) return usage();
+    } else if (!std::strcmp(argv[i], "-lines")) {
+      lines = true;
     } else if (!std::strcmp(argv[i], "-root") && hasValue) {
       root = argv[++i];
     } else if (file.empty() && argv[i][0] != '-') {
@@ -82,6 +87,7 @@ int bookview_web_boxes(int argc, char** argv) {
       const WebCore::LogicalRect r = text->absoluteRectOfLineRect(
           {box->x(), box->y(), box->logicalWidth(), box->logicalHeight()});
       printRect(out, WebCore::roundedIntRect(r.x, r.y, r.width, r.height));
+      if (lines) f_append_ruby_and_mark_lines(out, *text, *box, index, start, last + 1 - start);
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
