@@ -7,6 +7,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Font.h"
 #include "platform/webengine/InlineBox.h"
+#include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/WidthIterator.h"
 
@@ -38,10 +39,9 @@ bool hasBorder(const RenderObject* object) {
   return false;
 }
 
-// Ruby is not laid out by the engine, so an image is the one object that
-// takes extra justification space.
+// The objects that take extra justification space: ruby runs and images.
 bool isRubyOrImage(const BidiRun* run) {
-  return run && run->object && run->object->isReplaced();
+  return run && run->object && (run->object->isReplaced() || run->object->isRubyRun());
 }
 
 }  // namespace
@@ -69,9 +69,8 @@ void RenderHelperImpl::RenderBlockLineLayoutPreProcess(const RenderBlock* block,
                                                        const BidiRun* lastRun, bool firstLine,
                                                        float availableWidth, float& totalWidth,
                                                        bool& justify) const {
-  (void)block;
   justify = true;
-  if (!lastRun) return;
+  if (!lastRun || (block && (block->isRubyBase() || block->isRubyText()))) return;
   const LanguageOptions& o = documentOptions();
   const auto* text = lastRun->object && lastRun->object->isText()
                          ? static_cast<const RenderText*>(lastRun->object)
@@ -283,6 +282,35 @@ DecorationLine* RenderHelperImpl::pendingLine(ETextDecoration decoration) {
   if (decoration & OVERLINE) return &overline_;
   if (decoration & LINE_THROUGH) return &lineThrough_;
   return nullptr;
+}
+
+void RenderHelperImpl::RenderRubyProcess(const RenderBox* box,
+                                         RenderBoxModelObject* repaintContainer, bool fixed,
+                                         bool useTransforms, TransformState& state) {
+  if (!box) return;
+  // Under blocks that stack from the right the mapping goes on from the
+  // containing block (whose coordinates the box's flipped offset is in).
+  const RenderBlock* block = box->containingBlock();
+  const bool tablePart =
+      box->style().display() == EDisplay::TableCell || box->style().display() == EDisplay::TableRow;
+  const RenderObject* parent =
+      block && isFlippedBlocksWritingMode(block->writingMode()) && !tablePart
+          ? static_cast<const RenderObject*>(block)
+          : box->parent();
+  if (parent && parent != repaintContainer)
+    parent->mapLocalToContainer(repaintContainer, fixed, useTransforms, state);
+}
+
+bool RenderHelperImpl::RenderLineBoxContainerProcess(std::vector<IntRect>& rects, int tx, int ty,
+                                                     InlineFlowBox* box, RenderStyle* style) {
+  if (!box || !style || !isFlippedBlocksWritingMode(style->writingMode())) return false;
+  // The box's position across the lines runs leftwards from tx; along the
+  // line down from ty. The rectangle is as wide as the box is thick.
+  const int across = static_cast<int>(box->y()), along = static_cast<int>(box->x());
+  const int thickness = static_cast<int>(box->logicalHeight());
+  rects.push_back(
+      {tx - across - thickness, ty + along, thickness, static_cast<int>(box->logicalWidth())});
+  return true;
 }
 
 }  // namespace WebCore

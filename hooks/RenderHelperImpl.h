@@ -84,12 +84,14 @@ class RenderHelperImpl : public RenderHelper {
   // ...moved by the style's emphasis alignment.
   void InlineTextBoxPaint(RenderStyle* style, const Font& font,
                           FloatPoint& emphasisOrigin) override;
-  void RenderRubyProcess(const RenderBox*, RenderBoxModelObject*, bool, bool,
-                         TransformState&) override {}
-  bool RenderLineBoxContainerProcess(std::vector<IntRect>&, int, int, InlineFlowBox*,
-                                     RenderStyle*) override {
-    return false;
-  }
+  // Ruby boxes under blocks that stack from the right map on through
+  // their containing block; other boxes through their parent.
+  void RenderRubyProcess(const RenderBox* box, RenderBoxModelObject* repaintContainer, bool fixed,
+                         bool useTransforms, TransformState& state) override;
+  // Under blocks that stack from the right: the line box's rectangle, from
+  // the block's right edge tx and top ty; false (the engine's own) else.
+  bool RenderLineBoxContainerProcess(std::vector<IntRect>& rects, int tx, int ty,
+                                     InlineFlowBox* box, RenderStyle* style) override;
   void RenderTableRowOffsetFromContainer(const RenderTableRow*, RenderObject*, const IntPoint&,
                                          IntSize&) const override {}
   void RenderTableCellOffsetFromContainer(const RenderTableCell*, IntSize&) const override {}

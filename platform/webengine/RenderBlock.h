@@ -147,6 +147,9 @@ class RenderInline : public RenderBoxModelObject {
   // The union of its line boxes, relative to the containing block.
   IntRect linesBoundingBox() const;
   LogicalRect logicalLinesBoundingBox() const;
+  // The absolute rectangle of each of its line boxes, appended to rects;
+  // under blocks that stack from the right the render hook may give them.
+  void absoluteRects(std::vector<IntRect>& rects) const;
   IntRect absoluteBoundingBoxRect() const override;
   FloatPoint offsetFromContainer() const override;
 

@@ -54,6 +54,7 @@ struct Leaf {
   InlineBox* box = nullptr;
   BidiRun run = {};
   bool hyphen = false;
+  float trailing = 0;  // room kept after an atomic box (in the width, not the box)
 };
 
 bool collapsesSpaces(EWhiteSpace ws) {
@@ -316,16 +317,21 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   if (i > 0 && !wrap_[i - 1]) return false;
   if (i < para_.size() && !wrap_[i]) return false;
   if (!hook_ || i == 0 || i >= para_.size()) return true;
-  // The hook's say on the characters around the opportunity.
+  // The hook's say on the characters around the opportunity (an atomic
+  // inline, such as a ruby run, may start and end a line).
   const UChar before = para_[i - 1], after = para_[i];
+  auto isText = [&](unsigned at) { return itemAt_[at] && itemAt_[at]->kind == ItemKind::Text; };
   InlineIterator lineBreak{&block_, itemAt_[i] ? itemAt_[i]->object : nullptr, i, -1};
   bool canStart = true, canEnd = true, hanging = false;
-  hook_->NextLineProcess(after, canStart, canEnd, hanging, false, &lineBreak, lineBreak.object,
-                         static_cast<int>(i), static_cast<int>(i), lineWidth, available);
+  if (isText(i))
+    hook_->NextLineProcess(after, canStart, canEnd, hanging, false, &lineBreak, lineBreak.object,
+                           static_cast<int>(i), static_cast<int>(i), lineWidth, available);
   bool startOk = canStart;
   canStart = canEnd = true;
-  hook_->NextLineProcess(before, canStart, canEnd, hanging, false, &lineBreak, lineBreak.object,
-                         static_cast<int>(i - 1), static_cast<int>(i), lineWidth, available);
+  if (isText(i - 1))
+    hook_->NextLineProcess(before, canStart, canEnd, hanging, false, &lineBreak,
+                           isText(i) ? lineBreak.object : itemAt_[i - 1]->object,
+                           static_cast<int>(i - 1), static_cast<int>(i), lineWidth, available);
   bool breakAfter = true;
   hook_->NextLineCheck(before, breakAfter);
   bool found = false;
@@ -641,7 +647,10 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     Leaf& leaf = line.leaves[k];
     if (leaf.item->kind != ItemKind::Atomic || !leaf.item->object->isRubyRun()) continue;
     auto* run = static_cast<RenderRubyRun*>(leaf.item->object);
-    leaf.width += run->keepAnnotationInsideLine(k == 0, k + 1 == line.leaves.size());
+    const float before = run->width();
+    const float added = run->keepAnnotationInsideLine(k == 0, k + 1 == line.leaves.size());
+    leaf.width += added;
+    leaf.trailing += added - (run->width() - before);
   }
   makeBoxes(line);
   orderLeaves(line);
@@ -863,13 +872,7 @@ void LineLayout::alignLine(Line& line) {
     const bool atomic = l->item->kind == ItemKind::Atomic;
     l->box->setX(x + (atomic ? 0 : edges));
     l->box->setLogicalWidth(l->width - (atomic ? 0 : edges));
-    if (atomic && l->item->object->isRubyRun()) {
-      // A run's box holds its share of a justified line's space unless its
-      // annotation spreads it; room kept for its annotation stays outside.
-      const auto* run = static_cast<const RenderRubyRun*>(l->item->object);
-      l->box->setLogicalWidth(run->width() +
-                              (run->isSpreadByAnnotation() ? 0 : l->box->expansion()));
-    }
+    if (atomic) l->box->setLogicalWidth(l->width - l->trailing);
     x += l->width;
   }
   line.offset = offset;
@@ -913,11 +916,14 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
       for (size_t k = 0; k < leaves.size(); ++k) {
         Leaf& leaf = leaves[k];
         bool more = true;
+        float hooked = 0;  // what the hook gave the run's box itself
         if (hook_) {
           std::vector<unsigned> mine{opportunities[k]};
           unsigned long at = 0;
+          const float before = leaf.box->logicalWidth();
           more = hook_->RenderBlockLineLayoutPostProcess(&leaf.run, mine, remaining, at, available,
                                                          width);
+          hooked = leaf.box->logicalWidth() - before;
         }
         (void)more;
         float share = free * opportunities[k] / total;
@@ -936,9 +942,14 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
                                          nullptr);
           share += added;
         }
-        leaf.width += share;
+        leaf.width += share + hooked;
         leaf.box->setExpansion(share);
         leaf.box->setLogicalWidth(leaf.width);
+        // A ruby run spread by its wider annotation keeps its width: its
+        // share of the space follows it.
+        if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun() &&
+            static_cast<const RenderRubyRun*>(leaf.item->object)->isSpreadByAnnotation())
+          leaf.trailing += share;
         ++index;
       }
       totalWidth = available;

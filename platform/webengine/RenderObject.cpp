@@ -157,12 +157,22 @@ RenderLayer* RenderObject::enclosingLayer() const {
 }
 
 FloatPoint RenderObject::localToAbsolute(FloatPoint point) const {
-  for (const RenderObject* o = this; o; o = o->parent_) {
+  TransformState state(point);
+  mapLocalToContainer(nullptr, false, false, state);
+  return state.mappedPoint();
+}
+
+void RenderObject::mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
+                                       bool useTransforms, TransformState& state) const {
+  // Iterative: only boxes with a mapping of their own (ruby) recurse.
+  for (const RenderObject* o = this; o && o != repaintContainer; o = o->parent_) {
+    if (o != this && o->mapsItself()) {
+      o->mapLocalToContainer(repaintContainer, fixed, useTransforms, state);
+      return;
+    }
     const FloatPoint offset = o->offsetFromContainer();
-    point.x += offset.x;
-    point.y += offset.y;
+    state.move(offset.x, offset.y);
   }
-  return point;
 }
 
 IntRect RenderObject::absoluteBoundingBoxRect() const {

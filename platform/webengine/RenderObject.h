@@ -22,6 +22,7 @@ namespace WebCore {
 
 class Node;
 class RenderBlock;
+class RenderBoxModelObject;
 class RenderLayer;
 class RenderView;
 
@@ -36,6 +37,18 @@ struct FloatSize {
 // Margins, borders or padding of the four sides.
 struct BoxEdges {
   float top = 0, right = 0, bottom = 0, left = 0;
+};
+
+// A point being mapped from a renderer's coordinates towards an ancestor's
+// (mapLocalToContainer): each renderer on the way moves it by its offset.
+class TransformState {
+ public:
+  explicit TransformState(FloatPoint point = {}) : point_(point) {}
+  void move(float dx, float dy) { point_.x += dx, point_.y += dy; }
+  FloatPoint mappedPoint() const { return point_; }
+
+ private:
+  FloatPoint point_;
 };
 
 class RenderObject {
@@ -89,6 +102,9 @@ class RenderObject {
   virtual bool isRubyRun() const { return false; }
   virtual bool isRubyBase() const { return false; }
   virtual bool isRubyText() const { return false; }
+  // Whether mapLocalToContainer is its own (the ruby boxes hand the state
+  // on through the render hook).
+  virtual bool mapsItself() const { return false; }
   // Laid out in a line (inline, inline-block, replaced inline, text).
   bool isInline() const { return inline_; }
   void setInline(bool value) { inline_ = value; }
@@ -108,6 +124,11 @@ class RenderObject {
   // The offset this renderer adds to its children's coordinates.
   virtual FloatPoint offsetFromContainer() const { return {}; }
   FloatPoint localToAbsolute(FloatPoint point = {}) const;
+  // Moves the state by this renderer's offset and hands it on to its
+  // parent, up to (not including) repaintContainer, or to the view when it
+  // is null. Transforms are not applied (useTransforms is passed on).
+  virtual void mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
+                                   bool useTransforms, TransformState& state) const;
   virtual IntRect absoluteBoundingBoxRect() const;
 
   bool needsLayout() const { return needsLayout_; }

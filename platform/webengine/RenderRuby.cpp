@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/webengine/Document.h"
 #include "platform/webengine/Font.h"
+#include "platform/webengine/HookInterfaces.h"
+#include "platform/webengine/Node.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/WidthIterator.h"
 
@@ -45,6 +48,38 @@ float maxWidthOf(const RenderBlock* block) {
 }
 
 }  // namespace
+
+void mapRubyBoxToContainer(const RenderBox& box, const RenderBoxModelObject* repaintContainer,
+                           bool fixed, bool useTransforms, TransformState& state) {
+  if (&box == repaintContainer) return;
+  const FloatPoint offset = box.offsetFromContainer();
+  state.move(offset.x, offset.y);
+  Document* document = nullptr;
+  for (const RenderObject* o = &box; o && !document; o = o->parent())
+    if (o->node()) document = o->node()->document();
+  if (RenderHelper* hook = document ? document->renderHelper() : nullptr) {
+    hook->RenderRubyProcess(&box, const_cast<RenderBoxModelObject*>(repaintContainer), fixed,
+                            useTransforms, state);
+    return;
+  }
+  if (box.parent())
+    box.parent()->mapLocalToContainer(repaintContainer, fixed, useTransforms, state);
+}
+
+void RenderRubyRun::mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
+                                        bool useTransforms, TransformState& state) const {
+  mapRubyBoxToContainer(*this, repaintContainer, fixed, useTransforms, state);
+}
+
+void RenderRubyBase::mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
+                                         bool useTransforms, TransformState& state) const {
+  mapRubyBoxToContainer(*this, repaintContainer, fixed, useTransforms, state);
+}
+
+void RenderRubyText::mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
+                                         bool useTransforms, TransformState& state) const {
+  mapRubyBoxToContainer(*this, repaintContainer, fixed, useTransforms, state);
+}
 
 bool rubyAnnotationIsBefore(const RenderStyle& style) {
   const ERubyPosition p = style.rubyPosition();

@@ -32,6 +32,9 @@ class RenderRubyRun final : public RenderBlock {
   explicit RenderRubyRun(std::shared_ptr<const RenderStyle> style);
   const char* renderName() const override { return "RenderRubyRun (anonymous)"; }
   bool isRubyRun() const override { return true; }
+  bool mapsItself() const override { return true; }
+  void mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
+                           bool useTransforms, TransformState& state) const override;
   RenderRubyBase* rubyBase() const;
   RenderRubyText* rubyText() const;
 
@@ -62,6 +65,9 @@ class RenderRubyBase final : public RenderBlock {
   explicit RenderRubyBase(std::shared_ptr<const RenderStyle> style);
   const char* renderName() const override { return "RenderRubyBase (anonymous)"; }
   bool isRubyBase() const override { return true; }
+  bool mapsItself() const override { return true; }
+  void mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
+                           bool useTransforms, TransformState& state) const override;
 };
 
 class RenderRubyText final : public RenderBlock {
@@ -69,7 +75,16 @@ class RenderRubyText final : public RenderBlock {
   using RenderBlock::RenderBlock;
   const char* renderName() const override { return "RenderRubyText"; }
   bool isRubyText() const override { return true; }
+  bool mapsItself() const override { return true; }
+  void mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
+                           bool useTransforms, TransformState& state) const override;
 };
+
+// The ruby boxes map a point towards an ancestor through the render hook
+// (which picks the next box: the containing block under flipped blocks),
+// or through their parent without one.
+void mapRubyBoxToContainer(const RenderBox& box, const RenderBoxModelObject* repaintContainer,
+                           bool fixed, bool useTransforms, TransformState& state);
 
 // Whether the annotations of a ruby of that style lie before its base in
 // the block direction (over in horizontal and vertical-rl text, under in

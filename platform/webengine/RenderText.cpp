@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/webengine/Document.h"
+#include "platform/webengine/HookInterfaces.h"
+#include "platform/webengine/Node.h"
 #include "platform/webengine/RenderBlock.h"
 
 namespace WebCore {
@@ -105,6 +108,33 @@ FloatPoint RenderInline::offsetFromContainer() const {
   FloatPoint offset = relativePositionOffset(w, -1);
   physicalOffset(block ? block->writingMode() : writingMode(), offset.x, offset.y);
   return offset;
+}
+
+void RenderInline::absoluteRects(std::vector<IntRect>& rects) const {
+  const RenderBlock* block = containingBlock();
+  if (!block) return;
+  // The hook is handed the block's absolute corner its lines start from:
+  // its right edge when blocks stack from the right.
+  const FloatPoint origin = block->localToAbsolute();
+  // This inline's relative offset and those of the inlines around it.
+  const FloatPoint self = localToAbsolute();
+  const FloatPoint relative{self.x - origin.x, self.y - origin.y};
+  const bool flipped = isFlippedBlocksWritingMode(block->writingMode());
+  const int tx = static_cast<int>(origin.x + relative.x + (flipped ? block->physicalWidth() : 0));
+  const int ty = static_cast<int>(origin.y + relative.y);
+  Document* document = nullptr;
+  for (const RenderObject* o = this; o && !document; o = o->parent())
+    if (o->node()) document = o->node()->document();
+  RenderHelper* hook = document ? document->renderHelper() : nullptr;
+  for (InlineFlowBox* box : boxes_) {
+    if (hook &&
+        hook->RenderLineBoxContainerProcess(rects, tx, ty, box, const_cast<RenderStyle*>(&style())))
+      continue;
+    const LogicalRect r = block->physicalRectOfContent(
+        {box->x(), box->y(), box->logicalWidth(), box->logicalHeight()});
+    rects.push_back(roundedIntRect(origin.x + relative.x + r.x, origin.y + relative.y + r.y,
+                                   r.width, r.height));
+  }
 }
 
 IntRect RenderInline::absoluteBoundingBoxRect() const {

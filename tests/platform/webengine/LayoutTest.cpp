@@ -19,6 +19,7 @@
 #include "platform/webengine/IntSize.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
+#include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/WebKitExtension.h"
@@ -319,8 +320,12 @@ struct Call {
 };
 std::vector<Call> g_calls;
 bool g_justify = true;
-int g_noStart = -1;    // a character that may not start a line
-int g_tableShift = 0;  // added to table row and cell offsets
+int g_noStart = -1;        // a character that may not start a line
+int g_tableShift = 0;      // added to table row and cell offsets
+float g_rubyShift = 0;     // added to a ruby box's mapping
+float g_rubyShare = 0;     // given to a ruby run of a justified line
+int g_upright = -1;        // a character the font hook sets upright
+bool g_lineRects = false;  // the line-box hook answers with its rectangles
 
 struct RecordingRenderHelper : RenderHelper {
   void PreProcess() override {}
@@ -336,13 +341,15 @@ struct RecordingRenderHelper : RenderHelper {
     g_calls.push_back({4, run ? int(run->stop - run->start) : -1, available - total});
     justify = g_justify;
   }
-  void RenderBlockLineLayoutProcess(const BidiRun*, ETextAlign align, bool&, std::vector<unsigned>&,
-                                    unsigned&) override {
-    g_calls.push_back({5, align, 0});
+  void RenderBlockLineLayoutProcess(const BidiRun* run, ETextAlign align, bool&,
+                                    std::vector<unsigned>&, unsigned&) override {
+    g_calls.push_back({5, align, float(run && run->object && run->object->isRubyRun())});
   }
-  bool RenderBlockLineLayoutPostProcess(BidiRun*, std::vector<unsigned>&, unsigned&, unsigned long&,
-                                        const float& available, float&) override {
-    g_calls.push_back({6, 0, available});
+  bool RenderBlockLineLayoutPostProcess(BidiRun* run, std::vector<unsigned>&, unsigned&,
+                                        unsigned long&, const float& available, float&) override {
+    const bool ruby = run && run->object && run->object->isRubyRun();
+    g_calls.push_back({6, ruby, available});
+    if (ruby && run->box) run->box->setLogicalWidth(run->box->logicalWidth() + g_rubyShare);
     return true;
   }
   void RenderBlockLineLayoutInlinePreProcess(RootInlineBox*, const bool&, BidiRun*, RenderStyle*,
@@ -376,11 +383,21 @@ struct RecordingRenderHelper : RenderHelper {
   void InlineTextBoxEmphasisOrigin(const RenderCombineText*, const FloatPoint&, const FloatRect&,
                                    const Font&, const FloatPoint&, FloatPoint&) override {}
   void InlineTextBoxPaint(RenderStyle*, const Font&, FloatPoint&) override {}
-  void RenderRubyProcess(const RenderBox*, RenderBoxModelObject*, bool, bool,
-                         TransformState&) override {}
-  bool RenderLineBoxContainerProcess(std::vector<IntRect>&, int, int, InlineFlowBox*,
-                                     RenderStyle*) override {
-    return false;
+  void RenderRubyProcess(const RenderBox* box, RenderBoxModelObject* repaintContainer, bool fixed,
+                         bool useTransforms, TransformState& state) override {
+    const RenderBlock* block = box ? box->containingBlock() : nullptr;
+    g_calls.push_back({16, block && block->writingMode() == EWritingMode::VerticalRl,
+                       float(box && box->isRubyText())});
+    if (box && box->isRubyText()) state.move(g_rubyShift, 0);
+    if (block) block->mapLocalToContainer(repaintContainer, fixed, useTransforms, state);
+  }
+  bool RenderLineBoxContainerProcess(std::vector<IntRect>& rects, int tx, int ty,
+                                     InlineFlowBox* box, RenderStyle* style) override {
+    g_calls.push_back({17, tx, float(ty)});
+    EXPECT_TRUE(box && style);
+    if (!g_lineRects) return false;
+    rects.push_back({tx, ty, 1, 1});
+    return true;
   }
   void RenderTableRowOffsetFromContainer(const RenderTableRow* row, RenderObject* container,
                                          const IntPoint&, IntSize& offset) const override {
@@ -441,7 +458,10 @@ struct RecordingFontHelper : FontHelper {
     EXPECT_TRUE(it);
   }
   float PaddingProcess(const SimpleFontData*) const override { return 1; }
-  void TextOrientationProcess(int, TextOrientation&) const override {}
+  void TextOrientationProcess(int c, TextOrientation& orientation) const override {
+    g_calls.push_back({113, c, float(orientation)});
+    if (c == g_upright) orientation = TextOrientationUpright;
+  }
 };
 
 class Hooks : public ::testing::Test {
@@ -458,6 +478,9 @@ class Hooks : public ::testing::Test {
     g_justify = true;
     g_noStart = -1;
     g_tableShift = 0;
+    g_rubyShift = g_rubyShare = 0;
+    g_upright = -1;
+    g_lineRects = false;
   }
   void TearDown() override {
     WebKitExtensionRegistry::Release();
@@ -542,6 +565,78 @@ TEST_F(Hooks, TableRowAndCellOffsetsGoThroughTheHook) {
   EXPECT_EQ(moved.box("c").x, cell.x + 7);   // the cell's answer
   EXPECT_EQ(moved.box("d").y, lower.y + 7);  // the row's answer
   EXPECT_EQ(moved.box("r").y, row.y + 7);
+}
+
+// Vertical-rl: two justified lines with a ruby run and a span, a Latin
+// letter in the second.
+const char kVertical[] =
+    "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:20px/40px IPAMincho'>"
+    "<p id=p style='margin:0;height:210px;text-align:justify'>漢字<ruby id=r>漢<rt id=t>かん"
+    "</rt></ruby>を書く。<span id=s>縦書きの文章</span>はAで終わる</p>";
+
+TEST_F(Hooks, FlippedBlocksCallTheVerticalSlotsWithTheirArguments) {
+  const Laid laid = layOut(kVertical);
+  // Every character of the vertical lines went through the font hook, as
+  // mixed (vertical-right) text.
+  int orientations = 0, latin = 0;
+  for (const Call& c : g_calls)
+    if (c.slot == 113) {
+      ++orientations;
+      latin += c.character == 'A';
+      EXPECT_EQ(c.width, float(TextOrientationVerticalRight));
+    }
+  EXPECT_GE(orientations, 20);
+  EXPECT_GE(latin, 1);
+  // The ruby run is a justification run of its line.
+  bool rubyCounted = false, rubyShared = false;
+  for (const Call& c : g_calls) {
+    rubyCounted |= c.slot == 5 && c.width == 1;
+    rubyShared |= c.slot == 6 && c.character == 1;
+  }
+  EXPECT_TRUE(rubyCounted);
+  EXPECT_TRUE(rubyShared);
+  // Mapping the annotation goes through the ruby hook, under a vertical-rl
+  // containing block.
+  g_calls.clear();
+  const IntRect text = laid.box("t");
+  EXPECT_GT(count(16), 0);
+  for (const Call& c : g_calls)
+    if (c.slot == 16) EXPECT_EQ(c.character, 1);
+  EXPECT_GT(text.x, 600 - 40);  // right of the first column's base
+  // The span's line boxes: the hook gets the block's right edge and top.
+  g_calls.clear();
+  std::vector<IntRect> rects;
+  static_cast<RenderInline*>(laid.rendererOf("s"))->absoluteRects(rects);
+  ASSERT_EQ(count(17), int(rects.size()));
+  for (const Call& c : g_calls)
+    if (c.slot == 17) {
+      EXPECT_EQ(c.character, 600);
+      EXPECT_EQ(c.width, 0);
+    }
+  ASSERT_GE(rects.size(), 2u);    // the span runs over two lines
+  EXPECT_EQ(rects[0].width, 20);  // the engine's own rectangles: a column each
+  EXPECT_EQ(rects[0].x - rects[1].x, 40);
+}
+
+TEST_F(Hooks, AnswersOfTheVerticalSlotsMoveTheBoxes) {
+  const Laid plain = layOut(kVertical);
+  const IntRect text = plain.box("t"), run = plain.box("r");
+  auto* last = static_cast<RenderText*>(plain.rendererOf("p")->lastChild());
+  ASSERT_TRUE(last && last->isText());
+  const float sideways = last->firstTextBox()->logicalWidth();
+  g_rubyShift = 7;
+  g_rubyShare = 5;
+  g_upright = 'A';
+  g_lineRects = true;
+  const Laid moved = layOut(kVertical);
+  EXPECT_EQ(moved.box("t").x, text.x + 7);           // the mapping's answer
+  EXPECT_EQ(moved.box("r").height, run.height + 5);  // the run's share of the line
+  auto* upright = static_cast<RenderText*>(moved.rendererOf("p")->lastChild());
+  EXPECT_NE(upright->firstTextBox()->logicalWidth(), sideways);  // 'A' stands upright
+  std::vector<IntRect> rects;
+  static_cast<RenderInline*>(moved.rendererOf("s"))->absoluteRects(rects);
+  ASSERT_FALSE(rects.empty());
+  EXPECT_EQ(rects[0].width, 1);  // the hook's rectangles
 }
 
 }  // namespace
