@@ -21,6 +21,7 @@
 #include "platform/webengine/HookPoints.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderCombineText.h"
 #include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/TextShaper.h"
@@ -277,6 +278,7 @@ void LineLayout::collect() {
       RenderText& text = *static_cast<RenderText*>(o);
       text.clearTextBoxes();
       collapseText(text);
+      if (text.isCombineText()) static_cast<RenderCombineText&>(text).combineText();
       const unsigned start = here();
       para_ += text.text();
       items_.push_back({ItemKind::Text, o, start, here()});
@@ -475,6 +477,19 @@ void LineLayout::measure() {
       case ItemKind::Text: {
         RenderText& text = *static_cast<RenderText*>(item.object);
         const Font& font = fontFor(text.style());
+        if (text.isCombineText() && static_cast<RenderCombineText&>(text).isCombined()) {
+          // One em down the line, drawn across it.
+          ShapedText one;
+          one.advances = {font.size()};
+          one.fonts = {font.primaryFont()};
+          one.levels = {0};
+          one.complex = {0};
+          text.shaped() = std::move(one);
+          advance_[item.start] = font.size();
+          itemAt_[item.start] = &item;
+          wrap_[item.start] = wraps(text.style().whiteSpace());
+          break;
+        }
         text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_);
         if (!text.isHorizontalWritingMode())
           applyVerticalAdvances(

@@ -102,6 +102,7 @@ class RenderObject {
   virtual bool isRubyRun() const { return false; }
   virtual bool isRubyBase() const { return false; }
   virtual bool isRubyText() const { return false; }
+  virtual bool isCombineText() const { return false; }
   // Whether mapLocalToContainer is its own (the ruby boxes hand the state
   // on through the render hook).
   virtual bool mapsItself() const { return false; }

@@ -11,6 +11,7 @@
 #include "platform/webengine/HookPoints.h"
 #include "platform/webengine/ImageSize.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderCombineText.h"
 #include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderTable.h"
@@ -175,7 +176,10 @@ class Builder {
         if (data.empty() || item.parent->isReplaced()) continue;
         String shown =
             data.size() > kMaxLaidOutTextUnits ? data.substr(0, kMaxLaidOutTextUnits) : data;
-        item.parent->addChild(new RenderText(node, item.parentStyle, std::move(shown)));
+        if (item.parentStyle->textCombineAll() && !item.parentStyle->isHorizontalWritingMode())
+          item.parent->addChild(new RenderCombineText(node, item.parentStyle, std::move(shown)));
+        else
+          item.parent->addChild(new RenderText(node, item.parentStyle, std::move(shown)));
         ++count_;
         continue;
       }

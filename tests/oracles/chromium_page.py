@@ -265,8 +265,11 @@ function probeFrame(doc) {
       while (last + 1 < nodes.length && node.contains(nodes[last + 1])) last++;
       out.push(['box', k, node.nodeName, f(r.x), f(r.y), f(r.width), f(r.height), last].join('\t'));
     } else if (node.nodeType == 3 && node.data.length) {
-      var vertical = node.parentNode && node.parentNode.nodeType == 1 &&
-          win.getComputedStyle(node.parentNode).writingMode.indexOf('vertical') == 0;
+      // Vertical text runs down its lines, unless combined across them.
+      var parentStyle = node.parentNode && node.parentNode.nodeType == 1 ?
+          win.getComputedStyle(node.parentNode) : null;
+      var vertical = parentStyle && parentStyle.writingMode.indexOf('vertical') == 0 &&
+          parentStyle.textCombineUpright != 'all';
       var range = doc.createRange(), data = node.data, right = contentRight(node, vertical);
       var lines = [], cur = null, gap = 0;
       for (var c = 0; c < data.length; c++) {

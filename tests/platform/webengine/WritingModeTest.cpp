@@ -11,6 +11,7 @@
 #include "platform/webengine/CSSComputedStyleDeclaration.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderCombineText.h"
 #include "platform/webengine/RenderText.h"
 
 namespace writing_mode_test {
@@ -161,6 +162,35 @@ TEST(WritingModes, UprightCharactersTakeTheirVerticalAdvance) {
   const IntRect side = laid.box("side");
   EXPECT_GT(side.height, 30);
   EXPECT_LT(side.height, 50);
+}
+
+TEST(WritingModes, CombinedTextTakesOneEmAndKeepsItsText) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:20px/20px IPAMincho'>"
+      "<p style='margin:0'>平<span id=two style='text-combine-upright:all'> 20 </span>年"
+      "<span id=three style='text-combine-upright:all'>123</span>月</p>"
+      "<p id=h style='writing-mode:horizontal-tb;text-combine-upright:all'>20</p>");
+  struct Case {
+    const char* id;
+    const char* text;
+    int y;
+  } cases[] = {{"two", "20", 20}, {"three", "123", 60}};
+  for (const Case& c : cases) {
+    RenderObject* span = laid.rendererOf(c.id);
+    ASSERT_TRUE(span && span->firstChild() && span->firstChild()->isCombineText()) << c.id;
+    auto* combined = static_cast<RenderCombineText*>(span->firstChild());
+    EXPECT_TRUE(combined->isCombined()) << c.id;
+    EXPECT_EQ(webengine_test::utf8(combined->text()), "\xEF\xBF\xBC") << c.id;  // one unit
+    EXPECT_EQ(webengine_test::utf8(combined->combinedText()), c.text) << c.id;
+    EXPECT_GT(combined->combinedWidth(), 15) << c.id;
+    const IntRect box = laid.box(c.id);
+    EXPECT_EQ(box.height, 20) << c.id;  // one em down the line
+    EXPECT_EQ(box.y, c.y) << c.id;
+  }
+  // Horizontal text is never combined.
+  RenderObject* h = laid.rendererOf("h");
+  ASSERT_TRUE(h && h->firstChild());
+  EXPECT_FALSE(h->firstChild()->isCombineText());
 }
 
 TEST(WritingModes, ComputedModeOfTheOldNames) {
