@@ -904,7 +904,7 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
     hook_->RenderBlockLineLayoutPreProcess(&block_, &leaves.back().run, firstLine, available,
                                            totalWidth, justify);
   if (justify) {
-    std::vector<unsigned> opportunities;
+    std::vector<unsigned> opportunities, extras;
     unsigned total = 0;
     bool extraCases = false;
     for (Leaf& leaf : leaves) {
@@ -914,12 +914,15 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
                                                          leaf.end - leaf.start);
       else if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun())
         count = static_cast<const RenderRubyRun*>(leaf.item->object)->expansionOpportunityCount();
+      unsigned extraCount = 0;
       if (hook_) {
         std::vector<unsigned> extra;
         unsigned extraTotal = 0;
         hook_->RenderBlockLineLayoutProcess(&leaf.run, JUSTIFY, extraCases, extra, extraTotal);
-        for (unsigned e : extra) count += e;
+        for (unsigned e : extra) extraCount += e;
       }
+      count += extraCount;
+      extras.push_back(extraCount);
       opportunities.push_back(count);
       total += count;
     }
@@ -941,7 +944,12 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
           hooked = leaf.box->logicalWidth() - before;
         }
         (void)more;
-        float share = free * opportunities[k] / total;
+        // The hook shares the space of the opportunities it added itself;
+        // the engine shares the rest, and both keep the remaining count.
+        const unsigned own = opportunities[k] - extras[k];
+        float share = free * own / total;
+        width += share;
+        remaining -= std::min(remaining, own);
         // The font hook sees each opportunity of a text run; it may add
         // space after the run's last ideograph.
         FontHelper* fontHook = staticFontHelper();
@@ -951,11 +959,12 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
           const float perOpportunity = free / total;
           float left = share, added = 0;
           bool after = false;
+          // The space it puts after the last ideograph is part of the run's
+          // share (that ideograph is one of the run's opportunities).
           for (unsigned u = 0; u < length; ++u)
             if (isExpansionOpportunity(chars[u]))
               fontHook->ProcessExpansion(chars, u, length, perOpportunity, left, after, added,
                                          nullptr);
-          share += added;
         }
         leaf.width += share + hooked;
         leaf.box->setExpansion(share);

@@ -18,6 +18,7 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Font.h"
 #include "platform/webengine/FontCache.h"
+#include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/InlineBox.h"
 #include "platform/webengine/RenderBlock.h"
@@ -247,6 +248,68 @@ TEST_F(HookLayout, ExpansionGoesAfterTheLastIdeographOnly) {
     EXPECT_EQ(after, c.grows) << c.index << " " << c.left;
     EXPECT_FLOAT_EQ(buffer.advanceAt(0), c.grows ? 12.0f : 10.0f);
     EXPECT_FLOAT_EQ(width, c.grows ? 12.0f : 10.0f);
+  }
+}
+
+// The opening of the Japanese chapter as the book sets it: vertical-rl,
+// justified lines of 1.75, ruby and sesame marks, in IPA Mincho.
+const char kVerticalChapter[] =
+    "<html style='writing-mode:vertical-rl;font:18.6667px IPAMincho'><body style='margin:0'>"
+    "<style>p{margin:0;line-height:1.75;text-align:justify;text-indent:1em}rt{font-size:50%}"
+    ".s{text-emphasis-style:sesame}</style>"
+    "<p id=p><ruby>山路<rt>やまみち</rt></ruby>を登りながら、こう考えた。<ruby>智<rt>ち</rt>"
+    "</ruby>に働けば<ruby>角<rt>かど</rt></ruby>が立つ。<ruby>情<rt>じょう</rt></ruby>に<ruby>棹"
+    "<rt>さお</rt></ruby>させば流される。意地を通せば窮屈だ。とかくに<strong "
+    "class=s>人の世</strong>"
+    "は住みにくい。住みにくさが高じると、安い所へ引き越したくなる。</p>";
+
+TEST_F(HookLayout, JapaneseVerticalChapterThroughTheHooks) {
+  // The reader publishes the book's options for the font hook (which owns
+  // and finally deletes what the slot holds).
+  delete Frame::languageOptions;
+  Frame::languageOptions = LanguageOptions::getOptionsFor("ja_JP");
+  FontCache::singleton().invalidate();
+  const Laid laid = layOut(kVerticalChapter, "ja_JP", 600);
+  RenderObject* p = nullptr;
+  Element* element = laid.document->getElementById(fromUTF8("p"));
+  for (RenderObject* o = laid.view->renderView(); o; o = o->nextInPreOrder())
+    if (o->node() == element) p = o;
+  ASSERT_NE(p, nullptr);
+  auto* block = static_cast<RenderBlock*>(p);
+  ASSERT_GE(block->lines().size(), 2u);
+  // Lines run down the page and stack leftwards from its right edge.
+  const IntRect box = p->absoluteBoundingBoxRect();
+  EXPECT_EQ(box.x + box.width, 600);
+  EXPECT_EQ(box.height, 800);
+  // A vertical font's ideographs advance by 0.97 em (the Japanese options).
+  const float em = 18.6667f;
+  bool measured = false;
+  for (RenderObject* o = p; o; o = o->nextInPreOrder(p)) {
+    if (!o->isText() || o->parent()->isRubyText() || o->parent()->isRubyBase()) continue;
+    auto* text = static_cast<RenderText*>(o);
+    for (size_t i = 0; i < text->text().size(); ++i)
+      if (text->text()[i] == u'\u5C71' || text->text()[i] == u'\u767B') {  // an ideograph
+        EXPECT_NEAR(text->shaped().advances[i], em * 0.97f, 0.05f);
+        measured = true;
+      }
+  }
+  EXPECT_TRUE(measured);
+  // No line starts with a mark the Japanese rules keep off a line start.
+  for (RenderObject* o = p; o; o = o->nextInPreOrder(p)) {
+    if (!o->isText()) continue;
+    auto* text = static_cast<RenderText*>(o);
+    for (InlineTextBox* b = text->firstTextBox(); b; b = b->nextTextBox()) {
+      if (!b->len() || b->x() > block->borders().left + em * 1.5f) continue;  // not at a start
+      const UChar first = text->text()[b->start()];
+      EXPECT_TRUE(first != u'\u3001' && first != u'\u3002') << "a line starts with a stop";
+    }
+  }
+  // Justified lines: each full line reaches the end of the column, the ruby
+  // runs taking their share.
+  for (size_t i = 0; i + 1 < block->lines().size(); ++i) {
+    const RootInlineBox* line = block->lines()[i].get();
+    const InlineBox* last = line->leaves().back();
+    EXPECT_NEAR(last->x() + last->logicalWidth(), block->contentWidth(), 1.0f) << "line " << i;
   }
 }
 
