@@ -600,19 +600,21 @@ TEST_F(Hooks, FlippedBlocksCallTheVerticalSlotsWithTheirArguments) {
   g_calls.clear();
   const IntRect text = laid.box("t");
   EXPECT_GT(count(16), 0);
-  for (const Call& c : g_calls)
-    if (c.slot == 16) EXPECT_EQ(c.character, 1);
+  for (const Call& c : g_calls) {
+    if (c.slot != 16) continue;
+    EXPECT_EQ(c.character, 1);
+  }
   EXPECT_GT(text.x, 600 - 40);  // right of the first column's base
   // The span's line boxes: the hook gets the block's right edge and top.
   g_calls.clear();
   std::vector<IntRect> rects;
   static_cast<RenderInline*>(laid.rendererOf("s"))->absoluteRects(rects);
   ASSERT_EQ(count(17), int(rects.size()));
-  for (const Call& c : g_calls)
-    if (c.slot == 17) {
-      EXPECT_EQ(c.character, 600);
-      EXPECT_EQ(c.width, 0);
-    }
+  for (const Call& c : g_calls) {
+    if (c.slot != 17) continue;
+    EXPECT_EQ(c.character, 600);
+    EXPECT_EQ(c.width, 0);
+  }
   ASSERT_GE(rects.size(), 2u);    // the span runs over two lines
   EXPECT_EQ(rects[0].width, 20);  // the engine's own rectangles: a column each
   EXPECT_EQ(rects[0].x - rects[1].x, 40);
