@@ -313,5 +313,38 @@ TEST_F(HookLayout, JapaneseVerticalChapterThroughTheHooks) {
   }
 }
 
+// Under vertical-rl blocks the render hook maps ruby boxes and gives the
+// line boxes of inlines: the same places the engine finds without it.
+TEST_F(HookLayout, FlippedBlocksMapRubyAndLineBoxesWhereTheEngineDoes) {
+  const char* markup =
+      "<body style='margin:0;writing-mode:vertical-rl;font:20px/40px IPAMincho'>"
+      "<p id=p style='margin:0 0 0 30px;height:200px'>漢字<ruby id=r>漢<rt id=t>かん</rt></ruby>"
+      "を書く。<span id=s>縦書きの文章は右から左へ進む</span></p>";
+  auto boxesOf = [&](const Laid& laid) {
+    std::vector<IntRect> out;
+    for (const char* id : {"r", "t"}) {
+      Element* element = laid.document->getElementById(fromUTF8(id));
+      for (RenderObject* o = laid.view->renderView(); o; o = o->nextInPreOrder())
+        if (o->node() == element) out.push_back(o->absoluteBoundingBoxRect());
+    }
+    Element* span = laid.document->getElementById(fromUTF8("s"));
+    for (RenderObject* o = laid.view->renderView(); o; o = o->nextInPreOrder())
+      if (o->node() == span) static_cast<RenderInline*>(o)->absoluteRects(out);
+    return out;
+  };
+  const std::vector<IntRect> hooked = boxesOf(layOut(markup, "ja_JP"));
+  WebKitExtensionRegistry::Release();
+  const std::vector<IntRect> engine = boxesOf(layOut(markup, "ja_JP"));
+  ASSERT_EQ(hooked.size(), engine.size());
+  ASSERT_GE(hooked.size(), 4u);  // the run, its annotation and two line boxes
+  for (size_t i = 0; i < hooked.size(); ++i) {
+    EXPECT_EQ(hooked[i].x, engine[i].x) << i;
+    EXPECT_EQ(hooked[i].y, engine[i].y) << i;
+    EXPECT_EQ(hooked[i].width, engine[i].width) << i;
+    EXPECT_EQ(hooked[i].height, engine[i].height) << i;
+  }
+  EXPECT_GT(hooked[1].x, hooked[0].x);  // the annotation right of its base
+}
+
 }  // namespace
 }  // namespace hook_layout_test
