@@ -971,9 +971,13 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
         leaf.box->setLogicalWidth(leaf.width);
         // A ruby run spread by its wider annotation keeps its width: its
         // share of the space follows it.
-        if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun() &&
-            static_cast<const RenderRubyRun*>(leaf.item->object)->isSpreadByAnnotation())
-          leaf.trailing += share;
+        if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {
+          auto* run = static_cast<RenderRubyRun*>(leaf.item->object);
+          if (run->isSpreadByAnnotation())
+            leaf.trailing += share;
+          else
+            run->takeExpansion(share);
+        }
         ++index;
       }
       totalWidth = available;

@@ -151,6 +151,17 @@ float RenderRubyRun::keepAnnotationInsideLine(bool atLineStart, bool atLineEnd) 
   return added;
 }
 
+void RenderRubyRun::takeExpansion(float expansion) {
+  if (expansion <= 0 || isSpreadByAnnotation()) return;
+  // The annotation spans the base's characters: the space after the last
+  // one is not its.
+  const unsigned opportunities = std::max(1u, expansionOpportunityCount());
+  const float spanned = width() + expansion * (opportunities - 1) / opportunities;
+  setWidth(width() + expansion);
+  if (RenderRubyBase* base = rubyBase()) base->setWidth(width());
+  if (RenderRubyText* text = rubyText(); text && text->width() < spanned) text->setWidth(spanned);
+}
+
 bool RenderRubyRun::isSpreadByAnnotation() const {
   return maxWidthOf(rubyText()) > maxWidthOf(rubyBase());
 }

@@ -51,6 +51,9 @@ class RenderRubyRun final : public RenderBlock {
   // space goes after it.
   unsigned expansionOpportunityCount() const;
   bool isSpreadByAnnotation() const;
+  // A justified line's share of space for a run its annotation does not
+  // spread: the run, its base and an annotation as narrow widen with it.
+  void takeExpansion(float expansion);
   // At the start or the end of a line an annotation cannot hang over a
   // neighbour: the run widens by the hang it gives up at the start, and
   // keeps room after it at the end. Returns the room the line gives.
