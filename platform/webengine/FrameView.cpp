@@ -129,7 +129,11 @@ void FrameView::setTextZoomFactor(float factor) {
 }
 
 int FrameView::contentsHeight() const {
-  return renderView_ ? static_cast<int>(renderView_->height()) : 0;
+  return renderView_ ? static_cast<int>(renderView_->physicalHeight()) : 0;
+}
+
+int FrameView::contentsWidth() const {
+  return renderView_ ? static_cast<int>(renderView_->physicalWidth()) : 0;
 }
 
 }  // namespace WebCore

@@ -95,7 +95,11 @@ class FrameView {
   // Moves each time the render tree is built anew (renderers of the tree
   // before are gone).
   unsigned treeGeneration() const { return treeGeneration_; }
+  // The laid-out document's physical extent: in vertical-rl text it
+  // reaches from the page box's right edge leftwards (into negative x, the
+  // scroll positions that show it).
   int contentsHeight() const;
+  int contentsWidth() const;
 
  private:
   void registerFontFaces(Document& document);

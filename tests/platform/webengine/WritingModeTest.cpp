@@ -96,6 +96,16 @@ TEST(WritingModes, BlocksStackFromTheEdgeTheModeStartsAt) {
   }
 }
 
+TEST(WritingModes, ContentsExtentIsPhysical) {
+  const Laid vertical = layOut(columns("writing-mode:vertical-rl", ""));
+  EXPECT_EQ(vertical.view->contentsWidth(), 40 * 20);
+  EXPECT_EQ(vertical.view->contentsHeight(), 800);
+  const Laid horizontal =
+      layOut("<!DOCTYPE html><body style='margin:0'><div style='height:900px'>");
+  EXPECT_EQ(horizontal.view->contentsWidth(), 600);
+  EXPECT_EQ(horizontal.view->contentsHeight(), 900);
+}
+
 TEST(WritingModes, LogicalSidesOfMarginsPaddingAndBorders) {
   // In vertical-rl the right side is the block start: the first block's
   // right margin keeps it off the edge, and its left margin collapses
