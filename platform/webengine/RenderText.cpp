@@ -167,15 +167,20 @@ void RenderReplaced::layoutReplaced(float containingWidth, float containingHeigh
   const bool heightKnown = h.isFixed() || (h.isPercent() && containingHeight >= 0);
   float width = valueForLength(w, containingWidth, -1);
   float height = heightKnown ? valueForLength(h, containingHeight, -1) : -1;
+  // The picture's own size is physical: in vertical text its height runs
+  // along the line.
+  const bool vertical = !s.isHorizontalWritingMode();
+  const float intrinsicWidth = vertical ? intrinsicHeight_ : intrinsicWidth_;
+  const float intrinsicHeight = vertical ? intrinsicWidth_ : intrinsicHeight_;
   if (width < 0 && height < 0) {
-    width = intrinsicWidth_;
-    height = intrinsicHeight_;
+    width = intrinsicWidth;
+    height = intrinsicHeight;
   } else if (width < 0) {
-    width = intrinsicRatio_ && intrinsicHeight_ > 0 ? height * intrinsicWidth_ / intrinsicHeight_
-                                                    : intrinsicWidth_;
+    width = intrinsicRatio_ && intrinsicHeight > 0 ? height * intrinsicWidth / intrinsicHeight
+                                                   : intrinsicWidth;
   } else if (height < 0) {
-    height = intrinsicRatio_ && intrinsicWidth_ > 0 ? width * intrinsicHeight_ / intrinsicWidth_
-                                                    : intrinsicHeight_;
+    height = intrinsicRatio_ && intrinsicWidth > 0 ? width * intrinsicHeight / intrinsicWidth
+                                                   : intrinsicHeight;
   }
   const Length& maxW = s.length(CSSPropertyMaxWidth);
   if (maxW.type == Length::Fixed || maxW.type == Length::Percent) {

@@ -96,6 +96,19 @@ TEST(WritingModes, BlocksStackFromTheEdgeTheModeStartsAt) {
   }
 }
 
+TEST(WritingModes, PicturesKeepTheirOwnShapeInVerticalLines) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:20px/20px IPAMincho'>"
+      "<p style='margin:0'>漢<img id=i width=60 height=30>字</p>"
+      "<p style='margin:0'><img id=j width=60 height=30 style='height:90px'></p>");
+  const IntRect i = laid.box("i"), j = laid.box("j");
+  EXPECT_EQ(i.width, 60);
+  EXPECT_EQ(i.height, 30);
+  EXPECT_EQ(i.y, 20);      // after the first ideograph down the line
+  EXPECT_EQ(j.width, 60);  // its own width; the style gives the height
+  EXPECT_EQ(j.height, 90);
+}
+
 TEST(WritingModes, ContentsExtentIsPhysical) {
   const Laid vertical = layOut(columns("writing-mode:vertical-rl", ""));
   EXPECT_EQ(vertical.view->contentsWidth(), 40 * 20);
