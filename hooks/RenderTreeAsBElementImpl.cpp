@@ -146,8 +146,8 @@ BElement RenderTreeAsBElementImpl::boxRecord(const RenderObject& object, BElemen
   int width = 0, height = 0;
   if (object.isBox()) {
     const auto& box = static_cast<const RenderBox&>(object);
-    width = static_cast<int>(box.width());
-    height = static_cast<int>(box.height());
+    width = static_cast<int>(box.physicalWidth());
+    height = static_cast<int>(box.physicalHeight());
   }
   int x = static_cast<int>(origin.x);
   flipForWritingMode(object, x, width);

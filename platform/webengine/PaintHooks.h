@@ -64,6 +64,8 @@ class PaintHooks {
   // glyphs are shown; nothing for a horizontal font or without a hook.
   void verticalGlyphs(cairo_t* cr, const SimpleFontData* font, cairo_glyph_t* glyphs,
                       int count) const;
+  // Whether a font hook turns vertical glyphs (else the painter does).
+  bool hasFontHook() const { return font_ != nullptr; }
 
  private:
   DocumentHelper* document_ = nullptr;

@@ -475,7 +475,15 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   // Where the parent chain sits inside the containing block.
   FloatPoint parentOffset;
   for (RenderObject* o = child->parent(); o && o != cb; o = o->parent()) {
-    const FloatPoint off = o->offsetFromContainer();
+    // In the layout's own (logical) coordinates, as the offsets below are
+    // (the physical offsets are those in horizontal text).
+    FloatPoint off = o->offsetFromContainer();
+    if (!cb->isHorizontalWritingMode() && o->isBox()) {
+      const RenderBox* box = static_cast<const RenderBox*>(o);
+      off = {box->x() + box->relativeOffset().x, box->y() + box->relativeOffset().y};
+    } else if (!cb->isHorizontalWritingMode() && o->isRenderInline()) {
+      off = static_cast<const RenderInline*>(o)->relativePositionOffset(cbw, -1);
+    }
     parentOffset.x += off.x;
     parentOffset.y += off.y;
   }

@@ -20,11 +20,13 @@
 #include "platform/webengine/ImageDecoder.h"
 #include "platform/webengine/PaintHooks.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderCombineText.h"
 #include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/SVGPainter.h"
 #include "platform/webengine/TransformOperations.h"
+#include "platform/webengine/VerticalText.h"
 
 namespace WebCore {
 
@@ -95,6 +97,13 @@ void squareCuts(BorderRadii& radii, const PaintEdges& drawn) {
   if (!drawn.right) radii.topRight = radii.bottomRight = {};
 }
 
+// The borders of a box as painted (physical sides).
+BoxEdges physicalBordersOf(const RenderObject& box) {
+  if (box.isBox()) return static_cast<const RenderBox&>(box).physicalBorders();
+  if (!box.isBoxModelObject()) return {};
+  return physicalEdges(static_cast<const RenderBoxModelObject&>(box).borders(), box.writingMode());
+}
+
 // The picture at url (relative to the document) as a surface, or null when
 // it did not load or does not decode. SVG pictures are drawn at their own
 // size by librsvg, reading nothing of their own.
@@ -117,10 +126,9 @@ Document* documentOf(const RenderObject& o) {
 // (the view's rectangle for a fixed one) and cut to its border box.
 void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const RectD& rect,
                            const BorderRadii& radii) {
-  std::vector<BackgroundLayerStyle> layers = backgroundLayers(box.style());
+  std::vector<BackgroundLayerStyle> layers = backgroundLayers(box.physicalStyle());
   if (layers.empty()) return;
-  const BoxEdges b =
-      box.isBoxModelObject() ? static_cast<RenderBoxModelObject&>(box).borders() : BoxEdges{};
+  const BoxEdges b = physicalBordersOf(box);
   RectD padding{rect.x + b.left, rect.y + b.top, rect.width - b.left - b.right,
                 rect.height - b.top - b.bottom};
   Document* document = documentOf(box);
@@ -144,7 +152,7 @@ void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const Re
 // hook has put it on the page.
 void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, RenderObject& box,
                          RectD rect, PaintEdges drawn = {}) {
-  const RenderStyle& style = box.style();
+  const RenderStyle& style = box.physicalStyle();
   if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
   if (!hooks.boxPrePaint(box, rect, drawn) || rect.isEmpty()) return;
   BorderRadii radii = radiiFor(style, rect.width, rect.height);
@@ -157,8 +165,7 @@ void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, Rend
       context, hooks.backgroundColor(styleColor(style, CSSPropertyBackgroundColor)), rect, radii);
   paintBackgroundImages(context, box, rect, radii);
   // Inner shadows over the background, inside the padding box.
-  const BoxEdges b =
-      box.isBoxModelObject() ? static_cast<RenderBoxModelObject&>(box).borders() : BoxEdges{};
+  const BoxEdges b = physicalBordersOf(box);
   const RectD padding{rect.x + b.left, rect.y + b.top, rect.width - b.left - b.right,
                       rect.height - b.top - b.bottom};
   for (auto s = shadows.rbegin(); s != shadows.rend(); ++s)
@@ -255,13 +262,105 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
   context.restore();
 }
 
+// Combined text: its characters side by side across the vertical line,
+// centred in the box (physical), squeezed into one em when wider.
+void paintCombinedText(GraphicsContext& context, const RenderCombineText& text, const Font& font,
+                       const LogicalRect& box, const Color& color) {
+  const String& units = text.combinedText();
+  const float em = font.size();
+  const float width = text.combinedWidth();
+  const double scale = width > em && width > 0 ? em / width : 1;
+  const FontMetrics& m = font.fontMetrics();
+  context.save();
+  context.setFillColor(color);
+  context.translate(box.x + (box.width - width * scale) / 2,
+                    box.y + (box.height - m.height()) / 2 + m.ascent);
+  context.scale(scale, 1);
+  double pen = 0;
+  for (size_t i = 0; i < units.size(); ++i) {
+    const SimpleFontData* data = font.fontDataForCharacter(units[i]);
+    if (!data || U16_IS_SURROGATE(units[i])) continue;
+    cairo_glyph_t glyph{data->glyphForCharacter(units[i]), 0, 0};
+    context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, pen, 0);
+    pen += data->widthForGlyph(glyph.index);
+  }
+  context.restore();
+}
+
+// The emphasis marks of a text box: one over (or under) each character
+// that is not a space, centred on it, in the mark font (half the text's
+// size). In vertical text the context is turned (the line runs along x
+// from the box's top, its over side at negative y) and the marks stand
+// upright. The render hook may move the marks' origin.
+template <class Advance>
+void paintEmphasisMarks(GraphicsContext& context, const PaintHooks& hooks, const RenderText& text,
+                        const InlineTextBox& box, const RenderStyle& style, const Font& font,
+                        unsigned from, unsigned to, Advance advanceOf, bool rtl, LogicalRect area,
+                        bool vertical) {
+  TextEmphasisPosition position;
+  if (!box.getEmphasisMarkPosition(style, position)) return;
+  const String mark = style.textEmphasisMarkString();
+  const Font markFont = font.emphasisMarkFont();
+  int c = mark[0];
+  if (U16_IS_LEAD(c) && mark.size() > 1 && U16_IS_TRAIL(mark[1]))
+    c = U16_GET_SUPPLEMENTARY(c, mark[1]);
+  const SimpleFontData* data = markFont.fontDataForCharacter(c);
+  if (!data) return;
+  const Glyph glyph = vertical ? data->verticalGlyphForCharacter(c) : data->glyphForCharacter(c);
+  if (!glyph) return;
+  const float markWidth = data->widthForGlyph(glyph);
+  const FontMetrics& m = data->fontMetrics();
+  const FontMetrics& tm = font.fontMetrics();
+  const bool over = position == TextEmphasisPosition::Over;
+  // Where the marks' row starts along the line, and its baseline.
+  FloatPoint origin{vertical ? 0 : area.x,
+                    vertical ? 0 : (over ? area.y - m.descent : area.y + tm.height() + m.ascent)};
+  const RenderCombineText* combined =
+      text.isCombineText() ? static_cast<const RenderCombineText*>(&text) : nullptr;
+  origin = hooks.emphasisMarkOrigin(combined, style, font, origin,
+                                    FloatRect{area.x, area.y, area.width, area.height}, origin);
+  const Color markColor = hooks.textColor(Color(style.resolvedColor(CSSPropertyTextEmphasisColor)));
+  context.save();
+  context.setFillColor(markColor);
+  double pen = 0;
+  for (unsigned i = from; i < to; ++i) {
+    const double advance = advanceOf(i);
+    const UChar u = text.text()[i];
+    if (advance > 0 && !isSpace(u) && u != 0x3000 && !U16_IS_TRAIL(u)) {
+      const double centre = (rtl ? area.width - pen - advance / 2 : pen + advance / 2);
+      cairo_glyph_t g{glyph, 0, 0};
+      if (!vertical) {
+        context.drawGlyphs(data->platformData().scaledFont(), &g, 1,
+                           origin.x + centre - markWidth / 2, origin.y);
+      } else {
+        // Upright beside the character: turned back, the column of marks
+        // lies right (over) or left (under) of the text's box.
+        context.save();
+        context.rotate(-M_PI / 2);
+        const double across = area.width;
+        const double gx = over ? origin.y : -across - m.height() + origin.y;
+        context.drawGlyphs(data->platformData().scaledFont(), &g, 1,
+                           gx + (m.height() - markWidth) / 2,
+                           origin.x + centre - m.height() / 2.0 + m.ascent);
+        context.restore();
+      }
+    }
+    pen += advance;
+  }
+  context.restore();
+}
+
 // The glyphs of a text box in one colour (the text's, or a shadow's mask):
 // simple runs glyph by glyph at the advances the line layout measured (so
 // the paint matches the boxes), complex runs shaped whole; justification
 // spreads the box's expansion over its spaces.
+// In a vertical line the context is turned (the line runs along x from
+// the box's start, its over side at negative y); upright marks the units
+// that stand upright, turned back one by one and centred across the
+// line's thickness.
 void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const RenderText& text,
-                 const InlineTextBox& box, const Font& font, double x, double baseline,
-                 Color color) {
+                 const InlineTextBox& box, const Font& font, double x, double baseline, Color color,
+                 const std::vector<uint8_t>* upright = nullptr, double across = 0) {
   const String& units = text.text();
   const ShapedText& shaped = text.shaped();
   const unsigned from = box.start();
@@ -275,6 +374,28 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   context.setFillColor(color);
   cairo_set_source_rgba(cr, color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0,
                         color.alpha() / 255.0);
+  auto drawUpright = [&](const SimpleFontData* data, int c, double left, double advance) {
+    const Glyph g = data->verticalGlyphForCharacter(c);
+    if (!g) return;
+    if (hooks.hasFontHook() && data->platformOrientationVertical()) {
+      // The font hook turns the glyph upright and places it in the line.
+      cairo_glyph_t glyph{g, 0, 0};
+      context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline,
+                         [&](cairo_t* on, cairo_glyph_t* placed, int count) {
+                           hooks.verticalGlyphs(on, data, placed, count);
+                         });
+      return;
+    }
+    const FontMetrics& m = data->fontMetrics();
+    context.save();
+    context.rotate(-M_PI / 2);
+    // Now unturned, with the origin at the box's top right corner.
+    cairo_glyph_t glyph{g, 0, 0};
+    const double gx = -(across + data->widthForGlyph(g)) / 2;
+    const double gy = left + (advance - m.height()) / 2 + m.ascent;
+    context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, gx, gy);
+    context.restore();
+  };
   const bool measured = shaped.advances.size() >= to && shaped.fonts.size() >= to;
   double pen = 0;  // from the box's start edge (its right edge when rtl)
   auto advanceOf = [&](unsigned i) {
@@ -308,6 +429,8 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
         if (next - k > (pair ? 2u : 1u)) {
           paintComplexRun(cr, font, std::u16string_view(units).substr(k, next - k), rtl, left,
                           baseline);
+        } else if (data && !isSpace(units[k]) && c != 0xAD && upright && (*upright)[k - from]) {
+          drawUpright(data, c, left, advance);
         } else if (data && !isSpace(units[k]) && c != 0xAD) {
           cairo_glyph_t glyph{data->glyphForCharacter(c), 0, 0};
           context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline,
@@ -330,30 +453,73 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   context.restore();
 }
 
-// One piece of text: its shadows, glyphs and decorations.
+// One piece of text: its shadows, glyphs, decorations and emphasis marks.
+// A vertical line is painted as a horizontal one turned clockwise about the
+// box's top right corner.
 void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const RenderText& text,
-                  const InlineTextBox& box, FloatPoint origin) {
+                  const InlineTextBox& box, FloatPoint origin, const RenderBlock& block) {
   const RenderStyle& style = box.isFirstLineStyle() ? text.firstLineStyle() : text.style();
   if (style.visibility() != EVisibility::Visible || !box.len()) return;
   if (box.start() >= text.text().size()) return;
   const Font font(FontDescription::fromStyle(style));
-  const double x = origin.x + box.x();
-  const double baseline = origin.y + box.y() + font.fontMetrics().ascent;
   const Color color = hooks.textColor(styleColor(style, CSSPropertyColor));
+  const bool vertical = !block.isHorizontalWritingMode();
+  LogicalRect physical;
+  if (vertical) {
+    physical =
+        block.physicalRectOfContent({box.x(), box.y(), box.logicalWidth(), box.logicalHeight()});
+    physical.x += origin.x, physical.y += origin.y;
+    if (text.isCombineText() && static_cast<const RenderCombineText&>(text).isCombined()) {
+      paintCombinedText(context, static_cast<const RenderCombineText&>(text), font, physical,
+                        color);
+      return;
+    }
+  }
+  const double x = vertical ? 0 : origin.x + box.x();
+  const double top = vertical ? 0 : origin.y + box.y();
+  const double baseline = top + font.fontMetrics().ascent;
+  const unsigned from = box.start();
+  const unsigned to = static_cast<unsigned>(std::min<size_t>(from + box.len(), text.text().size()));
+  std::vector<uint8_t> upright;
+  context.save();
+  if (vertical) {
+    upright = uprightUnits(std::u16string_view(text.text()).substr(from, to - from),
+                           style.textOrientation());
+    context.translate(physical.x + physical.width, physical.y);
+    context.rotate(M_PI / 2);
+  }
+  const std::vector<uint8_t>* uprightUnitsOfBox = vertical ? &upright : nullptr;
   // Shadows back to front, under the text.
   const std::vector<ShadowStyle> shadows = shadowsOf(style, CSSPropertyTextShadow);
   const double reach = style.fontSize();  // ink may overhang the box
-  const RectD bounds{x - reach, origin.y + box.y() - reach, box.logicalWidth() + 2 * reach,
+  const RectD bounds{x - reach, top - reach, box.logicalWidth() + 2 * reach,
                      box.logicalHeight() + 2 * reach};
   for (auto s = shadows.rbegin(); s != shadows.rend(); ++s)
     paintShadow(context, bounds, s->shadow, [&](cairo_t* mask) {
       GraphicsContext maskContext(mask);
-      drawTextBox(maskContext, hooks, text, box, font, x, baseline, Color(0xFF000000));
+      drawTextBox(maskContext, hooks, text, box, font, x, baseline, Color(0xFF000000),
+                  uprightUnitsOfBox, physical.width);
     });
-  drawTextBox(context, hooks, text, box, font, x, baseline, color);
-
-  paintTextDecorations(context, hooks, box, style, font,
-                       FloatPoint{float(x), float(origin.y + box.y())}, baseline);
+  drawTextBox(context, hooks, text, box, font, x, baseline, color, uprightUnitsOfBox,
+              physical.width);
+  paintTextDecorations(context, hooks, box, style, font, FloatPoint{float(x), float(top)},
+                       baseline);
+  // The marks sit at the advances the line layout measured.
+  const String& units = text.text();
+  const ShapedText& shaped = text.shaped();
+  unsigned spaces = 0;
+  for (unsigned i = from; i < to; ++i) spaces += isSpace(units[i]);
+  const double perSpace = spaces ? box.expansion() / spaces : 0;
+  auto advanceOf = [&](unsigned i) {
+    return (i < shaped.advances.size() ? shaped.advances[i] : 0) +
+           (isSpace(units[i]) ? perSpace : 0);
+  };
+  paintEmphasisMarks(
+      context, hooks, text, box, style, font, from, to, advanceOf, box.bidiLevel() & 1,
+      vertical ? LogicalRect{0, 0, physical.width, physical.height}
+               : LogicalRect{float(x), float(top), box.logicalWidth(), box.logicalHeight()},
+      vertical);
+  context.restore();
 }
 
 // The boxes of inline elements, then the text, of a block's lines; the
@@ -361,9 +527,22 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
 void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderBlock& block,
                 const IntRect& dirtyRect) {
   const FloatPoint origin = block.localToAbsolute();
+  const bool vertical = !block.isHorizontalWritingMode();
   for (const auto& line : block.lines()) {
-    const double top = origin.y + line->lineTop(), bottom = origin.y + line->lineBottom();
-    if (bottom < dirtyRect.y || top > dirtyRect.y + dirtyRect.height) continue;
+    double top = origin.y + line->lineTop(), bottom = origin.y + line->lineBottom();
+    if (vertical) {
+      // The page's logical top runs leftwards from its right edge.
+      const LogicalRect r = block.physicalRectOfContent(
+          {0, line->lineTop(), block.width(), line->lineBottom() - line->lineTop()});
+      if (origin.x + r.x + r.width < dirtyRect.x || origin.x + r.x > dirtyRect.x + dirtyRect.width)
+        continue;
+      const RenderView* view = block.view();
+      const double pageWidth = view ? view->pageWidth() : 0;
+      top = pageWidth - (origin.x + r.x + r.width);
+      bottom = top + r.width;
+    } else if (bottom < dirtyRect.y || top > dirtyRect.y + dirtyRect.height) {
+      continue;
+    }
     if (!hooks.lineBoxPrePaint(*line, static_cast<int>(std::floor(top)),
                                static_cast<int>(std::ceil(bottom - top))))
       continue;
@@ -373,12 +552,16 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
       const InlineFlowBox* flow = flows[i];
       if (flow != line.get()) {
         const FloatPoint relative = flow->renderer()->offsetFromContainer();
+        // The inline's start and end edges: its top and bottom in vertical
+        // text.
         PaintEdges edges;
-        edges.left = flow->includeLeftEdge(), edges.right = flow->includeRightEdge();
+        (vertical ? edges.top : edges.left) = flow->includeLeftEdge();
+        (vertical ? edges.bottom : edges.right) = flow->includeRightEdge();
+        const LogicalRect r = block.physicalRectOfContent(
+            {flow->x(), flow->y(), flow->logicalWidth(), flow->logicalHeight()});
         paintBoxDecorations(
             context, hooks, *flow->renderer(),
-            RectD{origin.x + relative.x + flow->x(), origin.y + relative.y + flow->y(),
-                  flow->logicalWidth(), flow->logicalHeight()},
+            RectD{origin.x + relative.x + r.x, origin.y + relative.y + r.y, r.width, r.height},
             edges);
       }
       for (const InlineBox* child : flow->children())
@@ -392,7 +575,7 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
         at.x += relative.x, at.y += relative.y;
       }
       paintTextBox(context, hooks, static_cast<const RenderText&>(*leaf->renderer()),
-                   static_cast<const InlineTextBox&>(*leaf), at);
+                   static_cast<const InlineTextBox&>(*leaf), at, block);
     }
   }
 }
@@ -414,7 +597,7 @@ void forEachInFlow(RenderObject& root, Visit visit) {
 
 RectD borderBox(const RenderBox& box) {
   const FloatPoint p = box.localToAbsolute();
-  return {p.x, p.y, box.width(), box.height()};
+  return {p.x, p.y, box.physicalWidth(), box.physicalHeight()};
 }
 
 // An img's picture scaled into its content box; an image that did not
@@ -427,7 +610,7 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
       loadImageSurface(element->document(), toUTF8(element->getAttribute(u"src")));
   if (!image) return;
   const RectD outer = borderBox(box);
-  const BoxEdges b = box.borders(), p = box.paddingBox();
+  const BoxEdges b = box.physicalBorders(), p = box.physicalPadding();
   const RectD dest{outer.x + b.left + p.left, outer.y + b.top + p.top,
                    outer.width - b.left - b.right - p.left - p.right,
                    outer.height - b.top - b.bottom - p.top - p.bottom};
@@ -453,7 +636,7 @@ void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox&
     paintImage(context, box);
   RenderHelper* hook = hooks.renderHelper();
   if (!hook || !box.isInline() || !box.style().textDecorationsInEffect()) return;
-  const BoxEdges b = box.borders(), p = box.paddingBox();
+  const BoxEdges b = box.physicalBorders(), p = box.physicalPadding();
   hook->RenderImageDecorationProcess(&box, &context,
                                      FloatPoint{static_cast<float>(rect.x + b.left + p.left),
                                                 static_cast<float>(rect.y + b.top + p.top)});
@@ -477,7 +660,8 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
     if (o.isRenderBlock()) paintLines(context, hooks, static_cast<RenderBlock&>(o), dirtyRect);
   });
   forEachInFlow(renderer, [&](RenderObject& o) {
-    if (o.isBox()) paintOutlineOf(context, o.style(), borderBox(static_cast<RenderBox&>(o)));
+    if (o.isBox())
+      paintOutlineOf(context, o.physicalStyle(), borderBox(static_cast<RenderBox&>(o)));
   });
 }
 
@@ -514,7 +698,7 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   if (renderer.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(renderer));
   context.save();
   if (layer.clipsOverflow()) {
-    const BoxEdges b = renderer.borders();
+    const BoxEdges b = physicalBordersOf(renderer);
     context.clip(enclosingIntRect(static_cast<float>(box.x + b.left),
                                   static_cast<float>(box.y + b.top),
                                   static_cast<float>(box.width - b.left - b.right),
@@ -524,7 +708,8 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   paintList(layer.normalFlowList());
   context.restore();
   paintList(layer.posZOrderList());
-  if (!renderer.isRenderView() && renderer.isBox()) paintOutlineOf(context, style, box);
+  if (!renderer.isRenderView() && renderer.isBox())
+    paintOutlineOf(context, renderer.physicalStyle(), box);
   if (translucent) context.endTransparencyLayer();
   context.restore();
 }
