@@ -6,7 +6,7 @@
 
 #include "hooks/BoundingBoxIterator.h"
 #include "hooks/LanguageOptions.h"
-#include "hooks/TextByteOffsets.h"
+#include "hooks/DocumentHelperImpl.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Frame.h"
@@ -61,6 +61,10 @@ void RenderTreeAsBElementImpl::belementRepresentation(Frame* frame, std::vector<
     options = neutral_.get();
   }
   options_ = options;
+  // The hook of another kind (or none, when no hooks are registered)
+  // leaves the byte locations to the node's own byte map.
+  DocumentHelper* helper = frame->document() ? frame->document()->documentHelper() : nullptr;
+  hook_ = dynamic_cast<DocumentHelperImpl*>(helper);
   if (!options_->characterElements()) {
     const icu::Locale locale(options_->getLanguage());
     UErrorCode status = U_ZERO_ERROR;
@@ -139,9 +143,24 @@ void RenderTreeAsBElementImpl::flipForWritingMode(const RenderObject& object, in
   x = pageWidth - (width + x);
 }
 
+int RenderTreeAsBElementImpl::byteLocationOf(const Node* node, int offset,
+                                             bool toLastByte) const {
+  if (!node) return 0;
+  // The hook's conversions take the node as the engine hands it out; they
+  // only read it.
+  Node* mutableNode = const_cast<Node*>(node);
+  if (hook_)
+    return hook_->getByteLocation(
+        mutableNode, hook_->convertToByteOffsetInsideText(mutableNode, offset, toLastByte));
+  const int start = node->location().x;
+  if (!node->isTextNode() || node->getByteMap().empty()) return start + offset;
+  return start + DocumentHelperImpl::findByteOffsetFromByteMap(offset, start, node->getByteMap(),
+                                                              toLastByte);
+}
+
 BElement RenderTreeAsBElementImpl::boxRecord(const RenderObject& object, BElement::Type type,
                                              const char16_t* text) const {
-  const int location = getByteLocation(object.node(), 0);
+  const int location = byteLocationOf(object.node(), 0, false);
   const FloatPoint origin = object.localToAbsolute();
   int width = 0, height = 0;
   if (object.isBox()) {

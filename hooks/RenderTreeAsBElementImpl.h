@@ -23,9 +23,11 @@ class LanguageOptions;
 
 namespace WebCore {
 
+class DocumentHelperImpl;
 class Element;
 class Frame;
 class InlineTextBox;
+class Node;
 class RenderLayer;
 class RenderObject;
 class RenderText;
@@ -105,7 +107,11 @@ class RenderTreeAsBElementImpl {
   void writeHR(const RenderObject& object, std::vector<BElement>& elements);
   BElement boxRecord(const RenderObject& object, BElement::Type type, const char16_t* text) const;
   void flipForWritingMode(const RenderObject& object, int& x, int width) const;
+  // The byte location of a node's unit at offset (its last byte with
+  // toLastByte), through the document hook's byte-map conversions.
+  int byteLocationOf(const Node* node, int offset, bool toLastByte) const;
 
+  DocumentHelperImpl* hook_ = nullptr;
   LanguageOptions* options_ = nullptr;
   std::unique_ptr<LanguageOptions> neutral_;
   std::unique_ptr<icu::BreakIterator> wordBreaker_;

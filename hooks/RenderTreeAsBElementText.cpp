@@ -9,7 +9,6 @@
 #include "hooks/BoundingBoxIterator.h"
 #include "hooks/LanguageOptions.h"
 #include "hooks/RenderTreeAsBElementImpl.h"
-#include "hooks/TextByteOffsets.h"
 #include "hooks/WordIterator.h"
 #include "platform/webengine/CSSValue.h"
 #include "platform/webengine/Element.h"
@@ -241,9 +240,8 @@ bool Impl::createTextElement(int from, int to, BoundingBoxIterator& iterator, co
   const Node* node = renderer.node();
   const int s = domOffsetOf(renderer, from + static_cast<int>(box.start()));
   const int e = domOffsetOf(renderer, to + static_cast<int>(box.start()) - 1);
-  const int location = node ? node->location().x : 0;
-  record.setStartPos(location + convertToByteOffsetInsideText(node, s));
-  record.setEndPos(location + convertToByteOffsetInsideText(node, e, true));
+  record.setStartPos(byteLocationOf(node, s, false));
+  record.setEndPos(byteLocationOf(node, e, true));
   record.setX(iterator.x());
   record.setY(iterator.y());
   record.setWidth(iterator.width());
