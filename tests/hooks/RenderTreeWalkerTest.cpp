@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "WalkerSupport.h"
+#include "hooks/DocumentHelperImpl.h"
 
 namespace walker_test {
 namespace {
@@ -98,6 +99,23 @@ const Fixture kFixtures[] = {
          "6 0 -7 35 9 88 91 0 0 [•]",
          "0 0 37 46 17 166 170 0 0 [under]",
          "6 0 46 46 9 166 170 0 0 [•]",
+     }},
+    {"JapaneseEmphasisMarkAfterEachCodeUnit",
+     "ja",
+     "<p style=\"text-emphasis-style:sesame\">日本 語</p>"
+     "<p><ruby>漢<rt style=\"text-emphasis-style:dot\">かん</rt></ruby></p>",
+     {
+         "0 0 0 16 19 91 93 0 0 [日]",
+         "6 0 -9 16 9 91 93 0 0 [﹅]",
+         "0 16 0 16 19 94 96 0 0 [本]",
+         "6 16 -9 16 9 94 96 0 0 [﹅]",
+         "0 32 0 8 19 97 97 0 0 [ ]",
+         "6 32 -9 8 9 97 97 0 0 [﹅]",
+         "0 40 0 16 19 98 100 0 0 [語]",
+         "6 40 -9 16 9 98 100 0 0 [﹅]",
+         "0 0 35 16 19 114 116 0 0 [漢]",
+         // Ruby text carries no emphasis marks.
+         "5 16 43 16 9 153 158 0 0 [かん]",
      }},
     {"RightToLeftPiecesFromTheRightEdge",
      "en",
@@ -232,6 +250,39 @@ TEST_F(WalkerPage, DebugInfoGivesItalicSizeAndWeight) {
   const WalkedPage quiet = walkPage(std::string(kHead) + "<p>plain</p></body></html>", "en");
   ASSERT_EQ(quiet.elements.size(), 1u);
   EXPECT_TRUE(quiet.elements[0].getAdditionalInfo().empty());
+}
+
+// The text, start and end of each record.
+std::vector<std::string> byteRanges(const std::vector<BElement>& elements) {
+  std::vector<std::string> out;
+  for (const BElement& e : elements)
+    out.push_back(WebCore::toUTF8(e.strTxt()) + " " + std::to_string(e.startPos()) + " " +
+                  std::to_string(e.endPos()));
+  return out;
+}
+
+// Without a document hook the walker reads the nodes' byte maps itself and
+// reaches the same byte ranges as through the hook's conversions.
+TEST_F(WalkerPage, ByteRangesAreTheSameWithoutTheDocumentHook) {
+  const struct {
+    const char* locale;
+    const char* body;
+  } cases[] = {
+      {"en", "<p>caf\u00E9, na\u00EFve &lt;b&gt; <img src=\"i.png\"> &#x1F600;x</p>"},
+      {"ja", "<p>\u65E5\u672C &amp;\u8A9E\r\n\u6587</p>"},
+  };
+  for (const auto& c : cases) {
+    const std::string markup = std::string(kHead) + c.body + "</body></html>";
+    const WalkedPage hooked = walkPage(markup, c.locale);
+    ASSERT_NE(dynamic_cast<WebCore::DocumentHelperImpl*>(hooked.document()->documentHelper()),
+              nullptr);
+    removeHooks();
+    const WalkedPage bare = walkPage(markup, c.locale);
+    ASSERT_EQ(bare.document()->documentHelper(), nullptr);
+    installHooks();
+    EXPECT_GT(hooked.elements.size(), 4u) << c.body;
+    EXPECT_EQ(byteRanges(bare.elements), byteRanges(hooked.elements)) << c.body;
+  }
 }
 
 TEST_F(WalkerPage, CountLinesCountsTextLineBoxes) {
