@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "hooks/BoundingBoxIterator.h"
-#include "hooks/LanguageOptions.h"
 #include "hooks/DocumentHelperImpl.h"
+#include "hooks/LanguageOptions.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Frame.h"
@@ -143,8 +143,7 @@ void RenderTreeAsBElementImpl::flipForWritingMode(const RenderObject& object, in
   x = pageWidth - (width + x);
 }
 
-int RenderTreeAsBElementImpl::byteLocationOf(const Node* node, int offset,
-                                             bool toLastByte) const {
+int RenderTreeAsBElementImpl::byteLocationOf(const Node* node, int offset, bool toLastByte) const {
   if (!node) return 0;
   // The hook's conversions take the node as the engine hands it out; they
   // only read it.
@@ -155,7 +154,7 @@ int RenderTreeAsBElementImpl::byteLocationOf(const Node* node, int offset,
   const int start = node->location().x;
   if (!node->isTextNode() || node->getByteMap().empty()) return start + offset;
   return start + DocumentHelperImpl::findByteOffsetFromByteMap(offset, start, node->getByteMap(),
-                                                              toLastByte);
+                                                               toLastByte);
 }
 
 BElement RenderTreeAsBElementImpl::boxRecord(const RenderObject& object, BElement::Type type,
