@@ -61,10 +61,12 @@ void RenderTreeAsBElementImpl::belementRepresentation(Frame* frame, std::vector<
     options = neutral_.get();
   }
   options_ = options;
-  // The hook of another kind (or none, when no hooks are registered)
-  // leaves the byte locations to the node's own byte map.
+  // Without the layout hooks' document hook (none registered, or one that
+  // cannot see this frame's renderers, whose conversions would give 0),
+  // the byte locations come from the nodes' own byte maps.
   DocumentHelper* helper = frame->document() ? frame->document()->documentHelper() : nullptr;
   hook_ = dynamic_cast<DocumentHelperImpl*>(helper);
+  if (hook_ && hook_->frameView() != frame->view()) hook_ = nullptr;
   if (!options_->characterElements()) {
     const icu::Locale locale(options_->getLanguage());
     UErrorCode status = U_ZERO_ERROR;

@@ -261,8 +261,9 @@ std::vector<std::string> byteRanges(const std::vector<BElement>& elements) {
   return out;
 }
 
-// Without a document hook the walker reads the nodes' byte maps itself and
-// reaches the same byte ranges as through the hook's conversions.
+// Without a document hook, or with one that cannot see the frame's
+// renderers, the walker reads the nodes' byte maps itself and reaches the
+// same byte ranges as through the hook's conversions.
 TEST_F(WalkerPage, ByteRangesAreTheSameWithoutTheDocumentHook) {
   const struct {
     const char* locale;
@@ -282,6 +283,12 @@ TEST_F(WalkerPage, ByteRangesAreTheSameWithoutTheDocumentHook) {
     installHooks();
     EXPECT_GT(hooked.elements.size(), 4u) << c.body;
     EXPECT_EQ(byteRanges(bare.elements), byteRanges(hooked.elements)) << c.body;
+    WalkedPage detached = layOutPage(markup, c.locale, 600, true);
+    ASSERT_NE(dynamic_cast<WebCore::DocumentHelperImpl*>(detached.document()->documentHelper()),
+              nullptr);
+    WebCore::RenderTreeAsBElementImpl().belementRepresentation(
+        detached.frame.get(), detached.elements, detached.options.get(), false, 0);
+    EXPECT_EQ(byteRanges(detached.elements), byteRanges(hooked.elements)) << c.body;
   }
 }
 
