@@ -61,12 +61,6 @@ void RenderTreeAsBElementImpl::belementRepresentation(Frame* frame, std::vector<
     options = neutral_.get();
   }
   options_ = options;
-  // Without the layout hooks' document hook (none registered, or one that
-  // cannot see this frame's renderers, whose conversions would give 0),
-  // the byte locations come from the nodes' own byte maps.
-  DocumentHelper* helper = frame->document() ? frame->document()->documentHelper() : nullptr;
-  hook_ = dynamic_cast<DocumentHelperImpl*>(helper);
-  if (hook_ && hook_->frameView() != frame->view()) hook_ = nullptr;
   if (!options_->characterElements()) {
     const icu::Locale locale(options_->getLanguage());
     UErrorCode status = U_ZERO_ERROR;
@@ -145,16 +139,14 @@ void RenderTreeAsBElementImpl::flipForWritingMode(const RenderObject& object, in
   x = pageWidth - (width + x);
 }
 
-int RenderTreeAsBElementImpl::byteLocationOf(const Node* node, int offset, bool toLastByte) const {
+int RenderTreeAsBElementImpl::byteLocationOf(const Node* node, int offset, bool toLastByte) {
   if (!node) return 0;
-  // The hook's conversions take the node as the engine hands it out; they
-  // only read it.
-  Node* mutableNode = const_cast<Node*>(node);
-  if (hook_)
-    return hook_->getByteLocation(
-        mutableNode, hook_->convertToByteOffsetInsideText(mutableNode, offset, toLastByte));
   const int start = node->location().x;
-  if (!node->isTextNode() || node->getByteMap().empty()) return start + offset;
+  // The document hook's byte-map rule, applied to the node itself: the
+  // hook's own conversion answers 0 for a text its renderer index does not
+  // show laid out (one shown only as its first-letter fragment), which
+  // would cut a multi-byte character's range short.
+  if (!node->isTextNode()) return start + offset;
   return start + DocumentHelperImpl::findByteOffsetFromByteMap(offset, start, node->getByteMap(),
                                                                toLastByte);
 }

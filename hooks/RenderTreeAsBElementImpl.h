@@ -23,7 +23,6 @@ class LanguageOptions;
 
 namespace WebCore {
 
-class DocumentHelperImpl;
 class Element;
 class Frame;
 class InlineTextBox;
@@ -107,11 +106,11 @@ class RenderTreeAsBElementImpl {
   void writeHR(const RenderObject& object, std::vector<BElement>& elements);
   BElement boxRecord(const RenderObject& object, BElement::Type type, const char16_t* text) const;
   void flipForWritingMode(const RenderObject& object, int& x, int width) const;
-  // The byte location of a node's unit at offset (its last byte with
-  // toLastByte), through the document hook's byte-map conversions.
-  int byteLocationOf(const Node* node, int offset, bool toLastByte) const;
+  // The byte location of the unit at offset of a node's data (its last
+  // byte with toLastByte): the node's location plus the byte offset its
+  // byte map gives; offset itself for a node that is not text.
+  static int byteLocationOf(const Node* node, int offset, bool toLastByte);
 
-  DocumentHelperImpl* hook_ = nullptr;
   LanguageOptions* options_ = nullptr;
   std::unique_ptr<LanguageOptions> neutral_;
   std::unique_ptr<icu::BreakIterator> wordBreaker_;

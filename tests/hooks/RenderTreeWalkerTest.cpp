@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "WalkerSupport.h"
-#include "hooks/DocumentHelperImpl.h"
 
 namespace walker_test {
 namespace {
@@ -142,6 +141,14 @@ const Fixture kFixtures[] = {
          "0 1 18 18 17 222 223 0 0 [cd]",
          "1 490 0 100 50 98 98 1 0 [--IMAGE--] src=p.png",
      }},
+    {"FirstLetterKeepsItsMultiByteRange",
+     "en",
+     "<style>p::first-letter{font-size:30px}</style><p>\u00C9lan</p><p>\u00C9</p>",
+     {
+         "0 0 3 42 32 102 106 0 0 [\u00C9lan]",
+         // A text shown only as its first letter still ends on its last byte.
+         "0 0 54 18 32 114 115 0 0 [\u00C9]",
+     }},
     {"LayerOutsideThePageIsLeftOut",
      "en",
      "<div style=\"position:absolute;top:-900px\">gone</div><p>kept</p>",
@@ -250,46 +257,6 @@ TEST_F(WalkerPage, DebugInfoGivesItalicSizeAndWeight) {
   const WalkedPage quiet = walkPage(std::string(kHead) + "<p>plain</p></body></html>", "en");
   ASSERT_EQ(quiet.elements.size(), 1u);
   EXPECT_TRUE(quiet.elements[0].getAdditionalInfo().empty());
-}
-
-// The text, start and end of each record.
-std::vector<std::string> byteRanges(const std::vector<BElement>& elements) {
-  std::vector<std::string> out;
-  for (const BElement& e : elements)
-    out.push_back(WebCore::toUTF8(e.strTxt()) + " " + std::to_string(e.startPos()) + " " +
-                  std::to_string(e.endPos()));
-  return out;
-}
-
-// Without a document hook, or with one that cannot see the frame's
-// renderers, the walker reads the nodes' byte maps itself and reaches the
-// same byte ranges as through the hook's conversions.
-TEST_F(WalkerPage, ByteRangesAreTheSameWithoutTheDocumentHook) {
-  const struct {
-    const char* locale;
-    const char* body;
-  } cases[] = {
-      {"en", "<p>caf\u00E9, na\u00EFve &lt;b&gt; <img src=\"i.png\"> &#x1F600;x</p>"},
-      {"ja", "<p>\u65E5\u672C &amp;\u8A9E\r\n\u6587</p>"},
-  };
-  for (const auto& c : cases) {
-    const std::string markup = std::string(kHead) + c.body + "</body></html>";
-    const WalkedPage hooked = walkPage(markup, c.locale);
-    ASSERT_NE(dynamic_cast<WebCore::DocumentHelperImpl*>(hooked.document()->documentHelper()),
-              nullptr);
-    removeHooks();
-    const WalkedPage bare = walkPage(markup, c.locale);
-    ASSERT_EQ(bare.document()->documentHelper(), nullptr);
-    installHooks();
-    EXPECT_GT(hooked.elements.size(), 4u) << c.body;
-    EXPECT_EQ(byteRanges(bare.elements), byteRanges(hooked.elements)) << c.body;
-    WalkedPage detached = layOutPage(markup, c.locale, 600, true);
-    ASSERT_NE(dynamic_cast<WebCore::DocumentHelperImpl*>(detached.document()->documentHelper()),
-              nullptr);
-    WebCore::RenderTreeAsBElementImpl().belementRepresentation(
-        detached.frame.get(), detached.elements, detached.options.get(), false, 0);
-    EXPECT_EQ(byteRanges(detached.elements), byteRanges(hooked.elements)) << c.body;
-  }
 }
 
 TEST_F(WalkerPage, CountLinesCountsTextLineBoxes) {

@@ -55,17 +55,13 @@ struct WalkedPage {
   WebCore::Document* document() const { return frame->document(); }
 };
 
-// detached: the document is parsed outside the frame that shows it, so
-// that its hook sees no renderers.
-inline WalkedPage layOutPage(const std::string& markup, const char* locale, int width = 600,
-                             bool detached = false) {
+inline WalkedPage layOutPage(const std::string& markup, const char* locale, int width = 600) {
   WalkedPage page;
   page.options.reset(LanguageOptions::getOptionsFor(locale));
   page.frame = WebCore::Frame::create(nullptr, nullptr, nullptr);
   page.frame->setPageWidth(width);
   page.frame->setPageHeight(800);
-  WebCore::RefPtr<WebCore::Document> document =
-      WebCore::Document::create(detached ? nullptr : page.frame.get());
+  WebCore::RefPtr<WebCore::Document> document = WebCore::Document::create(page.frame.get());
   (void)document->writeUTF8(markup);
   document->finishParsing();
   document->setLanguageOptions(page.options.get());

@@ -14,7 +14,6 @@
 #include "hooks/LayoutHookRegistration.h"
 #include "hooks/RenderTreeAsBElementImpl.h"
 #include "platform/webengine/Document.h"
-#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
 
@@ -75,27 +74,16 @@ struct LaidOutFile {
     WebCore::Frame::languageOptions = nullptr;
     if (frame) frame->setDocument(nullptr);
   }
-  // The document is parsed inside the frame, as a host loads it, so that
-  // its hook finds the frame's renderers.
   bool load(const char* command, const Arguments& args) {
-    std::string bytes, url;
-    if (!f_read_web_file(command, args.file, "", bytes, url)) return false;
+    WebCore::RefPtr<WebCore::Document> document = f_load_web_document(command, args.file, "");
+    if (!document) return false;
     (void)WebCore::registerLayoutHooks();
     options.reset(LanguageOptions::getOptionsFor(args.lang.c_str()));
     WebCore::Frame::languageOptions = options.get();
+    document->setLanguageOptions(options.get());
     frame = WebCore::Frame::create(nullptr, nullptr, nullptr);
     frame->setPageWidth(args.width);
     frame->setPageHeight(args.height);
-    WebCore::RefPtr<WebCore::Document> document =
-        WebCore::Document::create(frame.get(), WebCore::KURL(url));
-    (void)document->writeUTF8(bytes);
-    document->finishParsing();
-    if (document->parseRefused()) {
-      std::fprintf(stderr, "bookview %s: %s: elements nest deeper than the engine takes (%zu)\n",
-                   command, args.file.c_str(), WebCore::kMaxParseNesting);
-      return false;
-    }
-    document->setLanguageOptions(options.get());
     frame->setDocument(document);
     frame->createView(args.width, args.height, WebCore::Color(0xFFFFFFFF), false,
                       WebCore::ScrollbarAlwaysOff, true, WebCore::ScrollbarAlwaysOff, true);
