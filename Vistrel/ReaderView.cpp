@@ -2,9 +2,116 @@
 
 #include <cstring>
 
-ReaderView::ReaderView() : listener(nullptr) {}
+#include "Vistrel/ReaderFrame.h"
+#include "Vistrel/ResourceProviderRegistry.h"
+#include "Vistrel/TimerFlush.h"
+#include "Vistrel/WebCoreDOMUpdater.h"
+#include "hooks/LanguageOptions.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/FontCache.h"
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/FrameLoader.h"
+#include "platform/webengine/KURL.h"
+#include "platform/webengine/Page.h"
+#include "platform/webengine/ScriptController.h"
+#include "platform/webengine/Settings.h"
 
-ReaderView::~ReaderView() = default;
+const char* const kDefaultFont = "Georgia";
+const char* const kDefaultSansSerifFont = "Georgia";
+const char* const kDefaultMonospaceFont = "Courier New";
+
+ReaderView::ReaderView()
+    : frame(nullptr),
+      listener(nullptr),
+      fixedLayout(false),
+      languageOptions(nullptr),
+      pageTops(nullptr),
+      pageStartByteLocations(nullptr),
+      currentPageTop(0),
+      fragmentLoader(nullptr),
+      publisherLineHeightPercent(0),
+      anchorByteLocation(0),
+      paginatedByteLocation(0),
+      skeletonPaginated(false) {}
+
+ReaderView::~ReaderView() {
+  resetFrame();
+  if (fragmentLoader && fragmentLoader->getResourceProvider())
+    removeResourceProvider(fragmentLoader->getResourceProvider());
+  delete languageOptions;
+  delete frame;
+  delete[] pageTops;
+  delete[] pageStartByteLocations;
+  delete fragmentLoader;
+  WebCore::FontCache::singleton().invalidate();
+}
+
+WebCore::Document* ReaderView::document() const {
+  WebCore::Frame* main = frame ? frame->frame() : nullptr;
+  return main ? main->document() : nullptr;
+}
+
+void ReaderView::initFrame() {
+  if (!frame) return;
+  frame->createFrame(this, nullptr);
+  WebCore::Frame* main = frame->frame();
+  if (!main) return;
+  main->setName(std::string());
+  main->loader()->init();
+  WebCore::Settings* pageSettings = main->settings();
+  pageSettings->setReaderMode(true);
+  pageSettings->setFixedLayout(fixedLayout);
+  if (WebCore::Document* doc = main->document()) doc->setLanguageOptions(languageOptions);
+  pageSettings->setLoadsImagesAutomatically(true);
+  pageSettings->setJavaScriptEnabled(true);
+  pageSettings->setJavaScriptCanOpenWindowsAutomatically(false);
+  pageSettings->setPluginsEnabled(false);
+  pageSettings->setOfflineWebApplicationCacheEnabled(true);
+  frame->page()->setDefersLoading(false);
+  main->loader()->setDefersLoading(false);
+  pageSettings->setDefaultFontSize(16);
+  pageSettings->setDefaultFixedFontSize(16);
+  updateWebCoreSettings(settings, true);
+  applyProviderURL();
+}
+
+void ReaderView::applyProviderURL() {
+  if (!fragmentLoader) return;
+  const VLX::Reader::IResourceProvider* provider = fragmentLoader->getResourceProvider();
+  WebCore::Document* doc = document();
+  if (provider && doc)
+    doc->setFirstPartyForCookies(WebCore::KURL(getResourceProviderId(*provider)));
+}
+
+void ReaderView::resetFrame() {
+  if (!frame) return;
+  if (WebCore::Frame* main = frame->frame()) {
+    main->loader()->stopForUserCancel(false);
+    main->loader()->detachFromParent();
+  }
+  flushTimers();
+  frame->destroyPage();
+  flushTimers();
+  for (TableInfo* table : tableCache) delete table;
+  tableCache.clear();
+}
+
+void ReaderView::setFragmentLoader(VLX::ReaderInternal::IFragmentLoader* loader) {
+  if (fragmentLoader) {
+    if (const VLX::Reader::IResourceProvider* old = fragmentLoader->getResourceProvider())
+      removeResourceProvider(old);
+    delete fragmentLoader;
+  }
+  fragmentLoader = loader;
+  if (fragmentLoader && fragmentLoader->getResourceProvider()) {
+    addResourceProvider(fragmentLoader->getResourceProvider());
+    applyProviderURL();
+  }
+}
+
+WebCoreDOMUpdater* ReaderView::createDOMUpdater() {
+  return new WebCoreDOMUpdater(this);
+}
 
 void ReaderView::notifyPageChanged(bool contentChanged, bool pageChanged) {
   if (listener)
@@ -16,8 +123,40 @@ void ReaderView::refresh(int x, int y, int width, int height) {
 }
 
 void ReaderView::onLoaded() {
-  // The page lists, tables and elements a layout changes are refreshed
-  // here once the view paginates.
+  enforcesTextAlignment("li", "justify", "left");
+  enforcesTextAlignment("td", "justify", "left");
+}
+
+namespace {
+
+// Runs script in the main frame's document; the value, when one came back.
+WebCore::ScriptValue runScript(ReaderFrame* frame, const std::u16string& script) {
+  WebCore::Frame* main = frame ? frame->frame() : nullptr;
+  if (!main) return WebCore::ScriptValue();
+  WebCore::ScriptValue value = main->script()->executeScript(script, false);
+  flushTimers();
+  return value;
+}
+
+}  // namespace
+
+bool ReaderView::evaluate(const std::u16string& script, std::u16string& result) {
+  WebCore::ScriptValue value = runScript(frame, script);
+  if (value.hasNoValue()) return false;
+  result = value.toString();
+  return true;
+}
+
+bool ReaderView::executeScript(const std::u16string& script) {
+  WebCore::ScriptValue value = runScript(frame, script);
+  WebCore::GCController::garbageCollectNow();
+  return !value.hasNoValue();
+}
+
+bool ReaderView::isPaginated() {
+  // The page lists hold at least one page and the closing entry whenever
+  // they exist.
+  return pageTops != nullptr;
 }
 
 bool strCompare(const char* a, const char* b) {

@@ -1,20 +1,71 @@
-// The paginating view behind a viewer: so far the part its engine clients
-// reach (its settings, its listener, repaint and pagination signals).
+// The paginating view behind a viewer: one off-screen engine page with one
+// main frame (through ReaderFrame), the fragment loader that feeds it book
+// markup through a DOM updater, the settings that become engine settings
+// and the body's inline style, and the state that turns the engine's column
+// layout into pages.
+//
+// Ownership: the view owns its ReaderFrame, its fragment loader, its
+// language options and the cached tables; the listener is borrowed. The
+// loader's resource provider is registered with the library exactly while
+// that loader is installed. Engine thread only; everything is synchronous.
 #pragma once
 
-#include "Vistrel/IVistrelListener.h"
-#include "Vistrel/WebCoreRenderingSettings.h"
+#include <string>
+#include <vector>
 
-class ReaderView {
+#include "VLX/ReaderInternal/IFragmentLoader.h"
+#include "Vistrel/IVistrelListener.h"
+#include "Vistrel/TableInfo.h"
+#include "Vistrel/WebCorePageElement.h"
+#include "Vistrel/WebCoreRenderingSettings.h"
+#include "platform/webengine/CachedResource.h"
+#include "platform/webengine/EngineString.h"
+
+class LanguageOptions;
+class ReaderFrame;
+class WebCoreDOMUpdater;
+
+namespace WebCore {
+class Document;
+class DocumentHelper;
+}  // namespace WebCore
+
+// The families the body style falls back to when a face is not set.
+extern const char* const kDefaultFont;
+extern const char* const kDefaultSansSerifFont;
+extern const char* const kDefaultMonospaceFont;
+
+class ReaderView : public virtual WebCore::CachedResourceClient {
  public:
   ReaderView();
-  virtual ~ReaderView();
+  ~ReaderView() override;
   ReaderView(const ReaderView&) = delete;
   ReaderView& operator=(const ReaderView&) = delete;
+
+  // Engine start-up, the language's options, a new frame with the settings
+  // applied. Always true.
+  bool init(const WebCoreRenderingSettings& values, bool fixed, const char* language);
+  // Builds and configures the engine page and main frame.
+  void initFrame();
+  // Stops and deletes the engine page and drops the cached tables.
+  void resetFrame();
+
+  // Takes ownership of loader (may be null); the old loader's provider is
+  // unregistered before the old loader is deleted.
+  void setFragmentLoader(VLX::ReaderInternal::IFragmentLoader* loader);
+  VLX::ReaderInternal::IFragmentLoader* getFragmentLoader() const { return fragmentLoader; }
+  // A new updater over this view's document, owned by the caller.
+  WebCoreDOMUpdater* createDOMUpdater();
+
+  ReaderFrame* getReaderFrame() const { return frame; }
+  // The main frame's document, or null.
+  WebCore::Document* document() const;
 
   // The settings in force, owned by the view.
   const WebCoreRenderingSettings* getSettings() const { return &settings; }
   void setSettings(const WebCoreRenderingSettings& values) { settings = values; }
+  bool isFixedLayout() const { return fixedLayout; }
+  LanguageOptions* getLanguageOptions() const { return languageOptions; }
 
   // Stores the borrowed listener; removeListener forgets it.
   void setListener(IVistrelListener& value) { listener = &value; }
@@ -28,9 +79,53 @@ class ReaderView {
   // A layout that may have changed pages ended.
   void onLoaded();
 
+  // Runs a script in the main frame. evaluate hands back the value as
+  // text when there was one; executeScript also collects garbage.
+  bool evaluate(const std::u16string& script, std::u16string& result);
+  bool executeScript(const std::u16string& script);
+
+  // Settings (see ReaderViewSettings.cpp and ReaderViewBody.cpp).
+  bool applySettings(const WebCoreRenderingSettings& newSettings, bool force);
+  void updateSettingsForFixedLayout(int width, int height, double scale);
+  bool updateWebCoreSettings(const WebCoreRenderingSettings& values, bool force);
+  bool updateBodyWithSettings(const WebCoreRenderingSettings& values);
+  void updatePublisherSettings();
+  void enforcesTextAlignment(const char* tagName, const char* value, const char* replacement);
+
+  // The body's inline style as the content supplied it.
+  const std::u16string& getBodyInlineStyle() const { return bodyInlineStyle; }
+  void setBodyInlineStyle(std::u16string style) { bodyInlineStyle = std::move(style); }
+  const std::u16string& getPublisherTextAlign() const { return publisherTextAlign; }
+  float getPublisherLineHeightPercent() const { return publisherLineHeightPercent; }
+  void setPublisherLineHeightPercent(float percent) { publisherLineHeightPercent = percent; }
+  int getAnchorByteLocation() const { return anchorByteLocation; }
+  void setAnchorByteLocation(int location) { anchorByteLocation = location; }
+
+  // Whether the page lists hold at least one page and the closing entry.
+  bool isPaginated();
+
  private:
+  // Sets the document's first-party URL to the loader provider's id.
+  void applyProviderURL();
+
+  ReaderFrame* frame;          // owned
   IVistrelListener* listener;  // not owned
   WebCoreRenderingSettings settings;
+  bool fixedLayout;
+  LanguageOptions* languageOptions;  // owned
+  int* pageTops;                     // one per page and a closing entry
+  int* pageStartByteLocations;       // as many as pageTops
+  std::vector<WebCorePageElement> elements;
+  std::vector<TableInfo*> tableCache;  // owned entries
+  std::vector<WebCorePageElement> speechBreakers;
+  int currentPageTop;
+  VLX::ReaderInternal::IFragmentLoader* fragmentLoader;  // owned
+  std::u16string bodyInlineStyle;
+  std::u16string publisherTextAlign;
+  float publisherLineHeightPercent;
+  int anchorByteLocation;
+  int paginatedByteLocation;
+  bool skeletonPaginated;
 };
 
 // True when both are null or both hold the same bytes.
