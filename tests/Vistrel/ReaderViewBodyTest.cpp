@@ -1,0 +1,78 @@
+// The body's inline style that the reader view writes from its settings.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Vistrel/ReaderView.h"
+#include "Vistrel/WebCoreDOMUpdater.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+
+namespace reader_view_body_test {
+namespace {
+
+// The style text the engine keeps after the view wrote the body style of
+// a one-paragraph book in language.
+std::string bodyStyle(const char* language, int alignment, int colorMode, float percent) {
+  ReaderView view;
+  WebCoreRenderingSettings s;
+  s.width = 300;
+  s.height = 400;
+  s.fontSize = 16;
+  s.textAlignment = alignment;
+  s.colorMode = colorMode;
+  s.textColor.red = s.textColor.green = s.textColor.blue = 0;
+  s.textColor.createColorString();
+  s.backgroundColor.red = s.backgroundColor.green = s.backgroundColor.blue = 255;
+  s.backgroundColor.createColorString();
+  delete[] s.defaultFontFace;
+  s.defaultFontFace = new char[2]{'F', 0};
+  view.init(s, false, language);
+  std::unique_ptr<WebCoreDOMUpdater> updater(view.createDOMUpdater());
+  const std::string html = "<html><head></head><body><p>x</p></body></html>";
+  std::unique_ptr<VLX::ReaderInternal::IDOMRange> range(updater->insertHTMLContent(
+      html.data(), html.size(), "/", VLX::ReaderInternal::IDOMUpdater::InsertAsChild, 0));
+  if (!range) return "(no skeleton)";
+  view.setPublisherLineHeightPercent(percent);
+  if (!view.updateBodyWithSettings(*view.getSettings())) return "(refused)";
+  return WebCore::toUTF8(view.document()->body()->getAttribute(u"style"));
+}
+
+// What the engine keeps of the written style: the run of step 2 ends
+// without a semicolon, so the top margin that follows it is parsed as part
+// of the height value and dropped with it.
+TEST(ReaderViewBody, StylePerLanguage) {
+  const std::string run = "overflow-wrap: break-word; overflow: hidden; width: auto; ";
+  const std::string tail =
+      "font-size: 16px; line-height: %; text-align: justify; color: rgb(0, 0, 0); "
+      "background-color: rgb(255, 255, 255); font-family: \"F\", serif;";
+  auto with = [&](const char* margins, const char* lineHeight) {
+    std::string t = tail;
+    t.replace(t.find('%'), 1, lineHeight);
+    return run + margins + t;
+  };
+  EXPECT_EQ(bodyStyle("en", 3, 2, -100), with("margin-bottom: 0px; ", "1.25"));
+  EXPECT_EQ(bodyStyle("ja", 3, 2, -100),
+            with("margin-bottom: 0px; margin-right: 0.5em; margin-left: 0.5em; ", "1.75"));
+  EXPECT_EQ(bodyStyle("zh", 3, 2, -100),
+            with("margin-bottom: 0px; margin-right: 0.5em; margin-left: 0.5em; ", "1.25"));
+}
+
+TEST(ReaderViewBody, EdgeCases) {
+  const std::string english = bodyStyle("en", 4, 0, 150);
+  EXPECT_NE(english.find(" line-height: 1.5;"), std::string::npos) << english;
+  EXPECT_EQ(english.find("text-align"), std::string::npos) << "code 4 with no publisher text";
+  EXPECT_EQ(english.find("color"), std::string::npos) << "colour mode 0";
+}
+
+TEST(ReaderView, StrCompare) {
+  EXPECT_TRUE(strCompare(nullptr, nullptr));
+  EXPECT_FALSE(strCompare(nullptr, ""));
+  EXPECT_FALSE(strCompare("a", nullptr));
+  EXPECT_TRUE(strCompare("ab", "ab"));
+  EXPECT_FALSE(strCompare("ab", "ac"));
+}
+
+}  // namespace
+}  // namespace reader_view_body_test
