@@ -5,16 +5,13 @@
 #include "Vistrel/ReaderFrame.h"
 #include "Vistrel/ResourceProviderRegistry.h"
 #include "Vistrel/TimerFlush.h"
-#include "Vistrel/WebCoreDOMUpdater.h"
 #include "hooks/LanguageOptions.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameLoader.h"
 #include "platform/webengine/KURL.h"
-#include "platform/webengine/Page.h"
 #include "platform/webengine/ScriptController.h"
-#include "platform/webengine/Settings.h"
 
 const char* const kDefaultFont = "Georgia";
 const char* const kDefaultSansSerifFont = "Georgia";
@@ -51,30 +48,6 @@ WebCore::Document* ReaderView::document() const {
   return main ? main->document() : nullptr;
 }
 
-void ReaderView::initFrame() {
-  if (!frame) return;
-  frame->createFrame(this, nullptr);
-  WebCore::Frame* main = frame->frame();
-  if (!main) return;
-  main->setName(std::string());
-  main->loader()->init();
-  WebCore::Settings* pageSettings = main->settings();
-  pageSettings->setReaderMode(true);
-  pageSettings->setFixedLayout(fixedLayout);
-  if (WebCore::Document* doc = main->document()) doc->setLanguageOptions(languageOptions);
-  pageSettings->setLoadsImagesAutomatically(true);
-  pageSettings->setJavaScriptEnabled(true);
-  pageSettings->setJavaScriptCanOpenWindowsAutomatically(false);
-  pageSettings->setPluginsEnabled(false);
-  pageSettings->setOfflineWebApplicationCacheEnabled(true);
-  frame->page()->setDefersLoading(false);
-  main->loader()->setDefersLoading(false);
-  pageSettings->setDefaultFontSize(16);
-  pageSettings->setDefaultFixedFontSize(16);
-  updateWebCoreSettings(settings, true);
-  applyProviderURL();
-}
-
 void ReaderView::applyProviderURL() {
   if (!fragmentLoader) return;
   const VLX::Reader::IResourceProvider* provider = fragmentLoader->getResourceProvider();
@@ -107,10 +80,6 @@ void ReaderView::setFragmentLoader(VLX::ReaderInternal::IFragmentLoader* loader)
     addResourceProvider(fragmentLoader->getResourceProvider());
     applyProviderURL();
   }
-}
-
-WebCoreDOMUpdater* ReaderView::createDOMUpdater() {
-  return new WebCoreDOMUpdater(this);
 }
 
 void ReaderView::notifyPageChanged(bool contentChanged, bool pageChanged) {

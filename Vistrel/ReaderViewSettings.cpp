@@ -1,8 +1,6 @@
-// The engine side of the view's settings: families, zoom, page geometry,
-// the publisher's alignment and line height, and the alignment rules of
-// list items and table cells.
-#include <cstring>
-
+// What the view reads of the laid-out book for its settings: the
+// publisher's alignment and line height, and the alignment rules of list
+// items and table cells.
 #include "Vistrel/ReaderFrame.h"
 #include "Vistrel/ReaderView.h"
 #include "Vistrel/TimerFlush.h"
@@ -10,65 +8,10 @@
 #include "platform/webengine/CSSStyleDeclaration.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
-#include "platform/webengine/FontCache.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderStyle.h"
-#include "platform/webengine/Settings.h"
 #include "platform/webengine/StyleResolver.h"
-
-namespace {
-
-std::string faceOr(const char* face, const char* fallback) {
-  return face ? std::string(face) : std::string(fallback);
-}
-
-}  // namespace
-
-bool ReaderView::updateWebCoreSettings(const WebCoreRenderingSettings& s, bool force) {
-  WebCore::Frame* main = frame ? frame->frame() : nullptr;
-  if (!main) return true;
-  WebCore::Settings* engine = main->settings();
-  if (fixedLayout) {
-    if (s.scale > 0 && (force || s.scale != settings.scale)) {
-      settings.scale = s.scale;
-      settings.originalWidth = s.originalWidth;
-      settings.originalHeight = s.originalHeight;
-      updateBodyWithSettings(settings);
-    }
-  } else {
-    if (force || s.fontSize != settings.fontSize)
-      main->setTextZoomFactor(static_cast<float>(s.fontSize) * 0.0625f);
-    if (force || !strCompare(s.defaultFontFace, settings.defaultFontFace)) {
-      // The engine has one family for the standard, serif, cursive and
-      // fantasy generics.
-      engine->setStandardFontFamily(faceOr(s.defaultFontFace, kDefaultFont));
-    }
-    if (force || !strCompare(s.defaultSansSerifFontFace, settings.defaultSansSerifFontFace))
-      engine->setSansSerifFontFamily(faceOr(s.defaultSansSerifFontFace, kDefaultSansSerifFont));
-    if (force || !strCompare(s.defaultMonospaceFontFace, settings.defaultMonospaceFontFace))
-      engine->setFixedFontFamily(faceOr(s.defaultMonospaceFontFace, kDefaultMonospaceFont));
-  }
-  WebCore::FontCache& fonts = WebCore::FontCache::singleton();
-  const std::string fallback = s.defaultFallbackFontFace ? s.defaultFallbackFontFace : "";
-  if (fallback != fonts.defaultFallbackFontFace()) fonts.setDefaultFallbackFontFace(fallback);
-
-  const bool sameGeometry = s.width == settings.width && s.height == settings.height &&
-                            s.columnCount == settings.columnCount &&
-                            s.spaceBetweenColumns == settings.spaceBetweenColumns;
-  if (force || !sameGeometry) {
-    main->setPageHeight(s.height);
-    main->setPageWidth(s.width);
-    if (WebCore::FrameView* view = main->view()) {
-      if (s.columnCount <= 1)
-        view->resize(s.width, s.height);
-      else
-        view->resize((s.width - (s.columnCount - 1) * s.spaceBetweenColumns) / s.columnCount,
-                     s.height);
-    }
-  }
-  return true;
-}
 
 void ReaderView::updatePublisherSettings() {
   WebCore::Frame* main = frame ? frame->frame() : nullptr;
