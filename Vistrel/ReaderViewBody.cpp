@@ -18,6 +18,7 @@
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/RenderStyle.h"
+#include "platform/webengine/ScriptController.h"
 #include "platform/webengine/StyleResolver.h"
 
 namespace {
