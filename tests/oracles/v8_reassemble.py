@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Puts a version-8 text stream back together and checks it.
 
-Usage: v8_reassemble.py OUT LINES FILE2
+Usage: v8_reassemble.py [-write DIR] OUT LINES FILE2
 
 OUT is the text stream `bookdump v8cut` wrote (per file its skeleton, then
 its fragments), LINES what it printed (tab-separated: file, frag, skel,
@@ -24,6 +24,8 @@ Checks, from the layout alone:
     converted image) left aside, the assembled text equals FILE2 byte for
     byte.
 Prints "ok FILES FRAGMENTS" and exits 0, or prints what differs and exits 1.
+With -write, each skeleton's text with its fragments put back (cutter marks
+kept) also goes to DIR/assembled-N.html, N counting the skeletons from 0.
 """
 import re
 import sys
@@ -109,7 +111,7 @@ def expected_selectors(skeleton, offset):
     return allowed
 
 
-def reassemble(out, frags, skels):
+def reassemble(out, frags, skels, per_skeleton=None):
     text = bytearray()
     stream_at = 0
     sequence = 0
@@ -129,6 +131,7 @@ def reassemble(out, frags, skels):
         fragment_text = skel['start'] + skel['length']
         skel_used = 0
         offset = 0
+        skeleton_from = len(text)
         for f in mine:
             if f['seq'] != sequence:
                 raise Failure('fragment %d comes where %d was due' % (f['seq'], sequence))
@@ -154,6 +157,8 @@ def reassemble(out, frags, skels):
                 raise Failure('fragment %d runs past the end of OUT' % f['seq'])
             text += piece
         text += skeleton[skel_used:]
+        if per_skeleton is not None:
+            per_skeleton.append(bytes(text[skeleton_from:]))
         stream_at = fragment_text + offset
     if stream_at != len(out):
         raise Failure('OUT holds %d bytes, the entries account for %d' % (len(out), stream_at))
@@ -208,6 +213,10 @@ def first_difference(a, b):
 
 
 def main(argv):
+    write_dir = None
+    if len(argv) == 6 and argv[1] == '-write':
+        write_dir = argv[2]
+        argv = argv[:1] + argv[3:]
     if len(argv) != 4:
         print(__doc__.split('\n\n')[1])
         return 2
@@ -219,7 +228,12 @@ def main(argv):
     try:
         if len(skels) != len(files):
             raise Failure('%d files, %d skeleton entries' % (len(files), len(skels)))
-        text = reassemble(out, frags, skels)
+        per_skeleton = []
+        text = reassemble(out, frags, skels, per_skeleton)
+        if write_dir is not None:
+            for number, piece in enumerate(per_skeleton):
+                with open('%s/assembled-%d.html' % (write_dir, number), 'wb') as f:
+                    f.write(piece)
         if length != len(text):
             raise Failure('assembled %d bytes, length says %s' % (len(text), length))
         got = EMBED_IMAGE_TYPE.sub(rb'\1?mime=image', strip_cutter_marks(text))

@@ -27,6 +27,7 @@ int bookview_v8toc(int argc, char** argv);
 int bookview_v8words(int argc, char** argv);
 int bookview_v8resource(int argc, char** argv);
 int bookview_vistrel_render(int argc, char** argv);
+int bookview_vistrel_assemble(int argc, char** argv);
 
 // The usage lines of the rendering framework's subcommands.
 extern const char* const kImageUsage;
@@ -50,3 +51,4 @@ extern const char* const kV8TocUsage;
 extern const char* const kV8WordsUsage;
 extern const char* const kV8ResourceUsage;
 extern const char* const kVistrelRenderUsage;
+extern const char* const kVistrelAssembleUsage;

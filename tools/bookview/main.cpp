@@ -46,6 +46,7 @@ const Subcommand kSubcommands[] = {
      "scroll position X,Y into a W x H PNG",
      bookview_web_render},
     {"vistrel-render", kVistrelRenderUsage, bookview_vistrel_render},
+    {"vistrel-assemble", kVistrelAssembleUsage, bookview_vistrel_assemble},
     {"image", kImageUsage, bookview_image},
     {"pageindex", kPageIndexUsage, bookview_pageindex},
     {"checksettings", kCheckSettingsUsage, bookview_checksettings},
