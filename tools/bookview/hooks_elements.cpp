@@ -10,8 +10,7 @@
 
 #include "BookFolder.h"
 #include "Subcommands.h"
-#include "hooks/LanguageOptions.h"
-#include "hooks/LayoutHookRegistration.h"
+#include "HookedLanguage.h"
 #include "hooks/RenderTreeAsBElementImpl.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Frame.h"
@@ -67,20 +66,16 @@ bool parseArguments(int argc, char** argv, bool elements, Arguments& args) {
 
 // The file laid out in a frame of its own with the hooks and the options.
 struct LaidOutFile {
-  std::unique_ptr<LanguageOptions> options;
+  HookedLanguage hooked;
   WebCore::RefPtr<WebCore::Frame> frame;
 
   ~LaidOutFile() {
-    WebCore::Frame::languageOptions = nullptr;
     if (frame) frame->setDocument(nullptr);
   }
   bool load(const char* command, const Arguments& args) {
     WebCore::RefPtr<WebCore::Document> document = f_load_web_document(command, args.file, "");
     if (!document) return false;
-    (void)WebCore::registerLayoutHooks();
-    options.reset(LanguageOptions::getOptionsFor(args.lang.c_str()));
-    WebCore::Frame::languageOptions = options.get();
-    document->setLanguageOptions(options.get());
+    hooked.install(*document, args.lang.c_str());
     frame = WebCore::Frame::create(nullptr, nullptr, nullptr);
     frame->setPageWidth(args.width);
     frame->setPageHeight(args.height);
@@ -119,7 +114,7 @@ int bookview_hooks_elements(int argc, char** argv) {
   std::vector<WebCore::BElement> elements;
   std::vector<WebCore::ActiveRegion> regions;
   WebCore::RenderTreeAsBElementImpl().belementRepresentation(
-      laid.frame.get(), elements, regions, laid.options.get(), args.debug, args.behaviour);
+      laid.frame.get(), elements, regions, laid.hooked.options(), args.debug, args.behaviour);
   std::string out;
   for (const WebCore::BElement& e : elements) {
     out += std::to_string(e.type()) + "\t" + std::to_string(e.x()) + "\t" + std::to_string(e.y()) +

@@ -32,13 +32,14 @@ const Subcommand kSubcommands[] = {
      "none), then the document's serialisation",
      bookview_web_script},
     {"web-boxes",
-     "web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z] [-lines]   the boxes the web engine lays "
+     "web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z] [-lines] [-lang L]   the boxes the web engine lays "
      "out in a W x H "
      "page box (default 600 x 800, text zoom Z): per renderer with a node box INDEX NAME X Y W "
      "H (absolute, INDEX the node's pre-order number), per text box line INDEX START LEN X Y "
      "W H (START and LEN in the node's UTF-16 units); -lines adds ruby INDEX START LEN X Y W H "
      "per text box of a ruby annotation and mark INDEX START LEN X Y W H per text box with "
-     "emphasis marks (the marks' row); -root serves DIR instead of FILE's folder",
+     "emphasis marks (the marks' row); -root serves DIR instead of FILE's folder; -lang lays it "
+     "out with the layout hooks and the language options of L",
      bookview_web_boxes},
     {"web-render",
      "web-render FILE [-w W] [-h H] [-scroll X,Y] [-zoom Z] -o OUT.png   paints an HTML file "

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BookFolder.h"
+#include "HookedLanguage.h"
 #include "Subcommands.h"
 #include "WebBoxesMarks.h"
 #include "WebPage.h"
@@ -18,7 +19,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bookview web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z] [-lines]\n");
+               "usage: bookview web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z] [-lines]\n"
+               "       [-lang L]\n");
   return 2;
 }
 
@@ -36,7 +38,7 @@ void printRect(std::string& out, const WebCore::IntRect& r) {
 }  // namespace
 
 int bookview_web_boxes(int argc, char** argv) {
-  std::string file, root;
+  std::string file, root, lang;
   double width = 600, height = 800, zoom = 1;
   bool lines = false;
   for (int i = 1; i < argc; ++i) {
@@ -49,6 +51,8 @@ int bookview_web_boxes(int argc, char** argv) {
       if (!parseNumber(argv[++i], 0.05, 20, zoom)) return usage();
     } else if (!std::strcmp(argv[i], "-lines")) {
       lines = true;
+    } else if (!std::strcmp(argv[i], "-lang") && hasValue) {
+      lang = argv[++i];
     } else if (!std::strcmp(argv[i], "-root") && hasValue) {
       root = argv[++i];
     } else if (file.empty() && argv[i][0] != '-') {
@@ -58,10 +62,12 @@ int bookview_web_boxes(int argc, char** argv) {
     }
   }
   if (file.empty()) return usage();
+  HookedLanguage hooked;  // outlives the page
   std::unique_ptr<WebPage> page =
       WebPage::open("web-boxes", file, root, static_cast<int>(width), static_cast<int>(height));
   if (!page) return 1;
   WebCore::Document* document = page->document();
+  if (!lang.empty()) hooked.install(*document, lang.c_str());
   WebCore::FrameView& view = *page->view();
   view.setTextZoomFactor(static_cast<float>(zoom));
   view.layout();
