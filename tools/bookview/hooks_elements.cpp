@@ -9,8 +9,8 @@
 #include <string>
 
 #include "BookFolder.h"
-#include "Subcommands.h"
 #include "HookedLanguage.h"
+#include "Subcommands.h"
 #include "hooks/RenderTreeAsBElementImpl.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Frame.h"

@@ -32,7 +32,8 @@ const Subcommand kSubcommands[] = {
      "none), then the document's serialisation",
      bookview_web_script},
     {"web-boxes",
-     "web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z] [-lines] [-lang L]   the boxes the web engine lays "
+     "web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z] [-lines] [-lang L]   the boxes the web "
+     "engine lays "
      "out in a W x H "
      "page box (default 600 x 800, text zoom Z): per renderer with a node box INDEX NAME X Y W "
      "H (absolute, INDEX the node's pre-order number), per text box line INDEX START LEN X Y "
