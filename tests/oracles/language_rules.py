@@ -11,6 +11,14 @@ KIND is neutral, english, japanese or chinese; CODEPOINT four or more hex
 digits; START, END and HANG 1 or 0 (may start a line, may end a line, hangs);
 COLLAPSE 0 to 3; PUNCT and WESTERN the Chinese punctuation test and its
 western-closing flag (0 for the other kinds).
+
+With --check-lines KIND BOXES DOM it checks a laid-out file instead: BOXES is
+what bookview web-boxes printed, DOM what bookview web-dom printed for the
+same file. Text boxes are grouped into lines by their overlap across the
+block axis (columns in vertical text, rows in horizontal text; ruby
+annotations left out), and no line may start with a character KIND refuses
+at a line start nor end with one it refuses at a line end. Prints "checked N
+lines" and exits 0, or prints each offending line and exits 1.
 """
 import sys
 
@@ -105,7 +113,80 @@ def row(kind, cp):
                                           cp in hang, k, punct, western)
 
 
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            out.append({"n": "\n", "t": "\t", "r": "\r"}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def dom_texts(path):
+    """Node index -> UTF-16 text, for the text nodes outside ruby annotations."""
+    texts, stack = {}, []
+    with open(path, encoding="utf-8") as f:
+        for record in f.read().split("\n"):
+            fields = record.split("\t")
+            if len(fields) < 6:
+                continue
+            index, depth, name = int(fields[0]), int(fields[1]), fields[2]
+            del stack[depth:]
+            stack.append(name)
+            if name == "#text" and len(fields) >= 7 and not {"RT", "RP"} & set(stack):
+                texts[index] = unescape(fields[6]).encode("utf-16-le")
+    return texts
+
+
+def laid_out_lines(boxes, texts):
+    """(block start, block end, [(inline position, text)]) per line."""
+    records = []
+    with open(boxes, encoding="utf-8") as f:
+        for record in f:
+            fields = record.rstrip("\n").split("\t")
+            if fields[0] != "line" or int(fields[1]) not in texts:
+                continue
+            index, start, length, x, y, w, h = map(int, fields[1:8])
+            text = texts[index][2 * start:2 * (start + length)].decode("utf-16-le", "replace")
+            records.append((x, y, w, h, text))
+    vertical = sum(h > w for _, _, w, h, _ in records) * 2 > len(records)
+    items = sorted(((x, x + w, y, t) if vertical else (y, y + h, x, t))
+                   for x, y, w, h, t in records)
+    lines = []
+    for low, high, inline, text in items:
+        if lines and low < lines[-1][1]:
+            lines[-1][1] = max(lines[-1][1], high)
+            lines[-1][2].append((inline, text))
+        else:
+            lines.append([low, high, [(inline, text)]])
+    return lines
+
+
+def check_lines(kind, boxes, dom):
+    no_start, no_end = KINDS[kind][0], KINDS[kind][1]
+    lines = laid_out_lines(boxes, dom_texts(dom))
+    faults = 0
+    for low, _, parts in lines:
+        text = "".join(t for _, t in sorted(parts)).strip()
+        if not text:
+            continue
+        first, last = ord(text[0]), ord(text[-1])
+        if first in no_start or last in no_end:
+            faults += 1
+            print("line at %d: %s" % (low, text))
+    if faults or not lines:
+        print("%d of %d lines break a rule" % (faults, len(lines)))
+        return 1
+    print("checked %d lines" % len(lines))
+    return 0
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--check-lines":
+        return check_lines(*sys.argv[2:])
     for cp in listed():
         for kind in KINDS:
             print(row(kind, cp))
