@@ -1,6 +1,7 @@
 // The web engine's layout of the kusamakura preview's longest chapter in a
 // 600-pixel column with the layout hooks registered (Japanese options on
-// the document) beside the engine without them. The book is read from
+// the document) beside the engine without them, horizontally and in
+// vertical-rl columns (as the book's own style sheet sets it). The book is read from
 // shared/corpus/epub beside the checkout; fonts are pinned by
 // tests/data/webengine/fonts.conf.
 #include <benchmark/benchmark.h>
@@ -47,8 +48,9 @@ std::string chapterMarkup() {
   return markup;
 }
 
-void BM_ChapterLayout(benchmark::State& state, bool hooks) {
-  const std::string markup = chapterMarkup();
+void BM_ChapterLayout(benchmark::State& state, bool hooks, bool vertical) {
+  std::string markup = chapterMarkup();
+  if (vertical) markup = "<style>html{writing-mode:vertical-rl}</style>" + markup;
   if (markup.empty()) {
     state.SkipWithError("the chapter could not be read");
     return;
@@ -68,14 +70,17 @@ void BM_ChapterLayout(benchmark::State& state, bool hooks) {
     view.setNeedsLayout();
     view.layout();
   }
-  state.counters["pages"] = std::max(1, view.contentsHeight() / 800);
+  state.counters["pages"] =
+      std::max(1, vertical ? view.contentsWidth() / 600 : view.contentsHeight() / 800);
   view.setDocument(nullptr);
   document = nullptr;
   WebKitExtensionRegistry::Release();
 }
 
-BENCHMARK_CAPTURE(BM_ChapterLayout, engine, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ChapterLayout, hooks, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChapterLayout, engine, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChapterLayout, hooks, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChapterLayout, vertical_engine, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChapterLayout, vertical_hooks, true, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
