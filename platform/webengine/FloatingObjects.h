@@ -31,6 +31,12 @@ class FloatingObjects {
   float clearance(EClear clear) const;
   float lowestBottom() const { return clearance(EClear::Both); }
   bool empty() const { return floats_.empty(); }
+  size_t size() const { return floats_.size(); }
+  // Moves the floats from index on down by dy (a block placed lower than
+  // it was laid out, its margins collapsed with its first child's).
+  void shift(size_t from, float dy) {
+    for (size_t i = from; i < floats_.size(); ++i) floats_[i].top += dy, floats_[i].bottom += dy;
+  }
   const std::vector<FloatRect>& floats() const { return floats_; }
 
  private:

@@ -98,7 +98,7 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
   }
   float lineWidth = 0;
   for (RenderObject* o = firstChild(); o;) {
-    if (o->isText()) {
+    if (o->isText() && !o->isBR()) {
       const RenderText* t = static_cast<const RenderText*>(o);
       // Before its first layout a text is measured with its spaces
       // collapsed.
@@ -145,6 +145,10 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
     if (o->isBR()) {
       maxWidth = std::max(maxWidth, lineWidth);
       lineWidth = 0;
+    } else if (o->isPositioned()) {
+      // Out of the flow: no part of the content's width.
+      o = o->nextInPreOrderAfterChildren(this);
+      continue;
     } else if (o->isRenderBlock() || o->isReplaced()) {
       float childMin = 0, childMax = 0;
       if (o->isRenderBlock()) {
@@ -204,10 +208,19 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   } else if (w.isFixed() || w.isPercent()) {
     content = valueForLength(w, cbw);
     if (borderBox) content -= edges;
+  } else if (isPositioned() && !s.length(CSSPropertyLeft).isAuto() &&
+             !s.length(CSSPropertyRight).isAuto()) {
+    // Both offsets given: the box fills the space between them.
+    content = cbw - valueForLength(s.length(CSSPropertyLeft), cbw) -
+              valueForLength(s.length(CSSPropertyRight), cbw) - marginLeft - marginRight - edges;
   } else if (shrinkToFit) {
     float mn, mx;
     computePreferredWidths(mn, mx);
-    const float available = cbw - marginLeft - marginRight;
+    float available = cbw - marginLeft - marginRight;
+    // A positioned box has the room its offset leaves it.
+    if (isPositioned())
+      available -= valueForLength(s.length(CSSPropertyLeft), cbw) +
+                   valueForLength(s.length(CSSPropertyRight), cbw);
     content = std::min(std::max(mn, available), mx) - edges;
   } else {
     content = cbw - marginLeft - marginRight - edges;
@@ -373,6 +386,9 @@ void RenderBlock::layoutBlockChildren(float& height) {
     RenderBox* box = nullptr;
     // Clearance: the box goes below the floats it clears.
     const float clearY = floats_->clearance(o->style().clear()) - floatOrigin_.y;
+    const size_t floatsBefore = floats_->size();
+    float laidOutAt = 0;
+    bool sharesFloats = false;
     if (o->isRenderBlock()) {
       RenderBlock* child = static_cast<RenderBlock*>(o);
       // Where the child will sit (its top margin collapsed with the ones
@@ -390,6 +406,8 @@ void RenderBlock::layoutBlockChildren(float& height) {
         child->layoutInOwnWritingMode(cw);
       else
         child->layoutBlock(cw, definiteHeight);
+      sharesFloats = child->floatingObjects() == floats_;
+      laidOutAt = childY;
       before = child->collapsedMarginBefore();
       after = child->collapsedMarginAfter();
       plainBefore = child->collapsedMarginBeforeWithoutQuirks();
@@ -415,6 +433,7 @@ void RenderBlock::layoutBlockChildren(float& height) {
       plainPending.add(plainBefore);
       CollapsedMargin at = pending;
       box->setY(y + (atTop && canCollapseTop ? 0 : at.value()));
+      if (sharesFloats && box->y() != laidOutAt) floats_->shift(floatsBefore, box->y() - laidOutAt);
       continue;
     }
     if (atTop && canCollapseTop) {
@@ -432,6 +451,8 @@ void RenderBlock::layoutBlockChildren(float& height) {
       atTop = false;
     }
     box->setY(y);
+    // The floats the child placed move with it.
+    if (sharesFloats && y != laidOutAt) floats_->shift(floatsBefore, y - laidOutAt);
     atTop = false;
     y += box->height();
     pending = after;
@@ -525,6 +546,28 @@ bool RenderBlock::placeFloat(RenderBox* box, float y) {
   box->setX(x - floatOrigin_.x + m.left);
   box->setY(top - floatOrigin_.y + m.top);
   return true;
+}
+
+float RenderBlock::lastLineBaseline() const {
+  if (childrenInline()) {
+    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
+      if (!(*it)->leaves().empty()) return (*it)->y() + (*it)->baseline();
+    return -1;
+  }
+  for (RenderObject* c = lastChild(); c; c = c->previousSibling()) {
+    if (!c->isRenderBlock() || isOutOfFlow(c)) continue;
+    const auto* child = static_cast<const RenderBlock*>(c);
+    const float b = child->lastLineBaseline();
+    if (b >= 0) return child->y() + b;
+  }
+  return -1;
+}
+
+float RenderBlock::inlineBlockBaseline() const {
+  // A box that clips its overflow sits on its bottom margin edge.
+  if (style().overflowX() != EOverflow::Visible || style().overflowY() != EOverflow::Visible)
+    return -1;
+  return lastLineBaseline();
 }
 
 RenderView::RenderView(Node* document, std::shared_ptr<const RenderStyle> style, FrameView* view)

@@ -73,6 +73,13 @@ class RenderBlock : public RenderBox {
   // Both, borders and padding included.
   virtual void computePreferredWidths(float& minWidth, float& maxWidth) const;
 
+  // The baseline of the last line in the block's flow, from its border
+  // box's top (negative when it has no line).
+  float lastLineBaseline() const;
+  // Where the block sits on its line as an inline-block (negative: on its
+  // bottom margin edge).
+  virtual float inlineBlockBaseline() const;
+
   // Positioned and floating children, laid out once the block's size is
   // known.
   void addPositioned(RenderBox* box) { positioned_.push_back(box); }

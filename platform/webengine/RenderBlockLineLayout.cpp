@@ -603,10 +603,14 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
   } else {
     const RenderBox* rb = static_cast<const RenderBox*>(o);
     const float h = rb->height() + rb->margins().top + rb->margins().bottom;
-    e.ascent = h;
-    e.descent = 0;
-    e.top = h;
-    e.bottom = 0;
+    // An inline-block sits on its last line's baseline (an inline table on
+    // its first row's), anything else on its bottom margin edge.
+    const float b =
+        o->isRenderBlock() ? static_cast<const RenderBlock*>(o)->inlineBlockBaseline() : -1;
+    e.top = b >= 0 ? std::min(h, rb->margins().top + b) : h;
+    e.bottom = h - e.top;
+    e.ascent = e.top;
+    e.descent = e.bottom;
   }
   switch (va) {
     case 1:  // sub

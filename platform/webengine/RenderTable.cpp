@@ -487,6 +487,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   y += b.top + p.top;
   const float bodyTop = y;
   y += vs;
+  firstRowBaseline_ = -1;
   for (RenderTableSection* section : sectionsInOrder()) {
     const std::vector<RenderTableRow*> rows = section->rows();
     std::vector<float> rowHeight(rows.size(), 0), baseline(rows.size(), 0);
@@ -541,6 +542,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         if (c->isBox() &&
             !(displayOf(c) == EDisplay::TableCell && static_cast<RenderTableCell*>(c)->placed))
           static_cast<RenderBox*>(c)->setWidth(0), static_cast<RenderBox*>(c)->setHeight(0);
+    if (firstRowBaseline_ < 0 && !rows.empty())
+      firstRowBaseline_ = section->y() + rowY[0] + (baseline[0] > 0 ? baseline[0] : rowHeight[0]);
     const float sectionHeight = rows.empty() ? 0 : rowY[rows.size()] - vs;
     section->setHeight(sectionHeight);
     y += sectionHeight + (rows.empty() ? 0 : vs);

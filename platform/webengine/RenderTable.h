@@ -81,6 +81,8 @@ class RenderTable final : public RenderBlock {
   const char* renderName() const override;
   void layoutBlock(float containingWidth, float containingHeight) override;
   void computePreferredWidths(float& minWidth, float& maxWidth) const override;
+  // An inline table sits on the baseline of its first row.
+  float inlineBlockBaseline() const override { return firstRowBaseline_; }
   bool collapseBorders() const;
   // With collapsed borders the table keeps half of its outer borders.
   BoxEdges borders() const override;
@@ -103,6 +105,7 @@ class RenderTable final : public RenderBlock {
   void placeColumns(const std::vector<float>& columnX, float hs, float top, float height);
   BoxEdges collapsed_;
   bool hasCollapsed_ = false;
+  float firstRowBaseline_ = -1;
   // The preferred widths, worked out once: a table's parents and its own
   // layout ask for them again, and nested tables would otherwise repeat
   // the work at every level.

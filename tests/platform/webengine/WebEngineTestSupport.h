@@ -1,12 +1,15 @@
-// Shared helpers of the web engine's tests: a document parsed from markup
-// and a node found by its path of child indexes.
+// Shared helpers of the web engine's tests: a document parsed from markup,
+// a node found by its id, a document laid out in a view.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderBlock.h"
 
 namespace webengine_test {
 
@@ -28,6 +31,32 @@ inline WebCore::Element* byId(WebCore::Document& document, const char* id) {
 
 inline std::string text(const WebCore::Node* node) {
   return node ? utf8(node->textContent()) : std::string("<null>");
+}
+
+// A document laid out in a view of 600 x 800, its boxes found by id.
+struct LaidOut {
+  WebCore::RefPtr<WebCore::Document> document;
+  std::unique_ptr<WebCore::FrameView> view;
+  WebCore::RenderObject* rendererOf(const char* id) const {
+    WebCore::Element* element = byId(*document, id);
+    for (WebCore::RenderObject* o = view->renderView(); o; o = o->nextInPreOrder())
+      if (element && o->node() == element) return o;
+    return nullptr;
+  }
+  // x, y, width and height of the element's box ({-1} without one).
+  std::vector<int> rect(const char* id) const {
+    WebCore::RenderObject* o = rendererOf(id);
+    if (!o) return {-1};
+    const WebCore::IntRect r = o->absoluteBoundingBoxRect();
+    return {r.x, r.y, r.width, r.height};
+  }
+};
+
+inline LaidOut layOut(const std::string& markup, int width = 600, int height = 800) {
+  LaidOut laid{parse(markup), std::make_unique<WebCore::FrameView>(width, height)};
+  laid.view->setDocument(laid.document.get());
+  laid.view->layout();
+  return laid;
 }
 
 }  // namespace webengine_test

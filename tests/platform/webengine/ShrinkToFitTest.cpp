@@ -1,0 +1,112 @@
+// Shrink-to-fit widths (floats, positioned boxes, inline-blocks, inline
+// tables) and where inline-blocks and inline tables sit on their lines.
+// Sizes come from boxes of fixed sizes; baselines are compared between texts
+// of one font, so that neither depends on the fonts' metrics.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/RenderText.h"
+
+namespace shrink_to_fit_test {
+namespace {
+
+using namespace WebCore;
+using webengine_test::LaidOut;
+using webengine_test::layOut;
+
+// A box of a fixed size laid out in a line.
+std::string piece(int w, int h = 10) {
+  return "<span style='display:inline-block;width:" + std::to_string(w) +
+         "px;height:" + std::to_string(h) + "px'></span>";
+}
+
+// The absolute top of the first text box inside the element.
+int textTop(const LaidOut& laid, const char* id, int line = 0) {
+  RenderObject* root = laid.rendererOf(id);
+  for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
+    if (!o->isText() || o->isBR()) continue;
+    int k = 0;
+    for (InlineTextBox* b = static_cast<RenderText*>(o)->firstTextBox(); b; b = b->nextTextBox())
+      if (k++ == line) return static_cast<int>(o->parent()->localToAbsolute({0, b->y()}).y);
+  }
+  return -1;
+}
+
+TEST(ShrinkToFit, WidthsOfFloatsPositionedBoxesAndInlineBlocks) {
+  const std::string two = piece(50) + piece(50);
+  const std::string wide = piece(300) + piece(300) + piece(300);
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font-size:0'>"
+      "<div id=f style='float:left'>" +
+      two +
+      "</div>"
+      "<div id=br style='float:right'>" +
+      piece(50) + "<br>" + piece(70) +
+      "</div>"
+      "<div style='clear:both'></div>"
+      "<div id=abs style='position:absolute;left:100px;top:0'>" +
+      wide +
+      "</div>"
+      "<div id=both style='position:absolute;left:10px;right:20px;top:0'>" +
+      piece(5) +
+      "</div>"
+      "<div id=pos style='position:absolute;left:0;top:0'>" +
+      piece(40) +
+      "<div style='position:absolute;width:900px'></div></div>"
+      "<div style='width:300px'><span id=half style='display:inline-block;width:50%'>" +
+      piece(10) + "</span><span id=min style='display:inline-block'>" + piece(320) +
+      "</span><span id=edges style='display:inline-block;padding:0 5px;border:2px solid'>" + two +
+      "</span></div>");
+  struct Case {
+    const char* id;
+    int width;
+  } cases[] = {
+      {"f", 100},      // the widest line of its content
+      {"br", 70},      // a forced break ends a line
+      {"abs", 500},    // no wider than its containing block leaves it right of left
+      {"both", 570},   // left and right: the space between them
+      {"pos", 40},     // a positioned descendant takes no part
+      {"half", 150},   // a percentage of the container
+      {"min", 320},    // never narrower than its widest piece
+      {"edges", 114},  // padding and borders around the content
+  };
+  for (const Case& c : cases) EXPECT_EQ(laid.rect(c.id)[2], c.width) << c.id;
+}
+
+TEST(ShrinkToFit, InlineBlocksSitOnTheirLastLineAndInlineTablesOnTheirFirstRow) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px serif'>"
+      "<p id=one>x <span style='display:inline-block;padding:7px;border:3px solid'>"
+      "<span id=oneIn>inside</span></span></p>"
+      "<p id=two>x <span style='display:inline-block;padding:7px'>a<br>"
+      "<span id=twoIn>b</span></span></p>"
+      "<div id=nested>x <span style='display:inline-block'><div>a</div><div style='padding:9px'>"
+      "<span id=nestedIn>b</span></div></span></div>"
+      "<p id=tab>x <span style='display:inline-table'><span style='display:table-row'>"
+      "<span style='display:table-cell;padding:6px'><span id=tabIn>a</span></span></span>"
+      "<span style='display:table-row'><span style='display:table-cell;padding:20px'>b</span>"
+      "</span></span></p>"
+      "<p>x <span id=clip style='display:inline-block;overflow:hidden'>a<br>b</span>"
+      "<span id=empty style='display:inline-block;width:5px;height:50px'></span></p>");
+  struct Case {
+    const char* outer;
+    const char* inner;
+    int innerLine;
+  } cases[] = {
+      {"one", "oneIn", 0},        // its line's text and the outer text on one baseline
+      {"two", "twoIn", 0},        // the last line, not the first
+      {"nested", "nestedIn", 0},  // the last line of its last block
+      {"tab", "tabIn", 0},        // the first row of an inline table
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(textTop(laid, c.inner, c.innerLine), textTop(laid, c.outer)) << c.outer;
+  // A box that clips its overflow sits on its bottom edge, as an empty one.
+  const std::vector<int> clip = laid.rect("clip"), empty = laid.rect("empty");
+  EXPECT_EQ(clip[1] + clip[3], empty[1] + empty[3]);
+}
+
+}  // namespace
+}  // namespace shrink_to_fit_test
