@@ -283,6 +283,7 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
     layoutInlineChildren(height);
   else
     layoutBlockChildren(height);
+  height = std::max(height, b.top + p.top + emptyContentHeight());
   // A block that starts a formatting context holds its floats.
   if (ownFloats_ && !ownFloats_->empty()) height = std::max(height, ownFloats_->lowestBottom());
   height += p.bottom + b.bottom;
@@ -546,6 +547,21 @@ bool RenderBlock::placeFloat(RenderBox* box, float y) {
   box->setX(x - floatOrigin_.x + m.left);
   box->setY(top - floatOrigin_.y + m.top);
   return true;
+}
+
+float RenderBlock::firstLineBaseline() const {
+  if (childrenInline()) {
+    for (const auto& line : lines_)
+      if (!line->leaves().empty()) return line->y() + line->baseline();
+    return -1;
+  }
+  for (RenderObject* c = firstChild(); c; c = c->nextSibling()) {
+    if (!c->isRenderBlock() || isOutOfFlow(c)) continue;
+    const auto* child = static_cast<const RenderBlock*>(c);
+    const float b = child->firstLineBaseline();
+    if (b >= 0) return child->y() + b;
+  }
+  return -1;
 }
 
 float RenderBlock::lastLineBaseline() const {

@@ -73,8 +73,9 @@ class RenderBlock : public RenderBox {
   // Both, borders and padding included.
   virtual void computePreferredWidths(float& minWidth, float& maxWidth) const;
 
-  // The baseline of the last line in the block's flow, from its border
-  // box's top (negative when it has no line).
+  // The baseline of the first or last line in the block's flow, from its
+  // border box's top (negative when it has no line).
+  float firstLineBaseline() const;
   float lastLineBaseline() const;
   // Where the block sits on its line as an inline-block (negative: on its
   // bottom margin edge).
@@ -127,6 +128,9 @@ class RenderBlock : public RenderBox {
   void computeLogicalHeight(float contentHeight, float containingHeight);
   // The collapsed margins of a box whose children's margins stay inside it.
   void collapsedMarginsFromOwn();
+  // The content height the block has at least once its children are laid
+  // out (a list item without lines keeps one for its marker).
+  virtual float emptyContentHeight() const { return 0; }
 
  private:
   float leadingBefore_ = 0, leadingAfter_ = 0;
@@ -185,6 +189,9 @@ class RenderReplaced : public RenderBox {
   bool intrinsicRatio_ = true;
   InlineBox* wrapper_ = nullptr;
 };
+
+// The height of one line of text in that style (its line-height).
+float computedLineHeight(const RenderStyle& style);
 
 class RenderView final : public RenderBlock {
  public:

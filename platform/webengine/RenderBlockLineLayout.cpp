@@ -22,6 +22,7 @@
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderCombineText.h"
+#include "platform/webengine/RenderListItem.h"
 #include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/TextShaper.h"
@@ -500,6 +501,13 @@ void LineLayout::measure() {
           advance_[i] = para_[i] == 0xAD ? 0 : text.shaped().advances[i - item.start];
           itemAt_[i] = &item;
           wrap_[i] = wrapping;
+        }
+        // A bullet takes the room of its shape, not of its text.
+        const float symbol =
+            text.isListMarker() ? static_cast<RenderListMarker&>(text).symbolWidth() : -1;
+        if (symbol >= 0 && item.end > item.start) {
+          std::fill(advance_.begin() + item.start, advance_.begin() + item.end, 0.0f);
+          advance_[item.start] = symbol;
         }
         break;
       }
@@ -1193,6 +1201,10 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
 }
 
 }  // namespace
+
+float computedLineHeight(const RenderStyle& style) {
+  return lineHeightFor(style, Font(FontDescription::fromStyle(style)).fontMetrics());
+}
 
 void RenderBlock::layoutInlineChildren(float& height) {
   lines_.clear();

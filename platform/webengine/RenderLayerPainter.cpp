@@ -23,6 +23,7 @@
 #include "platform/webengine/RenderCombineText.h"
 #include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderLayer.h"
+#include "platform/webengine/RenderListItem.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/SVGPainter.h"
 #include "platform/webengine/TransformOperations.h"
@@ -216,6 +217,54 @@ bool isSpace(UChar c) {
   return c == ' ' || c == 0xA0 || c == '\t';
 }
 
+// A bullet's square in a marker box whose top is at top, as the marker's
+// font makes it: two thirds of the ascent, halved.
+RectD bulletRect(const FontMetrics& metrics, double left, double top) {
+  const int ascent = metrics.ascent;
+  const int size = (ascent * 2 / 3 + 1) / 2;
+  return {left + 1, top + 3 * (ascent - ascent * 2 / 3) / 2, double(size), double(size)};
+}
+
+// An outside marker: left of the item's content box (right of it in
+// right-to-left items), on the baseline of the item's first line (of the
+// line it keeps for the marker when it has none).
+void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks,
+                        const RenderListItem& item) {
+  const RenderStyle& style = item.style();
+  if (style.visibility() != EVisibility::Visible) return;
+  const Font font(FontDescription::fromStyle(style));
+  const FontMetrics& metrics = font.fontMetrics();
+  const String& text = item.markerText();
+  const BoxEdges b = item.borders(), p = item.paddingBox();
+  float baseline = item.firstLineBaseline();
+  if (baseline < 0) {
+    const float lineHeight = computedLineHeight(style);
+    baseline = b.top + p.top + (lineHeight - metrics.height()) / 2 + metrics.ascent;
+  }
+  const FloatPoint origin = item.localToAbsolute();
+  const double contentLeft = origin.x + b.left + p.left;
+  const double contentRight = contentLeft + item.contentWidth();
+  const double width = font.width(TextRun{text.data(), static_cast<unsigned>(text.size())});
+  MarkerShape shape;
+  const bool symbol = listMarkerShape(style.keyword(CSSPropertyListStyleType), shape);
+  // A bullet stands a little way off the content; a counter ends at it.
+  const double offset = symbol ? metrics.ascent * 2 / 3 + 8 : width;
+  const bool rtl = style.direction() == EDirection::Rtl;
+  const double left = rtl ? contentRight + offset - width : contentLeft - offset;
+  const double line = origin.y + baseline;
+  const Color color = hooks.textColor(styleColor(style, CSSPropertyColor));
+  if (symbol) {
+    paintListMarkerShape(context, bulletRect(metrics, left, line - metrics.ascent), shape, color);
+    return;
+  }
+  cairo_t* cr = context.platformContext();
+  context.save();
+  cairo_set_source_rgba(cr, color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0,
+                        color.alpha() / 255.0);
+  paintComplexRun(cr, font, text, rtl, left, line);
+  context.restore();
+}
+
 // Underline, overline and line-through of a text box. The render hook,
 // when there is one, draws them: it may move them to the text's height
 // (underline at its bottom, line-through at its middle), widen them over a
@@ -396,6 +445,17 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
     context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, gx, gy);
     context.restore();
   };
+  MarkerShape shape;
+  if (text.isListMarker() &&
+      listMarkerShape(text.style().keyword(CSSPropertyListStyleType), shape)) {
+    // An inside bullet: its shape at the start of its box.
+    const double left = rtl ? x + box.logicalWidth() - font.width({units.data(), 1}) : x;
+    paintListMarkerShape(context,
+                         bulletRect(font.fontMetrics(), left, baseline - font.fontMetrics().ascent),
+                         shape, color);
+    context.restore();
+    return;
+  }
   const bool measured = shaped.advances.size() >= to && shaped.fonts.size() >= to;
   double pen = 0;  // from the box's start edge (its right edge when rtl)
   auto advanceOf = [&](unsigned i) {
@@ -656,7 +716,13 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
   });
   if (renderer.isRenderBlock())
     paintLines(context, hooks, static_cast<RenderBlock&>(renderer), dirtyRect);
+  auto paintMarker = [&](RenderObject& o) {
+    if (o.isListItem() && static_cast<RenderListItem&>(o).hasOutsideMarker())
+      paintOutsideMarker(context, hooks, static_cast<RenderListItem&>(o));
+  };
+  paintMarker(renderer);
   forEachInFlow(renderer, [&](RenderObject& o) {
+    paintMarker(o);
     if (o.isRenderBlock()) paintLines(context, hooks, static_cast<RenderBlock&>(o), dirtyRect);
   });
   forEachInFlow(renderer, [&](RenderObject& o) {

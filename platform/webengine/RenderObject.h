@@ -106,6 +106,8 @@ class RenderObject {
   // Whether mapLocalToContainer is its own (the ruby boxes hand the state
   // on through the render hook).
   virtual bool mapsItself() const { return false; }
+  virtual bool isListItem() const { return false; }
+  virtual bool isListMarker() const { return false; }
   // Laid out in a line (inline, inline-block, replaced inline, text).
   bool isInline() const { return inline_; }
   void setInline(bool value) { inline_ = value; }

@@ -13,6 +13,7 @@
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderCombineText.h"
 #include "platform/webengine/RenderIFrame.h"
+#include "platform/webengine/RenderListItem.h"
 #include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
@@ -72,6 +73,8 @@ class Builder {
       renderer = new RenderBR(&element, style);
     } else if (RenderObject* table = createTableRenderer(&element, style)) {
       renderer = table;
+    } else if (display == EDisplay::ListItem) {
+      renderer = new RenderListItem(&element, style);
     } else if (inlineLevel && display == EDisplay::Ruby) {
       renderer = new RenderRuby(&element, style);
     } else if (inlineLevel && (display == EDisplay::Inline || display == EDisplay::RubyText)) {
@@ -227,6 +230,7 @@ class Builder {
     for (RenderObject* o = root.get(); o; o = o->nextInPreOrder(root.get()))
       if (o->isRuby()) rubies.push_back(static_cast<RenderRuby*>(o));
     for (RenderRuby* ruby : rubies) count_ += buildRubyRuns(*ruby);
+    count_ += prepareListMarkers(root.get());
     fixUp(root.get());
     applyFirstLineStyles(root.get());
     propagateWritingMode(root.get());

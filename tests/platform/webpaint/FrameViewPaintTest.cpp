@@ -85,6 +85,18 @@ TEST(FrameViewPaint, PaintsEachFeatureWhereLayoutPutIt) {
        colors::kRed},
       {"invisible block", "<div style='height:50px;background:#f00;visibility:hidden'></div>", 100,
        25, colors::kWhite},
+      // Bullets: 5 px squares (two thirds of the 15 px ascent, halved), 7 px
+      // below the line's ascent; an outside one 18 px left of the content.
+      {"outside disc", "<ul style='margin:0;padding-left:40px;color:#f00'><li>x</li></ul>", 25, 9,
+       colors::kRed},
+      {"inside square",
+       "<ul style='margin:0;padding:0;list-style:square inside;color:#00f'><li>"
+       "</li></ul>",
+       3, 9, colors::kBlue},
+      {"no marker",
+       "<ul style='margin:0;padding-left:40px;color:#f00;list-style:none'><li>x</li>"
+       "</ul>",
+       25, 9, colors::kWhite},
   };
   for (const PixelCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,6 +104,23 @@ TEST(FrameViewPaint, PaintsEachFeatureWhereLayoutPutIt) {
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->pixelAt(c.x, c.y), c.argb) << std::hex << bitmap->pixelAt(c.x, c.y);
   }
+}
+
+TEST(FrameViewPaint, CounterMarkersEndAtTheContentEdge) {
+  // Content from 60 to 140; the texts stand at its far ends.
+  std::unique_ptr<ImageBuffer> bitmap = paintPage(
+      "<ol style='margin:0;padding:0 60px;line-height:20px'><li>x</li>"
+      "<li dir=rtl>x</li></ol>");
+  ASSERT_TRUE(bitmap);
+  auto ink = [&](const IntRect& r) {
+    return r.width * r.height - countPixels(*bitmap, colors::kWhite, r);
+  };
+  EXPECT_GT(ink({30, 0, 30, 20}), 10);  // "1. " just left of the content
+  EXPECT_EQ(ink({0, 0, 30, 20}), 0);
+  EXPECT_EQ(ink({140, 0, 60, 20}), 0);
+  // A right-to-left item's marker stands right of its content.
+  EXPECT_GT(ink({140, 20, 30, 20}), 10);
+  EXPECT_EQ(ink({0, 20, 60, 20}), 0);
 }
 
 TEST(FrameViewPaint, OpacityBlendsTheLayerOverWhatIsBelow) {

@@ -1,0 +1,195 @@
+#include "platform/webengine/RenderListItem.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "platform/webengine/Element.h"
+#include "platform/webengine/Font.h"
+
+namespace WebCore {
+
+namespace {
+
+// Keyword indexes of list-style-type.
+enum ListStyleType {
+  kDisc = 0,
+  kCircle = 1,
+  kSquare = 2,
+  kDecimal = 3,
+  kDecimalLeadingZero = 4,
+  kLowerRoman = 5,
+  kUpperRoman = 6,
+  kLowerGreek = 7,
+  kLowerAlpha = 8,
+  kLowerLatin = 9,
+  kUpperAlpha = 10,
+  kUpperLatin = 11,
+  kNone = 19,
+};
+
+String decimal(int n) {
+  return fromUTF8(std::to_string(n));
+}
+
+// Bijective base-26 (a..z, aa..): only for ordinals from 1.
+String alphabetic(int n, UChar first, int letters) {
+  String out;
+  for (long long v = n; v > 0; v = (v - 1) / letters)
+    out.insert(out.begin(), static_cast<UChar>(first + (v - 1) % letters));
+  return out;
+}
+
+// Roman numerals of 1 to 3999.
+String roman(int n, bool upper) {
+  static const struct {
+    int value;
+    const char* text;
+  } kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                 {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                 {5, "v"},    {4, "iv"},   {1, "i"}};
+  std::string out;
+  for (const auto& d : kDigits)
+    for (; n >= d.value; n -= d.value) out += d.text;
+  if (upper)
+    for (char& c : out) c = static_cast<char>(c - 'a' + 'A');
+  return fromUTF8(out);
+}
+
+bool isListElement(const Node* node) {
+  if (!node || !node->isElementNode()) return false;
+  const auto* e = static_cast<const Element*>(node);
+  return e->hasTagName(u"ol") || e->hasTagName(u"ul") || e->hasTagName(u"menu") ||
+         e->hasTagName(u"dir");
+}
+
+bool integerAttribute(const Node* node, std::u16string_view name, int& value) {
+  if (!node || !node->isElementNode()) return false;
+  const auto* e = static_cast<const Element*>(node);
+  if (!e->hasAttribute(name)) return false;
+  const std::string text = toUTF8(e->getAttribute(name));
+  char* end = nullptr;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str()) return false;
+  // Ordinals far past any real list are clamped (their text stays short).
+  value = static_cast<int>(std::clamp<long long>(n, -1000000000, 1000000000));
+  return true;
+}
+
+// The list that numbers an item: its nearest list ancestor, else its parent.
+const RenderObject* listOf(const RenderObject& item) {
+  for (const RenderObject* o = item.parent(); o; o = o->parent())
+    if (isListElement(o->node())) return o;
+  return item.parent();
+}
+
+}  // namespace
+
+String listMarkerText(int ordinal, int type) {
+  const String suffix = u". ";
+  switch (type) {
+    case kDisc:
+      return u"\u2022 ";
+    case kCircle:
+      return u"\u25E6 ";
+    case kSquare:
+      return u"\u25AA ";
+    case kNone:
+      return {};
+    case kDecimalLeadingZero:
+      if (ordinal >= 0 && ordinal < 10) return u"0" + decimal(ordinal) + suffix;
+      break;
+    case kLowerRoman:
+    case kUpperRoman:
+      if (ordinal >= 1 && ordinal <= 3999) return roman(ordinal, type == kUpperRoman) + suffix;
+      break;
+    case kLowerAlpha:
+    case kLowerLatin:
+      if (ordinal >= 1) return alphabetic(ordinal, u'a', 26) + suffix;
+      break;
+    case kUpperAlpha:
+    case kUpperLatin:
+      if (ordinal >= 1) return alphabetic(ordinal, u'A', 26) + suffix;
+      break;
+    case kLowerGreek:
+      if (ordinal >= 1) {
+        // The 24 letters without the final sigma.
+        static const char16_t kGreek[] = u"αβγδεζηθικλμνξοπρστυφχψω";
+        String out;
+        for (long long v = ordinal; v > 0; v = (v - 1) / 24)
+          out.insert(out.begin(), kGreek[(v - 1) % 24]);
+        return out + suffix;
+      }
+      break;
+    default:
+      break;
+  }
+  return decimal(ordinal) + suffix;
+}
+
+bool listMarkerShape(int type, MarkerShape& shape) {
+  switch (type) {
+    case kDisc:
+      shape = MarkerShape::Disc;
+      return true;
+    case kCircle:
+      shape = MarkerShape::Circle;
+      return true;
+    case kSquare:
+      shape = MarkerShape::Square;
+      return true;
+    default:
+      return false;
+  }
+}
+
+float RenderListMarker::symbolWidth() const {
+  MarkerShape shape;
+  if (!listMarkerShape(style().keyword(CSSPropertyListStyleType), shape)) return -1;
+  const int ascent = Font(FontDescription::fromStyle(style())).fontMetrics().ascent;
+  return static_cast<float>((ascent * 2 / 3 + 1) / 2 + 2) + style().fontSize() - 1;
+}
+
+float RenderListItem::emptyContentHeight() const {
+  // The outside marker needs a line of its own when the content has none.
+  if (!hasOutsideMarker() || firstLineBaseline() >= 0) return 0;
+  return computedLineHeight(style());
+}
+
+size_t prepareListMarkers(RenderObject* root) {
+  std::map<const RenderObject*, int> next;
+  size_t made = 0;
+  for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
+    if (!o->isListItem()) continue;
+    auto* item = static_cast<RenderListItem*>(o);
+    const RenderObject* list = listOf(*item);
+    int ordinal = 1;
+    if (integerAttribute(item->node(), u"value", ordinal)) {
+    } else if (auto it = next.find(list); it != next.end()) {
+      ordinal = it->second;
+    } else if (!list || !integerAttribute(list->node(), u"start", ordinal)) {
+      ordinal = 1;
+    }
+    next[list] = ordinal < 1000000000 ? ordinal + 1 : ordinal;
+    item->setOrdinal(ordinal);
+    item->setMarkerText(listMarkerText(ordinal, item->style().keyword(CSSPropertyListStyleType)));
+    if (item->markerText().empty() ||
+        item->style().listStylePosition() != EListStylePosition::Inside)
+      continue;
+    // An inside marker: an inline box with the text at the content's start.
+    // Its spaces are kept and its letters shown as they are.
+    auto markerStyle = RenderStyle::createInheriting(item->style());
+    markerStyle->setKeyword(CSSPropertyWhiteSpace, static_cast<int>(EWhiteSpace::Pre));
+    markerStyle->setKeyword(CSSPropertyTextTransform, 0);
+    std::shared_ptr<const RenderStyle> shared = std::move(markerStyle);
+    auto* box = new RenderInline(nullptr, shared);
+    box->setInline(true);
+    box->addChild(new RenderListMarker(shared, item->markerText()));
+    item->addChild(box, item->firstChild());
+    made += 2;
+  }
+  return made;
+}
+
+}  // namespace WebCore

@@ -1,0 +1,64 @@
+// List items: a block with a marker (a bullet shape or a counter text). An
+// outside marker stands left of the item's first line and takes no room
+// (an item without any line still gets one line's height for it); an
+// inside marker is an anonymous inline at the start of the item's content,
+// laid out and painted as text (a bullet as its shape).
+//
+// Ordinals: each list (ol, ul, menu, dir; else the item's parent) counts its
+// own items in tree order from its start attribute (1 by default); an
+// item's value attribute sets its own ordinal and the next ones follow it.
+#pragma once
+
+#include "platform/webengine/DecorationPainter.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderText.h"
+
+namespace WebCore {
+
+// The marker's text for an ordinal in a list-style-type (a keyword of the
+// style's list): "• " for a disc, "3. " for decimal, "c. " for
+// lower-alpha, "iii. " for lower-roman; ordinals a style cannot show fall
+// back to decimal; empty for none.
+String listMarkerText(int ordinal, int listStyleType);
+// The bullet a list-style-type draws (false for counter styles).
+bool listMarkerShape(int listStyleType, MarkerShape& shape);
+
+class RenderListItem final : public RenderBlock {
+ public:
+  using RenderBlock::RenderBlock;
+  const char* renderName() const override { return "RenderListItem"; }
+  bool isListItem() const override { return true; }
+  int ordinal() const { return ordinal_; }
+  void setOrdinal(int ordinal) { ordinal_ = ordinal; }
+  const String& markerText() const { return markerText_; }
+  void setMarkerText(String text) { markerText_ = std::move(text); }
+  bool hasOutsideMarker() const {
+    return !markerText_.empty() && style().listStylePosition() == EListStylePosition::Outside;
+  }
+
+ protected:
+  float emptyContentHeight() const override;
+
+ private:
+  int ordinal_ = 1;
+  String markerText_;
+};
+
+// The text of an inside marker (a bullet is painted as its shape).
+class RenderListMarker final : public RenderText {
+ public:
+  RenderListMarker(std::shared_ptr<const RenderStyle> style, String text)
+      : RenderText(nullptr, std::move(style), std::move(text)) {}
+  const char* renderName() const override { return "RenderListMarker"; }
+  bool isListMarker() const override { return true; }
+  // The width a bullet takes in its line (its shape, a pixel less on its
+  // start side and an em after it); negative for a counter text, which
+  // takes its text's width.
+  float symbolWidth() const;
+};
+
+// Numbers the list items below root and gives the inside ones their marker
+// renderers; returns the renderers it made.
+size_t prepareListMarkers(RenderObject* root);
+
+}  // namespace WebCore

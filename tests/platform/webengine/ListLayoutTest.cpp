@@ -1,0 +1,128 @@
+// List items: marker texts of each list-style-type, ordinals (start,
+// value, nested lists), and what markers do to the layout (an outside one
+// takes no room but keeps a line for an empty item; an inside one opens the
+// first line).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/RenderListItem.h"
+
+namespace list_layout_test {
+namespace {
+
+using namespace WebCore;
+using webengine_test::LaidOut;
+using webengine_test::layOut;
+using webengine_test::utf8;
+
+// Keyword indexes of list-style-type.
+enum { kDisc = 0, kCircle, kSquare, kDecimal, kLeadingZero, kLowerRoman, kUpperRoman, kLowerGreek };
+enum { kLowerAlpha = 8, kLowerLatin, kUpperAlpha, kUpperLatin, kArmenian, kNone = 19 };
+
+TEST(ListMarker, TextOfEachStyle) {
+  struct Case {
+    int ordinal, type;
+    const char* text;
+  } cases[] = {
+      {1, kDisc, "\u2022 "},
+      {1, kCircle, "\u25E6 "},
+      {9, kSquare, "\u25AA "},
+      {7, kDecimal, "7. "},
+      {-3, kDecimal, "-3. "},
+      {5, kLeadingZero, "05. "},
+      {12, kLeadingZero, "12. "},
+      {1994, kLowerRoman, "mcmxciv. "},
+      {4, kUpperRoman, "IV. "},
+      {4000, kUpperRoman, "4000. "},  // past roman: decimal
+      {0, kLowerRoman, "0. "},
+      {1, kLowerAlpha, "a. "},
+      {26, kLowerLatin, "z. "},
+      {27, kUpperAlpha, "AA. "},
+      {703, kUpperLatin, "AAA. "},
+      {0, kLowerAlpha, "0. "},
+      {25, kLowerGreek, "\u03B1\u03B1. "},  // after omega
+      {3, kArmenian, "3. "},                // a style not drawn here counts in decimal
+      {3, kNone, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(utf8(listMarkerText(c.ordinal, c.type)), c.text) << c.ordinal << " " << c.type;
+  MarkerShape shape;
+  EXPECT_TRUE(listMarkerShape(kCircle, shape));
+  EXPECT_EQ(shape, MarkerShape::Circle);
+  EXPECT_FALSE(listMarkerShape(kDecimal, shape));
+}
+
+TEST(ListMarker, OrdinalsFollowStartValueAndNesting) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><ol start=7><li id=a>a<li id=b value=20>b<li id=c>c"
+      "<ol><li id=n1>n<li id=n2>n<ul><li id=d>d</ul></ol><li id=e>e</ol>"
+      "<ol start=x><li id=f>f</ol><ol start=-2><li id=g>g<li id=h>h</ol>"
+      "<div><li id=loose1>x<li id=loose2>y</div>"
+      "<ul style='list-style-type:lower-roman'><li id=r value=99999999999>r<li id=r2>r</ul>");
+  struct Case {
+    const char* id;
+    int ordinal;
+    const char* text;
+  } cases[] = {
+      {"a", 7, "7. "},
+      {"b", 20, "20. "},
+      {"c", 21, "21. "},  // value resets the count
+      {"n1", 1, "1. "},
+      {"n2", 2, "2. "},
+      {"d", 1, "\u25AA "},  // nested lists count apart; squares in a third list
+      {"e", 22, "22. "},    // the outer list goes on
+      {"f", 1, "1. "},
+      {"g", -2, "-2. "},
+      {"h", -1, "-1. "},  // a bad start is 1
+      {"loose1", 1, "\u2022 "},
+      {"loose2", 2, "\u2022 "},  // outside any list
+      {"r", 1000000000, "1000000000. "},
+      {"r2", 1000000000, "1000000000. "},  // clamped
+  };
+  for (const Case& c : cases) {
+    RenderObject* o = laid.rendererOf(c.id);
+    ASSERT_TRUE(o && o->isListItem()) << c.id;
+    const auto* item = static_cast<const RenderListItem*>(o);
+    EXPECT_EQ(item->ordinal(), c.ordinal) << c.id;
+    EXPECT_EQ(utf8(item->markerText()), c.text) << c.id;
+  }
+}
+
+TEST(ListMarker, OutsideMarkersTakeNoRoomAndInsideOnesOpenTheLine) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px serif'>"
+      "<ul style='margin:0;padding-left:40px'><li id=out><span id=outText>x</span>"
+      "<li id=empty style='line-height:30px'><li id=none style='list-style-type:none'>"
+      "<li id=block><div id=inner style='height:50px'></div></ul>"
+      "<ul style='margin:0;padding-left:40px;list-style-position:inside'>"
+      "<li><span id=disc>x</span><li style='font-size:32px'><span id=disc32>x</span>"
+      "<li style='list-style-type:none'><span id=noneIn>x</span>"
+      "<li><div id=afterBlock style='height:10px'></div></ul>");
+  struct Case {
+    const char* id;
+    std::vector<int> rect;
+  } cases[] = {
+      {"outText", {40, 0, -1, -1}},       // the marker stands outside the content box
+      {"empty", {40, 19, 560, 30}},       // one line for the marker alone
+      {"none", {40, 49, 560, 0}},         // no marker, no line
+      {"inner", {40, 49, 560, 50}},       // the marker beside a block's first line
+      {"disc", {62, -1, -1, -1}},         // a bullet: 7 px of shape, an em, a pixel less
+      {"disc32", {83, -1, -1, -1}},       // 12 px of shape at 32 px
+      {"noneIn", {40, -1, -1, -1}},       // nothing before the text
+      {"afterBlock", {40, -1, 560, 10}},  // the marker on its own line above the block
+  };
+  for (const Case& c : cases) {
+    const std::vector<int> r = laid.rect(c.id);
+    ASSERT_EQ(r.size(), 4u) << c.id;
+    for (size_t k = 0; k < 4; ++k)
+      if (c.rect[k] >= 0) EXPECT_EQ(r[k], c.rect[k]) << c.id << " field " << k;
+  }
+  // The block after an inside marker's own line starts one line lower.
+  EXPECT_GT(laid.rect("afterBlock")[1], laid.rect("noneIn")[1] + 19);
+}
+
+}  // namespace
+}  // namespace list_layout_test
