@@ -154,8 +154,9 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
       if (o->isRenderBlock()) {
         static_cast<const RenderBlock*>(o)->computePreferredWidths(childMin, childMax);
       } else {
-        const RenderBox* box = static_cast<const RenderBox*>(o);
-        childMin = childMax = box->width();
+        const auto* box = static_cast<const RenderReplaced*>(o);
+        childMin = box->preferredWidth(true);
+        childMax = box->preferredWidth(false);
       }
       const RenderStyle& cs = o->style();
       const float margins = valueForLength(cs.length(CSSPropertyMarginLeft), 0) +

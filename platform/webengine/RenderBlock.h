@@ -168,13 +168,21 @@ class RenderInline : public RenderBoxModelObject {
   std::vector<InlineFlowBox*> boxes_;
 };
 
+// A box whose content is not laid out by the engine (a picture, a media or
+// plug-in box, an inline svg): its size comes from its style, else from its
+// intrinsic size, keeping the intrinsic ratio when it has one.
 class RenderReplaced : public RenderBox {
  public:
   RenderReplaced(Node* node, std::shared_ptr<const RenderStyle> style, float intrinsicWidth,
-                 float intrinsicHeight);
-  const char* renderName() const override { return "RenderImage"; }
+                 float intrinsicHeight, bool hasAspectRatio = true);
+  const char* renderName() const override { return "RenderReplaced"; }
   bool isReplaced() const override { return true; }
+  float intrinsicWidth() const { return intrinsicWidth_; }
+  float intrinsicHeight() const { return intrinsicHeight_; }
   void layoutReplaced(float containingWidth, float containingHeight);
+  // The border-box width it takes in a shrink-to-fit container (min: a
+  // percentage width may shrink to nothing).
+  float preferredWidth(bool min) const;
   InlineBox* inlineBoxWrapper() const { return wrapper_; }
   void setInlineBoxWrapper(InlineBox* box) { wrapper_ = box; }
   FloatPoint offsetFromContainer() const override;
@@ -182,11 +190,16 @@ class RenderReplaced : public RenderBox {
  protected:
   // Without an intrinsic ratio a missing width or height takes the
   // intrinsic one as it is instead of following the other.
-  void setHasIntrinsicRatio(bool value) { intrinsicRatio_ = value; }
+  void setHasIntrinsicRatio(bool value) {
+    hasAspectRatio_ = value && intrinsicWidth_ > 0 && intrinsicHeight_ > 0;
+  }
 
  private:
+  // The content size from the style and the intrinsic size.
+  void computeContentSize(float containingWidth, float containingHeight, float& width,
+                          float& height) const;
   float intrinsicWidth_, intrinsicHeight_;
-  bool intrinsicRatio_ = true;
+  bool hasAspectRatio_;
   InlineBox* wrapper_ = nullptr;
 };
 

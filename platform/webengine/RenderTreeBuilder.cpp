@@ -9,10 +9,10 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/HookPoints.h"
-#include "platform/webengine/ImageSize.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderCombineText.h"
 #include "platform/webengine/RenderIFrame.h"
+#include "platform/webengine/RenderImage.h"
 #include "platform/webengine/RenderListItem.h"
 #include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderTable.h"
@@ -48,21 +48,16 @@ class Builder {
                            style->floating() != EFloat::None;
     const bool inlineLevel = isInlineLevel(display) && !outOfFlow;
     RenderObject* renderer;
+    bool hidden = false;
+    size_t made = 0;
     if (element.hasTagName(u"iframe")) {
       renderer = new RenderIFrame(&element, style);
-    } else if (element.hasTagName(u"img")) {
-      float width = attributeSize(element, u"width"), height = attributeSize(element, u"height");
-      int naturalWidth = 0, naturalHeight = 0;
-      if (imageSize(element, naturalWidth, naturalHeight)) {
-        // One given dimension keeps the image's proportions.
-        if (!width && !height)
-          width = naturalWidth, height = naturalHeight;
-        else if (!width)
-          width = height * naturalWidth / naturalHeight;
-        else if (!height)
-          height = width * naturalHeight / naturalWidth;
-      }
-      renderer = new RenderReplaced(&element, style, width, height);
+    } else if (RenderObject* replaced =
+                   createReplacedRenderer(element, style, document_, inlineLevel, hidden, made)) {
+      renderer = replaced;
+      count_ += made;
+    } else if (hidden) {
+      return nullptr;
     } else if (!element.isHTMLElement() && element.localName() == u"svg") {
       // An inline picture: a replaced box of its width and height (the
       // default object size when not given); its subtree is painted whole.
@@ -100,17 +95,6 @@ class Builder {
     const size_t pairs = marks.size() / 2;
     const size_t pair = std::min<size_t>(static_cast<size_t>(depth), pairs - 1);
     return marks[pair * 2 + (open ? 0 : 1)];
-  }
-
-  // The size the image's own header declares, when it has loaded (through
-  // the host's resource hook).
-  bool imageSize(Element& element, int& width, int& height) {
-    if (!element.hasAttribute(u"src") || !document_.cachedResourceLoader()) return false;
-    const KURL url = document_.completeURL(toUTF8(element.getAttribute(u"src")));
-    CachedResource* resource = document_.cachedResourceLoader()->requestImage(url);
-    return resource && resource->status() == CachedResource::Cached &&
-           (imageSizeFromHeader(resource->data(), width, height) ||
-            svgImageSize(resource->data(), width, height));
   }
 
   // ::before and ::after: their string content as a text inside a box of
@@ -202,6 +186,7 @@ class Builder {
         ++count_;
       } else if (style->display() != EDisplay::Contents) {
         renderer = createRenderer(*element, style);
+        if (!renderer) continue;  // shows nothing, nor does its content
         parent->addChild(renderer);
         ++count_;
         if (renderer->isBoxModelObject())
@@ -212,7 +197,8 @@ class Builder {
           if (auto firstLetter = resolver_.styleForElement(element, PseudoId::FirstLetter))
             firstLetters_.push_back({static_cast<RenderBlock*>(renderer), firstLetter});
         }
-        if (renderer->isReplaced() || renderer->isBR()) continue;
+        // A picture's alt text is all it shows.
+        if (renderer->isReplaced() || renderer->isBR() || element->hasTagName(u"img")) continue;
       }
       RenderObject* childParent = renderer ? renderer : parent;
       // Too deep: the children attach to the ancestor at the limit instead.
@@ -390,7 +376,17 @@ class Builder {
 
   RenderObject* convertToBlock(RenderInline* inlineBox) {
     RenderObject* parent = inlineBox->parent();
-    auto* block = new RenderBlock(inlineBox->node(), inlineBox->stylePtr());
+    // Overflow does not apply to an inline: the block that stands in for it
+    // does not clip (an object's fallback content, which the user agent
+    // sheet would clip).
+    std::shared_ptr<const RenderStyle> style = inlineBox->stylePtr();
+    if (style->overflowX() != EOverflow::Visible || style->overflowY() != EOverflow::Visible) {
+      auto visible = std::make_shared<RenderStyle>(*style);
+      visible->setKeyword(CSSPropertyOverflowX, 0);
+      visible->setKeyword(CSSPropertyOverflowY, 0);
+      style = std::move(visible);
+    }
+    auto* block = new RenderBlock(inlineBox->node(), std::move(style));
     block->setInline(false);
     while (RenderObject* c = inlineBox->firstChild()) block->addChild(inlineBox->removeChild(c));
     parent->addChild(block, inlineBox);

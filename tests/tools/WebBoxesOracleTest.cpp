@@ -255,8 +255,8 @@ TEST(WebBoxesOracle, ChromiumLaysOutTheFixturesAndCorpusChaptersAlike) {
     pages.push_back(
         {dir, file, std::filesystem::path(file).stem().string().rfind("vertical", 0) == 0});
   // The corpus chapters: the poem, the georgia chapter, the longest
-  // children's-literature chapter and the Arabic one (the largest spine
-  // document of each book).
+  // children's-literature chapter, the Arabic one and the figure gallery
+  // (the largest spine document of each book).
   testsupport::ScratchFolder scratch("webboxes-corpus");
   std::vector<std::vector<std::string>> books;
   std::string why;
@@ -264,7 +264,7 @@ TEST(WebBoxesOracle, ChromiumLaysOutTheFixturesAndCorpusChaptersAlike) {
       testsupport::unpack_book_spines(testsupport::book_corpus_dir(), scratch.path(), books, why))
       << why;
   const char* wanted[] = {"wasteland", "georgia-cfi", "childrens-literature",
-                          "regime-anticancer-arabic"};
+                          "regime-anticancer-arabic", "figure-gallery-bindings"};
   for (const char* book : wanted) {
     const std::string root = scratch.path() + "/" + book;
     const std::string largest = testsupport::largest_spine_document(books, root);

@@ -1,0 +1,144 @@
+#include "platform/webengine/RenderImage.h"
+
+#include "platform/imagekit/Image.h"
+#include "platform/webengine/CachedResource.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/RenderText.h"
+#include "platform/webengine/SVGPainter.h"
+
+namespace WebCore {
+
+namespace {
+
+// The default object size, and the height of an audio element's controls.
+constexpr float kDefaultWidth = 300, kDefaultHeight = 150, kAudioHeight = 54;
+// The icon of a picture that did not load.
+constexpr float kBrokenIconSize = 16;
+
+enum class ImageState { NoSource, Pending, Loaded, Broken };
+
+ImageState loadImage(Element& element, Document& document, int& width, int& height) {
+  if (!element.hasAttribute(u"src") || element.getAttribute(u"src").empty())
+    return ImageState::NoSource;
+  if (!document.cachedResourceLoader()) return ImageState::Broken;
+  const KURL url = document.completeURL(toUTF8(element.getAttribute(u"src")));
+  CachedResource* resource = document.cachedResourceLoader()->requestImage(url);
+  if (!resource) return ImageState::Broken;
+  if (resource->status() == CachedResource::Pending) return ImageState::Pending;
+  if (resource->status() != CachedResource::Cached) return ImageState::Broken;
+  return imageIntrinsicSize(resource->data(), width, height) ? ImageState::Loaded
+                                                             : ImageState::Broken;
+}
+
+// Whether an object element has content to show in its place.
+bool hasFallbackContent(const Element& element) {
+  for (const Node* c = element.firstChild(); c; c = c->nextSibling()) {
+    if (c->isElementNode()) {
+      const auto* e = static_cast<const Element*>(c);
+      if (!e->hasTagName(u"param")) return true;
+    } else if (c->isTextNode()) {
+      for (UChar u : static_cast<const CharacterData*>(c)->data())
+        if (u != ' ' && u != '\t' && u != '\n' && u != '\r' && u != '\f') return true;
+    }
+  }
+  return false;
+}
+
+// A broken picture's alt text: an inline of the icon and the text, or a
+// block of the text.
+RenderObject* altText(Element& element, const std::shared_ptr<const RenderStyle>& style,
+                      const String& alt, bool inlineLevel, size_t& made) {
+  RenderObject* box;
+  if (inlineLevel) {
+    box = new RenderInline(&element, style);
+    auto icon = std::make_unique<RenderImage>(nullptr, RenderStyle::createInheriting(*style),
+                                              kBrokenIconSize, kBrokenIconSize, true);
+    icon->setInline(true);
+    box->addChild(icon.release());
+    ++made;
+  } else {
+    box = new RenderBlock(&element, style);
+  }
+  box->addChild(new RenderText(nullptr, style, alt));
+  ++made;
+  return box;
+}
+
+}  // namespace
+
+RenderImage::RenderImage(Node* node, std::shared_ptr<const RenderStyle> style, float intrinsicWidth,
+                         float intrinsicHeight, bool broken)
+    : RenderReplaced(node, std::move(style), intrinsicWidth, intrinsicHeight, !broken),
+      broken_(broken) {}
+
+bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  uint32_t w = 0, h = 0;
+  if (!platform::f_read_image_size(data, bytes.size(), w, h)) {
+    // Types without a header reader here (BMP, TIFF, JPEG 2000): decoded,
+    // within the kit's limits.
+    const int32_t type = platform::f_detect_image_type(data, bytes.size());
+    if (type != platform::kImageBmp && type != platform::kImageTiff &&
+        type != platform::kImageJpeg2000)
+      return svgImageSize(bytes, width, height);  // an SVG picture, or nothing
+    platform::Image image;
+    if (!image.Decode(data, bytes.size(), type)) return false;
+    w = image.GetWidth(), h = image.GetHeight();
+  }
+  if (!platform::ImageLimits::fits(w, h)) return false;
+  width = static_cast<int>(w), height = static_cast<int>(h);
+  return true;
+}
+
+RenderObject* createReplacedRenderer(Element& element,
+                                     const std::shared_ptr<const RenderStyle>& style,
+                                     Document& document, bool inlineLevel, bool& hidden,
+                                     size_t& made) {
+  hidden = false;
+  if (!element.isHTMLElement()) return nullptr;
+  if (element.hasTagName(u"img")) {
+    int width = 0, height = 0;
+    switch (loadImage(element, document, width, height)) {
+      case ImageState::Loaded:
+        return new RenderImage(&element, style, float(width), float(height), false);
+      case ImageState::Broken:
+        if (const String alt = element.getAttribute(u"alt"); !alt.empty())
+          return altText(element, style, alt, inlineLevel, made);
+        // An empty alt says the picture is decoration: nothing shows.
+        if (element.hasAttribute(u"alt")) return new RenderImage(&element, style, 0, 0, true);
+        return new RenderImage(&element, style, kBrokenIconSize, kBrokenIconSize, true);
+      case ImageState::NoSource:
+      case ImageState::Pending:
+        break;
+    }
+    if (const String alt = element.getAttribute(u"alt"); !alt.empty())
+      return altText(element, style, alt, inlineLevel, made);
+    return new RenderImage(&element, style, 0, 0, true);
+  }
+  if (element.hasTagName(u"video")) {
+    return new RenderEmbeddedObject(&element, style, kDefaultWidth, kDefaultHeight, "RenderVideo");
+  }
+  if (element.hasTagName(u"audio")) {
+    if (!element.hasAttribute(u"controls")) {
+      hidden = true;
+      return nullptr;
+    }
+    return new RenderEmbeddedObject(&element, style, kDefaultWidth, kAudioHeight, "RenderMedia");
+  }
+  if (element.hasTagName(u"embed")) {
+    if (!element.hasAttribute(u"src")) {
+      hidden = true;
+      return nullptr;
+    }
+    return new RenderEmbeddedObject(&element, style, kDefaultWidth, kDefaultHeight,
+                                    "RenderEmbeddedObject");
+  }
+  if (element.hasTagName(u"object") && !hasFallbackContent(element)) {
+    return new RenderEmbeddedObject(&element, style, kDefaultWidth, kDefaultHeight,
+                                    "RenderEmbeddedObject");
+  }
+  return nullptr;
+}
+
+}  // namespace WebCore

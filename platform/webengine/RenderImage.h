@@ -1,0 +1,61 @@
+// The replaced elements of HTML: img (RenderImage, sized by its picture
+// unless its style sizes it), video, audio, object and embed (empty boxes of
+// the default object size: no media is played and no plug-in runs).
+//
+// An image that does not load or decode shows its alt text instead: inline,
+// as a small icon and the text; as a block of the text when it is a block.
+// Without alt text a broken image is the 16 x 16 icon's box, an img without
+// a source or with an empty alt takes no room (unless its style sizes it).
+#pragma once
+
+#include <memory>
+
+#include "platform/webengine/RenderBlock.h"
+
+namespace WebCore {
+
+class Document;
+class Element;
+
+class RenderImage final : public RenderReplaced {
+ public:
+  // A picture of that intrinsic size; broken: the icon of a picture that
+  // did not load (no intrinsic ratio).
+  RenderImage(Node* node, std::shared_ptr<const RenderStyle> style, float intrinsicWidth,
+              float intrinsicHeight, bool broken);
+  const char* renderName() const override { return "RenderImage"; }
+  bool isBroken() const { return broken_; }
+
+ private:
+  bool broken_;
+};
+
+// A video, audio, object or embed box: its default size, no ratio.
+class RenderEmbeddedObject final : public RenderReplaced {
+ public:
+  RenderEmbeddedObject(Node* node, std::shared_ptr<const RenderStyle> style, float width,
+                       float height, const char* name)
+      : RenderReplaced(node, std::move(style), width, height, false), name_(name) {}
+  const char* renderName() const override { return name_; }
+
+ private:
+  const char* name_;
+};
+
+// The size of a picture's bytes, through the image kit (an SVG picture's
+// from its root): false for bytes neither reads and for sizes past the
+// kit's pixel limit.
+bool imageIntrinsicSize(std::string_view bytes, int& width, int& height);
+
+// The renderer of an img, video, audio, object or embed element (with its
+// alt text, for an image that did not load); null when the element is not
+// one of them, or is an object with fallback content (its content shows
+// instead). hidden: the element shows nothing at all (audio without
+// controls, embed without a source). made counts the renderers made below
+// the one returned.
+RenderObject* createReplacedRenderer(Element& element,
+                                     const std::shared_ptr<const RenderStyle>& style,
+                                     Document& document, bool inlineLevel, bool& hidden,
+                                     size_t& made);
+
+}  // namespace WebCore

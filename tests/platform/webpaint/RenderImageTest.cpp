@@ -1,0 +1,162 @@
+// Replaced elements: an img sized by its picture (through the image kit),
+// its attributes and style, with its ratio kept within min and max sizes;
+// broken pictures (alt text, the icon, nothing); video, audio, object and
+// embed boxes; a picture past the image kit's pixel limit; images in
+// shrink-to-fit boxes. Pictures come from a host that answers the loads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PaintTestSupport.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderImage.h"
+
+namespace render_image_test {
+namespace {
+
+using namespace paint_test;
+
+// A GIF header that declares 65535 x 65535 pixels (past the kit's limit).
+std::string hugeGIF() {
+  return std::string("GIF89a\xff\xff\xff\xff\x00\x00\x00", 13);
+}
+
+struct Page {
+  ImageHost host{{{"brevel:/book/pic.png", solidPNG(80, 60, 0x3366CC), "image/png"},
+                  {"brevel:/book/huge.gif", hugeGIF(), "image/gif"},
+                  {"brevel:/book/text.png", "not a picture", "image/png"}}};
+  PicturePage page;
+  explicit Page(const std::string& body)
+      : page("<!DOCTYPE html><body style='margin:0;font:16px serif'>" + body, "text/html", 600, 800,
+             "brevel:/book/page.html") {
+    page.frame()->view()->layout();
+  }
+  RenderObject* rendererOf(const char* id) const {
+    Element* element = page.document()->getElementById(fromUTF8(id));
+    RenderView* view = page.frame()->view()->renderView();
+    for (RenderObject* o = view; element && o; o = o->nextInPreOrder())
+      if (o->node() == element) return o;
+    return nullptr;
+  }
+  std::vector<int> rect(const char* id) const {
+    RenderObject* o = rendererOf(id);
+    if (!o) return {};
+    const IntRect r = o->absoluteBoundingBoxRect();
+    return {r.x, r.y, r.width, r.height};
+  }
+};
+
+TEST(RenderImage, SizeFromThePictureTheAttributesAndTheStyle) {
+  struct Case {
+    const char* markup;
+    int width, height;
+  } cases[] = {
+      {"<img id=t src=pic.png>", 80, 60},
+      {"<img id=t src=pic.png width=40>", 40, 30},  // one dimension keeps the ratio
+      {"<img id=t src=pic.png height=30>", 40, 30},
+      {"<img id=t src=pic.png width=100 height=20>", 100, 20},
+      {"<img id=t src=pic.png style='min-width:120px'>", 120, 90},
+      {"<img id=t src=pic.png style='min-height:120px'>", 160, 120},
+      {"<img id=t src=pic.png style='max-width:40px'>", 40, 30},
+      {"<img id=t src=pic.png style='max-height:30px'>", 40, 30},
+      {"<img id=t src=pic.png style='max-width:40px;min-height:45px'>", 40, 45},
+      {"<div style='width:200px'><img id=t src=pic.png style='width:50%'></div>", 100, 75},
+      {"<div style='width:150px'><img id=t src=pic.png width=200 height=100 "
+       "style='max-width:100%'></div>",
+       150, 100},  // the given height stays
+      {"<div style='width:200px'><img id=t src=pic.png style='height:50%'></div>", 80, 60},
+      {"<img id=t src=pic.png style='padding:5px;border:2px solid'>", 94, 74},
+      {"<img id=t src=pic.png width=99999999 height=99999999>", 4194304, 4194304},  // clamped
+      // Broken pictures.
+      {"<img id=t src=none.png>", 16, 16},       // the icon
+      {"<img id=t src=text.png>", 16, 16},       // bytes that are no picture
+      {"<img id=t src=huge.gif>", 16, 16},       // past the pixel limit
+      {"<img id=t src=none.png alt=''>", 0, 0},  // decoration
+      {"<img id=t>", 0, 0},
+      {"<img id=t width=50 height=20>", 50, 20},
+      // Media and plug-in boxes.
+      {"<video id=t></video>", 300, 150},
+      {"<video id=t width=100></video>", 100, 150},  // no ratio
+      {"<audio id=t controls></audio>", 300, 54},
+      {"<object id=t></object>", 300, 150},
+      {"<object id=t data=x.bin width=50 height=40></object>", 50, 40},
+      {"<embed id=t src=x.swf>", 300, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    const Page page(c.markup);
+    const std::vector<int> r = page.rect("t");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[2], c.width);
+    EXPECT_EQ(r[3], c.height);
+  }
+}
+
+TEST(RenderImage, BrokenPicturesShowTheirAltTextAndSomeElementsNothing) {
+  const Page page(
+      "<p><img id=inl src=none.png alt='Missing' width=60 height=40>"
+      "<img id=blk src=none.png alt='Block alt' style='display:block'>"
+      "<audio id=mute></audio><embed id=nosrc>"
+      "<object id=fb data=x.xml><p id=inside>fallback</p></object>");
+  RenderObject* inl = page.rendererOf("inl");
+  ASSERT_TRUE(inl);
+  // Inline: the icon and the text, the given size not used.
+  EXPECT_TRUE(inl->isRenderInline());
+  ASSERT_TRUE(inl->firstChild() && inl->firstChild()->nextSibling());
+  EXPECT_TRUE(inl->firstChild()->isReplaced());
+  EXPECT_EQ(inl->firstChild()->nextSibling()->isText(), true);
+  EXPECT_EQ(page.rect("inl")[3], page.rect("inside")[3]);  // one line of text high
+  EXPECT_GT(page.rect("inl")[2], 16);
+  RenderObject* blk = page.rendererOf("blk");
+  ASSERT_TRUE(blk);
+  EXPECT_TRUE(blk->isRenderBlock());
+  EXPECT_EQ(page.rect("blk")[2], 600);
+  EXPECT_FALSE(page.rendererOf("mute"));
+  EXPECT_FALSE(page.rendererOf("nosrc"));
+  // An object with content shows the content.
+  RenderObject* fb = page.rendererOf("fb");
+  ASSERT_TRUE(fb);
+  EXPECT_FALSE(fb->isReplaced());
+  EXPECT_TRUE(page.rendererOf("inside"));
+}
+
+TEST(RenderImage, PicturesInShrinkToFitBoxesAndBlockPictures) {
+  const Page page(
+      "<div id=fl style='float:left'><img id=half src=pic.png style='width:50%'></div>"
+      "<div id=ib style='display:inline-block'><img src=pic.png> <img src=pic.png></div>"
+      "<img id=centred src=pic.png style='display:block;margin:0 auto'>"
+      "<img id=right src=pic.png style='display:block;margin-left:auto'>");
+  struct Case {
+    const char* id;
+    std::vector<int> rect;
+  } cases[] = {
+      {"fl", {0, 0, 80, -1}},    // the picture's own width, not its percentage
+      {"half", {0, 0, 40, 30}},  // then half of it
+      {"centred", {260, -1, 80, 60}},
+      {"right", {520, -1, 80, 60}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int> r = page.rect(c.id);
+    ASSERT_EQ(r.size(), 4u) << c.id;
+    for (size_t k = 0; k < 4; ++k)
+      if (c.rect[k] >= 0) EXPECT_EQ(r[k], c.rect[k]) << c.id << " field " << k;
+  }
+  EXPECT_GT(page.rect("ib")[2], 160);  // both pictures and the space between on one line
+}
+
+TEST(RenderImage, IntrinsicSizeComesFromTheImageKit) {
+  int w = 0, h = 0;
+  EXPECT_TRUE(imageIntrinsicSize(solidPNG(7, 3, 0), w, h));
+  EXPECT_EQ(w, 7);
+  EXPECT_EQ(h, 3);
+  const std::string png = solidPNG(7, 3, 0);
+  for (size_t cut : {size_t{0}, size_t{8}, size_t{20}})
+    EXPECT_FALSE(imageIntrinsicSize(png.substr(0, cut), w, h)) << cut;
+  EXPECT_FALSE(imageIntrinsicSize(hugeGIF(), w, h));
+}
+
+}  // namespace
+}  // namespace render_image_test
