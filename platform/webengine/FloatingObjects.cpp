@@ -31,6 +31,13 @@ float FloatingObjects::clearance(EClear clear) const {
   return bottom;
 }
 
+float FloatingObjects::nextBottomBelow(float y) const {
+  float next = std::numeric_limits<float>::infinity();
+  for (const FloatRect& f : floats_)
+    if (f.top <= y && y < f.bottom) next = std::min(next, f.bottom);
+  return next;
+}
+
 bool FloatingObjects::place(float width, float height, float y, bool right, float lineLeft,
                             float lineRight, float& x, float& top) {
   if (floats_.size() >= kMaxFloatsPerContext) return false;
@@ -39,9 +46,7 @@ bool FloatingObjects::place(float width, float height, float y, bool right, floa
   for (;;) {
     const float l = leftOffset(y, lineLeft), r = rightOffset(y, lineRight);
     // The next float bottom below y, where the band may widen.
-    float next = std::numeric_limits<float>::infinity();
-    for (const FloatRect& f : floats_)
-      if (f.top <= y && y < f.bottom) next = std::min(next, f.bottom);
+    const float next = nextBottomBelow(y);
     if (r - l >= width - 0.01f || next == std::numeric_limits<float>::infinity()) {
       x = right ? r - width : l;
       break;

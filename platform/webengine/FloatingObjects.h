@@ -30,6 +30,9 @@ class FloatingObjects {
   // (negative infinity when none).
   float clearance(EClear clear) const;
   float lowestBottom() const { return clearance(EClear::Both); }
+  // The nearest float bottom below y among the floats beside y, where the
+  // band may widen (infinity when no float is beside y).
+  float nextBottomBelow(float y) const;
   bool empty() const { return floats_.empty(); }
   size_t size() const { return floats_.size(); }
   // Moves the floats from index on down by dy (a block placed lower than

@@ -387,27 +387,38 @@ void RenderBlock::layoutBlockChildren(float& height) {
     bool selfCollapsing = false;
     RenderBox* box = nullptr;
     // Clearance: the box goes below the floats it clears.
-    const float clearY = floats_->clearance(o->style().clear()) - floatOrigin_.y;
+    float clearY = floats_->clearance(o->style().clear()) - floatOrigin_.y;
     const size_t floatsBefore = floats_->size();
     float laidOutAt = 0;
     bool sharesFloats = false;
+    // Where the child will sit (its top margin collapsed with the ones
+    // pending), for the floats its lines flow around.
+    CollapsedMargin estimate = pending;
+    estimate.add(valueForLength(o->style().length(CSSPropertyMarginTop), cw));
+    float childY = std::max(clearY, y + (atTop && canCollapseTop ? 0 : estimate.value()));
+    // A box that starts its own formatting context (or a picture) goes
+    // beside the floats, or below them where it does not fit.
+    float bandLeft = contentLeft, bandWidth = cw;
+    const float unmoved = childY;
+    const bool avoidsFloats =
+        (o->isReplaced() ||
+         (o->isRenderBlock() && static_cast<RenderBlock*>(o)->createsBlockFormattingContext())) &&
+        !floats_->empty() &&
+        (bandBesideFloats(static_cast<RenderBox*>(o), childY, bandLeft, bandWidth) ||
+         childY > unmoved);
+    if (avoidsFloats) clearY = std::max(clearY, childY);
+    const float childCW = avoidsFloats ? bandWidth : cw;
     if (o->isRenderBlock()) {
       RenderBlock* child = static_cast<RenderBlock*>(o);
-      // Where the child will sit (its top margin collapsed with the ones
-      // pending), for the floats its lines flow around.
-      CollapsedMargin estimate = pending;
-      estimate.add(valueForLength(o->style().length(CSSPropertyMarginTop), cw));
-      float childY = y + (atTop && canCollapseTop ? 0 : estimate.value());
-      if (childY < clearY) childY = clearY;
       const float childX =
           contentLeft + valueForLength(o->style().length(CSSPropertyMarginLeft), cw);
       child->setEnclosingFloats(floats_, {floatOrigin_.x + childX, floatOrigin_.y + childY});
       child->setLeadingBefore(
           child->hasOtherWritingModeThanHolder() ? 0 : leading + std::max(0.0f, estimate.value()));
       if (child->hasOtherWritingModeThanHolder())
-        child->layoutInOwnWritingMode(cw);
+        child->layoutInOwnWritingMode(childCW);
       else
-        child->layoutBlock(cw, definiteHeight);
+        child->layoutBlock(childCW, definiteHeight);
       sharesFloats = child->floatingObjects() == floats_;
       laidOutAt = childY;
       before = child->collapsedMarginBefore();
@@ -418,7 +429,7 @@ void RenderBlock::layoutBlockChildren(float& height) {
       box = child;
     } else if (o->isReplaced()) {
       RenderReplaced* child = static_cast<RenderReplaced*>(o);
-      child->layoutReplaced(cw, definiteHeight);
+      child->layoutReplaced(childCW, definiteHeight);
       before.add(child->margins().top);
       after.add(child->margins().bottom);
       plainBefore = before;
@@ -427,9 +438,11 @@ void RenderBlock::layoutBlockChildren(float& height) {
     } else {
       continue;
     }
-    box->setX(contentLeft + box->margins().left);
+    box->setX((avoidsFloats ? bandLeft : contentLeft) + box->margins().left);
     // At the top of the body in quirks mode the quirky margins vanish.
     if (atTop && quirkyContainer) before = plainBefore;
+    // Clearance keeps a block below the floats even when it is empty.
+    if (selfCollapsing && clearY > y + pending.value()) selfCollapsing = false;
     if (selfCollapsing) {
       pending.add(before);
       plainPending.add(plainBefore);
@@ -479,6 +492,37 @@ void RenderBlock::layoutBlockChildren(float& height) {
   }
   height = y;
   noInFlowContent_ = atTop;
+}
+
+bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, float& width) const {
+  // The width it needs: its own, or the narrowest its content allows.
+  const RenderStyle& s = child->style();
+  float need = child->isRenderBlock() ? static_cast<RenderBlock*>(child)->minPreferredWidth()
+                                      : static_cast<RenderReplaced*>(child)->preferredWidth(true);
+  need += valueForLength(s.length(CSSPropertyMarginLeft), 0) +
+          valueForLength(s.length(CSSPropertyMarginRight), 0);
+  const float contentLeft = borders().left + paddingBox().left;
+  const float lineLeft = floatOrigin_.x + contentLeft, lineRight = lineLeft + contentWidth();
+  // Down from y, float bottom by float bottom, to the first band wide
+  // enough (a bounded number of steps; then below every float).
+  float l = lineLeft, r = lineRight;
+  for (int step = 0;; ++step) {
+    const float at = floatOrigin_.y + y;
+    l = floats_->leftOffset(at, lineLeft);
+    r = floats_->rightOffset(at, lineRight);
+    if (r - l >= need - 0.01f) break;
+    const float next = floats_->nextBottomBelow(at);
+    if (!std::isfinite(next)) break;
+    if (step == 64) {
+      y = std::max(y, floats_->lowestBottom() - floatOrigin_.y);
+      l = lineLeft, r = lineRight;
+      break;
+    }
+    y = next - floatOrigin_.y;
+  }
+  left = l - floatOrigin_.x;
+  width = std::max(0.0f, r - l);
+  return l > lineLeft || r < lineRight;
 }
 
 void RenderBlock::layoutPositionedChild(RenderBox* child) {

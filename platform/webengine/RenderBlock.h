@@ -124,6 +124,10 @@ class RenderBlock : public RenderBox {
   // block it is, and hands the others up to theirs.
   void layoutPositionedObjects();
   void layoutPositionedChild(RenderBox* child);
+  // The band beside the floats where a child that avoids them goes, at or
+  // below y (moved down when the floats leave it too little room), in this
+  // block's coordinates; false when no float narrows it.
+  bool bandBesideFloats(RenderBox* child, float& y, float& left, float& width) const;
   virtual void computeLogicalWidth(float containingWidth);
   void computeLogicalHeight(float contentHeight, float containingHeight);
   // The collapsed margins of a box whose children's margins stay inside it.

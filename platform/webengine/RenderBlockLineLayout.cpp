@@ -168,6 +168,7 @@ class LineLayout {
   // (or below, when they do not fit there) in the block formatting
   // context's list, which narrows these lines and those of later blocks.
   float floatEdge(float y, bool right) const;
+  float belowFloats(unsigned start, unsigned end, float y, float available) const;
   void placeFloat(RenderBox* box, float y);
   void meetFloats(unsigned at, float used, float& available);
   std::map<unsigned, std::vector<RenderBox*>> floatsAt_;
@@ -177,6 +178,23 @@ class LineLayout {
   // over the next line may reach into it before that line grows.
   float leadingAbove_ = 0;
 };
+
+// Where a line of [start, end) goes when it is too wide for the band the
+// floats leave at y: the next float bottom (y when it fits, or no float
+// narrows the band).
+float LineLayout::belowFloats(unsigned start, unsigned end, float y, float available) const {
+  if (floatEdge(y, false) + floatEdge(y, true) <= 0) return y;
+  unsigned visibleEnd = end;
+  while (visibleEnd > start &&
+         (para_[visibleEnd - 1] == '\n' ||
+          (para_[visibleEnd - 1] == ' ' && itemAt_[visibleEnd - 1] &&
+           collapsesSpaces(itemAt_[visibleEnd - 1]->object->style().whiteSpace()))))
+    --visibleEnd;
+  if (widthOf(start, visibleEnd) <= available + 0.01f) return y;
+  const FloatPoint origin = block_.floatOrigin();
+  const float next = block_.floatingObjects()->nextBottomBelow(origin.y + y) - origin.y;
+  return std::isfinite(next) && next > y ? next : y;
+}
 
 // How far the floats of one side reach into the content box at y.
 float LineLayout::floatEdge(float y, bool right) const {
@@ -448,6 +466,14 @@ void LineLayout::run(float& height) {
         }
       }
     const unsigned end = breakLine(start, available, hyphenated);
+    // A line whose first piece does not fit beside the floats goes below
+    // them, to where the band widens.
+    const float below = belowFloats(start, end, y, available);
+    if (below > y) {
+      for (const auto& [i, advance] : saved) advance_[i] = advance;
+      y = below;
+      continue;
+    }
     lineLeft_ = block_.borders().left + block_.paddingBox().left + floatEdge(y, false);
     lineAvailable_ = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
     const float before = y;

@@ -1,0 +1,113 @@
+// What flows beside floats: a line whose first piece does not fit beside
+// them goes below them; a block that starts its own formatting context (an
+// overflow block, a flow root, a table, a block picture) narrows beside them
+// or goes below where it does not fit; clearance on empty blocks; floats of
+// a block whose margins collapse through its top. Boxes of fixed sizes
+// stand for words, so nothing depends on the fonts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WebEngineTestSupport.h"
+
+namespace float_layout_test {
+namespace {
+
+using webengine_test::LaidOut;
+using webengine_test::layOut;
+
+std::string piece(const char* id, int w, int h = 10) {
+  return std::string("<span id=") + id + " style='display:inline-block;width:" + std::to_string(w) +
+         "px;height:" + std::to_string(h) + "px'></span>";
+}
+
+std::string box(const char* style) {
+  return std::string("<div style='") + style + "'></div>";
+}
+
+TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
+  // The view is 600 wide; each float leaves a band of 200 (or 450).
+  struct Case {
+    const char* what;
+    std::string markup;
+    std::vector<int> rect;  // of #t; -1: not checked
+  } cases[] = {
+      {"a piece that fits stays beside",
+       box("float:left;width:400px;height:50px") + "<div>" + piece("t", 150) + "</div>",
+       {400, 0, 150, 10}},
+      {"a piece too wide goes below",
+       box("float:left;width:400px;height:50px") + "<div>" + piece("t", 250) + "</div>",
+       {0, 50, 250, 10}},
+      {"to the first float that ends",
+       box("float:left;width:400px;height:50px") + box("float:right;width:100px;height:80px") +
+           "<div>" + piece("t", 450) + "</div>",
+       {0, 50, 450, 10}},
+      {"a later piece wraps beside",
+       box("float:left;width:400px;height:50px") + "<div>" + piece("a", 150) + " " +
+           piece("t", 150) + "</div>",
+       {400, -1, 150, 10}},
+      {"an overflow block narrows",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;height:20px'></div>",
+       {400, 0, 200, 20}},
+      {"beside a right float",
+       box("float:right;width:150px;height:50px") +
+           "<div id=t style='display:flow-root;height:20px'></div>",
+       {0, 0, 450, 20}},
+      {"too wide for the band",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;width:300px;height:20px'></div>",
+       {0, 50, 300, 20}},
+      {"wider content than the band",
+       box("float:left;width:400px;height:50px") + "<div id=t style='overflow:hidden'>" +
+           piece("p", 250) + "</div>",
+       {0, 50, 600, -1}},
+      {"a table",
+       box("float:left;width:400px;height:50px") +
+           "<table id=t style='border-spacing:0'><tr><td style='padding:0'>" + piece("c", 50) +
+           "</td></tr></table>",
+       {400, 0, 50, -1}},
+      {"a block picture",
+       box("float:left;width:400px;height:50px") + "<video id=t style='display:block'></video>",
+       {0, 50, 300, 150}},
+      {"a plain block does not narrow",
+       box("float:left;width:400px;height:50px") + "<div id=t style='height:20px'></div>",
+       {0, 0, 600, 20}},
+      {"an empty block clears",
+       box("float:left;width:400px;height:50px") + "<div id=t style='clear:left'></div>",
+       {0, 50, 600, 0}},
+      {"floats move with a collapsed margin",
+       "<div><p style='margin:30px 0 0;height:10px'></p>" +
+           box("float:left;width:10px;height:40px") + "</div><div id=t style='clear:left'></div>",
+       {0, 80, 600, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LaidOut laid = layOut("<!DOCTYPE html><body style='margin:0;font-size:0'>" + c.markup);
+    const std::vector<int> r = laid.rect("t");
+    ASSERT_EQ(r.size(), 4u);
+    for (size_t k = 0; k < 4; ++k)
+      if (c.rect[k] >= 0) EXPECT_EQ(r[k], c.rect[k]) << "field " << k;
+  }
+}
+
+TEST(FloatLayout, ManyFloatsAndDeepNestingStayBounded) {
+  // Each block starts a formatting context beside a float that leaves it
+  // too little room: each goes below its float, level after level.
+  std::string nested;
+  for (int i = 0; i < 200; ++i)
+    nested +=
+        box("float:left;width:590px;height:1px") + "<div style='overflow:hidden;min-width:20px'>";
+  const LaidOut laid =
+      layOut("<!DOCTYPE html><body style='margin:0'>" + nested + "<span id=t>x</span>");
+  EXPECT_EQ(laid.rect("t").size(), 4u);
+  std::string many;
+  for (int i = 0; i < 1200; ++i) many += box("float:left;width:1px;height:1px");
+  const LaidOut wide = layOut("<!DOCTYPE html><body style='margin:0'>" + many +
+                              "<div id=t style='overflow:hidden;width:600px'></div>");
+  EXPECT_EQ(wide.rect("t")[1], 2);  // below the two rows of floats
+}
+
+}  // namespace
+}  // namespace float_layout_test
