@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/webengine/AutoTableLayout.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/HookInterfaces.h"
@@ -314,37 +315,68 @@ RenderTable::Grid RenderTable::buildGrid() const {
   return grid;
 }
 
-// Column minimum and maximum widths from the cells: single-column cells
-// first, then spanning cells share what they need over their columns.
-void RenderTable::columnPreferred(const Grid& grid, std::vector<float>& mn,
-                                  std::vector<float>& mx) const {
-  mn.assign(grid.columns, 0);
-  mx.assign(grid.columns, 0);
+// What each column asks for, from its cells: single-column cells first,
+// then spanning cells share what they need (and their percentage) over
+// their columns.
+std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
+  std::vector<TableColumn> cols(grid.columns);
   std::vector<RenderTableCell*> spanning;
+  auto percentOf = [](const RenderTableCell& cell) {
+    const Length& w = cell.style().length(CSSPropertyWidth);
+    return w.isPercent() ? std::clamp(w.value, 0.0f, 100.0f) : 0.0f;
+  };
   for (RenderTableCell* cell : grid.cells) {
-    float cmin, cmax;
-    cell->computePreferredWidths(cmin, cmax);
-    if (cell->style().length(CSSPropertyWidth).isFixed())
-      cmin = cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
     if (cell->usedColSpan > 1) {
       spanning.push_back(cell);
       continue;
     }
-    mn[cell->column] = std::max(mn[cell->column], cmin);
-    mx[cell->column] = std::max(mx[cell->column], cmax);
+    float cmin, cmax;
+    cell->computePreferredWidths(cmin, cmax);
+    TableColumn& col = cols[cell->column];
+    if (cell->style().length(CSSPropertyWidth).isFixed()) {
+      cmin = cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
+      col.fixed = std::max(col.fixed, cmax);
+    }
+    col.percent = std::max(col.percent, percentOf(*cell));
+    col.min = std::max(col.min, cmin);
+    col.max = std::max(col.max, cmax);
   }
+  for (TableColumn& col : cols) col.max = std::max(col.max, col.min);
   const float hs = hSpacing();
   for (RenderTableCell* cell : spanning) {
     float cmin, cmax;
     cell->computePreferredWidths(cmin, cmax);
     const unsigned begin = cell->column, end = begin + cell->usedColSpan;
     const float inner = hs * (cell->usedColSpan - 1);
-    float haveMin = inner, haveMax = inner;
-    for (unsigned c = begin; c < end; ++c) haveMin += mn[c], haveMax += mx[c];
+    float haveMin = inner, haveMax = inner, havePercent = 0, freeMax = 0;
+    unsigned free = 0;
+    for (unsigned c = begin; c < end; ++c) {
+      haveMin += cols[c].min, haveMax += cols[c].max, havePercent += cols[c].percent;
+      if (cols[c].percent <= 0) freeMax += cols[c].max, ++free;
+    }
+    // The percentage the columns lack goes to those without one, in
+    // proportion to their widest content.
+    const float lacking = percentOf(*cell) - havePercent;
+    if (lacking > 0 && free)
+      for (unsigned c = begin; c < end; ++c)
+        if (cols[c].percent <= 0)
+          cols[c].percent = freeMax > 0 ? lacking * cols[c].max / freeMax : lacking / free;
     const float addMin = std::max(0.0f, cmin - haveMin) / cell->usedColSpan;
     const float addMax = std::max(0.0f, cmax - haveMax) / cell->usedColSpan;
-    for (unsigned c = begin; c < end; ++c) mn[c] += addMin, mx[c] = std::max(mx[c] + addMax, mn[c]);
+    for (unsigned c = begin; c < end; ++c)
+      cols[c].min += addMin, cols[c].max = std::max(cols[c].max + addMax, cols[c].min);
   }
+  return cols;
+}
+
+// Whether the table's percentage columns may widen it: not inside a cell
+// of automatic width, whose width it would blow up.
+bool RenderTable::scalesPercentageColumns() const {
+  for (const RenderObject* o = parent(); o; o = o->parent()) {
+    if (displayOf(o) != EDisplay::TableCell) continue;
+    return !o->style().length(CSSPropertyWidth).isAuto();
+  }
+  return true;
 }
 
 void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const {
@@ -353,13 +385,13 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
     return;
   }
   const Grid grid = buildGrid();
-  std::vector<float> mn, mx;
-  columnPreferred(grid, mn, mx);
   const BoxEdges b = borders();
   const BoxEdges p = collapseBorders() ? BoxEdges{} : padding(0);
   const float edges = b.left + b.right + p.left + p.right + hSpacing() * (grid.columns + 1);
-  minWidth = edges, maxWidth = edges;
-  for (unsigned c = 0; c < grid.columns; ++c) minWidth += mn[c], maxWidth += mx[c];
+  float columnsMin = 0, columnsMax = 0;
+  autoTablePreferredWidths(columnPreferred(grid), scalesPercentageColumns(), columnsMin,
+                           columnsMax);
+  minWidth = edges + columnsMin, maxWidth = edges + columnsMax;
   const Length& w = style().length(CSSPropertyWidth);
   // A fixed table is as wide as its width says, whatever its content.
   if (w.isFixed() && style().keyword(CSSPropertyTableLayout) == 1)
@@ -414,21 +446,7 @@ std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, 
     }
     return widths;
   }
-  std::vector<float> mn, mx;
-  columnPreferred(grid, mn, mx);
-  float sumMin = 0, sumMax = 0;
-  for (unsigned c = 0; c < grid.columns; ++c) sumMin += mn[c], sumMax += mx[c];
-  if (available <= sumMin) return mn;
-  if (available <= sumMax) {
-    // Between the minimums and the maximums: each column grows towards its
-    // maximum in proportion to how far it can grow.
-    const float ratio = sumMax > sumMin ? (available - sumMin) / (sumMax - sumMin) : 0;
-    for (unsigned c = 0; c < grid.columns; ++c) widths[c] = mn[c] + (mx[c] - mn[c]) * ratio;
-    return widths;
-  }
-  for (unsigned c = 0; c < grid.columns; ++c)
-    widths[c] = sumMax > 0 ? mx[c] * available / sumMax : available / grid.columns;
-  return widths;
+  return autoTableColumnWidths(columnPreferred(grid), available);
 }
 
 void RenderTable::layoutBlock(float cbw, float cbh) {

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "platform/webengine/AutoTableLayout.h"
 #include "platform/webengine/RenderBlock.h"
 
 namespace WebCore {
@@ -100,7 +101,8 @@ class RenderTable final : public RenderBlock {
   };
   Grid buildGrid() const;
   std::vector<float> columnWidths(const Grid& grid, float tableContentWidth, bool fixed) const;
-  void columnPreferred(const Grid& grid, std::vector<float>& mn, std::vector<float>& mx) const;
+  std::vector<TableColumn> columnPreferred(const Grid& grid) const;
+  bool scalesPercentageColumns() const;
   void resolveCollapsedBorders(const Grid& grid);
   void placeColumns(const std::vector<float>& columnX, float hs, float top, float height);
   BoxEdges collapsed_;

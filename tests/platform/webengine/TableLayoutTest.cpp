@@ -86,6 +86,37 @@ TEST(TableLayout, AutoAndFixedColumnWidths) {
   EXPECT_EQ(t.box("i").width, 60);
 }
 
+// A cell of a percentage width whose content is w wide.
+std::string percentCell(const char* id, const char* percent, int w, const char* extra = "") {
+  return std::string("<td id=") + id + " style='padding:0;width:" + percent + "' " + extra +
+         "><div style='width:" + std::to_string(w) + "px;height:5px'></div></td>";
+}
+
+TEST(TableLayout, PercentageColumnsInAutoLayout) {
+  const Table t = layOut(
+      "<table style='border-spacing:0;width:400px'><tr>" + percentCell("a", "25%", 10) +
+      percentCell("b", "auto", 20) + percentCell("c", "10%", 5) +
+      "</tr></table><table id=grown style='border-spacing:0'><tr>" + percentCell("d", "50%", 100) +
+      percentCell("e", "auto", 60) +
+      "</tr></table><table style='border-spacing:0;width:300px'><tr>" + percentCell("f", "80%", 5) +
+      percentCell("g", "80%", 5) + "</tr></table><table style='border-spacing:0;width:400px'><tr>" +
+      percentCell("h", "50%", 5, "colspan=2") + percentCell("i", "auto", 5) + "</tr><tr>" +
+      percentCell("j", "auto", 5) + percentCell("k", "auto", 5) + percentCell("l", "auto", 5) +
+      "</tr></table>");
+  struct Case {
+    const char* id;
+    int width;
+  } cases[] = {
+      {"a", 100},     {"b", 260}, {"c", 40},  // the percentages of the table, the rest auto
+      {"grown", 200},                         // wide enough for the half to hold its content
+      {"d", 100},     {"e", 100}, {"f", 240},
+      {"g", 60},                   // percentages past 100 cut from the later column
+      {"h", 200},     {"i", 200},  // a spanning percentage shared by its columns
+      {"j", 100},     {"k", 100}, {"l", 200},
+  };
+  for (const Case& c : cases) EXPECT_EQ(t.box(c.id).width, c.width) << c.id;
+}
+
 TEST(TableLayout, CaptionsAndRowGroupOrder) {
   // The footer comes last and the header first, wherever they stand; the
   // caption sits above the table's border, a bottom caption below it.
