@@ -205,49 +205,6 @@ BoxEdges RenderTable::borders() const {
   return hasCollapsed_ && collapseBorders() ? collapsed_ : RenderBlock::borders();
 }
 
-// Each shared border is the wider of the two that meet there (the table's
-// own at its edges); the boxes on either side each keep half of it.
-// Neighbours above and below are not looked at: a cell's top and bottom
-// borders meet the table's only.
-void RenderTable::resolveCollapsedBorders(const Grid& grid) {
-  const BoxEdges own = RenderBlock::borders();
-  BoxEdges outer = own;
-  unsigned lastRow = 0;
-  const RenderObject* lastSection = nullptr;
-  for (RenderTableCell* cell : grid.cells)
-    if (cell->parent()->parent() != lastSection || cell->rowInSection >= lastRow)
-      lastSection = cell->parent()->parent(), lastRow = cell->rowInSection;
-  for (size_t i = 0; i < grid.cells.size(); ++i) {
-    RenderTableCell* cell = grid.cells[i];
-    const BoxEdges b = cell->RenderBlock::borders();
-    BoxEdges used = b;
-    const bool first = cell->column == 0;
-    const bool last = cell->column + cell->usedColSpan == grid.columns;
-    const bool top =
-        cell->rowInSection == 0 && cell->parent()->parent() == grid.cells[0]->parent()->parent();
-    const bool bottom =
-        cell->parent()->parent() == lastSection && cell->rowInSection + cell->usedRowSpan > lastRow;
-    RenderTableCell* before =
-        i > 0 && grid.cells[i - 1]->parent() == cell->parent() ? grid.cells[i - 1] : nullptr;
-    RenderTableCell* after =
-        i + 1 < grid.cells.size() && grid.cells[i + 1]->parent() == cell->parent()
-            ? grid.cells[i + 1]
-            : nullptr;
-    if (first) used.left = std::max(b.left, own.left), outer.left = std::max(outer.left, used.left);
-    if (last)
-      used.right = std::max(b.right, own.right), outer.right = std::max(outer.right, used.right);
-    if (top) used.top = std::max(b.top, own.top), outer.top = std::max(outer.top, used.top);
-    if (bottom)
-      used.bottom = std::max(b.bottom, own.bottom),
-      outer.bottom = std::max(outer.bottom, used.bottom);
-    if (before) used.left = std::max(used.left, before->RenderBlock::borders().right);
-    if (after) used.right = std::max(used.right, after->RenderBlock::borders().left);
-    cell->setCollapsedBorders({used.top / 2, used.right / 2, used.bottom / 2, used.left / 2});
-  }
-  collapsed_ = {outer.top / 2, outer.right / 2, outer.bottom / 2, outer.left / 2};
-  hasCollapsed_ = true;
-}
-
 bool RenderTable::collapseBorders() const {
   return style().keyword(CSSPropertyBorderCollapse) == 1;
 }
