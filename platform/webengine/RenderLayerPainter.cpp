@@ -24,6 +24,7 @@
 #include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderListItem.h"
+#include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/SVGPainter.h"
 #include "platform/webengine/TransformOperations.h"
@@ -174,6 +175,32 @@ void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, Rend
       paintInsetBoxShadow(context, padding, radii.shrunk(b.top, b.right, b.bottom, b.left),
                           s->shadow);
   paintBorder(context, rect, edgesFor(style, drawn), radii);
+}
+
+// The borders of a cell of a table whose borders collapse: each edge as
+// wide as the border that won it, in that border's style and colour,
+// centred on the cell's edge (half of it lies in the neighbour).
+void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, const RectD& rect) {
+  const RenderStyle& style = cell.style();
+  if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
+  static const CSSPropertyID kStyle[4] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
+                                          CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
+  static const CSSPropertyID kColor[4] = {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
+                                          CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor};
+  const RenderTableCell::CollapsedEdge* won = cell.collapsedEdges();
+  const BoxEdges half = cell.borders();
+  const float widths[4] = {half.top * 2, half.right * 2, half.bottom * 2, half.left * 2};
+  BorderEdges edges;
+  for (int side = 0; side < 4; ++side) {
+    const RenderObject* source = won[side].source;
+    if (!source || widths[side] <= 0) continue;
+    edges.side[side] = {widths[side], source->style().borderStyle(kStyle[won[side].side]),
+                        styleColor(source->style(), kColor[won[side].side])};
+  }
+  paintBorder(context,
+              RectD{rect.x - half.left, rect.y - half.top, rect.width + half.left + half.right,
+                    rect.height + half.top + half.bottom},
+              edges, {});
 }
 
 void paintOutlineOf(GraphicsContext& context, const RenderStyle& style, const RectD& rect) {
@@ -706,8 +733,16 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
                    RenderBoxModelObject& renderer, const IntRect& dirtyRect) {
   // Block backgrounds and borders, then replaced content, then lines.
   forEachInFlow(renderer, [&](RenderObject& o) {
-    if (o.isRenderBlock() && !o.isInline())
-      paintBoxDecorations(context, hooks, o, borderBox(static_cast<RenderBox&>(o)));
+    if (!o.isRenderBlock() || o.isInline()) return;
+    const RectD rect = borderBox(static_cast<RenderBox&>(o));
+    // With collapsed borders the cells draw the table's borders too.
+    const bool collapsedCell = o.isTableCell() && static_cast<RenderTableCell&>(o).collapsedEdges();
+    if (collapsedCell || (o.isTable() && static_cast<RenderTable&>(o).collapseBorders())) {
+      paintBoxDecorations(context, hooks, o, rect, PaintEdges{false, false, false, false});
+      if (collapsedCell) paintCollapsedCell(context, static_cast<RenderTableCell&>(o), rect);
+    } else {
+      paintBoxDecorations(context, hooks, o, rect);
+    }
   });
   forEachInFlow(renderer, [&](RenderObject& o) {
     if (o.isBox() && o.isInline() && o.isRenderBlock())

@@ -108,6 +108,8 @@ class RenderObject {
   virtual bool mapsItself() const { return false; }
   virtual bool isListItem() const { return false; }
   virtual bool isListMarker() const { return false; }
+  virtual bool isTable() const { return false; }
+  virtual bool isTableCell() const { return false; }
   // Laid out in a line (inline, inline-block, replaced inline, text).
   bool isInline() const { return inline_; }
   void setInline(bool value) { inline_ = value; }

@@ -35,6 +35,7 @@ class RenderTableCell final : public RenderBlock {
  public:
   using RenderBlock::RenderBlock;
   const char* renderName() const override;
+  bool isTableCell() const override { return true; }
   unsigned colSpan() const;
   unsigned rowSpan() const;  // 0: to the end of the section
   // Lays the cell out at the width of its columns.
@@ -49,12 +50,21 @@ class RenderTableCell final : public RenderBlock {
   // With collapsed borders a cell keeps half of each border it shares.
   BoxEdges borders() const override;
   void setCollapsedBorders(BoxEdges edges) { collapsed_ = edges, hasCollapsed_ = true; }
+  // Whose border won each collapsed edge (top, right, bottom, left): the
+  // box and which of its sides; null where no border is drawn.
+  struct CollapsedEdge {
+    const RenderObject* source = nullptr;
+    int side = 0;
+  };
+  const CollapsedEdge* collapsedEdges() const { return hasCollapsed_ ? edges_ : nullptr; }
+  void setCollapsedEdge(int side, CollapsedEdge edge) { edges_[side] = edge; }
 
   unsigned column = 0, rowInSection = 0, usedRowSpan = 1, usedColSpan = 1;
   bool placed = false;
 
  private:
   BoxEdges collapsed_;
+  CollapsedEdge edges_[4];
   bool hasCollapsed_ = false;
 };
 
@@ -80,6 +90,7 @@ class RenderTable final : public RenderBlock {
  public:
   RenderTable(Node* node, std::shared_ptr<const RenderStyle> style);
   const char* renderName() const override;
+  bool isTable() const override { return true; }
   void layoutBlock(float containingWidth, float containingHeight) override;
   void computePreferredWidths(float& minWidth, float& maxWidth) const override;
   // An inline table sits on the baseline of its first row.

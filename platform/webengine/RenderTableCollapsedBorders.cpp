@@ -16,14 +16,30 @@ EDisplay boxDisplay(const RenderObject* o) {
   return o->isBoxModelObject() ? o->style().display() : EDisplay::Inline;
 }
 
-BoxEdges ownBorders(const RenderObject* o) {
-  return o ? static_cast<const RenderBoxModelObject*>(o)->RenderBoxModelObject::borders()
-           : BoxEdges{};
+enum Side { kTop = 0, kRight, kBottom, kLeft };
+
+float sideOf(const BoxEdges& e, int side) {
+  return side == kTop ? e.top : side == kRight ? e.right : side == kBottom ? e.bottom : e.left;
 }
 
-BoxEdges cellBorders(const RenderTableCell* cell) {
-  return cell ? cell->RenderBlock::borders() : BoxEdges{};
-}
+// The widest border seen for one edge, and whose side it is.
+struct Pick {
+  float width = 0;
+  RenderTableCell::CollapsedEdge edge;
+  // A cell's own border, not the half it keeps.
+  void cell(const RenderTableCell* c, int side) {
+    if (c) take(c, side, sideOf(c->RenderBlock::borders(), side));
+  }
+  void box(const RenderObject* o, int side) {
+    if (o)
+      take(o, side,
+           sideOf(static_cast<const RenderBoxModelObject*>(o)->RenderBoxModelObject::borders(),
+                  side));
+  }
+  void take(const RenderObject* o, int side, float w) {
+    if (w > width) width = w, edge = {o, side};
+  }
+};
 
 // The column and column-group elements over each column.
 struct ColumnBoxes {
@@ -132,67 +148,65 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
     const Around& a = around[i];
     const unsigned c = cell->column, endColumn = c + cell->usedColSpan - 1;
     const unsigned top = a.row, bottom = std::min(lastRow, a.row + cell->usedRowSpan - 1);
-    BoxEdges used = cellBorders(cell);
-    // Above and below: the neighbour, the rows, the row groups, the table.
-    used.top = std::max({used.top, cellBorders(a.above).bottom, ownBorders(rows[top].row).top});
-    if (top > 0) used.top = std::max(used.top, ownBorders(rows[top - 1].row).bottom);
+    Pick edge[4];
+    for (int side = 0; side < 4; ++side) edge[side].cell(cell, side);
+    // Above and below: the neighbour, the rows, the row groups, the table
+    // and the columns at its edges.
+    edge[kTop].cell(a.above, kBottom);
+    edge[kTop].box(rows[top].row, kTop);
+    if (top > 0) edge[kTop].box(rows[top - 1].row, kBottom);
     if (rows[top].first) {
-      used.top = std::max(used.top, ownBorders(rows[top].section).top);
-      if (top > 0) used.top = std::max(used.top, ownBorders(rows[top - 1].section).bottom);
+      edge[kTop].box(rows[top].section, kTop);
+      if (top > 0) edge[kTop].box(rows[top - 1].section, kBottom);
     }
-    used.bottom =
-        std::max({used.bottom, cellBorders(a.below).top, ownBorders(rows[bottom].row).bottom});
-    if (bottom < lastRow) used.bottom = std::max(used.bottom, ownBorders(rows[bottom + 1].row).top);
+    edge[kBottom].cell(a.below, kTop);
+    edge[kBottom].box(rows[bottom].row, kBottom);
+    if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].row, kTop);
     if (rows[bottom].last) {
-      used.bottom = std::max(used.bottom, ownBorders(rows[bottom].section).bottom);
-      if (bottom < lastRow)
-        used.bottom = std::max(used.bottom, ownBorders(rows[bottom + 1].section).top);
+      edge[kBottom].box(rows[bottom].section, kBottom);
+      if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].section, kTop);
     }
-    // Left and right: the neighbour, the columns and their groups.
-    used.left = std::max({used.left, cellBorders(a.left).right, ownBorders(cols.col[c]).left});
-    if (cols.groupStart[c]) used.left = std::max(used.left, ownBorders(cols.group[c]).left);
-    if (c > 0) {
-      used.left = std::max(used.left, ownBorders(cols.col[c - 1]).right);
-      if (cols.groupEnd[c - 1])
-        used.left = std::max(used.left, ownBorders(cols.group[c - 1]).right);
-    }
-    used.right =
-        std::max({used.right, cellBorders(a.right).left, ownBorders(cols.col[endColumn]).right});
-    if (cols.groupEnd[endColumn])
-      used.right = std::max(used.right, ownBorders(cols.group[endColumn]).right);
-    if (endColumn + 1 < columns) {
-      used.right = std::max(used.right, ownBorders(cols.col[endColumn + 1]).left);
-      if (cols.groupStart[endColumn + 1])
-        used.right = std::max(used.right, ownBorders(cols.group[endColumn + 1]).left);
-    }
-    // The table's edges: its own border, and the rows', row groups' and
-    // columns' outer ones.
-    auto columnEdge = [&](unsigned k, bool topSide) {
-      const BoxEdges col = ownBorders(cols.col[k]), group = ownBorders(cols.group[k]);
-      return topSide ? std::max(col.top, group.top) : std::max(col.bottom, group.bottom);
-    };
     if (top == 0) {
-      used.top = std::max(used.top, own.top);
-      for (unsigned k = c; k <= endColumn; ++k) used.top = std::max(used.top, columnEdge(k, true));
-      outer.top = std::max(outer.top, used.top);
+      edge[kTop].box(this, kTop);
+      for (unsigned k = c; k <= endColumn; ++k)
+        edge[kTop].box(cols.col[k], kTop), edge[kTop].box(cols.group[k], kTop);
     }
     if (bottom == lastRow) {
-      used.bottom = std::max(used.bottom, own.bottom);
+      edge[kBottom].box(this, kBottom);
       for (unsigned k = c; k <= endColumn; ++k)
-        used.bottom = std::max(used.bottom, columnEdge(k, false));
-      outer.bottom = std::max(outer.bottom, used.bottom);
+        edge[kBottom].box(cols.col[k], kBottom), edge[kBottom].box(cols.group[k], kBottom);
     }
-    if (c == 0) {
-      used.left = std::max({used.left, own.left, ownBorders(rows[top].row).left,
-                            ownBorders(rows[top].section).left});
-      outer.left = std::max(outer.left, used.left);
+    // Left and right: the neighbour, the columns and their groups, the
+    // table, the row and the row group at its edges.
+    edge[kLeft].cell(a.left, kRight);
+    edge[kLeft].box(cols.col[c], kLeft);
+    if (cols.groupStart[c]) edge[kLeft].box(cols.group[c], kLeft);
+    if (c > 0) {
+      edge[kLeft].box(cols.col[c - 1], kRight);
+      if (cols.groupEnd[c - 1]) edge[kLeft].box(cols.group[c - 1], kRight);
+    } else {
+      edge[kLeft].box(this, kLeft);
+      edge[kLeft].box(rows[top].row, kLeft);
+      edge[kLeft].box(rows[top].section, kLeft);
     }
-    if (endColumn + 1 == columns) {
-      used.right = std::max({used.right, own.right, ownBorders(rows[top].row).right,
-                             ownBorders(rows[top].section).right});
-      outer.right = std::max(outer.right, used.right);
+    edge[kRight].cell(a.right, kLeft);
+    edge[kRight].box(cols.col[endColumn], kRight);
+    if (cols.groupEnd[endColumn]) edge[kRight].box(cols.group[endColumn], kRight);
+    if (endColumn + 1 < columns) {
+      edge[kRight].box(cols.col[endColumn + 1], kLeft);
+      if (cols.groupStart[endColumn + 1]) edge[kRight].box(cols.group[endColumn + 1], kLeft);
+    } else {
+      edge[kRight].box(this, kRight);
+      edge[kRight].box(rows[top].row, kRight);
+      edge[kRight].box(rows[top].section, kRight);
     }
-    cell->setCollapsedBorders({used.top / 2, used.right / 2, used.bottom / 2, used.left / 2});
+    if (top == 0) outer.top = std::max(outer.top, edge[kTop].width);
+    if (bottom == lastRow) outer.bottom = std::max(outer.bottom, edge[kBottom].width);
+    if (c == 0) outer.left = std::max(outer.left, edge[kLeft].width);
+    if (endColumn + 1 == columns) outer.right = std::max(outer.right, edge[kRight].width);
+    cell->setCollapsedBorders({edge[kTop].width / 2, edge[kRight].width / 2,
+                               edge[kBottom].width / 2, edge[kLeft].width / 2});
+    for (int side = 0; side < 4; ++side) cell->setCollapsedEdge(side, edge[side].edge);
   }
   collapsed_ = {outer.top / 2, outer.right / 2, outer.bottom / 2, outer.left / 2};
   hasCollapsed_ = true;

@@ -93,6 +93,17 @@ TEST(FrameViewPaint, PaintsEachFeatureWhereLayoutPutIt) {
        "<ul style='margin:0;padding:0;list-style:square inside;color:#00f'><li>"
        "</li></ul>",
        3, 9, colors::kBlue},
+      // Collapsed borders: a row's border drawn by its cells, centred on
+      // the cells' edges; the table's own border lost to the wider one.
+      {"collapsed row border",
+       "<table style='border-collapse:collapse;border:2px solid #00f'><tr style='border:10px "
+       "solid #f00'><td style='padding:0'><div style='width:50px;height:20px'></div></td></tr>"
+       "</table>",
+       30, 2, colors::kRed},
+      {"inside the collapsed cell",
+       "<table style='border-collapse:collapse'><tr style='border:10px solid #f00'><td "
+       "style='padding:0'><div style='width:50px;height:20px'></div></td></tr></table>",
+       30, 20, colors::kWhite},
       {"no marker",
        "<ul style='margin:0;padding-left:40px;color:#f00;list-style:none'><li>x</li>"
        "</ul>",
