@@ -326,6 +326,7 @@ float g_rubyShift = 0;     // added to a ruby box's mapping
 float g_rubyShare = 0;     // given to a ruby run of a justified line
 int g_upright = -1;        // a character the font hook sets upright
 bool g_lineRects = false;  // the line-box hook answers with its rectangles
+bool g_imageRuns = false;  // pictures add a justification opportunity
 
 struct RecordingRenderHelper : RenderHelper {
   void PreProcess() override {}
@@ -341,9 +342,18 @@ struct RecordingRenderHelper : RenderHelper {
     g_calls.push_back({4, run ? int(run->stop - run->start) : -1, available - total});
     justify = g_justify;
   }
-  void RenderBlockLineLayoutProcess(const BidiRun* run, ETextAlign align, bool&,
-                                    std::vector<unsigned>&, unsigned&) override {
-    g_calls.push_back({5, align, float(run && run->object && run->object->isRubyRun())});
+  void RenderBlockLineLayoutProcess(const BidiRun* run, ETextAlign align, bool& extraCases,
+                                    std::vector<unsigned>& opportunities,
+                                    unsigned& total) override {
+    // Recorded: 1 for a ruby run, 2 for a picture.
+    const bool ruby = run && run->object && run->object->isRubyRun();
+    const bool picture = run && run->object && run->object->isReplaced();
+    g_calls.push_back({5, align, ruby ? 1.0f : picture ? 2.0f : 0.0f});
+    if (g_imageRuns && picture) {
+      extraCases = true;
+      opportunities.push_back(1);
+      ++total;
+    }
   }
   bool RenderBlockLineLayoutPostProcess(BidiRun* run, std::vector<unsigned>&, unsigned&,
                                         unsigned long&, const float& available, float&) override {
@@ -481,6 +491,7 @@ class Hooks : public ::testing::Test {
     g_rubyShift = g_rubyShare = 0;
     g_upright = -1;
     g_lineRects = false;
+    g_imageRuns = false;
   }
   void TearDown() override {
     WebKitExtensionRegistry::Release();
@@ -547,6 +558,28 @@ TEST_F(Hooks, ChangedAnswersChangeTheLines) {
   g_noStart = kJustified[std::string(kJustified).find("The quick") + before[1]];
   const std::vector<unsigned> after = layOut(kJustified).lineStarts("p");
   EXPECT_NE(before, after);  // the second line may not start with that letter
+}
+
+TEST_F(Hooks, PicturesAreJustificationRunsWhenTheHookSaysSo) {
+  // A justified line of two words around a picture: without its own
+  // opportunity the picture keeps its width; with one it takes a share.
+  const char markup[] =
+      "<!DOCTYPE html><body style='margin:0'><p id=p style='width:300px;text-align:justify'>"
+      "aa <img id=i width=20 height=10>bb cc dd ee ff gg hh ii jj kk ll mm nn oo pp qq rr ss tt "
+      "uu vv ww xx yy zz</p>";
+  const Laid plain = layOut(markup);
+  bool sawPicture = false;
+  for (const Call& c : g_calls) sawPicture |= c.slot == 5 && c.width == 2;
+  EXPECT_TRUE(sawPicture);  // slot 5 is asked about the picture's run
+  auto* picture = static_cast<RenderReplaced*>(plain.rendererOf("i"));
+  ASSERT_TRUE(picture && picture->inlineBoxWrapper());
+  EXPECT_EQ(picture->inlineBoxWrapper()->logicalWidth(), 20);
+  g_imageRuns = true;
+  const Laid spread = layOut(markup);
+  picture = static_cast<RenderReplaced*>(spread.rendererOf("i"));
+  ASSERT_TRUE(picture && picture->inlineBoxWrapper());
+  EXPECT_GT(picture->inlineBoxWrapper()->logicalWidth(), 20);
+  EXPECT_EQ(picture->width(), 20);  // the picture itself keeps its size
 }
 
 const char kTable[] =
