@@ -9,6 +9,7 @@
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderLayer.h"
+#include "platform/webengine/RenderListItem.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/StylePropertySet.h"
 #include "platform/webengine/StyleResolver.h"
@@ -84,71 +85,131 @@ bool RenderBlock::createsBlockFormattingContext() const {
   return node() && node()->parentNode() && node()->parentNode()->isDocumentNode();
 }
 
+namespace {
+
+// The running sums of a block's preferred widths over its content in tree
+// order: the widest unbreakable piece (min), the widest line (max), the
+// line so far, the piece so far (carried across the edges of inlines), and
+// the floats beside one another.
+struct PreferredWidths {
+  float min = 0, max = 0, line = 0, word = 0, floatLeft = 0, floatRight = 0;
+
+  void endWord() {
+    min = std::max(min, word);
+    word = 0;
+  }
+  void endLine() {
+    max = std::max(max, line);
+    line = 0;
+  }
+  void text(const RenderText& t) {
+    if (t.isListMarker()) {
+      // A bullet's room is its shape's, not its text's.
+      const float symbol = static_cast<const RenderListMarker&>(t).symbolWidth();
+      if (symbol >= 0) {
+        word += symbol, line += symbol;
+        return;
+      }
+    }
+    // Before its first layout a text is measured with its spaces collapsed.
+    String collapsed;
+    ShapedText local;
+    const bool laidOut = t.shaped().advances.size() == t.text().size() && !t.text().empty();
+    if (!laidOut) {
+      const bool pre = t.style().whiteSpace() == EWhiteSpace::Pre ||
+                       t.style().whiteSpace() == EWhiteSpace::PreWrap;
+      for (UChar c : t.originalText()) {
+        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (space && !pre && !collapsed.empty() && collapsed.back() == ' ') continue;
+        collapsed.push_back(space && !pre ? u' ' : c);
+      }
+      local = shapeText(Font(FontDescription::fromStyle(t.style())), collapsed,
+                        t.style().direction() == EDirection::Rtl, nullptr);
+    }
+    const ShapedText& shaped = laidOut ? t.shaped() : local;
+    const String& units = laidOut ? t.text() : collapsed;
+    const EWhiteSpace ws = t.style().whiteSpace();
+    const bool wraps = ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre;
+    for (size_t i = 0; i < units.size() && i < shaped.advances.size(); ++i) {
+      if ((units[i] == ' ' && wraps) || units[i] == '\n') {
+        endWord();
+      } else {
+        word += shaped.advances[i];
+        // A line may break after a hyphen inside a word ("1796-1798").
+        if (wraps && units[i] == '-' && word > shaped.advances[i] && i + 1 < units.size() &&
+            units[i + 1] != ' ' && units[i + 1] != '-')
+          endWord();
+      }
+      line += shaped.advances[i];
+      if (units[i] == '\n') endLine();
+    }
+  }
+  // A float: beside the floats before it unless it clears them.
+  void floating(const RenderObject& o, float width) {
+    const EClear clear = o.style().clear();
+    if (clear != EClear::None) {
+      max = std::max(max, floatLeft + floatRight);
+      if (clear == EClear::Left || clear == EClear::Both) floatLeft = 0;
+      if (clear == EClear::Right || clear == EClear::Both) floatRight = 0;
+    }
+    (o.style().floating() == EFloat::Right ? floatRight : floatLeft) += width;
+    max = std::max(max, floatLeft + floatRight);
+  }
+  void endFloats() {
+    max = std::max(max, floatLeft + floatRight);
+    floatLeft = floatRight = 0;
+  }
+};
+
+float inlineEdge(const RenderInline& inl, bool start) {
+  const RenderStyle& s = inl.style();
+  const BoxEdges b = inl.borders(), p = inl.padding(0);
+  return start ? valueForLength(s.length(CSSPropertyMarginLeft), 0) + b.left + p.left
+               : valueForLength(s.length(CSSPropertyMarginRight), 0) + b.right + p.right;
+}
+
+}  // namespace
+
 void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const {
   // Iterative over the subtree: the widest unbreakable piece of text and
-  // the widest line without breaks, plus each box's own edges.
-  minWidth = maxWidth = 0;
+  // the widest line without breaks, plus each box's own edges; blocks
+  // inside answer for themselves.
   const BoxEdges b = borders();
   const BoxEdges p = padding(0);
   const float edges = b.left + b.right + p.left + p.right;
   const Length& w = style().length(CSSPropertyWidth);
   if (w.isFixed()) {
-    minWidth = maxWidth = w.value + edges;
+    minWidth = maxWidth = w.value + (style().keyword(CSSPropertyBoxSizing) == 1 ? 0 : edges);
     return;
   }
-  float lineWidth = 0;
-  for (RenderObject* o = firstChild(); o;) {
-    if (o->isText() && !o->isBR()) {
-      const RenderText* t = static_cast<const RenderText*>(o);
-      // Before its first layout a text is measured with its spaces
-      // collapsed.
-      String collapsed;
-      ShapedText local;
-      const bool laidOut = t->shaped().advances.size() == t->text().size() && !t->text().empty();
-      if (!laidOut) {
-        const bool pre = t->style().whiteSpace() == EWhiteSpace::Pre ||
-                         t->style().whiteSpace() == EWhiteSpace::PreWrap;
-        for (UChar c : t->originalText()) {
-          const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-          if (space && !pre && !collapsed.empty() && collapsed.back() == ' ') continue;
-          collapsed.push_back(space && !pre ? u' ' : c);
-        }
-        local = shapeText(Font(FontDescription::fromStyle(t->style())), collapsed,
-                          t->style().direction() == EDirection::Rtl, nullptr);
+  PreferredWidths sum;
+  if (childrenInline()) {
+    // The first line starts at its indent.
+    sum.word = sum.line = valueForLength(style().length(CSSPropertyTextIndent), 0);
+  }
+  // The node after o (its first child when entered); leaving an inline
+  // adds its end edge.
+  auto next = [&](const RenderObject* o, bool enter) -> RenderObject* {
+    if (enter && o->firstChild()) return o->firstChild();
+    for (; o && o != this; o = o->parent()) {
+      if (o->nextSibling()) return o->nextSibling();
+      const RenderObject* up = o->parent();
+      if (up && up != this && up->isRenderInline()) {
+        const float end = inlineEdge(static_cast<const RenderInline&>(*up), false);
+        sum.word += end, sum.line += end;
       }
-      const ShapedText& shaped = laidOut ? t->shaped() : local;
-      const String& text = laidOut ? t->text() : collapsed;
-      float word = 0;
-      for (size_t i = 0; i < text.size() && i < shaped.advances.size(); ++i) {
-        if (text[i] == ' ' || text[i] == '\n') {
-          minWidth = std::max(minWidth, word);
-          word = 0;
-        } else {
-          word += shaped.advances[i];
-          // A line may break after a hyphen inside a word ("1796-1798").
-          if (text[i] == '-' && word > shaped.advances[i] && i + 1 < text.size() &&
-              text[i + 1] != ' ' && text[i + 1] != '-') {
-            minWidth = std::max(minWidth, word);
-            word = 0;
-          }
-        }
-        lineWidth += shaped.advances[i];
-        if (text[i] == '\n') {
-          maxWidth = std::max(maxWidth, lineWidth);
-          lineWidth = 0;
-        }
-      }
-      minWidth = std::max(minWidth, word);
-      o = o->nextInPreOrderAfterChildren(this);
-      continue;
     }
+    return nullptr;
+  };
+  for (RenderObject* o = firstChild(); o;) {
+    bool enter = false;
     if (o->isBR()) {
-      maxWidth = std::max(maxWidth, lineWidth);
-      lineWidth = 0;
+      sum.endWord();
+      sum.endLine();
+    } else if (o->isText()) {
+      sum.text(static_cast<const RenderText&>(*o));
     } else if (o->isPositioned()) {
       // Out of the flow: no part of the content's width.
-      o = o->nextInPreOrderAfterChildren(this);
-      continue;
     } else if (o->isRenderBlock() || o->isReplaced()) {
       float childMin = 0, childMax = 0;
       if (o->isRenderBlock()) {
@@ -161,22 +222,45 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
       const RenderStyle& cs = o->style();
       const float margins = valueForLength(cs.length(CSSPropertyMarginLeft), 0) +
                             valueForLength(cs.length(CSSPropertyMarginRight), 0);
-      minWidth = std::max(minWidth, childMin + margins);
-      if (o->isInline()) {
-        lineWidth += childMax + margins;
+      if (o->isFloating()) {
+        sum.min = std::max(sum.min, childMin + margins);
+        sum.floating(*o, childMax + margins);
+      } else if (o->isInline()) {
+        // An atomic inline: a piece of the line of its own, unless the
+        // line does not wrap there.
+        const EWhiteSpace ws = o->parent()->style().whiteSpace();
+        if (ws == EWhiteSpace::NoWrap || ws == EWhiteSpace::Pre) {
+          sum.word += childMax + margins;
+        } else {
+          sum.endWord();
+          sum.min = std::max(sum.min, childMin + margins);
+        }
+        sum.line += childMax + margins;
       } else {
-        maxWidth = std::max({maxWidth, lineWidth, childMax + margins});
-        lineWidth = 0;
+        sum.endWord();
+        sum.endLine();
+        sum.min = std::max(sum.min, childMin + margins);
+        sum.endFloats();
+        sum.max = std::max(sum.max, childMax + margins);
       }
-      o = o->nextInPreOrderAfterChildren(this);
-      continue;
+    } else if (o->isRenderInline()) {
+      const float start = inlineEdge(static_cast<const RenderInline&>(*o), true);
+      sum.word += start, sum.line += start;
+      enter = true;
+      if (!o->firstChild()) {
+        const float end = inlineEdge(static_cast<const RenderInline&>(*o), false);
+        sum.word += end, sum.line += end;
+      }
+    } else {
+      enter = true;
     }
-    o = o->nextInPreOrder(this);
+    o = next(o, enter);
   }
-  maxWidth = std::max(maxWidth, lineWidth);
-  maxWidth = std::max(maxWidth, minWidth);
-  minWidth += edges;
-  maxWidth += edges;
+  sum.endWord();
+  sum.endLine();
+  sum.endFloats();
+  maxWidth = std::max(sum.max, sum.min) + edges;
+  minWidth = sum.min + edges;
 }
 
 float RenderBlock::minPreferredWidth() const {
@@ -585,9 +669,11 @@ bool RenderBlock::placeFloat(RenderBox* box, float y) {
   const float lineLeft = floatOrigin_.x + borders().left + paddingBox().left;
   const BoxEdges m = box->margins();
   float x = 0, top = 0;
-  if (!floats_->place(box->width() + m.left + m.right, box->height() + m.top + m.bottom,
-                      floatOrigin_.y + y, box->style().floating() == EFloat::Right, lineLeft,
-                      lineLeft + contentWidth(), x, top))
+  // A float that clears goes below the earlier floats of those sides.
+  const float at = std::max(floatOrigin_.y + y, floats_->clearance(box->style().clear()));
+  if (!floats_->place(box->width() + m.left + m.right, box->height() + m.top + m.bottom, at,
+                      box->style().floating() == EFloat::Right, lineLeft, lineLeft + contentWidth(),
+                      x, top))
     return false;
   box->setX(x - floatOrigin_.x + m.left);
   box->setY(top - floatOrigin_.y + m.top);

@@ -59,21 +59,55 @@ TEST(ShrinkToFit, WidthsOfFloatsPositionedBoxesAndInlineBlocks) {
       "<div style='width:300px'><span id=half style='display:inline-block;width:50%'>" +
       piece(10) + "</span><span id=min style='display:inline-block'>" + piece(320) +
       "</span><span id=edges style='display:inline-block;padding:0 5px;border:2px solid'>" + two +
-      "</span></div>");
+      "</span></div>" +
+      "<div id=inl style='float:left;clear:both'><span style='padding:0 20px;border:solid;"
+      "border-width:0 2px;margin:0 3px 0 7px'>" +
+      piece(50) +
+      "</span></div>"
+      "<div id=indent style='float:left;clear:both;text-indent:30px'>" +
+      piece(50) +
+      "</div>"
+      "<div id=floats style='float:left;clear:both'><div style='float:left'>" +
+      piece(50) + "</div><div style='float:right'>" + piece(70) +
+      "</div></div>"
+      "<div id=cleared style='float:left;clear:both'><div style='float:left'>" +
+      piece(50) + "</div><div style='float:left;clear:left'>" + piece(70) +
+      "</div></div>"
+      "<div style='width:300px;clear:both'><div id=nowrap style='float:left'><span "
+      "style='white-space:nowrap'>" +
+      piece(200) + " " + piece(200) + "</span></div></div>");
   struct Case {
     const char* id;
     int width;
   } cases[] = {
-      {"f", 100},      // the widest line of its content
-      {"br", 70},      // a forced break ends a line
-      {"abs", 500},    // no wider than its containing block leaves it right of left
-      {"both", 570},   // left and right: the space between them
-      {"pos", 40},     // a positioned descendant takes no part
-      {"half", 150},   // a percentage of the container
-      {"min", 320},    // never narrower than its widest piece
-      {"edges", 114},  // padding and borders around the content
+      {"f", 100},       // the widest line of its content
+      {"br", 70},       // a forced break ends a line
+      {"abs", 500},     // no wider than its containing block leaves it right of left
+      {"both", 570},    // left and right: the space between them
+      {"pos", 40},      // a positioned descendant takes no part
+      {"half", 150},    // a percentage of the container
+      {"min", 320},     // never narrower than its widest piece
+      {"edges", 114},   // padding and borders around the content
+      {"inl", 104},     // an inline's margins, borders and padding
+      {"indent", 80},   // the first line's indent
+      {"floats", 120},  // floats side by side
+      {"cleared", 70},  // a float that clears goes below
+      {"nowrap", 400},  // one line that does not wrap, wider than its room
   };
   for (const Case& c : cases) EXPECT_EQ(laid.rect(c.id)[2], c.width) << c.id;
+}
+
+TEST(ShrinkToFit, AFloatThatClearsGoesBelowTheFloatsItClears) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'>"
+      "<div style='float:left;width:50px;height:10px'></div>"
+      "<div style='float:right;width:50px;height:30px'></div>"
+      "<div id=left style='float:left;clear:left;width:50px;height:10px'></div>"
+      "<div id=both style='float:left;clear:both;width:50px;height:10px'></div>"
+      "<div id=none style='float:left;width:50px;height:10px'></div>");
+  EXPECT_EQ(laid.rect("left"), (std::vector<int>{0, 10, 50, 10}));
+  EXPECT_EQ(laid.rect("both"), (std::vector<int>{0, 30, 50, 10}));
+  EXPECT_EQ(laid.rect("none"), (std::vector<int>{50, 30, 50, 10}));
 }
 
 TEST(ShrinkToFit, InlineBlocksSitOnTheirLastLineAndInlineTablesOnTheirFirstRow) {
