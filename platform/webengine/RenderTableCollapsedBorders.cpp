@@ -5,6 +5,7 @@
 // widest one on each of its edges. A neighbour is the one at the cell's
 // first row (left and right) or first column (above and below).
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/webengine/RenderTable.h"
 
@@ -103,13 +104,14 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
     hasCollapsed_ = true;
     return;
   }
+  std::unordered_map<const RenderObject*, unsigned> firstRowOf;
+  for (size_t k = 0; k < sections.size(); ++k) firstRowOf[sections[k]] = sectionStart[k];
   auto globalRow = [&](const RenderTableCell* cell) {
-    const auto* section = static_cast<const RenderTableSection*>(cell->parent()->parent());
-    for (size_t s = 0; s < sections.size(); ++s)
-      if (sections[s] == section) return sectionStart[s] + cell->rowInSection;
-    return 0u;
+    auto it = firstRowOf.find(cell->parent()->parent());
+    return it == firstRowOf.end() ? 0u : it->second + cell->rowInSection;
   };
-  // Neighbours, found row by row with the cells covering each column.
+  // Neighbours, found row by row with the cells covering each column (and
+  // the last row each covers).
   struct Around {
     const RenderTableCell *above = nullptr, *below = nullptr, *left = nullptr, *right = nullptr;
     unsigned row = 0;
@@ -119,17 +121,16 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
   std::vector<unsigned> coverEnd(columns, 0), coverIndex(columns, 0);
   size_t next = 0;
   for (unsigned g = 0; g < rows.size(); ++g) {
-    const std::vector<const RenderTableCell*> previous = cover;
-    for (unsigned c = 0; c < columns; ++c)
-      if (cover[c] && coverEnd[c] < g) cover[c] = nullptr;
     const size_t firstInRow = next;
     for (; next < grid.cells.size() && globalRow(grid.cells[next]) == g; ++next) {
       const RenderTableCell* cell = grid.cells[next];
       around[next].row = g;
       const unsigned c = cell->column;
-      if (previous[c] && coverEnd[c] + 1 == g) {
-        around[next].above = previous[c];
-        if (previous[c]->column == c) around[coverIndex[c]].below = cell;
+      // The cells of one row take columns of their own: what covers c
+      // still is the cell of the row above.
+      if (cover[c] && coverEnd[c] + 1 == g) {
+        around[next].above = cover[c];
+        if (cover[c]->column == c) around[coverIndex[c]].below = cell;
       }
       for (unsigned k = c; k < c + cell->usedColSpan && k < columns; ++k)
         cover[k] = cell, coverEnd[k] = g + cell->usedRowSpan - 1, coverIndex[k] = unsigned(next);
@@ -137,8 +138,8 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
     for (size_t i = firstInRow; i < next; ++i) {
       const RenderTableCell* cell = grid.cells[i];
       const unsigned c = cell->column, end = c + cell->usedColSpan;
-      if (c > 0) around[i].left = cover[c - 1];
-      if (end < columns) around[i].right = cover[end];
+      if (c > 0 && cover[c - 1] && coverEnd[c - 1] >= g) around[i].left = cover[c - 1];
+      if (end < columns && cover[end] && coverEnd[end] >= g) around[i].right = cover[end];
     }
   }
   BoxEdges outer = own;
