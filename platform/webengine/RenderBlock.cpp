@@ -13,6 +13,7 @@
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/StylePropertySet.h"
 #include "platform/webengine/StyleResolver.h"
+#include "platform/webengine/TextShaper.h"
 
 namespace WebCore {
 
@@ -130,16 +131,15 @@ struct PreferredWidths {
     const String& units = laidOut ? t.text() : collapsed;
     const EWhiteSpace ws = t.style().whiteSpace();
     const bool wraps = ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre;
+    // Where a line may break: after spaces and hyphens, between ideographs.
+    const std::vector<uint8_t> breaks =
+        wraps ? lineBreakOpportunities(units) : std::vector<uint8_t>(units.size() + 1, 0);
     for (size_t i = 0; i < units.size() && i < shaped.advances.size(); ++i) {
-      if ((units[i] == ' ' && wraps) || units[i] == '\n') {
+      if (i > 0 && breaks[i]) endWord();
+      if ((units[i] == ' ' && wraps) || units[i] == '\n')
         endWord();
-      } else {
+      else
         word += shaped.advances[i];
-        // A line may break after a hyphen inside a word ("1796-1798").
-        if (wraps && units[i] == '-' && word > shaped.advances[i] && i + 1 < units.size() &&
-            units[i + 1] != ' ' && units[i + 1] != '-')
-          endWord();
-      }
       line += shaped.advances[i];
       if (units[i] == '\n') endLine();
     }

@@ -1,5 +1,10 @@
 #include "platform/webengine/RenderImage.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 #include "platform/imagekit/Image.h"
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
@@ -118,6 +123,18 @@ RenderObject* createReplacedRenderer(Element& element,
   }
   if (element.hasTagName(u"video")) {
     return new RenderEmbeddedObject(&element, style, kDefaultWidth, kDefaultHeight, "RenderVideo");
+  }
+  if (element.hasTagName(u"canvas")) {
+    // Its bitmap's size (300 x 150 unless its attributes say), its
+    // fallback content not shown.
+    float width = kDefaultWidth, height = kDefaultHeight;
+    for (auto [name, value] : {std::pair{u"width", &width}, std::pair{u"height", &height}}) {
+      const std::string text = toUTF8(element.getAttribute(name));
+      char* end = nullptr;
+      const long n = std::strtol(text.c_str(), &end, 10);
+      if (end != text.c_str() && n >= 0) *value = static_cast<float>(std::min(n, 1L << 22));
+    }
+    return new RenderEmbeddedObject(&element, style, width, height, "RenderHTMLCanvas", true);
   }
   if (element.hasTagName(u"audio")) {
     if (!element.hasAttribute(u"controls")) {

@@ -1,6 +1,7 @@
 // The replaced elements of HTML: img (RenderImage, sized by its picture
 // unless its style sizes it), video, audio, object and embed (empty boxes of
-// the default object size: no media is played and no plug-in runs).
+// the default object size: no media is played and no plug-in runs), canvas
+// (an empty box of its bitmap's size: no script draws in it).
 //
 // An image that does not load or decode shows its alt text instead: inline,
 // as a small icon and the text; as a block of the text when it is a block.
@@ -30,12 +31,13 @@ class RenderImage final : public RenderReplaced {
   bool broken_;
 };
 
-// A video, audio, object or embed box: its default size, no ratio.
+// A video, audio, object or embed box: its default size, no ratio; a
+// canvas: its bitmap's size and ratio.
 class RenderEmbeddedObject final : public RenderReplaced {
  public:
   RenderEmbeddedObject(Node* node, std::shared_ptr<const RenderStyle> style, float width,
-                       float height, const char* name)
-      : RenderReplaced(node, std::move(style), width, height, false), name_(name) {}
+                       float height, const char* name, bool hasAspectRatio = false)
+      : RenderReplaced(node, std::move(style), width, height, hasAspectRatio), name_(name) {}
   const char* renderName() const override { return name_; }
 
  private:
@@ -47,7 +49,7 @@ class RenderEmbeddedObject final : public RenderReplaced {
 // kit's pixel limit.
 bool imageIntrinsicSize(std::string_view bytes, int& width, int& height);
 
-// The renderer of an img, video, audio, object or embed element (with its
+// The renderer of an img, video, audio, canvas, object or embed element (with its
 // alt text, for an image that did not load); null when the element is not
 // one of them, or is an object with fallback content (its content shows
 // instead). hidden: the element shows nothing at all (audio without

@@ -661,7 +661,7 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
   auto has = [&](std::u16string_view attribute) { return element.hasAttribute(attribute); };
   const bool sized = name == u"img" || name == u"table" || name == u"td" || name == u"th" ||
                      name == u"col" || name == u"colgroup" || name == u"hr" || name == u"iframe" ||
-                     name == u"object" || name == u"embed" || name == u"video" || name == u"canvas";
+                     name == u"object" || name == u"embed" || name == u"video";
   if (sized) {
     if (has(u"width"))
       if (auto v = dimensionValue(element.getAttribute(u"width"), true);

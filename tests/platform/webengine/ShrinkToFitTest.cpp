@@ -97,6 +97,18 @@ TEST(ShrinkToFit, WidthsOfFloatsPositionedBoxesAndInlineBlocks) {
   for (const Case& c : cases) EXPECT_EQ(laid.rect(c.id)[2], c.width) << c.id;
 }
 
+TEST(ShrinkToFit, IdeographsMayBreakAnywhereSoTheyShrinkToTheRoom) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font-size:16px'><div style='width:100px'>"
+      "<div id=cjk style='float:left'>\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u65E5\u672C"
+      "\u8A9E\u306E\u6587\u7AE0\u65E5\u672C\u8A9E\u306E\u6587\u7AE0</div>"
+      "<div id=latin style='float:left;clear:left'>Unbreakablewordwiderthanitsroom</div></div>");
+  const int cjk = laid.rect("cjk")[2];
+  EXPECT_GT(cjk, 0);
+  EXPECT_LE(cjk, 100);                    // a line of ideographs breaks between any two
+  EXPECT_GT(laid.rect("latin")[2], 100);  // a word does not
+}
+
 TEST(ShrinkToFit, AFloatThatClearsGoesBelowTheFloatsItClears) {
   const LaidOut laid = layOut(
       "<!DOCTYPE html><body style='margin:0'>"

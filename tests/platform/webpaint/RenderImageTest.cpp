@@ -84,6 +84,9 @@ TEST(RenderImage, SizeFromThePictureTheAttributesAndTheStyle) {
       {"<object id=t></object>", 300, 150},
       {"<object id=t data=x.bin width=50 height=40></object>", 50, 40},
       {"<embed id=t src=x.swf>", 300, 150},
+      {"<canvas id=t>not shown</canvas>", 300, 150},
+      {"<canvas id=t width=100 height=40></canvas>", 100, 40},  // its bitmap's size
+      {"<canvas id=t width=100 height=40 style='width:50px'></canvas>", 50, 20},  // and ratio
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markup);
