@@ -96,12 +96,36 @@ bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
   return true;
 }
 
+namespace {
+
+RenderObject* createRenderer(Element& element, const std::shared_ptr<const RenderStyle>& style,
+                             Document& document, bool inlineLevel, bool& hidden, size_t& made);
+
+}  // namespace
+
 RenderObject* createReplacedRenderer(Element& element,
-                                     const std::shared_ptr<const RenderStyle>& style,
+                                     const std::shared_ptr<const RenderStyle>& given,
                                      Document& document, bool inlineLevel, bool& hidden,
                                      size_t& made) {
   hidden = false;
   if (!element.isHTMLElement()) return nullptr;
+  // These boxes are no table parts: a table display is an inline or a block
+  // one here, so that only table renderers carry table displays.
+  std::shared_ptr<const RenderStyle> style = given;
+  const EDisplay display = given->display();
+  if (display >= EDisplay::Table && display <= EDisplay::TableCaption) {
+    auto plain = std::make_shared<RenderStyle>(*given);
+    plain->setKeyword(CSSPropertyDisplay,
+                      static_cast<int>(inlineLevel ? EDisplay::Inline : EDisplay::Block));
+    style = std::move(plain);
+  }
+  return createRenderer(element, style, document, inlineLevel, hidden, made);
+}
+
+namespace {
+
+RenderObject* createRenderer(Element& element, const std::shared_ptr<const RenderStyle>& style,
+                             Document& document, bool inlineLevel, bool& hidden, size_t& made) {
   if (element.hasTagName(u"img")) {
     int width = 0, height = 0;
     switch (loadImage(element, document, width, height)) {
@@ -157,5 +181,7 @@ RenderObject* createReplacedRenderer(Element& element,
   }
   return nullptr;
 }
+
+}  // namespace
 
 }  // namespace WebCore

@@ -75,8 +75,9 @@ float specifiedCellWidth(const RenderTableCell& cell, float base) {
 
 unsigned RenderTableCol::span() const {
   unsigned children = 0;
+  // Only column children count (a floated col is a block, not a column).
   for (RenderObject* c = firstChild(); c; c = c->nextSibling())
-    if (c->isBox()) children += static_cast<RenderTableCol*>(c)->span();
+    if (displayOf(c) == EDisplay::TableColumn) children += static_cast<RenderTableCol*>(c)->span();
   if (children) return std::min(children, kMaxTableColumnSpan);
   return unsignedAttribute(*this, u"span", 1, 1, kMaxTableColumnSpan);
 }

@@ -122,6 +122,15 @@ class Builder {
     else
       add(*content);
     if (text.empty()) return;
+    // Generated boxes are blocks or inlines: a table display is not kept,
+    // so that only table renderers carry one.
+    if (style->display() >= EDisplay::Table && style->display() <= EDisplay::TableCaption) {
+      auto plain = std::make_shared<RenderStyle>(*style);
+      plain->setKeyword(
+          CSSPropertyDisplay,
+          static_cast<int>(isInlineLevel(style->display()) ? EDisplay::Inline : EDisplay::Block));
+      style = std::move(plain);
+    }
     RenderObject* box;
     if (isInlineLevel(style->display()))
       box = new RenderInline(nullptr, style);
