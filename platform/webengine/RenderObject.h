@@ -113,12 +113,15 @@ class RenderObject {
   // Laid out in a line (inline, inline-block, replaced inline, text).
   bool isInline() const { return inline_; }
   void setInline(bool value) { inline_ = value; }
+  // Texts share their parent's style: only boxes are positioned or float.
   bool isPositioned() const {
     const EPosition p = style_->position();
-    return p == EPosition::Absolute || p == EPosition::Fixed;
+    return (p == EPosition::Absolute || p == EPosition::Fixed) && !isText();
   }
   bool isRelPositioned() const { return style_->position() == EPosition::Relative; }
-  bool isFloating() const { return style_->floating() != EFloat::None && !isPositioned(); }
+  bool isFloating() const {
+    return style_->floating() != EFloat::None && !isPositioned() && !isText();
+  }
 
   RenderBlock* containingBlock() const;
   RenderView* view() const;
