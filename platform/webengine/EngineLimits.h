@@ -83,6 +83,13 @@ constexpr size_t kMaxLinesPerBlock = 200000;
 // as if they did not float (each placement scans the earlier floats).
 constexpr size_t kMaxFloatsPerContext = 4096;
 
+// Float bottoms a box that avoids floats steps down past in search of a band
+// wide enough; past them it goes below every float.
+constexpr int kMaxFloatBandSteps = 64;
+
+// List ordinals (start and value attributes) are clamped to this magnitude.
+constexpr int kMaxListOrdinal = 1000000000;
+
 // Pixels one off-screen bitmap may hold (a 16384 x 16384 page); a larger
 // one is not made and nothing is painted into it.
 constexpr long long kMaxBitmapPixels = 1ll << 28;

@@ -5,6 +5,7 @@
 
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Font.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/Node.h"
@@ -597,7 +598,7 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
     if (r - l >= need - 0.01f) break;
     const float next = floats_->nextBottomBelow(at);
     if (!std::isfinite(next)) break;
-    if (step == 64) {
+    if (step == kMaxFloatBandSteps) {
       y = std::max(y, floats_->lowestBottom() - floatOrigin_.y);
       l = lineLeft, r = lineRight;
       break;

@@ -9,6 +9,7 @@
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/SVGPainter.h"
 
@@ -156,7 +157,7 @@ RenderObject* createRenderer(Element& element, const std::shared_ptr<const Rende
       const std::string text = toUTF8(element.getAttribute(name));
       char* end = nullptr;
       const long n = std::strtol(text.c_str(), &end, 10);
-      if (end != text.c_str() && n >= 0) *value = static_cast<float>(std::min(n, 1L << 22));
+      if (end != text.c_str() && n >= 0) *value = std::min(static_cast<float>(n), kMaxLayoutLength);
     }
     return new RenderEmbeddedObject(&element, style, width, height, "RenderHTMLCanvas", true);
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Font.h"
 
 namespace WebCore {
@@ -73,7 +74,7 @@ bool integerAttribute(const Node* node, std::u16string_view name, int& value) {
   const long long n = std::strtoll(text.c_str(), &end, 10);
   if (end == text.c_str()) return false;
   // Ordinals far past any real list are clamped (their text stays short).
-  value = static_cast<int>(std::clamp<long long>(n, -1000000000, 1000000000));
+  value = static_cast<int>(std::clamp<long long>(n, -kMaxListOrdinal, kMaxListOrdinal));
   return true;
 }
 
@@ -171,7 +172,7 @@ size_t prepareListMarkers(RenderObject* root) {
     } else if (!list || !integerAttribute(list->node(), u"start", ordinal)) {
       ordinal = 1;
     }
-    next[list] = ordinal < 1000000000 ? ordinal + 1 : ordinal;
+    next[list] = ordinal < kMaxListOrdinal ? ordinal + 1 : ordinal;
     item->setOrdinal(ordinal);
     item->setMarkerText(listMarkerText(ordinal, item->style().keyword(CSSPropertyListStyleType)));
     if (item->markerText().empty() ||
