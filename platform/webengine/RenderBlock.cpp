@@ -145,6 +145,41 @@ struct PreferredWidths {
       if (units[i] == '\n') endLine();
     }
   }
+  // A block, an inline-block or a picture: it answers for its content.
+  void box(const RenderObject& o) {
+    float childMin = 0, childMax = 0;
+    if (o.isRenderBlock()) {
+      static_cast<const RenderBlock&>(o).computePreferredWidths(childMin, childMax);
+    } else {
+      const auto& replaced = static_cast<const RenderReplaced&>(o);
+      childMin = replaced.preferredWidth(true);
+      childMax = replaced.preferredWidth(false);
+    }
+    const RenderStyle& cs = o.style();
+    const float margins = valueForLength(cs.length(CSSPropertyMarginLeft), 0) +
+                          valueForLength(cs.length(CSSPropertyMarginRight), 0);
+    if (o.isFloating()) {
+      min = std::max(min, childMin + margins);
+      floating(o, childMax + margins);
+    } else if (o.isInline()) {
+      // An atomic inline: a piece of the line of its own, unless the line
+      // does not wrap there.
+      const EWhiteSpace ws = o.parent()->style().whiteSpace();
+      if (ws == EWhiteSpace::NoWrap || ws == EWhiteSpace::Pre) {
+        word += childMax + margins;
+      } else {
+        endWord();
+        min = std::max(min, childMin + margins);
+      }
+      line += childMax + margins;
+    } else {
+      endWord();
+      endLine();
+      min = std::max(min, childMin + margins);
+      endFloats();
+      max = std::max(max, childMax + margins);
+    }
+  }
   // A float: beside the floats before it unless it clears them.
   void floating(const RenderObject& o, float width) {
     const EClear clear = o.style().clear();
@@ -212,38 +247,7 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
     } else if (o->isPositioned()) {
       // Out of the flow: no part of the content's width.
     } else if (o->isRenderBlock() || o->isReplaced()) {
-      float childMin = 0, childMax = 0;
-      if (o->isRenderBlock()) {
-        static_cast<const RenderBlock*>(o)->computePreferredWidths(childMin, childMax);
-      } else {
-        const auto* box = static_cast<const RenderReplaced*>(o);
-        childMin = box->preferredWidth(true);
-        childMax = box->preferredWidth(false);
-      }
-      const RenderStyle& cs = o->style();
-      const float margins = valueForLength(cs.length(CSSPropertyMarginLeft), 0) +
-                            valueForLength(cs.length(CSSPropertyMarginRight), 0);
-      if (o->isFloating()) {
-        sum.min = std::max(sum.min, childMin + margins);
-        sum.floating(*o, childMax + margins);
-      } else if (o->isInline()) {
-        // An atomic inline: a piece of the line of its own, unless the
-        // line does not wrap there.
-        const EWhiteSpace ws = o->parent()->style().whiteSpace();
-        if (ws == EWhiteSpace::NoWrap || ws == EWhiteSpace::Pre) {
-          sum.word += childMax + margins;
-        } else {
-          sum.endWord();
-          sum.min = std::max(sum.min, childMin + margins);
-        }
-        sum.line += childMax + margins;
-      } else {
-        sum.endWord();
-        sum.endLine();
-        sum.min = std::max(sum.min, childMin + margins);
-        sum.endFloats();
-        sum.max = std::max(sum.max, childMax + margins);
-      }
+      sum.box(*o);
     } else if (o->isRenderInline()) {
       const float start = inlineEdge(static_cast<const RenderInline&>(*o), true);
       sum.word += start, sum.line += start;

@@ -78,52 +78,37 @@ ColumnBoxes columnBoxes(const RenderTable& table, unsigned columns) {
   return boxes;
 }
 
-}  // namespace
+// The rows of the whole table in order, with the row group of each.
+struct RowInfo {
+  const RenderTableRow* row;
+  const RenderTableSection* section;
+  bool first, last;  // in its section
+};
 
-void RenderTable::resolveCollapsedBorders(const Grid& grid) {
-  const BoxEdges own = RenderBlock::borders();
-  const unsigned columns = grid.columns;
-  const ColumnBoxes cols = columnBoxes(*this, columns);
-  // Rows of the whole table in order, with the row group each is in.
-  struct RowInfo {
-    const RenderTableRow* row;
-    const RenderTableSection* section;
-    bool first, last;  // in its section
-  };
-  std::vector<RowInfo> rows;
-  std::vector<unsigned> sectionStart;
-  const std::vector<RenderTableSection*> sections = sectionsInOrder();
-  for (const RenderTableSection* section : sections) {
-    sectionStart.push_back(static_cast<unsigned>(rows.size()));
-    const std::vector<RenderTableRow*> own = section->rows();
-    for (size_t r = 0; r < own.size(); ++r)
-      rows.push_back({own[r], section, r == 0, r + 1 == own.size()});
-  }
-  if (rows.empty() || !columns) {
-    collapsed_ = {own.top / 2, own.right / 2, own.bottom / 2, own.left / 2};
-    hasCollapsed_ = true;
-    return;
-  }
-  std::unordered_map<const RenderObject*, unsigned> firstRowOf;
-  for (size_t k = 0; k < sections.size(); ++k) firstRowOf[sections[k]] = sectionStart[k];
+// A cell's neighbours (at its first row or column) and its first row.
+struct Around {
+  const RenderTableCell *above = nullptr, *below = nullptr, *left = nullptr, *right = nullptr;
+  unsigned row = 0;
+};
+
+// The neighbours of every cell, found row by row with the cells covering
+// each column (and the last row each covers). firstRowOf: the table row
+// at which each row group starts.
+std::vector<Around> findNeighbours(
+    const std::vector<RenderTableCell*>& cells, unsigned columns, size_t rowCount,
+    const std::unordered_map<const RenderObject*, unsigned>& firstRowOf) {
   auto globalRow = [&](const RenderTableCell* cell) {
     auto it = firstRowOf.find(cell->parent()->parent());
     return it == firstRowOf.end() ? 0u : it->second + cell->rowInSection;
   };
-  // Neighbours, found row by row with the cells covering each column (and
-  // the last row each covers).
-  struct Around {
-    const RenderTableCell *above = nullptr, *below = nullptr, *left = nullptr, *right = nullptr;
-    unsigned row = 0;
-  };
-  std::vector<Around> around(grid.cells.size());
+  std::vector<Around> around(cells.size());
   std::vector<const RenderTableCell*> cover(columns, nullptr);
   std::vector<unsigned> coverEnd(columns, 0), coverIndex(columns, 0);
   size_t next = 0;
-  for (unsigned g = 0; g < rows.size(); ++g) {
+  for (unsigned g = 0; g < rowCount; ++g) {
     const size_t firstInRow = next;
-    for (; next < grid.cells.size() && globalRow(grid.cells[next]) == g; ++next) {
-      const RenderTableCell* cell = grid.cells[next];
+    for (; next < cells.size() && globalRow(cells[next]) == g; ++next) {
+      const RenderTableCell* cell = cells[next];
       around[next].row = g;
       const unsigned c = cell->column;
       // The cells of one row take columns of their own: what covers c
@@ -136,78 +121,108 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
         cover[k] = cell, coverEnd[k] = g + cell->usedRowSpan - 1, coverIndex[k] = unsigned(next);
     }
     for (size_t i = firstInRow; i < next; ++i) {
-      const RenderTableCell* cell = grid.cells[i];
+      const RenderTableCell* cell = cells[i];
       const unsigned c = cell->column, end = c + cell->usedColSpan;
       if (c > 0 && cover[c - 1] && coverEnd[c - 1] >= g) around[i].left = cover[c - 1];
       if (end < columns && cover[end] && coverEnd[end] >= g) around[i].right = cover[end];
     }
   }
-  BoxEdges outer = own;
+  return around;
+}
+
+// The four edges of one cell: its own borders against everything that
+// meets each edge.
+void pickEdges(const RenderTable& table, const RenderTableCell& cell, const Around& a,
+               const std::vector<RowInfo>& rows, const ColumnBoxes& cols, unsigned columns,
+               Pick edge[4]) {
   const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;
-  for (size_t i = 0; i < grid.cells.size(); ++i) {
-    RenderTableCell* cell = grid.cells[i];
-    const Around& a = around[i];
-    const unsigned c = cell->column, endColumn = c + cell->usedColSpan - 1;
-    const unsigned top = a.row, bottom = std::min(lastRow, a.row + cell->usedRowSpan - 1);
-    Pick edge[4];
-    for (int side = 0; side < 4; ++side) edge[side].cell(cell, side);
-    // Above and below: the neighbour, the rows, the row groups, the table
-    // and the columns at its edges.
-    edge[kTop].cell(a.above, kBottom);
-    edge[kTop].box(rows[top].row, kTop);
-    if (top > 0) edge[kTop].box(rows[top - 1].row, kBottom);
-    if (rows[top].first) {
-      edge[kTop].box(rows[top].section, kTop);
-      if (top > 0) edge[kTop].box(rows[top - 1].section, kBottom);
+  const unsigned c = cell.column, endColumn = c + cell.usedColSpan - 1;
+  const unsigned top = a.row, bottom = std::min(lastRow, a.row + cell.usedRowSpan - 1);
+  for (int side = 0; side < 4; ++side) edge[side].cell(&cell, side);
+  // Above and below: the neighbour, the rows, the row groups, the table
+  // and the columns at its edges.
+  edge[kTop].cell(a.above, kBottom);
+  edge[kTop].box(rows[top].row, kTop);
+  if (top > 0) edge[kTop].box(rows[top - 1].row, kBottom);
+  if (rows[top].first) {
+    edge[kTop].box(rows[top].section, kTop);
+    if (top > 0) edge[kTop].box(rows[top - 1].section, kBottom);
+  }
+  edge[kBottom].cell(a.below, kTop);
+  edge[kBottom].box(rows[bottom].row, kBottom);
+  if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].row, kTop);
+  if (rows[bottom].last) {
+    edge[kBottom].box(rows[bottom].section, kBottom);
+    if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].section, kTop);
+  }
+  if (top == 0) {
+    edge[kTop].box(&table, kTop);
+    for (unsigned k = c; k <= endColumn; ++k)
+      edge[kTop].box(cols.col[k], kTop), edge[kTop].box(cols.group[k], kTop);
+  }
+  if (bottom == lastRow) {
+    edge[kBottom].box(&table, kBottom);
+    for (unsigned k = c; k <= endColumn; ++k)
+      edge[kBottom].box(cols.col[k], kBottom), edge[kBottom].box(cols.group[k], kBottom);
+  }
+  // Left and right: the neighbour, the columns and their groups, the
+  // table, the row and the row group at its edges.
+  edge[kLeft].cell(a.left, kRight);
+  edge[kLeft].box(cols.col[c], kLeft);
+  if (cols.groupStart[c]) edge[kLeft].box(cols.group[c], kLeft);
+  if (c > 0) {
+    edge[kLeft].box(cols.col[c - 1], kRight);
+    if (cols.groupEnd[c - 1]) edge[kLeft].box(cols.group[c - 1], kRight);
+  } else {
+    edge[kLeft].box(&table, kLeft);
+    edge[kLeft].box(rows[top].row, kLeft);
+    edge[kLeft].box(rows[top].section, kLeft);
+  }
+  edge[kRight].cell(a.right, kLeft);
+  edge[kRight].box(cols.col[endColumn], kRight);
+  if (cols.groupEnd[endColumn]) edge[kRight].box(cols.group[endColumn], kRight);
+  if (endColumn + 1 < columns) {
+    edge[kRight].box(cols.col[endColumn + 1], kLeft);
+    if (cols.groupStart[endColumn + 1]) edge[kRight].box(cols.group[endColumn + 1], kLeft);
+  } else {
+    edge[kRight].box(&table, kRight);
+    edge[kRight].box(rows[top].row, kRight);
+    edge[kRight].box(rows[top].section, kRight);
+  }
+}
+
+}  // namespace
+
+void RenderTable::resolveCollapsedBorders(const Grid& grid) {
+  const BoxEdges own = RenderBlock::borders();
+  const unsigned columns = grid.columns;
+  const ColumnBoxes cols = columnBoxes(*this, columns);
+  std::vector<RowInfo> rows;
+  std::unordered_map<const RenderObject*, unsigned> firstRowOf;
+  for (const RenderTableSection* section : sectionsInOrder()) {
+    firstRowOf[section] = static_cast<unsigned>(rows.size());
+    const std::vector<RenderTableRow*> sectionRows = section->rows();
+    for (size_t r = 0; r < sectionRows.size(); ++r)
+      rows.push_back({sectionRows[r], section, r == 0, r + 1 == sectionRows.size()});
+  }
+  BoxEdges outer = own;
+  if (!rows.empty() && columns) {
+    const std::vector<Around> around = findNeighbours(grid.cells, columns, rows.size(), firstRowOf);
+    const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+      RenderTableCell* cell = grid.cells[i];
+      Pick edge[4];
+      pickEdges(*this, *cell, around[i], rows, cols, columns, edge);
+      const unsigned c = cell->column, endColumn = c + cell->usedColSpan - 1;
+      if (around[i].row == 0) outer.top = std::max(outer.top, edge[kTop].width);
+      if (around[i].row + cell->usedRowSpan - 1 >= lastRow)
+        outer.bottom = std::max(outer.bottom, edge[kBottom].width);
+      if (c == 0) outer.left = std::max(outer.left, edge[kLeft].width);
+      if (endColumn + 1 == columns) outer.right = std::max(outer.right, edge[kRight].width);
+      cell->setCollapsedBorders({edge[kTop].width / 2, edge[kRight].width / 2,
+                                 edge[kBottom].width / 2, edge[kLeft].width / 2});
+      for (int side = 0; side < 4; ++side) cell->setCollapsedEdge(side, edge[side].edge);
     }
-    edge[kBottom].cell(a.below, kTop);
-    edge[kBottom].box(rows[bottom].row, kBottom);
-    if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].row, kTop);
-    if (rows[bottom].last) {
-      edge[kBottom].box(rows[bottom].section, kBottom);
-      if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].section, kTop);
-    }
-    if (top == 0) {
-      edge[kTop].box(this, kTop);
-      for (unsigned k = c; k <= endColumn; ++k)
-        edge[kTop].box(cols.col[k], kTop), edge[kTop].box(cols.group[k], kTop);
-    }
-    if (bottom == lastRow) {
-      edge[kBottom].box(this, kBottom);
-      for (unsigned k = c; k <= endColumn; ++k)
-        edge[kBottom].box(cols.col[k], kBottom), edge[kBottom].box(cols.group[k], kBottom);
-    }
-    // Left and right: the neighbour, the columns and their groups, the
-    // table, the row and the row group at its edges.
-    edge[kLeft].cell(a.left, kRight);
-    edge[kLeft].box(cols.col[c], kLeft);
-    if (cols.groupStart[c]) edge[kLeft].box(cols.group[c], kLeft);
-    if (c > 0) {
-      edge[kLeft].box(cols.col[c - 1], kRight);
-      if (cols.groupEnd[c - 1]) edge[kLeft].box(cols.group[c - 1], kRight);
-    } else {
-      edge[kLeft].box(this, kLeft);
-      edge[kLeft].box(rows[top].row, kLeft);
-      edge[kLeft].box(rows[top].section, kLeft);
-    }
-    edge[kRight].cell(a.right, kLeft);
-    edge[kRight].box(cols.col[endColumn], kRight);
-    if (cols.groupEnd[endColumn]) edge[kRight].box(cols.group[endColumn], kRight);
-    if (endColumn + 1 < columns) {
-      edge[kRight].box(cols.col[endColumn + 1], kLeft);
-      if (cols.groupStart[endColumn + 1]) edge[kRight].box(cols.group[endColumn + 1], kLeft);
-    } else {
-      edge[kRight].box(this, kRight);
-      edge[kRight].box(rows[top].row, kRight);
-      edge[kRight].box(rows[top].section, kRight);
-    }
-    if (top == 0) outer.top = std::max(outer.top, edge[kTop].width);
-    if (bottom == lastRow) outer.bottom = std::max(outer.bottom, edge[kBottom].width);
-    if (c == 0) outer.left = std::max(outer.left, edge[kLeft].width);
-    if (endColumn + 1 == columns) outer.right = std::max(outer.right, edge[kRight].width);
-    cell->setCollapsedBorders({edge[kTop].width / 2, edge[kRight].width / 2,
-                               edge[kBottom].width / 2, edge[kLeft].width / 2});
-    for (int side = 0; side < 4; ++side) cell->setCollapsedEdge(side, edge[side].edge);
   }
   collapsed_ = {outer.top / 2, outer.right / 2, outer.bottom / 2, outer.left / 2};
   hasCollapsed_ = true;
