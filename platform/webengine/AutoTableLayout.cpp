@@ -8,11 +8,11 @@ namespace WebCore {
 
 namespace {
 
-enum class Kind { Percent, Fixed, Auto };
+enum class ColumnKind { Percent, Fixed, Auto };
 
-Kind kindOf(const TableColumn& c) {
-  if (c.percent > 0) return Kind::Percent;
-  return c.fixed > 0 ? Kind::Fixed : Kind::Auto;
+ColumnKind columnKind(const TableColumn& c) {
+  if (c.percent > 0) return ColumnKind::Percent;
+  return c.fixed > 0 ? ColumnKind::Fixed : ColumnKind::Auto;
 }
 
 // Percentages past 100 in all are cut from the later columns.
@@ -29,15 +29,15 @@ std::vector<float> usedPercents(const std::vector<TableColumn>& columns) {
 // Adds share of extra to each column of a kind in proportion to weight (or
 // equally when the weights are all 0).
 template <class Weight>
-void spread(std::vector<float>& widths, const std::vector<TableColumn>& columns, Kind kind,
-            float& extra, Weight weight) {
+void spreadExtra(std::vector<float>& widths, const std::vector<TableColumn>& columns,
+                 ColumnKind kind, float& extra, Weight weight) {
   float total = 0;
   unsigned count = 0;
   for (size_t i = 0; i < columns.size(); ++i)
-    if (kindOf(columns[i]) == kind) total += weight(i), ++count;
+    if (columnKind(columns[i]) == kind) total += weight(i), ++count;
   if (!count || extra <= 0) return;
   for (size_t i = 0; i < columns.size(); ++i) {
-    if (kindOf(columns[i]) != kind) continue;
+    if (columnKind(columns[i]) != kind) continue;
     const float share = total > 0 ? extra * weight(i) / total : extra / count;
     total -= weight(i);
     --count;
@@ -86,14 +86,14 @@ std::vector<float> autoTableColumnWidths(const std::vector<TableColumn>& columns
   for (auto& g : guess) g.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
     const TableColumn& c = columns[i];
-    const Kind kind = kindOf(c);
+    const ColumnKind kind = columnKind(c);
     const float percent = std::max(c.min, percents[i] * available / 100);
     guess[0][i] = c.min;
-    guess[1][i] = kind == Kind::Percent ? percent : c.min;
-    guess[2][i] = kind == Kind::Percent ? percent
-                  : kind == Kind::Fixed ? std::max(c.min, c.max)
-                                        : c.min;
-    guess[3][i] = kind == Kind::Percent ? percent : std::max(c.min, c.max);
+    guess[1][i] = kind == ColumnKind::Percent ? percent : c.min;
+    guess[2][i] = kind == ColumnKind::Percent ? percent
+                  : kind == ColumnKind::Fixed ? std::max(c.min, c.max)
+                                              : c.min;
+    guess[3][i] = kind == ColumnKind::Percent ? percent : std::max(c.min, c.max);
   }
   float sum[4] = {0, 0, 0, 0};
   for (int k = 0; k < 4; ++k)
@@ -112,19 +112,19 @@ std::vector<float> autoTableColumnWidths(const std::vector<TableColumn>& columns
   std::vector<float> widths = guess[3];
   float extra = available - sum[3];
   auto maxOf = [&](size_t i) { return columns[i].max; };
-  for (Kind kind : {Kind::Auto, Kind::Fixed}) {
+  for (ColumnKind kind : {ColumnKind::Auto, ColumnKind::Fixed}) {
     float total = 0;
     for (size_t i = 0; i < n; ++i)
-      if (kindOf(columns[i]) == kind) total += columns[i].max;
+      if (columnKind(columns[i]) == kind) total += columns[i].max;
     if (total > 0) {
-      spread(widths, columns, kind, extra, maxOf);
+      spreadExtra(widths, columns, kind, extra, maxOf);
       return widths;
     }
   }
   float totalPercent = 0;
   for (float p : percents) totalPercent += p;
   if (totalPercent > 0) {
-    spread(widths, columns, Kind::Percent, extra, [&](size_t i) { return percents[i]; });
+    spreadExtra(widths, columns, ColumnKind::Percent, extra, [&](size_t i) { return percents[i]; });
     return widths;
   }
   for (size_t i = 0; i < n; ++i) widths[i] += extra / float(n);

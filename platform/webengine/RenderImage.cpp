@@ -24,7 +24,7 @@ constexpr float kBrokenIconSize = 16;
 
 enum class ImageState { NoSource, Pending, Loaded, Broken };
 
-ImageState loadImage(Element& element, Document& document, int& width, int& height) {
+ImageState loadPicture(Element& element, Document& document, int& width, int& height) {
   if (!element.hasAttribute(u"src") || element.getAttribute(u"src").empty())
     return ImageState::NoSource;
   if (!document.cachedResourceLoader()) return ImageState::Broken;
@@ -99,8 +99,10 @@ bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
 
 namespace {
 
-RenderObject* createRenderer(Element& element, const std::shared_ptr<const RenderStyle>& style,
-                             Document& document, bool inlineLevel, bool& hidden, size_t& made);
+RenderObject* createElementRenderer(Element& element,
+                                    const std::shared_ptr<const RenderStyle>& style,
+                                    Document& document, bool inlineLevel, bool& hidden,
+                                    size_t& made);
 
 }  // namespace
 
@@ -120,16 +122,18 @@ RenderObject* createReplacedRenderer(Element& element,
                       static_cast<int>(inlineLevel ? EDisplay::Inline : EDisplay::Block));
     style = std::move(plain);
   }
-  return createRenderer(element, style, document, inlineLevel, hidden, made);
+  return createElementRenderer(element, style, document, inlineLevel, hidden, made);
 }
 
 namespace {
 
-RenderObject* createRenderer(Element& element, const std::shared_ptr<const RenderStyle>& style,
-                             Document& document, bool inlineLevel, bool& hidden, size_t& made) {
+RenderObject* createElementRenderer(Element& element,
+                                    const std::shared_ptr<const RenderStyle>& style,
+                                    Document& document, bool inlineLevel, bool& hidden,
+                                    size_t& made) {
   if (element.hasTagName(u"img")) {
     int width = 0, height = 0;
-    switch (loadImage(element, document, width, height)) {
+    switch (loadPicture(element, document, width, height)) {
       case ImageState::Loaded:
         return new RenderImage(&element, style, float(width), float(height), false);
       case ImageState::Broken:
