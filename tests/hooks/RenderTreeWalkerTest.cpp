@@ -127,7 +127,8 @@ const Fixture kFixtures[] = {
      "en",
      "<p style=\"width:40px\"><ruby>漢<rt>かんじ<br>かな</rt></ruby></p>",
      {
-         "0 11 4 16 17 81 83 0 0 [漢]",
+         // The run is as wide as the annotation's longest line.
+         "0 2 4 16 17 81 83 0 0 [漢]",
          "5 0 -15 24 8 88 96 0 0 [かんじ]",
          "5 0 -6 16 8 101 106 0 0 [かな]",
      }},

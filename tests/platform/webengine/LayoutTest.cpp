@@ -360,6 +360,9 @@ struct RecordingRenderHelper : RenderHelper {
     const bool ruby = run && run->object && run->object->isRubyRun();
     g_calls.push_back({6, ruby, available});
     if (ruby && run->box) run->box->setLogicalWidth(run->box->logicalWidth() + g_rubyShare);
+    // A picture takes 6 px when it has an opportunity of its own.
+    const bool picture = run && run->object && run->object->isReplaced();
+    if (g_imageRuns && picture && run->box) run->box->setLogicalWidth(run->box->logicalWidth() + 6);
     return true;
   }
   void RenderBlockLineLayoutInlinePreProcess(RootInlineBox*, const bool&, BidiRun*, RenderStyle*,
@@ -578,8 +581,8 @@ TEST_F(Hooks, PicturesAreJustificationRunsWhenTheHookSaysSo) {
   const Laid spread = layOut(markup);
   picture = static_cast<RenderReplaced*>(spread.rendererOf("i"));
   ASSERT_TRUE(picture && picture->inlineBoxWrapper());
-  EXPECT_GT(picture->inlineBoxWrapper()->logicalWidth(), 20);
-  EXPECT_EQ(picture->width(), 20);  // the picture itself keeps its size
+  EXPECT_EQ(picture->inlineBoxWrapper()->logicalWidth(), 26);  // the hook's share
+  EXPECT_EQ(picture->width(), 20);                             // the picture itself keeps its size
 }
 
 const char kTable[] =
