@@ -114,6 +114,8 @@ class DocumentHelperImpl : public DocumentHelper {
   void setIsFirstFrag(bool first) { isFirstFrag_ = first; }
   void setShouldHandleOrthogonalWritingModes(bool on) { shouldHandleOrthogonalWritingModes_ = on; }
   void deferPagination() { paginationDeferred_ = true; }
+  // Whether paginations wait for flushPendingPagination.
+  bool isPaginationDeferred() const { return paginationDeferred_; }
   void flushPendingPagination();
   void updatePosition(Node* node, int& x, int& y);
 

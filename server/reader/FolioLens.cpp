@@ -17,7 +17,6 @@
 FolioLens* s_folioLens = nullptr;
 bool onBackground = true;
 const char* gDefaultFontFamily = "sans-serif";
-FolioLens::PaginateFunc FolioLens::paginateCurrentView = nullptr;
 
 namespace {
 

@@ -17,8 +17,10 @@
 #include <glib.h>
 
 #include <string>
+#include <vector>
 
 #include "hooks/LanguageOptions.h"
+#include "server/elements/PageElement.h"
 #include "server/elements/SSVPageElementStrWriter.h"
 #include "server/engine/FolioWebView.h"
 #include "server/fragloader/FragLoader.h"
@@ -28,16 +30,13 @@
 
 namespace WebCore {
 class DocumentHelper;
-}
+class DocumentHelperImpl;
+}  // namespace WebCore
 struct RenderElement;
+class IPageElementWriter;
 
 class FolioLens : public FragLoaderHost {
  public:
-  // Lays out the document after the first fragment (pagination); none by
-  // default.
-  using PaginateFunc = void (*)(FolioLens& reader);
-  static PaginateFunc paginateCurrentView;
-
   FolioLens();
   ~FolioLens() override;
   FolioLens(const FolioLens&) = delete;
@@ -89,6 +88,130 @@ class FolioLens : public FragLoaderHost {
   float lineHeightLevel() const override;
   float lineHeightRatio() const override { return m_lineHeightRatio; }
 
+  // Pagination and page turns (FolioLensPagination.cpp). Every operation
+  // that produces a page hands its element list (and later its image) to
+  // the pending request.
+  void paginateCurrentView();
+  void triggerPagination();
+  void paginationWithCalculate(int byteOffset, bool forward);
+  void loadPageInfo();
+  // The page vector's size alone when tops is null, else the whole vector.
+  void getPageInfo(WebKitWebView* view, int* count, int* tops, int* index, int* byteOffsets);
+  void notifyPaginationComplete();
+  static void web_pagination_ready_cb(GtkWidget* widget, gpointer data);
+  void handlePaginationReady();
+  bool loadMoreFragments();
+  static gboolean bgLoadMoreFragments(gpointer data);
+  bool shouldLoadMoreFragments();
+  bool checkPageAvail(bool next, int byteOffset);
+  int turnPage(int delta);
+  bool changePageNumber(int delta);
+  int gotoBytePosition(int byteOffset);
+  int jumpToLink(const char* link);
+  int gotoSRL() { return gotoBytePosition(static_cast<int>(m_startReadingLocation)); }
+  void scrollHorizontally(int position);
+  void handleResourceCountDecrease();
+  static void notify_resouce_count_decrease_cb(GtkWidget* widget, gpointer data);
+  bool isFirstFragment();
+  // The user data of queued background loads.
+  static constexpr intptr_t kBgLoadTag = 0x12345678;
+
+  // Page element list and page image (FolioLensPage.cpp).
+  int get_frame_elements(WebKitWebFrame* frame, RenderElement** elements, GStringChunk* chunk,
+                         bool withInfo);
+  void getElementsForPage(IPageElementWriter* writer, int sideOffset);
+  void getElementsForPageDo(IPageElementWriter* writer, int sideOffset);
+  void createElement(PageElement& out, const RenderElement& e, int sideOffset, int pageEnd,
+                     int& rangeStart, int& rangeEnd);
+  bool shouldBeJoined(const PageElement& previous, const PageElement& current);
+  void flushSplitElements(std::vector<PageElement>& pieces, IPageElementWriter* writer);
+  static void clipIfOutlierElement(int& position, int& extent);
+  bool meetsTableConditions(const RenderElement& e, int pageEnd);
+  int finishElementForPage(IPageElementWriter* writer);
+  int finishImageForPage(GtkWidget* view);
+  static gboolean handleLastExposeEvent(gpointer cell);
+  // The draw callback's work for the reader (FolioLensCallbacks.cpp).
+  gboolean onDraw(GtkWidget* widget);
+  void prepareResponseOnError(int code);
+  const char* getRenderSettingStr();
+  bool isHorizontal() const;
+  int getLogicalTop(const RenderElement& e) const;
+  int getLogicalBottom(const RenderElement& e) const;
+  int getLogicalLeft(const RenderElement& e) const;
+  int getLogicalRight(const RenderElement& e) const;
+  int getLogicalHeight(const RenderElement& e) const;
+  int getLogicalWidth(const RenderElement& e) const;
+  int logicalScreenHeight() const;
+  int logicalScreenWidth() const;
+  int logicalScreenLeft() const;
+  int logicalScreenRight() const;
+  int logicalScreenBottom() const;
+
+  // Reading settings, scripts and tables (FolioLensSettings.cpp,
+  // FolioLensScripts.cpp, FolioLensTables.cpp).
+  bool setFontFamily(const char* name);
+  bool changeWebkitFontFamily(const char* name);
+  bool setFontSize(float px);
+  bool changeWebkitFontSize(float px);
+  int getFontSize();
+  bool setLineSpacing(int n);
+  bool changeWebkitLineSpacing(int n);
+  float getLineHeightLevel() const { return lineHeightLevel(); }
+  bool setLayout(int width, int height, int marginLeft, int marginRight);
+  bool changeLayout(int width, int height, int marginLeft, int marginRight);
+  static void updateFontSize();
+  void updateLineHeight();
+  bool shouldMakeTextDarker() const;
+  bool shouldHandleOrthogonalWritingModes();
+  void setTavo8SDKLoggerLogLevel(int messageLevel);
+  void resetSelectTable();
+  int moveTable(int byteOffset, int direction);
+  char* getTableHTMLByByteOffset(int byteOffset);
+  char* getHeaderHTML();
+  char* getTableHTMLForViewerByByteOffset(int byteOffset, std::string* writingModeStyle);
+  int openViewer(const char* type, const char* argument);
+  static int closeViewer();
+  static void viewerCloseCallBack();
+  // Script texts (new strings, g_free).
+  char* marginScript();
+  static char* bodyBasicStyleScript(const LanguageOptions* options);
+  static char* fontFamilyScript(const char* selected, bool hasEmbeddedFont);
+  static char* removeElementScript(const char* id);
+  static char* moveTableScript(const char* id, int shift);
+  static char* resetTableScript(const char* id);
+  char* imageViewerScript();
+  char* loadImageScript();
+  // Runs a script text (freed here) under label; nothing for null.
+  void runScript(const char* label, char* script);
+  // The result of a script as a new string, or null.
+  char* scriptResult(const char* script);
+
+  // The document helper of the view's document, when the layout hooks
+  // made it.
+  WebCore::DocumentHelperImpl* documentHelper() const;
+  int getCurrentPageIndex() const { return m_currentPageIndex; }
+  int getPageBoundaryCount() const { return m_pageBoundaryCount; }
+  const int* getPagePixelTops() const { return m_pagePixelTops; }
+  const int* getPageByteOffsets() const { return m_pageByteOffsets; }
+  int getCurrentPixelPosition() const { return m_currentPixelPosition; }
+  int getElementCount() const { return m_elementCount; }
+  const RenderElement* getElements() const { return m_elements; }
+  float getZoomLevel() const { return m_zoomLevel; }
+  int getLineSpacingValue() const { return m_lineSpacing; }
+  int getSelectTableOffset() const { return m_selectTableOffset; }
+  int getSelectTableShift() const { return m_selectTableShift; }
+  const std::string& getSelectTableId() const { return m_selectTableId; }
+  bool isPaginationArmed() const { return m_paginationArmed; }
+  bool isImageViewerActive() const { return m_imageViewerActive; }
+  int getPageRangeEnd() const { return m_pageRangeEnd; }
+  int getPaginationCount() const { return m_paginationCount; }
+  // What the last openViewer prepared for the content viewer window: its
+  // content, content type ("string" or "frame") and the tables' writing
+  // mode style.
+  const std::string& viewerContent() const { return m_viewerContent; }
+  const std::string& viewerContentType() const { return m_viewerContentType; }
+  const std::string& viewerWritingMode() const { return m_viewerWritingMode; }
+
   int getWidgetWidth() const { return m_w; }
   int getWidgetHeight() const { return m_h; }
   const char* getFontFamily() const { return m_fontFamily; }
@@ -123,6 +246,13 @@ class FolioLens : public FragLoaderHost {
   void setLoadingFragments(bool loading) { m_loadingFragments = loading; }
 
  private:
+  // Listing helpers: pre-decode queueing of a neighbouring page's image,
+  // the page end of the listing, and its closing steps.
+  void queueNeighbourImage(const RenderElement& e, int pageEnd);
+  int listingPageEnd() const;
+  void finishListing(IPageElementWriter* writer, bool haveListed, bool nonTableSeen,
+                     bool resetTable, const PageElement& last, std::vector<PageElement>& pieces,
+                     const std::string& tableStatus, int rangeStart, int rangeEnd);
   // Adds the seconds since start to one of the request's timings.
   double now() const;
 
@@ -184,6 +314,9 @@ class FolioLens : public FragLoaderHost {
   bool m_saveCache = true;
   http_request_info m_pendingRequest;
   double m_skeletonLoadStart = 0;
+  int m_paginationCount = 0;
+  std::string m_viewerContent, m_viewerContentType,
+      m_viewerWritingMode;  // helper paginations run, for tests and logs
 };
 
 // The reader, while one is started.

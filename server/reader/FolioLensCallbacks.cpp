@@ -9,19 +9,16 @@
 void folioLensConnectViewSignals(GtkWidget* view) {
   g_signal_connect(view, "expose_event", G_CALLBACK(before_draw_cb), nullptr);
   g_signal_connect(view, "client-event", G_CALLBACK(client_event_cb), nullptr);
+  g_signal_connect(view, "post-layout-complete", G_CALLBACK(FolioLens::web_pagination_ready_cb),
+                   nullptr);
+  g_signal_connect(view, "web-resource-count-decrease",
+                   G_CALLBACK(FolioLens::notify_resouce_count_decrease_cb), nullptr);
 }
 
 gboolean before_draw_cb(GtkWidget* widget, GdkEventExpose*, gpointer) {
   FolioLens* reader = s_folioLens;
-  if (onBackground || !reader) return FALSE;
-  WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
-  WebKitDOMDocument* document = webkit_web_view_get_dom_document(view);
-  if (document && webkit_dom_document_get_data(view, document, "DISCARD_THIS_DOM")) {
-    gtk_widget_queue_draw(widget);
-    return TRUE;
-  }
-  reader->insertFirstFragmentOnDraw(widget);
-  return FALSE;
+  if (!reader) return TRUE;
+  return reader->onDraw(widget);
 }
 
 void before_request_resource(WebKitWebView*, gpointer, gpointer, WebKitNetworkRequest* request,

@@ -5,13 +5,13 @@
 
 #include "server/engine/FolioWebView.h"
 
-// Connects "expose_event" (before_draw_cb) and "client-event"
-// (client_event_cb) on the reader's view.
+// Connects "expose_event" (before_draw_cb), "client-event"
+// (client_event_cb), "post-layout-complete" and
+// "web-resource-count-decrease" on the reader's view.
 void folioLensConnectViewSignals(GtkWidget* view);
 
-// "expose_event": skips (and queues again) a draw of a document marked
-// "DISCARD_THIS_DOM"; otherwise inserts the pending first fragment once
-// the skeleton's DOM is ready. Lets the view paint (FALSE) unless skipped.
+// "expose_event": the reader's draw handling (FolioLens::onDraw). Always
+// handled: pages exist only as rendered surfaces.
 gboolean before_draw_cb(GtkWidget* widget, GdkEventExpose* event, gpointer data);
 // "resource-request-starting": only the server's own resource base
 // address and "about:blank" pass; any other URI becomes "about:blank".

@@ -197,7 +197,10 @@ bool FolioLens::insertFirstFragmentOnDraw(GtkWidget* widget) {
   m_loadingFragments = false;
   m_pendingRequest.profile.tDomOperation += now() - start;
   m_pendingFragment = nullptr;
+  runScript("Set Font Family", fontFamilyScript(m_fontFamily, m_hasEmbeddedFont));
+  runScript("Set Margin", marginScript());
+  runScript("Set body basic style", bodyBasicStyleScript(m_languageOptions));
   m_paginationArmed = false;
-  if (paginateCurrentView) paginateCurrentView(*this);
+  paginateCurrentView();
   return true;
 }
