@@ -27,6 +27,9 @@ WebCore::DocumentHelperImpl* FolioLens::documentHelper() const {
 
 void FolioLens::paginateCurrentView() {
   if (!resourceLoaded() || m_pendingFragment.get()) return;
+  // Without the layout hooks' document helper the engine cannot paginate.
+  updateHelper();
+  if (!documentHelper()) return;
   triggerPagination();
   releasePageInfo();
   loadMoreFragments();

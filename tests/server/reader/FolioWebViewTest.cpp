@@ -122,21 +122,25 @@ TEST_F(WebView, PaintsTheWholeViewIntoASurface) {
 }
 
 TEST(WebViewDraw, LoadsQueueADrawOfTheReadersView) {
+  // The reader handles every expose itself, so the draws are counted by an
+  // emission hook, which runs before any handler.
   int exposes = 0;
-  const gulong id =
-      g_signal_connect(reader->getWebView(), "expose_event",
-                       G_CALLBACK(+[](GtkWidget*, GdkEventExpose*, gpointer data) -> gboolean {
-                         ++*static_cast<int*>(data);
-                         return FALSE;
-                       }),
-                       &exposes);
+  const guint signal = g_signal_lookup("expose_event", GTK_TYPE_WIDGET);
+  const gulong id = g_signal_add_emission_hook(
+      signal, 0,
+      +[](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+        if (g_value_get_object(&values[0]) == static_cast<gpointer>(reader->getWebView()))
+          ++*static_cast<int*>(data);
+        return TRUE;
+      },
+      &exposes, nullptr);
   testsupport::spinFor(0.1);
   exposes = 0;
   const std::string markup = "<p>drawn</p>";
   webkit_web_view_load_string(reader->webKitWebView(), markup.data(), markup.size(), nullptr,
                               nullptr, folioLensHttpd_getResourceBaseURI());
   EXPECT_TRUE(testsupport::spinUntil([&] { return exposes > 0; }, 5));
-  g_signal_handler_disconnect(reader->getWebView(), id);
+  g_signal_remove_emission_hook(signal, id);
 }
 
 TEST(WebViewLoads, OnlyUrisUnderTheResourceBaseAreFetched) {

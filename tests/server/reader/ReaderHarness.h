@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 
 #include "server/reader/FolioLens.h"
@@ -51,11 +52,18 @@ inline bool openAndShow(const std::string& uri, long offset, double seconds = 20
   return testsupport::spinUntil([] { return !reader->getPendingFragment().get(); }, seconds);
 }
 
+// The view's DOM without the styling the reader adds after the first
+// fragment: the link style and dynamic style sheet elements and the body's
+// inline style.
 inline std::string domHTML() {
   char* html = webkit_web_view_get_dom_html(reader->webKitWebView());
   std::string out = html ? html : "";
   g_free(html);
-  return out;
+  static const std::regex added(
+      R"(<style[^>]*>[^<]*a\[href\][^<]*</style>|<style[^>]*dynamicSheet[^>]*>[^<]*</style>)");
+  static const std::regex bodyStyle(R"((<body[^>]*?) style="[^"]*")");
+  out = std::regex_replace(out, added, "");
+  return std::regex_replace(out, bodyStyle, "$1");
 }
 
 // html_same.py's verdict on the view's DOM against `bookdump srvassemble
