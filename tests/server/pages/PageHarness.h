@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../reader/ReaderHarness.h"
 #include "server/request/HttpRequestInfo.h"
+#include "tavo8sdk/BookManager.h"
 
 namespace pagetest {
 
@@ -136,6 +139,160 @@ inline ListedPage currentList() {
 
 inline std::string book(const char* name) {
   return readertest::booksDir() + "/" + name + ".qxj3";
+}
+
+}  // namespace pagetest
+
+namespace pagetest {
+
+// Position of the first fragment of every skeleton, in book order.
+inline std::vector<long> skeletonStarts(const std::string& path) {
+  std::vector<long> out;
+  Tavo8SDK::ManagedPtr<Tavo8SDK::IBookManager> manager;
+  Tavo8SDK::ManagedPtr<Tavo8SDK::IContentProvider> provider;
+  Tavo8SDK::ManagedPtr<Tavo8SDK::IFragment> fragment;
+  if (Tavo8SDK::BookManagerFactory::getBookManager(manager, path.c_str()) != 0 ||
+      manager->getContentProvider(provider) != 0 || provider->getFragment(fragment, 0) != 0)
+    return out;
+  long skeleton = -1;
+  for (int guard = 0; fragment.get() && guard < 100000; ++guard) {
+    if (static_cast<long>(fragment->getSkeletonId()) != skeleton) {
+      skeleton = fragment->getSkeletonId();
+      out.push_back(fragment->getPosition());
+    }
+    Tavo8SDK::ManagedPtr<Tavo8SDK::IFragment> next;
+    if (!fragment->hasNextFragment() || fragment->getNextFragment(next) != 0) break;
+    fragment = next;
+  }
+  return out;
+}
+
+// The words of the book's skeletons, reassembled by bookdump, as
+// tests/oracles/html_words.py reads them, joined without white space. Ruby
+// parentheses (rp) are not shown where ruby is laid out, so they go first.
+inline std::string bookWords(const std::string& path) {
+  using testsupport::quoted;
+  std::string out;
+  for (long start : skeletonStarts(path)) {
+    const std::string html = readertest::scratch + "/skeleton.html";
+    testsupport::run_command(quoted(std::string(TOOLS_BIN_DIR) + "/bookdump/bookdump") +
+                             " srvassemble " + quoted(path) + " " + std::to_string(start) +
+                             " 0 > " + quoted(html));
+    std::ifstream in(html);
+    std::stringstream markup;
+    markup << in.rdbuf();
+    in.close();
+    static const std::regex rp("<rp[^>]*>[^<]*</rp>");
+    std::ofstream(html) << std::regex_replace(markup.str(), rp, "");
+    const std::string words =
+        testsupport::run_command(quoted(PYTHON3_EXECUTABLE) + " " +
+                                 quoted(std::string(ORACLES_DIR) + "/html_words.py") + " " +
+                                 quoted(html))
+            .out;
+    for (char c : words) {
+      if (c != '\n') out += c;
+    }
+  }
+  return out;
+}
+
+// The characters of a page's words, joined without white space.
+inline std::string pageWords(const ListedPage& page) {
+  std::string out;
+  for (const ListedElement& e : page.elements) {
+    if (e.type != 0 && e.type != 5) continue;
+    for (char c : e.text) {
+      if (c != ' ' && c != '\n' && c != '\t') out += c;
+    }
+  }
+  return out;
+}
+
+struct TurnedPage {
+  ListedPage list;
+  int skeleton = -1;
+  int first = 0, last = 0;  // byte range of the page's elements
+};
+
+inline TurnedPage turnedPage() {
+  TurnedPage t;
+  t.list = currentList();
+  t.skeleton = fragLoader_getFragListSkeletonId(reader->getFragDOMList());
+  t.first = 1 << 30;
+  for (const ListedElement& e : t.list.elements) {
+    if (e.type == 7) continue;
+    t.first = std::min(t.first, e.start);
+    t.last = std::max(t.last, e.end);
+  }
+  return t;
+}
+
+// Turns from the current page in one direction until the list reports no
+// page that way; the pages seen, the current one first.
+inline std::vector<TurnedPage> turnAll(int delta, int limit = 3000) {
+  std::vector<TurnedPage> pages{turnedPage()};
+  while ((delta > 0 ? pages.back().list.nextPage : pages.back().list.prePage) &&
+         static_cast<int>(pages.size()) < limit) {
+    newRequest();
+    EXPECT_EQ(reader->turnPage(delta), 0);
+    if (!waitElements() || reader->pendingRequest().errorSet) {
+      ADD_FAILURE() << "no page after turn " << pages.size();
+      break;
+    }
+    pages.push_back(turnedPage());
+  }
+  return pages;
+}
+
+// Turns through the whole book forward and back and checks the element
+// lists against the book's words, the page order, the availability flags
+// and the skeleton crossings.
+inline void checkTurningThrough(const std::string& path, int horizontalFlag) {
+  const std::string label = path.substr(path.rfind('/') + 1);
+  ASSERT_TRUE(openPage(path, 0)) << label;
+  const std::vector<TurnedPage> forward = turnAll(1);
+  ASSERT_FALSE(forward.empty()) << label;
+  std::string words;
+  std::vector<int> skeletons;
+  for (size_t i = 0; i < forward.size(); ++i) {
+    const TurnedPage& p = forward[i];
+    ASSERT_TRUE(p.list.ok) << label << " page " << i;
+    EXPECT_EQ(p.list.prePage, i > 0) << label << " page " << i;
+    EXPECT_EQ(p.list.nextPage, i + 1 < forward.size()) << label << " page " << i;
+    if (i > 0) {
+      EXPECT_GT(p.first, forward[i - 1].last) << label << " page " << i;
+    }
+    for (const ListedElement& e : p.list.elements) {
+      if (e.type == 0) {
+        EXPECT_EQ(e.horizontal, horizontalFlag) << label << " " << e.text;
+      }
+    }
+    words += pageWords(p.list);
+    if (skeletons.empty() || skeletons.back() != p.skeleton) skeletons.push_back(p.skeleton);
+  }
+  const std::string expected = bookWords(path);
+  size_t at = 0;
+  while (at < words.size() && at < expected.size() && words[at] == expected[at]) ++at;
+  EXPECT_TRUE(at == words.size() && at == expected.size())
+      << label << ": the pages' words differ from the book's at character " << at << " of "
+      << words.size() << "/" << expected.size() << ": ["
+      << words.substr(at > 20 ? at - 20 : 0, 60) << "] vs ["
+      << expected.substr(at > 20 ? at - 20 : 0, 60) << "]";
+  EXPECT_EQ(skeletons.size(), skeletonStarts(path).size()) << label;
+
+  const std::vector<TurnedPage> backward = turnAll(-1);
+  ASSERT_EQ(backward.size(), forward.size()) << label;
+  std::vector<int> back;
+  for (size_t i = 0; i < backward.size(); ++i) {
+    const TurnedPage& b = backward[i];
+    const TurnedPage& f = forward[forward.size() - 1 - i];
+    EXPECT_EQ(b.first, f.first) << label << " back page " << i;
+    EXPECT_EQ(b.last, f.last) << label << " back page " << i;
+    EXPECT_EQ(b.list.prePage, i + 1 < backward.size()) << label << " back page " << i;
+    EXPECT_EQ(b.list.nextPage, i > 0) << label << " back page " << i;
+    if (back.empty() || back.back() != b.skeleton) back.push_back(b.skeleton);
+  }
+  EXPECT_EQ(std::vector<int>(skeletons.rbegin(), skeletons.rend()), back) << label;
 }
 
 }  // namespace pagetest

@@ -11,19 +11,8 @@ namespace {
 
 using namespace pagetest;
 
-TEST(ReaderPages, Smoke) {
-  ASSERT_TRUE(openPage(book("hefty-water"), 0));
-  std::printf("%s\n", reader->getElementContent().c_str());
-  std::printf("pages %d current %d\n", reader->getPageBoundaryCount(), reader->getCurrentPageIndex());
-  for (int i = 0; i < 10; ++i) {
-    newRequest();
-    EXPECT_EQ(reader->turnPage(1), 0);
-    ASSERT_TRUE(waitElements());
-    const ListedPage p = currentList();
-    std::printf("turn %d: page %d/%d ok %d n %zu pre %d next %d\n", i, reader->getCurrentPageIndex(),
-                reader->getPageBoundaryCount(), p.ok, p.elements.size(), p.prePage, p.nextPage);
-    if (!p.nextPage) break;
-  }
+TEST(ReaderTurns, ForwardToTheEndAndBack) {
+  for (const char* name : {"hefty-water", "trees"}) checkTurningThrough(book(name), 1);
 }
 
 }  // namespace
