@@ -102,6 +102,9 @@ class FolioLens : public FragLoaderHost {
   void handlePaginationReady();
   bool loadMoreFragments();
   static gboolean bgLoadMoreFragments(gpointer data);
+  // Background growth's work: more fragments on the side behind, then
+  // ahead, re-paginating when the window changed.
+  void growInBackground();
   bool shouldLoadMoreFragments();
   bool checkPageAvail(bool next, int byteOffset);
   int turnPage(int delta);

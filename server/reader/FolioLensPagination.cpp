@@ -250,18 +250,22 @@ gboolean FolioLens::bgLoadMoreFragments(gpointer) {
   FolioLens* reader = s_folioLens;
   if (!reader || onBackground) return FALSE;
   if (gtk_events_pending() || !reader->m_bookShown) return TRUE;
-  const bool forward = reader->m_forward;
-  reader->m_turningPage = true;
-  reader->m_forward = !forward;
-  bool changed = reader->loadMoreFragments();
-  reader->m_forward = forward;
-  changed = reader->loadMoreFragments() || changed;
-  if (changed) reader->notifyPaginationComplete();
-  reader->m_turningPage = false;
-  reader->m_bgLoadComplete = true;
-  reader->m_forward = forward;
-  preDecodeImage_start();
+  reader->growInBackground();
   return FALSE;
+}
+
+void FolioLens::growInBackground() {
+  const bool forward = m_forward;
+  m_turningPage = true;
+  m_forward = !forward;
+  bool changed = loadMoreFragments();
+  m_forward = forward;
+  changed = loadMoreFragments() || changed;
+  if (changed) notifyPaginationComplete();
+  m_turningPage = false;
+  m_bgLoadComplete = true;
+  m_forward = forward;
+  preDecodeImage_start();
 }
 
 bool FolioLens::checkPageAvail(bool next, int byteOffset) {
@@ -322,8 +326,7 @@ bool FolioLens::changePageNumber(int delta) {
 int FolioLens::turnPage(int delta) {
   if (!m_bgLoadComplete) {
     foliolens_message(MSG_DEBUG, __func__, "BG TURN PAGE");
-    m_bgLoadComplete = true;
-    bgLoadMoreFragments(nullptr);
+    growInBackground();
   }
   if (readerMode(webKitWebView()) != 1) {
     foliolens_message(MSG_ERROR, __func__, "Not in pagination mode.");

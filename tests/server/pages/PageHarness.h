@@ -108,6 +108,9 @@ inline void newRequest(bool fourBit = true) {
   r.elementLength = r.errorLength = r.imageLength = 0;
   r.replied = 0;
   r.fourBitImage = fourBit ? 1 : 0;
+  // A reply schedules background growth, which a turn runs when it has
+  // not run yet.
+  reader->setBGLoadComplete(false);
 }
 
 // Waits for the element part (or an error) of the pending request.
@@ -275,9 +278,8 @@ inline void checkTurningThrough(const std::string& path, int horizontalFlag) {
   while (at < words.size() && at < expected.size() && words[at] == expected[at]) ++at;
   EXPECT_TRUE(at == words.size() && at == expected.size())
       << label << ": the pages' words differ from the book's at character " << at << " of "
-      << words.size() << "/" << expected.size() << ": ["
-      << words.substr(at > 20 ? at - 20 : 0, 60) << "] vs ["
-      << expected.substr(at > 20 ? at - 20 : 0, 60) << "]";
+      << words.size() << "/" << expected.size() << ": [" << words.substr(at > 20 ? at - 20 : 0, 60)
+      << "] vs [" << expected.substr(at > 20 ? at - 20 : 0, 60) << "]";
   EXPECT_EQ(skeletons.size(), skeletonStarts(path).size()) << label;
 
   const std::vector<TurnedPage> backward = turnAll(-1);
