@@ -321,6 +321,24 @@ void webkit_web_view_render_to_cairo_surface_full(WebKitWebView* view, cairo_sur
   cairo_destroy(cr);
 }
 
+const cairo_user_data_key_t kFolioRenderQualityKey = {};
+
+void webkit_web_view_render_to_cairo_surface_rects(WebKitWebView* view, cairo_surface_t* surface,
+                                                   const cairo_rectangle_int_t* rects, int count) {
+  if (!view || !surface || !rects || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
+  cairo_t* cr = cairo_create(surface);
+  for (int i = 0; i < count; ++i) {
+    const cairo_rectangle_int_t& r = rects[i];
+    if (r.width <= 0 || r.height <= 0) continue;
+    cairo_save(cr);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
+    paintInto(view, cr, {r.x, r.y, r.width, r.height});
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+}
+
 void webkit_web_view_set_page_width(WebKitWebView* view, int width) {
   if (Frame* frame = webkit_web_view_get_main_frame(view)) frame->setPageWidth(width);
 }

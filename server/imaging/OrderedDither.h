@@ -33,24 +33,28 @@
 #include "server/imaging/GreyTables.h"
 
 // The rectangle type of the page surfaces: x, y, width, height in pixels
-// from the buffer's top-left pixel (the same type as the toolkit's).
+// from the buffer's top-left pixel. Callers without the toolkit's headers
+// may name it GdkRectangle; with them (whose GdkRectangle is a struct of
+// the same layout) they pass a cairo_rectangle_int_t.
+#ifndef __GDK_TYPES_H__
 typedef cairo_rectangle_int_t GdkRectangle;
+#endif
 
 void folioLensImageUtility_ditherBayer(uint8_t* pixels, int32_t row_length, int32_t rows);
 void folioLensImageUtility_ditherBayerWithEinkMapping(uint8_t* pixels, int32_t row_length,
                                                       int32_t rows, GRAYSCALE_LUT lut);
 void folioLensImageUtility_ditherBayerEx(uint8_t* pixels, int32_t row_length, int32_t rows,
-                                         GdkRectangle rect, bool bottom_band, bool right_band);
+                                         cairo_rectangle_int_t rect, bool bottom_band, bool right_band);
 void folioLensImageUtility_ditherBayerWithEinkMappingEx(uint8_t* pixels, int32_t row_length,
                                                         int32_t rows, GRAYSCALE_LUT lut,
-                                                        GdkRectangle rect);
+                                                        cairo_rectangle_int_t rect);
 
 void folioLensImageUtility_ditherBayer4bit(uint8_t* pixels, int32_t row_length, int32_t rows);
 void folioLensImageUtility_ditherBayer4bitWithEinkMapping(uint8_t* pixels, int32_t row_length,
                                                           int32_t rows, GRAYSCALE_LUT lut);
 void folioLensImageUtility_ditherBayer4bitEx(uint8_t* pixels, int32_t row_length, int32_t rows,
-                                             GdkRectangle rect);
+                                             cairo_rectangle_int_t rect);
 void folioLensImageUtility_ditherBayer4bitWithEinkMappingEx(uint8_t* pixels, int32_t row_length,
                                                             int32_t rows, GRAYSCALE_LUT lut,
-                                                            GdkRectangle rect, bool bottom_band,
+                                                            cairo_rectangle_int_t rect, bool bottom_band,
                                                             bool right_band);
