@@ -44,7 +44,8 @@ void folioLensImageUtility_ditherBayer(uint8_t* pixels, int32_t row_length, int3
 void folioLensImageUtility_ditherBayerWithEinkMapping(uint8_t* pixels, int32_t row_length,
                                                       int32_t rows, GRAYSCALE_LUT lut);
 void folioLensImageUtility_ditherBayerEx(uint8_t* pixels, int32_t row_length, int32_t rows,
-                                         cairo_rectangle_int_t rect, bool bottom_band, bool right_band);
+                                         cairo_rectangle_int_t rect, bool bottom_band,
+                                         bool right_band);
 void folioLensImageUtility_ditherBayerWithEinkMappingEx(uint8_t* pixels, int32_t row_length,
                                                         int32_t rows, GRAYSCALE_LUT lut,
                                                         cairo_rectangle_int_t rect);
@@ -56,5 +57,5 @@ void folioLensImageUtility_ditherBayer4bitEx(uint8_t* pixels, int32_t row_length
                                              cairo_rectangle_int_t rect);
 void folioLensImageUtility_ditherBayer4bitWithEinkMappingEx(uint8_t* pixels, int32_t row_length,
                                                             int32_t rows, GRAYSCALE_LUT lut,
-                                                            cairo_rectangle_int_t rect, bool bottom_band,
-                                                            bool right_band);
+                                                            cairo_rectangle_int_t rect,
+                                                            bool bottom_band, bool right_band);

@@ -29,8 +29,8 @@ constexpr const char* kViewerAppId = "org.foliolens.server.viewer";
 
 #define VIEW_ERROR(fmt, ...) \
   g_print("\33[31m[%.3f] %28s(): " fmt "\33[0m\n", folioViewElapsed(), __func__, ##__VA_ARGS__)
-#define VIEW_DEBUG(fmt, ...) \
-  do {                       \
+#define VIEW_DEBUG(fmt, ...)                                                                 \
+  do {                                                                                       \
     if (gDebug) g_print("[%.3f] %28s(): " fmt, folioViewElapsed(), __func__, ##__VA_ARGS__); \
   } while (0)
 
@@ -94,9 +94,8 @@ std::string buildContent(const char* content, const char* type, bool& isImage) {
     if (!isRegularFile(content) || !g_file_get_contents(content, &bytes, &length, nullptr))
       return {};
     gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes), length);
-    gchar* text =
-        g_strdup_printf("<img src=\"data:image/%s;base64,%s\" />", imageSubtype(content).c_str(),
-                        base64);
+    gchar* text = g_strdup_printf("<img src=\"data:image/%s;base64,%s\" />",
+                                  imageSubtype(content).c_str(), base64);
     std::string markup = text;
     g_free(text);
     g_free(base64);
@@ -121,7 +120,8 @@ void readKeyFile() {
     o.slowScale = flag("slow_scale");
     o.fastDither = flag("fast_dither");
     o.equalizeImage = flag("equalize_image");
-    if (g_key_file_has_key(file, "viewer", "smart_flash", nullptr)) o.smartFlash = flag("smart_flash");
+    if (g_key_file_has_key(file, "viewer", "smart_flash", nullptr))
+      o.smartFlash = flag("smart_flash");
     GError* error = nullptr;
     int value = g_key_file_get_integer(file, "viewer", "smart_flash_tick", &error);
     if (!error) gInfo.smartFlashTick = value;
@@ -208,6 +208,10 @@ gboolean checkLoaded(gpointer) {
     return G_SOURCE_CONTINUE;
   gReadyIdle = 0;
   gInfo.pageLoaded = true;
+  // The engine leaves a document's own script elements alone: the page's
+  // functions are defined by running its script in the global scope.
+  webkit_web_view_execute_script(
+      gWebView, "(0, eval)(document.getElementById('folioLensViewScript').textContent);");
   installCallbacks();
   webkit_web_view_execute_script(gWebView, folioview::formatFitCall(gInfo.minFitZoom).c_str());
   if (gInfo.webViewSizeReady) folioViewRedraw();
@@ -289,13 +293,21 @@ void destroyProcessViews() {
 
 }  // namespace
 
-VIEW_INFO& folioViewInfo() { return gInfo; }
+VIEW_INFO& folioViewInfo() {
+  return gInfo;
+}
 
-double folioViewElapsed() { return gTimer ? g_timer_elapsed(gTimer, nullptr) : 0.0; }
+double folioViewElapsed() {
+  return gTimer ? g_timer_elapsed(gTimer, nullptr) : 0.0;
+}
 
-int64_t folioViewNowMs() { return g_get_monotonic_time() / 1000; }
+int64_t folioViewNowMs() {
+  return g_get_monotonic_time() / 1000;
+}
 
-bool folioViewDebug() { return gDebug; }
+bool folioViewDebug() {
+  return gDebug;
+}
 
 std::optional<int64_t> folioViewRunIntScript(const char* script) {
   char* result = webkit_web_view_execute_script_return_str(gInfo.webView, script);
@@ -372,16 +384,18 @@ VIEW_INFO* folioLensViewOpen(const char* content, const char* type,
   connectSignals();
 
   gtk_window_fullscreen(GTK_WINDOW(gInfo.mainWindow));
-  const std::string style = escapeAttribute(options && options->extraStyle ? options->extraStyle : "");
+  const std::string style =
+      escapeAttribute(options && options->extraStyle ? options->extraStyle : "");
   gchar* page = g_strdup_printf(htmlTemplate, style.c_str(), gInfo.screenWidth, gInfo.screenHeight,
                                 markup.c_str());
   webkit_web_view_load_string(gWebView, page, std::strlen(page), "text/html", "UTF-8",
                               options && options->baseUri ? options->baseUri : "about:blank");
   g_free(page);
   folioViewUpdateTitle();
+  // Open before showing: showing a window allocates it at once.
+  gInfo.open = true;
   gtk_widget_show_all(gHiddenWindow);
   gtk_widget_show_all(gInfo.mainWindow);
-  gInfo.open = true;
   gReadyIdle = g_idle_add(checkLoaded, nullptr);
   gFirstRun = false;
   if (gInfo.options.runMainLoop) {

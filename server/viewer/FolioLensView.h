@@ -16,15 +16,15 @@ typedef void (*FolioLensViewCloseCallback)(void);
 // The options a caller fills, all optional (a null record means all zero),
 // in this order.
 struct FOLIOLENS_VIEWER_OPT {
-  int32_t runMainLoop = 0;          // run a nested main loop inside the open call
-  const char* baseUri = nullptr;    // base address for the page's relative references
-  const char* extraStyle = nullptr; // CSS declarations appended to the body's style
-  int32_t debug = 0;                // debug messages
-  int32_t smartFlash = 0;           // DU updates while moving, a flash when settled
-  int32_t safeDraw = 0;             // no partial redraw after a pan
-  int32_t slowScale = 0;            // full-quality engine rendering also in DU mode
-  int32_t fastDither = 0;           // ordered instead of error-diffusion dithering in DU mode
-  int32_t equalizeImage = 0;        // carried; no equalisation is applied
+  int32_t runMainLoop = 0;           // run a nested main loop inside the open call
+  const char* baseUri = nullptr;     // base address for the page's relative references
+  const char* extraStyle = nullptr;  // CSS declarations appended to the body's style
+  int32_t debug = 0;                 // debug messages
+  int32_t smartFlash = 0;            // DU updates while moving, a flash when settled
+  int32_t safeDraw = 0;              // no partial redraw after a pan
+  int32_t slowScale = 0;             // full-quality engine rendering also in DU mode
+  int32_t fastDither = 0;            // ordered instead of error-diffusion dithering in DU mode
+  int32_t equalizeImage = 0;         // carried; no equalisation is applied
   FolioLensViewCloseCallback closeCallback = nullptr;
 };
 

@@ -33,8 +33,8 @@ void tap(VIEW_INFO& v, const GdkEventButton* event) {
   const int x = static_cast<int>(event->x), y = static_cast<int>(event->y);
   const int64_t now = folioViewNowMs();
   if (now - v.lastPaintTime <= 20 || now - v.gestureEndTime <= 20) return;
-  if (isDoubleTap(int64_t(event->time) - v.previousTapTime, x - v.previousTapX,
-                  y - v.previousTapY, v.dpi)) {
+  if (isDoubleTap(int64_t(event->time) - v.previousTapTime, x - v.previousTapX, y - v.previousTapY,
+                  v.dpi)) {
     folioViewCallClose();
     return;
   }
@@ -68,7 +68,8 @@ gboolean folioViewButtonPress(GtkWidget*, GdkEventButton* event, gpointer) {
     case 7:
     case 8:
       if (v.fingersDown == 2 && v.gestureMode != kGesturePinch) {
-        const PinchStart start = pinchStart(v.screenWidth, v.screenHeight, x, y, v.pressX, v.pressY);
+        const PinchStart start =
+            pinchStart(v.screenWidth, v.screenHeight, x, y, v.pressX, v.pressY);
         v.gestureMode = kGesturePinch;
         v.pinchX = x, v.pinchY = y;
         v.pinchStep = start.step;

@@ -9,7 +9,9 @@
 
 namespace folioview {
 
-int dpiPixels(double dpi, double fraction) { return static_cast<int>(fraction * dpi); }
+int dpiPixels(double dpi, double fraction) {
+  return static_cast<int>(fraction * dpi);
+}
 
 bool isDoubleTap(int64_t msSincePrevious, int dx, int dy, double dpi) {
   return msSincePrevious >= 0 && msSincePrevious <= 249 &&
@@ -78,9 +80,13 @@ std::string formatPosix(const char* format, double value) {
 
 }  // namespace
 
-std::string formatRatio(double ratio) { return formatPosix("%.1f", ratio); }
+std::string formatRatio(double ratio) {
+  return formatPosix("%.1f", ratio);
+}
 
-std::string formatFitCall(double minZoom) { return formatPosix("fitLoadedContent(%.6f);", minZoom); }
+std::string formatFitCall(double minZoom) {
+  return formatPosix("fitLoadedContent(%.6f);", minZoom);
+}
 
 PackedPair unpackPair(int64_t value) {
   const uint32_t bits = static_cast<uint32_t>(value);
@@ -199,10 +205,18 @@ CountdownTick countdownTick(int& count, int width, int height, double dpi) {
   const int nearX = width - (c + 1) - h, farX = width - h;
   const int nearY = height - (c + 1) - h, farY = height - h;
   switch ((count - 1) % 4) {
-    case 3: tick.box = cairo_rectangle_int_t{nearX, nearY, c, c}; break;
-    case 2: tick.box = cairo_rectangle_int_t{nearX, farY, c, c}; break;
-    case 1: tick.box = cairo_rectangle_int_t{farX, farY, c, c}; break;
-    default: tick.box = cairo_rectangle_int_t{farX, nearY, c, c}; break;
+    case 3:
+      tick.box = cairo_rectangle_int_t{nearX, nearY, c, c};
+      break;
+    case 2:
+      tick.box = cairo_rectangle_int_t{nearX, farY, c, c};
+      break;
+    case 1:
+      tick.box = cairo_rectangle_int_t{farX, farY, c, c};
+      break;
+    default:
+      tick.box = cairo_rectangle_int_t{farX, nearY, c, c};
+      break;
   }
   return tick;
 }

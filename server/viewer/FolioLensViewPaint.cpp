@@ -22,8 +22,8 @@ DrawModeMemory gDrawMode;
 bool gContentChanged = false;
 int gDrawSequence = 0;
 
-#define PAINT_DEBUG(...)                  \
-  do {                                    \
+#define PAINT_DEBUG(...)                        \
+  do {                                          \
     if (folioViewDebug()) g_print(__VA_ARGS__); \
   } while (0)
 
@@ -54,9 +54,8 @@ bool render(VIEW_INFO& v, int width, int height, bool du) {
     v.haveChangedRects = false;
   }
   v.greyWidth = width, v.greyHeight = height;
-  bool partial = v.haveChangedRects &&
-                 shiftGreyPicture(v.grey.get(), width, height, v.clientWidth, v.clientHeight,
-                                  v.shiftX, v.shiftY);
+  bool partial = v.haveChangedRects && shiftGreyPicture(v.grey.get(), width, height, v.clientWidth,
+                                                        v.clientHeight, v.shiftX, v.shiftY);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   const bool fullQuality = v.options.slowScale || !du;
   cairo_surface_set_user_data(
@@ -83,8 +82,8 @@ void paintGrey(VIEW_INFO& v, GtkWidget* widget, bool du) {
   if (copy) {
     std::memcpy(copy.get(), v.grey.get(), bytes);
     if (!du)
-      folioLensImageUtility_ditherSierraLite4bitWithEinkMapping(copy.get(), v.greyWidth,
-                                                                v.greyHeight, GRAYSCALE_LUT_CONTRAST);
+      folioLensImageUtility_ditherSierraLite4bitWithEinkMapping(
+          copy.get(), v.greyWidth, v.greyHeight, GRAYSCALE_LUT_CONTRAST);
     else if (v.options.fastDither)
       folioLensImageUtility_ditherBayerWithEinkMapping(copy.get(), v.greyWidth, v.greyHeight,
                                                        GRAYSCALE_LUT_CONTRAST);
@@ -185,7 +184,9 @@ bool paintCountdownBox(VIEW_INFO& v, GtkWidget* widget, const GdkRectangle& area
 
 }  // namespace
 
-DrawModeMemory& folioViewDrawModeMemory() { return gDrawMode; }
+DrawModeMemory& folioViewDrawModeMemory() {
+  return gDrawMode;
+}
 
 void folioViewStopCountdown() {
   VIEW_INFO& v = folioViewInfo();

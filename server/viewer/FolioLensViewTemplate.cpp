@@ -18,7 +18,7 @@ const char* const htmlTemplate =
     "#divScroll::-webkit-scrollbar-thumb:horizontal { background: black; border-top: 4px solid "
     "white; border-bottom: 3px solid white; }\n"
     "</style>\n"
-    "<script>\n"
+    "<script id=\"folioLensViewScript\">\n"
     "var fitZoom = 1.0, svgZoom = 1.0, maxZoom = 3.0;\n"
     "function byId(id) { return document.getElementById(id); }\n"
     "function currentZoom() { var z = parseFloat(byId('divZoom').style.zoom); return z > 0 ? z "

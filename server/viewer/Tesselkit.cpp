@@ -14,7 +14,9 @@ struct TesselkitName {
   int sensitiveMode = 0;
 };
 
-TesselkitName* tesselkit_new_application_name(void) { return new (std::nothrow) TesselkitName; }
+TesselkitName* tesselkit_new_application_name(void) {
+  return new (std::nothrow) TesselkitName;
+}
 
 int tesselkit_add_id(TesselkitName* name, const char* id) {
   if (!name || !id) return -1;
@@ -54,10 +56,13 @@ int tesselkit_set_sensitive_mode(TesselkitName* name, int sensitive, int) {
 
 char* tesselkit_to_string(const TesselkitName* name) {
   if (!name) return nullptr;
-  return g_strdup_printf("id=%s;whole_screen=%d;orientation=%d;flash_on_hide=%d;draw_mode=%d;"
-                         "sensitive_mode=%d",
-                         name->id.c_str(), name->wholeScreen, name->orientation, name->flashOnHide,
-                         name->drawMode, name->sensitiveMode);
+  return g_strdup_printf(
+      "id=%s;whole_screen=%d;orientation=%d;flash_on_hide=%d;draw_mode=%d;"
+      "sensitive_mode=%d",
+      name->id.c_str(), name->wholeScreen, name->orientation, name->flashOnHide, name->drawMode,
+      name->sensitiveMode);
 }
 
-void tesselkit_free_name(TesselkitName* name) { delete name; }
+void tesselkit_free_name(TesselkitName* name) {
+  delete name;
+}

@@ -1,0 +1,275 @@
+// The content viewer as a window on its own Xvfb display (one for the
+// program): refusals and their messages, the options the debug key file
+// replaces, the window-manager title, gestures sent as touch-driver button
+// events (double tap, pinch), the DU paint and the smart-flash countdown.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "server/settings/FolioLensSettings.h"
+#include "server/viewer/FolioLensViewInfo.h"
+#include "support/XvfbDisplay.h"
+
+namespace {
+
+constexpr int kWidth = 600, kHeight = 800;
+std::string gPrinted;
+std::string gScratch;
+int gCloseCalls = 0;
+
+void capturePrint(const gchar* text) {
+  gPrinted += text;
+}
+void countClose() {
+  ++gCloseCalls;
+}
+
+const char* kTable =
+    "<table border=\"1\" style=\"border-collapse: collapse; font-size: 30px;\">"
+    "<tr><th>Name</th><th>Value</th></tr><tr><td>alpha</td><td>1</td></tr>"
+    "<tr><td>beta</td><td>22</td></tr></table>";
+
+std::string keyFile() {
+  return gScratch + "/debug.ini";
+}
+
+class Viewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gPrinted.clear();
+    gCloseCalls = 0;
+    std::filesystem::remove(keyFile());
+  }
+  void TearDown() override {
+    if (folioViewInfo().open) folioLensViewClose(&folioViewInfo());
+    std::filesystem::remove(keyFile());
+  }
+  static void writeKeyFile(const std::string& text) { std::ofstream(keyFile()) << text; }
+
+  VIEW_INFO* openPainted(const char* content, const char* type, FOLIOLENS_VIEWER_OPT* options) {
+    VIEW_INFO* view = folioLensViewOpen(content, type, options);
+    if (!view) return nullptr;
+    testsupport::spinUntil([&] { return view->lastPaintTime > 0; }, 10);
+    return view;
+  }
+  static std::string title() {
+    const gchar* t = gtk_window_get_title(GTK_WINDOW(folioViewInfo().mainWindow));
+    return t ? t : "";
+  }
+  static void button(GdkEventType type, int button, int x, int y, guint32 time) {
+    GtkWidget* window = folioViewInfo().mainWindow;
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window->window));
+    event->button.button = button;
+    event->button.x = x, event->button.y = y;
+    event->button.time = time;
+    gtk_widget_event(window, event);
+    gdk_event_free(event);
+  }
+};
+
+TEST_F(Viewer, RefusalsAndTheirMessages) {
+  struct Case {
+    const char* content;
+    const char* type;
+    const char* message;
+  } cases[] = {
+      {nullptr, "string", "Both inputContent and type needs to be valid.\n"},
+      {"<p>x</p>", nullptr, "Both inputContent and type needs to be valid.\n"},
+      {"", "string", "Failed to obtain content or content is empty. (URL: )\n"},
+      {"", "frame", "Failed to obtain content or content is empty. (URL: )\n"},
+      {"<p>x</p>", "movie", "Failed to obtain content or content is empty. (URL: <p>x</p>)\n"},
+      {"/no/such/picture.png", "image",
+       "Failed to obtain content or content is empty. (URL: /no/such/picture.png)\n"},
+      {"http://127.0.0.1:1/none", "uri",
+       "Failed to obtain content or content is empty. (URL: http://127.0.0.1:1/none)\n"},
+  };
+  for (const Case& c : cases) {
+    gPrinted.clear();
+    EXPECT_EQ(folioLensViewOpen(c.content, c.type, nullptr), nullptr) << c.message;
+    EXPECT_EQ(gPrinted, c.message);
+    EXPECT_FALSE(folioViewInfo().open);
+  }
+  gPrinted.clear();
+  folioLensViewClose(nullptr);
+  folioLensViewClose(&folioViewInfo());
+  EXPECT_EQ(gPrinted, "Invalid viewer parameter\nInvalid viewer parameter\n");
+}
+
+TEST_F(Viewer, SecondOpenIsRefusedAndTheFirstStays) {
+  VIEW_INFO* view = openPainted(kTable, "string", nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_DOUBLE_EQ(view->minFitZoom, 7.0 / 24.0);
+  EXPECT_EQ(title(),
+            "id=org.foliolens.server.viewer;whole_screen=1;orientation=3;flash_on_hide=3;"
+            "draw_mode=0;sensitive_mode=-2");
+  gPrinted.clear();
+  EXPECT_EQ(folioLensViewOpen("<p>other</p>", "string", nullptr), nullptr);
+  EXPECT_EQ(gPrinted, "Only one viewer can be opened\n");
+  EXPECT_TRUE(view->open);
+  ASSERT_NE(view->grey, nullptr);
+  EXPECT_EQ(view->greyWidth, kWidth);
+  EXPECT_EQ(view->greyHeight, kHeight);
+  // The table's text and rules are dark pixels in the cached picture.
+  int dark = 0;
+  for (int i = 0; i < kWidth * kHeight; ++i) dark += view->grey[i] < 128;
+  EXPECT_GT(dark, 200);
+  gPrinted.clear();
+  folioLensViewClose(view);
+  EXPECT_FALSE(view->open);
+  EXPECT_EQ(view->grey, nullptr);
+  folioLensViewClose(view);
+  EXPECT_EQ(gPrinted, "Invalid viewer parameter\n");
+}
+
+TEST_F(Viewer, KeyFileReplacesOptions) {
+  struct Case {
+    const char* keys;
+    int callerSmartFlash, callerFastDither;
+    int smartFlash, fastDither, safeDraw;
+  } cases[] = {
+      // No file: the caller's choices.
+      {nullptr, 1, 1, 1, 1, 0},
+      // Without "smart_flash" the caller's choice stays; without
+      // "fast_dither" it is turned off.
+      {"[viewer]\nsafe_draw=true\n", 1, 1, 1, 0, 1},
+      {"[viewer]\nsmart_flash=false\nfast_dither=true\n", 1, 0, 0, 1, 0},
+      {"[viewer]\nsmart_flash=true\n", 0, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.keys) writeKeyFile(c.keys);
+    FOLIOLENS_VIEWER_OPT options;
+    options.smartFlash = c.callerSmartFlash;
+    options.fastDither = c.callerFastDither;
+    VIEW_INFO* view = folioLensViewOpen("<img src=\"x.png\" />", "string", &options);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->options.smartFlash, c.smartFlash) << (c.keys ? c.keys : "none");
+    EXPECT_EQ(view->options.fastDither, c.fastDither) << (c.keys ? c.keys : "none");
+    EXPECT_EQ(view->options.safeDraw, c.safeDraw) << (c.keys ? c.keys : "none");
+    EXPECT_EQ(view->options.baseUri, nullptr);
+    EXPECT_DOUBLE_EQ(view->minFitZoom, 0);  // picture content
+    folioLensViewClose(view);
+    std::filesystem::remove(keyFile());
+  }
+}
+
+TEST_F(Viewer, DoubleTapClosesThroughTheCallbackOnce) {
+  FOLIOLENS_VIEWER_OPT options;
+  options.closeCallback = countClose;
+  VIEW_INFO* view = openPainted(kTable, "string", &options);
+  ASSERT_NE(view, nullptr);
+  testsupport::spinFor(0.05);
+  button(GDK_BUTTON_PRESS, 1, 100, 100, 1000);
+  button(GDK_BUTTON_RELEASE, 1, 100, 100, 1010);
+  EXPECT_EQ(gCloseCalls, 0);
+  // Far from the first: two single taps.
+  button(GDK_BUTTON_PRESS, 1, 300, 300, 1100);
+  button(GDK_BUTTON_RELEASE, 1, 300, 300, 1110);
+  EXPECT_EQ(gCloseCalls, 0);
+  button(GDK_BUTTON_PRESS, 1, 305, 300, 1200);
+  button(GDK_BUTTON_RELEASE, 1, 305, 300, 1210);
+  EXPECT_EQ(gCloseCalls, 1);
+  // The callback is forgotten once called.
+  button(GDK_BUTTON_PRESS, 1, 305, 300, 1300);
+  button(GDK_BUTTON_RELEASE, 1, 305, 300, 1310);
+  EXPECT_EQ(gCloseCalls, 1);
+}
+
+TEST_F(Viewer, PinchPaintsInDuModeAndTheCountdownFlashes) {
+  FOLIOLENS_VIEWER_OPT options;
+  options.smartFlash = 1;
+  VIEW_INFO* view = openPainted(kTable, "string", &options);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(title().find("draw_mode=0"), std::string::npos) << title();
+  EXPECT_FALSE(view->flashRequested);
+  button(GDK_BUTTON_PRESS, 1, 300, 400, 2000);
+  button(GDK_BUTTON_PRESS, 2, 330, 410, 2001);
+  button(GDK_BUTTON_PRESS, 8, 330, 410, 2002);
+  ASSERT_EQ(view->gestureMode, kGesturePinch);
+  EXPECT_EQ(view->pinchDistance, 116);
+  button(GDK_BUTTON_RELEASE, 8, 330, 410, 2003);
+  EXPECT_DOUBLE_EQ(view->pendingZoom, 156.0 / 116.0);
+  button(GDK_BUTTON_RELEASE, 2, 330, 410, 2004);
+  button(GDK_BUTTON_RELEASE, 1, 300, 400, 2005);
+  EXPECT_TRUE(view->zoomChanged);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->countdownTimer != 0; }, 5));
+  EXPECT_NE(title().find("draw_mode=3"), std::string::npos) << title();
+  EXPECT_TRUE(view->lastDrawWasDu);
+  EXPECT_DOUBLE_EQ(view->pendingZoom, 1.0);
+  // A finger down holds the countdown.
+  button(GDK_BUTTON_PRESS, 1, 10, 10, 3000);
+  const int held = view->countdown;
+  testsupport::spinFor(0.4);
+  EXPECT_EQ(view->countdown, held);
+  view->fingersDown = 0;
+  // The fifth to eighth ticks draw the squares of a 2 x 2 block near the
+  // bottom-right corner; the ninth flashes.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->countdown == 1; }, 5));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->countdownBoxPending; }, 1));
+  gdk_display_sync(gdk_display_get_default());
+  GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, view->mainWindow->window, nullptr, 0, 0,
+                                                 0, 0, kWidth, kHeight);
+  ASSERT_NE(shot, nullptr);
+  auto red = [&](int x, int y) {
+    return gdk_pixbuf_get_pixels(
+        shot)[y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot)];
+  };
+  const int c = folioview::dpiPixels(view->dpi, 0.1), h = folioview::dpiPixels(view->dpi, 0.5);
+  const int nearX = kWidth - (c + 1) - h, farX = kWidth - h;
+  const int nearY = kHeight - (c + 1) - h, farY = kHeight - h;
+  for (auto [x, y] : {std::pair{nearX, nearY}, {nearX, farY}, {farX, farY}, {farX, nearY}}) {
+    EXPECT_LT(red(x + c / 2, y + c / 2), 64) << x << "," << y;  // filled
+    EXPECT_GT(red(x + 1, y + 1), 192) << x << "," << y;         // the 2-pixel inset
+  }
+  EXPECT_GT(red(nearX - 4, nearY - 4), 192);
+  g_object_unref(shot);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->countdownTimer == 0; }, 2));
+  EXPECT_TRUE(view->flashRequested || !view->lastDrawWasDu);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->lastDrawWasDu; }, 5));
+  EXPECT_NE(title().find("draw_mode=0"), std::string::npos) << title();
+}
+
+TEST_F(Viewer, ZoomStaysWithinItsLimits) {
+  VIEW_INFO* view = openPainted(kTable, "string", nullptr);
+  ASSERT_NE(view, nullptr);
+  auto run = [&](const char* script) {
+    char* result = webkit_web_view_execute_script_return_str(view->webView, script);
+    std::string text = result ? result : "";
+    g_free(result);
+    return text;
+  };
+  const double fit = std::stod(run("fitZoom"));
+  const double maxZoom = std::max(3.0, fit);
+  run("zoomViewAt(10, 10, 9.0);");
+  EXPECT_NEAR(std::stod(run("currentZoom()")), maxZoom, 1e-6);
+  run("zoomViewAt(10, 10, 0.01);");
+  EXPECT_NEAR(std::stod(run("currentZoom()")), 0.6 * fit, 1e-6);
+  EXPECT_EQ(run("clickAt(-5, -5)"), "0");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  testsupport::XvfbDisplay display(kWidth, kHeight);
+  if (!display.ok()) {
+    std::fprintf(stderr, "no Xvfb display could be started\n");
+    return 1;
+  }
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "Failed to initialize gtk\n");
+    return 1;
+  }
+  char pattern[] = "/tmp/foliolens-viewer-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  gScratch = pattern;
+  folioLensSettings().debugKeyFile = keyFile();
+  g_set_print_handler(capturePrint);
+  const int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(gScratch, ignored);
+  return result;
+}
