@@ -113,7 +113,9 @@ TEST(ViewerGreyShift, MovesTheClientAreaInEveryDirection) {
       // Outside the client area nothing changes.
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-          if (x >= cw || y >= ch) ASSERT_EQ(p[size_t(y) * w + x], before[size_t(y) * w + x]);
+          if (x >= cw || y >= ch) {
+            ASSERT_EQ(p[size_t(y) * w + x], before[size_t(y) * w + x]);
+          }
         }
     }
 }

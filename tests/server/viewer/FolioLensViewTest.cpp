@@ -178,6 +178,35 @@ TEST_F(Viewer, DoubleTapClosesThroughTheCallbackOnce) {
   EXPECT_EQ(gCloseCalls, 1);
 }
 
+TEST_F(Viewer, TapOnTheCloseButtonCloses) {
+  FOLIOLENS_VIEWER_OPT options;
+  options.closeCallback = countClose;
+  VIEW_INFO* view = openPainted(kTable, "string", &options);
+  ASSERT_NE(view, nullptr);
+  // The box sits 0.35 inch (CSS inches) from the top and right edges and
+  // is 0.3 inch square.
+  const auto packed = folioViewRunIntScript("getCloseButtonRect();");
+  ASSERT_TRUE(packed);
+  const cairo_rectangle_int_t close = folioview::unpackCloseRect(*packed);
+  EXPECT_NEAR(close.x, kWidth - 34 - 29, 2);
+  EXPECT_NEAR(close.y, 34, 2);
+  EXPECT_NEAR(close.width, 29, 1);
+  const auto client = folioViewRunIntScript("getScrollClientSize();");
+  ASSERT_TRUE(client);
+  EXPECT_EQ(folioview::unpackPair(*client).high, kWidth);
+  EXPECT_EQ(folioview::unpackPair(*client).low, kHeight);
+  testsupport::spinFor(0.05);
+  // On the box's edge is outside it.
+  button(GDK_BUTTON_PRESS, 1, close.x, close.y + 5, 5000);
+  button(GDK_BUTTON_RELEASE, 1, close.x, close.y + 5, 5000);
+  EXPECT_EQ(gCloseCalls, 0);
+  testsupport::spinFor(0.03);
+  const int cx = close.x + close.width / 2, cy = close.y + close.width / 2;
+  button(GDK_BUTTON_PRESS, 1, cx, cy, 6000);
+  button(GDK_BUTTON_RELEASE, 1, cx, cy, 6000);
+  EXPECT_EQ(gCloseCalls, 1);
+}
+
 TEST_F(Viewer, PinchPaintsInDuModeAndTheCountdownFlashes) {
   FOLIOLENS_VIEWER_OPT options;
   options.smartFlash = 1;
