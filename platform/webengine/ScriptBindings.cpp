@@ -394,14 +394,26 @@ duk_ret_t nodeGet(duk_context* ctx) {
       const ElementGeometry box = elementGeometry(element);
       int value = 0;
       switch (property) {
-        case OffsetLeft: value = box.border.x; break;
-        case OffsetTop: value = box.border.y; break;
+        case OffsetLeft:
+          value = box.border.x;
+          break;
+        case OffsetTop:
+          value = box.border.y;
+          break;
         case OffsetWidth:
-        case ClientWidth: value = box.border.width; break;
+        case ClientWidth:
+          value = box.border.width;
+          break;
         case OffsetHeight:
-        case ClientHeight: value = box.border.height; break;
-        case ScrollWidth: value = box.scrollWidth; break;
-        default: value = box.scrollHeight; break;
+        case ClientHeight:
+          value = box.border.height;
+          break;
+        case ScrollWidth:
+          value = box.scrollWidth;
+          break;
+        default:
+          value = box.scrollHeight;
+          break;
       }
       duk_push_int(ctx, value);
       return 1;

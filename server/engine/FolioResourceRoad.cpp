@@ -3,7 +3,8 @@
 // rewrite the URI, and what is left is fetched from the server itself with
 // libsoup's asynchronous client while the main loop turns (the server's
 // handler runs in those iterations). Only URIs under the resource base URI
-// are fetched; anything else fails the load.
+// are fetched; data: addresses are decoded in place; anything else fails
+// the load.
 #include <libsoup/soup.h>
 
 #include <algorithm>
@@ -73,6 +74,31 @@ bool fetchFromServer(const std::string& uri, Fetch& fetch) {
   return SOUP_STATUS_IS_SUCCESSFUL(fetch.status);
 }
 
+// A data: address decoded in place ("data:TYPE[;base64],DATA"): nothing
+// is fetched. False when it is not well formed.
+bool decodeDataUri(const std::string& uri, Fetch& fetch) {
+  const size_t comma = uri.find(',');
+  if (uri.compare(0, 5, "data:") != 0 || comma == std::string::npos) return false;
+  std::string header = uri.substr(5, comma - 5);
+  const bool base64 = header.size() >= 7 && header.compare(header.size() - 7, 7, ";base64") == 0;
+  if (base64) header.resize(header.size() - 7);
+  fetch.mimeType = header.substr(0, header.find(';'));
+  gchar* text = g_uri_unescape_string(uri.c_str() + comma + 1, nullptr);
+  if (!text) return false;
+  if (base64) {
+    gsize length = 0;
+    guchar* bytes = g_base64_decode(text, &length);
+    fetch.body.assign(reinterpret_cast<const char*>(bytes), length);
+    g_free(bytes);
+  } else {
+    fetch.body = text;
+  }
+  g_free(text);
+  fetch.status = SOUP_STATUS_OK;
+  fetch.done = true;
+  return true;
+}
+
 bool serveLoad(ResourceHandle* handle) {
   ResourceHandleClient* client = handle->client();
   FolioWebView* view = g_views.empty() ? nullptr : g_views.back();
@@ -87,7 +113,9 @@ bool serveLoad(ResourceHandle* handle) {
   Fetch fetch;
   std::string uri;
   const bool allowed = webkit_uri_is_brevel_resource(request.uri.c_str(), &uri);
-  const bool ok = allowed && fetchFromServer(uri, fetch);
+  const bool ok = handle->firstRequest().url().protocolIs("data")
+                      ? decodeDataUri(original, fetch)
+                      : allowed && fetchFromServer(uri, fetch);
   if (ok) {
     ResourceResponse response;
     response.setURL(KURL(original));

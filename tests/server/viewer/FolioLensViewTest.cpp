@@ -202,6 +202,11 @@ TEST_F(Viewer, TapOnTheCloseButtonCloses) {
   EXPECT_EQ(gCloseCalls, 0);
   testsupport::spinFor(0.03);
   const int cx = close.x + close.width / 2, cy = close.y + close.width / 2;
+  // The icon (a data: address) is painted: a black disc between the
+  // cross's arms.
+  ASSERT_NE(view->grey, nullptr);
+  EXPECT_LT(view->grey[size_t(cy - close.width / 4) * kWidth + cx], 64);
+  EXPECT_GT(view->grey[size_t(cy + 40) * kWidth + cx], 192);
   button(GDK_BUTTON_PRESS, 1, cx, cy, 6000);
   button(GDK_BUTTON_RELEASE, 1, cx, cy, 6000);
   EXPECT_EQ(gCloseCalls, 1);
