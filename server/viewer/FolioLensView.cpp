@@ -252,7 +252,7 @@ void createWindows() {
   gtk_window_set_default_size(GTK_WINDOW(gInfo.mainWindow), gInfo.screenWidth, gInfo.screenHeight);
   gtk_widget_add_events(gInfo.mainWindow, GDK_EXPOSURE_MASK | GDK_POINTER_MOTION_MASK |
                                               GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                              GDK_FOCUS_CHANGE_MASK);
+                                              GDK_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK);
   if (!gHiddenWindow) {
     gHiddenWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_keep_below(GTK_WINDOW(gHiddenWindow), TRUE);
@@ -270,6 +270,7 @@ void connectSignals() {
   g_signal_connect(w, "button-press-event", G_CALLBACK(folioViewButtonPress), nullptr);
   g_signal_connect(w, "button-release-event", G_CALLBACK(folioViewButtonRelease), nullptr);
   g_signal_connect(w, "motion-notify-event", G_CALLBACK(folioViewMotion), nullptr);
+  g_signal_connect(w, "scroll-event", G_CALLBACK(folioViewScroll), nullptr);
   g_signal_connect(w, "focus-out-event", G_CALLBACK(folioViewFocusOut), nullptr);
   g_signal_connect(w, "size-allocate", G_CALLBACK(mainSizeAllocate), nullptr);
   g_signal_connect_after(w, "expose-event", G_CALLBACK(folioViewExpose), nullptr);

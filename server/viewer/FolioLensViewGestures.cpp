@@ -154,3 +154,21 @@ gboolean folioViewButtonRelease(GtkWidget*, GdkEventButton* event, gpointer) {
   v.motionDuringSwipe = v.hold = false;
   return TRUE;
 }
+
+gboolean folioViewScroll(GtkWidget* widget, GdkEventScroll* event, gpointer data) {
+  // The toolkit turns buttons 4 to 7 into scroll events (press only): a
+  // scroll to the right is button 7, the closing pinch step, pressed and
+  // released.
+  if (event->direction != GDK_SCROLL_RIGHT) return FALSE;
+  GdkEventButton button = {};
+  button.type = GDK_BUTTON_PRESS;
+  button.window = event->window;
+  button.time = event->time;
+  button.x = event->x, button.y = event->y;
+  button.state = event->state;
+  button.button = 7;
+  folioViewButtonPress(widget, &button, data);
+  button.type = GDK_BUTTON_RELEASE;
+  folioViewButtonRelease(widget, &button, data);
+  return TRUE;
+}

@@ -115,6 +115,7 @@ void folioViewUpdateTitle();
 gboolean folioViewButtonPress(GtkWidget*, GdkEventButton* event, gpointer);
 gboolean folioViewButtonRelease(GtkWidget*, GdkEventButton* event, gpointer);
 gboolean folioViewMotion(GtkWidget*, GdkEventMotion* event, gpointer);
+gboolean folioViewScroll(GtkWidget* widget, GdkEventScroll* event, gpointer data);
 
 // Painting (FolioLensViewPaint.cpp).
 gboolean folioViewExpose(GtkWidget* widget, GdkEventExpose* event, gpointer);

@@ -28,6 +28,8 @@ int bookview_v8words(int argc, char** argv);
 int bookview_v8resource(int argc, char** argv);
 int bookview_vistrel_render(int argc, char** argv);
 int bookview_vistrel_assemble(int argc, char** argv);
+int bookview_viewer(int argc, char** argv);
+extern const char* const kViewerUsage;
 
 // The usage lines of the rendering framework's subcommands.
 extern const char* const kImageUsage;
