@@ -462,74 +462,91 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   const float captionTop = y;
   y += b.top + p.top;
   const float bodyTop = y;
-  y += vs;
-  firstRowBaseline_ = -1;
-  for (RenderTableSection* section : sectionsInOrder()) {
-    const std::vector<RenderTableRow*> rows = section->rows();
-    std::vector<float> rowHeight(rows.size(), 0), baseline(rows.size(), 0);
-    for (unsigned r = 0; r < rows.size(); ++r) {
-      const Length& h = rows[r]->style().length(CSSPropertyHeight);
-      if (h.isFixed()) rowHeight[r] = h.value;
-    }
-    std::vector<RenderTableCell*> cells;
-    for (RenderTableCell* cell : grid.cells)
-      if (cell->parent() && cell->parent()->parent() == section) cells.push_back(cell);
-    for (RenderTableCell* cell : cells) {
-      const unsigned c = cell->column;
-      cell->layoutCell(columnX[c + cell->usedColSpan] - hs - columnX[c]);
-      float need = cell->height();
-      const Length& h = cell->style().length(CSSPropertyHeight);
-      if (h.isFixed()) need = std::max(need, h.value);
-      if (cell->usedRowSpan == 1) {
-        rowHeight[cell->rowInSection] = std::max(rowHeight[cell->rowInSection], need);
-        baseline[cell->rowInSection] =
-            std::max(baseline[cell->rowInSection], cell->contentBaseline());
+  // Lays the sections out from bodyTop, each row taller by grow.
+  auto layoutSections = [&](float grow) {
+    y = bodyTop;
+    y += vs;
+    firstRowBaseline_ = -1;
+    for (RenderTableSection* section : sectionsInOrder()) {
+      const std::vector<RenderTableRow*> rows = section->rows();
+      std::vector<float> rowHeight(rows.size(), 0), baseline(rows.size(), 0);
+      for (unsigned r = 0; r < rows.size(); ++r) {
+        const Length& h = rows[r]->style().length(CSSPropertyHeight);
+        if (h.isFixed()) rowHeight[r] = h.value;
       }
+      std::vector<RenderTableCell*> cells;
+      for (RenderTableCell* cell : grid.cells)
+        if (cell->parent() && cell->parent()->parent() == section) cells.push_back(cell);
+      for (RenderTableCell* cell : cells) {
+        const unsigned c = cell->column;
+        cell->layoutCell(columnX[c + cell->usedColSpan] - hs - columnX[c]);
+        float need = cell->height();
+        const Length& h = cell->style().length(CSSPropertyHeight);
+        if (h.isFixed()) need = std::max(need, h.value);
+        if (cell->usedRowSpan == 1) {
+          rowHeight[cell->rowInSection] = std::max(rowHeight[cell->rowInSection], need);
+          baseline[cell->rowInSection] =
+              std::max(baseline[cell->rowInSection], cell->contentBaseline());
+        }
+      }
+      for (float& height : rowHeight) height += grow;
+      // A spanning cell taller than its rows grows the last of them.
+      for (RenderTableCell* cell : cells) {
+        if (cell->usedRowSpan == 1) continue;
+        const unsigned first = cell->rowInSection, last = first + cell->usedRowSpan - 1;
+        float have = vs * (cell->usedRowSpan - 1);
+        for (unsigned r = first; r <= last; ++r) have += rowHeight[r];
+        if (cell->height() > have) rowHeight[last] += cell->height() - have;
+      }
+      const float inner = std::max(0.0f, width - edges - 2 * hs);
+      section->setX(b.left + p.left + hs);
+      section->setY(y);
+      section->setWidth(inner);
+      std::vector<float> rowY(rows.size() + 1, 0);
+      for (unsigned r = 0; r < rows.size(); ++r) {
+        rows[r]->setX(0);
+        rows[r]->setY(rowY[r]);
+        rows[r]->setWidth(inner);
+        rows[r]->setHeight(rowHeight[r]);
+        rowY[r + 1] = rowY[r] + rowHeight[r] + vs;
+      }
+      for (RenderTableCell* cell : cells) {
+        const unsigned r = cell->rowInSection;
+        cell->setCellHeight(rowY[r + cell->usedRowSpan] - vs - rowY[r], baseline[r]);
+        cell->setX(columnX[cell->column] - section->x());
+        cell->setY(0);
+      }
+      // Cells past the limits take no space.
+      for (RenderTableRow* row : rows)
+        for (RenderObject* c = row->firstChild(); c; c = c->nextSibling())
+          if (c->isBox() &&
+              !(displayOf(c) == EDisplay::TableCell && static_cast<RenderTableCell*>(c)->placed))
+            static_cast<RenderBox*>(c)->setWidth(0), static_cast<RenderBox*>(c)->setHeight(0);
+      if (firstRowBaseline_ < 0 && !rows.empty())
+        firstRowBaseline_ = section->y() + rowY[0] + (baseline[0] > 0 ? baseline[0] : rowHeight[0]);
+      const float sectionHeight = rows.empty() ? 0 : rowY[rows.size()] - vs;
+      section->setHeight(sectionHeight);
+      y += sectionHeight + (rows.empty() ? 0 : vs);
     }
-    // A spanning cell taller than its rows grows the last of them.
-    for (RenderTableCell* cell : cells) {
-      if (cell->usedRowSpan == 1) continue;
-      const unsigned first = cell->rowInSection, last = first + cell->usedRowSpan - 1;
-      float have = vs * (cell->usedRowSpan - 1);
-      for (unsigned r = first; r <= last; ++r) have += rowHeight[r];
-      if (cell->height() > have) rowHeight[last] += cell->height() - have;
-    }
-    const float inner = std::max(0.0f, width - edges - 2 * hs);
-    section->setX(b.left + p.left + hs);
-    section->setY(y);
-    section->setWidth(inner);
-    std::vector<float> rowY(rows.size() + 1, 0);
-    for (unsigned r = 0; r < rows.size(); ++r) {
-      rows[r]->setX(0);
-      rows[r]->setY(rowY[r]);
-      rows[r]->setWidth(inner);
-      rows[r]->setHeight(rowHeight[r]);
-      rowY[r + 1] = rowY[r] + rowHeight[r] + vs;
-    }
-    for (RenderTableCell* cell : cells) {
-      const unsigned r = cell->rowInSection;
-      cell->setCellHeight(rowY[r + cell->usedRowSpan] - vs - rowY[r], baseline[r]);
-      cell->setX(columnX[cell->column] - section->x());
-      cell->setY(0);
-    }
-    // Cells past the limits take no space.
-    for (RenderTableRow* row : rows)
-      for (RenderObject* c = row->firstChild(); c; c = c->nextSibling())
-        if (c->isBox() &&
-            !(displayOf(c) == EDisplay::TableCell && static_cast<RenderTableCell*>(c)->placed))
-          static_cast<RenderBox*>(c)->setWidth(0), static_cast<RenderBox*>(c)->setHeight(0);
-    if (firstRowBaseline_ < 0 && !rows.empty())
-      firstRowBaseline_ = section->y() + rowY[0] + (baseline[0] > 0 ? baseline[0] : rowHeight[0]);
-    const float sectionHeight = rows.empty() ? 0 : rowY[rows.size()] - vs;
-    section->setHeight(sectionHeight);
-    y += sectionHeight + (rows.empty() ? 0 : vs);
-  }
+  };
+  layoutSections(0);
+  // A taller height property (fixed, or a percentage of a definite
+  // containing block height) shares what it adds among the rows.
+  const Length& h = s.length(CSSPropertyHeight);
+  const float wanted = h.isFixed() || (h.isPercent() && cbh >= 0)
+                           ? valueForLength(h, cbh) - b.top - b.bottom - p.top - p.bottom
+                           : 0;
+  unsigned rowCount = 0;
+  for (RenderTableSection* section : sectionsInOrder())
+    rowCount += static_cast<unsigned>(section->rows().size());
+  if (rowCount > 0 && wanted > y - bodyTop) layoutSections((wanted - (y - bodyTop)) / rowCount);
   placeColumns(columnX, hs, bodyTop, y - bodyTop);
   y += p.bottom + b.bottom;
-  // A taller height property grows the table below its rows.
+  // A taller height property grows a table without rows below its body.
   const float bodyHeight = y - captionTop;
-  const Length& h = s.length(CSSPropertyHeight);
-  if (h.isFixed() && h.value > bodyHeight) y += h.value - bodyHeight;
+  if (rowCount == 0 && (h.isFixed() || (h.isPercent() && cbh >= 0)) &&
+      valueForLength(h, cbh) > bodyHeight)
+    y += valueForLength(h, cbh) - bodyHeight;
   layoutCaptions(1);
   setHeight(y);
   collapsedMarginsFromOwn();

@@ -35,6 +35,41 @@ class FolioChromeClient final : public ChromeClient {
   FolioWebView* view_;
 };
 
+// The client of the view's child frames (one per iframe): it writes their
+// documents; the engine gives each child frame its view. It keeps no state,
+// so one instance serves every child frame of every view.
+class FolioChildFrameLoaderClient final : public FrameLoaderClient {
+ public:
+  void committedLoad(DocumentLoader* loader, const char* data, int length) override {
+    if (loader->writer() && length > 0) loader->writer()->addData(data, length);
+  }
+  void finishedLoading(DocumentLoader*) override {}
+  void dispatchDecidePolicyForNavigationAction(const FramePolicyFunction& decide,
+                                               const ResourceRequest&) override {
+    decide(PolicyUse);
+  }
+  void dispatchDecidePolicyForNewWindowAction(const FramePolicyFunction& decide,
+                                              const ResourceRequest&) override {
+    decide(PolicyIgnore);
+  }
+  void dispatchDecidePolicyForResponse(const FramePolicyFunction& decide, const ResourceResponse&,
+                                       const ResourceRequest&) override {
+    decide(PolicyUse);
+  }
+  RefPtr<DocumentLoader> createDocumentLoader(const ResourceRequest& request,
+                                              const SubstituteData& data) override {
+    return RefPtr<DocumentLoader>(new DocumentLoader(request, data));
+  }
+  ResourceError cancelledError(const ResourceRequest& request) override {
+    return ResourceError("foliolens", 1, request.url().string(), "Cancelled");
+  }
+  Frame* createFrame(const KURL&, const std::string&, Element* owner) override {
+    return Frame::create(owner->document()->frame()->page(), owner, this).leakRef();
+  }
+};
+
+FolioChildFrameLoaderClient folioChildFrameClient;
+
 class FolioFrameLoaderClient final : public FrameLoaderClient {
  public:
   explicit FolioFrameLoaderClient(FolioWebView* view) : view_(view) {}
@@ -69,6 +104,12 @@ class FolioFrameLoaderClient final : public FrameLoaderClient {
     return ResourceError("foliolens", 1, request.url().string(), "Cancelled");
   }
   void dispatchDidFinishLoad() override { gtk_widget_queue_draw(GTK_WIDGET(view_)); }
+  // An iframe of the view's document gets a child frame served by the
+  // child client, its document fetched through the view's resource road.
+  Frame* createFrame(const KURL&, const std::string&, Element* owner) override {
+    return Frame::create(owner->document()->frame()->page(), owner, &folioChildFrameClient)
+        .leakRef();
+  }
   void dispatchPagination() override {
     g_signal_emit(view_, folio_web_view_signals[kPostLayoutComplete], 0);
     gtk_widget_queue_draw(GTK_WIDGET(view_));

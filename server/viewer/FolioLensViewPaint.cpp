@@ -8,6 +8,8 @@
 // picture, and paints a dithered copy of it. DU mode (fast monochrome
 // updates) runs while the content moves; a full-quality paint with a flash
 // follows when the countdown runs out.
+#include <gtk/gtk.h>  // before the imaging headers: their rectangle type defers to it
+
 #include <cstring>
 
 #include "server/imaging/ErrorDiffusion.h"

@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "Subcommands.h"
+#include "server/engine/FolioWebView.h"
 #include "server/viewer/FolioLensView.h"
 
 const char* const kViewerUsage =
-    "viewer KIND CONTENT [-base URI] [-style CSS] [-smart-flash] [-fast-dither] [-safe-draw] "
+    "viewer KIND CONTENT [-base URI (also where resources load from)] [-style CSS] [-smart-flash] "
+    "[-fast-dither] [-safe-draw] "
     "[-slow-scale] [-debug]   shows CONTENT (KIND string, frame, image or uri) in the content "
     "viewer window until the user closes it";
 
@@ -20,6 +22,7 @@ VIEW_INFO* gViewer = nullptr;
 
 void closeViewer() {
   folioLensViewClose(gViewer);
+  gtk_main_quit();
 }
 
 }  // namespace
@@ -30,13 +33,14 @@ int bookview_viewer(int argc, char** argv) {
     return 2;
   }
   FOLIOLENS_VIEWER_OPT options;
-  options.runMainLoop = 1;
   options.closeCallback = closeViewer;
   for (int i = 3; i < argc; ++i) {
     const char* arg = argv[i];
-    if (!std::strcmp(arg, "-base") && i + 1 < argc)
+    if (!std::strcmp(arg, "-base") && i + 1 < argc) {
+      // The page's base, and the place its resources may be fetched from.
       options.baseUri = argv[++i];
-    else if (!std::strcmp(arg, "-style") && i + 1 < argc)
+      webkit_set_brevel_resource_base_uri(options.baseUri);
+    } else if (!std::strcmp(arg, "-style") && i + 1 < argc)
       options.extraStyle = argv[++i];
     else if (!std::strcmp(arg, "-smart-flash"))
       options.smartFlash = 1;
@@ -57,7 +61,8 @@ int bookview_viewer(int argc, char** argv) {
     std::fprintf(stderr, "bookview: no display\n");
     return 1;
   }
-  // The open call runs the viewer's main loop until the viewer closes.
   gViewer = folioLensViewOpen(argv[2], argv[1], &options);
-  return gViewer ? 0 : 1;
+  if (!gViewer) return 1;
+  gtk_main();
+  return 0;
 }

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Drives `bookview viewer` as a person would, under its own Xvfb display:
+opens the content viewer on a table ("string"), a corpus picture (an
+"<img>" string) and a corpus SVG ("frame"), the files served by Python's
+http.server on loopback; reads the window back with `import -window`;
+closes it with a double tap sent by xdotool; and shoots the same formatted
+page with headless Chromium (tests/oracles/chromium_page.py shot).
+
+Usage: viewer_drive.py BOOKVIEW ORACLES_DIR TEMPLATE_CPP CORPUS_DIR SCRATCH
+
+Prints, per case, "case NAME rmse R closed C": R the RMSE (0..1) of the two
+grey pictures after a 2-pixel blur of both, C 1 when the viewer exited
+through its close callback after the double tap. Exit 1 when a tool fails.
+"""
+import ast
+import os
+import re
+import socket
+import subprocess
+import sys
+import time
+import zipfile
+
+W, H = 600, 800
+TABLE = ('<table border="1" style="border-collapse: collapse; font-size: 30px;">'
+         '<tr><th>Name</th><th>Value</th></tr><tr><td>alpha</td><td>1</td></tr>'
+         '<tr><td>beta</td><td>22</td></tr></table>')
+
+
+def page_template(source):
+    """The viewer's page format, read from its C string literal."""
+    text = open(source, encoding='utf-8').read()
+    body = text[text.index('htmlTemplate =') + len('htmlTemplate ='):text.index(';\n// clang-format on')]
+    return ''.join(ast.literal_eval('"' + p + '"') for p in re.findall(r'"((?:[^"\\]|\\.)*)"', body))
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    proc = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '%dx%dx24' % (W, H),
+                             '-nolisten', 'tcp'], pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = os.read(read, 32).decode().strip()
+    os.close(read)
+    return proc, ':' + number
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def wait_window(env, seconds=15):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        out = subprocess.run(['xdotool', 'search', '--name', '^id=org'], env=env,
+                             capture_output=True, text=True).stdout.split()
+        if out:
+            return out[-1]
+        time.sleep(0.1)
+    return None
+
+
+def rmse(a, b):
+    out = subprocess.run(['compare', '-metric', 'RMSE', a, b, 'null:'], capture_output=True,
+                         text=True).stderr
+    return float(out.split('(')[1].split(')')[0])
+
+
+def main():
+    bookview, oracles, template_cpp, corpus, scratch = sys.argv[1:6]
+    os.makedirs(scratch, exist_ok=True)
+    with zipfile.ZipFile(os.path.join(corpus, 'figure-gallery-bindings.epub')) as z:
+        open(os.path.join(scratch, 'moon.jpg'), 'wb').write(
+            z.read('EPUB/images/moon-images/7.third-quarter.jpg'))
+    with zipfile.ZipFile(os.path.join(corpus, 'svg-in-spine.epub')) as z:
+        open(os.path.join(scratch, 'cover.svg'), 'wb').write(z.read('OPS/Images/cover.svg'))
+    port = free_port()
+    base = 'http://127.0.0.1:%d/' % port
+    server = subprocess.Popen([sys.executable, '-m', 'http.server', '--bind', '127.0.0.1',
+                               str(port), '--directory', scratch],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, display = start_xvfb()
+    env = dict(os.environ, DISPLAY=display)
+    template = page_template(template_cpp)
+    frame = ('<iframe id="folioLensViewer_contentFrame" src="%s" style="border: none; width: '
+             '%dpx; height: %dpx;" scrolling="no"></iframe>')
+    cases = [('table', 'string', TABLE, TABLE),
+             ('picture', 'string', '<img src="%smoon.jpg" />' % base,
+              '<img src="%smoon.jpg" />' % base),
+             ('svg', 'frame', base + 'cover.svg', frame % (base + 'cover.svg', W, H))]
+    status = 0
+    try:
+        time.sleep(0.3)
+        shots = []
+        for name, kind, content, markup in cases:
+            page = os.path.join(scratch, name + '.html')
+            open(page, 'w', encoding='utf-8').write(template % ('', W, H, markup))
+            shots += [page, str(W), str(H), os.path.join(scratch, name + '-chromium.png')]
+        subprocess.run([sys.executable, os.path.join(oracles, 'chromium_page.py'), 'shot'] + shots,
+                       check=True)
+        for name, kind, content, _ in cases:
+            viewer = subprocess.Popen([bookview, 'viewer', kind, content, '-base', base], env=env)
+            window = wait_window(env)
+            if not window:
+                print('case %s no window' % name)
+                viewer.kill()
+                status = 1
+                continue
+            time.sleep(1.5)
+            ours = os.path.join(scratch, name + '-viewer.png')
+            subprocess.run(['import', '-window', window, ours], env=env, check=True)
+            subprocess.run(['xdotool', 'mousemove', '--window', window, '300', '400', 'click',
+                            '--repeat', '2', '--delay', '80', '1'], env=env, check=True)
+            try:
+                closed = viewer.wait(5) == 0
+            except subprocess.TimeoutExpired:
+                viewer.kill()
+                closed = False
+            a, b = ours + '.blur.png', ours + '.chromium.blur.png'
+            subprocess.run(['convert', ours, '-colorspace', 'Gray', '-blur', '0x2', a], check=True)
+            subprocess.run(['convert', os.path.join(scratch, name + '-chromium.png'), '-colorspace',
+                            'Gray', '-blur', '0x2', b], check=True)
+            print('case %s rmse %.4f closed %d' % (name, rmse(a, b), closed), flush=True)
+    finally:
+        server.terminate()
+        xvfb.terminate()
+        server.wait()
+        xvfb.wait()
+    return status
+
+
+if __name__ == '__main__':
+    sys.exit(main())
