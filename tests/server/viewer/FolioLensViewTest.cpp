@@ -266,6 +266,31 @@ TEST_F(Viewer, PinchPaintsInDuModeAndTheCountdownFlashes) {
   EXPECT_NE(title().find("draw_mode=0"), std::string::npos) << title();
 }
 
+TEST_F(Viewer, WebViewIsKeptUnlessTheScreenSizeChanged) {
+  VIEW_INFO* view = openPainted(kTable, "string", nullptr);
+  ASSERT_NE(view, nullptr);
+  FolioWebView* first = view->webView;
+  GtkWidget* hidden = view->hiddenWindow;
+  folioLensViewClose(view);
+  view = openPainted(kTable, "string", nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->webView, first);
+  EXPECT_EQ(view->hiddenWindow, hidden);
+  EXPECT_TRUE(view->webViewSizeReady);
+  folioLensViewClose(view);
+  // The hidden window no longer has the screen's size (as after a change
+  // of the screen's): the next viewer builds both anew.
+  gtk_window_unfullscreen(GTK_WINDOW(hidden));
+  gtk_window_resize(GTK_WINDOW(hidden), kWidth / 2, kHeight / 2);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return hidden->allocation.width == kWidth / 2; }, 5));
+  g_object_add_weak_pointer(G_OBJECT(hidden), reinterpret_cast<gpointer*>(&hidden));
+  view = openPainted(kTable, "string", nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(hidden, nullptr);  // destroyed
+  EXPECT_NE(view->hiddenWindow, nullptr);
+  EXPECT_GT(view->lastPaintTime, 0);
+}
+
 TEST_F(Viewer, ZoomStaysWithinItsLimits) {
   VIEW_INFO* view = openPainted(kTable, "string", nullptr);
   ASSERT_NE(view, nullptr);
