@@ -257,61 +257,6 @@ void loadImage(duk_context* ctx, Element* image) {
   duk_pop_2(ctx);
 }
 
-// An element's box in page coordinates, laid out first: the union of its
-// renderers' boxes, and the extent of everything inside it measured from
-// the box's corner (at least the box's own size). Zero without a frame,
-// a view or a renderer.
-struct ElementGeometry {
-  IntRect border;
-  int scrollWidth = 0, scrollHeight = 0;
-};
-
-void uniteRect(IntRect& into, const IntRect& rect, bool& any) {
-  if (rect.width <= 0 && rect.height <= 0) return;
-  if (!any) {
-    into = rect, any = true;
-    return;
-  }
-  const int right = std::max(into.x + into.width, rect.x + rect.width);
-  const int bottom = std::max(into.y + into.height, rect.y + rect.height);
-  into.x = std::min(into.x, rect.x), into.y = std::min(into.y, rect.y);
-  into.width = right - into.x, into.height = bottom - into.y;
-}
-
-void collectBoxes(RenderObject* renderer, Element* element, bool inside, IntRect& own, bool& anyOwn,
-                  IntRect& content, bool& anyContent) {
-  for (RenderObject* child = renderer->firstChild(); child; child = child->nextSibling()) {
-    const bool mine = child->node() == element;
-    if (mine) uniteRect(own, child->absoluteBoundingBoxRect(), anyOwn);
-    if (inside) uniteRect(content, child->absoluteBoundingBoxRect(), anyContent);
-    collectBoxes(child, element, inside || mine, own, anyOwn, content, anyContent);
-  }
-}
-
-ElementGeometry elementGeometry(Element* element) {
-  ElementGeometry geometry;
-  Document* document = element ? element->document() : nullptr;
-  Frame* frame = document ? document->frame() : nullptr;
-  FrameView* view = frame ? frame->view() : nullptr;
-  if (!view || frame->document() != document) return geometry;
-  view->layout();
-  RenderView* root = view->renderView();
-  if (!root) return geometry;
-  IntRect content;
-  bool anyOwn = false, anyContent = false;
-  collectBoxes(root, element, false, geometry.border, anyOwn, content, anyContent);
-  if (!anyOwn) return geometry;
-  geometry.scrollWidth = geometry.border.width;
-  geometry.scrollHeight = geometry.border.height;
-  if (anyContent) {
-    geometry.scrollWidth =
-        std::max(geometry.scrollWidth, content.x + content.width - geometry.border.x);
-    geometry.scrollHeight =
-        std::max(geometry.scrollHeight, content.y + content.height - geometry.border.y);
-  }
-  return geometry;
-}
-
 duk_ret_t nodeGet(duk_context* ctx) {
   Node* node = static_cast<Node*>(wrappedThis(ctx, KindNode));
   if (!node) return DUK_RET_TYPE_ERROR;
@@ -390,34 +335,7 @@ duk_ret_t nodeGet(duk_context* ctx) {
     case ClientWidth:
     case ClientHeight:
     case ScrollWidth:
-    case ScrollHeight: {
-      const ElementGeometry box = elementGeometry(element);
-      int value = 0;
-      switch (property) {
-        case OffsetLeft:
-          value = box.border.x;
-          break;
-        case OffsetTop:
-          value = box.border.y;
-          break;
-        case OffsetWidth:
-        case ClientWidth:
-          value = box.border.width;
-          break;
-        case OffsetHeight:
-        case ClientHeight:
-          value = box.border.height;
-          break;
-        case ScrollWidth:
-          value = box.scrollWidth;
-          break;
-        default:
-          value = box.scrollHeight;
-          break;
-      }
-      duk_push_int(ctx, value);
-      return 1;
-    }
+    case ScrollHeight:
     case ScrollTop:
     case ScrollLeft:
       duk_push_int(ctx, layoutMetricOf(element, static_cast<LayoutMetric>(property - OffsetWidth)));
