@@ -31,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tavo8SDK::ManagedPtr<fragfakes::FakeBook> book(new fragfakes::FakeBook);
   book->skeletons[0] = pieces[0];
   for (size_t i = 1; i + 1 < pieces.size() && book->fragments.size() < 64; i += 2) {
-    fragfakes::FragmentSpec spec;
+    fragfakes::FragmentData fragment;
     const std::string& link = pieces[i];
-    spec.type = link.empty() ? 0 : link[0] - '0';
-    spec.xpath = link.empty() ? std::string() : link.substr(1);
-    spec.content = pieces[i + 1];
-    book->fragments.push_back(spec);
+    fragment.type = link.empty() ? 0 : link[0] - '0';
+    fragment.xpath = link.empty() ? std::string() : link.substr(1);
+    fragment.content = pieces[i + 1];
+    book->fragments.push_back(fragment);
   }
   book->place();
   FragmentList list;

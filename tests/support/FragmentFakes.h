@@ -50,7 +50,7 @@ class FakeSkeleton : public Tavo8SDK::ISkeleton {
   std::string text_;
 };
 
-struct FragmentSpec {
+struct FragmentData {
   uint32_t skeleton = 0;
   std::string xpath;
   int type = 0;  // 0 parent, 1 sibling
@@ -83,14 +83,14 @@ class FakeFragment : public Tavo8SDK::IFragment {
 class FakeBook : public Tavo8SDK::IContentProvider {
  public:
   std::map<uint32_t, std::string> skeletons;
-  std::vector<FragmentSpec> fragments;
+  std::vector<FragmentData> fragments;
   std::map<std::string, std::string> resources;
 
   // Fills the positions left at -1: each fragment starts where the one
   // before ends.
   void place() {
     int64_t next = 0;
-    for (FragmentSpec& f : fragments) {
+    for (FragmentData& f : fragments) {
       if (f.position < 0) f.position = next;
       next = f.position + static_cast<int64_t>(f.content.size());
     }
@@ -102,7 +102,7 @@ class FakeBook : public Tavo8SDK::IContentProvider {
 
   int getFragment(ManagedPtr<Tavo8SDK::IFragment>& out, uint32_t position) override {
     for (size_t i = 0; i < fragments.size(); ++i) {
-      const FragmentSpec& f = fragments[i];
+      const FragmentData& f = fragments[i];
       if (position >= f.position &&
           position < f.position + static_cast<int64_t>(f.content.size())) {
         out = fragment(i);
@@ -150,7 +150,7 @@ inline uint32_t FakeFragment::getSkeletonId() const {
   return book_->fragments[index_].skeleton;
 }
 inline ManagedPtr<Tavo8SDK::ISkeletonLink> FakeFragment::getSkeletonLink() {
-  const FragmentSpec& f = book_->fragments[index_];
+  const FragmentData& f = book_->fragments[index_];
   return ManagedPtr<Tavo8SDK::ISkeletonLink>(new FakeLink(f.xpath, f.type));
 }
 inline const char* FakeFragment::getContent() const {

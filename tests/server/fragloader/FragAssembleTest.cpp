@@ -12,10 +12,10 @@
 namespace {
 
 using fragfakes::FakeBook;
-using fragfakes::FragmentSpec;
+using fragfakes::FragmentData;
 using Tavo8SDK::ManagedPtr;
 
-ManagedPtr<FakeBook> book(std::string skeleton, std::vector<FragmentSpec> fragments) {
+ManagedPtr<FakeBook> book(std::string skeleton, std::vector<FragmentData> fragments) {
   ManagedPtr<FakeBook> b(new FakeBook);
   b->skeletons[0] = std::move(skeleton);
   b->fragments = std::move(fragments);
@@ -40,7 +40,7 @@ std::string assemble(const ManagedPtr<FakeBook>& b, const FragmentList& list, bo
 struct AssemblyCase {
   const char* name;
   const char* skeleton;
-  std::vector<FragmentSpec> fragments;
+  std::vector<FragmentData> fragments;
   const char* expected;
   int errors;
 };

@@ -20,7 +20,7 @@
 namespace {
 
 using fragfakes::FakeBook;
-using fragfakes::FragmentSpec;
+using fragfakes::FragmentData;
 using Tavo8SDK::ManagedPtr;
 using namespace WebCore;
 
@@ -90,7 +90,7 @@ class FragWindow : public ::testing::Test {
   void SetUp() override { fragLoader_setHost(&host_); }
   void TearDown() override { fragLoader_setHost(nullptr); }
 
-  ManagedPtr<FakeBook> makeBook(const std::string& skeleton, std::vector<FragmentSpec> fragments) {
+  ManagedPtr<FakeBook> makeBook(const std::string& skeleton, std::vector<FragmentData> fragments) {
     ManagedPtr<FakeBook> b(new FakeBook);
     b->skeletons[0] = skeleton;
     b->fragments = std::move(fragments);
