@@ -98,6 +98,15 @@ CachedResource* MemoryCache::resourceForURL(const std::string& url) const {
   return found == resources_.end() ? nullptr : found->second.get();
 }
 
+std::vector<CachedResource*> MemoryCache::resourcesWithURLPrefix(const std::string& prefix) const {
+  const std::string key = keyFor(prefix);
+  std::vector<CachedResource*> found;
+  for (auto it = resources_.lower_bound(key);
+       it != resources_.end() && it->first.compare(0, key.size(), key) == 0; ++it)
+    found.push_back(it->second.get());
+  return found;
+}
+
 CachedResource* MemoryCache::add(std::unique_ptr<CachedResource> resource) {
   CachedResource* added = resource.get();
   auto& slot = resources_[keyFor(resource->url().string())];
@@ -126,11 +135,19 @@ void MemoryCache::resourceUnused(CachedResource* resource) {
   prune();
 }
 
+void MemoryCache::setCapacity(size_t bytes) {
+  capacity_ = bytes;
+  prune();
+}
+
 void MemoryCache::prune() {
   size_t bytes = 0;
   for (const auto& [url, resource] : resources_) bytes += resource->data().size();
   for (auto it = resources_.begin(); it != resources_.end();) {
-    const bool drop = !it->second->inUse() && (disabled_ || bytes > kMaxCachedBytes);
+    const CachedResource& r = *it->second;
+    bool drop = !r.inUse() && (disabled_ || bytes > capacity_);
+    if (drop && !disabled_ && r.type() == CachedResource::ImageResource && pruneQuestion_)
+      drop = pruneQuestion_(r.url().string());
     if (drop) {
       bytes -= it->second->data().size();
       it = resources_.erase(it);

@@ -5,7 +5,7 @@
 // memory cache maps URLs to the live resources, so two documents asking for
 // one URL share one load. With the cache disabled a resource nobody uses is
 // deleted at once; enabled, unused resources stay until the cache holds
-// more than kMaxCachedBytes.
+// more than its capacity (kMaxCachedBytes unless the host sets another).
 //
 // Threads: the engine's thread only.
 #pragma once
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/ResourceHandle.h"
 
 namespace WebCore {
@@ -126,8 +127,19 @@ class MemoryCache {
   void setPartition(std::string partition) { partition_ = std::move(partition); }
   const std::string& partition() const { return partition_; }
 
+  // The bytes unused resources may hold before they are dropped.
+  void setCapacity(size_t bytes);
+  size_t capacity() const { return capacity_; }
+  // Asked before an unused image is dropped to make room (not when the
+  // cache is disabled): false keeps it. None drops every such image.
+  using ImagePruneQuestion = bool (*)(const std::string& url);
+  void setImagePruneQuestion(ImagePruneQuestion question) { pruneQuestion_ = question; }
+
   // The live resource of that URL in the current partition, or null.
   CachedResource* resourceForURL(const std::string& url) const;
+  // The live resources of the current partition whose URL starts with
+  // prefix, in URL order.
+  std::vector<CachedResource*> resourcesWithURLPrefix(const std::string& prefix) const;
   // Takes ownership of a resource and files it under its URL (replacing a
   // resource of another type under the same URL, which stays alive for its
   // users).
@@ -140,6 +152,8 @@ class MemoryCache {
   void prune();
   std::string keyFor(const std::string& url) const;
   bool disabled_ = false;
+  size_t capacity_ = kMaxCachedBytes;
+  ImagePruneQuestion pruneQuestion_ = nullptr;
   std::string partition_;
   std::map<std::string, std::unique_ptr<CachedResource>> resources_;
   // Resources replaced under their URL while still in use.

@@ -5,6 +5,17 @@
 
 namespace WebCore {
 
+namespace {
+bool grayscale = false;
+}
+
+void setImageDecoderGrayscale(bool on) {
+  grayscale = on;
+}
+bool imageDecoderGrayscale() {
+  return grayscale;
+}
+
 cairo_surface_t* decodeImageSurface(std::string_view bytes) {
   platform::Image image;
   if (bytes.empty() ||
@@ -27,7 +38,12 @@ cairo_surface_t* decodeImageSurface(std::string_view bytes) {
   for (uint32_t y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
     for (uint32_t x = 0; x < width; ++x) {
-      const platform::ImageColor c = image.GetPixelColor(x, y);
+      platform::ImageColor c = image.GetPixelColor(x, y);
+      if (grayscale) {
+        // Rec. 601 luma weights, rounded.
+        const uint32_t luma = (299u * c.r + 587u * c.g + 114u * c.b + 500u) / 1000u;
+        c.r = c.g = c.b = static_cast<decltype(c.r)>(luma);
+      }
       const uint32_t a = alpha ? image.AlphaGet(x, y) : 255;
       // Premultiplied, as cairo keeps its pixels.
       row[x] = a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | (c.b * a / 255);

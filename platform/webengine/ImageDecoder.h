@@ -11,4 +11,9 @@ namespace WebCore {
 // null when the bytes are no image the image kit reads.
 cairo_surface_t* decodeImageSurface(std::string_view bytes);
 
+// Grey mode: decoded pixels carry their luminance in all three channels
+// (alpha kept). Off at start.
+void setImageDecoderGrayscale(bool on);
+bool imageDecoderGrayscale();
+
 }  // namespace WebCore

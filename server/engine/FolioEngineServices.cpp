@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/webengine/CachedResource.h"
+#include "platform/webengine/ImageDecoder.h"
 #include "server/engine/FolioWebView.h"
 
 namespace {
@@ -25,6 +26,21 @@ EngineServices& services() {
   return instance;
 }
 
+// An embedded image is named by its first 17 characters ("brevel:embed:"
+// and its four-character id), as the reader lists it; others by their URL.
+std::string imageIdOf(const std::string& url) {
+  constexpr char kEmbed[] = "brevel:embed:";
+  constexpr size_t kIdLength = 17;
+  if (url.compare(0, sizeof kEmbed - 1, kEmbed) == 0 && url.size() > kIdLength)
+    return url.substr(0, kIdLength);
+  return url;
+}
+
+bool askPruneImage(const std::string& url) {
+  const WebKitImagePrunePredicate predicate = services().shouldPruneLiveImages;
+  return !predicate || predicate(imageIdOf(url).c_str());
+}
+
 }  // namespace
 
 void webkit_set_cache_property(unsigned total, unsigned minDead, unsigned maxDead,
@@ -32,10 +48,14 @@ void webkit_set_cache_property(unsigned total, unsigned minDead, unsigned maxDea
   EngineServices& s = services();
   s.cacheTotal = total, s.cacheMinDead = minDead, s.cacheMaxDead = maxDead;
   s.deadDecodedDataDeletionInterval = deadDecodedDataDeletionInterval;
+  // The engine keeps no decoded frames apart from the encoded bytes, so only
+  // the total capacity bounds what it holds.
+  WebCore::MemoryCache::shared()->setCapacity(total);
 }
 
 void webkit_set_image_decoder_grayscale_mode(int mode) {
   services().grayscaleMode = mode;
+  WebCore::setImageDecoderGrayscale(mode != 0);
 }
 int webkit_get_image_decoder_grayscale_mode(void) {
   return services().grayscaleMode;
@@ -66,6 +86,24 @@ void webkit_set_image_frame_can_allocate_more_memory_func(WebKitMemoryPredicate 
 
 void webkit_set_live_image_resource_should_prune_func(WebKitImagePrunePredicate predicate) {
   services().shouldPruneLiveImages = predicate;
+  WebCore::MemoryCache::shared()->setImagePruneQuestion(predicate ? askPruneImage : nullptr);
+}
+
+bool webkit_decode_bitmap_image_with_id(const char* imageId) {
+  if (!imageId || !*imageId) return false;
+  bool decoded = false;
+  for (WebCore::CachedResource* r : WebCore::MemoryCache::shared()->resourcesWithURLPrefix(imageId)) {
+    if (r->type() != WebCore::CachedResource::ImageResource ||
+        r->status() != WebCore::CachedResource::Cached)
+      continue;
+    const WebKitMemoryPredicate canAllocate = services().canAllocateMoreMemory;
+    if (canAllocate && !canAllocate()) break;
+    if (cairo_surface_t* surface = WebCore::decodeImageSurface(r->data())) {
+      cairo_surface_destroy(surface);
+      decoded = true;
+    }
+  }
+  return decoded;
 }
 
 std::string webkit_brevel_resource_uri(const char* name) {

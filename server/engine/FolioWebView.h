@@ -131,6 +131,10 @@ typedef bool (*WebKitMemoryPredicate)(void);
 typedef bool (*WebKitImagePrunePredicate)(const char* imageId);
 void webkit_set_image_frame_can_allocate_more_memory_func(WebKitMemoryPredicate predicate);
 void webkit_set_live_image_resource_should_prune_func(WebKitImagePrunePredicate predicate);
+// Decodes now every loaded image whose resource name starts with imageId
+// (a "brevel:" name), when the memory predicate allows; the engine keeps no
+// decoded frames, so this confirms each one decodes. Whether at least one did.
+bool webkit_decode_bitmap_image_with_id(const char* imageId);
 // Whether uri, normalised (dot segments removed), lies under the resource
 // base URI; normalized (when given) receives the normalised form.
 bool webkit_uri_is_brevel_resource(const char* uri, std::string* normalized);

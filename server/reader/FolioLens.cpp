@@ -83,6 +83,7 @@ void FolioLens::startup() {
   webkit_set_brevel_resource_base_uri(folioLensHttpd_getResourceBaseURI());
   webkit_set_image_frame_can_allocate_more_memory_func(canAllocateMoreMemory);
   webkit_set_live_image_resource_should_prune_func(preDecodeImage_shouldPruneCallBackFunc);
+  preDecodeImage_setDecoder([](const char* id) { webkit_decode_bitmap_image_with_id(id); });
   fragLoader_setHost(this);
 }
 
