@@ -92,7 +92,8 @@ void webkit_set_live_image_resource_should_prune_func(WebKitImagePrunePredicate 
 bool webkit_decode_bitmap_image_with_id(const char* imageId) {
   if (!imageId || !*imageId) return false;
   bool decoded = false;
-  for (WebCore::CachedResource* r : WebCore::MemoryCache::shared()->resourcesWithURLPrefix(imageId)) {
+  for (WebCore::CachedResource* r :
+       WebCore::MemoryCache::shared()->resourcesWithURLPrefix(imageId)) {
     if (r->type() != WebCore::CachedResource::ImageResource ||
         r->status() != WebCore::CachedResource::Cached)
       continue;

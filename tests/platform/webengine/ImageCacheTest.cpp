@@ -65,8 +65,7 @@ TEST(MemoryCachePrefix, FindsOnlyTheCurrentPartitionsMatches) {
   auto* b1 = cache->add(std::make_unique<CachedResource>(WebCore::KURL("brevel:embed:0001?b"),
                                                          CachedResource::ImageResource));
   b1->registerHandle();
-  EXPECT_EQ(cache->resourcesWithURLPrefix("brevel:embed:0001"),
-            std::vector<CachedResource*>{b1});
+  EXPECT_EQ(cache->resourcesWithURLPrefix("brevel:embed:0001"), std::vector<CachedResource*>{b1});
   EXPECT_TRUE(cache->resourcesWithURLPrefix("brevel:embed:0002").empty());
   cache->setPartition("book-a");
   EXPECT_EQ(cache->resourcesWithURLPrefix("brevel:embed:"), std::vector<CachedResource*>{a1});
