@@ -1,10 +1,12 @@
-// Grey image decoding and the memory cache's lookup by URL prefix.
+// Grey image decoding, the memory cache's lookup by URL prefix, its
+// capacity and the host's say over which unused images it drops.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/ImageDecoder.h"
+#include "platform/webengine/ResourceHandle.h"
 
 namespace {
 
@@ -73,6 +75,66 @@ TEST(MemoryCachePrefix, FindsOnlyTheCurrentPartitionsMatches) {
   cache->setPartition("book-b");
   b1->unregisterHandle();
   cache->setPartition(saved);
+}
+
+// Every load answers 100 bytes.
+bool hundredBytes(WebCore::ResourceHandle* handle) {
+  const std::string bytes(100, 'x');
+  handle->client()->didReceiveData(handle, bytes.data(), 100, 0);
+  handle->client()->didFinishLoading(handle, 0);
+  return true;
+}
+
+std::string keptUrl;
+bool keepOne(const std::string& url) {
+  return url != keptUrl;
+}
+
+TEST(MemoryCacheCapacity, UnusedResourcesBeyondItGoUnlessTheHostKeepsAnImage) {
+  MemoryCache* cache = MemoryCache::shared();
+  const size_t savedCapacity = cache->capacity();
+  WebCore::ResourceHandleManager::sharedInstance()->setParseCustomUrl(hundredBytes);
+  cache->setPartition("capacity");
+  struct Case {
+    const char* name;
+    size_t capacity;
+    MemoryCache::ImagePruneQuestion question;
+    const char* kept;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"room for all", 1000, nullptr, "", {"brevel:a", "brevel:b", "brevel:c"}},
+      {"room for none", 50, nullptr, "", {}},
+      {"the host keeps an image", 50, keepOne, "brevel:b", {"brevel:b"}},
+      {"the host cannot keep a sheet", 50, keepOne, "brevel:c", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache->setCapacity(1000);
+    cache->setImagePruneQuestion(c.question);
+    keptUrl = c.kept;
+    std::vector<CachedResource*> held;
+    for (const char* url : {"brevel:a", "brevel:b", "brevel:c"}) {
+      const auto type =
+          url[7] == 'c' ? CachedResource::CSSStyleSheet : CachedResource::ImageResource;
+      CachedResource* r = cache->add(std::make_unique<CachedResource>(WebCore::KURL(url), type));
+      r->registerHandle();
+      r->load(WebCore::ResourceRequest(WebCore::KURL(url)));
+      ASSERT_EQ(r->status(), CachedResource::Cached);
+      held.push_back(r);
+    }
+    for (CachedResource* r : held) r->unregisterHandle();
+    cache->setCapacity(c.capacity);
+    std::vector<std::string> left;
+    for (CachedResource* r : cache->resourcesWithURLPrefix("brevel:"))
+      left.push_back(r->url().string());
+    EXPECT_EQ(left, c.left);
+    // Empty the partition for the next case.
+    cache->setImagePruneQuestion(nullptr);
+    cache->setCapacity(0);
+  }
+  cache->setCapacity(savedCapacity);
+  cache->setPartition("");
+  WebCore::ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
 }
 
 }  // namespace
