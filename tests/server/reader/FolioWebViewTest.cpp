@@ -2,17 +2,22 @@
 // signals the reader connects by name, draws queued by loads and layout,
 // scripts, the DOM serialisation and painting into a cairo surface, and
 // the road of sub-resource loads (only the server's own resources are
-// fetched).
+// fetched), and the engine-wide image and cache settings.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ReaderHarness.h"
+#include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameLoader.h"
+#include "platform/webengine/ImageDecoder.h"
+#include "platform/webengine/ResourceHandle.h"
 #include "platform/webengine/Settings.h"
 #include "server/engine/FolioWebView.h"
 #include "server/httpd/FolioLensHttpd.h"
+#include "server/messages/MemoryHooks.h"
+#include "server/messages/PreDecodeImage.h"
 
 namespace {
 
@@ -174,6 +179,110 @@ TEST(WebViewLoads, OnlyUrisUnderTheResourceBaseAreFetched) {
                               "brevel%3Aflow%3A9999?mime=text%2Fcss");
   EXPECT_EQ(decreases, 2);
   EXPECT_TRUE(reader->resourceLoaded());
+}
+
+// Engine-wide image settings over resources a hook of the test answers:
+// "brevel:embed:0001" a PNG, "brevel:embed:0003" bytes that are no image.
+class EngineImages : public ::testing::Test {
+ protected:
+  static bool serve(WebCore::ResourceHandle* handle) {
+    const std::string url = handle->firstRequest().url().string();
+    std::string bytes = "not an image";
+    if (url.rfind("brevel:embed:0001", 0) == 0) {
+      cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2);
+      bytes.clear();
+      cairo_surface_write_to_png_stream(
+          s,
+          [](void* out, const unsigned char* data, unsigned length) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+          },
+          &bytes);
+      cairo_surface_destroy(s);
+    }
+    handle->client()->didReceiveData(handle, bytes.data(), static_cast<int>(bytes.size()), 0);
+    handle->client()->didFinishLoading(handle, 0);
+    return true;
+  }
+  void SetUp() override {
+    savedHook_ = WebCore::ResourceHandleManager::sharedInstance()->parseCustomUrl();
+    savedGuid_ = webkit_get_brevel_resource_guid();
+    webkit_set_brevel_resource_guid("enginetest");
+    WebCore::ResourceHandleManager::sharedInstance()->setParseCustomUrl(serve);
+    WebCore::MemoryCache* cache = WebCore::MemoryCache::shared();
+    for (const char* url : {"brevel:embed:0001?mime=image/png", "brevel:embed:0003"}) {
+      WebCore::CachedResource* r = cache->add(std::make_unique<WebCore::CachedResource>(
+          WebCore::KURL(url), WebCore::CachedResource::ImageResource));
+      r->registerHandle();
+      r->load(WebCore::ResourceRequest(WebCore::KURL(url)));
+      held_.push_back(r);
+    }
+  }
+  void TearDown() override {
+    for (WebCore::CachedResource* r : held_) r->unregisterHandle();
+    // As the reader set them at startup.
+    webkit_set_image_frame_can_allocate_more_memory_func(canAllocateMoreMemory);
+    webkit_set_live_image_resource_should_prune_func(preDecodeImage_shouldPruneCallBackFunc);
+    webkit_set_cache_property(31457280, 7864320, 15728640, 60.0, 0);
+    webkit_set_image_decoder_grayscale_mode(1);
+    webkit_set_brevel_resource_guid(savedGuid_.c_str());
+    WebCore::ResourceHandleManager::sharedInstance()->setParseCustomUrl(savedHook_);
+  }
+  WebCore::ParseCustomUrlFunction savedHook_ = nullptr;
+  std::string savedGuid_;
+  std::vector<WebCore::CachedResource*> held_;
+};
+
+bool memoryShort() {
+  return false;
+}
+
+TEST_F(EngineImages, DecodeByIdDecodesTheLoadedImageOfThatId) {
+  struct Case {
+    const char* id;
+    WebKitMemoryPredicate canAllocate;
+    bool decoded;
+  } cases[] = {
+      {"brevel:embed:0001", canAllocateMoreMemory, true},
+      {"brevel:embed:0001", nullptr, true},
+      {"brevel:embed:0001", memoryShort, false},            // memory short: not decoded
+      {"brevel:embed:0002", canAllocateMoreMemory, false},  // not loaded
+      {"brevel:embed:0003", canAllocateMoreMemory, false},  // no image
+      {"", canAllocateMoreMemory, false},
+      {nullptr, canAllocateMoreMemory, false},
+  };
+  for (const Case& c : cases) {
+    webkit_set_image_frame_can_allocate_more_memory_func(c.canAllocate);
+    EXPECT_EQ(webkit_decode_bitmap_image_with_id(c.id), c.decoded) << (c.id ? c.id : "null");
+  }
+}
+
+std::vector<std::string> askedIds;
+bool keepEmbed0001(const char* id) {
+  if (std::string(id).rfind("brevel:embed:000", 0) == 0) askedIds.push_back(id);
+  return std::string(id) != "brevel:embed:0001";
+}
+
+TEST_F(EngineImages, CacheLimitsPruneAndGreyReachTheEngine) {
+  webkit_set_live_image_resource_should_prune_func(keepEmbed0001);
+  for (WebCore::CachedResource* r : held_) r->unregisterHandle();
+  held_.clear();
+  askedIds.clear();
+  // Room for nothing: the engine asks about each image, by its listed id,
+  // and keeps the one the reader wants.
+  webkit_set_cache_property(0, 0, 0, 60.0, 0);
+  EXPECT_EQ(askedIds, (std::vector<std::string>{"brevel:embed:0001", "brevel:embed:0003"}));
+  EXPECT_EQ(WebCore::MemoryCache::shared()->capacity(), 0u);
+  EXPECT_TRUE(webkit_decode_bitmap_image_with_id("brevel:embed:0001"));
+  EXPECT_TRUE(WebCore::MemoryCache::shared()->resourcesWithURLPrefix("brevel:embed:0003").empty());
+  webkit_set_live_image_resource_should_prune_func(nullptr);
+  webkit_set_cache_property(0, 0, 0, 60.0, 0);
+  EXPECT_FALSE(webkit_decode_bitmap_image_with_id("brevel:embed:0001"));
+
+  for (int mode : {0, 1}) {
+    webkit_set_image_decoder_grayscale_mode(mode);
+    EXPECT_EQ(WebCore::imageDecoderGrayscale(), mode == 1);
+  }
 }
 
 }  // namespace
