@@ -91,11 +91,6 @@ void ReaderView::refresh(int x, int y, int width, int height) {
   if (listener) listener->onContentChanged(x, y, width, height, true, false);
 }
 
-void ReaderView::onLoaded() {
-  enforcesTextAlignment("li", "justify", "left");
-  enforcesTextAlignment("td", "justify", "left");
-}
-
 namespace {
 
 // Runs script in the main frame's document; the value, when one came back.

@@ -26,8 +26,10 @@ class ReaderFrame;
 class WebCoreDOMUpdater;
 
 namespace WebCore {
+class CachedResource;
 class Document;
 class DocumentHelper;
+class DocumentHelperImplVLX;
 }  // namespace WebCore
 
 // The families the body style falls back to when a face is not set.
@@ -104,9 +106,56 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   // Whether the page lists hold at least one page and the closing entry.
   bool isPaginated();
 
+  // The main document's column hook with the settings' column count pushed
+  // into it, or null.
+  WebCore::DocumentHelperImplVLX* getDocumentHelperImpl();
+  bool isHorizontal();
+
+  // Pagination (ReaderViewPagination.cpp).
+  void repaginate(int byteLocation, bool keepPosition);
+  void refreshPagePositions();
+  bool fillMissingPages(int pageDelta, bool keepAnchor);
+  bool paginateSkeleton(long long start, std::vector<long long>& pageStarts, long long& end);
+  bool paginateAll(std::vector<long long>& pageStarts, long long& end);
+  bool hasNextPage();
+  bool hasPreviousPage();
+  int getPageNumber();
+  int getPageTopByteLocation();
+  int getNextPageTopByteLocation();
+  int getPageBottomByteLocation();
+  int getLogicalPageTop();
+  int getLogicalPageBottom();
+  // True when the current column is the page's last (nothing to step to).
+  bool gotoNextColumn();
+  void returnToTopPage(int columns);
+  bool isSkeletonPaginated() const { return skeletonPaginated; }
+  int getPaginatedByteLocation() const { return paginatedByteLocation; }
+  const int* getPageTops() const { return pageTops; }
+  const int* getPageStartByteLocations() const { return pageStartByteLocations; }
+
+  // Navigation (ReaderViewNavigation.cpp).
+  bool synchronizeView(ReaderView& other);
+  bool gotoPosition(unsigned int byteLocation, const std::vector<TableInfo>* tableStates);
+  bool gotoFirstPage() { return gotoPosition(0, nullptr); }
+  bool nextPage(bool& notFirstPage);
+  bool previousPage(bool& notFirstPage);
+  // Registers the view as a client of every resource of the document so
+  // that a document change does not drop them; the second call lets go.
+  void addRefToResources(std::vector<WebCore::CachedResource*>& held);
+  void removeRefToResources(std::vector<WebCore::CachedResource*>& held);
+
  private:
   // Sets the document's first-party URL to the loader provider's id.
   void applyProviderURL();
+  // Captures the body's inline style as loaded.
+  void captureBodyInlineStyle();
+  // Publisher and reader body styles after new markup came in.
+  void applyBodyStyles();
+  // The low 32 bits of the loader's first loaded position.
+  int firstLoadedPosition();
+  // Sets the helper's page from a start list: the first entry above
+  // location, 1 for the first, the last page when none.
+  void setPageFromStarts(WebCore::DocumentHelperImplVLX* helper, long long location);
 
   ReaderFrame* frame;          // owned
   IVistrelListener* listener;  // not owned

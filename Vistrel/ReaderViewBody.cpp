@@ -78,7 +78,12 @@ bool ReaderView::applySettings(const WebCoreRenderingSettings& newSettings, bool
   if (rebuild && !updateBodyWithSettings(newSettings)) return false;
   updateWebCoreSettings(newSettings, false);
   settings = newSettings;
-  if (force || paginated) onLoaded();
+  if (force || paginated) {
+    repaginate(anchorByteLocation, true);
+    refreshPagePositions();
+    fillMissingPages(0, true);
+    onLoaded();
+  }
   const char* fallback = settings.defaultFallbackFontFace;
   WebCore::FontCache::singleton().setDefaultFallbackFontFace(fallback ? fallback : "");
   return true;
