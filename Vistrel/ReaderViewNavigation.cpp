@@ -57,7 +57,7 @@ bool ReaderView::synchronizeView(ReaderView& other) {
   EDomChange change = kDomNoChange;
   if (!fragmentLoader->synchronizeLoader(*other.fragmentLoader, change)) return false;
   ResourceHold hold(*this);
-  ScriptingKeeper scripting(frame ? frame->frame() : nullptr);
+  ScriptingKeeper scripting(frame);
   settings = other.settings;
   WebCore::Document* doc = document();
   if (doc && doc->parsing()) doc->finishParsing();
@@ -151,7 +151,7 @@ bool ReaderView::nextPage(bool& notFirstPage) {
   notFirstPage = true;
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   if (!readyToTurn(frame, fragmentLoader, helper)) return false;
-  ScriptingKeeper scripting(frame->frame());
+  ScriptingKeeper scripting(frame);
   const int p = helper->pageNumber();
   const bool atEnd = p >= helper->pageListSize() - 1 || !pageStartByteLocations || p < 0;
   const int target =
@@ -194,7 +194,7 @@ bool ReaderView::previousPage(bool& notFirstPage) {
   notFirstPage = true;
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   if (!readyToTurn(frame, fragmentLoader, helper)) return false;
-  ScriptingKeeper scripting(frame->frame());
+  ScriptingKeeper scripting(frame);
   const int p = helper->pageNumber();
   int target = 0;
   if (p == 2)

@@ -71,7 +71,7 @@ void ReaderView::repaginate(int byteLocation, bool keepPosition) {
   WebCore::Frame* main = frame ? frame->frame() : nullptr;
   WebCore::Document* doc = main ? main->document() : nullptr;
   if (!doc) return;
-  ScriptingKeeper scripting(main);
+  ScriptingKeeper scripting(frame);
   if (doc->parsing()) doc->finishParsing();
   if (main->view()) main->view()->updateLayoutAndStyleIfNeededRecursive();
   doc->setStartCount(firstLoadedPosition());
@@ -110,7 +110,7 @@ bool ReaderView::fillMissingPages(int pageDelta, bool keepAnchor) {
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   WebCore::Frame* main = frame ? frame->frame() : nullptr;
   if (!helper || !main) return false;
-  ScriptingKeeper scripting(main);
+  ScriptingKeeper scripting(frame);
   bool repaginated = false;
   auto again = [&](bool keep) {
     int anchor = anchorByteLocation;
@@ -318,7 +318,7 @@ int ReaderView::getLogicalPageBottom() {
 bool ReaderView::gotoNextColumn() {
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   if (!helper) return true;
-  ScriptingKeeper scripting(frame->frame());
+  ScriptingKeeper scripting(frame);
   if (helper->columnNumber() >= helper->pageVectorSize() - 1) return true;
   helper->changeColumnNumber(1);
   return false;
@@ -327,6 +327,6 @@ bool ReaderView::gotoNextColumn() {
 void ReaderView::returnToTopPage(int columns) {
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   if (!helper || settings.columnCount < 2 || columns < 2) return;
-  ScriptingKeeper scripting(frame->frame());
+  ScriptingKeeper scripting(frame);
   for (int i = 0; i < columns - 1; ++i) helper->changeColumnNumber(-1);
 }
