@@ -170,6 +170,26 @@ TEST(Pagination, SkeletonPaginationLandsOnTheHoldingPage) {
   }
 }
 
+TEST(Pagination, TurnsInsideAWholeSkeletonOnlyMoveThePage) {
+  Fixture f({5});
+  std::vector<long long> starts;
+  long long end = 0;
+  ASSERT_TRUE(f.view.paginateSkeleton(0, starts, end));
+  ASSERT_GE(starts.size(), 4u);
+  ASSERT_TRUE(f.view.gotoPosition(static_cast<unsigned>(starts[2]), nullptr));
+  EXPECT_EQ(f.view.getPageNumber(), 3);
+  EXPECT_FALSE(f.listener.lastContent);
+  bool flag = false;
+  ASSERT_TRUE(f.view.nextPage(flag));
+  EXPECT_EQ(f.view.getPageNumber(), 4);
+  EXPECT_EQ(f.view.getPageTopByteLocation(), starts[3]);
+  ASSERT_TRUE(f.view.previousPage(flag));
+  EXPECT_EQ(f.view.getPageNumber(), 3);
+  EXPECT_EQ(f.view.getAnchorByteLocation(), starts[2]);
+  EXPECT_TRUE(f.view.isSkeletonPaginated());
+  EXPECT_EQ(f.loader->loadedFirst(), 0) << "the window is not trimmed";
+}
+
 TEST(Pagination, AllPagesEqualSkeletonBySkeletonPages) {
   std::vector<long long> all, bySkeleton;
   long long allEnd = 0, end = 0;
