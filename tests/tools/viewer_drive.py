@@ -50,6 +50,12 @@ def free_port():
         return s.getsockname()[1]
 
 
+# How long a window may take to show its content, and the difference from
+# Chromium's page under which it counts as shown (the test's own limit).
+SETTLE_SECONDS = 20
+SETTLED_RMSE = 0.08
+
+
 def wait_window(env, seconds=15):
     deadline = time.time() + seconds
     while time.time() < deadline:
@@ -107,9 +113,23 @@ def main():
                 viewer.kill()
                 status = 1
                 continue
-            time.sleep(1.5)
+            # The content loads over loopback and paints when it arrives: on a
+            # loaded machine that can take seconds, so shoot until the window
+            # matches Chromium's page or the time is up (a wrong page never
+            # matches and fails as before).
             ours = os.path.join(scratch, name + '-viewer.png')
-            subprocess.run(['import', '-window', window, ours], env=env, check=True)
+            a, b = ours + '.blur.png', ours + '.chromium.blur.png'
+            subprocess.run(['convert', os.path.join(scratch, name + '-chromium.png'), '-colorspace',
+                            'Gray', '-blur', '0x2', b], check=True)
+            deadline = time.time() + SETTLE_SECONDS
+            time.sleep(1.5)
+            while True:
+                subprocess.run(['import', '-window', window, ours], env=env, check=True)
+                subprocess.run(['convert', ours, '-colorspace', 'Gray', '-blur', '0x2', a],
+                               check=True)
+                if rmse(a, b) < SETTLED_RMSE or time.time() > deadline:
+                    break
+                time.sleep(0.5)
             subprocess.run(['xdotool', 'mousemove', '--window', window, '300', '400', 'click',
                             '--repeat', '2', '--delay', '80', '1'], env=env, check=True)
             try:
@@ -117,10 +137,6 @@ def main():
             except subprocess.TimeoutExpired:
                 viewer.kill()
                 closed = False
-            a, b = ours + '.blur.png', ours + '.chromium.blur.png'
-            subprocess.run(['convert', ours, '-colorspace', 'Gray', '-blur', '0x2', a], check=True)
-            subprocess.run(['convert', os.path.join(scratch, name + '-chromium.png'), '-colorspace',
-                            'Gray', '-blur', '0x2', b], check=True)
             print('case %s rmse %.4f closed %d' % (name, rmse(a, b), closed), flush=True)
     finally:
         server.terminate()
