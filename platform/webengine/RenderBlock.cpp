@@ -325,6 +325,11 @@ void RenderBlock::computeLogicalWidth(float cbw) {
       marginLeft = remaining - marginRight;
     } else if (mr.isAuto()) {
       marginRight = remaining - marginLeft;
+    } else if (const RenderBlock* holder = containingBlock();
+               holder && holder->style().direction() == EDirection::Rtl &&
+               holder->style().isHorizontalWritingMode()) {
+      // Over-constrained in a right-to-left block: the left margin gives.
+      marginLeft = remaining - marginRight;
     }
   }
   setMargins({valueForLength(s.length(CSSPropertyMarginTop), cbw), marginRight,

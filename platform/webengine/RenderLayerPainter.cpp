@@ -15,6 +15,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Font.h"
+#include "platform/webengine/FontCache.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/ImageDecoder.h"
@@ -219,24 +220,56 @@ bool isSVGRoot(const RenderObject& o) {
 
 // Units shaped whole (complex scripts) drawn by Pango at x, the baseline
 // at baseline.
+// Skia-like synthetic bold: the outline widened by a share of the size
+// that falls from 1/24 at 9 px to 1/32 at 36 px.
+double syntheticBoldStroke(double size) {
+  const double t = std::clamp((size - 9) / 27, 0.0, 1.0);
+  return size * (1.0 / 24 + t * (1.0 / 32 - 1.0 / 24));
+}
+
+// measured: the face the line layout measured the run with; a fallback
+// face is measured in its regular weight, so it is drawn so, emboldened
+// when the style is bold.
 void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, bool rtl, double x,
-                     double baseline) {
+                     double baseline, const SimpleFontData* measured = nullptr) {
   const std::string utf8 = toUTF8(units);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  PangoContext* pango = pango_layout_get_context(layout);
-  pango_cairo_context_set_font_options(pango, options);
-  cairo_font_options_destroy(options);
+  // The font map and settings the line layout measured with, so the run
+  // gets the same faces and advances it was given room for.
+  FontCache& cache = FontCache::singleton();
+  PangoContext* pango = pango_font_map_create_context(cache.fontMap());
+  pango_cairo_context_set_resolution(pango, 96);
+  pango_cairo_context_set_font_options(pango,
+                                       pango_cairo_context_get_font_options(cache.context()));
+  pango_context_set_round_glyph_positions(pango, FALSE);
+  pango_cairo_update_context(cr, pango);
+  PangoLayout* layout = pango_layout_new(pango);
+  g_object_unref(pango);
   pango_layout_set_auto_dir(layout, FALSE);
   pango_context_set_base_dir(pango, rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
   pango_layout_context_changed(layout);
-  pango_layout_set_font_description(layout, font.pangoDescription());
+  const FontDescription& description = font.fontDescription();
+  PangoFontDescription* face = nullptr;
+  if (measured && measured != font.primaryFont() && measured->platformData().font() &&
+      (description.weight >= 600 || description.italic)) {
+    face = pango_font_describe(measured->platformData().font());
+    pango_font_description_set_absolute_size(face,
+                                             std::max(1.0, description.size * double(PANGO_SCALE)));
+  }
+  pango_layout_set_font_description(layout, face ? face : font.pangoDescription());
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
   cairo_move_to(cr, x, baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE));
-  pango_cairo_show_layout(cr, layout);
+  if (face && description.weight >= 600) {
+    cairo_save(cr);
+    pango_cairo_layout_path(cr, layout);
+    cairo_set_line_width(cr, syntheticBoldStroke(description.size));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_fill_preserve(cr);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  } else {
+    pango_cairo_show_layout(cr, layout);
+  }
+  if (face) pango_font_description_free(face);
   g_object_unref(layout);
 }
 
@@ -496,7 +529,24 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
       ++end;
     double width = 0;
     for (unsigned k = i; k < end; ++k) width += advanceOf(k);
-    if (complex) {
+    if (complex && measured) {
+      // Word by word at the measured advances, so a justified line's
+      // widened spaces show (shaping never joins across a space).
+      double at = 0;
+      for (unsigned k = i; k < end;) {
+        unsigned next = k;
+        double advance = 0;
+        const bool space = isSpace(units[k]);
+        while (next < end && isSpace(units[next]) == space) advance += advanceOf(next++);
+        if (!space) {
+          const double left = rtl ? x + box.logicalWidth() - pen - at - advance : x + pen + at;
+          paintComplexRun(cr, font, std::u16string_view(units).substr(k, next - k), rtl, left,
+                          baseline, shaped.fonts[k]);
+        }
+        at += advance;
+        k = next;
+      }
+    } else if (complex) {
       const double left = rtl ? x + box.logicalWidth() - pen - width : x + pen;
       paintComplexRun(cr, font, std::u16string_view(units).substr(i, end - i), rtl, left, baseline);
     } else {

@@ -48,6 +48,10 @@ TEST(WebRenderOracle, ChromiumPaintsTheFixturesAndCorpusChaptersAlike) {
   const std::string corpus = scratch.path() + "/";
   shots.push_back({corpus + "svg-in-spine", corpus + "svg-in-spine/OPS/Images/cover.svg", false});
   shots.push_back({corpus + "wasteland", corpus + "wasteland/EPUB/wasteland-content.xhtml", true});
+  shots.push_back({corpus + "regime-anticancer-arabic",
+                   corpus + "regime-anticancer-arabic/EPUB/Content/C_content.xhtml", true});
+  shots.push_back({corpus + "figure-gallery-bindings",
+                   corpus + "figure-gallery-bindings/EPUB/content/text.xhtml", true});
   std::string args;
   for (size_t i = 0; i < shots.size(); ++i) {
     ASSERT_TRUE(std::filesystem::exists(shots[i].file)) << shots[i].file;
