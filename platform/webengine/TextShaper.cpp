@@ -311,7 +311,7 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text) {
   thread_local std::unique_ptr<icu::BreakIterator> iterator;
   if (!iterator) {
     UErrorCode status = U_ZERO_ERROR;
-    iterator.reset(icu::BreakIterator::createLineInstance(icu::Locale("en"), status));
+    iterator.reset(icu::BreakIterator::createLineInstance(icu::Locale("en@lb=normal"), status));
     if (U_FAILURE(status)) iterator.reset();
   }
   if (!iterator) return out;

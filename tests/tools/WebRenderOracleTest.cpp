@@ -52,6 +52,8 @@ TEST(WebRenderOracle, ChromiumPaintsTheFixturesAndCorpusChaptersAlike) {
                    corpus + "regime-anticancer-arabic/EPUB/Content/C_content.xhtml", true});
   shots.push_back({corpus + "figure-gallery-bindings",
                    corpus + "figure-gallery-bindings/EPUB/content/text.xhtml", true});
+  shots.push_back({corpus + "kusamakura-preview",
+                   corpus + "kusamakura-preview/EPUB/xhtml/\u4e00.xhtml", true});  // 一.xhtml
   std::string args;
   for (size_t i = 0; i < shots.size(); ++i) {
     ASSERT_TRUE(std::filesystem::exists(shots[i].file)) << shots[i].file;
