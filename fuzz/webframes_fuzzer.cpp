@@ -30,6 +30,7 @@
 #include "platform/webengine/ImageBuffer.h"
 #include "platform/webengine/Page.h"
 #include "platform/webengine/ScriptController.h"
+#include "support/QuietLoaderClient.h"
 
 namespace {
 
@@ -57,32 +58,7 @@ bool serve(ResourceHandle* handle) {
   return true;
 }
 
-struct Client : FrameLoaderClient {
-  void committedLoad(DocumentLoader* loader, const char* data, int length) override {
-    loader->writer()->addData(data, static_cast<size_t>(length));
-  }
-  void finishedLoading(DocumentLoader*) override {}
-  void dispatchDecidePolicyForNavigationAction(const FramePolicyFunction& f,
-                                               const ResourceRequest&) override {
-    f(PolicyUse);
-  }
-  void dispatchDecidePolicyForNewWindowAction(const FramePolicyFunction& f,
-                                              const ResourceRequest&) override {
-    f(PolicyIgnore);
-  }
-  void dispatchDecidePolicyForResponse(const FramePolicyFunction& f, const ResourceResponse&,
-                                       const ResourceRequest&) override {
-    f(PolicyUse);
-  }
-  RefPtr<DocumentLoader> createDocumentLoader(const ResourceRequest& request,
-                                              const SubstituteData& data) override {
-    return RefPtr<DocumentLoader>(new DocumentLoader(request, data));
-  }
-  ResourceError cancelledError(const ResourceRequest&) override { return ResourceError(); }
-  Frame* createFrame(const KURL&, const std::string&, Element* owner) override {
-    return Frame::create(owner->document()->frame()->page(), owner, this).leakRef();
-  }
-};
+using Client = testsupport::FramingLoaderClient;
 
 // The page's frames must stay within the limits.
 void checkTree(Frame* frame, int depth) {

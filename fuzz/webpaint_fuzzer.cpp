@@ -30,6 +30,7 @@
 #include "platform/webengine/Page.h"
 #include "platform/webengine/PageRendering.h"
 #include "platform/webengine/WebKitExtension.h"
+#include "support/QuietLoaderClient.h"
 
 namespace {
 
@@ -62,27 +63,7 @@ bool answer(ResourceHandle* handle) {
   return true;
 }
 
-struct Client : FrameLoaderClient {
-  void committedLoad(DocumentLoader*, const char*, int) override {}
-  void finishedLoading(DocumentLoader*) override {}
-  void dispatchDecidePolicyForNavigationAction(const FramePolicyFunction& f,
-                                               const ResourceRequest&) override {
-    f(PolicyUse);
-  }
-  void dispatchDecidePolicyForNewWindowAction(const FramePolicyFunction& f,
-                                              const ResourceRequest&) override {
-    f(PolicyUse);
-  }
-  void dispatchDecidePolicyForResponse(const FramePolicyFunction& f, const ResourceResponse&,
-                                       const ResourceRequest&) override {
-    f(PolicyUse);
-  }
-  RefPtr<DocumentLoader> createDocumentLoader(const ResourceRequest& request,
-                                              const SubstituteData& data) override {
-    return RefPtr<DocumentLoader>(new DocumentLoader(request, data));
-  }
-  ResourceError cancelledError(const ResourceRequest&) override { return ResourceError(); }
-};
+using Client = testsupport::QuietLoaderClient;
 
 void paintInto(FrameView& view, int width) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 120);

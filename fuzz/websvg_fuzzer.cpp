@@ -21,6 +21,7 @@
 #include "platform/webengine/Page.h"
 #include "platform/webengine/SVGPainter.h"
 #include "platform/webengine/SVGSVGElement.h"
+#include "support/QuietLoaderClient.h"
 
 namespace {
 
@@ -44,27 +45,7 @@ bool answer(ResourceHandle* handle) {
   return true;
 }
 
-struct Client : FrameLoaderClient {
-  void committedLoad(DocumentLoader*, const char*, int) override {}
-  void finishedLoading(DocumentLoader*) override {}
-  void dispatchDecidePolicyForNavigationAction(const FramePolicyFunction& f,
-                                               const ResourceRequest&) override {
-    f(PolicyUse);
-  }
-  void dispatchDecidePolicyForNewWindowAction(const FramePolicyFunction& f,
-                                              const ResourceRequest&) override {
-    f(PolicyUse);
-  }
-  void dispatchDecidePolicyForResponse(const FramePolicyFunction& f, const ResourceResponse&,
-                                       const ResourceRequest&) override {
-    f(PolicyUse);
-  }
-  RefPtr<DocumentLoader> createDocumentLoader(const ResourceRequest& request,
-                                              const SubstituteData& data) override {
-    return RefPtr<DocumentLoader>(new DocumentLoader(request, data));
-  }
-  ResourceError cancelledError(const ResourceRequest&) override { return ResourceError(); }
-};
+using Client = testsupport::QuietLoaderClient;
 
 void paintPicture(const uint8_t* data, size_t size) {
   EmptyChromeClient chrome;

@@ -2,6 +2,11 @@
 // its own: the client of the pages tests and tools make for a document.
 #pragma once
 
+#include <string>
+
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameLoader.h"
 
 namespace testsupport {
@@ -28,6 +33,19 @@ struct QuietLoaderClient : WebCore::FrameLoaderClient {
   }
   WebCore::ResourceError cancelledError(const WebCore::ResourceRequest&) override {
     return WebCore::ResourceError();
+  }
+};
+
+// A client that writes what it receives into the frame's document and gives
+// each frame element a child frame of its own: the client of pages whose
+// iframes load (fuzz targets, benchmarks).
+struct FramingLoaderClient : QuietLoaderClient {
+  void committedLoad(WebCore::DocumentLoader* loader, const char* data, int length) override {
+    loader->writer()->addData(data, static_cast<size_t>(length));
+  }
+  WebCore::Frame* createFrame(const WebCore::KURL&, const std::string&,
+                              WebCore::Element* owner) override {
+    return WebCore::Frame::create(owner->document()->frame()->page(), owner, this).leakRef();
   }
 };
 
