@@ -35,10 +35,9 @@ class FolioChromeClient final : public ChromeClient {
   FolioWebView* view_;
 };
 
-// The client of the view's child frames (one per iframe): it writes their
-// documents; the engine gives each child frame its view. It keeps no state,
-// so one instance serves every child frame of every view.
-class FolioChildFrameLoaderClient final : public FrameLoaderClient {
+// What the view's frames share: their documents are written as they
+// arrive, every navigation goes ahead and no new window opens.
+class FolioLoaderClient : public FrameLoaderClient {
  public:
   void committedLoad(DocumentLoader* loader, const char* data, int length) override {
     if (loader->writer() && length > 0) loader->writer()->addData(data, length);
@@ -63,6 +62,13 @@ class FolioChildFrameLoaderClient final : public FrameLoaderClient {
   ResourceError cancelledError(const ResourceRequest& request) override {
     return ResourceError("foliolens", 1, request.url().string(), "Cancelled");
   }
+};
+
+// The client of the view's child frames (one per iframe): it writes their
+// documents; the engine gives each child frame its view. It keeps no state,
+// so one instance serves every child frame of every view.
+class FolioChildFrameLoaderClient final : public FolioLoaderClient {
+ public:
   Frame* createFrame(const KURL&, const std::string&, Element* owner) override {
     return Frame::create(owner->document()->frame()->page(), owner, this).leakRef();
   }
@@ -70,7 +76,7 @@ class FolioChildFrameLoaderClient final : public FrameLoaderClient {
 
 FolioChildFrameLoaderClient folioChildFrameClient;
 
-class FolioFrameLoaderClient final : public FrameLoaderClient {
+class FolioFrameLoaderClient final : public FolioLoaderClient {
  public:
   explicit FolioFrameLoaderClient(FolioWebView* view) : view_(view) {}
   void transitionToCommittedForNewPage() override {
@@ -79,29 +85,6 @@ class FolioFrameLoaderClient final : public FrameLoaderClient {
     if (!frame) return;
     frame->createView(a.width > 1 ? a.width : 1, a.height > 1 ? a.height : 1, Color(0xFFFFFFFF),
                       false, ScrollbarAlwaysOff, true, ScrollbarAlwaysOff, true);
-  }
-  void committedLoad(DocumentLoader* loader, const char* data, int length) override {
-    if (loader->writer() && length > 0) loader->writer()->addData(data, length);
-  }
-  void finishedLoading(DocumentLoader*) override {}
-  void dispatchDecidePolicyForNavigationAction(const FramePolicyFunction& decide,
-                                               const ResourceRequest&) override {
-    decide(PolicyUse);
-  }
-  void dispatchDecidePolicyForNewWindowAction(const FramePolicyFunction& decide,
-                                              const ResourceRequest&) override {
-    decide(PolicyIgnore);
-  }
-  void dispatchDecidePolicyForResponse(const FramePolicyFunction& decide, const ResourceResponse&,
-                                       const ResourceRequest&) override {
-    decide(PolicyUse);
-  }
-  RefPtr<DocumentLoader> createDocumentLoader(const ResourceRequest& request,
-                                              const SubstituteData& data) override {
-    return RefPtr<DocumentLoader>(new DocumentLoader(request, data));
-  }
-  ResourceError cancelledError(const ResourceRequest& request) override {
-    return ResourceError("foliolens", 1, request.url().string(), "Cancelled");
   }
   void dispatchDidFinishLoad() override { gtk_widget_queue_draw(GTK_WIDGET(view_)); }
   // An iframe of the view's document gets a child frame served by the
