@@ -6,6 +6,7 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/GraphicsContext.h"
 #include "platform/webengine/Markup.h"
+#include "platform/webengine/PageRendering.h"
 #include "platform/webengine/ScriptController.h"
 #include "platform/webengine/ThreadTimers.h"
 #include "server/engine/FolioWebViewPrivate.h"
@@ -334,6 +335,11 @@ char* webkit_web_view_get_dom_html(WebKitWebView* view) {
   Element* root = document ? document->documentElement() : nullptr;
   if (!root) return g_strdup("");
   return g_strdup(toUTF8(serializeNode(*root)).c_str());
+}
+
+char* webkit_web_view_dump_render_tree(WebKitWebView* view) {
+  FrameView* frameView = engineView(view);
+  return g_strdup(frameView ? renderTreeAsText(*frameView).c_str() : "");
 }
 
 void webkit_web_view_render_to_cairo_surface_full(WebKitWebView* view, cairo_surface_t* surface) {

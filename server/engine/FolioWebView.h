@@ -88,6 +88,9 @@ void webkit_web_view_execute_script(WebKitWebView* view, const char* script);
 char* webkit_web_view_execute_script_return_str(WebKitWebView* view, const char* script);
 // The document serialised as HTML: a new string (g_free), "" without one.
 char* webkit_web_view_get_dom_html(WebKitWebView* view);
+// The main frame's render tree as text, one renderer a line: a new string
+// (g_free), "" without a laid-out document.
+char* webkit_web_view_dump_render_tree(WebKitWebView* view);
 // Paints the whole view into an image surface.
 void webkit_web_view_render_to_cairo_surface_full(WebKitWebView* view, cairo_surface_t* surface);
 // Paints only the given rectangles of the view into an image surface; the

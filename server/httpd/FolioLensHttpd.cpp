@@ -5,6 +5,7 @@
 
 #include "server/engine/FolioWebView.h"
 #include "server/messages/FolioLensMessage.h"
+#include "server/messages/HistoryFile.h"
 #include "server/settings/FolioLensSettings.h"
 
 using Tavo8SDK::IBookMetadata;
@@ -34,6 +35,10 @@ SoupServer* g_server = nullptr;
 int g_port = -1;
 char g_resourceBaseURI[64] = "";
 ManagedPtr<IContentProvider> g_provider;
+FILE* g_history = nullptr;
+bool g_historyTried = false;
+double g_lastRequestTime = 0;
+bool g_hadRequest = false;
 
 void registerPath(const PathEntry& entry) {
   if (g_server && entry.handler)
@@ -106,6 +111,9 @@ void folioLensHttpd_destroy() {
   g_resourceBaseURI[0] = '\0';
   g_provider = nullptr;
   folioLensHttpd_setProfile(nullptr);
+  if (g_history) std::fclose(g_history);
+  g_history = nullptr;
+  g_historyTried = false;
 }
 
 SoupServer* folioLensHttpd_server() {
@@ -144,4 +152,61 @@ void folioLensHttpd_setHandler(const char* path, SoupServerCallback handler, gpo
     registerPath(entry);
     return;
   }
+}
+
+double folioLensHttpd_now() {
+  return timer ? g_timer_elapsed(timer, nullptr) : 0;
+}
+
+void folioLensHttpd_urlHistoryFunc(SoupMessage* message) {
+  if (!message) return;
+  SoupURI* uri = soup_message_get_uri(message);
+  const char* path = uri && uri->path ? uri->path : "";
+  std::string line = path;
+  if (uri && uri->query) line += std::string("?") + uri->query;
+  std::printf("\33[42m[REQUEST URL]\33[0m:%s\n", line.c_str());
+  std::fflush(stdout);
+  if (!g_history && !g_historyTried) {
+    g_historyTried = true;
+    g_history = openHistoryFile(folioLensSettings().historyFile.c_str());
+    if (!g_history)
+      foliolens_message(MSG_WARNING, __func__, "Can't open the history file %s",
+                        folioLensSettings().historyFile.c_str());
+  }
+  const double now = folioLensHttpd_now();
+  if (g_history) {
+    const int delay = g_hadRequest ? static_cast<int>((now - g_lastRequestTime) * 1000) : 0;
+    std::fprintf(g_history, "delay=%d\n%s\n", delay, line.c_str());
+    std::fflush(g_history);
+  }
+  g_lastRequestTime = now;
+  g_hadRequest = true;
+}
+
+bool folioLensHttpd_readHistory(std::string& out) {
+  gchar* text = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(folioLensSettings().historyFile.c_str(), &text, &length, nullptr))
+    return false;
+  out.assign(text, length);
+  g_free(text);
+  return true;
+}
+
+void folioLensHttpd_addStatusHeaders(SoupMessage* message, double startTime, bool ok) {
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%f", folioLensHttpd_now() - startTime);
+  SoupMessageHeaders* headers = message->response_headers;
+  soup_message_headers_append(headers, "FolioLens_Status", ok ? "OK" : "Error");
+  soup_message_headers_append(headers, "FolioLens_Duration", duration);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+}
+
+void folioLensHttpd_badRequest(SoupMessage* message, const char* reason, double startTime) {
+  foliolens_message(MSG_ERROR, __func__, "Bad Request [%s]. Bailing out early.", reason);
+  soup_message_body_truncate(message->response_body);
+  gchar* body = g_strdup_printf("[%f]: Bad Request (%s)", folioLensHttpd_now(), reason);
+  soup_message_set_response(message, "text/plain", SOUP_MEMORY_TAKE, body, std::strlen(body));
+  folioLensHttpd_addStatusHeaders(message, startTime, false);
+  soup_message_set_status(message, SOUP_STATUS_BAD_REQUEST);
 }

@@ -23,7 +23,8 @@ struct profile_info;
 // resource base URI and writes the port as "%d\n" to the port file. The
 // port, or -1 when the server cannot listen (logged at level 1).
 int folioLensHttpd_create();
-// Stops and releases the server and drops the content provider.
+// Stops and releases the server, drops the content provider and closes the
+// history file.
 void folioLensHttpd_destroy();
 // The one server, or null before folioLensHttpd_create.
 SoupServer* folioLensHttpd_server();
@@ -49,6 +50,23 @@ void folioLensHttpd_setProfile(profile_info* profile);
 // "/fixed", or null for every other path). Paths of the table get their
 // handler when the server is created, or at once when it exists already.
 void folioLensHttpd_setHandler(const char* path, SoupServerCallback handler, gpointer data);
+
+// Prints "[REQUEST URL]:PATH?QUERY" and appends "delay=MS\nPATH?QUERY\n"
+// to the history file (opened on first use; MS is the time since the
+// previous recorded request, 0 for the first one).
+void folioLensHttpd_urlHistoryFunc(SoupMessage* message);
+// The history file's whole text; false when it cannot be read.
+bool folioLensHttpd_readHistory(std::string& out);
+
+// Seconds on the process timer (0 without one).
+double folioLensHttpd_now();
+// "FolioLens_Status" (ok ? "OK" : "Error"), "FolioLens_Duration" (seconds
+// since startTime, "%f") and "Access-Control-Allow-Origin" "*", appended in
+// this order.
+void folioLensHttpd_addStatusHeaders(SoupMessage* message, double startTime, bool ok);
+// A 400 reply: the reason logged at level 1, the body "[SECONDS]: Bad
+// Request (REASON)" and the error status headers.
+void folioLensHttpd_badRequest(SoupMessage* message, const char* reason, double startTime);
 
 // The "/resource" handler: the named resource of the open book, 503
 // without a book, 404 for an unknown name, 501 for a method other than GET.
