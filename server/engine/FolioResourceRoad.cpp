@@ -99,6 +99,14 @@ bool decodeDataUri(const std::string& uri, Fetch& fetch) {
   return true;
 }
 
+gboolean announceLoadEnd(gpointer data) {
+  auto* view = static_cast<FolioWebView*>(data);
+  if (std::find(g_views.begin(), g_views.end(), view) == g_views.end()) return G_SOURCE_REMOVE;
+  g_signal_emit(view, folio_web_view_signals[kResourceCountDecrease], 0);
+  gtk_widget_queue_draw(GTK_WIDGET(view));
+  return G_SOURCE_REMOVE;
+}
+
 bool serveLoad(ResourceHandle* handle) {
   ResourceHandleClient* client = handle->client();
   FolioWebView* view = g_views.empty() ? nullptr : g_views.back();
@@ -128,11 +136,12 @@ bool serveLoad(ResourceHandle* handle) {
     client->didFail(handle, ResourceError("foliolens", static_cast<int>(fetch.status), original,
                                           allowed ? "Resource not available" : "Not fetched"));
   }
-  // The view may have gone while the main loop turned.
-  if (std::find(g_views.begin(), g_views.end(), view) != g_views.end()) {
-    g_signal_emit(view, folio_web_view_signals[kResourceCountDecrease], 0);
-    gtk_widget_queue_draw(GTK_WIDGET(view));
-  }
+  // The view may have gone while the main loop turned. The end of the load
+  // is announced on a later turn of the main loop, as a network load
+  // would: the load may be running inside the engine's own style or
+  // layout work, which the signal's handlers must not re-enter.
+  if (std::find(g_views.begin(), g_views.end(), view) != g_views.end())
+    g_idle_add_full(G_PRIORITY_DEFAULT, announceLoadEnd, view, nullptr);
   return ok;
 }
 
