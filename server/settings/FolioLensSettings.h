@@ -44,3 +44,11 @@ struct Tavo8Config {
 
 // The process-wide debug switches.
 Tavo8Config& globalTavo8Config();
+
+// Reads the groups "fixed" and "debug" of the debug key file
+// (FolioLensSettings::debugKeyFile) into globalTavo8Config: keys that are
+// missing or not of their type keep their values, and so does everything
+// without a readable file.
+void readTavo8Config();
+// Frees the "resource_replace" text.
+void cleanTavo8Config();
