@@ -45,6 +45,16 @@ void registerPath(const PathEntry& entry) {
     soup_server_add_handler(g_server, entry.path, entry.handler, entry.data, nullptr);
 }
 
+// libsoup refuses a path whose decoded form climbs out of its folder with
+// 400 before any handler runs; under "/resource" that is a resource the
+// book does not have, answered 404 like any other missing name.
+void requestRead(SoupServer*, SoupMessage* message, SoupClientContext*, gpointer) {
+  SoupURI* uri = soup_message_get_uri(message);
+  if (message->status_code == SOUP_STATUS_BAD_REQUEST && uri && uri->path &&
+      g_str_has_prefix(uri->path, "/resource/"))
+    soup_message_set_status(message, SOUP_STATUS_NOT_FOUND);
+}
+
 int listeningPort(SoupServer* server) {
   int port = -1;
   GSList* uris = soup_server_get_uris(server);
@@ -88,6 +98,7 @@ int folioLensHttpd_create() {
     return -1;
   }
   g_server = server;
+  g_signal_connect(server, "request-read", G_CALLBACK(requestRead), nullptr);
   g_port = listeningPort(server);
   for (const PathEntry& entry : g_paths) registerPath(entry);
   foliolens_message(MSG_INFO, __func__, "folioLens listening on port: %d", g_port);
