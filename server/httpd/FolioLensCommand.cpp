@@ -462,6 +462,10 @@ void handleCommand(SoupServer* server, SoupMessage* message, const char* path, G
   if (!r.replied && r.message == message && !r.paused) {
     soup_server_pause_message(server, message);
     r.paused = 1;
+  } else if (r.replied && r.message == message && r.paused) {
+    // Answered without the completion (the render cache's reply).
+    soup_server_unpause_message(server, message);
+    r.paused = 0;
   }
   if (open) {
     reader->setIsBookShown(true);

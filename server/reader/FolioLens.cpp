@@ -189,6 +189,9 @@ void FolioLens::closeBook() {
   }
   clearFragInformation();
   m_offset = 0;
+  // The next book's position (and its render cache entry) must not be
+  // taken from this book's last page.
+  m_pageRangeStart = m_pageRangeEnd = 0;
   m_bookOpen = false;
   onBackground = true;
   if (WebCore::Frame* frame = webkit_web_view_get_main_frame(webKitWebView()))

@@ -168,3 +168,34 @@ def run(module_globals):
     failed = len(result.failures) + len(result.errors)
     print("%d passed, %d failed" % (result.testsRun - failed, failed))
     sys.exit(0 if result.wasSuccessful() else 1)
+
+
+def pipelined(port, paths, timeout=60):
+    """Sends GET requests for all paths in one write on one connection (so
+    that each is read right after the previous reply has been sent) and
+    returns the replies in order."""
+    import socket
+    data = b"".join(b"GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" % p.encode() for p in paths)
+    replies = []
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
+        s.sendall(data)
+        buffer = b""
+        while len(replies) < len(paths):
+            while b"\r\n\r\n" not in buffer:
+                chunk = s.recv(65536)
+                if not chunk:
+                    return replies
+                buffer += chunk
+            head, buffer = buffer.split(b"\r\n\r\n", 1)
+            lines = head.decode("iso-8859-1").split("\r\n")
+            status = int(lines[0].split(" ")[1])
+            headers = [tuple(part.strip() for part in line.split(":", 1)) for line in lines[1:]]
+            length = int(dict((k.lower(), v) for k, v in headers).get("content-length", "0"))
+            while len(buffer) < length:
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                buffer += chunk
+            replies.append(Reply(status, headers, buffer[:length]))
+            buffer = buffer[length:]
+    return replies
