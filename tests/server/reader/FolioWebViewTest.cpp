@@ -171,6 +171,8 @@ TEST(WebViewLoads, OnlyUrisUnderTheResourceBaseAreFetched) {
       "<link rel=stylesheet href='brevel:flow:9999?mime=text/css'><p>x</p>";
   webkit_web_view_load_string(reader->webKitWebView(), markup.data(), markup.size(), nullptr,
                               nullptr, folioLensHttpd_getResourceBaseURI());
+  // Each load's end is announced on a later turn of the main loop.
+  testsupport::spinUntil([&] { return decreases >= 2; }, 5);
   g_signal_handler_disconnect(view, watch);
   g_signal_handler_disconnect(view, count);
   ASSERT_EQ(seen.uris.size(), 2u);
