@@ -49,6 +49,9 @@ def setUpModule():
     before_open["page"] = server.request("/page")
     before_open["dom"] = server.request("/dom")
     before_open["index"] = server.request("/")
+    before_open["element"] = server.request("/element")
+    before_open["rendertree"] = server.request("/rendertree")
+    before_open["table"] = server.request("/table?n=10")
 
 
 def tearDownModule():
@@ -183,8 +186,10 @@ class RefusalTest(unittest.TestCase):
         self.assertTrue(in_order(close.names(), STATUS_ORDER))
         self.assertEqual(close.body, b"")
         self.assertEqual(before_open["resource"].status, 503)
-        for name in ["page", "dom"]:
+        for name in ["page", "dom", "rendertree"]:
             self.assertIn(b"Book Closed", before_open[name].body, name)
+        self.assertEqual(before_open["element"].status, 200)
+        self.assertEqual(before_open["table"].status, 404)
         self.assertIn(b"<li>NONE</li>", before_open["index"].body)
 
     def test_every_reason(self):
@@ -335,6 +340,17 @@ class HandlerTest(unittest.TestCase):
             server.request("/command/draw_page")
             after = server.log_text().count(marker)
             self.assertEqual(after > before, logged, level)
+
+    def test_viewer(self):
+        open_book("figure-gallery-bindings")
+        for path in ["/viewer/open_viewer?viewer_type=image&viewer_argument=brevel:embed:0001",
+                     "/viewer/close_viewer"]:
+            reply = server.request(path)
+            self.assertEqual(reply.status, 200, path)
+            self.assertTrue(in_order(reply.names(), STATUS_ORDER), path)
+            self.assertEqual(reply.header("FolioLens_Status"), "OK", path)
+            self.assertEqual(reply.body, b"", path)
+        self.assertIn("/viewer/close_viewer", server.request("/history").text())
 
     def test_render_tree_history_and_fixed(self):
         open_book("trees")

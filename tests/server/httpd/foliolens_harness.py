@@ -157,8 +157,15 @@ class Server:
             self.xvfb.wait()
             self.xvfb = None
         self.log.close()
+        with open(self.log_path, "rb") as f:
+            log = f.read().decode("utf-8", "replace")
         if self.own_folder:
             shutil.rmtree(self.folder, ignore_errors=True)
+        # What the sanitizer builds report goes to the program's output.
+        for mark in ("runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer"):
+            if mark in log:
+                at = log.index(mark)
+                raise AssertionError("foliolens reported: " + log[max(0, at - 200):at + 3000])
 
 
 def run(module_globals):
