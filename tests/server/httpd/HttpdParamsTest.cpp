@@ -21,12 +21,18 @@ struct IntCase {
 
 TEST(HttpdParams, IntegersAreWholeAndInRange) {
   const IntCase cases[] = {
-      {"600", 0, 8192, true, 600},        {"0", 0, 8192, true, 0},
-      {"8192", 0, 8192, true, 8192},      {"8193", 0, 8192, false, 0},
-      {"-1", 0, 8192, false, 0},          {"", 0, 8192, false, 0},
-      {" 5", 0, 8192, false, 0},          {"5 ", 0, 8192, false, 0},
-      {"12px", 0, 8192, false, 0},        {"0x10", INT_MIN, INT_MAX, false, 0},
-      {"1e3", INT_MIN, INT_MAX, false, 0}, {"2147483647", INT_MIN, INT_MAX, true, INT_MAX},
+      {"600", 0, 8192, true, 600},
+      {"0", 0, 8192, true, 0},
+      {"8192", 0, 8192, true, 8192},
+      {"8193", 0, 8192, false, 0},
+      {"-1", 0, 8192, false, 0},
+      {"", 0, 8192, false, 0},
+      {" 5", 0, 8192, false, 0},
+      {"5 ", 0, 8192, false, 0},
+      {"12px", 0, 8192, false, 0},
+      {"0x10", INT_MIN, INT_MAX, false, 0},
+      {"1e3", INT_MIN, INT_MAX, false, 0},
+      {"2147483647", INT_MIN, INT_MAX, true, INT_MAX},
       {"2147483648", INT_MIN, INT_MAX, false, 0},
       {"-2147483648", INT_MIN, INT_MAX, true, INT_MIN},
       {"99999999999999999999999", INT_MIN, INT_MAX, false, 0},
@@ -45,8 +51,8 @@ TEST(HttpdParams, FontSizeLiesInItsRange) {
   const struct {
     const char* text;
     bool ok;
-  } cases[] = {{"24", true},  {"0.5", true},    {"200", true},  {"200.0001", false},
-               {"0", false},  {"-3", false},    {"nan", false}, {"inf", false},
+  } cases[] = {{"24", true},     {"0.5", true},   {"200", true},  {"200.0001", false},
+               {"0", false},     {"-3", false},   {"nan", false}, {"inf", false},
                {"1e308", false}, {"12pt", false}, {"", false}};
   for (const auto& c : cases) {
     float size = 0;
@@ -115,8 +121,9 @@ TEST_F(KeyFile, OnlyPresentKeysChange) {
 }
 
 TEST_F(KeyFile, EveryKeyAndValuesOfTheWrongType) {
-  write("[fixed]\nsharpen=true\nsharpen_strength=2.5\ndarker=maybe\ndither=false\n"
-        "[debug]\nresource_replace=brevel:flow:0001 /tmp/x.css\n");
+  write(
+      "[fixed]\nsharpen=true\nsharpen_strength=2.5\ndarker=maybe\ndither=false\n"
+      "[debug]\nresource_replace=brevel:flow:0001 /tmp/x.css\n");
   readTavo8Config();
   const Tavo8Config& c = globalTavo8Config();
   EXPECT_TRUE(c.sharpen);
