@@ -8,6 +8,7 @@ import os
 import socket
 import sys
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -143,6 +144,37 @@ class HostileTest(unittest.TestCase):
         self.assert_alive()
         reply = server.request("/command/draw_page")
         self.assertEqual(reply.status, 200)
+
+
+class SupersedeTest(unittest.TestCase):
+    def test_newer_command_answers_the_waiting_one(self):
+        # The first command waits for its page to settle on the screen;
+        # the second, sent meanwhile, takes the request record over.
+        request = b"GET /command/set_parameters?font_size=%d HTTP/1.1\r\nHost: x\r\n\r\n"
+        first = socket.create_connection(("127.0.0.1", server.port), timeout=60)
+        second = socket.create_connection(("127.0.0.1", server.port), timeout=60)
+        try:
+            first.sendall(request % 30)
+            time.sleep(0.005)
+            second.sendall(request % 24)
+            answers = []
+            for conn in (first, second):
+                data = b""
+                while b"\r\n\r\n" not in data:
+                    chunk = conn.recv(65536)
+                    if not chunk:
+                        break
+                    data += chunk
+                answers.append(data.split(b"\r\n", 1)[0])
+        finally:
+            first.close()
+            second.close()
+        # Normally the first is the one pushed out; on a busy machine the
+        # two may be taken in the other order.
+        self.assertEqual(sorted(answers),
+                         [b"HTTP/1.1 200 OK", b"HTTP/1.1 503 Service Unavailable"])
+        self.assertIn("Superseded by a newer request", server.log_text())
+        self.assertEqual(server.request("/command/draw_page").status, 200)
 
 
 class ListenTest(unittest.TestCase):
