@@ -2,6 +2,7 @@
 // the debug key file, registers the layout hooks, opens its window with the
 // reflowable reader's web view, serves HTTP on the GTK main loop until a
 // request or the window ends it, and tears down in the reverse order.
+#include <gio/gio.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 
@@ -80,6 +81,13 @@ int main(int argc, char** argv) {
   applyOption(gPortFile, settings.portFile);
   applyOption(gShareDir, settings.shareFolder);
   applyOption(gListen, settings.listenAddress);
+  if (GInetAddress* address = g_inet_address_new_from_string(settings.listenAddress.c_str())) {
+    g_object_unref(address);
+  } else {
+    g_print("Command Line Option Parsing Failed: %s (Try --help to show the options)\n\n",
+            ("not an address to listen on: " + settings.listenAddress).c_str());
+    return 1;
+  }
   readTavo8Config();
   timer = g_timer_new();
   if (gDebugMode) {
@@ -96,6 +104,16 @@ int main(int argc, char** argv) {
   auto* reader = new FolioLens();
   folioLensHttpd_registerHandlers();
   reader->startup();
+  if (!folioLensHttpd_server()) {
+    // Without its HTTP interface the server has nothing to do.
+    g_printerr("Can't listen on %s\n", settings.listenAddress.c_str());
+    FolioLens::shutdown();
+    delete reader;
+    gtk_widget_destroy(main_window);
+    g_timer_destroy(timer);
+    timer = nullptr;
+    return 1;
+  }
   gtk_window_set_default_size(GTK_WINDOW(main_window), reader->getWidgetWidth(),
                               reader->getWidgetHeight());
   gtk_container_add(GTK_CONTAINER(main_window), reader->getWebView());

@@ -378,6 +378,15 @@ class StartUpTest(unittest.TestCase):
         self.assertIn(b"Command Line Option Parsing Failed: ", done.stdout)
         self.assertIn(b"(Try --help to show the options)", done.stdout)
 
+    def test_listen_addresses_that_cannot_serve(self):
+        for address, message in [("nonsense", b"Command Line Option Parsing Failed: "),
+                                 ("192.0.2.1", b"Can't listen on 192.0.2.1")]:
+            done = self.run_program(["--listen", address, "--port-file",
+                                     os.path.join(server.folder, "unused-port")])
+            self.assertEqual(done.returncode, 1, address)
+            self.assertIn(message, done.stdout + done.stderr, address)
+        self.assertFalse(os.path.exists(os.path.join(server.folder, "unused-port")))
+
     def test_log_levels_at_start(self):
         log = server.log_text()
         self.assertIn("Message will be redirected to syslog. Try -d when debug on console", log)
