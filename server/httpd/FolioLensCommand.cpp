@@ -243,7 +243,7 @@ void terminateFunc(SoupMessage*, gpointer) {
 
 // The close sequence of "close_uri"; the process leaves its main loop once
 // the reply has been sent.
-void closeSequence(FolioLens& reader, SoupServer* server, SoupMessage* message, bool paused) {
+void closeSequence(FolioLens& reader, SoupMessage* message) {
   http_request_info& r = reader.pendingRequest();
   FolioLens::closeViewer();
   if (reader.isBookShown() && reader.doSaveCache())
@@ -255,7 +255,6 @@ void closeSequence(FolioLens& reader, SoupServer* server, SoupMessage* message, 
   soup_message_set_response(message, "text/plain", SOUP_MEMORY_STATIC, "", 0);
   // Ending the loop at once would drop the reply: the end waits for it.
   g_signal_connect(message, "finished", G_CALLBACK(terminateFunc), nullptr);
-  if (paused) soup_server_unpause_message(server, message);
   commandStatics().stopService = 1;
 }
 
@@ -442,11 +441,11 @@ void handleCommand(SoupServer* server, SoupMessage* message, const char* path, G
       is(primitive, "goto_position") || is(primitive, "jump_to_link"))
     reader->SetIsStartOrEndOfBookNonRenderable(false);
   if (close) {
-    closeSequence(*reader, server, message, paused);
+    closeSequence(*reader, message);
     folioLensHttpd_addStatusHeaders(message, start, true);
     soup_message_set_status(message, SOUP_STATUS_OK);
     folioLensCommand_releaseBusy(guard);
-    return;
+    return answered();
   }
   const char* book = reader->getCurrentBookFilePath();
   if (!open && (!book || !g_file_test(book, G_FILE_TEST_EXISTS)))

@@ -250,6 +250,10 @@ class TestBookTest(unittest.TestCase):
         self.assertEqual(len(turned.part("FolioLens_Image")), 1078 + 320 * 240)
         self.assertTrue(in_order(turned.names(), ["FolioLens_Element", "FolioLens_Image"]
                                  + STATUS_ORDER))
+        # A page of no width has no image, and nothing breaks.
+        empty = server.request("/command/draw_page?width=0")
+        self.assertEqual(empty.status, 200)
+        self.assertEqual(empty.part("FolioLens_Image"), b"")
         # Another book leaves the mode.
         real = open_book("trees")
         self.assertEqual(h.bmp_info(real.part("FolioLens_Image"))[:2], (600, -740))
