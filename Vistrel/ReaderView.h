@@ -28,6 +28,8 @@ class WebCoreDOMUpdater;
 namespace WebCore {
 class CachedResource;
 class Document;
+class Element;
+class Node;
 class DocumentHelper;
 class DocumentHelperImplVLX;
 }  // namespace WebCore
@@ -144,6 +146,37 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   void addRefToResources(std::vector<WebCore::CachedResource*>& held);
   void removeRefToResources(std::vector<WebCore::CachedResource*>& held);
 
+  // Tables and togglable regions (ReaderViewTables.cpp). Table records are
+  // owned by the view; a slide lives in the table's inline style.
+  // The cached record of the table at that byte location, or null.
+  TableInfo* findTableInfo(int tablePosition);
+  // Records every laid-out table and clamps its slide to [minShift, maxShift].
+  void updateTableCacheAndNormalizeShifts();
+  // Drops the records of tables outside the loader's fragments.
+  void unloadOldTablesFromCache();
+  // Slides one table and tells the listener when it was found.
+  void shiftTable(int tablePosition, int shift);
+  // Applies the slides (tablePosition and shift only) to the tables found;
+  // true when at least one was, after re-paginating.
+  bool shiftTablesInternal(const std::vector<TableInfo>* tableStates);
+  // Completes a table element: its record and visible part, and with
+  // several columns one copy per column it spans appended to the elements.
+  void updateTableElement(WebCorePageElement& element);
+  // Swaps a region and its target; isOn is the state the caller last saw.
+  void toggleActiveRegion(const char* sourceId, const char* targetId, bool isOn);
+
+  // Page elements (ReaderViewElements.cpp): rebuilt by onLoaded, lent by
+  // index (null out of range) until the next rebuild.
+  void refreshElements();
+  const WebCorePageElement* getElement(int index) const;
+  // Moves an element of a later column of the page beside the first.
+  void translateElement(WebCorePageElement& element);
+  void applyFixedLayoutElementScaling(WebCorePageElement& element, float scale);
+
+  // Speech breakers (SpeechBreakers.cpp): rebuilt on request only.
+  void getSpeechBreakers();
+  const WebCorePageElement* getSpeechBreaker(int index) const;
+
  private:
   // Sets the document's first-party URL to the loader provider's id.
   void applyProviderURL();
@@ -175,7 +208,24 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   int anchorByteLocation;
   int paginatedByteLocation;
   bool skeletonPaginated;
+  int tableNormalizeDepth = 0;  // nesting of table clamps through onLoaded
 };
+
+// The first element after root in document order (not only inside it) whose
+// start byte location is position; null when root cannot have children.
+WebCore::Element* findElementByPosition(WebCore::Node* root, int position);
+
+// An ordered list of the document: its byte range and the items numbered.
+struct OlTag {
+  int start;
+  int end;
+  int counter;
+};
+// Appends the document's "ol" elements in document order, counters at 0.
+void getOlTags(std::vector<OlTag>& list, WebCore::Document* document);
+
+// Order of element lists: start byte location, then end, ascending.
+bool pageElementBefore(const WebCorePageElement& a, const WebCorePageElement& b);
 
 // True when both are null or both hold the same bytes.
 bool strCompare(const char* a, const char* b);

@@ -89,7 +89,6 @@ bool ReaderView::synchronizeView(ReaderView& other) {
 
 bool ReaderView::gotoPosition(unsigned int byteLocation,
                               const std::vector<TableInfo>* tableStates) {
-  (void)tableStates;  // table slides are restored by the table cache
   ResourceHold hold(*this);
   if (!fragmentLoader) return false;
   EDomChange change = kDomNoChange;
@@ -132,6 +131,7 @@ bool ReaderView::gotoPosition(unsigned int byteLocation,
   anchorByteLocation = target;
   fillMissingPages(0, true);
   onLoaded();
+  shiftTablesInternal(tableStates);
   notifyPageChanged(change != kDomNoChange, true);
   return true;
 }

@@ -61,10 +61,13 @@ void ReaderView::applyBodyStyles() {
 void ReaderView::onLoaded() {
   enforcesTextAlignment("li", "justify", "left");
   enforcesTextAlignment("td", "justify", "left");
+  unloadOldTablesFromCache();
+  updateTableCacheAndNormalizeShifts();
   refreshPagePositions();
   const int page = getPageNumber();
   if (pageTops && page >= 1 && page <= entryCountOf(getDocumentHelperImpl()))
     currentPageTop = pageTops[page - 1];
+  refreshElements();
 }
 
 void ReaderView::repaginate(int byteLocation, bool keepPosition) {

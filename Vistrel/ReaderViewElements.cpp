@@ -1,0 +1,159 @@
+// The page elements of the loaded document: the render-tree walk's words,
+// images, tables, ruby and emphasis marks and togglable regions, as boxes
+// relative to the current page (columns side by side), sorted by their
+// byte locations.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Vistrel/DocumentHelperImplVLX.h"
+#include "Vistrel/ReaderFrame.h"
+#include "Vistrel/ReaderView.h"
+#include "hooks/RenderTreeAsBElementImpl.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderObject.h"
+
+namespace readerview_elements {
+
+// The page element type of an engine element kind, or -1 for none.
+int pageElementType(int kind) {
+  switch (kind) {
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 4;
+    case 3:
+      return 2;
+    case 4:
+      return 3;
+    case 5:
+    case 6:
+      return 7;
+    default:
+      return -1;
+  }
+}
+
+// A malloc'd UTF-8 copy that the page element owns.
+char* utf8Copy(const WebCore::String& text) {
+  const std::string bytes = WebCore::toUTF8(text);
+  char* copy = static_cast<char*>(std::malloc(bytes.size() + 1));
+  if (copy) std::memcpy(copy, bytes.c_str(), bytes.size() + 1);
+  return copy;
+}
+
+// Engine writing-mode value of right-to-left vertical text.
+constexpr WebCore::WritingMode kVerticalRightToLeft = 1;
+
+}  // namespace readerview_elements
+
+const WebCorePageElement* ReaderView::getElement(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= elements.size()) return nullptr;
+  return &elements[static_cast<size_t>(index)];
+}
+
+void ReaderView::applyFixedLayoutElementScaling(WebCorePageElement& element, float scale) {
+  element.x = static_cast<int>(std::floor(static_cast<float>(element.x) * scale));
+  element.y = static_cast<int>(std::floor(static_cast<float>(element.y) * scale));
+  element.width = static_cast<int>(std::ceil(static_cast<float>(element.width) * scale));
+  element.height = static_cast<int>(std::ceil(static_cast<float>(element.height) * scale));
+}
+
+void ReaderView::translateElement(WebCorePageElement& element) {
+  if (settings.columnCount < 2) return;
+  WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
+  WebCore::Frame* main = frame ? frame->frame() : nullptr;
+  WebCore::FrameView* frameView = main ? main->view() : nullptr;
+  if (!helper || !frameView) return;
+  int column = 1, yDiff = 0, rest = 0, nextTop = 0;
+  helper->getColumnAndYDiff(element.y, column, yDiff, rest, nextTop);
+  element.x += (column - 1) * (settings.spaceBetweenColumns + frameView->width());
+  element.y -= yDiff;
+}
+
+void ReaderView::refreshElements() {
+  WebCore::Frame* main = frame ? frame->frame() : nullptr;
+  WebCore::FrameView* frameView = main ? main->view() : nullptr;
+  if (frameView && frameView->layoutPending()) frameView->layout();
+  std::vector<WebCore::BElement> found;
+  std::vector<WebCore::ActiveRegion> regions;
+  WebCore::RenderTreeAsBElementImpl walker;
+  walker.belementRepresentation(main, found, regions, languageOptions, false, fixedLayout ? 1 : 0);
+  WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
+  if (helper) helper->resetColumnCache(1, 0, 0);
+  elements.clear();
+  const bool horizontal = !helper || !helper->isVertical();
+  const int viewWidth = frameView ? frameView->width() : 0;
+  for (const WebCore::BElement& engine : found) {
+    const int type = readerview_elements::pageElementType(engine.type());
+    if (type < 0) continue;
+    WebCorePageElement element;
+    element.type = type;
+    element.x = engine.x();
+    element.width = engine.width();
+    element.height = engine.height();
+    const bool ownVertical = engine.writingMode() == readerview_elements::kVerticalRightToLeft;
+    element.y = engine.y() - (!horizontal || ownVertical ? 0 : currentPageTop);
+    if (fixedLayout) applyFixedLayoutElementScaling(element, settings.scale);
+    if (horizontal && type != 4) {
+      if (element.x + element.width > viewWidth) element.width = viewWidth - element.x;
+      if (element.x < 0) element.width += element.x;
+    }
+    if (element.x < 0) element.x = 0;
+    if (horizontal && (element.x > viewWidth || element.x + element.width < 0)) continue;
+    element.startPosition = engine.startPos();
+    element.endPosition = engine.endPos();
+    element.setUtf8Text(readerview_elements::utf8Copy(engine.strTxt()));
+    element.setHref(readerview_elements::utf8Copy(engine.strLnk()));
+    element.setSrcValue(readerview_elements::utf8Copy(engine.strSrc()));
+    if (type == 4)
+      updateTableElement(element);
+    else
+      translateElement(element);
+    elements.push_back(element);
+  }
+  WebCore::Document* doc = document();
+  for (const WebCore::ActiveRegion& region : doc ? regions : std::vector<WebCore::ActiveRegion>()) {
+    WebCore::Element* regionElement = findElementByPosition(doc, region.startByteOffset());
+    WebCore::Element* target = doc->getElementById(region.targetId());
+    if (!regionElement || !target) continue;
+    WebCore::RenderObject* regionRenderer = helper ? helper->rendererOf(regionElement) : nullptr;
+    WebCore::RenderObject* targetRenderer = helper ? helper->rendererOf(target) : nullptr;
+    if (!regionRenderer && !targetRenderer) continue;
+    WebCorePageElement element;
+    element.type = 5;
+    element.startPosition = region.startByteOffset();
+    element.endPosition = region.endByteOffset();
+    auto* info = new ActiveRegionInfo();
+    const std::string source = WebCore::toUTF8(region.sourceId());
+    const std::string targetId = WebCore::toUTF8(region.targetId());
+    info->sourceId = new char[source.size() + 1];
+    std::memcpy(info->sourceId, source.c_str(), source.size() + 1);
+    info->targetId = new char[targetId.size() + 1];
+    std::memcpy(info->targetId, targetId.c_str(), targetId.size() + 1);
+    info->ordinal = region.ordinalId();
+    info->isOn = regionRenderer == nullptr;
+    element.activeRegion = info;
+    const WebCore::IntRect box =
+        (regionRenderer ? regionRenderer : targetRenderer)->absoluteBoundingBoxRect();
+    element.x = box.x;
+    element.y = box.y;
+    element.width = box.width;
+    element.height = box.height;
+    if (fixedLayout) applyFixedLayoutElementScaling(element, settings.scale);
+    elements.push_back(element);
+  }
+  std::stable_sort(elements.begin(), elements.end(), pageElementBefore);
+}
+
+bool pageElementBefore(const WebCorePageElement& a, const WebCorePageElement& b) {
+  if (a.startPosition != b.startPosition) return a.startPosition < b.startPosition;
+  return a.endPosition < b.endPosition;
+}
