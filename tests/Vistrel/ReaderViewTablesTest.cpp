@@ -185,6 +185,32 @@ TEST(ReaderViewTables, UnloadingDropsTablesOutsideTheLoadedWindow) {
   }
 }
 
+// With two columns, a table that runs on into the next column is listed
+// once per column it reaches (cut to the height left in each but the last)
+// and once more by the caller; its visible width is cut to the column's.
+TEST(ReaderViewTables, ATableOverColumnsIsListedPerColumn) {
+  std::string rows;
+  for (int i = 0; i < 30; ++i) rows += "<tr><td>row " + std::to_string(i) + "</td></tr>";
+  MarkupView m(page("<p>before</p><table id=\"t\" style=\"width: 400px\">" + rows + "</table>"),
+               300, 400, 2, 20);
+  ASSERT_TRUE(m.view.gotoFirstPage());
+  const int position = positionOf(m.view, u"t");
+  std::vector<const WebCorePageElement*> parts;
+  for (int i = 0; const WebCorePageElement* e = m.view.getElement(i); ++i)
+    if (e->type == 4 && e->startPosition == position) parts.push_back(e);
+  ASSERT_GE(parts.size(), 3u) << "two columns at least, and the caller's copy";
+  const int w = (300 - 20) / 2;
+  for (const WebCorePageElement* e : parts) {
+    EXPECT_EQ(e->tableInfo, m.view.findTableInfo(position));
+    EXPECT_EQ(e->visibleWidth, w);
+    EXPECT_EQ((e->x - e->visibleX), 0);
+    EXPECT_EQ(e->x % (w + 20), 0) << "a column's left edge";
+    EXPECT_LE(e->height, 400);
+  }
+  EXPECT_EQ(parts[0]->x, 0);
+  EXPECT_EQ(parts[1]->x, w + 20) << "the next column";
+}
+
 // A region: a DIV whose first child is a magnify anchor naming a target
 // and a source; the target starts empty and hidden.
 std::string regionPage() {
