@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks the byte ranges of page elements against the markup they came
 from: for every text record (type 0 or 5) of `bookview hooks-elements`,
-the source bytes START..END (inclusive) with their tags and comments
+and every text element (type 0) of `bookview vistrel-elements` ("element"
+lines, whose byte locations count in the book's text: FILE is then the
+book's text as `bookdump text` writes it), the source bytes START..END (inclusive) with their tags and comments
 taken out and their character references decoded spell the record's text.
 White space runs count as one space on both sides (a record of a
 collapsed space stands on its source's line end). Records whose range
@@ -43,7 +45,11 @@ def check(path, listing):
     with open(listing, encoding='utf-8') as f:
         for line in f:
             fields = line.rstrip('\n').split('\t')
-            if len(fields) >= 13 and fields[0] in ('0', '5'):
+            if len(fields) >= 13 and fields[0] == 'element':
+                if fields[1] == '0':
+                    records.append((fields[1], int(fields[8]), int(fields[9]),
+                                    unescape_field(fields[10])))
+            elif len(fields) >= 13 and fields[0] in ('0', '5'):
                 records.append((fields[0], int(fields[5]), int(fields[6]),
                                 unescape_field(fields[9])))
     bad = []

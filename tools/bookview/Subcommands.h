@@ -28,6 +28,8 @@ int bookview_v8words(int argc, char** argv);
 int bookview_v8resource(int argc, char** argv);
 int bookview_vistrel_render(int argc, char** argv);
 int bookview_vistrel_assemble(int argc, char** argv);
+int bookview_vistrel_elements(int argc, char** argv);
+int bookview_vistrel_speech(int argc, char** argv);
 int bookview_viewer(int argc, char** argv);
 extern const char* const kViewerUsage;
 
@@ -54,3 +56,5 @@ extern const char* const kV8WordsUsage;
 extern const char* const kV8ResourceUsage;
 extern const char* const kVistrelRenderUsage;
 extern const char* const kVistrelAssembleUsage;
+extern const char* const kVistrelElementsUsage;
+extern const char* const kVistrelSpeechUsage;

@@ -49,6 +49,8 @@ const Subcommand kSubcommands[] = {
      bookview_web_render},
     {"vistrel-render", kVistrelRenderUsage, bookview_vistrel_render},
     {"vistrel-assemble", kVistrelAssembleUsage, bookview_vistrel_assemble},
+    {"vistrel-elements", kVistrelElementsUsage, bookview_vistrel_elements},
+    {"vistrel-speech", kVistrelSpeechUsage, bookview_vistrel_speech},
     {"image", kImageUsage, bookview_image},
     {"pageindex", kPageIndexUsage, bookview_pageindex},
     {"checksettings", kCheckSettingsUsage, bookview_checksettings},
