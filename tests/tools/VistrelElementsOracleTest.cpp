@@ -137,5 +137,61 @@ TEST(VistrelElementsOracle, TextElementsLieOnThePageAndSpellTheirBytes) {
   EXPECT_NE(checked.out.find("checked "), std::string::npos) << checked.out;
 }
 
+// The speech breakers of the document loaded for a page: in position
+// order, each a paragraph, a heading or a list item, numbered within its
+// ordered list.
+TEST(VistrelElementsOracle, SpeechBreakersAreListedInOrder) {
+  const char* books = std::getenv("SDK_BOOKS_DIR");
+  ASSERT_TRUE(books && *books);
+  const std::string book = std::string(books) + "/childrens-literature.qxj3";
+  const testsupport::CommandRun run =
+      run_command(tool("bookview") + " vistrel-speech " + quoted(book) + " width=600 height=800");
+  ASSERT_EQ(run.status, 0);
+  long long lastStart = -1;
+  int numbered = 0;
+  bool third = false;
+  for (const std::string& line : split_lines(run.out)) {
+    const std::vector<std::string> f = split_fields(line);
+    ASSERT_EQ(f.size(), 4u) << line;
+    EXPECT_EQ(f[0], "speech");
+    const long long start = std::atoll(f[1].c_str()), end = std::atoll(f[2].c_str());
+    EXPECT_LE(start, end) << line;
+    EXPECT_GE(start, lastStart) << line;
+    lastStart = start;
+    const std::string& src = f[3];
+    const bool tag = src == "p" || src == "li" ||
+                     (src.size() == 2 && src[0] == 'h' && src[1] >= '1' && src[1] <= '6');
+    const bool number = src.rfind("li=", 0) == 0 && src.size() > 3 &&
+                        src.find_first_not_of("0123456789", 3) == std::string::npos;
+    EXPECT_TRUE(tag || number) << line;
+    numbered += number;
+    third = third || src == "li=3";
+  }
+  EXPECT_GT(numbered, 0);
+  EXPECT_TRUE(third);
+}
+
+TEST(VistrelElementsOracle, BadArgumentsAreRefused) {
+  const char* books = std::getenv("SDK_BOOKS_DIR");
+  ASSERT_TRUE(books && *books);
+  const std::string book = quoted(std::string(books) + "/wasteland.qxj3");
+  struct Case {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"", 2},
+      {book + " -page 0", 2},
+      {book + " width=0", 2},
+      {quoted(std::string(books) + "/no-such-book.qxj3"), 1},
+      {book + " -page 100000", 1},
+  };
+  for (const Case& c : cases) {
+    const testsupport::CommandRun run =
+        run_command(tool("bookview") + " vistrel-elements " + c.args + " 2>&1");
+    EXPECT_EQ(run.status, c.status) << c.args << ": " << run.out;
+    EXPECT_NE(run.out.find("bookview vistrel-elements: "), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace vistrel_elements_oracle_test

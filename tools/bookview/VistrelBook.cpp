@@ -17,7 +17,7 @@ namespace {
 // The EXTH item that names the book's language.
 constexpr uint32_t kExthLanguage = 524;
 
-char* textCopy(const char* text) {
+char* viewerTextCopy(const char* text) {
   if (!text || !*text) return nullptr;
   const size_t length = std::strlen(text);
   char* copy = new char[length + 1];
@@ -25,14 +25,14 @@ char* textCopy(const char* text) {
   return copy;
 }
 
-void colorFrom(const VLX::Graphics::IColor& in, WebCoreColor& out) {
+void viewerColorFrom(const VLX::Graphics::IColor& in, WebCoreColor& out) {
   out.red = in.getRed();
   out.green = in.getGreen();
   out.blue = in.getBlue();
   out.createColorString();
 }
 
-std::string languageOf(const std::string& path) {
+std::string bookLanguageOf(const std::string& path) {
   Tavo8SDK::ManagedPtr<Tavo8SDK::IBookManager> manager;
   Tavo8SDK::ManagedPtr<Tavo8SDK::IMetadataProvider> metadata;
   std::string language;
@@ -53,25 +53,25 @@ bool toViewerSettings(const VLX::Reader::IRenderingSettings& in, WebCoreRenderin
   s.width = width;
   s.height = height;
   s.pageAlignmentEnforced = in.isPageAlignmentEnforced();
-  colorFrom(in.getBackgroundColor(), s.backgroundColor);
-  colorFrom(in.getTextColor(), s.textColor);
+  viewerColorFrom(in.getBackgroundColor(), s.backgroundColor);
+  viewerColorFrom(in.getTextColor(), s.textColor);
   WebCoreColor link;
-  colorFrom(in.getLinkColor(), link);
-  s.linkColor = textCopy(link.colorString);
+  viewerColorFrom(in.getLinkColor(), link);
+  s.linkColor = viewerTextCopy(link.colorString);
   const int mode = static_cast<int>(in.getColorMode());
   s.colorMode = mode == 0 || mode == 1 ? mode : 2;
   s.fontSize = static_cast<int>(in.getFontSize());
   s.additionalLineSpacing = in.getAdditionalLineSpacing();
   s.columnCount = in.getColumnCount();
   s.spaceBetweenColumns = in.getSpaceBetweenColumns();
-  s.defaultFontFace = textCopy(in.getDefaultFontFace());
-  s.defaultSansSerifFontFace = textCopy(in.getDefaultSansSerifFontFace());
-  s.defaultMonospaceFontFace = textCopy(in.getDefaultMonospaceFontFace());
-  s.defaultFallbackFontFace = textCopy(in.getDefaultFallbackFontFace());
+  s.defaultFontFace = viewerTextCopy(in.getDefaultFontFace());
+  s.defaultSansSerifFontFace = viewerTextCopy(in.getDefaultSansSerifFontFace());
+  s.defaultMonospaceFontFace = viewerTextCopy(in.getDefaultMonospaceFontFace());
+  s.defaultFallbackFontFace = viewerTextCopy(in.getDefaultFallbackFontFace());
   const int alignment = static_cast<int>(in.getTextAlignment());
   s.textAlignment = alignment >= 0 && alignment <= 4 ? alignment : 2;
-  s.fontConfigurationFile = textCopy(in.getFontConfigurationFile());
-  s.fallbackFontConfigurationFile = textCopy(in.getFallbackFontConfigurationFile());
+  s.fontConfigurationFile = viewerTextCopy(in.getFontConfigurationFile());
+  s.fallbackFontConfigurationFile = viewerTextCopy(in.getFallbackFontConfigurationFile());
   out = s;
   return true;
 }
@@ -81,7 +81,7 @@ bool VistrelBook::open(const std::string& path, const WebCoreRenderingSettings& 
   Tavo8SDK::ManagedPtr<Tavo8SDK::IContentProvider> content;
   if (!vistrel_test::SdkFragmentLoader::openBook(path.c_str(), content, error)) return false;
   view_ = std::make_unique<ReaderView>();
-  view_->init(settings, false, languageOf(path).c_str());
+  view_->init(settings, false, bookLanguageOf(path).c_str());
   view_->setFragmentLoader(new vistrel_test::SdkFragmentLoader(view_->createDOMUpdater(), content));
   if (!view_->gotoFirstPage()) {
     error = path + ": the first page cannot be laid out";

@@ -22,7 +22,7 @@ const char* const kVistrelSpeechUsage =
 
 namespace {
 
-int run(const char* name, const char* usage, int argc, char** argv, bool speech) {
+int runVistrelListing(const char* name, const char* usage, int argc, char** argv, bool speech) {
   bookview::VistrelBookArgs args;
   std::string error;
   if (!bookview::parseVistrelBookArgs(argc, argv, args, error)) {
@@ -79,9 +79,9 @@ int run(const char* name, const char* usage, int argc, char** argv, bool speech)
 }  // namespace
 
 int bookview_vistrel_elements(int argc, char** argv) {
-  return run("vistrel-elements", kVistrelElementsUsage, argc, argv, false);
+  return runVistrelListing("vistrel-elements", kVistrelElementsUsage, argc, argv, false);
 }
 
 int bookview_vistrel_speech(int argc, char** argv) {
-  return run("vistrel-speech", kVistrelSpeechUsage, argc, argv, true);
+  return runVistrelListing("vistrel-speech", kVistrelSpeechUsage, argc, argv, true);
 }
