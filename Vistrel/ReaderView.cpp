@@ -67,6 +67,8 @@ void ReaderView::resetFrame() {
   flushTimers();
   for (TableInfo* table : tableCache) delete table;
   tableCache.clear();
+  // The elements stay until the next refresh; their table records do not.
+  for (WebCorePageElement& element : elements) element.tableInfo = nullptr;
 }
 
 void ReaderView::setFragmentLoader(VLX::ReaderInternal::IFragmentLoader* loader) {

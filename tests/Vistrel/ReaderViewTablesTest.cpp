@@ -211,6 +211,26 @@ TEST(ReaderViewTables, ATableOverColumnsIsListedPerColumn) {
   EXPECT_EQ(parts[1]->x, w + 20) << "the next column";
 }
 
+// Resetting the frame deletes the table records: the elements kept until
+// the next refresh no longer point at them.
+TEST(ReaderViewTables, ElementsKeptOverAResetLoseTheirTableRecords) {
+  MarkupView m(page(table("t", 500)));
+  ASSERT_TRUE(m.view.gotoFirstPage());
+  const int position = positionOf(m.view, u"t");
+  int tables = 0;
+  for (int i = 0; const WebCorePageElement* e = m.view.getElement(i); ++i)
+    if (e->type == 4) {
+      EXPECT_EQ(e->tableInfo, m.view.findTableInfo(position));
+      ++tables;
+    }
+  ASSERT_GT(tables, 0);
+  m.view.resetFrame();
+  EXPECT_EQ(m.view.findTableInfo(position), nullptr);
+  for (int i = 0; const WebCorePageElement* e = m.view.getElement(i); ++i)
+    EXPECT_EQ(e->tableInfo, nullptr) << i;
+  EXPECT_NE(m.view.getElement(0), nullptr) << "the elements themselves stay";
+}
+
 // A region: a DIV whose first child is a magnify anchor naming a target
 // and a source; the target starts empty and hidden.
 std::string regionPage() {
