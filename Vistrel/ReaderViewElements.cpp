@@ -52,6 +52,48 @@ char* utf8Copy(const WebCore::String& text) {
 // Engine writing-mode value of right-to-left vertical text.
 constexpr WebCore::WritingMode kVerticalRightToLeft = 1;
 
+// An id as the region record keeps it (array new).
+char* idCopy(const std::string& text) {
+  char* copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+// A page element per region whose region element or target is laid out:
+// the region element's box while it shows, else the target's (isOn).
+void appendRegionElements(ReaderView& view, WebCore::Document& doc,
+                          WebCore::DocumentHelperImplVLX* helper,
+                          const std::vector<WebCore::ActiveRegion>& regions,
+                          std::vector<WebCorePageElement>& out) {
+  for (const WebCore::ActiveRegion& region : regions) {
+    WebCore::Element* regionElement = findElementByPosition(&doc, region.startByteOffset());
+    WebCore::Element* target = doc.getElementById(region.targetId());
+    if (!regionElement || !target) continue;
+    WebCore::RenderObject* regionRenderer = helper ? helper->rendererOf(regionElement) : nullptr;
+    WebCore::RenderObject* targetRenderer = helper ? helper->rendererOf(target) : nullptr;
+    if (!regionRenderer && !targetRenderer) continue;
+    WebCorePageElement element;
+    element.type = 5;
+    element.startPosition = region.startByteOffset();
+    element.endPosition = region.endByteOffset();
+    auto* info = new ActiveRegionInfo();
+    element.activeRegion = info;
+    info->sourceId = idCopy(WebCore::toUTF8(region.sourceId()));
+    info->targetId = idCopy(WebCore::toUTF8(region.targetId()));
+    info->ordinal = region.ordinalId();
+    info->isOn = regionRenderer == nullptr;
+    const WebCore::IntRect box =
+        (regionRenderer ? regionRenderer : targetRenderer)->absoluteBoundingBoxRect();
+    element.x = box.x;
+    element.y = box.y;
+    element.width = box.width;
+    element.height = box.height;
+    if (view.isFixedLayout())
+      view.applyFixedLayoutElementScaling(element, view.getSettings()->scale);
+    out.push_back(element);
+  }
+}
+
 }  // namespace readerview_elements
 
 const WebCorePageElement* ReaderView::getElement(int index) const {
@@ -119,37 +161,8 @@ void ReaderView::refreshElements() {
       translateElement(element);
     elements.push_back(element);
   }
-  WebCore::Document* doc = document();
-  for (const WebCore::ActiveRegion& region : doc ? regions : std::vector<WebCore::ActiveRegion>()) {
-    WebCore::Element* regionElement = findElementByPosition(doc, region.startByteOffset());
-    WebCore::Element* target = doc->getElementById(region.targetId());
-    if (!regionElement || !target) continue;
-    WebCore::RenderObject* regionRenderer = helper ? helper->rendererOf(regionElement) : nullptr;
-    WebCore::RenderObject* targetRenderer = helper ? helper->rendererOf(target) : nullptr;
-    if (!regionRenderer && !targetRenderer) continue;
-    WebCorePageElement element;
-    element.type = 5;
-    element.startPosition = region.startByteOffset();
-    element.endPosition = region.endByteOffset();
-    auto* info = new ActiveRegionInfo();
-    const std::string source = WebCore::toUTF8(region.sourceId());
-    const std::string targetId = WebCore::toUTF8(region.targetId());
-    info->sourceId = new char[source.size() + 1];
-    std::memcpy(info->sourceId, source.c_str(), source.size() + 1);
-    info->targetId = new char[targetId.size() + 1];
-    std::memcpy(info->targetId, targetId.c_str(), targetId.size() + 1);
-    info->ordinal = region.ordinalId();
-    info->isOn = regionRenderer == nullptr;
-    element.activeRegion = info;
-    const WebCore::IntRect box =
-        (regionRenderer ? regionRenderer : targetRenderer)->absoluteBoundingBoxRect();
-    element.x = box.x;
-    element.y = box.y;
-    element.width = box.width;
-    element.height = box.height;
-    if (fixedLayout) applyFixedLayoutElementScaling(element, settings.scale);
-    elements.push_back(element);
-  }
+  if (WebCore::Document* doc = document())
+    readerview_elements::appendRegionElements(*this, *doc, helper, regions, elements);
   std::stable_sort(elements.begin(), elements.end(), pageElementBefore);
 }
 
