@@ -146,14 +146,17 @@ TEST(ReaderViewTables, VerticalWritingSlidesIntoBottom) {
 TEST(ReaderViewTables, AJumpRestoresSavedSlides) {
   MarkupView m(page(table("a", 500) + table("b", 600) + table("c", 400)));
   ASSERT_TRUE(m.view.gotoFirstPage());
-  std::vector<TableInfo> saved(2);
+  std::vector<TableInfo> saved(3);
   saved[0].tablePosition = positionOf(m.view, u"c");
   saved[0].shift = 70;
-  saved[1].tablePosition = positionOf(m.view, u"a");
-  saved[1].shift = 150;
+  saved[1].tablePosition = 99999;  // a table of another fragment: ignored
+  saved[1].shift = 10;
+  saved[2].tablePosition = positionOf(m.view, u"a");
+  saved[2].shift = 150;
   ASSERT_TRUE(m.view.gotoPosition(0, &saved));
   EXPECT_EQ(m.view.findTableInfo(saved[0].tablePosition)->shift, 70);
-  EXPECT_EQ(m.view.findTableInfo(saved[1].tablePosition)->shift, 150);
+  EXPECT_EQ(m.view.findTableInfo(saved[2].tablePosition)->shift, 150);
+  EXPECT_EQ(m.view.findTableInfo(saved[1].tablePosition), nullptr);
   EXPECT_EQ(m.view.findTableInfo(positionOf(m.view, u"b"))->shift, 0);
   EXPECT_NE(WebCore::toUTF8(inlineStyle(m.view, u"a")).find("right: 150px"), std::string::npos);
 }
