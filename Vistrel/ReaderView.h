@@ -161,7 +161,9 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   bool shiftTablesInternal(const std::vector<TableInfo>* tableStates);
   // Completes a table element: its record and visible part, and with
   // several columns one copy per column it spans appended to the elements.
-  void updateTableElement(WebCorePageElement& element);
+  // pageTop: how far the element's y was moved up from the document's
+  // coordinates, in which the columns are looked up.
+  void updateTableElement(WebCorePageElement& element, int pageTop = 0);
   // Swaps a region and its target; isOn is the state the caller last saw.
   void toggleActiveRegion(const char* sourceId, const char* targetId, bool isOn);
 
@@ -169,8 +171,9 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   // index (null out of range) until the next rebuild.
   void refreshElements();
   const WebCorePageElement* getElement(int index) const;
-  // Moves an element of a later column of the page beside the first.
-  void translateElement(WebCorePageElement& element);
+  // Moves an element of a later column of the page beside the first
+  // (pageTop as for updateTableElement).
+  void translateElement(WebCorePageElement& element, int pageTop = 0);
   void applyFixedLayoutElementScaling(WebCorePageElement& element, float scale);
 
   // Speech breakers (SpeechBreakers.cpp): rebuilt on request only.

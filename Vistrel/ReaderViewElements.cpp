@@ -108,14 +108,14 @@ void ReaderView::applyFixedLayoutElementScaling(WebCorePageElement& element, flo
   element.height = static_cast<int>(std::ceil(static_cast<float>(element.height) * scale));
 }
 
-void ReaderView::translateElement(WebCorePageElement& element) {
+void ReaderView::translateElement(WebCorePageElement& element, int pageTop) {
   if (settings.columnCount < 2) return;
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   WebCore::Frame* main = frame ? frame->frame() : nullptr;
   WebCore::FrameView* frameView = main ? main->view() : nullptr;
   if (!helper || !frameView) return;
   int column = 1, yDiff = 0, rest = 0, nextTop = 0;
-  helper->getColumnAndYDiff(element.y, column, yDiff, rest, nextTop);
+  helper->getColumnAndYDiff(element.y + pageTop, column, yDiff, rest, nextTop);
   element.x += (column - 1) * (settings.spaceBetweenColumns + frameView->width());
   element.y -= yDiff;
 }
@@ -142,7 +142,8 @@ void ReaderView::refreshElements() {
     element.width = engine.width();
     element.height = engine.height();
     const bool ownVertical = engine.writingMode() == readerview_elements::kVerticalRightToLeft;
-    element.y = engine.y() - (!horizontal || ownVertical ? 0 : currentPageTop);
+    const int pageTop = !horizontal || ownVertical ? 0 : currentPageTop;
+    element.y = engine.y() - pageTop;
     if (fixedLayout) applyFixedLayoutElementScaling(element, settings.scale);
     if (horizontal && type != 4) {
       if (element.x + element.width > viewWidth) element.width = viewWidth - element.x;
@@ -155,10 +156,12 @@ void ReaderView::refreshElements() {
     element.setUtf8Text(readerview_elements::utf8Copy(engine.strTxt()));
     element.setHref(readerview_elements::utf8Copy(engine.strLnk()));
     element.setSrcValue(readerview_elements::utf8Copy(engine.strSrc()));
+    // The helper's columns are in document coordinates: the lookups undo
+    // the page-top offset.
     if (type == 4)
-      updateTableElement(element);
+      updateTableElement(element, pageTop);
     else
-      translateElement(element);
+      translateElement(element, pageTop);
     elements.push_back(element);
   }
   if (WebCore::Document* doc = document())

@@ -169,7 +169,7 @@ bool ReaderView::shiftTablesInternal(const std::vector<TableInfo>* tableStates) 
   return true;
 }
 
-void ReaderView::updateTableElement(WebCorePageElement& element) {
+void ReaderView::updateTableElement(WebCorePageElement& element, int pageTop) {
   element.tableInfo = findTableInfo(element.startPosition);
   element.visibleWidth = element.width;
   element.visibleX = element.x;
@@ -182,23 +182,23 @@ void ReaderView::updateTableElement(WebCorePageElement& element) {
   const int x0 = element.x;
   int remaining = element.height;
   // Each pass moves one column down the page; a column top that does not
-  // move forward ends the walk.
+  // move forward ends the walk. y stays in document coordinates here.
+  int y = element.y + pageTop;
   for (int guard = helper->pageVectorSize() + 1; remaining > 0 && guard > 0; --guard) {
     int column = 1, yDiff = 0, rest = 0, nextTop = 0;
-    helper->getColumnAndYDiff(element.y, column, yDiff, rest, nextTop);
+    helper->getColumnAndYDiff(y, column, yDiff, rest, nextTop);
     const int columnX = (column - 1) * (settings.spaceBetweenColumns + w);
     element.x = columnX + x0;
     element.visibleX = x0 < 0 ? columnX : element.x;
     if (element.width > w) element.visibleWidth = w;
-    const int top = element.y;
-    element.y -= yDiff;
+    element.y = y - pageTop - yDiff;
     remaining -= rest;
     const bool continues = remaining > 0 && nextTop != 0;
     if (continues) element.height = rest;
     elements.push_back(element);
-    if (!continues || nextTop <= top) break;
+    if (!continues || nextTop <= y) break;
     element.height = remaining;
-    element.y = nextTop;
+    y = nextTop;
   }
 }
 

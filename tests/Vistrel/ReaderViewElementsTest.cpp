@@ -165,6 +165,32 @@ TEST(ReaderViewElements, ColumnsStandSideBySide) {
   EXPECT_TRUE(second);
 }
 
+// On a later page the columns are still found where the document has
+// them: with columns of differing heights (big headings first), every
+// element of page 2 lies within one of its columns.
+TEST(ReaderViewElements, ColumnsOfALaterPageAreThatPagesColumns) {
+  std::string body;
+  for (int i = 0; i < 9; ++i) body += "<h1>head " + std::to_string(i) + "</h1>";
+  for (int i = 0; i < 90; ++i) body += "<p>line " + std::to_string(i) + "</p>";
+  MarkupView m(page(body), 300, 400, 2, 20);
+  ASSERT_TRUE(m.view.gotoFirstPage());
+  bool flag = false;
+  ASSERT_TRUE(m.view.nextPage(flag));
+  m.view.onLoaded();
+  const int w = m.view.getReaderFrame()->frame()->view()->width();
+  const int top = m.view.getPageTopByteLocation(), bottom = m.view.getPageBottomByteLocation();
+  ASSERT_LT(top, bottom);
+  int listed = 0;
+  for (const WebCorePageElement* e : elementsOf(m.view)) {
+    if (e->type != 0 || e->startPosition < top || e->startPosition >= bottom) continue;
+    ++listed;
+    EXPECT_GE(e->y, 0) << e->getUtf8Text();
+    EXPECT_LE(e->y + e->height, 400) << e->getUtf8Text() << " at " << e->y;
+    EXPECT_TRUE(e->x < w || (e->x >= w + 20 && e->x < 2 * w + 20)) << e->getUtf8Text();
+  }
+  EXPECT_GT(listed, 10);
+}
+
 TEST(ReaderViewElements, FixedLayoutScalingFloorsThePlaceAndCeilsTheSize) {
   struct Case {
     int x, y, width, height;

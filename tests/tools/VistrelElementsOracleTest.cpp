@@ -62,6 +62,7 @@ struct Book {
   const char* name;
   bool vertical;
   std::vector<int> pages;
+  int columns = 1;
 };
 
 TEST(VistrelElementsOracle, TextElementsLieOnThePageAndSpellTheirBytes) {
@@ -72,9 +73,12 @@ TEST(VistrelElementsOracle, TextElementsLieOnThePageAndSpellTheirBytes) {
       {"wasteland", false, {2, 3}},
       {"kusamakura-preview", true, {5, 6}},
       {"regime-anticancer-arabic", false, {3, 4}},
+      // Two columns of 290 px and a 20 px gap fill the same 600 px.
+      {"wasteland", false, {2}, 2},
   };
   const std::string settings =
-      " width=600 height=800 columnCount=1 horizontalMargin=0 verticalMargin=0 fontSize=16";
+      " width=600 height=800 horizontalMargin=0 verticalMargin=0 fontSize=16 "
+      "spaceBetweenColumns=20 columnCount=";
   testsupport::ScratchFolder scratch("vistrel-elements-oracle");
   std::string oracleArgs;
   for (const Book& b : corpus) {
@@ -84,13 +88,15 @@ TEST(VistrelElementsOracle, TextElementsLieOnThePageAndSpellTheirBytes) {
     ASSERT_FALSE(skeletons.empty());
     for (int page : b.pages) {
       SCOPED_TRACE("page " + std::to_string(page));
-      const std::string listing = scratch.file(std::string(b.name) + "-" + std::to_string(page));
+      const std::string listing = scratch.file(std::string(b.name) + "-" + std::to_string(page) +
+                                               "-" + std::to_string(b.columns));
       const testsupport::CommandRun run =
           run_command(tool("bookview") + " vistrel-elements " + quoted(book) + settings +
-                      " -page " + std::to_string(page) + " > " + quoted(listing + ".el"));
+                      std::to_string(b.columns) + " -page " + std::to_string(page) + " > " +
+                      quoted(listing + ".el"));
       ASSERT_EQ(run.status, 0);
       std::ifstream in(listing + ".el");
-      int texts = 0, minX = 1 << 30, maxRight = 0;
+      int texts = 0, minX = 1 << 30, maxRight = 0, secondColumn = 0;
       long long first = -1;
       for (std::string line; std::getline(in, line);) {
         const std::vector<std::string> f = split_fields(line);
@@ -109,12 +115,16 @@ TEST(VistrelElementsOracle, TextElementsLieOnThePageAndSpellTheirBytes) {
         if (!b.vertical) {
           EXPECT_LE(x + w, kWidth) << line;
         }
+        secondColumn += x >= 310;
         minX = std::min(minX, x);
         maxRight = std::max(maxRight, x + w);
         if (first < 0) first = std::atoll(f[8].c_str());
         ++texts;
       }
       EXPECT_GT(texts, 10);
+      if (b.columns == 2) {
+        EXPECT_GT(secondColumn, 10);
+      }
       EXPECT_LE(maxRight - minX, kWidth);
       // The skeleton the page's text comes from, assembled whole and placed
       // at its start so that offsets in the file are byte locations.
