@@ -121,6 +121,9 @@ void ReaderView::unloadOldTablesFromCache() {
   auto outside = [&](TableInfo* table) {
     const int64_t position = table->tablePosition;
     if (position < first || (hasNext && position >= next)) {
+      // Elements kept from the last refresh must not point at it.
+      for (WebCorePageElement& element : elements)
+        if (element.tableInfo == table) element.tableInfo = nullptr;
       delete table;
       return true;
     }

@@ -185,6 +185,11 @@ TEST(ReaderViewTables, UnloadingDropsTablesOutsideTheLoadedWindow) {
     EXPECT_EQ(m.view.findTableInfo(a) != nullptr, k.keepA);
     EXPECT_EQ(m.view.findTableInfo(b) != nullptr, k.keepB);
     EXPECT_EQ(m.view.findTableInfo(c) != nullptr, k.keepC);
+    // Elements kept from the last refresh point at a live record or none.
+    for (int i = 0; const WebCorePageElement* e = m.view.getElement(i); ++i)
+      if (e->type == 4) {
+        EXPECT_TRUE(!e->tableInfo || e->tableInfo == m.view.findTableInfo(e->startPosition));
+      }
   }
 }
 
