@@ -78,6 +78,16 @@ FloatPoint Impl::BoundingBoxIterator::absoluteOrigin() const {
   return box_->renderer()->localToAbsolute();
 }
 
+FloatPoint Impl::BoundingBoxIterator::absolutePieceOrigin() const {
+  return box_->renderer()->localToAbsolute(
+      {static_cast<float>(rect_.x), static_cast<float>(rect_.y)});
+}
+
+LogicalRect Impl::BoundingBoxIterator::physicalSpan(float along, float extent) const {
+  const auto& text = static_cast<const RenderText&>(*box_->renderer());
+  return text.absoluteRectOfLineRect({box_->x() + along, box_->y(), extent, box_->logicalHeight()});
+}
+
 int Impl::BoundingBoxIterator::pageWidth() const {
   const RenderView* view = box_->renderer()->view();
   return view && view->frameView() ? view->frameView()->pageWidth() : 0;
@@ -115,9 +125,7 @@ void Impl::BoundingBoxIterator::advance(int from, int to) {
     const float a = widthUpTo(static_cast<unsigned>(from));
     prepareBoundingBoxFromWidths(a, widthUpTo(static_cast<unsigned>(to)));
   }
-  const FloatPoint absolute =
-      box_->renderer()->localToAbsolute({static_cast<float>(rect_.x), static_cast<float>(rect_.y)});
-  computeBoundingBox(absolute, from, to);
+  computeBoundingBox(absolutePieceOrigin(), from, to);
 }
 
 // Horizontal text: the piece's top is its baseline less the true ascent.
@@ -152,8 +160,6 @@ void Impl::HorizontalBoundingBoxIterator::computeBoundingBox(const FloatPoint& a
   rect_.y = lineTop_;
 }
 
-// Vertical text: the piece's column is fixed by the font across the line;
-// on a right-to-left page it is measured from the page's right edge.
 Impl::VerticalBoundingBoxIterator::VerticalBoundingBoxIterator(const InlineTextBox& box,
                                                                LanguageOptions* options,
                                                                String characters)
@@ -161,9 +167,8 @@ Impl::VerticalBoundingBoxIterator::VerticalBoundingBoxIterator(const InlineTextB
   const FontMetrics& metrics = font_.fontMetrics();
   const int trueAscent = calculateTrueAscent(options);
   const int thickness = metrics.descent + trueAscent;
-  const FloatPoint absolute = absoluteOrigin();
-  lineTop_ = static_cast<int>(static_cast<float>(static_cast<int>(absolute.x)) - box.x() -
-                              static_cast<float>(metrics.ascent - trueAscent));
+  const LogicalRect line = physicalSpan(0, boxLength());
+  lineTop_ = static_cast<int>(line.x + line.width) - metrics.ascent + trueAscent;
   if (bodyWritingMode_ == 0 || bodyWritingMode_ == 3)
     lineTop_ -= thickness;
   else
@@ -171,15 +176,23 @@ Impl::VerticalBoundingBoxIterator::VerticalBoundingBoxIterator(const InlineTextB
   rect_.width = thickness;
 }
 
+FloatPoint Impl::VerticalBoundingBoxIterator::absolutePieceOrigin() const {
+  const LogicalRect piece = physicalSpan(along_, alongExtent_);
+  return {piece.x, piece.y};
+}
+
 void Impl::VerticalBoundingBoxIterator::prepareBoundingBoxFromComplexSelectionRect(
     const FloatRect& r) {
-  rect_.y = static_cast<int>(r.y + 0.5f);
-  rect_.height = static_cast<int>(r.height + 0.5f);
+  // The selection rectangle runs along the line from the box's start.
+  along_ = r.x - static_cast<float>(static_cast<int>(box_->x()));
+  alongExtent_ = r.width;
+  rect_.height = static_cast<int>(r.width + 0.5f);
 }
 
 void Impl::VerticalBoundingBoxIterator::prepareBoundingBoxFromWidths(float from, float to) {
+  along_ = rtl() ? boxLength() - to : from;
+  alongExtent_ = to - from;
   rect_.height = static_cast<int>(to - from);
-  rect_.y = static_cast<int>(rtl() ? box_->y() + boxLength() - to : box_->y() + from);
 }
 
 void Impl::VerticalBoundingBoxIterator::computeBoundingBox(const FloatPoint& absolute, int, int) {
@@ -195,27 +208,44 @@ Impl::TextCombineBoundingBoxIterator::TextCombineBoundingBoxIterator(const Inlin
     : VerticalBoundingBoxIterator(box, options, std::move(characters)) {
   const FontMetrics& metrics = font_.fontMetrics();
   rect_.height = metrics.descent + calculateTrueAscent(options);
-  const float localY = rtl() ? box.y() + box.logicalHeight() : box.y();
-  combinedTop_ = static_cast<int>(box.renderer()->localToAbsolute({0, localY}).y);
+  const LogicalRect line = physicalSpan(0, boxLength());
+  // The painter centres the font's height on the em the line gives the
+  // run; the true ascent trims its top.
+  const float top = rtl() ? line.y + line.height : line.y;
+  combinedTop_ =
+      static_cast<int>(top + (line.height - static_cast<float>(metrics.height())) / 2 +
+                       static_cast<float>(metrics.ascent - calculateTrueAscent(options)));
   WidthIterator whole(&font_, run_, options);
   const float none = whole.runWidthSoFar();
   whole.advance(run_.length, nullptr);
-  combinedWidth_ = static_cast<int>(whole.runWidthSoFar() - none);
+  const float width = whole.runWidthSoFar() - none;
+  combinedWidth_ = static_cast<int>(width);
+  const float em = font_.size();
+  scale_ = width > em && width > 0 ? em / width : 1;
+  inset_ = (line.width - width * scale_) / 2;
+  boxThickness_ = static_cast<int>(line.width);
 }
 
 void Impl::TextCombineBoundingBoxIterator::prepareBoundingBoxFromComplexSelectionRect(
     const FloatRect& r) {
-  rect_.y = static_cast<int>(r.y + 0.5f);
-  rect_.width = static_cast<int>(r.height + 0.5f);
+  along_ = 0;
+  alongExtent_ = boxLength();
+  rect_.width = static_cast<int>(r.width * scale_ + 0.5f);
 }
 
 void Impl::TextCombineBoundingBoxIterator::prepareBoundingBoxFromWidths(float from, float to) {
-  rect_.width = static_cast<int>(to - from);
-  rect_.y = static_cast<int>(rtl() ? box_->y() + boxLength() - to : box_->y() + from);
+  along_ = 0;
+  alongExtent_ = boxLength();
+  rect_.width = static_cast<int>((to - from) * scale_);
 }
 
 void Impl::TextCombineBoundingBoxIterator::computeBoundingBox(const FloatPoint&, int, int to) {
-  rect_.x = combinedWidth_ - static_cast<int>(widthUpTo(static_cast<unsigned>(to))) + lineTop_;
+  // Measured from the line's top edge: the box's thickness less the
+  // advance up to the piece's end, set where the painter centres the
+  // characters (the combined width itself when they fill the box).
+  const float end = widthUpTo(static_cast<unsigned>(to)) * scale_;
+  const int thickness = boxThickness_ > 0 ? boxThickness_ : combinedWidth_;
+  rect_.x = static_cast<int>(static_cast<float>(thickness) - inset_ - end) + lineTop_;
   rect_.y = combinedTop_;
 }
 

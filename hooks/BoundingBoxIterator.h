@@ -54,6 +54,13 @@ class RenderTreeAsBElementImpl::BoundingBoxIterator {
   float boxLength() const { return box_->logicalWidth(); }
   bool rtl() const { return run_.rtl; }
   FloatPoint absoluteOrigin() const;
+  // The absolute point step 5 receives for the piece just prepared: the
+  // rect's location mapped by the box's renderer.
+  virtual FloatPoint absolutePieceOrigin() const;
+  // A span along the box (from its start, logical) as a physical absolute
+  // rectangle: line boxes are laid out in their block's logical
+  // coordinates, so vertical lines need the block's turn.
+  LogicalRect physicalSpan(float along, float extent) const;
   int pageWidth() const;
   // The run's width up to offset, moving forward only: the advances the
   // line layout gave the renderer's units (so pieces sit where they are
@@ -92,6 +99,10 @@ class RenderTreeAsBElementImpl::HorizontalBoundingBoxIterator : public BoundingB
   bool bodyHorizontal_;
 };
 
+// Vertical text. Across the line the piece takes the font's thickness from
+// the line box's right edge (where the glyphs' tops face), trimmed by the
+// true ascent; mirrored from the page's right edge on a vertical-rl page.
+// Along the line it takes the piece's span of the box.
 class RenderTreeAsBElementImpl::VerticalBoundingBoxIterator : public BoundingBoxIterator {
  public:
   VerticalBoundingBoxIterator(const InlineTextBox& box, LanguageOptions* options,
@@ -102,6 +113,12 @@ class RenderTreeAsBElementImpl::VerticalBoundingBoxIterator : public BoundingBox
   void prepareBoundingBoxFromWidths(float from, float to) override;
   void computeBoundingBox(const FloatPoint& absolute, int from, int to) override;
   int getLogicalHeight() const override { return rect_.width; }
+  FloatPoint absolutePieceOrigin() const override;
+
+  // The prepared piece along the box: its start from the box's start and
+  // its extent.
+  float along_ = 0;
+  float alongExtent_ = 0;
 };
 
 class RenderTreeAsBElementImpl::TextCombineBoundingBoxIterator
@@ -119,6 +136,11 @@ class RenderTreeAsBElementImpl::TextCombineBoundingBoxIterator
  private:
   int combinedTop_ = 0;
   int combinedWidth_ = 0;
+  // Where the painter sets the combined characters: centred across the
+  // line box, squeezed into one em when wider.
+  float inset_ = 0;
+  float scale_ = 1;
+  int boxThickness_ = 0;
 };
 
 // The writing mode of the document body's renderer (0 without one).

@@ -107,12 +107,14 @@ void addEmphasisMarks(const BElement& text, const InlineTextBox& box,
   const int h = Font(description).fontMetrics().height();
   BElement record(text.x(), text.y(), text.width(), text.height(), BElement::kEmphasisMark,
                   text.startPos(), text.endPos(), mark, String(), String(), text.writingMode());
+  // Marks under (left of) the text start where the text's box ends, so the
+  // record lies beside its text, never across it.
   if (text.writingMode() == 0) {
     record.setHeight(h);
-    record.setY(position == 0 ? text.y() - h : text.y() + h);
+    record.setY(position == 0 ? text.y() - h : text.y() + text.height());
   } else {
     record.setWidth(h);
-    record.setX(position == 0 ? text.x() - h : text.x() + h);
+    record.setX(position == 0 ? text.x() - h : text.x() + text.width());
   }
   elements.push_back(std::move(record));
 }

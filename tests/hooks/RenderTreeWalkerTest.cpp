@@ -5,10 +5,14 @@
 // record spell its text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "WalkerSupport.h"
+#include "platform/webengine/InlineBox.h"
+#include "platform/webengine/RenderText.h"
 
 namespace walker_test {
 namespace {
@@ -97,7 +101,7 @@ const Fixture kFixtures[] = {
          "0 0 2 35 17 88 91 0 0 [over]",
          "6 0 -7 35 9 88 91 0 0 [•]",
          "0 0 37 46 17 166 170 0 0 [under]",
-         "6 0 46 46 9 166 170 0 0 [•]",
+         "6 0 54 46 9 166 170 0 0 [•]",
      }},
     {"JapaneseEmphasisMarkAfterEachCodeUnit",
      "ja",
@@ -141,6 +145,54 @@ const Fixture kFixtures[] = {
          "0 25 18 19 17 219 220 0 0 [ab]",
          "0 1 18 18 17 222 223 0 0 [cd]",
          "1 490 0 100 50 98 98 1 0 [--IMAGE--] src=p.png",
+     }},
+    {"VerticalCodeUnitsRubyCombinedAndMarksMirrored",
+     "ja",
+     "<style>body{writing-mode:vertical-rl;font:20px IPAMincho}</style>"
+     "<p>日本<ruby>漢字<rt>かんじ</rt></ruby>で<span style=\"text-combine-upright:all\">12</span>月"
+     "</p><p style=\"text-emphasis-style:sesame\">強<span "
+     "style=\"text-emphasis-position:under left\">調</span></p><p "
+     "style=\"height:60px\">折り返しの行</p>",
+     {
+         // The first column is the page's rightmost: [576, 600) physically.
+         // Boxes after the first of a line start down the column.
+         "0 0 0 24 20 121 123 1 0 [日]",
+         "0 0 20 24 20 124 126 1 0 [本]",
+         "0 0 40 24 20 133 135 1 0 [漢]",
+         "0 0 60 24 20 136 138 1 0 [字]",
+         // The annotation stands right of its base, past the page's edge.
+         "5 -9 40 11 30 143 151 1 0 [かんじ]",
+         "0 0 80 24 20 164 166 1 0 [で]",
+         // Combined digits side by side across the column, centred in it.
+         "0 12 98 10 24 206 206 1 0 [1]",
+         "0 2 98 10 24 207 207 1 0 [2]",
+         "0 0 120 24 20 215 217 1 0 [月]",
+         // Marks over the text stand right of it, marks under left of it.
+         "0 44 0 24 20 260 262 1 0 [強]",
+         "6 33 0 11 20 260 262 1 0 [﹅]",
+         "0 44 20 24 20 311 313 1 0 [調]",
+         "6 68 20 11 20 311 313 1 0 [﹅]",
+         // A column three characters tall wraps into the next one left.
+         "0 98 0 24 20 348 350 1 0 [折]",
+         "0 98 20 24 20 351 353 1 0 [り]",
+         "0 98 40 24 20 354 356 1 0 [返]",
+         "0 122 0 24 20 357 359 1 0 [し]",
+         "0 122 20 24 20 360 362 1 0 [の]",
+         "0 122 40 24 20 363 365 1 0 [行]",
+     }},
+    {"VerticalWordsDownTheColumnJoinedAndMarked",
+     "en",
+     "<style>body{writing-mode:vertical-rl}</style>"
+     "<p>Hello, <b>w</b>orld</p><p>over <span style=\"text-emphasis-style:dot\">marked</span></p>",
+     {
+         // Sideways Latin: the comma joins its word down the column; the
+         // bold letter lies a pixel apart after truncation.
+         "0 2 0 17 45 101 106 1 0 [Hello,]",
+         "0 2 50 17 14 111 111 1 0 [w]",
+         "0 2 65 17 30 116 119 1 0 [orld]",
+         "0 37 0 17 35 127 130 1 0 [over]",
+         "0 37 40 17 60 170 175 1 0 [marked]",
+         "6 28 40 9 60 170 175 1 0 [•]",
      }},
     {"FirstLetterKeepsItsMultiByteRange",
      "en",
@@ -211,6 +263,47 @@ TEST_P(Walker, SourceBytesSpellTheText) {
               WebCore::toUTF8(els[i].strTxt()))
         << line(els[i]);
   }
+}
+
+// On a vertical-rl page a record's x is mirrored from the page's right
+// edge. Turned back, every text and ruby record lies inside one of the line
+// boxes the engine laid out (the rectangles bookview web-boxes lists), and
+// within 2 px (a combined run's characters are centred on the em the line
+// gives them).
+void expectRecordsInLineBoxes(const Fixture& f) {
+  SCOPED_TRACE(f.name);
+  const WalkedPage page = walkPage(std::string(kHead) + f.body + "</body></html>", f.locale);
+  std::vector<WebCore::LogicalRect> boxes;
+  WebCore::RenderObject* root = page.frame->view()->renderView();
+  for (WebCore::RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
+    if (!o->isText()) continue;
+    const auto* text = static_cast<const WebCore::RenderText*>(o);
+    for (const WebCore::InlineTextBox* b = text->firstTextBox(); b; b = b->nextTextBox())
+      boxes.push_back(
+          text->absoluteRectOfLineRect({b->x(), b->y(), b->logicalWidth(), b->logicalHeight()}));
+  }
+  int checked = 0;
+  for (const BElement& e : page.elements) {
+    if (e.type() != BElement::kText && e.type() != BElement::kRubyText) continue;
+    const int left = 600 - e.x() - e.width();
+    const auto inside = [&](const WebCore::LogicalRect& r) {
+      return left >= r.x - 2 && left + e.width() <= r.x + r.width + 2 && e.y() >= r.y - 2 &&
+             e.y() + e.height() <= r.y + r.height + 2;
+    };
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), inside)) << line(e);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST(WalkerVertical, RecordsTurnedBackLieInTheEnginesLineBoxes) {
+  installHooks();
+  int pages = 0;
+  for (const Fixture& f : kFixtures)
+    if (std::string_view(f.body).starts_with("<style>body{writing-mode:vertical-rl"))
+      expectRecordsInLineBoxes(f), ++pages;
+  EXPECT_EQ(pages, 3);
+  removeHooks();
 }
 
 class WalkerPage : public WithHooks<::testing::Test> {};
