@@ -65,19 +65,23 @@ bool DocumentHelperImpl::logicalSpanOf(const RenderObject* renderer, int& top, i
 
 void DocumentHelperImpl::getInlineTextPosition(const InlineTextBox* box, int& top,
                                                int& bottom) const {
-  const RenderObject* renderer = box->renderer();
-  FloatPoint origin{box->x(), box->y()};
-  if (renderer->parent()) origin = renderer->parent()->localToAbsolute(origin);
-  const int x = static_cast<int>(std::lround(origin.x));
-  const int y = static_cast<int>(std::lround(origin.y));
-  const int width = static_cast<int>(std::lround(box->logicalWidth()));
-  const int height = static_cast<int>(std::lround(box->logicalHeight()));
+  // Line boxes lie in their block's logical coordinates (along the line,
+  // across lines); the renderer turns them into the page's.
+  const auto* renderer = static_cast<const RenderText*>(box->renderer());
+  const LogicalRect r = renderer->absoluteRectOfLineRect(
+      {box->x(), box->y(), box->logicalWidth(), box->logicalHeight()});
+  const int x = static_cast<int>(std::lround(r.x));
+  const int y = static_cast<int>(std::lround(r.y));
+  const int width = static_cast<int>(std::lround(r.width));
+  const int height = static_cast<int>(std::lround(r.height));
   if (!vertical_) {
     top = y;
     bottom = y + height;
     return;
   }
-  top = renderer->style().isHorizontalWritingMode() ? pageWidth_ - (x + width) : pageWidth_ - x;
+  // From the page's right edge, where vertical-rl lines start, whichever
+  // way the box's own text runs.
+  top = pageWidth_ - (x + width);
   bottom = top + width;
 }
 
