@@ -1,5 +1,5 @@
 // The document hook's scripts: each runs with scripting switched on for the
-// call only; results are discarded. Every change they make is followed by
+// call only, then left as it was; results are discarded. Every change they make is followed by
 // a layout.
 #include <cstdio>
 #include <cstring>
@@ -21,10 +21,13 @@ void DocumentHelperImpl::executeJavascript(const char* script) {
   Document* doc = document();
   Frame* frame = doc ? doc->frame() : nullptr;
   if (!frame || !script) return;
+  // Scripting is on for the call and then back as the host had it: a host
+  // that keeps it on (a reader turning pages) must not find it off.
   Settings* settings = frame->settings();
+  const bool wasEnabled = settings && settings->isJavaScriptEnabled();
   if (settings) settings->setJavaScriptEnabled(true);
   (void)frame->script()->executeScript(fromUTF8(script), false);
-  if (settings) settings->setJavaScriptEnabled(false);
+  if (settings) settings->setJavaScriptEnabled(wasEnabled);
 }
 
 void DocumentHelperImpl::clearBothForPageBreaks() {

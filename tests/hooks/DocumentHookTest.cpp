@@ -23,6 +23,7 @@
 #include "platform/webengine/InlineBox.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/ScriptController.h"
+#include "platform/webengine/Settings.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "support/TestPaths.h"
 #include "support/hookpage/HookPage.h"
@@ -470,6 +471,35 @@ TEST_F(DocumentHook, AZoomedImagesPaddingsStayAcrossPaginations) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(hook->paginationWithCalculate(0, true));
   const std::string style = toUTF8(page.document()->getElementById(u"i")->getAttribute(u"style"));
   EXPECT_NE(style.find("padding: 10px !important"), std::string::npos) << style;
+}
+
+}  // namespace
+}  // namespace document_hook_test
+
+namespace document_hook_test {
+namespace {
+
+// The hook's scripts run with scripting on and leave the frame's setting
+// as the host had it, on or off.
+TEST_F(DocumentHook, ScriptsLeaveTheFramesScriptingAsTheyFoundIt) {
+  HookPage page(std::string("<html>") + kBody + paragraphs(12) + "</body></html>", 400, 300);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook);
+  Settings* settings = page.frame()->settings();
+  ASSERT_TRUE(settings);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    settings->setJavaScriptEnabled(on);
+    hook->setIsFirstFrag(true);
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    EXPECT_EQ(settings->isJavaScriptEnabled(), on);
+    // The scripts ran all the same: the filler is there.
+    EXPECT_EQ(fillers(page.document()), 1);
+    // A turn back to page 1 paginates again.
+    (void)hook->changePageNumber(1);
+    EXPECT_TRUE(hook->changePageNumber(-1));
+    EXPECT_EQ(settings->isJavaScriptEnabled(), on);
+  }
 }
 
 }  // namespace
