@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Checks the rectangles of page elements against headless Chromium: each
-horizontal word record (type 0, writing mode 0) of `bookview
-hooks-elements` is mapped from its byte range to the characters of the
-text nodes it covers, through the byte locations and byte maps `bookview
-web-dom` lists; chromium_page.py chars gives the union of those
-characters' client rectangles. The record's x and width must lie within
-TOLERANCE pixels of the union's, and its y range inside the union's (the
-true ascent trims the top) within the same tolerance.
+word record (type 0) of `bookview hooks-elements` is mapped from its byte
+range to the characters of the text nodes it covers, through the byte
+locations and byte maps `bookview web-dom` lists; chromium_page.py chars
+gives the union of those characters' client rectangles. A horizontal
+record's (writing mode 0) x and width must lie within TOLERANCE pixels of
+the union's, and its y range inside the union's (the true ascent trims the
+top) within the same tolerance. A vertical-rl record (writing mode 1) is
+the same turned: its y and height along the column, its x range across
+it. On a page with vertical-rl records every x is mirrored from the page's
+right edge (x = W - right edge) and is turned back first.
 
 Records whose byte range overlaps a neighbour's are left out (touching
 ranges at a line start are widened to their union), and so are records
@@ -59,8 +62,8 @@ def records(listing):
     with open(listing, encoding='utf-8') as f:
         for line in f:
             fields = line.rstrip('\n').split('\t')
-            if len(fields) >= 13 and fields[0] == '0' and fields[7] == '0':
-                out.append(tuple(int(x) for x in fields[1:7]) + (fields[9],))
+            if len(fields) >= 13 and fields[0] == '0' and fields[7] in ('0', '1'):
+                out.append(tuple(int(x) for x in fields[1:7]) + (fields[9], fields[7] == '1'))
     return out
 
 
@@ -81,8 +84,12 @@ def main():
         nodes = text_nodes(dom)
         recs = records(listing)
         kept = []
+        mirrored = any(rec[7] for rec in recs)
         for i, rec in enumerate(recs):
-            x, y, w, h, start, end, text = rec
+            x, y, w, h, start, end, text, vertical = rec
+            if mirrored:
+                x = int(width) - x - w
+                rec = (x, y, w, h, start, end, text, vertical)
             if y > maxy:
                 continue
             if any(0 <= k < len(recs) and recs[k][4] <= end and start <= recs[k][5]
@@ -121,14 +128,19 @@ def main():
     shown = []
     for number, kept in enumerate(per_page):
         good = 0
-        for k, (x, y, w, h, start, end, text) in enumerate(kept):
+        for k, (x, y, w, h, start, end, text, vertical) in enumerate(kept):
             box = unions.get((number, k))
             if not box:
                 continue
             total += 1
             l, t, r, b = box
-            if (abs(x - l) <= TOLERANCE and abs(w - (r - l)) <= TOLERANCE
-                    and y >= t - TOLERANCE and y + h <= b + TOLERANCE):
+            if vertical:
+                along = abs(y - t) <= TOLERANCE and abs(h - (b - t)) <= TOLERANCE
+                across = x >= l - TOLERANCE and x + w <= r + TOLERANCE
+            else:
+                along = abs(x - l) <= TOLERANCE and abs(w - (r - l)) <= TOLERANCE
+                across = y >= t - TOLERANCE and y + h <= b + TOLERANCE
+            if along and across:
                 good += 1
                 continue
             if len(shown) < 30:

@@ -2,10 +2,12 @@
 // tests/data/hooks/elements and on corpus chapters, fonts pinned by
 // tests/data/webengine/fonts.conf:
 // - Chromium (tests/oracles/element_rects.py over chromium_page.py chars,
-//   one Chromium run): every horizontal word record's x and width within
-//   2 px of the union of its characters' client rectangles, its y range
-//   inside it, the characters found from the record's bytes through the
-//   byte maps that bookview web-dom lists;
+//   one Chromium run): every word record's extent along its line within
+//   2 px of the union of its characters' client rectangles, its extent
+//   across the line inside it (horizontal and vertical-rl records alike,
+//   the latter turned back from the page's right edge), the characters
+//   found from the record's bytes through the byte maps that bookview
+//   web-dom lists;
 // - the markup (tests/oracles/element_bytes.py): the source bytes of every
 //   text record spell its text, in English, Japanese and Arabic chapters.
 #include <gtest/gtest.h>
