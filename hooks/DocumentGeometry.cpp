@@ -88,19 +88,14 @@ void DocumentHelperImpl::getInlineTextPosition(const InlineTextBox* box, int& to
 int DocumentHelperImpl::checkForEmphasisStyle(const InlineTextBox* box, int& top,
                                               int& bottom) const {
   const RenderStyle& style = box->renderer()->style();
-  const TextEmphasisMark& mark = style.textEmphasisMark();
-  if (mark.shape == TextEmphasisMark::None) return 0;
-  // Marks are set in the text's font at half its size.
-  FontDescription description = FontDescription::fromStyle(style);
-  description.size /= 2;
-  const Font font(description);
-  const FontMetrics& metrics = font.fontMetrics();
-  const int height = metrics.ascent + metrics.descent;
+  TextEmphasisPosition position = TextEmphasisPosition::Over;
+  if (!box->getEmphasisMarkPosition(style, position)) return 0;
+  const int height =
+      Font(FontDescription::fromStyle(style)).emphasisMarkHeight(style.textEmphasisMarkString());
   if (height <= 0) return 0;
-  const CSSValue* position = style.component(CSSPropertyTextEmphasisPosition);
-  const bool under = position && serializeCSSValue(*position).find(u"under") != String::npos &&
-                     style.isHorizontalWritingMode();
-  if (under) {
+  // Under the text in horizontal lines, left of it in vertical ones: past
+  // the line's logical bottom on the page.
+  if (position == TextEmphasisPosition::Under) {
     bottom += height;
     return height;
   }

@@ -104,12 +104,13 @@ TEST_F(VerticalPagination, LinesAreTheEnginesColumnsAndPagesEndBetweenThem) {
 
 // A ruby run spans its annotation (right of the base, over it) and its
 // base; emphasis marks over the text extend the column to the right and
-// dwell above it.
+// dwell above it, marks under it extend it to the left.
 TEST_F(VerticalPagination, RubyAndMarksWidenTheirColumnsTowardsThePageEdge) {
-  HookPage page(
-      std::string(kHead) + "<p id=a>\u65E5</p><p><ruby id=r>\u6F22<rt>\u304B\u3093</rt>" +
-          "</ruby></p><p id=m style='text-emphasis-style:sesame'>\u5F37</p></body></html>",
-      400, 300);
+  HookPage page(std::string(kHead) + "<p id=a>\u65E5</p><p><ruby id=r>\u6F22<rt>\u304B\u3093</rt>" +
+                    "</ruby></p><p id=m style='text-emphasis-style:sesame'>\u5F37</p>" +
+                    "<p id=u style='text-emphasis:sesame;text-emphasis-position:under left'>" +
+                    "\u5F37</p></body></html>",
+                400, 300);
   DocumentHelperImpl* hook = page.hook();
   ASSERT_TRUE(hook);
   hook->setMarginDwellerSize(0.5f);
@@ -147,6 +148,13 @@ TEST_F(VerticalPagination, RubyAndMarksWidenTheirColumnsTowardsThePageEdge) {
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const NodeVerticalRange& r) {
     return r.bottom == marked[0].second && r.top < marked[0].first && r.top >= marked[0].first - 12;
+  }));
+  // Marks left of the text extend the column past its left edge instead.
+  const auto under = columnsOf(page, "u", 400);
+  ASSERT_EQ(under.size(), 1u);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const NodeVerticalRange& r) {
+    return r.top == under[0].first && r.bottom > under[0].second &&
+           r.bottom <= under[0].second + 12;
   }));
 }
 
