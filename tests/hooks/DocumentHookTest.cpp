@@ -504,3 +504,30 @@ TEST_F(DocumentHook, ScriptsLeaveTheFramesScriptingAsTheyFoundIt) {
 
 }  // namespace
 }  // namespace document_hook_test
+
+namespace document_hook_test {
+namespace {
+
+// Pages are cut by the position map's rows alone: a block or table asking
+// to keep page breaks out of it is cut where the same content without the
+// request is.
+TEST_F(DocumentHook, AvoidingBreaksInsideIsNotHonoured) {
+  const std::string avoided = "<div style='page-break-inside:avoid'>" + paragraphs(3) +
+                              "</div><table style='page-break-inside:avoid'><tr><td>" +
+                              paragraphs(2) + "</td></tr></table>";
+  const std::string plain =
+      "<div>" + paragraphs(3) + "</div><table><tr><td>" + paragraphs(2) + "</td></tr></table>";
+  std::vector<int> tops[2];
+  for (int i = 0; i < 2; ++i) {
+    HookPage page(
+        std::string("<html>") + kBody + paragraphs(1) + (i ? plain : avoided) + "</body></html>",
+        400, 300);
+    ASSERT_TRUE(page.hook()->paginationWithCalculate(0, true));
+    tops[i] = page.hook()->pageTops();
+  }
+  EXPECT_GE(tops[0].size(), 4u);
+  EXPECT_EQ(tops[0], tops[1]);
+}
+
+}  // namespace
+}  // namespace document_hook_test
