@@ -1,6 +1,7 @@
 // The document hook's pagination of the longest children's-literature
 // chapter from byte 0 in a 600 x 800 page box, per page, beside one layout
-// of the same chapter (the render tree built anew) per page. The counter
+// of the same chapter (the render tree built anew) per page, and beside a
+// pagination after each change of text zoom (its layout included). The counter
 // page_us is the time of one run divided by the chapter's pages. The book
 // is read from shared/corpus/epub beside the checkout; fonts are pinned by
 // tests/data/webengine/fonts.conf.
@@ -49,7 +50,10 @@ Chapter& chapter() {
   return c;
 }
 
-void BM_Pagination(benchmark::State& state, bool paginate) {
+enum class Run { kPagination, kLayout, kPaginationAfterZoom };
+
+void BM_Pagination(benchmark::State& state, Run run) {
+  const bool paginate = run != Run::kLayout;
   HookPage* page = chapter().page.get();
   DocumentHelperImpl* hook = page ? page->hook() : nullptr;
   if (!hook) {
@@ -60,11 +64,17 @@ void BM_Pagination(benchmark::State& state, bool paginate) {
   hook->paginationWithCalculate(0, true);
   const int pages = std::max(hook->pageVectorSize() - 1, 1);
   double seconds = 0;
+  bool zoomed = false;
   // The engine tells the hook of its layouts; the layouts measured alone
   // leave the pagination for after the loop.
   if (!paginate) hook->deferPagination();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    if (run == Run::kPaginationAfterZoom) {
+      // A reader's change of text size: the layout it needs comes first.
+      zoomed = !zoomed;
+      page->view()->setTextZoomFactor(zoomed ? 1.1f : 1.0f);
+    }
     if (paginate) {
       benchmark::DoNotOptimize(hook->paginationWithCalculate(0, true));
     } else {
@@ -74,12 +84,18 @@ void BM_Pagination(benchmark::State& state, bool paginate) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   if (!paginate) hook->flushPendingPagination();
+  if (zoomed) {
+    page->view()->setTextZoomFactor(1.0f);
+    hook->paginationWithCalculate(0, true);
+  }
   state.counters["pages"] = pages;
   state.counters["page_us"] = seconds * 1e6 / static_cast<double>(state.iterations()) / pages;
 }
 
-BENCHMARK_CAPTURE(BM_Pagination, pagination, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Pagination, layout, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pagination, pagination, Run::kPagination)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pagination, layout, Run::kLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pagination, pagination_after_zoom, Run::kPaginationAfterZoom)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

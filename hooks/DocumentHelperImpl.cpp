@@ -82,9 +82,13 @@ bool DocumentHelperImpl::paginationWithCalculate(int byteLocation, bool keepLoca
     ~Paginating() { flag = was; }
   } paginating(paginating_);
   refreshDocumentIfRuby();
-  removeWhiteSpaceFromDocument();
+  // A filler that already ends the document at the size this pagination
+  // would give it stays: it adds nothing the pagination collects, and
+  // taking it out and back costs two layouts of the whole document.
+  const bool keepFiller = fillerFitsThePage();
+  if (!keepFiller) removeWhiteSpaceFromDocument();
   const bool paginated = generatePaginationInfoByByteLocation(byteLocation);
-  appendWhiteSpaceToDocument();
+  if (!keepFiller) appendWhiteSpaceToDocument();
   if (!paginated) return false;
 #ifdef LAYOUT_HOOKS_VIEWER
   // A fixed-layout document is one column: from the top of the document

@@ -189,6 +189,10 @@ class DocumentHelperImpl : public DocumentHelper {
   void refreshDocumentIfRuby();
   void removeWhiteSpaceFromDocument();
   void appendWhiteSpaceToDocument();
+  // Whether the end-of-document filler exists, ends the body and has the
+  // size an append would give it now (so removing and appending it would
+  // change nothing).
+  bool fillerFitsThePage();
   void checkOrthogonalWritingModes();
   void preScanImagesInDocument();
 

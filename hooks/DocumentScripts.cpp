@@ -7,6 +7,8 @@
 
 #include "hooks/DocumentHelperImpl.h"
 #include "hooks/DocumentScriptTexts.h"
+#include "hooks/WhiteSpace.h"
+#include "platform/webengine/CSSStyleDeclaration.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Frame.h"
@@ -56,6 +58,39 @@ void DocumentHelperImpl::appendWhiteSpaceToDocument() {
   executeJavascript(script);
   markLayoutDirty();
   layOut();
+}
+
+bool DocumentHelperImpl::fillerFitsThePage() {
+  layOut();
+  Document* doc = document();
+  FrameView* view = frameView();
+  Element* body = doc ? doc->body() : nullptr;
+  Element* filler = doc ? doc->getElementById(fromUTF8(kFillerId)) : nullptr;
+  if (!view || !body || !filler || filler->parentNode() != body) return false;
+  // Content after it would move with it.
+  for (const Node* n = filler->nextSibling(); n; n = n->nextSibling()) {
+    if (!n->isTextNode()) return false;
+    const String& data = static_cast<const CharacterData*>(n)->data();
+    if (!isWhiteSpace(data.data(), static_cast<unsigned>(data.size()))) return false;
+  }
+  // So would the edges of a bordered body or root, which the pagination
+  // reads.
+  for (const Element* holder : {body, doc->documentElement()}) {
+    const RenderObject* renderer = rendererOf(holder);
+    if (!renderer || !renderer->isBoxModelObject()) return false;
+    const BoxEdges b = static_cast<const RenderBoxModelObject*>(renderer)->borders();
+    if (b.top || b.right || b.bottom || b.left) return false;
+  }
+  // The size and side the append script gives a new filler.
+  const RenderObject* bodyRenderer = rendererOf(body);
+  const bool verticalRl = bodyRenderer->style().writingMode() == EWritingMode::VerticalRl;
+  const int height = verticalRl ? view->pageWidth() : view->pageHeight() + headerHeight_;
+  const int size = height + height / 2;
+  if (size <= 0) return false;
+  CSSStyleDeclaration* style = filler->style();
+  const String expected = fromUTF8(std::to_string(size) + "px");
+  return style->getPropertyValue(verticalRl ? u"width" : u"height") == expected &&
+         style->getPropertyValue(verticalRl ? u"height" : u"width").empty();
 }
 
 void DocumentHelperImpl::checkOrthogonalWritingModes() {

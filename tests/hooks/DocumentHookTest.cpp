@@ -531,3 +531,81 @@ TEST_F(DocumentHook, AvoidingBreaksInsideIsNotHonoured) {
 
 }  // namespace
 }  // namespace document_hook_test
+
+namespace document_hook_test {
+namespace {
+
+struct Vectors {
+  std::vector<int> tops, starts, flags, offsets;
+  bool operator==(const Vectors&) const = default;
+};
+
+Vectors vectorsOf(const DocumentHelperImpl& hook) {
+  return {hook.pageTops(), hook.pageStartByteLocations(), hook.pageFlags(), hook.pageOffsets()};
+}
+
+// A pagination that finds the filler ending the document at its size keeps
+// it (no layout); its pages are those of the first pagination, which
+// collected the document without it. A bordered body, whose edge the
+// filler moves, takes it out and back.
+TEST_F(DocumentHook, AFittingFillerStaysAndThePagesAreTheSame) {
+  const struct {
+    const char* name;
+    std::string markup;
+    bool kept;
+  } cases[] = {
+      {"plain", std::string("<html>") + kBody + paragraphs(8) + "</body></html>", true},
+      {"vertical",
+       "<html><body style='margin:0;writing-mode:vertical-rl;font:20px/30px IPAMincho'>" +
+           paragraphs(8) + "</body></html>",
+       true},
+      {"bordered body",
+       "<html><body style='margin:0;border:4px solid;font:20px/30px \"DejaVu Serif\"'>" +
+           paragraphs(8) + "</body></html>",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HookPage page(c.markup, 400, 300);
+    DocumentHelperImpl* hook = page.hook();
+    hook->setIsFirstFrag(true);
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    const Vectors first = vectorsOf(*hook);
+    ASSERT_GE(first.tops.size(), 3u);
+    const unsigned tree = page.view()->treeGeneration();
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    EXPECT_EQ(vectorsOf(*hook), first);
+    EXPECT_EQ(page.view()->treeGeneration() == tree, c.kept);
+    EXPECT_EQ(fillers(page.document()), 1);
+  }
+}
+
+// A filler of another size, or one that no longer ends the body, is
+// replaced by one that does.
+TEST_F(DocumentHook, AFillerThatNoLongerFitsIsReplaced) {
+  HookPage page(std::string("<html>") + kBody + paragraphs(8) + "</body></html>", 400, 300);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  Element* filler = page.document()->getElementById(u"nrvnSpace");
+  ASSERT_TRUE(filler);
+  EXPECT_EQ(toUTF8(filler->style()->getPropertyValue(u"height")), "450px");
+  page.frame()->setPageHeight(200);
+  page.view()->resize(400, 200);
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  EXPECT_EQ(fillers(page.document()), 1);
+  filler = page.document()->getElementById(u"nrvnSpace");
+  EXPECT_EQ(toUTF8(filler->style()->getPropertyValue(u"height")), "300px");
+  // Content the host appends after it moves it to the end again.
+  Element* body = page.document()->body();
+  ExceptionCode ec = 0;
+  RefPtr<Element> after = page.document()->createElement(u"p", ec);
+  RefPtr<Text> text = page.document()->createTextNode(u"after");
+  after->appendChild(text.get(), ec);
+  body->appendChild(after.get(), ec);
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  EXPECT_EQ(fillers(page.document()), 1);
+  EXPECT_EQ(body->lastChild(), page.document()->getElementById(u"nrvnSpace"));
+}
+
+}  // namespace
+}  // namespace document_hook_test
