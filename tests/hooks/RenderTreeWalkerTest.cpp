@@ -180,6 +180,20 @@ const Fixture kFixtures[] = {
          "0 122 20 24 20 360 362 1 0 [の]",
          "0 122 40 24 20 363 365 1 0 [行]",
      }},
+    {"VerticalBlockOnAHorizontalPageKeepsPhysicalX",
+     "zh",
+     "<div style=\"writing-mode:vertical-rl;height:60px;margin-left:100px;font:20px "
+     "IPAMincho\">縦書き<span>の</span>行です</div>",
+     {
+         // Columns [140, 160), [120, 140) and [100, 120), right to left.
+         "0 140 0 20 20 141 143 1 0 [縦]",
+         "0 140 20 20 20 144 146 1 0 [書]",
+         "0 140 40 20 20 147 149 1 0 [き]",
+         "0 120 0 20 20 156 158 1 0 [の]",
+         "0 120 20 20 20 166 168 1 0 [行]",
+         "0 120 40 20 20 169 171 1 0 [で]",
+         "0 100 0 20 20 172 174 1 0 [す]",
+     }},
     {"VerticalWordsDownTheColumnJoinedAndMarked",
      "en",
      "<style>body{writing-mode:vertical-rl}</style>"
