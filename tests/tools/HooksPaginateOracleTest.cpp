@@ -69,15 +69,13 @@ Paginated paginate(const Chapter& c, const std::string& args, std::string& raw) 
   return r;
 }
 
-// The oracle's pages from the collected ranges equal the tool's, and (in
-// horizontal text) no line crosses the end of a page unless it is taller
-// than one. The vertical book is checked against the oracle only: until the
-// engine sets its lines in columns, their logical extents overlap.
-void expectOraclePages(const Paginated& run, const std::string& raw, bool lineCheck) {
+// The oracle's pages from the collected ranges equal the tool's, and no
+// line crosses the end of a page unless it is taller than one (columns in
+// vertical text, whose logical extents come from the engine's line boxes).
+void expectOraclePages(const Paginated& run, const std::string& raw) {
   const testsupport::CommandRun expected = testsupport::run_with_input(oracle("paginate.py"), raw);
   ASSERT_EQ(expected.status, 0) << expected.out;
   EXPECT_EQ(run.pages, expected.out);
-  if (!lineCheck) return;
   for (size_t p = 0; p + 1 < run.pageRows.size(); ++p) {
     const int end = run.pageRows[p + 1][0] + run.pageRows[p + 1][1];
     for (const auto& line : run.lines)
@@ -148,7 +146,7 @@ TEST(HooksPaginateOracle, CorpusChaptersPaginateAsTheOracleSays) {
     for (const std::string& args : starts) {
       SCOPED_TRACE(args);
       const Paginated run = paginate(c, args, raw);
-      expectOraclePages(run, raw, c.root.find("kusamakura") == std::string::npos);
+      expectOraclePages(run, raw);
     }
   }
 }
@@ -210,7 +208,7 @@ TEST(HooksPaginateOracle, ConvertedBooksSkeletonsPaginateAsTheOracleSays) {
       std::string raw;
       const Paginated run = paginate({scratch.path(), file}, "-bytes", raw);
       ASSERT_GE(run.pageRows.size(), 1u);
-      expectOraclePages(run, raw, book.find("kusamakura") == std::string::npos);
+      expectOraclePages(run, raw);
       expectTextBytes(file, raw);
       ++skeletons;
     }
