@@ -78,11 +78,12 @@ void expectOraclePages(const Paginated& run, const std::string& raw) {
   EXPECT_EQ(run.pages, expected.out);
   for (size_t p = 0; p + 1 < run.pageRows.size(); ++p) {
     const int end = run.pageRows[p + 1][0] + run.pageRows[p + 1][1];
-    for (const auto& line : run.lines)
-      if (line[1] - line[0] <= run.pageHeight)
-        EXPECT_FALSE(line[0] < end && line[1] > end &&
-                     line[0] >= run.pageRows[p][0] + run.pageRows[p][1])
-            << "line " << line[0] << "-" << line[1] << " crosses row " << end;
+    for (const auto& line : run.lines) {
+      if (line[1] - line[0] > run.pageHeight) continue;
+      EXPECT_FALSE(line[0] < end && line[1] > end &&
+                   line[0] >= run.pageRows[p][0] + run.pageRows[p][1])
+          << "line " << line[0] << "-" << line[1] << " crosses row " << end;
+    }
   }
 }
 
