@@ -16,6 +16,7 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/InlineBox.h"
+#include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/WritingMode.h"
 #include "support/TestPaths.h"
@@ -156,6 +157,57 @@ TEST_F(VerticalPagination, RubyAndMarksWidenTheirColumnsTowardsThePageEdge) {
     return r.top == under[0].first && r.bottom > under[0].second &&
            r.bottom <= under[0].second + 12;
   }));
+}
+
+}  // namespace
+}  // namespace vertical_pagination_test
+
+namespace vertical_pagination_test {
+namespace {
+
+// Turned to each page, the hook lets a column be painted when the engine
+// laid it out within that page (or above it, left to the scroll, unless
+// margin dwellers are kept).
+TEST_F(VerticalPagination, EachPagePaintsTheColumnsItHolds) {
+  for (const float dweller : {0.0f, 0.5f}) {
+    SCOPED_TRACE(dweller);
+    HookPage page(std::string(kHead) + paragraph("a", 150) + paragraph("b", 90) + "</body></html>",
+                  200, 300);
+    DocumentHelperImpl* hook = page.hook();
+    ASSERT_TRUE(hook);
+    hook->setIsFirstFrag(true);
+    hook->setMarginDwellerSize(dweller);
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    ASSERT_GE(hook->pageVectorSize(), 4);
+    for (int current = 1; current < hook->pageVectorSize(); ++current) {
+      SCOPED_TRACE(current);
+      while (hook->currentPage() < current) hook->changePageNumber(1);
+      ASSERT_EQ(hook->currentPage(), current);
+      const int start = hook->getTopOfRenderedPage(current - 1);
+      const int end = hook->getTopOfRenderedPage(current);
+      const bool last = current == hook->pageVectorSize() - 1;
+      int painted = 0;
+      RenderObject* root = page.view()->renderView();
+      for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
+        if (!o->isRenderBlock()) continue;
+        for (const auto& line : static_cast<RenderBlock*>(o)->lines()) {
+          const InlineBox* leaf = line->leaves().empty() ? nullptr : line->leaves().front();
+          if (!leaf || !leaf->isInlineTextBox()) continue;
+          const auto* text = static_cast<const RenderText*>(leaf->renderer());
+          const LogicalRect r = text->absoluteRectOfLineRect(
+              {leaf->x(), leaf->y(), leaf->logicalWidth(), leaf->logicalHeight()});
+          const int top = 200 - static_cast<int>(std::lround(r.x + r.width));
+          const int bottom = top + static_cast<int>(std::lround(r.width));
+          bool hasPages = false, shown = true;
+          hook->RenderLineBoxListPrePaint(line.get(), 0, 0, hasPages, shown);
+          EXPECT_EQ(shown, (dweller <= 0 || top >= start) && (last || bottom <= end))
+              << "column " << top << "-" << bottom << " on " << start << "-" << end;
+          painted += shown;
+        }
+      }
+      EXPECT_GT(painted, 0);
+    }
+  }
 }
 
 }  // namespace
