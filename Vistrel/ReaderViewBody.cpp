@@ -112,9 +112,12 @@ bool ReaderView::updateBodyWithSettings(const WebCoreRenderingSettings& s) {
   } else {
     if (languageOptions && languageOptions->linkStyleScript())
       main->script()->executeScript(WebCore::fromUTF8(languageOptions->linkStyleScript()));
+    // The run ends with its own semicolon: without one the margin that
+    // follows would join "height: auto" into one invalid declaration and
+    // be lost.
     style +=
         u"; word-wrap: break-word; overflow-x: hidden; overflow-y: hidden; width: auto; "
-        u"height: auto";
+        u"height: auto;";
     std::shared_ptr<const WebCore::RenderStyle> computed =
         doc->styleResolver().styleForElement(body);
     const bool verticalRl =

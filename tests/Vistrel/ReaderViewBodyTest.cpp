@@ -39,11 +39,12 @@ std::string bodyStyle(const char* language, int alignment, int colorMode, float 
   return WebCore::toUTF8(view.document()->body()->getAttribute(u"style"));
 }
 
-// What the engine keeps of the written style: the run of step 2 ends
-// without a semicolon, so the top margin that follows it is parsed as part
-// of the height value and dropped with it.
+// What the engine keeps of the written style: every declaration, the
+// logical top and bottom margins included (the engine folds the four
+// margins into one shorthand when all are set).
 TEST(ReaderViewBody, StylePerLanguage) {
-  const std::string run = "overflow-wrap: break-word; overflow: hidden; width: auto; ";
+  const std::string run =
+      "overflow-wrap: break-word; overflow: hidden; width: auto; height: auto; ";
   const std::string tail =
       "font-size: 16px; line-height: %; text-align: justify; color: rgb(0, 0, 0); "
       "background-color: rgb(255, 255, 255); font-family: \"F\", serif;";
@@ -52,11 +53,9 @@ TEST(ReaderViewBody, StylePerLanguage) {
     t.replace(t.find('%'), 1, lineHeight);
     return run + margins + t;
   };
-  EXPECT_EQ(bodyStyle("en", 3, 2, -100), with("margin-bottom: 0px; ", "1.25"));
-  EXPECT_EQ(bodyStyle("ja", 3, 2, -100),
-            with("margin-bottom: 0px; margin-right: 0.5em; margin-left: 0.5em; ", "1.75"));
-  EXPECT_EQ(bodyStyle("zh", 3, 2, -100),
-            with("margin-bottom: 0px; margin-right: 0.5em; margin-left: 0.5em; ", "1.25"));
+  EXPECT_EQ(bodyStyle("en", 3, 2, -100), with("margin-top: 0px; margin-bottom: 0px; ", "1.25"));
+  EXPECT_EQ(bodyStyle("ja", 3, 2, -100), with("margin: 0.5em 0.5em 0px; ", "1.75"));
+  EXPECT_EQ(bodyStyle("zh", 3, 2, -100), with("margin: 0px 0.5em; ", "1.25"));
 }
 
 TEST(ReaderViewBody, EdgeCases) {
