@@ -31,6 +31,9 @@ int bookview_vistrel_assemble(int argc, char** argv);
 int bookview_vistrel_elements(int argc, char** argv);
 int bookview_vistrel_speech(int argc, char** argv);
 int bookview_viewer(int argc, char** argv);
+int bookview_vistrel_paginate(int argc, char** argv);
+int bookview_vistrel_walk(int argc, char** argv);
+int bookview_vistrel_body(int argc, char** argv);
 extern const char* const kViewerUsage;
 
 // The usage lines of the rendering framework's subcommands.
@@ -58,3 +61,6 @@ extern const char* const kVistrelRenderUsage;
 extern const char* const kVistrelAssembleUsage;
 extern const char* const kVistrelElementsUsage;
 extern const char* const kVistrelSpeechUsage;
+extern const char* const kVistrelPaginateUsage;
+extern const char* const kVistrelWalkUsage;
+extern const char* const kVistrelBodyUsage;
