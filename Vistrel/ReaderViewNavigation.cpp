@@ -207,7 +207,6 @@ bool ReaderView::previousPage(bool& notFirstPage) {
   EDomChange change = kDomNoChange;
   if (!fragmentLoader->loadFragment(target, change)) return false;
   bool repaginated = false;
-  bool keep = true;
   if (change != kDomNoChange) {
     if (settings.pageAlignmentEnforced) {
       captureBodyInlineStyle();
@@ -219,13 +218,19 @@ bool ReaderView::previousPage(bool& notFirstPage) {
       repaginate(pageStart, true);
       if ((helper = getDocumentHelperImpl())) helper->changePageNumber(-1);
     } else {
+      // A skeleton entered from behind is paginated from its start, as a
+      // reader coming from the front saw it, and the view lands on its last
+      // page: paginated from the one fragment loaded, its pages would start
+      // elsewhere. The window then keeps that page's start.
       captureBodyInlineStyle();
+      fragmentLoader->loadAllFragmentsForSkeleton(VLX::ReaderInternal::kLoadTowardsStart);
       applyBodyStyles();
-      const int first = firstLoadedPosition();
-      repaginate(first, false);
-      anchorByteLocation = first;
+      repaginate(firstLoadedPosition(), false);
+      helper = getDocumentHelperImpl();
+      anchorByteLocation = helper && helper->pageNumber() != 0
+                               ? helper->getCurrentPageByteLocation()
+                               : firstLoadedPosition();
       skeletonPaginated = false;
-      keep = false;
     }
     refreshPagePositions();
     repaginated = true;
@@ -240,7 +245,7 @@ bool ReaderView::previousPage(bool& notFirstPage) {
     }
   }
   bool contentChanged = false;
-  if (fillMissingPages(change != kDomSkeletonReplaced ? -1 : 0, keep) || repaginated) {
+  if (fillMissingPages(change != kDomSkeletonReplaced ? -1 : 0, true) || repaginated) {
     onLoaded();
     flushTimers();
     contentChanged = true;

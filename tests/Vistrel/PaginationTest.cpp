@@ -147,6 +147,33 @@ TEST(Pagination, NextPageIntoTheNextSkeletonReplacesTheDocument) {
   EXPECT_FALSE(f.view.hasPreviousPage());
 }
 
+// Back from page 1 of a skeleton into a skeleton of several fragments: the
+// view lands on that skeleton's last page as the forward walk paginated it
+// (from the skeleton's start), not on pages counted from its last fragment.
+TEST(Pagination, BackIntoASkeletonLandsOnItsForwardLastPage) {
+  Fixture f({2, 1}, 30);
+  ASSERT_TRUE(f.view.gotoFirstPage());
+  std::vector<int> forward{f.view.getPageTopByteLocation()};
+  bool flag = false;
+  for (int guard = 0; f.loader->skeleton() == 0 && guard < 100; ++guard) {
+    ASSERT_TRUE(f.view.nextPage(flag));
+    if (f.loader->skeleton() == 0) forward.push_back(f.view.getPageTopByteLocation());
+  }
+  ASSERT_EQ(f.loader->skeleton(), 1);
+  ASSERT_GE(forward.size(), 3u);
+  ASSERT_TRUE(f.view.previousPage(flag));
+  EXPECT_EQ(f.loader->skeleton(), 0);
+  EXPECT_EQ(f.view.getPageTopByteLocation(), forward.back());
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(f.view.getAnchorByteLocation(), forward.back());
+  std::vector<int> back{f.view.getPageTopByteLocation()};
+  for (int guard = 0; f.view.hasPreviousPage() && guard < 100; ++guard) {
+    ASSERT_TRUE(f.view.previousPage(flag));
+    back.insert(back.begin(), f.view.getPageTopByteLocation());
+  }
+  EXPECT_EQ(back, forward);
+}
+
 TEST(Pagination, SkeletonPaginationLandsOnTheHoldingPage) {
   struct Case {
     const char* name;
