@@ -134,18 +134,20 @@ int walk(int argc, char** argv) {
   view.setListener(listener);
   long long start = args.from ? args.position : book.firstPosition;
   // A walk back from the end starts on the book's last page as a reader
-  // coming from the front sees it: the last page start of the whole book
-  // paginated skeleton by skeleton.
+  // coming from the front sees it: the last page start of the last
+  // skeleton paginated from its start, or that skeleton's start when it
+  // holds no page start.
   if (args.back && !args.from) {
     ViewerBook scratch;
     std::vector<long long> starts;
     long long end = 0;
+    start = book.lastSkeletonPosition;
     if (!bookview::openViewerBook("vistrel-walk", args.book, args.options, scratch) ||
-        !scratch.view->paginateAll(starts, end) || starts.empty()) {
+        !scratch.view->paginateSkeleton(start, starts, end)) {
       std::fprintf(stderr, "bookview vistrel-walk: the last page cannot be found\n");
       return 1;
     }
-    start = starts.back();
+    if (!starts.empty()) start = starts.back();
   }
   if (!view.gotoPosition(static_cast<unsigned>(start), nullptr)) {
     std::fprintf(stderr, "bookview vistrel-walk: no page holds %lld\n", start);
