@@ -80,15 +80,14 @@ bool ReaderView::updateWebCoreSettings(const WebCoreRenderingSettings& s, bool f
                             s.columnCount == settings.columnCount &&
                             s.spaceBetweenColumns == settings.spaceBetweenColumns;
   if (force || !sameGeometry) {
+    // The engine lays text out at the frame's page width, and each of the
+    // hook's pages is one column: with columns that width is the column's.
+    const int width = s.columnCount <= 1
+                          ? s.width
+                          : (s.width - (s.columnCount - 1) * s.spaceBetweenColumns) / s.columnCount;
     main->setPageHeight(s.height);
-    main->setPageWidth(s.width);
-    if (WebCore::FrameView* view = main->view()) {
-      if (s.columnCount <= 1)
-        view->resize(s.width, s.height);
-      else
-        view->resize((s.width - (s.columnCount - 1) * s.spaceBetweenColumns) / s.columnCount,
-                     s.height);
-    }
+    main->setPageWidth(width);
+    if (WebCore::FrameView* view = main->view()) view->resize(width, s.height);
   }
   return true;
 }

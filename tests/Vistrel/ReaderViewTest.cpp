@@ -157,7 +157,7 @@ TEST(ReaderView, SettingsReachTheEngine) {
   // Not paginated yet: the engine settings change, the body does not.
   ASSERT_TRUE(view.applySettings(s, false));
   EXPECT_EQ(frame->view()->width(), 290);
-  EXPECT_EQ(frame->pageWidth(), 600);
+  EXPECT_EQ(frame->pageWidth(), 290) << "text is laid out a column wide";
   EXPECT_FLOAT_EQ(frame->textZoomFactor(), 1.5f);
   EXPECT_EQ(frame->settings()->sansSerifFontFamily(), "Sans");
   EXPECT_EQ(frame->settings()->standardFontFamily(), "Georgia");
