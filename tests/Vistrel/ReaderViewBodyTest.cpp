@@ -14,12 +14,14 @@ namespace {
 
 // The style text the engine keeps after the view wrote the body style of
 // a one-paragraph book in language.
-std::string bodyStyle(const char* language, int alignment, int colorMode, float percent) {
+std::string bodyStyle(const char* language, int alignment, int colorMode, float percent,
+                      int fontSize = 16, int spacing = 0) {
   ReaderView view;
   WebCoreRenderingSettings s;
   s.width = 300;
   s.height = 400;
-  s.fontSize = 16;
+  s.fontSize = fontSize;
+  s.additionalLineSpacing = spacing;
   s.textAlignment = alignment;
   s.colorMode = colorMode;
   s.textColor.red = s.textColor.green = s.textColor.blue = 0;
@@ -63,6 +65,32 @@ TEST(ReaderViewBody, EdgeCases) {
   EXPECT_NE(english.find(" line-height: 1.5;"), std::string::npos) << english;
   EXPECT_EQ(english.find("text-align"), std::string::npos) << "code 4 with no publisher text";
   EXPECT_EQ(english.find("color"), std::string::npos) << "colour mode 0";
+}
+
+// The unitless line height: the publisher's percentage plus the extra
+// spacing, or 1.125 font sizes and 2 px plus the spacing (half a line more
+// in Japanese); none for a font size of 0.
+TEST(ReaderViewBody, LineHeights) {
+  const struct {
+    const char* language;
+    float percent;
+    int fontSize, spacing;
+    const char* lineHeight;
+  } cases[] = {
+      {"en", 150, 20, 4, " line-height: 1.7;"},    {"ja", 150, 20, 4, " line-height: 1.7;"},
+      {"en", -100, 16, 0, " line-height: 1.25;"},  {"zh", -100, 16, 0, " line-height: 1.25;"},
+      {"ja", -100, 16, 0, " line-height: 1.75;"},  {"en", -100, 20, 4, " line-height: 1.425;"},
+      {"ja", -100, 20, 4, " line-height: 1.925;"}, {"en", 150, 0, 4, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.percent) + " " +
+                 std::to_string(c.fontSize) + " " + std::to_string(c.spacing));
+    const std::string style = bodyStyle(c.language, 3, 2, c.percent, c.fontSize, c.spacing);
+    if (c.lineHeight)
+      EXPECT_NE(style.find(c.lineHeight), std::string::npos) << style;
+    else
+      EXPECT_EQ(style.find("line-height"), std::string::npos) << style;
+  }
 }
 
 TEST(ReaderView, StrCompare) {
