@@ -132,6 +132,38 @@ TEST(VistrelWalkTool, ForwardAndBackReachTheSamePages) {
   }
 }
 
+// Without page alignment the view keeps a window of fragments around the
+// page: going forward through horizontal books it reaches the pages of
+// each skeleton paginated whole, and a turn back from a skeleton's first
+// page lands on the previous skeleton's last page as paginated from its
+// start.
+TEST(VistrelWalkTool, WindowWalksReachTheSkeletonsPages) {
+  for (const char* name : {"trees", "wasteland", "svg-in-spine", "internallinks"}) {
+    SCOPED_TRACE(name);
+    const std::string path = quoted(book(name));
+    std::vector<long> tops;
+    // A chapter that lays out nothing (no page start) is still reached.
+    for (const Page& page : walk(path + " width=600 height=800"))
+      if (page.logicalBottom - page.logicalTop > 1) tops.push_back(page.top);
+    const std::map<long, int> skeletons = skeletonsOf(book(name));
+    const auto paginated =
+        startsBySkeleton(bookview("vistrel-paginate " + path + " width=600 height=800"), skeletons);
+    std::vector<long> starts;
+    for (const auto& [skeleton, list] : paginated)
+      starts.insert(starts.end(), list.begin(), list.end());
+    EXPECT_EQ(tops, starts);
+    if (std::string(name) != "trees" && std::string(name) != "internallinks") continue;
+    for (auto it = paginated.begin(); std::next(it) != paginated.end(); ++it) {
+      const long first = std::next(it)->second.front();
+      SCOPED_TRACE(first);
+      const std::vector<Page> back =
+          walk(path + " width=600 height=800 -back -from " + std::to_string(first));
+      ASSERT_GE(back.size(), 2u);
+      EXPECT_EQ(back[1].top, it->second.back());
+    }
+  }
+}
+
 // The whole book at once gives the pages of its skeletons one by one, and
 // two columns of width W with a gap begin a page at every other page start
 // of one column W wide, counted in each skeleton from its first page.
