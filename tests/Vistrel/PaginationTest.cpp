@@ -174,6 +174,30 @@ TEST(Pagination, BackIntoASkeletonLandsOnItsForwardLastPage) {
   EXPECT_EQ(back, forward);
 }
 
+// Whatever the fragment sizes, a jump leaves the window with a page before
+// and after the current one where the skeleton has them: on page 1 nothing
+// is left in front, and on page 2 more is in front only when page 1 is a
+// full page (and likewise at the back).
+TEST(Pagination, WindowFillsTheFrontOnlyBehindAShortFirstPage) {
+  const struct { int lines, fragment; } cases[] = {{3, 5}, {7, 5}, {12, 6}, {30, 3}, {30, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines, fragment " + std::to_string(c.fragment));
+    Fixture f({8}, c.lines);
+    ASSERT_TRUE(
+        f.view.gotoPosition(static_cast<unsigned>(TestFragmentLoader::at(0, c.fragment)), nullptr));
+    WebCore::DocumentHelperImplVLX* helper = f.view.getDocumentHelperImpl();
+    ASSERT_NE(helper, nullptr);
+    const std::vector<int>& tops = helper->pageTopList();
+    const int page = helper->pageNumber(), n = helper->pageListSize();
+    const bool more = f.loader->loadedFirst() > 0, moreBehind = f.loader->loadedLast() < 7;
+    EXPECT_FALSE(page == 1 && more) << "page 1 with fragments left in front";
+    if (page == 2 && more) EXPECT_GE(tops[1] - tops[0], 400) << "a short page 1 is filled";
+    EXPECT_FALSE(page == n - 1 && moreBehind) << "the last page with fragments left behind";
+    if (page == n - 2 && moreBehind)
+      EXPECT_GE(tops[n - 1] - tops[n - 2], 400) << "a short last page is filled";
+  }
+}
+
 TEST(Pagination, SkeletonPaginationLandsOnTheHoldingPage) {
   struct Case {
     const char* name;
