@@ -77,7 +77,10 @@ int parse(const char* subcommand, int argc, char** argv, bool paginate, bool wal
       if (!readPosition(argv[++i], out.position)) return 2;
       out.from = true;
     } else if (argv[i][0] == '-' || !bookview::applyVistrelSetting(out.options, argv[i], error)) {
-      if (!error.empty()) std::fprintf(stderr, "bookview %s: %s\n", subcommand, error.c_str());
+      if (!error.empty()) {
+        std::fprintf(stderr, "bookview %s: %s\nsettings:", subcommand, error.c_str());
+        bookview::printVistrelSettingNames(stderr);
+      }
       return 2;
     }
   }
