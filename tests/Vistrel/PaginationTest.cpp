@@ -138,8 +138,8 @@ TEST(Pagination, NextPageIntoTheNextSkeletonReplacesTheDocument) {
   EXPECT_EQ(f.view.getAnchorByteLocation(), TestFragmentLoader::at(1, 0));
   EXPECT_TRUE(f.listener.lastContent);
   EXPECT_FALSE(f.view.hasNextPage());
-  // Back from page 1 asks for the previous skeleton and starts at its first
-  // loaded position without keeping the position.
+  // Back from page 1 asks for the previous skeleton and lands on its last
+  // page, here its only one.
   ASSERT_TRUE(f.view.previousPage(flag));
   EXPECT_EQ(f.loader->skeleton(), 0);
   EXPECT_EQ(f.view.getPageNumber(), 1);
