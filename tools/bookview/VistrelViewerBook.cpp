@@ -187,7 +187,7 @@ void printVistrelSettingNames(FILE* out) {
 }
 
 bool openViewerBook(const char* subcommand, const char* path, const VistrelOptions& options,
-                     ViewerBook& out) {
+                    ViewerBook& out) {
   Tavo8SDK::ManagedPtr<Tavo8SDK::IContentProvider> content;
   std::string error;
   if (!vistrel_test::SdkFragmentLoader::openBook(path, content, error)) {

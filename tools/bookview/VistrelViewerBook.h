@@ -50,6 +50,6 @@ struct ViewerBook {
 // Opens path with the options; false after a message on standard error
 // naming the subcommand.
 bool openViewerBook(const char* subcommand, const char* path, const VistrelOptions& options,
-                     ViewerBook& out);
+                    ViewerBook& out);
 
 }  // namespace bookview
