@@ -32,6 +32,8 @@ void viewerColorFrom(const VLX::Graphics::IColor& in, WebCoreColor& out) {
   out.createColorString();
 }
 
+}  // namespace
+
 std::string bookLanguageOf(const std::string& path) {
   Tavo8SDK::ManagedPtr<Tavo8SDK::IBookManager> manager;
   Tavo8SDK::ManagedPtr<Tavo8SDK::IMetadataProvider> metadata;
@@ -42,8 +44,6 @@ std::string bookLanguageOf(const std::string& path) {
     return "en";
   return language;
 }
-
-}  // namespace
 
 bool toViewerSettings(const VLX::Reader::IRenderingSettings& in, WebCoreRenderingSettings& out) {
   const int width = in.getWidth() - 2 * in.getHorizontalMargin();

@@ -15,6 +15,9 @@
 
 namespace bookview {
 
+// The language the book's metadata names, "en" without one.
+std::string bookLanguageOf(const std::string& path);
+
 // The viewer's settings from the framework's; false when the text area
 // would be below 1 px.
 bool toViewerSettings(const VLX::Reader::IRenderingSettings& in, WebCoreRenderingSettings& out);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Vistrel/SdkFragmentLoader.h"
+#include "VistrelBook.h"
 
 namespace bookview {
 
@@ -207,7 +208,8 @@ bool openViewerBook(const char* subcommand, const char* path, const VistrelOptio
   }
   out.lastPosition = static_cast<uint32_t>(at->getPosition() + at->getContentLength() - 1u);
   out.view = std::make_unique<ReaderView>();
-  out.view->init(options.settings, options.fixedLayout, options.language.c_str());
+  const std::string language = options.language.empty() ? bookLanguageOf(path) : options.language;
+  out.view->init(options.settings, options.fixedLayout, language.c_str());
   out.loader = new vistrel_test::SdkFragmentLoader(out.view->createDOMUpdater(), content);
   out.view->setFragmentLoader(out.loader);
   return true;

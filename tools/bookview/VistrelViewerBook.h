@@ -5,7 +5,8 @@
 // viewer's settings record ("width=600", "columnCount=2", "textColor=
 // #000000", "defaultFontFace=DejaVu Serif"), matched without regard to
 // case; "language=L" and "fixedLayout=0|1" give the view's other two
-// creation arguments (default "en" and 0). Values: integers and numbers
+// creation arguments (default the language the book names, "en" without
+// one, and 0). Values: integers and numbers
 // in decimal, 0 or 1 for the switches, colours as #rrggbb, texts as they
 // stand ("-" for none).
 //
@@ -28,7 +29,7 @@ namespace bookview {
 
 struct VistrelOptions {
   WebCoreRenderingSettings settings;
-  std::string language = "en";
+  std::string language;  // empty: the book's
   bool fixedLayout = false;
 };
 
