@@ -37,7 +37,7 @@ def page_template(source):
 def start_xvfb():
     read, write = os.pipe()
     proc = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '%dx%dx24' % (W, H),
-                             '-nolisten', 'tcp'], pass_fds=(write,), stderr=subprocess.DEVNULL)
+                             '-nolisten', 'tcp', '-noreset'], pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
     number = os.read(read, 32).decode().strip()
     os.close(read)
@@ -73,6 +73,45 @@ def rmse(a, b):
     return float(out.split('(')[1].split(')')[0])
 
 
+
+def drive_case(bookview, base, scratch, name, kind, content, env):
+    """Opens one viewer window, shoots it until it matches Chromium's page,
+    closes it with a double tap; None when the window or display failed."""
+    viewer = subprocess.Popen([bookview, 'viewer', kind, content, '-base', base], env=env)
+    window = wait_window(env)
+    if not window:
+        viewer.kill()
+        viewer.wait()
+        return None
+    # The content loads over loopback and paints when it arrives: on a
+    # loaded machine that can take seconds, so shoot until the window
+    # matches Chromium's page or the time is up (a wrong page never
+    # matches and fails as before).
+    ours = os.path.join(scratch, name + '-viewer.png')
+    a, b = ours + '.blur.png', ours + '.chromium.blur.png'
+    subprocess.run(['convert', os.path.join(scratch, name + '-chromium.png'), '-colorspace',
+                    'Gray', '-blur', '0x2', b], check=True)
+    deadline = time.time() + SETTLE_SECONDS
+    time.sleep(1.5)
+    while True:
+        if subprocess.run(['import', '-window', window, ours], env=env).returncode != 0:
+            viewer.kill()
+            viewer.wait()
+            return None
+        subprocess.run(['convert', ours, '-colorspace', 'Gray', '-blur', '0x2', a], check=True)
+        if rmse(a, b) < SETTLED_RMSE or time.time() > deadline:
+            break
+        time.sleep(0.5)
+    subprocess.run(['xdotool', 'mousemove', '--window', window, '300', '400', 'click',
+                    '--repeat', '2', '--delay', '80', '1'], env=env, check=True)
+    try:
+        closed = viewer.wait(5) == 0
+    except subprocess.TimeoutExpired:
+        viewer.kill()
+        closed = False
+    return 'case %s rmse %.4f closed %d' % (name, rmse(a, b), closed)
+
+
 def main():
     bookview, oracles, template_cpp, corpus, scratch = sys.argv[1:6]
     os.makedirs(scratch, exist_ok=True)
@@ -106,38 +145,24 @@ def main():
         subprocess.run([sys.executable, os.path.join(oracles, 'chromium_page.py'), 'shot'] + shots,
                        check=True)
         for name, kind, content, _ in cases:
-            viewer = subprocess.Popen([bookview, 'viewer', kind, content, '-base', base], env=env)
-            window = wait_window(env)
-            if not window:
-                print('case %s no window' % name)
-                viewer.kill()
-                status = 1
-                continue
-            # The content loads over loopback and paints when it arrives: on a
-            # loaded machine that can take seconds, so shoot until the window
-            # matches Chromium's page or the time is up (a wrong page never
-            # matches and fails as before).
-            ours = os.path.join(scratch, name + '-viewer.png')
-            a, b = ours + '.blur.png', ours + '.chromium.blur.png'
-            subprocess.run(['convert', os.path.join(scratch, name + '-chromium.png'), '-colorspace',
-                            'Gray', '-blur', '0x2', b], check=True)
-            deadline = time.time() + SETTLE_SECONDS
-            time.sleep(1.5)
-            while True:
-                subprocess.run(['import', '-window', window, ours], env=env, check=True)
-                subprocess.run(['convert', ours, '-colorspace', 'Gray', '-blur', '0x2', a],
-                               check=True)
-                if rmse(a, b) < SETTLED_RMSE or time.time() > deadline:
+            # A display that went away under a loaded machine is not the
+            # viewer's fault: start a new one and drive the case again.
+            for attempt in range(3):
+                if xvfb.poll() is not None or subprocess.run(
+                        ['xdpyinfo'], env=env, stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL).returncode != 0:
+                    print('case %s: display %s lost, starting another' % (name, display))
+                    xvfb.kill()
+                    xvfb.wait()
+                    xvfb, display = start_xvfb()
+                    env = dict(os.environ, DISPLAY=display)
+                line = drive_case(bookview, base, scratch, name, kind, content, env)
+                if line:
+                    print(line, flush=True)
                     break
-                time.sleep(0.5)
-            subprocess.run(['xdotool', 'mousemove', '--window', window, '300', '400', 'click',
-                            '--repeat', '2', '--delay', '80', '1'], env=env, check=True)
-            try:
-                closed = viewer.wait(5) == 0
-            except subprocess.TimeoutExpired:
-                viewer.kill()
-                closed = False
-            print('case %s rmse %.4f closed %d' % (name, rmse(a, b), closed), flush=True)
+            else:
+                print('case %s no window' % name)
+                status = 1
     finally:
         server.terminate()
         xvfb.terminate()
