@@ -10,11 +10,14 @@
 // that loader is installed. Engine thread only; everything is synchronous.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "VLX/Graphics/EColorByteOrder.h"
 #include "VLX/ReaderInternal/IFragmentLoader.h"
 #include "Vistrel/IVistrelListener.h"
+#include "Vistrel/NativeContext.h"
 #include "Vistrel/TableInfo.h"
 #include "Vistrel/WebCorePageElement.h"
 #include "Vistrel/WebCoreRenderingSettings.h"
@@ -179,6 +182,32 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   // Speech breakers (SpeechBreakers.cpp): rebuilt on request only.
   void getSpeechBreakers();
   const WebCorePageElement* getSpeechBreaker(int index) const;
+
+  // Rendering (ReaderViewRendering.cpp); both forms always report success.
+  // Onto a cairo context: the view's content rectangle (x, y, width,
+  // height) goes to (left, top); with drawMargins the page rectangle gets
+  // background bands `left` wide and `top` high.
+  bool render(VLX::Graphics::NativeGraphicsContext context, int left, int top, int x, int y,
+              int width, int height, bool drawMargins);
+  // Into a bufferWidth x bufferHeight buffer of 32-bit pixels (rows without
+  // gaps, top row first), the text area at (marginH, marginV); byteOrder
+  // becomes 1 (red, green, blue, unused). Nothing outside the buffer is
+  // written.
+  bool render(unsigned char* buffer, int marginH, int marginV, int bufferWidth, int bufferHeight,
+              bool drawMargins, VLX::Graphics::EColorByteOrder& byteOrder);
+  // Fills the rectangle with the background colour.
+  void drawRectangle(VLX::Graphics::NativeGraphicsContext context, int x, int y, int width,
+                     int height);
+  // Writes colour into the part of the rectangle inside the buffer; an
+  // empty or negative size writes nothing.
+  static void drawRectangle(unsigned char* buffer, int x, int y, int width, int height,
+                            int bufferWidth, int bufferHeight, uint32_t colour);
+  // Whether a fixed-layout page's content reaches beyond the page (false
+  // for a reflowable book).
+  bool checkContentClipped();
+  // The loader reloads its resources and the view re-paginates at its
+  // anchor, keeping the position.
+  void forceResourceReload();
 
  private:
   // Sets the document's first-party URL to the loader provider's id.

@@ -1,5 +1,4 @@
 // The library's one exported entry point outside its classes.
+#include "Vistrel/Vistrel.h"
 
-// Takes nothing, does nothing: a symbol by which the library can be found.
-void vistrelFindMe();
 void vistrelFindMe() {}
