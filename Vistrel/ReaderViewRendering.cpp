@@ -116,9 +116,13 @@ bool ReaderView::render(VLX::Graphics::NativeGraphicsContext context, int left, 
   for (int i = 0;; ++i) {
     if (painting) {
       const double dx = double(gap + W) * i + left - x, dy = double(top) - y;
+      // The view paints within its own frame (W x H from (x, y)), as a
+      // window's view would: the rest of the page keeps its fills.
+      engine.save();
       engine.translate(dx, dy);
+      engine.clip(WebCore::IntRect{x, y, W, H});
       view->paint(&engine, WebCore::IntRect{x, y, width, height});
-      engine.translate(-dx, -dy);
+      engine.restore();
       ++painted;
     } else {
       drawRectangle(context, left + (gap + W) * i, top, W, H);
