@@ -40,9 +40,10 @@ void fillBufferRect(unsigned char* buffer, long long x, long long y, long long w
   if (columns.length == 0 || rows.length == 0) return;
   const size_t rowBytes = 4 * static_cast<size_t>(bufferWidth);
   for (int row = rows.start; row < rows.start + rows.length; ++row) {
-    unsigned char* out = buffer + rowBytes * static_cast<size_t>(row) +
-                         4 * static_cast<size_t>(columns.start);
-    for (int i = 0; i < columns.length; ++i) std::memcpy(out + 4 * static_cast<size_t>(i), &colour, 4);
+    unsigned char* out =
+        buffer + rowBytes * static_cast<size_t>(row) + 4 * static_cast<size_t>(columns.start);
+    for (int i = 0; i < columns.length; ++i)
+      std::memcpy(out + 4 * static_cast<size_t>(i), &colour, 4);
   }
 }
 
@@ -129,7 +130,8 @@ bool ReaderView::render(VLX::Graphics::NativeGraphicsContext context, int left, 
     }
     if (i + 2 > columns) {
       const int rest = settings.width - W * columns - (columns - 1) * gap;
-      if (columns >= 2 && rest > 0) drawRectangle(context, left + settings.width - rest, top, rest, H);
+      if (columns >= 2 && rest > 0)
+        drawRectangle(context, left + settings.width - rest, top, rest, H);
       break;
     }
     drawRectangle(context, left + W * (i + 1) + gap * i, top, gap, H);
@@ -179,10 +181,10 @@ bool ReaderView::render(unsigned char* buffer, int marginH, int marginV, int buf
         const ClippedSpan cols = clipSpan(x0, c, bw);
         for (int row = rows.start; cols.length > 0 && row < rows.start + rows.length; ++row) {
           const int j = row - marginV;
-          copyNativeRowToRGBX(bitmap.row(j) + 4 * static_cast<size_t>(cols.start - x0),
-                              buffer + rowBytes * static_cast<size_t>(row) +
-                                  4 * static_cast<size_t>(cols.start),
-                              cols.length);
+          copyNativeRowToRGBX(
+              bitmap.row(j) + 4 * static_cast<size_t>(cols.start - x0),
+              buffer + rowBytes * static_cast<size_t>(row) + 4 * static_cast<size_t>(cols.start),
+              cols.length);
         }
         ++painted;
       } else {
@@ -213,8 +215,8 @@ bool ReaderView::checkContentClipped() {
   const long long uw = static_cast<long long>(std::ceil(settings.width / scale));
   const long long uh = static_cast<long long>(std::ceil(settings.height / scale));
   std::vector<WebCore::BElement> elements;
-  WebCore::RenderTreeAsBElementImpl().belementRepresentation(main, elements, languageOptions,
-                                                             false, 1);
+  WebCore::RenderTreeAsBElementImpl().belementRepresentation(main, elements, languageOptions, false,
+                                                             1);
   for (const WebCore::BElement& e : elements) {
     if (e.x() < 0 || e.y() < 0 || static_cast<long long>(e.x()) + e.width() >= uw ||
         static_cast<long long>(e.y()) + e.height() >= uh)

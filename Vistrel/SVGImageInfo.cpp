@@ -122,10 +122,6 @@ struct SVGImageLoaderClient : WebCore::FrameLoaderClient {
 
 struct SVGImageInfo::Clients {
   WebCore::EmptyChromeClient chrome;
-  WebCore::EmptyContextMenuClient contextMenu;
-  WebCore::EmptyEditorClient editor;
-  WebCore::EmptyDragClient drag;
-  WebCore::EmptyInspectorClient inspector;
   SVGImageLoaderClient loader;
 };
 
@@ -135,20 +131,20 @@ SVGImageInfo::SVGImageInfo(const unsigned char* bytes, int length,
   WebCore::InitWebCoreSystemInterface();
   WebCore::PageClients pageClients;
   pageClients.chromeClient = &clients->chrome;
-  pageClients.contextMenuClient = &clients->contextMenu;
-  pageClients.editorClient = &clients->editor;
-  pageClients.dragClient = &clients->drag;
-  pageClients.inspectorClient = &clients->inspector;
+  // The page owns and deletes these four.
+  pageClients.contextMenuClient = new WebCore::EmptyContextMenuClient;
+  pageClients.editorClient = new WebCore::EmptyEditorClient;
+  pageClients.dragClient = new WebCore::EmptyDragClient;
+  pageClients.inspectorClient = new WebCore::EmptyInspectorClient;
   page = new WebCore::Page(pageClients);
   WebCore::Settings* settings = page->settings();
   settings->setJavaScriptEnabled(false);
   settings->setPluginsEnabled(false);
   settings->setLoadsImagesAutomatically(true);
 
-  const std::string data = bytes && length > 0
-                               ? std::string(reinterpret_cast<const char*>(bytes),
-                                             static_cast<size_t>(length))
-                               : std::string();
+  const std::string data = bytes && length > 0 ? std::string(reinterpret_cast<const char*>(bytes),
+                                                             static_cast<size_t>(length))
+                                               : std::string();
   WebCore::KURL url;
   if (resources) {
     url = WebCore::KURL(getResourceProviderId(*resources));
@@ -231,26 +227,26 @@ bool SVGView::render(unsigned char* buffer, int bufferWidth, int bufferHeight, i
   SurfacePtr bitmap = paintSVGViewBitmap(*view);
   if (!bitmap) return false;
   const float zoom = info->mainFrame()->textZoomFactor();
-  const WindowSpan rows = clipWindow(destY, scaledOffset(sourceY, zoom), targetHeight,
-                                     bufferHeight, view->height());
-  const WindowSpan cols = clipWindow(destX, scaledOffset(sourceX, zoom), targetWidth,
-                                     bufferWidth, view->width());
+  const WindowSpan rows =
+      clipWindow(destY, scaledOffset(sourceY, zoom), targetHeight, bufferHeight, view->height());
+  const WindowSpan cols =
+      clipWindow(destX, scaledOffset(sourceX, zoom), targetWidth, bufferWidth, view->width());
   const unsigned char* pixels = cairo_image_surface_get_data(bitmap.get());
   const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(bitmap.get()));
   const size_t rowBytes = 4 * static_cast<size_t>(bufferWidth);
   for (long long r = 0; cols.length > 0 && r < rows.length; ++r) {
-    copyNativeRowToRGBX(pixels + stride * static_cast<size_t>(rows.source + r) +
-                            4 * static_cast<size_t>(cols.source),
-                        buffer + rowBytes * static_cast<size_t>(rows.dest + r) +
-                            4 * static_cast<size_t>(cols.dest),
-                        static_cast<int>(cols.length));
+    copyNativeRowToRGBX(
+        pixels + stride * static_cast<size_t>(rows.source + r) +
+            4 * static_cast<size_t>(cols.source),
+        buffer + rowBytes * static_cast<size_t>(rows.dest + r) + 4 * static_cast<size_t>(cols.dest),
+        static_cast<int>(cols.length));
   }
   return true;
 }
 
 bool SVGView::render(VLX::Graphics::NativeGraphicsContext context, int sourceX, int sourceY,
-                     int referenceWidth, int referenceHeight, int destX, int destY,
-                     int targetWidth, int targetHeight) {
+                     int referenceWidth, int referenceHeight, int destX, int destY, int targetWidth,
+                     int targetHeight) {
   if (!info || !resizeView(referenceWidth, referenceHeight, targetWidth, targetHeight))
     return false;
   if (!context) return false;

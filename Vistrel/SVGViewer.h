@@ -51,6 +51,6 @@ class SVGViewer {
 
  private:
   SVGViewer(SVGView* view, const VLX::Reader::IResourceProvider* provider);
-  SVGView* view;                                  // owned
+  SVGView* view;                                   // owned
   const VLX::Reader::IResourceProvider* provider;  // not owned
 };

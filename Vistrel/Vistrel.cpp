@@ -115,8 +115,8 @@ int Vistrel::getPageNumber() const {
 bool Vistrel::checkContentClipped() const {
   return view->checkContentClipped();
 }
-bool Vistrel::render(VLX::Graphics::NativeGraphicsContext context, int left, int top, int x,
-                     int y, int width, int height, bool drawMargins) {
+bool Vistrel::render(VLX::Graphics::NativeGraphicsContext context, int left, int top, int x, int y,
+                     int width, int height, bool drawMargins) {
   return view->render(context, left, top, x, y, width, height, drawMargins);
 }
 bool Vistrel::render(unsigned char* buffer, int marginH, int marginV, int bufferWidth,

@@ -1,9 +1,8 @@
 // The reader view's page painting: the buffer form (orientation, byte
 // order, columns and gaps, margins, buffers smaller than the page or the
 // margins), the context form, and the fixed-layout clipping test.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -87,10 +86,11 @@ struct BandPage {
     updater.reset(view.createDOMUpdater());
     const std::string html =
         "<html><head></head><body style=\"margin:0px\">" +
-        (body.empty() ? std::string("<div style=\"height:50px;background:#00ff00\"></div>") : body) +
+        (body.empty() ? std::string("<div style=\"height:50px;background:#00ff00\"></div>")
+                      : body) +
         "</body></html>";
-    range.reset(updater->insertHTMLContent(html.data(), html.size(), "/",
-                                           IDOMUpdater::InsertAsChild, 0));
+    range.reset(
+        updater->insertHTMLContent(html.data(), html.size(), "/", IDOMUpdater::InsertAsChild, 0));
     view.getReaderFrame()->frame()->view()->layout();
   }
 };
@@ -99,15 +99,15 @@ TEST(BufferRendering, OneColumnLandsAtTheMarginsTopRowFirstInByteOrderOne) {
   BandPage page;
   Buffer buffer(340, 450);
   EColorByteOrder order = VLX::Graphics::eColorByteOrderBGRA;
-  ASSERT_TRUE(page.view.render(buffer.bytes.data(), 10, 20, buffer.width, buffer.height, false,
-                               order));
+  ASSERT_TRUE(
+      page.view.render(buffer.bytes.data(), 10, 20, buffer.width, buffer.height, false, order));
   EXPECT_EQ(order, VLX::Graphics::eColorByteOrderRGBX);
   EXPECT_TRUE(buffer.all(10, 20, 300, 50, kGreen)) << "the band is the column's top";
   EXPECT_TRUE(buffer.all(10, 70, 300, 350, kWhite));
   EXPECT_EQ(buffer.at(10, 20)[3], 0) << "the fourth byte of each pixel is padding";
   // Nothing outside the column was written without margins asked for.
-  for (auto [x, y] : std::vector<std::pair<int, int>>{{9, 20}, {310, 20}, {10, 19}, {10, 420},
-                                                      {0, 0}, {339, 449}})
+  for (auto [x, y] : std::vector<std::pair<int, int>>{
+           {9, 20}, {310, 20}, {10, 19}, {10, 420}, {0, 0}, {339, 449}})
     EXPECT_TRUE(buffer.untouched(x, y)) << x << "," << y;
 }
 
@@ -115,8 +115,8 @@ TEST(BufferRendering, MarginsAndTheStripRightOfTheColumnTakeTheBackground) {
   BandPage page;
   Buffer buffer(700, 450);
   EColorByteOrder order;
-  ASSERT_TRUE(page.view.render(buffer.bytes.data(), 10, 20, buffer.width, buffer.height, true,
-                               order));
+  ASSERT_TRUE(
+      page.view.render(buffer.bytes.data(), 10, 20, buffer.width, buffer.height, true, order));
   EXPECT_TRUE(buffer.all(0, 0, 700, 20, kBackground)) << "top band";
   EXPECT_TRUE(buffer.all(0, 430, 700, 20, kBackground)) << "bottom band";
   EXPECT_TRUE(buffer.all(0, 20, 10, 410, kBackground)) << "left band";
@@ -153,8 +153,7 @@ TEST(BufferRendering, NothingIsWrittenOutsideTheBuffer) {
                                  c.bufferHeight, c.margins, order));
     EXPECT_EQ(order, VLX::Graphics::eColorByteOrderRGBX);
     const int x0 = std::max(c.marginH, 0), y0 = std::max(c.marginV, 0);
-    if (c.greenWidth > 0)
-      EXPECT_TRUE(buffer.all(x0, y0, c.greenWidth, c.greenHeight, kGreen));
+    if (c.greenWidth > 0) EXPECT_TRUE(buffer.all(x0, y0, c.greenWidth, c.greenHeight, kGreen));
   }
 }
 
@@ -197,8 +196,8 @@ TEST(BufferRendering, TwoColumnsSitAGapApartAndTheHelperReturnsToTheFirst) {
   const int before = page.column();
   Buffer buffer(640, 420);
   EColorByteOrder order;
-  ASSERT_TRUE(page.view.render(buffer.bytes.data(), 10, 10, buffer.width, buffer.height, false,
-                               order));
+  ASSERT_TRUE(
+      page.view.render(buffer.bytes.data(), 10, 10, buffer.width, buffer.height, false, order));
   EXPECT_TRUE(hasInk(buffer, 10, 10, 300, 400)) << "first column painted";
   EXPECT_TRUE(buffer.all(310, 10, 20, 400, kBackground)) << "the gap";
   EXPECT_TRUE(hasInk(buffer, 330, 10, 300, 400)) << "second column from marginH + W + 20";
@@ -210,8 +209,8 @@ TEST(BufferRendering, AMissingSecondColumnIsFilledNotPainted) {
   const int before = page.column();
   Buffer buffer(640, 420);
   EColorByteOrder order;
-  ASSERT_TRUE(page.view.render(buffer.bytes.data(), 10, 10, buffer.width, buffer.height, false,
-                               order));
+  ASSERT_TRUE(
+      page.view.render(buffer.bytes.data(), 10, 10, buffer.width, buffer.height, false, order));
   EXPECT_TRUE(hasInk(buffer, 10, 10, 300, 400));
   EXPECT_TRUE(buffer.all(310, 10, 320, 400, kBackground)) << "gap and second column";
   EXPECT_EQ(page.column(), before);
@@ -260,9 +259,8 @@ TEST(ContentClipped, AnElementEndingAtTheUnscaledEdgeIsClipped) {
     bool clipped;
   };
   const Case cases[] = {
-      {right, 10000, 1, true},           {right + 1, 10000, 1, false},
-      {2 * right, 10000, 2, true},       {2 * right + 2, 10000, 2, false},
-      {10000, bottom, 1, true},          {10000, bottom + 1, 1, false},
+      {right, 10000, 1, true},          {right + 1, 10000, 1, false}, {2 * right, 10000, 2, true},
+      {2 * right + 2, 10000, 2, false}, {10000, bottom, 1, true},     {10000, bottom + 1, 1, false},
       {2 * right + 1, 10000, 2, false},  // 2r+1 / 2 rounds up to r + 1
   };
   for (const Case& c : cases) {
