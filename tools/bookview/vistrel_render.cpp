@@ -11,6 +11,7 @@
 #include <string>
 
 #include "BookFolder.h"
+#include "FolderResourceProvider.h"
 #include "Subcommands.h"
 #include "Vistrel/ReaderFrame.h"
 #include "Vistrel/ReaderView.h"
@@ -41,23 +42,6 @@ bool parseSize(const char* text, int& out) {
   out = static_cast<int>(value);
   return true;
 }
-
-// The book's resources are the files of one folder, named by their
-// "brevel:/PATH" URLs.
-class FolderResourceProvider : public VLX::Reader::IResourceProvider {
- public:
-  explicit FolderResourceProvider(std::string folder) : folder_(std::move(folder)) {}
-  ZTM::Foundation::IBuffer* createResource(const char* name) const override {
-    const std::string file = f_book_folder_file(folder_, WebCore::KURL(name ? name : ""));
-    std::string bytes;
-    if (file.empty() || !f_read_file(file, bytes, 64u << 20)) return nullptr;
-    return new ZTM::Foundation::Buffer(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                       bytes.size());
-  }
-
- private:
-  std::string folder_;
-};
 
 }  // namespace
 

@@ -1,0 +1,245 @@
+// bookview vistrel-render BOOK and vistrel-dom: a version-8 book through the
+// viewer library's Vistrel class, fed by the fragment loader over the
+// content SDK; the page painted by the buffer renderer (vistrel-render) or
+// the view's document serialised (vistrel-dom). vistrel-render of an HTML
+// file keeps its older form (vistrel_render.cpp).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RgbxPng.h"
+#include "RunWithUsage.h"
+#include "Subcommands.h"
+#include "Vistrel/SdkFragmentLoader.h"
+#include "Vistrel/Vistrel.h"
+#include "Vistrel/WebCoreDOMUpdater.h"
+#include "platform/webengine/EngineString.h"
+
+const char* const kVistrelBookRenderUsage =
+    "vistrel-render BOOK [SETTINGS] [-from POS] [-page N] [-margins H,V] -o OUT.png   page N "
+    "(default 1) from the byte position POS (default the book's start) of a version-8 book "
+    "through the viewer library, painted into a buffer of the page (width x height, default "
+    "600 x 800) with margins of H and V pixels (default 0,0); SETTINGS are NAME=VALUE of the "
+    "viewer's settings (width, height, fontSize, columnCount, spaceBetweenColumns, "
+    "textAlignment, additionalLineSpacing, colorMode, textColor, backgroundColor, linkColor, "
+    "defaultFontFace, defaultSansSerifFontFace, defaultMonospaceFontFace, "
+    "defaultFallbackFontFace); vistrel-render FILE.html [-w W] [-h H] -o OUT.png paints an HTML "
+    "file through a reader frame";
+const char* const kVistrelDomUsage =
+    "vistrel-dom BOOK [SETTINGS] [-from POS] [-page N] [-margins H,V]   the document of the view "
+    "that vistrel-render paints, serialised";
+
+namespace {
+
+constexpr int kMaxPageSide = 8192;
+
+bool parseNumber(const char* text, long low, long high, long& out) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+void replaceText(char*& field, const char* value) {
+  delete[] field;
+  field = new char[std::strlen(value) + 1];
+  std::strcpy(field, value);
+}
+
+bool parseColour(const char* text, WebCoreColor& colour) {
+  if (std::strlen(text) != 7 || text[0] != '#') return false;
+  char* end = nullptr;
+  const unsigned long rgb = std::strtoul(text + 1, &end, 16);
+  if (*end) return false;
+  colour.red = uint8_t(rgb >> 16);
+  colour.green = uint8_t(rgb >> 8);
+  colour.blue = uint8_t(rgb);
+  colour.createColorString();
+  return true;
+}
+
+// One NAME=VALUE of the viewer's settings; false for an unknown name or a
+// value of the wrong form.
+bool applyViewerSetting(WebCoreRenderingSettings& s, const char* argument) {
+  const char* equals = std::strchr(argument, '=');
+  if (!equals) return false;
+  const std::string name(argument, size_t(equals - argument));
+  const char* value = equals + 1;
+  auto is = [&](const char* key) { return !strcasecmp(name.c_str(), key); };
+  struct IntField {
+    const char* key;
+    int* field;
+    long low, high;
+  };
+  const IntField ints[] = {
+      {"width", &s.width, 1, kMaxPageSide},
+      {"height", &s.height, 1, kMaxPageSide},
+      {"fontSize", &s.fontSize, 1, 400},
+      {"columnCount", &s.columnCount, 1, 16},
+      {"spaceBetweenColumns", &s.spaceBetweenColumns, 0, kMaxPageSide},
+      {"textAlignment", &s.textAlignment, 0, 4},
+      {"additionalLineSpacing", &s.additionalLineSpacing, -100, 400},
+      {"colorMode", &s.colorMode, 0, 2},
+  };
+  for (const IntField& f : ints) {
+    if (!is(f.key)) continue;
+    long number = 0;
+    if (!parseNumber(value, f.low, f.high, number)) return false;
+    *f.field = int(number);
+    return true;
+  }
+  if (is("textColor")) return parseColour(value, s.textColor);
+  if (is("backgroundColor")) return parseColour(value, s.backgroundColor);
+  struct TextField {
+    const char* key;
+    char** field;
+  };
+  const TextField texts[] = {
+      {"linkColor", &s.linkColor},
+      {"defaultFontFace", &s.defaultFontFace},
+      {"defaultSansSerifFontFace", &s.defaultSansSerifFontFace},
+      {"defaultMonospaceFontFace", &s.defaultMonospaceFontFace},
+      {"defaultFallbackFontFace", &s.defaultFallbackFontFace},
+  };
+  for (const TextField& f : texts) {
+    if (!is(f.key)) continue;
+    replaceText(*f.field, value);
+    return true;
+  }
+  return false;
+}
+
+struct BookArgs {
+  std::string book, out;
+  WebCoreRenderingSettings settings;
+  long from = -1, page = 1;
+  int marginH = 0, marginV = 0;
+};
+
+// 2 for bad usage, else 0.
+int parseBookArgs(int argc, char** argv, bool wantsOutput, BookArgs& args) {
+  WebCoreRenderingSettings& s = args.settings;
+  s.width = 600;
+  s.height = 800;
+  s.fontSize = 16;
+  s.columnCount = 1;
+  s.textColor.red = s.textColor.green = s.textColor.blue = 0;
+  s.textColor.createColorString();
+  s.backgroundColor.red = s.backgroundColor.green = s.backgroundColor.blue = 255;
+  s.backgroundColor.createColorString();
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (!std::strcmp(argv[i], "-from") && hasValue) {
+      if (!parseNumber(argv[++i], 0, 0xFFFFFFFFL, args.from)) return 2;
+    } else if (!std::strcmp(argv[i], "-page") && hasValue) {
+      if (!parseNumber(argv[++i], 1, 100000, args.page)) return 2;
+    } else if (!std::strcmp(argv[i], "-margins") && hasValue) {
+      if (!f_parse_int_pair(argv[++i], 0, kMaxPageSide, args.marginH, args.marginV)) return 2;
+    } else if (wantsOutput && !std::strcmp(argv[i], "-o") && hasValue) {
+      args.out = argv[++i];
+    } else if (argv[i][0] == '-') {
+      return 2;
+    } else if (args.book.empty()) {
+      args.book = argv[i];
+    } else if (!applyViewerSetting(s, argv[i])) {
+      std::fprintf(stderr, "bookview: %s: not a setting of the viewer\n", argv[i]);
+      return 2;
+    }
+  }
+  if (args.book.empty() || (wantsOutput && args.out.empty())) return 2;
+  return 0;
+}
+
+// The viewer on the wanted page of the book; null after saying why.
+std::unique_ptr<Vistrel> openOnPage(const char* command, const BookArgs& args) {
+  Tavo8SDK::ManagedPtr<Tavo8SDK::IContentProvider> content;
+  std::string error;
+  if (!vistrel_test::SdkFragmentLoader::openBook(args.book.c_str(), content, error)) {
+    std::fprintf(stderr, "bookview %s: %s\n", command, error.c_str());
+    return nullptr;
+  }
+  std::unique_ptr<Vistrel> viewer(Vistrel::create(args.settings, false, "en"));
+  if (!viewer) {
+    std::fprintf(stderr, "bookview %s: the viewer cannot start\n", command);
+    return nullptr;
+  }
+  auto* updater = dynamic_cast<WebCoreDOMUpdater*>(viewer->createDOMUpdater());
+  viewer->setFragmentLoader(new vistrel_test::SdkFragmentLoader(updater, content));
+  const bool placed =
+      args.from >= 0 ? viewer->gotoPosition(unsigned(args.from)) : viewer->gotoFirstPage();
+  if (!placed) {
+    std::fprintf(stderr, "bookview %s: %s: no page at the %s\n", command, args.book.c_str(),
+                 args.from >= 0 ? "position" : "start");
+    return nullptr;
+  }
+  for (long page = 1; page < args.page; ++page) {
+    bool notFirst = false;
+    if (!viewer->nextPage(notFirst)) {
+      std::fprintf(stderr, "bookview %s: %s: no page %ld\n", command, args.book.c_str(), args.page);
+      return nullptr;
+    }
+  }
+  return viewer;
+}
+
+bool looksLikeHtml(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  return dot &&
+         (!strcasecmp(dot, ".html") || !strcasecmp(dot, ".htm") || !strcasecmp(dot, ".xhtml"));
+}
+
+int renderBook(int argc, char** argv) {
+  BookArgs args;
+  if (parseBookArgs(argc, argv, true, args) != 0) return 2;
+  std::unique_ptr<Vistrel> viewer = openOnPage("vistrel-render", args);
+  if (!viewer) return 1;
+  const int width = args.settings.width + 2 * args.marginH;
+  const int height = args.settings.height + 2 * args.marginV;
+  std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4, 0);
+  VLX::Graphics::EColorByteOrder order;
+  viewer->render(pixels.data(), args.marginH, args.marginV, width, height, true, order);
+  if (!f_write_rgbx_png(pixels.data(), width, height, args.out)) {
+    std::fprintf(stderr, "bookview vistrel-render: %s: cannot be written\n", args.out.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int domOfBook(int argc, char** argv) {
+  BookArgs args;
+  if (parseBookArgs(argc, argv, false, args) != 0) return 2;
+  std::unique_ptr<Vistrel> viewer = openOnPage("vistrel-dom", args);
+  if (!viewer) return 1;
+  static const char16_t kScript[] = u"document.documentElement.outerHTML";
+  std::vector<unsigned short> script(std::begin(kScript), std::end(kScript));
+  std::unique_ptr<unsigned short[]> markup(viewer->evaluate(script.data()));
+  if (!markup) {
+    std::fprintf(stderr, "bookview vistrel-dom: %s: the document cannot be serialised\n",
+                 args.book.c_str());
+    return 1;
+  }
+  std::u16string text;
+  for (const unsigned short* p = markup.get(); *p; ++p) text.push_back(char16_t(*p));
+  const std::string utf8 = WebCore::toUTF8(text);
+  std::printf("<!DOCTYPE html>\n%s\n", utf8.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int bookview_vistrel_book_render(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-') {
+      if (looksLikeHtml(argv[i])) return bookview_vistrel_render(argc, argv);
+      break;
+    }
+  return bookview::runWithUsage(renderBook, kVistrelBookRenderUsage, argc, argv);
+}
+
+int bookview_vistrel_dom(int argc, char** argv) {
+  return bookview::runWithUsage(domOfBook, kVistrelDomUsage, argc, argv);
+}
