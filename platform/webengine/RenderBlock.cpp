@@ -78,7 +78,9 @@ bool RenderBlock::createsBlockFormattingContext() const {
   if (isRenderView() || isInline() || isOutOfFlow(this) || hasOtherWritingModeThanHolder())
     return true;
   const RenderStyle& s = style();
-  if (s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible) return true;
+  if ((s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible) &&
+      !overflowPropagatesToViewport())
+    return true;
   const EDisplay d = s.display();
   if (d == EDisplay::TableCell || d == EDisplay::TableCaption || d == EDisplay::FlowRoot ||
       d == EDisplay::Flex || d == EDisplay::Grid || d == EDisplay::Table)

@@ -38,7 +38,8 @@ int RenderLayer::zIndex() const {
 bool RenderLayer::clipsOverflow() const {
   const RenderStyle& s = renderer_->style();
   return renderer_->isBox() && !renderer_->isRenderView() &&
-         (s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible);
+         (s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible) &&
+         !renderer_->overflowPropagatesToViewport();
 }
 
 void RenderLayer::collectLayers(RenderLayer* stackingContext, std::vector<RenderLayer*>& normal) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
@@ -307,6 +308,22 @@ FloatPoint RenderBox::offsetFromContainer() const {
 IntRect RenderBox::absoluteBoundingBoxRect() const {
   const FloatPoint p = localToAbsolute();
   return roundedIntRect(p.x, p.y, physicalWidth(), physicalHeight());
+}
+
+}  // namespace WebCore
+
+namespace WebCore {
+
+bool RenderObject::overflowPropagatesToViewport() const {
+  const Node* n = node();
+  if (!n || !n->isElementNode() || !static_cast<const Element*>(n)->hasTagName(u"body"))
+    return false;
+  const RenderObject* root = parent();
+  const Node* rootNode = root ? root->node() : nullptr;
+  if (!rootNode || !rootNode->parentNode() || !rootNode->parentNode()->isDocumentNode())
+    return false;
+  const RenderStyle& r = root->style();
+  return r.overflowX() == EOverflow::Visible && r.overflowY() == EOverflow::Visible;
 }
 
 }  // namespace WebCore

@@ -78,6 +78,10 @@ class RenderObject {
   }
 
   RenderObject* parent() const { return parent_; }
+  // Whether this is the body element under a root whose overflow is
+  // visible: the body's overflow then belongs to the viewport, so the body
+  // neither clips nor starts a block formatting context of its own.
+  bool overflowPropagatesToViewport() const;
   RenderObject* firstChild() const { return firstChild_; }
   RenderObject* lastChild() const { return lastChild_; }
   RenderObject* nextSibling() const { return next_; }

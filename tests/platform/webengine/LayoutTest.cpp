@@ -109,6 +109,29 @@ TEST(BlockLayout, MarginsCollapseAndWidthsResolve) {
   EXPECT_EQ(laid.box("g").width, 100);
 }
 
+// The body's overflow belongs to the viewport while the root's is visible:
+// the body then starts no formatting context, and its margins collapse
+// with its first child's as ever.
+TEST(BlockLayout, BodyOverflowGoesToTheViewportUnlessTheRootHasOne) {
+  struct Case {
+    const char* rootStyle;
+    const char* bodyStyle;
+    int childY;
+  };
+  const Case cases[] = {
+      {"", "margin:10px;overflow:hidden", 40},
+      {"", "margin:10px", 40},
+      {"overflow:hidden", "margin:10px;overflow:hidden", 50},
+      {"overflow:auto", "margin:10px;overflow:auto", 50},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(
+        std::string("<!DOCTYPE html><html style='") + c.rootStyle + "'><body style='" +
+        c.bodyStyle + "'><div id=a style='margin-top:40px;height:10px'></div></body></html>");
+    EXPECT_EQ(laid.box("a").y, c.childY) << c.rootStyle << " / " << c.bodyStyle;
+  }
+}
+
 TEST(BlockLayout, AbsoluteBoxesSitInTheirContainingBlock) {
   // Without a positioned ancestor the page box is the containing block:
   // offsets count from 0,0 and bottom from the page's height, whatever the
