@@ -193,6 +193,8 @@ bool hasInk(const Buffer& buffer, int x, int y, int w, int h) {
 TEST(BufferRendering, TwoColumnsSitAGapApartAndTheHelperReturnsToTheFirst) {
   ColumnPage page(6, 12);
   ASSERT_EQ(page.view.getReaderFrame()->frame()->view()->width(), 300);
+  // The text is laid out a column wide, not the whole page's width.
+  EXPECT_EQ(page.view.getReaderFrame()->frame()->view()->pageWidth(), 300);
   const int before = page.column();
   Buffer buffer(640, 420);
   EColorByteOrder order;
