@@ -33,6 +33,7 @@
 [[nodiscard]] int bookdump_sdkfind(int argc, char** argv);
 [[nodiscard]] int bookdump_sdkloc(int argc, char** argv);
 [[nodiscard]] int bookdump_sdkres(int argc, char** argv);
+[[nodiscard]] int bookdump_sdkresout(int argc, char** argv);
 // A render cache file of the server (srvcache.cpp).
 [[nodiscard]] int bookdump_srvcache(int argc, char** argv);
 // The server's assembly of a skeleton with its fragments (srvassemble.cpp).

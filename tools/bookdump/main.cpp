@@ -184,6 +184,10 @@ const Subcommand kSubcommands[] = {
      "CODE LENGTH MD5, container ID FIDELITY, cres ID INDEX CODE LENGTH MIME MD5 URI, list ID "
      "URI, result CODE",
      bookdump_sdkres},
+    {"sdkresout",
+     "sdkresout [-log LEVEL] FILE NAME OUT [NAME OUT]...  writes each resource NAME (a "
+     "\"brevel:\" name) to OUT: resource NAME LENGTH MIME, or missing NAME CODE",
+     bookdump_sdkresout},
     {"srvcache",
      "srvcache FILE [-settings TEXT] [-element OUT] [-image OUT]  a render cache file of the "
      "server: magic TEXT, settings DIGEST, integrity DIGEST ok|bad|-, element RAW PACKED, "

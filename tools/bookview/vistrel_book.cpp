@@ -21,7 +21,9 @@
 const char* const kVistrelBookRenderUsage =
     "vistrel-render BOOK [SETTINGS] [-from POS] [-page N] [-margins H,V] -o OUT.png   page N "
     "(default 1) from the byte position POS (default the book's start) of a version-8 book "
-    "through the viewer library, painted into a buffer of the page (width x height, default "
+    "through the viewer library (printed: page NUMBER TOP BOTTOM, the page's logical top and "
+    "bottom in the "
+    "view's document), painted into a buffer of the page (width x height, default "
     "600 x 800) with margins of H and V pixels (default 0,0); SETTINGS are NAME=VALUE of the "
     "viewer's settings (width, height, fontSize, columnCount, spaceBetweenColumns, "
     "textAlignment, additionalLineSpacing, colorMode, textColor, backgroundColor, linkColor, "
@@ -202,6 +204,8 @@ int renderBook(int argc, char** argv) {
   std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4, 0);
   VLX::Graphics::EColorByteOrder order;
   viewer->render(pixels.data(), args.marginH, args.marginV, width, height, true, order);
+  std::printf("page\t%d\t%d\t%d\n", viewer->getPageNumber(), viewer->getLogicalPageTop(),
+              viewer->getLogicalPageBottom());
   if (!f_write_rgbx_png(pixels.data(), width, height, args.out)) {
     std::fprintf(stderr, "bookview vistrel-render: %s: cannot be written\n", args.out.c_str());
     return 1;
@@ -214,7 +218,11 @@ int domOfBook(int argc, char** argv) {
   if (parseBookArgs(argc, argv, false, args) != 0) return 2;
   std::unique_ptr<Vistrel> viewer = openOnPage("vistrel-dom", args);
   if (!viewer) return 1;
-  static const char16_t kScript[] = u"document.documentElement.outerHTML";
+  // The doctype only when the document has one: without it the document is
+  // in quirks mode, and a browser shown the text must see the same.
+  static const char16_t kScript[] =
+      u"(document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\\n' : '') + "
+      u"document.documentElement.outerHTML";
   std::vector<unsigned short> script(std::begin(kScript), std::end(kScript));
   std::unique_ptr<unsigned short[]> markup(viewer->evaluate(script.data()));
   if (!markup) {
@@ -225,7 +233,7 @@ int domOfBook(int argc, char** argv) {
   std::u16string text;
   for (const unsigned short* p = markup.get(); *p; ++p) text.push_back(char16_t(*p));
   const std::string utf8 = WebCore::toUTF8(text);
-  std::printf("<!DOCTYPE html>\n%s\n", utf8.c_str());
+  std::printf("%s\n", utf8.c_str());
   return 0;
 }
 
