@@ -12,6 +12,7 @@
 #include "Vistrel/ResourceProviderRegistry.h"
 #include "Vistrel/TimerFlush.h"
 #include "platform/webengine/Document.h"
+#include "platform/webengine/EmptyFrameLoaderClient.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameLoader.h"
@@ -93,36 +94,9 @@ bool beginsAsValidXML(const unsigned char* bytes, int length) {
   return ok;
 }
 
-// The loader client of an image's page: every load goes ahead, nothing is
-// shown anywhere else.
-struct SVGImageLoaderClient : WebCore::FrameLoaderClient {
-  void committedLoad(WebCore::DocumentLoader*, const char*, int) override {}
-  void finishedLoading(WebCore::DocumentLoader*) override {}
-  void dispatchDecidePolicyForNavigationAction(const WebCore::FramePolicyFunction& decide,
-                                               const WebCore::ResourceRequest&) override {
-    decide(WebCore::PolicyUse);
-  }
-  void dispatchDecidePolicyForNewWindowAction(const WebCore::FramePolicyFunction& decide,
-                                              const WebCore::ResourceRequest&) override {
-    decide(WebCore::PolicyIgnore);
-  }
-  void dispatchDecidePolicyForResponse(const WebCore::FramePolicyFunction& decide,
-                                       const WebCore::ResourceResponse&,
-                                       const WebCore::ResourceRequest&) override {
-    decide(WebCore::PolicyUse);
-  }
-  WebCore::RefPtr<WebCore::DocumentLoader> createDocumentLoader(
-      const WebCore::ResourceRequest& request, const WebCore::SubstituteData& data) override {
-    return WebCore::RefPtr<WebCore::DocumentLoader>(new WebCore::DocumentLoader(request, data));
-  }
-  WebCore::ResourceError cancelledError(const WebCore::ResourceRequest&) override {
-    return WebCore::ResourceError();
-  }
-};
-
 struct SVGImageInfo::Clients {
   WebCore::EmptyChromeClient chrome;
-  SVGImageLoaderClient loader;
+  WebCore::EmptyFrameLoaderClient loader;
 };
 
 SVGImageInfo::SVGImageInfo(const unsigned char* bytes, int length,

@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -51,6 +52,27 @@ struct Chapter {
 inline Chapter& chapter() {
   static Chapter c;
   return c;
+}
+
+// mutool draw of a file into PNG pages at 600 x 800 (72 dpi) in the
+// chapter's folder; the seconds of one run, or -1 when it failed.
+inline double mutoolSeconds(const std::string& file) {
+  const std::string out = chapter().folder + "/out";
+  std::system(("rm -f '" + out + "'*.png").c_str());
+  const std::string command =
+      "mutool draw -q -r 72 -W 600 -H 800 -o '" + out + "%d.png' '" + file + "' > /dev/null 2>&1";
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system(command.c_str());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return status == 0 ? seconds : -1;
+}
+
+// The pages the last mutoolSeconds wrote.
+inline int mutoolPages() {
+  int pages = 0;
+  while (std::ifstream(chapter().folder + "/out" + std::to_string(pages + 1) + ".png")) ++pages;
+  return pages;
 }
 
 inline RefPtr<Document> load(const std::string& file) {

@@ -7,7 +7,7 @@
 // Fonts are pinned by tests/data/webengine/fonts.conf.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -46,13 +46,17 @@ std::unique_ptr<Vistrel> openBook(std::string& why) {
   return viewer;
 }
 
-void BM_VistrelNextPageAndRender(benchmark::State& state) {
+// The viewer at the book's first page, or null with the benchmark skipped.
+std::unique_ptr<Vistrel> openOrSkip(benchmark::State& state) {
   std::string why;
   std::unique_ptr<Vistrel> viewer = openBook(why);
-  if (!viewer) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  if (!viewer) state.SkipWithError(why.c_str());
+  return viewer;
+}
+
+void BM_VistrelNextPageAndRender(benchmark::State& state) {
+  std::unique_ptr<Vistrel> viewer = openOrSkip(state);
+  if (!viewer) return;
   std::vector<unsigned char> pixels(600 * 800 * 4);
   VLX::Graphics::EColorByteOrder order;
   long pages = 0, rounds = 0;
@@ -74,12 +78,8 @@ void BM_VistrelNextPageAndRender(benchmark::State& state) {
 }
 
 void BM_VistrelRenderOnly(benchmark::State& state) {
-  std::string why;
-  std::unique_ptr<Vistrel> viewer = openBook(why);
-  if (!viewer) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  std::unique_ptr<Vistrel> viewer = openOrSkip(state);
+  if (!viewer) return;
   std::vector<unsigned char> pixels(600 * 800 * 4);
   VLX::Graphics::EColorByteOrder order;
   for (auto _ : state) {
@@ -88,23 +88,11 @@ void BM_VistrelRenderOnly(benchmark::State& state) {
   }
 }
 
-// mutool draw of a file into PNG pages; the seconds of one run.
-double mutoolSeconds(const std::string& file) {
-  const std::string out = corpus_chapter::chapter().folder + "/out";
-  std::system(("rm -f '" + out + "'*.png").c_str());
-  const std::string command =
-      "mutool draw -q -r 72 -W 600 -H 800 -o '" + out + "%d.png' '" + file + "' > /dev/null 2>&1";
-  const auto start = std::chrono::steady_clock::now();
-  const int status = std::system(command.c_str());
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return status == 0 ? seconds : -1;
-}
-
 void BM_MutoolDrawPerPage(benchmark::State& state) {
   const corpus_chapter::Chapter& chapter = corpus_chapter::chapter();
   double fixed = 1e9;
-  for (int i = 0; i < 3; ++i) fixed = std::min(fixed, mutoolSeconds(chapter.oneLine));
+  for (int i = 0; i < 3; ++i)
+    fixed = std::min(fixed, corpus_chapter::mutoolSeconds(chapter.oneLine));
   if (fixed < 0 || chapter.file.empty()) {
     state.SkipWithError("mutool is not installed or failed");
     return;
@@ -112,14 +100,13 @@ void BM_MutoolDrawPerPage(benchmark::State& state) {
   double total = 0;
   int pages = 0;
   for (auto _ : state) {
-    const double seconds = mutoolSeconds(chapter.file);
+    const double seconds = corpus_chapter::mutoolSeconds(chapter.file);
     if (seconds < 0) {
       state.SkipWithError("mutool failed");
       return;
     }
     total += seconds;
-    pages = 0;
-    while (std::ifstream(chapter.folder + "/out" + std::to_string(pages + 1) + ".png")) ++pages;
+    pages = corpus_chapter::mutoolPages();
   }
   state.counters["pages"] = pages;
   if (state.iterations() && pages > 0)

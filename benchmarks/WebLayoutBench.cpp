@@ -27,6 +27,8 @@ namespace {
 using namespace WebCore;
 using corpus_chapter::chapter;
 using corpus_chapter::load;
+using corpus_chapter::mutoolPages;
+using corpus_chapter::mutoolSeconds;
 
 // One layout of the whole document (the render tree built anew).
 double layoutSeconds(FrameView& view) {
@@ -94,25 +96,6 @@ void BM_EnginePaint(benchmark::State& state, bool whole) {
   state.counters["pages"] = pages;
   if (whole && state.iterations())
     state.counters["page_us"] = (total / state.iterations() - fixed) / pages * 1e6;
-}
-
-// mutool draw of a file into PNG pages; the seconds of one run.
-double mutoolSeconds(const std::string& file) {
-  const std::string out = chapter().folder + "/out";
-  std::system(("rm -f '" + out + "'*.png").c_str());
-  const std::string command =
-      "mutool draw -q -r 72 -W 600 -H 800 -o '" + out + "%d.png' '" + file + "' > /dev/null 2>&1";
-  const auto start = std::chrono::steady_clock::now();
-  const int status = std::system(command.c_str());
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return status == 0 ? seconds : -1;
-}
-
-int mutoolPages() {
-  int pages = 0;
-  while (std::ifstream(chapter().folder + "/out" + std::to_string(pages + 1) + ".png")) ++pages;
-  return pages;
 }
 
 void BM_MutoolDraw(benchmark::State& state, bool whole) {

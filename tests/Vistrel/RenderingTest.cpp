@@ -16,6 +16,7 @@
 #include "Vistrel/ReaderFrame.h"
 #include "Vistrel/ReaderView.h"
 #include "Vistrel/WebCoreDOMUpdater.h"
+#include "VistrelTestSupport.h"
 #include "hooks/RenderTreeAsBElementImpl.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
@@ -225,11 +226,7 @@ TEST(ContextRendering, ContentGoesToLeftTopInsideBackgroundMargins) {
   ASSERT_TRUE(page.view.render(cr, 20, 20, 0, 0, 340, 440, true));
   cairo_surface_flush(surface);
   auto pixel = [&](int x, int y) {
-    uint32_t word;
-    std::memcpy(&word,
-                cairo_image_surface_get_data(surface) +
-                    size_t(y) * size_t(cairo_image_surface_get_stride(surface)) + size_t(x) * 4,
-                4);
+    const uint32_t word = vistrel_test::surfacePixel(surface, x, y);
     return Rgb{int(word >> 16 & 0xFF), int(word >> 8 & 0xFF), int(word & 0xFF)};
   };
   EXPECT_EQ(pixel(5, 5), kBackground);

@@ -241,14 +241,7 @@ TEST(SVGContextRender, DrawsTheWindowAtTheDestinationOnly) {
   ASSERT_TRUE(viewer->render(cr, 20, 0, 40, 40, 10, 5, 80, 80));
   EXPECT_FALSE(viewer->render(cr, 0, 0, 40, 0, 0, 0, 80, 80));
   cairo_surface_flush(surface);
-  auto pixel = [&](int x, int y) {
-    uint32_t word;
-    std::memcpy(&word,
-                cairo_image_surface_get_data(surface) +
-                    size_t(y) * size_t(cairo_image_surface_get_stride(surface)) + size_t(x) * 4,
-                4);
-    return word & 0xFFFFFF;
-  };
+  auto pixel = [&](int x, int y) { return vistrel_test::surfacePixel(surface, x, y); };
   EXPECT_EQ(pixel(9, 5), 0x00FF00u) << "left of the destination";
   EXPECT_EQ(pixel(10, 5), 0x0000FFu);
   EXPECT_EQ(pixel(49, 84), 0x0000FFu);

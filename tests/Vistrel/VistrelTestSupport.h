@@ -1,7 +1,12 @@
 // Shared pieces of the viewer library's tests: a resource provider over a
-// table of names and a load client that records what it hears.
+// table of names, a load client that records what it hears, and a pixel of
+// a cairo surface.
 #pragma once
 
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,5 +64,16 @@ struct RecordingClient : WebCore::ResourceHandleClient {
     error = e;
   }
 };
+
+// The pixel at (x, y) of a cairo image surface as 0xRRGGBB.
+inline uint32_t surfacePixel(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  uint32_t word;
+  std::memcpy(&word,
+              cairo_image_surface_get_data(surface) +
+                  size_t(y) * size_t(cairo_image_surface_get_stride(surface)) + size_t(x) * 4,
+              4);
+  return word & 0xFFFFFF;
+}
 
 }  // namespace vistrel_test
