@@ -191,13 +191,12 @@ bool SVGView::resizeView(int referenceWidth, int referenceHeight, int targetWidt
 bool SVGView::render(unsigned char* buffer, int bufferWidth, int bufferHeight, int sourceX,
                      int sourceY, int referenceWidth, int referenceHeight, int destX, int destY,
                      int targetWidth, int targetHeight, VLX::Graphics::EColorByteOrder& order) {
-  if (!info || !resizeView(referenceWidth, referenceHeight, targetWidth, targetHeight))
+  if (!buffer || !info || !resizeView(referenceWidth, referenceHeight, targetWidth, targetHeight))
     return false;
   WebCore::FrameView* view = info->frameView();
   view->updateLayoutAndStyleIfNeededRecursive();
   order = VLX::Graphics::eColorByteOrderRGBX;
-  if (!buffer || bufferWidth <= 0 || bufferHeight <= 0 || targetWidth <= 0 || targetHeight <= 0)
-    return true;
+  if (bufferWidth <= 0 || bufferHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return true;
   SurfacePtr bitmap = paintSVGViewBitmap(*view);
   if (!bitmap) return false;
   const float zoom = info->mainFrame()->textZoomFactor();

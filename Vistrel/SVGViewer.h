@@ -40,7 +40,7 @@ class SVGViewer {
   // goes to (destX, destY). Only pixels inside both the buffer and the
   // painted image are written; the rest keep what the caller had. order
   // becomes 1 (red, green, blue, unused). False (order untouched) for a
-  // reference size below 1.
+  // null buffer or a reference size below 1.
   bool render(unsigned char* buffer, int bufferWidth, int bufferHeight, int sourceX, int sourceY,
               int referenceWidth, int referenceHeight, int destX, int destY, int targetWidth,
               int targetHeight, VLX::Graphics::EColorByteOrder& order);

@@ -225,6 +225,7 @@ TEST(SVGBufferRender, WindowsAreCutToTheBufferAndToThePaintedImage) {
   VLX::Graphics::EColorByteOrder order = VLX::Graphics::eColorByteOrderBGRA;
   EXPECT_FALSE(viewer->render(buffer.bytes.data(), 10, 10, 0, 0, 0, 40, 0, 0, 10, 10, order));
   EXPECT_EQ(order, VLX::Graphics::eColorByteOrderBGRA) << "a refused render leaves order alone";
+  EXPECT_FALSE(viewer->render(nullptr, 10, 10, 0, 0, 40, 40, 0, 0, 10, 10, order));
   EXPECT_EQ(buffer.at(0, 0), '.');
 }
 
