@@ -48,6 +48,8 @@ void pushWrapper(duk_context* ctx, const char* prototype, Kind kind, void* point
 void pushNode(duk_context* ctx, Node* node);
 Node* toNode(duk_context* ctx, duk_idx_t index);
 Element* toElement(duk_context* ctx, duk_idx_t index);
+// The interpreter's text as UTF-16 (its surrogate halves included).
+String fromScriptText(std::string_view text);
 // String(value) of an argument; never raises an error.
 String argument(duk_context* ctx, duk_idx_t index);
 void pushString(duk_context* ctx, const String& text);

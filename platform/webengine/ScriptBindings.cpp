@@ -84,12 +84,35 @@ Element* toElement(duk_context* ctx, duk_idx_t index) {
   return WebCore::toElement(toNode(ctx, index));
 }
 
+String fromScriptText(std::string_view text) {
+  // The interpreter keeps each half of a surrogate pair as a 3-byte
+  // sequence of its own (ED A0-BF xx), which UTF-8 forbids: those become
+  // the UTF-16 units they encode, the rest reads as UTF-8.
+  String out;
+  size_t start = 0;
+  for (size_t i = 0; i + 2 < text.size();) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    const auto b1 = static_cast<unsigned char>(text[i + 1]);
+    const auto b2 = static_cast<unsigned char>(text[i + 2]);
+    if (b0 == 0xED && b1 >= 0xA0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) {
+      out += fromUTF8(text.substr(start, i - start));
+      out.push_back(static_cast<char16_t>(0xD000 | (b1 & 0x3F) << 6 | (b2 & 0x3F)));
+      i += 3;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  out += fromUTF8(text.substr(start));
+  return out;
+}
+
 String argument(duk_context* ctx, duk_idx_t index) {
   if (duk_is_undefined(ctx, index) || duk_get_top(ctx) <= index) return u"undefined";
   duk_dup(ctx, index);
   duk_size_t length = 0;
   const char* text = duk_safe_to_lstring(ctx, -1, &length);
-  String out = fromUTF8(std::string_view(text, length));
+  String out = fromScriptText(std::string_view(text, length));
   duk_pop(ctx);
   return out;
 }
@@ -911,7 +934,7 @@ ScriptValue ScriptBindings::evaluate(duk_context* ctx, const std::string& source
   } else if (!duk_is_undefined(ctx, -1)) {
     duk_size_t length = 0;
     const char* text = duk_safe_to_lstring(ctx, -1, &length);
-    value = ScriptValue(fromUTF8(std::string_view(text, length)));
+    value = ScriptValue(fromScriptText(std::string_view(text, length)));
   }
   duk_set_top(ctx, 0);
   return value;

@@ -101,7 +101,7 @@ TEST(VistrelScripts, EvaluateHandsBackTerminatedUTF16) {
       {u"''", u""},
       {u"'ab' + 'c'", u"abc"},
       {u"1 + 1", u"2"},
-      {u"'\u00e9\u65e5'", u"\u00e9\u65e5"},
+      {u"'\u00e9\u65e5\U0001F600'", u"\u00e9\u65e5\U0001F600"},
   };
   for (const Case& c : cases) EXPECT_EQ(evaluated(*viewer, c.script), c.result);
   // An empty result is one element: the terminator.

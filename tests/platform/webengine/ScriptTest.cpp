@@ -57,6 +57,10 @@ TEST(Script, ValuesOfTheBinding) {
       {"document.documentElement.scrollWidth", "0"},
       {"var i = new Image(); i.onload = function() { this.title = 'loaded'; }; i.nodeName", "IMG"},
       {"document.getElementById('b').outerHTML", "<p id=\"b\">two <img src=\"x.png\"></p>"},
+      // Characters beyond the BMP, written out or as escaped surrogates.
+      {"'\xf0\x9f\x98\x80' + '\\ud83d\\ude01'", "\xf0\x9f\x98\x80\xf0\x9f\x98\x81"},
+      {"document.body.title = '\\ud83d\\ude02'; document.body.getAttribute('title')",
+       "\xf0\x9f\x98\x82"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(controller, c.script), c.value) << c.script;
 }
