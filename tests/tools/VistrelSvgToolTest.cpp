@@ -87,7 +87,8 @@ TEST(VistrelSvgTool, RefusalsAndBadUsage) {
       {" vistrel-render " + q(scratch.file("notes.txt")) + " -o " + q(scratch.file("x.png")), 1,
        "not a readable version-8 book"},
       {" vistrel-render book.tavo", 2, "usage: bookview vistrel-render"},
-      {" vistrel-render book.tavo fontSize=x -o x.png", 2, "not a setting of the viewer"},
+      {" vistrel-render book.tavo fontSize=x -o x.png", 2, "bad value for fontSize"},
+      {" vistrel-render book.tavo width=100000 -o x.png", 2, "within 1 to 8192 px"},
       {" vistrel-dom book.tavo -page 0", 2, "usage: bookview vistrel-dom"},
   };
   for (const Case& c : cases) {

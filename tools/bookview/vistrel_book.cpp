@@ -16,6 +16,8 @@
 #include "Vistrel/SdkFragmentLoader.h"
 #include "Vistrel/Vistrel.h"
 #include "Vistrel/WebCoreDOMUpdater.h"
+#include "VistrelBook.h"
+#include "VistrelViewerBook.h"
 #include "platform/webengine/EngineString.h"
 
 const char* const kVistrelBookRenderUsage =
@@ -25,10 +27,8 @@ const char* const kVistrelBookRenderUsage =
     "bottom in the "
     "view's document), painted into a buffer of the page (width x height, default "
     "600 x 800) with margins of H and V pixels (default 0,0); SETTINGS are NAME=VALUE of the "
-    "viewer's settings (width, height, fontSize, columnCount, spaceBetweenColumns, "
-    "textAlignment, additionalLineSpacing, colorMode, textColor, backgroundColor, linkColor, "
-    "defaultFontFace, defaultSansSerifFontFace, defaultMonospaceFontFace, "
-    "defaultFallbackFontFace); vistrel-render FILE.html [-w W] [-h H] -o OUT.png paints an HTML "
+    "viewer's settings record, language= and fixedLayout= (default the book's language); "
+    "vistrel-render FILE.html [-w W] [-h H] -o OUT.png paints an HTML "
     "file through a reader frame";
 const char* const kVistrelDomUsage =
     "vistrel-dom BOOK [SETTINGS] [-from POS] [-page N] [-margins H,V]   the document of the view "
@@ -46,85 +46,16 @@ bool parseNumber(const char* text, long low, long high, long& out) {
   return true;
 }
 
-void replaceText(char*& field, const char* value) {
-  delete[] field;
-  field = new char[std::strlen(value) + 1];
-  std::strcpy(field, value);
-}
-
-bool parseColour(const char* text, WebCoreColor& colour) {
-  if (std::strlen(text) != 7 || text[0] != '#') return false;
-  char* end = nullptr;
-  const unsigned long rgb = std::strtoul(text + 1, &end, 16);
-  if (*end) return false;
-  colour.red = uint8_t(rgb >> 16);
-  colour.green = uint8_t(rgb >> 8);
-  colour.blue = uint8_t(rgb);
-  colour.createColorString();
-  return true;
-}
-
-// One NAME=VALUE of the viewer's settings; false for an unknown name or a
-// value of the wrong form.
-bool applyViewerSetting(WebCoreRenderingSettings& s, const char* argument) {
-  const char* equals = std::strchr(argument, '=');
-  if (!equals) return false;
-  const std::string name(argument, size_t(equals - argument));
-  const char* value = equals + 1;
-  auto is = [&](const char* key) { return !strcasecmp(name.c_str(), key); };
-  struct IntField {
-    const char* key;
-    int* field;
-    long low, high;
-  };
-  const IntField ints[] = {
-      {"width", &s.width, 1, kMaxPageSide},
-      {"height", &s.height, 1, kMaxPageSide},
-      {"fontSize", &s.fontSize, 1, 400},
-      {"columnCount", &s.columnCount, 1, 16},
-      {"spaceBetweenColumns", &s.spaceBetweenColumns, 0, kMaxPageSide},
-      {"textAlignment", &s.textAlignment, 0, 4},
-      {"additionalLineSpacing", &s.additionalLineSpacing, -100, 400},
-      {"colorMode", &s.colorMode, 0, 2},
-  };
-  for (const IntField& f : ints) {
-    if (!is(f.key)) continue;
-    long number = 0;
-    if (!parseNumber(value, f.low, f.high, number)) return false;
-    *f.field = int(number);
-    return true;
-  }
-  if (is("textColor")) return parseColour(value, s.textColor);
-  if (is("backgroundColor")) return parseColour(value, s.backgroundColor);
-  struct TextField {
-    const char* key;
-    char** field;
-  };
-  const TextField texts[] = {
-      {"linkColor", &s.linkColor},
-      {"defaultFontFace", &s.defaultFontFace},
-      {"defaultSansSerifFontFace", &s.defaultSansSerifFontFace},
-      {"defaultMonospaceFontFace", &s.defaultMonospaceFontFace},
-      {"defaultFallbackFontFace", &s.defaultFallbackFontFace},
-  };
-  for (const TextField& f : texts) {
-    if (!is(f.key)) continue;
-    replaceText(*f.field, value);
-    return true;
-  }
-  return false;
-}
-
 struct BookArgs {
   std::string book, out;
-  WebCoreRenderingSettings settings;
+  bookview::VistrelOptions options;
   long from = -1, page = 1;
   int marginH = 0, marginV = 0;
 };
 
 // 2 for bad usage, else 0.
 int parseBookArgs(int argc, char** argv, bool wantsOutput, BookArgs& args) {
-  WebCoreRenderingSettings& s = args.settings;
+  WebCoreRenderingSettings& s = args.options.settings;
   s.width = 600;
   s.height = 800;
   s.fontSize = 16;
@@ -147,12 +78,18 @@ int parseBookArgs(int argc, char** argv, bool wantsOutput, BookArgs& args) {
       return 2;
     } else if (args.book.empty()) {
       args.book = argv[i];
-    } else if (!applyViewerSetting(s, argv[i])) {
-      std::fprintf(stderr, "bookview: %s: not a setting of the viewer\n", argv[i]);
+    } else if (std::string error; !bookview::applyVistrelSetting(args.options, argv[i], error)) {
+      std::fprintf(stderr, "bookview: %s; the settings are:", error.c_str());
+      bookview::printVistrelSettingNames(stderr);
       return 2;
     }
   }
   if (args.book.empty() || (wantsOutput && args.out.empty())) return 2;
+  if (s.width < 1 || s.width > kMaxPageSide || s.height < 1 || s.height > kMaxPageSide) {
+    std::fprintf(stderr, "bookview: the page's width and height lie within 1 to %d px\n",
+                 kMaxPageSide);
+    return 2;
+  }
   return 0;
 }
 
@@ -164,7 +101,10 @@ std::unique_ptr<Vistrel> openOnPage(const char* command, const BookArgs& args) {
     std::fprintf(stderr, "bookview %s: %s\n", command, error.c_str());
     return nullptr;
   }
-  std::unique_ptr<Vistrel> viewer(Vistrel::create(args.settings, false, "en"));
+  const std::string language =
+      args.options.language.empty() ? bookview::bookLanguageOf(args.book) : args.options.language;
+  std::unique_ptr<Vistrel> viewer(
+      Vistrel::create(args.options.settings, args.options.fixedLayout, language.c_str()));
   if (!viewer) {
     std::fprintf(stderr, "bookview %s: the viewer cannot start\n", command);
     return nullptr;
@@ -199,8 +139,8 @@ int renderBook(int argc, char** argv) {
   if (parseBookArgs(argc, argv, true, args) != 0) return 2;
   std::unique_ptr<Vistrel> viewer = openOnPage("vistrel-render", args);
   if (!viewer) return 1;
-  const int width = args.settings.width + 2 * args.marginH;
-  const int height = args.settings.height + 2 * args.marginV;
+  const int width = args.options.settings.width + 2 * args.marginH;
+  const int height = args.options.settings.height + 2 * args.marginV;
   std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4, 0);
   VLX::Graphics::EColorByteOrder order;
   viewer->render(pixels.data(), args.marginH, args.marginV, width, height, true, order);
