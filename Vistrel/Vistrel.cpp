@@ -115,6 +115,21 @@ int Vistrel::getPageNumber() const {
 bool Vistrel::checkContentClipped() const {
   return view->checkContentClipped();
 }
+void Vistrel::toggleActiveRegion(const char* sourceId, const char* targetId, bool on) {
+  view->toggleActiveRegion(sourceId, targetId, on);
+}
+void Vistrel::shiftTable(int tablePosition, int shift) {
+  view->shiftTable(tablePosition, shift);
+}
+const WebCorePageElement* Vistrel::getElement(int index) const {
+  return view->getElement(index);
+}
+const WebCorePageElement* Vistrel::getSpeechBreaker(int index) const {
+  return view->getSpeechBreaker(index);
+}
+void Vistrel::getSpeechBreakers() {
+  view->getSpeechBreakers();
+}
 bool Vistrel::render(VLX::Graphics::NativeGraphicsContext context, int left, int top, int x, int y,
                      int width, int height, bool drawMargins) {
   return view->render(context, left, top, x, y, width, height, drawMargins);

@@ -13,6 +13,7 @@
 #include "VLX/Graphics/EColorByteOrder.h"
 #include "Vistrel/NativeContext.h"
 #include "Vistrel/TableInfo.h"
+#include "Vistrel/WebCorePageElement.h"
 #include "Vistrel/WebCoreRenderingSettings.h"
 
 class IVistrelListener;
@@ -60,6 +61,17 @@ class Vistrel {
   int getLogicalPageBottom() const;
   int getPageNumber() const;
   bool checkContentClipped() const;
+
+  // Swaps a togglable region and its target; on is the state last seen.
+  void toggleActiveRegion(const char* sourceId, const char* targetId, bool on);
+  // Slides the table at that byte location by shift columns.
+  void shiftTable(int tablePosition, int shift);
+  // The page's element (speech breaker) at index, owned by the view until
+  // the page changes (getSpeechBreakers runs again); null past the end.
+  const WebCorePageElement* getElement(int index) const;
+  const WebCorePageElement* getSpeechBreaker(int index) const;
+  // Collects the page's speech breakers for getSpeechBreaker.
+  void getSpeechBreakers();
 
   bool render(VLX::Graphics::NativeGraphicsContext context, int left, int top, int x, int y,
               int width, int height, bool drawMargins);

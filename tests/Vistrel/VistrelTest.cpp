@@ -135,5 +135,26 @@ TEST(VistrelNavigation, GotoPositionWithoutTablesIsTheNullTablesJump) {
   EXPECT_TRUE(one->getFragmentLoader());
 }
 
+// The element queries reach the view: the page's elements are there, and
+// past the end (or before the start) there is none.
+TEST(VistrelElements, ElementsAndSpeechBreakersComeFromTheView) {
+  std::unique_ptr<Vistrel> viewer = makeViewer();
+  ASSERT_TRUE(viewer);
+  auto* updater = dynamic_cast<WebCoreDOMUpdater*>(viewer->createDOMUpdater());
+  ASSERT_TRUE(updater);
+  viewer->setFragmentLoader(new vistrel_test::TestFragmentLoader(updater, {2}, 3));
+  ASSERT_TRUE(viewer->gotoFirstPage());
+  ASSERT_NE(viewer->getElement(0), nullptr);
+  int count = 0;
+  while (viewer->getElement(count)) ++count;
+  EXPECT_EQ(viewer->getElement(-1), nullptr);
+  EXPECT_EQ(viewer->getElement(count), nullptr);
+  viewer->getSpeechBreakers();
+  EXPECT_EQ(viewer->getSpeechBreaker(-1), nullptr);
+  viewer->toggleActiveRegion("none", "nothing", true);  // no such region: nothing happens
+  viewer->shiftTable(123456, 1);                        // no such table: nothing happens
+  EXPECT_NE(viewer->getElement(0), nullptr);
+}
+
 }  // namespace
 }  // namespace vistrel_facade_test
