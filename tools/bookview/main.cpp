@@ -76,6 +76,7 @@ const Subcommand kSubcommands[] = {
     {"v8toc", kV8TocUsage, bookview_v8toc},
     {"v8words", kV8WordsUsage, bookview_v8words},
     {"v8resource", kV8ResourceUsage, bookview_v8resource},
+    {"v8load", kV8LoadUsage, bookview_v8load},
     {"viewer", kViewerUsage, bookview_viewer},
 };
 
