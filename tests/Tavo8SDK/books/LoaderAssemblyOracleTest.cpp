@@ -23,8 +23,8 @@ TEST(LoaderAssembly, WholeSkeletonsEqualTheIndependentReassembly) {
   for (const std::string& book : books) {
     const testsupport::CommandRun run = testsupport::run_command(
         quoted(PYTHON3_EXECUTABLE) + " " +
-        quoted(std::string(ORACLES_DIR) + "/v8_loader_assembly.py") + " " + quoted(bookview) +
-        " " + quoted(book) + " -dom " + quoted(dir.path()));
+        quoted(std::string(ORACLES_DIR) + "/v8_loader_assembly.py") + " " + quoted(bookview) + " " +
+        quoted(book) + " -dom " + quoted(dir.path()));
     EXPECT_EQ(run.status, 0) << book << "\n" << run.out;
     EXPECT_EQ(run.out.compare(0, 3, "ok "), 0) << book << "\n" << run.out;
   }

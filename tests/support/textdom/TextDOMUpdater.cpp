@@ -19,7 +19,7 @@ struct Tag {
 };
 
 bool isVoid(const std::string& name) {
-  static const char* const kVoid[] = {"area", "base",  "br",   "col",   "embed",  "hr",    "img",
+  static const char* const kVoid[] = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
                                       "input", "link", "meta", "param", "source", "track", "wbr"};
   for (const char* v : kVoid)
     if (name == v) return true;
@@ -87,10 +87,12 @@ bool hasAttribute(const std::string& attributes, const std::string& name,
   size_t p = 0;
   const size_t n = attributes.size();
   while (p < n) {
-    while (p < n && (std::isspace(static_cast<unsigned char>(attributes[p])) || attributes[p] == '/'))
+    while (p < n &&
+           (std::isspace(static_cast<unsigned char>(attributes[p])) || attributes[p] == '/'))
       ++p;
     const size_t nameStart = p;
-    while (p < n && attributes[p] != '=' && !std::isspace(static_cast<unsigned char>(attributes[p])))
+    while (p < n && attributes[p] != '=' &&
+           !std::isspace(static_cast<unsigned char>(attributes[p])))
       ++p;
     const std::string found = lower(attributes.substr(nameStart, p - nameStart));
     if (p >= n || attributes[p] != '=') continue;

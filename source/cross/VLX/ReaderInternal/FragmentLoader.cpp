@@ -181,7 +181,8 @@ std::unique_ptr<NodeInfo> NodeInfo::copy() const {
 
 // ---- FragmentLoader -----------------------------------------------------------------
 
-FragmentLoader::FragmentLoader(IDOMUpdater* updater, ManagedPtr<Tavo8SDK::IContentProvider>& content,
+FragmentLoader::FragmentLoader(IDOMUpdater* updater,
+                               ManagedPtr<Tavo8SDK::IContentProvider>& content,
                                const TargetedResourceSelector& selector)
     : domUpdater(updater),
       contentProvider(content),
@@ -264,9 +265,11 @@ bool FragmentLoader::insertOwnMarkup(NodeInfo& node) {
   const char* xpath = nullptr;
   IDOMUpdater::EInsertionType type = IDOMUpdater::InsertAsChild;
   int64_t id = 0;
+  // Held to the end: the XPath text lives in the link.
+  ManagedPtr<ISkeletonLink> link;
   if (node.type == NodeInfo::kFragment) {
     if (!node.fragment.get()) return false;
-    ManagedPtr<ISkeletonLink> link = node.fragment->getSkeletonLink();
+    link = node.fragment->getSkeletonLink();
     if (link == nullptr) return false;
     type = link->getLinkType() != 0 ? IDOMUpdater::InsertAsSibling : IDOMUpdater::InsertAsChild;
     xpath = link->getXPath();
@@ -286,7 +289,7 @@ bool FragmentLoader::insertOwnMarkup(NodeInfo& node) {
     if (!node.skeleton->hasParentSkeleton()) {
       xpath = "/";
     } else {
-      ManagedPtr<ISkeletonLink> link = node.skeleton->getParentSkeletonLink();
+      link = node.skeleton->getParentSkeletonLink();
       if (link == nullptr) return false;
       const int linkType = link->getLinkType();
       if (linkType != 0 && linkType != 1) return false;
@@ -410,7 +413,8 @@ bool FragmentLoader::loadFragment(int64_t position, EDomChange& change) {
 
   const bool forward = position >= getFirstLoadedPosition();
   if (!fillBranch(skeletonId, branch, found, forward)) {
-    g_globalLogger.log(kErrorLevel, "fillBranch(skeletonId=%d) Failed", static_cast<int>(skeletonId));
+    g_globalLogger.log(kErrorLevel, "fillBranch(skeletonId=%d) Failed",
+                       static_cast<int>(skeletonId));
     return false;
   }
   if (!found) {
@@ -428,8 +432,8 @@ bool FragmentLoader::loadFragment(int64_t position, EDomChange& change) {
 
   ManagedPtr<IFragment> neighbour;
   const NodeInfo* end = forward ? lastLeaf() : firstLeaf();
-  const int neighbourCode = forward ? fragment->getPreviousFragment(neighbour)
-                            : fragment->getNextFragment(neighbour);
+  const int neighbourCode =
+      forward ? fragment->getPreviousFragment(neighbour) : fragment->getNextFragment(neighbour);
   const bool contiguous = end && neighbourCode == 0 && neighbour != nullptr &&
                           static_cast<int64_t>(neighbour->getPosition()) == end->id();
   if (!contiguous) removeChildrenAround(*root, *found, forward);
@@ -458,9 +462,13 @@ bool FragmentLoader::addFragment(bool back, EDomChange& change) {
   return true;
 }
 
-bool FragmentLoader::addFragmentBack(EDomChange& change) { return addFragment(true, change); }
+bool FragmentLoader::addFragmentBack(EDomChange& change) {
+  return addFragment(true, change);
+}
 
-bool FragmentLoader::addFragmentFront(EDomChange& change) { return addFragment(false, change); }
+bool FragmentLoader::addFragmentFront(EDomChange& change) {
+  return addFragment(false, change);
+}
 
 bool FragmentLoader::removeFragments(int64_t position, bool front, EDomChange& change) {
   change = kDomNoChange;
