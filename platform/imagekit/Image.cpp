@@ -185,10 +185,12 @@ bool Image::DecreaseBpp(uint32_t bits, bool error_diffusion, uint32_t important_
 }
 
 bool Image::Resample(uint32_t width, uint32_t height, int32_t mode) {
-  if (mode != 0 || !IsValid() || !ImageLimits::fits(width, height)) return false;
+  if ((mode != 0 && mode != 2) || !IsValid() || !ImageLimits::fits(width, height)) return false;
   try {
     ImagePixels scaled;
-    if (!kit::resample(pixels_, width, height, scaled)) return false;
+    if (mode == 0 ? !kit::resample(pixels_, width, height, scaled)
+                  : !kit::resample_bspline(pixels_, width, height, scaled))
+      return false;
     pixels_ = std::move(scaled);
     return true;
   } catch (const std::bad_alloc&) {

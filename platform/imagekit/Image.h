@@ -105,8 +105,10 @@ class Image {
   // Scales to width x height (both at least 1, within ImageLimits). Mode 0:
   // the average of the covered source pixels for 24-bit images, bilinear
   // interpolation for the others (a grey image stays grey, other palette
-  // images become 24-bit). The alpha channel is scaled alike. Other modes
-  // are refused.
+  // images become 24-bit). Mode 2: cubic B-spline interpolation, each
+  // pixel from the 4 x 4 source pixels around its sample point, edges
+  // repeated; the result is 24-bit. The alpha channel is scaled alike.
+  // Other modes are refused.
   [[nodiscard]] bool Resample(uint32_t width, uint32_t height, int32_t mode);
   // Enlarges the canvas to width x height (each at least the image's), the
   // image centred, the new area in the canvas colour (its nearest palette

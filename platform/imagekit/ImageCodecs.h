@@ -45,6 +45,11 @@ bool decode_jpeg2000(const uint8_t* bytes, size_t size, ImagePixels& out);
 [[nodiscard]] bool resample(const ImagePixels& src, uint32_t width, uint32_t height,
                             ImagePixels& out);
 
+// Scales src to width x height into out with cubic B-spline interpolation
+// (see Image::Resample, mode 2); the result is 24-bit.
+[[nodiscard]] bool resample_bspline(const ImagePixels& src, uint32_t width, uint32_t height,
+                                    ImagePixels& out);
+
 // A palette image as 24-bit colour; the transparent index becomes alpha.
 [[nodiscard]] bool expand_to_rgb(ImagePixels& image);
 
