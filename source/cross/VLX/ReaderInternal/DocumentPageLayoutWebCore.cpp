@@ -22,7 +22,7 @@ void putU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-long long idOf(const Reader::Position& p) {
+long long layoutPositionOf(const Reader::Position& p) {
   return p.getData().getInt64();
 }
 
@@ -95,13 +95,14 @@ long long firstContentPosition(const ZTM::Foundation::IArray<IPageElement>& elem
                                IPageElement::eElementAudio | IPageElement::eElementVideo |
                                IPageElement::eElementCharacter | IPageElement::eElementPlugin;
   for (unsigned long i = 0; i < elements.getCount(); ++i)
-    if (elements.getItem(i).getType() & content) return idOf(elements.getItem(i).getId());
+    if (elements.getItem(i).getType() & content)
+      return layoutPositionOf(elements.getItem(i).getId());
   return -1;
 }
 
 long long lastElementEnd(const ZTM::Foundation::IArray<IPageElement>& elements) {
   if (elements.getCount() == 0) return -1;
-  return idOf(elements.getItem(elements.getCount() - 1).getEndId());
+  return layoutPositionOf(elements.getItem(elements.getCount() - 1).getEndId());
 }
 
 std::vector<uint8_t> buildPageSnapshot(const ZTM::Foundation::IArray<IPageElement>& elements) {
@@ -112,7 +113,7 @@ std::vector<uint8_t> buildPageSnapshot(const ZTM::Foundation::IArray<IPageElemen
     const auto* table = static_cast<const Reader::ITablePageElement*>(
         element.getUnsafeItem(IPageElement::eElementTable));
     if (!table) continue;
-    putU32(tables, static_cast<uint32_t>(idOf(element.getId())));
+    putU32(tables, static_cast<uint32_t>(layoutPositionOf(element.getId())));
     putU32(tables, static_cast<uint32_t>(table->getHorizontalShift()));
   }
   std::vector<uint8_t> out;

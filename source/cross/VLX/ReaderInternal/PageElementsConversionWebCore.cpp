@@ -26,14 +26,14 @@ constexpr int kText = 0, kImage = 1, kTable = 4, kRegion = 5, kDecoration = 7;
 // The store item id that follows "ctid=" in a store link.
 constexpr size_t kItemIdLength = 10;
 
-Reader::Position positionOf(int value) {
+Reader::Position conversionPosition(int value) {
   return PositionUtils::createPosition(value);
 }
-long long idOf(const Reader::Position& p) {
+long long conversionPositionOf(const Reader::Position& p) {
   return p.getData().getInt64();
 }
 
-bool intersect(const Rectangle& a, const Rectangle& b, Rectangle& out) {
+bool intersectBand(const Rectangle& a, const Rectangle& b, Rectangle& out) {
   const long long left = std::max(a.x, b.x), top = std::max(a.y, b.y);
   const long long right = std::min<long long>(0LL + a.x + a.width, 0LL + b.x + b.width);
   const long long bottom = std::min<long long>(0LL + a.y + a.height, 0LL + b.y + b.height);
@@ -100,7 +100,7 @@ void Converter::convert(const WebCorePageElement& element) {
     rect.width = element.visibleWidth;
   }
   Rectangle visible;
-  if (!intersect(rect, band, visible)) return;
+  if (!intersectBand(rect, band, visible)) return;
   if (!spanning && lineExtent(rect) > lineExtent(visible)) return;
 
   Rectangle box = rect;
@@ -127,8 +127,8 @@ void Converter::convert(const WebCorePageElement& element) {
   }
   if (!frame_.horizontal) box.x = frame_.width - box.x - box.width;
 
-  const Reader::Position start = positionOf(element.startPosition);
-  const Reader::Position end = positionOf(element.endPosition);
+  const Reader::Position start = conversionPosition(element.startPosition);
+  const Reader::Position end = conversionPosition(element.endPosition);
   PageElementBoundary boundary(type == kText && element.utf8Text ? element.utf8Text : "", box,
                                startsLine);
   if (element.href && *element.href)
@@ -176,8 +176,8 @@ void Converter::text(const WebCorePageElement& element, PageElementBoundary& bou
   WordPageElement* word = lastWord_;
   const long long at = element.startPosition;
   if (!sources_.words) {
-    if (word && idOf(word->getId()) == at) {
-      if (idOf(end) > idOf(word->getEndId())) word->setEndId(end);
+    if (word && conversionPositionOf(word->getId()) == at) {
+      if (conversionPositionOf(end) > conversionPositionOf(word->getEndId())) word->setEndId(end);
       word->addBoundaries(boundary);
     } else {
       auto* fresh = new WordPageElement(start, end, boundary);
@@ -202,7 +202,8 @@ void Converter::text(const WebCorePageElement& element, PageElementBoundary& bou
     if (words.hasNext()) read();
   }
   while (at > wordEnd_ && words.hasNext()) read();
-  if (at > wordStart_ && at <= wordEnd_ && word && idOf(word->getId()) == wordStart_) {
+  if (at > wordStart_ && at <= wordEnd_ && word &&
+      conversionPositionOf(word->getId()) == wordStart_) {
     word->addCharacterElement(new CharacterPageElement(start, boundary));
     word->setEndId(end);
     word->addBoundaries(boundary);
@@ -224,7 +225,7 @@ void Converter::link(const char* href, const Reader::Position& start, const Read
       return;
     }
     if (link_ && link_->getType() == Reader::ILink::eLinkInternal &&
-        idOf(static_cast<InternalLink*>(link_)->getTarget()) == target) {
+        conversionPositionOf(static_cast<InternalLink*>(link_)->getTarget()) == target) {
       link_->updateAnchorEnd(end);
       return;
     }
