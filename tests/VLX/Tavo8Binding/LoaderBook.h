@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "SdkFakes.h"
 #include "VLX/ReaderInternal/IDOMUpdater.h"
+#include "support/FragmentFakes.h"
 #include "support/textdom/TextDOMUpdater.h"
 #include "tavo8sdk/ContentProvider.h"
 
@@ -21,16 +23,7 @@ namespace loaderbook {
 
 using Tavo8SDK::ManagedPtr;
 
-class Link : public Tavo8SDK::ISkeletonLink {
- public:
-  Link(std::string xpath, int type) : xpath_(std::move(xpath)), type_(type) {}
-  const char* getXPath() const override { return xpath_.empty() ? nullptr : xpath_.c_str(); }
-  int getLinkType() const override { return type_; }
-
- private:
-  std::string xpath_;
-  int type_;
-};
+using Link = fragfakes::FakeLink;
 
 struct SkeletonSpec {
   uint32_t id = 0;
@@ -46,21 +39,6 @@ struct FragmentSpec {
   std::string xpath;  // empty: no link
   int linkType = 0;
   std::string content;
-};
-
-class Resource : public Tavo8SDK::IResource {
- public:
-  Resource(std::string bytes, std::string id) : bytes_(std::move(bytes)), id_(std::move(id)) {}
-  const unsigned char* getContent() const override {
-    return reinterpret_cast<const unsigned char*>(bytes_.data());
-  }
-  uint32_t getContentLength() const override { return static_cast<uint32_t>(bytes_.size()); }
-  const char* getMimeType() const override { return nullptr; }
-  const char* getResourceId() const override { return id_.c_str(); }
-
- private:
-  std::string bytes_;
-  std::string id_;
 };
 
 class Book;
@@ -163,7 +141,7 @@ class Book : public Tavo8SDK::IContentProvider {
   int getResource(ManagedPtr<Tavo8SDK::IResource>& out, const char* name) override {
     auto found = resources.find(name ? name : "");
     if (found == resources.end()) return kFailure;
-    out = new Resource(found->second, found->first);
+    out = new fakes::FakeResource(found->second, found->first);
     return 0;
   }
   LinkType getLinkType(const char*) override { return LINK_TYPE_UNKNOWN; }

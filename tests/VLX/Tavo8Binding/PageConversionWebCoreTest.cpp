@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LoaderBook.h"
+#include "VLX/Pages/TestPage.h"
 #include "VLX/Reader/ILink.h"
 #include "VLX/ReaderInternal/NorvanLink.h"
 #include "VLX/ReaderInternal/PageElementsConversionWebCore.h"
@@ -24,20 +25,9 @@ using VLX::Reader::ILink;
 using VLX::Reader::IPageElement;
 using VLX::ReaderInternal::ViewerPageFrame;
 
-// The framework page with nothing of its own.
-struct Page : VLX::ReaderInternal::DocumentPage {
-  bool render(VLX::Graphics::IBitmap&, VLX::Graphics::EColorByteOrder, double, double,
-              double) const override {
-    return false;
-  }
-  bool render(VLX::Graphics::NativeGraphicsContext, int, int, int, int, double, double,
-              double) const override {
-    return false;
-  }
-  VLX::Reader::Position getFirstPositionId() const override { return {}; }
-  VLX::Reader::Position getLastPositionId() const override { return {}; }
-  bool checkContentClipped() const override { return false; }
-  VLX::Reader::IPageSnapshotInfo* createPageSnapshotInfo() const override { return nullptr; }
+// The framework's page with nothing of its own.
+struct Page : testpages::TestPage {
+  Page() : TestPage(-1, -1) {}
 };
 
 long long id(const VLX::Reader::Position& p) {

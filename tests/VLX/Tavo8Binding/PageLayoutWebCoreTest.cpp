@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "VLX/Pages/TestPage.h"
 #include "VLX/Reader/IDocumentPage.h"
 #include "VLX/ReaderInternal/DocumentPage.h"
 #include "VLX/ReaderInternal/DocumentPageLayoutWebCore.h"
@@ -102,19 +103,9 @@ TEST(PageLayoutWebCore, CoverSizeAndPlace) {
   EXPECT_EQ(rl::placeCover(100, 100, 121, 121), ZTM::Foundation::Rectangle(-11, -11, 121, 121));
 }
 
-struct Page : rl::DocumentPage {
-  bool render(VLX::Graphics::IBitmap&, VLX::Graphics::EColorByteOrder, double, double,
-              double) const override {
-    return false;
-  }
-  bool render(VLX::Graphics::NativeGraphicsContext, int, int, int, int, double, double,
-              double) const override {
-    return false;
-  }
-  VLX::Reader::Position getFirstPositionId() const override { return {}; }
-  VLX::Reader::Position getLastPositionId() const override { return {}; }
-  bool checkContentClipped() const override { return false; }
-  VLX::Reader::IPageSnapshotInfo* createPageSnapshotInfo() const override { return nullptr; }
+// The framework's page with nothing of its own.
+struct Page : testpages::TestPage {
+  Page() : TestPage(-1, -1) {}
 };
 
 struct Horizontal : rl::IPageViewerWebCore {

@@ -157,21 +157,26 @@ void DocumentPageWebCore::activatePerPageSettings(unsigned int pageType) const {
   viewer->updateSettingsForFixedLayout(wanted.pageWidth, wanted.pageHeight, wanted.scale);
 }
 
+bool DocumentPageWebCore::renderCover(
+    const std::function<bool(const unsigned char*, size_t, int, int)>& compose) const {
+  if (!coverImage.IsValid()) return false;
+  const std::vector<unsigned char> rows = coverRows(coverImage);
+  rendering = true;
+  const bool done = compose(rows.data(), rows.size(), static_cast<int>(coverImage.GetWidth()),
+                            static_cast<int>(coverImage.GetHeight()));
+  rendering = false;
+  return done;
+}
+
 bool DocumentPageWebCore::render(Graphics::IBitmap& bitmap, Graphics::EColorByteOrder order, double,
                                  double, double) const {
   if (rendering) return false;
   const int W = settings->getWidth(), H = settings->getHeight();
-  if (coverPage) {
-    if (!coverImage.IsValid()) return false;
-    const std::vector<unsigned char> rows = coverRows(coverImage);
-    rendering = true;
-    const bool done = PageRenderingHelper::renderPage(
-        rows.data(), rows.size(), Graphics::eColorByteOrderBGRX,
-        static_cast<int>(coverImage.GetWidth()), static_cast<int>(coverImage.GetHeight()), bitmap,
-        order, *settings, 3, true);
-    rendering = false;
-    return done;
-  }
+  if (coverPage)
+    return renderCover([&](const unsigned char* rows, size_t length, int w, int h) {
+      return PageRenderingHelper::renderPage(rows, length, Graphics::eColorByteOrderBGRX, w, h,
+                                             bitmap, order, *settings, 3, true);
+    });
   const auto [renderAs, pageType] = renderPageAs();
   if (isTwoPageView(renderAs)) {
     activatePerPageSettings(pageType);
@@ -207,17 +212,11 @@ bool DocumentPageWebCore::render(Graphics::NativeGraphicsContext context, int x,
                                  int height, double, double, double) const {
   if (rendering) return false;
   const int W = settings->getWidth(), H = settings->getHeight();
-  if (coverPage) {
-    if (!coverImage.IsValid()) return false;
-    const std::vector<unsigned char> rows = coverRows(coverImage);
-    rendering = true;
-    const bool done = PageRenderingHelper::renderPage(
-        rows.data(), rows.size(), Graphics::eColorByteOrderBGRX,
-        static_cast<int>(coverImage.GetWidth()), static_cast<int>(coverImage.GetHeight()), context,
-        x, y, width, height, *settings, 3, true);
-    rendering = false;
-    return done;
-  }
+  if (coverPage)
+    return renderCover([&](const unsigned char* rows, size_t length, int w, int h) {
+      return PageRenderingHelper::renderPage(rows, length, Graphics::eColorByteOrderBGRX, w, h,
+                                             context, x, y, width, height, *settings, 3, true);
+    });
   const auto [renderAs, pageType] = renderPageAs();
   if (isTwoPageView(renderAs)) {
     activatePerPageSettings(pageType);

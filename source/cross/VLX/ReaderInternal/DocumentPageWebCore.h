@@ -18,6 +18,7 @@
 // `rendering` guards against re-entry from the viewer's callbacks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -80,6 +81,9 @@ class DocumentPageWebCore : public DocumentPage {
   // second viewer.
   std::pair<unsigned int, unsigned int> renderPageAs() const;
   void createSecondVistrelIfNeeded(unsigned int pageType) const;
+  // Hands compose the cover's rows (bottom-up, BGR), width and height.
+  bool renderCover(
+      const std::function<bool(const unsigned char*, size_t, int, int)>& compose) const;
   void activatePerViewerSettings() const;
   void activatePerPageSettings(unsigned int pageType) const;
   bool isTwoPageView(unsigned int renderAs) const;

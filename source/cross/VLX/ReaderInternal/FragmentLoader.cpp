@@ -333,27 +333,14 @@ bool FragmentLoader::fillBranch(uint32_t skeletonId, Branch& branch, NodeInfo*& 
   return false;
 }
 
-NodeInfo* FragmentLoader::insertBranchBack(NodeInfo* parent, Branch& branch) {
+NodeInfo* FragmentLoader::insertBranch(NodeInfo* parent, Branch& branch, bool back) {
   NodeInfo* top = nullptr;
   for (auto& node : branch) {
     NodeInfo* raw = node.get();
     if (!parent)
       root = std::move(node);
-    else
+    else if (back)
       parent->children.push_back(std::move(node));
-    if (!top) top = raw;
-    parent = raw;
-  }
-  branch.clear();
-  return top;
-}
-
-NodeInfo* FragmentLoader::insertBranchFront(NodeInfo* parent, Branch& branch) {
-  NodeInfo* top = nullptr;
-  for (auto& node : branch) {
-    NodeInfo* raw = node.get();
-    if (!parent)
-      root = std::move(node);
     else
       parent->children.insert(parent->children.begin(), std::move(node));
     if (!top) top = raw;
@@ -406,7 +393,7 @@ bool FragmentLoader::loadFragment(int64_t position, EDomChange& change) {
       return false;
     }
     dropTree();
-    insertBranchBack(nullptr, branch);
+    insertBranch(nullptr, branch, true);
     change = kDomSkeletonReplaced;
     return insertNode(*root);
   }
@@ -425,7 +412,7 @@ bool FragmentLoader::loadFragment(int64_t position, EDomChange& change) {
       return false;
     }
     dropTree();
-    insertBranchBack(nullptr, branch);
+    insertBranch(nullptr, branch, true);
     change = kDomSkeletonReplaced;
     return insertNode(*root);
   }
@@ -437,7 +424,7 @@ bool FragmentLoader::loadFragment(int64_t position, EDomChange& change) {
   const bool contiguous = end && neighbourCode == 0 && neighbour != nullptr &&
                           static_cast<int64_t>(neighbour->getPosition()) == end->id();
   if (!contiguous) removeChildrenAround(*root, *found, forward);
-  NodeInfo* top = forward ? insertBranchBack(found, branch) : insertBranchFront(found, branch);
+  NodeInfo* top = insertBranch(found, branch, forward);
   change = kDomFragmentsChanged;
   return insertNode(*top);
 }
@@ -457,7 +444,7 @@ bool FragmentLoader::addFragment(bool back, EDomChange& change) {
   NodeInfo* found = nullptr;
   if (!fillBranch(fragment->getSkeletonId(), branch, found, back) || !found) return false;
   change = kDomFragmentsChanged;
-  NodeInfo* top = back ? insertBranchBack(found, branch) : insertBranchFront(found, branch);
+  NodeInfo* top = insertBranch(found, branch, back);
   insertNode(*top);
   return true;
 }

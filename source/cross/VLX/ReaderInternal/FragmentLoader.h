@@ -124,10 +124,10 @@ class FragmentLoader : public IFragmentLoader {
   bool insertNode(NodeInfo& node);
   bool insertOwnMarkup(NodeInfo& node);
   bool fillBranch(uint32_t skeletonId, Branch& branch, NodeInfo*& found, bool lastBranch);
-  // Attaches branch below parent (as the root when parent is null) and
-  // answers its top node.
-  NodeInfo* insertBranchBack(NodeInfo* parent, Branch& branch);
-  NodeInfo* insertBranchFront(NodeInfo* parent, Branch& branch);
+  // Attaches branch as the last (back) or first child of parent, each
+  // further node below the one before (the top as the root when parent is
+  // null), and answers its top node.
+  NodeInfo* insertBranch(NodeInfo* parent, Branch& branch, bool back);
   bool addFragment(bool back, EDomChange& change);
   bool removeFragments(int64_t position, bool front, EDomChange& change);
   // The fragment leaves at both ends; null when nothing is loaded.
