@@ -376,6 +376,7 @@ bool FragmentLoader::loadFragment(int64_t position, EDomChange& change) {
   const uint32_t skeletonId = fragment->getSkeletonId();
   NodeInfo* found = nullptr;
 
+  bool forward = true;
   if (!firstLeaf()) {
     ManagedPtr<ISkeleton> skeleton;
     code = contentProvider->getSkeleton(skeleton, skeletonId);
@@ -384,33 +385,19 @@ bool FragmentLoader::loadFragment(int64_t position, EDomChange& change) {
                          code);
       return false;
     }
-    // A branch that does not reach a top-level skeleton cannot become the
-    // document.
-    if (!fillBranch(skeletonId, branch, found, true) ||
-        branch.front()->skeleton->hasParentSkeleton()) {
-      g_globalLogger.log(kErrorLevel, "fillBranch(skeletonId=%d) Failed",
-                         static_cast<int>(skeletonId));
-      return false;
-    }
-    dropTree();
-    insertBranch(nullptr, branch, true);
-    change = kDomSkeletonReplaced;
-    return insertNode(*root);
+  } else {
+    forward = position >= getFirstLoadedPosition();
   }
-
-  const bool forward = position >= getFirstLoadedPosition();
-  if (!fillBranch(skeletonId, branch, found, forward)) {
+  // Without a loaded ancestor the branch becomes the document, which only
+  // a branch from a top-level skeleton can.
+  if (!fillBranch(skeletonId, branch, found, forward) ||
+      (!found && (branch.front()->type != NodeInfo::kSkeleton ||
+                  branch.front()->skeleton->hasParentSkeleton()))) {
     g_globalLogger.log(kErrorLevel, "fillBranch(skeletonId=%d) Failed",
                        static_cast<int>(skeletonId));
     return false;
   }
   if (!found) {
-    if (branch.front()->type != NodeInfo::kSkeleton ||
-        branch.front()->skeleton->hasParentSkeleton()) {
-      g_globalLogger.log(kErrorLevel, "fillBranch(skeletonId=%d) Failed",
-                         static_cast<int>(skeletonId));
-      return false;
-    }
     dropTree();
     insertBranch(nullptr, branch, true);
     change = kDomSkeletonReplaced;
