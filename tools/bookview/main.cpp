@@ -77,6 +77,7 @@ const Subcommand kSubcommands[] = {
     {"v8words", kV8WordsUsage, bookview_v8words},
     {"v8resource", kV8ResourceUsage, bookview_v8resource},
     {"v8load", kV8LoadUsage, bookview_v8load},
+    {"v8page", kV8PageUsage, bookview_v8page},
     {"viewer", kViewerUsage, bookview_viewer},
 };
 
