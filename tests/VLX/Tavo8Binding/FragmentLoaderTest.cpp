@@ -407,6 +407,51 @@ TEST(FragmentLoader, ResourceProviderReadsThroughTheSelector) {
   EXPECT_EQ(empty.createResource("brevel:embed:0001"), nullptr);
 }
 
+TEST(FragmentLoader, NodeCopiesShareTheirMarkup) {
+  Harness h;
+  h.hold(1, 3);
+  // Build a skeleton node with two fragment children whose ranges point
+  // into a text document, then copy it.
+  textdom::TextDocument doc;
+  textdom::TextDOMUpdater updater(doc);
+  Tavo8SDK::ManagedPtr<Tavo8SDK::IContentProvider>& content = h.content;
+  Tavo8SDK::ManagedPtr<Tavo8SDK::IFragment> first, second;
+  ASSERT_EQ(content->getFragment(first, h.pos(0)), 0);
+  ASSERT_EQ(content->getFragment(second, h.pos(1)), 0);
+  Tavo8SDK::ManagedPtr<Tavo8SDK::ISkeleton> skeleton;
+  ASSERT_EQ(content->getSkeleton(skeleton, 0), 0);
+  auto root = VLX::ReaderInternal::NodeInfo::forSkeleton(skeleton);
+  root->domRange.reset(updater.insertHTMLContent(
+      "<b aid=\"x\"></b>", 15, "/", VLX::ReaderInternal::IDOMUpdater::InsertAsChild, h.pos(0)));
+  for (auto* f : {&first, &second}) {
+    auto leaf = VLX::ReaderInternal::NodeInfo::forFragment(*f);
+    leaf->domRange.reset(updater.insertHTMLContent("<i/>", 4, "//*[@aid='x']",
+                                                   VLX::ReaderInternal::IDOMUpdater::InsertAsChild,
+                                                   (*f)->getPosition()));
+    root->children.push_back(std::move(leaf));
+  }
+  EXPECT_EQ(root->id(), 0);
+  EXPECT_EQ(root->firstFragment()->id(), h.pos(0));
+  EXPECT_EQ(root->lastFragment()->id(), h.pos(1));
+  EXPECT_EQ(root->getParentSkeletonFromFirstLeaf(), root.get());
+  EXPECT_EQ(root->findSkeletonInLastBranch(0), root.get());
+  EXPECT_EQ(root->findSkeletonInFirstBranch(10), nullptr);
+  std::unique_ptr<VLX::ReaderInternal::NodeInfo> copy = root->copy();
+  ASSERT_EQ(copy->children.size(), 2u);
+  EXPECT_TRUE(copy->hasSameAttributes(*root));
+  EXPECT_FALSE(copy->children[0]->hasSameAttributes(*copy->children[1]));
+  // The copy's range takes the same markup out; the original's then finds
+  // nothing to take.
+  EXPECT_TRUE(copy->children[1]->domRange->removeHTMLContent());
+  EXPECT_EQ(doc.text, "<b aid=\"x\"><i/></b>");
+  EXPECT_FALSE(root->children[1]->domRange->removeHTMLContent());
+  // Taking a range over leaves the other node without one.
+  copy->children[0]->copyDOMRangeFrom(*root->children[0]);
+  EXPECT_EQ(root->children[0]->domRange, nullptr);
+  EXPECT_TRUE(copy->children[0]->domRange->removeHTMLContent());
+  EXPECT_EQ(doc.text, "<b aid=\"x\"></b>");
+}
+
 // Random sequences of operations on one loader, and a second loader
 // synchronised to it now and then, against the list model: result, change,
 // range and document text after every step.
