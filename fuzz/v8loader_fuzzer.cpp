@@ -93,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       EDomChange synced;
       const bool ok = two.loader->synchronizeLoader(*one.loader, synced);
       if (!hostile) {
-        check(ok && *two.loader == *one.loader);
+        const VLX::ReaderInternal::IFragmentLoader& a = *two.loader;
+        const VLX::ReaderInternal::IFragmentLoader& b = *one.loader;
+        check(ok && a == b);
         check(two.doc.text == one.doc.text);
       }
     }

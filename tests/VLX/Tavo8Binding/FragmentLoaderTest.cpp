@@ -263,7 +263,8 @@ TEST(FragmentLoader, SynchronisingCopiesTheOtherLoadersRange) {
     EXPECT_TRUE(mine.loader->synchronizeLoader(*other.loader, change));
     EXPECT_EQ(change, c.change);
     mine.expectRun(c.otherFirst, c.otherLast);
-    EXPECT_TRUE(*mine.loader == *other.loader);
+    const VLX::ReaderInternal::IFragmentLoader& mineLoader = *mine.loader;
+    EXPECT_TRUE(mineLoader == *other.loader);
     if (c.change == kDomNoChange) {
       EXPECT_TRUE(mine.doc.log.empty());
     }
@@ -275,8 +276,9 @@ TEST(FragmentLoader, SynchronisingCopiesTheOtherLoadersRange) {
   EXPECT_EQ(logged([&] { result = a.loader->synchronizeLoader(*empty.loader, change); }),
             "[E-0]synchronizeLoader - No loader available\n");
   EXPECT_FALSE(result);
-  EXPECT_FALSE(*a.loader == *empty.loader);
-  EXPECT_TRUE(*a.loader != *empty.loader);
+  const VLX::ReaderInternal::IFragmentLoader& aLoader = *a.loader;
+  EXPECT_FALSE(aLoader == *empty.loader);
+  EXPECT_TRUE(aLoader != *empty.loader);
 }
 
 TEST(FragmentLoader, SdkFailuresAreLoggedAndLeaveTheTreeAsItWas) {
