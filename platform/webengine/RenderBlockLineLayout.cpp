@@ -124,6 +124,7 @@ class LineLayout {
   void collect();
   void run(float& height);
   void measure();
+  void setRubyHangSides();
   void finish(float height, float& y);
   float leadingBelowLastLine() const { return leadingAbove_; }
 
@@ -381,7 +382,11 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
     if (para_[i] == '\n') return i + 1;  // a forced break ends the line
     const bool space =
         para_[i] == ' ' && itemAt_[i] && collapsesSpaces(itemAt_[i]->object->style().whiteSpace());
-    const float w = advance_[i] + edgeBefore_[i];
+    float w = advance_[i] + edgeBefore_[i];
+    // A ruby run starting the line widens by the hang it gives up there.
+    if (i == start && itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic &&
+        itemAt_[i]->object->isRubyRun())
+      w += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineStart();
     width += w;
     trailing = space ? trailing + advance_[i] : 0;  // edges never hang
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
@@ -490,6 +495,35 @@ void LineLayout::run(float& height) {
   height = y;
 }
 
+// An annotation hangs only over text beside its run, as large as the
+// run's at most: never over another run or an atomic inline.
+void LineLayout::setRubyHangSides() {
+  auto hangsOver = [](const Item* neighbour, const RenderObject& run) {
+    if (!neighbour) return true;  // a paragraph's edge: the line's edge rules
+    if (neighbour->kind != ItemKind::Text) return false;
+    return neighbour->object->style().fontSize() <= run.style().fontSize();
+  };
+  const Item* previous = nullptr;
+  for (size_t k = 0; k < items_.size(); ++k) {
+    const Item& item = items_[k];
+    const bool content = item.kind == ItemKind::Text || item.kind == ItemKind::Atomic ||
+                         item.kind == ItemKind::Break;
+    if (!content || item.end <= item.start) continue;
+    if (item.kind == ItemKind::Atomic && item.object->isRubyRun()) {
+      const Item* next = nullptr;
+      for (size_t j = k + 1; j < items_.size() && !next; ++j) {
+        const Item& n = items_[j];
+        if ((n.kind == ItemKind::Text || n.kind == ItemKind::Atomic || n.kind == ItemKind::Break) &&
+            n.end > n.start)
+          next = &n;
+      }
+      static_cast<RenderRubyRun*>(item.object)
+          ->setHangSides(hangsOver(previous, *item.object), hangsOver(next, *item.object));
+    }
+    previous = &item;
+  }
+}
+
 // Measures: texts through the shaper, atomic inlines laid out, inline edges
 // at the unit they precede.
 void LineLayout::measure() {
@@ -499,6 +533,7 @@ void LineLayout::measure() {
   itemAt_.assign(n + 1, nullptr);
   wrap_.assign(n + 1, 1);
   const float cw = block_.contentWidth();
+  setRubyHangSides();
   for (const Item& item : items_) {
     switch (item.kind) {
       case ItemKind::Text: {
@@ -880,13 +915,7 @@ void LineLayout::alignLine(Line& line) {
     const int last = blockStyle.keyword(CSSPropertyTextAlignLast);
     align = last == 0 ? ETextAlignValue::Start : static_cast<ETextAlignValue>(last - 1);
   }
-  // A line that ends where a ruby run did not fit keeps its space at the
-  // end.
-  const bool beforeRuby = end < para_.size() && itemAt_[end] &&
-                          itemAt_[end]->kind == ItemKind::Atomic &&
-                          itemAt_[end]->object->isRubyRun();
-  if (align == ETextAlignValue::Justify && !lastLine && !beforeRuby)
-    justifyLine(line, available, totalWidth);
+  if (align == ETextAlignValue::Justify && !lastLine) justifyLine(line, available, totalWidth);
   float offset = indent;
   const bool ltr = blockStyle.direction() == EDirection::Ltr;
   switch (align) {
@@ -945,13 +974,22 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
     std::vector<unsigned> opportunities, extras;
     unsigned total = 0;
     bool extraCases = false;
-    for (Leaf& leaf : leaves) {
+    // Annotations hanging over their neighbours keep that room out of
+    // what the line shares.
+    float hanging = 0;
+    for (size_t k = 0; k < leaves.size(); ++k) {
+      Leaf& leaf = leaves[k];
       unsigned count = 0;
-      if (leaf.item->kind == ItemKind::Text)
+      if (leaf.item->kind == ItemKind::Text) {
         count = WidthIterator::expansionOpportunityCount(para_.data() + leaf.start,
                                                          leaf.end - leaf.start);
-      else if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun())
-        count = static_cast<const RenderRubyRun*>(leaf.item->object)->expansionOpportunityCount();
+      } else if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {
+        const auto* run = static_cast<const RenderRubyRun*>(leaf.item->object);
+        count = run->expansionOpportunityCount(
+            k + 1 < leaves.size() &&
+            (!run->isSpreadByAnnotation() || leaves[k + 1].item->kind == ItemKind::Text));
+        hanging += run->hangOverNeighbours();
+      }
       unsigned extraCount = 0;
       if (hook_) {
         std::vector<unsigned> extra;
@@ -964,7 +1002,14 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
       opportunities.push_back(count);
       total += count;
     }
-    const float free = available - totalWidth;
+    // Only a line broken next to a run keeps the hangs' room.
+    const unsigned end = line.end;
+    const bool besideRun =
+        (leaves.back().item->kind == ItemKind::Atomic && leaves.back().item->object->isRubyRun()) ||
+        (end < para_.size() && itemAt_[end] && itemAt_[end]->kind == ItemKind::Atomic &&
+         itemAt_[end]->object->isRubyRun());
+    if (!besideRun) hanging = 0;
+    const float free = available - totalWidth - hanging;
     if (total > 0 && free > 0) {
       unsigned long index = 0;
       unsigned remaining = total;
@@ -1014,11 +1059,11 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
           if (run->isSpreadByAnnotation())
             leaf.trailing += share;
           else
-            run->takeExpansion(share);
+            run->takeExpansion(share, k + 1 < leaves.size());
         }
         ++index;
       }
-      totalWidth = available;
+      totalWidth = available - hanging;
     }
   }
 }

@@ -123,40 +123,53 @@ static unsigned baseCharacters(const RenderRubyBase* base) {
   return count;
 }
 
-// The run's width: its base's, or its annotation's less what hangs over
-// the neighbours. A wider annotation spreads its base's characters with
-// half a share of the extra space at each end; those end shares may hang
-// over the neighbours, up to half the annotation's font size (whole
+// How far a wider annotation may hang over each neighbour: it spreads its
+// base's characters with half a share of the extra space at each end; those
+// end shares may hang, up to half the annotation's font size (whole
 // pixels).
-static float runWidth(const RenderRubyBase* base, float baseWidth, const RenderRubyText* text,
-                      float annotation) {
-  if (!text || annotation <= baseWidth) return baseWidth;
+static float annotationHang(const RenderRubyBase* base, float baseWidth, const RenderRubyText* text,
+                            float annotation) {
+  if (!text || annotation <= baseWidth) return 0;
   const float share = (annotation - baseWidth) / std::max(1u, baseCharacters(base));
-  const float hang = std::min(std::floor(text->style().fontSize() / 2), share / 2);
-  return std::max(baseWidth, annotation - 2 * hang);
+  return std::min(std::floor(text->style().fontSize() / 2), share / 2);
+}
+
+// The run's width: its base's, or its annotation's less what hangs over
+// the neighbours it may hang over.
+static float runWidth(float baseWidth, float annotation, float hang, int sides) {
+  if (hang <= 0) return std::max(baseWidth, annotation);
+  return std::max(baseWidth, annotation - static_cast<float>(sides) * hang);
 }
 
 float RenderRubyRun::keepAnnotationInsideLine(bool atLineStart, bool atLineEnd) {
   RenderRubyText* text = rubyText();
-  if (!text || hang_ <= 0) return 0;
-  // At the start the run widens by its hang; at the end the room of both
+  if (!text || hang_ <= 0 || (!hangBefore_ && !hangAfter_)) return 0;
+  float added = 0;
+  // At the start the run widens by its hang; at the end the room of its
   // hangs stays after it.
-  const float added = (atLineStart ? hang_ : 0) + (atLineEnd ? 2 * hang_ : 0);
-  if (atLineStart) {
+  if (atLineStart && hangBefore_) {
     setWidth(width() + hang_);
     text->setX(text->x() + hang_);
-    if (RenderRubyBase* base = rubyBase()) base->setX(hang_ / 2);
+    hangBefore_ = false;
+    if (RenderRubyBase* base = rubyBase()) base->setX(hangAfter_ ? hang_ / 2 : 0);
+    added += hang_;
   }
-  hang_ = 0;  // once per layout
+  if (atLineEnd) added += hang_ * (static_cast<float>(hangBefore_) + hangAfter_);
+  if (atLineEnd) hang_ = 0;  // the line's room holds the hangs now
   return added;
 }
 
-void RenderRubyRun::takeExpansion(float expansion) {
+float RenderRubyRun::hangOverNeighbours() const {
+  return hang_ * (static_cast<float>(hangBefore_) + hangAfter_);
+}
+
+void RenderRubyRun::takeExpansion(float expansion, bool followed) {
   if (expansion <= 0 || isSpreadByAnnotation()) return;
   // The annotation spans the base's characters: the space after the last
   // one is not its.
-  const unsigned opportunities = std::max(1u, expansionOpportunityCount());
-  const float spanned = width() + expansion * (opportunities - 1) / opportunities;
+  const unsigned opportunities = std::max(1u, expansionOpportunityCount(followed));
+  const float spanned =
+      width() + (followed ? expansion * (opportunities - 1) / opportunities : expansion);
   setWidth(width() + expansion);
   if (RenderRubyBase* base = rubyBase()) base->setWidth(width());
   if (RenderRubyText* text = rubyText(); text && text->width() < spanned) text->setWidth(spanned);
@@ -166,7 +179,7 @@ bool RenderRubyRun::isSpreadByAnnotation() const {
   return maxWidthOf(rubyText()) > maxWidthOf(rubyBase());
 }
 
-unsigned RenderRubyRun::expansionOpportunityCount() const {
+unsigned RenderRubyRun::expansionOpportunityCount(bool followed) const {
   unsigned count = 0;
   if (const RenderRubyBase* base = rubyBase())
     for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base))
@@ -175,12 +188,18 @@ unsigned RenderRubyRun::expansionOpportunityCount() const {
         count += WidthIterator::expansionOpportunityCount(units.data(),
                                                           static_cast<unsigned>(units.size()));
       }
-  return count;
+  if (count == 0) return 0;
+  // The space after the base's last character is the run's only when
+  // something follows it; a spread base has no room between its
+  // characters.
+  return (isSpreadByAnnotation() ? 0 : count - 1) + (followed ? 1 : 0);
 }
 
 void RenderRubyRun::computePreferredWidths(float& minWidth, float& maxWidth) const {
+  const float baseWidth = maxWidthOf(rubyBase()), annotation = maxWidthOf(rubyText());
   minWidth = maxWidth =
-      runWidth(rubyBase(), maxWidthOf(rubyBase()), rubyText(), maxWidthOf(rubyText()));
+      runWidth(baseWidth, annotation, annotationHang(rubyBase(), baseWidth, rubyText(), annotation),
+               static_cast<int>(mayHangBefore_) + mayHangAfter_);
 }
 
 void RenderRubyRun::layoutBlock(float, float) {
@@ -189,7 +208,12 @@ void RenderRubyRun::layoutBlock(float, float) {
   RenderRubyBase* base = rubyBase();
   RenderRubyText* text = rubyText();
   const float annotation = maxWidthOf(text);
-  const float width = runWidth(base, maxWidthOf(base), text, annotation);
+  const float baseWidth = maxWidthOf(base);
+  hang_ = annotationHang(base, baseWidth, text, annotation);
+  hangBefore_ = hang_ > 0 && mayHangBefore_;
+  hangAfter_ = hang_ > 0 && mayHangAfter_;
+  const float width =
+      runWidth(baseWidth, annotation, hang_, static_cast<int>(hangBefore_) + hangAfter_);
   float height = 0;
   const FontMetrics& metrics = Font(FontDescription::fromStyle(style())).fontMetrics();
   baseline_ = static_cast<float>(metrics.ascent);
@@ -201,12 +225,16 @@ void RenderRubyRun::layoutBlock(float, float) {
     if (const RootInlineBox* line = base->firstRootBox()) baseline_ = line->y() + line->baseline();
   }
   before_ = after_ = 0;
-  hang_ = 0;
   if (text) {
     const float textWidth = std::max(width, annotation);
     text->layoutBlock(textWidth, -1);
-    text->setX((width - textWidth) / 2);
-    hang_ = std::max(0.0f, (textWidth - width) / 2);
+    // Centred over the base: out over the neighbours it hangs over.
+    if (hang_ > 0) {
+      text->setX(hangBefore_ ? -hang_ : 0);
+      if (base) base->setX((static_cast<float>(hangAfter_) - hangBefore_) * hang_ / 2);
+    } else {
+      text->setX((width - textWidth) / 2);
+    }
     // Against the base's text, not its leading; vertical glyphs stand
     // centred across the line, so there against their em box.
     float textTop = baseline_ - metrics.ascent, textBottom = baseline_ + metrics.descent;

@@ -46,21 +46,32 @@ class RenderRubyRun final : public RenderBlock {
   float annotationAfter() const { return after_; }
   // The baseline of the base's first line, from the run's top.
   float baselinePosition() const { return baseline_; }
-  // Where a justified line may add space: the base's text's opportunities.
-  // A run whose wider annotation spreads its base keeps its width: the
-  // space goes after it.
-  unsigned expansionOpportunityCount() const;
+  // Where a justified line may add space: one between each two of the
+  // base's characters (none where a wider annotation spreads the base),
+  // and one after the run when something follows it on the line.
+  unsigned expansionOpportunityCount(bool followed) const;
   bool isSpreadByAnnotation() const;
   // A justified line's share of space for a run its annotation does not
   // spread: the run, its base and an annotation as narrow widen with it.
-  void takeExpansion(float expansion);
+  void takeExpansion(float expansion, bool followed);
+  // Which sides the annotation may hang over: text, not another run. Set
+  // before the run is laid out; both by default.
+  void setHangSides(bool before, bool after) { mayHangBefore_ = before, mayHangAfter_ = after; }
   // At the start or the end of a line an annotation cannot hang over a
   // neighbour: the run widens by the hang it gives up at the start, and
-  // keeps room after it at the end. Returns the room the line gives.
+  // keeps the room of its hangs after it at the end. Returns the room the
+  // line gives.
   float keepAnnotationInsideLine(bool atLineStart, bool atLineEnd);
+  // How far the annotation hangs over its neighbours on the line (0 once
+  // the line's edges settled it): room a justified line does not share.
+  float hangOverNeighbours() const;
+  // The hang a run at a line's start gives up (widening its box).
+  float hangGivenUpAtLineStart() const { return hangBefore_ ? hang_ : 0; }
 
  private:
   float before_ = 0, after_ = 0, baseline_ = 0, hang_ = 0;
+  bool mayHangBefore_ = true, mayHangAfter_ = true;
+  bool hangBefore_ = false, hangAfter_ = false;  // the hangs taken
 };
 
 class RenderRubyBase final : public RenderBlock {

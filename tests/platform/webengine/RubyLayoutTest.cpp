@@ -93,6 +93,74 @@ TEST(RubyLayout, WideAnnotationsHangOverTheNeighboursAndNarrowOnesSpread) {
   }
 }
 
+TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
+  // 年中 (40 px) under ねんじゅう (50 px): 2.5 px may hang on each side.
+  struct Case {
+    const char* what;
+    const char* markup;
+    double runWidth, textLeft;
+  } cases[] = {
+      {"text on both sides", "あ<ruby id=r>年中<rt id=t>ねんじゅう</rt></ruby>だ", 45, -2.5},
+      {"another run after it",
+       "あ<ruby id=r>年中<rt id=t>ねんじゅう</rt></ruby><ruby>南山<rt>なんざん</rt></ruby>", 47.5,
+       -2.5},
+      {"another run before it",
+       "あ<ruby>南山<rt>なんざん</rt></ruby><ruby id=r>年中<rt id=t>ねんじゅう</rt></ruby>だ", 47.5,
+       0},
+      {"larger text before it",
+       "<span style='font-size:30px'>あ</span><ruby id=r>年中<rt id=t>ねんじゅう</rt></ruby>だ",
+       47.5, 0},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(std::string("<p>") + c.markup + "</p>", "");
+    const IntRect run = laid.box("r"), text = laid.box("t");
+    EXPECT_NEAR(run.width, c.runWidth, 1) << c.what;
+    EXPECT_NEAR(text.x - run.x, c.textLeft, 1) << c.what;
+    EXPECT_EQ(text.width, 50) << c.what;
+  }
+}
+
+TEST(RubyLayout, ARunStartingALineTakesTheRoomOfItsHangWhenTheLineBreaks) {
+  // The run is 45 px between text, 47.5 px at a line's start: in 207 px
+  // seven ideographs follow it, not eight.
+  const Laid laid = layOut(
+      "<p style='width:207px'><ruby id=r>窮屈<rt id=t>きゅうくつ</rt></ruby>"
+      "一二三四五六七<span id=n>八</span>九</p>",
+      "");
+  const IntRect run = laid.box("r"), text = laid.box("t"), eighth = laid.box("n");
+  EXPECT_NEAR(run.width, 47.5, 1);
+  EXPECT_EQ(text.x, run.x);  // kept inside the line
+  EXPECT_GT(eighth.y, run.y);
+  EXPECT_EQ(eighth.x, 0);
+}
+
+TEST(RubyLayout, JustifiedLinesShareSpaceAroundRunsAsTheirBasesAllow) {
+  // 一, a run spread by its annotation (45 px), 二 to 七: 185 px in a
+  // 270 px justified line, broken before what follows. The spread run
+  // takes no space inside; one share goes after it (eight shares in all).
+  // A line broken beside a run keeps the 5 px its annotation hangs.
+  const std::string line =
+      "一<ruby id=r>窮屈<rt>きゅうくつ</rt></ruby><span id=a>二</span>三四五六<span id=e>七</span>";
+  struct Case {
+    const char* what;
+    const char* next;  // too wide to join the line
+    double share;
+  } cases[] = {
+      {"before an inline-block", "<span style='display:inline-block;width:100px'></span>",
+       85.0 / 8},
+      {"before a ruby run", "<ruby>一二三四五<rt>いちにさんしご</rt></ruby>", 80.0 / 8},
+  };
+  for (const Case& c : cases) {
+    const Laid laid =
+        layOut("<p style='width:270px;text-align:justify'>" + line + c.next + "終わり</p>", "");
+    const IntRect run = laid.box("r"), after = laid.box("a"), last = laid.box("e");
+    EXPECT_NEAR(run.x, 20 + c.share, 1) << c.what;
+    EXPECT_NEAR(run.width, 45, 1) << c.what;
+    EXPECT_NEAR(after.x, 65 + 2 * c.share, 1) << c.what;
+    EXPECT_NEAR(last.x + last.width, 185 + 8 * c.share, 1) << c.what;
+  }
+}
+
 TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
   // 40 px lines of 20 px text leave 10 px of leading over each line: a
   // 10 px annotation fits; with 20 px lines the first line grows by the
