@@ -74,9 +74,10 @@ void Font::resolve() const {
   pango_font_description_set_weight(pango_, static_cast<PangoWeight>(description_.weight));
   pango_font_description_set_style(pango_,
                                    description_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  // The primary font: the first family that may draw a space.
+  // The primary font: the first family that may draw a space (the
+  // standard font when none may).
   size_t first = 0;
-  while (first + 1 < description_.families.size() && !description_.families[first].generic &&
+  while (first < description_.families.size() && !description_.families[first].generic &&
          cache.excludesSpace(toUTF8(description_.families[first].name)))
     ++first;
   PangoFont* font = nullptr;
@@ -87,6 +88,7 @@ void Font::resolve() const {
     for (size_t i = first; i < description_.families.size(); ++i)
       rest += (rest.empty() ? "" : ",") +
               cache.familyFor(description_.families[i].name, description_.families[i].generic);
+    if (rest.empty()) rest = cache.familyFor(u"serif", true);
     if (!cache.defaultFallbackFontFace().empty()) rest += "," + cache.defaultFallbackFontFace();
     PangoFontDescription* primary = pango_font_description_copy(pango_);
     pango_font_description_set_family(primary, rest.c_str());

@@ -89,6 +89,12 @@ bool emphasisIsBefore(const RenderStyle& style, TextEmphasisPosition position) {
   return style.writingMode() == EWritingMode::VerticalLr ? !over : over;
 }
 
+// A line height given as a number times the font size lands on the 1/64 px
+// grid of layout units, so that long runs of lines add up alike.
+static float onLayoutUnitGrid(float v) {
+  return std::round(v * 64) / 64;
+}
+
 float lineHeightFor(const RenderStyle& style, const FontMetrics& metrics) {
   const Length& lh = style.lineHeight();
   const float size = std::min(style.fontSize(), kMaxFontSize);
@@ -96,7 +102,7 @@ float lineHeightFor(const RenderStyle& style, const FontMetrics& metrics) {
     case Length::Fixed:
       return clampLength(lh.value);
     case Length::Number:
-      return clampLength(lh.value * size);
+      return clampLength(onLayoutUnitGrid(lh.value * size));
     case Length::Percent:
       return clampLength(lh.value * size / 100);
     default:
@@ -1002,13 +1008,9 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
       opportunities.push_back(count);
       total += count;
     }
-    // Only a line broken next to a run keeps the hangs' room.
-    const unsigned end = line.end;
-    const bool besideRun =
-        (leaves.back().item->kind == ItemKind::Atomic && leaves.back().item->object->isRubyRun()) ||
-        (end < para_.size() && itemAt_[end] && itemAt_[end]->kind == ItemKind::Atomic &&
-         itemAt_[end]->object->isRubyRun());
-    if (!besideRun) hanging = 0;
+    // A line broken inside a text shares the hangs' room too; one broken
+    // where an item ends (beside a run, between two elements) keeps it.
+    if (line.end < leaves.back().item->end) hanging = 0;
     const float free = available - totalWidth - hanging;
     if (total > 0 && free > 0) {
       unsigned long index = 0;

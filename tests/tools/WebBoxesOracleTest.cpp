@@ -255,21 +255,29 @@ TEST(WebBoxesOracle, ChromiumLaysOutTheFixturesAndCorpusChaptersAlike) {
     pages.push_back(
         {dir, file, std::filesystem::path(file).stem().string().rfind("vertical", 0) == 0});
   // The corpus chapters: the poem, the georgia chapter, the longest
-  // children's-literature chapter, the Arabic one and the figure gallery
-  // (the largest spine document of each book).
+  // children's-literature chapter, the Arabic one, the figure gallery and
+  // the vertical chapter with ruby and sesame marks (the largest spine
+  // document of each book).
   testsupport::ScratchFolder scratch("webboxes-corpus");
   std::vector<std::vector<std::string>> books;
   std::string why;
   ASSERT_TRUE(
       testsupport::unpack_book_spines(testsupport::book_corpus_dir(), scratch.path(), books, why))
       << why;
-  const char* wanted[] = {"wasteland", "georgia-cfi", "childrens-literature",
-                          "regime-anticancer-arabic", "figure-gallery-bindings"};
-  for (const char* book : wanted) {
+  const struct {
+    const char* book;
+    bool vertical;
+  } wanted[] = {{"wasteland", false},
+                {"georgia-cfi", false},
+                {"childrens-literature", false},
+                {"regime-anticancer-arabic", false},
+                {"figure-gallery-bindings", false},
+                {"kusamakura-preview", true}};
+  for (const auto& [book, vertical] : wanted) {
     const std::string root = scratch.path() + "/" + book;
     const std::string largest = testsupport::largest_spine_document(books, root);
     ASSERT_FALSE(largest.empty()) << book;
-    pages.push_back({root, largest});
+    pages.push_back({root, largest, vertical});
   }
   expectSameBoxes(pages);
 }

@@ -316,6 +316,53 @@ TEST(Fonts, WholePixelMetricsVoicingMarksAndOpportunities) {
   EXPECT_GT(r.x, 0);  // the first characters are on the right
 }
 
+TEST(InlineLayout, LineHeightsScaledFromTheFontSizeAddUpOnTheLayoutGrid) {
+  // Ten lines: each line height a number times the font size, rounded to
+  // 1/64 px before they add up.
+  struct Case {
+    const char* style;
+    float tenLines;
+  } cases[] = {
+      {"font-size:14pt;line-height:1.75", 10 * 2091 / 64.0f},  // 32.667 -> 32.672
+      {"font-size:15px;line-height:1.5", 225},                 // already on the grid
+  };
+  for (const Case& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0'><p id=p style='") + c.style +
+               ";margin:0'>1<br>2<br>3<br>4<br>5<br>6<br>7<br>8<br>9<br>0</p>");
+    const auto* p = static_cast<const RenderBox*>(laid.rendererOf("p"));
+    ASSERT_TRUE(p) << c.style;
+    EXPECT_NEAR(p->height(), c.tenLines, 0.001) << c.style;
+  }
+}
+
+TEST(Fonts, AFamilyThatCannotDrawASpaceIsNeverThePrimaryFont) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  FontCache& cache = FontCache::singleton();
+  ASSERT_TRUE(cache.addCustomFace("book.css#digits", u"Digits Only", bytes, 400, false));
+  cache.setExcludesSpace(u"Digits Only", true);
+  FontDescription serif;
+  serif.families = {{u"serif", true}};
+  const FontMetrics standard = Font(serif).fontMetrics();
+  struct Case {
+    const char* what;
+    std::vector<FontFamilyName> families;
+  } cases[] = {
+      {"before a generic family", {{u"Digits Only", false}, {u"serif", true}}},
+      {"alone: the standard font", {{u"Digits Only", false}}},
+  };
+  for (const Case& c : cases) {
+    FontDescription d;
+    d.families = c.families;
+    const Font font(d);
+    EXPECT_FALSE(font.primaryFont()->isCustomFont()) << c.what;
+    EXPECT_EQ(font.fontMetrics().ascent, standard.ascent) << c.what;
+    EXPECT_EQ(font.fontMetrics().descent, standard.descent) << c.what;
+  }
+  cache.setExcludesSpace(u"Digits Only", false);
+}
+
 TEST(Fonts, FaceOfAFontFaceRuleAnswersToItsFamilyAsACustomFont) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -135,29 +135,32 @@ TEST(RubyLayout, ARunStartingALineTakesTheRoomOfItsHangWhenTheLineBreaks) {
 }
 
 TEST(RubyLayout, JustifiedLinesShareSpaceAroundRunsAsTheirBasesAllow) {
-  // 一, a run spread by its annotation (45 px), 二 to 七: 185 px in a
-  // 270 px justified line, broken before what follows. The spread run
-  // takes no space inside; one share goes after it (eight shares in all).
-  // A line broken beside a run keeps the 5 px its annotation hangs.
+  // 一, a run spread by its annotation (30 px, hanging 5 px on each side),
+  // 二 to 七: 170 px in a 245 px justified line. The spread run takes no
+  // space inside; one share goes after it. A line broken inside a text
+  // shares all its room; one broken where an element ends keeps the room
+  // its annotations hang over.
   const std::string line =
-      "一<ruby id=r>窮屈<rt>きゅうくつ</rt></ruby><span id=a>二</span>三四五六<span id=e>七</span>";
+      "一<ruby id=r>智<rt>ちちちち</rt></ruby><span id=a>二</span>三四五六<span id=e>七</span>";
   struct Case {
     const char* what;
-    const char* next;  // too wide to join the line
+    const char* next;
     double share;
   } cases[] = {
-      {"before an inline-block", "<span style='display:inline-block;width:100px'></span>",
-       85.0 / 8},
-      {"before a ruby run", "<ruby>一二三四五<rt>いちにさんしご</rt></ruby>", 80.0 / 8},
+      {"broken inside a text", "八九十百千万", 15.0 / 11},
+      {"broken before an inline-block",
+       "<span style='display:inline-block;width:100px'></span>終わり", 65.0 / 8},
+      {"broken before a ruby run", "<ruby>一二三四五<rt>いちにさんしご</rt></ruby>終わり",
+       65.0 / 8},
   };
   for (const Case& c : cases) {
     const Laid laid =
-        layOut("<p style='width:270px;text-align:justify'>" + line + c.next + "終わり</p>", "");
+        layOut("<p style='width:245px;text-align:justify'>" + line + c.next + "</p>", "");
     const IntRect run = laid.box("r"), after = laid.box("a"), last = laid.box("e");
     EXPECT_NEAR(run.x, 20 + c.share, 1) << c.what;
-    EXPECT_NEAR(run.width, 45, 1) << c.what;
-    EXPECT_NEAR(after.x, 65 + 2 * c.share, 1) << c.what;
-    EXPECT_NEAR(last.x + last.width, 185 + 8 * c.share, 1) << c.what;
+    EXPECT_NEAR(run.width, 30, 1) << c.what;
+    EXPECT_NEAR(after.x, 50 + 2 * c.share, 1) << c.what;
+    EXPECT_NEAR(last.x + last.width, 170 + 8 * c.share, 1) << c.what;
   }
 }
 
