@@ -1,10 +1,16 @@
-// Collapsed table borders: each edge of a cell takes the widest border of
-// the boxes that meet there (the cell, its neighbour, the rows, row groups,
+// Collapsed table borders: each edge of a cell takes one border of the
+// boxes that meet there (the cell, its neighbour, the rows, row groups,
 // columns and column groups on either side, the table at its outer edges);
 // the boxes on either side each keep half of it, the table half of the
 // widest one on each of its edges. A neighbour is the one at the cell's
 // first row (left and right) or first column (above and below).
+//
+// Which border: a hidden one suppresses the rest; else the widest; then
+// the style (double, solid, dashed, dotted, ridge, outset, groove, inset);
+// then the box (cell, row, row group, column, column group, table); then,
+// between boxes of one kind, the one above or on the start side.
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/webengine/RenderTable.h"
@@ -23,22 +29,60 @@ float sideOf(const BoxEdges& e, int side) {
   return side == kTop ? e.top : side == kRight ? e.right : side == kBottom ? e.bottom : e.left;
 }
 
-// The widest border seen for one edge, and whose side it is.
+EBorderStyle borderStyleOf(const RenderObject* o, int side) {
+  static const CSSPropertyID kStyles[] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
+                                          CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
+  return o->style().borderStyle(kStyles[side]);
+}
+
+// The kind of box a border comes from, the cell's the strongest.
+int boxRank(const RenderObject* o) {
+  switch (boxDisplay(o)) {
+    case EDisplay::TableCell:
+      return 6;
+    case EDisplay::TableRow:
+      return 5;
+    case EDisplay::TableRowGroup:
+    case EDisplay::TableHeaderGroup:
+    case EDisplay::TableFooterGroup:
+      return 4;
+    case EDisplay::TableColumn:
+      return 3;
+    case EDisplay::TableColumnGroup:
+      return 2;
+    default:
+      return 1;  // the table
+  }
+}
+
+// The border chosen for one edge so far, and whose side it is. `before`:
+// the box lies above the edge or on its start side.
 struct Pick {
   float width = 0;
   RenderTableCell::CollapsedEdge edge;
+  bool hidden = false, any = false;
+  std::tuple<float, int, int, bool> key{};
   // A cell's own border, not the half it keeps.
-  void cell(const RenderTableCell* c, int side) {
-    if (c) take(c, side, sideOf(c->RenderBlock::borders(), side));
+  void cell(const RenderTableCell* c, int side, bool before) {
+    if (c) take(c, side, sideOf(c->RenderBlock::borders(), side), before);
   }
-  void box(const RenderObject* o, int side) {
+  void box(const RenderObject* o, int side, bool before) {
     if (o)
       take(o, side,
            sideOf(static_cast<const RenderBoxModelObject*>(o)->RenderBoxModelObject::borders(),
-                  side));
+                  side),
+           before);
   }
-  void take(const RenderObject* o, int side, float w) {
-    if (w > width) width = w, edge = {o, side};
+  void take(const RenderObject* o, int side, float w, bool before) {
+    if (hidden) return;
+    const EBorderStyle style = borderStyleOf(o, side);
+    if (style == EBorderStyle::Hidden) {
+      hidden = true, width = 0, edge = {o, side};
+      return;
+    }
+    if (style == EBorderStyle::None || w <= 0) return;
+    const std::tuple<float, int, int, bool> k{w, static_cast<int>(style), boxRank(o), before};
+    if (!any || k > key) any = true, key = k, width = w, edge = {o, side};
   }
 };
 
@@ -131,63 +175,70 @@ std::vector<Around> findNeighbours(
 }
 
 // The four edges of one cell: its own borders against everything that
-// meets each edge.
+// meets each edge. `startIsLeft`: the table runs left to right, so the
+// boxes on the left lie on the start side.
 void pickEdges(const RenderTable& table, const RenderTableCell& cell, const Around& a,
                const std::vector<RowInfo>& rows, const ColumnBoxes& cols, unsigned columns,
-               Pick edge[4]) {
+               bool startIsLeft, Pick edge[4]) {
   const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;
   const unsigned c = cell.column, endColumn = c + cell.usedColSpan - 1;
   const unsigned top = a.row, bottom = std::min(lastRow, a.row + cell.usedRowSpan - 1);
-  for (int side = 0; side < 4; ++side) edge[side].cell(&cell, side);
+  const bool leftIsStart = startIsLeft, rightIsStart = !startIsLeft;
+  edge[kTop].cell(&cell, kTop, false);
+  edge[kBottom].cell(&cell, kBottom, true);
+  edge[kLeft].cell(&cell, kLeft, rightIsStart);
+  edge[kRight].cell(&cell, kRight, leftIsStart);
   // Above and below: the neighbour, the rows, the row groups, the table
   // and the columns at its edges.
-  edge[kTop].cell(a.above, kBottom);
-  edge[kTop].box(rows[top].row, kTop);
-  if (top > 0) edge[kTop].box(rows[top - 1].row, kBottom);
+  edge[kTop].cell(a.above, kBottom, true);
+  edge[kTop].box(rows[top].row, kTop, false);
+  if (top > 0) edge[kTop].box(rows[top - 1].row, kBottom, true);
   if (rows[top].first) {
-    edge[kTop].box(rows[top].section, kTop);
-    if (top > 0) edge[kTop].box(rows[top - 1].section, kBottom);
+    edge[kTop].box(rows[top].section, kTop, false);
+    if (top > 0) edge[kTop].box(rows[top - 1].section, kBottom, true);
   }
-  edge[kBottom].cell(a.below, kTop);
-  edge[kBottom].box(rows[bottom].row, kBottom);
-  if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].row, kTop);
+  edge[kBottom].cell(a.below, kTop, false);
+  edge[kBottom].box(rows[bottom].row, kBottom, true);
+  if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].row, kTop, false);
   if (rows[bottom].last) {
-    edge[kBottom].box(rows[bottom].section, kBottom);
-    if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].section, kTop);
+    edge[kBottom].box(rows[bottom].section, kBottom, true);
+    if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].section, kTop, false);
   }
   if (top == 0) {
-    edge[kTop].box(&table, kTop);
+    edge[kTop].box(&table, kTop, false);
     for (unsigned k = c; k <= endColumn; ++k)
-      edge[kTop].box(cols.col[k], kTop), edge[kTop].box(cols.group[k], kTop);
+      edge[kTop].box(cols.col[k], kTop, false), edge[kTop].box(cols.group[k], kTop, false);
   }
   if (bottom == lastRow) {
-    edge[kBottom].box(&table, kBottom);
+    edge[kBottom].box(&table, kBottom, false);
     for (unsigned k = c; k <= endColumn; ++k)
-      edge[kBottom].box(cols.col[k], kBottom), edge[kBottom].box(cols.group[k], kBottom);
+      edge[kBottom].box(cols.col[k], kBottom, false),
+          edge[kBottom].box(cols.group[k], kBottom, false);
   }
   // Left and right: the neighbour, the columns and their groups, the
   // table, the row and the row group at its edges.
-  edge[kLeft].cell(a.left, kRight);
-  edge[kLeft].box(cols.col[c], kLeft);
-  if (cols.groupStart[c]) edge[kLeft].box(cols.group[c], kLeft);
+  edge[kLeft].cell(a.left, kRight, leftIsStart);
+  edge[kLeft].box(cols.col[c], kLeft, rightIsStart);
+  if (cols.groupStart[c]) edge[kLeft].box(cols.group[c], kLeft, rightIsStart);
   if (c > 0) {
-    edge[kLeft].box(cols.col[c - 1], kRight);
-    if (cols.groupEnd[c - 1]) edge[kLeft].box(cols.group[c - 1], kRight);
+    edge[kLeft].box(cols.col[c - 1], kRight, leftIsStart);
+    if (cols.groupEnd[c - 1]) edge[kLeft].box(cols.group[c - 1], kRight, leftIsStart);
   } else {
-    edge[kLeft].box(&table, kLeft);
-    edge[kLeft].box(rows[top].row, kLeft);
-    edge[kLeft].box(rows[top].section, kLeft);
+    edge[kLeft].box(&table, kLeft, false);
+    edge[kLeft].box(rows[top].row, kLeft, false);
+    edge[kLeft].box(rows[top].section, kLeft, false);
   }
-  edge[kRight].cell(a.right, kLeft);
-  edge[kRight].box(cols.col[endColumn], kRight);
-  if (cols.groupEnd[endColumn]) edge[kRight].box(cols.group[endColumn], kRight);
+  edge[kRight].cell(a.right, kLeft, rightIsStart);
+  edge[kRight].box(cols.col[endColumn], kRight, leftIsStart);
+  if (cols.groupEnd[endColumn]) edge[kRight].box(cols.group[endColumn], kRight, leftIsStart);
   if (endColumn + 1 < columns) {
-    edge[kRight].box(cols.col[endColumn + 1], kLeft);
-    if (cols.groupStart[endColumn + 1]) edge[kRight].box(cols.group[endColumn + 1], kLeft);
+    edge[kRight].box(cols.col[endColumn + 1], kLeft, rightIsStart);
+    if (cols.groupStart[endColumn + 1])
+      edge[kRight].box(cols.group[endColumn + 1], kLeft, rightIsStart);
   } else {
-    edge[kRight].box(&table, kRight);
-    edge[kRight].box(rows[top].row, kRight);
-    edge[kRight].box(rows[top].section, kRight);
+    edge[kRight].box(&table, kRight, false);
+    edge[kRight].box(rows[top].row, kRight, false);
+    edge[kRight].box(rows[top].section, kRight, false);
   }
 }
 
@@ -212,7 +263,8 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
     for (size_t i = 0; i < grid.cells.size(); ++i) {
       RenderTableCell* cell = grid.cells[i];
       Pick edge[4];
-      pickEdges(*this, *cell, around[i], rows, cols, columns, edge);
+      pickEdges(*this, *cell, around[i], rows, cols, columns,
+                style().direction() == EDirection::Ltr, edge);
       const unsigned c = cell->column, endColumn = c + cell->usedColSpan - 1;
       if (around[i].row == 0) outer.top = std::max(outer.top, edge[kTop].width);
       if (around[i].row + cell->usedRowSpan - 1 >= lastRow)

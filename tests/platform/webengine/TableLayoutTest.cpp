@@ -209,6 +209,75 @@ TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
             std::vector<float>({4, 3, 4, 4}));
 }
 
+TEST(TableLayout, CollapsedBordersChooseByHiddenWidthStyleBoxAndPosition) {
+  // The edge between a (left) and b (right), each 10 px square.
+  auto sq = [](const char* id, const std::string& style) {
+    return std::string("<td id=") + id + " style='padding:0;" + style +
+           "'><div style='width:10px;height:10px'></div></td>";
+  };
+  struct Case {
+    const char* what;
+    const char *a, *b, *table;
+    const char* winner;  // whose border the edge shows
+    float width;
+  } cases[] = {
+      {"the wider", "border-right:3px dotted", "border-left:1px double", "", "a", 3},
+      {"solid over dashed", "border-right:3px dashed", "border-left:3px solid", "", "b", 3},
+      {"double over solid", "border-right:3px double", "border-left:3px solid", "", "a", 3},
+      {"dotted over ridge", "border-right:3px ridge", "border-left:3px dotted", "", "b", 3},
+      {"outset over groove", "border-right:3px outset", "border-left:3px groove", "", "a", 3},
+      {"groove over inset", "border-right:3px inset", "border-left:3px groove", "", "b", 3},
+      {"alike: the left one", "border-right:3px solid red", "border-left:3px solid blue", "", "a",
+       3},
+      {"alike, right to left: the right one", "border-right:3px solid red",
+       "border-left:3px solid blue", "direction:rtl", "b", 3},
+      {"hidden suppresses the wider", "border-right:5px solid", "border-left:1px hidden", "", "b",
+       0},
+  };
+  for (const Case& c : cases) {
+    const Table t = layOut(std::string("<table style='border-collapse:collapse;") + c.table +
+                           "'><tr>" + sq("a", c.a) + sq("b", c.b) + "</tr></table>");
+    auto* a = static_cast<RenderTableCell*>(t.rendererOf("a"));
+    auto* b = static_cast<RenderTableCell*>(t.rendererOf("b"));
+    ASSERT_TRUE(a && b && a->collapsedEdges() && b->collapsedEdges()) << c.what;
+    const RenderObject* winner = t.rendererOf(c.winner);
+    EXPECT_EQ(a->collapsedEdges()[1].source, winner) << c.what;
+    EXPECT_EQ(b->collapsedEdges()[3].source, winner) << c.what;
+    EXPECT_EQ(a->borders().right + b->borders().left, c.width) << c.what;
+  }
+}
+
+TEST(TableLayout, CollapsedBordersOfOneWidthAndStyleGoToTheInnermostBox) {
+  // The top edge of the first cell: the cell, its row, row group, column,
+  // column group and the table, each with a 3px solid top border or not.
+  struct Case {
+    const char* what;
+    const char *table, *colgroup, *col, *tbody, *tr, *td;
+    const char* winner;
+  } cases[] = {
+      {"the cell over its row", "", "", "", "", "x", "x", "td"},
+      {"the row over its group", "", "", "", "x", "x", "", "tr"},
+      {"the row group over the column", "", "", "x", "x", "", "", "tbody"},
+      {"the column over its group", "", "x", "x", "", "", "", "col"},
+      {"the column group over the table", "x", "x", "", "", "", "", "colgroup"},
+  };
+  auto border = [](const char* on) {
+    return std::string(*on ? " style='border-top:3px solid'" : "");
+  };
+  for (const Case& c : cases) {
+    const Table t =
+        layOut("<table id=table style='border-collapse:collapse" +
+               std::string(*c.table ? ";border-top:3px solid" : "") + "'><colgroup id=colgroup" +
+               border(c.colgroup) + "><col id=col" + border(c.col) + "></colgroup><tbody id=tbody" +
+               border(c.tbody) + "><tr id=tr" + border(c.tr) + "><td id=td" + border(c.td) +
+               "><div style='width:10px;height:10px'></div></td></tr></tbody></table>");
+    auto* td = static_cast<RenderTableCell*>(t.rendererOf("td"));
+    ASSERT_TRUE(td && td->collapsedEdges()) << c.what;
+    EXPECT_EQ(td->collapsedEdges()[0].source, t.rendererOf(c.winner)) << c.what;
+    EXPECT_EQ(td->borders().top, 1.5f) << c.what;
+  }
+}
+
 TEST(TableLayout, VerticalAlignMovesCellContent) {
   const char* const aligns[] = {"top", "middle", "bottom"};
   const int expected[] = {0, 40, 80};
