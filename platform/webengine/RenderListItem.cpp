@@ -78,6 +78,12 @@ bool integerAttribute(const Node* node, std::u16string_view name, int& value) {
   return true;
 }
 
+bool isReversedList(const RenderObject* list) {
+  const Node* node = list ? list->node() : nullptr;
+  return node && node->isElementNode() && static_cast<const Element*>(node)->hasTagName(u"ol") &&
+         static_cast<const Element*>(node)->hasAttribute(u"reversed");
+}
+
 // The list that numbers an item: its nearest list ancestor, else its parent.
 const RenderObject* listOf(const RenderObject& item) {
   for (const RenderObject* o = item.parent(); o; o = o->parent())
@@ -160,19 +166,30 @@ float RenderListItem::emptyContentHeight() const {
 
 size_t prepareListMarkers(RenderObject* root) {
   std::map<const RenderObject*, int> next;
+  // A reversed list counts down from the number of its items.
+  std::map<const RenderObject*, int> itemCount;
+  for (RenderObject* o = root; o; o = o->nextInPreOrder(root))
+    if (o->isListItem()) {
+      int& count = itemCount[listOf(*o)];
+      count = std::min(count + 1, kMaxListOrdinal);
+    }
   size_t made = 0;
   for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
     if (!o->isListItem()) continue;
     auto* item = static_cast<RenderListItem*>(o);
     const RenderObject* list = listOf(*item);
+    const bool reversed = isReversedList(list);
     int ordinal = 1;
     if (integerAttribute(item->node(), u"value", ordinal)) {
     } else if (auto it = next.find(list); it != next.end()) {
       ordinal = it->second;
     } else if (!list || !integerAttribute(list->node(), u"start", ordinal)) {
-      ordinal = 1;
+      ordinal = reversed ? itemCount[list] : 1;
     }
-    next[list] = ordinal < kMaxListOrdinal ? ordinal + 1 : ordinal;
+    if (reversed)
+      next[list] = ordinal > -kMaxListOrdinal ? ordinal - 1 : ordinal;
+    else
+      next[list] = ordinal < kMaxListOrdinal ? ordinal + 1 : ordinal;
     item->setOrdinal(ordinal);
     item->setMarkerText(listMarkerText(ordinal, item->style().keyword(CSSPropertyListStyleType)));
     if (item->markerText().empty() ||

@@ -91,6 +91,32 @@ TEST(ListMarker, OrdinalsFollowStartValueAndNesting) {
   }
 }
 
+TEST(ListMarker, ReversedListsCountDownFromTheirItemsOrTheirStart) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><ol reversed><li id=a>a<li id=b>b<li id=c>c"
+      "<ol reversed><li id=n1>n<li id=n2>n</ol></ol>"
+      "<ol reversed start=10><li id=d>d<li id=e value=3>e<li id=f>f</ol>"
+      "<ol reversed><li id=g>g</ol>"
+      "<ol reversed start=-999999999999><li id=h>h<li id=i>i</ol>"
+      "<ul reversed><li id=u1 style='list-style-type:decimal'>u<li id=u2 "
+      "style='list-style-type:decimal'>u</ul>");
+  struct Case {
+    const char* id;
+    int ordinal;
+  } cases[] = {
+      {"a", 3},  {"b", 2},           {"c", 1},            // three items of its own
+      {"n1", 2}, {"n2", 1},                               // the nested list counts its own
+      {"d", 10}, {"e", 3},           {"f", 2},            // value moves the count
+      {"g", 1},  {"h", -1000000000}, {"i", -1000000000},  // clamped
+      {"u1", 1}, {"u2", 2},                               // only ordered lists reverse
+  };
+  for (const Case& c : cases) {
+    RenderObject* o = laid.rendererOf(c.id);
+    ASSERT_TRUE(o && o->isListItem()) << c.id;
+    EXPECT_EQ(static_cast<const RenderListItem*>(o)->ordinal(), c.ordinal) << c.id;
+  }
+}
+
 TEST(ListMarker, OutsideMarkersTakeNoRoomAndInsideOnesOpenTheLine) {
   const LaidOut laid = layOut(
       "<!DOCTYPE html><body style='margin:0;font:16px serif'>"
