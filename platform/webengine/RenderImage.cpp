@@ -19,22 +19,27 @@ namespace {
 
 // The default object size, and the height of an audio element's controls.
 constexpr float kDefaultWidth = 300, kDefaultHeight = 150, kAudioHeight = 54;
-// The icon of a picture that did not load.
-constexpr float kBrokenIconSize = 16;
+constexpr float kBrokenIconSize = kBrokenImageIconSize;
 
 enum class ImageState { NoSource, Pending, Loaded, Broken };
 
-ImageState loadPicture(Element& element, Document& document, int& width, int& height) {
-  if (!element.hasAttribute(u"src") || element.getAttribute(u"src").empty())
+// The picture an element names in an attribute (img src, object data);
+// rasterOnly: an SVG document does not count as a picture.
+ImageState loadPicture(Element& element, Document& document, std::u16string_view attribute,
+                       int& width, int& height, bool rasterOnly = false) {
+  if (!element.hasAttribute(attribute) || element.getAttribute(attribute).empty())
     return ImageState::NoSource;
   if (!document.cachedResourceLoader()) return ImageState::Broken;
-  const KURL url = document.completeURL(toUTF8(element.getAttribute(u"src")));
+  const KURL url = document.completeURL(toUTF8(element.getAttribute(attribute)));
   CachedResource* resource = document.cachedResourceLoader()->requestImage(url);
   if (!resource) return ImageState::Broken;
   if (resource->status() == CachedResource::Pending) return ImageState::Pending;
   if (resource->status() != CachedResource::Cached) return ImageState::Broken;
-  return imageIntrinsicSize(resource->data(), width, height) ? ImageState::Loaded
-                                                             : ImageState::Broken;
+  const std::string& bytes = resource->data();
+  if (rasterOnly && platform::f_detect_image_type(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                  bytes.size()) == platform::kImageNone)
+    return ImageState::Broken;
+  return imageIntrinsicSize(bytes, width, height) ? ImageState::Loaded : ImageState::Broken;
 }
 
 // Whether an object element has content to show in its place.
@@ -59,7 +64,7 @@ RenderObject* altText(Element& element, const std::shared_ptr<const RenderStyle>
   if (inlineLevel) {
     box = new RenderInline(&element, style);
     auto icon = std::make_unique<RenderImage>(nullptr, RenderStyle::createInheriting(*style),
-                                              kBrokenIconSize, kBrokenIconSize, true);
+                                              kBrokenIconSize, kBrokenIconSize, true, true);
     icon->setInline(true);
     box->addChild(icon.release());
     ++made;
@@ -74,9 +79,10 @@ RenderObject* altText(Element& element, const std::shared_ptr<const RenderStyle>
 }  // namespace
 
 RenderImage::RenderImage(Node* node, std::shared_ptr<const RenderStyle> style, float intrinsicWidth,
-                         float intrinsicHeight, bool broken)
+                         float intrinsicHeight, bool broken, bool brokenIcon)
     : RenderReplaced(node, std::move(style), intrinsicWidth, intrinsicHeight, !broken),
-      broken_(broken) {}
+      broken_(broken),
+      brokenIcon_(broken && brokenIcon) {}
 
 bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -133,7 +139,7 @@ RenderObject* createElementRenderer(Element& element,
                                     size_t& made) {
   if (element.hasTagName(u"img")) {
     int width = 0, height = 0;
-    switch (loadPicture(element, document, width, height)) {
+    switch (loadPicture(element, document, u"src", width, height)) {
       case ImageState::Loaded:
         return new RenderImage(&element, style, float(width), float(height), false);
       case ImageState::Broken:
@@ -141,7 +147,7 @@ RenderObject* createElementRenderer(Element& element,
           return altText(element, style, alt, inlineLevel, made);
         // An empty alt says the picture is decoration: nothing shows.
         if (element.hasAttribute(u"alt")) return new RenderImage(&element, style, 0, 0, true);
-        return new RenderImage(&element, style, kBrokenIconSize, kBrokenIconSize, true);
+        return new RenderImage(&element, style, kBrokenIconSize, kBrokenIconSize, true, true);
       case ImageState::NoSource:
       case ImageState::Pending:
         break;
@@ -179,6 +185,12 @@ RenderObject* createElementRenderer(Element& element,
     }
     return new RenderEmbeddedObject(&element, style, kDefaultWidth, kDefaultHeight,
                                     "RenderEmbeddedObject");
+  }
+  if (element.hasTagName(u"object")) {
+    // A picture shows as an image, in place of any fallback content.
+    int width = 0, height = 0;
+    if (loadPicture(element, document, u"data", width, height, true) == ImageState::Loaded)
+      return new RenderImage(&element, style, float(width), float(height), false);
   }
   if (element.hasTagName(u"object") && !hasFallbackContent(element)) {
     return new RenderEmbeddedObject(&element, style, kDefaultWidth, kDefaultHeight,

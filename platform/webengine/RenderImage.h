@@ -20,16 +20,21 @@ class Element;
 
 class RenderImage final : public RenderReplaced {
  public:
-  // A picture of that intrinsic size; broken: the icon of a picture that
-  // did not load (no intrinsic ratio).
+  // A picture of that intrinsic size; broken: no picture (no intrinsic
+  // ratio), and brokenIcon: it failed to load, so the icon of a broken
+  // picture shows (framed when the box is larger than the icon).
   RenderImage(Node* node, std::shared_ptr<const RenderStyle> style, float intrinsicWidth,
-              float intrinsicHeight, bool broken);
+              float intrinsicHeight, bool broken, bool brokenIcon = false);
   const char* renderName() const override { return "RenderImage"; }
   bool isBroken() const { return broken_; }
+  bool showsBrokenIcon() const { return brokenIcon_; }
 
  private:
-  bool broken_;
+  bool broken_, brokenIcon_;
 };
+
+// The side of the icon of a broken picture.
+constexpr float kBrokenImageIconSize = 16;
 
 // A video, audio, object or embed box: its default size, no ratio; a
 // canvas: its bitmap's size and ratio.

@@ -23,6 +23,7 @@
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderCombineText.h"
 #include "platform/webengine/RenderIFrame.h"
+#include "platform/webengine/RenderImage.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderListItem.h"
 #include "platform/webengine/RenderTable.h"
@@ -737,14 +738,69 @@ RectD borderBox(const RenderBox& box) {
   return {p.x, p.y, box.physicalWidth(), box.physicalHeight()};
 }
 
-// An img's picture scaled into its content box; an image that did not
-// load or does not decode paints nothing.
+// The icon of a picture that did not load, at (x, y): a page with a
+// turned-down corner showing a hill under a sun.
+void paintBrokenImageIcon(cairo_t* cr, double x, double y) {
+  const double s = kBrokenImageIconSize / 16;
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, s, s);
+  cairo_rectangle(cr, 2.5, 1.5, 11, 13);
+  cairo_set_source_rgb(cr, 0.96, 0.96, 0.96);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 10, 1.5), cairo_line_to(cr, 13.5, 5), cairo_line_to(cr, 10, 5);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+  cairo_fill(cr);
+  cairo_move_to(cr, 3.5, 13), cairo_line_to(cr, 7, 8.5), cairo_line_to(cr, 10.5, 13);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 0.45, 0.6, 0.45);
+  cairo_fill(cr);
+  cairo_arc(cr, 6, 5.5, 1.5, 0, 2 * M_PI);
+  cairo_set_source_rgb(cr, 0.55, 0.6, 0.75);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+// A broken picture: its icon, framed in grey at the content box's edges
+// when the box is larger than the icon.
+void paintBrokenImage(GraphicsContext& context, const RenderImage& image) {
+  if (image.style().visibility() != EVisibility::Visible) return;
+  const RectD outer = borderBox(image);
+  const BoxEdges b = image.physicalBorders(), p = image.physicalPadding();
+  const RectD content{outer.x + b.left + p.left, outer.y + b.top + p.top,
+                      outer.width - b.left - b.right - p.left - p.right,
+                      outer.height - b.top - b.bottom - p.top - p.bottom};
+  const double icon = kBrokenImageIconSize;
+  if (content.width < icon || content.height < icon) return;
+  cairo_t* cr = context.platformContext();
+  if (content.width == icon && content.height == icon) {
+    paintBrokenImageIcon(cr, content.x, content.y);
+    return;
+  }
+  cairo_save(cr);
+  cairo_rectangle(cr, content.x + 0.5, content.y + 0.5, content.width - 1, content.height - 1);
+  cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+  if (content.width >= icon + 4 && content.height >= icon + 4)
+    paintBrokenImageIcon(cr, content.x + 2, content.y + 2);
+}
+
+// An img's (an object's) picture scaled into its content box; an image
+// that did not load or does not decode paints nothing.
 void paintImage(GraphicsContext& context, const RenderBox& box) {
   const auto* element = static_cast<const Element*>(box.node());
-  if (!element || !element->hasAttribute(u"src")) return;
+  if (!element || !element->isElementNode()) return;
+  const char16_t* source = element->hasTagName(u"object") ? u"data" : u"src";
+  if (!element->hasAttribute(source)) return;
   if (box.style().visibility() != EVisibility::Visible) return;
   cairo_surface_t* image =
-      loadImageSurface(element->document(), toUTF8(element->getAttribute(u"src")));
+      loadImageSurface(element->document(), toUTF8(element->getAttribute(source)));
   if (!image) return;
   const RectD outer = borderBox(box);
   const BoxEdges b = box.physicalBorders(), p = box.physicalPadding();
@@ -769,6 +825,9 @@ void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox&
     frame->paintContentFrame(context);
   else if (isSVGRoot(box))
     paintSVG(context, static_cast<const Element&>(*box.node()), rect);
+  else if (const auto* image = dynamic_cast<const RenderImage*>(&box);
+           image && image->showsBrokenIcon())
+    paintBrokenImage(context, *image);
   else
     paintImage(context, box);
   RenderHelper* hook = hooks.renderHelper();

@@ -189,5 +189,48 @@ TEST(SVGImages, AnImgShowsAnSVGPictureScaledToItsBox) {
     EXPECT_EQ(renderSVGImage(bytes), nullptr) << bytes;
 }
 
+TEST(BrokenImages, TheIconShowsFramedInALargerBoxAndNotForDecoration) {
+  // Pixels that are not white inside [x0, x1) x [y0, y1).
+  auto inked = [](ImageBuffer& bitmap, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += bitmap.pixelAt(x, y) != kWhite;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    const char* markup;
+    int icon;   // inked pixels where the icon stands
+    int frame;  // inked pixels on the box's left edge, below the icon
+  } cases[] = {
+      {"the icon alone", "<img src='../images/none.png' style='display:block'>", 1, -1},
+      {"framed in a sized box",
+       "<img src='../images/none.png' width=60 height=40 "
+       "style='display:block'>",
+       1, 1},
+      {"decoration: nothing",
+       "<img src='../images/none.png' alt='' width=60 height=40 "
+       "style='display:block'>",
+       0, 0},
+      {"no source: nothing", "<img width=60 height=40 style='display:block'>", 0, 0},
+      {"a loaded picture: no icon",
+       "<img src='../images/red.png' width=60 height=40 "
+       "style='display:block'>",
+       1, 1},
+  };
+  for (const Case& c : cases) {
+    auto bitmap = paintPage(c.markup);
+    EXPECT_EQ(inked(*bitmap, 0, 0, 16, 16) > 0, c.icon > 0) << c.what;
+    if (c.frame >= 0) EXPECT_EQ(inked(*bitmap, 0, 24, 1, 38) > 0, c.frame > 0) << c.what;
+    EXPECT_EQ(inked(*bitmap, 70, 0, kSize, kSize), 0) << c.what;  // nothing past the box
+  }
+  // The frame is grey, the icon's page pale, the box inside white.
+  auto framed =
+      paintPage("<img src='../images/none.png' width=60 height=40 style='display:block'>");
+  EXPECT_EQ(framed->pixelAt(0, 30), framed->pixelAt(59, 30));
+  EXPECT_NE(framed->pixelAt(0, 30), kWhite);
+  EXPECT_EQ(framed->pixelAt(30, 30), kWhite);
+}
+
 }  // namespace
 }  // namespace box_paint_test

@@ -83,6 +83,9 @@ TEST(RenderImage, SizeFromThePictureTheAttributesAndTheStyle) {
       {"<audio id=t controls></audio>", 300, 54},
       {"<object id=t></object>", 300, 150},
       {"<object id=t data=x.bin width=50 height=40></object>", 50, 40},
+      {"<object id=t data=pic.png></object>", 80, 60},  // a picture: an image
+      {"<object id=t data=pic.png width=40></object>", 40, 30},
+      {"<object id=t data=text.png></object>", 300, 150},  // bytes that are no picture
       {"<embed id=t src=x.swf>", 300, 150},
       {"<canvas id=t>not shown</canvas>", 300, 150},
       {"<canvas id=t width=100 height=40></canvas>", 100, 40},  // its bitmap's size
@@ -119,11 +122,16 @@ TEST(RenderImage, BrokenPicturesShowTheirAltTextAndSomeElementsNothing) {
   EXPECT_EQ(page.rect("blk")[2], 600);
   EXPECT_FALSE(page.rendererOf("mute"));
   EXPECT_FALSE(page.rendererOf("nosrc"));
-  // An object with content shows the content.
+  // An object with content shows the content, unless its data is a
+  // picture.
   RenderObject* fb = page.rendererOf("fb");
   ASSERT_TRUE(fb);
   EXPECT_FALSE(fb->isReplaced());
   EXPECT_TRUE(page.rendererOf("inside"));
+  const Page picture("<object id=pic data=pic.png><p id=unused>fallback</p></object>");
+  ASSERT_TRUE(picture.rendererOf("pic"));
+  EXPECT_TRUE(picture.rendererOf("pic")->isReplaced());
+  EXPECT_FALSE(picture.rendererOf("unused"));
 }
 
 TEST(RenderImage, PicturesInShrinkToFitBoxesAndBlockPictures) {
