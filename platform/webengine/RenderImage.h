@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/webengine/RenderBlock.h"
 
@@ -28,9 +29,14 @@ class RenderImage final : public RenderReplaced {
   const char* renderName() const override { return "RenderImage"; }
   bool isBroken() const { return broken_; }
   bool showsBrokenIcon() const { return brokenIcon_; }
+  // A picture that no element names (a list item's marker): its absolute
+  // URL; empty for an element's picture.
+  const std::string& sourceURL() const { return sourceURL_; }
+  void setSourceURL(std::string url) { sourceURL_ = std::move(url); }
 
  private:
   bool broken_, brokenIcon_;
+  std::string sourceURL_;
 };
 
 // The side of the icon of a broken picture.

@@ -794,13 +794,18 @@ void paintBrokenImage(GraphicsContext& context, const RenderImage& image) {
 // An img's (an object's) picture scaled into its content box; an image
 // that did not load or does not decode paints nothing.
 void paintImage(GraphicsContext& context, const RenderBox& box) {
-  const auto* element = static_cast<const Element*>(box.node());
-  if (!element || !element->isElementNode()) return;
-  const char16_t* source = element->hasTagName(u"object") ? u"data" : u"src";
-  if (!element->hasAttribute(source)) return;
   if (box.style().visibility() != EVisibility::Visible) return;
-  cairo_surface_t* image =
-      loadImageSurface(element->document(), toUTF8(element->getAttribute(source)));
+  cairo_surface_t* image = nullptr;
+  const auto* own = dynamic_cast<const RenderImage*>(&box);
+  if (own && !own->sourceURL().empty()) {
+    image = loadImageSurface(documentOf(box), own->sourceURL());
+  } else {
+    const auto* element = static_cast<const Element*>(box.node());
+    if (!element || !element->isElementNode()) return;
+    const char16_t* source = element->hasTagName(u"object") ? u"data" : u"src";
+    if (!element->hasAttribute(source)) return;
+    image = loadImageSurface(element->document(), toUTF8(element->getAttribute(source)));
+  }
   if (!image) return;
   const RectD outer = borderBox(box);
   const BoxEdges b = box.physicalBorders(), p = box.physicalPadding();

@@ -5,9 +5,13 @@
 #include <map>
 #include <string>
 
+#include "platform/webengine/CSSValue.h"
+#include "platform/webengine/CachedResource.h"
+#include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Font.h"
+#include "platform/webengine/RenderImage.h"
 
 namespace WebCore {
 
@@ -89,6 +93,35 @@ const RenderObject* listOf(const RenderObject& item) {
   for (const RenderObject* o = item.parent(); o; o = o->parent())
     if (isListElement(o->node())) return o;
   return item.parent();
+}
+
+// The gap between a picture marker and the item's content.
+constexpr float kMarkerPictureGap = 7;
+
+// The list-style-image of an item as its marker, when the picture loads
+// (else the list-style-type shows).
+RenderImage* markerPicture(const RenderListItem& item) {
+  const CSSValue* value = item.style().component(CSSPropertyListStyleImage);
+  if (!value || value->kind != CSSValue::Url || value->text.empty()) return nullptr;
+  Document* document = item.node() ? item.node()->document() : nullptr;
+  if (!document || !document->cachedResourceLoader()) return nullptr;
+  const KURL url = document->completeURL(toUTF8(value->text));
+  CachedResource* resource = document->cachedResourceLoader()->requestImage(url);
+  int width = 0, height = 0;
+  if (!resource || resource->status() != CachedResource::Cached ||
+      !imageIntrinsicSize(resource->data(), width, height))
+    return nullptr;
+  auto style = RenderStyle::createInheriting(item.style());
+  style->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Inline));
+  const bool outside = item.style().listStylePosition() != EListStylePosition::Inside;
+  style->setLength(CSSPropertyMarginLeft,
+                   Length::fixed(outside ? -(static_cast<float>(width) + kMarkerPictureGap) : 0));
+  style->setLength(CSSPropertyMarginRight, Length::fixed(kMarkerPictureGap));
+  auto* picture = new RenderImage(nullptr, std::move(style), static_cast<float>(width),
+                                  static_cast<float>(height), false);
+  picture->setInline(true);
+  picture->setSourceURL(url.string());
+  return picture;
 }
 
 }  // namespace
@@ -191,6 +224,15 @@ size_t prepareListMarkers(RenderObject* root) {
     else
       next[list] = ordinal < kMaxListOrdinal ? ordinal + 1 : ordinal;
     item->setOrdinal(ordinal);
+    if (RenderImage* picture = markerPicture(*item)) {
+      // A picture in place of the text: an inline at the content's start
+      // (outside: moved back out of the line by its margins, keeping the
+      // first line as tall as it is).
+      item->setMarkerText({});
+      item->addChild(picture, item->firstChild());
+      ++made;
+      continue;
+    }
     item->setMarkerText(listMarkerText(ordinal, item->style().keyword(CSSPropertyListStyleType)));
     if (item->markerText().empty() ||
         item->style().listStylePosition() != EListStylePosition::Inside)

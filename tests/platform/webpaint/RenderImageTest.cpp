@@ -13,6 +13,7 @@
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderImage.h"
+#include "platform/webengine/RenderListItem.h"
 
 namespace render_image_test {
 namespace {
@@ -156,6 +157,36 @@ TEST(RenderImage, PicturesInShrinkToFitBoxesAndBlockPictures) {
       if (c.rect[k] >= 0) EXPECT_EQ(r[k], c.rect[k]) << c.id << " field " << k;
   }
   EXPECT_GT(page.rect("ib")[2], 160);  // both pictures and the space between on one line
+}
+
+TEST(RenderImage, AListStyleImageIsTheMarkerWhenItLoads) {
+  // pic.png is 80 x 60; the items' content starts 40 px in.
+  struct Case {
+    const char* style;
+    bool picture;      // else the list-style-type shows
+    int x;             // the picture's
+    const char* text;  // the marker text
+  } cases[] = {
+      {"list-style-image:url(pic.png)", true, 40 - 7 - 80, ""},  // outside: 7 px off the content
+      {"list-style-image:url(pic.png);list-style-position:inside", true, 40, ""},
+      {"list-style-image:url(none.png)", false, 0, "\u2022 "},
+      {"list-style-image:url(text.png);list-style-type:decimal", false, 0, "1. "},
+      {"list-style-image:none", false, 0, "\u2022 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    const Page page(std::string("<ul style='margin:0;") + c.style + "'><li id=li>item</li></ul>");
+    auto* item = static_cast<RenderListItem*>(page.rendererOf("li"));
+    ASSERT_TRUE(item && item->isListItem());
+    EXPECT_EQ(toUTF8(item->markerText()), c.text);
+    RenderObject* first = item->firstChild();
+    EXPECT_EQ(first && first->isReplaced(), c.picture);
+    if (!c.picture || !first) continue;
+    const IntRect r = first->absoluteBoundingBoxRect();
+    EXPECT_EQ(r.x, c.x);
+    EXPECT_EQ(r.width, 80);
+    EXPECT_GE(page.rect("li")[3], 60);  // the first line holds the picture
+  }
 }
 
 TEST(RenderImage, IntrinsicSizeComesFromTheImageKit) {
