@@ -286,6 +286,14 @@ void fragLoader_removeFragmentsBasedOnFragmentWeight(WebKitWebView* view,
   } else {
     while (!lists->window.empty() && lists->window.back().get() != current &&
            getPureTextLength(lists, current->startByte, lists->window.back()->endByte) > limit) {
+      // The book's end stays while no more than two screens of text lie
+      // between it and the current fragment: the forward move at the
+      // book's end has just added it, and dropping it again would leave
+      // the last page unreachable.
+      const ManagedPtr<IFragment>& last = lists->window.back()->fragment;
+      if (last.get() && !last->hasNextFragment() &&
+          getPureTextLength(lists, current->endByte + 1, lists->window.back()->endByte) <= limit)
+        break;
       if (!fragLoader_removeFrag(view, document, lists, false, offset)) break;
       foliolens_message(MSG_DEBUG, __func__, "Removed from Bottom");
     }

@@ -281,7 +281,15 @@ bool FolioLens::checkPageAvail(bool next, int byteOffset) {
     return true;
   }
   const bool lastPage = m_currentPageIndex >= m_pageBoundaryCount - 1;
-  if (next) return !(lastPage && !fragment->hasNextFragment());
+  if (next) {
+    // The book's last fragments may hold only white space: the page's own
+    // fragment then has a next one, yet a window that ends the book has
+    // nothing after its last page.
+    const bool windowEndsBook = !m_fragLists.window.empty() &&
+                                m_fragLists.window.back()->fragment.get() &&
+                                !m_fragLists.window.back()->fragment->hasNextFragment();
+    return !(lastPage && (!fragment->hasNextFragment() || windowEndsBook));
+  }
   if (m_currentPageIndex > 1) return true;
   if (!fragment->hasPreviousFragment()) return false;
   if (fragment->getSkeletonId() != 0) return true;

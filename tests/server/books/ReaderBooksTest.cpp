@@ -183,6 +183,11 @@ bool step(const std::string& label, bool forward, uint32_t skeleton) {
   FRAG_INFO* back = lists->window.back().get();
   FRAG_INFO* current = forward ? back : front;
   const long offset = forward ? current->endByte : current->startByte;
+  // Whether this move adds the book's last fragment.
+  ManagedPtr<IFragment> next;
+  const bool addsBookEnd = forward && back->fragment->hasNextFragment() &&
+                           back->fragment->getNextFragment(next) == 0 && next.get() &&
+                           next->getSkeletonId() == skeleton && !next->hasNextFragment();
   WebKitWebView* view = reader->webKitWebView();
   if (!fragLoader_keepMovingWindowBasedOnYOffset(view, webkit_web_view_get_dom_document(view),
                                                  lists, offset, forward))
@@ -194,7 +199,8 @@ bool step(const std::string& label, bool forward, uint32_t skeleton) {
     EXPECT_EQ(info->fragment->getSkeletonId(), skeleton) << label;
   // Trimmed once the window passes three: about two screens beyond the
   // current fragment on the far side of the end that grew (forward at the
-  // book's empty end, the window grows at the top as it does backward).
+  // book's empty end, the window grows at the top as it does backward, and
+  // keeps the end it has just added).
   const auto indexOf = [lists](const FRAG_INFO* info) {
     size_t i = 0;
     while (i < lists->window.size() && lists->window[i].get() != info) ++i;
@@ -204,13 +210,20 @@ bool step(const std::string& label, bool forward, uint32_t skeleton) {
   const bool grewAtTop = oldFront != lists->window.size() && oldFront > 0;
   const bool grewAtBottom = oldBack + 1 < lists->window.size();
   const int limit = 2 * fragLoader_screenCharacters();
+  const bool endsBook = !lists->window.back()->fragment->hasNextFragment();
+  if (addsBookEnd) {
+    EXPECT_TRUE(endsBook) << label << ": the book's end, just added, was trimmed again";
+  }
   if (lists->window.size() > 3 && (grewAtTop || grewAtBottom)) {
     const bool topSide = !grewAtTop;
     const FRAG_INFO* far = topSide ? lists->window.front().get() : lists->window.back().get();
     const int behind =
         topSide ? getPureTextLength(lists, lists->window.front()->startByte, current->endByte)
                 : getPureTextLength(lists, current->startByte, lists->window.back()->endByte);
-    EXPECT_TRUE(far == current || behind <= limit)
+    // A bottom that ends the book is kept while what lies after the
+    // current fragment is within two screens.
+    const int after = getPureTextLength(lists, current->endByte + 1, lists->window.back()->endByte);
+    EXPECT_TRUE(far == current || behind <= limit || (!topSide && endsBook && after <= limit))
         << label << ": " << behind << " > " << limit << " in a window of " << lists->window.size();
   }
   const std::vector<std::string> live = events(parsed(domHTML()));

@@ -287,4 +287,37 @@ TEST_F(FragWindow, WeightsOverTheWindow) {
   EXPECT_EQ(getPureTextLength(&lists, 20, 10), 0);
 }
 
+// The book's last fragments hold only white space. Moving forward onto the
+// last one grows the window at the top as moving backward does, and keeps
+// the end it has just added while the current fragment is near it; moving
+// back far enough from the end trims it again.
+TEST_F(FragWindow, KeepsTheBooksEmptyEndNearTheCurrentFragment) {
+  ManagedPtr<FakeBook> b(new FakeBook);
+  b->skeletons[0] = "<html><body aid=\"0\"></body></html>";
+  for (int i = 0; i < 6; ++i)
+    b->fragments.push_back({0, "//*[@aid='0']", 0, "<p>" + std::string(300, 'a' + i) + "</p>"});
+  b->fragments.push_back({0, "//*[@aid='0']", 0, " \n "});
+  b->fragments.push_back({0, "//*[@aid='0']", 0, "\n"});
+  b->place();
+  Page1 page(b->skeletons[0]);
+  FRAG_LISTS lists;
+  for (size_t i : {3u, 4u, 5u})
+    ASSERT_TRUE(fragLoader_insertFrag(nullptr, page.document(), b->fragment(i), &lists, 0, false));
+  const long inLastText = lists.window.back()->startByte + 10;
+  ASSERT_TRUE(fragLoader_keepMovingWindowBasedOnYOffset(nullptr, page.document(), &lists,
+                                                        inLastText, true));
+  EXPECT_EQ(lists.window.back()->fragment->id(), 6u);
+  fragLoader_keepMovingWindowBasedOnYOffset(nullptr, page.document(), &lists, inLastText, true);
+  EXPECT_EQ(lists.window.back()->fragment->id(), 7u) << "the book's end was trimmed again";
+  EXPECT_LT(lists.window.front()->fragment->id(), 5u);
+  // Backward from two fragments before the end: 300 characters lie between
+  // the current fragment and the end, more than two screens.
+  const long before = lists.window.front()->startByte;
+  while (lists.window.front()->fragment->id() > 0 &&
+         fragLoader_keepMovingWindowBasedOnYOffset(nullptr, page.document(), &lists, before,
+                                                   false)) {
+  }
+  EXPECT_LT(lists.window.back()->fragment->id(), 7u);
+}
+
 }  // namespace
