@@ -324,6 +324,9 @@ class FolioLens : public FragLoaderHost {
 
 // The reader, while one is started.
 extern FolioLens* s_folioLens;
+// The one open content viewer, null while none is open.
+struct VIEW_INFO;
+extern VIEW_INFO* viewerHandle;
 // True while no book is open: the draw, post-layout and resource
 // callbacks do nothing.
 extern bool onBackground;

@@ -7,16 +7,14 @@
 #include "hooks/DocumentHelperImpl.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "server/httpd/FolioLensHttpd.h"
 #include "server/messages/FolioLensMessage.h"
 #include "server/reader/FolioLens.h"
+#include "server/viewer/FolioLensView.h"
 
 namespace {
 
 constexpr char kSelectTableIdPrefix[] = "nrvnSelectTableId";
-
-// Whether a viewer is open; the window itself comes from the content
-// viewer module.
-bool s_viewerOpen = false;
 
 bool isTable(const WebCore::Node* node) {
   return node && node->isElementNode() &&
@@ -35,6 +33,8 @@ WebCore::Node* nodeAtByteOffset(WebKitWebView* view, WebCore::DocumentHelperImpl
 }
 
 }  // namespace
+
+VIEW_INFO* viewerHandle = nullptr;
 
 void FolioLens::resetSelectTable() {
   if (m_selectTableOffset != -1)
@@ -137,16 +137,16 @@ char* FolioLens::getTableHTMLForViewerByByteOffset(int byteOffset, std::string* 
 }
 
 int FolioLens::openViewer(const char* type, const char* argument) {
-  if (s_viewerOpen) {
+  if (viewerHandle) {
     foliolens_message(MSG_ERROR, __func__, "A viewer instance is already opened!");
     return 0;
   }
   resetSelectTable();
   foliolens_message(MSG_DEBUG, __func__, "\nopen viewer %s @ %s\n", type ? type : "",
                     argument ? argument : "");
-  if (!type) return 0;
+  if (!type || !argument) return 0;
   std::string content, contentType, writingMode;
-  if (std::strcmp(type, "image") == 0 && argument) {
+  if (std::strcmp(type, "image") == 0) {
     if (std::strstr(argument, "image/svg+xml")) {
       content = argument, contentType = "frame";
     } else {
@@ -154,7 +154,7 @@ int FolioLens::openViewer(const char* type, const char* argument) {
       content = markup, contentType = "string";
       g_free(markup);
     }
-  } else if (std::strcmp(type, "table") == 0 && argument) {
+  } else if (std::strcmp(type, "table") == 0) {
     char* markup = getTableHTMLForViewerByByteOffset(std::atoi(argument), &writingMode);
     if (!markup) return 0;
     content = markup, contentType = "string";
@@ -165,6 +165,12 @@ int FolioLens::openViewer(const char* type, const char* argument) {
   m_viewerContent = content;
   m_viewerContentType = contentType;
   m_viewerWritingMode = writingMode;
+  FOLIOLENS_VIEWER_OPT options;
+  options.baseUri = folioLensHttpd_getResourceBaseURI();
+  if (!m_viewerWritingMode.empty()) options.extraStyle = m_viewerWritingMode.c_str();
+  options.smartFlash = 1;
+  options.closeCallback = viewerCloseCallBack;
+  viewerHandle = folioLensViewOpen(m_viewerContent.c_str(), m_viewerContentType.c_str(), &options);
   return 0;
 }
 
@@ -174,6 +180,7 @@ int FolioLens::closeViewer() {
 }
 
 void FolioLens::viewerCloseCallBack() {
-  s_viewerOpen = false;
+  folioLensViewClose(viewerHandle);
+  viewerHandle = nullptr;
   foliolens_message(MSG_DEBUG, __func__, "Viewer Closed by User");
 }

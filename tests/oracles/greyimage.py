@@ -2,6 +2,10 @@
 """Independent model of the server's grey imaging, for tests.
 
 Usage: greyimage.py CASES OUT
+       greyimage.py --surface RAW W H S OUT
+
+The second form reads an H x S-byte 32-bit surface (blue, green, red,
+unused per pixel) from the file RAW and writes its 8-bit grey BMP to OUT.
 
 CASES holds one case a line: OPERATION SEED ARGUMENTS... (decimal, space
 separated). The input of each case is made from SEED by the generator
@@ -570,6 +574,16 @@ def number(text):
 
 
 def main():
+    if len(sys.argv) == 7 and sys.argv[1] == '--surface':
+        w, h, s = (int(v) for v in sys.argv[3:6])
+        with open(sys.argv[2], 'rb') as f:
+            surface = f.read()
+        if len(surface) < h * s or s < 4 * w:
+            sys.stderr.write('greyimage.py: the surface is shorter than %d rows\n' % h)
+            return 1
+        with open(sys.argv[6], 'wb') as f:
+            f.write(bmp(memoryview(surface), w, h, s))
+        return 0
     if len(sys.argv) != 3:
         sys.stderr.write('usage: greyimage.py CASES OUT\n')
         return 2

@@ -3,7 +3,11 @@
 // setting string, tables and the scripts' edge cases.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "PageHarness.h"
 #include "hooks/LayoutHookRegistration.h"
@@ -140,6 +144,230 @@ TEST(ReaderPages, PaginationReadyWithoutPageArrays) {
   reader->handlePaginationReady();
   EXPECT_EQ(reader->getOffset(), offset);
   EXPECT_TRUE(reader->pendingRequest().elementReady);
+}
+
+// The first table of a book, turning forward from its start: the table's
+// start byte, or -1.
+int findTable(const std::string& path) {
+  if (!openPage(path, 0)) return -1;
+  for (int page = 0; page < 60; ++page) {
+    for (const ListedElement& e : currentList().elements)
+      if (e.type == 2) return e.start;
+    if (!currentList().nextPage) break;
+    newRequest();
+    if (reader->turnPage(1) != 0 || !waitElements()) break;
+  }
+  return -1;
+}
+
+std::string scriptText(const char* script) {
+  char* value = reader->scriptResult(script);
+  std::string out = value ? value : "";
+  g_free(value);
+  return out;
+}
+
+// Moving a wide table sideways, its reset, and the table's markup in the
+// content viewer window.
+TEST(ReaderTables, MoveResetAndTheViewer) {
+  const int offset = findTable(book("internallinks"));
+  ASSERT_GE(offset, 0) << "no table in the book";
+  const int half = readertest::kScreenWidth / 2;
+  // Moved twice to the left: a full screen width beyond where it began.
+  reader->moveTable(offset, 1);
+  const std::string id = reader->getSelectTableId();
+  const int first = reader->getSelectTableShift();
+  reader->moveTable(offset, 1);
+  EXPECT_EQ(reader->getSelectTableShift(), first + half);
+  const int tableOffset = reader->getSelectTableOffset();
+  ASSERT_NE(tableOffset, -1);
+  const std::string table = "document.getElementById('" + id + "')";
+  // The book's tables have no id of their own.
+  EXPECT_EQ(id, "nrvnSelectTableId-" + std::to_string(tableOffset));
+  EXPECT_EQ(scriptText((table + ".getAttribute('id')").c_str()), id);
+  EXPECT_EQ(scriptText((table + ".style.marginLeft").c_str()), std::to_string(first + half) + "px");
+  // Floated right, it moves the other way.
+  reader->runScript("test", g_strdup((table + ".style.cssFloat='right';").c_str()));
+  reader->moveTable(offset, -1);
+  EXPECT_EQ(scriptText((table + ".style.marginRight").c_str()), "-" + std::to_string(first) + "px");
+  // The reset restores the table's own style and forgets the selection.
+  reader->moveTable(offset, 0);
+  EXPECT_EQ(reader->getSelectTableOffset(), -1);
+  EXPECT_EQ(reader->getSelectTableShift(), 0);
+  EXPECT_EQ(scriptText((table + ".hasAttribute('nrvnSelectTableOldStyle')").c_str()), "false");
+  EXPECT_EQ(scriptText((table + ".style.marginLeft").c_str()), "");
+  // An offset that is not a table's moves nothing.
+  reader->moveTable(0, 1);
+  EXPECT_EQ(reader->getSelectTableOffset(), -1);
+
+  // The viewer shows the table's markup; one viewer at a time.
+  ASSERT_EQ(viewerHandle, nullptr);
+  reader->changeWebkitFontFamily("serif");
+  EXPECT_EQ(reader->openViewer("table", std::to_string(offset).c_str()), 0);
+  ASSERT_NE(viewerHandle, nullptr);
+  const std::string markup = reader->viewerContent();
+  EXPECT_EQ(reader->viewerContentType(), "string");
+  EXPECT_EQ(markup.rfind("<html>\n<head", 0), 0u) << markup.substr(0, 80);
+  EXPECT_NE(markup.find("<style>td{ white-space: nowrap; }"), std::string::npos);
+  EXPECT_NE(markup.find(" *{ font-family: serif !important; }"), std::string::npos);
+  EXPECT_NE(markup.find("<table"), std::string::npos);
+  EXPECT_EQ(markup.substr(markup.size() - 16), "\n</body>\n</html>");
+  VIEW_INFO* open = viewerHandle;
+  reader->openViewer("image", "brevel:embed:0001?mime=image/png");
+  EXPECT_EQ(viewerHandle, open);
+  FolioLens::closeViewer();
+  EXPECT_EQ(viewerHandle, nullptr);
+  // With the book's embedded fonts chosen there is no font rule.
+  reader->changeWebkitFontFamily("embedded_font");
+  char* embedded = reader->getTableHTMLForViewerByByteOffset(offset, nullptr);
+  ASSERT_TRUE(embedded);
+  EXPECT_EQ(std::string(embedded).find("font-family"), std::string::npos);
+  g_free(embedded);
+  // A picture opens as an image element, an SVG resource in a frame.
+  reader->openViewer("image", "brevel:embed:0001?mime=image/png");
+  EXPECT_EQ(reader->viewerContent(), "<img src=\"brevel:embed:0001?mime=image/png\" />");
+  EXPECT_EQ(reader->viewerContentType(), "string");
+  FolioLens::closeViewer();
+  reader->openViewer("image", "brevel:embed:0002?mime=image/svg+xml");
+  EXPECT_EQ(reader->viewerContentType(), "frame");
+  FolioLens::closeViewer();
+  reader->changeWebkitFontFamily("serif");
+}
+
+// With "use_8bit" the page image is the 8-bit grey form of a full render of
+// the view, pixel for pixel as tests/oracles/greyimage.py converts one
+// (pictures on the page are dithered, so their boxes are left out).
+TEST(ReaderImage, EightBitPixelsFollowTheGreyFormula) {
+  ASSERT_TRUE(openPage(book("hefty-water"), 0));
+  ASSERT_TRUE(waitImage());
+  newRequest(false);
+  ASSERT_EQ(reader->turnPage(1), 0);
+  ASSERT_TRUE(waitElements());
+  ASSERT_TRUE(waitImage());
+  const http_request_info& r = reader->pendingRequest();
+  ASSERT_TRUE(r.image);
+  const int width = readertest::kScreenWidth, height = readertest::kScreenHeight;
+  const int stride = (width + 3) & ~3;
+  ASSERT_EQ(r.imageLength, 1078 + stride * height);
+  EXPECT_EQ(r.image[28], 8);
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  webkit_web_view_render_to_cairo_surface_full(reader->webKitWebView(), surface);
+  cairo_surface_flush(surface);
+  const int surfaceStride = cairo_image_surface_get_stride(surface);
+  const std::string raw = readertest::writeFile(
+      "surface.raw",
+      std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
+                  static_cast<size_t>(surfaceStride) * height));
+  cairo_surface_destroy(surface);
+  const std::string out = readertest::scratch + "/oracle.bmp";
+  using testsupport::quoted;
+  testsupport::run_command(
+      quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/greyimage.py") +
+      " --surface " + quoted(raw) + " " + std::to_string(width) + " " + std::to_string(height) +
+      " " + std::to_string(surfaceStride) + " " + quoted(out));
+  std::ifstream in(out, std::ios::binary);
+  const std::string oracle((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(oracle.size(), static_cast<size_t>(r.imageLength));
+  std::vector<bool> picture(static_cast<size_t>(width) * height, false);
+  for (const ListedElement& e : currentList().elements)
+    if (e.type == 1)
+      for (int y = std::max(e.y, 0); y < std::min(e.y + e.height, height); ++y)
+        for (int x = std::max(e.x, 0); x < std::min(e.x + e.width, width); ++x)
+          picture[static_cast<size_t>(y) * width + x] = true;
+  int compared = 0, dark = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (picture[static_cast<size_t>(y) * width + x]) continue;
+      const size_t at = 1078 + static_cast<size_t>(y) * stride + x;
+      ASSERT_EQ(r.image[at], static_cast<uint8_t>(oracle[at])) << x << "," << y;
+      ++compared;
+      if (r.image[at] < 128) ++dark;
+    }
+  EXPECT_GT(compared, width * height / 2);
+  EXPECT_GT(dark, 100) << "a page of text";
+}
+
+// The first picture's source on the first pages of a book, or empty.
+std::string firstPicture(const std::string& path) {
+  if (!openPage(path, 0)) return "";
+  for (int page = 0; page < 20; ++page) {
+    for (const ListedElement& e : currentList().elements)
+      if (e.type == 1 && e.source.rfind("brevel:embed:", 0) == 0) return e.source;
+    if (!currentList().nextPage) break;
+    newRequest();
+    if (reader->turnPage(1) != 0 || !waitElements()) break;
+  }
+  return "";
+}
+
+// A resource link opens the image view: the picture fitted into the area
+// inside the margins, turned when it is wider than high; a picture whose
+// size cannot be read gets no image-view script.
+TEST(ReaderImageView, ResourceLinksFitThePicture) {
+  const std::string path = book("figure-gallery-bindings");
+  const std::string source = firstPicture(path);
+  ASSERT_FALSE(source.empty()) << "no picture in the book";
+  const std::string link = source.substr(0, source.find('?'));
+  // Its size as ImageMagick reads the resource's bytes.
+  Tavo8SDK::ManagedPtr<Tavo8SDK::IResource> resource;
+  ASSERT_EQ(reader->getFragProvider()->getResource(resource, link.c_str()), 0) << link;
+  const std::string file = readertest::writeFile(
+      "picture", std::string(reinterpret_cast<const char*>(resource->getContent()),
+                             resource->getContentLength()));
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(testsupport::run_command("identify -format '%w %h' " +
+                                                 testsupport::quoted(file) + "[0]")
+                            .out.c_str(),
+                        "%d %d", &width, &height),
+            2);
+  reader->setLayout(600, 800, 20, 20);
+  newRequest();
+  EXPECT_EQ(reader->jumpToLink(link.c_str()), 0);
+  EXPECT_TRUE(reader->isImageViewerActive());
+  char* script = reader->imageViewerScript();
+  ASSERT_TRUE(script);
+  int boxW = 0, boxH = 0, top = 0, left = 0;
+  const char* sizes = std::strstr(script, "vImg.style.width");
+  ASSERT_TRUE(sizes) << script;
+  ASSERT_EQ(std::sscanf(sizes,
+                        "vImg.style.width = \"%dpx\";  vImg.style.height = \"%dpx\";vImg.style."
+                        "top = \"%dpx\"; vImg.style.left = \"%dpx\";",
+                        &boxW, &boxH, &top, &left),
+            4)
+      << script;
+  const bool turned = std::strstr(script, "rotate(-90deg)") != nullptr;
+  g_free(script);
+  EXPECT_EQ(turned, height < width);
+  // The box keeps the picture's proportions, fills the area (560 x 800) in
+  // one direction and is centred in the other.
+  const int shownW = turned ? boxH : boxW, shownH = turned ? boxW : boxH;
+  EXPECT_TRUE(shownW == 560 || shownH == 800) << shownW << " x " << shownH;
+  EXPECT_LE(shownW, 560);
+  EXPECT_LE(shownH, 800);
+  EXPECT_NEAR(static_cast<double>(boxW) / boxH,
+              turned ? static_cast<double>(height) / width : static_cast<double>(width) / height,
+              0.02);
+  EXPECT_EQ(top, (800 - shownH) / 2);
+  EXPECT_EQ(left, (560 - shownW) / 2);
+  reader->closeBook();
+
+  // The same book with that picture's bytes cut short: no size, no script.
+  const int index = std::stoi(link.substr(13), nullptr, 32) - 1;
+  const std::string copy = readertest::scratch + "/cut.qxj3";
+  ASSERT_EQ(testsupport::run_command(
+                testsupport::quoted(PYTHON3_EXECUTABLE) + " " +
+                testsupport::quoted(std::string(TEST_DATA_DIR) + "/../Tavo8SDK/edit_book.py") +
+                " " + testsupport::quoted(path) + " " + testsupport::quoted(copy) + " cut:res" +
+                std::to_string(index) + ":4")
+                .status,
+            0);
+  ASSERT_TRUE(openPage(copy, 0));
+  newRequest();
+  EXPECT_EQ(reader->jumpToLink(link.c_str()), 0);
+  EXPECT_TRUE(reader->isImageViewerActive());
+  EXPECT_EQ(reader->imageViewerScript(), nullptr);
+  reader->closeBook();
 }
 
 }  // namespace
