@@ -276,24 +276,22 @@ void fragLoader_removeFragmentsBasedOnFragmentWeight(WebKitWebView* view,
                                                      FRAG_INFO* current, FRAG_LISTS* lists,
                                                      long offset, bool fromTop) {
   if (!lists || !current) return;
+  // About two screens of text stay on the far side of the current
+  // fragment, which itself does not count: a current fragment longer than
+  // two screens would otherwise leave nothing beyond it, the current page
+  // at the edge of the window, and the next move would add back what was
+  // just removed. The book's white-space end weighs nothing and stays.
   const int limit = 2 * fragLoader_screenCharacters();
   if (fromTop) {
     while (!lists->window.empty() && lists->window.front().get() != current &&
-           getPureTextLength(lists, lists->window.front()->startByte, current->endByte) > limit) {
+           getPureTextLength(lists, lists->window.front()->startByte, current->startByte - 1) >
+               limit) {
       if (!fragLoader_removeFrag(view, document, lists, true, offset)) break;
       foliolens_message(MSG_DEBUG, __func__, "Removed from Top");
     }
   } else {
     while (!lists->window.empty() && lists->window.back().get() != current &&
-           getPureTextLength(lists, current->startByte, lists->window.back()->endByte) > limit) {
-      // The book's end stays while no more than two screens of text lie
-      // between it and the current fragment: the forward move at the
-      // book's end has just added it, and dropping it again would leave
-      // the last page unreachable.
-      const ManagedPtr<IFragment>& last = lists->window.back()->fragment;
-      if (last.get() && !last->hasNextFragment() &&
-          getPureTextLength(lists, current->endByte + 1, lists->window.back()->endByte) <= limit)
-        break;
+           getPureTextLength(lists, current->endByte + 1, lists->window.back()->endByte) > limit) {
       if (!fragLoader_removeFrag(view, document, lists, false, offset)) break;
       foliolens_message(MSG_DEBUG, __func__, "Removed from Bottom");
     }

@@ -200,7 +200,7 @@ bool step(const std::string& label, bool forward, uint32_t skeleton) {
   // Trimmed once the window passes three: about two screens beyond the
   // current fragment on the far side of the end that grew (forward at the
   // book's empty end, the window grows at the top as it does backward, and
-  // keeps the end it has just added).
+  // keeps the end it has just added, which weighs nothing).
   const auto indexOf = [lists](const FRAG_INFO* info) {
     size_t i = 0;
     while (i < lists->window.size() && lists->window[i].get() != info) ++i;
@@ -217,13 +217,11 @@ bool step(const std::string& label, bool forward, uint32_t skeleton) {
   if (lists->window.size() > 3 && (grewAtTop || grewAtBottom)) {
     const bool topSide = !grewAtTop;
     const FRAG_INFO* far = topSide ? lists->window.front().get() : lists->window.back().get();
+    // The current fragment itself does not count.
     const int behind =
-        topSide ? getPureTextLength(lists, lists->window.front()->startByte, current->endByte)
-                : getPureTextLength(lists, current->startByte, lists->window.back()->endByte);
-    // A bottom that ends the book is kept while what lies after the
-    // current fragment is within two screens.
-    const int after = getPureTextLength(lists, current->endByte + 1, lists->window.back()->endByte);
-    EXPECT_TRUE(far == current || behind <= limit || (!topSide && endsBook && after <= limit))
+        topSide ? getPureTextLength(lists, lists->window.front()->startByte, current->startByte - 1)
+                : getPureTextLength(lists, current->endByte + 1, lists->window.back()->endByte);
+    EXPECT_TRUE(far == current || behind <= limit)
         << label << ": " << behind << " > " << limit << " in a window of " << lists->window.size();
   }
   const std::vector<std::string> live = events(parsed(domHTML()));

@@ -313,11 +313,39 @@ TEST_F(FragWindow, KeepsTheBooksEmptyEndNearTheCurrentFragment) {
   // Backward from two fragments before the end: 300 characters lie between
   // the current fragment and the end, more than two screens.
   const long before = lists.window.front()->startByte;
-  while (lists.window.front()->fragment->id() > 0 &&
-         fragLoader_keepMovingWindowBasedOnYOffset(nullptr, page.document(), &lists, before,
-                                                   false)) {
+  while (
+      lists.window.front()->fragment->id() > 0 &&
+      fragLoader_keepMovingWindowBasedOnYOffset(nullptr, page.document(), &lists, before, false)) {
   }
   EXPECT_LT(lists.window.back()->fragment->id(), 7u);
+}
+
+// A current fragment and the next one together pass two screens: trimming
+// keeps the next one, since only what lies beyond the current fragment
+// counts; the one after that goes.
+TEST_F(FragWindow, TrimsTheFarSideBeyondTheCurrentFragment) {
+  ManagedPtr<FakeBook> b(new FakeBook);
+  b->skeletons[0] = "<html><body aid=\"0\"></body></html>";
+  for (int i = 0; i < 6; ++i)
+    b->fragments.push_back({0, "//*[@aid='0']", 0, "<p>" + std::string(150, 'a' + i) + "</p>"});
+  b->place();
+  Page1 page(b->skeletons[0]);
+  FRAG_LISTS lists;
+  for (size_t i : {2u, 3u, 4u})
+    ASSERT_TRUE(fragLoader_insertFrag(nullptr, page.document(), b->fragment(i), &lists, 0, false));
+  ASSERT_TRUE(fragLoader_keepMovingWindowBasedOnYOffset(nullptr, page.document(), &lists,
+                                                        lists.window.front()->startByte, false));
+  ASSERT_EQ(lists.window.front()->fragment->id(), 1u);
+  EXPECT_EQ(lists.window.back()->fragment->id(), 3u);
+  EXPECT_EQ(page.html(), assembled(b, lists));
+  // Forward from the last one: the same on the top side.
+  ASSERT_TRUE(fragLoader_keepMovingWindowBasedOnYOffset(nullptr, page.document(), &lists,
+                                                        lists.window.back()->endByte, true));
+  ASSERT_TRUE(fragLoader_keepMovingWindowBasedOnYOffset(nullptr, page.document(), &lists,
+                                                        lists.window.back()->endByte - 1, true));
+  EXPECT_EQ(lists.window.back()->fragment->id(), 5u);
+  EXPECT_EQ(lists.window.front()->fragment->id(), 3u);
+  EXPECT_EQ(page.html(), assembled(b, lists));
 }
 
 }  // namespace
