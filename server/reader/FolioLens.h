@@ -258,6 +258,11 @@ class FolioLens : public FragLoaderHost {
                      const std::string& tableStatus, int rangeStart, int rangeEnd);
   // Adds the seconds since start to one of the request's timings.
   double now() const;
+  // A forward turn after the window was laid out again since the reply:
+  // when the current page, listed again, no longer ends where the page
+  // the client was given (sentStart..sentEnd) ended, paginates from the
+  // first element after that page and lists it. True when it did.
+  bool resumeAfterSentPage(int sentStart, int sentEnd);
 
   int m_httpd = -1;
   GtkWidget* m_webView = nullptr;
@@ -302,6 +307,8 @@ class FolioLens : public FragLoaderHost {
   std::string m_imageResourcePath;
   std::string m_elementContent;
   int m_pageRangeStart = 0, m_pageRangeEnd = 0;
+  // The byte range of the last page whose element part was made.
+  int m_sentRangeStart = 0, m_sentRangeEnd = 0;
   bool m_bgLoadComplete = false;
   Tavo8SDKLoggerFactory m_loggerFactory{Tavo8SDK::LEVEL_ERROR};
   WebCore::DocumentHelper* m_documentHelper = nullptr;

@@ -63,6 +63,8 @@ int FolioLens::finishElementForPage(IPageElementWriter*) {
     r.element = static_cast<char*>(g_malloc(m_elementContent.size() + 1));
     std::memcpy(r.element, m_elementContent.c_str(), m_elementContent.size() + 1);
     r.elementLength = static_cast<int>(m_elementContent.size());
+    m_sentRangeStart = m_pageRangeStart;
+    m_sentRangeEnd = m_pageRangeEnd;
   }
   foliolens_message(MSG_DEBUG, __func__, "HTTP REQUEST: ELEMENT OBTAINED");
   r.elementReady = 1;

@@ -1,5 +1,6 @@
 // Pagination of the fragment window, its growth until the current page and
 // its neighbours are complete, page turns, jumps and links.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "server/messages/FolioLensMessage.h"
 #include "server/messages/PreDecodeImage.h"
 #include "server/reader/FolioLens.h"
+#include "server/reader/RenderElement.h"
 
 using Tavo8SDK::IFragment;
 using Tavo8SDK::ManagedPtr;
@@ -256,12 +258,19 @@ gboolean FolioLens::bgLoadMoreFragments(gpointer) {
 
 void FolioLens::growInBackground() {
   const bool forward = m_forward;
+  // A re-pagination of the reader's own: the layouts it causes must not
+  // list the page (and move m_offset) halfway through the growth.
+  const bool armed = m_paginationArmed;
+  m_paginationArmed = false;
   m_turningPage = true;
   m_forward = !forward;
   bool changed = loadMoreFragments();
   m_forward = forward;
   changed = loadMoreFragments() || changed;
-  if (changed) notifyPaginationComplete();
+  if (changed)
+    notifyPaginationComplete();
+  else
+    m_paginationArmed = armed;
   m_turningPage = false;
   m_bgLoadComplete = true;
   m_forward = forward;
@@ -332,6 +341,8 @@ bool FolioLens::changePageNumber(int delta) {
 }
 
 int FolioLens::turnPage(int delta) {
+  // The page the client was given, before growth lists it again.
+  const int sentStart = m_sentRangeStart, sentEnd = m_sentRangeEnd;
   if (!m_bgLoadComplete) {
     foliolens_message(MSG_DEBUG, __func__, "BG TURN PAGE");
     growInBackground();
@@ -361,6 +372,10 @@ int FolioLens::turnPage(int delta) {
     m_turningPage = false;
     return code;
   }
+  if (delta > 0 && resumeAfterSentPage(sentStart, sentEnd)) {
+    m_turningPage = false;
+    return 0;
+  }
   foliolens_message(MSG_DEBUG, __func__, "Turn page in Pagination Mode");
   bool repaginated = false;
   if ((delta < 0 && m_currentPageIndex > 1) ||
@@ -386,6 +401,28 @@ int FolioLens::turnPage(int delta) {
     finishElementForPage(m_pageElementWriter);
   }
   return 0;
+}
+
+bool FolioLens::resumeAfterSentPage(int sentStart, int sentEnd) {
+  // The listing after the last layout gives the current page's extent now.
+  if (sentEnd <= 0 || m_pageRangeStart != sentStart || m_pageRangeEnd == sentEnd ||
+      m_pageRangeEnd <= 0)
+    return false;
+  int firstAfter = 2147483647;
+  for (int i = 0; i < m_elementCount; ++i) {
+    const RenderElement& e = m_elements[i];
+    if ((e.type == 0 || e.type == 1) && e.startPos > sentEnd)
+      firstAfter = std::min(firstAfter, e.startPos);
+  }
+  if (firstAfter == 2147483647) return false;
+  foliolens_message(MSG_DEBUG, __func__,
+                    "The page given ended at %d, laid out again it ends at %d: paginate from %d",
+                    sentEnd, m_pageRangeEnd, firstAfter);
+  m_offset = firstAfter;
+  m_newSkeleton = false;
+  triggerPagination();
+  handlePaginationReady();
+  return true;
 }
 
 int FolioLens::gotoBytePosition(int byteOffset) {

@@ -108,6 +108,12 @@ inline void newRequest(bool fourBit = true) {
   r.elementLength = r.errorLength = r.imageLength = 0;
   r.replied = 0;
   r.fourBitImage = fourBit ? 1 : 0;
+  // As the HTTP interface does: the reply goes out once the element list
+  // (or an error) and the image are there; later listings change it no
+  // more.
+  r.onComplete = [](http_request_info* request) {
+    if (request->errorSet || (request->elementReady && request->imageReady)) request->replied = 1;
+  };
   // A reply schedules background growth, which a turn runs when it has
   // not run yet.
   reader->setBGLoadComplete(false);
@@ -217,9 +223,11 @@ struct TurnedPage {
   int first = 0, last = 0;  // byte range of the page's elements
 };
 
+// The page of the reply to the pending request.
 inline TurnedPage turnedPage() {
   TurnedPage t;
-  t.list = currentList();
+  const http_request_info& r = reader->pendingRequest();
+  t.list = parseList(r.element ? std::string(r.element, r.elementLength) : std::string());
   t.skeleton = fragLoader_getFragListSkeletonId(reader->getFragDOMList());
   t.first = 1 << 30;
   for (const ListedElement& e : t.list.elements) {
@@ -238,7 +246,7 @@ inline std::vector<TurnedPage> turnAll(int delta, int limit = 3000) {
          static_cast<int>(pages.size()) < limit) {
     newRequest();
     EXPECT_EQ(reader->turnPage(delta), 0);
-    if (!waitElements() || reader->pendingRequest().errorSet) {
+    if (!waitElements() || !waitImage() || reader->pendingRequest().errorSet) {
       ADD_FAILURE() << "no page after turn " << pages.size();
       break;
     }
@@ -247,12 +255,24 @@ inline std::vector<TurnedPage> turnAll(int delta, int limit = 3000) {
   return pages;
 }
 
+// What checkTurningThrough compares beyond the page order, the
+// availability flags and the skeleton crossings.
+struct TurnChecks {
+  bool words = true;               // the pages name every word of the book once
+  bool backMatchesForward = true;  // backward pages are the forward ones
+  // Each page begins after the previous one ends; else each page only
+  // begins and ends further on than the previous one.
+  bool disjoint = true;
+};
+
 // Turns through the whole book forward and back and checks the element
 // lists against the book's words, the page order, the availability flags
 // and the skeleton crossings.
-inline void checkTurningThrough(const std::string& path, int horizontalFlag) {
+inline void checkTurningThrough(const std::string& path, int horizontalFlag,
+                                TurnChecks checks = TurnChecks()) {
   const std::string label = path.substr(path.rfind('/') + 1);
   ASSERT_TRUE(openPage(path, 0)) << label;
+  ASSERT_TRUE(waitImage()) << label;
   const std::vector<TurnedPage> forward = turnAll(1);
   ASSERT_FALSE(forward.empty()) << label;
   std::string words;
@@ -262,8 +282,11 @@ inline void checkTurningThrough(const std::string& path, int horizontalFlag) {
     ASSERT_TRUE(p.list.ok) << label << " page " << i;
     EXPECT_EQ(p.list.prePage, i > 0) << label << " page " << i;
     EXPECT_EQ(p.list.nextPage, i + 1 < forward.size()) << label << " page " << i;
-    if (i > 0) {
+    if (i > 0 && checks.disjoint) {
       EXPECT_GT(p.first, forward[i - 1].last) << label << " page " << i;
+    } else if (i > 0) {
+      EXPECT_GT(p.first, forward[i - 1].first) << label << " page " << i;
+      EXPECT_GT(p.last, forward[i - 1].last) << label << " page " << i;
     }
     for (const ListedElement& e : p.list.elements) {
       if (e.type == 0) {
@@ -273,27 +296,40 @@ inline void checkTurningThrough(const std::string& path, int horizontalFlag) {
     words += pageWords(p.list);
     if (skeletons.empty() || skeletons.back() != p.skeleton) skeletons.push_back(p.skeleton);
   }
-  const std::string expected = bookWords(path);
-  size_t at = 0;
-  while (at < words.size() && at < expected.size() && words[at] == expected[at]) ++at;
-  EXPECT_TRUE(at == words.size() && at == expected.size())
-      << label << ": the pages' words differ from the book's at character " << at << " of "
-      << words.size() << "/" << expected.size() << ": [" << words.substr(at > 20 ? at - 20 : 0, 60)
-      << "] vs [" << expected.substr(at > 20 ? at - 20 : 0, 60) << "]";
+  if (checks.words) {
+    const std::string expected = bookWords(path);
+    size_t at = 0;
+    while (at < words.size() && at < expected.size() && words[at] == expected[at]) ++at;
+    EXPECT_TRUE(at == words.size() && at == expected.size())
+        << label << ": the pages' words differ from the book's at character " << at << " of "
+        << words.size() << "/" << expected.size() << ": ["
+        << words.substr(at > 20 ? at - 20 : 0, 60) << "] vs ["
+        << expected.substr(at > 20 ? at - 20 : 0, 60) << "]";
+  }
   EXPECT_EQ(skeletons.size(), skeletonStarts(path).size()) << label;
 
   const std::vector<TurnedPage> backward = turnAll(-1);
-  ASSERT_EQ(backward.size(), forward.size()) << label;
+  if (checks.backMatchesForward) {
+    ASSERT_EQ(backward.size(), forward.size()) << label;
+  }
   std::vector<int> back;
   for (size_t i = 0; i < backward.size(); ++i) {
     const TurnedPage& b = backward[i];
-    const TurnedPage& f = forward[forward.size() - 1 - i];
-    EXPECT_EQ(b.first, f.first) << label << " back page " << i;
-    EXPECT_EQ(b.last, f.last) << label << " back page " << i;
+    if (checks.backMatchesForward) {
+      const TurnedPage& f = forward[forward.size() - 1 - i];
+      EXPECT_EQ(b.first, f.first) << label << " back page " << i;
+      EXPECT_EQ(b.last, f.last) << label << " back page " << i;
+    } else if (i > 0 && checks.disjoint) {
+      EXPECT_LT(b.last, backward[i - 1].first) << label << " back page " << i;
+    } else if (i > 0) {
+      EXPECT_LT(b.first, backward[i - 1].first) << label << " back page " << i;
+      EXPECT_LT(b.last, backward[i - 1].last) << label << " back page " << i;
+    }
     EXPECT_EQ(b.list.prePage, i + 1 < backward.size()) << label << " back page " << i;
     EXPECT_EQ(b.list.nextPage, i > 0) << label << " back page " << i;
     if (back.empty() || back.back() != b.skeleton) back.push_back(b.skeleton);
   }
+  EXPECT_EQ(backward.back().first, forward.front().first) << label << ": back at the start";
   EXPECT_EQ(std::vector<int>(skeletons.rbegin(), skeletons.rend()), back) << label;
 }
 
