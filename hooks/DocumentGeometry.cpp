@@ -140,8 +140,12 @@ int DocumentHelperImpl::getAbsoluteYForNode(Node* node, int byteOffset, int& ima
     const int start = textBoxByteOffset(found, box);
     const int end = textBoxByteOffset(found, box, true);
     if (start <= byteOffset && byteOffset <= end) {
+      // The line's top as the pagination collects it: emphasis marks above
+      // the text belong to the line, so a page that starts with marked text
+      // starts at the marks, and paginating at its start byte finds that row.
       int top = 0, bottom = 0;
       getInlineTextPosition(box, top, bottom);
+      checkForEmphasisStyle(box, top, bottom);
       return top;
     }
   }

@@ -108,7 +108,9 @@ bool DocumentHelperImpl::paginateRanges(PaginationRanges& ranges, int startByte,
     map_[p] = kMapForcedBreak;
     forcedPageBreaks_.push_back(p);
   }
-  int lastByte = 0;
+  // A column with nothing the walk could measure (no content, or only
+  // positioned content such as a full-page picture) ends where it starts.
+  int lastByte = firstContentRow < 0 ? startByte : 0;
   for (int row = ranges.largestBottom; row >= 0; --row)
     if (holdsContent(map_[row])) {
       lastByte = map_[row];
@@ -338,11 +340,15 @@ int DocumentHelperImpl::getMarginAdjustedPageHeight(bool forward, int row, int h
   return adjusted;
 }
 
+// The document's last page stays even when its rows are empty: a chapter
+// that the walk finds nothing in (only positioned pictures, or nothing at
+// all) still loads and shows as one page, and its page start keeps it in
+// the page index.
 void DocumentHelperImpl::removeEmptyPages() {
   if (pageTops_.size() < 2) return;
   const int size = static_cast<int>(map_.size());
   size_t i = 0;
-  while (i + 1 < pageTops_.size()) {
+  while (i + 1 < pageTops_.size() && pageTops_.size() > 2) {
     const int from = std::max(pageTops_[i] + pageOffsets_[i], 0);
     const int to = std::min(pageTops_[i + 1] + pageOffsets_[i + 1], size);
     bool empty = true;

@@ -120,6 +120,57 @@ TEST_F(DocumentHook, AShortDocumentIsOnePageThatDoesNotTurn) {
   EXPECT_EQ(hook->currentPage(), 1);
 }
 
+// A chapter whose only content is positioned (a full-page picture) or
+// that holds nothing at all is still one page, starting and ending at the
+// byte location it was paginated at (here the chapter's start).
+TEST_F(DocumentHook, AChapterWithNothingToMeasureIsOnePage) {
+  const char* const bodies[] = {
+      "<img src='brevel:none' style='position:absolute;top:0;left:0;width:300px;height:200px'>",
+      "<h1></h1><p></p>",
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    HookPage page(std::string("<html>") + kBody + body + "</body></html>", 400, 300,
+                  "brevel:/book/page.html", 5000);
+    DocumentHelperImpl* hook = page.hook();
+    ASSERT_TRUE(hook->paginationWithCalculate(5000, true));
+    EXPECT_EQ(hook->pageVectorSize(), 2);
+    EXPECT_EQ(hook->pageStartByteLocations(), std::vector<int>({5000, 5000}));
+    EXPECT_EQ(hook->currentPage(), 1);
+    EXPECT_EQ(hook->getCurrentPageByteLocation(), 5000);
+    EXPECT_FALSE(hook->changePageNumber(1));
+  }
+}
+
+// Emphasis marks over text belong to its line: a page whose first line
+// starts with marked text (after other marked text on that line) starts
+// at the marks, and paginating again at that page's start byte location
+// begins a page there, in either writing mode.
+TEST_F(DocumentHook, PaginatingAtAPageStartStartsAPageThere) {
+  const char* const modes[] = {"horizontal-tb", "vertical-rl"};
+  std::string lines;
+  for (int i = 0; i < 24; ++i)
+    lines += "<p><span class=m>\u65E5</span>\u8A9E<span class=m>\u65E5\u8A9E</span></p>";
+  for (const char* mode : modes) {
+    SCOPED_TRACE(mode);
+    const std::string markup =
+        std::string("<html><head><style>.m{text-emphasis-style:sesame}</style></head>") +
+        "<body style='margin:0;font:20px/40px IPAMincho;writing-mode:" + mode + "'>" + lines +
+        "</body></html>";
+    HookPage page(markup, 300, 300);
+    DocumentHelperImpl* hook = page.hook();
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    const std::vector<int> starts = hook->pageStartByteLocations();
+    ASSERT_GE(starts.size(), 4u);
+    for (size_t i = 1; i + 1 < starts.size(); ++i) {
+      SCOPED_TRACE(starts[i]);
+      ASSERT_TRUE(hook->paginationWithCalculate(starts[i], true));
+      EXPECT_EQ(hook->getCurrentPageByteLocation(), starts[i]);
+      EXPECT_EQ(hook->pageStartByteLocations()[hook->currentPage()], starts[i + 1]);
+    }
+  }
+}
+
 TEST_F(DocumentHook, AForcedBreakStartsAFlaggedPage) {
   const std::string markup = std::string("<html>") + kBody + paragraphs(1, 8) +
                              "<div data-NrvnPageBreak='always'></div>" + paragraphs(1, 8) +

@@ -98,11 +98,16 @@ TEST(DocumentPagination, EdgeCasesGiveTheirPageVectors) {
   }
 }
 
-TEST(DocumentPagination, WithoutContentOnlyTheTerminalEntryIsLeft) {
-  Hook hook;
-  PaginationRanges none;
-  ASSERT_TRUE(hook.paginateRanges(none, 0, 0, 100, 100));
-  expectPages(hook, {{0}, {0}, {0}, {0}});
+// Nothing to measure still leaves one page, which begins and ends at the
+// start byte location; empty pages among others are removed (above).
+TEST(DocumentPagination, WithoutContentOnePageIsLeft) {
+  for (const int start : {0, 5388}) {
+    SCOPED_TRACE(start);
+    Hook hook;
+    PaginationRanges none;
+    ASSERT_TRUE(hook.paginateRanges(none, start, 0, 100, 100));
+    expectPages(hook, {{0, 0}, {start, start}, {0, 0}, {0, 0}});
+  }
 }
 
 // Size 0.5 of a 20-px font plus a 10-px top margin: a 20-row dweller
