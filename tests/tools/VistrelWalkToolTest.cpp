@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,24 +135,29 @@ TEST(VistrelWalkTool, ForwardAndBackReachTheSamePages) {
 
 // Without page alignment the view keeps a window of fragments around the
 // page: going forward through horizontal books it reaches the pages of
-// each skeleton paginated whole, and a turn back from a skeleton's first
-// page lands on the previous skeleton's last page as paginated from its
-// start.
+// each skeleton paginated whole, a chapter of nothing but a positioned
+// picture or empty elements included (one page each), and a turn back
+// from a skeleton's first page lands on the previous skeleton's last page
+// as paginated from its start.
 TEST(VistrelWalkTool, WindowWalksReachTheSkeletonsPages) {
-  for (const char* name : {"trees", "wasteland", "svg-in-spine", "internallinks"}) {
+  for (const char* name : {"trees", "wasteland", "svg-in-spine", "internallinks",
+                           "cole-voyage-of-life", "figure-gallery-bindings"}) {
     SCOPED_TRACE(name);
     const std::string path = quoted(book(name));
     std::vector<long> tops;
-    // A chapter that lays out nothing (no page start) is still reached.
-    for (const Page& page : walk(path + " width=600 height=800"))
-      if (page.logicalBottom - page.logicalTop > 1) tops.push_back(page.top);
+    for (const Page& page : walk(path + " width=600 height=800")) tops.push_back(page.top);
     const std::map<long, int> skeletons = skeletonsOf(book(name));
     const auto paginated =
         startsBySkeleton(bookview("vistrel-paginate " + path + " width=600 height=800"), skeletons);
+    ASSERT_FALSE(paginated.empty());
     std::vector<long> starts;
     for (const auto& [skeleton, list] : paginated)
       starts.insert(starts.end(), list.begin(), list.end());
     EXPECT_EQ(tops, starts);
+    std::set<int> all, withPages;
+    for (const auto& [position, skeleton] : skeletons) all.insert(skeleton);
+    for (const auto& [skeleton, list] : paginated) withPages.insert(skeleton);
+    EXPECT_EQ(withPages, all) << "every skeleton has a page start";
     if (std::string(name) != "trees" && std::string(name) != "internallinks") continue;
     for (auto it = paginated.begin(); std::next(it) != paginated.end(); ++it) {
       const long first = std::next(it)->second.front();
@@ -160,6 +166,29 @@ TEST(VistrelWalkTool, WindowWalksReachTheSkeletonsPages) {
           walk(path + " width=600 height=800 -back -from " + std::to_string(first));
       ASSERT_GE(back.size(), 2u);
       EXPECT_EQ(back[1].top, it->second.back());
+    }
+  }
+}
+
+// A vertical book without page alignment, walked from inside a page:
+// every turn reaches the page that the page before it said comes next, so
+// the tops ascend and, within a skeleton, a page ends where the next
+// begins. From 9000 the walk meets a page that begins with emphasised
+// text after other emphasised text of its column.
+TEST(VistrelWalkTool, VerticalWindowWalksStartPagesWhereTheyWereFound) {
+  const std::string path = quoted(book("kusamakura-preview"));
+  for (const long from : {9000L, 20000L}) {
+    SCOPED_TRACE(from);
+    const std::vector<Page> pages =
+        walk(path + " width=600 height=800 -from " + std::to_string(from));
+    ASSERT_GE(pages.size(), 4u);
+    // The first page begins at the column that holds the position.
+    EXPECT_LE(pages.front().top, from);
+    EXPECT_GT(pages.front().top, from - 1000);
+    for (size_t i = 1; i < pages.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(pages[i].top, pages[i - 1].nextTop);
+      EXPECT_GT(pages[i].top, pages[i - 1].top);
     }
   }
 }
