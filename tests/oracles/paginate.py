@@ -2,7 +2,7 @@
 """Cuts the ranges that `bookview hooks-paginate -ranges` collected into
 pages, independently of the document hook: a position map with one slot per
 pixel row, forced breaks, margin dwellers, forward and backward pagination
-and the removal of empty pages.
+and the removal of empty pages (the last page always stays).
 
 Reads the tool's output on standard input (the params line and the line,
 element, break and dweller lines; other lines are ignored) and prints the
@@ -231,7 +231,8 @@ class Pager:
             return
         size = len(self.map)
         i = 0
-        while i + 1 < len(self.tops):
+        # The last page stays, empty or not: a document is one page at least.
+        while i + 1 < len(self.tops) and len(self.tops) > 2:
             a = max(self.tops[i] + self.offsets[i], 0)
             b = min(self.tops[i + 1] + self.offsets[i + 1], size)
             if all(self.map[r] == FREE for r in range(a, b)):
@@ -248,7 +249,9 @@ class Pager:
             largest = max(largest, bottom)
         first = self.build(largest)
         m, size = self.map, len(self.map)
-        last_byte = next((m[r] for r in range(largest, -1, -1) if self.content(m[r])), 0)
+        # Without any content the document ends where it starts.
+        last_byte = next((m[r] for r in range(largest, -1, -1) if self.content(m[r])),
+                         self.start_byte if first is None else 0)
         first_byte = m[first] if first is not None else 0
         row = min(max(self.start_row, 0), size - 1)
         start_byte = self.start_byte
