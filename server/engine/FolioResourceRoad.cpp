@@ -21,10 +21,20 @@ namespace {
 // A load waits at most this long for the server's answer.
 constexpr guint kFetchTimeoutMs = 15000;
 
-// The live views, oldest first; the newest serves the loads.
+// The live views, oldest first.
 std::vector<FolioWebView*> g_views;
 SoupSession* g_session = nullptr;
 int g_inFlight = 0;
+FolioWebView* g_activeView = nullptr;
+
+// The view a load belongs to: the one whose engine work is running, else
+// the first one made (the reader's own, whose DOM the fragment window
+// changes without a view at hand).
+FolioWebView* loadingView() {
+  if (g_activeView && std::find(g_views.begin(), g_views.end(), g_activeView) != g_views.end())
+    return g_activeView;
+  return g_views.empty() ? nullptr : g_views.front();
+}
 
 struct Fetch {
   bool done = false;
@@ -109,7 +119,7 @@ gboolean announceLoadEnd(gpointer data) {
 
 bool serveLoad(ResourceHandle* handle) {
   ResourceHandleClient* client = handle->client();
-  FolioWebView* view = g_views.empty() ? nullptr : g_views.back();
+  FolioWebView* view = loadingView();
   if (!client || !view) return false;
   const std::string original = handle->firstRequest().url().string();
   WebKitNetworkRequest request;
@@ -146,6 +156,14 @@ bool serveLoad(ResourceHandle* handle) {
 }
 
 }  // namespace
+
+FolioActiveViewScope::FolioActiveViewScope(FolioWebView* view) : previous_(g_activeView) {
+  g_activeView = view;
+}
+
+FolioActiveViewScope::~FolioActiveViewScope() {
+  g_activeView = previous_;
+}
 
 void folio_resource_road_install(FolioWebView* view) {
   g_views.push_back(view);

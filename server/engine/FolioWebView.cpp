@@ -120,6 +120,7 @@ void drainTimers() {
 void paintInto(FolioWebView* view, cairo_t* cr, const IntRect& rect) {
   FrameView* frameView = engineView(view);
   if (!frameView) return;
+  FolioActiveViewScope active(view);
   drainTimers();
   GraphicsContext context(cr);
   frameView->paint(&context, rect);
@@ -265,6 +266,7 @@ void webkit_web_view_load_string(WebKitWebView* view, const char* content, size_
                                  const char* base_uri) {
   if (!view || !view->priv || !view->priv->frame) return;
   FolioWebViewPrivate* priv = view->priv;
+  FolioActiveViewScope active(view);
   SubstituteData data;
   if (content) data.content.assign(content, length);
   data.mimeType = mime_type && *mime_type ? mime_type : "text/html";
@@ -320,6 +322,7 @@ char* webkit_web_view_execute_script_return_str(WebKitWebView* view, const char*
   if (!frame || !script || !frame->document()) return nullptr;
   ScriptController* controller = frame->script();
   if (!controller || !controller->canExecuteScripts()) return nullptr;
+  FolioActiveViewScope active(view);
   ScriptValue value = controller->executeScript(fromUTF8(script));
   gtk_widget_queue_draw(GTK_WIDGET(view));
   if (value.hasNoValue()) return nullptr;
@@ -393,6 +396,7 @@ int webkit_web_view_get_contents_width(WebKitWebView* view) {
 int webkit_web_view_get_contents_height(WebKitWebView* view) {
   FrameView* frameView = engineView(view);
   if (!frameView) return 0;
+  FolioActiveViewScope active(view);
   frameView->layout();
   return frameView->contentsHeight();
 }

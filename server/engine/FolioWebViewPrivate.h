@@ -65,8 +65,21 @@ extern guint folio_web_view_signals[kFolioSignalCount];
 // Applies the view settings to the engine's page settings.
 void folio_web_view_apply_settings(FolioWebView* view);
 // Installs the engine's load hook, which serves the sub-resources of the
-// view (one view serves loads: the newest one alive).
+// views (each load is announced on the view whose work started it).
 void folio_resource_road_install(FolioWebView* view);
 void folio_resource_road_uninstall(FolioWebView* view);
+// The view whose engine work is running (a load, a script, a paint): its
+// sub-resource loads are announced on it, not on another view. Scopes
+// nest; the previous view is restored at the end of each.
+class FolioActiveViewScope {
+ public:
+  explicit FolioActiveViewScope(FolioWebView* view);
+  ~FolioActiveViewScope();
+  FolioActiveViewScope(const FolioActiveViewScope&) = delete;
+  FolioActiveViewScope& operator=(const FolioActiveViewScope&) = delete;
+
+ private:
+  FolioWebView* previous_;
+};
 // Sub-resource fetches not yet answered.
 int folio_resource_loads_in_flight();

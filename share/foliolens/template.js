@@ -1,0 +1,240 @@
+// The template page of the fixed-layout reader: four frames, each showing
+// one book page as its own document; one page or a spread of two is
+// placed in the view and scaled to fit it. The server calls the functions
+// below and learns of every finished page load through
+// jsCallBack_FrameInfo(page, frameId). Plain ES5, so that the server's
+// engine and a browser run it alike.
+
+var FRAME_COUNT = 4;
+var viewWidth = 0, viewHeight = 0;
+var contentWidth = 0, contentHeight = 0;
+var leftToRight = 1;
+var shown = [];        // skeletons shown now, in order
+var framePage = {};    // frame id -> skeleton it holds
+var frameLoaded = {};  // frame id -> its page document has loaded
+var frameProperty = {};
+var zoomed = 0;
+
+function frameId(i) { return 'frameQuen51-' + i; }
+function frameAt(i) { return document.getElementById(frameId(i)); }
+
+// In a browser (no server callback) pages come from the server's path.
+function pageSource(page) {
+  if (typeof jsCallBack_FrameInfo === 'undefined')
+    return '/fixed/resource/brevel:' + page + '?mime=text/html&remote';
+  return 'brevel:' + page + '?mime=text/html';
+}
+
+function report(page, id) {
+  if (typeof jsCallBack_FrameInfo !== 'undefined') jsCallBack_FrameInfo(page, id);
+}
+
+function frameForPage(page) {
+  for (var i = 1; i <= FRAME_COUNT; i++)
+    if (framePage[frameId(i)] === page) return frameAt(i);
+  return null;
+}
+
+// A frame that shows none of the pages in keep, least recently used first.
+var frameUse = {};
+var useCount = 0;
+function spareFrame(keep) {
+  var best = null;
+  for (var i = 1; i <= FRAME_COUNT; i++) {
+    var id = frameId(i);
+    var busy = false;
+    for (var k = 0; k < keep.length; k++)
+      if (framePage[id] === keep[k]) busy = true;
+    if (busy) continue;
+    if (best === null || (frameUse[id] || 0) < (frameUse[best.id] || 0)) best = frameAt(i);
+  }
+  return best;
+}
+
+// The page's own size: its viewport meta, the book's original resolution,
+// or the view.
+function pageSize(frame) {
+  var w = 0, h = 0;
+  var doc = frame.contentDocument;
+  if (doc) {
+    var metas = doc.getElementsByTagName('meta');
+    for (var i = 0; i < metas.length; i++) {
+      if (String(metas[i].getAttribute('name')).toLowerCase() !== 'viewport') continue;
+      var content = String(metas[i].getAttribute('content'));
+      var mw = /width\s*=\s*(\d+)/.exec(content), mh = /height\s*=\s*(\d+)/.exec(content);
+      if (mw) w = parseInt(mw[1], 10);
+      if (mh) h = parseInt(mh[1], 10);
+    }
+  }
+  if (!(w > 0) || !(h > 0)) { w = contentWidth; h = contentHeight; }
+  if (!(w > 0) || !(h > 0)) { w = viewWidth; h = viewHeight; }
+  return { width: w > 0 ? w : 1, height: h > 0 ? h : 1 };
+}
+
+function place(frame, left, top, size, scale) {
+  var s = frame.style;
+  s.left = Math.round(left) + 'px';
+  s.top = Math.round(top) + 'px';
+  s.width = size.width + 'px';
+  s.height = size.height + 'px';
+  s.transformOrigin = '0 0';
+  s.transform = 'scale(' + scale + ')';
+  s.visibility = 'visible';
+}
+
+function hideAll() {
+  for (var i = 1; i <= FRAME_COUNT; i++) frameAt(i).style.visibility = 'hidden';
+}
+
+// Lays the shown pages out: one page centred, or two side by side with the
+// pair centred, every page at one scale.
+function layout() {
+  hideAll();
+  var frames = [];
+  for (var i = 0; i < shown.length; i++) {
+    var f = frameForPage(shown[i]);
+    if (f) frames.push(f);
+  }
+  if (frames.length === 0 || viewWidth <= 0 || viewHeight <= 0) return;
+  if (frames.length === 1) {
+    var size = pageSize(frames[0]);
+    var scale = Math.min(viewWidth / size.width, viewHeight / size.height);
+    place(frames[0], (viewWidth - size.width * scale) / 2, (viewHeight - size.height * scale) / 2,
+          size, scale);
+    return;
+  }
+  var a = pageSize(frames[0]), b = pageSize(frames[1]);
+  var w = a.width + b.width, h = Math.max(a.height, b.height);
+  var k = Math.min(viewWidth / w, viewHeight / h);
+  var left = (viewWidth - w * k) / 2;
+  place(frames[0], left, (viewHeight - a.height * k) / 2, a, k);
+  place(frames[1], left + a.width * k, (viewHeight - b.height * k) / 2, b, k);
+}
+
+// Loads page into a frame (or finds it loaded) and reports it.
+function loadInto(page, property, keep) {
+  var frame = frameForPage(page);
+  if (frame && frameLoaded[frame.id]) {
+    layout();
+    report(page, frame.id);
+    return frame;
+  }
+  if (!frame) frame = spareFrame(keep);
+  if (!frame) return null;
+  var id = frame.id;
+  framePage[id] = page;
+  frameLoaded[id] = false;
+  frameProperty[id] = property;
+  frameUse[id] = ++useCount;
+  frame.onload = function () {
+    if (framePage[id] !== page) return;
+    frameLoaded[id] = true;
+    layout();
+    report(page, id);
+  };
+  frame.src = pageSource(page);
+  return frame;
+}
+
+// The order in which a spread shows its two pages, left first.
+function spreadOrder(first, second, firstProperty, secondProperty) {
+  var ends = function (text, side) {
+    text = String(text);
+    return text.length >= side.length && text.substring(text.length - side.length) === side;
+  };
+  if (ends(firstProperty, 'left') || ends(secondProperty, 'right')) return [first, second];
+  if (ends(firstProperty, 'right') || ends(secondProperty, 'left')) return [second, first];
+  var low = Math.min(first, second), high = Math.max(first, second);
+  return leftToRight ? [low, high] : [high, low];
+}
+
+function loadPage(page, property, width, height, ltr, lock) {
+  viewWidth = width; viewHeight = height; leftToRight = ltr;
+  zoomed = 0;
+  shown = [page];
+  layout();
+  loadInto(page, property, [page]);
+}
+
+function loadTwoPages(first, second, firstProperty, secondProperty, width, height, ltr, lock) {
+  viewWidth = width; viewHeight = height; leftToRight = ltr;
+  zoomed = 0;
+  shown = spreadOrder(first, second, firstProperty, secondProperty);
+  layout();
+  loadInto(first, firstProperty, [first, second]);
+  loadInto(second, secondProperty, [first, second]);
+}
+
+function setOrientation(width, height) {
+  viewWidth = width; viewHeight = height;
+  layout();
+}
+
+function showPage(page) {
+  shown = [page];
+  layout();
+}
+
+function showTwoPages(first, second) {
+  var a = frameForPage(first), b = frameForPage(second);
+  shown = spreadOrder(first, second, a ? frameProperty[a.id] : '', b ? frameProperty[b.id] : '');
+  layout();
+}
+
+function setContentResolution(width, height) {
+  contentWidth = width; contentHeight = height;
+  layout();
+}
+
+function hasAllFramesLoaded() {
+  for (var id in framePage)
+    if (framePage.hasOwnProperty(id) && !frameLoaded[id]) return 0;
+  return 1;
+}
+
+// Loads a page into a spare frame; 0 when a load started.
+function bgLoad(page, property) {
+  if (frameForPage(page)) return 1;
+  var frame = spareFrame(shown);
+  if (!frame) return 1;
+  loadInto(page, property, shown.concat([page]));
+  return 0;
+}
+
+function gotoStandardView() {
+  zoomed = 0;
+  layout();
+}
+
+function isPageZoomed() { return zoomed; }
+
+function getOffsetTop(id) { var f = document.getElementById(id); return f ? f.offsetTop : 0; }
+function getOffsetLeft(id) { var f = document.getElementById(id); return f ? f.offsetLeft : 0; }
+function getScrollTop(id) {
+  var f = document.getElementById(id);
+  var d = f ? f.contentDocument : null;
+  return d && d.body ? d.body.scrollTop : 0;
+}
+function getScrollLeft(id) {
+  var f = document.getElementById(id);
+  var d = f ? f.contentDocument : null;
+  return d && d.body ? d.body.scrollLeft : 0;
+}
+function getScrollClientWidth() { return viewWidth; }
+function getScrollClientHeight() { return viewHeight; }
+function getPageInFrame(id) {
+  return framePage.hasOwnProperty(id) ? framePage[id] : -1;
+}
+// The id of the shown frame under the point, or ''.
+function getFrameAtLocation(x, y) {
+  for (var i = 0; i < shown.length; i++) {
+    var f = frameForPage(shown[i]);
+    if (!f) continue;
+    var left = parseFloat(f.style.left) || 0, top = parseFloat(f.style.top) || 0;
+    var m = /scale\(([^)]+)\)/.exec(String(f.style.transform));
+    var k = m ? parseFloat(m[1]) : 1;
+    var size = pageSize(f);
+    if (x >= left && x < left + size.width * k && y >= top && y < top + size.height * k) return f.id;
+  }
+  return '';
+}
