@@ -1,5 +1,6 @@
 // "/fixed/driver?op=...": a driver for tests of the reader before its own
-// "/fixed" commands exist. It is served only when the environment sets
+// "/fixed" commands exist ("decode" runs the pre-decoder as a resource-count
+// decrease would). It is served only when the environment sets
 // FOLIOLENS_FIXED_DRIVER=1. A navigation (open, turn, goto, link, srl,
 // size) answers once the template reports the shown pages loaded, with
 // the reader's state as JSON; "state", "frame" (a frame's document),
@@ -91,6 +92,19 @@ std::string stateJson(const FixedLayoutReader& reader, int result) {
       jsonText(out, entry.second.images[i].c_str());
     }
     out += "]}";
+  }
+  // The page each frame shows, from its document's address ("brevel:N?..."),
+  // read without running a script (a script would queue a draw).
+  out += "},\"frames\":{";
+  WebCore::Frame* main = webkit_web_view_get_main_frame(reader.webView());
+  for (int i = 1; i <= 4; ++i) {
+    const std::string id = "frameQuen51-" + std::to_string(i);
+    WebCore::Frame* frame = main ? main->tree()->find(id) : nullptr;
+    const std::string url =
+        frame && frame->document() ? frame->document()->url().string() : std::string();
+    const size_t at = url.find("brevel:");
+    const int page = at == std::string::npos ? -1 : std::atoi(url.c_str() + at + 7);
+    out += std::string(i > 1 ? "," : "") + "\"" + id + "\":" + std::to_string(page);
   }
   out += "},\"records\":[";
   for (size_t i = 0; i < reader.pageInfo().size(); ++i) {
@@ -186,23 +200,40 @@ std::string frameDocument(FixedLayoutReader& reader, const char* id) {
   return root ? WebCore::toUTF8(WebCore::serializeNode(*root)) : std::string();
 }
 
-}  // namespace
+// One driver request, run from an idle callback with its message paused:
+// libsoup calls handlers inside its listening socket's event, during which
+// the engine's fetches from this server would not be accepted.
+struct DriverRequest {
+  SoupServer* server;
+  SoupMessage* message;
+  GHashTable* query;
+  FixedLayoutReader* reader;
+  bool finished = false;
+  gulong finishedHandler = 0;
+};
 
-bool fixedDriverHandlerFunc(SoupServer* server, SoupMessage* message, const char* path,
-                            GHashTable* query, SoupClientContext*, gpointer data) {
-  static const bool enabled = g_strcmp0(g_getenv("FOLIOLENS_FIXED_DRIVER"), "1") == 0;
-  auto* reader = static_cast<FixedLayoutReader*>(data);
-  if (!enabled || !reader || g_strcmp0(path, "/fixed/driver") != 0) return false;
+void driverFinished(SoupMessage*, gpointer data) {
+  static_cast<DriverRequest*>(data)->finished = true;
+}
+
+// Answers at once (false) or leaves the message to sendPending (true).
+bool runDriver(SoupServer* server, SoupMessage* message, GHashTable* query,
+               FixedLayoutReader* reader) {
   const std::string op = textValue(query, "op") ? textValue(query, "op") : "";
   if (op == "state") {
     answer(message, SOUP_STATUS_OK, stateJson(*reader, 0), "application/json");
   } else if (op == "frame") {
     answer(message, SOUP_STATUS_OK, frameDocument(*reader, textValue(query, "id")), "text/html");
   } else if (op == "frameinfo") {
-    reader->onFrameInfo(intValue(query, "page", -1),
-                        textValue(query, "id") ? textValue(query, "id") : "");
+    const char* id = textValue(query, "id");
+    reader->onFrameInfo(intValue(query, "page", -1), id ? id : "");
     answer(message, SOUP_STATUS_OK, stateJson(*reader, 0), "application/json");
-  } else if (op == "predecode") {
+  } else if (op == "reset") {
+    reader->resetLoadStatus();
+    answer(message, SOUP_STATUS_OK, stateJson(*reader, 0), "application/json");
+  } else if (op == "predecode" || op == "decode") {
+    // "decode": what a resource-count decrease does, now.
+    if (op == "decode") reader->preDecodeNeighbours();
     std::string out = "[";
     for (const std::string& id : preDecodeImage_entries()) {
       if (out.size() > 1) out += ',';
@@ -219,19 +250,46 @@ bool fixedDriverHandlerFunc(SoupServer* server, SoupMessage* message, const char
   } else {
     g_pending.server = server;
     g_pending.message = message;
+    g_pending.paused = true;
     reader->setBusy(true);
     preDecodeImage_stop();
     reader->setResponseSender([](FixedLayoutReader& r) { sendPending(r, SOUP_STATUS_OK); });
     int result = 0;
     const bool waits = navigate(*reader, op, query, result);
+    if (g_pending.message != message) return true;  // answered already
     g_pending.result = result;
     if (!waits) {
       sendPending(*reader, SOUP_STATUS_OK);
-    } else if (!g_pending.answered && g_pending.message == message) {
-      g_pending.paused = true;
+    } else {
       g_pending.timeout = g_timeout_add(kDriverWaitMs, driverTimedOut, reader);
-      soup_server_pause_message(server, message);
     }
+    return true;
   }
+  return false;
+}
+
+gboolean runDriverRequest(gpointer data) {
+  auto* d = static_cast<DriverRequest*>(data);
+  g_signal_handler_disconnect(d->message, d->finishedHandler);
+  if (!d->finished && !runDriver(d->server, d->message, d->query, d->reader))
+    soup_server_unpause_message(d->server, d->message);
+  if (d->query) g_hash_table_unref(d->query);
+  g_object_unref(d->message);
+  delete d;
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+bool fixedDriverHandlerFunc(SoupServer* server, SoupMessage* message, const char* path,
+                            GHashTable* query, SoupClientContext*, gpointer data) {
+  static const bool enabled = g_strcmp0(g_getenv("FOLIOLENS_FIXED_DRIVER"), "1") == 0;
+  auto* reader = static_cast<FixedLayoutReader*>(data);
+  if (!enabled || !reader || g_strcmp0(path, "/fixed/driver") != 0) return false;
+  auto* d = new DriverRequest{server, message, query ? g_hash_table_ref(query) : nullptr, reader};
+  g_object_ref(message);
+  d->finishedHandler = g_signal_connect(message, "finished", G_CALLBACK(driverFinished), d);
+  soup_server_pause_message(server, message);
+  g_idle_add_full(G_PRIORITY_DEFAULT, runDriverRequest, d, nullptr);
   return true;
 }

@@ -226,6 +226,10 @@ void FixedLayoutReader::clearActivePageState() {
     if (info->status == 3) info->status = 2;
 }
 
+void FixedLayoutReader::resetLoadStatus() {
+  for (PAGE_INFO* info : m_pageInfo) info->status = 0;
+}
+
 void FixedLayoutReader::setBasePage(int skeleton) {
   for (PAGE_INFO* info : m_pageInfo) info->base = info->skeleton == skeleton;
 }
@@ -499,6 +503,10 @@ int FixedLayoutReader::openBook(const char* uri, const char* container, int posi
 }
 
 void FixedLayoutReader::releaseBook() {
+  // What the book set goes with it, so that another book starts afresh.
+  m_bookType[0] = '\0';
+  m_contentWidth = m_contentHeight = 0;
+  m_startReadingLocation = 0;
   clearCssInformation();
   m_panels.clear();
   for (PAGE_INFO* info : m_pageInfo) delete info;
@@ -516,6 +524,7 @@ void FixedLayoutReader::closeBook() {
   m_bookOpen = m_turnPageMode = m_hasPanels = m_panelMode = m_zoomed = false;
   m_currentPanel = -1;
   releaseBook();
+  if (m_templateLoaded) runScript(m_webView, "clearFrames();");
   m_provider = ManagedPtr<Tavo8SDK::IContentProvider>();
   folioLensHttpd_resourceSetProvider(m_provider);
   webkit_set_brevel_resource_base_uri(folioLensHttpd_getResourceBaseURI());

@@ -83,6 +83,7 @@ class FixedLayoutReader {
   int getActivePageIdx() const;
   void setActivePage(int skeleton);
   void clearActivePageState();
+  void resetLoadStatus();
   void setBasePage(int skeleton);
   const char* getFrameIdForPage(int skeleton) const;
   int skeletonIdForLeftPage() const;

@@ -294,7 +294,10 @@ void FixedLayoutReader::preloadNextPage() {
 
 gboolean FixedLayoutReader::bgLoadMoreFrames(gpointer data) {
   auto* reader = static_cast<FixedLayoutReader*>(data);
-  if (gtk_events_pending() || !reader->m_bookOpen) return TRUE;
+  WebCore::Frame* main = webkit_web_view_get_main_frame(reader->m_webView);
+  // Also while a load turns the main loop inside a running script.
+  if (gtk_events_pending() || !reader->m_bookOpen || (main && webkit_web_frame_is_loading(main)))
+    return TRUE;
   if (reader->m_pageInfo.size() < 2) return FALSE;
   const PAGE_INFO* other = reader->m_pageInfo[(reader->getActivePageIdx() + 1) % 2];
   int result = 1;
@@ -324,7 +327,9 @@ void FixedLayoutReader::addSkeletonImagesToPreDecodeList(int skeleton) {
 
 void FixedLayoutReader::preDecodeNeighbours() {
   if (m_busy || !m_templateLoaded || m_pageInfo.size() < 2) return;
-  if (scriptInt(m_webView, "hasAllFramesLoaded();") == 0) return;
+  // The loading checks come before the script: the signal may arrive while
+  // a frame's load turns the main loop inside a running script, which no
+  // other script may enter.
   WebCore::Frame* main = webkit_web_view_get_main_frame(m_webView);
   if (main && webkit_web_frame_is_loading(main)) return;
   for (int i = 1; i <= 4; ++i) {
@@ -333,6 +338,7 @@ void FixedLayoutReader::preDecodeNeighbours() {
     WebCore::Frame* frame = frameById(m_webView, id);
     if (frame && webkit_web_frame_is_loading(frame)) return;
   }
+  if (scriptInt(m_webView, "hasAllFramesLoaded();") == 0) return;
   const int a = m_pageInfo[getActivePageIdx()]->skeleton;
   const bool two = isActualTwoPageView(*this);
   const int last = s_lastPreDecodedSkeleton;

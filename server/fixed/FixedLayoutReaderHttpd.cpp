@@ -72,7 +72,23 @@ struct FixedReply {
   bool cacheable = true;
 };
 
-void pageMarkup(FixedLayoutReader* reader, const std::string& name, GHashTable* query,
+// Whether the request's query names key, with or without a value (a key
+// alone does not reach the parsed query table).
+bool hasQueryKey(SoupMessage* message, GHashTable* query, const char* key) {
+  if (query && g_hash_table_contains(query, key)) return true;
+  SoupURI* uri = soup_message_get_uri(message);
+  if (!uri || !uri->query) return false;
+  gchar** pairs = g_strsplit(uri->query, "&", -1);
+  bool found = false;
+  for (gchar** pair = pairs; *pair && !found; ++pair) {
+    const size_t length = std::strcspn(*pair, "=");
+    found = length == std::strlen(key) && std::strncmp(*pair, key, length) == 0;
+  }
+  g_strfreev(pairs);
+  return found;
+}
+
+void pageMarkup(FixedLayoutReader* reader, const std::string& name, bool remote,
                 FixedReply& reply) {
   const int skeleton = pageSkeletonId(name);
   auto found = skeleton < 0 ? reader->skeletonMap().end() : reader->skeletonMap().find(skeleton);
@@ -84,7 +100,7 @@ void pageMarkup(FixedLayoutReader* reader, const std::string& name, GHashTable* 
   if (!markup) return;
   reader->maintainPageData();
   reader->extractPageData(markup, skeleton);
-  if (query && g_hash_table_contains(query, "remote")) markup = remoteMarkup(markup);
+  if (remote) markup = remoteMarkup(markup);
   reply.text = markup;
   reply.length = std::strlen(markup);
 }
@@ -225,7 +241,7 @@ void fixedResourceHandlerFunc(SoupServer*, SoupMessage* message, const char* pat
       reply.length = std::strlen(reply.text);
     }
   } else if (reply.mimeType == "text/html") {
-    if (reader) pageMarkup(reader, name, query, reply);
+    if (reader) pageMarkup(reader, name, hasQueryKey(message, query, "remote"), reply);
   } else if (!reader || !bookResource(reader, name, reply, status)) {
     if (status == SOUP_STATUS_OK) status = SOUP_STATUS_SERVICE_UNAVAILABLE;
   } else if (reply.mimeType == "text/css") {

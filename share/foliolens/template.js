@@ -201,6 +201,21 @@ function bgLoad(page, property) {
   return 0;
 }
 
+// Forgets every page the frames hold (a book was closed).
+function clearFrames() {
+  for (var i = 1; i <= FRAME_COUNT; i++) {
+    var id = frameId(i);
+    frameAt(i).onload = null;
+    if (framePage.hasOwnProperty(id)) frameAt(i).src = 'about:blank';
+    delete framePage[id];
+    delete frameLoaded[id];
+    delete frameProperty[id];
+  }
+  shown = [];
+  contentWidth = contentHeight = 0;
+  hideAll();
+}
+
 function gotoStandardView() {
   zoomed = 0;
   layout();

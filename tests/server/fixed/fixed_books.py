@@ -1,0 +1,132 @@
+"""Small fixed-layout books written by the tests: an EPUB per fixture
+(pre-paginated pages with the spine properties each test needs, one
+stylesheet, one picture), converted to a version-8 book with bookdump's
+tomeforge8, and the reader's driver requests over the harness."""
+
+import json
+import os
+import struct
+import subprocess
+import urllib.parse
+import zlib
+import zipfile
+
+BOOKDUMP = os.environ.get("BOOKDUMP", "")
+
+
+def png_1x1():
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + \
+            struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 0, 0, 0, 0)) + \
+        chunk(b"IDAT", zlib.compress(b"\x00\x80")) + chunk(b"IEND", b"")
+
+
+STYLE = ("body{margin:0}\n#p1 .a{color:red}\n#p2 .b{color:blue}\n"
+         "/* a comment #p1{} */\n@media print{p{color:red}}\n")
+
+
+def page_xhtml(n, extra=""):
+    return ('<?xml version="1.0" encoding="utf-8"?>\n'
+            '<html xmlns="http://www.w3.org/1999/xhtml"><head>'
+            '<meta name="viewport" content="width=300, height=400"/>'
+            '<title>Page %d</title><link rel="stylesheet" type="text/css" href="style.css"/>'
+            '</head><body id="p%d"><div id="a%d" class="a">Page %d</div>%s'
+            '<img src="pic.png" alt=""/></body></html>') % (n, n, n, n, extra)
+
+
+def write_epub(path, properties, meta=None, extras=None, second_style=False):
+    """properties: per page, the itemref properties text or None for none."""
+    meta = meta or {}
+    extras = extras or {}
+    items, refs = [], []
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/epub+zip")
+        z.writestr("META-INF/container.xml",
+                   '<?xml version="1.0"?><container version="1.0" '
+                   'xmlns="urn:oasis:names:tc:opendocument:xmlns:container"><rootfiles>'
+                   '<rootfile full-path="OPS/content.opf" '
+                   'media-type="application/oebps-package+xml"/></rootfiles></container>')
+        z.writestr("OPS/style.css", STYLE)
+        z.writestr("OPS/other.css", "p{color:green}\n")
+        z.writestr("OPS/pic.png", png_1x1())
+        for n, prop in enumerate(properties):
+            body = extras.get(n, "")
+            text = page_xhtml(n, body)
+            if second_style and n == len(properties) - 1:
+                text = text.replace('href="style.css"', 'href="other.css"')
+            z.writestr("OPS/p%d.xhtml" % n, text)
+            items.append('<item id="p%d" href="p%d.xhtml" media-type="application/xhtml+xml"/>'
+                         % (n, n))
+            refs.append('<itemref idref="p%d"%s/>' % (
+                n, "" if prop is None else ' properties="%s"' % prop))
+        metas = "".join('<meta name="%s" content="%s"/>' % kv for kv in
+                        [("fixed-layout", "true")] + sorted(meta.items()))
+        z.writestr("OPS/content.opf",
+                   '<?xml version="1.0" encoding="utf-8"?>'
+                   '<package xmlns="http://www.idpf.org/2007/opf" version="3.0" '
+                   'unique-identifier="uid"><metadata xmlns:dc="http://purl.org/dc/elements/1.1/">'
+                   '<dc:identifier id="uid">fixture-%s</dc:identifier><dc:title>%s</dc:title>'
+                   '<dc:language>en</dc:language>%s</metadata><manifest>'
+                   '<item id="css" href="style.css" media-type="text/css"/>'
+                   '<item id="css2" href="other.css" media-type="text/css"/>'
+                   '<item id="pic" href="pic.png" media-type="image/png"/>%s</manifest>'
+                   '<spine>%s</spine></package>' % (
+                       os.path.basename(path), os.path.basename(path), metas, "".join(items),
+                       "".join(refs)))
+
+
+def convert(epub):
+    """The version-8 book of the EPUB, beside it."""
+    target = os.path.splitext(epub)[0] + ".qxj3"
+    run = subprocess.run([BOOKDUMP, "tomeforge8", epub, "-o", os.path.basename(target)],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if not os.path.exists(target):
+        raise RuntimeError("conversion failed: " + run.stdout.decode("utf-8", "replace")[-2000:])
+    return target
+
+
+def skeleton_positions(book):
+    """A byte position inside each skeleton (its first fragment's)."""
+    out = subprocess.run([BOOKDUMP, "sdkskel", book], stdout=subprocess.PIPE).stdout.decode()
+    positions = {}
+    for line in out.splitlines():
+        cells = line.split("\t")
+        if cells[0] == "frag" and int(cells[3]) not in positions:
+            positions[int(cells[3])] = int(cells[2])
+    return positions
+
+
+def spine_properties(book, count):
+    """Each skeleton's "properties" text as the book keeps it, None when it
+    has none."""
+    args = ["%d:properties" % s for s in range(count)]
+    out = subprocess.run([BOOKDUMP, "sdkmeta", book] + args,
+                         stdout=subprocess.PIPE).stdout.decode()
+    props = []
+    for line in out.splitlines():
+        cells = line.split("\t")
+        props.append(cells[3] if cells[2] == "0" and len(cells) > 3 else None)
+    return props
+
+
+class Driver:
+    """The reader's driver requests on one running server."""
+
+    def __init__(self, server):
+        self.server = server
+
+    def call(self, op, **params):
+        query = urllib.parse.urlencode(dict(op=op, **params))
+        reply = self.server.request("/fixed/driver?" + query, timeout=60)
+        if reply.status != 200:
+            raise AssertionError("%s: status %d %s" % (op, reply.status, reply.text()[:300]))
+        return json.loads(reply.text()) if op not in ("frame",) else reply.text()
+
+    def open(self, book, width, height, lock="", ltr=1, position=0):
+        return self.call("open", book=book, width=width, height=height, lock=lock, ltr=ltr,
+                         position=position)
+
+    def resource(self, name, query=""):
+        quoted = urllib.parse.quote(name, safe=":")
+        return self.server.request("/fixed/resource/%s%s" % (quoted, query))
