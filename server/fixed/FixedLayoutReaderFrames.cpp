@@ -67,10 +67,22 @@ struct TemplateLoad {
 
 void fetchNextScript(TemplateLoad* load);
 
+// The session goes on a later turn of the main loop: its own message
+// callback may be the caller.
+void releaseTemplateLoad(TemplateLoad* load) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer session) {
+        g_object_unref(session);
+        return G_SOURCE_REMOVE;
+      },
+      load->session, nullptr);
+  delete load;
+}
+
 void finishTemplate(TemplateLoad* load) {
   FixedLayoutReader* reader = load->reader;
-  g_object_unref(load->session);
-  delete load;
+  releaseTemplateLoad(load);
   reader->templateLoaded();
 }
 
@@ -122,8 +134,7 @@ void templateArrived(SoupSession*, SoupMessage* message, gpointer data) {
   FixedLayoutReader* reader = load->reader;
   if (!SOUP_STATUS_IS_SUCCESSFUL(message->status_code) || !message->response_body->data) {
     foliolens_message(MSG_ERROR, __func__, "template page not loaded: %u", message->status_code);
-    g_object_unref(load->session);
-    delete load;
+    releaseTemplateLoad(load);
     return;
   }
   load->markup.assign(message->response_body->data,

@@ -65,6 +65,14 @@ char* remoteMarkup(char* markup) {
   return joined;
 }
 
+// A NUL-terminated g_malloc'd copy of length bytes.
+char* copyBytes(const char* bytes, size_t length) {
+  char* out = static_cast<char*>(g_malloc(length + 1));
+  if (length) std::memcpy(out, bytes, length);
+  out[length] = '\0';
+  return out;
+}
+
 struct FixedReply {
   char* text = nullptr;  // g_malloc'd body, handed to libsoup
   size_t length = 0;
@@ -138,13 +146,13 @@ bool bookResource(FixedLayoutReader* reader, const std::string& name, FixedReply
                         name.c_str(), address.c_str());
       const char* bytes = reinterpret_cast<const char*>(picture->getContent());
       reply.length = bytes ? picture->getContentLength() : 0;
-      reply.text = static_cast<char*>(g_memdup2(bytes ? bytes : "", reply.length + 1));
+      reply.text = copyBytes(bytes, reply.length);
       reply.mimeType = address.substr(mime + 6);
       return true;
     }
   }
   reply.length = length;
-  reply.text = static_cast<char*>(g_memdup2(content ? content : "", length + 1));
+  reply.text = copyBytes(content, length);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,11 @@ TEST(FixedCssRules, RuleWithoutClosingBraceIsSplitAgainOneCharacterOn) {
   FixedCssRules rules;
   const std::string css = "p{a:b} div{c:d";
   splitRules(rules, css.data(), css.size());
-  // "div{c:d" has no brace: the scan goes on at "iv{c:d", then "v{c:d".
-  ASSERT_EQ(rules.otherRules.size(), 4u);
-  EXPECT_STREQ(rules.otherRules[0], "p{a:b");
-  EXPECT_STREQ(rules.otherRules[1], "div{c:d");
-  EXPECT_STREQ(rules.otherRules[2], "iv{c:d");
-  EXPECT_STREQ(rules.otherRules[3], "v{c:d");
+  // "div{c:d" has no brace: the scan goes on one character later each time,
+  // so the rest of the text is split again and again.
+  const std::vector<std::string> expected{"p{a:b", "div{c:d", "iv{c:d", "v{c:d", "c:d", "d"};
+  ASSERT_EQ(rules.otherRules.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rules.otherRules[i], expected[i]) << i;
 }
 
 TEST(FixedCssRules, JoinedRulesAreBuiltOnceAndTheSplitCanBeRedone) {
