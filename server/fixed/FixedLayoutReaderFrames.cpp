@@ -201,6 +201,7 @@ void fixedReader_before_request_resource(WebKitWebView*, gpointer, gpointer,
 }
 
 void FixedLayoutReader::startup() {
+  foliolens_message(MSG_DEBUG, __func__, "Fixed layout reader on port %d", m_httpd);
   s_fixedReader = this;
   fixedWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GdkScreen* screen = gdk_screen_get_default();
