@@ -97,9 +97,9 @@ class FixedReaderTest(unittest.TestCase):
                                        '<div style="background:url(http://192.0.2.7/y.png)">'
                                        '</div>'}),
         }
-        for name, spec in fixtures.items():
+        for name, fixture in fixtures.items():
             epub = os.path.join(cls.folder, name + ".epub")
-            fixed_books.write_epub(epub, **spec)
+            fixed_books.write_epub(epub, **fixture)
             paths[name] = fixed_books.convert(epub)
         paths["svg"] = harness.book("svg-in-spine")
         paths["cole"] = harness.book("cole-voyage-of-life")
