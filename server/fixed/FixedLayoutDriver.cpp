@@ -200,7 +200,7 @@ std::string frameDocument(FixedLayoutReader& reader, const char* id) {
   return root ? WebCore::toUTF8(WebCore::serializeNode(*root)) : std::string();
 }
 
-// One driver request, run from an idle callback with its message paused:
+// One driver request, run from a main-loop callback with its message paused:
 // libsoup calls handlers inside its listening socket's event, during which
 // the engine's fetches from this server would not be accepted.
 struct DriverRequest {
@@ -270,6 +270,10 @@ bool runDriver(SoupServer* server, SoupMessage* message, GHashTable* query,
 
 gboolean runDriverRequest(gpointer data) {
   auto* d = static_cast<DriverRequest*>(data);
+  // Not while a load turns the main loop inside the engine: a new page for
+  // a frame would take the document that is being parsed away.
+  WebCore::Frame* main = webkit_web_view_get_main_frame(d->reader->webView());
+  if (!d->finished && main && webkit_web_frame_is_loading(main)) return G_SOURCE_CONTINUE;
   g_signal_handler_disconnect(d->message, d->finishedHandler);
   if (!d->finished && !runDriver(d->server, d->message, d->query, d->reader))
     soup_server_unpause_message(d->server, d->message);
@@ -290,6 +294,6 @@ bool fixedDriverHandlerFunc(SoupServer* server, SoupMessage* message, const char
   g_object_ref(message);
   d->finishedHandler = g_signal_connect(message, "finished", G_CALLBACK(driverFinished), d);
   soup_server_pause_message(server, message);
-  g_idle_add_full(G_PRIORITY_DEFAULT, runDriverRequest, d, nullptr);
+  g_timeout_add_full(G_PRIORITY_DEFAULT, 1, runDriverRequest, d, nullptr);
   return true;
 }
