@@ -5,9 +5,8 @@
 // LAST TOP TYPE" and "snapshot HEX" (the page snapshot's bytes, "-" when
 // empty). -png OUT renders the page into a PNG.
 //
-// The viewer is the viewer library's reader view behind the page's viewer
-// seam; what the view does not offer yet (its page elements, its
-// rendering, table slides and regions) answers empty or false.
+// The page's viewers are the viewer library's exported viewer behind the
+// page's viewer seam, as the version-8 viewer makes them.
 #include <cairo.h>
 
 #include <cerrno>
@@ -27,9 +26,8 @@
 #include "VLX/ReaderInternal/DocumentPageWebCore.h"
 #include "VLX/ReaderInternal/DocumentViewerWebCore.h"
 #include "VLX/ReaderInternal/FragmentLoader.h"
+#include "VLX/ReaderInternal/PageViewerVistrel.h"
 #include "VLX/ReaderInternal/PositionData.h"
-#include "Vistrel/ReaderView.h"
-#include "Vistrel/WebCoreDOMUpdater.h"
 
 const char* const kV8PageUsage =
     "v8page BOOK POSITION [NAME=VALUE...] [-png OUT]   the version-8 page at POSITION: element "
@@ -39,52 +37,6 @@ const char* const kV8PageUsage =
 namespace {
 
 using VLX::ReaderInternal::IPageViewerWebCore;
-
-// The reader view behind the page's seam.
-class ReaderViewPageViewer : public IPageViewerWebCore {
- public:
-  ReaderViewPageViewer() = default;
-  bool init(const WebCoreRenderingSettings& settings, bool fixed, const char* language) {
-    return view.init(settings, fixed, language ? language : "en");
-  }
-  bool isHorizontal() const override { return view.isHorizontal(); }
-  void shiftTable(int32_t, int) override {}
-  void toggleActiveRegion(const char*, const char*, bool) override {}
-  const WebCoreRenderingSettings* getSettings() const override { return view.getSettings(); }
-  bool applySettings(const WebCoreRenderingSettings& settings, bool force) override {
-    return view.applySettings(settings, force);
-  }
-  void updateSettingsForFixedLayout(int width, int height, double scale) override {
-    view.updateSettingsForFixedLayout(width, height, scale);
-  }
-  bool gotoPosition(unsigned int position) override { return view.gotoPosition(position, nullptr); }
-  bool hasNextPage() const override { return view.hasNextPage(); }
-  bool nextPage(bool& notFirstPage) override { return view.nextPage(notFirstPage); }
-  int getPageTopByteLocation() const override { return view.getPageTopByteLocation(); }
-  int getPageBottomByteLocation() const override { return view.getPageBottomByteLocation(); }
-  int getLogicalPageTop() const override { return view.getLogicalPageTop(); }
-  int getLogicalPageBottom() const override { return view.getLogicalPageBottom(); }
-  VLX::ReaderInternal::IFragmentLoader* getFragmentLoader() const override {
-    return view.getFragmentLoader();
-  }
-  VLX::ReaderInternal::IDOMUpdater* createDOMUpdater() override { return view.createDOMUpdater(); }
-  void setFragmentLoader(VLX::ReaderInternal::IFragmentLoader* loader) override {
-    view.setFragmentLoader(loader);
-  }
-
- private:
-  mutable ReaderView view;  // its queries are not const
-};
-
-class ReaderViewFactory : public VLX::ReaderInternal::IPageViewerFactoryWebCore {
- public:
-  std::unique_ptr<IPageViewerWebCore> createViewer(const WebCoreRenderingSettings& settings,
-                                                   bool fixed, const char* language) override {
-    auto viewer = std::make_unique<ReaderViewPageViewer>();
-    if (!viewer->init(settings, fixed, language)) return nullptr;
-    return viewer;
-  }
-};
 
 long long id(const VLX::Reader::Position& p) {
   return p.getData().getInt64();
@@ -199,7 +151,7 @@ int page(int argc, char** argv) {
     std::fprintf(stderr, "bookview v8page: the page has no room inside its margins\n");
     return 1;
   }
-  ReaderViewFactory factory;
+  VLX::ReaderInternal::PageViewerFactoryVistrel factory;
   std::unique_ptr<IPageViewerWebCore> viewer =
       factory.createViewer(webCore, info.isFixedLayout(), info.getBaseLanguage());
   if (!viewer) {
