@@ -98,8 +98,9 @@ struct Viewer : IPageViewerWebCore {
   }
   int getPageTopByteLocation() const override { return static_cast<int>(page * 100); }
   int getPageBottomByteLocation() const override { return static_cast<int>(page * 100 + 99); }
-  int getLogicalPageTop() const override { return 0; }
-  int getLogicalPageBottom() const override { return 800; }
+  int logicalTop = 0, logicalBottom = 800;
+  int getLogicalPageTop() const override { return logicalTop; }
+  int getLogicalPageBottom() const override { return logicalBottom; }
   void getElements(std::vector<WebCorePageElement>& out) override {
     out = page < elements.size() ? elements[page] : std::vector<WebCorePageElement>();
   }
@@ -254,12 +255,13 @@ TEST(DocumentPageWebCore, TwoColumnsShowPairsSideBySide) {
        199,
        true,
        "second"},
+      // Shown alone: neither the second page's elements nor its end.
       {"neither a spread nor a facing pair",
        1,
        {{"page-spread-left"}, {"facing-page-right"}},
        IDocumentPage::kPageTypeFixedLayoutDoublePageSpread |
            IDocumentPage::kPageTypeFixedLayoutDoublePageSpreadFirst,
-       199,
+       -1,
        true,
        nullptr},
       {"the book's last page",
@@ -285,7 +287,10 @@ TEST(DocumentPageWebCore, TwoColumnsShowPairsSideBySide) {
     s.page->refreshPageElements();
     const long long last = id(s.page->getLastPositionId());
     EXPECT_EQ(last, c.last >= 0 ? c.last : 3);  // without a second page: the last element's end
-    if (!c.left) continue;
+    if (!c.left) {
+      EXPECT_EQ(s.page->getElements().getCount(), 1u);
+      continue;
+    }
     // Both pages' words, each at its page's offset: 600 x 400 holds two
     // 300 x 400 pages of 600 x 800 at scale 0.5 (left offset 0, top 0).
     ASSERT_EQ(s.page->getElements().getCount(), 2u);
@@ -492,6 +497,23 @@ TEST(DocumentPageWebCore, UnreadableCoversLeaveNoCover) {
     EXPECT_FALSE(s.page->reloadCover());
     EXPECT_FALSE(s.page->getCoverImage().IsValid());
   }
+}
+
+// The viewer lends a later page's elements moved up by its page top: they
+// keep their place on the page, and what lies above the page is dropped.
+TEST(DocumentPageWebCore, ALaterPageKeepsItsElementsWhereTheViewerPutsThem) {
+  PageRig s(1);
+  s.info->fixed = false;
+  s.primary.logicalTop = 760;
+  s.primary.logicalBottom = 1140;
+  s.primary.elements = {{word(0, 10, -20), word(10, 10, 0), word(20, 10, 360)}};
+  s.make();
+  s.page->refreshPageElements();
+  const auto& elements = s.page->getElements();
+  ASSERT_EQ(elements.getCount(), 2u);
+  EXPECT_EQ(id(elements.getItem(0).getId()), 10);
+  EXPECT_EQ(elements.getItem(0).getCoveringRectangles().getItem(0).y, 10);  // the margin
+  EXPECT_EQ(elements.getItem(1).getCoveringRectangles().getItem(0).y, 370);
 }
 
 TEST(DocumentPageWebCore, PositionsAndSnapshotOfATextPage) {

@@ -102,6 +102,7 @@ std::pair<unsigned int, unsigned int> DocumentPageWebCore::renderPageAs() const 
   const unsigned int pageType =
       PageRenderingHelper::getPageType(coverPage, info(), viewer->getFragmentLoader());
   createSecondVistrelIfNeeded(pageType);
+  lastRenderAs = 0;
   if (!secondViewer || columns() != 2 || !viewer->getSettings()) return {0, pageType};
   secondViewer->applySettings(*viewer->getSettings(), false);
   secondViewer->gotoPosition(static_cast<unsigned int>(viewer->getPageTopByteLocation()));
@@ -113,7 +114,8 @@ std::pair<unsigned int, unsigned int> DocumentPageWebCore::renderPageAs() const 
   secondViewer->nextPage(notFirst);
   const unsigned int second =
       PageRenderingHelper::getPageType(coverPage, info(), secondViewer->getFragmentLoader());
-  return {renderAsType(pageType, second), pageType};
+  lastRenderAs = renderAsType(pageType, second);
+  return {lastRenderAs, pageType};
 }
 
 bool DocumentPageWebCore::isTwoPageView(unsigned int renderAs) const {
@@ -255,6 +257,13 @@ void DocumentPageWebCore::refreshPageElements(IPageViewerWebCore& from, int dx, 
   frame.horizontal = from.isHorizontal();
   frame.top = from.getLogicalPageTop();
   frame.bottom = from.getLogicalPageBottom();
+  // In horizontal writing the viewer lends its elements already moved up
+  // by its page top: the band starts at the page's own top, or every page
+  // after the first would lose its elements and shift the rest twice.
+  if (frame.horizontal) {
+    frame.bottom -= frame.top;
+    frame.top = 0;
+  }
   frame.width = own ? own->width : 0;
   frame.height = own ? own->height : 0;
   // Only a single page lies inside the margins: the pages of a two-page
@@ -275,8 +284,10 @@ void DocumentPageWebCore::refreshPageElements(IPageViewerWebCore& from, int dx, 
 void DocumentPageWebCore::refreshPageElements() {
   clear();
   coverPage = false;
-  const unsigned int pageType = renderPageAs().second;
-  if (secondViewer && columns() == 2) {
+  const auto [renderAs, pageType] = renderPageAs();
+  // A second viewer whose page does not pair with the primary's is not
+  // shown: its elements would be hit on a page that is not drawn.
+  if (isTwoPageView(renderAs)) {
     activatePerPageSettings(pageType);
     refreshPageElements(*leftViewer(), pairLayout.left, pairLayout.top, true);
     refreshPageElements(*rightViewer(),
@@ -352,7 +363,9 @@ Position DocumentPageWebCore::getFirstPositionId() const {
 
 Position DocumentPageWebCore::getLastPositionId() const {
   getPageType();
-  if (secondViewer && columns() == 2)
+  // Only a page shown beside the primary's ends the view; a second viewer
+  // left on an unpaired page would make the next turn skip the page.
+  if (isTwoPageView(lastRenderAs))
     return PositionUtils::createPosition(secondViewer->getPageBottomByteLocation());
   const auto& elements = getElements();
   if (elements.getCount()) return elements.getItem(elements.getCount() - 1).getEndId();

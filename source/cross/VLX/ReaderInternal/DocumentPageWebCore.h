@@ -109,6 +109,8 @@ class DocumentPageWebCore : public DocumentPage {
   mutable PairLayout pairLayout;
   const TargetedResourceSelector* selector;  // not owned
   mutable int layoutMode = 0;
+  // The render-as type of the last two-page decision.
+  mutable unsigned int lastRenderAs = 0;
   IPageViewerFactoryWebCore* factory;  // not owned
 };
 
