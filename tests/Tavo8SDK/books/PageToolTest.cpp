@@ -1,12 +1,16 @@
 // bookview v8page over converted corpus books: the page line of a
 // reflowable book and the fixed-layout page types that svg-in-spine's
-// spine properties give its pages, and the tool's refusals.
+// spine properties give its pages, a later page's elements and bitmap, and
+// the tool's refusals.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "SdkBooks.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -51,6 +55,43 @@ TEST(PageTool, PageTypesComeFromTheSpine) {
   ASSERT_TRUE(pageLine(flowing.out, first, last, top, type)) << flowing.out;
   EXPECT_EQ(type, 1u);
   EXPECT_LE(first, last);
+}
+
+// A later page of a reflowable book: its words come from the viewer at
+// their place inside the margins, within the page's positions; -png writes
+// the page's size.
+TEST(PageTool, ElementsAndBitmapOfALaterPage) {
+  testsupport::ScratchFolder scratch("v8page");
+  const std::string png = scratch.file("page.png");
+  const testsupport::CommandRun run =
+      runPageTool("v8page " + quoted(sdkbooks::books_dir() + "/trees.qxj3") +
+                  " 500 horizontalMargin=30 verticalMargin=40 -png " + quoted(png));
+  ASSERT_EQ(run.status, 0) << run.out;
+  long long first = 0, last = 0, top = 0;
+  unsigned type = 0;
+  ASSERT_TRUE(pageLine(run.out, first, last, top, type)) << run.out;
+  std::istringstream lines(run.out);
+  int elements = 0;
+  for (std::string line; std::getline(lines, line);) {
+    unsigned kind = 0;
+    long long start = 0, end = 0;
+    int x = 0, y = 0, w = 0, h = 0, newline = 0;
+    if (std::sscanf(line.c_str(), "element %u %lld %lld %d %d %d %d %d", &kind, &start, &end, &x,
+                    &y, &w, &h, &newline) != 8)
+      continue;
+    ++elements;
+    EXPECT_GE(start, top) << line;
+    EXPECT_LE(end, last) << line;
+    EXPECT_GE(x, 30) << line;
+    EXPECT_GE(y, 40) << line;
+  }
+  EXPECT_GT(elements, 0) << run.out;
+  // The PNG header's width and height, big-endian.
+  std::ifstream in(png, std::ios::binary);
+  unsigned char header[24] = {};
+  ASSERT_TRUE(in.read(reinterpret_cast<char*>(header), sizeof header));
+  EXPECT_EQ((header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19]), 600);
+  EXPECT_EQ((header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23]), 800);
 }
 
 TEST(PageTool, RefusesBadUsageAndFilesThatAreNotBooks) {
