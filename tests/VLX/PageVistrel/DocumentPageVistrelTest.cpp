@@ -3,18 +3,24 @@
 // columns (pairs side by side, the left page by reading direction, the
 // page's end from the second viewer), the books and column counts that
 // make no second viewer, and a page bitmap that is the viewer's own render
-// inside margins of the background colour.
+// inside margins of the background colour (ImageMagick frames the render
+// and counts the differing pixels).
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Tavo8SDK/books/SdkBooks.h"
 #include "VLX/Graphics/Bitmap.h"
 #include "VLX/Graphics/RGBColor.h"
+#include "VLX/GraphicsInternal/BitmapUtils.h"
 #include "VLX/Reader/IDocumentPage.h"
 #include "VLX/Reader/RenderingSettings.h"
 #include "VLX/ReaderInternal/BrevelDocumentBuilderWebCore.h"
@@ -25,6 +31,8 @@
 #include "VLX/ReaderInternal/PageViewerVistrel.h"
 #include "VLX/ReaderInternal/PositionData.h"
 #include "platform/webengine/FontCache.h"
+#include "support/RunCommand.h"
+#include "support/ScratchFolder.h"
 
 namespace document_page_vistrel_test {
 namespace {
@@ -172,23 +180,33 @@ TEST(DocumentPageVistrel, TwoColumnsPairTheSpreadsOfAFixedLayoutBook) {
   }
 }
 
-// The 24 colour bits of pixel i of a 32-bit buffer.
-uint32_t rgbAt(const unsigned char* pixels, size_t i) {
-  uint32_t v;
-  std::memcpy(&v, pixels + i * 4, 4);
-  return v & 0x00FFFFFF;
+// Writes w x h 32-bit pixels of that byte order as a PPM file.
+void writePPM(const std::string& path, const unsigned char* pixels, int w, int h,
+              VLX::Graphics::EColorByteOrder order) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << w << " " << h << "\n255\n";
+  const bool redFirst = VLX::GraphicsInternal::isRedFirst(order);
+  for (int i = 0; i < w * h; ++i, pixels += 4) {
+    const char rgb[3] = {static_cast<char>(redFirst ? pixels[0] : pixels[2]),
+                         static_cast<char>(pixels[1]),
+                         static_cast<char>(redFirst ? pixels[2] : pixels[0])};
+    out.write(rgb, 3);
+  }
 }
 
+// The page's bitmap against the viewer's own render of the same page with
+// ImageMagick's border of the background colour around it.
 TEST(DocumentPageVistrel, ABitmapIsTheViewersOwnRenderInsideTheMargins) {
+  const char* const convert = "/usr/bin/convert";
+  const char* const compare = "/usr/bin/compare";
+  if (!std::filesystem::exists(compare)) GTEST_SKIP() << "ImageMagick is not installed";
   RealBook book("trees");
   ASSERT_TRUE(book.document);
   std::unique_ptr<IPageViewerWebCore> primary = book.viewerAt(500);
   ASSERT_TRUE(primary);
   std::unique_ptr<DocumentPageWebCore> page = book.pageOver(*primary);
   page->refreshPageElements();
-  const int W = 600, H = 800, hm = 30, vm = 40, cw = W - 2 * hm, ch = H - 2 * vm;
-  // The viewer's own render of its page, content-sized, from another
-  // viewer on the same page.
+  const int W = 600, H = 800, cw = W - 2 * 30, ch = H - 2 * 40;
   std::unique_ptr<IPageViewerWebCore> own = book.viewerAt(500);
   ASSERT_TRUE(own);
   VLX::Graphics::Bitmap expected(cw, ch);
@@ -196,20 +214,29 @@ TEST(DocumentPageVistrel, ABitmapIsTheViewersOwnRenderInsideTheMargins) {
   ASSERT_TRUE(own->render(expected.getPixels(), 0, 0, cw, ch, false, order));
   VLX::Graphics::Bitmap bitmap(W, H);
   ASSERT_TRUE(page->render(bitmap, order, 0, 0, 0));
-  const uint32_t background =
-      VLX::Graphics::RGBColor(0x20, 0x40, 0x60).asUint32(order) & 0x00FFFFFF;
-  int wrong = 0, content = 0;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const bool inside = x >= hm && x < W - hm && y >= vm && y < H - vm;
-      const uint32_t want =
-          inside ? rgbAt(expected.getPixels(), size_t(y - vm) * cw + (x - hm)) : background;
-      const uint32_t got = rgbAt(bitmap.getPixels(), size_t(y) * W + x);
-      wrong += got != want;
-      content += inside && got != background && got != 0x00FFFFFF;
-    }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_GT(content, 100);  // the page shows text, not an empty render
+  // The render shows the page's text, not just its background.
+  std::set<uint32_t> colours;
+  for (int i = 0; i < cw * ch; ++i) {
+    uint32_t v;
+    std::memcpy(&v, expected.getPixels() + size_t(i) * 4, 4);
+    colours.insert(v & 0x00FFFFFF);
+  }
+  EXPECT_GT(colours.size(), 2u);
+  testsupport::ScratchFolder folder("page-vistrel");
+  writePPM(folder.file("page.ppm"), bitmap.getPixels(), W, H, order);
+  writePPM(folder.file("own.ppm"), expected.getPixels(), cw, ch, order);
+  using testsupport::quoted;
+  ASSERT_EQ(testsupport::run_command(quoted(convert) + " " + quoted(folder.file("own.ppm")) +
+                                     " -bordercolor '#204060' -border 30x40 " +
+                                     quoted(folder.file("framed.ppm")))
+                .status,
+            0);
+  const testsupport::CommandRun compared =
+      testsupport::run_command(quoted(compare) + " -metric AE " + quoted(folder.file("page.ppm")) +
+                               " " + quoted(folder.file("framed.ppm")) + " null: 2>&1");
+  long differing = -1;
+  ASSERT_EQ(std::sscanf(compared.out.c_str(), "%ld", &differing), 1) << compared.out;
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
