@@ -35,11 +35,17 @@ TEST(WebViewerOracle, ViewerWindowsMatchChromiumAndCloseOnADoubleTap) {
   ASSERT_EQ(run.status, 0) << run.out;
   std::map<std::string, std::pair<double, int>> cases;
   std::istringstream lines(run.out);
-  std::string word, name, rmseWord, closedWord;
-  double rmse = 1;
-  int closed = 0;
-  while (lines >> word >> name >> rmseWord >> rmse >> closedWord >> closed)
-    if (word == "case") cases[name] = {rmse, closed};
+  // One "case NAME rmse R closed C" line per case; the driver's other lines
+  // (a display started again) are skipped.
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string word, name, rmseWord, closedWord;
+    double rmse = 1;
+    int closed = 0;
+    if (fields >> word >> name >> rmseWord >> rmse >> closedWord >> closed && word == "case" &&
+        rmseWord == "rmse")
+      cases[name] = {rmse, closed};
+  }
   for (const char* expected : {"table", "picture", "svg"}) {
     SCOPED_TRACE(expected);
     ASSERT_EQ(cases.count(expected), 1u) << run.out;

@@ -151,7 +151,7 @@ def main():
                 if xvfb.poll() is not None or subprocess.run(
                         ['xdpyinfo'], env=env, stdout=subprocess.DEVNULL,
                         stderr=subprocess.DEVNULL).returncode != 0:
-                    print('case %s: display %s lost, starting another' % (name, display))
+                    print('display %s lost before case %s, starting another' % (display, name))
                     xvfb.kill()
                     xvfb.wait()
                     xvfb, display = start_xvfb()
