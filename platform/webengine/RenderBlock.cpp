@@ -11,6 +11,7 @@
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderListItem.h"
+#include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/StylePropertySet.h"
 #include "platform/webengine/StyleResolver.h"
@@ -97,6 +98,7 @@ namespace {
 // the floats beside one another.
 struct PreferredWidths {
   float min = 0, max = 0, line = 0, word = 0, floatLeft = 0, floatRight = 0;
+  bool annotation = false;  // forced breaks are spaces (one line)
 
   void endWord() {
     min = std::max(min, word);
@@ -125,7 +127,8 @@ struct PreferredWidths {
       for (UChar c : t.originalText()) {
         const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
         if (space && !pre && !collapsed.empty() && collapsed.back() == ' ') continue;
-        collapsed.push_back(space && !pre ? u' ' : c);
+        const bool newline = c == '\n' || c == '\r';
+        collapsed.push_back((space && !pre) || (newline && annotation) ? u' ' : c);
       }
       local = shapeText(Font(FontDescription::fromStyle(t.style())), collapsed,
                         t.style().direction() == EDirection::Rtl, nullptr);
@@ -139,12 +142,13 @@ struct PreferredWidths {
         wraps ? lineBreakOpportunities(units) : std::vector<uint8_t>(units.size() + 1, 0);
     for (size_t i = 0; i < units.size() && i < shaped.advances.size(); ++i) {
       if (i > 0 && breaks[i]) endWord();
-      if ((units[i] == ' ' && wraps) || units[i] == '\n')
+      const bool newline = units[i] == '\n' && !annotation;
+      if ((units[i] == ' ' && wraps) || newline)
         endWord();
       else
         word += shaped.advances[i];
       line += shaped.advances[i];
-      if (units[i] == '\n') endLine();
+      if (newline) endLine();
     }
   }
   // A block, an inline-block or a picture: it answers for its content.
@@ -221,6 +225,7 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
     return;
   }
   PreferredWidths sum;
+  sum.annotation = isInRubyText(this);
   if (childrenInline()) {
     // The first line starts at its indent.
     sum.word = sum.line = valueForLength(style().length(CSSPropertyTextIndent), 0);
@@ -241,7 +246,7 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
   };
   for (RenderObject* o = firstChild(); o;) {
     bool enter = false;
-    if (o->isBR()) {
+    if (o->isBR() && !sum.annotation) {
       sum.endWord();
       sum.endLine();
     } else if (o->isText()) {

@@ -170,6 +170,7 @@ class LineLayout {
   std::vector<uint8_t> levels_;
   bool rtl_ = false;
   bool lastWasSpace_ = true;
+  bool inAnnotation_ = false;  // forced breaks are spaces there
   bool anyRtl_ = false;
   // Floats of this paragraph: placed beside the lines they were met on
   // (or below, when they do not fit there) in the block formatting
@@ -263,7 +264,7 @@ void LineLayout::collapseText(RenderText& text) {
       if (isNewline && preservesNewlines(ws)) {
         // Spaces before a preserved line break go.
         while (!out.empty() && out.back() == ' ') out.pop_back(), offsets.pop_back();
-        out.push_back('\n');
+        out.push_back(inAnnotation_ ? ' ' : '\n');
         offsets.push_back(text.domStart() + i);
         lastWasSpace_ = true;
         continue;
@@ -277,7 +278,7 @@ void LineLayout::collapseText(RenderText& text) {
       }
     } else {
       lastWasSpace_ = c == ' ' || isNewline;
-      if (c == '\r') c = '\n';
+      if (isNewline) c = inAnnotation_ ? ' ' : '\n';
     }
     const UChar shown = transform(c, tt, wordStart);
     wordStart = c == ' ' || c == '\n' || c == '-';
@@ -289,12 +290,21 @@ void LineLayout::collapseText(RenderText& text) {
 
 void LineLayout::collect() {
   rtl_ = block_.style().direction() == EDirection::Rtl;
+  inAnnotation_ = isInRubyText(&block_);
   auto here = [&] { return static_cast<unsigned>(para_.size()); };
   // Depth-first over the inline content, without entering atomic inlines;
   // leaving an inline closes it.
   for (RenderObject* o = block_.firstChild(); o;) {
     bool enter = false;
-    if (o->isBR()) {
+    if (o->isBR() && inAnnotation_) {
+      // A space of the br's font: the annotation goes on.
+      RenderText& br = *static_cast<RenderText*>(o);
+      br.clearTextBoxes();
+      br.setCollapsedText(u" ", {0});
+      items_.push_back({ItemKind::Text, o, here(), here() + 1});
+      para_.push_back(' ');
+      lastWasSpace_ = true;
+    } else if (o->isBR()) {
       static_cast<RenderText*>(o)->clearTextBoxes();
       items_.push_back({ItemKind::Break, o, here(), here() + 1});
       para_.push_back('\n');

@@ -282,4 +282,10 @@ size_t buildRubyRuns(RenderRuby& ruby) {
   return made;
 }
 
+bool isInRubyText(const RenderObject* o) {
+  for (; o; o = o->parent())
+    if (o->isRubyText()) return true;
+  return false;
+}
+
 }  // namespace WebCore

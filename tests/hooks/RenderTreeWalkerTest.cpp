@@ -129,12 +129,14 @@ const Fixture kFixtures[] = {
      }},
     {"RubyTextOneRecordPerLineBox",
      "en",
-     "<p style=\"width:40px\"><ruby>漢<rt>かんじ<br>かな</rt></ruby></p>",
+     "<p style=\"width:40px\"><ruby>漢<rt>かんじ</rt></ruby><br><ruby>字<rt>かな</rt></ruby></p>",
      {
-         // The run is as wide as the annotation's longest line.
-         "0 2 4 16 17 81 83 0 0 [漢]",
-         "5 0 -15 24 8 88 96 0 0 [かんじ]",
-         "5 0 -6 16 8 101 106 0 0 [かな]",
+         // A run per line, each annotation a record above its base; the
+         // first run is as wide as its annotation.
+         "0 2 2 16 17 81 83 0 0 [漢]",
+         "5 0 -8 24 8 88 96 0 0 [かんじ]",
+         "0 0 30 16 17 119 121 0 0 [字]",
+         "5 0 20 16 8 126 131 0 0 [かな]",
      }},
     {"VerticalRightToLeftImageAndHorizontalTextMirrored",
      "en",

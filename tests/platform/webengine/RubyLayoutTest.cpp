@@ -164,6 +164,46 @@ TEST(RubyLayout, JustifiedLinesShareSpaceAroundRunsAsTheirBasesAllow) {
   }
 }
 
+TEST(RubyLayout, AForcedBreakInAnAnnotationIsASpaceOnItsOneLine) {
+  // Over one 20 px ideograph, three 10 px kana and the break: the
+  // annotation is wider than its base, so its width shows the break's room,
+  // which must be that of a preserved space.
+  struct Case {
+    const char* what;
+    const char* style;  // of the body
+    const char* annotation;
+  } cases[] = {
+      {"a br", "", "<rt id=t>かん<br>じ</rt>"},
+      {"a br in an inline", "", "<rt id=t><span>かん<br></span>じ</rt>"},
+      {"a newline kept by pre", "", "<rt id=t style=\"white-space:pre\">かん\nじ</rt>"},
+      {"a newline kept by pre-wrap", "", "<rt id=t style=\"white-space:pre-wrap\">かん\nじ</rt>"},
+      {"a newline kept by pre-line", "", "<rt id=t style=\"white-space:pre-line\">かん\nじ</rt>"},
+      {"a br in vertical-rl", "writing-mode:vertical-rl", "<rt id=t>かん<br>じ</rt>"},
+      {"a newline in vertical-rl", "writing-mode:vertical-rl",
+       "<rt id=t style=\"white-space:pre-wrap\">かん\nじ</rt>"},
+  };
+  for (const Case& c : cases) {
+    const bool vertical = *c.style != 0;
+    const std::string after = "</ruby><span id=a>字</span></p>";
+    const Laid laid = layOut(std::string("<p>漢<ruby id=r>漢") + c.annotation + after, c.style);
+    const Laid spaced = layOut(
+        "<p>漢<ruby id=r>漢<rt id=t style=\"white-space:pre\">かん じ</rt>" + after, c.style);
+    const IntRect run = laid.box("r"), text = laid.box("t"), next = laid.box("a");
+    const IntRect want = spaced.box("t");
+    EXPECT_GT(vertical ? want.height : want.width, 30) << c.what;
+    EXPECT_EQ(text.width, want.width) << c.what;
+    EXPECT_EQ(text.height, want.height) << c.what;
+    EXPECT_EQ(vertical ? text.width : text.height, 10) << c.what;  // one line of kana
+    EXPECT_EQ(vertical ? text.x : text.y, vertical ? run.x + 20 : run.y - 10) << c.what;
+    // The paragraph goes on along the same line after the run.
+    EXPECT_EQ(vertical ? next.x : next.y, vertical ? run.x : run.y) << c.what;
+    // The run is measured with the same room before it is laid out.
+    const IntRect spacedRun = spaced.box("r");
+    EXPECT_EQ(run.width, spacedRun.width) << c.what;
+    EXPECT_EQ(run.height, spacedRun.height) << c.what;
+  }
+}
+
 TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
   // 40 px lines of 20 px text leave 10 px of leading over each line: a
   // 10 px annotation fits; with 20 px lines the first line grows by the
