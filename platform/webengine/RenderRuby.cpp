@@ -283,8 +283,14 @@ size_t buildRubyRuns(RenderRuby& ruby) {
 }
 
 bool isInRubyText(const RenderObject* o) {
-  for (; o; o = o->parent())
+  for (; o; o = o->parent()) {
     if (o->isRubyText()) return true;
+    // Any other block but a ruby's own or an anonymous one lays out lines
+    // of its own.
+    if (o->isRenderBlock() && !o->isRubyRun() && !o->isRubyBase() &&
+        !static_cast<const RenderBlock*>(o)->isAnonymousBlock())
+      return false;
+  }
   return false;
 }
 

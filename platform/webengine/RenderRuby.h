@@ -109,9 +109,9 @@ bool rubyAnnotationIsBefore(const RenderStyle& rubyStyle);
 // run's base, the rt its annotation. Returns the renderers made.
 size_t buildRubyRuns(RenderRuby& ruby);
 
-// Whether o lies in an annotation: there a forced break (a br or a
-// preserved newline) breaks nothing and takes the room of a space, since
-// an annotation is one line.
+// Whether o lies in an annotation's own lines (not in a block of its own
+// inside one): there a forced break (a br or a preserved newline) breaks
+// nothing and takes the room of a space, since an annotation is one line.
 bool isInRubyText(const RenderObject* o);
 
 }  // namespace WebCore

@@ -204,6 +204,24 @@ TEST(RubyLayout, AForcedBreakInAnAnnotationIsASpaceOnItsOneLine) {
   }
 }
 
+TEST(RubyLayout, ABreakInABlockOfItsOwnInsideAnAnnotationStillBreaks) {
+  // The base of a ruby nested in the annotation is on the annotation's
+  // line: its br is a space. An inline-block there has lines of its own.
+  struct Case {
+    const char* what;
+    const char* annotation;
+    int lines;  // of the element b
+  } cases[] = {
+      {"a nested ruby's base", "か<ruby id=b>ん<br>じ<rt>ふ</rt></ruby>ん", 1},
+      {"an inline-block", "か<span id=b style=\"display:inline-block\">かん<br>じ</span>", 2},
+  };
+  for (const Case& c : cases) {
+    const Laid laid =
+        layOut(std::string("<p>漢<ruby>漢<rt>") + c.annotation + "</rt></ruby>字</p>", "");
+    EXPECT_EQ(laid.box("b").height, 10 * c.lines) << c.what;
+  }
+}
+
 TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
   // 40 px lines of 20 px text leave 10 px of leading over each line: a
   // 10 px annotation fits; with 20 px lines the first line grows by the
