@@ -40,6 +40,8 @@ enum ELexeme : uint32_t {
 };
 
 constexpr int32_t kStateSkipTag = 4;
+// The markup automaton's state inside a tag, after its name.
+constexpr int32_t kStateInTag = 6;
 constexpr uint32_t kResyncStep = 256;
 // The farthest back Reset starts lexing to find where the word at p begins.
 constexpr uint32_t kMaxResync = 65536;
@@ -84,6 +86,66 @@ uint32_t first_char(const std::string& s) {
   if ((b[0] & 0xF8) == 0xF0 && n >= 4)
     return (b[0] & 0x07u) << 18 | (b[1] & 0x3Fu) << 12 | (b[2] & 0x3Fu) << 6 | (b[3] & 0x3F);
   return b[0];
+}
+
+bool tag_blank(unsigned char b) {
+  return b == ' ' || b == '\t' || b == '\n' || b == '\r';
+}
+
+bool tag_control(unsigned char b) {
+  return (b < 0x20 && !tag_blank(b)) || b == 0x7F;
+}
+
+// The bytes from data[0] on that the markup automaton, inside a tag after
+// its name, reads as lexemes that give nothing for words and keep its
+// state: blanks, "=", names, other runs (up to a control character, a
+// blank, "=" or ">") and quoted values (up to the closing quote, or up to a
+// "<" or ">" before it, where the automaton stops accepting nothing). A
+// character beyond ASCII is its lead byte and as many bytes as the lead
+// byte table says, whatever they are, as the automaton reads it. Stops
+// before the lexeme that ends the tag (">" or "/>"), before a control
+// character (which the lexer steps over by position) and before a lexeme
+// that reaches count (it may run on in the next buffer).
+uint32_t attribute_bytes(const unsigned char* data, uint32_t count, const MbcsLeadByte& lead) {
+  uint32_t i = 0;
+  while (i < count) {
+    const unsigned char b = data[i];
+    if (b == '>' || tag_control(b)) return i;
+    uint32_t j = i + 1;
+    if (b == '=') {
+      i = j;
+      continue;
+    }
+    if (tag_blank(b)) {
+      while (j < count && tag_blank(data[j])) ++j;
+      if (j == count) return i;
+      i = j;
+      continue;
+    }
+    if (b == '/' && (j == count || data[j] == '>')) return i;
+    const bool quoted = b == '"' || b == '\'';
+    if (!quoted) j = i;
+    for (;;) {
+      if (j >= count) return i;
+      const unsigned char c = data[j];
+      if (c >= 0x80) {
+        j += 1 + lead.trailing_count(c);
+        continue;
+      }
+      if (quoted) {
+        if (c == b) {
+          ++j;
+          break;
+        }
+        if (c == '<' || c == '>') break;
+      } else if (c == '>' || c == '=' || tag_blank(c) || tag_control(c)) {
+        break;
+      }
+      ++j;
+    }
+    i = j;
+  }
+  return i;
 }
 
 }  // namespace
@@ -387,7 +449,21 @@ int HTMLLexIterator::NextLex(std::string& text) {
     text.clear();
     c = LEX_NOTHING;
   }
+  if (c == LEX_NOTHING && lexer_.get_lexer().current_global_state == kStateInTag)
+    SkipAttributes();
   return c;
+}
+
+void HTMLLexIterator::SkipAttributes() {
+  // Inside a tag every lexeme up to the one that ends it gives nothing: the
+  // ones that lie whole in the current buffer are passed over here, with
+  // the bytes the automaton would read, instead of one lexeme at a time.
+  if (!lexer_.get_current_buffer()) return;
+  const unsigned char* data = nullptr;
+  uint32_t count = 0;
+  if (!lexer_.unread_bytes(data, count)) return;
+  const uint32_t n = attribute_bytes(data, count, lexer_.get_enumerator().get_lead_bytes());
+  if (n) lexer_.skip_bytes(n);
 }
 
 }  // namespace ZQ8WordIterator

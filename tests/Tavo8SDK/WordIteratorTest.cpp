@@ -183,6 +183,62 @@ TEST(WordIteration, JumpIntoAWordCutByALongTag) {
   }
 }
 
+TEST(WordIteration, TagAttributesAsTheMarkupAutomatonReadsThem) {
+  // Inside a tag, what ends it decides what follows: a ">" inside a quoted
+  // value ends the tag there, "/>" closes it only as a lexeme of its own
+  // (not at the end of an unquoted value), a malformed lead byte swallows
+  // the bytes behind it. Each case is also cut by a text-record boundary
+  // at every byte of its markup, and read backwards.
+  struct Case {
+    const char* what;
+    std::string markup;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"names, values and blanks", "<span a = \"1\" b=2 c\td='x'\n>wo</span>rd next",
+       {"word", "next"}},
+      {"\">\" inside a quoted value", "a<span title=\"x>y\">b</span> c", {"ay\">b", "c"}},
+      {"\"<\" inside a quoted value", "a<span title='x<y'>b</span> c", {"ab", "c"}},
+      {"other quote inside a value", "<span t='a\"b' u=\"c'd\">one</span> two", {"one", "two"}},
+      {"unquoted value ending in a slash", "<script src=a/>x</script>y z", {"y", "z"}},
+      {"slash after a quoted value", "<script src=\"a\"/>x y", {"x", "y"}},
+      {"slash after the name", "<script/>x y", {"x", "y"}},
+      {"lone slash", "<span / a=b>wo</span>rd", {"word"}},
+      {"\"<\" inside a tag", "<span <b>word</b> next", {"word", "next"}},
+      {"control character", "<span\x01 a=b\x02>wo</span>rd", {"word"}},
+      {"characters beyond ASCII",
+       "<span title=\"\xC3\xBC\xE6\x97\xA5\" x=\xC3\xA9>w\xC3\xA9</span> n",
+       {"w\xC3\xA9", "n"}},
+      {"lead byte swallowing a quote", "<span title=\"\xE3\">x\">y</span> z", {"y", "z"}},
+      {"block tag with attributes", "one<p class=\"c\" id=p1>two</p>", {"one", "two"}},
+      {"value left open", "one <span title=\"abc", {"one"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string prefix = std::string(kBody) + "<p>";
+    // The markup starts 4096 - cut bytes into the text: the first record
+    // ends cut bytes into it.
+    for (size_t cut = 0; cut <= c.markup.size(); ++cut) {
+      const size_t start = 4096 + c.markup.size() - cut;
+      std::string text = prefix + std::string(start - prefix.size() - 1 - c.markup.size(), 'f');
+      text = text + " " + c.markup;
+      if (cut == 0) text = prefix + " " + c.markup;
+      TextBook b(text);
+      ASSERT_TRUE(b.ok);
+      std::vector<W> words = forward(b.book, true);
+      if (cut != 0) {
+        ASSERT_FALSE(words.empty());
+        words.erase(words.begin());  // the filler
+      }
+      std::vector<std::string> got;
+      for (const W& w : words) got.push_back(w.text);
+      EXPECT_EQ(got, c.words) << "cut " << cut;
+      std::vector<W> back = backward(b.book, true);
+      if (cut != 0 && !back.empty()) back.erase(back.begin());
+      EXPECT_EQ(back, words) << "cut " << cut;
+    }
+  }
+}
+
 TEST(WordIteration, EndsAndBeyond) {
   TextBook b(std::string(kBody) + "one two</body></html>");
   ASSERT_TRUE(b.ok);

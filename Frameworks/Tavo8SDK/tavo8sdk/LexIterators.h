@@ -74,6 +74,8 @@ class HTMLLexIterator : public ILexIterator {
   // tells whether a break came before it.
   int64_t FindFirstWordAfter(uint32_t position, bool* afterBreak = nullptr);
   int Classify(uint32_t code, std::string& text);
+  // Passes over the rest of a tag's attributes in the current buffer.
+  void SkipAttributes();
   void ResetLexer(uint32_t position);
 
   HTMLEBookLexer lexer_;
