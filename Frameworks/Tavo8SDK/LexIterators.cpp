@@ -449,8 +449,7 @@ int HTMLLexIterator::NextLex(std::string& text) {
     text.clear();
     c = LEX_NOTHING;
   }
-  if (c == LEX_NOTHING && lexer_.get_lexer().current_global_state == kStateInTag)
-    SkipAttributes();
+  if (c == LEX_NOTHING && lexer_.get_lexer().current_global_state == kStateInTag) SkipAttributes();
   return c;
 }
 

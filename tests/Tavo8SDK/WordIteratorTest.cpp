@@ -194,7 +194,8 @@ TEST(WordIteration, TagAttributesAsTheMarkupAutomatonReadsThem) {
     std::string markup;
     std::vector<std::string> words;
   } cases[] = {
-      {"names, values and blanks", "<span a = \"1\" b=2 c\td='x'\n>wo</span>rd next",
+      {"names, values and blanks",
+       "<span a = \"1\" b=2 c\td='x'\n>wo</span>rd next",
        {"word", "next"}},
       {"\">\" inside a quoted value", "a<span title=\"x>y\">b</span> c", {"ay\">b", "c"}},
       {"\"<\" inside a quoted value", "a<span title='x<y'>b</span> c", {"ab", "c"}},
