@@ -42,6 +42,7 @@ enum ELexeme : uint32_t {
 constexpr int32_t kStateSkipTag = 4;
 // The markup automaton's state inside a tag, after its name.
 constexpr int32_t kStateInTag = 6;
+constexpr int32_t kStateText = 7;
 constexpr uint32_t kResyncStep = 256;
 // The farthest back Reset starts lexing to find where the word at p begins.
 constexpr uint32_t kMaxResync = 65536;
@@ -86,6 +87,16 @@ uint32_t first_char(const std::string& s) {
   if ((b[0] & 0xF8) == 0xF0 && n >= 4)
     return (b[0] & 0x07u) << 18 | (b[1] & 0x3Fu) << 12 | (b[2] & 0x3Fu) << 6 | (b[3] & 0x3F);
   return b[0];
+}
+
+// A tag name as the automaton's tag-name state reads it: [A-Za-z_] and
+// then [A-Za-z0-9_:-]*.
+bool tag_name_start(unsigned char b) {
+  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
+}
+
+bool tag_name_char(unsigned char b) {
+  return tag_name_start(b) || (b >= '0' && b <= '9') || b == '-' || b == ':';
 }
 
 bool tag_blank(unsigned char b) {
@@ -416,21 +427,7 @@ int HTMLLexIterator::Classify(uint32_t code, std::string& text) {
     case kCdata:
       return LEX_NOTHING;
     case kTagEnd:
-      expectName_ = false;
-      if (skipped_element(tag_)) {
-        if (tag_ == skipped_) {
-          if (!closing_)
-            ++skipDepth_;
-          else if (skipDepth_ > 0)
-            --skipDepth_;
-          else
-            skipped_ = 0;
-        } else if (skipped_ == 0 && !closing_) {
-          skipped_ = tag_;
-          skipDepth_ = 0;
-        }
-      }
-      return breaking_tag(tag_) ? LEX_BREAK : LEX_NOTHING;
+      return EndTag();
     case kClosed:
       expectName_ = false;
       return breaking_tag(tag_) ? LEX_BREAK : LEX_NOTHING;
@@ -439,12 +436,72 @@ int HTMLLexIterator::Classify(uint32_t code, std::string& text) {
   }
 }
 
+int HTMLLexIterator::EndTag() {
+  expectName_ = false;
+  if (skipped_element(tag_)) {
+    if (tag_ == skipped_) {
+      if (!closing_)
+        ++skipDepth_;
+      else if (skipDepth_ > 0)
+        --skipDepth_;
+      else
+        skipped_ = 0;
+    } else if (skipped_ == 0 && !closing_) {
+      skipped_ = tag_;
+      skipDepth_ = 0;
+    }
+  }
+  return breaking_tag(tag_) ? LEX_BREAK : LEX_NOTHING;
+}
+
+bool HTMLLexIterator::LexWholeTag(int& result) {
+  // In text, "<" or "</" with a name, the attributes and ">" or "/>", all in
+  // the current buffer, read as the automaton reads them lexeme by lexeme.
+  // Whatever else (declarations, a blank before the name, a control
+  // character, a tag cut by the buffer's end) is left to the automaton.
+  const unsigned char* data = nullptr;
+  uint32_t count = 0;
+  if (!lexer_.unread_bytes(data, count) || count < 3 || data[0] != '<') return false;
+  const bool closing = data[1] == '/';
+  const uint32_t name = closing ? 2 : 1;
+  if (!tag_name_start(data[name])) return false;
+  uint32_t end = name + 1;
+  while (end < count && tag_name_char(data[end])) ++end;
+  if (end >= count) return false;
+  const uint32_t stop =
+      end + attribute_bytes(data + end, count - end, lexer_.get_enumerator().get_lead_bytes());
+  uint32_t after = 0;
+  bool closed = false;
+  if (stop < count && data[stop] == '>') {
+    after = stop + 1;
+  } else if (stop + 1 < count && data[stop] == '/' && data[stop + 1] == '>') {
+    after = stop + 2;
+    closed = true;
+  } else {
+    return false;
+  }
+  const STernaryNode* node = f_HTMLTagPropsRootNode();
+  uint16_t id = 0;
+  tag_ = f_follow_up_ternary_tree(data + name, end - name, node, id) ? 0 : id;
+  closing_ = closing;
+  lexer_.skip_bytes(after);
+  expectName_ = false;
+  result = closed ? (breaking_tag(tag_) ? LEX_BREAK : LEX_NOTHING) : EndTag();
+  return true;
+}
+
 int HTMLLexIterator::NextLex(std::string& text) {
   text.clear();
+  int c = LEX_NOTHING;
+  if (lexer_.get_current_buffer() && lexer_.get_lexer().current_global_state == kStateText &&
+      lexer_.read_current_char() == '<' && LexWholeTag(c)) {
+    if (skipped_ != 0) c = LEX_NOTHING;
+    return c;
+  }
   uint32_t code = 0;
   const int read = read_lexeme(lexer_, code);
   if (read != LEX_TEXT) return read;
-  int c = Classify(code, text);
+  c = Classify(code, text);
   if (skipped_ != 0 && c != LEX_END && c != LEX_ERROR) {
     text.clear();
     c = LEX_NOTHING;

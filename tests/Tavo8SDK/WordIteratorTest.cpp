@@ -212,6 +212,16 @@ TEST(WordIteration, TagAttributesAsTheMarkupAutomatonReadsThem) {
       {"lead byte swallowing a quote", "<span title=\"\xE3\">x\">y</span> z", {"y", "z"}},
       {"block tag with attributes", "one<p class=\"c\" id=p1>two</p>", {"one", "two"}},
       {"value left open", "one <span title=\"abc", {"one"}},
+      {"names in capitals, digits and hyphens",
+       "<SCRIPT>x</Script>a<H1>b</h1><my-tag>c</my-tag>d",
+       {"a", "b", "cd"}},
+      {"nested skipped elements",
+       "<script><script>x</script>y</script>z <style a=b>w</style>v",
+       {"z", "v"}},
+      {"name with a colon", "<dc:title>t</dc:title> u", {"u"}},
+      {"blank before the name", "a< p>b</ p>c", {"a", "b", "c"}},
+      {"comment and declaration", "a<!-- <p> -->b<?x y?>c<!DOCTYPE d>e", {"abce"}},
+      {"closing tag with attributes", "a<p>b</p class=x>c", {"a", "b", "c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

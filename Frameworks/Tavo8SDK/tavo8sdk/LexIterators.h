@@ -76,6 +76,11 @@ class HTMLLexIterator : public ILexIterator {
   int Classify(uint32_t code, std::string& text);
   // Passes over the rest of a tag's attributes in the current buffer.
   void SkipAttributes();
+  // Reads a whole tag at the read point in one step when it lies in the
+  // current buffer; its class in result. False: nothing was read.
+  bool LexWholeTag(int& result);
+  // The class of a tag's ">", which may start or end a skipped element.
+  int EndTag();
   void ResetLexer(uint32_t position);
 
   HTMLEBookLexer lexer_;
