@@ -374,10 +374,7 @@ int HTMLLexIterator::Classify(uint32_t code, std::string& text) {
       return LEX_NOTHING;
     case kMarkupWord:
       lexeme_text(lexer_, text);
-      if (!version8_ && !text.empty() && text.size() <= 4 &&
-          QLVUnicode::is_ideographic(first_char(text)))
-        return LEX_BREAK;
-      return LEX_TEXT;
+      return WordClass(text);
     case kEntity: {
       const int32_t type = lexer_.unify_lex_interpret_entity(decoded_, false);
       if (decoded_.get_length())
@@ -490,13 +487,63 @@ bool HTMLLexIterator::LexWholeTag(int& result) {
   return true;
 }
 
+int HTMLLexIterator::WordClass(const std::string& text) const {
+  if (!version8_ && !text.empty() && text.size() <= 4 &&
+      QLVUnicode::is_ideographic(first_char(text)))
+    return LEX_BREAK;
+  return LEX_TEXT;
+}
+
+bool HTMLLexIterator::LexTextRun(int& result, std::string& text) {
+  // In text, a run of blanks or a word of ASCII and two-byte UTF-8
+  // characters (none of them ideographic) that ends in the current buffer,
+  // as the automaton reads it. An entity, a longer character or a run that
+  // reaches the buffer's end is left to the automaton.
+  const unsigned char* data = nullptr;
+  uint32_t count = 0;
+  if (!lexer_.unread_bytes(data, count) || count == 0) return false;
+  uint32_t n = 0;
+  if (tag_blank(data[0])) {
+    while (n < count && tag_blank(data[n])) ++n;
+    if (n == count) return false;
+    lexer_.skip_bytes(n);
+    result = LEX_BREAK;
+    return true;
+  }
+  const MbcsLeadByte& lead = lexer_.get_enumerator().get_lead_bytes();
+  while (n < count) {
+    const unsigned char b = data[n];
+    if (b < 0x80) {
+      if (b == '&' || b == '<' || tag_blank(b)) break;
+      ++n;
+    } else if (b >= 0xC2 && b <= 0xDF && lead.trailing_count(b) == 1 && n + 1 < count) {
+      n += 2;
+    } else {
+      return false;
+    }
+  }
+  if (n == 0 || n == count) return false;
+  text.assign(reinterpret_cast<const char*>(data), n);
+  lexer_.skip_bytes(n);
+  result = WordClass(text);
+  return true;
+}
+
 int HTMLLexIterator::NextLex(std::string& text) {
   text.clear();
   int c = LEX_NOTHING;
-  if (lexer_.get_current_buffer() && lexer_.get_lexer().current_global_state == kStateText &&
-      lexer_.read_current_char() == '<' && LexWholeTag(c)) {
-    if (skipped_ != 0) c = LEX_NOTHING;
-    return c;
+  if (lexer_.get_current_buffer() && lexer_.get_lexer().current_global_state == kStateText) {
+    const unsigned char b = lexer_.read_current_char();
+    // Entities and characters beyond two bytes go to the automaton at once.
+    const bool plain = b != '&' && (b < 0x80 || (b >= 0xC2 && b <= 0xDF));
+    if (b == '<' ? LexWholeTag(c) : plain && LexTextRun(c, text)) {
+      if (skipped_ != 0) {
+        text.clear();
+        c = LEX_NOTHING;
+      }
+      return c;
+    }
+    text.clear();
   }
   uint32_t code = 0;
   const int read = read_lexeme(lexer_, code);

@@ -183,12 +183,13 @@ TEST(WordIteration, JumpIntoAWordCutByALongTag) {
   }
 }
 
-TEST(WordIteration, TagAttributesAsTheMarkupAutomatonReadsThem) {
+TEST(WordIteration, MarkupAndTextAsTheAutomatonReadsThem) {
   // Inside a tag, what ends it decides what follows: a ">" inside a quoted
   // value ends the tag there, "/>" closes it only as a lexeme of its own
   // (not at the end of an unquoted value), a malformed lead byte swallows
-  // the bytes behind it. Each case is also cut by a text-record boundary
-  // at every byte of its markup, and read backwards.
+  // the bytes behind it; in text, words stop at blanks, entities, tags and
+  // ideographs, and a character may be cut by a record's end. Each case is also cut by a
+  // text-record boundary at every byte of its markup, and read backwards.
   struct Case {
     const char* what;
     std::string markup;
@@ -221,6 +222,18 @@ TEST(WordIteration, TagAttributesAsTheMarkupAutomatonReadsThem) {
       {"name with a colon", "<dc:title>t</dc:title> u", {"u"}},
       {"blank before the name", "a< p>b</ p>c", {"a", "b", "c"}},
       {"comment and declaration", "a<!-- <p> -->b<?x y?>c<!DOCTYPE d>e", {"abce"}},
+      {"words of two-byte characters",
+       "d\xC3\xA9j\xC3\xA0 vu \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A.",
+       {"d\xC3\xA9j\xC3\xA0", "vu", "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A."}},
+      {"entities and ideographs inside words",
+       "a&amp;b c\xE6\x97\xA5d e&nbsp;f",
+       {"a&b", "c\xE6\x97\xA5d", "e", "f"}},
+      {"control characters and blanks",
+       "a\x01\x7F"
+       "b \t\r\n c",
+       {"a\x01\x7F"
+        "b",
+        "c"}},
       {"closing tag with attributes", "a<p>b</p class=x>c", {"a", "b", "c"}},
   };
   for (const Case& c : cases) {

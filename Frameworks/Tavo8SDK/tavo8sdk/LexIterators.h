@@ -81,6 +81,11 @@ class HTMLLexIterator : public ILexIterator {
   bool LexWholeTag(int& result);
   // The class of a tag's ">", which may start or end a skipped element.
   int EndTag();
+  // Reads a run of blanks or a plain word at the read point in one step
+  // when it ends in the current buffer. False: nothing was read.
+  bool LexTextRun(int& result, std::string& text);
+  // The class of a word lexeme's text.
+  int WordClass(const std::string& text) const;
   void ResetLexer(uint32_t position);
 
   HTMLEBookLexer lexer_;
