@@ -47,6 +47,7 @@ constexpr uint32_t kResyncStep = 256;
 // The farthest back Reset starts lexing to find where the word at p begins.
 constexpr uint32_t kMaxResync = 65536;
 constexpr int kBeginningBudget = 100;
+constexpr uint32_t kZeroWidthNonJoiner = 0x200C;
 
 bool skipped_element(uint32_t tag) {
   switch (tag) {
@@ -157,6 +158,23 @@ uint32_t attribute_bytes(const unsigned char* data, uint32_t count, const MbcsLe
     i = j;
   }
   return i;
+}
+
+// The byte length of the character at data[0] (beyond ASCII) when the
+// markup automaton reads it in text as the lexer hands it over: two or
+// three bytes of UTF-8 by the lead byte table, whole before count;
+// ideographic tells whether it is an ideograph or the zero-width
+// non-joiner, which stand alone as words. 0 for any other character.
+uint32_t text_character(const unsigned char* data, uint32_t count, const MbcsLeadByte& lead,
+                        bool& ideographic) {
+  const unsigned char b = data[0];
+  ideographic = false;
+  if (b >= 0xC2 && b <= 0xDF) return lead.trailing_count(b) == 1 && count >= 2 ? 2 : 0;
+  if (b < 0xE0 || b > 0xEF || lead.trailing_count(b) != 2 || count < 3) return 0;
+  // Decoded as the automaton decodes it, whatever the trailing bytes.
+  const uint32_t code = (b & 0x0Fu) << 12 | (data[1] & 0x3Fu) << 6 | (data[2] & 0x3Fu);
+  ideographic = QLVUnicode::is_ideographic(code) || code == kZeroWidthNonJoiner;
+  return 3;
 }
 
 }  // namespace
@@ -495,9 +513,9 @@ int HTMLLexIterator::WordClass(const std::string& text) const {
 }
 
 bool HTMLLexIterator::LexTextRun(int& result, std::string& text) {
-  // In text, a run of blanks or a word of ASCII and two-byte UTF-8
-  // characters (none of them ideographic) that ends in the current buffer,
-  // as the automaton reads it. An entity, a longer character or a run that
+  // In text, a run of blanks, an ideograph or a word of ASCII and of UTF-8
+  // characters of two or three bytes that ends in the current buffer, as
+  // the automaton reads it. An entity, a longer character or a run that
   // reaches the buffer's end is left to the automaton.
   const unsigned char* data = nullptr;
   uint32_t count = 0;
@@ -511,18 +529,24 @@ bool HTMLLexIterator::LexTextRun(int& result, std::string& text) {
     return true;
   }
   const MbcsLeadByte& lead = lexer_.get_enumerator().get_lead_bytes();
-  while (n < count) {
+  // The word ends at a blank, "&", "<" or an ideograph; one that reaches
+  // the buffer's end may go on in the next one.
+  bool ended = false;
+  while (n < count && !ended) {
     const unsigned char b = data[n];
     if (b < 0x80) {
-      if (b == '&' || b == '<' || tag_blank(b)) break;
-      ++n;
-    } else if (b >= 0xC2 && b <= 0xDF && lead.trailing_count(b) == 1 && n + 1 < count) {
-      n += 2;
-    } else {
-      return false;
+      ended = b == '&' || b == '<' || tag_blank(b);
+      if (!ended) ++n;
+      continue;
     }
+    bool ideographic = false;
+    const uint32_t size = text_character(data + n, count - n, lead, ideographic);
+    if (size == 0) return false;
+    ended = ideographic;
+    // An ideograph is a word of its own.
+    if (!ideographic || n == 0) n += size;
   }
-  if (n == 0 || n == count) return false;
+  if (!ended || n == 0) return false;
   text.assign(reinterpret_cast<const char*>(data), n);
   lexer_.skip_bytes(n);
   result = WordClass(text);
@@ -535,7 +559,7 @@ int HTMLLexIterator::NextLex(std::string& text) {
   if (lexer_.get_current_buffer() && lexer_.get_lexer().current_global_state == kStateText) {
     const unsigned char b = lexer_.read_current_char();
     // Entities and characters beyond two bytes go to the automaton at once.
-    const bool plain = b != '&' && (b < 0x80 || (b >= 0xC2 && b <= 0xDF));
+    const bool plain = b != '&' && (b < 0x80 || (b >= 0xC2 && b <= 0xEF));
     if (b == '<' ? LexWholeTag(c) : plain && LexTextRun(c, text)) {
       if (skipped_ != 0) {
         text.clear();

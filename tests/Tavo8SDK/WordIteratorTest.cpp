@@ -228,6 +228,15 @@ TEST(WordIteration, MarkupAndTextAsTheAutomatonReadsThem) {
       {"entities and ideographs inside words",
        "a&amp;b c\xE6\x97\xA5d e&nbsp;f",
        {"a&b", "c\xE6\x97\xA5d", "e", "f"}},
+      {"three-byte characters",
+       "don\xE2\x80\x99t \xE2\x80\x94 \xE8\x8D\x89\xE6\x9E\x95\xE3\x81\xAF a\xE2\x80\x8C"
+       "b",
+       {"don\xE2\x80\x99t", "\xE2\x80\x94", "\xE8\x8D\x89\xE6\x9E\x95\xE3\x81\xAF",
+        "a\xE2\x80\x8C"
+        "b"}},
+      {"four-byte and malformed characters",
+       "\xF0\x9F\x98\x80x y\xE3zz w\xE3",
+       {"\xF0\x9F\x98\x80x", "y\xE3zz", "w\xE3"}},
       {"control characters and blanks",
        "a\x01\x7F"
        "b \t\r\n c",
