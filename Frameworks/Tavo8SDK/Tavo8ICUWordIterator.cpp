@@ -147,9 +147,17 @@ uint32_t Tavo8ICUWordIterator::characterProperty(const char* text, uint32_t leng
   UChar32 c = 0;
   U8_NEXT(reinterpret_cast<const uint8_t*>(text), i, static_cast<int32_t>(length), c);
   if (c < 0) return 0;
+  // The properties of characters of the basic plane are kept once found
+  // (0: not yet; every thread stores the same value).
+  static std::array<std::atomic<uint8_t>, 0x10000> known{};
+  if (c < 0x10000) {
+    const uint8_t stored = known[c].load(std::memory_order_relaxed);
+    if (stored) return stored - 1u;
+  }
   uint32_t property = 0;
   if (u_ispunct(c)) property |= 1;
   if (u_hasBinaryProperty(c, UCHAR_HYPHEN)) property |= 2;
+  if (c < 0x10000) known[c].store(static_cast<uint8_t>(property + 1), std::memory_order_relaxed);
   return property;
 }
 
