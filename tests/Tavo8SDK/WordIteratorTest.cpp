@@ -247,27 +247,26 @@ TEST(WordIteration, MarkupAndTextAsTheAutomatonReadsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string prefix = std::string(kBody) + "<p>";
-    // The markup starts 4096 - cut bytes into the text: the first record
-    // ends cut bytes into it.
+    const std::string prefix = std::string(kBody) + "<p> ";
+    std::vector<W> whole;
+    // The first record ends cut bytes into the markup (0: one record).
     for (size_t cut = 0; cut <= c.markup.size(); ++cut) {
-      const size_t start = 4096 + c.markup.size() - cut;
-      std::string text = prefix + std::string(start - prefix.size() - 1 - c.markup.size(), 'f');
-      text = text + " " + c.markup;
-      if (cut == 0) text = prefix + " " + c.markup;
-      TextBook b(text);
-      ASSERT_TRUE(b.ok);
-      std::vector<W> words = forward(b.book, true);
-      if (cut != 0) {
-        ASSERT_FALSE(words.empty());
-        words.erase(words.begin());  // the filler
+      EBookInMemory book;
+      const std::string first = prefix + c.markup.substr(0, cut ? cut : std::string::npos);
+      ASSERT_TRUE(book.open(StrDescriptor(first.data(), static_cast<uint32_t>(first.size()))));
+      const std::string rest = cut ? c.markup.substr(cut) : std::string();
+      if (!rest.empty())
+        ASSERT_TRUE(book.open(StrDescriptor(rest.data(), static_cast<uint32_t>(rest.size()))));
+      const std::vector<W> words = forward(book, true);
+      if (cut == 0) {
+        std::vector<std::string> got;
+        for (const W& w : words) got.push_back(w.text);
+        EXPECT_EQ(got, c.words);
+        whole = words;
+      } else {
+        EXPECT_EQ(words, whole) << "cut " << cut;
       }
-      std::vector<std::string> got;
-      for (const W& w : words) got.push_back(w.text);
-      EXPECT_EQ(got, c.words) << "cut " << cut;
-      std::vector<W> back = backward(b.book, true);
-      if (cut != 0 && !back.empty()) back.erase(back.begin());
-      EXPECT_EQ(back, words) << "cut " << cut;
+      EXPECT_EQ(backward(book, true), words) << "cut " << cut;
     }
   }
 }
