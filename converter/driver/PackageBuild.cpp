@@ -15,6 +15,7 @@
 #include "converter/generator/GenerateVersions.h"
 #include "converter/importers/FileResolver.h"
 #include "converter/importers/PositionMap.h"
+#include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "converter/pipeline/SourceAdder.h"
 #include "converter/startup/BuildInfo.h"
@@ -220,6 +221,7 @@ bool PackageBuildRun::parse_phase() {
   setup.plain_cleaning = options_.assembly_flag != 0;
   setup.preload = options_.use_html_cleaner != 0;
   setup.jpeg = options_.convert_gif != 0;
+  prefetch_images();
   ParsePhase phase(setup);
   if (phase.run() != 0) return false;
   build8_ = phase.builds_version8();
@@ -268,6 +270,7 @@ int f_build_package(const String& package_path, ConversionOptions* options,
   // The image cache folder belongs to this build; its files went with the
   // build's media.
   f_remove_image_temp_dir();
+  f_finish_image_conversions();
   return result;
 }
 

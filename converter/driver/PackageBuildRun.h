@@ -46,6 +46,8 @@ class PackageBuildRun {
   [[nodiscard]] bool load_package();
   [[nodiscard]] bool metadata_and_guide();
   void collect_manifest_lists();
+  // Starts converting the manifest's images while the text is parsed.
+  void prefetch_images();
   [[nodiscard]] bool audio_tour();
   [[nodiscard]] bool make_assemblers();
   [[nodiscard]] bool parse_phase();

@@ -7,6 +7,9 @@
 #include "converter/driver/OPFText.h"
 #include "converter/driver/PackageBuild.h"
 #include "converter/driver/PackageBuildRun.h"
+#include "converter/generator/TavoGen.h"
+#include "converter/generator/TavoGenInfoProvider.h"
+#include "converter/pipeline/ImageConvertMemo.h"
 
 using namespace opf_text;
 
@@ -94,6 +97,28 @@ std::vector<TavoGen*> PackageBuildRun::built_generators() {
 }
 
 // Steps 14 and 15.
+void PackageBuildRun::prefetch_images() {
+  if (!build8_ || !version8_) return;
+  std::vector<String> paths;
+  for (uint32_t i = 0; i < media_types_.get_count() && i < media_files_.get_count(); ++i) {
+    const std::string type = utf8(media_types_[i]);
+    if (equals_nocase(type, "image/jpeg") || equals_nocase(type, "image/png") ||
+        equals_nocase(type, "image/gif") || equals_nocase(type, "image/bmp"))
+      paths.push_back(media_files_[i]);
+  }
+  if (paths.empty()) return;
+  // The settings the version-8 image weights convert with (ImageWeightMap).
+  ImageConvertSettings settings;
+  const int32_t limit_kb = options_.image_size_limit;
+  settings.limit = f_image_size_limit(limit_kb < 0 ? 0 : static_cast<uint32_t>(limit_kb));
+  settings.jpeg = options_.convert_gif != 0;
+  settings.scale = true;
+  TavoGenInfoProvider* info = version8_->get_info_provider();
+  settings.keep_fitting_jpeg = info != nullptr && info->is_fixed_layout();
+  settings.qualities = f_get_image_quality_limits();
+  f_prefetch_image_files(paths, settings);
+}
+
 void PackageBuildRun::collect_manifest_lists() {
   package_->get_asp_files(asp_files_);
   package_->get_resource_files(media_files_, media_types_);

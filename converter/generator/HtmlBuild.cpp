@@ -20,6 +20,7 @@
 #include "converter/generator/TavoGenInfoProvider.h"
 #include "converter/importers/PositionMap.h"
 #include "converter/pipeline/ContentAssembler.h"
+#include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/MediaCollection.h"
@@ -371,5 +372,6 @@ int f_build_from_html(const String& html_path, ConversionOptions* options) {
     result = build.run();
   }
   f_remove_image_temp_dir();
+  f_finish_image_conversions();
   return result;
 }

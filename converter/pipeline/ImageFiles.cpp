@@ -14,6 +14,7 @@
 #include <string>
 
 #include "SystemUnix/RawFile.h"
+#include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "converter/startup/Platform.h"
@@ -132,6 +133,15 @@ bool f_read_image_file(const String& path, std::vector<uint8_t>& bytes) {
   close(fd);
   if (!ok) bytes.clear();
   return ok;
+}
+
+void f_prefetch_image_files(const std::vector<String>& paths,
+                            const ImageConvertSettings& settings) {
+  for (const String& path : paths) {
+    std::vector<uint8_t> bytes;
+    if (!f_read_image_file(path, bytes) || bytes.size() > kImagePrefetchMaxFileBytes) continue;
+    f_queue_image_conversion(std::move(bytes), settings);
+  }
 }
 
 bool f_is_image_extension(FilenameString& path) {

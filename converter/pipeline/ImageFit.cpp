@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "converter/importers/SourceCleaning.h"
+#include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "platform/imagekit/Image.h"
@@ -200,10 +201,13 @@ ImageQualities f_get_image_quality_limits() {
   return ImageQualities{static_cast<uint32_t>(both >> 32), static_cast<uint32_t>(both)};
 }
 
-bool f_convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t limit, bool jpeg,
-                          bool scale, uint32_t* height, uint32_t* width, bool keep_transparent_gif,
-                          bool keep_small_png, bool keep_fitting_jpeg) {
-  const ImageQualities qualities = f_get_image_quality_limits();
+namespace {
+
+// The conversion itself; height and width are always set.
+bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t limit, bool jpeg,
+                        bool scale, uint32_t* height, uint32_t* width, bool keep_transparent_gif,
+                        bool keep_small_png, bool keep_fitting_jpeg,
+                        const ImageQualities& qualities) {
   Image image;
   const bool valid = f_decode_image(bytes.data(), bytes.size(), image);
   if (height) *height = image.GetHeight();
@@ -269,4 +273,32 @@ bool f_convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t l
   }
   if (limit <= kGifLimitReserve) return false;
   return gif_fit(image, limit - kGifLimitReserve, estimate, scale, bytes);
+}
+
+}  // namespace
+
+void f_convert_image_now(const std::vector<uint8_t>& input, const ImageConvertSettings& settings,
+                         ImageConvertResult& result) {
+  result.bytes = input;
+  result.height = result.width = 0;
+  result.ok = convert_image_data(result.bytes, result.type, settings.limit, settings.jpeg,
+                                 settings.scale, &result.height, &result.width,
+                                 settings.keep_transparent_gif, settings.keep_small_png,
+                                 settings.keep_fitting_jpeg, settings.qualities);
+}
+
+bool f_convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t limit, bool jpeg,
+                          bool scale, uint32_t* height, uint32_t* width, bool keep_transparent_gif,
+                          bool keep_small_png, bool keep_fitting_jpeg) {
+  const ImageConvertSettings settings{limit,          jpeg,
+                                      scale,          keep_transparent_gif,
+                                      keep_small_png, keep_fitting_jpeg,
+                                      f_get_image_quality_limits()};
+  ImageConvertResult result;
+  f_convert_image_memo(bytes, settings, result);
+  bytes = std::move(result.bytes);
+  type = result.type;
+  if (height) *height = result.height;
+  if (width) *width = result.width;
+  return result.ok;
 }
