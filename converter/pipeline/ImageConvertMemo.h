@@ -66,5 +66,4 @@ void f_finish_image_conversions();
 // Reads the image files (up to kImagePrefetchMaxFileBytes each) and queues
 // each for f_queue_image_conversion; files that cannot be read are left
 // out. Part of converter_images.
-void f_prefetch_image_files(const std::vector<String>& paths,
-                            const ImageConvertSettings& settings);
+void f_prefetch_image_files(const std::vector<String>& paths, const ImageConvertSettings& settings);

@@ -281,18 +281,21 @@ void f_convert_image_now(const std::vector<uint8_t>& input, const ImageConvertSe
                          ImageConvertResult& result) {
   result.bytes = input;
   result.height = result.width = 0;
-  result.ok = convert_image_data(result.bytes, result.type, settings.limit, settings.jpeg,
-                                 settings.scale, &result.height, &result.width,
-                                 settings.keep_transparent_gif, settings.keep_small_png,
-                                 settings.keep_fitting_jpeg, settings.qualities);
+  result.ok =
+      convert_image_data(result.bytes, result.type, settings.limit, settings.jpeg, settings.scale,
+                         &result.height, &result.width, settings.keep_transparent_gif,
+                         settings.keep_small_png, settings.keep_fitting_jpeg, settings.qualities);
 }
 
 bool f_convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t limit, bool jpeg,
                           bool scale, uint32_t* height, uint32_t* width, bool keep_transparent_gif,
                           bool keep_small_png, bool keep_fitting_jpeg) {
-  const ImageConvertSettings settings{limit,          jpeg,
-                                      scale,          keep_transparent_gif,
-                                      keep_small_png, keep_fitting_jpeg,
+  const ImageConvertSettings settings{limit,
+                                      jpeg,
+                                      scale,
+                                      keep_transparent_gif,
+                                      keep_small_png,
+                                      keep_fitting_jpeg,
                                       f_get_image_quality_limits()};
   ImageConvertResult result;
   f_convert_image_memo(bytes, settings, result);
