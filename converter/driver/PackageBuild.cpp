@@ -12,6 +12,7 @@
 #include "converter/driver/PackageBuildRun.h"
 #include "converter/driver/PackageMetadata.h"
 #include "converter/driver/ParsePhase.h"
+#include "converter/generator/FontPackMemo.h"
 #include "converter/generator/GenerateVersions.h"
 #include "converter/importers/FileResolver.h"
 #include "converter/importers/PositionMap.h"
@@ -271,6 +272,7 @@ int f_build_package(const String& package_path, ConversionOptions* options,
   // build's media.
   f_remove_image_temp_dir();
   f_finish_image_conversions();
+  f_forget_packed_fonts();
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include "Unicode/Escaping.h"
 #include "converter/css/CSSParser.h"
 #include "converter/generator/EntryFunctions.h"
+#include "converter/generator/FontPackMemo.h"
 #include "converter/generator/GenerateVersions.h"
 #include "converter/generator/GeneratorEntryPoints.h"
 #include "converter/generator/GeneratorText.h"
@@ -373,5 +374,6 @@ int f_build_from_html(const String& html_path, ConversionOptions* options) {
   }
   f_remove_image_temp_dir();
   f_finish_image_conversions();
+  f_forget_packed_fonts();
   return result;
 }

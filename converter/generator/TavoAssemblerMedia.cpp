@@ -24,6 +24,7 @@
 #include "TavoFormat/MediaTypes.h"
 #include "converter/generator/AuxiliaryRecords.h"
 #include "converter/generator/EBookFramesetBuilder.h"
+#include "converter/generator/FontPackMemo.h"
 #include "converter/generator/GeneratorMessages.h"
 #include "converter/generator/TavoAssembler.h"
 #include "converter/pipeline/ImageUtils.h"
@@ -246,7 +247,7 @@ void TavoAssembler::add_font_record(const String& extension, SMediaReference& it
   uint32_t packed_size = 0;
   const EEmbeddedObjectType code = MediaFileUtils::get_font_enum_using_extension(extension);
   if (MediaFileUtils::is_compressable_font_type(code)) {
-    if (zlibcompress2(packed, packed_size, font.data(), size)) {
+    if (f_packed_font(packed, packed_size, font.data(), size)) {
       data = packed.get();
       data_size = packed_size;
       flags = 1;

@@ -1,7 +1,9 @@
 #include "converter/generator/TavoGenInfoProvider.h"
 
 #include "TavoFormat/MediaTypes.h"
+#include "Unicode/FilenameString.h"
 #include "converter/driver/OPFParser.h"
+#include "converter/generator/FontPackMemo.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/generator/TavoGenMessages.h"
 #include "converter/pipeline/MediaCollection.h"
@@ -36,6 +38,10 @@ uint16_t TavoGenInfoProvider::get_checked_media_index(const String& font_path, c
     return 0xFFFF;
   build_->set_embedded_fonts();
   rejected = false;
+  // Its record compresses it; that starts now, beside the parsing.
+  FilenameString suffix(font_path);
+  suffix.select_suffix(false);
+  if (MediaFileUtils::is_compressable_font_file(String(suffix))) f_pack_font_ahead(font_path);
   return static_cast<uint16_t>(item);
 }
 
