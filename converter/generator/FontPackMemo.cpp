@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "SystemUnix/RawFile.h"
+#include "TavoFormat/MediaTypes.h"
 #include "converter/startup/SystemPath.h"
 
 namespace {
@@ -28,6 +30,7 @@ struct FontMemo {
   std::mutex lock;
   std::vector<std::string> paths;  // guarded by lock: the files started
   std::vector<std::shared_future<std::shared_ptr<PackedFont>>> fonts;  // guarded by lock
+  std::map<std::string, bool> checked;  // guarded by lock: the font checks made
 };
 
 // Never destroyed: a compression may still run while the process exits.
@@ -73,6 +76,22 @@ std::shared_ptr<PackedFont> pack_file(const std::string& path) {
 }
 
 }  // namespace
+
+bool f_checked_font_file(const String& path) {
+  const SystemPath system_path(path);
+  if (!system_path.ok()) return MediaFileUtils::is_valid_font_file(path);
+  const std::string name(system_path.c_str());
+  FontMemo& m = font_memo();
+  {
+    std::lock_guard<std::mutex> guard(m.lock);
+    const auto found = m.checked.find(name);
+    if (found != m.checked.end()) return found->second;
+  }
+  const bool valid = MediaFileUtils::is_valid_font_file(path);
+  std::lock_guard<std::mutex> guard(m.lock);
+  m.checked.emplace(name, valid);
+  return valid;
+}
 
 void f_pack_font_ahead(const String& path) {
   const SystemPath system_path(path);
@@ -122,6 +141,7 @@ void f_forget_packed_fonts() {
     std::lock_guard<std::mutex> guard(m.lock);
     fonts.swap(m.fonts);
     m.paths.clear();
+    m.checked.clear();
   }
   for (const auto& future : fonts) future.wait();
 }

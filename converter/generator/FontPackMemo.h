@@ -18,11 +18,15 @@
 inline constexpr uint32_t kMaxPackedFonts = 64;
 inline constexpr uint32_t kMaxPackAheadFontBytes = 32u << 20;
 
+// MediaFileUtils::is_valid_font_file(path), asked once per path and build:
+// both versions' style sheets name the same fonts.
+[[nodiscard]] bool f_checked_font_file(const String& path);
 // Starts compressing the regular file at path (once per path and build).
 void f_pack_font_ahead(const String& path);
 // zlibcompress2(out, out_size, bytes, n), from a compression made ahead
 // when one of the same bytes was made, else done here.
 [[nodiscard]] bool f_packed_font(ZlibBuffer& out, uint32_t& out_size, const unsigned char* bytes,
                                  uint32_t n);
-// Waits for the compressions under way and forgets every kept one.
+// Waits for the compressions under way and forgets every kept one and
+// every font check.
 void f_forget_packed_fonts();

@@ -24,7 +24,7 @@ uint16_t TavoGenInfoProvider::get_media_index(const String& path) {
 uint16_t TavoGenInfoProvider::get_checked_media_index(const String& font_path, const String&,
                                                       int32_t, bool& rejected) {
   rejected = true;
-  if (!MediaFileUtils::is_valid_font_file(font_path)) {
+  if (!f_checked_font_file(font_path)) {
     // Reported, but not counted against the build.
     Error report;
     report.set_warning(kWarnFontTooSmall, f_message_name(font_path));
