@@ -45,14 +45,31 @@ uint32_t scaled_side(double scale, uint32_t side) {
 
 // A copy of the image at the scale (s < 1 scales down).
 bool scaled_copy(const Image& image, double scale, bool may_scale, Image& copy) {
-  copy = image;
-  if (scale >= 1.0) return true;
+  if (scale >= 1.0) {
+    copy = image;
+    return true;
+  }
   if (!may_scale) return false;
-  return copy.Resample(scaled_side(scale, image.GetWidth()), scaled_side(scale, image.GetHeight()),
-                       0);
+  return image.ResampledCopy(scaled_side(scale, image.GetWidth()),
+                             scaled_side(scale, image.GetHeight()), 0, copy);
 }
 
-bool jpeg_fit(const Image& image, uint32_t limit, const ImageQualities& q, bool may_scale,
+// Encodes image at the quality and scale; at full size the image itself
+// is encoded (its quality set), with no copy.
+bool encode_jpeg_at(Image& image, double scale, uint32_t quality, bool may_scale,
+                    std::vector<uint8_t>& out) {
+  if (scale >= 1.0) {
+    image.SetJpegQuality(quality);
+    return image.Encode(out, platform::kImageJpeg);
+  }
+  Image copy;
+  if (!scaled_copy(image, scale, may_scale, copy)) return false;
+  copy.SetJpegQuality(quality);
+  return copy.Encode(out, platform::kImageJpeg);
+}
+
+// image: its JPEG quality is left at the last one tried.
+bool jpeg_fit(Image& image, uint32_t limit, const ImageQualities& q, bool may_scale,
               std::vector<uint8_t>& out) {
   const double m = limit;
   const auto small = static_cast<uint64_t>(kSmallShare * m);
@@ -63,10 +80,7 @@ bool jpeg_fit(const Image& image, uint32_t limit, const ImageQualities& q, bool 
   uint32_t best_quality = 0;
   uint64_t best_length = 0;
   for (uint32_t encodes = 0; encodes < kMaxFitEncodes; ++encodes) {
-    Image copy;
-    if (!scaled_copy(image, scale, may_scale, copy)) break;
-    copy.SetJpegQuality(quality);
-    if (!copy.Encode(out, platform::kImageJpeg)) break;
+    if (!encode_jpeg_at(image, scale, quality, may_scale, out)) break;
     const uint64_t n = out.size();
     if (tries == kUnderSizeTries) {
       if (n <= limit) return true;

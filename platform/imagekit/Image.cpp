@@ -198,6 +198,21 @@ bool Image::Resample(uint32_t width, uint32_t height, int32_t mode) {
   }
 }
 
+bool Image::ResampledCopy(uint32_t width, uint32_t height, int32_t mode, Image& out) const {
+  if (mode != 0 || !IsValid() || !ImageLimits::fits(width, height)) return false;
+  try {
+    ImagePixels scaled;
+    if (!kit::resample(pixels_, width, height, scaled)) return false;
+    out.pixels_ = std::move(scaled);
+    out.type_ = type_;
+    out.jpeg_quality_ = jpeg_quality_;
+    out.trans_color_ = trans_color_;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 bool Image::Expand(uint32_t width, uint32_t height, ImageColor canvas) {
   if (!IsValid() || width < pixels_.width || height < pixels_.height ||
       !ImageLimits::fits(width, height))

@@ -110,6 +110,9 @@ class Image {
   // repeated; the result is 24-bit. The alpha channel is scaled alike.
   // Other modes are refused.
   [[nodiscard]] bool Resample(uint32_t width, uint32_t height, int32_t mode);
+  // What a copy of the image would be after Resample(width, height, mode),
+  // made without copying the pixels first; out is left alone on failure.
+  [[nodiscard]] bool ResampledCopy(uint32_t width, uint32_t height, int32_t mode, Image& out) const;
   // Enlarges the canvas to width x height (each at least the image's), the
   // image centred, the new area in the canvas colour (its nearest palette
   // entry in a palette image; its alpha in the alpha channel).
