@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string_view>
 
 #include "converter/importers/SourceCleaning.h"
 #include "converter/pipeline/ImageConvertMemo.h"
@@ -217,6 +221,44 @@ ImageQualities f_get_image_quality_limits() {
 
 namespace {
 
+// JPEGs cleaned lately, so that the conversions of one image under several
+// settings clean it once. Only cleanings that made the file smaller are
+// kept: a failed one reports its error again each time, as before.
+struct CleanedJpeg {
+  size_t hash = 0;
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> cleaned;
+};
+constexpr size_t kCleanedJpegsKept = 16;
+std::mutex g_cleaned_lock;
+std::deque<CleanedJpeg> g_cleaned;  // guarded by g_cleaned_lock, oldest first
+
+size_t hash_jpeg(const std::vector<uint8_t>& bytes) {
+  return std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// f_clean_jpeg on bytes, the result taken in (bytes size at most 2^32 - 1).
+void clean_jpeg_kept(std::vector<uint8_t>& bytes) {
+  const size_t hash = hash_jpeg(bytes);
+  {
+    std::lock_guard<std::mutex> guard(g_cleaned_lock);
+    for (const CleanedJpeg& c : g_cleaned) {
+      if (c.hash != hash || c.input != bytes) continue;
+      bytes = c.cleaned;
+      return;
+    }
+  }
+  CleanedJpeg entry{hash, bytes, {}};
+  const uint32_t cleaned = f_clean_jpeg(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  if (cleaned == 0 || cleaned > bytes.size()) return;
+  bytes.resize(cleaned);
+  entry.cleaned = bytes;
+  std::lock_guard<std::mutex> guard(g_cleaned_lock);
+  g_cleaned.push_back(std::move(entry));
+  if (g_cleaned.size() > kCleanedJpegsKept) g_cleaned.pop_front();
+}
+
 // The conversion itself; height and width are always set.
 bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t limit, bool jpeg,
                         bool scale, uint32_t* height, uint32_t* width, bool keep_transparent_gif,
@@ -238,8 +280,7 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   if (type == platform::kImageBmp && length <= limit && image.GetBpp() <= 8) return true;
   if (type == platform::kImageJpeg && jpeg) {
     if (bytes.size() <= UINT32_MAX) {
-      const uint32_t cleaned = f_clean_jpeg(bytes.data(), static_cast<uint32_t>(bytes.size()));
-      if (cleaned != 0 && cleaned <= bytes.size()) bytes.resize(cleaned);
+      clean_jpeg_kept(bytes);
     }
     if (limit == kImageNoLimit) return true;
     if (keep_fitting_jpeg && bytes.size() <= limit) return true;

@@ -2,6 +2,7 @@
 // transparency, and every result within its limit.
 #include <gtest/gtest.h>
 
+#include "converter/importers/SourceCleaning.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "support/ImageSamples.h"
 #include "support/TestScale.h"
@@ -124,6 +125,31 @@ TEST(ConvertImageData, FittingJpegsAreKeptOrReencodedWhicheverIsShorter) {
   // A small JPEG whose re-encoding is longer stays as it was.
   const std::vector<uint8_t> lean = encode(photo, platform::kImageJpeg, 30);
   EXPECT_EQ(convert(lean, 131072).bytes, lean);
+}
+
+TEST(ConvertImageData, AJpegConvertedAgainIsCleanedAlike) {
+  // An application block after the start marker, which cleaning drops.
+  const std::vector<uint8_t> plain =
+      encode(imagetest::to_image(imagetest::photo(120, 90)), platform::kImageJpeg, 95);
+  std::vector<uint8_t> marked(plain.begin(), plain.begin() + 2);
+  const std::vector<uint8_t> block = {0xFF, 0xE1, 0x07, 0xD2};
+  marked.insert(marked.end(), block.begin(), block.end());
+  marked.insert(marked.end(), 2000, 'E');
+  marked.insert(marked.end(), plain.begin() + 2, plain.end());
+  std::vector<uint8_t> cleaned = marked;
+  cleaned.resize(f_clean_jpeg(cleaned.data(), static_cast<uint32_t>(cleaned.size())));
+  ASSERT_FALSE(cleaned.empty());
+  ASSERT_LT(cleaned.size() + 1000, marked.size());
+  // Cut inside the scan: cleaning fails and the bytes stay as they are.
+  const std::vector<uint8_t> cut(marked.begin(), marked.end() - 300);
+  Flags keep;
+  keep.keep_fitting_jpeg = true;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(convert(marked, kImageNoLimit).bytes, cleaned);
+    EXPECT_EQ(convert(marked, 1u << 20, keep).bytes, cleaned);
+    EXPECT_EQ(convert(cut, kImageNoLimit).bytes, cut);
+  }
 }
 
 TEST(ConvertImageData, FewColouredPngsBecomeGifs) {
