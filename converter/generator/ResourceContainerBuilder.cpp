@@ -22,7 +22,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Foundation/BookBytes.h"
@@ -81,6 +84,16 @@ class ResourceContainerWriter {
 
   bool append(const uint8_t* bytes, uint32_t size, uint32_t padded);
   EConversion convert(const IdxMediaPair& resource, std::vector<uint8_t>& bytes, int32_t& type);
+  // What convert gives for a resource.
+  struct Converted {
+    EConversion result = kFailed;
+    std::vector<uint8_t> bytes;
+    int32_t type = 0;
+  };
+  // Resources converted ahead of the one being written.
+  static constexpr uint32_t kConvertAhead = 3;
+  // convert on a thread of its own (or, without one, when taken).
+  std::future<Converted> convert_later(const IdxMediaPair& resource);
   bool write_header();
 
   ResourceContainerBuilder& builder_;
@@ -147,6 +160,21 @@ ResourceContainerWriter::EConversion ResourceContainerWriter::convert(const IdxM
   return type >= 1 && type <= 4 && !bytes.empty() ? kConverted : kFailed;
 }
 
+std::future<ResourceContainerWriter::Converted> ResourceContainerWriter::convert_later(
+    const IdxMediaPair& resource) {
+  // A copy made here, so that the thread shares nothing with the list.
+  auto work = [this, copy = resource] {
+    Converted converted;
+    converted.result = convert(copy, converted.bytes, converted.type);
+    return converted;
+  };
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, work);  // converted when taken
+  }
+}
+
 uint32_t ResourceContainerWriter::write() {
   constexpr uint32_t kFailure = ResourceContainerBuilder::kContainerFailed;
   if (!builder_.database_ || width_ <= 0 || height_ <= 0 || !builder_.has_resources())
@@ -157,16 +185,25 @@ uint32_t ResourceContainerWriter::write() {
   if (!append(kEmptyHeader, 8, 8)) return kFailure;
   record_count_ = 1;
   int64_t next = 0;
-  for (uint32_t i = 0; i < builder_.resources_.get_count(); ++i) {
+  // The next few resources are converted on threads of their own while
+  // this one is written; each is taken in order.
+  const uint32_t count = builder_.resources_.get_count();
+  std::deque<std::future<Converted>> ahead;
+  uint32_t launched = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    for (; launched < count && launched <= i + kConvertAhead; ++launched)
+      ahead.push_back(convert_later(builder_.resources_[launched]));
+    Converted converted = ahead.front().get();
+    ahead.pop_front();
     IdxMediaPair& resource = builder_.resources_[i];
     // Resources come in ascending numbers; one out of order would shift
     // every later number, so it is left out.
     if (resource.resource < next) continue;
     for (; next < resource.resource; ++next, ++placeholder_count_)
       if (!append(kPlaceholder, 4, 4)) return kFailure;
-    std::vector<uint8_t> bytes;
-    int32_t type = 0;
-    const EConversion result = convert(resource, bytes, type);
+    std::vector<uint8_t>& bytes = converted.bytes;
+    const int32_t type = converted.type;
+    const EConversion result = converted.result;
     if (result == kFailed || bytes.size() > ResourceContainerBuilder::kImageByteLimit)
       return kFailure;
     if (result == kTooSmall) {

@@ -182,6 +182,38 @@ TEST(ResourceContainerBuilderTest, TwoContainersWithAPlaceholder) {
   }
 }
 
+TEST(ResourceContainerBuilderTest, ManyResourcesKeepTheirOrder) {
+  // More images than are converted ahead at once, each of its own size,
+  // with a number left out among them.
+  ScratchDir dir;
+  std::vector<Resource> resources;
+  std::vector<uint32_t> widths;
+  for (uint32_t k = 0; k < 8; ++k) {
+    const uint32_t w = 200 + 10 * k;
+    resources.push_back(
+        {static_cast<int32_t>(k < 4 ? k : k + 1),
+         image_file(dir, "i" + std::to_string(k) + ".jpg", w, 150, platform::kImageJpeg)});
+    widths.push_back(w);
+  }
+  const Built built = build({{600, 800}}, resources);
+  ASSERT_EQ(built.code, 0u);
+  // Header, resources 0 to 3, placeholder 4, resources 5 to 8, the list,
+  // the boundary and the end marker.
+  ASSERT_EQ(built.records.size(), 13u);
+  EXPECT_EQ(built.records[5], std::string(4, '\xA0'));
+  for (uint32_t k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    const std::string& r = built.records[k < 4 ? k + 1 : k + 2];
+    ASSERT_EQ(r.substr(0, 4), "CRES");
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(platform::f_read_image_size(reinterpret_cast<const uint8_t*>(r.data()) + 12,
+                                            r.size() - 12, w, h));
+    EXPECT_EQ(w, widths[k]);
+    EXPECT_EQ(h, 150u);
+  }
+  EXPECT_EQ(built.records[10].find("embed:0005"), std::string::npos) << "left out";
+}
+
 TEST(ResourceContainerBuilderTest, ConversionCases) {
   ScratchDir dir;
   const std::string wide = image_file(dir, "wide.jpg", 3000, 1000, platform::kImageJpeg);
