@@ -184,33 +184,32 @@ bool Image::DecreaseBpp(uint32_t bits, bool error_diffusion, uint32_t important_
   }
 }
 
-bool Image::Resample(uint32_t width, uint32_t height, int32_t mode) {
+bool Image::scaled_pixels(uint32_t width, uint32_t height, int32_t mode,
+                          ImagePixels& scaled) const {
   if ((mode != 0 && mode != 2) || !IsValid() || !ImageLimits::fits(width, height)) return false;
   try {
-    ImagePixels scaled;
-    if (mode == 0 ? !kit::resample(pixels_, width, height, scaled)
-                  : !kit::resample_bspline(pixels_, width, height, scaled))
-      return false;
-    pixels_ = std::move(scaled);
-    return true;
+    return mode == 0 ? kit::resample(pixels_, width, height, scaled)
+                     : kit::resample_bspline(pixels_, width, height, scaled);
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
+bool Image::Resample(uint32_t width, uint32_t height, int32_t mode) {
+  ImagePixels scaled;
+  if (!scaled_pixels(width, height, mode, scaled)) return false;
+  pixels_ = std::move(scaled);
+  return true;
+}
+
 bool Image::ResampledCopy(uint32_t width, uint32_t height, int32_t mode, Image& out) const {
-  if (mode != 0 || !IsValid() || !ImageLimits::fits(width, height)) return false;
-  try {
-    ImagePixels scaled;
-    if (!kit::resample(pixels_, width, height, scaled)) return false;
-    out.pixels_ = std::move(scaled);
-    out.type_ = type_;
-    out.jpeg_quality_ = jpeg_quality_;
-    out.trans_color_ = trans_color_;
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  ImagePixels scaled;
+  if (!scaled_pixels(width, height, mode, scaled)) return false;
+  out.pixels_ = std::move(scaled);
+  out.type_ = type_;
+  out.jpeg_quality_ = jpeg_quality_;
+  out.trans_color_ = trans_color_;
+  return true;
 }
 
 bool Image::Expand(uint32_t width, uint32_t height, ImageColor canvas) {

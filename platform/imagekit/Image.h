@@ -145,6 +145,9 @@ class Image {
   void SetJpegQuality(uint32_t quality);
 
  private:
+  // The pixels scaled as Resample scales them; false where it refuses.
+  bool scaled_pixels(uint32_t width, uint32_t height, int32_t mode, ImagePixels& scaled) const;
+
   ImagePixels pixels_;
   int32_t type_ = kImageNone;
   uint32_t jpeg_quality_ = kDefaultJpegQuality;

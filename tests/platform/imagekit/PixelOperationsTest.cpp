@@ -195,25 +195,28 @@ TEST(PixelOperations, ResampledCopyIsACopyResampled) {
   const Image sources[] = {
       imagetest::to_image(imagetest::with_alpha_ramp(imagetest::photo(37, 23)), true),
       imagetest::to_grey_image(imagetest::photo(37, 23)), palette, jpeg_quality};
-  for (const Image& source : sources) {
-    SCOPED_TRACE(testing::Message() << "bpp " << source.GetBpp());
-    Image want = source;
-    ASSERT_TRUE(want.Resample(11, 7, 0));
-    Image got;
-    ASSERT_TRUE(source.ResampledCopy(11, 7, 0, got));
-    EXPECT_EQ(got.GetBpp(), want.GetBpp());
-    EXPECT_EQ(got.AlphaIsValid(), want.AlphaIsValid());
-    EXPECT_EQ(imagetest::from_image(got), imagetest::from_image(want));
-    std::vector<uint8_t> a, b;
-    ASSERT_TRUE(got.Encode(a, platform::kImageJpeg));
-    ASSERT_TRUE(want.Encode(b, platform::kImageJpeg));
-    EXPECT_TRUE(a == b) << "the same JPEG quality";
+  for (const int32_t mode : {0, 2}) {
+    for (const Image& source : sources) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", bpp " << source.GetBpp());
+      Image want = source;
+      ASSERT_TRUE(want.Resample(11, 7, mode));
+      Image got;
+      ASSERT_TRUE(source.ResampledCopy(11, 7, mode, got));
+      EXPECT_EQ(got.GetBpp(), want.GetBpp());
+      EXPECT_EQ(got.AlphaIsValid(), want.AlphaIsValid());
+      EXPECT_EQ(imagetest::from_image(got), imagetest::from_image(want));
+      std::vector<uint8_t> a, b;
+      ASSERT_TRUE(got.Encode(a, platform::kImageJpeg));
+      ASSERT_TRUE(want.Encode(b, platform::kImageJpeg));
+      EXPECT_TRUE(a == b) << "the same JPEG quality";
+    }
   }
   // A refused size leaves the target as it was.
   Image target = imagetest::to_image(imagetest::photo(5, 5));
   const Rgba before = imagetest::from_image(target);
   EXPECT_FALSE(sources[0].ResampledCopy(0, 5, 0, target));
   EXPECT_FALSE(sources[0].ResampledCopy(10, 10, 1, target));
+  EXPECT_FALSE(sources[0].ResampledCopy(10, 10, 3, target));
   EXPECT_FALSE(Image().ResampledCopy(10, 10, 0, target));
   EXPECT_EQ(imagetest::from_image(target), before);
 }
