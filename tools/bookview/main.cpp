@@ -1,8 +1,11 @@
-// bookview: shows what the reading side builds from a book's content.
+// bookview: shows what the reading side builds from a book's content. The
+// subcommands that drive the viewer library are bookview-vistrel's (see
+// vistrel_main.cpp): bookview runs it for any subcommand not in its table.
 #include <cstdio>
 #include <cstring>
 
 #include "SettingsArgs.h"
+#include "SiblingProgram.h"
 #include "Subcommands.h"
 
 namespace {
@@ -47,16 +50,6 @@ const Subcommand kSubcommands[] = {
      "laid out by the web engine in a W x H page box (default 600 x 800, text zoom Z) at the "
      "scroll position X,Y into a W x H PNG",
      bookview_web_render},
-    {"vistrel-render", kVistrelBookRenderUsage, bookview_vistrel_book_render},
-    {"vistrel-assemble", kVistrelAssembleUsage, bookview_vistrel_assemble},
-    {"vistrel-elements", kVistrelElementsUsage, bookview_vistrel_elements},
-    {"vistrel-speech", kVistrelSpeechUsage, bookview_vistrel_speech},
-    {"vistrel-paginate", kVistrelPaginateUsage, bookview_vistrel_paginate},
-    {"vistrel-walk", kVistrelWalkUsage, bookview_vistrel_walk},
-    {"vistrel-body", kVistrelBodyUsage, bookview_vistrel_body},
-    {"vistrel-svg", kVistrelSvgUsage, bookview_vistrel_svg},
-    {"vistrel-svgsize", kVistrelSvgSizeUsage, bookview_vistrel_svgsize},
-    {"vistrel-dom", kVistrelDomUsage, bookview_vistrel_dom},
     {"image", kImageUsage, bookview_image},
     {"pageindex", kPageIndexUsage, bookview_pageindex},
     {"checksettings", kCheckSettingsUsage, bookview_checksettings},
@@ -76,8 +69,6 @@ const Subcommand kSubcommands[] = {
     {"v8toc", kV8TocUsage, bookview_v8toc},
     {"v8words", kV8WordsUsage, bookview_v8words},
     {"v8resource", kV8ResourceUsage, bookview_v8resource},
-    {"v8load", kV8LoadUsage, bookview_v8load},
-    {"v8page", kV8PageUsage, bookview_v8page},
     {"viewer", kViewerUsage, bookview_viewer},
 };
 
@@ -85,6 +76,7 @@ int usage(FILE* out) {
   std::fprintf(out, "usage: bookview SUBCOMMAND ...\n");
   for (const Subcommand& subcommand : kSubcommands)
     std::fprintf(out, "  bookview %s\n", subcommand.usage);
+  bookview::runSibling("bookview-vistrel", "--usage-lines", out);
   std::fprintf(out, "settings (NAME=VALUE, #rrggbb for colours, 0 or 1 for switches):");
   bookview::printSettingNames(out);
   return out == stdout ? 0 : 2;
@@ -97,6 +89,6 @@ int main(int argc, char** argv) {
   if (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) return usage(stdout);
   for (const Subcommand& subcommand : kSubcommands)
     if (!std::strcmp(argv[1], subcommand.name)) return subcommand.run(argc - 1, argv + 1);
-  std::fprintf(stderr, "bookview: unknown subcommand %s\n", argv[1]);
-  return usage(stderr);
+  // bookview-vistrel runs it, or names it unknown and asks back for the usage.
+  return bookview::execSibling("bookview-vistrel", argv);
 }

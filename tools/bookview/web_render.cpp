@@ -3,7 +3,6 @@
 // text zoom, into a PNG of the page box's size. The book's files are served
 // from the file's folder, or from a -root DIR (the book's top folder) that
 // holds it. No layout hooks are registered.
-#include <cairo.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 #include "WebPage.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/FrameView.h"
-#include "platform/webengine/GraphicsContext.h"
 
 namespace {
 
@@ -80,25 +78,4 @@ int bookview_web_render(int argc, char** argv) {
   view.setScrollPosition({scrollX, scrollY});
   view.layout();
   return f_write_view_png("web-render", view, w, h, out);
-}
-
-int f_write_view_png(const char* command, WebCore::FrameView& view, int w, int h,
-                     const std::string& out) {
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
-  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
-  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "bookview %s: cannot make a %d x %d bitmap\n", command, w, h);
-    return 1;
-  }
-  {
-    WebCore::GraphicsContext context(cr.get());
-    view.paint(&context, {0, 0, w, h});
-  }
-  cairo_surface_flush(surface.get());
-  if (cairo_surface_write_to_png(surface.get(), out.c_str()) != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "bookview %s: %s: cannot write the PNG\n", command, out.c_str());
-    return 1;
-  }
-  return 0;
 }
