@@ -1,6 +1,7 @@
 // bookview-vistrel: bookview's subcommands that drive the viewer library,
 // linked with the viewer's build of the layout hooks only. bookview runs it
-// for them with the same arguments; anything else goes back to bookview.
+// for them with the same arguments. The usage is bookview's, and any other
+// subcommand is unknown here: bookview passed it on because it lacks it too.
 #include <cstdio>
 #include <cstring>
 

@@ -31,11 +31,14 @@ bool pageLine(const std::string& out, long long& first, long long& last, long lo
 
 TEST(PageTool, PageTypesComeFromTheSpine) {
   const std::string book = sdkbooks::books_dir() + "/svg-in-spine.qxj3";
-  // Skeletons 2 and 3 are a spread's left and right page.
+  // Skeletons 2 and 3 are a spread's left and right page. The viewer's
+  // layout hooks lay a fixed-layout document out as one column, so the page
+  // at the left half holds the whole spread (both halves' types); the
+  // server's hooks would stop it at the left half (380 380 384).
   const struct {
-    long long position;
+    long long position, first, last;
     unsigned type;
-  } cases[] = {{331, 384}, {483, 640}};
+  } cases[] = {{331, 380, 532, 896}, {483, 532, 532, 640}};
   for (const auto& c : cases) {
     const testsupport::CommandRun run =
         runPageTool("v8page " + quoted(book) + " " + std::to_string(c.position) + " columnCount=2");
@@ -43,6 +46,8 @@ TEST(PageTool, PageTypesComeFromTheSpine) {
     long long first = 0, last = 0, top = 0;
     unsigned type = 0;
     ASSERT_TRUE(pageLine(run.out, first, last, top, type)) << run.out;
+    EXPECT_EQ(first, c.first) << run.out;
+    EXPECT_EQ(last, c.last) << run.out;
     EXPECT_EQ(type, c.type) << run.out;
     EXPECT_GE(top, c.position);
     EXPECT_EQ(run.out.substr(run.out.find("snapshot ")), "snapshot -\n");
