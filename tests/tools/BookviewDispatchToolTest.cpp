@@ -57,7 +57,8 @@ TEST(BookviewDispatch, EachSubcommandRunsInItsOwnProgram) {
   for (const auto& c : cases) {
     const testsupport::CommandRun result = run(c.program, c.args);
     EXPECT_EQ(result.status, c.status) << c.program << " " << c.args;
-    EXPECT_EQ(result.out.rfind(c.starts, 0), 0u) << c.program << " " << c.args << "\n" << result.out;
+    EXPECT_EQ(result.out.rfind(c.starts, 0), 0u) << c.program << " " << c.args << "\n"
+                                                 << result.out;
   }
 }
 
