@@ -6,6 +6,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/RenderStyle.h"
+#include "platform/webengine/ScriptLayoutMetrics.h"
 #include "platform/webengine/StyleResolver.h"
 #include "platform/webengine/TransformOperations.h"
 
@@ -399,6 +400,12 @@ String CSSComputedStyleDeclaration::getPropertyValue(CSSPropertyID id) {
       element_->document()->styleResolver().styleForElement(element_, pseudo_);
   if (!style) return {};
   if (isShorthand(id)) return shorthandComputed(*style, id);
+  // A rendered box reads its used size, as in the reference browser, not
+  // the specified "auto" or percentage.
+  float used = 0;
+  if ((id == CSSPropertyWidth || id == CSSPropertyHeight) && pseudo_ == PseudoId::None &&
+      usedBoxSizeOf(element_, id == CSSPropertyWidth, used))
+    return px(used);
   return computedValueText(*style, id);
 }
 

@@ -11,16 +11,27 @@
 
 namespace WebCore {
 
-int layoutMetricOf(Element* element, LayoutMetric metric) {
+namespace {
+
+// The element's first renderer after a layout of its frame view; null
+// without a view or a renderer.
+RenderObject* laidOutRendererOf(Element* element, FrameView*& view) {
   Document* document = element ? element->document() : nullptr;
-  FrameView* view = document && document->frame() ? document->frame()->view() : nullptr;
-  if (!view) return 0;
+  view = document && document->frame() ? document->frame()->view() : nullptr;
+  if (!view) return nullptr;
   view->layout();
-  RenderObject* root = view->renderView();
-  RenderObject* renderer = nullptr;
-  for (RenderObject* o = root; o && !renderer; o = o->nextInPreOrder())
-    if (o->node() == element) renderer = o;
+  for (RenderObject* o = view->renderView(); o; o = o->nextInPreOrder())
+    if (o->node() == element) return o;
+  return nullptr;
+}
+
+}  // namespace
+
+int layoutMetricOf(Element* element, LayoutMetric metric) {
+  FrameView* view = nullptr;
+  RenderObject* renderer = laidOutRendererOf(element, view);
   if (!renderer) return 0;
+  Document* document = element->document();
   const bool viewport = element == document->documentElement() || element == document->body();
   const IntRect box = renderer->absoluteBoundingBoxRect();
   BoxEdges borders;
@@ -60,6 +71,20 @@ int layoutMetricOf(Element* element, LayoutMetric metric) {
       return viewport ? view->scrollPosition().x : 0;
   }
   return 0;
+}
+
+bool usedBoxSizeOf(Element* element, bool width, float& out) {
+  FrameView* view = nullptr;
+  RenderObject* renderer = laidOutRendererOf(element, view);
+  if (!renderer || !renderer->isBox() || renderer->isRenderInline()) return false;
+  const auto* box = static_cast<const RenderBox*>(renderer);
+  float size = width ? box->physicalWidth() : box->physicalHeight();
+  if (box->style().keyword(CSSPropertyBoxSizing) != 1) {
+    const BoxEdges b = box->physicalBorders(), p = box->physicalPadding();
+    size -= width ? b.left + b.right + p.left + p.right : b.top + b.bottom + p.top + p.bottom;
+  }
+  out = std::max(0.0f, size);
+  return true;
 }
 
 }  // namespace WebCore

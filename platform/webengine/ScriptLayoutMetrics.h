@@ -23,4 +23,10 @@ enum class LayoutMetric {
 
 int layoutMetricOf(Element* element, LayoutMetric metric);
 
+// The used width (or height) of the element's box as computed styles give
+// it: the content box, or the border box under box-sizing: border-box, as laid out
+// (before any zoom is applied). False, out untouched, for an element without a box
+// (not rendered, or an inline).
+bool usedBoxSizeOf(Element* element, bool width, float& out);
+
 }  // namespace WebCore

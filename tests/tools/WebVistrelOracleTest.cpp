@@ -140,6 +140,7 @@ TEST(WebVistrelOracle, SvgImagesAndBookPagesPaintAsChromiumPaintsThem) {
       {"wasteland", 1},
       {"wasteland", 2},
       {"kusamakura-preview", 1},
+      {"regime-anticancer-arabic", 1},
       {"regime-anticancer-arabic", 3},
   };
   const std::string oneColumn = "width=600 height=800 fontSize=16 columnCount=1";

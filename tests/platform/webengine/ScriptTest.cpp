@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "WebEngineTestSupport.h"
+#include "platform/webengine/EmptyFrameLoaderClient.h"
 #include "platform/webengine/Frame.h"
+#include "platform/webengine/FrameLoader.h"
 #include "platform/webengine/Page.h"
 #include "platform/webengine/ResourceHandle.h"
 #include "platform/webengine/ScriptController.h"
@@ -207,6 +209,53 @@ TEST(Script, ImagesLoadThroughTheHookAndCallOnload) {
             "style=\"z-index: 5; transform: rotate(-90deg);\" src=\"pic.png\" "
             "title=\"loaded\"></div>");
   ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
+}
+
+// Computed widths and heights of rendered boxes are their used sizes, as
+// the reference browser gives them; scripts that fit pictures to the page
+// read them.
+TEST(Script, ComputedSizesOfRenderedBoxesAreTheirUsedSizes) {
+  EmptyChromeClient chrome;
+  EmptyFrameLoaderClient loader;
+  PageClients clients;
+  clients.chromeClient = &chrome;
+  std::unique_ptr<Page> page = std::make_unique<Page>(clients);
+  page->settings()->setJavaScriptEnabled(true);
+  Frame* frame = Frame::create(page.get(), nullptr, &loader).get();
+  frame->createView(600, 800, Color(0xFFFFFFFF), false, ScrollbarAlwaysOff, true,
+                    ScrollbarAlwaysOff, true);
+  frame->loader()->init();
+  DocumentWriter* writer = frame->loader()->writer();
+  writer->setMIMEType("text/html");
+  writer->begin(KURL("brevel:/sizes.html"));
+  const std::string markup =
+      "<!DOCTYPE html><body style='margin:8px'>"
+      "<div id=auto style='padding:5px 7px;border:2px solid;line-height:20px'>x</div>"
+      "<div id=fixed style='width:100px;height:40px;padding:10px'></div>"
+      "<div id=border style='box-sizing:border-box;width:100px;height:40px;padding:10px'></div>"
+      "<div id=half style='width:50%'><p style='margin:0;height:30px'></p></div>"
+      "<div id=zoomed style='zoom:2;width:60px;height:10px'></div>"
+      "<span id=inline style='width:80px'>y</span>"
+      "<div id=hidden style='display:none;width:20%'></div></body>";
+  writer->addData(markup.data(), markup.size());
+  writer->end();
+  ScriptController& controller = *frame->script();
+  struct Case {
+    const char* id;
+    const char* width;
+    const char* height;
+  } cases[] = {
+      {"auto", "566px", "20px"},  // 600 - 16 margins - 14 padding - 4 borders
+      {"fixed", "100px", "40px"}, {"border", "100px", "40px"}, {"half", "292px", "30px"},
+      {"zoomed", "60px", "10px"}, {"inline", "80px", "auto"},  // no box: the specified value
+      {"hidden", "20%", "auto"},
+  };
+  for (const Case& c : cases) {
+    const std::string query = std::string("var s = getComputedStyle(document.getElementById('") +
+                              c.id + "')); s.getPropertyValue('width') + ' ' + s.height";
+    EXPECT_EQ(run(controller, query.c_str()), std::string(c.width) + " " + c.height) << c.id;
+  }
+  frame->loader()->detachFromParent();
 }
 
 }  // namespace
