@@ -1,8 +1,9 @@
 // bookview vistrel-walk, vistrel-paginate and vistrel-body over corpus
 // books written by tomeforge (the sdk_books fixture): the pages a walk of
 // page turns reaches in either direction, whole-book against skeleton by
-// skeleton pagination, two columns against one, and the body style the
-// reader's settings write, as exact texts.
+// skeleton pagination, two columns against one, the body style the
+// reader's settings write, as exact texts, and the document vistrel-dom
+// serialises with the doctype its book has.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -279,6 +280,24 @@ TEST(VistrelWalkTool, BodyStyleEdgeCases) {
     if (c.absent) {
       EXPECT_EQ(out.find(c.absent), std::string::npos) << out;
     }
+  }
+}
+
+// A browser shown the text must lay it out in the view's own mode: the
+// doctype of a book that has one comes first, and a book without one
+// (quirks mode) gets none.
+TEST(VistrelWalkTool, DomKeepsTheDocumentsDoctype) {
+  const struct {
+    const char* book;
+    const char* starts;
+  } cases[] = {
+      {"childrens-literature", "<!DOCTYPE html>\n<html "},
+      {"wasteland", "<html "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.book);
+    const std::string out = bookview("vistrel-dom " + quoted(book(c.book)));
+    EXPECT_EQ(out.rfind(c.starts, 0), 0u) << out.substr(0, 80);
   }
 }
 

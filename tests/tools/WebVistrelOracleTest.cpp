@@ -136,7 +136,10 @@ TEST(WebVistrelOracle, SvgImagesAndBookPagesPaintAsChromiumPaintsThem) {
     int page;
   };
   const BookPage pages[] = {
+      {"childrens-literature", 1},  // the table of contents
+      {"childrens-literature", 3},  // ends at a forced break
       {"childrens-literature", 12},
+      {"childrens-literature", 13},
       {"wasteland", 1},
       {"wasteland", 2},
       {"kusamakura-preview", 1},

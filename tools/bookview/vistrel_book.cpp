@@ -159,9 +159,13 @@ int domOfBook(int argc, char** argv) {
   std::unique_ptr<Vistrel> viewer = openOnPage("vistrel-dom", args);
   if (!viewer) return 1;
   // The doctype only when the document has one: without it the document is
-  // in quirks mode, and a browser shown the text must see the same.
+  // in quirks mode, and a browser shown the text must see the same. The
+  // engine's scripts have no document.doctype: the node is looked up among
+  // the document's children.
   static const char16_t kScript[] =
-      u"(document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\\n' : '') + "
+      u"(function () { var n = document.firstChild;"
+      u" while (n && n.nodeType != 10) n = n.nextSibling;"
+      u" return n ? '<!DOCTYPE ' + n.nodeName + '>\\n' : ''; })() + "
       u"document.documentElement.outerHTML";
   std::vector<unsigned short> script(std::begin(kScript), std::end(kScript));
   std::unique_ptr<unsigned short[]> markup(viewer->evaluate(script.data()));
