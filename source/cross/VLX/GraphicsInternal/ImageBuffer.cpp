@@ -10,8 +10,6 @@ namespace GraphicsInternal {
 
 namespace {
 
-SVGImagePropertiesReader g_svgReader = nullptr;
-
 uint16_t le16(const BookBytes& b, uint64_t offset) {
   const uint8_t* p = b.at(offset, 2);
   return p ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
@@ -52,10 +50,6 @@ bool readJPEGFrame(const BookBytes& b, int& width, int& height) {
 }
 
 }  // namespace
-
-void setSVGImagePropertiesReader(SVGImagePropertiesReader reader) {
-  g_svgReader = reader;
-}
 
 ImageBuffer::ImageBuffer(ZTM::Foundation::IBuffer* data)
     : data_(data), type_(kTypeUnknown), width_(0), height_(0) {}
@@ -116,9 +110,10 @@ bool ImageBuffer::readProperties(const Reader::IResourceProvider* provider) {
     }
   }
   if (type_ != kTypeUnknown) return true;
-  if (!g_svgReader || length > INT_MAX) return false;
+  const SVGImagePropertiesReader svgReader = getSVGImagePropertiesReader();
+  if (!svgReader || length > INT_MAX) return false;
   int w = -1, h = -1;
-  if (!g_svgReader(data_->getData(), static_cast<int>(length), w, h, provider)) return false;
+  if (!svgReader(data_->getData(), static_cast<int>(length), w, h, provider)) return false;
   width_ = w;
   height_ = h;
   type_ = kTypeSVG;

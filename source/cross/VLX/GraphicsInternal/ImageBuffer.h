@@ -3,7 +3,7 @@
 // header test recognises are offered to the SVG reader last.
 //
 // The SVG reader belongs to the viewer library above the framework: it
-// installs itself with setSVGImagePropertiesReader when it is loaded.
+// installs itself in the seam (SVGReaderSeam.h) when it is loaded.
 // Without one, nothing is SVG.
 //
 // Header tests (offsets in bytes; every field is read inside the bytes):
@@ -24,6 +24,7 @@
 #pragma once
 
 #include "VLX/Graphics/IImageBuffer.h"
+#include "VLX/GraphicsInternal/SVGReaderSeam.h"
 
 namespace VLX {
 namespace Reader {
@@ -31,15 +32,6 @@ class IResourceProvider;
 }
 
 namespace GraphicsInternal {
-
-// Reads an SVG image's pixel size: false unless the bytes are an SVG
-// image; on true, width and height hold its size.
-using SVGImagePropertiesReader = bool (*)(const unsigned char* data, int length, int& width,
-                                          int& height, const Reader::IResourceProvider* provider);
-
-// Installs (or, with null, removes) the SVG reader. Not thread-safe: called
-// when the viewer library is loaded, before images are read.
-void setSVGImagePropertiesReader(SVGImagePropertiesReader reader);
 
 class ImageBuffer : public virtual Graphics::IImageBuffer {
  public:
