@@ -21,6 +21,13 @@ namespace WebCore {
 
 namespace {
 
+// A block-direction margin as the reference engine keeps it: cut to the
+// 1/64 px grid of its layout units (0.83em of 24 px is 1274/64 px, not
+// 19.92), so that the margins of a long chapter add up alike.
+float blockMarginOnGrid(float v) {
+  return std::trunc(v * 64) / 64;
+}
+
 bool isOutOfFlow(const RenderObject* o) {
   return o->isPositioned() || o->isFloating();
 }
@@ -339,8 +346,9 @@ void RenderBlock::computeLogicalWidth(float cbw) {
       marginLeft = remaining - marginRight;
     }
   }
-  setMargins({valueForLength(s.length(CSSPropertyMarginTop), cbw), marginRight,
-              valueForLength(s.length(CSSPropertyMarginBottom), cbw), marginLeft});
+  setMargins({blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginTop), cbw)), marginRight,
+              blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginBottom), cbw)),
+              marginLeft});
   setWidth(content + edges);
 }
 

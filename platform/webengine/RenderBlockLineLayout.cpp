@@ -90,9 +90,13 @@ bool emphasisIsBefore(const RenderStyle& style, TextEmphasisPosition position) {
 }
 
 // A line height given as a number times the font size lands on the 1/64 px
-// grid of layout units, so that long runs of lines add up alike.
-static float onLayoutUnitGrid(float v) {
-  return std::round(v * 64) / 64;
+// grid of layout units, so that long runs of lines add up alike. As in the
+// reference engine, the font size is first rounded to the grid, and the
+// product (in single precision) is then cut down to it: 1.25 x 18.72 px is
+// 1198/64 x 1.25 = 1497.5/64, so 1497/64 px.
+static float onLayoutUnitGrid(float number, float size) {
+  const float sizeUnits = std::round(size * 64);
+  return std::floor(sizeUnits * number) / 64;
 }
 
 float lineHeightFor(const RenderStyle& style, const FontMetrics& metrics) {
@@ -102,7 +106,7 @@ float lineHeightFor(const RenderStyle& style, const FontMetrics& metrics) {
     case Length::Fixed:
       return clampLength(lh.value);
     case Length::Number:
-      return clampLength(onLayoutUnitGrid(lh.value * size));
+      return clampLength(onLayoutUnitGrid(lh.value, size));
     case Length::Percent:
       return clampLength(lh.value * size / 100);
     default:

@@ -138,6 +138,7 @@ TEST(WebVistrelOracle, SvgImagesAndBookPagesPaintAsChromiumPaintsThem) {
   const BookPage pages[] = {
       {"childrens-literature", 1},  // the table of contents
       {"childrens-literature", 3},  // ends at a forced break
+      {"childrens-literature", 7},  // after a chapter of em margins
       {"childrens-literature", 12},
       {"childrens-literature", 13},
       {"wasteland", 1},

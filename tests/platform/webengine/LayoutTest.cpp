@@ -109,6 +109,26 @@ TEST(BlockLayout, MarginsCollapseAndWidthsResolve) {
   EXPECT_EQ(laid.box("g").width, 100);
 }
 
+// Block-direction margins are cut to the 1/64 px grid as the reference
+// engine keeps them (towards zero), so that a chapter of em margins ends
+// where its pages do there.
+TEST(BlockLayout, BlockMarginsLandOnTheLayoutGrid) {
+  std::string markup = "<!DOCTYPE html><body style='margin:0'>";
+  for (int i = 0; i < 9; ++i)
+    markup += "<div style='height:10px;margin-bottom:0.83em;font-size:24px'></div>";
+  markup +=
+      "<div id=last style='height:10px;margin-top:1.17px'></div>"
+      "<div id=after style='height:1px;margin-top:-0.33px'></div>";
+  const Laid laid = layOut(markup);
+  const auto* last = static_cast<const RenderBox*>(laid.rendererOf("last"));
+  const auto* after = static_cast<const RenderBox*>(laid.rendererOf("after"));
+  ASSERT_TRUE(last && after);
+  // 19.92 px is 1274/64 px; the smaller margin collapses into it.
+  EXPECT_FLOAT_EQ(last->y(), 9 * (640 + 1274) / 64.0f);
+  // -0.33 px is -21/64 px, not -22/64.
+  EXPECT_FLOAT_EQ(after->y(), (9 * (640 + 1274) + 640 - 21) / 64.0f);
+}
+
 // The body's overflow belongs to the viewport while the root's is visible:
 // the body then starts no formatting context, and its margins collapse
 // with its first child's as ever.
@@ -317,14 +337,19 @@ TEST(Fonts, WholePixelMetricsVoicingMarksAndOpportunities) {
 }
 
 TEST(InlineLayout, LineHeightsScaledFromTheFontSizeAddUpOnTheLayoutGrid) {
-  // Ten lines: each line height a number times the font size, rounded to
-  // 1/64 px before they add up.
+  // Ten lines: each line height a number times the font size on the 1/64 px
+  // grid before they add up, as the reference engine lays them out (the
+  // font size rounded to the grid, the product cut down to it).
   struct Case {
     const char* style;
     float tenLines;
   } cases[] = {
-      {"font-size:14pt;line-height:1.75", 10 * 2091 / 64.0f},  // 32.667 -> 32.672
-      {"font-size:15px;line-height:1.5", 225},                 // already on the grid
+      {"font-size:14pt;line-height:1.75", 10 * 2091 / 64.0f},     // 32.667 -> 32.672
+      {"font-size:15px;line-height:1.5", 225},                    // already on the grid
+      {"font-size:18.72px;line-height:1.25", 10 * 1497 / 64.0f},  // 23.4 -> 23.391
+      {"font-size:13.6px;line-height:1.25", 10 * 1087 / 64.0f},   // 17 -> 16.984
+      {"font-size:12pt;line-height:1.15", 10 * 1177 / 64.0f},     // 18.4 -> 18.391
+      {"font-size:10px;line-height:0.7", 70},                     // 7, not a unit less
   };
   for (const Case& c : cases) {
     const Laid laid =
