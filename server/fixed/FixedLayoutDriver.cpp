@@ -5,7 +5,8 @@
 // size) answers once the template reports the shown pages loaded, with
 // the reader's state as JSON; "state", "frame" (a frame's document),
 // "frameinfo" (a template callback), "predecode" (the pre-decode list) and
-// "close" answer at once.
+// "close" answer at once; "shot" answers the view's top-left width x height
+// (the reader's size) painted now, as PNG.
 #include <glib.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameTree.h"
 #include "platform/webengine/Markup.h"
+#include "platform/webengine/SurfacePNG.h"
 #include "server/fixed/FixedLayoutReader.h"
 #include "server/messages/PreDecodeImage.h"
 
@@ -200,6 +202,21 @@ std::string frameDocument(FixedLayoutReader& reader, const char* id) {
   return root ? WebCore::toUTF8(WebCore::serializeNode(*root)) : std::string();
 }
 
+// The reader's view as shown, its size the reader's own.
+std::string viewShot(FixedLayoutReader& reader) {
+  const int width = reader.width(), height = reader.height();
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return std::string();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  webkit_web_view_render_to_cairo_surface_full(reader.webView(), surface);
+  std::string png = WebCore::encodeSurfacePNG(surface);
+  cairo_surface_destroy(surface);
+  return png;
+}
+
 // One driver request, run from a main-loop callback with its message paused:
 // libsoup calls handlers inside its listening socket's event, during which
 // the engine's fetches from this server would not be accepted.
@@ -224,6 +241,10 @@ bool runDriver(SoupServer* server, SoupMessage* message, GHashTable* query,
     answer(message, SOUP_STATUS_OK, stateJson(*reader, 0), "application/json");
   } else if (op == "frame") {
     answer(message, SOUP_STATUS_OK, frameDocument(*reader, textValue(query, "id")), "text/html");
+  } else if (op == "shot") {
+    const std::string png = viewShot(*reader);
+    answer(message, png.empty() ? SOUP_STATUS_INTERNAL_SERVER_ERROR : SOUP_STATUS_OK, png,
+           "image/png");
   } else if (op == "frameinfo") {
     const char* id = textValue(query, "id");
     reader->onFrameInfo(intValue(query, "page", -1), id ? id : "");

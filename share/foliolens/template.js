@@ -71,13 +71,17 @@ function pageSize(frame) {
   return { width: w > 0 ? w : 1, height: h > 0 ? h : 1 };
 }
 
+// Shows frame at size scaled by scale with its top left corner at (left,
+// top). The scale works around the box's centre, the initial origin (the
+// engine knows no other), so the box sits off by what the scale takes away.
+var framePlace = {};   // frame id -> its shown left, top and scale
 function place(frame, left, top, size, scale) {
+  framePlace[frame.id] = { left: Math.round(left), top: Math.round(top), scale: scale };
   var s = frame.style;
-  s.left = Math.round(left) + 'px';
-  s.top = Math.round(top) + 'px';
+  s.left = Math.round(left - size.width * (1 - scale) / 2) + 'px';
+  s.top = Math.round(top - size.height * (1 - scale) / 2) + 'px';
   s.width = size.width + 'px';
   s.height = size.height + 'px';
-  s.transformOrigin = '0 0';
   s.transform = 'scale(' + scale + ')';
   s.visibility = 'visible';
 }
@@ -223,8 +227,9 @@ function gotoStandardView() {
 
 function isPageZoomed() { return zoomed; }
 
-function getOffsetTop(id) { var f = document.getElementById(id); return f ? f.offsetTop : 0; }
-function getOffsetLeft(id) { var f = document.getElementById(id); return f ? f.offsetLeft : 0; }
+// Where a frame's page shows in the view (its scaled box's top left).
+function getOffsetTop(id) { return framePlace.hasOwnProperty(id) ? framePlace[id].top : 0; }
+function getOffsetLeft(id) { return framePlace.hasOwnProperty(id) ? framePlace[id].left : 0; }
 function getScrollTop(id) {
   var f = document.getElementById(id);
   var d = f ? f.contentDocument : null;
@@ -245,9 +250,9 @@ function getFrameAtLocation(x, y) {
   for (var i = 0; i < shown.length; i++) {
     var f = frameForPage(shown[i]);
     if (!f) continue;
-    var left = parseFloat(f.style.left) || 0, top = parseFloat(f.style.top) || 0;
-    var m = /scale\(([^)]+)\)/.exec(String(f.style.transform));
-    var k = m ? parseFloat(m[1]) : 1;
+    var at = framePlace[f.id];
+    if (!at) continue;
+    var left = at.left, top = at.top, k = at.scale;
     var size = pageSize(f);
     if (x >= left && x < left + size.width * k && y >= top && y < top + size.height * k) return f.id;
   }

@@ -76,6 +76,50 @@ def write_epub(path, properties, meta=None, extras=None, second_style=False):
                        "".join(refs)))
 
 
+# Spine properties of the spreads fixture, one per page (None: no entry).
+SPREADS = [
+    "page-spread-right",                 # 0: its partner would be -1
+    "page-spread-left",                  # 1: pairs with 2 left to right
+    "page-spread-right",                 # 2
+    "layout-blank page-spread-left",     # 3: blank
+    "page-spread-right",                 # 4
+    "facing-page-left",                  # 5: 6 names the same side
+    "facing-page-left",                  # 6
+    "rendition:layout-pre-paginated",    # 7: no side
+    "layout-blank",                      # 8: blank
+    None,                                # 9: no properties at all
+    "page-spread-left",                  # 10: partner 11 has no side: accepted
+    "rendition:layout-pre-paginated",    # 11
+    "page-spread-right",                 # 12
+]
+
+
+# The team-written books, by name: write_epub's arguments.
+FIXTURES = {
+    "spreads": dict(properties=SPREADS, meta={"region-mag": "true"},
+                    extras={2: '<p id="r">x</p><span id="r">y</span><p id="s">z</p>'
+                               '<p id="r">w</p>'}),
+    "blankfirst": dict(properties=["layout-blank", "layout-blank", "page-spread-left",
+                                   "page-spread-right"]),
+    "children": dict(properties=["page-spread-left", "page-spread-right"],
+                     meta={"book-type": "children", "original-resolution": "1024x768"}),
+    "outside": dict(properties=["rendition:layout-pre-paginated"],
+                    extras={0: '<link rel="stylesheet" href="http://192.0.2.7/x.css"/>'
+                               '<div style="background:url(http://192.0.2.7/y.png)">'
+                               '</div>'}),
+}
+
+
+def write_fixtures(folder):
+    """Every team-written book converted in folder: name -> its path."""
+    paths = {}
+    for name, fixture in FIXTURES.items():
+        epub = os.path.join(folder, name + ".epub")
+        write_epub(epub, **fixture)
+        paths[name] = convert(epub)
+    return paths
+
+
 def convert(epub):
     """The version-8 book of the EPUB, beside it."""
     target = os.path.splitext(epub)[0] + ".qxj3"
@@ -121,7 +165,9 @@ class Driver:
         reply = self.server.request("/fixed/driver?" + query, timeout=60)
         if reply.status != 200:
             raise AssertionError("%s: status %d %s" % (op, reply.status, reply.text()[:300]))
-        return json.loads(reply.text()) if op not in ("frame",) else reply.text()
+        if op == "shot":
+            return reply.body
+        return json.loads(reply.text()) if op != "frame" else reply.text()
 
     def open(self, book, width, height, lock="", ltr=1, position=0):
         return self.call("open", book=book, width=width, height=height, lock=lock, ltr=ltr,

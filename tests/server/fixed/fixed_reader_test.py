@@ -24,24 +24,6 @@ import foliolens_harness as harness  # noqa: E402
 SHARE = os.environ.get("FOLIOLENS_SHARE", os.path.join(HERE, "..", "..", "..", "share",
                                                        "foliolens"))
 
-# Spine properties of the spreads fixture, one per page (None: no entry).
-SPREADS = [
-    "page-spread-right",                 # 0: its partner would be -1
-    "page-spread-left",                  # 1: pairs with 2 left to right
-    "page-spread-right",                 # 2
-    "layout-blank page-spread-left",     # 3: blank
-    "page-spread-right",                 # 4
-    "facing-page-left",                  # 5: 6 names the same side
-    "facing-page-left",                  # 6
-    "rendition:layout-pre-paginated",    # 7: no side
-    "layout-blank",                      # 8: blank
-    None,                                # 9: no properties at all
-    "page-spread-left",                  # 10: partner 11 has no side: accepted
-    "rendition:layout-pre-paginated",    # 11
-    "page-spread-right",                 # 12
-]
-
-
 def records(state):
     return loose([{k: r[k] for k in ("skeleton", "status", "base", "property")}
                   for r in state["records"]], state["two"], state["active"])
@@ -83,24 +65,7 @@ class FixedReaderTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="fixed-books-")
-        paths = {}
-        fixtures = {
-            "spreads": dict(properties=SPREADS, meta={"region-mag": "true"},
-                            extras={2: '<p id="r">x</p><span id="r">y</span><p id="s">z</p>'
-                                       '<p id="r">w</p>'}),
-            "blankfirst": dict(properties=["layout-blank", "layout-blank", "page-spread-left",
-                                           "page-spread-right"]),
-            "children": dict(properties=["page-spread-left", "page-spread-right"],
-                             meta={"book-type": "children", "original-resolution": "1024x768"}),
-            "outside": dict(properties=["rendition:layout-pre-paginated"],
-                            extras={0: '<link rel="stylesheet" href="http://192.0.2.7/x.css"/>'
-                                       '<div style="background:url(http://192.0.2.7/y.png)">'
-                                       '</div>'}),
-        }
-        for name, fixture in fixtures.items():
-            epub = os.path.join(cls.folder, name + ".epub")
-            fixed_books.write_epub(epub, **fixture)
-            paths[name] = fixed_books.convert(epub)
+        paths = fixed_books.write_fixtures(cls.folder)
         paths["svg"] = harness.book("svg-in-spine")
         paths["cole"] = harness.book("cole-voyage-of-life")
         cls.paths = paths
