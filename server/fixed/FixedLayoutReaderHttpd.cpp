@@ -5,6 +5,7 @@
 // stylesheet may be cut down to the rules of one page.
 #include <glib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -236,6 +237,9 @@ void fixedResourceHandlerFunc(SoupServer*, SoupMessage* message, const char* pat
     reply.mimeType.resize(amp);
     query = extra;
   }
+  // Page markup writes "mime=image/svg+xml" unescaped and the query decoder
+  // reads "+" as a space; a media type holds no spaces.
+  std::replace(reply.mimeType.begin(), reply.mimeType.end(), ' ', '+');
   foliolens_message(MSG_INFO, __func__,
                     "Requested resource path is %s mimeType is %s uripath is %s", name.c_str(),
                     reply.mimeType.c_str(), path ? path : "");

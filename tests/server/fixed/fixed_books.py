@@ -27,12 +27,16 @@ STYLE = ("body{margin:0}\n#p1 .a{color:red}\n#p2 .b{color:blue}\n"
 
 
 def page_xhtml(n, extra=""):
+    """Page n: its number, a dark bar as wide as the number says (a page
+    shown in the wrong place or at the wrong size is plain to see) and the
+    picture."""
     return ('<?xml version="1.0" encoding="utf-8"?>\n'
             '<html xmlns="http://www.w3.org/1999/xhtml"><head>'
             '<meta name="viewport" content="width=300, height=400"/>'
             '<title>Page %d</title><link rel="stylesheet" type="text/css" href="style.css"/>'
-            '</head><body id="p%d"><div id="a%d" class="a">Page %d</div>%s'
-            '<img src="pic.png" alt=""/></body></html>') % (n, n, n, n, extra)
+            '</head><body id="p%d" style="line-height:20px"><div id="a%d" class="a">Page %d</div>%s'
+            '<div style="width:%dpx;height:120px;background:#404040"></div>'
+            '<img src="pic.png" alt=""/></body></html>') % (n, n, n, n, extra, 40 + 20 * n)
 
 
 def write_epub(path, properties, meta=None, extras=None, second_style=False):
@@ -97,8 +101,8 @@ SPREADS = [
 # The team-written books, by name: write_epub's arguments.
 FIXTURES = {
     "spreads": dict(properties=SPREADS, meta={"region-mag": "true"},
-                    extras={2: '<p id="r">x</p><span id="r">y</span><p id="s">z</p>'
-                               '<p id="r">w</p>'}),
+                    extras={2: '<div id="r">x</div><div id="r">y</div><div id="s">z</div>'
+                               '<div id="r">w</div>'}),
     "blankfirst": dict(properties=["layout-blank", "layout-blank", "page-spread-left",
                                    "page-spread-right"]),
     "children": dict(properties=["page-spread-left", "page-spread-right"],

@@ -209,10 +209,13 @@ class FixedReaderTest(unittest.TestCase):
         markup = self.driver.resource("brevel:1", "?mime=text/html").text()
         at = markup.index('src="brevel:') + 5
         name = markup[at:markup.index("?", at)]
-        svg = self.driver.resource(name, "?mime=image/svg%2Bxml")
-        self.assertEqual(svg.status, 200)
-        self.assertIn(svg.header("Content-Type"), ("image/jpeg", "image/jpg"))
-        self.assertEqual(svg.body[:3], b"\xff\xd8\xff")
+        # Escaped, and as the markup writes it (a "+" that a query decoder
+        # reads as a space).
+        for query in ("?mime=image/svg%2Bxml", "?mime=image/svg+xml"):
+            svg = self.driver.resource(name, query)
+            self.assertEqual(svg.status, 200, query)
+            self.assertIn(svg.header("Content-Type"), ("image/jpeg", "image/jpg"), query)
+            self.assertEqual(svg.body[:3], b"\xff\xd8\xff", query)
         self.assertEqual(self.driver.resource("template.js").text()[:2], "//")
         self.assertEqual(self.driver.resource("brevel:embed:ZZZZ", "?mime=image/png").status, 404)
 
