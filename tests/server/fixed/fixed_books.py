@@ -39,6 +39,72 @@ def page_xhtml(n, extra=""):
             '<img src="pic.png" alt=""/></body></html>') % (n, n, n, n, extra, 40 + 20 * n)
 
 
+class _Masks(dict):
+    def __init__(self, byte):
+        super().__init__()
+        self.byte = byte
+
+    def __missing__(self, length):
+        self[length] = int.from_bytes(bytes([self.byte]) * length, "big")
+        return self[length]
+
+
+LOW_BITS, HIGH_BITS = _Masks(0x7F), _Masks(0x80)
+
+
+def png_pixels(data):
+    """(width, height, pixel(x, y) -> grey 0-255) of an 8-bit RGB or RGBA
+    PNG, as the driver's "shot" sends it."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    at, idat, width, height, kind = 8, b"", 0, 0, 0
+    while at + 8 <= len(data):
+        length, name = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if name == b"IHDR":
+            width, height, depth, kind = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or kind not in (2, 6):
+                raise ValueError("unsupported PNG")
+        elif name == b"IDAT":
+            idat += body
+        at += 12 + length
+    step = 3 if kind == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind_of_filter, row = line[0], bytearray(line[1:])
+        if kind_of_filter == 2:
+            # Each byte plus the one above, modulo 256, a row at a time:
+            # the low seven bits add without carrying into the next byte.
+            a, b = int.from_bytes(row, "big"), int.from_bytes(previous, "big")
+            low, high = LOW_BITS[stride], HIGH_BITS[stride]
+            total = ((a & low) + (b & low)) ^ ((a ^ b) & high)
+            row = bytearray(total.to_bytes(stride, "big"))
+            kind_of_filter = 0
+        for i in range(stride if kind_of_filter else 0):
+            a = row[i - step] if i >= step else 0
+            b = previous[i]
+            c = previous[i - step] if i >= step else 0
+            if kind_of_filter == 1:
+                row[i] = (row[i] + a) & 255
+            elif kind_of_filter == 2:
+                row[i] = (row[i] + b) & 255
+            elif kind_of_filter == 3:
+                row[i] = (row[i] + (a + b) // 2) & 255
+            elif kind_of_filter == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(row)
+        previous = row
+
+    def pixel(x, y):
+        r = rows[y]
+        return (r[x * step] + r[x * step + 1] + r[x * step + 2]) // 3
+    return width, height, pixel
+
+
 def write_epub(path, properties, meta=None, extras=None, second_style=False):
     """properties: per page, the itemref properties text or None for none."""
     meta = meta or {}

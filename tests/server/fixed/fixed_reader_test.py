@@ -69,7 +69,9 @@ class FixedReaderTest(unittest.TestCase):
         paths["svg"] = harness.book("svg-in-spine")
         paths["cole"] = harness.book("cole-voyage-of-life")
         cls.paths = paths
-        cls.server = harness.Server(args=["--share-dir", SHARE, "-d"])
+        # The window is a square of the screen's longer side: room for the
+        # landscape views.
+        cls.server = harness.Server(width=1200, height=800, args=["--share-dir", SHARE, "-d"])
         cls.driver = fixed_books.Driver(cls.server)
         deadline = time.time() + 60
         while not cls.driver.call("state")["templateLoaded"] and time.time() < deadline:
@@ -132,6 +134,12 @@ class FixedReaderTest(unittest.TestCase):
             ("spreads", 600, 800, "", True, 3, [fwd, back]),
             ("blankfirst", 600, 800, "", True, 0, [back, fwd, fwd]),
             ("blankfirst", 1200, 800, "", True, 0, [fwd]),
+            ("blankfirst", 1200, 800, "", False, 3, [back, back, fwd]),
+            ("blankfirst", 600, 800, "", False, 3, [back, back, fwd, fwd]),
+            # The children book through both orientations and directions.
+            ("children", 600, 800, "", True, 0, [fwd, fwd, back, back]),
+            ("children", 1200, 800, "", True, 1, [back, fwd]),
+            ("children", 1200, 800, "", False, 0, [fwd, ("size", 600, 800), back]),
             # Size changes: portrait to landscape and back; one dimension only.
             ("spreads", 600, 800, "", True, 1, [("size", 1200, 800), ("size", 0, 800),
                                                 ("size", 1200, 800), ("size", 600, 800), fwd]),
@@ -159,6 +167,39 @@ class FixedReaderTest(unittest.TestCase):
                 self.assertEqual(structure(frame), structure(markup),
                                  "%s page %d" % (name, record["skeleton"]))
                 self.assertEqual(state["frames"][record["frame"]], record["skeleton"])
+
+    def test_view_paints_the_shown_pages_in_place(self):
+        # Each fixture page (300 x 400) has a dark bar 40 + 20n wide and
+        # 120 high below its number's line (and page 2's four lines); the
+        # view must show it scaled and placed as the page is.
+        def bar(book, n):
+            top = 20 + (80 if (book, n) == ("spreads", 2) else 0)
+            return 0, top, 40 + 20 * n, top + 120
+        cases = [
+            # (book, size, lock, ltr, start skeleton, [(page, left)], scale)
+            ("spreads", (600, 800), "", 1, 1, [(1, 0)], 2),
+            ("spreads", (1200, 800), "", 1, 1, [(1, 0), (2, 600)], 2),
+            # Right to left the blank left page beside 2 is 3.
+            ("spreads", (1200, 800), "", 0, 2, [(3, 0), (2, 600)], 2),
+            ("spreads", (1200, 800), "landscape", 1, 2, [(2, 300)], 2),
+            ("blankfirst", (900, 400), "", 1, 0, [(0, 300)], 1),
+            ("children", (1200, 800), "", 1, 0, [(0, 0), (1, 600)], 2),
+        ]
+        for book, (width, height), lock, ltr, start, pages, k in cases:
+            where = "%s %dx%d %r ltr=%d from %d" % (book, width, height, lock, ltr, start)
+            state = self.driver.open(self.paths[book], width, height, lock, ltr,
+                                     fixed_books.skeleton_positions(self.paths[book])[start])
+            self.assertEqual(state["result"], 0, where)
+            w, h, pixel = fixed_books.png_pixels(self.driver.call("shot"))
+            self.assertEqual((w, h), (width, height), where)
+            top = (height - 400 * k) / 2
+            for page, left in pages:
+                x0, y0, x1, y1 = (round(v * k) for v in bar(book, page))
+                mid = (y0 + y1) // 2 + int(top)
+                at = "%s: page %d" % (where, page)
+                self.assertLess(pixel(left + (x0 + x1) // 2, mid), 100, at)
+                self.assertGreater(pixel(left + x1 + round(10 * k), mid), 200, at)
+                self.assertGreater(pixel(left + x1 // 2, y1 + int(top) + round(10 * k)), 200, at)
 
     def test_children_book_reads_its_type_and_resolution(self):
         state = self.driver.open(self.paths["children"], 1200, 800)
