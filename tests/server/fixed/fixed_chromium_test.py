@@ -10,6 +10,7 @@ book (an origin of its own) hands the copies back."""
 import http.server
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -131,6 +132,7 @@ class FixedChromiumTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="fixed-chromium-")
+        cls.keep = False
         cls.paths = fixed_books.write_fixtures(cls.folder)
         cls.paths["svg"] = harness.book("svg-in-spine")
         cls.paths["cole"] = harness.book("cole-voyage-of-life")
@@ -146,6 +148,9 @@ class FixedChromiumTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
+        # The pictures stay for a look when a step differs.
+        if not cls.keep:
+            shutil.rmtree(cls.folder, ignore_errors=True)
 
     def copy(self, copies, path):
         """Copies path and what it names from the running server."""
@@ -226,6 +231,8 @@ class FixedChromiumTest(unittest.TestCase):
                                        "compare"] + args, stdout=subprocess.PIPE,
                                       stderr=subprocess.STDOUT)
                 print(label, done.stdout.decode().strip())
+                if done.returncode != 0:
+                    type(self).keep = True
                 self.assertEqual(done.returncode, 0, done.stdout.decode() + " " + scratch)
 
     def chromium_shot(self, scratch, outer, width, height):
