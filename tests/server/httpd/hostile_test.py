@@ -147,16 +147,15 @@ class HostileTest(unittest.TestCase):
 
 
 class SupersedeTest(unittest.TestCase):
-    def test_newer_command_answers_the_waiting_one(self):
-        # The first command waits for its page to settle on the screen;
-        # the second, sent meanwhile, takes the request record over.
+    def exchange(self, size_first, size_second):
+        """Sends two commands 5 ms apart on two connections; their status lines."""
         request = b"GET /command/set_parameters?font_size=%d HTTP/1.1\r\nHost: x\r\n\r\n"
         first = socket.create_connection(("127.0.0.1", server.port), timeout=60)
         second = socket.create_connection(("127.0.0.1", server.port), timeout=60)
         try:
-            first.sendall(request % 30)
+            first.sendall(request % size_first)
             time.sleep(0.005)
-            second.sendall(request % 24)
+            second.sendall(request % size_second)
             answers = []
             for conn in (first, second):
                 data = b""
@@ -169,10 +168,24 @@ class SupersedeTest(unittest.TestCase):
         finally:
             first.close()
             second.close()
-        # Normally the first is the one pushed out; on a busy machine the
-        # two may be taken in the other order.
-        self.assertEqual(sorted(answers),
-                         [b"HTTP/1.1 200 OK", b"HTTP/1.1 503 Service Unavailable"])
+        return sorted(answers)
+
+    def test_newer_command_answers_the_waiting_one(self):
+        # The first command waits for its page to settle on the screen; the
+        # second, sent meanwhile, takes the request record over and the first
+        # is answered 503. On a busy machine the first may have been answered
+        # before the second arrived (both 200): then the pair is sent again,
+        # with new sizes, until the two overlap. Each exchange answers both.
+        superseded = [b"HTTP/1.1 200 OK", b"HTTP/1.1 503 Service Unavailable"]
+        one_after_other = [b"HTTP/1.1 200 OK", b"HTTP/1.1 200 OK"]
+        seen = []
+        for sizes in ((30, 24), (28, 22), (26, 20), (32, 18), (34, 16)):
+            answers = self.exchange(*sizes)
+            seen.append(answers)
+            self.assertIn(answers, (superseded, one_after_other), seen)
+            if answers == superseded:
+                break
+        self.assertEqual(seen[-1], superseded, seen)
         self.assertIn("Superseded by a newer request", server.log_text())
         self.assertEqual(server.request("/command/draw_page").status, 200)
 
