@@ -1,5 +1,7 @@
 #include "hooks/BoundingBoxIterator.h"
 
+#include <cmath>
+
 #include "hooks/LanguageOptions.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
@@ -31,6 +33,16 @@ int bodyWritingModeOf(const RenderObject& object) {
   for (const RenderObject* o = view; o; o = o->nextInPreOrder(view))
     if (o->node() == body) return static_cast<int>(o->style().writingMode());
   return 0;
+}
+
+IntRect pageRectOfTextBox(const InlineTextBox& box) {
+  // Line boxes lie in their block's logical coordinates (along the line,
+  // across lines); the renderer turns them into the page's.
+  const auto& text = static_cast<const RenderText&>(*box.renderer());
+  const LogicalRect r =
+      text.absoluteRectOfLineRect({box.x(), box.y(), box.logicalWidth(), box.logicalHeight()});
+  return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+          static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 
 using Impl = RenderTreeAsBElementImpl;
@@ -73,10 +85,6 @@ float Impl::BoundingBoxIterator::widthUpTo(unsigned offset) {
 }
 
 Impl::BoundingBoxIterator::~BoundingBoxIterator() = default;
-
-FloatPoint Impl::BoundingBoxIterator::absoluteOrigin() const {
-  return box_->renderer()->localToAbsolute();
-}
 
 FloatPoint Impl::BoundingBoxIterator::absolutePieceOrigin() const {
   return box_->renderer()->localToAbsolute(
@@ -136,9 +144,7 @@ Impl::HorizontalBoundingBoxIterator::HorizontalBoundingBoxIterator(const InlineT
   bodyHorizontal_ = bodyWritingMode_ == 0;
   const FontMetrics& metrics = font_.fontMetrics();
   const int trueAscent = calculateTrueAscent(options);
-  const FloatPoint absolute = absoluteOrigin();
-  lineTop_ = static_cast<int>(static_cast<float>(static_cast<int>(absolute.y)) + box.y() +
-                              static_cast<float>(metrics.ascent - trueAscent));
+  lineTop_ = pageRectOfTextBox(box).y + metrics.ascent - trueAscent;
   rect_.height = metrics.descent + trueAscent;
 }
 
@@ -167,8 +173,8 @@ Impl::VerticalBoundingBoxIterator::VerticalBoundingBoxIterator(const InlineTextB
   const FontMetrics& metrics = font_.fontMetrics();
   const int trueAscent = calculateTrueAscent(options);
   const int thickness = metrics.descent + trueAscent;
-  const LogicalRect line = physicalSpan(0, boxLength());
-  lineTop_ = static_cast<int>(line.x + line.width) - metrics.ascent + trueAscent;
+  const IntRect line = pageRectOfTextBox(box);
+  lineTop_ = line.x + line.width - metrics.ascent + trueAscent;
   if (bodyWritingMode_ == 0 || bodyWritingMode_ == 3)
     lineTop_ -= thickness;
   else

@@ -21,6 +21,11 @@
 
 namespace WebCore {
 
+// A text box's line rectangle on the page, each edge rounded to whole
+// pixels. Pagination and the walker both place lines by it, so a line
+// lies on the same page for both.
+IntRect pageRectOfTextBox(const InlineTextBox& box);
+
 class RenderTreeAsBElementImpl::BoundingBoxIterator {
  public:
   virtual ~BoundingBoxIterator();
@@ -53,7 +58,6 @@ class RenderTreeAsBElementImpl::BoundingBoxIterator {
   // The box's extent along the run and across it.
   float boxLength() const { return box_->logicalWidth(); }
   bool rtl() const { return run_.rtl; }
-  FloatPoint absoluteOrigin() const;
   // The absolute point step 5 receives for the piece just prepared: the
   // rect's location mapped by the box's renderer.
   virtual FloatPoint absolutePieceOrigin() const;

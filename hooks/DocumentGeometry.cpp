@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hooks/BoundingBoxIterator.h"
 #include "hooks/DocumentHelperImpl.h"
 #include "platform/webengine/CSSValue.h"
 #include "platform/webengine/Document.h"
@@ -65,15 +66,8 @@ bool DocumentHelperImpl::logicalSpanOf(const RenderObject* renderer, int& top, i
 
 void DocumentHelperImpl::getInlineTextPosition(const InlineTextBox* box, int& top,
                                                int& bottom) const {
-  // Line boxes lie in their block's logical coordinates (along the line,
-  // across lines); the renderer turns them into the page's.
-  const auto* renderer = static_cast<const RenderText*>(box->renderer());
-  const LogicalRect r = renderer->absoluteRectOfLineRect(
-      {box->x(), box->y(), box->logicalWidth(), box->logicalHeight()});
-  const int x = static_cast<int>(std::lround(r.x));
-  const int y = static_cast<int>(std::lround(r.y));
-  const int width = static_cast<int>(std::lround(r.width));
-  const int height = static_cast<int>(std::lround(r.height));
+  const IntRect r = pageRectOfTextBox(*box);
+  const int x = r.x, y = r.y, width = r.width, height = r.height;
   if (!vertical_) {
     top = y;
     bottom = y + height;
