@@ -253,6 +253,9 @@ class FolioLens : public FragLoaderHost {
   // the page end of the listing, and its closing steps.
   void queueNeighbourImage(const RenderElement& e, int pageEnd);
   int listingPageEnd() const;
+  // The listing's page end, held above the page the client was given
+  // before a backward turn.
+  int endBeforePageGiven(int pageEnd);
   void finishListing(IPageElementWriter* writer, bool haveListed, bool nonTableSeen,
                      bool resetTable, const PageElement& last, std::vector<PageElement>& pieces,
                      const std::string& tableStatus, int rangeStart, int rangeEnd);
@@ -262,7 +265,7 @@ class FolioLens : public FragLoaderHost {
   // when the current page, listed again, no longer ends where the page
   // the client was given (sentStart..sentEnd) ended, paginates from the
   // first element after that page and lists it. True when it did.
-  bool resumeAfterSentPage(int sentStart, int sentEnd);
+  bool resumeAfterSentPage(int sentStart, int sentEnd, bool sentShort);
 
   int m_httpd = -1;
   GtkWidget* m_webView = nullptr;
@@ -309,6 +312,11 @@ class FolioLens : public FragLoaderHost {
   int m_pageRangeStart = 0, m_pageRangeEnd = 0;
   // The byte range of the last page whose element part was made.
   int m_sentRangeStart = 0, m_sentRangeEnd = 0;
+  // During a backward turn, the start byte of the page given: a page laid
+  // out again from an earlier start may reach into it, and must end above.
+  int m_backwardEndByte = 0;
+  // The last listing ended above the page vector's next page.
+  bool m_listedShort = false;
   bool m_bgLoadComplete = false;
   Tavo8SDKLoggerFactory m_loggerFactory{Tavo8SDK::LEVEL_ERROR};
   WebCore::DocumentHelper* m_documentHelper = nullptr;

@@ -74,8 +74,9 @@ void FolioLens::getElementsForPageDo(IPageElementWriter* writer, int sideOffset)
     writer->endCurrentPage();
     return;
   }
+  m_listedShort = false;
   const int pageEnd = readerMode(webKitWebView()) == 1
-                          ? listingPageEnd()
+                          ? endBeforePageGiven(listingPageEnd())
                           : m_currentPixelPosition + logicalScreenHeight();
   foliolens_message(MSG_DEBUG, __func__,
                     "page start %d page end %d and total element is %d sideOffset is %d",
@@ -90,9 +91,11 @@ void FolioLens::getElementsForPageDo(IPageElementWriter* writer, int sideOffset)
   for (int i = 0; i < m_elementCount; ++i) {
     const RenderElement& e = m_elements[i];
     const int top = getLogicalTop(e), bottom = getLogicalBottom(e);
-    const bool onPage = (helper && helper->isElementOnPage(top, pageEnd)) ||
-                        (!helper && top >= m_currentPixelPosition && top < pageEnd) ||
-                        meetsTableConditions(e, pageEnd);
+    // A page held above the page given lists nothing from its top on.
+    const bool onPage =
+        (helper && helper->isElementOnPage(top, pageEnd) && !(m_listedShort && top >= pageEnd)) ||
+        (!helper && top >= m_currentPixelPosition && top < pageEnd) ||
+        meetsTableConditions(e, pageEnd);
     if (!onPage) {
       queueNeighbourImage(e, pageEnd);
       continue;

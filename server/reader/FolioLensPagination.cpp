@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "hooks/DocumentHelperImpl.h"
+#include "platform/webengine/Document.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameLoader.h"
 #include "server/messages/FolioLensMessage.h"
@@ -343,6 +345,8 @@ bool FolioLens::changePageNumber(int delta) {
 int FolioLens::turnPage(int delta) {
   // The page the client was given, before growth lists it again.
   const int sentStart = m_sentRangeStart, sentEnd = m_sentRangeEnd;
+  const int pageGiven = m_offset;
+  const bool givenShort = m_listedShort;
   if (!m_bgLoadComplete) {
     foliolens_message(MSG_DEBUG, __func__, "BG TURN PAGE");
     growInBackground();
@@ -372,11 +376,12 @@ int FolioLens::turnPage(int delta) {
     m_turningPage = false;
     return code;
   }
-  if (delta > 0 && resumeAfterSentPage(sentStart, sentEnd)) {
+  if (delta > 0 && resumeAfterSentPage(sentStart, sentEnd, givenShort)) {
     m_turningPage = false;
     return 0;
   }
   foliolens_message(MSG_DEBUG, __func__, "Turn page in Pagination Mode");
+  if (delta < 0) m_backwardEndByte = pageGiven;
   bool repaginated = false;
   if ((delta < 0 && m_currentPageIndex > 1) ||
       (delta > 0 && m_currentPageIndex < m_pageBoundaryCount - 1)) {
@@ -400,12 +405,32 @@ int FolioLens::turnPage(int delta) {
     getElementsForPage(m_pageElementWriter, 0);
     finishElementForPage(m_pageElementWriter);
   }
+  m_backwardEndByte = 0;
   return 0;
 }
 
-bool FolioLens::resumeAfterSentPage(int sentStart, int sentEnd) {
-  // The listing after the last layout gives the current page's extent now.
-  if (sentEnd <= 0 || m_pageRangeStart != sentStart || m_pageRangeEnd == sentEnd ||
+int FolioLens::endBeforePageGiven(int pageEnd) {
+  // Going back onto a page that starts a section lays the pages out again
+  // from that start, and the page can then reach into the one given.
+  WebCore::DocumentHelperImpl* helper = documentHelper();
+  WebCore::Document* document = webkit_web_view_get_dom_document(webKitWebView());
+  if (m_backwardEndByte <= 0 || !helper || !document) return pageEnd;
+  std::unique_ptr<WebCore::IntPoint> location(
+      helper->getNodeLocation(m_backwardEndByte, document->startCount()));
+  WebCore::Node* node = location ? document->nodeWithAbsIndex(location->x) : nullptr;
+  if (!node) return pageEnd;
+  const int top = helper->getAbsoluteYForNode(node, location->y);
+  if (top <= m_currentPixelPosition || top >= pageEnd) return pageEnd;
+  m_listedShort = true;
+  foliolens_message(MSG_DEBUG, __func__,
+                    "The page given starts at %d: the page ends there, not at %d", top, pageEnd);
+  return top;
+}
+
+bool FolioLens::resumeAfterSentPage(int sentStart, int sentEnd, bool sentShort) {
+  // The listing after the last layout gives the current page's extent now;
+  // a page given short of the next page's top continues after its end too.
+  if (sentEnd <= 0 || m_pageRangeStart != sentStart || (m_pageRangeEnd == sentEnd && !sentShort) ||
       m_pageRangeEnd <= 0)
     return false;
   int firstAfter = 2147483647;

@@ -1,9 +1,9 @@
-// Page turns through corpus books whose last fragments, of the book
-// (wasteland) or of a skeleton (childrens-literature), hold only white
-// space, under their own Xvfb display with the layout hooks: the turns end
-// on the last page, with no next page there, cross every skeleton border
-// both ways and come back to the first page. The window lays pages out
-// anew as it moves, so backward pages need not be the forward ones.
+// Page turns through corpus books, under their own Xvfb display with the
+// layout hooks: the turns end on the last page, with no next page there,
+// cross every skeleton border both ways, come back to the first page and
+// name every word of the book once each way. wasteland and
+// childrens-literature end fragments (of the book or of a skeleton) in
+// white space; kusamakura-preview is written vertically.
 #include <gtest/gtest.h>
 
 #include "../pages/PageHarness.h"
@@ -14,16 +14,20 @@ namespace {
 using namespace pagetest;
 
 TEST(ReaderBooksTurns, BooksEndingInWhiteSpace) {
+  // The window lays pages out anew as it moves, so backward pages need not
+  // be the forward ones.
   TurnChecks order;
   order.backMatchesForward = false;
   // An italic line (a face whose line box starts between two pixels)
   // opens a page there: it must be listed on it.
   checkTurningThrough(book("wasteland"), 1, order);
-  order.words = false;
-  // A line at a page boundary of this book may still be listed on two
-  // pages after the window was laid out again: the pages only move on.
-  order.disjoint = false;
+  // Going back onto a page that opens a section lays the pages out again
+  // from there; the page must still end above the page given.
   checkTurningThrough(book("childrens-literature"), 1, order);
+}
+
+TEST(ReaderBooksTurns, VerticalWriting) {
+  checkTurningThrough(book("kusamakura-preview"), 0);
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ inline std::vector<long> skeletonStarts(const std::string& path) {
 }
 
 // The words of the book's skeletons, reassembled by bookdump, as
-// tests/oracles/html_words.py reads them, joined without white space. Ruby
+// tests/oracles/html_words.py reads them (hidden elements left out), joined
+// without white space. Ruby
 // parentheses (rp) are not shown where ruby is laid out, so they go first.
 inline std::string bookWords(const std::string& path) {
   using testsupport::quoted;
@@ -195,7 +196,7 @@ inline std::string bookWords(const std::string& path) {
     std::ofstream(html) << std::regex_replace(markup.str(), rp, "");
     const std::string words =
         testsupport::run_command(quoted(PYTHON3_EXECUTABLE) + " " +
-                                 quoted(std::string(ORACLES_DIR) + "/html_words.py") + " " +
+                                 quoted(std::string(ORACLES_DIR) + "/html_words.py") + " --shown " +
                                  quoted(html))
             .out;
     for (char c : words) {
@@ -221,7 +222,15 @@ struct TurnedPage {
   ListedPage list;
   int skeleton = -1;
   int first = 0, last = 0;  // byte range of the page's elements
+  int lastStart = 0;        // start of the element that ends the range
 };
+
+// The page after `before` begins after it, or with the second piece of the
+// word that ends it: the pieces of a word split over two lines share their
+// bytes.
+inline bool beginsAfter(const TurnedPage& after, const TurnedPage& before) {
+  return after.first > before.last || after.first == before.lastStart;
+}
 
 // The page of the reply to the pending request.
 inline TurnedPage turnedPage() {
@@ -233,6 +242,7 @@ inline TurnedPage turnedPage() {
   for (const ListedElement& e : t.list.elements) {
     if (e.type == 7) continue;
     t.first = std::min(t.first, e.start);
+    if (e.end >= t.last) t.lastStart = e.start;
     t.last = std::max(t.last, e.end);
   }
   return t;
@@ -253,6 +263,17 @@ inline std::vector<TurnedPage> turnAll(int delta, int limit = 3000) {
     pages.push_back(turnedPage());
   }
   return pages;
+}
+
+// The pages' words equal the book's, each once and in order.
+inline void expectWords(const std::string& words, const std::string& expected,
+                        const std::string& label) {
+  size_t at = 0;
+  while (at < words.size() && at < expected.size() && words[at] == expected[at]) ++at;
+  EXPECT_TRUE(at == words.size() && at == expected.size())
+      << label << ": the pages' words differ from the book's at character " << at << " of "
+      << words.size() << "/" << expected.size() << ": [" << words.substr(at > 20 ? at - 20 : 0, 60)
+      << "] vs [" << expected.substr(at > 20 ? at - 20 : 0, 60) << "]";
 }
 
 // What checkTurningThrough compares beyond the page order, the
@@ -283,7 +304,9 @@ inline void checkTurningThrough(const std::string& path, int horizontalFlag,
     EXPECT_EQ(p.list.prePage, i > 0) << label << " page " << i;
     EXPECT_EQ(p.list.nextPage, i + 1 < forward.size()) << label << " page " << i;
     if (i > 0 && checks.disjoint) {
-      EXPECT_GT(p.first, forward[i - 1].last) << label << " page " << i;
+      EXPECT_TRUE(beginsAfter(p, forward[i - 1]))
+          << label << " page " << i << " begins at " << p.first << ", the one before ends at "
+          << forward[i - 1].last;
     } else if (i > 0) {
       EXPECT_GT(p.first, forward[i - 1].first) << label << " page " << i;
       EXPECT_GT(p.last, forward[i - 1].last) << label << " page " << i;
@@ -296,16 +319,8 @@ inline void checkTurningThrough(const std::string& path, int horizontalFlag,
     words += pageWords(p.list);
     if (skeletons.empty() || skeletons.back() != p.skeleton) skeletons.push_back(p.skeleton);
   }
-  if (checks.words) {
-    const std::string expected = bookWords(path);
-    size_t at = 0;
-    while (at < words.size() && at < expected.size() && words[at] == expected[at]) ++at;
-    EXPECT_TRUE(at == words.size() && at == expected.size())
-        << label << ": the pages' words differ from the book's at character " << at << " of "
-        << words.size() << "/" << expected.size() << ": ["
-        << words.substr(at > 20 ? at - 20 : 0, 60) << "] vs ["
-        << expected.substr(at > 20 ? at - 20 : 0, 60) << "]";
-  }
+  const std::string expected = checks.words ? bookWords(path) : std::string();
+  if (checks.words) expectWords(words, expected, label + " forward");
   EXPECT_EQ(skeletons.size(), skeletonStarts(path).size()) << label;
 
   const std::vector<TurnedPage> backward = turnAll(-1);
@@ -320,7 +335,9 @@ inline void checkTurningThrough(const std::string& path, int horizontalFlag,
       EXPECT_EQ(b.first, f.first) << label << " back page " << i;
       EXPECT_EQ(b.last, f.last) << label << " back page " << i;
     } else if (i > 0 && checks.disjoint) {
-      EXPECT_LT(b.last, backward[i - 1].first) << label << " back page " << i;
+      EXPECT_TRUE(beginsAfter(backward[i - 1], b))
+          << label << " back page " << i << " ends at " << b.last << ", the one after begins at "
+          << backward[i - 1].first;
     } else if (i > 0) {
       EXPECT_LT(b.first, backward[i - 1].first) << label << " back page " << i;
       EXPECT_LT(b.last, backward[i - 1].last) << label << " back page " << i;
@@ -330,6 +347,11 @@ inline void checkTurningThrough(const std::string& path, int horizontalFlag,
     if (back.empty() || back.back() != b.skeleton) back.push_back(b.skeleton);
   }
   EXPECT_EQ(backward.back().first, forward.front().first) << label << ": back at the start";
+  if (checks.words) {
+    std::string backWords;
+    for (auto b = backward.rbegin(); b != backward.rend(); ++b) backWords += pageWords(b->list);
+    expectWords(backWords, expected, label + " backward");
+  }
   EXPECT_EQ(std::vector<int>(skeletons.rbegin(), skeletons.rend()), back) << label;
 }
 
