@@ -135,5 +135,31 @@ TEST_F(BoundingBoxes, PiecesOfAHorizontalRunFollowTheWidths) {
   EXPECT_EQ(iterator->width(), static_cast<int>(2 * advance));
 }
 
+// A line below a block of fractional height starts between two pixels:
+// the pieces are placed from the top pagination gives the line (rounded),
+// so the line lies on the page that pagination starts with it.
+TEST_F(BoundingBoxes, ALineBetweenTwoPixelsTakesItsRoundedTop) {
+  struct Case {
+    const char* above;
+    int top;
+  };
+  for (const Case& c : {Case{"10.6px", 11}, Case{"10.4px", 10}, Case{"10px", 10}}) {
+    const WalkedPage page =
+        layOutPage(std::string("<body style=\"margin:0\"><div style=\"height:") + c.above +
+                       "\"></div><p id=p style=\"font:20px DejaVu Sans;"
+                       "font-style:italic;margin:0\">Ab</p></body>",
+                   "en");
+    const WebCore::InlineTextBox* box = firstBoxOf(page, "p");
+    ASSERT_NE(box, nullptr) << c.above;
+    auto iterator = Impl::BoundingBoxIterator::create(*box, page.options.get());
+    iterator->advance(0, 2);
+    EXPECT_EQ(WebCore::pageRectOfTextBox(*box).y, c.top) << c.above;
+    // The glyphs' top lies the font's ascent less its true ascent lower.
+    const WebCore::Font font(WebCore::FontDescription::fromStyle(box->renderer()->style()));
+    const int shift = font.fontMetrics().ascent - iterator->calculateTrueAscent(page.options.get());
+    EXPECT_EQ(iterator->y(), c.top + shift) << c.above;
+  }
+}
+
 }  // namespace
 }  // namespace walker_test
