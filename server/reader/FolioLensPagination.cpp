@@ -349,6 +349,9 @@ int FolioLens::turnPage(int delta) {
   const bool givenShort = m_listedShort;
   if (!m_bgLoadComplete) {
     foliolens_message(MSG_DEBUG, __func__, "BG TURN PAGE");
+    // The growth ends on the side the turn goes to, so the window holds
+    // the page after (or before) the current one.
+    m_forward = delta > 0;
     growInBackground();
   }
   if (readerMode(webKitWebView()) != 1) {
@@ -381,10 +384,10 @@ int FolioLens::turnPage(int delta) {
     return 0;
   }
   foliolens_message(MSG_DEBUG, __func__, "Turn page in Pagination Mode");
-  if (delta < 0) m_backwardEndByte = pageGiven;
   bool repaginated = false;
   if ((delta < 0 && m_currentPageIndex > 1) ||
       (delta > 0 && m_currentPageIndex < m_pageBoundaryCount - 1)) {
+    if (delta < 0) m_backwardEndByte = pageGiven;
     m_currentPageIndex += delta;
     repaginated = changePageNumber(delta);
     if (repaginated) {

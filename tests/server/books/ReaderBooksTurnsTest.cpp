@@ -26,6 +26,31 @@ TEST(ReaderBooksTurns, BooksEndingInWhiteSpace) {
   checkTurningThrough(book("childrens-literature"), 1, order);
 }
 
+// From each of the last pages: back one page, forward one, and back on.
+// The page after the one turned back to follows it without a gap or a
+// repeat, wherever the window lays pages out again between the turns.
+TEST(ReaderBooksTurns, BackAndForthNearTheEnd) {
+  ASSERT_TRUE(openPage(book("childrens-literature"), 0));
+  ASSERT_TRUE(waitImage());
+  auto turn = [](int delta) {
+    newRequest();
+    EXPECT_EQ(reader->turnPage(delta), 0);
+    EXPECT_TRUE(waitElements() && waitImage());
+    return turnedPage();
+  };
+  TurnedPage current = turnAll(1).back();
+  for (int step = 0; step < 60 && current.list.prePage; ++step) {
+    const TurnedPage back = turn(-1);
+    const TurnedPage again = turn(1);
+    EXPECT_TRUE(beginsAfter(again, back))
+        << "step " << step << ": back " << back.first << "-" << back.last << ", forward "
+        << again.first << "-" << again.last;
+    EXPECT_LE(again.first, current.first) << "step " << step << ": forward from the page before "
+                                          << current.first << " skips to " << again.first;
+    current = turn(-1);
+  }
+}
+
 TEST(ReaderBooksTurns, VerticalWriting) {
   checkTurningThrough(book("kusamakura-preview"), 0);
 }
