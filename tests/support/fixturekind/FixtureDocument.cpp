@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "VLX/Reader/ITogglablePageElement.h"
 #include "VLX/Reader/PageSnapshotInfo.h"
 #include "VLX/ReaderInternal/ExternalLink.h"
 #include "VLX/ReaderInternal/FootnoteLink.h"
@@ -68,6 +69,25 @@ void addRest(E* element, const std::vector<PageElementBoundary>& list) {
   for (size_t i = 1; i < list.size(); ++i) element->addBoundaries(list[i]);
 }
 
+// A panel that a tap switches on and off; its ordinal orders the stepping.
+class FixtureTogglable : public PageElement, public virtual VLX::Reader::ITogglablePageElement {
+ public:
+  FixtureTogglable(const Position& start, const Position& end, const PageElementBoundary& b,
+                   int ordinal)
+      : PageElement(start, end, b), ordinal_(ordinal) {}
+  EElementType getType() const override { return eElementTogglable; }
+  const void* getUnsafeItem(EElementType type) const override {
+    return type == eElementTogglable ? static_cast<const ITogglablePageElement*>(this) : nullptr;
+  }
+  int getOrdinal() const override { return ordinal_; }
+  bool isOn() const override { return on_; }
+  void toggle() override { on_ = !on_; }
+
+ private:
+  int ordinal_;
+  bool on_ = false;
+};
+
 PageElement* makeElement(const std::vector<std::string>& f, int& lastY) {
   const std::vector<PageElementBoundary> list = boundaries(f[5], f[4], lastY);
   const std::string& kind = f[1];
@@ -84,6 +104,9 @@ PageElement* makeElement(const std::vector<std::string>& f, int& lastY) {
     element = new AudioPageElement(f[5].c_str(), first, pos(f[2]), pos(f[3]), true);
   if (kind == "video")
     element = new VideoPageElement(f[5].c_str(), first, pos(f[2]), pos(f[3]), true);
+  if (kind == "togglable")
+    element = new FixtureTogglable(pos(f[2]), pos(f[3]), first,
+                                   static_cast<int>(std::strtol(f[5].c_str(), nullptr, 10)));
   if (element)
     for (size_t i = 1; i < list.size(); ++i) {
       PageElementBoundary b = list[i];

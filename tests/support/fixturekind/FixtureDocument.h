@@ -5,8 +5,9 @@
 //   info NAME VALUE                       title, author, publisher, language
 //   maxposition N / start N               the book's last and start position
 //   page FIRST LAST TYPE                  a page and its page-type bits
-//   element KIND START END RECTS TEXT     word, image, audio or video; TEXT
-//                                         the word's text or the resource id
+//   element KIND START END RECTS TEXT     word, image, audio, video or
+//                                         togglable; TEXT the word's text,
+//                                         the resource id or the ordinal
 //   char START END RECTS TEXT             a character of the word above
 //   link KIND START END TARGET            internal, external, javascript,
 //                                         footnote or tooltip
