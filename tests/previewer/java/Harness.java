@@ -1,0 +1,168 @@
+import com.brevelpreview.norvan.system.drawing.Rectangle;
+import com.norvan.brevelpreview.common.reader.BookViewManager_VLX;
+import com.norvan.brevelpreview.common.reader.structs.ActiveArea;
+import java.io.File;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.nio.file.Files;
+import java.util.ArrayList;
+import java.util.Objects;
+
+/**
+ * Scripted calls of the previewer's native methods, one result line per
+ * call: "ok CALL = RESULT" or "FAIL CALL = RESULT, expected EXPECTED".
+ * Usage: Harness LIBRARY SCENARIO [ARGS]; exits 1 when a line failed.
+ *   hostile            calls before initialisation and with hostile values
+ *   fixture BOOK DIR   taps, links, rectangles, stepping and pages of the
+ *                      fixture book tests/data/previewer/taps.fix
+ *   pages BOOK DIR N   draws the first N pages at 600 x 800 as DIR/page-K.bmp
+ */
+public class Harness {
+    private static int failures = 0;
+
+    private static void check(String call, Object got, Object expected) {
+        boolean same = Objects.deepEquals(got, expected);
+        if (!same) failures++;
+        System.out.println((same ? "ok " : "FAIL ") + call + " = " + got
+                + (same ? "" : ", expected " + expected));
+    }
+
+    private static String rect(Rectangle r) {
+        return r == null ? null : r.toString();
+    }
+
+    private static void defaults(String when) {
+        check(when + " getReaderFormat", BookViewManager_VLX.nativeVLXGetReaderFormat(), -1);
+        check(when + " getCurrentPageType", BookViewManager_VLX.nativeVLXGetCurrentPageType(), 0);
+        check(when + " getBookTitle", BookViewManager_VLX.nativeAndroidGetBookTitle(), null);
+        check(when + " getMaxLocation", BookViewManager_VLX.nativeAndroidGetMaxLocation(), -1);
+        check(when + " getCurStartPosition", BookViewManager_VLX.nativeAndroidGetCurStartPosition(), -1);
+        check(when + " mouseUp", BookViewManager_VLX.nativeAndroidMouseUp(-1, Integer.MAX_VALUE, true), -1);
+        check(when + " getActiveAreas", BookViewManager_VLX.nativeAndroidGetActiveAreas(), null);
+        check(when + " getImageData", BookViewManager_VLX.nativeAndroidGetImageData(), null);
+        check(when + " wordIteratorIsNull", BookViewManager_VLX.nativeAndroidWordIteratorIsNull(), true);
+        check(when + " wordIteratorGetItem", BookViewManager_VLX.nativeAndroidWordIteratorGetItem(), null);
+        check(when + " nextImage", BookViewManager_VLX.nativeAndroidGetNextImagePosition(Integer.MIN_VALUE), -1);
+        check(when + " highlightCount", BookViewManager_VLX.nativeAndroidGetHighLightRectanglesCount(Integer.MIN_VALUE, Integer.MAX_VALUE), 0);
+        check(when + " isNextPagePossible", BookViewManager_VLX.nativeAndroidIsNextPagePossible(), false);
+        check(when + " isNextTogglablePossible", BookViewManager_VLX.nativeAndroidIsNextTogglablePossible(), false);
+        check(when + " openBook null", BookViewManager_VLX.nativeAndroidOpenBook(null), false);
+        check(when + " loadFont past array", BookViewManager_VLX.nativeVLXLoadCustomFontFromByteArray(new byte[4], 1 << 30, "No Such Face 7f3a"), false);
+        check(when + " loadFont null array", BookViewManager_VLX.nativeVLXLoadCustomFontFromByteArray(null, -5, "No Such Face 7f3a"), false);
+        check(when + " loadFont null path", BookViewManager_VLX.nativeVLXLoadCustomFont(null, "No Such Face 7f3a"), false);
+        check(when + " setDefaultFont unknown", BookViewManager_VLX.nativeVLXSetDefaultFont("No Such Face 7f3a"), false);
+        check(when + " drawPage null", BookViewManager_VLX.nativeDrawPageInAndroid(null), 1);
+        for (int index : new int[] {-1, 0, Integer.MAX_VALUE}) {
+            Rectangle h = BookViewManager_VLX.nativeAndroidGetHighLightRectangle(index);
+            Rectangle t = BookViewManager_VLX.nativeAndroidGetTableMoveRect(index);
+            check(when + " highlight " + index, rect(h), when.equals("before-init") ? null : "0,0,0,0");
+            check(when + " tableMove " + index, rect(t), when.equals("before-init") ? null : "0,0,0,0");
+        }
+        for (int v : new int[] {-1, Integer.MIN_VALUE, Integer.MAX_VALUE}) {
+            BookViewManager_VLX.nativeAndroidSetSize(v, v);
+            BookViewManager_VLX.nativeAndroidSetMargins(v, v);
+            BookViewManager_VLX.nativeAndroidSetFontSize(v);
+            BookViewManager_VLX.nativeVLXSetColumnCount(v);
+            BookViewManager_VLX.nativeAndroidSetLinkColor(v, v, v);
+            BookViewManager_VLX.nativeAndroidGotoPosition(v);
+            BookViewManager_VLX.nativeAndroidGotoLocation(v);
+            BookViewManager_VLX.nativeAndroidWordIteratorGotoPosition(v);
+            BookViewManager_VLX.nativeAndroidNextPage();
+            BookViewManager_VLX.nativeAndroidPreviousPage();
+            BookViewManager_VLX.nativeAndroidCloseBook();
+        }
+    }
+
+    private static void hostile() {
+        defaults("before-init");
+        BookViewManager_VLX.nativeVLXInit(null, null);
+        BookViewManager_VLX.nativeVLXInit("/no/such/font.ttf", "No Such Face 7f3a");
+        defaults("after-init");
+    }
+
+    private static int le32(byte[] b, int at) {
+        return ByteBuffer.wrap(b, at, 4).order(ByteOrder.LITTLE_ENDIAN).getInt();
+    }
+
+    private static void checkBmp(String call, File file) throws Exception {
+        byte[] b = Files.readAllBytes(file.toPath());
+        check(call + " size", b.length, 1920054);
+        check(call + " height", le32(b, 22), -800);
+        check(call + " bits", (int) ByteBuffer.wrap(b, 28, 2).order(ByteOrder.LITTLE_ENDIAN).getShort(), 32);
+    }
+
+    private static void open(String book) {
+        BookViewManager_VLX.nativeVLXInit(null, null);
+        check("openBook", BookViewManager_VLX.nativeAndroidOpenBook(book), true);
+        BookViewManager_VLX.nativeAndroidSetSize(600, 800);
+    }
+
+    private static void fixture(String book, String dir) throws Exception {
+        open(book);
+        File page = new File(dir, "fixture-1.bmp");
+        check("drawPage", BookViewManager_VLX.nativeDrawPageInAndroid(page.getPath()), 1);
+        checkBmp("drawPage", page);
+        ArrayList<?> areas = BookViewManager_VLX.nativeAndroidGetActiveAreas();
+        check("getActiveAreas count", areas == null ? -1 : areas.size(), 4);
+        if (areas != null && areas.size() == 4) {
+            check("area 0", areas.get(0).toString(), "10,10,30,12 pos 150 url null");
+            check("area 1", areas.get(1).toString(), "10,30,20,12 pos 150 url null");
+            check("area 2", areas.get(2).toString(), "50,10,30,12 pos -1 url http://a.test/x;y $(id)");
+        }
+        check("mouseUp internal toggle", BookViewManager_VLX.nativeAndroidMouseUp(15, 15, true), 0);
+        check("start after toggle tap", BookViewManager_VLX.nativeAndroidGetCurStartPosition(), 0);
+        check("mouseUp web", BookViewManager_VLX.nativeAndroidMouseUp(55, 15, false), 0);
+        check("mouseUp file", BookViewManager_VLX.nativeAndroidMouseUp(95, 15, false), 0);
+        String log = System.getenv("OPENER_LOG");
+        check("opener log", log == null ? null : new String(Files.readAllBytes(new File(log).toPath()), "UTF-8"),
+                "1\nhttp://a.test/x;y $(id)\n");
+        check("mouseUp image", BookViewManager_VLX.nativeAndroidMouseUp(20, 70, false), 1);
+        check("mouseUp nothing", BookViewManager_VLX.nativeAndroidMouseUp(500, 500, false), -1);
+        check("getImageData after nothing", BookViewManager_VLX.nativeAndroidGetImageData(), null);
+        check("highlightCount", BookViewManager_VLX.nativeAndroidGetHighLightRectanglesCount(10, 24), 3);
+        check("highlight past count", rect(BookViewManager_VLX.nativeAndroidGetHighLightRectangle(5)), "0,0,0,0");
+        check("highlight kept", BookViewManager_VLX.nativeAndroidGetHighLightRectanglesCount(1, 1), 3);
+        check("highlight last", rect(BookViewManager_VLX.nativeAndroidGetHighLightRectangle(2)), "90,10,30,12");
+        check("highlight drained", BookViewManager_VLX.nativeAndroidGetHighLightRectanglesCount(1, 1), 0);
+        File none = new File(dir, "never.bmp");
+        check("drawPage null", BookViewManager_VLX.nativeDrawPageInAndroid(null), 1);
+        check("null path wrote nothing", none.exists(), false);
+        check("mouseUp internal", BookViewManager_VLX.nativeAndroidMouseUp(15, 15, false), 0);
+        check("start after link", BookViewManager_VLX.nativeAndroidGetCurStartPosition(), 100);
+        // Togglable panels on pages 1 and 2.
+        check("mouseUp panel", BookViewManager_VLX.nativeAndroidMouseUp(20, 120, true), 2);
+        BookViewManager_VLX.nativeDrawPageInAndroid(page.getPath());
+        check("step forward", BookViewManager_VLX.nativeAndroidIsNextTogglablePossible(), true);
+        check("step past page", BookViewManager_VLX.nativeAndroidIsNextTogglablePossible(), false);
+        BookViewManager_VLX.nativeAndroidNextPage();
+        BookViewManager_VLX.nativeDrawPageInAndroid(page.getPath());
+        check("on page turn", BookViewManager_VLX.nativeAndroidIsTogglableOnPageTurn(), true);
+        check("last panel stays", BookViewManager_VLX.nativeAndroidIsNextTogglablePossible(), true);
+        check("getActiveAreas no links", BookViewManager_VLX.nativeAndroidGetActiveAreas(), null);
+        check("mouseUp nothing ends mode", BookViewManager_VLX.nativeAndroidMouseUp(500, 500, true), 3);
+        BookViewManager_VLX.nativeAndroidCloseBook();
+        defaults("after-close");
+    }
+
+    private static void pages(String book, String dir, int count) throws Exception {
+        open(book);
+        for (int k = 1; k <= count; ++k) {
+            File page = new File(dir, "page-" + k + ".bmp");
+            check("drawPage " + k, BookViewManager_VLX.nativeDrawPageInAndroid(page.getPath()), 1);
+            check("page " + k + " written", page.length(), 1920054L);
+            BookViewManager_VLX.nativeAndroidNextPage();
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        System.loadLibrary(args[0]);
+        switch (args[1]) {
+            case "hostile": hostile(); break;
+            case "fixture": fixture(args[2], args[3]); break;
+            case "pages": pages(args[2], args[3], Integer.parseInt(args[4])); break;
+            default: throw new IllegalArgumentException("unknown scenario " + args[1]);
+        }
+        System.out.println(failures == 0 ? "PASS" : failures + " FAILED");
+        System.exit(failures == 0 ? 0 : 1);
+    }
+}
