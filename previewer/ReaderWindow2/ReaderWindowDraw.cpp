@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "VLX/Graphics/Bitmap.h"
+#include "VLX/ReaderInternal/PositionData.h"
 #include "previewer/ReaderWindow2/BmpWriter.h"
 #include "previewer/ReaderWindow2/ReaderWindow.h"
 
