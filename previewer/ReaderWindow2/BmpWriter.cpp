@@ -55,6 +55,14 @@ bool writeBmpHeader(unsigned char* out, size_t outSize, int width, int height) {
   return w.complete();
 }
 
+void swapRedAndBlue(unsigned char* pixels, size_t bytes) {
+  for (size_t i = 0; i + 4 <= bytes; i += 4) {
+    const unsigned char red = pixels[i];
+    pixels[i] = pixels[i + 2];
+    pixels[i + 2] = red;
+  }
+}
+
 bool writeBmpFile(const char* path, int width, int height, const unsigned char* pixels) {
   unsigned char header[kBmpHeaderSize];
   if (!path || !pixels || !writeBmpHeader(header, sizeof header, width, height)) return false;

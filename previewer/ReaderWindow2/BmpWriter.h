@@ -35,6 +35,11 @@ constexpr size_t kBmpHeaderSize = 54;
 // pass 4 GiB.
 bool writeBmpHeader(unsigned char* out, size_t outSize, int width, int height);
 
+// Swaps the first and third byte of every 4-byte pixel in place: red,
+// green, blue, alpha becomes blue, green, red, alpha (and back). A partial
+// pixel at the end is left alone.
+void swapRedAndBlue(unsigned char* pixels, size_t bytes);
+
 // Creates or truncates `path` and writes the headers and `pixels`
 // (width × height × 4 bytes, blue, green, red, alpha). False on any
 // failure; a partly written file is removed.

@@ -1,6 +1,5 @@
 // Drawing the current page and stepping through its togglable elements.
 #include <cstring>
-#include <utility>
 
 #include "VLX/Graphics/Bitmap.h"
 #include "VLX/ReaderInternal/PositionData.h"
@@ -25,7 +24,7 @@ int ReaderWindow::drawPage(const char* path) {
   std::memset(pixels, 0, bytes);
   page->render(bitmap, static_cast<VLX::Graphics::EColorByteOrder>(3), 0.0, 0.0, 1.0);
   if (!path) return 1;
-  for (size_t i = 0; i < bytes; i += 4) std::swap(pixels[i], pixels[i + 2]);
+  swapRedAndBlue(pixels, bytes);
   writeBmpFile(path, width, height, pixels);
   refreshTogglableNavigationBounds();
   return 1;

@@ -45,4 +45,11 @@ TEST(BmpWriter, WritesHeaderAndPixelsInOrder) {
   EXPECT_FALSE(previewer::writeBmpFile(path.c_str(), 2, 1, nullptr));
 }
 
+TEST(BmpWriter, SwapsRedAndBlueOfWholePixelsOnly) {
+  unsigned char pixels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  previewer::swapRedAndBlue(pixels, sizeof pixels);
+  const unsigned char want[] = {3, 2, 1, 4, 7, 6, 5, 8, 9, 10};
+  EXPECT_EQ(0, std::memcmp(pixels, want, sizeof want));
+}
+
 }  // namespace
