@@ -158,6 +158,26 @@ TEST_F(ReaderWindowTest, SettingsReachTheViewerAndOpenResetsMargins) {
   EXPECT_EQ(now.getSpaceBetweenColumns(), 12);
 }
 
+TEST_F(ReaderWindowTest, FixedLayoutBooksHaveNoMargins) {
+  window->setLineSpacing(9);
+  ASSERT_TRUE(window->openBook(dataFile("previewer/fixed.fix").c_str()));
+  const auto& viewer = window->getViewer()->getSettings();
+  EXPECT_EQ(viewer.getHorizontalMargin(), 0);
+  EXPECT_EQ(viewer.getVerticalMargin(), 0);
+  EXPECT_EQ(viewer.getAdditionalLineSpacing(), 9);
+  window->setMargin(4, 6);
+  EXPECT_TRUE(window->isFixedLayout());
+  EXPECT_EQ(window->getViewer()->getSettings().getHorizontalMargin(), 0);
+  EXPECT_EQ(window->getViewer()->getSettings().getVerticalMargin(), 0);
+  // A reflowable book after it gets the reader's margins and spacing again.
+  ASSERT_TRUE(openTaps());
+  EXPECT_FALSE(window->isFixedLayout());
+  const auto& next = window->getViewer()->getSettings();
+  EXPECT_EQ(next.getHorizontalMargin(), 37);
+  EXPECT_EQ(next.getVerticalMargin(), 17);
+  EXPECT_EQ(next.getAdditionalLineSpacing(), 5);
+}
+
 TEST_F(ReaderWindowTest, ColourComponentsKeepTheirLowEightBits) {
   struct Case {
     int in;

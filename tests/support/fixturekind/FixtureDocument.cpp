@@ -307,6 +307,7 @@ FixtureInfo* FixtureBuilder::createFixtureInfo(const char* path,
     const std::string value = f.size() > 2 ? f[2] : "";
     if (f[0] == "maxposition") info->maxPosition = std::strtoll(f[1].c_str(), nullptr, 10);
     if (f[0] == "start") info->startPosition = std::strtoll(f[1].c_str(), nullptr, 10);
+    if (f[0] == "layout") info->fixedLayout = f[1] == "fixed";
     if (f[0] != "info") continue;
     if (f[1] == "title") info->setTitle(value.c_str());
     if (f[1] == "author") info->setAuthor(value.c_str());

@@ -4,6 +4,7 @@
 //   fixture-book                          first line
 //   info NAME VALUE                       title, author, publisher, language
 //   maxposition N / start N               the book's last and start position
+//   layout fixed                          a fixed-layout book
 //   page FIRST LAST TYPE                  a page and its page-type bits
 //   element KIND START END RECTS TEXT     word, image, audio, video or
 //                                         togglable; TEXT the word's text,
@@ -77,7 +78,7 @@ class FixtureInfo : public VLX::ReaderInternal::DocumentInfo {
   long long getLocationFromPositionId(const VLX::Reader::Position&) const override { return 0; }
   bool hasAudioMedia() const override { return false; }
   bool hasVideoMedia() const override { return false; }
-  bool isFixedLayout() const override { return false; }
+  bool isFixedLayout() const override { return fixedLayout; }
   int getOriginalWidth() const override { return 0; }
   int getOriginalHeight() const override { return 0; }
   int getReadingDirection() const override { return 1; }
@@ -85,6 +86,7 @@ class FixtureInfo : public VLX::ReaderInternal::DocumentInfo {
 
   long long maxPosition = 0;
   long long startPosition = -1;
+  bool fixedLayout = false;
 };
 
 // The pages of a fixture file, parsed once.
