@@ -16,6 +16,7 @@ import java.util.Objects;
  *   fixture BOOK DIR   taps, links, rectangles, stepping and pages of the
  *                      fixture book tests/data/previewer/taps.fix
  *   pages BOOK DIR N   draws the first N pages at 600 x 800 as DIR/page-K.bmp
+ *   book BOOK          opens a version-8 book: its format and title
  */
 public class Harness {
     private static int failures = 0;
@@ -154,11 +155,21 @@ public class Harness {
         }
     }
 
+    private static void book(String path) {
+        open(path);
+        check("getReaderFormat", BookViewManager_VLX.nativeVLXGetReaderFormat(), 2);
+        check("has title", BookViewManager_VLX.nativeAndroidGetBookTitle() != null, true);
+        check("maxLocation positive", BookViewManager_VLX.nativeAndroidGetMaxLocation() > 0, true);
+        BookViewManager_VLX.nativeAndroidCloseBook();
+        check("closed", BookViewManager_VLX.nativeVLXGetReaderFormat(), -1);
+    }
+
     public static void main(String[] args) throws Exception {
         System.loadLibrary(args[0]);
         switch (args[1]) {
             case "hostile": hostile(); break;
             case "fixture": fixture(args[2], args[3]); break;
+            case "book": book(args[2]); break;
             case "pages": pages(args[2], args[3], Integer.parseInt(args[4])); break;
             default: throw new IllegalArgumentException("unknown scenario " + args[1]);
         }
