@@ -22,8 +22,8 @@ class IDocumentPageChangedListener {
   virtual ~IDocumentPageChangedListener() = default;
 };
 
-// Told before and after a page move. The viewer never calls the first
-// four operations.
+// Told before and after a page move: the first four around next-page and
+// previous-page turns, the last two around jumps.
 class IDocumentNavigationListener {
  public:
   virtual void onPreOpen() {}

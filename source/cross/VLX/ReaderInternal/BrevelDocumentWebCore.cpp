@@ -4,6 +4,10 @@
 #include <new>
 
 #include "VLX/GraphicsInternal/ImageBuffer.h"
+#include "VLX/ReaderInternal/DocumentViewerWebCore.h"
+#include "VLX/ReaderInternal/IndexingSeamWebCore.h"
+#include "VLX/ReaderTavo8/DocumentIndexerWebCore.h"
+#include "VLX/ReaderTavo8/DocumentIndexerWebCoreFixedLayout.h"
 #include "VLX/ReaderInternal/NavigationControlTavo8.h"
 #include "VLX/ReaderInternal/PositionData.h"
 #include "VLX/ReaderInternal/PositionUtils.h"
@@ -32,6 +36,8 @@ Reader::Position targetOf(IFragment& fragment) {
 bool invalidOrZero(const Reader::Position& position) {
   return position == Reader::kInvalidPositionId || position.getData().getInt64() == 0;
 }
+
+IPageViewerFactoryWebCore* g_viewerFactory = nullptr;
 
 }  // namespace
 
@@ -150,13 +156,55 @@ bool BrevelDocumentWebCore::attachResourceContainer(const char* path) {
   return true;
 }
 
+void BrevelDocumentWebCore::setViewerFactory(IPageViewerFactoryWebCore* factory) {
+  g_viewerFactory = factory;
+}
+
+IPageViewerFactoryWebCore* BrevelDocumentWebCore::getViewerFactory() {
+  return g_viewerFactory;
+}
+
+Reader::IDocumentViewer* BrevelDocumentWebCore::createViewer(
+    const Reader::IRenderingSettings& settings, Reader::IJavascriptCallbacks*,
+    bool openAtFirstPage) const {
+  if (!g_viewerFactory) return nullptr;
+  // The viewer registers itself as a listener: the only change it makes.
+  auto& self = const_cast<BrevelDocumentWebCore&>(*this);
+  return DocumentViewerWebCore::create(self, settings, bookManager, openAtFirstPage,
+                                       *g_viewerFactory);
+}
+
+Reader::IDocumentViewer* BrevelDocumentWebCore::createViewer(Reader::IDocumentIndex* index,
+                                                             Reader::IJavascriptCallbacks*,
+                                                             bool openAtFirstPage) const {
+  if (!g_viewerFactory) {
+    delete index;
+    return nullptr;
+  }
+  auto& self = const_cast<BrevelDocumentWebCore&>(*this);
+  DocumentViewerWebCore* viewer =
+      DocumentViewerWebCore::create(self, index, bookManager, openAtFirstPage, *g_viewerFactory);
+  // The index form registers the viewer once more; deregistering removes
+  // every entry.
+  if (viewer) registerBrevelDocumentChangedListener(viewer);
+  return viewer;
+}
+
+Reader::IDocumentIndexer* BrevelDocumentWebCore::createIndexer() const {
+  if (getDocumentInfo().isFixedLayout())
+    return new (std::nothrow) DocumentIndexerWebCoreFixedLayout(*this, bookManager);
+  if (!g_viewerFactory) return nullptr;
+  return new (std::nothrow) DocumentIndexerWebCore(
+      *this, std::make_unique<IndexingSeamWebCore>(*this, bookManager, *g_viewerFactory));
+}
+
 void BrevelDocumentWebCore::registerBrevelDocumentChangedListener(
-    IBrevelDocumentChangedListener* listener) {
+    IBrevelDocumentChangedListener* listener) const {
   changeListeners.push_back(listener);
 }
 
 void BrevelDocumentWebCore::deregisterBrevelDocumentChangedListener(
-    IBrevelDocumentChangedListener* listener) {
+    IBrevelDocumentChangedListener* listener) const {
   changeListeners.erase(std::remove(changeListeners.begin(), changeListeners.end(), listener),
                         changeListeners.end());
 }

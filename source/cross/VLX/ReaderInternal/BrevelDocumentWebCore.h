@@ -3,8 +3,9 @@
 // through its resource selector (attached containers first), hands out
 // word iterators and the navigation control, computes the start-reading
 // position and tells its registered listeners when a resource container
-// is attached. Viewers and indexers come with the viewer binding and are
-// null here.
+// is attached. Viewers (and the reflowable indexer) lay pages out with the
+// viewer factory installed by the viewer library's binding; without one
+// they are null.
 //
 // Ownership: owns the document information (through the base); holds
 // listeners by pointer without owning them. Results of the create
@@ -18,6 +19,7 @@
 #include "VLX/ReaderInternal/BrevelDocument.h"
 #include "VLX/ReaderInternal/DocumentInfoTavo8.h"
 #include "VLX/ReaderInternal/IBrevelDocumentChangedListener.h"
+#include "VLX/ReaderInternal/IPageViewerWebCore.h"
 #include "VLX/ReaderInternal/TargetedResourceSelector.h"
 
 namespace VLX {
@@ -33,6 +35,14 @@ class BrevelDocumentWebCore : public BrevelDocument, public FAllocated {
   ~BrevelDocumentWebCore() override;
 
   ZTM::Foundation::IBuffer* createResource(const char* name) const override;
+  Reader::IDocumentViewer* createViewer(const Reader::IRenderingSettings& settings,
+                                        Reader::IJavascriptCallbacks* callbacks,
+                                        bool openAtFirstPage) const override;
+  // The viewer takes the index over (deleted when no viewer is made).
+  Reader::IDocumentViewer* createViewer(Reader::IDocumentIndex* index,
+                                        Reader::IJavascriptCallbacks* callbacks,
+                                        bool openAtFirstPage) const override;
+  Reader::IDocumentIndexer* createIndexer() const override;
   Reader::IWordIterator* createWordIterator(const Reader::Position& start) const override;
   Reader::INavigationControl* createNavigationControl() const override;
   Graphics::IImageBuffer* createImage(const char* name) const override;
@@ -43,10 +53,15 @@ class BrevelDocumentWebCore : public BrevelDocument, public FAllocated {
   // or when the SDK refuses it.
   bool attachResourceContainer(const char* path) override;
 
+  // The viewers every version-8 document lays its pages out with; not
+  // owned, and it must outlive the documents' viewers.
+  static void setViewerFactory(IPageViewerFactoryWebCore* factory);
+  static IPageViewerFactoryWebCore* getViewerFactory();
+
   // Appends the listener (it may stand in the list more than once).
-  void registerBrevelDocumentChangedListener(IBrevelDocumentChangedListener* listener);
+  void registerBrevelDocumentChangedListener(IBrevelDocumentChangedListener* listener) const;
   // Removes every entry of the listener.
-  void deregisterBrevelDocumentChangedListener(IBrevelDocumentChangedListener* listener);
+  void deregisterBrevelDocumentChangedListener(IBrevelDocumentChangedListener* listener) const;
   void notifyBrevelDocumentChangedListeners();
 
   const Tavo8SDK::ManagedPtr<Tavo8SDK::IBookManager>& getBookManager() const { return bookManager; }
@@ -59,7 +74,7 @@ class BrevelDocumentWebCore : public BrevelDocument, public FAllocated {
 
   mutable Reader::Position startReadingPosition;
   Tavo8SDK::ManagedPtr<Tavo8SDK::IBookManager> bookManager;
-  std::vector<IBrevelDocumentChangedListener*> changeListeners;
+  mutable std::vector<IBrevelDocumentChangedListener*> changeListeners;
   TargetedResourceSelector resourceSelector;
 };
 

@@ -74,6 +74,7 @@ class DocumentPageWebCore : public DocumentPage {
   bool isCoverPage() const { return coverPage; }
   void leaveCoverPage() { coverPage = false; }
   bool hasSecondViewer() const { return secondViewer != nullptr; }
+  IPageViewerWebCore* getSecondViewer() const { return secondViewer.get(); }
   const platform::Image& getCoverImage() const { return coverImage; }
 
  private:

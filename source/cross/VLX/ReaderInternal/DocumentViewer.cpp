@@ -67,6 +67,21 @@ void DocumentViewer::removeListener(Reader::IDocumentPageChangedListener* listen
   remove(pageListeners_, listener);
 }
 
+void DocumentViewer::notifyNavigationListeners(int slot) {
+  for (unsigned long i = 0; i < navigationListeners_.getCount(); ++i) {
+    Reader::IDocumentNavigationListener* listener = navigationListeners_.getItem(i);
+    switch (slot) {
+      case 0: listener->onPreOpen(); break;
+      case 1: listener->onPostOpen(); break;
+      case 2: listener->onPreClose(); break;
+      case 3: listener->onPostClose(); break;
+      case 4: listener->onPreGotoPage(); break;
+      case 5: listener->onPostGotoPage(); break;
+      default: return;
+    }
+  }
+}
+
 void DocumentViewer::notifyPreGotoPageListeners() {
   for (unsigned long i = 0; i < navigationListeners_.getCount(); ++i)
     navigationListeners_.getItem(i)->onPreGotoPage();
@@ -123,6 +138,12 @@ void DocumentViewer::skipPages(int count) {
   if (index_->getPositionFromPage(target, start)) gotoPositionId(start);
   for (int i = 0; i < extra; ++i)
     if (!nextPage()) return;
+}
+
+void DocumentViewer::replaceIndex(Reader::IDocumentIndex* index) {
+  if (index == index_) return;
+  delete index_;
+  index_ = index;
 }
 
 bool DocumentViewer::gotoPageStartingWith(const Reader::Position& position) {

@@ -45,6 +45,9 @@ class DocumentViewer : public virtual Reader::IDocumentViewer {
   // Where the page holding the position starts when pages are aligned.
   virtual Reader::Position calculateAlignedPosition(const Reader::Position& position) = 0;
 
+  // Slots 0 to 3: before and after a next-page turn, before and after a
+  // previous-page turn; 4 and 5: before and after a jump.
+  void notifyNavigationListeners(int slot);
   void notifyPreGotoPageListeners();
   void notifyPostGotoPageListeners();
   // Calls no one while the notification switch is off.
@@ -57,6 +60,8 @@ class DocumentViewer : public virtual Reader::IDocumentViewer {
   Reader::RenderingSettings& settings() { return settings_; }
   const Reader::RenderingSettings& settings() const { return settings_; }
   Reader::IDocumentIndex* index() const { return index_; }
+  // Deletes the held index and takes index (may be null) over.
+  void replaceIndex(Reader::IDocumentIndex* index);
 
  private:
   const Reader::IBrevelDocument& document_;

@@ -18,6 +18,8 @@
 #include "VLX/Reader/IDocumentPage.h"
 #include "VLX/ReaderInternal/IDOMUpdater.h"
 #include "VLX/ReaderInternal/IFragmentLoader.h"
+#include "Vistrel/IVistrelListener.h"
+#include "Vistrel/TableInfo.h"
 #include "Vistrel/WebCorePageElement.h"
 #include "Vistrel/WebCoreRenderingSettings.h"
 
@@ -78,6 +80,46 @@ class IPageViewerWebCore {
   virtual IDOMUpdater* createDOMUpdater() { return nullptr; }
   // Takes ownership of loader.
   virtual void setFragmentLoader(IFragmentLoader* loader) { delete loader; }
+
+  // What the version-8 viewer asks of the viewers of its pool besides.
+  virtual bool gotoPosition(unsigned int position, const std::vector<TableInfo>* tables) {
+    (void)tables;
+    return gotoPosition(position);
+  }
+  virtual bool gotoFirstPage() { return false; }
+  virtual bool previousPage(bool& notFirstPage) {
+    notFirstPage = false;
+    return false;
+  }
+  virtual bool hasPreviousPage() const { return false; }
+  // Takes over the other viewer's loaded content and page.
+  virtual bool synchronizeViewer(const IPageViewerWebCore& other) {
+    (void)other;
+    return false;
+  }
+  virtual bool paginateSkeleton(long long start, std::vector<long long>& pageStarts,
+                                long long& end) {
+    (void)start, (void)pageStarts, (void)end;
+    return false;
+  }
+  virtual void collectSpeechBreakers() {}
+  // Owned by the viewer until the next collection; null past the end.
+  virtual const WebCorePageElement* getSpeechBreaker(int index) const {
+    (void)index;
+    return nullptr;
+  }
+  virtual void forceResourceReload() {}
+  virtual void setListener(IVistrelListener& listener) { (void)listener; }
+  virtual void removeListener() {}
+  // NUL-terminated UTF-16 scripts; evaluate's answer is new (delete[]).
+  virtual bool executeScript(const unsigned short* script) {
+    (void)script;
+    return false;
+  }
+  virtual unsigned short* evaluate(const unsigned short* script) {
+    (void)script;
+    return nullptr;
+  }
 };
 
 // Makes the viewers a page needs of its own (the second viewer of a

@@ -1,5 +1,6 @@
 #include "VLX/ReaderInternal/PageViewerVistrel.h"
 
+#include "VLX/ReaderInternal/BrevelDocumentWebCore.h"
 #include "Vistrel/Vistrel.h"
 
 namespace VLX {
@@ -81,6 +82,53 @@ IDOMUpdater* PageViewerVistrel::createDOMUpdater() {
 }
 void PageViewerVistrel::setFragmentLoader(IFragmentLoader* loader) {
   viewer->setFragmentLoader(loader);
+}
+
+bool PageViewerVistrel::gotoPosition(unsigned int position, const std::vector<TableInfo>* tables) {
+  return viewer->gotoPosition(position, tables);
+}
+bool PageViewerVistrel::gotoFirstPage() {
+  return viewer->gotoFirstPage();
+}
+bool PageViewerVistrel::previousPage(bool& notFirstPage) {
+  return viewer->previousPage(notFirstPage);
+}
+bool PageViewerVistrel::hasPreviousPage() const {
+  return viewer->hasPreviousPage();
+}
+bool PageViewerVistrel::synchronizeViewer(const IPageViewerWebCore& other) {
+  const auto* same = dynamic_cast<const PageViewerVistrel*>(&other);
+  return same && viewer->synchronizeViewer(same->viewer);
+}
+bool PageViewerVistrel::paginateSkeleton(long long start, std::vector<long long>& pageStarts,
+                                         long long& end) {
+  return viewer->paginateSkeleton(start, pageStarts, end);
+}
+void PageViewerVistrel::collectSpeechBreakers() {
+  viewer->getSpeechBreakers();
+}
+const WebCorePageElement* PageViewerVistrel::getSpeechBreaker(int index) const {
+  return viewer->getSpeechBreaker(index);
+}
+void PageViewerVistrel::forceResourceReload() {
+  viewer->forceResourceReload();
+}
+void PageViewerVistrel::setListener(IVistrelListener& listener) {
+  viewer->setListener(listener);
+}
+void PageViewerVistrel::removeListener() {
+  viewer->removeListener();
+}
+bool PageViewerVistrel::executeScript(const unsigned short* script) {
+  return viewer->executeScript(script);
+}
+unsigned short* PageViewerVistrel::evaluate(const unsigned short* script) {
+  return viewer->evaluate(script);
+}
+
+void PageViewerFactoryVistrel::install() {
+  static PageViewerFactoryVistrel factory;
+  BrevelDocumentWebCore::setViewerFactory(&factory);
 }
 
 std::unique_ptr<IPageViewerWebCore> PageViewerFactoryVistrel::createViewer(

@@ -53,6 +53,21 @@ class PageViewerVistrel : public IPageViewerWebCore {
   IFragmentLoader* getFragmentLoader() const override;
   IDOMUpdater* createDOMUpdater() override;
   void setFragmentLoader(IFragmentLoader* loader) override;
+  bool gotoPosition(unsigned int position, const std::vector<TableInfo>* tables) override;
+  bool gotoFirstPage() override;
+  bool previousPage(bool& notFirstPage) override;
+  bool hasPreviousPage() const override;
+  // False unless other is a PageViewerVistrel too.
+  bool synchronizeViewer(const IPageViewerWebCore& other) override;
+  bool paginateSkeleton(long long start, std::vector<long long>& pageStarts,
+                        long long& end) override;
+  void collectSpeechBreakers() override;
+  const WebCorePageElement* getSpeechBreaker(int index) const override;
+  void forceResourceReload() override;
+  void setListener(IVistrelListener& listener) override;
+  void removeListener() override;
+  bool executeScript(const unsigned short* script) override;
+  unsigned short* evaluate(const unsigned short* script) override;
 
  private:
   std::unique_ptr<Vistrel> owned;  // null while the viewer is borrowed
@@ -62,6 +77,9 @@ class PageViewerVistrel : public IPageViewerWebCore {
 // Makes viewers with Vistrel::create, each owned by its adapter.
 class PageViewerFactoryVistrel : public IPageViewerFactoryWebCore {
  public:
+  // Makes version-8 documents give viewers and indexers over this
+  // library's viewers.
+  static void install();
   std::unique_ptr<IPageViewerWebCore> createViewer(const WebCoreRenderingSettings& settings,
                                                    bool fixedLayout, const char* language) override;
 };
