@@ -29,6 +29,8 @@ const ViewerSubcommand kViewerSubcommands[] = {
     {"vistrel-dom", kVistrelDomUsage, bookview_vistrel_dom},
     {"v8load", kV8LoadUsage, bookview_v8load},
     {"v8page", kV8PageUsage, bookview_v8page},
+    {"v8nav", kV8NavUsage, bookview_v8nav},
+    {"v8skeletons", kV8SkeletonsUsage, bookview_v8skeletons},
 };
 
 }  // namespace
