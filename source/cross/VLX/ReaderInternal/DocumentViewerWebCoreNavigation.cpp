@@ -26,7 +26,7 @@ using Tavo8SDK::ManagedPtr;
 
 namespace {
 
-constexpr uint32_t kNavPsiMagic = 0x5171'6E65;  // "VenQ" read little-endian
+constexpr uint32_t kNavPsiMagic = 0x516E6556;  // "VenQ" read little-endian
 constexpr uint32_t kNavPsiVersion = 1;
 constexpr uint32_t kNavLargeTableData = 1;
 constexpr unsigned int kNavBlank = DocumentPage::kPageTypeFixedLayoutBlank;
