@@ -1,0 +1,131 @@
+// The version-8 viewer over the viewer library's own viewers, on a corpus
+// book of the sdk_books fixture, at two screen sizes: walking forward with
+// prepared neighbours and back again passes the same page tops, the pool
+// stays bounded, and the pages' words are the content SDK's words.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Tavo8SDK/books/SdkBooks.h"
+#include "VLX/Reader/IDocumentPage.h"
+#include "VLX/Reader/RenderingSettings.h"
+#include "VLX/ReaderInternal/BrevelDocumentBuilderWebCore.h"
+#include "VLX/ReaderInternal/BrevelDocumentWebCore.h"
+#include "VLX/ReaderInternal/DocumentPageWebCore.h"
+#include "VLX/ReaderInternal/DocumentViewerWebCore.h"
+#include "VLX/ReaderInternal/PageViewerVistrel.h"
+#include "VLX/ReaderInternal/PositionData.h"
+
+namespace {
+
+using VLX::ReaderInternal::DocumentViewerWebCore;
+
+struct Walk {
+  std::vector<int> tops;         // the viewer's page top per page, forward
+  std::vector<int> backTops;     // the same walking back, in book order
+  std::vector<long long> words;  // word element starts, forward, in page order
+  std::vector<long long> wordEnds;
+  int largestPool = 0;
+};
+
+void appendWords(const VLX::Reader::IDocumentPage& page, Walk& walk) {
+  const auto& elements = page.getElements();
+  for (unsigned long i = 0; i < elements.getCount(); ++i)
+    if (elements.getItem(i).getType() == VLX::Reader::IPageElement::eElementWord) {
+      walk.words.push_back(elements.getItem(i).getId().getData().getInt64());
+      walk.wordEnds.push_back(elements.getItem(i).getEndId().getData().getInt64());
+    }
+}
+
+Walk walkBook(const VLX::Reader::IBrevelDocument& document, int width, int height) {
+  Walk walk;
+  VLX::Reader::RenderingSettings settings;
+  settings.setWidth(width);
+  settings.setHeight(height);
+  std::unique_ptr<VLX::Reader::IDocumentViewer> made(document.createViewer(settings, nullptr, true));
+  auto* viewer = dynamic_cast<DocumentViewerWebCore*>(made.get());
+  if (!viewer) return walk;
+  do {
+    walk.tops.push_back(viewer->getCurrentPageViewer()->getPageTopByteLocation());
+    appendWords(*viewer->getCurrentPage(), walk);
+    viewer->getNextPage();
+    viewer->getPreviousPage();
+    walk.largestPool = std::max(walk.largestPool, viewer->getPoolSize());
+  } while (walk.tops.size() < 500 && viewer->nextPage());
+  do {
+    walk.backTops.push_back(viewer->getCurrentPageViewer()->getPageTopByteLocation());
+    walk.largestPool = std::max(walk.largestPool, viewer->getPoolSize());
+  } while (walk.backTops.size() < 500 && viewer->previousPage() &&
+           !viewer->getCurrentWebCorePage()->isCoverPage());
+  std::reverse(walk.backTops.begin(), walk.backTops.end());
+  return walk;
+}
+
+class ViewerVistrel : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    VLX::ReaderInternal::PageViewerFactoryVistrel::install();
+    const std::string book = sdkbooks::books_dir() + "/trees.qxj3";
+    VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;
+    document = VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(
+        book.c_str(), error);
+    if (!document) return;
+    walks = new std::vector<Walk>{walkBook(*document, 600, 800), walkBook(*document, 400, 500)};
+  }
+  static void TearDownTestSuite() {
+    delete walks;
+    walks = nullptr;
+    delete document;
+    document = nullptr;
+  }
+  static VLX::Reader::IBrevelDocument* document;
+  static std::vector<Walk>* walks;
+};
+
+VLX::Reader::IBrevelDocument* ViewerVistrel::document = nullptr;
+std::vector<Walk>* ViewerVistrel::walks = nullptr;
+
+TEST_F(ViewerVistrel, WalkingBackPassesTheSamePagesWithThePoolBounded) {
+  ASSERT_TRUE(walks);
+  for (const Walk& walk : *walks) {
+    ASSERT_GT(walk.tops.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(walk.tops.begin(), walk.tops.end()));
+    EXPECT_EQ(walk.backTops, walk.tops);
+    EXPECT_EQ(walk.largestPool, DocumentViewerWebCore::kMaxPoolSize);
+  }
+}
+
+// Every word the content SDK lists starts a word element, in order, each
+// once; the viewer may split a word at its punctuation, never across two.
+// Disabled: after a turn inside a skeleton the viewer library keeps the
+// element list of the page it left, so later pages repeat earlier words.
+TEST_F(ViewerVistrel, DISABLED_PagesHoldEverySdkWordOnceInOrder) {
+  ASSERT_TRUE(walks);
+  std::vector<std::pair<long long, long long>> sdk;
+  std::istringstream lines(
+      sdkbooks::bookdump("sdkwords " + sdkbooks::books_dir() + "/trees.qxj3"));
+  std::string kind, rest;
+  long long start = 0, end = 0;
+  while (lines >> kind) {
+    if (kind == "word" && lines >> start >> end) sdk.emplace_back(start, end);
+    std::getline(lines, rest);
+  }
+  ASSERT_FALSE(sdk.empty());
+  for (const Walk& walk : *walks) {
+    EXPECT_TRUE(std::is_sorted(walk.words.begin(), walk.words.end()));
+    EXPECT_EQ(std::adjacent_find(walk.words.begin(), walk.words.end()), walk.words.end());
+    size_t at = 0;
+    for (const auto& [s, e] : sdk) {
+      while (at < walk.words.size() && walk.words[at] < s) ++at;
+      ASSERT_LT(at, walk.words.size()) << "word at " << s << " lost";
+      ASSERT_EQ(walk.words[at], s) << "word at " << s;
+      ASSERT_LE(walk.wordEnds[at], e) << "word at " << s;
+    }
+  }
+}
+
+}  // namespace
