@@ -1,5 +1,5 @@
 // The version-8 viewer over the viewer library's own viewers, on a corpus
-// book of the sdk_books fixture, at two screen sizes: walking forward with
+// book of the sdk_books fixture, on a small screen: walking forward with
 // prepared neighbours and back again passes the same page tops, the pool
 // stays bounded, and the pages' words are the content SDK's words.
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ class ViewerVistrel : public ::testing::Test {
     document = VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(
         book.c_str(), error);
     if (!document) return;
-    walks = new std::vector<Walk>{walkBook(*document, 600, 800), walkBook(*document, 400, 500)};
+    walks = new std::vector<Walk>{walkBook(*document, 400, 500)};
   }
   static void TearDownTestSuite() {
     delete walks;

@@ -14,6 +14,7 @@
 #include "VLX/Reader/RenderingSettings.h"
 #include "VLX/ReaderInternal/BrevelDocumentBuilderWebCore.h"
 #include "VLX/ReaderInternal/BrevelDocumentWebCore.h"
+#include "VLX/ReaderInternal/DocumentPageWebCore.h"
 #include "VLX/ReaderInternal/DocumentViewerWebCore.h"
 #include "VLX/ReaderInternal/PositionUtils.h"
 
@@ -206,6 +207,13 @@ TEST_F(ViewerOverStandIns, FailingJumpsAndTheirListenerCalls) {
        true,
        {4, 5}},
       {"next", [](DocumentViewerWebCore& v) { return v.nextPage(); }, true, {0, 1}},
+      {"containing 0, the cover",
+       [](DocumentViewerWebCore& v) {
+         return v.gotoPageContaining(PositionUtils::createPosition(0), nullptr) &&
+                v.getCurrentWebCorePage()->isCoverPage();
+       },
+       true,
+       {4, 5}},
   };
   for (const Case& c : cases) {
     listener.slots.clear();
