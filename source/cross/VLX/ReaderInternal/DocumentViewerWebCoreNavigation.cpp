@@ -12,6 +12,7 @@
 #include "VLX/ReaderInternal/DocumentPage.h"
 #include "VLX/ReaderInternal/DocumentPageWebCore.h"
 #include "VLX/ReaderInternal/DocumentViewerWebCore.h"
+#include "VLX/ReaderInternal/PageSpreadProperties.h"
 #include "VLX/ReaderInternal/PositionData.h"
 #include "VLX/ReaderInternal/PositionUtils.h"
 #include "tavo8sdk/Skeleton.h"
@@ -107,26 +108,29 @@ unsigned int DocumentViewerWebCore::getPageTypeFromSkeletonId(unsigned int skele
   const bool leftToRight = document.getDocumentInfo().getReadingDirection() != 0;
   unsigned int type = 0;
   for (const std::string& property : properties) {
-    if (property == "facing-page-left")
+    if (property == FACING_PAGE_LEFT)
       type |= IDocumentPage::kPageTypeFixedLayoutFacingPages |
               (leftToRight ? IDocumentPage::kPageTypeFixedLayoutFacingPageSecond
                            : IDocumentPage::kPageTypeFixedLayoutFacingPageFirst);
-    else if (property == "facing-page-right")
+    else if (property == FACING_PAGE_RIGHT)
       type |= IDocumentPage::kPageTypeFixedLayoutFacingPages |
               (leftToRight ? IDocumentPage::kPageTypeFixedLayoutFacingPageFirst
                            : IDocumentPage::kPageTypeFixedLayoutFacingPageSecond);
-    else if (property == "page-spread-left")
+    else if (property == PAGE_SPREAD_LEFT)
       type |= IDocumentPage::kPageTypeFixedLayoutDoublePageSpread |
               (leftToRight ? IDocumentPage::kPageTypeFixedLayoutDoublePageSpreadSecond
                            : IDocumentPage::kPageTypeFixedLayoutDoublePageSpreadFirst);
-    else if (property == "page-spread-right")
+    else if (property == PAGE_SPREAD_RIGHT)
       type |= IDocumentPage::kPageTypeFixedLayoutDoublePageSpread |
               (leftToRight ? IDocumentPage::kPageTypeFixedLayoutDoublePageSpreadFirst
                            : IDocumentPage::kPageTypeFixedLayoutDoublePageSpreadSecond);
-    else if (property == "layout-blank")
+    else if (property == LAYOUT_BLANK)
       type |= IDocumentPage::kPageTypeFixedLayoutFacingPages |
               IDocumentPage::kPageTypeFixedLayoutFacingPagesBlankPageAny;
   }
+  // Only properties of other kinds (rendition hints): a single page like a
+  // skeleton without properties, not an unknown one that no turn reaches.
+  if (type == 0) return IDocumentPage::kPageTypeFixedLayoutSingle;
   GraphicsInternal::PageRenderingHelper::processMangaPageTypeCombination(type);
   return type;
 }
