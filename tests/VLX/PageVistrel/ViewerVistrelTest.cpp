@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -126,6 +127,42 @@ TEST_F(ViewerVistrel, DISABLED_PagesHoldEverySdkWordOnceInOrder) {
       ASSERT_LE(walk.wordEnds[at], e) << "word at " << s;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A fixed-layout book on one column: every turn shows the next skeleton,
+// forward to the last and back to the first.
+TEST(ViewerVistrelFixedLayout, EachTurnShowsTheNextSkeleton) {
+  VLX::ReaderInternal::PageViewerFactoryVistrel::install();
+  const std::string book = sdkbooks::books_dir() + "/svg-in-spine.qxj3";
+  VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;
+  std::unique_ptr<VLX::Reader::IBrevelDocument> document(
+      VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(book.c_str(),
+                                                                               error));
+  ASSERT_TRUE(document);
+  VLX::Reader::RenderingSettings settings;
+  settings.setWidth(600);
+  settings.setHeight(800);
+  std::unique_ptr<VLX::Reader::IDocumentViewer> made(document->createViewer(settings, nullptr, true));
+  auto* viewer = dynamic_cast<DocumentViewerWebCore*>(made.get());
+  ASSERT_TRUE(viewer);
+  auto shown = [&] {
+    return viewer->getCurrentPageViewer()->getFragmentLoader()->getFirstLoadedPosition();
+  };
+  std::vector<long long> forward{shown()};
+  while (forward.size() < 50 && viewer->nextPage()) forward.push_back(shown());
+  std::vector<long long> back{shown()};
+  while (back.size() < 50 && viewer->previousPage() &&
+         !viewer->getCurrentWebCorePage()->isCoverPage())
+    back.push_back(shown());
+  std::reverse(back.begin(), back.end());
+  EXPECT_EQ(forward.size(), 6u);  // the book's six skeletons
+  EXPECT_TRUE(std::adjacent_find(forward.begin(), forward.end(),
+                                 std::greater_equal<long long>()) == forward.end());
+  EXPECT_EQ(back, forward);
 }
 
 }  // namespace
