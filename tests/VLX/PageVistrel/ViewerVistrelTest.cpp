@@ -13,6 +13,8 @@
 
 #include "Tavo8SDK/books/SdkBooks.h"
 #include "VLX/Reader/IDocumentPage.h"
+#include "VLX/Reader/IPageSnapshotInfo.h"
+#include "VLX/Reader/ITablePageElement.h"
 #include "VLX/Reader/RenderingSettings.h"
 #include "VLX/ReaderInternal/BrevelDocumentBuilderWebCore.h"
 #include "VLX/ReaderInternal/BrevelDocumentWebCore.h"
@@ -163,6 +165,64 @@ TEST(ViewerVistrelFixedLayout, EachTurnShowsTheNextSkeleton) {
   EXPECT_TRUE(std::adjacent_find(forward.begin(), forward.end(),
                                  std::greater_equal<long long>()) == forward.end());
   EXPECT_EQ(back, forward);
+}
+
+}  // namespace
+
+namespace {
+
+using VLX::Reader::ITablePageElement;
+
+// The tables of the current page that can slide, by position.
+std::vector<std::pair<long long, ITablePageElement*>> slidingTables(
+    VLX::Reader::IDocumentViewer& viewer) {
+  std::vector<std::pair<long long, ITablePageElement*>> out;
+  auto& elements = viewer.getCurrentPage()->getElements();
+  for (unsigned long i = 0; i < elements.getCount(); ++i) {
+    // The page's elements are its own; a table slides through its element.
+    auto* table = const_cast<ITablePageElement*>(static_cast<const ITablePageElement*>(
+        elements.getItem(i).getUnsafeItem(VLX::Reader::IPageElement::eElementTable)));
+    if (table && table->getHorizontalShiftMax() > table->getHorizontalShiftMin())
+      out.emplace_back(elements.getItem(i).getId().getData().getInt64(), table);
+  }
+  return out;
+}
+
+// A page whose wide tables were slid, left and restored from its snapshot,
+// shows every table slid as before.
+TEST(ViewerVistrelTables, SnapshotRestoresTheSlides) {
+  VLX::ReaderInternal::PageViewerFactoryVistrel::install();
+  const std::string book = sdkbooks::books_dir() + "/opf-fixtures/wide-table/wide-table.tavo";
+  VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;
+  std::unique_ptr<VLX::Reader::IBrevelDocument> document(
+      VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(book.c_str(),
+                                                                               error));
+  ASSERT_TRUE(document);
+  VLX::Reader::RenderingSettings settings;
+  settings.setWidth(240);
+  settings.setHeight(800);
+  std::unique_ptr<VLX::Reader::IDocumentViewer> viewer(
+      document->createViewer(settings, nullptr, true));
+  ASSERT_TRUE(viewer);
+  int turns = 0;
+  while (slidingTables(*viewer).empty() && turns++ < 100 && viewer->nextPage()) {
+  }
+  auto tables = slidingTables(*viewer);
+  ASSERT_FALSE(tables.empty()) << "no sliding table at 240 px";
+  tables.front().second->shiftTable(30, ITablePageElement::eShiftRight);
+  std::vector<std::pair<long long, int>> shifts;
+  for (const auto& [position, table] : slidingTables(*viewer))
+    shifts.emplace_back(position, table->getHorizontalShift());
+  ASSERT_NE(shifts.front().second, 0) << "the slide did not take";
+  std::unique_ptr<VLX::Reader::IPageSnapshotInfo> snapshot(
+      viewer->getCurrentPage()->createPageSnapshotInfo());
+  ASSERT_TRUE(snapshot && snapshot->getBuffer());
+  ASSERT_TRUE(viewer->gotoFirstPage());
+  ASSERT_TRUE(viewer->gotoPage(*snapshot));
+  std::vector<std::pair<long long, int>> restored;
+  for (const auto& [position, table] : slidingTables(*viewer))
+    restored.emplace_back(position, table->getHorizontalShift());
+  EXPECT_EQ(restored, shifts);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ refuses resolutions without both numbers, so those live in fakes):
     vertical-upper   primary-writing-mode Vertical-RL
     guide-text       a "text" guide item on the second chapter
     no-guide         no guide
+    wide-table       a first chapter opening with a table far wider than a
+                     phone's page (eight cells of one long word each)
 """
 import glob
 import os
@@ -70,7 +72,12 @@ PACKAGES = {
     "vertical-upper": meta("primary-writing-mode", "Vertical-RL"),
     "guide-text": "",
     "no-guide": "",
+    "wide-table": "",
 }
+
+WIDE_CELL = "<td>Pneumonoultramicroscopicsilicovolcanoconiosis%d</td>"
+WIDE_TABLE = "<table><tr>%s</tr><tr>%s</tr></table>" % (
+    "".join(WIDE_CELL % i for i in range(8)), "".join(WIDE_CELL % (i + 8) for i in range(8)))
 
 GUIDE = {"guide-text": '<guide><reference type="text" title="Start" href="c2.xhtml"/></guide>\n'}
 
@@ -83,7 +90,10 @@ def write(folder, name):
     }
     for n in (1, 2):
         words = " ".join("word%d%s" % (i, "abcdefgh"[n]) for i in range(400))
-        files["c%d.xhtml" % n] = CHAPTER % {"n": n, "words": words}
+        chapter = CHAPTER % {"n": n, "words": words}
+        if name == "wide-table" and n == 1:
+            chapter = chapter.replace("<p>", WIDE_TABLE + "<p>", 1)
+        files["c%d.xhtml" % n] = chapter
     for file, text in files.items():
         with open(os.path.join(folder, file), "w", encoding="utf-8") as f:
             f.write(text)
