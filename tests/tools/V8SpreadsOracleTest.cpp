@@ -32,8 +32,8 @@ std::string tool(const char* name, const std::string& args) {
 }
 
 std::string oracle(const std::string& args) {
-  return run(quoted(PYTHON3_EXECUTABLE) + " " +
-             quoted(std::string(ORACLES_DIR) + "/v8spreads.py") + " " + args);
+  return run(quoted(PYTHON3_EXECUTABLE) + " " + quoted(std::string(ORACLES_DIR) + "/v8spreads.py") +
+             " " + args);
 }
 
 std::vector<std::string> words(const std::string& line) {
@@ -96,9 +96,9 @@ Walk walkViewer(const std::string& book, const std::vector<Skeleton>& all, int c
   std::string* into = &walk.forward;
   bool forward = true;
   std::string last;
-  for (const std::string& line : split_lines(tool(
-           "bookview", "v8nav " + quoted(book) + " columnCount=" + std::to_string(columns) +
-                           steps))) {
+  for (const std::string& line :
+       split_lines(tool("bookview", "v8nav " + quoted(book) +
+                                        " columnCount=" + std::to_string(columns) + steps))) {
     const std::vector<std::string> f = words(line);
     if (f.size() != 7 || f[0] != "step") continue;
     const std::string shown = skeletonOf(all, std::stoll(f[3]), std::stoll(f[4]));
@@ -146,7 +146,8 @@ std::string corpusBook(const char* name) {
 // Disabled: bookview's viewer runs the server's layout hooks, which split a
 // fixed-layout skeleton of these books over several pages.
 TEST(V8Spreads, DISABLED_CorpusBooksWalkAsTheirPagePropertiesSay) {
-  for (const char* name : {"svg-in-spine", "cole-voyage-of-life"}) checkBook(corpusBook(name), "ltr");
+  for (const char* name : {"svg-in-spine", "cole-voyage-of-life"})
+    checkBook(corpusBook(name), "ltr");
 }
 
 TEST(V8Spreads, TeamFixturesWalkAsTheirPagePropertiesSay) {
@@ -157,15 +158,18 @@ TEST(V8Spreads, TeamFixturesWalkAsTheirPagePropertiesSay) {
     std::vector<int> columns;
   };
   const Fixture fixtures[] = {
-      {"facing-ltr", "ltr",
+      {"facing-ltr",
+       "ltr",
        "- facing-page-right facing-page-left layout-blank facing-page-right,layout-blank "
        "facing-page-left page-spread-right page-spread-left facing-page-left,facing-page-right",
        {1, 2}},
-      {"spreads-ltr", "ltr",
+      {"spreads-ltr",
+       "ltr",
        "page-spread-left page-spread-right page-spread-left layout-blank layout-blank "
        "facing-page-right facing-page-left -",
        {1, 2}},
-      {"facing-rtl", "rtl",
+      {"facing-rtl",
+       "rtl",
        "facing-page-left facing-page-right facing-page-right facing-page-left,layout-blank "
        "facing-page-right layout-blank -",
        // Two columns wait on the page's pairing of right-to-left pages: it

@@ -84,13 +84,20 @@ bool runStep(DocumentViewerWebCore& viewer, const std::string& step,
   long long value = 0;
   if (colon != std::string::npos && !parseNumber(step.c_str() + colon + 1, value)) return false;
   const bool hasValue = colon != std::string::npos;
-  if (name == "next" && !hasValue) result = viewer.nextPage();
-  else if (name == "prev" && !hasValue) result = viewer.previousPage();
-  else if (name == "cover" && !hasValue) result = viewer.gotoCoverPage();
-  else if (name == "toc" && !hasValue) result = viewer.gotoTocPage();
-  else if (name == "first" && !hasValue) result = viewer.gotoFirstPage();
-  else if (name == "srl" && !hasValue) result = viewer.gotoStartReadingPage();
-  else if (name == "location" && hasValue) result = viewer.gotoLocation(value);
+  if (name == "next" && !hasValue)
+    result = viewer.nextPage();
+  else if (name == "prev" && !hasValue)
+    result = viewer.previousPage();
+  else if (name == "cover" && !hasValue)
+    result = viewer.gotoCoverPage();
+  else if (name == "toc" && !hasValue)
+    result = viewer.gotoTocPage();
+  else if (name == "first" && !hasValue)
+    result = viewer.gotoFirstPage();
+  else if (name == "srl" && !hasValue)
+    result = viewer.gotoStartReadingPage();
+  else if (name == "location" && hasValue)
+    result = viewer.gotoLocation(value);
   else if (name == "position" && hasValue)
     result = viewer.gotoPositionId(PositionUtils::createPosition(value));
   else if (name == "containing" && hasValue) {
@@ -162,7 +169,8 @@ int skeletons(int argc, char** argv) {
   VLX::Reader::RenderingSettings settings;
   settings.setWidth(600);
   settings.setHeight(800);
-  std::unique_ptr<VLX::Reader::IDocumentViewer> made(document->createViewer(settings, nullptr, false));
+  std::unique_ptr<VLX::Reader::IDocumentViewer> made(
+      document->createViewer(settings, nullptr, false));
   auto* viewer = dynamic_cast<DocumentViewerWebCore*>(made.get());
   Tavo8SDK::ManagedPtr<Tavo8SDK::IContentProvider> content;
   Tavo8SDK::ManagedPtr<Tavo8SDK::IFragment> fragment;

@@ -49,7 +49,8 @@ Walk walkBook(const VLX::Reader::IBrevelDocument& document, int width, int heigh
   VLX::Reader::RenderingSettings settings;
   settings.setWidth(width);
   settings.setHeight(height);
-  std::unique_ptr<VLX::Reader::IDocumentViewer> made(document.createViewer(settings, nullptr, true));
+  std::unique_ptr<VLX::Reader::IDocumentViewer> made(
+      document.createViewer(settings, nullptr, true));
   auto* viewer = dynamic_cast<DocumentViewerWebCore*>(made.get());
   if (!viewer) return walk;
   do {
@@ -109,8 +110,7 @@ TEST_F(ViewerVistrel, WalkingBackPassesTheSamePagesWithThePoolBounded) {
 TEST_F(ViewerVistrel, DISABLED_PagesHoldEverySdkWordOnceInOrder) {
   ASSERT_TRUE(walks);
   std::vector<std::pair<long long, long long>> sdk;
-  std::istringstream lines(
-      sdkbooks::bookdump("sdkwords " + sdkbooks::books_dir() + "/trees.qxj3"));
+  std::istringstream lines(sdkbooks::bookdump("sdkwords " + sdkbooks::books_dir() + "/trees.qxj3"));
   std::string kind, rest;
   long long start = 0, end = 0;
   while (lines >> kind) {
@@ -148,7 +148,8 @@ TEST(ViewerVistrelFixedLayout, EachTurnShowsTheNextSkeleton) {
   VLX::Reader::RenderingSettings settings;
   settings.setWidth(600);
   settings.setHeight(800);
-  std::unique_ptr<VLX::Reader::IDocumentViewer> made(document->createViewer(settings, nullptr, true));
+  std::unique_ptr<VLX::Reader::IDocumentViewer> made(
+      document->createViewer(settings, nullptr, true));
   auto* viewer = dynamic_cast<DocumentViewerWebCore*>(made.get());
   ASSERT_TRUE(viewer);
   auto shown = [&] {
@@ -162,8 +163,8 @@ TEST(ViewerVistrelFixedLayout, EachTurnShowsTheNextSkeleton) {
     back.push_back(shown());
   std::reverse(back.begin(), back.end());
   EXPECT_EQ(forward.size(), 6u);  // the book's six skeletons
-  EXPECT_TRUE(std::adjacent_find(forward.begin(), forward.end(),
-                                 std::greater_equal<long long>()) == forward.end());
+  EXPECT_TRUE(std::adjacent_find(forward.begin(), forward.end(), std::greater_equal<long long>()) ==
+              forward.end());
   EXPECT_EQ(back, forward);
 }
 

@@ -95,8 +95,7 @@ std::unique_ptr<BrevelDocumentWebCore> openBook(const std::string& name) {
   const std::string path = sdkbooks::books_dir() + "/" + name + ".qxj3";
   VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;
   VLX::Reader::IBrevelDocument* made =
-      VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(path.c_str(),
-                                                                               error);
+      VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(path.c_str(), error);
   auto* document = dynamic_cast<BrevelDocumentWebCore*>(made);
   if (!document) delete made;
   return std::unique_ptr<BrevelDocumentWebCore>(document);
@@ -137,11 +136,21 @@ TEST_F(ViewerOverStandIns, PoolNeverPassesThreePairsOnARandomWalk) {
   int largest = 0;
   for (int i = 0; i < 200; ++i) {
     switch (random() % 5) {
-      case 0: viewer->nextPage(); break;
-      case 1: viewer->previousPage(); break;
-      case 2: viewer->getNextPage(); break;
-      case 3: viewer->getPreviousPage(); break;
-      default: viewer->gotoPositionId(PositionUtils::createPosition(random() % 4000)); break;
+      case 0:
+        viewer->nextPage();
+        break;
+      case 1:
+        viewer->previousPage();
+        break;
+      case 2:
+        viewer->getNextPage();
+        break;
+      case 3:
+        viewer->getPreviousPage();
+        break;
+      default:
+        viewer->gotoPositionId(PositionUtils::createPosition(random() % 4000));
+        break;
     }
     ASSERT_LE(viewer->getPoolSize(), DocumentViewerWebCore::kMaxPoolSize) << "step " << i;
     largest = std::max(largest, viewer->getPoolSize());

@@ -71,13 +71,26 @@ void DocumentViewer::notifyNavigationListeners(int slot) {
   for (unsigned long i = 0; i < navigationListeners_.getCount(); ++i) {
     Reader::IDocumentNavigationListener* listener = navigationListeners_.getItem(i);
     switch (slot) {
-      case 0: listener->onPreOpen(); break;
-      case 1: listener->onPostOpen(); break;
-      case 2: listener->onPreClose(); break;
-      case 3: listener->onPostClose(); break;
-      case 4: listener->onPreGotoPage(); break;
-      case 5: listener->onPostGotoPage(); break;
-      default: return;
+      case 0:
+        listener->onPreOpen();
+        break;
+      case 1:
+        listener->onPostOpen();
+        break;
+      case 2:
+        listener->onPreClose();
+        break;
+      case 3:
+        listener->onPostClose();
+        break;
+      case 4:
+        listener->onPreGotoPage();
+        break;
+      case 5:
+        listener->onPostGotoPage();
+        break;
+      default:
+        return;
     }
   }
 }

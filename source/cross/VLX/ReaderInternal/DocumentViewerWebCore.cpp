@@ -7,12 +7,12 @@
 #include <new>
 
 #include "VLX/GraphicsInternal/GraphicTraits.h"
-#include "VLX/ReaderInternal/RenderingSettingsHelper.h"
 #include "VLX/ReaderInternal/BrevelDocumentWebCore.h"
 #include "VLX/ReaderInternal/DocumentPageWebCore.h"
 #include "VLX/ReaderInternal/FragmentLoader.h"
 #include "VLX/ReaderInternal/PositionData.h"
 #include "VLX/ReaderInternal/PositionUtils.h"
+#include "VLX/ReaderInternal/RenderingSettingsHelper.h"
 #include "ZTM/FoundationInternal/Instrumentation/Logging.h"
 
 namespace VLX {
@@ -207,7 +207,8 @@ bool DocumentViewerWebCore::init(ManagedPtr<Tavo8SDK::IBookManager> manager,
   if (goToFirstPage) {
     if (!first.gotoFirstPage()) return false;
     IFragmentLoader* loader = first.getFragmentLoader();
-    if (loader) contentStartPosition = PositionUtils::createPosition(loader->getFirstLoadedPosition());
+    if (loader)
+      contentStartPosition = PositionUtils::createPosition(loader->getFirstLoadedPosition());
     firstPageTopPosition = PositionUtils::createPosition(first.getPageTopByteLocation());
     return true;
   }
@@ -228,8 +229,8 @@ bool DocumentViewerWebCore::createVistrelAndPage(std::unique_ptr<IPageViewerWebC
   if (!convertToWebCoreSettings(settings(), webCore, info)) return false;
   viewer = factory.createViewer(webCore, fixedLayout, info.getBaseLanguage());
   if (!viewer) return false;
-  viewer->setFragmentLoader(new FragmentLoader(viewer->createDOMUpdater(), contentProvider,
-                                               resourceSelector));
+  viewer->setFragmentLoader(
+      new FragmentLoader(viewer->createDOMUpdater(), contentProvider, resourceSelector));
   page = std::make_unique<DocumentPageWebCore>(viewer.get(), contentProvider, metadataProvider,
                                                &settings(), &settingsLimitations, &document,
                                                &resourceSelector, &factory);
@@ -283,16 +284,14 @@ DocumentPageWebCore* DocumentViewerWebCore::getCurrentWebCorePage() const {
   return pageAt(currentViewerIndex);
 }
 
-void DocumentViewerWebCore::storeLimitedRenderingSettings(
-    const Reader::IRenderingSettings& given) {
+void DocumentViewerWebCore::storeLimitedRenderingSettings(const Reader::IRenderingSettings& given) {
   Reader::RenderingSettings& stored = settings();
   stored = Reader::RenderingSettings(given);
   RenderingSettingsHelper::applyLimitations(stored, settingsLimitations);
   if (!fixedLayout) return;
   const Reader::IDocumentInfo& info = document.getDocumentInfo();
-  const CentringMargins margins =
-      computeCentringMargins(given.getWidth(), given.getHeight(), info.getOriginalWidth(),
-                             info.getOriginalHeight());
+  const CentringMargins margins = computeCentringMargins(
+      given.getWidth(), given.getHeight(), info.getOriginalWidth(), info.getOriginalHeight());
   stored.setHorizontalMargin(margins.horizontal);
   stored.setVerticalMargin(margins.vertical);
 }
@@ -399,10 +398,10 @@ const ZTM::Foundation::IArray<Reader::ISpeechBreaker>* DocumentViewerWebCore::ge
       const WebCorePageElement* element = viewer->getSpeechBreaker(i);
       if (!element) break;
       const char* source = element->getSrcValue();
-      auto* breaker = new (std::nothrow)
-          SpeechBreaker(PositionUtils::createPosition(element->startPosition),
-                        PositionUtils::createPosition(element->endPosition),
-                        ZTM::Foundation::UString(source ? source : ""));
+      auto* breaker =
+          new (std::nothrow) SpeechBreaker(PositionUtils::createPosition(element->startPosition),
+                                           PositionUtils::createPosition(element->endPosition),
+                                           ZTM::Foundation::UString(source ? source : ""));
       if (breaker) speechBreakers.items.emplace_back(breaker);
     }
     speechBreakersDirty = false;

@@ -459,14 +459,14 @@ bool DocumentViewerWebCore::previousPage() {
 
 bool DocumentViewerWebCore::gotoPosition(const Reader::Position& position,
                                          const std::vector<TableInfo>* tables) {
-  if (position < contentStartPosition) return hasCoverPage() ? gotoCoverPageInternal() : gotoFirstPage();
+  if (position < contentStartPosition)
+    return hasCoverPage() ? gotoCoverPageInternal() : gotoFirstPage();
   DocumentPageWebCore* page = getCurrentWebCorePage();
   IPageViewerWebCore* current = getCurrentPageViewer();
   if (!page || !current) return false;
   page->leaveCoverPage();
   const long long id = navId(position);
-  if (!navFits32(id) || !current->gotoPosition(static_cast<unsigned int>(id), tables))
-    return false;
+  if (!navFits32(id) || !current->gotoPosition(static_cast<unsigned int>(id), tables)) return false;
   adjustPositionForManga(current);
   return true;
 }
@@ -541,8 +541,8 @@ bool DocumentViewerWebCore::gotoGuideItem(const char* type) {
     return false;
   ManagedPtr<IFragment> fragment;
   if (contentProvider->getFragmentForLink(fragment, link) != 0 || fragment == nullptr) return false;
-  return gotoPosition(PositionUtils::createPosition(static_cast<long long>(fragment->getPosition()) +
-                                                    fragment->getOffset()));
+  return gotoPosition(PositionUtils::createPosition(
+      static_cast<long long>(fragment->getPosition()) + fragment->getOffset()));
 }
 
 bool DocumentViewerWebCore::gotoTocPage() {
@@ -553,8 +553,8 @@ bool DocumentViewerWebCore::gotoTocPage() {
 }
 
 bool DocumentViewerWebCore::gotoLocation(long long location) {
-  if (location <= 0 || (location > document.getDocumentInfo().getMaxLocation() &&
-                        location <= 0xFFFFFFFFLL)) {
+  if (location <= 0 ||
+      (location > document.getDocumentInfo().getMaxLocation() && location <= 0xFFFFFFFFLL)) {
     notifyPreGotoPageListeners();
     return false;
   }
@@ -629,7 +629,8 @@ bool DocumentViewerWebCore::gotoPageContaining(const Reader::Position& position,
   notifyPreGotoPageListeners();
   bool reached = false;
   if (snapshot && target > start && navFits32(start) && target <= maxPositionId) {
-    std::unique_ptr<Reader::IPageSnapshotInfo> back(getCurrentWebCorePage()->createPageSnapshotInfo());
+    std::unique_ptr<Reader::IPageSnapshotInfo> back(
+        getCurrentWebCorePage()->createPageSnapshotInfo());
     getCurrentWebCorePage()->leaveCoverPage();
     const Reader::Position snapStart = snapshot->getStartPositionId();
     if (snapStart < contentStartPosition && !(position < contentStartPosition)) {
@@ -676,8 +677,8 @@ Reader::Position DocumentViewerWebCore::calculateAlignedPosition(const Reader::P
   list->setCount(starts.size());
   for (size_t i = 0; i < starts.size(); ++i)
     list->getItem(i) = PositionUtils::createPosition(starts[i]);
-  auto* built = new DocumentIndex(settings(), list, PositionUtils::createPosition(end), false,
-                                  false, false);
+  auto* built =
+      new DocumentIndex(settings(), list, PositionUtils::createPosition(end), false, false, false);
   replaceIndex(built);
   Reader::Position start;
   if (built->isPositionInRange(position) &&
