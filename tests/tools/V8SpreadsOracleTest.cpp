@@ -101,6 +101,8 @@ Walk walkViewer(const std::string& book, const std::vector<Skeleton>& all, int c
                                         " columnCount=" + std::to_string(columns) + steps))) {
     const std::vector<std::string> f = words(line);
     if (f.size() != 7 || f[0] != "step") continue;
+    // The cover page before the first lies outside the oracle's walk.
+    if (std::stoul(f[5]) & 1024) continue;
     const std::string shown = skeletonOf(all, std::stoll(f[3]), std::stoll(f[4]));
     if (f[1] == "prev" && forward) {
       forward = false;
@@ -143,11 +145,14 @@ std::string corpusBook(const char* name) {
   return std::string(dir ? dir : "") + "/" + name + ".qxj3";
 }
 
-// Disabled: bookview's viewer runs the server's layout hooks, which split a
-// fixed-layout skeleton of these books over several pages.
-TEST(V8Spreads, DISABLED_CorpusBooksWalkAsTheirPagePropertiesSay) {
-  for (const char* name : {"svg-in-spine", "cole-voyage-of-life"})
-    checkBook(corpusBook(name), "ltr");
+TEST(V8Spreads, CorpusBookWalksAsItsPagePropertiesSay) {
+  checkBook(corpusBook("svg-in-spine"), "ltr");
+}
+
+// Disabled: the viewer library lays some of this book's fixed-layout
+// skeletons out over several pages, so a turn can stay in a skeleton.
+TEST(V8Spreads, DISABLED_SkeletonsOfManyPagesWalkAsTheirPagePropertiesSay) {
+  checkBook(corpusBook("cole-voyage-of-life"), "ltr");
 }
 
 TEST(V8Spreads, TeamFixturesWalkAsTheirPagePropertiesSay) {
