@@ -8,8 +8,9 @@
 // holds. v8skeletons prints "skeleton ID POSITION TYPE" per skeleton in
 // book order, POSITION its first fragment's.
 //
-// Installing the viewer factory here makes every version-8 document of
-// this tool give viewers and indexers.
+// Installing the version-8 builder and the viewer factory here makes the
+// document factory of this program open version-8 books whose documents
+// give viewers and indexers.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,8 @@ namespace {
 using VLX::ReaderInternal::BrevelDocumentWebCore;
 using VLX::ReaderInternal::DocumentViewerWebCore;
 
-const bool navFactoryInstalled = (VLX::ReaderInternal::PageViewerFactoryVistrel::install(), true);
+const bool navFactoryInstalled = (VLX::ReaderInternal::BrevelDocumentBuilderWebCore::install(),
+                                  VLX::ReaderInternal::PageViewerFactoryVistrel::install(), true);
 
 long long navPosition(const VLX::Reader::Position& p) {
   return p.getData().getInt64();

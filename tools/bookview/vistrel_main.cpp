@@ -1,4 +1,5 @@
-// bookview-vistrel: bookview's subcommands that drive the viewer library,
+// bookview-vistrel: bookview's subcommands that drive the viewer library
+// (the documents' viewers and indexers of version-8 books among them),
 // linked with the viewer's build of the layout hooks only. bookview runs it
 // for them with the same arguments. The usage is bookview's, and any other
 // subcommand is unknown here: bookview passed it on because it lacks it too.
@@ -27,6 +28,13 @@ const ViewerSubcommand kViewerSubcommands[] = {
     {"vistrel-svg", kVistrelSvgUsage, bookview_vistrel_svg},
     {"vistrel-svgsize", kVistrelSvgSizeUsage, bookview_vistrel_svgsize},
     {"vistrel-dom", kVistrelDomUsage, bookview_vistrel_dom},
+    {"open", kOpenUsage, bookview_open},
+    {"pages", kPagesUsage, bookview_pages},
+    {"elements", kElementsUsage, bookview_elements},
+    {"links", kLinksUsage, bookview_links},
+    {"text", kTextUsage, bookview_text},
+    {"areas", kAreasUsage, bookview_areas},
+    {"index", kIndexUsage, bookview_index},
     {"v8load", kV8LoadUsage, bookview_v8load},
     {"v8page", kV8PageUsage, bookview_v8page},
     {"v8nav", kV8NavUsage, bookview_v8nav},
