@@ -84,6 +84,8 @@ class FolioFrameLoaderClient final : public FolioLoaderClient {
     GtkAllocation& a = GTK_WIDGET(view_)->allocation;
     Frame* frame = view_->priv->frame;
     if (!frame) return;
+    if (view_->priv->loadStatus == WEBKIT_LOAD_PROVISIONAL)
+      folio_web_view_set_load_status(view_, WEBKIT_LOAD_COMMITTED);
     frame->createView(a.width > 1 ? a.width : 1, a.height > 1 ? a.height : 1, Color(0xFFFFFFFF),
                       false, ScrollbarAlwaysOff, true, ScrollbarAlwaysOff, true);
   }
@@ -179,6 +181,7 @@ static void folio_web_view_class_init(FolioWebViewClass* klass) {
       g_signal_new("resource-request-starting", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
                    g_cclosure_marshal_generic, G_TYPE_NONE, 4, G_TYPE_POINTER, G_TYPE_POINTER,
                    G_TYPE_POINTER, G_TYPE_POINTER);
+  folio_web_view_install_status(objectClass);
 }
 
 static void folio_web_view_init(FolioWebView* view) {
@@ -273,9 +276,10 @@ void webkit_web_view_load_string(WebKitWebView* view, const char* content, size_
   data.textEncoding = encoding ? encoding : "";
   ResourceRequest request{KURL(base_uri ? base_uri : "about:blank")};
   Document* previous = priv->frame->document();
+  folio_web_view_set_load_status(view, WEBKIT_LOAD_PROVISIONAL);
   priv->frame->loader()->writer()->setMIMEType(data.mimeType);
   priv->frame->loader()->writer()->setEncoding(data.textEncoding, false);
-  priv->frame->loader()->load(request, data);
+  const bool loaded = priv->frame->loader()->load(request, data);
   if (Document* document = priv->frame->document()) document->setTextZoomFactor(priv->zoom);
   priv->frame->setTextZoomFactor(priv->zoom);
   // Flags outlive their document by one load only.
@@ -284,6 +288,8 @@ void webkit_web_view_load_string(WebKitWebView* view, const char* content, size_
     it = it->first == current || it->first == previous ? std::next(it)
                                                        : priv->documentData.erase(it);
   gtk_widget_queue_draw(GTK_WIDGET(view));
+  // Announced last, so that a handler finds the view as the load left it.
+  folio_web_view_set_load_status(view, loaded ? WEBKIT_LOAD_FINISHED : WEBKIT_LOAD_FAILED);
 }
 
 WebKitWebFrame* webkit_web_view_get_main_frame(WebKitWebView* view) {
@@ -323,6 +329,7 @@ char* webkit_web_view_execute_script_return_str(WebKitWebView* view, const char*
   ScriptController* controller = frame->script();
   if (!controller || !controller->canExecuteScripts()) return nullptr;
   FolioActiveViewScope active(view);
+  folio_web_view_prepare_console(view, controller);
   ScriptValue value = controller->executeScript(fromUTF8(script));
   gtk_widget_queue_draw(GTK_WIDGET(view));
   if (value.hasNoValue()) return nullptr;

@@ -13,6 +13,13 @@
 //                                 and response are null
 //   "client-event"                GTK's: gboolean (view, GdkEventClient*, data),
 //                                 emitted by webkit_web_view_emit_client_event
+//   "console-message"             gboolean (view, message, line, source_id,
+//                                 data): a script the view runs called
+//                                 console.log (or info, warn, error, debug);
+//                                 the arguments joined by spaces, line 0, the
+//                                 document's address; true when handled
+//   "notify::load-status"         GObject's: the "load-status" property
+//                                 (webkit_web_view_get_load_status) changed
 // An engine load or a layout queues a draw of the widget.
 //
 // Loads: documents come only from webkit_web_view_load_string; a
@@ -68,6 +75,18 @@ bool webkit_web_settings_get_bool(WebKitWebSettings* settings, const char* name)
 void webkit_web_view_load_string(WebKitWebView* view, const char* content, size_t length,
                                  const char* mime_type, const char* encoding, const char* base_uri);
 WebKitWebFrame* webkit_web_view_get_main_frame(WebKitWebView* view);
+// Where the last document load stands. A load runs inside
+// webkit_web_view_load_string, so its changes (provisional, committed, then
+// finished or failed) are all announced before that call returns; a new
+// view stands at finished.
+typedef enum {
+  WEBKIT_LOAD_PROVISIONAL,
+  WEBKIT_LOAD_COMMITTED,
+  WEBKIT_LOAD_FINISHED,
+  WEBKIT_LOAD_FIRST_VISUALLY_NON_EMPTY_LAYOUT,
+  WEBKIT_LOAD_FAILED
+} WebKitLoadStatus;
+WebKitLoadStatus webkit_web_view_get_load_status(WebKitWebView* view);
 // The main frame's document, or null.
 WebKitDOMDocument* webkit_web_view_get_dom_document(WebKitWebView* view);
 // True while a sub-resource of the frame is being fetched.

@@ -37,6 +37,8 @@ struct FolioWebViewPrivate {
   WebCore::Frame* frame = nullptr;  // held by the page
   int loadsInFlight = 0;
   float zoom = 1;
+  WebKitLoadStatus loadStatus = WEBKIT_LOAD_FINISHED;
+  bool consoleRegistered = false;  // the console's host function is in the frame
   // Flags of the current document and of the one before it; each key holds
   // its document alive so that no other document can take its address.
   std::map<WebCore::Document*,
@@ -58,12 +60,22 @@ enum FolioWebViewSignal {
   kPostLayoutComplete,
   kResourceCountDecrease,
   kResourceRequestStarting,
+  kConsoleMessage,
   kFolioSignalCount
 };
 extern guint folio_web_view_signals[kFolioSignalCount];
 
 // Applies the view settings to the engine's page settings.
 void folio_web_view_apply_settings(FolioWebView* view);
+// The "load-status" property and the "console-message" signal of the
+// class; a status change notifies "load-status".
+void folio_web_view_install_status(GObjectClass* objectClass);
+void folio_web_view_set_load_status(FolioWebView* view, WebKitLoadStatus status);
+// Gives the main frame's scripts their console before a script runs.
+namespace WebCore {
+class ScriptController;
+}
+void folio_web_view_prepare_console(FolioWebView* view, WebCore::ScriptController* controller);
 // Installs the engine's load hook, which serves the sub-resources of the
 // views (each load is announced on the view whose work started it).
 void folio_resource_road_install(FolioWebView* view);

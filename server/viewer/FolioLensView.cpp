@@ -22,7 +22,6 @@ bool gFirstRun = true;
 bool gDebug = false;
 GTimer* gTimer = nullptr;
 GMainLoop* gNestedLoop = nullptr;
-guint gReadyIdle = 0;
 
 // The viewer's application id for the window manager.
 constexpr const char* kViewerAppId = "org.foliolens.server.viewer";
@@ -198,15 +197,10 @@ void installCallbacks() {
       });
 }
 
-// The page counts as loaded once no sub-resource of it is being fetched.
-gboolean checkLoaded(gpointer) {
-  if (!gInfo.open) {
-    gReadyIdle = 0;
-    return G_SOURCE_REMOVE;
-  }
-  if (webkit_web_frame_is_loading(webkit_web_view_get_main_frame(gWebView)))
-    return G_SOURCE_CONTINUE;
-  gReadyIdle = 0;
+// The page is ready once the web view finished loading it: its script
+// functions are defined, the callbacks installed and the content fitted.
+void webViewLoadStatus(GObject*, GParamSpec*, gpointer) {
+  if (!gInfo.open || webkit_web_view_get_load_status(gWebView) != WEBKIT_LOAD_FINISHED) return;
   gInfo.pageLoaded = true;
   // The engine leaves a document's own script elements alone: the page's
   // functions are defined by running its script in the global scope.
@@ -215,7 +209,11 @@ gboolean checkLoaded(gpointer) {
   installCallbacks();
   webkit_web_view_execute_script(gWebView, folioview::formatFitCall(gInfo.minFitZoom).c_str());
   if (gInfo.webViewSizeReady) folioViewRedraw();
-  return G_SOURCE_REMOVE;
+}
+
+gboolean webViewConsoleMessage(WebKitWebView*, const gchar* message, gint, const gchar*, gpointer) {
+  g_print("[%.3f] %28s(): %s\n", folioViewElapsed(), __func__, message ? message : "");
+  return TRUE;
 }
 
 void hiddenSizeAllocate(GtkWidget*, GtkAllocation* allocation, gpointer) {
@@ -275,6 +273,8 @@ void connectSignals() {
   g_signal_connect(w, "size-allocate", G_CALLBACK(mainSizeAllocate), nullptr);
   g_signal_connect_after(w, "expose-event", G_CALLBACK(folioViewExpose), nullptr);
   if (!gFirstRun) return;
+  g_signal_connect(gWebView, "notify::load-status", G_CALLBACK(webViewLoadStatus), nullptr);
+  g_signal_connect(gWebView, "console-message", G_CALLBACK(webViewConsoleMessage), nullptr);
   g_signal_connect(gWebView, "resource-request-starting", G_CALLBACK(resourceRequest), nullptr);
   g_signal_connect(gWebView, "expose-event", G_CALLBACK(webViewExpose), nullptr);
   WebKitWebSettings* settings = webkit_web_view_get_settings(gWebView);
@@ -385,6 +385,13 @@ VIEW_INFO* folioLensViewOpen(const char* content, const char* type,
   connectSignals();
 
   gtk_window_fullscreen(GTK_WINDOW(gInfo.mainWindow));
+  folioViewUpdateTitle();
+  // Open before showing (showing a window allocates it at once) and shown
+  // before loading: the load ends inside the call, and the page is fitted
+  // when it finishes, in a web view of the screen's size.
+  gInfo.open = true;
+  gtk_widget_show_all(gHiddenWindow);
+  gtk_widget_show_all(gInfo.mainWindow);
   const std::string style =
       escapeAttribute(options && options->extraStyle ? options->extraStyle : "");
   gchar* page = g_strdup_printf(htmlTemplate, style.c_str(), gInfo.screenWidth, gInfo.screenHeight,
@@ -392,12 +399,6 @@ VIEW_INFO* folioLensViewOpen(const char* content, const char* type,
   webkit_web_view_load_string(gWebView, page, std::strlen(page), "text/html", "UTF-8",
                               options && options->baseUri ? options->baseUri : "about:blank");
   g_free(page);
-  folioViewUpdateTitle();
-  // Open before showing: showing a window allocates it at once.
-  gInfo.open = true;
-  gtk_widget_show_all(gHiddenWindow);
-  gtk_widget_show_all(gInfo.mainWindow);
-  gReadyIdle = g_idle_add(checkLoaded, nullptr);
   gFirstRun = false;
   if (gInfo.options.runMainLoop) {
     gNestedLoop = g_main_loop_new(nullptr, FALSE);
@@ -414,8 +415,8 @@ void folioLensViewClose(VIEW_INFO* handle) {
     return;
   }
   folioViewStopCountdown();
-  if (gReadyIdle) g_source_remove(gReadyIdle);
-  gReadyIdle = 0;
+  // Closed first: the blank page's load is no viewer's page.
+  gInfo.open = false;
   gtk_widget_destroy(gInfo.mainWindow);
   gInfo.mainWindow = nullptr;
   static const char kBlank[] = "";
@@ -424,6 +425,5 @@ void folioLensViewClose(VIEW_INFO* handle) {
   gInfo.wmName = nullptr;
   gInfo.grey.reset();
   gInfo.greyWidth = gInfo.greyHeight = 0;
-  gInfo.open = false;
   if (gNestedLoop) g_main_loop_quit(gNestedLoop);
 }

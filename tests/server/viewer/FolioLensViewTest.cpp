@@ -1,13 +1,18 @@
 // The content viewer as a window on its own Xvfb display (one for the
 // program): refusals and their messages, the options the debug key file
 // replaces, the window-manager title, gestures sent as touch-driver button
-// events (double tap, pinch), the DU paint and the smart-flash countdown.
+// events (double tap, pinch), the DU paint and the smart-flash countdown;
+// the web view's load status and console signals the viewer connects, and
+// content fetched from a loopback server on a thread of its own.
 #include <gtest/gtest.h>
+#include <libsoup/soup.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "server/settings/FolioLensSettings.h"
 #include "server/viewer/FolioLensViewInfo.h"
@@ -307,6 +312,178 @@ TEST_F(Viewer, ZoomStaysWithinItsLimits) {
   run("zoomViewAt(10, 10, 0.01);");
   EXPECT_NEAR(std::stod(run("currentZoom()")), 0.6 * fit, 1e-6);
   EXPECT_EQ(run("clickAt(-5, -5)"), "0");
+}
+
+// A loopback HTTP server on a thread of its own, so that the viewer's
+// synchronous fetch on the main thread gets its answer.
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    thread_ = g_thread_new("viewer-http", run, this);
+    g_mutex_lock(&lock_);
+    while (port_ == 0) g_cond_wait(&ready_, &lock_);
+    g_mutex_unlock(&lock_);
+  }
+  ~LoopbackServer() {
+    g_main_context_invoke(
+        context_,
+        [](gpointer loop) -> gboolean {
+          return g_main_loop_quit(static_cast<GMainLoop*>(loop)), FALSE;
+        },
+        loop_);
+    g_thread_join(thread_);
+  }
+  std::string url(const char* path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  static void answer(SoupServer*, SoupMessage* message, const char* path, GHashTable*,
+                     SoupClientContext*, gpointer) {
+    if (std::string(path) == "/table") {
+      soup_message_set_status(message, SOUP_STATUS_OK);
+      soup_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, kTable,
+                                std::strlen(kTable));
+    } else if (std::string(path) == "/empty") {
+      soup_message_set_status(message, SOUP_STATUS_OK);
+    } else {
+      soup_message_set_status(message, SOUP_STATUS_NOT_FOUND);
+      soup_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, "<p>gone</p>", 11);
+    }
+  }
+  static gpointer run(gpointer data) {
+    auto* self = static_cast<LoopbackServer*>(data);
+    self->context_ = g_main_context_new();
+    g_main_context_push_thread_default(self->context_);
+    self->loop_ = g_main_loop_new(self->context_, FALSE);
+    SoupServer* server = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(server, nullptr, answer, nullptr, nullptr);
+    soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
+    GSList* uris = soup_server_get_uris(server);
+    g_mutex_lock(&self->lock_);
+    self->port_ = uris ? soup_uri_get_port(static_cast<SoupURI*>(uris->data)) : -1;
+    g_cond_signal(&self->ready_);
+    g_mutex_unlock(&self->lock_);
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(soup_uri_free));
+    g_main_loop_run(self->loop_);
+    g_object_unref(server);
+    g_main_loop_unref(self->loop_);
+    g_main_context_pop_thread_default(self->context_);
+    g_main_context_unref(self->context_);
+    return nullptr;
+  }
+  GThread* thread_ = nullptr;
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  GMutex lock_{};
+  GCond ready_{};
+  int port_ = 0;
+};
+
+TEST_F(Viewer, UriContentIsTheBodyOfASuccessfulFetch) {
+  LoopbackServer server;
+  struct Case {
+    const char* path;
+    bool opens;
+  } cases[] = {{"/table", true}, {"/empty", false}, {"/missing", false}};
+  for (const Case& c : cases) {
+    const std::string url = server.url(c.path);
+    gPrinted.clear();
+    VIEW_INFO* view = openPainted(url.c_str(), "uri", nullptr);
+    EXPECT_EQ(view != nullptr, c.opens) << c.path;
+    if (!view) {
+      EXPECT_EQ(gPrinted, "Failed to obtain content or content is empty. (URL: " + url + ")\n");
+      continue;
+    }
+    // The fetched table is the page's content, fitted and painted.
+    char* text = webkit_web_view_execute_script_return_str(
+        view->webView,
+        "document.getElementById('divZoom').getElementsByTagName('td')[3].textContent");
+    EXPECT_STREQ(text, "22");
+    g_free(text);
+    EXPECT_TRUE(view->pageLoaded);
+    EXPECT_DOUBLE_EQ(view->minFitZoom, 7.0 / 24.0);
+    int dark = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) dark += view->grey[i] < 128;
+    EXPECT_GT(dark, 200);
+    folioLensViewClose(view);
+  }
+}
+
+// The two web-view signals on a view of its own: the load status steps
+// through a load, and scripts' console calls reach the handlers.
+TEST(WebViewSignals, LoadStatusAndConsoleMessages) {
+  GtkWidget* widget = webkit_web_view_new();
+  g_object_ref_sink(widget);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
+  EXPECT_EQ(webkit_web_view_get_load_status(view), WEBKIT_LOAD_FINISHED);
+  std::vector<int> statuses;
+  g_signal_connect(view, "notify::load-status",
+                   G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer data) {
+                     static_cast<std::vector<int>*>(data)->push_back(
+                         webkit_web_view_get_load_status(WEBKIT_WEB_VIEW(object)));
+                   }),
+                   &statuses);
+  struct Message {
+    std::string text, source;
+    int line;
+  };
+  std::vector<Message> messages;
+  // The first handler declines, so the second one hears each message too.
+  auto record = +[](WebKitWebView*, const gchar* text, gint line, const gchar* source,
+                    gpointer data) -> gboolean {
+    static_cast<std::vector<Message>*>(data)->push_back({text, source, line});
+    return FALSE;
+  };
+  g_signal_connect(view, "console-message", G_CALLBACK(record), &messages);
+  g_signal_connect(view, "console-message", G_CALLBACK(record), &messages);
+  const std::string page = "<p id='a'>one</p>";
+  for (int round = 0; round < 2; ++round) {
+    statuses.clear();
+    messages.clear();
+    webkit_web_view_load_string(view, page.data(), page.size(), nullptr, nullptr,
+                                "http://127.0.0.1:1/page.html");
+    EXPECT_EQ(statuses, (std::vector<int>{WEBKIT_LOAD_PROVISIONAL, WEBKIT_LOAD_COMMITTED,
+                                          WEBKIT_LOAD_FINISHED}));
+    char* result = webkit_web_view_execute_script_return_str(
+        view, "console.log('seen', 2, null, document.getElementById('a').textContent); 'kept'");
+    EXPECT_STREQ(result, "kept");
+    g_free(result);
+    webkit_web_view_execute_script(view, "console.error(); console.warn('w');");
+    ASSERT_EQ(messages.size(), 6u) << "round " << round;
+    EXPECT_EQ(messages[0].text, "seen 2 null one");
+    EXPECT_EQ(messages[0].source, "http://127.0.0.1:1/page.html");
+    EXPECT_EQ(messages[0].line, 0);
+    EXPECT_EQ(messages[1].text, "seen 2 null one");
+    EXPECT_EQ(messages[2].text, "");
+    EXPECT_EQ(messages[4].text, "w");
+  }
+  // A handler that handles a message stops the emission.
+  messages.clear();
+  g_signal_connect(view, "console-message",
+                   G_CALLBACK(+[](WebKitWebView*, const gchar*, gint, const gchar*,
+                                  gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
+  g_signal_handlers_disconnect_by_data(view, &messages);
+  g_signal_connect_after(view, "console-message", G_CALLBACK(record), &messages);
+  webkit_web_view_execute_script(view, "console.log('x');");
+  EXPECT_TRUE(messages.empty());
+  gtk_widget_destroy(widget);
+  g_object_unref(widget);
+}
+
+TEST_F(Viewer, PageConsoleMessagesArePrinted) {
+  VIEW_INFO* view = openPainted(kTable, "string", nullptr);
+  ASSERT_NE(view, nullptr);
+  gPrinted.clear();
+  webkit_web_view_execute_script(view->webView, "console.log('from the page', 7);");
+  EXPECT_NE(gPrinted.find("]        webViewConsoleMessage(): from the page 7\n"), std::string::npos)
+      << gPrinted;
+  EXPECT_EQ(gPrinted.rfind("[", 0), 0u);
+  // The blank page loaded at close is not taken for the viewer's.
+  folioLensViewClose(view);
+  EXPECT_FALSE(view->open);
+  EXPECT_EQ(view->grey, nullptr);
 }
 
 }  // namespace
