@@ -12,6 +12,7 @@
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderImage.h"
 #include "platform/webengine/ScriptBindingSupport.h"
 #include "platform/webengine/ScriptLayoutMetrics.h"
 #include "platform/webengine/StyleResolver.h"
@@ -280,6 +281,20 @@ void loadImage(duk_context* ctx, Element* image) {
   duk_pop_2(ctx);
 }
 
+// An image's own size once its picture has loaded; 0 x 0 while it loads,
+// when it has no source or when the picture is broken. Its attributes and
+// its CSS size do not count.
+void naturalImageSize(Element* image, int& width, int& height) {
+  width = height = 0;
+  if (!image || !image->hasTagName(u"img")) return;
+  Document* doc = image->document();
+  if (!doc || !doc->cachedResourceLoader() || image->getAttribute(u"src").empty()) return;
+  CachedResource* resource = doc->cachedResourceLoader()->requestImage(
+      doc->completeURL(toUTF8(image->getAttribute(u"src"))));
+  if (!resource || resource->status() != CachedResource::Cached) return;
+  if (!imageIntrinsicSize(resource->data(), width, height)) width = height = 0;
+}
+
 duk_ret_t nodeGet(duk_context* ctx) {
   Node* node = static_cast<Node*>(wrappedThis(ctx, KindNode));
   if (!node) return DUK_RET_TYPE_ERROR;
@@ -341,14 +356,17 @@ duk_ret_t nodeGet(duk_context* ctx) {
       pushInlineStyle(ctx, element);
       return 1;
     case Width:
-    case Height:
+    case Height: {
+      const String value =
+          element ? element->getAttribute(property == Width ? u"width" : u"height") : String();
+      duk_push_int(ctx, std::atoi(toUTF8(value).c_str()));
+      return 1;
+    }
     case NaturalWidth:
     case NaturalHeight: {
-      const String value =
-          element ? element->getAttribute(property == Width || property == NaturalWidth ? u"width"
-                                                                                        : u"height")
-                  : String();
-      duk_push_int(ctx, std::atoi(toUTF8(value).c_str()));
+      int width = 0, height = 0;
+      naturalImageSize(element, width, height);
+      duk_push_int(ctx, property == NaturalWidth ? width : height);
       return 1;
     }
     case OffsetWidth:

@@ -211,6 +211,62 @@ TEST(Script, ImagesLoadThroughTheHookAndCallOnload) {
   ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
 }
 
+// naturalWidth and naturalHeight give the picture's own size once it has
+// loaded, whatever the attributes or the CSS say; 0 while it loads, when
+// it has no source and when it is broken.
+TEST(Script, NaturalSizeIsThePicturesOwnOnceLoaded) {
+  // A PNG header of 40 x 30 is all the size reader needs.
+  static const std::string kPng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x28\0\0\0\x1e\x08\x02\0\0",
+                                28);
+  ResourceHandleManager::sharedInstance()->setParseCustomUrl([](ResourceHandle* handle) {
+    ResourceHandleClient* client = handle->client();
+    const std::string url = handle->firstRequest().url().string();
+    if (url == "brevel:/slow.png") return true;  // never finishes: still loading
+    if (url != "brevel:/natural.png" && url != "brevel:/junk.png") {
+      client->didFail(handle, ResourceError("test", 1, "", "missing"));
+      return false;
+    }
+    const std::string& bytes = url == "brevel:/natural.png" ? kPng : std::string("not a picture");
+    client->didReceiveResponse(handle, ResourceResponse());
+    client->didReceiveData(handle, bytes.data(), static_cast<int>(bytes.size()), 0);
+    client->didFinishLoading(handle, 0);
+    return true;
+  });
+  RefPtr<Document> doc = Document::create(nullptr, KURL("brevel:/page.html"));
+  (void)doc->writeUTF8(
+      "<!DOCTYPE html><body><img id=plain src=natural.png>"
+      "<img id=attrs src=natural.png width=100 height=7>"
+      "<img id=css src=natural.png style='width:200px;height:5em'>"
+      "<img id=broken src=gone.png width=50 height=60>"
+      "<img id=junk src=junk.png width=50 height=60>"
+      "<img id=loading src=slow.png width=50 height=60>"
+      "<img id=nosrc width=50 height=60><img id=empty src='' width=50></body>");
+  doc->finishParsing();
+  ScriptController controller(doc.get());
+  struct Case {
+    const char* id;
+    const char* size;
+  } cases[] = {
+      {"plain", "40x30"}, {"attrs", "40x30"}, {"css", "40x30"}, {"broken", "0x0"},
+      {"junk", "0x0"},    {"loading", "0x0"}, {"nosrc", "0x0"}, {"empty", "0x0"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = std::string("var e = document.getElementById('") + c.id +
+                               "'); e.naturalWidth + 'x' + e.naturalHeight";
+    EXPECT_EQ(run(controller, script.c_str()), c.size) << c.id;
+  }
+  // The attributes themselves still read through width and height.
+  EXPECT_EQ(run(controller, "var a = document.getElementById('attrs'); a.width + 'x' + a.height"),
+            "100x7");
+  // A picture given to a script-made image counts once its source is set.
+  EXPECT_EQ(
+      run(controller,
+          "var i = new Image(); var before = i.naturalWidth; i.width = 9; i.src = 'natural.png';"
+          "before + '|' + i.naturalWidth + 'x' + i.naturalHeight"),
+      "0|40x30");
+  ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
+}
+
 // Computed widths and heights of rendered boxes are their used sizes, as
 // the reference browser gives them; scripts that fit pictures to the page
 // read them.
