@@ -149,6 +149,7 @@ class LineLayout {
   void orderLeaves(Line& line);
   void alignLine(Line& line);
   void justifyLine(Line& line, float available, float& totalWidth);
+  float spreadAnnotationLine(Line& line, float available, float& totalWidth);
   void measureLine(Line& line);
   void placeBoxes(Line& line, float y, float baselineY);
   void placeFlowBoxes(Line& line, float baselineY);
@@ -938,27 +939,30 @@ void LineLayout::alignLine(Line& line) {
   if (align == ETextAlignValue::Justify && !lastLine) justifyLine(line, available, totalWidth);
   float offset = indent;
   const bool ltr = blockStyle.direction() == EDirection::Ltr;
-  switch (align) {
-    case ETextAlignValue::Right:
-    case ETextAlignValue::WebkitRight:
-      offset += available - totalWidth;
-      break;
-    case ETextAlignValue::Center:
-    case ETextAlignValue::WebkitCenter:
-      offset += (available - totalWidth) / 2;
-      break;
-    case ETextAlignValue::Start:
-    case ETextAlignValue::Justify:
-    case ETextAlignValue::WebkitAuto:
-    case ETextAlignValue::MatchParent:
-      if (!ltr) offset += available - totalWidth;
-      break;
-    case ETextAlignValue::End:
-      if (ltr) offset += available - totalWidth;
-      break;
-    default:
-      break;
-  }
+  // An annotation of the default alignment is spread across its base.
+  const bool spread = block_.isRubyText() && blockStyle.textAlign() == ETextAlignValue::Start;
+  if (spread) offset += spreadAnnotationLine(line, available - indent, totalWidth);
+  if (!spread) switch (align) {
+      case ETextAlignValue::Right:
+      case ETextAlignValue::WebkitRight:
+        offset += available - totalWidth;
+        break;
+      case ETextAlignValue::Center:
+      case ETextAlignValue::WebkitCenter:
+        offset += (available - totalWidth) / 2;
+        break;
+      case ETextAlignValue::Start:
+      case ETextAlignValue::Justify:
+      case ETextAlignValue::WebkitAuto:
+      case ETextAlignValue::MatchParent:
+        if (!ltr) offset += available - totalWidth;
+        break;
+      case ETextAlignValue::End:
+        if (ltr) offset += available - totalWidth;
+        break;
+      default:
+        break;
+    }
   const float contentLeft = lineLeft_;
   float x = contentLeft + (rtl_ && indent > 0 ? offset - indent : offset);
   for (Leaf* l : order) {
@@ -1082,6 +1086,49 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
       totalWidth = available - hanging;
     }
   }
+}
+
+// An annotation line narrower than its base is spread across it, space
+// around its characters: each end is inset by half of an equal share of
+// the free room per expansion opportunity between the characters and the
+// ends (no more than the annotation's font size), and what is left goes
+// between them. With nothing between, it stands in the middle. Returns
+// the line's start offset; each opportunity's character takes its share
+// after it (the last one's falls past the line's end).
+float LineLayout::spreadAnnotationLine(Line& line, float available, float& totalWidth) {
+  const float free = available - totalWidth;
+  if (free <= 0 || line.leaves.empty()) return 0;
+  std::vector<unsigned> counts;
+  unsigned total = 0;
+  bool trailing = false;
+  for (Leaf* l : line.order) {
+    unsigned count = 0;
+    if (l->item->kind == ItemKind::Text) {
+      count = WidthIterator::expansionOpportunityCount(para_.data() + l->start, l->end - l->start);
+      // Trailing spaces are gone from the line: only its last character
+      // decides whether an opportunity ends it.
+      if (l->end > l->start) trailing = isExpansionOpportunity(para_[l->end - 1]);
+    } else {
+      trailing = false;
+    }
+    counts.push_back(count);
+    total += count;
+  }
+  const unsigned between = total - (trailing && total > 0 ? 1 : 0);
+  float inset = free / static_cast<float>(between + 1);
+  if (between > 0) inset = std::min(inset, 2 * block_.style().fontSize());
+  if (between == 0) return inset / 2;
+  const float share = (free - inset) / static_cast<float>(between);
+  for (size_t k = 0; k < line.order.size(); ++k) {
+    Leaf* l = line.order[k];
+    if (counts[k] == 0) continue;
+    const float added = share * static_cast<float>(counts[k]);
+    l->width += added;
+    l->box->setExpansion(added);
+    l->box->setLogicalWidth(l->width);
+  }
+  totalWidth += share * static_cast<float>(total);
+  return inset / 2;
 }
 
 // Vertical: each box's baseline relative to the root's, and the line's

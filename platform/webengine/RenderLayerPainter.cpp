@@ -31,6 +31,7 @@
 #include "platform/webengine/SVGPainter.h"
 #include "platform/webengine/TransformOperations.h"
 #include "platform/webengine/VerticalText.h"
+#include "platform/webengine/WidthIterator.h"
 
 namespace WebCore {
 
@@ -278,6 +279,25 @@ bool isSpace(UChar c) {
   return c == ' ' || c == 0xA0 || c == '\t';
 }
 
+// Whether the unit at i takes a share of its box's expansion, as the line
+// layout counted them: a space, or a character after which justification
+// adds room (an ideograph, a kana).
+bool takesExpansion(const String& units, unsigned i) {
+  UChar32 c = units[i];
+  if (U16_IS_TRAIL(c)) return false;
+  if (U16_IS_LEAD(c) && i + 1 < units.size() && U16_IS_TRAIL(units[i + 1]))
+    c = U16_GET_SUPPLEMENTARY(c, units[i + 1]);
+  return isExpansionOpportunity(c);
+}
+
+// The expansion of a box per unit that takes a share of it.
+double expansionPerUnit(const String& units, unsigned from, unsigned to, float expansion) {
+  if (expansion == 0) return 0;
+  unsigned count = 0;
+  for (unsigned i = from; i < to; ++i) count += takesExpansion(units, i);
+  return count ? expansion / count : 0;
+}
+
 // A bullet's square in a marker box whose top is at top, as the marker's
 // font makes it: two thirds of the ascent, halved.
 RectD bulletRect(const FontMetrics& metrics, double left, double top) {
@@ -432,12 +452,16 @@ void paintEmphasisMarks(GraphicsContext& context, const PaintHooks& hooks, const
   const Color markColor = hooks.textColor(Color(style.resolvedColor(CSSPropertyTextEmphasisColor)));
   context.save();
   context.setFillColor(markColor);
+  const ShapedText& shaped = text.shaped();
   double pen = 0;
   for (unsigned i = from; i < to; ++i) {
     const double advance = advanceOf(i);
     const UChar u = text.text()[i];
     if (advance > 0 && !isSpace(u) && u != 0x3000 && !U16_IS_TRAIL(u)) {
-      const double centre = (rtl ? area.width - pen - advance / 2 : pen + advance / 2);
+      // Over the character itself: a share of justification follows it.
+      const double own =
+          std::min(advance, i < shaped.advances.size() ? double(shaped.advances[i]) : advance);
+      const double centre = (rtl ? area.width - pen - own / 2 : pen + own / 2);
       cairo_glyph_t g{glyph, 0, 0};
       if (!vertical) {
         context.drawGlyphs(data->platformData().scaledFont(), &g, 1,
@@ -476,9 +500,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   const unsigned from = box.start();
   const unsigned to = static_cast<unsigned>(std::min<size_t>(from + box.len(), units.size()));
   const bool rtl = box.bidiLevel() & 1;
-  unsigned spaces = 0;
-  for (unsigned i = from; i < to; ++i) spaces += isSpace(units[i]);
-  const double perSpace = spaces ? box.expansion() / spaces : 0;
+  const double perSpace = expansionPerUnit(units, from, to, box.expansion());
   cairo_t* cr = context.platformContext();
   context.save();
   context.setFillColor(color);
@@ -520,7 +542,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   const bool measured = shaped.advances.size() >= to && shaped.fonts.size() >= to;
   double pen = 0;  // from the box's start edge (its right edge when rtl)
   auto advanceOf = [&](unsigned i) {
-    return (measured ? shaped.advances[i] : 0) + (isSpace(units[i]) ? perSpace : 0);
+    return (measured ? shaped.advances[i] : 0) + (takesExpansion(units, i) ? perSpace : 0);
   };
   for (unsigned i = from; i < to;) {
     const bool complex = !measured || (i < shaped.complex.size() && shaped.complex[i]);
@@ -568,7 +590,8 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
           paintComplexRun(cr, font, std::u16string_view(units).substr(k, next - k), rtl, left,
                           baseline);
         } else if (data && !isSpace(units[k]) && c != 0xAD && upright && (*upright)[k - from]) {
-          drawUpright(data, c, left, advance);
+          // Centred in its own advance: the share of the expansion follows.
+          drawUpright(data, c, left, advance - (takesExpansion(units, k) ? perSpace : 0));
         } else if (data && !isSpace(units[k]) && c != 0xAD) {
           cairo_glyph_t glyph{data->glyphForCharacter(c), 0, 0};
           context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline,
@@ -645,12 +668,10 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
   // The marks sit at the advances the line layout measured.
   const String& units = text.text();
   const ShapedText& shaped = text.shaped();
-  unsigned spaces = 0;
-  for (unsigned i = from; i < to; ++i) spaces += isSpace(units[i]);
-  const double perSpace = spaces ? box.expansion() / spaces : 0;
+  const double perSpace = expansionPerUnit(units, from, to, box.expansion());
   auto advanceOf = [&](unsigned i) {
     return (i < shaped.advances.size() ? shaped.advances[i] : 0) +
-           (isSpace(units[i]) ? perSpace : 0);
+           (takesExpansion(units, i) ? perSpace : 0);
   };
   paintEmphasisMarks(
       context, hooks, text, box, style, font, from, to, advanceOf, box.bidiLevel() & 1,

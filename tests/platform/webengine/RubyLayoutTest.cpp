@@ -93,6 +93,45 @@ TEST(RubyLayout, WideAnnotationsHangOverTheNeighboursAndNarrowOnesSpread) {
   }
 }
 
+TEST(RubyLayout, NarrowAnnotationsAreSpreadWithSpaceAroundTheirCharacters) {
+  // Ideographs of 20 px, kana of 10 px. Each end is inset by half of the
+  // free room over (opportunities between + 1), at most the annotation's
+  // font size; the rest goes between the characters. The annotation's text
+  // box starts at the first character; each kana takes a share after it.
+  struct Case {
+    const char* what;
+    const char* style;  // of the body
+    const char* ruby;
+    float start, share;  // of the text box, from the annotation's start
+  } cases[] = {
+      {"one character stands in the middle", "", "漢字<rt id=t>か</rt>", 15, 0},
+      {"two characters: ends capped at the font size", "", "東京都庁<rt id=t>とう</rt>", 10, 40},
+      {"three characters", "", "東京都庁舎<rt id=t>とうき</rt>", 10, 25},
+      {"ends of half a share when it is small", "", "大阪府<rt id=t>おおさか</rt>", 2.5f, 5},
+      {"vertical-rl spreads along the column", "writing-mode:vertical-rl",
+       "東京都庁舎<rt id=t>とうき</rt>", 10, 25},
+      {"an alignment of its own is kept", "", "東京都庁<rt id=t style=text-align:left>とう</rt>", 0,
+       0},
+      {"as wide as its base: nothing to spread", "", "山路<rt id=t>やまみち</rt>", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(std::string("<p>あ<ruby id=r>") + c.ruby + "</ruby>い</p>", c.style);
+    const auto* text = static_cast<const RenderBlock*>(laid.rendererOf("t"));
+    ASSERT_TRUE(text && text->firstRootBox()) << c.what;
+    const std::vector<InlineBox*>& leaves = text->firstRootBox()->leaves();
+    ASSERT_EQ(leaves.size(), 1u) << c.what;
+    const unsigned kana = static_cast<const InlineTextBox*>(leaves[0])->len();
+    EXPECT_FLOAT_EQ(leaves[0]->x(), c.start) << c.what;
+    EXPECT_FLOAT_EQ(leaves[0]->expansion(), c.share * kana) << c.what;
+  }
+  // Latin without spaces: in the middle, its own width.
+  const Laid latin = layOut("<p>あ<ruby id=r>漢字<rt id=t>ab</rt></ruby></p>", "");
+  const InlineBox* ab =
+      static_cast<const RenderBlock*>(latin.rendererOf("t"))->firstRootBox()->leaves()[0];
+  EXPECT_FLOAT_EQ(ab->x() * 2 + ab->logicalWidth(), 40);
+  EXPECT_FLOAT_EQ(ab->expansion(), 0);
+}
+
 TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
   // 年中 (40 px) under ねんじゅう (50 px): 2.5 px may hang on each side.
   struct Case {
