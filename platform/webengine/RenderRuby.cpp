@@ -123,6 +123,31 @@ static unsigned baseCharacters(const RenderRubyBase* base) {
   return count;
 }
 
+// How far the em box of a font of that size reaches above its baseline:
+// the em shared between ascent and descent as the font shares them, in
+// whole pixels.
+static float emAscent(const FontMetrics& metrics, float size) {
+  const float sum = metrics.floatAscent + metrics.floatDescent;
+  return sum > 0 ? std::round(size * metrics.floatAscent / sum)
+                 : static_cast<float>(metrics.ascent);
+}
+
+// The top of the base's text above its baseline: the highest em box of the
+// fonts that draw its characters (a fallback font's for ideographs in a
+// Latin font); fallback, that of the run's own font.
+static float baseTextAscent(const RenderRubyBase* base, const FontMetrics& own, float size) {
+  float top = -1;
+  if (base)
+    for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base)) {
+      if (!o->isText() || o->isBR()) continue;
+      const auto* text = static_cast<const RenderText*>(o);
+      const float textSize = text->style().fontSize();
+      for (const SimpleFontData* font : text->shaped().fonts)
+        if (font) top = std::max(top, emAscent(font->fontMetrics(), textSize));
+    }
+  return top >= 0 ? top : emAscent(own, size);
+}
+
 // How far a wider annotation may hang over each neighbour: it spreads its
 // base's characters with half a share of the extra space at each end; those
 // end shares may hang, up to half the annotation's font size (whole
@@ -238,7 +263,11 @@ void RenderRubyRun::layoutBlock(float, float) {
     // Against the base's text, not its leading; vertical glyphs stand
     // centred across the line, so there against their em box.
     float textTop = baseline_ - metrics.ascent, textBottom = baseline_ + metrics.descent;
-    if (!isHorizontalWritingMode()) {
+    if (isHorizontalWritingMode()) {
+      // Against the em box of the base's text: a font's ascent reaches
+      // higher than its em.
+      textTop = baseline_ - baseTextAscent(base, metrics, style().fontSize());
+    } else {
       const float centre = (textTop + textBottom) / 2, em = style().fontSize();
       textTop = std::max(textTop, centre - em / 2);
       textBottom = std::min(textBottom, centre + em / 2);

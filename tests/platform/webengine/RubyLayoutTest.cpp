@@ -132,6 +132,33 @@ TEST(RubyLayout, NarrowAnnotationsAreSpreadWithSpaceAroundTheirCharacters) {
   EXPECT_FLOAT_EQ(ab->expansion(), 0);
 }
 
+TEST(RubyLayout, AnnotationsStandOnTheEmBoxOfTheFontsThatDrawTheBase) {
+  // DejaVu Serif at 20 px reaches 19 px above its baseline, its em box 16;
+  // ideographs fall back to IPA Mincho, whose em box reaches 18 (as its
+  // ascent). Where the annotation has room above, a line of the normal
+  // height keeps it.
+  struct Case {
+    const char* what;
+    const char* font;
+    const char* ruby;
+    int textTop, lineHeight;  // the annotation's top from the run's
+  } cases[] = {
+      {"Latin base", "DejaVu Serif", "abcd<rt id=t>xy</rt>", 19 - 16 - 11, 24},
+      {"ideographs in a fallback font", "DejaVu Serif", "東京<rt id=t>xy</rt>", 19 - 18 - 11, 24},
+      {"kana over Latin", "DejaVu Serif", "abcd<rt id=t>とう</rt>", 19 - 16 - 11, 24},
+      {"the primary font draws the ideographs", "IPAMincho", "東京<rt id=t>とう</rt>", -10, 20},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(std::string("<p id=a>x</p><p style='margin:10px 0'>ab<ruby id=r>") +
+                                 c.ruby + "</ruby>cd</p><p id=b>x</p>",
+                             (std::string("font:20px ") + c.font).c_str());
+    const IntRect run = laid.box("r"), text = laid.box("t");
+    const IntRect before = laid.box("a"), after = laid.box("b");
+    EXPECT_EQ(text.y - run.y, c.textTop) << c.what;
+    EXPECT_EQ(after.y - before.y - before.height - 20, c.lineHeight) << c.what;
+  }
+}
+
 TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
   // 年中 (40 px) under ねんじゅう (50 px): 2.5 px may hang on each side.
   struct Case {
