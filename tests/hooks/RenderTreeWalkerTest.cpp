@@ -90,7 +90,9 @@ const Fixture kFixtures[] = {
      "<p><ruby>漢字<rt>かんじ</rt></ruby>です</p>",
      {
          "0 0 2 32 17 62 67 0 0 [漢字]",
-         "5 0 -8 24 8 72 80 0 0 [かんじ]",
+         // Spread across its wider base; on the em box of the ideographs'
+         // fallback font, a pixel below the line font's ascent.
+         "5 1 -7 24 8 72 80 0 0 [かんじ]",
          "0 32 2 32 17 93 98 0 0 [です]",
      }},
     {"EmphasisMarksOverAndUnder",
@@ -118,7 +120,7 @@ const Fixture kFixtures[] = {
          "6 37 -9 16 9 98 100 0 0 [﹅]",
          "0 0 35 16 19 114 116 0 0 [漢]",
          // Ruby text carries no emphasis marks.
-         "5 0 26 16 9 153 158 0 0 [かん]",
+         "5 0 27 16 9 153 158 0 0 [かん]",
      }},
     {"RightToLeftPiecesFromTheRightEdge",
      "en",
@@ -134,8 +136,8 @@ const Fixture kFixtures[] = {
          // A run per line, each annotation a record above its base; the
          // first run is as wide as its annotation.
          "0 2 2 16 17 81 83 0 0 [漢]",
-         "5 0 -8 24 8 88 96 0 0 [かんじ]",
-         "0 0 30 16 17 119 121 0 0 [字]",
+         "5 0 -7 24 8 88 96 0 0 [かんじ]",
+         "0 0 29 16 17 119 121 0 0 [字]",
          "5 0 20 16 8 126 131 0 0 [かな]",
      }},
     {"VerticalRightToLeftImageAndHorizontalTextMirrored",
@@ -163,7 +165,7 @@ const Fixture kFixtures[] = {
          "0 0 40 24 20 133 135 1 0 [漢]",
          "0 0 60 24 20 136 138 1 0 [字]",
          // The annotation stands right of its base, past the page's edge.
-         "5 -9 40 11 30 143 151 1 0 [かんじ]",
+         "5 -9 41 11 30 143 151 1 0 [かんじ]",
          "0 0 80 24 20 164 166 1 0 [で]",
          // Combined digits side by side across the column, centred in it.
          "0 12 98 10 24 206 206 1 0 [1]",
