@@ -914,11 +914,13 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   RectD box;
   if (renderer.isBox()) box = borderBox(static_cast<RenderBox&>(renderer));
   if (style.hasTransform() && renderer.isBox()) {
-    // Around the box's centre (the initial transform-origin).
+    // Around the box's transform-origin (its centre unless set).
     const AffineTransform matrix =
         transformMatrix(*style.component(CSSPropertyTransform), box.width, box.height);
+    const FloatPointD origin =
+        transformOriginPoint(style.component(CSSPropertyTransformOrigin), box.width, box.height);
     context.translate(box.x, box.y);
-    context.concatCTM(transformAroundOrigin(matrix, box.width / 2, box.height / 2));
+    context.concatCTM(transformAroundOrigin(matrix, origin.x, origin.y));
     context.translate(-box.x, -box.y);
   }
   const PaintHooks hooks(renderer);

@@ -59,7 +59,75 @@ AffineTransform function(const CSSValue& f, double boxWidth, double boxHeight) {
   return n;
 }
 
+// One component of a transform-origin: which axis a keyword ties it to
+// (0 none, 1 horizontal, 2 vertical) and its place as a fraction of the
+// box or, for a length, in pixels.
+struct OriginComponent {
+  int axis = 0;
+  bool fraction = true;
+  double value = 0.5;
+  bool valid = false;
+  bool keyword = false;
+};
+
+OriginComponent originComponent(const CSSValue& v) {
+  OriginComponent c;
+  if (v.kind == CSSValue::Ident) {
+    const std::u16string_view k = v.text;
+    c.valid = c.keyword = true;
+    if (k == u"left")
+      c.axis = 1, c.value = 0;
+    else if (k == u"right")
+      c.axis = 1, c.value = 1;
+    else if (k == u"top")
+      c.axis = 2, c.value = 0;
+    else if (k == u"bottom")
+      c.axis = 2, c.value = 1;
+    else if (k != u"center")
+      c.valid = false;
+  } else if (v.kind == CSSValue::Percentage) {
+    c.valid = true, c.value = v.number / 100;
+  } else if ((v.kind == CSSValue::Dimension && v.text == u"px") ||
+             (v.kind == CSSValue::Number && v.number == 0)) {
+    c.valid = true, c.fraction = false, c.value = v.number;
+  }
+  return c;
+}
+
 }  // namespace
+
+FloatPointD transformOriginPoint(const CSSValue* origin, double boxWidth, double boxHeight) {
+  const FloatPointD centre{boxWidth / 2, boxHeight / 2};
+  if (!origin) return centre;
+  std::vector<OriginComponent> parts;
+  if (origin->kind == CSSValue::List) {
+    for (const CSSValue& item : origin->items) parts.push_back(originComponent(item));
+  } else {
+    parts.push_back(originComponent(*origin));
+  }
+  if (parts.empty() || parts.size() > 3) return centre;
+  for (const OriginComponent& p : parts)
+    if (!p.valid) return centre;
+  OriginComponent x, y;
+  x.valid = y.valid = true;
+  if (parts.size() == 1) {
+    (parts[0].axis == 2 ? y : x) = parts[0];
+  } else {
+    const OriginComponent &a = parts[0], &b = parts[1];
+    // Two keywords may come in either order ("top left"); a length or a
+    // percentage holds the place it is written in.
+    if (a.axis == 2 || b.axis == 1) {
+      if (a.axis == 1 || b.axis == 2 || !a.keyword || !b.keyword) return centre;
+      x = b, y = a;
+    } else {
+      x = a, y = b;
+    }
+  }
+  auto place = [](const OriginComponent& c, double size) {
+    return c.fraction ? c.value * size : c.value;
+  };
+  return {place(x, boxWidth), place(y, boxHeight)};
+}
 
 AffineTransform transformMatrix(const CSSValue& value, double boxWidth, double boxHeight) {
   AffineTransform m;

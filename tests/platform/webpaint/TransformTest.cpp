@@ -13,13 +13,17 @@ namespace {
 
 using namespace WebCore;
 
-CSSValue parsedTransform(std::u16string_view text) {
+CSSValue parsedValue(CSSPropertyID id, std::u16string_view text) {
   const std::vector<CSSToken> tokens = tokenizeCSS(text);  // ends with EndOfFile
   std::vector<CSSProperty> out;
-  EXPECT_TRUE(parseCSSPropertyValue(CSSPropertyTransform, tokens.data(),
+  EXPECT_TRUE(parseCSSPropertyValue(id, tokens.data(),
                                     tokens.data() + tokens.size() - 1, false, CSSParserContext(),
                                     out));
   return out.empty() ? CSSValue::ident(u"none") : out[0].value;
+}
+
+CSSValue parsedTransform(std::u16string_view text) {
+  return parsedValue(CSSPropertyTransform, text);
 }
 
 void expectNear(const AffineTransform& got, const AffineTransform& want) {
@@ -71,6 +75,45 @@ TEST(Transforms, PercentagesAreOfTheBoxAndOriginsMoveTheCentre) {
   EXPECT_NEAR(turned.e, 100, 1e-9);
   EXPECT_NEAR(turned.f, 50, 1e-9);
   EXPECT_TRUE(transformAroundOrigin(AffineTransform{}, 7, 9).isIdentity());
+}
+
+TEST(Transforms, OriginNamesAPointOfTheBox) {
+  // A 200 x 80 box.
+  const struct {
+    const char16_t* text;
+    double x, y;
+  } cases[] = {
+      {u"center", 100, 40},
+      {u"left", 0, 40},
+      {u"top", 100, 0},
+      {u"bottom", 100, 80},
+      {u"right bottom", 200, 80},
+      {u"top left", 0, 0},
+      {u"bottom right", 200, 80},
+      {u"center top", 100, 0},
+      {u"25% 75%", 50, 60},
+      {u"10px 20px", 10, 20},
+      {u"0 0", 0, 0},
+      {u"-10px 150%", -10, 120},
+      {u"left 30px", 0, 30},
+      {u"30px bottom", 30, 80},
+      {u"left top 5px", 0, 0},
+      // Not a place: the centre stays.
+      {u"left right", 100, 40},
+      {u"top bottom", 100, 40},
+      {u"30px left", 100, 40},
+      {u"sideways", 100, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    const CSSValue origin = parsedValue(CSSPropertyTransformOrigin, c.text);
+    const FloatPointD p = transformOriginPoint(&origin, 200, 80);
+    EXPECT_NEAR(p.x, c.x, 1e-9);
+    EXPECT_NEAR(p.y, c.y, 1e-9);
+  }
+  const FloatPointD unset = transformOriginPoint(nullptr, 200, 80);
+  EXPECT_EQ(unset.x, 100);
+  EXPECT_EQ(unset.y, 40);
 }
 
 }  // namespace
