@@ -16,9 +16,8 @@ using namespace WebCore;
 CSSValue parsedValue(CSSPropertyID id, std::u16string_view text) {
   const std::vector<CSSToken> tokens = tokenizeCSS(text);  // ends with EndOfFile
   std::vector<CSSProperty> out;
-  EXPECT_TRUE(parseCSSPropertyValue(id, tokens.data(),
-                                    tokens.data() + tokens.size() - 1, false, CSSParserContext(),
-                                    out));
+  EXPECT_TRUE(parseCSSPropertyValue(id, tokens.data(), tokens.data() + tokens.size() - 1, false,
+                                    CSSParserContext(), out));
   return out.empty() ? CSSValue::ident(u"none") : out[0].value;
 }
 
