@@ -316,8 +316,10 @@ namespace WebCore {
 
 bool RenderObject::overflowPropagatesToViewport() const {
   const Node* n = node();
-  if (!n || !n->isElementNode() || !static_cast<const Element*>(n)->hasTagName(u"body"))
-    return false;
+  if (!n || !n->isElementNode()) return false;
+  // The root element's overflow always belongs to the viewport.
+  if (n->parentNode() && n->parentNode()->isDocumentNode()) return true;
+  if (!static_cast<const Element*>(n)->hasTagName(u"body")) return false;
   const RenderObject* root = parent();
   const Node* rootNode = root ? root->node() : nullptr;
   if (!rootNode || !rootNode->parentNode() || !rootNode->parentNode()->isDocumentNode())

@@ -78,9 +78,9 @@ class RenderObject {
   }
 
   RenderObject* parent() const { return parent_; }
-  // Whether this is the body element under a root whose overflow is
-  // visible: the body's overflow then belongs to the viewport, so the body
-  // neither clips nor starts a block formatting context of its own.
+  // Whether this box's overflow belongs to the viewport: always the root
+  // element's, and the body's under a root whose overflow is visible. Such
+  // a box neither clips nor starts a block formatting context for it.
   bool overflowPropagatesToViewport() const;
   RenderObject* firstChild() const { return firstChild_; }
   RenderObject* lastChild() const { return lastChild_; }
