@@ -29,6 +29,7 @@
 #include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/SVGPainter.h"
+#include "platform/webengine/TextShaper.h"
 #include "platform/webengine/TransformOperations.h"
 #include "platform/webengine/VerticalText.h"
 #include "platform/webengine/WidthIterator.h"
@@ -259,6 +260,12 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
   }
   pango_layout_set_font_description(layout, face ? face : font.pangoDescription());
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+  if (const char* features = textFontFeatures(description)) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_font_features_new(features));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+  }
   cairo_move_to(cr, x, baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE));
   if (face && description.weight >= 600) {
     cairo_save(cr);

@@ -250,6 +250,8 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
                             utf8.unitOfByte.begin());
   PangoAttrList* attrs = pango_attr_list_new();
   pango_attr_list_insert(attrs, pango_attr_font_desc_new(font.pangoDescription()));
+  const char* features = textFontFeatures(font.fontDescription());
+  if (features) pango_attr_list_insert(attrs, pango_attr_font_features_new(features));
   GList* items = pango_itemize_with_base_dir(
       cache.context(), rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR, utf8.bytes.data(),
       static_cast<int>(startByte), static_cast<int>(endByte - startByte), attrs, nullptr);
@@ -344,6 +346,10 @@ bool hasRightToLeft(std::u16string_view text, bool rtl) {
         (c >= 0xFE70 && c <= 0xFEFF) || c == 0x200F || c == 0x202B || c == 0x202E)
       return true;
   return false;
+}
+
+const char* textFontFeatures(const FontDescription& description) {
+  return description.letterSpacing != 0 ? "liga 0, clig 0" : nullptr;
 }
 
 }  // namespace WebCore

@@ -43,4 +43,10 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text);
 // the base direction.
 bool hasRightToLeft(std::u16string_view text, bool rtl);
 
+// The OpenType features text of the font is shaped and drawn with, or null
+// for the font's defaults: spaced-out letters take no common ligatures, as
+// in the reference browser (whose spacing follows every character, the
+// last included).
+const char* textFontFeatures(const FontDescription& description);
+
 }  // namespace WebCore

@@ -22,6 +22,7 @@
 #include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
+#include "platform/webengine/TextShaper.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "platform/webengine/WidthIterator.h"
 #include "support/TestPaths.h"
@@ -334,6 +335,36 @@ TEST(Fonts, WholePixelMetricsVoicingMarksAndOpportunities) {
       font.selectionRectForComplexText(TextRun{arabic.data(), 5, 0, 0, true}, 0, 0, 19, 0, 2);
   EXPECT_GT(r.width, 0);
   EXPECT_GT(r.x, 0);  // the first characters are on the right
+}
+
+// Spaced-out letters take no ligatures, and the spacing follows every
+// character, the last one too: "fi" then measures its two letters apart
+// plus twice the spacing, where unspaced the font joins them into one
+// narrower glyph.
+TEST(Fonts, LetterSpacingTurnsLigaturesOffAndFollowsEveryCharacter) {
+  FontDescription plain;
+  plain.families = {{u"serif", true}};
+  plain.size = 20;
+  auto widthOf = [](const FontDescription& d, std::u16string_view text) {
+    return shapeText(Font(d), text, false, nullptr).width(0, static_cast<unsigned>(text.size()));
+  };
+  const float f = widthOf(plain, u"f"), i = widthOf(plain, u"i");
+  const ShapedText joined = shapeText(Font(plain), u"fi", false, nullptr);
+  ASSERT_EQ(joined.advances[1], 0) << "the serif face's fi ligature is the premise";
+  ASSERT_LT(joined.width(0, 2), f + i - 0.1f);
+  for (const float spacing : {2.0f, -1.0f, 0.5f}) {
+    SCOPED_TRACE(spacing);
+    FontDescription spaced = plain;
+    spaced.letterSpacing = spacing;
+    const ShapedText apart = shapeText(Font(spaced), u"fi", false, nullptr);
+    EXPECT_NE(apart.advances[1], 0);
+    EXPECT_NEAR(apart.width(0, 2), f + i + 2 * spacing, 0.01);
+    // Across words: each of the 19 characters adds the spacing once.
+    const std::u16string_view words = u"first office flight";
+    float letters = 0;
+    for (size_t k = 0; k < words.size(); ++k) letters += widthOf(plain, words.substr(k, 1));
+    EXPECT_NEAR(widthOf(spaced, words), letters + 19 * spacing, 0.05);
+  }
 }
 
 TEST(InlineLayout, LineHeightsScaledFromTheFontSizeAddUpOnTheLayoutGrid) {
