@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "PaintTestSupport.h"
 #include "platform/webengine/CSSPropertyParser.h"
 #include "platform/webengine/CSSTokenizer.h"
 #include "platform/webengine/TransformOperations.h"
@@ -113,6 +116,35 @@ TEST(Transforms, OriginNamesAPointOfTheBox) {
   const FloatPointD unset = transformOriginPoint(nullptr, 200, 80);
   EXPECT_EQ(unset.x, 100);
   EXPECT_EQ(unset.y, 40);
+}
+
+// A red 40 x 40 square at (20, 20) halved around its origin: where the
+// painted square lands.
+TEST(Transforms, PaintedBoxesScaleAroundTheirOrigin) {
+  using namespace paint_test;
+  const struct {
+    const char* origin;
+    IntRect red;
+  } cases[] = {
+      {"", {30, 30, 20, 20}},
+      {"transform-origin:left top", {20, 20, 20, 20}},
+      {"transform-origin:bottom right", {40, 40, 20, 20}},
+      {"transform-origin:10px 100%", {25, 40, 20, 20}},
+      {"transform-origin:0 50%", {20, 30, 20, 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin);
+    PicturePage page(std::string("<!DOCTYPE html><html><body style='margin:0'><div style='"
+                                 "position:absolute;left:20px;top:20px;width:40px;height:40px;"
+                                 "background:#f00;transform:scale(0.5);") +
+                         c.origin + "'></div></body></html>",
+                     "text/html", 100, 100, "brevel:/book/text/page.html");
+    const std::unique_ptr<ImageBuffer> bitmap = whiteBitmap(100, 100);
+    ASSERT_TRUE(bitmap);
+    page.frame()->view()->paint(bitmap->context(), {0, 0, 100, 100});
+    EXPECT_EQ(countPixels(*bitmap, colors::kRed, c.red), 400);
+    EXPECT_EQ(countPixels(*bitmap, colors::kRed), 400);
+  }
 }
 
 }  // namespace
