@@ -25,7 +25,7 @@ using Tavo8SDK::ManagedPtr;
 
 using Link = fragfakes::FakeLink;
 
-struct SkeletonSpec {
+struct SkeletonShape {
   uint32_t id = 0;
   int64_t parent = -1;  // -1: top level
   std::string xpath;    // the parent link; empty: none
@@ -45,29 +45,31 @@ class Book;
 
 class Skeleton : public Tavo8SDK::ISkeleton {
  public:
-  explicit Skeleton(const SkeletonSpec& spec) : spec_(spec) {}
-  uint32_t id() const override { return spec_.id; }
-  bool hasParentSkeleton() const override { return spec_.parent >= 0; }
+  explicit Skeleton(const SkeletonShape& shape) : shape_(shape) {}
+  uint32_t id() const override { return shape_.id; }
+  bool hasParentSkeleton() const override { return shape_.parent >= 0; }
   uint32_t getParentSkeletonId() const override {
-    return spec_.parent >= 0 ? static_cast<uint32_t>(spec_.parent) : 0xFFFFFFFFu;
+    return shape_.parent >= 0 ? static_cast<uint32_t>(shape_.parent) : 0xFFFFFFFFu;
   }
   ManagedPtr<Tavo8SDK::ISkeletonLink> getParentSkeletonLink() const override {
-    if (spec_.xpath.empty()) return {};
-    return ManagedPtr<Tavo8SDK::ISkeletonLink>(new Link(spec_.xpath, spec_.linkType));
+    if (shape_.xpath.empty()) return {};
+    return ManagedPtr<Tavo8SDK::ISkeletonLink>(new Link(shape_.xpath, shape_.linkType));
   }
   uint32_t getFragmentCount() const override { return 0; }
   uint32_t getSubSkeletonCount() const override { return 0; }
-  const char* getContent() const override { return spec_.content.c_str(); }
-  uint32_t getContentLength() const override { return static_cast<uint32_t>(spec_.content.size()); }
+  const char* getContent() const override { return shape_.content.c_str(); }
+  uint32_t getContentLength() const override {
+    return static_cast<uint32_t>(shape_.content.size());
+  }
   bool isPropertySet(const char*) override { return false; }
   int getPropertyList(std::vector<std::string>& list) override {
-    list = spec_.properties;
+    list = shape_.properties;
     return 0;
   }
   int getMetadata(std::string&, const char*) override { return 18; }
 
  private:
-  SkeletonSpec spec_;
+  SkeletonShape shape_;
 };
 
 class Fragment : public Tavo8SDK::IFragment {
@@ -93,7 +95,7 @@ class Fragment : public Tavo8SDK::IFragment {
 class Book : public Tavo8SDK::IContentProvider {
  public:
   static constexpr int kFailure = 7;
-  std::vector<SkeletonSpec> skeletons;
+  std::vector<SkeletonShape> skeletons;
   std::vector<FragmentSpec> fragments;
   uint32_t base = 100;  // position of the first fragment
   std::set<uint32_t> failingSkeletons;
@@ -109,13 +111,13 @@ class Book : public Tavo8SDK::IContentProvider {
   uint32_t endOf(size_t index) const {
     return positionOf(index) + static_cast<uint32_t>(fragments[index].content.size());
   }
-  const SkeletonSpec* skeleton(uint32_t id) const {
-    for (const SkeletonSpec& s : skeletons)
+  const SkeletonShape* skeleton(uint32_t id) const {
+    for (const SkeletonShape& s : skeletons)
       if (s.id == id) return &s;
     return nullptr;
   }
   uint32_t topOf(uint32_t skeletonId) const {
-    const SkeletonSpec* s = skeleton(skeletonId);
+    const SkeletonShape* s = skeleton(skeletonId);
     while (s && s->parent >= 0) s = skeleton(static_cast<uint32_t>(s->parent));
     return s ? s->id : skeletonId;
   }
@@ -133,7 +135,7 @@ class Book : public Tavo8SDK::IContentProvider {
     return 0;
   }
   int getSkeleton(ManagedPtr<Tavo8SDK::ISkeleton>& out, uint32_t id) override {
-    const SkeletonSpec* s = skeleton(id);
+    const SkeletonShape* s = skeleton(id);
     if (!s || failingSkeletons.count(id)) return kFailure;
     out = new Skeleton(*s);
     return 0;
@@ -256,11 +258,11 @@ inline std::string assembled(const Book& book, const Run& run) {
   for (size_t i = run.first; i <= run.last; ++i) {
     const FragmentSpec& f = book.fragments[i];
     const int64_t position = book.positionOf(i);
-    std::vector<const SkeletonSpec*> chain;
-    for (const SkeletonSpec* s = book.skeleton(f.skeleton); s;
+    std::vector<const SkeletonShape*> chain;
+    for (const SkeletonShape* s = book.skeleton(f.skeleton); s;
          s = s->parent >= 0 ? book.skeleton(static_cast<uint32_t>(s->parent)) : nullptr)
       chain.insert(chain.begin(), s);
-    for (const SkeletonSpec* s : chain) {
+    for (const SkeletonShape* s : chain) {
       if (!placed.insert(s->id).second) continue;
       ranges.emplace_back(updater.insertHTMLContent(s->content.data(), s->content.size(),
                                                     s->parent < 0 ? "/" : s->xpath.c_str(),

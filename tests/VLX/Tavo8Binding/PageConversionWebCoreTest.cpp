@@ -49,16 +49,16 @@ struct Links : loaderbook::Book {
   }
 };
 
-struct Spec {
+struct ElementCase {
   int type, start, end, x, y, w, h;
   const char* text = nullptr;
   const char* href = nullptr;
 };
 
-std::vector<WebCorePageElement> elements(const std::vector<Spec>& specs) {
-  std::vector<WebCorePageElement> out(specs.size());
-  for (size_t i = 0; i < specs.size(); ++i) {
-    const Spec& s = specs[i];
+std::vector<WebCorePageElement> elements(const std::vector<ElementCase>& cases) {
+  std::vector<WebCorePageElement> out(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const ElementCase& s = cases[i];
     WebCorePageElement& e = out[i];
     e.type = s.type;
     e.startPosition = s.start;
@@ -132,21 +132,21 @@ ViewerPageFrame horizontalFrame() {
   return f;
 }
 
-std::string convert(const std::vector<Spec>& specs, const ViewerPageFrame& frame,
+std::string convert(const std::vector<ElementCase>& cases, const ViewerPageFrame& frame,
                     Tavo8SDK::IContentProvider* content = nullptr,
                     Tavo8SDK::IWordIterator* words = nullptr) {
   Page page;
   VLX::ReaderInternal::PageConversionSources sources;
   sources.content = content;
   sources.words = words;
-  VLX::ReaderInternal::convertPageElements(elements(specs), frame, sources, page);
+  VLX::ReaderInternal::convertPageElements(elements(cases), frame, sources, page);
   return describe(page);
 }
 
 TEST(PageConversionWebCore, KeepsWhatLiesOnThePage) {
   const struct {
     const char* why;
-    std::vector<Spec> specs;
+    std::vector<ElementCase> cases;
     const char* want;
   } cases[] = {
       {"no area, no element, link or rectangle",
@@ -177,24 +177,25 @@ TEST(PageConversionWebCore, KeepsWhatLiesOnThePage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(convert(c.specs, horizontalFrame()), c.want);
+    EXPECT_EQ(convert(c.cases, horizontalFrame()), c.want);
   }
 }
 
 TEST(PageConversionWebCore, MarginsAndOffsetsMoveTheRectangles) {
-  const std::vector<Spec> specs = {{0, 1, 2, 10, 100, 20, 10, "w"}, {4, 3, 8, 0, 150, 500, 40}};
+  const std::vector<ElementCase> cases = {{0, 1, 2, 10, 100, 20, 10, "w"},
+                                          {4, 3, 8, 0, 150, 500, 40}};
   ViewerPageFrame frame = horizontalFrame();
   frame.horizontalMargin = 20;
   frame.verticalMargin = 30;
   // At (0, 0) the margins count.
-  EXPECT_EQ(convert(specs, frame),
+  EXPECT_EQ(convert(cases, frame),
             "element 1 1 2 30 30 20 10 1 w\n"
             "element 4 3 8 20 80 500 40 0 \n");
   // A frame drawn at an offset moves rectangles and band alike, without
   // margins; the table's visible part moves with it.
   frame.dx = 300;
   frame.dy = 40;
-  EXPECT_EQ(convert(specs, frame),
+  EXPECT_EQ(convert(cases, frame),
             "element 1 1 2 310 40 20 10 1 w\n"
             "element 4 3 8 300 90 500 40 0 \n");
 }
@@ -206,10 +207,10 @@ TEST(PageConversionWebCore, VerticalWritingRunsTheXAxisFromTheRight) {
   frame.bottom = 300;
   frame.width = 300;
   frame.height = 500;
-  const std::vector<Spec> specs = {{0, 1, 2, 0, 0, 20, 40, "left"},
-                                   {0, 3, 4, 280, 0, 20, 40, "right"},
-                                   {0, 5, 6, 320, 0, 20, 40, "past"}};
-  EXPECT_EQ(convert(specs, frame),
+  const std::vector<ElementCase> cases = {{0, 1, 2, 0, 0, 20, 40, "left"},
+                                          {0, 3, 4, 280, 0, 20, 40, "right"},
+                                          {0, 5, 6, 320, 0, 20, 40, "past"}};
+  EXPECT_EQ(convert(cases, frame),
             "element 1 1 2 280 0 20 40 1 left\n"
             "element 1 3 4 0 0 20 40 1 right\n");
   // At an offset the band is (dx + top, dy, bottom - top, Hv).
@@ -229,7 +230,7 @@ TEST(PageConversionWebCore, ConsecutiveElementsExtendOneLink) {
       std::string(VLX::ReaderInternal::NorvanLink::kUrlBuy.getData()) + "?ctid=B00ABCDEFG";
   const struct {
     const char* why;
-    std::vector<Spec> specs;
+    std::vector<ElementCase> cases;
     const char* want;
   } cases[] = {
       {"three elements to one URL",
@@ -257,7 +258,7 @@ TEST(PageConversionWebCore, ConsecutiveElementsExtendOneLink) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const std::string all = convert(c.specs, horizontalFrame(), links.get());
+    const std::string all = convert(c.cases, horizontalFrame(), links.get());
     EXPECT_EQ(all.substr(all.find("link ") == std::string::npos ? all.size() : all.find("link ")),
               c.want);
     // Every element still becomes a page element, resolved or not.
@@ -265,7 +266,7 @@ TEST(PageConversionWebCore, ConsecutiveElementsExtendOneLink) {
     for (size_t at = all.find("element "); at != std::string::npos;
          at = all.find("element ", at + 1))
       ++count;
-    EXPECT_EQ(count, c.specs.size());
+    EXPECT_EQ(count, c.cases.size());
   }
   // Without a content provider there are no links.
   EXPECT_EQ(convert({{0, 1, 2, 0, 100, 9, 9, "a", "http://e"}}, horizontalFrame()),
