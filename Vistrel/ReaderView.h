@@ -210,6 +210,8 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   void forceResourceReload();
 
  private:
+  // Whether the current page number is no longer `page`.
+  bool pageMovedFrom(int page);
   // Sets the document's first-party URL to the loader provider's id.
   void applyProviderURL();
   // Captures the body's inline style as loaded.

@@ -146,6 +146,11 @@ bool readyToTurn(ReaderFrame* frame, VLX::ReaderInternal::IFragmentLoader* loade
 
 }  // namespace
 
+bool ReaderView::pageMovedFrom(int page) {
+  WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
+  return helper && helper->pageNumber() != page;
+}
+
 bool ReaderView::nextPage(bool& notFirstPage) {
   ResourceHold hold(*this);
   notFirstPage = true;
@@ -181,9 +186,13 @@ bool ReaderView::nextPage(bool& notFirstPage) {
   anchorByteLocation = target;
   bool contentChanged = false;
   if (fillMissingPages(0, true) || repaginated) {
+    contentChanged = true;
+  }
+  // A plain turn inside the laid-out pages repaginates nothing, yet the
+  // page top moved: the elements are rebuilt relative to the new page.
+  if (contentChanged || pageMovedFrom(p)) {
     onLoaded();
     flushTimers();
-    contentChanged = true;
   }
   notifyPageChanged(contentChanged || change != kDomNoChange, true);
   return true;
@@ -252,6 +261,9 @@ bool ReaderView::previousPage(bool& notFirstPage) {
     helper = getDocumentHelperImpl();
     if (helper && helper->pageListSize() != 2)
       anchorByteLocation = helper->pageNumber() != 0 ? helper->getCurrentPageByteLocation() : 0;
+  } else if (pageMovedFrom(p)) {
+    onLoaded();
+    flushTimers();
   }
   helper = getDocumentHelperImpl();
   if (helper && helper->pageNumber() == 1 && !fixedLayout) notFirstPage = false;

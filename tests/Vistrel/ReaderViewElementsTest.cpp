@@ -143,6 +143,51 @@ TEST(ReaderViewElements, BoxesAreRelativeToTheCurrentPage) {
   EXPECT_GT(onPage, 0);
 }
 
+// Every turn, forward then back, inside a windowed or a whole-paginated
+// skeleton leaves the elements of the page it shows, relative to its top:
+// a turn that only moves the page number must rebuild them too.
+TEST(ReaderViewElements, EveryTurnRebuildsTheElementsOfTheNewPage) {
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole skeleton" : "fragment window");
+    ReaderView view;
+    WebCoreRenderingSettings settings;
+    settings.width = 300;
+    settings.height = 400;
+    view.init(settings, false, "en");
+    view.setFragmentLoader(
+        new vistrel_test::TestFragmentLoader(view.createDOMUpdater(), {3}, 40));
+    ASSERT_TRUE(view.gotoFirstPage());
+    if (whole) {
+      std::vector<long long> starts;
+      long long end = 0;
+      ASSERT_TRUE(view.paginateSkeleton(0, starts, end));
+      ASSERT_GE(starts.size(), 3u);
+    }
+    auto checkPage = [&](const char* turn, int guard) {
+      const int top = view.getPageTopByteLocation(), bottom = view.getPageBottomByteLocation();
+      int onPage = 0;
+      for (const WebCorePageElement* e : elementsOf(view)) {
+        if (e->type != 0 || e->startPosition < top || e->startPosition >= bottom) continue;
+        ++onPage;
+        EXPECT_GE(e->y, 0) << turn << " " << guard << ": " << e->getUtf8Text();
+        EXPECT_LT(e->y, 400) << turn << " " << guard << ": " << e->getUtf8Text();
+      }
+      EXPECT_GT(onPage, 0) << turn << " " << guard << " page at " << top;
+    };
+    bool flag = false;
+    int turns = 0;
+    for (int guard = 0; view.hasNextPage() && guard < 6; ++guard, ++turns) {
+      ASSERT_TRUE(view.nextPage(flag));
+      checkPage("next", guard);
+    }
+    ASSERT_GE(turns, 2);
+    for (int guard = 0; view.getPageNumber() > 1 && guard < 6; ++guard) {
+      ASSERT_TRUE(view.previousPage(flag));
+      checkPage("previous", guard);
+    }
+  }
+}
+
 // With two columns and a 20 px gap, the second column's elements sit one
 // column (the frame view's width) plus the gap to the right, and nothing
 // falls in the gap.

@@ -105,9 +105,7 @@ TEST_F(ViewerVistrel, WalkingBackPassesTheSamePagesWithThePoolBounded) {
 
 // Every word the content SDK lists starts a word element, in order, each
 // once; the viewer may split a word at its punctuation, never across two.
-// Disabled: after a turn inside a skeleton the viewer library keeps the
-// element list of the page it left, so later pages repeat earlier words.
-TEST_F(ViewerVistrel, DISABLED_PagesHoldEverySdkWordOnceInOrder) {
+TEST_F(ViewerVistrel, PagesHoldEverySdkWordOnceInOrder) {
   ASSERT_TRUE(walks);
   std::vector<std::pair<long long, long long>> sdk;
   std::istringstream lines(sdkbooks::bookdump("sdkwords " + sdkbooks::books_dir() + "/trees.qxj3"));
