@@ -154,8 +154,7 @@ TEST(ReaderViewElements, EveryTurnRebuildsTheElementsOfTheNewPage) {
     settings.width = 300;
     settings.height = 400;
     view.init(settings, false, "en");
-    view.setFragmentLoader(
-        new vistrel_test::TestFragmentLoader(view.createDOMUpdater(), {3}, 40));
+    view.setFragmentLoader(new vistrel_test::TestFragmentLoader(view.createDOMUpdater(), {3}, 40));
     ASSERT_TRUE(view.gotoFirstPage());
     if (whole) {
       std::vector<long long> starts;
