@@ -147,6 +147,34 @@ TEST(Pagination, NextPageIntoTheNextSkeletonReplacesTheDocument) {
   EXPECT_FALSE(f.view.hasPreviousPage());
 }
 
+// A fixed-layout view shows a skeleton as one page however tall its
+// content, so each turn reaches the next (or previous) skeleton; the same
+// content reflowed takes several pages.
+TEST(Pagination, AFixedLayoutSkeletonIsOnePage) {
+  for (const bool fixed : {true, false}) {
+    SCOPED_TRACE(fixed ? "fixed layout" : "reflowable");
+    Fixture f({1, 1, 1}, 40, fixed);
+    ASSERT_TRUE(f.view.gotoFirstPage());
+    if (!fixed) {
+      EXPECT_GT(f.pages(), 1);
+      continue;
+    }
+    EXPECT_EQ(f.pages(), 1);
+    bool flag = false;
+    for (int s = 1; s < 3; ++s) {
+      ASSERT_TRUE(f.view.nextPage(flag));
+      EXPECT_EQ(f.loader->skeleton(), s);
+      EXPECT_EQ(f.pages(), 1);
+    }
+    EXPECT_FALSE(f.view.hasNextPage());
+    for (int s = 1; s >= 0; --s) {
+      ASSERT_TRUE(f.view.previousPage(flag));
+      EXPECT_EQ(f.loader->skeleton(), s);
+      EXPECT_EQ(f.pages(), 1);
+    }
+  }
+}
+
 // Back from page 1 of a skeleton into a skeleton of several fragments: the
 // view lands on that skeleton's last page as the forward walk paginated it
 // (from the skeleton's start), not on pages counted from its last fragment.
