@@ -14,11 +14,11 @@ namespace {
 
 enum { kPropLoadStatus = 1 };
 
-void folioStatusGetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void folioStatusGetProperty(GObject* object, guint id, GValue* value, GParamSpec* property) {
   if (id == kPropLoadStatus)
     g_value_set_int(value, webkit_web_view_get_load_status(WEBKIT_WEB_VIEW(object)));
   else
-    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
 }
 
 // Gives every script heap of the view a console whose methods join their
