@@ -65,14 +65,20 @@ function(framework_layer name)
   endforeach()
 endfunction()
 
-# framework_test(NAME DEPS layers... [LIBS external libs...])
+# framework_test(NAME DEPS layers... [LIBS external libs...] [ONCE files...])
 # Builds the *.cpp files of the current test folder into NAME_tests (reader
 # build) and NAME_tests_conv (converter build); test names are prefixed with
 # the build. As in the framework, only the files that test
-# FRAMEWORK_CONVERTER compile twice.
+# FRAMEWORK_CONVERTER compile twice. The ONCE files (tests that drive the
+# tools, which are built once) go into the reader build only.
 function(framework_test name)
-  cmake_parse_arguments(FT "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(FT "" "" "DEPS;LIBS;ONCE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(once_srcs "")
+  foreach(file ${FT_ONCE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    list(APPEND once_srcs ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   framework_split_sources("${srcs}" common variant_srcs)
   # A test that includes a helper header of its folder that tests the
   # definition is a variant file too.
@@ -101,6 +107,10 @@ function(framework_test name)
     add_executable(${target} ${variant_srcs})
     if(common)
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:${name}_tests_common>)
+    endif()
+    if(variant STREQUAL "reader" AND once_srcs)
+      target_sources(${target} PRIVATE ${once_srcs})
+      target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Frameworks)
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     if(variant STREQUAL "converter")

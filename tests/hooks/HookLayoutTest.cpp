@@ -269,6 +269,14 @@ TEST_F(HookLayout, JapaneseVerticalChapterThroughTheHooks) {
   delete Frame::languageOptions;
   Frame::languageOptions = LanguageOptions::getOptionsFor("ja_JP");
   FontCache::singleton().invalidate();
+  // The slot is process-wide: later tests lay out without the book's options.
+  struct Unpublish {
+    ~Unpublish() {
+      delete Frame::languageOptions;
+      Frame::languageOptions = nullptr;
+      FontCache::singleton().invalidate();
+    }
+  } unpublish;
   const Laid laid = layOut(kVerticalChapter, "ja_JP", 600);
   RenderObject* p = nullptr;
   Element* element = laid.document->getElementById(fromUTF8("p"));
