@@ -125,6 +125,7 @@ bool DocumentHelperImpl::changePageNumber(int delta) {
 }
 
 void DocumentHelperImpl::gotoPage(int page) {
+  shortPageEnd_ = 0;
   if (page < 1) return;
   FrameView* view = frameView();
   const int index = currentPage_ - 1;

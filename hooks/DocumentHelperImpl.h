@@ -103,6 +103,12 @@ class DocumentHelperImpl : public DocumentHelper {
   // pageTops_[i] + pageOffsets_[i]; 0 for an index outside the vectors.
   int getTopOfRenderedPage(int index) const;
   bool isElementOnPage(int y, int height) const;
+  // The host ends the current page above the next page's top (a page laid
+  // out again that reaches into the page the client was given): painting
+  // stops at that logical row. 0 paints to the next page's top; a page
+  // change resets it.
+  void setShortPageEnd(int row) { shortPageEnd_ = row; }
+  int shortPageEnd() const { return shortPageEnd_; }
   // (node index in the document, byte offset inside it); owned by the caller.
   IntPoint* getNodeLocation(int byteLocation, int startCount);
   int getByteLocation(IntPoint* nodeLocation);
@@ -218,6 +224,13 @@ class DocumentHelperImpl : public DocumentHelper {
   void layOut();
   void markLayoutDirty();
   int logicalPageHeight(bool withHeader) const;
+  // The logical row where painting of the current page ends; false when
+  // it runs on (the last page, not ended short).
+  bool paintedPageEnd(int& end) const;
+  // Cuts a box's rectangle (document pixels) at the short page end; false
+  // when nothing of it is left.
+  bool clipToShortPageEnd(int& x, int& y, int& width, int& height, bool& bottom, bool& left,
+                          bool keepEdges) const;
   bool isFirstLetterText(Node* text) const;
   void addTextLines(Node* node, RenderText* text, PaginationRanges& ranges);
   void addBorderedBlock(Node* node, RenderBox* block, PaginationRanges& ranges, int& startByte);
@@ -242,6 +255,7 @@ class DocumentHelperImpl : public DocumentHelper {
   bool paginationDeferred_ = false;
   bool paginationPending_ = false;
   bool shouldHandleOrthogonalWritingModes_ = false;
+  int shortPageEnd_ = 0;
 
  private:
   // The position map of the pagination in progress (empty between them).

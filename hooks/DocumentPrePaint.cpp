@@ -1,7 +1,9 @@
 // The pre-paint hooks: what the engine paints on the current page. Each
 // reads the page vectors and currentPage_; with no pages they leave the
 // engine's decision as it is. T(i) below is getTopOfRenderedPage(i): the
-// current page shows the rows from T(currentPage_ - 1) to T(currentPage_).
+// current page shows the rows from T(currentPage_ - 1) to T(currentPage_),
+// or to the short end the host set above T(currentPage_); below that end
+// only the view's background shows.
 #include <algorithm>
 
 #include "hooks/DocumentHelperImpl.h"
@@ -35,14 +37,25 @@ bool collapsibleBlank(const InlineTextBox* box) {
 
 }  // namespace
 
+bool DocumentHelperImpl::paintedPageEnd(int& end) const {
+  const bool lastPage = currentPage_ >= pageVectorSize() - 1;
+  if (shortPageEnd_ > 0 && (lastPage || shortPageEnd_ < getTopOfRenderedPage(currentPage_))) {
+    end = shortPageEnd_;
+    return true;
+  }
+  end = getTopOfRenderedPage(currentPage_);
+  return !lastPage;
+}
+
 void DocumentHelperImpl::RenderImagePrePaint(RenderObject* image, int&, int&, bool& paint) {
   if (pageTops_.empty() || !image) return;
   int top = 0, bottom = 0;
   logicalSpanOf(image, top, bottom);
   int clipped = 0;
   if (checkImageParentOverflow(image, clipped)) bottom = clipped;
-  const bool lastPage = currentPage_ >= pageVectorSize() - 1;
-  paint = !(!lastPage && getTopOfRenderedPage(currentPage_) < bottom) &&
+  int end = 0;
+  const bool bounded = paintedPageEnd(end);
+  paint = !(bounded && end < bottom) &&
           (marginDwellerSize_ <= 0 || getTopOfRenderedPage(currentPage_ - 1) < bottom);
 }
 
@@ -105,9 +118,10 @@ void DocumentHelperImpl::RenderLineBoxListPrePaint(InlineFlowBox* box, int logic
   } else {
     getInlineFlowBoxGeometry(box, height, top, empty);
   }
-  const bool lastPage = currentPage_ >= pageVectorSize() - 1;
+  int end = 0;
+  const bool bounded = paintedPageEnd(end);
   paint = ((marginDwellerSize_ <= 0 || top >= getTopOfRenderedPage(currentPage_ - 1)) &&
-           (lastPage || top + height <= getTopOfRenderedPage(currentPage_))) ||
+           (!bounded || top + height <= end)) ||
           empty;
 }
 
@@ -154,6 +168,29 @@ void DocumentHelperImpl::RenderBoxModelObjectPrePaint(RenderObject*, int& x, int
     if (p > pageTop && p < pageTops_[current] && spanStart >= p &&
         spanEnd > getTopOfRenderedPage(current))
       paint = false;
+  if (paint && shortPageEnd_ > 0)
+    paint = clipToShortPageEnd(x, y, width, height, bottom, left, keepEdges);
+}
+
+bool DocumentHelperImpl::clipToShortPageEnd(int& x, int& y, int& width, int& height, bool& bottom,
+                                            bool& left, bool keepEdges) const {
+  int end = 0;
+  if (!paintedPageEnd(end) || end != shortPageEnd_) return true;
+  // The rectangle as it stands after the page-end cut above: its logical
+  // span ends at the short end at most.
+  if (vertical_) {
+    const int edge = pageWidth_ - end;
+    if (x >= edge) return true;
+    if (x + width <= edge) return false;
+    width = x + width - edge;
+    x = edge;
+  } else {
+    if (y + height <= end) return true;
+    if (y >= end) return false;
+    height = end - y;
+  }
+  if (!keepEdges) (vertical_ ? left : bottom) = false;
+  return true;
 }
 
 }  // namespace WebCore

@@ -256,6 +256,9 @@ class FolioLens : public FragLoaderHost {
   // The listing's page end, held above the page the client was given
   // before a backward turn.
   int endBeforePageGiven(int pageEnd);
+  // Paints the view's background over the part of a rendered page image
+  // past the end of a page ended short (the next page's content).
+  void blankBelowPageEnd(cairo_surface_t* surface);
   void finishListing(IPageElementWriter* writer, bool haveListed, bool nonTableSeen,
                      bool resetTable, const PageElement& last, std::vector<PageElement>& pieces,
                      const std::string& tableStatus, int rangeStart, int rangeEnd);

@@ -2,9 +2,15 @@
 // callback's settling of the page image, and the render setting string.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "hooks/DocumentHelperImpl.h"
+#include "platform/webengine/Document.h"
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderLayerPainter.h"
 #include "server/imaging/GreyBmp.h"
 #include "server/imaging/GreyTables.h"
 #include "server/messages/DitherImages.h"
@@ -51,7 +57,69 @@ bool colourBmp(cairo_surface_t* surface, int width, int height, uint8_t** out, i
   return true;
 }
 
+// The colour the view shows where nothing of the page is painted, on a new
+// (black) surface: the view's base colour (white unless set; none for a
+// transparent view) under the canvas background (the root element's, or
+// the body's when the root has none), as the engine paints them.
+void canvasColour(WebKitWebView* view, double rgb[3]) {
+  rgb[0] = rgb[1] = rgb[2] = 1;
+  WebCore::Frame* frame = webkit_web_view_get_main_frame(view);
+  WebCore::FrameView* frameView = frame ? frame->view() : nullptr;
+  WebCore::Document* document = webkit_web_view_get_dom_document(view);
+  if (!frameView) return;
+  auto over = [&](const WebCore::Color& c) {
+    const double a = c.alpha() / 255.0;
+    rgb[0] = rgb[0] * (1 - a) + c.red() / 255.0 * a;
+    rgb[1] = rgb[1] * (1 - a) + c.green() / 255.0 * a;
+    rgb[2] = rgb[2] * (1 - a) + c.blue() / 255.0 * a;
+  };
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  if (!frameView->isTransparent())
+    over(frameView->baseBackgroundColor().isValid() ? frameView->baseBackgroundColor()
+                                                    : WebCore::Color(0xFFFFFFFF));
+  const WebCore::RenderView* renderView = frameView->renderView();
+  const WebCore::RenderObject* root = renderView ? renderView->firstChild() : nullptr;
+  if (!root) return;
+  WebCore::Color canvas(root->style().resolvedColor(WebCore::CSSPropertyBackgroundColor));
+  for (const WebCore::RenderObject* child = root->firstChild(); child && !canvas.isVisible();
+       child = child->nextSibling())
+    if (child->node() && !child->isText()) {
+      canvas = WebCore::Color(child->style().resolvedColor(WebCore::CSSPropertyBackgroundColor));
+      break;
+    }
+  const WebCore::PaintColorScope colours(document ? document->renderHelper() : nullptr);
+  over(WebCore::paintBackgroundColorOf(canvas));
+}
+
 }  // namespace
+
+void FolioLens::blankBelowPageEnd(cairo_surface_t* surface) {
+  WebCore::DocumentHelperImpl* helper = documentHelper();
+  const int end = helper ? helper->shortPageEnd() : 0;
+  if (end <= 0) return;
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  // The page's end in view pixels, as the element list places it: rows
+  // below it in horizontal text, columns left of it in vertical text.
+  const int edge = end - m_currentPixelPosition;
+  cairo_rectangle_int_t area{0, 0, width, height};
+  if (isHorizontal()) {
+    area.y = std::clamp(m_y + edge, 0, height);
+    area.height = height - area.y;
+  } else {
+    area.width = std::clamp(logicalScreenBottom() - edge, 0, width);
+  }
+  if (area.width <= 0 || area.height <= 0) return;
+  double rgb[3];
+  canvasColour(WEBKIT_WEB_VIEW(m_webView), rgb);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, rgb[0], rgb[1], rgb[2]);
+  cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  foliolens_message(MSG_DEBUG, __func__, "The page ends at %d: blank from %d,%d (%dx%d)", end,
+                    area.x, area.y, area.width, area.height);
+}
 
 int FolioLens::finishElementForPage(IPageElementWriter*) {
   http_request_info& r = m_pendingRequest;
@@ -101,6 +169,7 @@ int FolioLens::finishImageForPage(GtkWidget* view) {
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(kSurfaceKeyValue)),
                                 nullptr);
     webkit_web_view_render_to_cairo_surface_full(WEBKIT_WEB_VIEW(view), surface);
+    blankBelowPageEnd(surface);
     cairo_surface_flush(surface);
     r.profile.tCairoRender += now() - start;
     foliolens_message(MSG_DEBUG, __func__, "SURFACE: %p -> %dx%d (stride: %d)",

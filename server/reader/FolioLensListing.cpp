@@ -86,6 +86,8 @@ void FolioLens::getElementsForPageDo(IPageElementWriter* writer, int sideOffset)
   m_pageRangeStart = m_pageRangeEnd = 0;
   updateHelper();
   WebCore::DocumentHelperImpl* helper = documentHelper();
+  // The page image ends where the listing does.
+  if (helper) helper->setShortPageEnd(m_listedShort ? pageEnd : 0);
   preDecodeImage_clearImages();
 
   for (int i = 0; i < m_elementCount; ++i) {

@@ -357,8 +357,9 @@ std::vector<RootInlineBox*> rootLines(FrameView* view) {
   return lines;
 }
 
-// Lines and images are painted on the page that holds them whole; lines
-// above the page are left to the scroll unless margin dwellers are kept.
+// Lines and images are painted on the page that holds them whole, or above
+// the end the host set for a page ended short; lines above the page are
+// left to the scroll unless margin dwellers are kept.
 TEST_F(DocumentHook, PrePaintKeepsLinesAndImagesToTheirPages) {
   const std::string markup = std::string("<html>") + kBody + paragraphs(3, 30) +
                              "<img id=i style='display:block;width:50px;height:250px'>" +
@@ -381,26 +382,36 @@ TEST_F(DocumentHook, PrePaintKeepsLinesAndImagesToTheirPages) {
       // Driven to the page as a reader turns to it.
       while (hook->currentPage() < current) hook->changePageNumber(1);
       ASSERT_EQ(hook->currentPage(), current);
-      int unused = 0;
-      bool paint = true;
-      hook->RenderImagePrePaint(image, unused, unused, paint);
       const bool last = current == hook->pageVectorSize() - 1;
-      EXPECT_EQ(paint, (last || bottom <= end) && (dweller <= 0 || start < bottom))
-          << "image " << top << "-" << bottom;
-      for (RootInlineBox* line : rootLines(page.view())) {
-        int lineTop = 0, lineBottom = 0;
-        for (InlineBox* leaf : line->leaves())
-          if (leaf->isInlineTextBox()) {
-            hook->getInlineTextPosition(static_cast<InlineTextBox*>(leaf), lineTop, lineBottom);
-            break;
-          }
-        if (lineBottom == 0) continue;
-        bool hasPages = false, shown = true;
-        hook->RenderLineBoxListPrePaint(line, 30, lineTop, hasPages, shown);
-        EXPECT_TRUE(hasPages);
-        EXPECT_EQ(shown, (dweller <= 0 || lineTop >= start) && (last || lineBottom <= end))
-            << "line " << lineTop << "-" << lineBottom << " on " << start << "-" << end;
+      // The page as laid out, then ended short by the host 100 rows below
+      // its top (on the last page too): nothing that runs past that end.
+      for (int shortEnd : {0, start + 100}) {
+        SCOPED_TRACE(shortEnd);
+        hook->setShortPageEnd(shortEnd);
+        const bool bounded = shortEnd > 0 || !last;
+        const int pageEnd = shortEnd > 0 ? shortEnd : end;
+        int unused = 0;
+        bool paint = true;
+        hook->RenderImagePrePaint(image, unused, unused, paint);
+        EXPECT_EQ(paint, (!bounded || bottom <= pageEnd) && (dweller <= 0 || start < bottom))
+            << "image " << top << "-" << bottom;
+        for (RootInlineBox* line : rootLines(page.view())) {
+          int lineTop = 0, lineBottom = 0;
+          for (InlineBox* leaf : line->leaves())
+            if (leaf->isInlineTextBox()) {
+              hook->getInlineTextPosition(static_cast<InlineTextBox*>(leaf), lineTop, lineBottom);
+              break;
+            }
+          if (lineBottom == 0) continue;
+          bool hasPages = false, shown = true;
+          hook->RenderLineBoxListPrePaint(line, 30, lineTop, hasPages, shown);
+          EXPECT_TRUE(hasPages);
+          EXPECT_EQ(shown,
+                    (dweller <= 0 || lineTop >= start) && (!bounded || lineBottom <= pageEnd))
+              << "line " << lineTop << "-" << lineBottom << " on " << start << "-" << pageEnd;
+        }
       }
+      hook->setShortPageEnd(0);
     }
   }
 }

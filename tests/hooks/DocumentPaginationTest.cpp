@@ -229,6 +229,59 @@ TEST(DocumentPagination, ABoxAcrossThreePagesIsClippedOnTheMiddleOne) {
   EXPECT_TRUE(paint);
 }
 
+// Pages of 100 rows, the middle one (rows 100 to 200) ended short at row
+// 160 by the host: boxes are cut there as at a page end, and a page change
+// paints to the next page's top again. Vertical pages are 300 px wide, so
+// the logical row r lies at x = 300 - r.
+TEST(DocumentPagination, APageEndedShortCutsBoxesAtItsEnd) {
+  struct Case {
+    const char* name;
+    bool vertical, keepEdges;
+    int x, y, width, height;  // the box
+    bool paint;
+    int cutX, cutY, cutWidth, cutHeight;
+    bool endEdge;  // the edge at the page's end is still drawn
+  } cases[] = {
+      {"above the end", false, false, 0, 110, 80, 40, true, 0, 110, 80, 40, true},
+      {"across the end", false, false, 0, 120, 80, 60, true, 0, 120, 80, 40, false},
+      {"across, edges kept", false, true, 0, 120, 80, 60, true, 0, 120, 80, 40, true},
+      {"past the next top", false, false, 0, 150, 80, 100, true, 0, 150, 80, 10, false},
+      {"below the end", false, false, 0, 170, 80, 20, false, 0, 170, 80, 20, true},
+      {"vertical across", true, false, 120, 0, 60, 50, true, 140, 0, 40, 50, false},
+      {"vertical below", true, false, 100, 0, 30, 50, false, 100, 0, 30, 50, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hook hook;
+    hook.setPages({0, 100, 200, 300}, {0, 0, 0, 0}, 2);
+    if (c.vertical) hook.setPaginationState(true, 300, 0, {});
+    hook.setShortPageEnd(160);
+    int x = c.x, y = c.y, width = c.width, height = c.height;
+    bool top = true, bottom = true, left = true, right = true, paint = true;
+    hook.RenderBoxModelObjectPrePaint(nullptr, x, y, width, height, top, bottom, left, right, paint,
+                                      c.keepEdges);
+    EXPECT_EQ(paint, c.paint);
+    if (!c.paint) continue;
+    EXPECT_EQ(x, c.cutX);
+    EXPECT_EQ(y, c.cutY);
+    EXPECT_EQ(width, c.cutWidth);
+    EXPECT_EQ(height, c.cutHeight);
+    EXPECT_EQ(c.vertical ? left : bottom, c.endEdge);
+  }
+  // A page change paints to the next top again.
+  Hook hook;
+  hook.setPages({0, 100, 200, 300}, {0, 0, 0, 0}, 2);
+  hook.setShortPageEnd(160);
+  hook.gotoPage(2);
+  EXPECT_EQ(hook.shortPageEnd(), 0);
+  int x = 0, y = 120, width = 80, height = 60;
+  bool top = true, bottom = true, left = true, right = true, paint = true;
+  hook.RenderBoxModelObjectPrePaint(nullptr, x, y, width, height, top, bottom, left, right, paint,
+                                    false);
+  EXPECT_TRUE(paint && bottom);
+  EXPECT_EQ(height, 60);
+}
+
 TEST(DocumentPagination, ContentAfterAForcedBreakThatRunsOnIsLeftToTheNextPage) {
   Hook hook;
   hook.setPages({0, 100, 200}, {0, 0, 0}, 1, {60});

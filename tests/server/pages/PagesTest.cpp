@@ -3,11 +3,14 @@
 // setting string, tables and the scripts' edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include "PageHarness.h"
 #include "hooks/LayoutHookRegistration.h"
@@ -67,6 +70,130 @@ TEST(ReaderImage, FourBitGreyPageOfTheViewSize) {
   for (int y = 0; y < readertest::kScreenHeight; y += 7)
     for (int x : {0, 5, 10, readertest::kScreenWidth - 10, readertest::kScreenWidth - 1})
       ASSERT_EQ(grey(x, y), 15) << x << "," << y;
+}
+
+// The 4-bit grey page image of the pending request, row by row.
+struct GreyPage {
+  std::string bytes;
+  int stride = ((readertest::kScreenWidth + 1) / 2 + 3) & ~3;
+  bool ok() const {
+    return bytes.size() == 118 + static_cast<size_t>(stride) * readertest::kScreenHeight;
+  }
+  int at(int x, int y) const {
+    const uint8_t b = static_cast<uint8_t>(bytes[118 + y * stride + x / 2]);
+    return x % 2 ? b & 0x0F : b >> 4;
+  }
+};
+
+GreyPage pendingImage() {
+  const http_request_info& r = reader->pendingRequest();
+  GreyPage page;
+  if (r.image) page.bytes.assign(reinterpret_cast<const char*>(r.image), r.imageLength);
+  return page;
+}
+
+// Opened at a line inside a chapter's first page, that page is laid out
+// backwards and ends there; turning back onto it lays it out again from the
+// chapter's start, as tall as a page, and it is listed only down to the
+// page given. Its image must end there too: white past the end (below it,
+// or left of it in vertical text), the forward image's pixels before it,
+// every listed word dark and nothing dark outside the listed lines. The
+// forward image of that page is the same before and after.
+TEST(ReaderImage, ABackwardPageEndedShortIsBlankPastItsEnd) {
+  const int w = readertest::kScreenWidth, h = readertest::kScreenHeight;
+  for (const char* name : {"hefty-water", "kusamakura-preview"}) {
+    SCOPED_TRACE(name);
+    const std::string path = book(name);
+    // The first page of the first chapter with six lines of text on it.
+    ListedPage forward;
+    GreyPage forwardImage;
+    long start = -1;
+    auto sixth = [&] {
+      return std::find_if(forward.elements.begin(), forward.elements.end(),
+                          [](const ListedElement& e) { return e.line == 5 && e.type == 0; });
+    };
+    for (long chapter : skeletonStarts(path)) {
+      ASSERT_TRUE(openPage(path, chapter));
+      ASSERT_TRUE(waitImage());
+      forward = currentList();
+      forwardImage = pendingImage();
+      start = chapter;
+      if (sixth() != forward.elements.end()) break;
+    }
+    ASSERT_TRUE(forwardImage.ok());
+    // The first element of the sixth line starts the page given.
+    const auto line = sixth();
+    ASSERT_NE(line, forward.elements.end());
+    const bool vertical = line->horizontal == 0;
+    ASSERT_TRUE(openPage(path, line->start));
+    ASSERT_TRUE(waitImage());
+    ASSERT_TRUE(currentList().prePage);
+    const int given = turnedPage().first;
+    auto firstGiven = std::find_if(forward.elements.begin(), forward.elements.end(),
+                                   [&](const ListedElement& e) { return e.start == given; });
+    ASSERT_NE(firstGiven, forward.elements.end()) << given;
+    // The page given begins on this row (on this column's right edge).
+    const int end = vertical ? firstGiven->x + firstGiven->width : firstGiven->y;
+    auto past = [&](int x, int y) { return vertical ? x < end : y >= end; };
+
+    newRequest();
+    ASSERT_EQ(reader->turnPage(-1), 0);
+    ASSERT_TRUE(waitElements() && waitImage());
+    const ListedPage back = currentList();
+    const GreyPage backImage = pendingImage();
+    ASSERT_TRUE(backImage.ok());
+    // The list holds the forward page's elements before the page given.
+    std::vector<int> expected, listed;
+    for (const ListedElement& e : forward.elements)
+      if (e.start < given) expected.push_back(e.start);
+    for (const ListedElement& e : back.elements) listed.push_back(e.start);
+    EXPECT_EQ(listed, expected);
+    ASSERT_GT(vertical ? w - end : end, 20);
+    // Before the end the forward image's pixels, past it nothing but white.
+    bool forwardInkPast = false;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (!past(x, y)) {
+          ASSERT_EQ(backImage.at(x, y), forwardImage.at(x, y)) << x << "," << y;
+          continue;
+        }
+        ASSERT_EQ(backImage.at(x, y), 15) << x << "," << y;
+        forwardInkPast = forwardInkPast || forwardImage.at(x, y) < 8;
+      }
+    EXPECT_TRUE(forwardInkPast) << "the forward page has text past the end";
+    // Image and list agree: each listed word is dark, and nothing dark lies
+    // outside the listed lines (the span of their boxes, which holds the
+    // decorations between words, and 2 px around it for anti-aliasing).
+    std::vector<bool> covered(w * h, false);
+    std::map<int, std::array<int, 4>> lines;  // line -> left, top, right, bottom
+    for (const ListedElement& e : back.elements) {
+      if (e.type == 0 && e.width >= 4 && e.height >= 4) {
+        int darkest = 15;
+        for (int y = e.y; y < std::min(e.y + e.height, h); ++y)
+          for (int x = e.x; x < std::min(e.x + e.width, w); ++x)
+            darkest = std::min(darkest, backImage.at(x, y));
+        EXPECT_LT(darkest, 8) << e.text;
+      }
+      std::array<int, 4>& b =
+          lines.try_emplace(e.line, std::array<int, 4>{e.x, e.y, e.x, e.y}).first->second;
+      b = {std::min(b[0], e.x), std::min(b[1], e.y), std::max(b[2], e.x + e.width),
+           std::max(b[3], e.y + e.height)};
+    }
+    for (const auto& [line, b] : lines)
+      for (int y = std::max(b[1] - 2, 0); y < std::min(b[3] + 2, h); ++y)
+        for (int x = std::max(b[0] - 2, 0); x < std::min(b[2] + 2, w); ++x)
+          covered[y * w + x] = true;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (!covered[y * w + x]) {
+          ASSERT_GE(backImage.at(x, y), 8) << "dark outside the listed lines at " << x << "," << y;
+        }
+      }
+    // The forward page, opened again, is painted whole as before.
+    ASSERT_TRUE(openPage(path, start));
+    ASSERT_TRUE(waitImage());
+    EXPECT_TRUE(pendingImage().bytes == forwardImage.bytes);
+  }
 }
 
 // Every setter re-paginates once and changes the render setting string;
