@@ -593,8 +593,13 @@ int FixedLayoutReader::gotoBytePosition(int position) {
 
 int FixedLayoutReader::jumpToLink(const char* uri) {
   foliolens_message(MSG_DEBUG, __func__, "jump to link %s", uri ? uri : "");
-  if (!m_provider.get() || !uri) return 0;
-  if (m_provider->getLinkType(uri) != Tavo8SDK::IContentProvider::LINK_TYPE_POSITION) return 0;
+  // A link that leads nowhere in the book loads no page: its reply goes
+  // out at once.
+  if (!m_provider.get() || !uri ||
+      m_provider->getLinkType(uri) != Tavo8SDK::IContentProvider::LINK_TYPE_POSITION) {
+    if (m_sendResponse) m_sendResponse(*this);
+    return 0;
+  }
   ManagedPtr<IFragment> fragment;
   const int code = m_provider->getFragmentForLink(fragment, uri);
   if (code != 0 || !fragment.get()) return code ? code : -1;

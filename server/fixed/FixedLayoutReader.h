@@ -36,6 +36,7 @@
 
 class LanguageOptions;
 class TogglableElement;
+struct cJSON;
 
 // One page slot (record 0 and record 1 while a book is open).
 struct PAGE_INFO {
@@ -120,6 +121,54 @@ class FixedLayoutReader {
     m_sendResponse = std::move(sender);
   }
 
+  // Panels, zoom and pan: panels by number or at a view point, virtual
+  // panels by name (with transition steps), the standard view, zoom at a
+  // point and pan of the zoomed view. Results as in the file comment.
+  int gotoPanel(int skeleton, int panel, bool fit);
+  int gotoPanelAtLocation(int x, int y, bool fit);
+  int gotoPanel(int skeleton, const char* name, float ratio);
+  int gotoPanel(int skeleton, const char* name, int srcSkeleton, const char* srcName, float ratio,
+                int frame, int totalFrames);
+  void turnOffCurrentPanel();
+  void exitPanelView();
+  int gotoStandardView();
+  void showPanelOnLoad();
+  int zoomViewAt(int x, int y, double ratio);
+  int panView(int dx, int dy);
+  void preparePostPanImage();
+  bool pageHasSingleImageOnly();
+  int turnPage(int direction, const char* name, float ratio);
+  int turnPage(int direction, int panel, bool fit);
+
+  // Page information (FixedPageInfo.cpp): the JSON text of the shown pages
+  // (g_malloc'd, the caller frees it; null when it cannot be printed).
+  char* getPageInfo();
+  // First and last byte position of a skeleton of the skeleton map; start
+  // and end are left as they are for any other skeleton.
+  void getSkeletonBounds(int skeleton, int& start, int& end) const;
+  // Start position of the first shown page in record order, 0 for none.
+  int getCurrentPosition() const;
+  // Puts the two page records in skeleton order (an empty slot first).
+  void sortPageRange();
+  // The render signature of the current settings, re-made on every call;
+  // points into the reader.
+  const char* getFullPageRenderSettingStr();
+
+  // Replies (FixedLayoutReaderReply.cpp): the request record of the
+  // request being answered, its error reply, and the reply itself.
+  http_request_info& request() { return m_request; }
+  void prepareResponseOnError(int code);
+  void sendImageForPage();
+  // The kept page image: the last full page as an 8-bit grey top-down BMP
+  // (owned, g_malloc'd), its first pixel row and its size in pixels.
+  uint8_t* keptImage() const { return m_cacheImage; }
+  int keptImageLength() const { return m_cacheImageLength; }
+  // Replaces the kept image by a copy of bmp (length bytes, width x height
+  // pixels); a null bmp drops it.
+  void keepImage(const uint8_t* bmp, int length, int width, int height);
+  // The togglable panels of each skeleton.
+  const std::map<int, std::vector<TogglableElement*>>& panelMap() const { return m_panels; }
+
   // Accessors.
   int width() const { return m_width; }
   int height() const { return m_height; }
@@ -187,6 +236,8 @@ class FixedLayoutReader {
   LanguageOptions* m_languageOptions = nullptr;
   uint8_t* m_cacheImage = nullptr;
   int m_cacheImageLength = 0;
+  uint8_t* m_cacheImagePixels = nullptr;  // first pixel row inside m_cacheImage
+  int m_cacheImageWidth = 0, m_cacheImageHeight = 0;
   int m_templateLoaded = 0;
   FixedCssRules m_css;
   std::unordered_map<int, FixedPageData> m_pageData;
@@ -230,14 +281,38 @@ bool isLandscape(const FixedLayoutReader& reader);
 bool isExpectedTwoPageView(const FixedLayoutReader& reader);
 bool isActualTwoPageView(const FixedLayoutReader& reader);
 
+// Adds the "panels" member of a page object: the togglable panels of the
+// skeleton at their places in the view (nothing when it has none).
+void packPanelInfo(FixedLayoutReader& reader, int skeleton, cJSON* page);
+
 // The libsoup callback of "/fixed": "/fixed/resource..." goes to
-// fixedResourceHandlerFunc; every other path answers 503.
+// fixedResourceHandlerFunc, "/fixed/dom..." to fixedLiveDOMHandlerFunc and
+// every other path to fixedPageHandlerFunc (run from the main loop with the
+// message paused, see FixedLayoutReaderHttpd.cpp).
 void fixedHandlerFunc(SoupServer* server, SoupMessage* message, const char* path, GHashTable* query,
                       SoupClientContext* client, gpointer data);
 // The handler of "/fixed/resource...": template files, page markup and
 // book resources (501 for a method other than GET).
 void fixedResourceHandlerFunc(SoupServer* server, SoupMessage* message, const char* path,
                               GHashTable* query, SoupClientContext* client, gpointer data);
+// One primitive of "/fixed/NAME?..." (the reply is completed at once or
+// later by sendImageForPage).
+void fixedPageHandlerFunc(SoupServer* server, SoupMessage* message, const char* path,
+                          GHashTable* query, SoupClientContext* client, gpointer data);
+// Runs fixedPageHandlerFunc (or, for "/fixed/dom", fixedLiveDOMHandlerFunc)
+// from a main-loop callback with the message paused: libsoup calls handlers
+// inside its listening socket's event, during which the engine's fetches
+// from this server would not be accepted.
+void fixedDeferRequest(SoupServer* server, SoupMessage* message, const char* path,
+                       GHashTable* query, SoupClientContext* client, gpointer data);
+// Whether the request's query names key, with or without a value.
+bool fixedQueryHasKey(SoupMessage* message, GHashTable* query, const char* key);
+// "/fixed/dom?type=...": the template's live markup, or one frame's.
+void fixedLiveDOMHandlerFunc(SoupServer* server, SoupMessage* message, const char* path,
+                             GHashTable* query, SoupClientContext* client, gpointer data);
+// "finished" handler of every page reply: collects the script garbage and
+// schedules the background loading of frames (one pending at a time).
+void soupMessageFinishedCallback(SoupMessage* message, gpointer data);
 // The driver of "/fixed/driver" when the environment sets
 // FOLIOLENS_FIXED_DRIVER=1 (tests only): true when it took the request.
 bool fixedDriverHandlerFunc(SoupServer* server, SoupMessage* message, const char* path,

@@ -1,8 +1,9 @@
-// "/fixed/resource/...": everything the fixed-layout reader's web view
-// loads comes from here: the template page and its script, the markup of
-// each book page, and the book's resources. While serving page markup the
-// reader notes each page's element ids and pictures; a book's shared
-// stylesheet may be cut down to the rules of one page.
+// The "/fixed" HTTP interface. "/fixed/resource/...": everything the
+// fixed-layout reader's web view loads comes from here: the template page
+// and its script, the markup of each book page, and the book's resources.
+// While serving page markup the reader notes each page's element ids and
+// pictures; a book's shared stylesheet may be cut down to the rules of one
+// page. The primitives of "/fixed/NAME" are in FixedLayoutReaderCommand.cpp.
 #include <glib.h>
 
 #include <algorithm>
@@ -80,22 +81,6 @@ struct FixedReply {
   std::string mimeType;
   bool cacheable = true;
 };
-
-// Whether the request's query names key, with or without a value (a key
-// alone does not reach the parsed query table).
-bool hasQueryKey(SoupMessage* message, GHashTable* query, const char* key) {
-  if (query && g_hash_table_contains(query, key)) return true;
-  SoupURI* uri = soup_message_get_uri(message);
-  if (!uri || !uri->query) return false;
-  gchar** pairs = g_strsplit(uri->query, "&", -1);
-  bool found = false;
-  for (gchar** pair = pairs; *pair && !found; ++pair) {
-    const size_t length = std::strcspn(*pair, "=");
-    found = length == std::strlen(key) && std::strncmp(*pair, key, length) == 0;
-  }
-  g_strfreev(pairs);
-  return found;
-}
 
 void pageMarkup(FixedLayoutReader* reader, const std::string& name, bool remote,
                 FixedReply& reply) {
@@ -178,6 +163,22 @@ void filterStylesheet(FixedLayoutReader* reader, const std::string& name, GHashT
 
 }  // namespace
 
+// Whether the request's query names key, with or without a value (a key
+// alone does not reach the parsed query table).
+bool fixedQueryHasKey(SoupMessage* message, GHashTable* query, const char* key) {
+  if (query && g_hash_table_contains(query, key)) return true;
+  SoupURI* uri = soup_message_get_uri(message);
+  if (!uri || !uri->query) return false;
+  gchar** pairs = g_strsplit(uri->query, "&", -1);
+  bool found = false;
+  for (gchar** pair = pairs; *pair && !found; ++pair) {
+    const size_t length = std::strcspn(*pair, "=");
+    found = length == std::strlen(key) && std::strncmp(*pair, key, length) == 0;
+  }
+  g_strfreev(pairs);
+  return found;
+}
+
 char* getTemplate(const char* path) {
   gchar* text = nullptr;
   if (!path || !g_file_get_contents(path, &text, nullptr, nullptr)) return nullptr;
@@ -253,7 +254,7 @@ void fixedResourceHandlerFunc(SoupServer*, SoupMessage* message, const char* pat
       reply.length = std::strlen(reply.text);
     }
   } else if (reply.mimeType == "text/html") {
-    if (reader) pageMarkup(reader, name, hasQueryKey(message, query, "remote"), reply);
+    if (reader) pageMarkup(reader, name, fixedQueryHasKey(message, query, "remote"), reply);
   } else if (!reader || !bookResource(reader, name, reply, status)) {
     if (status == SOUP_STATUS_OK) status = SOUP_STATUS_SERVICE_UNAVAILABLE;
   } else if (reply.mimeType == "text/css") {
@@ -275,13 +276,14 @@ void fixedResourceHandlerFunc(SoupServer*, SoupMessage* message, const char* pat
 
 void fixedHandlerFunc(SoupServer* server, SoupMessage* message, const char* path, GHashTable* query,
                       SoupClientContext* client, gpointer data) {
+  foliolens_message(MSG_INFO, __func__, "HTTP REQUEST PATH: %s", path ? path : "");
   if (path && g_str_has_prefix(path, kResourcePath)) {
+    const double start = folioLensHttpd_now();
     fixedResourceHandlerFunc(server, message, path, query, client, data);
+    if (auto* reader = static_cast<FixedLayoutReader*>(data))
+      reader->request().profile.tResource += folioLensHttpd_now() - start;
     return;
   }
   if (fixedDriverHandlerFunc(server, message, path, query, client, data)) return;
-  static const char kText[] = "Fixed layout is not available";
-  soup_message_set_response(message, "text/plain", SOUP_MEMORY_STATIC, kText, sizeof kText - 1);
-  soup_message_headers_append(message->response_headers, "Access-Control-Allow-Origin", "*");
-  soup_message_set_status(message, SOUP_STATUS_SERVICE_UNAVAILABLE);
+  fixedDeferRequest(server, message, path, query, client, data);
 }

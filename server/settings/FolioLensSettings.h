@@ -35,6 +35,8 @@ FolioLensSettings& folioLensSettings();
 struct Tavo8Config {
   bool sharpen = false;
   double sharpenStrength = 1.0;
+  // Radius of the sharpening blur; no key sets it.
+  double sharpenRadius = 1.0;
   bool darker = true;
   bool dither = true;
   // "debug" "resource_replace": NAME, one separator, then a file whose
