@@ -238,3 +238,29 @@ class Reader:
         """What the server's state shows of the records."""
         return [{k: r[k] for k in ("skeleton", "status", "base", "property")}
                 for r in self.records]
+
+    def page_info(self, bounds):
+        """The "pages" of the reply's page information: the shown pages
+        that are known, lower skeleton first (the records are put in that
+        order, as the reader does), with their byte ranges from bounds
+        (skeleton -> (first byte, last byte)) and neighbour flags. A
+        neighbour is the next page in a spread, the nearest non-blank page
+        otherwise, and it counts when the walks have reached it."""
+        if self.records[1]["skeleton"] < self.records[0]["skeleton"]:
+            self.records.reverse()
+        pages = []
+        for r in self.records:
+            s = r["skeleton"]
+            if r["status"] not in (2, 3) or s not in self.known:
+                continue
+            if self.expected_two():
+                before, after = s - 1, s + 1
+            else:
+                before, after = self.book.previous_non_blank(s), self.book.next_non_blank(s)
+            pages.append({"page_number": s, "start_position": bounds[s][0],
+                          "end_position": bounds[s][1],
+                          "previous_page": int(before in self.known),
+                          "next_page": int(after in self.known),
+                          "is_dps": int(r["property"] in ("page-spread-left",
+                                                          "page-spread-right"))})
+        return pages
