@@ -59,12 +59,18 @@ Primitive primitiveOf(const char* name) {
     const char* name;
     Primitive primitive;
   } kPrimitives[] = {
-      {"open_uri", Primitive::openUri},         {"close_uri", Primitive::closeUri},
-      {"next_page", Primitive::nextPage},       {"previous_page", Primitive::previousPage},
-      {"goto_position", Primitive::gotoPosition}, {"go_to_srl", Primitive::goToSrl},
-      {"jump_to_link", Primitive::jumpToLink},  {"goto_panel", Primitive::gotoPanel},
-      {"exit_panel", Primitive::exitPanel},     {"zoom", Primitive::zoom},
-      {"pan", Primitive::pan},                  {"draw_page", Primitive::drawPage},
+      {"open_uri", Primitive::openUri},
+      {"close_uri", Primitive::closeUri},
+      {"next_page", Primitive::nextPage},
+      {"previous_page", Primitive::previousPage},
+      {"goto_position", Primitive::gotoPosition},
+      {"go_to_srl", Primitive::goToSrl},
+      {"jump_to_link", Primitive::jumpToLink},
+      {"goto_panel", Primitive::gotoPanel},
+      {"exit_panel", Primitive::exitPanel},
+      {"zoom", Primitive::zoom},
+      {"pan", Primitive::pan},
+      {"draw_page", Primitive::drawPage},
       {"set_parameters", Primitive::setParameters},
   };
   for (const auto& entry : kPrimitives)
@@ -98,15 +104,24 @@ const char* fixedFirstInvalid(const FixedQuery& q, Primitive primitive) {
     long min, max;
   };
   static const Range kRanges[] = {
-      {"width", 0, kFolioLensMaxPageSide}, {"height", 0, kFolioLensMaxPageSide},
-      {"dither", INT_MIN, INT_MAX},        {"ltr", INT_MIN, INT_MAX},
-      {"position", INT_MIN, INT_MAX},      {"x", INT_MIN, INT_MAX},
-      {"y", INT_MIN, INT_MAX},             {"fit_screen", INT_MIN, INT_MAX},
-      {"page", INT_MIN, INT_MAX},          {"centerX", INT_MIN, INT_MAX},
-      {"centerY", INT_MIN, INT_MAX},       {"deltaX", INT_MIN, INT_MAX},
-      {"deltaY", INT_MIN, INT_MAX},        {"frame", INT_MIN, INT_MAX},
-      {"total_frames", INT_MIN, INT_MAX},  {"src_page", INT_MIN, INT_MAX},
-      {"crop_margin", INT_MIN, INT_MAX},   {"max_stretched", INT_MIN, INT_MAX},
+      {"width", 0, kFolioLensMaxPageSide},
+      {"height", 0, kFolioLensMaxPageSide},
+      {"dither", INT_MIN, INT_MAX},
+      {"ltr", INT_MIN, INT_MAX},
+      {"position", INT_MIN, INT_MAX},
+      {"x", INT_MIN, INT_MAX},
+      {"y", INT_MIN, INT_MAX},
+      {"fit_screen", INT_MIN, INT_MAX},
+      {"page", INT_MIN, INT_MAX},
+      {"centerX", INT_MIN, INT_MAX},
+      {"centerY", INT_MIN, INT_MAX},
+      {"deltaX", INT_MIN, INT_MAX},
+      {"deltaY", INT_MIN, INT_MAX},
+      {"frame", INT_MIN, INT_MAX},
+      {"total_frames", INT_MIN, INT_MAX},
+      {"src_page", INT_MIN, INT_MAX},
+      {"crop_margin", INT_MIN, INT_MAX},
+      {"max_stretched", INT_MIN, INT_MAX},
   };
   int ignored = 0;
   for (const Range& range : kRanges) {
@@ -306,8 +321,8 @@ int actAndWait(FixedLayoutReader& reader, Primitive primitive, const char* path,
       const char* position = q.text("position");
       const bool srl = position && std::strcmp(position, "go_to_srl") == 0;
       reader.keepImage(nullptr, 0, 0, 0);  // the last book's page is no longer shown
-      const int code = reader.openBook(q.text("uri"), q.text("conturi"),
-                                       srl ? 0 : q.number("position"), srl);
+      const int code =
+          reader.openBook(q.text("uri"), q.text("conturi"), srl ? 0 : q.number("position"), srl);
       r.state.paramInit(path, q.table);
       r.useRenderCache = q.has("skip_cache") ? 0 : 1;
       r.cacheable = 1;
@@ -327,7 +342,8 @@ int actAndWait(FixedLayoutReader& reader, Primitive primitive, const char* path,
       const int code = gotoPanel(reader, q);
       // A failed move is answered at once below: no timeout may answer
       // it again.
-      if (code == 0) g_timeout_add_full(200, 10, FixedLayoutReader::finishResponse, &reader, nullptr);
+      if (code == 0)
+        g_timeout_add_full(200, 10, FixedLayoutReader::finishResponse, &reader, nullptr);
       return code;
     }
     default:
@@ -380,8 +396,8 @@ void fixedPageHandlerFunc(SoupServer* server, SoupMessage* message, const char* 
     return answerNow(server, message);
   }
   const double arrival = folioLensHttpd_now();
-  const char* name = path && g_str_has_prefix(path, kPagePrefix) ? path + sizeof kPagePrefix - 1
-                                                                  : "";
+  const char* name =
+      path && g_str_has_prefix(path, kPagePrefix) ? path + sizeof kPagePrefix - 1 : "";
   const Primitive primitive = primitiveOf(name);
   http_request_info& r = reader->request();
   r.profile = profile_info();
@@ -437,11 +453,12 @@ void fixedLiveDOMHandlerFunc(SoupServer* server, SoupMessage* message, const cha
   if (view && g_strcmp0(type, "frame") != 0) {
     markup = webkit_web_view_get_dom_html(view);
     if (g_strcmp0(type, "assemble") == 0)
-      markup = regExReplace("brevel:[0-9]+\\?mime=text/html", "/fixed/resource/\\0&remote=1",
-                            markup);
+      markup =
+          regExReplace("brevel:[0-9]+\\?mime=text/html", "/fixed/resource/\\0&remote=1", markup);
     else
-      markup = regExReplace("(id=\"(frameQuen51-[0-9])\"[^>]*?src=\")brevel:[0-9]+\\?mime=text/html",
-                            "\\1/fixed/dom?type=frame&frame=\\2", markup);
+      markup =
+          regExReplace("(id=\"(frameQuen51-[0-9])\"[^>]*?src=\")brevel:[0-9]+\\?mime=text/html",
+                       "\\1/fixed/dom?type=frame&frame=\\2", markup);
     markup = regExReplace("template\\.js", "/fixed/resource/template.js", markup);
   } else if (view && frame) {
     char script[512];
@@ -491,8 +508,7 @@ gboolean runDeferredFixed(gpointer data) {
       fixedLiveDOMHandlerFunc(d->server, d->message, d->path.c_str(), d->query, d->client,
                               d->reader);
     else
-      fixedPageHandlerFunc(d->server, d->message, d->path.c_str(), d->query, d->client,
-                           d->reader);
+      fixedPageHandlerFunc(d->server, d->message, d->path.c_str(), d->query, d->client, d->reader);
   }
   if (d->query) g_hash_table_unref(d->query);
   g_object_unref(d->message);
@@ -504,8 +520,8 @@ gboolean runDeferredFixed(gpointer data) {
 
 void fixedDeferRequest(SoupServer* server, SoupMessage* message, const char* path,
                        GHashTable* query, SoupClientContext* client, gpointer data) {
-  auto* d = new DeferredFixedRequest{server, message, path ? path : "", nullptr, client,
-                                     static_cast<FixedLayoutReader*>(data)};
+  auto* d = new DeferredFixedRequest{server,  message, path ? path : "",
+                                     nullptr, client,  static_cast<FixedLayoutReader*>(data)};
   if (query) d->query = g_hash_table_ref(query);
   g_object_ref(message);
   d->finishedHandler = g_signal_connect(message, "finished", G_CALLBACK(deferredFixedFinished), d);

@@ -32,9 +32,8 @@ void dither8bitbmpInPlace(uint8_t* bmp, int length, int width, int height, int m
                                            static_cast<int32_t>(config.sharpenRadius),
                                            static_cast<float>(config.sharpenStrength), 4);
   if (config.darker)
-    folioLensImageUtility_ditherBayer4bitWithEinkMappingEx(pixels, rowLength, height,
-                                                           GRAYSCALE_LUT_DARKER, rect, bottomBand,
-                                                           rightBand);
+    folioLensImageUtility_ditherBayer4bitWithEinkMappingEx(
+        pixels, rowLength, height, GRAYSCALE_LUT_DARKER, rect, bottomBand, rightBand);
   else if (config.dither)
     folioLensImageUtility_ditherBayer4bitEx(pixels, rowLength, height, rect);
 }

@@ -362,6 +362,15 @@ class FixedHttpTest(unittest.TestCase):
         # Nothing was applied: the page keeps its size.
         reply = get("draw_page")
         self.assertEqual(harness.bmp_info(reply.part("FixedLayoutReader_Image"))[:2], (600, -800))
+        # draw_page answers from the kept page image without painting: the
+        # same image, and with a dither mode the image a fresh render gives.
+        painted = get("set_parameters", dither=0)
+        for dither in (0, 4, 1):
+            kept = get("draw_page", dither=dither)
+            self.assertEqual(kept.header("FixedLayoutReader_tCairoRender"), "0.000000", dither)
+            fresh = painted if dither == 0 else get("set_parameters", dither=dither)
+            self.assertEqual(kept.part("FixedLayoutReader_Image"),
+                             fresh.part("FixedLayoutReader_Image"), dither)
         # Without page data: status and timings only, an empty body.
         for primitive in ("draw_page", "next_page", "previous_page"):
             reply = get(primitive, skip_rendering="")
