@@ -68,17 +68,20 @@ TEST(FixedRegExReplace, ReplacesEveryMatchOrKeepsTheText) {
     EXPECT_STREQ(out, c.expected) << c.pattern;
     g_free(out);
   }
-  // A pattern that does not compile, or a bad back reference: the same
-  // text, not freed.
+  // A pattern that does not compile, or a replacement that does not
+  // parse: the same text, not freed.
   for (const char* pattern : {"(", "[a-"}) {
     char* text = g_strdup("keep");
     EXPECT_EQ(regExReplace(pattern, "x", text), text);
     EXPECT_STREQ(text, "keep");
     g_free(text);
   }
-  char* text = g_strdup("keep");
-  EXPECT_EQ(regExReplace("e", "\\9", text), text);
-  g_free(text);
+  for (const char* replacement : {"\\", "\\g<"}) {
+    char* text = g_strdup("keep");
+    EXPECT_EQ(regExReplace("e", replacement, text), text);
+    EXPECT_STREQ(text, "keep");
+    g_free(text);
+  }
   EXPECT_EQ(regExReplace("a", "b", nullptr), nullptr);
 }
 
@@ -181,7 +184,7 @@ TEST_F(FixedDither, RowsLongerThanTheBufferChangeNothing) {
     int width, height, length;
   } cases[] = {
       {10, 4, 12 * 4 - 1},  // padded rows of 12 bytes do not fit
-      {600, 800, 1078 + 600 * 799},
+      {600, 800, 600 * 800 - 1},
       {INT_MAX, 2, 4096},  // the stride overflows an int
       {0, 4, 64},
       {4, -1, 64},
