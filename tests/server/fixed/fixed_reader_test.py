@@ -243,7 +243,7 @@ class FixedReaderTest(unittest.TestCase):
             self.assertEqual((reply.status, reply.body), (200, b""), name)
         self.assertEqual(self.server.request("/fixed/resource/brevel:1?mime=text/html",
                                              method="POST", body=b"").status, 501)
-        self.assertEqual(self.server.request("/fixed/page").status, 503)
+        self.assertEqual(self.server.request("/fixed/page").status, 400)  # no such primitive
 
     def test_resources_of_the_book(self):
         self.driver.open(self.paths["svg"], 600, 800)
