@@ -310,6 +310,9 @@ bool fixedQueryHasKey(SoupMessage* message, GHashTable* query, const char* key);
 // "/fixed/dom?type=...": the template's live markup, or one frame's.
 void fixedLiveDOMHandlerFunc(SoupServer* server, SoupMessage* message, const char* path,
                              GHashTable* query, SoupClientContext* client, gpointer data);
+// The three timing headers of a reply ("FixedLayoutReader_tCairoRender",
+// "..._tImageProcess", "..._tResource"): the profile's seconds, "%.6f".
+void soupHeaderAddProfileInfo(SoupMessage* message, const profile_info& profile);
 // "finished" handler of every page reply: collects the script garbage and
 // schedules the background loading of frames (one pending at a time).
 void soupMessageFinishedCallback(SoupMessage* message, gpointer data);

@@ -54,7 +54,6 @@ gboolean bgLoadTick(gpointer) {
 
 }  // namespace
 
-// The three timing headers of a reply, in seconds.
 void soupHeaderAddProfileInfo(SoupMessage* message, const profile_info& profile) {
   addHeader(message, "FixedLayoutReader_tCairoRender", "%.6f", profile.tCairoRender);
   addHeader(message, "FixedLayoutReader_tImageProcess", "%.6f", profile.tImageProcess);

@@ -150,8 +150,9 @@ class FixedHttpTest(unittest.TestCase):
         self.assertEqual(reply.header("FixedLayoutReader_Image"), "%d %d" % (n, m), where)
         self.assertEqual(len(reply.body), n + m, where)
         self.assertEqual(reply.header("FixedLayoutReader_Status"), "OK", where)
-        for name in TIMINGS:
+        for name in TIMINGS + ["FixedLayoutReader_Duration"]:
             self.assertRegex(reply.header(name), r"\A\d+\.\d{6}\Z", where)
+        self.assertEqual(reply.header("FixedLayoutReader_Memory"), "0", where)
         info = json.loads(reply.part("FixedLayoutReader_Element"))
         self.assertEqual(list(info), ["is_zoomed", "magnified_vpanel", "pages"], where)
         for page in info["pages"]:
@@ -289,6 +290,15 @@ class FixedHttpTest(unittest.TestCase):
     def internal_link(self):
         markup = server.request("/fixed/resource/brevel:0?mime=text/html").text()
         return re.search(r'href="(brevel:pos:[^"]+)"', markup).group(1)
+
+    def test_4_start_reading_location(self):
+        # Opening at "go_to_srl" and the go_to_srl primitive show the same
+        # page, from anywhere in the book.
+        opened = self.assert_page(open_book(position="go_to_srl"), "open at srl", CACHED)
+        get("goto_position", position=positions[10])
+        moved = self.assert_page(get("go_to_srl"), "go_to_srl")
+        self.assertEqual(moved["pages"], opened["pages"])
+        self.assertEqual(len(opened["pages"]), 1)
 
     def test_4_links_answer_at_once(self):
         open_book(position=positions[0])
