@@ -267,6 +267,18 @@ bool applyCommonParameters(FixedLayoutReader& reader, const FixedQuery& q) {
   return (width != 0 || height != 0) && reader.changeSize(width, height);
 }
 
+// The view's client event ends the main loop: from an idle below the
+// socket events, so that requests already received are answered (503)
+// before the program stops.
+gboolean endAfterClose(gpointer view) {
+  webkit_web_view_emit_client_event(static_cast<WebKitWebView*>(view));
+  return G_SOURCE_REMOVE;
+}
+
+void closeReplySent(SoupMessage*, gpointer view) {
+  g_idle_add_full(G_PRIORITY_LOW, endAfterClose, view, nullptr);
+}
+
 // close_uri with a book open: the render cache saved when the shown page
 // is the kept one, the book closed, and the server stopped once the reply
 // has gone out.
@@ -281,10 +293,7 @@ void closeAndStop(FixedLayoutReader& reader, SoupServer* server, SoupMessage* me
   reader.closeBook();
   soup_message_headers_append(message->response_headers, "FixedLayoutReader_Element", "0 0");
   soup_message_headers_append(message->response_headers, "FixedLayoutReader_Image", "0 0");
-  g_signal_connect(message, "finished", G_CALLBACK(+[](SoupMessage*, gpointer view) {
-                     webkit_web_view_emit_client_event(static_cast<WebKitWebView*>(view));
-                   }),
-                   reader.webView());
+  g_signal_connect(message, "finished", G_CALLBACK(closeReplySent), reader.webView());
   s_serviceStopped = true;
   reader.setBusy(false);
   statusOnly(server, message, arrival);
@@ -501,7 +510,11 @@ gboolean runDeferredFixed(gpointer data) {
   // Not while a load turns the main loop inside the engine: a new page for
   // a frame would take away the document that is being parsed.
   WebCore::Frame* main = d->reader ? webkit_web_view_get_main_frame(d->reader->webView()) : nullptr;
-  if (!d->finished && main && webkit_web_frame_is_loading(main)) return G_SOURCE_CONTINUE;
+  if (!d->finished && main && webkit_web_frame_is_loading(main)) {
+    // Look again in a millisecond rather than spin.
+    g_timeout_add_full(G_PRIORITY_DEFAULT, 1, runDeferredFixed, d, nullptr);
+    return G_SOURCE_REMOVE;
+  }
   g_signal_handler_disconnect(d->message, d->finishedHandler);
   if (!d->finished) {
     if (g_str_has_prefix(d->path.c_str(), kDomPath))
@@ -526,5 +539,5 @@ void fixedDeferRequest(SoupServer* server, SoupMessage* message, const char* pat
   g_object_ref(message);
   d->finishedHandler = g_signal_connect(message, "finished", G_CALLBACK(deferredFixedFinished), d);
   soup_server_pause_message(server, message);
-  g_timeout_add_full(G_PRIORITY_DEFAULT, 1, runDeferredFixed, d, nullptr);
+  g_idle_add_full(G_PRIORITY_DEFAULT, runDeferredFixed, d, nullptr);
 }
