@@ -277,13 +277,23 @@ void fixedResourceHandlerFunc(SoupServer*, SoupMessage* message, const char* pat
 void fixedHandlerFunc(SoupServer* server, SoupMessage* message, const char* path, GHashTable* query,
                       SoupClientContext* client, gpointer data) {
   foliolens_message(MSG_INFO, __func__, "HTTP REQUEST PATH: %s", path ? path : "");
+  // A request without a Host line reaches here with its query still in the
+  // path: the path ends before it and the query is read from it.
+  std::string ownPath = path ? path : "";
+  GHashTable* ownQuery = nullptr;
+  const size_t mark = ownPath.find('?');
+  if (mark != std::string::npos) {
+    if (!query) query = ownQuery = soup_form_decode(ownPath.c_str() + mark + 1);
+    ownPath.resize(mark);
+    path = ownPath.c_str();
+  }
   if (path && g_str_has_prefix(path, kResourcePath)) {
     const double start = folioLensHttpd_now();
     fixedResourceHandlerFunc(server, message, path, query, client, data);
     if (auto* reader = static_cast<FixedLayoutReader*>(data))
       reader->request().profile.tResource += folioLensHttpd_now() - start;
-    return;
+  } else if (!fixedDriverHandlerFunc(server, message, path, query, client, data)) {
+    fixedDeferRequest(server, message, path, query, client, data);
   }
-  if (fixedDriverHandlerFunc(server, message, path, query, client, data)) return;
-  fixedDeferRequest(server, message, path, query, client, data);
+  if (ownQuery) g_hash_table_unref(ownQuery);
 }

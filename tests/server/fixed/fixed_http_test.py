@@ -425,6 +425,11 @@ class FixedHttpTest(unittest.TestCase):
                 pass  # the server may refuse an overlong line outright
             self.assertTrue(server.alive(), server.log_text()[-2000:])
         open_book(position=positions[1])
+        # A lock with line ends cannot add a header to the reply.
+        reply = get("set_parameters", width=610, height=800, lock="x\r\nInjected: 1")
+        self.assertEqual(reply.status, 200)
+        self.assertIsNone(reply.header("Injected"))
+        self.assertNotIn(b"Injected", reply.body)
         # 50 connections at once: every request is answered, by its page or
         # by a refusal, and the program stays up.
         statuses = [None] * 50
@@ -450,7 +455,9 @@ class FixedHttpTest(unittest.TestCase):
             t.start()
         for t in threads:
             t.join(120)
-        self.assertTrue(all(s in (200, 400, 503) for s in statuses), statuses)
+        # Each is a page or a request superseded by a newer one; none is
+        # misread (these requests carry no Host line).
+        self.assertTrue(all(s in (200, 503) for s in statuses), statuses)
         self.assertIn(200, statuses)
         reply = get("draw_page")
         self.assertEqual(harness.bmp_info(reply.part("FixedLayoutReader_Image"))[:2], (600, -800))
