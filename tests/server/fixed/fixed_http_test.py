@@ -507,6 +507,30 @@ class FixedHttpTest(unittest.TestCase):
         self.assertEqual(miss.header("FixedLayoutReader_BookHash"), hash_)
         self.assertEqual(miss.header("FixedLayoutReader_RenderSignature"),
                          first.header("FixedLayoutReader_RenderSignature").replace("d=4", "d=1"))
+        # The same settings render afresh with skip_cache, or when the cache
+        # file does not read back.
+        cache_file = os.path.join(folder, "run", "cache", hash_)
+        for case in ("skip_cache", "cut short", "corrupt"):
+            if case == "cut short":
+                with open(cache_file, "r+b") as f:
+                    f.truncate(90)
+            elif case == "corrupt":
+                with open(cache_file, "wb") as f:
+                    f.write(b"ZQ8 " + b"0" * 200)
+            extra = {"skip_cache": 1} if case == "skip_cache" else {}
+            reply = get("open_uri", uri=book, position=positions[2], **settings, **extra)
+            self.assert_page(reply, case, CACHED)
+            self.assertEqual(reply.part("FixedLayoutReader_Element"),
+                             first.part("FixedLayoutReader_Element"), case)
+            self.assertNotEqual(reply.header("FixedLayoutReader_tCairoRender"), "0.000000", case)
+        # A pre-rendered reply is not kept: at the close the shown page is
+        # not the kept one, and nothing is saved.
+        self.assert_page(get("set_parameters", width=610, height=800, pre_render=1),
+                         "pre-render", CACHED)
+        closed = get("close_uri")
+        self.assertEqual(fixed_headers(closed)[:2], ["FixedLayoutReader_Element",
+                                                     "FixedLayoutReader_Image"])
+        self.assertEqual(server.wait_exit(), 0)
 
 
 class NotReadyTest(unittest.TestCase):
