@@ -285,6 +285,7 @@ void closeReplySent(SoupMessage*, gpointer view) {
 void closeAndStop(FixedLayoutReader& reader, SoupServer* server, SoupMessage* message,
                   double arrival) {
   http_request_info& r = reader.request();
+  supersedePending(r);
   if (r.renderSignature[0] &&
       std::strcmp(r.renderSignature, reader.getFullPageRenderSettingStr()) == 0) {
     soup_message_headers_append(message->response_headers, "FixedLayoutReader_CacheSaved", "YES");
