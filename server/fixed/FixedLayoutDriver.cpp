@@ -1,6 +1,6 @@
-// "/fixed/driver?op=...": a driver for tests of the reader before its own
-// "/fixed" commands exist ("decode" runs the pre-decoder as a resource-count
-// decrease would). It is served only when the environment sets
+// "/fixed/driver?op=...": a driver for tests of the reader's page records,
+// frames and pre-decoding below the "/fixed" primitives ("decode" runs the
+// pre-decoder as a resource-count decrease would). It is served only when the environment sets
 // FOLIOLENS_FIXED_DRIVER=1. A navigation (open, turn, goto, link, srl,
 // size) answers once the template reports the shown pages loaded, with
 // the reader's state as JSON; "state", "frame" (a frame's document),
