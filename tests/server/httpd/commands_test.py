@@ -365,8 +365,10 @@ class HandlerTest(unittest.TestCase):
         self.assertRegex(history, r"\Adelay=0\n/command/next_page\n")
         self.assertIn("delay=", history)
         self.assertIn("/command/open_uri?uri=%s" % h.book("trees"), history)
+        # The fixed-layout handler owns its path: its live markup answers 200.
         fixed = server.request("/fixed/dom?type=assemble")
-        self.assertEqual(fixed.status, 503)
+        self.assertEqual(fixed.status, 200)
+        self.assertEqual(fixed.header("Content-Type"), "text/html;charset=UTF-8")
         self.assertEqual(server.request("/page", method="POST").status, 501)
 
 
