@@ -8,18 +8,31 @@ Usage:
       per PROPS argument: its page properties, comma-separated, or "-" for
       none. DIRECTION "ltr" or "rtl" (vertical-rl writing, right-to-left
       page progression).
-  v8spreads.py expect COLUMNS DIRECTION < SKELETONS
+  v8spreads.py expect COLUMNS DIRECTION [LAYOUT] < SKELETONS
       SKELETONS: one line "ID PROPS" per skeleton in book order (PROPS as
-      above). Prints "type ID BITS" per skeleton, then "forward ID..." (the
-      skeletons the viewer shows turning from the first page until no turn
-      is left) and "back ID..." (those it shows turning back from the last
-      one reached, until the first).
+      above); LAYOUT "fixed" (the default) or "reflowable". Prints "type ID
+      BITS" per skeleton, then "forward SCREEN..." (the screens the viewer
+      shows turning from the first page until no turn is left) and "back
+      SCREEN..." (those it shows turning back from the last one reached,
+      until the first). A screen is the ID of the skeleton it shows, or
+      "ID+ID" for two skeletons side by side. A reflowable book prints
+      "walk reflowable" first: its screens are the viewer's own pages, so
+      each ID stands for the one or more screens of that skeleton.
 
 A skeleton whose properties name none of the five page properties is a
 single page. Page-type bits: single 2, facing pages 4, facing first 8, facing second
 16, blank any 32, blank aligned 64, spread 128, spread first 256, spread
-second 512. Reading left to right, a right facing page or a right spread
-page comes first; right to left, the left one does.
+second 512. The first page of a pair is the one on the side reading starts
+from: reading left to right, a left facing page or a left spread page;
+right to left, the right one. Page types do not depend on the layout: a
+reflowable book never consults them, since every turn is one of the
+viewer's own pages.
+
+On two columns a turn forward from a first page (or a blank) onto a second
+page (or a blank) steps two skeletons, and a turn back steps two when the
+skeleton two back and the one just back are such a pair. A screen shows two
+skeletons when its page pairs them: a spread first and a spread second, or
+a facing first or blank followed by a facing second or blank.
 """
 import sys
 import zipfile
@@ -40,13 +53,13 @@ def page_type(props, ltr):
     bits = 0
     for p in props:
         if p == "facing-page-left":
-            bits |= FACING | (F_SECOND if ltr else F_FIRST)
-        elif p == "facing-page-right":
             bits |= FACING | (F_FIRST if ltr else F_SECOND)
+        elif p == "facing-page-right":
+            bits |= FACING | (F_SECOND if ltr else F_FIRST)
         elif p == "page-spread-left":
-            bits |= SPREAD | (S_SECOND if ltr else S_FIRST)
-        elif p == "page-spread-right":
             bits |= SPREAD | (S_FIRST if ltr else S_SECOND)
+        elif p == "page-spread-right":
+            bits |= SPREAD | (S_SECOND if ltr else S_FIRST)
         elif p == "layout-blank":
             bits |= FACING | BLANK_ANY
     # Properties of other kinds only (rendition hints): a single page.
@@ -96,6 +109,16 @@ def step(types, columns, cur, forward):
     return nxt
 
 
+def shows_pair(types, columns, cur):
+    """Whether the screen at cur shows cur and the skeleton after it."""
+    if columns != 2 or cur + 1 >= len(types):
+        return False
+    first, second = types[cur], types[cur + 1]
+    if first & S_FIRST and second & S_SECOND:
+        return True
+    return bool(first & (BLANK_ANY | F_FIRST) and second & (BLANK_ANY | F_SECOND))
+
+
 def walk(types, columns):
     cur = first_screen(types, columns)
     forward = [cur]
@@ -115,7 +138,7 @@ def walk(types, columns):
     return forward, back
 
 
-def expect(columns, direction):
+def expect(columns, direction, layout):
     ltr = direction != "rtl"
     ids, types = [], []
     for line in sys.stdin:
@@ -129,9 +152,18 @@ def expect(columns, direction):
         print("type %s %d" % (i, t))
     if not types:
         return
+    if layout == "reflowable":
+        print("walk reflowable")
+        print("forward " + " ".join(ids))
+        print("back " + " ".join(reversed(ids)))
+        return
+
+    def screen(i):
+        return ids[i] + ("+" + ids[i + 1] if shows_pair(types, columns, i) else "")
+
     forward, back = walk(types, columns)
-    print("forward " + " ".join(ids[i] for i in forward))
-    print("back " + " ".join(ids[i] for i in back))
+    print("forward " + " ".join(screen(i) for i in forward))
+    print("back " + " ".join(screen(i) for i in back))
 
 
 PAGE = """<?xml version="1.0" encoding="UTF-8"?>
@@ -185,8 +217,9 @@ def fixture(out, direction, pages):
 def main(argv):
     if len(argv) >= 4 and argv[1] == "fixture":
         fixture(argv[2], argv[3], argv[4:])
-    elif len(argv) == 4 and argv[1] == "expect":
-        expect(int(argv[2]), argv[3])
+    elif len(argv) in (4, 5) and argv[1] == "expect" and \
+            (len(argv) == 4 or argv[4] in ("fixed", "reflowable")):
+        expect(int(argv[2]), argv[3], argv[4] if len(argv) == 5 else "fixed")
     else:
         sys.stderr.write(__doc__)
         return 2

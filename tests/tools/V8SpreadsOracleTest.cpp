@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,71 +73,141 @@ std::vector<Skeleton> skeletons(const std::string& book) {
   return out;
 }
 
-// The skeleton a screen shows first in book order: the earlier of those
-// holding its first and last positions.
-std::string skeletonOf(const std::vector<Skeleton>& all, long long first, long long last) {
-  auto holder = [&](long long p) {
-    size_t found = 0;
-    for (size_t i = 0; i < all.size(); ++i)
-      if (all[i].position <= p) found = i;
-    return found;
-  };
-  return all[std::min(holder(first), holder(last))].id;
+// The index of the skeleton that holds a position.
+size_t holderOf(const std::vector<Skeleton>& all, long long position) {
+  size_t found = 0;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].position <= position) found = i;
+  return found;
+}
+
+// What a screen shows: the skeleton of its first position, or for two
+// pages side by side (both bits of a pair in the page type) the skeletons
+// of its first and its last position.
+std::string screenOf(const std::vector<Skeleton>& all, long long first, long long last,
+                     unsigned long type) {
+  const bool facingPair = (type & 24) == 24, spreadPair = (type & 768) == 768;
+  std::string shown = all[holderOf(all, first)].id;
+  if (facingPair || spreadPair) shown += "+" + all[holderOf(all, last)].id;
+  return shown;
 }
 
 struct Walk {
-  std::string forward, back;
+  std::vector<std::string> forward, back;            // screens, book order of the turns
+  std::vector<long long> forwardStarts, backStarts;  // their first positions
 };
 
-Walk walkViewer(const std::string& book, const std::vector<Skeleton>& all, int columns) {
+Walk walkViewer(const std::string& book, const std::vector<Skeleton>& all, int columns,
+                size_t turns) {
   std::string steps = " first";
-  for (size_t i = 0; i <= all.size(); ++i) steps += " next";
-  for (size_t i = 0; i <= all.size(); ++i) steps += " prev";
+  for (size_t i = 0; i <= turns; ++i) steps += " next";
+  for (size_t i = 0; i <= turns; ++i) steps += " prev";
   Walk walk;
-  std::string* into = &walk.forward;
   bool forward = true;
   std::string last;
+  long long lastStart = -1;
   for (const std::string& line :
        split_lines(tool("bookview", "v8nav " + quoted(book) +
                                         " columnCount=" + std::to_string(columns) + steps))) {
     const std::vector<std::string> f = words(line);
     if (f.size() != 7 || f[0] != "step") continue;
+    const unsigned long type = std::stoul(f[5]);
     // The cover page before the first lies outside the oracle's walk.
-    if (std::stoul(f[5]) & 1024) continue;
-    const std::string shown = skeletonOf(all, std::stoll(f[3]), std::stoll(f[4]));
+    if (type & 1024) continue;
+    const long long start = std::stoll(f[3]);
+    const std::string shown = screenOf(all, start, std::stoll(f[4]), type);
     if (f[1] == "prev" && forward) {
       forward = false;
-      into = &walk.back;
-      *into = "back " + last;
+      walk.back.push_back(last);
+      walk.backStarts.push_back(lastStart);
     }
-    if (f[2] == "1") *into += (into->empty() ? "forward " : " ") + shown;
+    if (f[2] == "1") {
+      (forward ? walk.forward : walk.back).push_back(shown);
+      (forward ? walk.forwardStarts : walk.backStarts).push_back(start);
+    }
     last = shown;
+    lastStart = start;
   }
   return walk;
+}
+
+std::string joined(const char* head, const std::vector<std::string>& screens) {
+  std::string out = head;
+  for (const std::string& s : screens) out += " " + s;
+  return out;
+}
+
+// Screens in a row that show one skeleton count once.
+std::vector<std::string> collapsed(const std::vector<std::string>& screens) {
+  std::vector<std::string> out;
+  for (const std::string& s : screens)
+    if (out.empty() || out.back() != s) out.push_back(s);
+  return out;
+}
+
+bool fixedLayout(const std::string& book) {
+  // The fixed-layout flag of the book's header: "string CODE TEXT".
+  for (const std::string& line : split_lines(tool("bookdump", "sdkexth " + quoted(book) + " 122")))
+    if (line == "string\t0\ttrue") return true;
+  return false;
+}
+
+template <typename It>
+bool strictlyRising(It begin, It end) {
+  return std::adjacent_find(begin, end, std::greater_equal<long long>()) == end;
+}
+
+// A reflowable book turns one of the viewer's own pages at a time, its
+// pre-paginated skeletons included: every skeleton is shown, in order,
+// each page starting past the one before; on one column the pages met
+// turning back are those met going forward. (On two columns a skeleton
+// entered from behind is laid out so that its last page ends with its last
+// column, so its pages may start elsewhere than on the way forward.)
+void checkReflowableWalk(const Walk& walk, const std::string& forward, const std::string& back,
+                         int columns) {
+  EXPECT_EQ(joined("forward", collapsed(walk.forward)), forward);
+  EXPECT_EQ(joined("back", collapsed(walk.back)), back);
+  EXPECT_GT(walk.forward.size(), collapsed(walk.forward).size()) << "no skeleton of many pages";
+  EXPECT_TRUE(strictlyRising(walk.forwardStarts.begin(), walk.forwardStarts.end()));
+  EXPECT_TRUE(strictlyRising(walk.backStarts.rbegin(), walk.backStarts.rend()));
+  if (columns == 1) {
+    EXPECT_EQ(walk.backStarts,
+              std::vector<long long>(walk.forwardStarts.rbegin(), walk.forwardStarts.rend()));
+  }
 }
 
 void checkBook(const std::string& book, const std::string& direction,
                std::vector<int> columnCounts = {1, 2}) {
   const std::vector<Skeleton> all = skeletons(book);
   ASSERT_FALSE(all.empty()) << book;
+  const bool fixed = fixedLayout(book);
   std::string listing;
   for (const Skeleton& s : all) listing += s.id + " " + s.properties + "\n";
   for (int columns : columnCounts) {
-    const std::string expected = oracle("expect " + std::to_string(columns) + " " + direction +
-                                        " <<'EOF'\n" + listing + "EOF\n");
+    SCOPED_TRACE(book + " on " + std::to_string(columns) + " columns");
+    const std::string expected =
+        oracle("expect " + std::to_string(columns) + " " + direction + " " +
+               (fixed ? "fixed" : "reflowable") + " <<'EOF'\n" + listing + "EOF\n");
     std::vector<std::string> types;
     std::string forward, back;
+    bool reflowable = false;
     for (const std::string& line : split_lines(expected)) {
       if (line.rfind("type ", 0) == 0) types.push_back(words(line)[2]);
       if (line.rfind("forward", 0) == 0) forward = line;
       if (line.rfind("back", 0) == 0) back = line;
+      if (line == "walk reflowable") reflowable = true;
     }
-    ASSERT_EQ(types.size(), all.size()) << book;
+    ASSERT_EQ(types.size(), all.size());
     for (size_t i = 0; i < all.size(); ++i)
-      EXPECT_EQ(all[i].type, types[i]) << book << " skeleton " << all[i].id;
-    const Walk walk = walkViewer(book, all, columns);
-    EXPECT_EQ(walk.forward, forward) << book << " on " << columns << " columns";
-    EXPECT_EQ(walk.back, back) << book << " on " << columns << " columns";
+      EXPECT_EQ(all[i].type, types[i]) << "skeleton " << all[i].id;
+    // A reflowable book may take many pages per skeleton.
+    const Walk walk = walkViewer(book, all, columns, reflowable ? 4 * all.size() : all.size());
+    if (reflowable) {
+      checkReflowableWalk(walk, forward, back, columns);
+      continue;
+    }
+    EXPECT_EQ(joined("forward", walk.forward), forward);
+    EXPECT_EQ(joined("back", walk.back), back);
   }
 }
 
@@ -149,9 +220,9 @@ TEST(V8Spreads, CorpusBookWalksAsItsPagePropertiesSay) {
   checkBook(corpusBook("svg-in-spine"), "ltr");
 }
 
-// Disabled: the viewer library lays some of this book's fixed-layout
-// skeletons out over several pages, so a turn can stay in a skeleton.
-TEST(V8Spreads, DISABLED_SkeletonsOfManyPagesWalkAsTheirPagePropertiesSay) {
+// A reflowable book whose pre-paginated skeletons have no page properties:
+// each is a single page by type, yet turns follow the viewer's pages.
+TEST(V8Spreads, SkeletonsOfManyPagesWalkAsTheirPagePropertiesSay) {
   checkBook(corpusBook("cole-voyage-of-life"), "ltr");
 }
 
@@ -177,9 +248,7 @@ TEST(V8Spreads, TeamFixturesWalkAsTheirPagePropertiesSay) {
        "rtl",
        "facing-page-left facing-page-right facing-page-right facing-page-left,layout-blank "
        "facing-page-right layout-blank -",
-       // Two columns wait on the page's pairing of right-to-left pages: it
-       // pairs a second page with the skeleton after it.
-       {1}},
+       {1, 2}},
   };
   testsupport::ScratchFolder scratch("v8spreads");
   for (const Fixture& f : fixtures) {

@@ -22,6 +22,10 @@ void putU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+constexpr unsigned int kLayoutContentElementTypes =
+    IPageElement::eElementWord | IPageElement::eElementImage | IPageElement::eElementAudio |
+    IPageElement::eElementVideo | IPageElement::eElementCharacter | IPageElement::eElementPlugin;
+
 long long layoutPositionOf(const Reader::Position& p) {
   return p.getData().getInt64();
 }
@@ -91,13 +95,20 @@ ZTM::Foundation::Rectangle placeCover(int pageWidth, int pageHeight, int width, 
 }
 
 long long firstContentPosition(const ZTM::Foundation::IArray<IPageElement>& elements) {
-  const unsigned int content = IPageElement::eElementWord | IPageElement::eElementImage |
-                               IPageElement::eElementAudio | IPageElement::eElementVideo |
-                               IPageElement::eElementCharacter | IPageElement::eElementPlugin;
   for (unsigned long i = 0; i < elements.getCount(); ++i)
-    if (elements.getItem(i).getType() & content)
+    if (elements.getItem(i).getType() & kLayoutContentElementTypes)
       return layoutPositionOf(elements.getItem(i).getId());
   return -1;
+}
+
+long long earliestContentPosition(const ZTM::Foundation::IArray<IPageElement>& elements) {
+  long long earliest = -1;
+  for (unsigned long i = 0; i < elements.getCount(); ++i)
+    if (elements.getItem(i).getType() & kLayoutContentElementTypes) {
+      const long long at = layoutPositionOf(elements.getItem(i).getId());
+      if (earliest < 0 || at < earliest) earliest = at;
+    }
+  return earliest;
 }
 
 long long lastElementEnd(const ZTM::Foundation::IArray<IPageElement>& elements) {

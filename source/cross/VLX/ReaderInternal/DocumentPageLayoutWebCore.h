@@ -55,9 +55,10 @@ bool fitCover(int boxWidth, int boxHeight, int imageWidth, int imageHeight, int&
 ZTM::Foundation::Rectangle placeCover(int pageWidth, int pageHeight, int width, int height);
 
 // The first element's id among words, images, audio, video, characters
-// and plug-ins (-1 when there is none); the last element's end id (-1
-// without elements).
+// and plug-ins (-1 when there is none); the smallest id among them; the
+// last element's end id (-1 without elements).
 long long firstContentPosition(const ZTM::Foundation::IArray<Reader::IPageElement>& elements);
+long long earliestContentPosition(const ZTM::Foundation::IArray<Reader::IPageElement>& elements);
 long long lastElementEnd(const ZTM::Foundation::IArray<Reader::IPageElement>& elements);
 
 // The page snapshot of the page's tables (empty without tables), read

@@ -357,15 +357,22 @@ Position DocumentPageWebCore::getFirstPositionId() const {
   const auto& elements = getElements();
   if (coverPage)
     return elements.getCount() ? elements.getItem(0).getId() : Reader::kInvalidPositionId;
-  const long long first = firstContentPosition(elements);
+  // The left page's elements come first; in a right-to-left book that is
+  // the later page of the two, so a two-page view starts at its earliest.
+  const long long first =
+      showsTwoPageView() ? earliestContentPosition(elements) : firstContentPosition(elements);
   return PositionUtils::createPosition(first >= 0 ? first : viewer->getPageTopByteLocation());
 }
 
-Position DocumentPageWebCore::getLastPositionId() const {
+bool DocumentPageWebCore::showsTwoPageView() const {
   getPageType();
+  return isTwoPageView(lastRenderAs);
+}
+
+Position DocumentPageWebCore::getLastPositionId() const {
   // Only a page shown beside the primary's ends the view; a second viewer
   // left on an unpaired page would make the next turn skip the page.
-  if (isTwoPageView(lastRenderAs))
+  if (showsTwoPageView())
     return PositionUtils::createPosition(secondViewer->getPageBottomByteLocation());
   const auto& elements = getElements();
   if (elements.getCount()) return elements.getItem(elements.getCount() - 1).getEndId();

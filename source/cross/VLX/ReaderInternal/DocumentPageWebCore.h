@@ -75,6 +75,9 @@ class DocumentPageWebCore : public DocumentPage {
   void leaveCoverPage() { coverPage = false; }
   bool hasSecondViewer() const { return secondViewer != nullptr; }
   IPageViewerWebCore* getSecondViewer() const { return secondViewer.get(); }
+  // Whether the page shows two book pages side by side (works the page
+  // type out first).
+  bool showsTwoPageView() const;
   const platform::Image& getCoverImage() const { return coverImage; }
 
  private:

@@ -12,7 +12,6 @@
 #include "VLX/ReaderInternal/DocumentPage.h"
 #include "VLX/ReaderInternal/DocumentPageWebCore.h"
 #include "VLX/ReaderInternal/DocumentViewerWebCore.h"
-#include "VLX/ReaderInternal/PageSpreadProperties.h"
 #include "VLX/ReaderInternal/PositionData.h"
 #include "VLX/ReaderInternal/PositionUtils.h"
 #include "tavo8sdk/Skeleton.h"
@@ -105,29 +104,14 @@ unsigned int DocumentViewerWebCore::getPageTypeFromSkeletonId(unsigned int skele
   std::vector<std::string> properties;
   if (skeleton->getPropertyList(properties) != 0 || properties.empty())
     return IDocumentPage::kPageTypeFixedLayoutSingle;
-  const bool leftToRight = document.getDocumentInfo().getReadingDirection() != 0;
+  // The page that shows a skeleton reads its properties the same way: the
+  // first page of a pair is the one drawn on the side reading starts from
+  // (left in a left-to-right book, right in a right-to-left one), so a turn
+  // steps over the pair that the page shows.
   unsigned int type = 0;
-  for (const std::string& property : properties) {
-    if (property == FACING_PAGE_LEFT)
-      type |= IDocumentPage::kPageTypeFixedLayoutFacingPages |
-              (leftToRight ? IDocumentPage::kPageTypeFixedLayoutFacingPageSecond
-                           : IDocumentPage::kPageTypeFixedLayoutFacingPageFirst);
-    else if (property == FACING_PAGE_RIGHT)
-      type |= IDocumentPage::kPageTypeFixedLayoutFacingPages |
-              (leftToRight ? IDocumentPage::kPageTypeFixedLayoutFacingPageFirst
-                           : IDocumentPage::kPageTypeFixedLayoutFacingPageSecond);
-    else if (property == PAGE_SPREAD_LEFT)
-      type |= IDocumentPage::kPageTypeFixedLayoutDoublePageSpread |
-              (leftToRight ? IDocumentPage::kPageTypeFixedLayoutDoublePageSpreadSecond
-                           : IDocumentPage::kPageTypeFixedLayoutDoublePageSpreadFirst);
-    else if (property == PAGE_SPREAD_RIGHT)
-      type |= IDocumentPage::kPageTypeFixedLayoutDoublePageSpread |
-              (leftToRight ? IDocumentPage::kPageTypeFixedLayoutDoublePageSpreadFirst
-                           : IDocumentPage::kPageTypeFixedLayoutDoublePageSpreadSecond);
-    else if (property == LAYOUT_BLANK)
-      type |= IDocumentPage::kPageTypeFixedLayoutFacingPages |
-              IDocumentPage::kPageTypeFixedLayoutFacingPagesBlankPageAny;
-  }
+  for (const std::string& property : properties)
+    type |= GraphicsInternal::PageRenderingHelper::getPageTypeFromMetadata(
+        document.getDocumentInfo(), property);
   // Only properties of other kinds (rendition hints): a single page like a
   // skeleton without properties, not an unknown one that no turn reaches.
   if (type == 0) return IDocumentPage::kPageTypeFixedLayoutSingle;
@@ -292,7 +276,9 @@ bool DocumentViewerWebCore::hasNextPage() const {
   const DocumentPageWebCore* page = getCurrentWebCorePage();
   IPageViewerWebCore* current = getCurrentPageViewer();
   if (!page || !current) return false;
-  if (fixedLayout && settings().getColumnCount() == 2 && page->getSecondViewer())
+  // Only a second viewer shown beside the first ends the screen; one left
+  // on an unpaired page must not end the walk before the page after it.
+  if (fixedLayout && settings().getColumnCount() == 2 && page->showsTwoPageView())
     return page->getSecondViewer()->hasNextPage();
   if (fixedLayout && settings().getColumnCount() == 1) {
     const long long first = firstLoadedPosition(current);
