@@ -28,11 +28,11 @@ right to left, the right one. Page types do not depend on the layout: a
 reflowable book never consults them, since every turn is one of the
 viewer's own pages.
 
-On two columns a turn forward from a first page (or a blank) onto a second
-page (or a blank) steps two skeletons, and a turn back steps two when the
-skeleton two back and the one just back are such a pair. A screen shows two
-skeletons when its page pairs them: a spread first and a spread second, or
-a facing first or blank followed by a facing second or blank.
+On two columns a screen shows two skeletons when its page pairs them: a
+spread first and a spread second, or a facing first or blank followed by a
+facing second or blank. A turn forward from such a screen steps two
+skeletons, and a turn back steps two when the skeleton two back and the
+one just back are such a pair.
 """
 import sys
 import zipfile
@@ -40,11 +40,7 @@ import zipfile
 SINGLE, FACING, F_FIRST, F_SECOND = 2, 4, 8, 16
 BLANK_ANY, BLANK_ALIGNED = 32, 64
 SPREAD, S_FIRST, S_SECOND = 128, 256, 512
-FIRST_PAGE = F_FIRST | S_FIRST
-SECOND_PAGE = F_SECOND | S_SECOND
 BLANK = BLANK_ANY | BLANK_ALIGNED
-FIRST_TILE = FIRST_PAGE | BLANK_ANY
-SECOND_TILE = SECOND_PAGE | BLANK_ANY
 
 
 def page_type(props, ltr):
@@ -90,6 +86,16 @@ def first_screen(types, columns):
     return 0
 
 
+def shows_pair(types, columns, cur):
+    """Whether the screen at cur shows cur and the skeleton after it."""
+    if columns != 2 or cur + 1 >= len(types):
+        return False
+    first, second = types[cur], types[cur + 1]
+    if first & S_FIRST and second & S_SECOND:
+        return True
+    return bool(first & (BLANK_ANY | F_FIRST) and second & (BLANK_ANY | F_SECOND))
+
+
 def step(types, columns, cur, forward):
     """The skeleton shown after one turn from cur, or None."""
     d = 1 if forward else -1
@@ -101,22 +107,11 @@ def step(types, columns, cur, forward):
             return non_blank_from(types, nxt, d)
         return nxt
     if columns == 2:
-        if forward and types[cur] & FIRST_TILE and types[nxt] & SECOND_TILE:
+        if forward and shows_pair(types, columns, cur):
             return cur + 2 if cur + 2 < len(types) else None
-        if not forward and cur - 2 >= 0 and types[cur - 2] & FIRST_TILE and \
-                types[nxt] & SECOND_TILE:
+        if not forward and cur - 2 >= 0 and shows_pair(types, columns, cur - 2):
             return cur - 2
     return nxt
-
-
-def shows_pair(types, columns, cur):
-    """Whether the screen at cur shows cur and the skeleton after it."""
-    if columns != 2 or cur + 1 >= len(types):
-        return False
-    first, second = types[cur], types[cur + 1]
-    if first & S_FIRST and second & S_SECOND:
-        return True
-    return bool(first & (BLANK_ANY | F_FIRST) and second & (BLANK_ANY | F_SECOND))
 
 
 def walk(types, columns):

@@ -249,6 +249,12 @@ TEST(V8Spreads, TeamFixturesWalkAsTheirPagePropertiesSay) {
        "facing-page-left facing-page-right facing-page-right facing-page-left,layout-blank "
        "facing-page-right layout-blank -",
        {1, 2}},
+      {"spreads-rtl",
+       "rtl",
+       "page-spread-right page-spread-left page-spread-right layout-blank layout-blank "
+       "facing-page-left facing-page-right page-spread-left facing-page-left "
+       "page-spread-left,page-spread-right -",
+       {1, 2}},
   };
   testsupport::ScratchFolder scratch("v8spreads");
   for (const Fixture& f : fixtures) {

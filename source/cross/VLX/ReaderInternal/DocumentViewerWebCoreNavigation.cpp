@@ -10,6 +10,7 @@
 #include "VLX/ReaderInternal/BrevelDocumentWebCore.h"
 #include "VLX/ReaderInternal/DocumentIndex.h"
 #include "VLX/ReaderInternal/DocumentPage.h"
+#include "VLX/ReaderInternal/DocumentPageLayoutWebCore.h"
 #include "VLX/ReaderInternal/DocumentPageWebCore.h"
 #include "VLX/ReaderInternal/DocumentViewerWebCore.h"
 #include "VLX/ReaderInternal/PositionData.h"
@@ -30,8 +31,6 @@ constexpr uint32_t kNavPsiMagic = 0x516E6556;  // "VenQ" read little-endian
 constexpr uint32_t kNavPsiVersion = 1;
 constexpr uint32_t kNavLargeTableData = 1;
 constexpr unsigned int kNavBlank = DocumentPage::kPageTypeFixedLayoutBlank;
-constexpr unsigned int kNavFirstTile = DocumentPage::kPageTypeFixedLayoutFirstTile;
-constexpr unsigned int kNavSecondTile = DocumentPage::kPageTypeFixedLayoutSecondTile;
 
 uint32_t navReadU32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -43,6 +42,15 @@ long long navId(const Reader::Position& position) {
 
 bool navFits32(long long value) {
   return value >= 0 && value <= 0xFFFFFFFFLL;
+}
+
+// Whether a screen on two columns shows the two skeletons side by side, as
+// the page pairs them: every such pair is a first and a second tile, but a
+// first and a second tile the page does not pair (a spread page beside a
+// facing one) stay apart, and a turn that stepped over both would skip the
+// second, which no screen shows.
+bool navShownAsPair(unsigned int first, unsigned int second) {
+  return renderAsType(first, second) != 0;
 }
 
 bool navIsEnd(const PageTypeLookup& lookup) {
@@ -222,13 +230,13 @@ bool DocumentViewerWebCore::changePage(IPageViewerWebCore& viewer, bool forward,
       }
     }
   } else if (columns == 2 && forward) {
-    if ((cur.pageType & kNavFirstTile) && (nxt.pageType & kNavSecondTile)) {
+    if (navShownAsPair(cur.pageType, nxt.pageType)) {
       target = lookupForPositionAndPageType(2, p, true);
       steps = 2;
     }
   } else if (columns == 2) {
     const PageTypeLookup two = lookupForPositionAndPageType(2, p, false);
-    if ((two.pageType & kNavFirstTile) && (nxt.pageType & kNavSecondTile)) {
+    if (navShownAsPair(two.pageType, nxt.pageType)) {
       target = two;
       steps = 2;
     }
