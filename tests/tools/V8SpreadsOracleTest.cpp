@@ -1,10 +1,12 @@
-// bookview v8skeletons and v8nav over fixed-layout books against
+// bookview v8skeletons and v8nav over version-8 books against
 // tests/oracles/v8spreads.py, which computes each skeleton's page type from
 // its page properties (bookdump sdkmeta ID:properties) and the screens a
-// one- or two-column reader shows turning forward to the end and back.
-// Books: two corpus books (sdk_books fixture) and team fixtures written by
-// the oracle (facing pages, spreads and blank pages, left to right and
-// vertical-rl), converted with bookdump tomeforge8.
+// one- or two-column reader shows turning forward to the end and back: in
+// a fixed-layout book skeleton by skeleton, two side by side where the page
+// pairs them; in a reflowable one (bookdump sdkexth 122) page by page as
+// the viewer lays the book out. Books: two corpus books (sdk_books fixture)
+// and team fixtures written by the oracle (facing pages, spreads and blank
+// pages, left to right and vertical-rl), converted with bookdump tomeforge8.
 #include <gtest/gtest.h>
 
 #include <algorithm>
