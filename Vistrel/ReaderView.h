@@ -232,6 +232,7 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   int* pageTops;                     // one per page and a closing entry
   int* pageStartByteLocations;       // as many as pageTops
   std::vector<WebCorePageElement> elements;
+  bool refreshingElements = false;     // refreshElements is under way
   std::vector<TableInfo*> tableCache;  // owned entries
   std::vector<WebCorePageElement> speechBreakers;
   int currentPageTop;

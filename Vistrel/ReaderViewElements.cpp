@@ -121,6 +121,17 @@ void ReaderView::translateElement(WebCorePageElement& element, int pageTop) {
 }
 
 void ReaderView::refreshElements() {
+  // Laying out (here and while the render tree is walked) paginates, and
+  // pagination reports back through onLoaded, which would rebuild the
+  // elements inside this rebuild; the listener it calls may leave the
+  // layout pending again, so the nesting would not end. The rebuild under
+  // way reads the finished layout.
+  if (refreshingElements) return;
+  refreshingElements = true;
+  struct EndOfRebuild {
+    bool& flag;
+    ~EndOfRebuild() { flag = false; }
+  } endOfRebuild{refreshingElements};
   WebCore::Frame* main = frame ? frame->frame() : nullptr;
   WebCore::FrameView* frameView = main ? main->view() : nullptr;
   if (frameView && frameView->layoutPending()) frameView->layout();
