@@ -14,8 +14,9 @@ Usage:
       BITS" per skeleton, then "forward SCREEN..." (the screens the viewer
       shows turning from the first page until no turn is left) and "back
       SCREEN..." (those it shows turning back from the last one reached,
-      until the first). A screen is the ID of the skeleton it shows, or
-      "ID+ID" for two skeletons side by side. A reflowable book prints
+      until the first), then "jump ID SCREEN" per skeleton: the screen
+      shown after a jump to its first position. A screen is the ID of the
+      skeleton it shows, or "ID+ID" for two skeletons side by side. A reflowable book prints
       "walk reflowable" first: its screens are the viewer's own pages, so
       each ID stands for the one or more screens of that skeleton.
 
@@ -32,7 +33,10 @@ On two columns a screen shows two skeletons when its page pairs them: a
 spread first and a spread second, or a facing first or blank followed by a
 facing second or blank. A turn forward from such a screen steps two
 skeletons, and a turn back steps two when the skeleton two back and the
-one just back are such a pair.
+one just back are such a pair. A jump that lands on a second page goes
+back to the first page before it (or to a blank before it that is not
+itself the second of a pair) when the page shows the two side by side; on one column a jump onto a blank goes on to
+the next page that is not blank or, with none left, back to the nearest.
 """
 import sys
 import zipfile
@@ -133,6 +137,24 @@ def walk(types, columns):
     return forward, back
 
 
+def jump(types, columns, i):
+    """The skeleton the viewer settles on after a jump into skeleton i."""
+    if columns == 2 and types[i] & (F_SECOND | S_SECOND) and i >= 1 and \
+            shows_pair(types, columns, i - 1):
+        before = types[i - 1]
+        two_back = types[i - 2] if i >= 2 else 0
+        if before & (F_FIRST | S_FIRST):
+            return i - 1
+        if before & BLANK_ANY and not two_back & (F_FIRST | S_FIRST):
+            return i - 1
+    if columns == 1 and types[i] & BLANK:
+        found = non_blank_from(types, i + 1, 1)
+        if found is None:
+            found = non_blank_from(types, i - 1, -1)
+        return i if found is None else found
+    return i
+
+
 def expect(columns, direction, layout):
     ltr = direction != "rtl"
     ids, types = [], []
@@ -159,6 +181,8 @@ def expect(columns, direction, layout):
     forward, back = walk(types, columns)
     print("forward " + " ".join(screen(i) for i in forward))
     print("back " + " ".join(screen(i) for i in back))
+    for i in range(len(types)):
+        print("jump %s %s" % (ids[i], screen(jump(types, columns, i))))
 
 
 PAGE = """<?xml version="1.0" encoding="UTF-8"?>

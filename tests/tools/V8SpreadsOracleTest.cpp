@@ -94,56 +94,61 @@ std::string screenOf(const std::vector<Skeleton>& all, long long first, long lon
   return shown;
 }
 
-struct Walk {
-  std::vector<std::string> forward, back;            // screens, book order of the turns
-  std::vector<long long> forwardStarts, backStarts;  // their first positions
+struct Screen {
+  std::string shown;
+  long long first, last;
 };
 
+struct Walk {
+  std::vector<Screen> forward, back;  // in the order of the turns
+  std::vector<std::string> jumps;     // "jump ID SCREEN", a jump into each skeleton
+};
+
+// One v8nav run: the first page, turns forward to the end and back, then
+// (fixed layout) a jump to the start of every skeleton.
 Walk walkViewer(const std::string& book, const std::vector<Skeleton>& all, int columns,
-                size_t turns) {
+                size_t turns, bool jumps) {
   std::string steps = " first";
   for (size_t i = 0; i <= turns; ++i) steps += " next";
   for (size_t i = 0; i <= turns; ++i) steps += " prev";
+  if (jumps)
+    for (const Skeleton& s : all) steps += " position:" + std::to_string(s.position);
   Walk walk;
   bool forward = true;
-  std::string last;
-  long long lastStart = -1;
+  Screen last;
   for (const std::string& line :
        split_lines(tool("bookview", "v8nav " + quoted(book) +
                                         " columnCount=" + std::to_string(columns) + steps))) {
     const std::vector<std::string> f = words(line);
     if (f.size() != 7 || f[0] != "step") continue;
     const unsigned long type = std::stoul(f[5]);
+    const Screen screen{screenOf(all, std::stoll(f[3]), std::stoll(f[4]), type), std::stoll(f[3]),
+                        std::stoll(f[4])};
+    if (f[1].rfind("position:", 0) == 0) {
+      const long long at = std::stoll(f[1].substr(9));
+      walk.jumps.push_back("jump " + all[holderOf(all, at)].id + " " +
+                           (f[2] == "1" ? screen.shown : "failed"));
+      continue;
+    }
     // The cover page before the first lies outside the oracle's walk.
     if (type & 1024) continue;
-    const long long start = std::stoll(f[3]);
-    const std::string shown = screenOf(all, start, std::stoll(f[4]), type);
     if (f[1] == "prev" && forward) {
       forward = false;
       walk.back.push_back(last);
-      walk.backStarts.push_back(lastStart);
     }
-    if (f[2] == "1") {
-      (forward ? walk.forward : walk.back).push_back(shown);
-      (forward ? walk.forwardStarts : walk.backStarts).push_back(start);
-    }
-    last = shown;
-    lastStart = start;
+    if (f[2] == "1") (forward ? walk.forward : walk.back).push_back(screen);
+    last = screen;
   }
   return walk;
 }
 
-std::string joined(const char* head, const std::vector<std::string>& screens) {
-  std::string out = head;
-  for (const std::string& s : screens) out += " " + s;
-  return out;
-}
-
-// Screens in a row that show one skeleton count once.
-std::vector<std::string> collapsed(const std::vector<std::string>& screens) {
-  std::vector<std::string> out;
-  for (const std::string& s : screens)
-    if (out.empty() || out.back() != s) out.push_back(s);
+std::string joined(const char* head, const std::vector<Screen>& screens, bool once = false) {
+  std::string out = head, previous;
+  // once: screens in a row that show one skeleton count once.
+  for (const Screen& s : screens) {
+    if (!once || s.shown != previous) out += " " + s.shown;
+    previous = s.shown;
+  }
   return out;
 }
 
@@ -154,27 +159,43 @@ bool fixedLayout(const std::string& book) {
   return false;
 }
 
-template <typename It>
-bool strictlyRising(It begin, It end) {
-  return std::adjacent_find(begin, end, std::greater_equal<long long>()) == end;
+std::vector<long long> startsOf(const std::vector<Screen>& screens) {
+  std::vector<long long> out;
+  for (const Screen& s : screens) out.push_back(s.first);
+  return out;
+}
+
+bool strictlyRising(const std::vector<long long>& values) {
+  return std::adjacent_find(values.begin(), values.end(), std::greater_equal<long long>()) ==
+         values.end();
 }
 
 // A reflowable book turns one of the viewer's own pages at a time, its
 // pre-paginated skeletons included: every skeleton is shown, in order,
 // each page starting past the one before; on one column the pages met
-// turning back are those met going forward. (On two columns a skeleton
+// turning back are those met going forward. On two columns a skeleton
 // entered from behind is laid out so that its last page ends with its last
-// column, so its pages may start elsewhere than on the way forward.)
+// column, so its pages may start elsewhere than on the way forward: there
+// every position shown going forward is shown going back.
 void checkReflowableWalk(const Walk& walk, const std::string& forward, const std::string& back,
                          int columns) {
-  EXPECT_EQ(joined("forward", collapsed(walk.forward)), forward);
-  EXPECT_EQ(joined("back", collapsed(walk.back)), back);
-  EXPECT_GT(walk.forward.size(), collapsed(walk.forward).size()) << "no skeleton of many pages";
-  EXPECT_TRUE(strictlyRising(walk.forwardStarts.begin(), walk.forwardStarts.end()));
-  EXPECT_TRUE(strictlyRising(walk.backStarts.rbegin(), walk.backStarts.rend()));
+  EXPECT_EQ(joined("forward", walk.forward, true), forward);
+  EXPECT_EQ(joined("back", walk.back, true), back);
+  EXPECT_GT(walk.forward.size(), words(forward).size() - 1) << "no skeleton of many pages";
+  const std::vector<long long> starts = startsOf(walk.forward);
+  std::vector<long long> backStarts = startsOf(walk.back);
+  EXPECT_TRUE(strictlyRising(starts));
+  std::reverse(backStarts.begin(), backStarts.end());
+  EXPECT_TRUE(strictlyRising(backStarts));
   if (columns == 1) {
-    EXPECT_EQ(walk.backStarts,
-              std::vector<long long>(walk.forwardStarts.rbegin(), walk.forwardStarts.rend()));
+    EXPECT_EQ(backStarts, starts);
+  }
+  for (const Screen& f : walk.forward) {
+    auto shownBack = [&](long long p) {
+      return std::any_of(walk.back.begin(), walk.back.end(),
+                         [&](const Screen& b) { return b.first <= p && p <= b.last; });
+    };
+    EXPECT_TRUE(shownBack(f.first) && shownBack(f.last)) << f.first << "-" << f.last;
   }
 }
 
@@ -192,24 +213,28 @@ void checkBook(const std::string& book, const std::string& direction,
                (fixed ? "fixed" : "reflowable") + " <<'EOF'\n" + listing + "EOF\n");
     std::vector<std::string> types;
     std::string forward, back;
+    std::vector<std::string> jumps;
     bool reflowable = false;
     for (const std::string& line : split_lines(expected)) {
       if (line.rfind("type ", 0) == 0) types.push_back(words(line)[2]);
       if (line.rfind("forward", 0) == 0) forward = line;
       if (line.rfind("back", 0) == 0) back = line;
       if (line == "walk reflowable") reflowable = true;
+      if (line.rfind("jump ", 0) == 0) jumps.push_back(line);
     }
     ASSERT_EQ(types.size(), all.size());
     for (size_t i = 0; i < all.size(); ++i)
       EXPECT_EQ(all[i].type, types[i]) << "skeleton " << all[i].id;
     // A reflowable book may take many pages per skeleton.
-    const Walk walk = walkViewer(book, all, columns, reflowable ? 4 * all.size() : all.size());
+    const Walk walk =
+        walkViewer(book, all, columns, reflowable ? 4 * all.size() : all.size(), !reflowable);
     if (reflowable) {
       checkReflowableWalk(walk, forward, back, columns);
       continue;
     }
     EXPECT_EQ(joined("forward", walk.forward), forward);
     EXPECT_EQ(joined("back", walk.back), back);
+    EXPECT_EQ(walk.jumps, jumps);
   }
 }
 

@@ -257,6 +257,8 @@ void DocumentViewerWebCore::adjustPositionForManga(IPageViewerWebCore* viewer) {
     const PageTypeLookup cur = lookupForPositionAndPageType(0, p, false);
     if (!(cur.pageType & IDocumentPage::kPageTypeFixedLayoutSecondPage)) return;
     const PageTypeLookup prv = lookupForPositionAndPageType(1, p, false);
+    // Going back to a page that is not shown beside this one would hide it.
+    if (!navShownAsPair(prv.pageType, cur.pageType)) return;
     if (prv.pageType & IDocumentPage::kPageTypeFixedLayoutFirstPage) {
       viewer->gotoPosition(prv.position);
     } else if ((prv.pageType & IDocumentPage::kPageTypeFixedLayoutFacingPagesBlankPageAny) &&
