@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VLX/ReaderInternal/BrevelDocumentBuilderWebCore.h"
+#include "VLX/ReaderInternal/PageViewerVistrel.h"
 #include "com_norvan_brevelpreview_common_reader_BookViewManager_VLX.h"
 #include "previewer/BookViewManager_Vintora/JniValues.h"
 #include "previewer/ReaderWindow2/ReaderWindow.h"
@@ -18,9 +19,13 @@ namespace {
 
 // The process-wide reader window; replaced (the old one closed and
 // deleted) by each initialisation. Calls come from one Java thread.
+//
+// The window lives until the process ends and is never destroyed at exit:
+// its viewers hold resources of the web engine's caches, which are function
+// statics made after this one and so destroyed before it.
 std::unique_ptr<ReaderWindow>& reader() {
-  static std::unique_ptr<ReaderWindow> window;
-  return window;
+  static auto* window = new std::unique_ptr<ReaderWindow>();
+  return *window;
 }
 
 }  // namespace
@@ -222,8 +227,10 @@ BPR_FN(jboolean, nativeVLXLoadCustomFont, jstring path, jstring face) {
   return BPR_R->loadCustomFont(file.get(), name.get());
 }
 BPR_VOID(nativeVLXInit, jstring fallbackPath, jstring fallbackFace) {
-  // Version-8 books open through the factory's first builder.
+  // Version-8 books open through the factory's first builder, and their
+  // viewers lay pages out with the viewer library.
   VLX::ReaderInternal::BrevelDocumentBuilderWebCore::install();
+  VLX::ReaderInternal::PageViewerFactoryVistrel::install();
   JniUtfChars path(env, fallbackPath);
   JniUtfChars face(env, fallbackFace);
   // The previous window closes its book as it goes.

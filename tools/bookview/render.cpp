@@ -15,6 +15,7 @@
 #include "PageFixture.h"
 #include "RunWithUsage.h"
 #include "SettingsArgs.h"
+#include "SiblingProgram.h"
 #include "Subcommands.h"
 #include "VLX/Graphics/Bitmap.h"
 #include "VLX/GraphicsInternal/PageRenderingHelper.h"
@@ -25,7 +26,7 @@ const char* const kRenderUsage =
     "(binary PPM images, one per page; a \"# cover\" comment makes a page the centred cover, "
     "\"# properties P...\" gives its skeleton page properties and makes the book fixed-layout) "
     "inside the settings' margins and writes it as PNG: render WIDTH HEIGHT TYPE (the page-type "
-    "bits)";
+    "bits); any other FILE is a book (see render BOOK)";
 
 namespace {
 
@@ -124,28 +125,37 @@ bool writePng(const VLX::Graphics::Bitmap& bitmap, const char* path) {
   return written;
 }
 
-}  // namespace
-
-namespace {
+// Runs bookview-vistrel's render with the same arguments.
+int renderBook(int argc, char** argv) {
+  std::vector<char*> args{const_cast<char*>("bookview")};
+  args.insert(args.end(), argv, argv + argc);
+  args.push_back(nullptr);
+  return bookview::execSibling("bookview-vistrel", args.data());
+}
 
 int render(int argc, char** argv) {
   if (argc < 4) return 2;
   const char* file = argv[1];
-  char* end = nullptr;
-  const long number = std::strtol(argv[2], &end, 10);
-  if (!*argv[2] || *end || number < 1) return 2;
-  VLX::Reader::RenderingSettings settings;
-  for (int i = 4; i < argc; ++i) {
-    std::string error;
-    if (!bookview::applySetting(settings, argv[i], error)) return fail(argv[i], error);
-  }
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail(file, "cannot be read");
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
   std::vector<bookview::FixturePageImage> pages;
   std::string error;
-  if (!bookview::readPageFixture(bytes, pages, error)) return fail(file, error);
+  if (!bookview::readPageFixture(bytes, pages, error)) {
+    // No image at all: a book, which bookview-vistrel opens and draws.
+    if (pages.empty() && error.rfind("not a binary PPM image at byte", 0) == 0)
+      return renderBook(argc, argv);
+    return fail(file, error);
+  }
+  char* end = nullptr;
+  const long number = std::strtol(argv[2], &end, 10);
+  if (!*argv[2] || *end || number < 1) return 2;
+  VLX::Reader::RenderingSettings settings;
+  for (int i = 4; i < argc; ++i) {
+    std::string why;
+    if (!bookview::applySetting(settings, argv[i], why)) return fail(argv[i], why);
+  }
   if (static_cast<size_t>(number) > pages.size())
     return fail(file, "has " + std::to_string(pages.size()) + " pages");
   const bookview::FixturePageImage& page = pages[static_cast<size_t>(number) - 1];

@@ -39,6 +39,7 @@ const ViewerSubcommand kViewerSubcommands[] = {
     {"v8page", kV8PageUsage, bookview_v8page},
     {"v8nav", kV8NavUsage, bookview_v8nav},
     {"v8skeletons", kV8SkeletonsUsage, bookview_v8skeletons},
+    {"render", kRenderDocumentUsage, bookview_render_document},
 };
 
 }  // namespace

@@ -1,11 +1,14 @@
 import com.brevelpreview.norvan.system.drawing.Rectangle;
 import com.norvan.brevelpreview.common.reader.BookViewManager_VLX;
 import com.norvan.brevelpreview.common.reader.structs.ActiveArea;
+import java.awt.image.BufferedImage;
 import java.io.File;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.nio.file.Files;
+import javax.imageio.ImageIO;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.Objects;
 
 /**
@@ -16,6 +19,8 @@ import java.util.Objects;
  *   fixture BOOK DIR   taps, links, rectangles, stepping and pages of the
  *                      fixture book tests/data/previewer/taps.fix
  *   pages BOOK DIR N   draws the first N pages at 600 x 800 as DIR/page-K.bmp
+ *   pages-of-books DIR N BOOK...  the first N pages of each book against
+ *                      bookview render's PNGs of them (see pagesOfBooks)
  *   book BOOK          opens a version-8 book: its format and title
  */
 public class Harness {
@@ -155,6 +160,82 @@ public class Harness {
         }
     }
 
+    // The reader window's margins around the text area of a reflowable page.
+    private static final int MARGIN_X = 37, MARGIN_Y = 17;
+
+    private static int rgbAt(byte[] bmp, int x, int y) {
+        int at = 54 + (y * 600 + x) * 4;
+        return (bmp[at + 2] & 0xFF) << 16 | (bmp[at + 1] & 0xFF) << 8 | (bmp[at] & 0xFF);
+    }
+
+    private static boolean inMargin(int x, int y) {
+        return x < MARGIN_X || x >= 600 - MARGIN_X || y < MARGIN_Y || y >= 800 - MARGIN_Y;
+    }
+
+    private static boolean dark(int rgb) {
+        return ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) < 3 * 96;
+    }
+
+    // Pixels that differ between the page file and bookview render's PNG of
+    // the same page (alpha dropped), or -1 when there is no such PNG.
+    private static long differingPixels(byte[] bmp, File png) throws Exception {
+        if (!png.exists()) return -1;
+        BufferedImage image = ImageIO.read(png);
+        if (image == null || image.getWidth() != 600 || image.getHeight() != 800) return -1;
+        long differ = 0;
+        for (int y = 0; y < 800; ++y)
+            for (int x = 0; x < 600; ++x)
+                if ((image.getRGB(x, y) & 0xFFFFFF) != rgbAt(bmp, x, y)) differ++;
+        return differ;
+    }
+
+    // Draws the first N pages of each book at 600 x 800, turning between, as
+    // DIR/NAME-page-K.bmp; checks each file's header, that the page is not
+    // blank (dark pixels inside the margins, the margins in the background
+    // colour of the page's corner) and that it equals DIR/NAME-K.png, which
+    // bookview render wrote for page K (or for its last page, past it). A
+    // book of full-page pictures is given as PATH=K,L...: its pictures cover
+    // the margins, and only pages K, L... must show dark pixels.
+    private static void pagesOfBooks(String dir, int count, String[] books) throws Exception {
+        for (String spec : books) {
+            String[] parts = spec.split("=", 2);
+            boolean pictures = parts.length == 2;
+            java.util.Set<String> drawn = new java.util.HashSet<>();
+            if (pictures) drawn.addAll(Arrays.asList(parts[1].split(",")));
+            String name = new File(parts[0]).getName().replaceFirst("\\.[^.]*$", "");
+            open(parts[0]);
+            int rendered = 0;
+            while (new File(dir, name + "-" + (rendered + 1) + ".png").exists()) rendered++;
+            check(name + " rendered pages", rendered > 0, true);
+            for (int k = 1; k <= count; ++k) {
+                String call = name + " page " + k;
+                File page = new File(dir, name + "-page-" + k + ".bmp");
+                check(call + " drawPage", BookViewManager_VLX.nativeDrawPageInAndroid(page.getPath()), 1);
+                byte[] b = Files.readAllBytes(page.toPath());
+                checkBmp(call, page);
+                if (b.length != 1920054) continue;
+                int background = rgbAt(b, 0, 0);
+                boolean anyDark = false, marginsClear = true;
+                for (int y = 0; y < 800; ++y)
+                    for (int x = 0; x < 600; ++x) {
+                        int rgb = rgbAt(b, x, y);
+                        if (inMargin(x, y)) marginsClear &= rgb == background;
+                        else anyDark |= dark(rgb);
+                    }
+                if (!pictures) {
+                    check(call + " dark text", anyDark, true);
+                    check(call + " margins background", marginsClear, true);
+                } else if (drawn.contains(Integer.toString(k))) {
+                    check(call + " dark picture", anyDark, true);
+                }
+                File png = new File(dir, name + "-" + Math.min(k, rendered) + ".png");
+                check(call + " differs from bookview render", differingPixels(b, png), 0L);
+                BookViewManager_VLX.nativeAndroidNextPage();
+            }
+            BookViewManager_VLX.nativeAndroidCloseBook();
+        }
+    }
+
     private static void book(String path) {
         open(path);
         check("getReaderFormat", BookViewManager_VLX.nativeVLXGetReaderFormat(), 2);
@@ -171,6 +252,9 @@ public class Harness {
             case "fixture": fixture(args[2], args[3]); break;
             case "book": book(args[2]); break;
             case "pages": pages(args[2], args[3], Integer.parseInt(args[4])); break;
+            case "pages-of-books":
+                pagesOfBooks(args[2], Integer.parseInt(args[3]), Arrays.copyOfRange(args, 4, args.length));
+                break;
             default: throw new IllegalArgumentException("unknown scenario " + args[1]);
         }
         System.out.println(failures == 0 ? "PASS" : failures + " FAILED");
