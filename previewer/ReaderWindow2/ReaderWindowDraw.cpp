@@ -1,5 +1,6 @@
 // Drawing the current page and stepping through its togglable elements.
 #include <cstring>
+#include <vector>
 
 #include "VLX/Graphics/Bitmap.h"
 #include "VLX/ReaderInternal/PositionData.h"
@@ -56,12 +57,20 @@ ITogglablePageElement* ReaderWindow::getTogglablePageElementFromPosition(long lo
   return found;
 }
 
+// A toggle lays the page out again, and the viewer may replace the page's
+// elements before it returns: the elements that are on are noted by their
+// positions first, and each is looked up afresh before it is toggled.
 void ReaderWindow::toggleOffAllToggleElement() {
   initDocumentViewer();
-  forEachTogglable([](ITogglablePageElement& e) {
-    if (e.isOn()) e.toggle();
+  std::vector<long long> on;
+  forEachTogglable([&](ITogglablePageElement& e) {
+    if (e.isOn()) on.push_back(e.getId().getData().getInt64());
     return true;
   });
+  for (long long position : on) {
+    ITogglablePageElement* element = getTogglablePageElementFromPosition(position);
+    if (element && element->isOn()) element->toggle();
+  }
 }
 
 void ReaderWindow::toggleOnToggleElement(int ordinal) {

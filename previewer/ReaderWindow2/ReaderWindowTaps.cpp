@@ -94,8 +94,8 @@ int ReaderWindow::executeToggleAction(int, int, const AreaArray& areas) {
   for (unsigned long i = areas.getCount(); i-- > 0 && !togglable;)
     if (areas.getItem(i).getType() == IActiveArea::eAreaTogglable) togglable = &areas.getItem(i);
   if (!togglable) return 0;
-  VLX::Reader::ITogglablePageElement* element =
-      getTogglablePageElementFromPosition(togglable->getAnchorStart().getData().getInt64());
+  const long long position = togglable->getAnchorStart().getData().getInt64();
+  VLX::Reader::ITogglablePageElement* element = getTogglablePageElementFromPosition(position);
   if (!element) return 0;
   if (element->isOn()) {
     toggleOffAllToggleElement();
@@ -103,9 +103,12 @@ int ReaderWindow::executeToggleAction(int, int, const AreaArray& areas) {
     togglableMode_ = false;
     return 3;
   }
+  const int ordinal = element->getOrdinal();
   toggleOffAllToggleElement();
-  currentOrdinal_ = element->getOrdinal();
-  element->toggle();
+  currentOrdinal_ = ordinal;
+  // Switching the others off may have replaced the page's elements.
+  element = getTogglablePageElementFromPosition(position);
+  if (element) element->toggle();
   togglableMode_ = isAnyElementToggled();
   return togglableMode_ ? 2 : 3;
 }

@@ -22,6 +22,8 @@ import java.util.Objects;
  *   pages-of-books DIR N BOOK...  the first N pages of each book against
  *                      bookview render's PNGs of them (see pagesOfBooks)
  *   book BOOK          opens a version-8 book: its format and title
+ *   regions BOOK DIR   taps, areas, images, table strips and togglable steps
+ *                      of the team's version-8 book with magnification regions
  */
 public class Harness {
     private static int failures = 0;
@@ -236,6 +238,121 @@ public class Harness {
         }
     }
 
+    // Draws the current page into the file and returns its bytes.
+    private static byte[] drawnPage(String path) throws Exception {
+        BookViewManager_VLX.nativeDrawPageInAndroid(path);
+        return Files.readAllBytes(new File(path).toPath());
+    }
+
+    // The centre of the first listed area of the given kind (internal links
+    // have url null), or null.
+    private static int[] areaCentre(ArrayList<?> areas, boolean internal) {
+        if (areas == null) return null;
+        for (Object o : areas) {
+            ActiveArea a = (ActiveArea) o;
+            if ((a.url == null) == internal)
+                return new int[] {(int) (a.x + a.width / 2), (int) (a.y + a.height / 2)};
+        }
+        return null;
+    }
+
+    // The edge cases of taps, link areas, images, table strips and
+    // togglable stepping on the version-8 viewer, over the team's book
+    // tests/data/previewer/regions: two magnification regions (ordinals 1
+    // and 2, the first panel's anchor at 45,93 75x24), an internal and an
+    // external link, a 60 x 40 picture at 45,350 and a table wider than
+    // the page, all on page 1 of 2. Stepping uses the bounds of the page
+    // last drawn, so the page is drawn after each tap, as the previewer does.
+    private static void regions(String book, String dir) throws Exception {
+        open(book);
+        String drawn = new File(dir, "regions-page.bmp").getPath();
+        int start = BookViewManager_VLX.nativeAndroidGetCurStartPosition();
+        ArrayList<?> areas = BookViewManager_VLX.nativeAndroidGetActiveAreas();
+        System.out.println("areas " + areas);
+        int internalTarget = -2, externalPos = -2;
+        String externalUrl = null;
+        for (Object o : areas == null ? new ArrayList<>() : areas) {
+            ActiveArea a = (ActiveArea) o;
+            if (a.url == null) internalTarget = (int) a.pos;
+            else { externalPos = (int) a.pos; externalUrl = a.url; }
+        }
+        check("internal link target inside the book", internalTarget > start, true);
+        check("external link pos", externalPos, -1);
+        check("external link url", externalUrl, "http://a.test/x;y");
+
+        int[] link = areaCentre(areas, true);
+        check("internal link listed", link != null, true);
+        if (link == null) return;
+        check("tap internal toggle", BookViewManager_VLX.nativeAndroidMouseUp(link[0], link[1], true), 0);
+        check("toggle tap stays", BookViewManager_VLX.nativeAndroidGetCurStartPosition(), start);
+
+        check("tap image", BookViewManager_VLX.nativeAndroidMouseUp(75, 370, false), 1);
+        byte[] image = BookViewManager_VLX.nativeAndroidGetImageData();
+        check("image bytes", image != null && image.length > 0, true);
+        check("tap nothing", BookViewManager_VLX.nativeAndroidMouseUp(500, 700, false), -1);
+        check("image dropped", BookViewManager_VLX.nativeAndroidGetImageData(), null);
+
+        // The table starts unshifted: one strip, along its right edge, 15
+        // wide; a tap on a strip slides it by 20, and a slid table also gets
+        // the strip along its left edge (listed first).
+        byte[] unshifted = drawnPage(drawn);
+        check("table strips", BookViewManager_VLX.nativeAndroidGetTableMoveRectCount(), 1);
+        Rectangle right = BookViewManager_VLX.nativeAndroidGetTableMoveRect(0);
+        check("right strip", right == null ? null : right.width + "x" + right.height + " at y " + right.y,
+                "15x30 at y 410");
+        check("strips drained", rect(BookViewManager_VLX.nativeAndroidGetTableMoveRect(0)), "0,0,0,0");
+        check("tap right strip", right == null ? null
+                : BookViewManager_VLX.nativeAndroidMouseUp(right.x + 7, right.y + 15, false), 0);
+        byte[] shifted = drawnPage(drawn);
+        check("moved table redrawn", Arrays.equals(unshifted, shifted), false);
+        check("strips after a move", BookViewManager_VLX.nativeAndroidGetTableMoveRectCount(), 2);
+        Rectangle left = BookViewManager_VLX.nativeAndroidGetTableMoveRect(0);
+        check("left strip", left == null ? null : left.width + "x" + left.height + " at y " + left.y,
+                "15x30 at y 410");
+        BookViewManager_VLX.nativeAndroidGetTableMoveRect(1);
+        check("tap left strip", left == null ? null
+                : BookViewManager_VLX.nativeAndroidMouseUp(left.x + 7, left.y + 15, false), 0);
+        check("table moved back", Arrays.equals(unshifted, drawnPage(drawn)), true);
+
+        // Regions: a tap without the toggle flag leaves them; with it the
+        // first panel opens (its anchor gives way to the copied panel) and
+        // togglable mode starts; steps move between ordinals 1 and 2 and
+        // fail past the page's last; a tap on nothing closes every panel.
+        check("tap region no toggle", BookViewManager_VLX.nativeAndroidMouseUp(60, 115, false), 0);
+        check("untoggled page unchanged", Arrays.equals(unshifted, drawnPage(drawn)), true);
+        check("tap region on", BookViewManager_VLX.nativeAndroidMouseUp(60, 115, true), 2);
+        byte[] first = drawnPage(drawn);
+        check("panel 1 shown", Arrays.equals(unshifted, first), false);
+        check("step to 2", BookViewManager_VLX.nativeAndroidIsNextTogglablePossible(), true);
+        byte[] second = drawnPage(drawn);
+        check("panel 2 shown instead", Arrays.equals(first, second) || Arrays.equals(unshifted, second), false);
+        check("step past 2", BookViewManager_VLX.nativeAndroidIsNextTogglablePossible(), false);
+        // The failed step left every panel closed past the last ordinal: the
+        // step back opens panel 2 again.
+        check("step back", BookViewManager_VLX.nativeAndroidIsPreviousTogglablePossible(), true);
+        check("panel 2 again", Arrays.equals(second, drawnPage(drawn)), true);
+        check("tap closed region opens", BookViewManager_VLX.nativeAndroidMouseUp(60, 115, true), 2);
+        check("panel 1 only", Arrays.equals(first, drawnPage(drawn)), true);
+        check("tap open region closes", BookViewManager_VLX.nativeAndroidMouseUp(60, 115, true), 3);
+        check("all panels closed", Arrays.equals(unshifted, drawnPage(drawn)), true);
+        check("tap region on again", BookViewManager_VLX.nativeAndroidMouseUp(60, 115, true), 2);
+        check("tap nothing ends mode", BookViewManager_VLX.nativeAndroidMouseUp(500, 700, true), 3);
+        check("closed by nothing", Arrays.equals(unshifted, drawnPage(drawn)), true);
+        check("step without mode", BookViewManager_VLX.nativeAndroidIsNextTogglablePossible(), false);
+        // A comic book: once in togglable mode, every tap on a region ends it.
+        BookViewManager_VLX.nativeAndroidSetComicBook(true);
+        check("comic tap on", BookViewManager_VLX.nativeAndroidMouseUp(60, 115, true), 2);
+        drawnPage(drawn);
+        check("comic tap on other ends", BookViewManager_VLX.nativeAndroidMouseUp(60, 214, true), 3);
+        check("comic closed", Arrays.equals(unshifted, drawnPage(drawn)), true);
+
+        check("tap internal", BookViewManager_VLX.nativeAndroidMouseUp(link[0], link[1], false), 0);
+        int moved = BookViewManager_VLX.nativeAndroidGetCurStartPosition();
+        System.out.println("moved to " + moved);
+        check("link moved the page", moved > start, true);
+        BookViewManager_VLX.nativeAndroidCloseBook();
+    }
+
     private static void book(String path) {
         open(path);
         check("getReaderFormat", BookViewManager_VLX.nativeVLXGetReaderFormat(), 2);
@@ -251,6 +368,7 @@ public class Harness {
             case "hostile": hostile(); break;
             case "fixture": fixture(args[2], args[3]); break;
             case "book": book(args[2]); break;
+            case "regions": regions(args[2], args[3]); break;
             case "pages": pages(args[2], args[3], Integer.parseInt(args[4])); break;
             case "pages-of-books":
                 pagesOfBooks(args[2], Integer.parseInt(args[3]), Arrays.copyOfRange(args, 4, args.length));
