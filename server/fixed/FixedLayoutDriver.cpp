@@ -188,7 +188,7 @@ bool navigate(FixedLayoutReader& reader, const std::string& op, GHashTable* quer
     if (const char* lock = textValue(query, "lock")) reader.setLock(lock);
     result = reader.changeSize(width, height) ? 0 : 1;
     return false;
-  } else {
+  } else if (!fixedDriverPanelTurn(reader, op, query, result)) {
     result = -1;
   }
   return result == 0;
@@ -264,6 +264,7 @@ bool runDriver(SoupServer* server, SoupMessage* message, GHashTable* query,
   } else if (op == "close") {
     reader->closeBook();
     answer(message, SOUP_STATUS_OK, stateJson(*reader, 0), "application/json");
+  } else if (fixedDriverPanelOp(*reader, op, query, message)) {
   } else if (!reader->templateLoadedFlag()) {
     answer(message, SOUP_STATUS_SERVICE_UNAVAILABLE, "{}", "application/json");
   } else if (g_pending.message) {

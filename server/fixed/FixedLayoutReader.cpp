@@ -11,6 +11,7 @@
 #include "Foundation/Language.h"
 #include "hooks/LanguageOptions.h"
 #include "platform/webengine/Frame.h"
+#include "server/fixed/FixedActiveRegions.h"
 #include "server/fixed/FixedScript.h"
 #include "server/fragloader/FragAssemble.h"
 #include "server/httpd/FolioLensHttpd.h"
@@ -534,8 +535,8 @@ void FixedLayoutReader::closeBook() {
 
 int FixedLayoutReader::turnPage(int direction, bool restore) {
   if (m_pageInfo.size() < 2) return -1;
-  m_panelMode = false;
-  m_panels.clear();
+  if (m_panelMode) exitPanelView();
+  clearToggleInformation();
   const int a = getActivePage();
   PAGE_INFO* base = m_pageInfo[0];
   const int s0 = m_pageInfo[0]->skeleton, s1 = m_pageInfo[1]->skeleton;
@@ -569,18 +570,18 @@ int FixedLayoutReader::turnPage(int direction, bool restore) {
 int FixedLayoutReader::gotoBytePosition(int position) {
   foliolens_message(MSG_INFO, __func__, "GOTO POSITION %d", position);
   if (!m_provider.get() || m_pageInfo.size() < 2) return -1;
-  m_panelMode = false;
+  if (m_panelMode) exitPanelView();
   ManagedPtr<IFragment> fragment;
   const int code =
       m_provider->getFragment(fragment, position < 0 ? 0 : static_cast<uint32_t>(position));
   if (code != 0 || !fragment.get()) return code ? code : -1;
   if (skeletonOf(fragment) == skeletonOf(m_currentFragment)) {
     foliolens_message(MSG_INFO, __func__, "same skeleton: Nothing to be done");
-    runScript(m_webView, "gotoStandardView();");
+    gotoStandardView();
     if (m_sendResponse) m_sendResponse(*this);
     return 0;
   }
-  m_panels.clear();
+  clearToggleInformation();
   const int s = choosePage(skeletonOf(fragment));
   loadMoreFragments(fragment);
   auto found = m_skeletons.find(s);

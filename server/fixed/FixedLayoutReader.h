@@ -38,6 +38,9 @@ class LanguageOptions;
 class TogglableElement;
 struct cJSON;
 
+// The togglable regions of one page, sorted by ordinal (owned).
+using FixedPanelList = std::vector<std::unique_ptr<TogglableElement>>;
+
 // One page slot (record 0 and record 1 while a book is open).
 struct PAGE_INFO {
   int skeleton = -1;       // skeleton id of the page, -1 when the slot is empty
@@ -121,12 +124,15 @@ class FixedLayoutReader {
     m_sendResponse = std::move(sender);
   }
 
-  // Panels, zoom and pan: panels by number or at a view point, virtual
-  // panels by name (with transition steps), the standard view, zoom at a
-  // point and pan of the zoomed view. Results as in the file comment.
+  // Panels, zoom and pan (FixedLayoutReaderPanels.cpp, FixedLayoutReaderPan.cpp).
+  // Results are 0 unless stated; -1 with "no frame" when the page has no
+  // frame (or with "Error: NULL Frame" when no frame is under the point).
   int gotoPanel(int skeleton, int panel, bool fit);
   int gotoPanelAtLocation(int x, int y, bool fit);
+  // A virtual panel ("tl", "tr", "bl", "br", "top", "bottom") at ratio.
   int gotoPanel(int skeleton, const char* name, float ratio);
+  // One step (frame of totalFrames) of the move from srcName on
+  // srcSkeleton to name on skeleton.
   int gotoPanel(int skeleton, const char* name, int srcSkeleton, const char* srcName, float ratio,
                 int frame, int totalFrames);
   void turnOffCurrentPanel();
@@ -135,10 +141,24 @@ class FixedLayoutReader {
   void showPanelOnLoad();
   int zoomViewAt(int x, int y, double ratio);
   int panView(int dx, int dy);
+  // Moves the kept page image by the template's last pan and repaints
+  // what became visible (all of it when more than 75 % did).
   void preparePostPanImage();
   bool pageHasSingleImageOnly();
   int turnPage(int direction, const char* name, float ratio);
   int turnPage(int direction, int panel, bool fit);
+  // The panel map: the index of the first region of skeleton with that
+  // ordinal, or -1; the panel list of a skeleton (null when its regions
+  // were not read); drops the lists of both page records.
+  int findPanelIdx(int skeleton, int ordinal) const;
+  const FixedPanelList* panelList(int skeleton) const;
+  void clearToggleInformation();
+  // Template calls: the frame of the main frame with that id (null for
+  // none); a script's text result (g_free; null when it failed); its
+  // integer result, false (value untouched) when it gave no number.
+  WebCore::Frame* templateFrame(const char* id) const;
+  char* templateText(const char* script);
+  bool templateInt(const char* script, int& value);
 
   // Page information (FixedPageInfo.cpp): the JSON text of the shown pages
   // (g_malloc'd, the caller frees it; null when it cannot be printed).
@@ -166,8 +186,6 @@ class FixedLayoutReader {
   // Replaces the kept image by a copy of bmp (length bytes, width x height
   // pixels); a null bmp drops it.
   void keepImage(const uint8_t* bmp, int length, int width, int height);
-  // The togglable panels of each skeleton.
-  const std::map<int, std::vector<TogglableElement*>>& panelMap() const { return m_panels; }
 
   // Accessors.
   int width() const { return m_width; }
@@ -226,13 +244,18 @@ class FixedLayoutReader {
   void applyLanguage(Tavo8SDK::ManagedPtr<Tavo8SDK::IBookMetadata> metadata);
   void applyViewFonts();
   void releaseBook();
+  void storeVirtualPanel(int skeleton, const char* name);
+  void toggleRegion(WebCore::Frame* frame, TogglableElement& element);
+  // A script of the panel moves, formatted under the "POSIX" numeric
+  // locale into size bytes (nothing runs when it does not fit).
+  void runPanelScript(size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
   Tavo8SDK::ManagedPtr<Tavo8SDK::IFragment> m_currentFragment;
   http_request_info m_request;
   std::map<int, FixedFragmentList> m_skeletons;
   Tavo8SDK::ManagedPtr<Tavo8SDK::IContentProvider> m_provider;
   std::vector<PAGE_INFO*> m_pageInfo;
-  std::map<int, std::vector<TogglableElement*>> m_panels;
+  std::map<int, FixedPanelList> m_panels;
   LanguageOptions* m_languageOptions = nullptr;
   uint8_t* m_cacheImage = nullptr;
   int m_cacheImageLength = 0;
@@ -276,14 +299,15 @@ class FixedLayoutReader {
 // The one reader, set by startup (null before).
 extern FixedLayoutReader* s_fixedReader;
 
+// Adds the "panels" member (the regions of skeleton with their places in
+// the view) to a page object of the page information; nothing when the
+// skeleton's regions were not read.
+void packPanelInfo(FixedLayoutReader& reader, int skeleton, cJSON* page);
+
 // View geometry of the reader (free functions over s_fixedReader's state).
 bool isLandscape(const FixedLayoutReader& reader);
 bool isExpectedTwoPageView(const FixedLayoutReader& reader);
 bool isActualTwoPageView(const FixedLayoutReader& reader);
-
-// Adds the "panels" member of a page object: the togglable panels of the
-// skeleton at their places in the view (nothing when it has none).
-void packPanelInfo(FixedLayoutReader& reader, int skeleton, cJSON* page);
 
 // The libsoup callback of "/fixed": "/fixed/resource..." goes to
 // fixedResourceHandlerFunc, "/fixed/dom..." to fixedLiveDOMHandlerFunc and
@@ -320,6 +344,13 @@ void soupMessageFinishedCallback(SoupMessage* message, gpointer data);
 // FOLIOLENS_FIXED_DRIVER=1 (tests only): true when it took the request.
 bool fixedDriverHandlerFunc(SoupServer* server, SoupMessage* message, const char* path,
                             GHashTable* query, SoupClientContext* client, gpointer data);
+// The driver's panel, zoom and pan requests: true when op is one, the
+// message then answered (fixedDriverPanelOp), or the page turn run with
+// its result (fixedDriverPanelTurn, answered once the page has loaded).
+bool fixedDriverPanelOp(FixedLayoutReader& reader, const std::string& op, GHashTable* query,
+                        SoupMessage* message);
+bool fixedDriverPanelTurn(FixedLayoutReader& reader, const std::string& op, GHashTable* query,
+                          int& result);
 // Refuses every load of the reader's view that is not under its resource
 // base address (the request's URI becomes "about:blank").
 void fixedReader_before_request_resource(WebKitWebView* view, gpointer frame, gpointer resource,

@@ -14,6 +14,7 @@
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameTree.h"
 #include "platform/webengine/ScriptController.h"
+#include "server/fixed/FixedActiveRegions.h"
 #include "server/fixed/FixedLayoutReader.h"
 #include "server/fixed/FixedScript.h"
 #include "server/httpd/FolioLensHttpd.h"
@@ -251,6 +252,12 @@ void FixedLayoutReader::onFrameInfo(int page, const char* frameId) {
   if (record->status == 2 || record->status == 3) return;
   record->status = 1;
   g_strlcpy(record->frameId, frameId, sizeof record->frameId);
+  if (m_hasPanels) {
+    for (PAGE_INFO* info : m_pageInfo) {
+      if (info->status != 1 || m_panels.count(info->skeleton)) continue;
+      loadActiveRegions(templateFrame(info->frameId), m_panels[info->skeleton], m_languageOptions);
+    }
+  }
   const int activeIdx = getActivePageIdx();
   PAGE_INFO* active = m_pageInfo[activeIdx];
   PAGE_INFO* other = m_pageInfo[(activeIdx + 1) % 2];
@@ -268,7 +275,10 @@ void FixedLayoutReader::onFrameInfo(int page, const char* frameId) {
     shown = true;
   }
   if (!shown) return;
-  webkit_web_view_execute_script(m_webView, "gotoStandardView();");
+  if (m_panelState != 0)
+    showPanelOnLoad();
+  else
+    gotoStandardView();
   g_timeout_add_full(200, 10, FixedLayoutReader::finishResponse, this, nullptr);
 }
 

@@ -6,13 +6,18 @@
 #include <cstdio>
 
 bool fixedScript_format(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const bool ok = fixedScript_vformat(buffer, size, format, args);
+  va_end(args);
+  return ok;
+}
+
+bool fixedScript_vformat(char* buffer, size_t size, const char* format, va_list args) {
   if (!buffer || size == 0) return false;
   static locale_t posix = newlocale(LC_NUMERIC_MASK, "POSIX", static_cast<locale_t>(nullptr));
   locale_t previous = posix ? uselocale(posix) : static_cast<locale_t>(nullptr);
-  va_list args;
-  va_start(args, format);
   const int written = std::vsnprintf(buffer, size, format, args);
-  va_end(args);
   if (posix) uselocale(previous);
   if (written < 0 || static_cast<size_t>(written) >= size) {
     buffer[0] = '\0';

@@ -14,6 +14,9 @@ var framePage = {};    // frame id -> skeleton it holds
 var frameLoaded = {};  // frame id -> its page document has loaded
 var frameProperty = {};
 var zoomed = 0;
+var zoomScale = 1, zoomX = 0, zoomY = 0;
+var deltaX = 0, deltaY = 0;  // the move of the last pan or transition step
+var panelRect = null;        // the magnified panel in fitted view pixels
 
 function frameId(i) { return 'frameQuen51-' + i; }
 function frameAt(i) { return document.getElementById(frameId(i)); }
@@ -74,15 +77,20 @@ function pageSize(frame) {
 // Shows frame at size scaled by scale with its top left corner at (left,
 // top). The scale works around the box's centre, the initial origin (the
 // engine knows no other), so the box sits off by what the scale takes away.
-var framePlace = {};   // frame id -> its shown left, top and scale
+// The zoom puts a point p of the fitted view at p * zoomScale + (zoomX,
+// zoomY); zoomX and zoomY stay whole pixels, so that a pan moves every
+// pixel of the view by exactly the same distance.
+var framePlace = {};   // frame id -> its shown left, top and scale, and its fitted ones
 function place(frame, left, top, size, scale) {
-  framePlace[frame.id] = { left: Math.round(left), top: Math.round(top), scale: scale };
+  var l = left * zoomScale + zoomX, t = top * zoomScale + zoomY, k = scale * zoomScale;
+  framePlace[frame.id] = { left: Math.round(l), top: Math.round(t), scale: k,
+                           baseLeft: left, baseTop: top, baseScale: scale };
   var s = frame.style;
-  s.left = Math.round(left - size.width * (1 - scale) / 2) + 'px';
-  s.top = Math.round(top - size.height * (1 - scale) / 2) + 'px';
+  s.left = Math.round(l - size.width * (1 - k) / 2) + 'px';
+  s.top = Math.round(t - size.height * (1 - k) / 2) + 'px';
   s.width = size.width + 'px';
   s.height = size.height + 'px';
-  s.transform = 'scale(' + scale + ')';
+  s.transform = 'scale(' + k + ')';
   s.visibility = 'visible';
 }
 
@@ -154,7 +162,7 @@ function spreadOrder(first, second, firstProperty, secondProperty) {
 
 function loadPage(page, property, width, height, ltr, lock) {
   viewWidth = width; viewHeight = height; leftToRight = ltr;
-  zoomed = 0;
+  resetZoom();
   shown = [page];
   layout();
   loadInto(page, property, [page]);
@@ -162,7 +170,7 @@ function loadPage(page, property, width, height, ltr, lock) {
 
 function loadTwoPages(first, second, firstProperty, secondProperty, width, height, ltr, lock) {
   viewWidth = width; viewHeight = height; leftToRight = ltr;
-  zoomed = 0;
+  resetZoom();
   shown = spreadOrder(first, second, firstProperty, secondProperty);
   layout();
   loadInto(first, firstProperty, [first, second]);
@@ -220,9 +228,170 @@ function clearFrames() {
   hideAll();
 }
 
-function gotoStandardView() {
+function resetZoom() {
   zoomed = 0;
+  zoomScale = 1; zoomX = 0; zoomY = 0;
+  deltaX = 0; deltaY = 0;
+  panelRect = null;
+}
+
+function gotoStandardView() {
+  resetZoom();
   layout();
+}
+
+// Keeps the zoomed view over the page: a magnified view covers the whole
+// view, a reduced one stays centred.
+function clampZoom() {
+  var extra = function (size) { return Math.round(size - size * zoomScale); };
+  var clampAxis = function (value, size) {
+    var lo = extra(size);
+    if (lo >= 0) return Math.round(lo / 2);
+    return Math.max(lo, Math.min(0, value));
+  };
+  zoomX = clampAxis(zoomX, viewWidth);
+  zoomY = clampAxis(zoomY, viewHeight);
+}
+
+// Zooms by ratio (of the fitted view) keeping the point (x, y) in place;
+// ratio 0 returns to the fitted view.
+function zoomViewAt(x, y, ratio) {
+  deltaX = 0; deltaY = 0;
+  if (!(ratio > 0)) {
+    gotoStandardView();
+    return;
+  }
+  var bx = (x - zoomX) / zoomScale, by = (y - zoomY) / zoomScale;
+  zoomScale = ratio;
+  zoomX = Math.round(x - bx * ratio);
+  zoomY = Math.round(y - by * ratio);
+  clampZoom();
+  zoomed = ratio !== 1 ? 1 : 0;
+  layout();
+}
+
+// Moves the zoomed content by (dx, dy) on screen, as far as it can go.
+function panView(dx, dy) {
+  var ox = zoomX, oy = zoomY;
+  zoomX += Math.round(dx);
+  zoomY += Math.round(dy);
+  clampZoom();
+  deltaX = zoomX - ox;
+  deltaY = zoomY - oy;
+  layout();
+}
+
+function getDeltaX() { return deltaX; }
+function getDeltaY() { return deltaY; }
+
+// The fitted-view rectangle of a virtual panel of page: a quarter ("tl",
+// "tr", "bl", "br") or half ("top", "bottom") of a page shown alone; in a
+// spread the top or bottom half of the page.
+function virtualPanelRect(page, name) {
+  var frame = frameForPage(page);
+  var at = frame ? framePlace[frame.id] : null;
+  if (!at) return { left: 0, top: 0, width: viewWidth, height: viewHeight };
+  var size = pageSize(frame);
+  var w = size.width * at.baseScale, h = size.height * at.baseScale;
+  var r = { left: at.baseLeft, top: at.baseTop, width: w, height: h };
+  var spread = shown.length > 1;
+  var top = name === 'tl' || name === 'tr' || name === 'top';
+  var bottom = name === 'bl' || name === 'br' || name === 'bottom';
+  if (top || bottom) {
+    r.height = h / 2;
+    if (bottom) r.top += h / 2;
+  }
+  if (!spread && name.length === 2 && (top || bottom)) {
+    r.width = w / 2;
+    if (name.charAt(1) === 'r') r.left += w / 2;
+  }
+  return r;
+}
+
+// The zoom that shows rect at ratio (or fitted to the view without one),
+// centred.
+function viewForRect(rect, ratio) {
+  var z = ratio > 0 ? ratio : Math.min(viewWidth / rect.width, viewHeight / rect.height);
+  var saved = { x: zoomX, y: zoomY, z: zoomScale };
+  zoomScale = z;
+  zoomX = Math.round(viewWidth / 2 - (rect.left + rect.width / 2) * z);
+  zoomY = Math.round(viewHeight / 2 - (rect.top + rect.height / 2) * z);
+  clampZoom();
+  var out = { x: zoomX, y: zoomY, z: zoomScale };
+  zoomX = saved.x; zoomY = saved.y; zoomScale = saved.z;
+  return out;
+}
+
+function showRect(rect, ratio) {
+  var v = viewForRect(rect, ratio);
+  deltaX = v.x - zoomX; deltaY = v.y - zoomY;
+  zoomScale = v.z; zoomX = v.x; zoomY = v.y;
+  zoomed = 1;
+  panelRect = rect;
+  layout();
+}
+
+function gotoVirtualPanel(page, name, ratio) {
+  showRect(virtualPanelRect(page, name), ratio);
+}
+
+// Step frame of total of the move from the source panel to the target;
+// 0 when the step only panned (the zoom stayed), else 1.
+function transitToVirtualPanel(page, name, srcPage, srcName, frame, total, ratio) {
+  var a = viewForRect(virtualPanelRect(srcPage, srcName), ratio);
+  var b = viewForRect(virtualPanelRect(page, name), ratio);
+  var f = total > 0 ? Math.max(0, Math.min(1, frame / total)) : 1;
+  var before = zoomScale;
+  var ox = zoomX, oy = zoomY;
+  zoomScale = a.z + (b.z - a.z) * f;
+  zoomX = Math.round(a.x + (b.x - a.x) * f);
+  zoomY = Math.round(a.y + (b.y - a.y) * f);
+  clampZoom();
+  deltaX = zoomX - ox; deltaY = zoomY - oy;
+  zoomed = 1;
+  panelRect = f >= 1 ? virtualPanelRect(page, name) : null;
+  layout();
+  return zoomScale === before ? 0 : 1;
+}
+
+// Fits the element targetId of page's frame into width x height.
+function fitPanelToScreen(page, targetId, width, height) {
+  var frame = frameForPage(page);
+  var at = frame ? framePlace[frame.id] : null;
+  var doc = frame ? frame.contentDocument : null;
+  var el = doc ? doc.getElementById(targetId) : null;
+  if (!at || !el || !(el.offsetWidth > 0) || !(el.offsetHeight > 0)) return;
+  var k = at.baseScale;
+  var rect = { left: at.baseLeft + el.offsetLeft * k, top: at.baseTop + el.offsetTop * k,
+               width: el.offsetWidth * k, height: el.offsetHeight * k };
+  var w = width > 0 ? width : viewWidth, h = height > 0 ? height : viewHeight;
+  showRect(rect, Math.min(w / rect.width, h / rect.height));
+}
+
+// The magnified panel in view pixels, clipped to the view (0 without one).
+function panelEdges() {
+  if (!panelRect) return { left: 0, top: 0, right: 0, bottom: 0 };
+  var l = Math.max(0, Math.round(panelRect.left * zoomScale + zoomX));
+  var t = Math.max(0, Math.round(panelRect.top * zoomScale + zoomY));
+  var r = Math.min(viewWidth, Math.round((panelRect.left + panelRect.width) * zoomScale + zoomX));
+  var b = Math.min(viewHeight, Math.round((panelRect.top + panelRect.height) * zoomScale + zoomY));
+  return { left: l, top: t, right: Math.max(l, r), bottom: Math.max(t, b) };
+}
+function getPanelLeft() { return panelEdges().left; }
+function getPanelTop() { return panelEdges().top; }
+function getPanelWidth() { var e = panelEdges(); return e.right - e.left; }
+function getPanelHeight() { var e = panelEdges(); return e.bottom - e.top; }
+
+// 1 when the one page shown holds a single picture and no text.
+function pageHasSingleImageOnly() {
+  if (shown.length !== 1) return 0;
+  var frame = frameForPage(shown[0]);
+  var doc = frame ? frame.contentDocument : null;
+  if (!doc || !doc.body) return 0;
+  var count = 0, names = ['img', 'svg', 'image'];
+  for (var i = 0; i < names.length; i++) count += doc.getElementsByTagName(names[i]).length;
+  var text = String(doc.body.textContent || '').replace(/\s+/g, '');
+  return count === 1 && text.length === 0 ? 1 : 0;
 }
 
 function isPageZoomed() { return zoomed; }

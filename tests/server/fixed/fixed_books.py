@@ -123,6 +123,10 @@ def write_epub(path, properties, meta=None, extras=None, second_style=False):
         for n, prop in enumerate(properties):
             body = extras.get(n, "")
             text = page_xhtml(n, body)
+            if body == PICTURE_ONLY:
+                # Nothing but the picture: the page's number and bar go.
+                start = text.index('<div id="a%d"' % n)
+                text = text[:start] + text[text.index('<img src="pic.png"'):]
             if second_style and n == len(properties) - 1:
                 text = text.replace('href="style.css"', 'href="other.css"')
             z.writestr("OPS/p%d.xhtml" % n, text)
@@ -164,6 +168,38 @@ SPREADS = [
 ]
 
 
+# A comic page's magnifiable regions over its 300 x 400 page, in markup
+# order: (ordinal, left, top, width, height). Sorted by ordinal they are 1,
+# 2, 3, 7: the region of ordinal 3 is the third, that of ordinal 7 the
+# fourth.
+COMIC_REGIONS = [(3, 0, 0, 150, 100), (1, 150, 0, 150, 100), (7, 0, 100, 300, 100),
+                 (2, 0, 200, 300, 100)]
+
+
+def comic_page():
+    """The regions (framed anchors over each panel), their sources and their
+    targets: the target of 3 is empty (it gets its source's markup), the
+    others hold their own."""
+    out = []
+    for n, left, top, width, height in COMIC_REGIONS:
+        # Each panel a grey of its own inside a black frame: a view shown
+        # in the wrong place differs in every part of the page.
+        out.append('<div><a class="app-nrvn-magnify" style="position:absolute;display:block;'
+                   'box-sizing:border-box;border:3px solid #000;background:#%02x%02x%02x;'
+                   'left:%dpx;top:%dpx;width:%dpx;height:%dpx" data-app-nrvn-magnify=\''
+                   '{"targetId":"t-%d","sourceId":"s-%d","ordinal":%d}\'></a></div>'
+                   % ((250 - 25 * n,) * 3 + (left, top, width, height, n, n, n)))
+    for n, _, _, _, _ in COMIC_REGIONS:
+        out.append('<div id="s-%d"><p>Small %d</p></div>' % (n, n))
+        out.append('<div id="t-%d" style="display:none">%s</div>'
+                   % (n, "" if n == 3 else "<p>Big %d</p>" % n))
+    return "".join(out)
+
+
+# An extra that makes a page one picture and nothing else.
+PICTURE_ONLY = "<!-- picture only -->"
+
+
 # The team-written books, by name: write_epub's arguments.
 FIXTURES = {
     "spreads": dict(properties=SPREADS, meta={"region-mag": "true"},
@@ -173,6 +209,10 @@ FIXTURES = {
                                    "page-spread-right"]),
     "children": dict(properties=["page-spread-left", "page-spread-right"],
                      meta={"book-type": "children", "original-resolution": "1024x768"}),
+    "comic": dict(properties=["rendition:layout-pre-paginated"] * 3,
+                  meta={"region-mag": "true"}, extras={0: comic_page(), 1: comic_page()}),
+    "picture": dict(properties=["rendition:layout-pre-paginated"] * 2,
+                    extras={0: PICTURE_ONLY}),
     "outside": dict(properties=["rendition:layout-pre-paginated"],
                     extras={0: '<link rel="stylesheet" href="http://192.0.2.7/x.css"/>'
                                '<div style="background:url(http://192.0.2.7/y.png)">'

@@ -237,8 +237,8 @@ class FixedHttpTest(unittest.TestCase):
                     if model.turn(1 if move == fwd else -1) != 0:
                         self.assert_error(reply, -1, where)  # no page there
                         break
-                info = self.assert_page(reply, where, CACHED if move[0] == "set_parameters"
-                                        else PAGE)
+                # Each move shows its page in the standard view: cacheable.
+                info = self.assert_page(reply, where, CACHED)
                 self.assertEqual(info["pages"], model.page_info(bounds), where)
 
     # --- Every primitive's reply -------------------------------------------
@@ -247,16 +247,19 @@ class FixedHttpTest(unittest.TestCase):
         open_book(position=positions[1])
         link = self.internal_link()
         cases = [
-            ("next_page", {}, PAGE),
-            ("previous_page", {"restore_request": 1}, PAGE),
-            ("goto_position", {"position": positions[4]}, PAGE),
-            ("go_to_srl", {}, PAGE),
-            ("jump_to_link", {"uri": link}, PAGE),
+            # A page shown in the standard view is cacheable: after a page
+            # load, and when a panel move falls back to it (page 5 has no
+            # panel 1) or leaves panel mode.
+            ("next_page", {}, CACHED),
+            ("previous_page", {"restore_request": 1}, CACHED),
+            ("goto_position", {"position": positions[4]}, CACHED),
+            ("go_to_srl", {}, CACHED),
+            ("jump_to_link", {"uri": link}, CACHED),
             ("jump_to_link", {"uri": "http://example.com/"}, PAGE),
-            ("goto_panel", {"page": 5, "panel": 1, "fit_screen": 1}, PAGE),
+            ("goto_panel", {"page": 5, "panel": 1, "fit_screen": 1}, CACHED),
             ("goto_panel", {"x": 10, "y": 10, "fit_screen": 0}, PAGE),
             ("goto_panel", {"page": 5, "panel": "tl", "zoom_ratio": 2}, PAGE),
-            ("exit_panel", {}, PAGE),
+            ("exit_panel", {}, CACHED),
             ("zoom", {"centerX": 300, "centerY": 400, "zoom_ratio": 1.5}, PAGE),
             ("pan", {"deltaX": 5, "deltaY": -5}, PAGE),
             ("draw_page", {}, PAGE),
@@ -296,15 +299,15 @@ class FixedHttpTest(unittest.TestCase):
         # page, from anywhere in the book.
         opened = self.assert_page(open_book(position="go_to_srl"), "open at srl", CACHED)
         get("goto_position", position=positions[10])
-        moved = self.assert_page(get("go_to_srl"), "go_to_srl")
+        moved = self.assert_page(get("go_to_srl"), "go_to_srl", CACHED)
         self.assertEqual(moved["pages"], opened["pages"])
         self.assertEqual(len(opened["pages"]), 1)
 
     def test_4_links_answer_at_once(self):
         open_book(position=positions[0])
         reply = get("jump_to_link", timeout=10, uri=self.internal_link())
-        self.assertEqual([p["page_number"] for p in self.assert_page(reply, "link")["pages"]],
-                         [5])
+        self.assertEqual(
+            [p["page_number"] for p in self.assert_page(reply, "link", CACHED)["pages"]], [5])
         # A link outside the book moves nothing and is answered at once.
         for uri in ("http://example.com/", "nowhere", "brevel:embed:0001"):
             reply = get("jump_to_link", timeout=10, uri=uri)
@@ -387,7 +390,7 @@ class FixedHttpTest(unittest.TestCase):
             self.assertEqual((reply.status, reply.body), (200, b""), primitive)
             self.assertEqual(fixed_headers(reply), TAIL, primitive)
         # Past the last page: the 13-byte error reply.
-        self.assert_page(get("goto_position", position=positions[12]), "last page")
+        self.assert_page(get("goto_position", position=positions[12]), "last page", CACHED)
         self.assert_error(get("next_page"), -1, "past the end")
 
     # --- Live markup ------------------------------------------------------

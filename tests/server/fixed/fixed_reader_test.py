@@ -3,7 +3,8 @@ file): the page records after each open, turn, position and size change
 equal the independent model of tests/oracles/fixed_pages.py; each frame
 shows its page's assembled markup; the resources, page data and
 stylesheet rules; the template's callbacks; the background loads and the
-pre-decode order; a second open; the view's refusal of other hosts."""
+pre-decode order; a second open; the view's refusal of other hosts; and
+(fixed_panel_checks) panels, zoom and pan."""
 
 import html.parser
 import os
@@ -18,6 +19,7 @@ sys.path.insert(0, os.environ.get("ORACLES_DIR", os.path.join(HERE, "..", "..", 
 os.environ["FOLIOLENS_FIXED_DRIVER"] = "1"
 
 import fixed_books  # noqa: E402
+import fixed_panel_checks  # noqa: E402
 import fixed_pages  # noqa: E402
 import foliolens_harness as harness  # noqa: E402
 
@@ -61,7 +63,7 @@ def structure(markup):
     return parser.items
 
 
-class FixedReaderTest(unittest.TestCase):
+class FixedReaderTest(fixed_panel_checks.PanelChecks, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="fixed-books-")
