@@ -3,12 +3,15 @@ fixed_reader_test (mixed into its test class, so no second start): taps on
 the comic fixture's regions, toggling a region's target, the panel data
 at the frame's offsets, virtual panel names, the kept image after a pan
 against a full render (ImageMagick's compare), and the panel a page turn
-shows once the new page has loaded."""
+shows once the new page has loaded; through the test driver and through
+the "/fixed" primitives (never close_uri, which ends the program)."""
 
+import json
 import os
 import re
 import subprocess
 import tempfile
+import urllib.parse
 
 import fixed_books
 
@@ -16,6 +19,18 @@ import fixed_books
 # frame 50 pixels from the left.
 VIEW = (400, 400)
 LEFT = 50
+
+
+def same_image(a, b):
+    """Whether ImageMagick finds no pixel of two BMPs more than 2 % apart."""
+    folder = tempfile.mkdtemp(prefix="fixed-pan-")
+    paths = [os.path.join(folder, n) for n in ("a.bmp", "b.bmp")]
+    for path, data in zip(paths, (a, b)):
+        with open(path, "wb") as f:
+            f.write(data)
+    run = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%"] + paths + ["null:"],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return run.stderr.decode().strip() == "0"
 
 
 def style_display(markup, element_id):
@@ -158,22 +173,14 @@ class PanelChecks:
         self.comic()
         self.driver.call("zoom", x=200, y=200, ratio="4")
         self.bmp("keep")
-        folder = tempfile.mkdtemp(prefix="fixed-pan-")
         mark = "pan repaints the whole view"
         # (dx, dy, whole view repainted): the view at 4 x spans 1600 pixels.
         for dx, dy, whole in ((-30, -20, False), (25, 0, False), (0, 90, False),
                               (-350, -350, True), (2000, 0, True)):
             before = self.server.log_text().count(mark)
             kept = self.bmp("pan", dx=dx, dy=dy)
-            full = self.bmp("render")
-            paths = [os.path.join(folder, n) for n in ("kept.bmp", "full.bmp")]
-            for path, data in zip(paths, (kept, full)):
-                with open(path, "wb") as f:
-                    f.write(data)
-            run = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%"] + paths + ["null:"],
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             where = "pan %d,%d" % (dx, dy)
-            self.assertEqual(run.stderr.decode().strip(), "0", where)
+            self.assertTrue(same_image(kept, self.bmp("render")), where)
             self.assertEqual(self.server.log_text().count(mark) - before, 1 if whole else 0,
                              where)
         # Back in the standard view a pan moves nothing: the image stays.
@@ -216,3 +223,42 @@ class PanelChecks:
             self.assertEqual((state["currentPanel"], state["virtualPanel"]), (panel, name), turn)
             self.assertEqual(state["panelMode"], panel != -1 or name != "none", turn)
         self.driver.call("standard")
+
+    # --- Through the "/fixed" primitives -----------------------------------
+
+    def primitive(self, name, **params):
+        reply = self.server.request("/fixed/%s?%s" % (name, urllib.parse.urlencode(params)))
+        self.assertEqual(reply.status, 200, name)
+        self.assertIsNone(reply.header("FixedLayoutReader_ErrorID"), (name, reply.text()[:40]))
+        return reply
+
+    def magnified(self, reply):
+        info = json.loads(reply.part("FixedLayoutReader_Element"))
+        return [p["is_magnified"] for p in info["pages"][0]["panels"]]
+
+    def test_primitives_tap_toggle_and_pan(self):
+        opened = self.primitive("open_uri", uri=self.paths["comic"], width=VIEW[0],
+                                height=VIEW[1], dither=0, lock="portrait", ltr=1, skip_cache=1)
+        info = json.loads(opened.part("FixedLayoutReader_Element"))
+        self.assertEqual([(p["panel_number"], p["x"], p["y"]) for p in info["pages"][0]["panels"]],
+                         [(n, x + LEFT, y) for n, x, y, _, _ in sorted(fixed_books.COMIC_REGIONS)])
+        # Taps: the third region in ordinal order, then outside every one.
+        for x, y, magnified in ((LEFT + 50, 50, [0, 0, 1, 0]), (LEFT + 50, 350, [1, 0, 0, 0])):
+            reply = self.primitive("goto_panel", x=x, y=y, fit_screen=0)
+            self.assertEqual(self.magnified(reply), magnified, (x, y))
+        self.assertEqual(self.magnified(self.primitive("exit_panel")), [0, 0, 0, 0])
+        # A pan answers from the kept image, which must equal a fresh render
+        # of the panned view, also when most of the view was repainted.
+        shown = self.primitive("zoom", centerX=200, centerY=200, zoom_ratio=4)
+        shown = shown.part("FixedLayoutReader_Image")
+        mark = "pan repaints the whole view"
+        for dx, dy, whole in ((-30, -20, False), (-350, -350, True)):
+            before = self.server.log_text().count(mark)
+            panned = self.primitive("pan", deltaX=dx, deltaY=dy).part("FixedLayoutReader_Image")
+            fresh = self.primitive("set_parameters").part("FixedLayoutReader_Image")
+            self.assertFalse(same_image(panned, shown), (dx, dy))  # the view did move
+            self.assertTrue(same_image(panned, fresh), (dx, dy))
+            shown = fresh
+            self.assertEqual(self.server.log_text().count(mark) - before, 1 if whole else 0,
+                             (dx, dy))
+        self.primitive("exit_panel")
