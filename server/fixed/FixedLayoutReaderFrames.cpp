@@ -7,12 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/webengine/Frame.h"
-#include "platform/webengine/FrameTree.h"
 #include "platform/webengine/ScriptController.h"
 #include "server/fixed/FixedActiveRegions.h"
 #include "server/fixed/FixedLayoutReader.h"
@@ -39,19 +37,6 @@ void destroy_cb(GtkWidget*, gpointer) {
 
 void notify_resouce_count_decrease_cb(WebKitWebView*, gpointer data) {
   static_cast<FixedLayoutReader*>(data)->preDecodeNeighbours();
-}
-
-// An int that a template function answers; 0 when the call fails.
-int scriptInt(WebKitWebView* view, const char* script) {
-  char* text = webkit_web_view_execute_script_return_str(view, script);
-  const int value = text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0;
-  g_free(text);
-  return value;
-}
-
-WebCore::Frame* frameById(WebKitWebView* view, const char* id) {
-  WebCore::Frame* main = webkit_web_view_get_main_frame(view);
-  return main && id && id[0] ? main->tree()->find(id) : nullptr;
 }
 
 // --- Loading the template address -------------------------------------------
@@ -285,7 +270,7 @@ void FixedLayoutReader::onFrameInfo(int page, const char* frameId) {
 bool FixedLayoutReader::resourceLoaded() {
   if (m_pageInfo.size() < 2) return false;
   auto loading = [this](const PAGE_INFO* info) {
-    WebCore::Frame* frame = frameById(m_webView, info->frameId);
+    WebCore::Frame* frame = templateFrame(info->frameId);
     return frame && webkit_web_frame_is_loading(frame);
   };
   const int activeIdx = getActivePageIdx();
@@ -310,7 +295,8 @@ void FixedLayoutReader::preloadNextPage() {
   if (!fixedScript_format(script, sizeof script, "bgLoad(%d, '%s');", n,
                           fixedScript_escape(property.c_str()).c_str()))
     return;
-  if (scriptInt(m_webView, script) == 0)
+  int started = 1;
+  if (templateInt(script, started) && started == 0)
     foliolens_message(MSG_INFO, __func__, "BG LOAD INVOKED TO LOAD NEXT PAGE %d", n);
 }
 
@@ -326,11 +312,8 @@ gboolean FixedLayoutReader::bgLoadMoreFrames(gpointer data) {
   if (reader->m_skeletons.count(other->skeleton)) {
     char script[512];
     if (fixedScript_format(script, sizeof script, "bgLoad(%d, '%s');", other->skeleton,
-                           fixedScript_escape(other->property).c_str())) {
-      char* text = webkit_web_view_execute_script_return_str(reader->m_webView, script);
-      if (text) result = static_cast<int>(std::strtol(text, nullptr, 10));
-      g_free(text);
-    }
+                           fixedScript_escape(other->property).c_str()))
+      reader->templateInt(script, result);
   }
   if (result == 0)
     foliolens_message(MSG_INFO, __func__, "BG LOAD INVOKED TO LOAD PAIRED PAGE %d",
@@ -357,10 +340,11 @@ void FixedLayoutReader::preDecodeNeighbours() {
   for (int i = 1; i <= 4; ++i) {
     char id[32];
     std::snprintf(id, sizeof id, "frameQuen51-%d", i);
-    WebCore::Frame* frame = frameById(m_webView, id);
+    WebCore::Frame* frame = templateFrame(id);
     if (frame && webkit_web_frame_is_loading(frame)) return;
   }
-  if (scriptInt(m_webView, "hasAllFramesLoaded();") == 0) return;
+  int allLoaded = 0;
+  if (!templateInt("hasAllFramesLoaded();", allLoaded) || allLoaded == 0) return;
   const int a = m_pageInfo[getActivePageIdx()]->skeleton;
   const bool two = isActualTwoPageView(*this);
   const int last = s_lastPreDecodedSkeleton;

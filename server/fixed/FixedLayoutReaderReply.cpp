@@ -29,13 +29,6 @@ constexpr int kRestoreMemoryFigure = 92160;
 // The auto-crop value for the painter, as surface user data ('CROR').
 const cairo_user_data_key_t kAutoCropKey = {};
 
-int replyScriptInt(WebKitWebView* view, const char* script, int fallback) {
-  char* text = view ? webkit_web_view_execute_script_return_str(view, script) : nullptr;
-  const int value = text ? static_cast<int>(std::strtol(text, nullptr, 10)) : fallback;
-  g_free(text);
-  return value;
-}
-
 void addHeader(SoupMessage* message, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
@@ -143,13 +136,13 @@ void ditherReplyImage(FixedLayoutReader& reader, uint8_t* bmp, int& length, bool
   const double start = folioLensHttpd_now();
   int left = 0, top = 0, width = -1, height = -1;
   bool zoomed = false;
-  WebKitWebView* view = reader.webView();
   if (reader.isPanelMode() && reader.currentPanel() != -1 && !reader.isChildrensBook()) {
-    left = replyScriptInt(view, "getPanelLeft();", 0);
-    top = replyScriptInt(view, "getPanelTop();", 0);
-    width = replyScriptInt(view, "getPanelWidth();", -1);
-    height = replyScriptInt(view, "getPanelHeight();", -1);
-    zoomed = replyScriptInt(view, "isPageZoomed();", 0) != 0;
+    int zoomedValue = 0;
+    reader.templateInt("getPanelLeft();", left);
+    reader.templateInt("getPanelTop();", top);
+    reader.templateInt("getPanelWidth();", width);
+    reader.templateInt("getPanelHeight();", height);
+    zoomed = reader.templateInt("isPageZoomed();", zoomedValue) && zoomedValue != 0;
   }
   const int W = reader.width(), H = reader.height();
   dither8bitbmpInPlace(bmp, length, W, H, mode, std::max(0, left), std::max(0, top),

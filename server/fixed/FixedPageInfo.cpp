@@ -4,7 +4,6 @@
 #include <cjson/cJSON.h>
 #include <glib.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -14,14 +13,6 @@
 #include "server/messages/FolioLensMessage.h"
 
 namespace {
-
-// An int that a template function answers; 0 when the call fails.
-int pageInfoScriptInt(WebKitWebView* view, const char* script) {
-  char* text = view ? webkit_web_view_execute_script_return_str(view, script) : nullptr;
-  const long value = text ? std::strtol(text, nullptr, 10) : 0;
-  g_free(text);
-  return static_cast<int>(value);
-}
 
 bool isShown(const PAGE_INFO* info) {
   return info->status == 2 || info->status == 3;
@@ -65,7 +56,8 @@ const char* FixedLayoutReader::getFullPageRenderSettingStr() {
 char* FixedLayoutReader::getPageInfo() {
   cJSON* root = cJSON_CreateObject();
   if (!root) return nullptr;
-  m_zoomed = pageInfoScriptInt(m_webView, "isPageZoomed();") != 0;
+  int zoomed = 0;
+  m_zoomed = templateInt("isPageZoomed();", zoomed) && zoomed != 0;
   cJSON_AddNumberToObject(root, "is_zoomed", m_zoomed ? 1 : 0);
   cJSON_AddStringToObject(root, "magnified_vpanel", m_virtualPanel);
   cJSON* pages = cJSON_AddArrayToObject(root, "pages");
