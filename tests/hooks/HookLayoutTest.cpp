@@ -264,10 +264,10 @@ const char kVerticalChapter[] =
     "は住みにくい。住みにくさが高じると、安い所へ引き越したくなる。</p>";
 
 TEST_F(HookLayout, JapaneseVerticalChapterThroughTheHooks) {
-  // The reader publishes the book's options for the font hook (which owns
-  // and finally deletes what the slot holds).
-  delete Frame::languageOptions;
-  Frame::languageOptions = LanguageOptions::getOptionsFor("ja_JP");
+  // The reader publishes the book's options for the font hook; it owns
+  // them and takes them back when the book closes.
+  const std::unique_ptr<LanguageOptions> book(LanguageOptions::getOptionsFor("ja_JP"));
+  const hooks_test::PublishedOptionsScope published(book.get());
   FontCache::singleton().invalidate();
   // The slot is process-wide: later tests lay out without the book's options.
   struct Unpublish {
