@@ -4,7 +4,6 @@
 #include "Vistrel/DocumentHelperImplVLX.h"
 #include "Vistrel/ReaderFrame.h"
 #include "Vistrel/ReaderView.h"
-#include "Vistrel/ScriptingKeeper.h"
 #include "Vistrel/TimerFlush.h"
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
@@ -57,7 +56,6 @@ bool ReaderView::synchronizeView(ReaderView& other) {
   EDomChange change = kDomNoChange;
   if (!fragmentLoader->synchronizeLoader(*other.fragmentLoader, change)) return false;
   ResourceHold hold(*this);
-  ScriptingKeeper scripting(frame);
   settings = other.settings;
   WebCore::Document* doc = document();
   if (doc && doc->parsing()) doc->finishParsing();
@@ -156,7 +154,6 @@ bool ReaderView::nextPage(bool& notFirstPage) {
   notFirstPage = true;
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   if (!readyToTurn(frame, fragmentLoader, helper)) return false;
-  ScriptingKeeper scripting(frame);
   const int p = helper->pageNumber();
   const bool atEnd = p >= helper->pageListSize() - 1 || !pageStartByteLocations || p < 0;
   const int target =
@@ -203,7 +200,6 @@ bool ReaderView::previousPage(bool& notFirstPage) {
   notFirstPage = true;
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   if (!readyToTurn(frame, fragmentLoader, helper)) return false;
-  ScriptingKeeper scripting(frame);
   const int p = helper->pageNumber();
   int target = 0;
   if (p == 2)

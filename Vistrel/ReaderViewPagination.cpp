@@ -7,7 +7,6 @@
 #include "Vistrel/DocumentHelperImplVLX.h"
 #include "Vistrel/ReaderFrame.h"
 #include "Vistrel/ReaderView.h"
-#include "Vistrel/ScriptingKeeper.h"
 #include "Vistrel/TimerFlush.h"
 #include "hooks/LanguageOptions.h"
 #include "platform/webengine/Document.h"
@@ -74,7 +73,6 @@ void ReaderView::repaginate(int byteLocation, bool keepPosition) {
   WebCore::Frame* main = frame ? frame->frame() : nullptr;
   WebCore::Document* doc = main ? main->document() : nullptr;
   if (!doc) return;
-  ScriptingKeeper scripting(frame);
   if (doc->parsing()) doc->finishParsing();
   if (main->view()) main->view()->updateLayoutAndStyleIfNeededRecursive();
   doc->setStartCount(firstLoadedPosition());
@@ -113,7 +111,6 @@ bool ReaderView::fillMissingPages(int pageDelta, bool keepAnchor) {
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   WebCore::Frame* main = frame ? frame->frame() : nullptr;
   if (!helper || !main) return false;
-  ScriptingKeeper scripting(frame);
   bool repaginated = false;
   auto again = [&](bool keep) {
     int anchor = anchorByteLocation;
@@ -321,7 +318,6 @@ int ReaderView::getLogicalPageBottom() {
 bool ReaderView::gotoNextColumn() {
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   if (!helper) return true;
-  ScriptingKeeper scripting(frame);
   if (helper->columnNumber() >= helper->pageVectorSize() - 1) return true;
   helper->changeColumnNumber(1);
   return false;
@@ -330,6 +326,5 @@ bool ReaderView::gotoNextColumn() {
 void ReaderView::returnToTopPage(int columns) {
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   if (!helper || settings.columnCount < 2 || columns < 2) return;
-  ScriptingKeeper scripting(frame);
   for (int i = 0; i < columns - 1; ++i) helper->changeColumnNumber(-1);
 }

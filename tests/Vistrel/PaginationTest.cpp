@@ -125,6 +125,9 @@ TEST(Pagination, ForwardThenBackVisitsTheSamePages) {
     EXPECT_EQ(flag, f.view.getPageNumber() != 1);
   }
   EXPECT_EQ(back, forward);
+  std::u16string value;
+  EXPECT_TRUE(f.view.evaluate(u"2 + 2", value)) << "scripting stays on through page turns";
+  EXPECT_EQ(value, u"4");
 }
 
 TEST(Pagination, NextPageIntoTheNextSkeletonReplacesTheDocument) {
