@@ -163,7 +163,10 @@ CachedResource* CachedResourceLoader::request(const KURL& url, CachedResource::T
   if (known != resources_.end() && known->second.get()->type() == type) return known->second.get();
   MemoryCache* cache = MemoryCache::shared();
   CachedResource* resource = cache->resourceForURL(url.string());
-  if (!resource || resource->type() != type) {
+  // A load that failed for an earlier document is not this one's answer:
+  // the host is asked again, as for a URL never seen (the earlier document
+  // keeps its own failed resource).
+  if (!resource || resource->type() != type || resource->errorOccurred()) {
     resource = cache->add(std::make_unique<CachedResource>(url, type));
     // The loader's use keeps the resource alive while it loads.
     resources_[url.string()] = CachedResourceHandle(resource);

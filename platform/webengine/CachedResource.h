@@ -140,9 +140,9 @@ class MemoryCache {
   // The live resources of the current partition whose URL starts with
   // prefix, in URL order.
   std::vector<CachedResource*> resourcesWithURLPrefix(const std::string& prefix) const;
-  // Takes ownership of a resource and files it under its URL (replacing a
-  // resource of another type under the same URL, which stays alive for its
-  // users).
+  // Takes ownership of a resource and files it under its URL (replacing the
+  // resource filed there, of another type or failed, which stays alive for
+  // its users).
   CachedResource* add(std::unique_ptr<CachedResource> resource);
   // A resource lost its last user.
   void resourceUnused(CachedResource* resource);
@@ -166,7 +166,8 @@ class CachedResourceLoader {
   explicit CachedResourceLoader(Document* document) : document_(document) {}
 
   // The resource of the URL, shared with other documents while it lives;
-  // loaded through the host's hook when new. Null for an invalid URL.
+  // loaded through the host's hook when new, or when another document's
+  // load of it failed. Null for an invalid URL.
   CachedResource* requestImage(const KURL& url) {
     return request(url, CachedResource::ImageResource);
   }

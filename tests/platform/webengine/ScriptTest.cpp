@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WebEngineTestSupport.h"
+#include "platform/webengine/CachedResource.h"
 #include "platform/webengine/EmptyFrameLoaderClient.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameLoader.h"
@@ -264,6 +265,68 @@ TEST(Script, NaturalSizeIsThePicturesOwnOnceLoaded) {
           "var i = new Image(); var before = i.naturalWidth; i.width = 9; i.src = 'natural.png';"
           "before + '|' + i.naturalWidth + 'x' + i.naturalHeight"),
       "0|40x30");
+  ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
+}
+
+// A script-made image whose URL an earlier document asked for: a picture
+// that loaded is shared without asking the host again; one whose load
+// failed is asked for again, so the image gets its size and its onload as
+// a fresh fetch would, whether the earlier document is still open or not.
+TEST(Script, ImagesAnEarlierDocumentAskedForLoadAsAFreshFetch) {
+  static const std::string kPng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x28\0\0\0\x1e\x08\x02\0\0",
+                                28);
+  static bool serving;
+  static int asked;
+  ResourceHandleManager::sharedInstance()->setParseCustomUrl([](ResourceHandle* handle) {
+    ResourceHandleClient* client = handle->client();
+    ++asked;
+    if (!serving) {
+      client->didFail(handle, ResourceError("test", 1, "", "not yet"));
+      return false;
+    }
+    client->didReceiveResponse(handle, ResourceResponse());
+    client->didReceiveData(handle, kPng.data(), static_cast<int>(kPng.size()), 0);
+    client->didFinishLoading(handle, 0);
+    return true;
+  });
+  struct Case {
+    const char* picture;
+    bool servedFirst, firstStaysOpen;
+    int asks;  // of the host, by both documents
+  } cases[] = {
+      {"a.png", true, true, 1},
+      {"b.png", true, false, 1},
+      {"c.png", false, true, 2},
+      {"d.png", false, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    asked = 0;
+    serving = c.servedFirst;
+    RefPtr<Document> first = Document::create(nullptr, KURL("brevel:/one.html"));
+    (void)first->writeUTF8(std::string("<!DOCTYPE html><body><img src=") + c.picture + ">");
+    first->finishParsing();
+    if (!c.firstStaysOpen) first = RefPtr<Document>();
+    serving = true;
+    RefPtr<Document> doc = Document::create(nullptr, KURL("brevel:/two.html"));
+    (void)doc->writeUTF8("<!DOCTYPE html><body></body>");
+    doc->finishParsing();
+    ScriptController controller(doc.get());
+    const std::string script = std::string(
+                                   "var i = new Image(), loaded = 'no';"
+                                   "i.onload = function() { loaded = 'yes'; }; i.src = '") +
+                               c.picture +
+                               "'; loaded + ' ' + i.naturalWidth + 'x' + i.naturalHeight";
+    EXPECT_EQ(run(controller, script.c_str()), "yes 40x30");
+    EXPECT_EQ(asked, c.asks);
+    if (first) {
+      ScriptController earlier(first.get());
+      const std::string again =
+          std::string("var e = document.images[0]; e.naturalWidth + 'x' + e.naturalHeight");
+      EXPECT_EQ(run(earlier, again.c_str()), c.servedFirst ? "40x30" : "0x0")
+          << "the earlier document keeps its own answer";
+    }
+  }
   ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
 }
 
