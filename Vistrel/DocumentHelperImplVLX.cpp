@@ -68,12 +68,18 @@ bool DocumentHelperImplVLX::changePageNumber(int delta) {
   const bool backward = delta == -1 && pageNumber_ > 1;
   if (!forward && !backward) return false;
   // A column move that paginates again rebuilds the page lists on the way.
-  bool repaginated = false;
-  for (int i = 0; i < columnCount_; ++i)
-    repaginated = DocumentHelperImpl::changePageNumber(delta) || repaginated;
+  bool repaginated = false, lastMoveRepaginated = false;
+  for (int i = 0; i < columnCount_; ++i) {
+    lastMoveRepaginated = DocumentHelperImpl::changePageNumber(delta);
+    repaginated = lastMoveRepaginated || repaginated;
+  }
   if (repaginated) {
     const int index = std::clamp(pageNumber_ - 1, 0, std::max(pageListSize() - 1, 0));
-    paginationWithCalculate(pageStartList_.empty() ? 0 : pageStartList_[index], true);
+    const int start = pageStartList_.empty() ? 0 : pageStartList_[index];
+    // The last column move paginated from this very page start: the lists
+    // already hold what a second pagination would give.
+    if (!lastMoveRepaginated || start != paginatedByteLocation_)
+      paginationWithCalculate(start, true);
     return true;
   }
   pageNumber_ += delta;
