@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Vistrel/DocumentHelperImplVLX.h"
 #include "Vistrel/ReaderFrame.h"
@@ -90,7 +91,7 @@ void appendRegionElements(ReaderView& view, WebCore::Document& doc,
     element.height = box.height;
     if (view.isFixedLayout())
       view.applyFixedLayoutElementScaling(element, view.getSettings()->scale);
-    out.push_back(element);
+    out.push_back(std::move(element));
   }
 }
 
@@ -173,7 +174,7 @@ void ReaderView::refreshElements() {
       updateTableElement(element, pageTop);
     else
       translateElement(element, pageTop);
-    elements.push_back(element);
+    elements.push_back(std::move(element));
   }
   if (WebCore::Document* doc = document())
     readerview_elements::appendRegionElements(*this, *doc, helper, regions, elements);

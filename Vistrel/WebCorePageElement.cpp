@@ -63,6 +63,17 @@ WebCorePageElement& WebCorePageElement::operator=(const WebCorePageElement& othe
   return *this;
 }
 
+WebCorePageElement::WebCorePageElement(WebCorePageElement&& other) noexcept : WebCorePageElement() {
+  takeFrom(other);
+}
+
+WebCorePageElement& WebCorePageElement::operator=(WebCorePageElement&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  takeFrom(other);
+  return *this;
+}
+
 WebCorePageElement::~WebCorePageElement() {
   release();
 }
@@ -82,6 +93,25 @@ void WebCorePageElement::copyFrom(const WebCorePageElement& other) {
   href = duplicate(other.href);
   srcValue = duplicate(other.srcValue);
   activeRegion = other.activeRegion ? new ActiveRegionInfo(*other.activeRegion) : nullptr;
+}
+
+void WebCorePageElement::takeFrom(WebCorePageElement& other) {
+  x = other.x;
+  y = other.y;
+  width = other.width;
+  height = other.height;
+  visibleWidth = other.visibleWidth;
+  visibleX = other.visibleX;
+  startPosition = other.startPosition;
+  endPosition = other.endPosition;
+  tableInfo = other.tableInfo;
+  type = other.type;
+  utf8Text = other.utf8Text;
+  href = other.href;
+  srcValue = other.srcValue;
+  activeRegion = other.activeRegion;
+  other.utf8Text = other.href = other.srcValue = nullptr;
+  other.activeRegion = nullptr;
 }
 
 void WebCorePageElement::release() {

@@ -3,7 +3,8 @@
 // Ownership: the three texts are malloc'd and owned (set* takes a malloc'd
 // text and frees the old one; get* lends the stored pointer); the active
 // region is owned; the table record is borrowed from the view. A copy
-// duplicates the texts and the region and shares the table record.
+// duplicates the texts and the region and shares the table record; a move
+// hands them over and leaves the source without texts or region.
 #pragma once
 
 #include "Vistrel/ActiveRegionInfo.h"
@@ -14,6 +15,8 @@ class WebCorePageElement {
   WebCorePageElement();
   WebCorePageElement(const WebCorePageElement& other);
   WebCorePageElement& operator=(const WebCorePageElement& other);
+  WebCorePageElement(WebCorePageElement&& other) noexcept;
+  WebCorePageElement& operator=(WebCorePageElement&& other) noexcept;
   ~WebCorePageElement();
 
   char* getUtf8Text() const { return utf8Text; }
@@ -40,5 +43,6 @@ class WebCorePageElement {
 
  private:
   void copyFrom(const WebCorePageElement& other);
+  void takeFrom(WebCorePageElement& other);
   void release();
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "Vistrel/WebCorePageElement.h"
 #include "Vistrel/WebCoreRenderingSettings.h"
@@ -172,7 +173,27 @@ TEST(ViewerValueTypes, PageElementCopiesOwnTheirTextsAndRegions) {
   EXPECT_NE(assigned.activeRegion, element.activeRegion);
   assigned = assigned;
   EXPECT_STREQ(assigned.getUtf8Text(), "words");
-  // Destroying the three releases each region and text once (the
+
+  // A move hands the texts and the region over: the source keeps none.
+  char* text = assigned.getUtf8Text();
+  ActiveRegionInfo* region = assigned.activeRegion;
+  WebCorePageElement moved(std::move(assigned));
+  EXPECT_EQ(moved.getUtf8Text(), text);
+  EXPECT_EQ(moved.activeRegion, region);
+  EXPECT_EQ(moved.tableInfo, &table);
+  EXPECT_EQ(moved.x + moved.y + moved.width + moved.height, 18);
+  EXPECT_EQ(assigned.getUtf8Text(), nullptr);
+  EXPECT_EQ(assigned.getHref(), nullptr);
+  EXPECT_EQ(assigned.activeRegion, nullptr);
+  WebCorePageElement target;
+  target.setHref(strdup("released"));
+  target.activeRegion = new ActiveRegionInfo;
+  target = std::move(moved);
+  EXPECT_EQ(target.getUtf8Text(), text);
+  EXPECT_EQ(target.activeRegion, region);
+  EXPECT_STREQ(target.getHref(), "brevel:/a");
+  EXPECT_EQ(moved.getSrcValue(), nullptr);
+  // Destroying them all releases each region and text once (the
   // sanitizer build reports a double or missing release).
 }
 
