@@ -57,6 +57,7 @@ void ReaderView::applyProviderURL() {
 }
 
 void ReaderView::resetFrame() {
+  forgetElementWalk();
   if (!frame) return;
   if (WebCore::Frame* main = frame->frame()) {
     main->loader()->stopForUserCancel(false);

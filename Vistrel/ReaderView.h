@@ -21,6 +21,8 @@
 #include "Vistrel/TableInfo.h"
 #include "Vistrel/WebCorePageElement.h"
 #include "Vistrel/WebCoreRenderingSettings.h"
+#include "hooks/ActiveRegion.h"
+#include "hooks/BElement.h"
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/EngineString.h"
 
@@ -171,7 +173,10 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   void toggleActiveRegion(const char* sourceId, const char* targetId, bool isOn);
 
   // Page elements (ReaderViewElements.cpp): rebuilt by onLoaded, lent by
-  // index (null out of range) until the next rebuild.
+  // index (null out of range) until the next rebuild. The laid-out
+  // document's elements are walked again only when its layout may have
+  // changed; a turn that lays nothing out places the last walk's elements
+  // on the new page.
   void refreshElements();
   const WebCorePageElement* getElement(int index) const;
   // Moves an element of a later column of the page beside the first
@@ -212,6 +217,8 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
  private:
   // Whether the current page number is no longer `page`.
   bool pageMovedFrom(int page);
+  // Forgets the last walk of the document's elements (its layout changes).
+  void forgetElementWalk() { elementWalk.valid = false; }
   // Sets the document's first-party URL to the loader provider's id.
   void applyProviderURL();
   // Captures the body's inline style as loaded.
@@ -233,6 +240,19 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   int* pageStartByteLocations;       // as many as pageTops
   std::vector<WebCorePageElement> elements;
   bool refreshingElements = false;     // refreshElements is under way
+  // The engine's elements and regions of the whole laid-out document (its
+  // coordinates), and what their layout depended on: valid while the
+  // document, its tree and style version, the fonts and the view's size are
+  // those of the walk.
+  struct ElementWalk {
+    bool valid = false;
+    const WebCore::Document* document = nullptr;
+    uint64_t treeVersion = 0;
+    unsigned fontGeneration = 0;
+    int width = 0, height = 0;
+    std::vector<WebCore::BElement> elements;
+    std::vector<WebCore::ActiveRegion> regions;
+  } elementWalk;
   std::vector<TableInfo*> tableCache;  // owned entries
   std::vector<WebCorePageElement> speechBreakers;
   int currentPageTop;

@@ -15,6 +15,7 @@
 #include "hooks/RenderTreeAsBElementImpl.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/FontCache.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderObject.h"
@@ -135,11 +136,32 @@ void ReaderView::refreshElements() {
   } endOfRebuild{refreshingElements};
   WebCore::Frame* main = frame ? frame->frame() : nullptr;
   WebCore::FrameView* frameView = main ? main->view() : nullptr;
-  if (frameView && frameView->layoutPending()) frameView->layout();
-  std::vector<WebCore::BElement> found;
-  std::vector<WebCore::ActiveRegion> regions;
-  WebCore::RenderTreeAsBElementImpl walker;
-  walker.belementRepresentation(main, found, regions, languageOptions, false, fixedLayout ? 1 : 0);
+  bool laidOut = false;
+  if (frameView && frameView->layoutPending()) {
+    frameView->layout();
+    laidOut = true;
+  }
+  const WebCore::Document* doc = main ? main->document() : nullptr;
+  const unsigned fonts = WebCore::FontCache::singleton().generation();
+  const int width = frameView ? frameView->width() : 0;
+  const int height = frameView ? frameView->height() : 0;
+  ElementWalk& walk = elementWalk;
+  if (laidOut || !walk.valid || walk.document != doc ||
+      (doc && walk.treeVersion != doc->domTreeVersion()) || walk.fontGeneration != fonts ||
+      walk.width != width || walk.height != height) {
+    walk.elements.clear();
+    walk.regions.clear();
+    WebCore::RenderTreeAsBElementImpl walker;
+    walker.belementRepresentation(main, walk.elements, walk.regions, languageOptions, false,
+                                  fixedLayout ? 1 : 0);
+    walk.valid = doc != nullptr;
+    walk.document = doc;
+    walk.treeVersion = doc ? doc->domTreeVersion() : 0;
+    walk.fontGeneration = fonts;
+    walk.width = width, walk.height = height;
+  }
+  const std::vector<WebCore::BElement>& found = walk.elements;
+  const std::vector<WebCore::ActiveRegion>& regions = walk.regions;
   WebCore::DocumentHelperImplVLX* helper = getDocumentHelperImpl();
   if (helper) helper->resetColumnCache(1, 0, 0);
   elements.clear();
@@ -176,8 +198,8 @@ void ReaderView::refreshElements() {
       translateElement(element, pageTop);
     elements.push_back(std::move(element));
   }
-  if (WebCore::Document* doc = document())
-    readerview_elements::appendRegionElements(*this, *doc, helper, regions, elements);
+  if (WebCore::Document* current = document())
+    readerview_elements::appendRegionElements(*this, *current, helper, regions, elements);
   std::stable_sort(elements.begin(), elements.end(), pageElementBefore);
 }
 

@@ -49,6 +49,7 @@ std::string faceOr(const char* face, const char* fallback) {
 }  // namespace
 
 bool ReaderView::updateWebCoreSettings(const WebCoreRenderingSettings& s, bool force) {
+  forgetElementWalk();
   WebCore::Frame* main = frame ? frame->frame() : nullptr;
   if (!main) return true;
   WebCore::Settings* engine = main->settings();

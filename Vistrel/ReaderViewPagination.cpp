@@ -70,6 +70,7 @@ void ReaderView::onLoaded() {
 }
 
 void ReaderView::repaginate(int byteLocation, bool keepPosition) {
+  forgetElementWalk();
   WebCore::Frame* main = frame ? frame->frame() : nullptr;
   WebCore::Document* doc = main ? main->document() : nullptr;
   if (!doc) return;

@@ -226,6 +226,7 @@ bool ReaderView::checkContentClipped() {
 }
 
 void ReaderView::forceResourceReload() {
+  forgetElementWalk();
   if (fragmentLoader) (void)fragmentLoader->reloadResources();
   repaginate(anchorByteLocation, true);
 }

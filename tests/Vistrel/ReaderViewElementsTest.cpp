@@ -187,6 +187,56 @@ TEST(ReaderViewElements, EveryTurnRebuildsTheElementsOfTheNewPage) {
   }
 }
 
+// Elements listed again without a turn follow what changed the layout in
+// between: a script's change of the text and of a box's size, and a larger
+// text size from the settings; listed again with nothing changed, they are
+// the same.
+TEST(ReaderViewElements, ARefreshFollowsWhatChangedTheLayout) {
+  MarkupView m(
+      page("<p id=\"a\">Plain words here</p><div id=\"b\" style=\"height: 10px\">"
+           "</div><p>After the box</p>"));
+  ASSERT_TRUE(m.view.gotoFirstPage());
+  auto listing = [&] {
+    std::vector<std::string> out;
+    for (const WebCorePageElement* e : elementsOf(m.view))
+      out.push_back(std::to_string(e->type) + " " + std::to_string(e->x) + "," +
+                    std::to_string(e->y) + " " + std::to_string(e->width) + "x" +
+                    std::to_string(e->height) + " " +
+                    (e->getUtf8Text() ? e->getUtf8Text() : std::string("-")));
+    return out;
+  };
+  const std::vector<std::string> first = listing();
+  ASSERT_FALSE(first.empty());
+  m.view.onLoaded();
+  EXPECT_EQ(listing(), first);
+
+  std::u16string value;
+  ASSERT_TRUE(m.view.evaluate(u"document.getElementById('b').style.height = '90px'; 'ok'", value));
+  // Painting lays the document out before the elements are listed again.
+  std::vector<unsigned char> pixels(300 * 400 * 4);
+  VLX::Graphics::EColorByteOrder order;
+  ASSERT_TRUE(m.view.render(pixels.data(), 0, 0, 300, 400, false, order));
+  m.view.onLoaded();
+  const std::vector<std::string> taller = listing();
+  EXPECT_NE(taller, first) << "the text after the box moved down";
+  EXPECT_EQ(taller.front(), first.front()) << "the text before it stayed";
+
+  ASSERT_TRUE(
+      m.view.evaluate(u"document.getElementById('a').firstChild.data = 'Other'; 'ok'", value));
+  m.view.onLoaded();
+  bool sawOther = false;
+  for (const WebCorePageElement* e : elementsOf(m.view))
+    sawOther = sawOther || (e->getUtf8Text() && std::string(e->getUtf8Text()) == "Other");
+  EXPECT_TRUE(sawOther);
+
+  const std::vector<std::string> before = listing();
+  WebCoreRenderingSettings larger = *m.view.getSettings();
+  larger.fontSize = 32;
+  ASSERT_TRUE(m.view.applySettings(larger, false));
+  m.view.onLoaded();
+  EXPECT_NE(listing(), before) << "larger text takes larger boxes";
+}
+
 // With two columns and a 20 px gap, the second column's elements sit one
 // column (the frame view's width) plus the gap to the right, and nothing
 // falls in the gap.
