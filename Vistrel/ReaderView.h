@@ -239,7 +239,7 @@ class ReaderView : public virtual WebCore::CachedResourceClient {
   int* pageTops;                     // one per page and a closing entry
   int* pageStartByteLocations;       // as many as pageTops
   std::vector<WebCorePageElement> elements;
-  bool refreshingElements = false;     // refreshElements is under way
+  bool refreshingElements = false;  // refreshElements is under way
   // The engine's elements and regions of the whole laid-out document (its
   // coordinates), and what their layout depended on: valid while the
   // document, its tree and style version, the fonts and the view's size are
