@@ -269,14 +269,6 @@ TEST_F(HookLayout, JapaneseVerticalChapterThroughTheHooks) {
   const std::unique_ptr<LanguageOptions> book(LanguageOptions::getOptionsFor("ja_JP"));
   const hooks_test::PublishedOptionsScope published(book.get());
   FontCache::singleton().invalidate();
-  // The slot is process-wide: later tests lay out without the book's options.
-  struct Unpublish {
-    ~Unpublish() {
-      delete Frame::languageOptions;
-      Frame::languageOptions = nullptr;
-      FontCache::singleton().invalidate();
-    }
-  } unpublish;
   const Laid laid = layOut(kVerticalChapter, "ja_JP", 600);
   RenderObject* p = nullptr;
   Element* element = laid.document->getElementById(fromUTF8("p"));
