@@ -65,6 +65,13 @@ class Element final : public Node {
   const StylePropertySet* inlineStyle() const;
   CSSStyleDeclaration* style();
 
+  // The scroll offset of the element's box when it is a scroll container
+  // (ScrollableArea.h clamps and applies it). Kept on the element so that
+  // it outlives the render tree, which is rebuilt after DOM changes.
+  int scrollOffsetX() const { return scrollX_; }
+  int scrollOffsetY() const { return scrollY_; }
+  void setScrollOffset(int x, int y) { scrollX_ = x, scrollY_ = y; }
+
  private:
   Element(Document* document, String localName, Namespace ns);
   ~Element() override;
@@ -75,6 +82,7 @@ class Element final : public Node {
   Namespace namespace_;
   std::vector<Attribute> attributes_;
   mutable std::unique_ptr<InlineStyleData> inline_;
+  int scrollX_ = 0, scrollY_ = 0;
 };
 
 inline Element* toElement(Node* node) {

@@ -12,6 +12,7 @@
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderIFrame.h"
 #include "platform/webengine/RenderTreeBuilder.h"
+#include "platform/webengine/ScrollableArea.h"
 #include "platform/webengine/Settings.h"
 #include "platform/webengine/StyleResolver.h"
 
@@ -63,6 +64,7 @@ void FrameView::layout() {
   laidOutHeight_ = pageHeight();
   laidOutZoom_ = doc->textZoomFactor();
   renderView_->layout(laidOutWidth_, laidOutHeight_);
+  clampScrollOffsets(*renderView_);
   forced_ = false;
   layoutChildFrames();
   repaintContentRectangle({0, 0, width_, height_}, false);

@@ -29,6 +29,7 @@
 #include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/SVGPainter.h"
+#include "platform/webengine/ScrollableArea.h"
 #include "platform/webengine/TextShaper.h"
 #include "platform/webengine/TransformOperations.h"
 #include "platform/webengine/VerticalText.h"
@@ -908,6 +909,13 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
   });
 }
 
+// Whether the renderer's containing block is container or lies inside it.
+bool hasContainingBlockWithin(const RenderObject& renderer, const RenderObject& container) {
+  for (const RenderObject* o = renderer.containingBlock(); o; o = o->parent())
+    if (o == &container) return true;
+  return false;
+}
+
 }  // namespace
 
 void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dirtyRect) {
@@ -933,26 +941,47 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   const PaintHooks hooks(renderer);
   if (!renderer.isRenderView() && renderer.isBox() && !renderer.isReplaced())
     paintBoxDecorations(context, hooks, renderer, box);
-  auto paintList = [&](const std::vector<RenderLayer*>* list) {
-    if (list)
-      for (RenderLayer* child : *list) paintLayer(context, *child, dirtyRect);
-  };
-  paintList(layer.negZOrderList());
-  // A replaced box paints its own border, so outside its overflow clip; a
-  // child frame clips its content to its content box itself.
-  if (renderer.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(renderer));
-  context.save();
-  if (layer.clipsOverflow()) {
+  // Content inside the overflow clip is shifted by the scroll offset; the
+  // dirty rectangle moves with it into the content's coordinates.
+  const bool clips = layer.clipsOverflow();
+  const IntPoint scroll = clips ? scrollOffsetOf(renderer) : IntPoint{};
+  const IntRect contentDirty{dirtyRect.x + scroll.x, dirtyRect.y + scroll.y, dirtyRect.width,
+                             dirtyRect.height};
+  auto enterClip = [&] {
+    context.save();
+    if (!clips) return;
     const BoxEdges b = physicalBordersOf(renderer);
     context.clip(enclosingIntRect(static_cast<float>(box.x + b.left),
                                   static_cast<float>(box.y + b.top),
                                   static_cast<float>(box.width - b.left - b.right),
                                   static_cast<float>(box.height - b.top - b.bottom)));
-  }
-  paintContents(context, hooks, renderer, dirtyRect);
-  paintList(layer.normalFlowList());
+    context.translate(-scroll.x, -scroll.y);
+  };
+  // Stacked layers whose containing block lies inside this box are clipped
+  // and scrolled with its content; the others (a fixed box, an absolute box
+  // placed by an ancestor of this one) are not.
+  auto paintStacked = [&](const std::vector<RenderLayer*>* list) {
+    if (!list) return;
+    for (RenderLayer* child : *list) {
+      if (!clips || !hasContainingBlockWithin(*child->renderer(), renderer)) {
+        paintLayer(context, *child, dirtyRect);
+        continue;
+      }
+      enterClip();
+      paintLayer(context, *child, contentDirty);
+      context.restore();
+    }
+  };
+  paintStacked(layer.negZOrderList());
+  // A replaced box paints its own border, so outside its overflow clip; a
+  // child frame clips its content to its content box itself.
+  if (renderer.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(renderer));
+  enterClip();
+  paintContents(context, hooks, renderer, contentDirty);
+  if (const std::vector<RenderLayer*>* normal = layer.normalFlowList())
+    for (RenderLayer* child : *normal) paintLayer(context, *child, contentDirty);
   context.restore();
-  paintList(layer.posZOrderList());
+  paintStacked(layer.posZOrderList());
   if (!renderer.isRenderView() && renderer.isBox())
     paintOutlineOf(context, renderer.physicalStyle(), box);
   if (translucent) context.endTransparencyLayer();

@@ -462,6 +462,12 @@ duk_ret_t nodeSet(duk_context* ctx) {
         element->style()->setCssText(value, ec);
       }
       return 0;
+    case ScrollTop:
+    case ScrollLeft:
+      if (element)
+        setScrollMetricOf(element, static_cast<LayoutMetric>(property - OffsetWidth),
+                          duk_to_number(ctx, 0));
+      return 0;
     default:
       return 0;
   }

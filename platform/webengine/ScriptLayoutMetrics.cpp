@@ -8,6 +8,7 @@
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/ScrollableArea.h"
 
 namespace WebCore {
 
@@ -54,23 +55,58 @@ int layoutMetricOf(Element* element, LayoutMetric metric) {
       return renderer->isRenderInline() ? 0 : clientHeight;
     case LayoutMetric::ScrollWidth:
     case LayoutMetric::ScrollHeight: {
-      // The client extent, or as far as the content reaches beyond it.
       const bool wide = metric == LayoutMetric::ScrollWidth;
-      int extent = wide ? clientWidth : clientHeight;
-      for (RenderObject* o = renderer->firstChild(); o; o = o->nextInPreOrder(renderer)) {
-        const IntRect r = o->absoluteBoundingBoxRect();
-        if (r.width <= 0 && r.height <= 0) continue;
-        extent = std::max(extent, wide ? r.x + r.width - box.x : r.y + r.height - box.y);
+      if (viewport) {
+        // The client extent, or as far as the content reaches beyond it.
+        int extent = wide ? clientWidth : clientHeight;
+        for (RenderObject* o = renderer->firstChild(); o; o = o->nextInPreOrder(renderer)) {
+          const IntRect r = o->absoluteBoundingBoxRect();
+          if (r.width <= 0 && r.height <= 0) continue;
+          extent = std::max(extent, wide ? r.x + r.width - box.x : r.y + r.height - box.y);
+        }
+        return std::max(extent, wide ? view->width() : view->height());
       }
-      if (viewport) extent = std::max(extent, wide ? view->width() : view->height());
-      return extent;
+      if (!renderer->isBox() || renderer->isRenderInline()) return 0;
+      const IntSize size = scrollContentSize(*static_cast<RenderBox*>(renderer));
+      return wide ? size.width : size.height;
     }
     case LayoutMetric::ScrollTop:
-      return viewport ? view->scrollPosition().y : 0;
-    case LayoutMetric::ScrollLeft:
-      return viewport ? view->scrollPosition().x : 0;
+    case LayoutMetric::ScrollLeft: {
+      const bool left = metric == LayoutMetric::ScrollLeft;
+      if (viewport) return left ? view->scrollPosition().x : view->scrollPosition().y;
+      const IntPoint offset = scrollOffsetOf(*renderer);
+      return left ? offset.x : offset.y;
+    }
   }
   return 0;
+}
+
+void setScrollMetricOf(Element* element, LayoutMetric metric, double value) {
+  if (metric != LayoutMetric::ScrollLeft && metric != LayoutMetric::ScrollTop) return;
+  if (!std::isfinite(value)) value = 0;
+  value = std::clamp(value, -1e9, 1e9);
+  FrameView* view = nullptr;
+  RenderObject* renderer = laidOutRendererOf(element, view);
+  if (!renderer) return;
+  const bool left = metric == LayoutMetric::ScrollLeft;
+  const int wanted = static_cast<int>(std::lround(value));
+  Document* document = element->document();
+  if (element == document->documentElement() || element == document->body()) {
+    // The viewport's offset, within the document's extent.
+    IntPoint position = view->scrollPosition();
+    const int extent =
+        layoutMetricOf(element, left ? LayoutMetric::ScrollWidth : LayoutMetric::ScrollHeight);
+    const int room = std::max(0, extent - (left ? view->width() : view->height()));
+    (left ? position.x : position.y) = std::clamp(wanted, 0, room);
+    view->setScrollPosition(position);
+    return;
+  }
+  if (!isScrollContainer(*renderer)) return;
+  auto* box = static_cast<RenderBox*>(renderer);
+  IntPoint offset = scrollOffsetOf(*box);
+  (left ? offset.x : offset.y) = wanted;
+  if (setScrollOffsetOf(*box, offset))
+    view->repaintContentRectangle(box->absoluteBoundingBoxRect(), false);
 }
 
 bool usedBoxSizeOf(Element* element, bool width, float& out) {

@@ -23,6 +23,12 @@ enum class LayoutMetric {
 
 int layoutMetricOf(Element* element, LayoutMetric metric);
 
+// A script's write of scrollLeft or scrollTop (other metrics are read-only):
+// the element's scroll offset, or the viewport's for the root and the body,
+// rounded and clamped to what the content allows. An element that is no
+// scroll container ignores it.
+void setScrollMetricOf(Element* element, LayoutMetric metric, double value);
+
 // The used width (or height) of the element's box as computed styles give
 // it: the content box, or the border box under box-sizing: border-box, as laid out
 // (before any zoom is applied). False, out untouched, for an element without a box
