@@ -14,8 +14,23 @@ namespace WebCore {
 
 namespace {
 
+// Computed lengths are given before the element's zoom: the zoom of the
+// style being serialised, set by UnzoomScope.
+thread_local float t_unzoom = 1;
+
+class UnzoomScope {
+ public:
+  explicit UnzoomScope(float zoom) : previous_(t_unzoom) { t_unzoom = zoom > 0 ? zoom : 1; }
+  ~UnzoomScope() { t_unzoom = previous_; }
+  UnzoomScope(const UnzoomScope&) = delete;
+  UnzoomScope& operator=(const UnzoomScope&) = delete;
+
+ private:
+  float previous_;
+};
+
 String px(float value) {
-  return formatCSSNumber(value) + u"px";
+  return formatCSSNumber(value / t_unzoom) + u"px";
 }
 
 String lengthText(const Length& length) {
@@ -174,6 +189,7 @@ bool specialValueText(const RenderStyle& style, CSSPropertyID id, String& out) {
 
 String computedValueText(const RenderStyle& style, CSSPropertyID id) {
   if (isLogicalProperty(id)) return {};
+  const UnzoomScope unzoom(style.effectiveZoom());
   String special;
   if (specialValueText(style, id, special)) return special;
   return plainValueText(style, id);
@@ -399,6 +415,7 @@ String CSSComputedStyleDeclaration::getPropertyValue(CSSPropertyID id) {
   std::shared_ptr<const RenderStyle> style =
       element_->document()->styleResolver().styleForElement(element_, pseudo_);
   if (!style) return {};
+  const UnzoomScope unzoom(style->effectiveZoom());
   if (isShorthand(id)) return shorthandComputed(*style, id);
   // A rendered box reads its used size, as in the reference browser, not
   // the specified "auto" or percentage.

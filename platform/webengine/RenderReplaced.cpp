@@ -15,13 +15,18 @@ float specified(const Length& length, float base, bool baseKnown) {
   return -1;
 }
 
+// The intrinsic size of the content scales with the element's zoom.
+float usedZoom(const RenderStyle& style) {
+  return style.effectiveZoom() > 0 ? style.effectiveZoom() : 1;
+}
+
 }  // namespace
 
 RenderReplaced::RenderReplaced(Node* node, std::shared_ptr<const RenderStyle> style,
                                float intrinsicWidth, float intrinsicHeight, bool hasAspectRatio)
     : RenderBox(node, std::move(style)),
-      intrinsicWidth_(clampLength(std::max(0.0f, intrinsicWidth))),
-      intrinsicHeight_(clampLength(std::max(0.0f, intrinsicHeight))),
+      intrinsicWidth_(clampLength(std::max(0.0f, intrinsicWidth) * usedZoom(this->style()))),
+      intrinsicHeight_(clampLength(std::max(0.0f, intrinsicHeight) * usedZoom(this->style()))),
       hasAspectRatio_(hasAspectRatio && intrinsicWidth_ > 0 && intrinsicHeight_ > 0) {}
 
 void RenderReplaced::computeContentSize(float cbw, float cbh, float& width, float& height) const {

@@ -26,12 +26,7 @@ RenderObject* laidOutRendererOf(Element* element, FrameView*& view) {
   return nullptr;
 }
 
-}  // namespace
-
-int layoutMetricOf(Element* element, LayoutMetric metric) {
-  FrameView* view = nullptr;
-  RenderObject* renderer = laidOutRendererOf(element, view);
-  if (!renderer) return 0;
+int zoomedMetricOf(Element* element, RenderObject* renderer, FrameView* view, LayoutMetric metric) {
   Document* document = element->document();
   const bool viewport = element == document->documentElement() || element == document->body();
   const IntRect box = renderer->absoluteBoundingBoxRect();
@@ -81,6 +76,18 @@ int layoutMetricOf(Element* element, LayoutMetric metric) {
   return 0;
 }
 
+}  // namespace
+
+int layoutMetricOf(Element* element, LayoutMetric metric) {
+  FrameView* view = nullptr;
+  RenderObject* renderer = laidOutRendererOf(element, view);
+  if (!renderer) return 0;
+  // Scripts see lengths before the element's zoom, as its style gives them.
+  const float zoom = renderer->style().effectiveZoom();
+  const int value = zoomedMetricOf(element, renderer, view, metric);
+  return zoom > 0 && zoom != 1 ? static_cast<int>(std::lround(value / zoom)) : value;
+}
+
 void setScrollMetricOf(Element* element, LayoutMetric metric, double value) {
   if (metric != LayoutMetric::ScrollLeft && metric != LayoutMetric::ScrollTop) return;
   if (!std::isfinite(value)) value = 0;
@@ -89,6 +96,8 @@ void setScrollMetricOf(Element* element, LayoutMetric metric, double value) {
   RenderObject* renderer = laidOutRendererOf(element, view);
   if (!renderer) return;
   const bool left = metric == LayoutMetric::ScrollLeft;
+  const float zoom = renderer->style().effectiveZoom();
+  if (zoom > 0) value *= zoom;
   const int wanted = static_cast<int>(std::lround(value));
   Document* document = element->document();
   if (element == document->documentElement() || element == document->body()) {

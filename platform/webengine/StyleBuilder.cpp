@@ -21,15 +21,29 @@ struct Resolver {
   const RenderStyle* parent;
   RenderStyle& style;
 
-  // A length value in pixels against the font size fontSize.
+  // The element's used zoom: every length scales by it. Font-relative
+  // lengths scale through the font size, which is zoomed already.
+  float zoom() const { return style.effectiveZoom() > 0 ? style.effectiveZoom() : 1; }
+  // The zoom the element adds to its parent's.
+  float localZoom() const {
+    const float parentZoom = parent && parent->effectiveZoom() > 0 ? parent->effectiveZoom() : 1;
+    return zoom() / parentZoom;
+  }
+
+  // A length value in pixels against the (zoomed) font size fontSize.
   float toPx(const CSSValue& v, float fontSize) const {
+    const std::u16string_view unit = v.text;
+    if (unit == u"em") return static_cast<float>(v.number * fontSize);
+    if (unit == u"ex" || unit == u"ch") return static_cast<float>(v.number * fontSize * 0.5);
+    return unzoomedPx(v) * zoom();
+  }
+
+  float unzoomedPx(const CSSValue& v) const {
     const double n = v.number;
     const std::u16string_view unit = v.text;
     if (v.kind == CSSValue::Number) return static_cast<float>(n);
     if (unit == u"px") return static_cast<float>(n);
-    if (unit == u"em") return static_cast<float>(n * fontSize);
     if (unit == u"rem") return static_cast<float>(n * ctx.rootFontSize);
-    if (unit == u"ex" || unit == u"ch") return static_cast<float>(n * fontSize * 0.5);
     if (unit == u"pt") return static_cast<float>(n * 4 / 3);
     if (unit == u"pc") return static_cast<float>(n * 16);
     if (unit == u"in") return static_cast<float>(n * 96);
@@ -100,7 +114,9 @@ struct Resolver {
   }
 
   void fontSize(const CSSValue& v, bool& fromKeyword) {
-    const float parentSize = parent ? parent->fontSize() : ctx.defaultFontSize * ctx.textZoom;
+    // The parent's size as this element's zoom would have it.
+    const float parentSize =
+        (parent ? parent->fontSize() : ctx.defaultFontSize * ctx.textZoom) * localZoom();
     const bool mono = style.isMonospace();
     fromKeyword = false;
     if (v.kind == CSSValue::Ident) {
@@ -112,7 +128,7 @@ struct Resolver {
           style.setFontSizeKeyword(i + 1);
           style.setFontSize(fontSizeForKeyword(i + 1, mono, ctx.quirks, ctx.defaultFontSize,
                                                ctx.defaultFixedFontSize) *
-                            ctx.textZoom);
+                            ctx.textZoom * zoom());
           fromKeyword = true;
           return;
         }
@@ -240,8 +256,10 @@ struct Resolver {
           px = 1;
         else if (v.text == u"thick")
           px = 5;
-        else if (v.kind != CSSValue::Ident)
+        if (v.kind != CSSValue::Ident)
           px = toPx(v, style.fontSize());
+        else
+          px *= zoom();
         style.setLength(id, Length::fixed(px));
         return;
       }
@@ -435,14 +453,14 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
   static const CSSPropertyID widths[] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
                                          CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth,
                                          CSSPropertyOutlineWidth};
-  const float zoom = style.effectiveZoom() > 0 ? style.effectiveZoom() : 1;
+  // (The widths are zoomed already: the snapping is of the used pixels.)
   for (CSSPropertyID id : widths) {
-    float px = style.length(id).value * zoom;
+    float px = style.length(id).value;
     if (px > 0 && px < 1)
       px = 1;
     else
       px = std::floor(px);
-    style.setLength(id, Length::fixed(px / zoom));
+    style.setLength(id, Length::fixed(px));
   }
   style.setTextDecorationsInEffect((parent ? parent->textDecorationsInEffect() : 0) |
                                    style.textDecorationLine());
@@ -504,6 +522,9 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
   cascade.run(input);
   const auto& w = cascade.winners;
 
+  // The zoom first: it scales the font size and every length after it.
+  applyOne(CSSPropertyZoom, w[CSSPropertyZoom]);
+  const float zoom = resolver.zoom(), localZoom = resolver.localZoom();
   // Fonts: the family first (a monospace family has its own default size),
   // then the size, which em lengths use.
   if (const CSSValue* family = w[CSSPropertyFontFamily]) {
@@ -517,7 +538,7 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
   auto keywordSize = [&](int keyword) {
     return fontSizeForKeyword(keyword, style->isMonospace(), ctx.quirks, ctx.defaultFontSize,
                               ctx.defaultFixedFontSize) *
-           ctx.textZoom;
+           ctx.textZoom * zoom;
   };
   if (const CSSValue* size = w[CSSPropertyFontSize]; size && !size->isCSSWide()) {
     bool fromKeyword = false;
@@ -536,15 +557,19 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
   } else if (size) {
     applyOne(CSSPropertyFontSize, size);
     style->setFontSizeFromKeyword(false);
+    const bool fromParent = size->kind == CSSValue::Inherit || size->kind == CSSValue::Unset;
+    style->setFontSize(style->fontSize() * (fromParent ? localZoom : zoom));
   } else if (familyChanged && style->fontSizeKeyword() != 0) {
     style->setFontSize(keywordSize(style->fontSizeKeyword()));
-  } else if (familyChanged && style->fontSizeFromKeyword()) {
-    style->setFontSize(style->isMonospace() ? style->fontSize() * monoScale
-                                            : style->fontSize() / monoScale);
+  } else {
+    // Inherited: the parent's size under this element's own zoom.
+    style->setFontSize(style->fontSize() * localZoom);
+    if (familyChanged && style->fontSizeFromKeyword())
+      style->setFontSize(style->isMonospace() ? style->fontSize() * monoScale
+                                              : style->fontSize() / monoScale);
   }
   if (!parent && !w[CSSPropertyFontSize] && style->isMonospace())
-    style->setFontSize(ctx.defaultFixedFontSize * ctx.textZoom);
-  applyOne(CSSPropertyZoom, w[CSSPropertyZoom]);
+    style->setFontSize(ctx.defaultFixedFontSize * ctx.textZoom * zoom);
   applyOne(CSSPropertyTextOrientation, w[CSSPropertyTextOrientation]);
   applyOne(CSSPropertyColor, w[CSSPropertyColor]);
   for (int i = 1; i < kLonghandCount; ++i) {
