@@ -43,12 +43,16 @@ IntSize scrollContentSize(const RenderBox& box) {
   const IntRect border = box.absoluteBoundingBoxRect();
   const int originX = border.x + static_cast<int>(b.left);
   const int originY = border.y + static_cast<int>(b.top);
+  // The content's far edges keep the box's end padding beyond them.
+  const BoxEdges p = box.physicalPadding();
+  const int endX = static_cast<int>(std::lround(p.right));
+  const int endY = static_cast<int>(std::lround(p.bottom));
   IntSize extent = scrollClientSize(box);
   for (RenderObject* o = box.firstChild(); o;) {
     const IntRect r = o->absoluteBoundingBoxRect();
     if (r.width > 0 || r.height > 0) {
-      extent.width = std::max(extent.width, r.x + r.width - originX);
-      extent.height = std::max(extent.height, r.y + r.height - originY);
+      extent.width = std::max(extent.width, r.x + r.width - originX + endX);
+      extent.height = std::max(extent.height, r.y + r.height - originY + endY);
     }
     // What a nested scroll container holds stays inside it.
     o = isScrollContainer(*o) ? o->nextInPreOrderAfterChildren(&box) : o->nextInPreOrder(&box);

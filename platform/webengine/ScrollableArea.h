@@ -24,8 +24,9 @@ bool isScrollContainer(const RenderObject& renderer);
 // The padding box's size (the border box less its borders).
 IntSize scrollClientSize(const RenderBox& box);
 // The client size, or as far as the content reaches beyond it from the
-// padding box's origin. The content of nested scroll containers counts
-// with their border boxes only.
+// padding box's origin, with the box's right and bottom padding after it.
+// The content of nested scroll containers counts with their border boxes
+// only.
 IntSize scrollContentSize(const RenderBox& box);
 // The largest offset on each axis (0 on an axis that does not scroll).
 IntPoint maxScrollOffset(const RenderBox& box);

@@ -477,6 +477,18 @@ def shot_pages(args):
     return pages
 
 
+# A page's scripts never run, except the one with the id "probe": once every
+# page loaded, its text runs in its page and then its probe() function, as
+# bookview web-render -script does for the engine.
+SHOT_PROBE = """<script>window.addEventListener('load', function() {
+  var frames = document.querySelectorAll('iframe');
+  for (var i = 0; i < frames.length; i++) {
+    var w = frames[i].contentWindow, p = w.document.getElementById('probe');
+    if (p && p.tagName == 'SCRIPT') { w.eval(p.textContent); w.probe(); }
+  }
+});</script>"""
+
+
 def shot(args):
     pages = shot_pages(args)
     if not shutil.which('convert'):
@@ -502,8 +514,8 @@ def shot(args):
                           % (w, h, html.escape(pathlib.Path(page).as_uri())))
         outer = os.path.join(folder, 'outer.html')
         with open(outer, 'w') as f:
-            f.write('<!DOCTYPE html><html><body style="margin:0;overflow:hidden">%s</body></html>'
-                    % ''.join(frames))
+            f.write('<!DOCTYPE html><html><body style="margin:0;overflow:hidden">%s%s</body></html>'
+                    % (''.join(frames), SHOT_PROBE))
         raw = os.path.join(folder, 'shot.png')
         program = chromium()
         if not program:

@@ -3,7 +3,9 @@
 // tests/data/webengine/fonts.conf in both: each paint fixture of
 // tests/data/webengine/paint and the svg-in-spine cover (an SVG document)
 // within the oracle's fixture tolerance, the first page of corpus chapters
-// within its chapter tolerance. Chromium runs once for all the pages.
+// within its chapter tolerance. The fixtures of tests/data/webengine/scroll
+// scroll and zoom boxes from their probe() script, which Chromium runs on
+// load and ours through -script. Chromium runs once for all the pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,8 @@ using testsupport::run_command;
 
 struct Shot {
   std::string root, file;
-  bool chapter;  // a whole corpus chapter (the looser tolerance)
+  bool chapter;        // a whole corpus chapter (the looser tolerance)
+  bool probe = false;  // runs the page's probe() before the paint
 };
 
 TEST(WebRenderOracle, ChromiumPaintsTheFixturesAndCorpusChaptersAlike) {
@@ -39,6 +42,8 @@ TEST(WebRenderOracle, ChromiumPaintsTheFixturesAndCorpusChaptersAlike) {
   std::sort(shots.begin(), shots.end(),
             [](const Shot& a, const Shot& b) { return a.file < b.file; });
   EXPECT_GE(shots.size(), 4u);
+  for (const char* name : {"scrolled-boxes.html", "zoomed-boxes.html"})
+    shots.push_back({data + "/scroll", data + "/scroll/" + name, false, true});
   testsupport::ScratchFolder scratch("webrender");
   std::vector<std::vector<std::string>> books;
   std::string why;
@@ -69,7 +74,10 @@ TEST(WebRenderOracle, ChromiumPaintsTheFixturesAndCorpusChaptersAlike) {
         run_command(env + testsupport::quoted(std::string(TOOLS_BIN_DIR) + "/bookview/bookview") +
                     " web-render " + testsupport::quoted(shots[i].file) + " -root " +
                     testsupport::quoted(shots[i].root) + " -w 600 -h 800 -o " +
-                    testsupport::quoted(ours))
+                    testsupport::quoted(ours) +
+                    (shots[i].probe ? " -script \"(0, eval)(document.getElementById('probe')"
+                                      ".textContent); probe()\""
+                                    : ""))
             .status,
         0);
     const testsupport::CommandRun compared = run_command(

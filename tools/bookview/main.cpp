@@ -46,9 +46,9 @@ const Subcommand kSubcommands[] = {
      "out with the layout hooks and the language options of L",
      bookview_web_boxes},
     {"web-render",
-     "web-render FILE [-w W] [-h H] [-scroll X,Y] [-zoom Z] -o OUT.png   paints an HTML file "
-     "laid out by the web engine in a W x H page box (default 600 x 800, text zoom Z) at the "
-     "scroll position X,Y into a W x H PNG",
+     "web-render FILE [-w W] [-h H] [-scroll X,Y] [-zoom Z] [-script JS] -o OUT.png   paints an "
+     "HTML file laid out by the web engine in a W x H page box (default 600 x 800, text zoom Z) "
+     "at the scroll position X,Y into a W x H PNG, after running JS in the page",
      bookview_web_render},
     {"image", kImageUsage, bookview_image},
     {"pageindex", kPageIndexUsage, bookview_pageindex},

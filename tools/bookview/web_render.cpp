@@ -1,6 +1,7 @@
 // bookview web-render: paints an HTML file (or an SVG picture) laid out by
 // the web engine in a page box of W x H pixels, at a scroll position and
-// text zoom, into a PNG of the page box's size. The book's files are served
+// text zoom, into a PNG of the page box's size; a -script runs in the page
+// after it loaded and before it is painted. The book's files are served
 // from the file's folder, or from a -root DIR (the book's top folder) that
 // holds it. No layout hooks are registered.
 
@@ -14,15 +15,17 @@
 #include "Subcommands.h"
 #include "WebPage.h"
 #include "platform/webengine/Document.h"
+#include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
+#include "platform/webengine/ScriptController.h"
+#include "platform/webengine/Settings.h"
 
 namespace {
 
 int usage() {
-  std::fprintf(
-      stderr,
-      "usage: bookview web-render FILE [-root DIR] [-w W] [-h H] [-scroll X,Y] [-zoom Z] -o "
-      "OUT.png\n");
+  std::fprintf(stderr,
+               "usage: bookview web-render FILE [-root DIR] [-w W] [-h H] [-scroll X,Y] [-zoom Z] "
+               "[-script JS] -o OUT.png\n");
   return 2;
 }
 
@@ -46,7 +49,7 @@ bool parseScroll(const char* text, int& x, int& y) {
 }  // namespace
 
 int bookview_web_render(int argc, char** argv) {
-  std::string file, out, root;
+  std::string file, out, root, script;
   double width = 600, height = 800, zoom = 1;
   int scrollX = 0, scrollY = 0;
   for (int i = 1; i < argc; ++i) {
@@ -59,6 +62,8 @@ int bookview_web_render(int argc, char** argv) {
       if (!parseNumber(argv[++i], 0.05, 20, zoom)) return usage();
     } else if (!std::strcmp(argv[i], "-scroll") && hasValue) {
       if (!parseScroll(argv[++i], scrollX, scrollY)) return usage();
+    } else if (!std::strcmp(argv[i], "-script") && hasValue) {
+      script = argv[++i];
     } else if (!std::strcmp(argv[i], "-root") && hasValue) {
       root = argv[++i];
     } else if (!std::strcmp(argv[i], "-o") && hasValue) {
@@ -77,5 +82,15 @@ int bookview_web_render(int argc, char** argv) {
   view.setTextZoomFactor(static_cast<float>(zoom));
   view.setScrollPosition({scrollX, scrollY});
   view.layout();
+  if (!script.empty()) {
+    WebCore::Frame* frame = page->frame();
+    frame->settings()->setJavaScriptEnabled(true);
+    const WebCore::ScriptValue value = frame->script()->executeScript(WebCore::fromUTF8(script));
+    if (value.hasNoValue() && !frame->script()->lastError().empty()) {
+      std::fprintf(stderr, "bookview web-render: %s\n", frame->script()->lastError().c_str());
+      return 1;
+    }
+    view.layout();
+  }
   return f_write_view_png("web-render", view, w, h, out);
 }
