@@ -357,9 +357,23 @@ duk_ret_t nodeGet(duk_context* ctx) {
       return 1;
     case Width:
     case Height: {
-      const String value =
-          element ? element->getAttribute(property == Width ? u"width" : u"height") : String();
-      duk_push_int(ctx, std::atoi(toUTF8(value).c_str()));
+      const bool wide = property == Width;
+      // A rendered picture gives its content box, one that is not its
+      // attribute, or else its natural size.
+      int size = 0;
+      if (element && element->hasTagName(u"img") && !contentBoxSizeOf(element, wide, size)) {
+        const String attribute = element->getAttribute(wide ? u"width" : u"height");
+        if (!attribute.empty()) {
+          size = std::atoi(toUTF8(attribute).c_str());
+        } else {
+          int width = 0, height = 0;
+          naturalImageSize(element, width, height);
+          size = wide ? width : height;
+        }
+      } else if (element && !element->hasTagName(u"img")) {
+        size = std::atoi(toUTF8(element->getAttribute(wide ? u"width" : u"height")).c_str());
+      }
+      duk_push_int(ctx, size);
       return 1;
     }
     case NaturalWidth:

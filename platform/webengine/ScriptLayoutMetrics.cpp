@@ -118,6 +118,20 @@ void setScrollMetricOf(Element* element, LayoutMetric metric, double value) {
     view->repaintContentRectangle(box->absoluteBoundingBoxRect(), false);
 }
 
+bool contentBoxSizeOf(Element* element, bool width, int& out) {
+  FrameView* view = nullptr;
+  RenderObject* renderer = laidOutRendererOf(element, view);
+  if (!renderer || !renderer->isBox() || renderer->isRenderInline()) return false;
+  const auto* box = static_cast<const RenderBox*>(renderer);
+  const BoxEdges b = box->physicalBorders(), p = box->physicalPadding();
+  float size = width ? box->physicalWidth() - b.left - b.right - p.left - p.right
+                     : box->physicalHeight() - b.top - b.bottom - p.top - p.bottom;
+  const float zoom = box->style().effectiveZoom();
+  if (zoom > 0) size /= zoom;
+  out = std::max(0, static_cast<int>(std::lround(size)));
+  return true;
+}
+
 bool usedBoxSizeOf(Element* element, bool width, float& out) {
   FrameView* view = nullptr;
   RenderObject* renderer = laidOutRendererOf(element, view);

@@ -29,6 +29,10 @@ int layoutMetricOf(Element* element, LayoutMetric metric);
 // scroll container ignores it.
 void setScrollMetricOf(Element* element, LayoutMetric metric, double value);
 
+// The width (or height) of the element's content box in pixels before its
+// zoom, rounded; false, out untouched, for an element without a box.
+bool contentBoxSizeOf(Element* element, bool width, int& out);
+
 // The used width (or height) of the element's box as computed styles give
 // it: the content box, or the border box under box-sizing: border-box, as laid out
 // (before any zoom is applied). False, out untouched, for an element without a box

@@ -34,6 +34,17 @@ def page_template(source):
     return ''.join(ast.literal_eval('"' + p + '"') for p in re.findall(r'"((?:[^"\\]|\\.)*)"', body))
 
 
+# Chromium's page is fitted as the viewer fits its own once loaded: the
+# page's functions defined, the callbacks stubbed, fitLoadedContent run with
+# the floor of the "string" and "frame" kinds (the oracle runs the script
+# with the id "probe").
+FIT_PROBE = ('<script id="probe">function probe() {'
+             ' (0, eval)(document.getElementById("folioLensViewScript").textContent);'
+             ' window.jsCallBack_PositionInfo = function() {};'
+             ' window.jsCallBack_Exit = function() {};'
+             ' fitLoadedContent(%.6f); }</script>' % (7.0 / 24.0))
+
+
 def start_xvfb():
     read, write = os.pipe()
     proc = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '%dx%dx24' % (W, H),
@@ -140,7 +151,7 @@ def main():
         shots = []
         for name, kind, content, markup in cases:
             page = os.path.join(scratch, name + '.html')
-            open(page, 'w', encoding='utf-8').write(template % ('', W, H, markup))
+            open(page, 'w', encoding='utf-8').write(template % ('', W, H, markup) + FIT_PROBE)
             shots += [page, str(W), str(H), os.path.join(scratch, name + '-chromium.png')]
         subprocess.run([sys.executable, os.path.join(oracles, 'chromium_page.py'), 'shot'] + shots,
                        check=True)

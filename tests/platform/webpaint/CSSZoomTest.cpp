@@ -104,6 +104,20 @@ TEST(CSSZoom, ScriptsReadLengthsBeforeTheZoom) {
   EXPECT_EQ(page.run("z.scrollLeft = 500; z.scrollLeft"), "90");
 }
 
+TEST(CSSZoom, PicturesGiveTheirRenderedSizeBeforeTheZoom) {
+  // Rendered: the content box; not rendered: the attribute, else the
+  // picture's own size.
+  ZoomPage page(
+      "<div style='zoom:2'><img id=p src='brevel:/book/p.png' style='width:30px;padding:3px'>"
+      "<img id=n src='brevel:/book/p.png' style='display:none'>"
+      "<img id=a src='brevel:/book/p.png' width=7 style='display:none'></div>",
+      {{"brevel:/book/p.png", solidPNG(20, 10, 0xff0000), "image/png"}});
+  EXPECT_EQ(page.run("function e(id) { return document.getElementById(id); }"
+                     "[e('p').width, e('p').height, e('n').width, e('n').height, e('a').width]"
+                     ".join()"),
+            "30,15,20,10,7");
+}
+
 TEST(CSSZoom, PaintShowsTheScaledBoxes) {
   ZoomPage page(
       "<div style='zoom:3'><div style='width:10px;height:10px;background:#f00;"
