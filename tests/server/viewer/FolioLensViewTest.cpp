@@ -314,6 +314,172 @@ TEST_F(Viewer, ZoomStaysWithinItsLimits) {
   EXPECT_EQ(run("clickAt(-5, -5)"), "0");
 }
 
+// A grid of numbers larger than the screen once zoomed in: texture on
+// every part of the picture, so that a shift shows.
+std::string numberGrid() {
+  std::string grid = "<table style=\"border-collapse: collapse; font-size: 30px;\">";
+  for (int row = 0; row < 14; ++row) {
+    grid += "<tr>";
+    for (int column = 0; column < 8; ++column)
+      grid += "<td style=\"border: 2px solid black; padding: 4px 9px;\">" +
+              std::to_string(row * 8 + column + 10) + "</td>";
+    grid += "</tr>";
+  }
+  return grid + "</table>";
+}
+
+class ViewerPan : public Viewer {
+ protected:
+  // Opens the grid and zooms in about the top-left corner, as a pinch would.
+  VIEW_INFO* openZoomedGrid(bool smartFlash) {
+    FOLIOLENS_VIEWER_OPT options;
+    options.smartFlash = smartFlash;
+    grid_ = numberGrid();
+    VIEW_INFO* view = openPainted(grid_.c_str(), "string", &options);
+    if (!view) return nullptr;
+    view->pinchX = view->pinchY = 0;
+    view->pendingZoom = 3.0;
+    view->zoomChanged = true;
+    folioViewRedraw();
+    testsupport::spinUntil([&] { return !view->zoomChanged; }, 5);
+    settle(view);
+    return view;
+  }
+  // Paints until the pan and the swipe are done, then has the full-quality
+  // paint the countdown would bring come at once (as a tap brings it).
+  static void settle(VIEW_INFO* view) {
+    testsupport::spinUntil(
+        [&] { return !view->swipe && view->panDeltaX == 0 && view->panDeltaY == 0; }, 5);
+    if (view->lastDrawWasDu) {
+      folioViewStopCountdown();
+      view->flashRequested = true;
+      folioViewRedraw();
+      testsupport::spinUntil([&] { return !view->lastDrawWasDu; }, 5);
+    }
+  }
+  static std::pair<int, int> scroll(VIEW_INFO* view) {
+    const auto left = folioViewRunIntScript("byId('divScroll').scrollLeft;");
+    const auto top = folioViewRunIntScript("byId('divScroll').scrollTop;");
+    return {left.value_or(-1), top.value_or(-1)};
+  }
+  static double number(VIEW_INFO* view, const char* script) {
+    char* result = webkit_web_view_execute_script_return_str(view->webView, script);
+    const double value = result ? std::atof(result) : -1;
+    g_free(result);
+    return value;
+  }
+  static std::vector<uint8_t> grey(VIEW_INFO* view) {
+    return {view->grey.get(), view->grey.get() + size_t(view->greyWidth) * view->greyHeight};
+  }
+  static void motion(int x, int y, guint32 time) {
+    GtkWidget* window = folioViewInfo().mainWindow;
+    GdkEvent* event = gdk_event_new(GDK_MOTION_NOTIFY);
+    event->motion.window = GDK_WINDOW(g_object_ref(window->window));
+    event->motion.x = x, event->motion.y = y;
+    event->motion.time = time;
+    gtk_widget_event(window, event);
+    gdk_event_free(event);
+  }
+  // A finger drawn from (x0, y0) to (x1, y1) and lifted after lift ms; with
+  // paint, the motion is painted before the finger is lifted.
+  static void drag(int x0, int y0, int x1, int y1, guint32 time, int lift, bool paint) {
+    button(GDK_BUTTON_PRESS, 1, x0, y0, time);
+    motion(x1, y1, time + 10);
+    if (paint)
+      testsupport::spinUntil(
+          [] { return folioViewInfo().panDeltaX == 0 && folioViewInfo().panDeltaY == 0; }, 5);
+    button(GDK_BUTTON_RELEASE, 1, x1, y1, time + 10 + lift);
+  }
+
+  std::string grid_;
+};
+
+TEST_F(ViewerPan, APanShiftsThePictureByTheAppliedDelta) {
+  VIEW_INFO* view = openZoomedGrid(true);
+  ASSERT_NE(view, nullptr);
+  const auto [left0, top0] = scroll(view);
+  EXPECT_EQ(left0, 0);
+  EXPECT_EQ(top0, 0);
+  const std::vector<uint8_t> before = grey(view);
+  // 40 px left and 30 px up, painted while the finger is down, lifted
+  // after 500 ms: a pan of 1.5 x the motion.
+  drag(300, 400, 260, 370, 10000, 500, true);
+  const auto [left1, top1] = scroll(view);
+  EXPECT_EQ(left1 - left0, 60);
+  EXPECT_EQ(top1 - top0, 45);
+  EXPECT_TRUE(view->lastDrawWasDu);
+  const std::vector<uint8_t> shifted = grey(view);
+  // The kept part is the old picture moved by the delta; the close
+  // button's box is painted anew.
+  const int64_t close = folioViewRunIntScript("getCloseButtonRect();").value_or(0);
+  const int cx = int(close >> 20), cy = int((close >> 8) & 0xFFF), cw = int(close & 0xFF);
+  const int w = view->greyWidth, h = view->greyHeight;
+  int moved = 0, differing = 0;
+  for (int y = 0; y + 45 < h; ++y)
+    for (int x = 0; x + 60 < w; ++x) {
+      const bool nearClose =
+          x + 60 >= cx - 2 && x <= cx + cw + 2 && y + 45 >= cy - 2 && y <= cy + cw + 2;
+      if (nearClose) continue;
+      ++moved;
+      differing += shifted[size_t(y) * w + x] != before[size_t(y + 45) * w + x + 60];
+    }
+  EXPECT_GT(moved, w * h / 2);
+  EXPECT_EQ(differing, 0);
+  // The strips rendered after the shift equal a full render at the same
+  // place: the countdown's full-quality paint renders the whole view.
+  settle(view);
+  EXPECT_EQ(scroll(view), std::make_pair(left1, top1));
+  const std::vector<uint8_t> full = grey(view);
+  ASSERT_EQ(full.size(), shifted.size());
+  int unlike = 0;
+  for (size_t i = 0; i < full.size(); ++i) unlike += std::abs(full[i] - shifted[i]) > 8;
+  EXPECT_LE(unlike, int(full.size() / 1000)) << unlike;
+}
+
+TEST_F(ViewerPan, ASwipePaintsThreeMoreStepsOnlyWithSmartFlash) {
+  // 90 px to the left and 10 down, lifted within 119 ms of the start: a
+  // swipe along x only (|dx| > 2 |dy|), each step a third of the last:
+  // 1.5 x (90, 30, 10, 3) truncated.
+  const struct {
+    bool smartFlash;
+    int moved;
+  } cases[] = {{true, 135 + 45 + 15 + 4}, {false, 135}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.smartFlash ? "smart flash" : "no smart flash");
+    VIEW_INFO* view = openZoomedGrid(c.smartFlash);
+    ASSERT_NE(view, nullptr);
+    const auto [left0, top0] = scroll(view);
+    drag(400, 300, 310, 310, 20000, 50, false);
+    ASSERT_TRUE(view->swipe);
+    settle(view);
+    const auto [left1, top1] = scroll(view);
+    EXPECT_EQ(left1 - left0, c.moved);
+    EXPECT_EQ(top1, top0);
+    folioLensViewClose(view);
+  }
+}
+
+TEST_F(ViewerPan, ZoomViewAtKeepsThePointUnderThePinch) {
+  // Zoomed in about a point, the content under it stays there: the scroll
+  // offset grows by the point's distance times the ratio less one.
+  VIEW_INFO* view = openZoomedGrid(false);
+  ASSERT_NE(view, nullptr);
+  webkit_web_view_execute_script(view->webView,
+                                 "byId('divScroll').scrollLeft = 300;"
+                                 "byId('divScroll').scrollTop = 300;");
+  const double zoom = number(view, "currentZoom()");
+  view->pinchX = 200, view->pinchY = 100;
+  view->pendingZoom = 0.8;
+  view->zoomChanged = true;
+  folioViewRedraw();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->zoomChanged; }, 5));
+  const double ratio = number(view, "currentZoom()") / zoom;
+  EXPECT_NEAR(ratio, 0.8, 1e-4);
+  const auto [left, top] = scroll(view);
+  EXPECT_NEAR(left, (300 + 200) * 0.8 - 200, 1.0);
+  EXPECT_NEAR(top, (300 + 100) * 0.8 - 100, 1.0);
+}
+
 // A loopback HTTP server on a thread of its own, so that the viewer's
 // synchronous fetch on the main thread gets its answer.
 class LoopbackServer {
