@@ -3,8 +3,11 @@
 // table ("string"), a corpus picture ("<img>") and a corpus SVG ("frame",
 // served over loopback); each window, read back with import, matches
 // headless Chromium's shot of the same formatted page (RMSE after a
-// 2-pixel blur of both below 8 %), and a double tap sent with xdotool
-// closes each viewer through its close callback.
+// 2-pixel blur of both below 8 %); the picture's window, zoomed in by a
+// pinch and panned by a finger sent with xdotool, matches Chromium's page
+// after the same zoomViewAt and panView calls (the worse of the two shots
+// is reported); and a double tap sent with xdotool closes each viewer
+// through its close callback.
 #include <gtest/gtest.h>
 
 #include <map>
