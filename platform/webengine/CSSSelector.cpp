@@ -326,6 +326,35 @@ class SelectorParser {
     return integer(tail, b);
   }
 
+  // ::-webkit-scrollbar, or a track or thumb with the bar it belongs to:
+  // ::-webkit-scrollbar-track:vertical is one part (a part without its bar
+  // is not kept).
+  bool scrollbarPart(const String& name, SimpleSelector& simple, PseudoId& pseudoElement) {
+    PseudoId id = PseudoId::None;
+    if (name == u"-webkit-scrollbar") {
+      id = PseudoId::Scrollbar;
+    } else if (name == u"-webkit-scrollbar-track" || name == u"-webkit-scrollbar-thumb") {
+      if (!peek().is(T::Colon) || !peek(1).is(T::Ident)) return false;
+      const String bar = asciiLower(peek(1).text);
+      const bool track = name == u"-webkit-scrollbar-track";
+      if (bar == u"vertical")
+        id = track ? PseudoId::ScrollbarTrackVertical : PseudoId::ScrollbarThumbVertical;
+      else if (bar == u"horizontal")
+        id = track ? PseudoId::ScrollbarTrackHorizontal : PseudoId::ScrollbarThumbHorizontal;
+      else
+        return false;
+      p_ += 2;
+      simple.value = name + u":" + bar;
+    } else {
+      return false;
+    }
+    simple.match = SimpleSelector::PseudoElement;
+    simple.pseudoElement = id;
+    if (simple.value.empty()) simple.value = name;
+    pseudoElement = id;
+    return true;
+  }
+
   bool pseudo(SimpleSelector& simple, PseudoId& pseudoElement) {
     bool element = false;
     if (peek().is(T::Colon)) {
@@ -351,7 +380,7 @@ class SelectorParser {
           pseudoElement = e.id;
           return true;
         }
-      if (element) return false;
+      if (element) return scrollbarPart(name, simple, pseudoElement);
       static const struct {
         std::u16string_view name;
         SimpleSelector::Pseudo pseudo;

@@ -15,7 +15,21 @@
 
 namespace WebCore {
 
-enum class PseudoId : unsigned char { None, Before, After, FirstLine, FirstLetter };
+// The scrollbar parts are those of a box that scrolls: its bars' size
+// (::-webkit-scrollbar), and the track and thumb of each bar.
+enum class PseudoId : unsigned char {
+  None,
+  Before,
+  After,
+  FirstLine,
+  FirstLetter,
+  Scrollbar,
+  ScrollbarTrackVertical,
+  ScrollbarTrackHorizontal,
+  ScrollbarThumbVertical,
+  ScrollbarThumbHorizontal,
+};
+constexpr int kPseudoIdCount = 10;
 
 struct ComplexSelector;
 

@@ -13,6 +13,7 @@
 #include "platform/webengine/RenderListItem.h"
 #include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderText.h"
+#include "platform/webengine/ScrollableArea.h"
 #include "platform/webengine/StylePropertySet.h"
 #include "platform/webengine/StyleResolver.h"
 #include "platform/webengine/TextShaper.h"
@@ -350,6 +351,12 @@ void RenderBlock::computeLogicalWidth(float cbw) {
               blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginBottom), cbw)),
               marginLeft});
   setWidth(content + edges);
+  // Scroll bars that take room take it from the content box, inside the
+  // border box the width gave.
+  const IntSize gutter = isHorizontalWritingMode() ? scrollbarGutterFor(*this) : IntSize{};
+  setScrollbarGutter(gutter);
+  if (gutter.width > 0 || gutter.height > 0)
+    setPaddingBox({p.top, p.right + gutter.width, p.bottom + gutter.height, p.left});
 }
 
 void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
@@ -361,7 +368,10 @@ void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
   float content = contentHeight - edges;
   if (h.isFixed() || (h.isPercent() && cbh >= 0)) {
     content = valueForLength(h, cbh);
-    if (s.keyword(CSSPropertyBoxSizing) == 1) content -= edges;
+    if (s.keyword(CSSPropertyBoxSizing) == 1)
+      content -= edges;
+    else
+      content -= scrollbarGutter().height;  // the bar's room is the content box's
   }
   content = minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0);
   setHeight(std::max(0.0f, content) + edges);

@@ -909,6 +909,29 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
   });
 }
 
+// A scroll bar's track or thumb: its background and borders, in the part's
+// rectangle relative to the border box at (origin).
+void paintScrollbarPart(GraphicsContext& context, const PaintHooks& hooks,
+                        const std::shared_ptr<const RenderStyle>& style, const IntRect& part,
+                        const RectD& origin) {
+  if (!style || part.width <= 0 || part.height <= 0) return;
+  const RectD rect{origin.x + part.x, origin.y + part.y, static_cast<double>(part.width),
+                   static_cast<double>(part.height)};
+  const BorderRadii radii = radiiFor(*style, rect.width, rect.height);
+  paintBackgroundColor(
+      context, hooks.backgroundColor(styleColor(*style, CSSPropertyBackgroundColor)), rect, radii);
+  paintBorder(context, rect, edgesFor(*style, PaintEdges{}), radii);
+}
+
+void paintScrollbars(GraphicsContext& context, const PaintHooks& hooks, const RenderBox& box,
+                     const RectD& border) {
+  const ScrollbarParts parts = scrollbarPartsOf(box);
+  paintScrollbarPart(context, hooks, parts.verticalTrackStyle, parts.verticalTrack, border);
+  paintScrollbarPart(context, hooks, parts.verticalThumbStyle, parts.verticalThumb, border);
+  paintScrollbarPart(context, hooks, parts.horizontalTrackStyle, parts.horizontalTrack, border);
+  paintScrollbarPart(context, hooks, parts.horizontalThumbStyle, parts.horizontalThumb, border);
+}
+
 // Whether the renderer's containing block is container or lies inside it.
 bool hasContainingBlockWithin(const RenderObject& renderer, const RenderObject& container) {
   for (const RenderObject* o = renderer.containingBlock(); o; o = o->parent())
@@ -947,14 +970,17 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   const IntPoint scroll = clips ? scrollOffsetOf(renderer) : IntPoint{};
   const IntRect contentDirty{dirtyRect.x + scroll.x, dirtyRect.y + scroll.y, dirtyRect.width,
                              dirtyRect.height};
+  // The clip is the padding box less the room of the scroll bars.
+  const IntSize gutter =
+      clips && renderer.isBox() ? static_cast<RenderBox&>(renderer).scrollbarGutter() : IntSize{};
   auto enterClip = [&] {
     context.save();
     if (!clips) return;
     const BoxEdges b = physicalBordersOf(renderer);
-    context.clip(enclosingIntRect(static_cast<float>(box.x + b.left),
-                                  static_cast<float>(box.y + b.top),
-                                  static_cast<float>(box.width - b.left - b.right),
-                                  static_cast<float>(box.height - b.top - b.bottom)));
+    context.clip(
+        enclosingIntRect(static_cast<float>(box.x + b.left), static_cast<float>(box.y + b.top),
+                         static_cast<float>(box.width - b.left - b.right - gutter.width),
+                         static_cast<float>(box.height - b.top - b.bottom - gutter.height)));
     context.translate(-scroll.x, -scroll.y);
   };
   // Stacked layers whose containing block lies inside this box are clipped
@@ -981,6 +1007,8 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   if (const std::vector<RenderLayer*>* normal = layer.normalFlowList())
     for (RenderLayer* child : *normal) paintLayer(context, *child, contentDirty);
   context.restore();
+  if (gutter.width > 0 || gutter.height > 0)
+    paintScrollbars(context, hooks, static_cast<RenderBox&>(renderer), box);
   paintStacked(layer.posZOrderList());
   if (!renderer.isRenderView() && renderer.isBox())
     paintOutlineOf(context, renderer.physicalStyle(), box);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/webengine/IntRect.h"
+#include "platform/webengine/IntSize.h"
 #include "platform/webengine/RenderStyle.h"
 #include "platform/webengine/SimpleFontData.h"
 #include "platform/webengine/WritingMode.h"
@@ -224,8 +225,12 @@ class RenderBox : public RenderBoxModelObject {
   // The relative offset applied at layout (kept for localToAbsolute).
   void setRelativeOffset(FloatPoint offset) { relative_ = offset; }
   FloatPoint relativeOffset() const { return relative_; }
+  // The padding, with the room its scroll bars take added at the right and
+  // the bottom (ScrollableArea.h) once laid out.
   BoxEdges paddingBox() const { return padding_; }
   void setPaddingBox(BoxEdges padding) { padding_ = padding; }
+  IntSize scrollbarGutter() const { return gutter_; }
+  void setScrollbarGutter(IntSize gutter) { gutter_ = gutter; }
   float contentWidth() const {
     const BoxEdges b = borders();
     return width_ - b.left - b.right - padding_.left - padding_.right;
@@ -235,6 +240,7 @@ class RenderBox : public RenderBoxModelObject {
   float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
   FloatPoint relative_;
   BoxEdges padding_;
+  IntSize gutter_;
 };
 
 // Logical sides of a box of that mode turned physical, and back.

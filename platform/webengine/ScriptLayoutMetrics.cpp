@@ -45,9 +45,16 @@ int zoomedMetricOf(Element* element, RenderObject* renderer, FrameView* view, La
     case LayoutMetric::OffsetLeft:
       return box.x;
     case LayoutMetric::ClientWidth:
-      return renderer->isRenderInline() ? 0 : clientWidth;
-    case LayoutMetric::ClientHeight:
-      return renderer->isRenderInline() ? 0 : clientHeight;
+    case LayoutMetric::ClientHeight: {
+      if (renderer->isRenderInline()) return 0;
+      const bool wide = metric == LayoutMetric::ClientWidth;
+      if (!viewport && isScrollContainer(*renderer)) {
+        // Less the room its scroll bars take.
+        const IntSize size = scrollClientSize(*static_cast<RenderBox*>(renderer));
+        return wide ? size.width : size.height;
+      }
+      return wide ? clientWidth : clientHeight;
+    }
     case LayoutMetric::ScrollWidth:
     case LayoutMetric::ScrollHeight: {
       const bool wide = metric == LayoutMetric::ScrollWidth;

@@ -10,18 +10,41 @@
 // the frame view scrolls them. Threads: the engine's thread.
 #pragma once
 
+#include <memory>
+
 #include "platform/webengine/IntPoint.h"
+#include "platform/webengine/IntRect.h"
 #include "platform/webengine/IntSize.h"
 
 namespace WebCore {
 
 class RenderBox;
 class RenderObject;
+class RenderStyle;
 
 // Whether the renderer is a box that scrolls its content on either axis.
 bool isScrollContainer(const RenderObject& renderer);
 
-// The padding box's size (the border box less its borders).
+// The room a scroll container's bars take inside its padding box, as its
+// styles ask (layout keeps it in RenderBox::scrollbarGutter()): the
+// vertical bar's width at the right, the horizontal bar's height at the
+// bottom. A bar takes room only when its axis is overflow: scroll and the
+// element's ::-webkit-scrollbar rule gives the size; other bars overlay the
+// content and take none.
+IntSize scrollbarGutterFor(const RenderBox& box);
+
+// Where a scroll container paints each bar's track and thumb, relative to
+// its border box (empty rectangles for a bar that takes no room), and the
+// styles of the parts (null without a rule).
+struct ScrollbarParts {
+  IntRect verticalTrack, verticalThumb, horizontalTrack, horizontalThumb;
+  std::shared_ptr<const RenderStyle> verticalTrackStyle, verticalThumbStyle;
+  std::shared_ptr<const RenderStyle> horizontalTrackStyle, horizontalThumbStyle;
+};
+ScrollbarParts scrollbarPartsOf(const RenderBox& box);
+
+// The padding box's size (the border box less its borders and the bars'
+// room).
 IntSize scrollClientSize(const RenderBox& box);
 // The client size, or as far as the content reaches beyond it from the
 // padding box's origin, with the box's right and bottom padding after it.

@@ -63,7 +63,7 @@ class StyleResolver {
   Document& document_;
   std::unique_ptr<Owned> owned_;
   uint64_t version_ = 0;
-  std::unordered_map<const Element*, std::shared_ptr<const RenderStyle>> cache_[5];
+  std::unordered_map<const Element*, std::shared_ptr<const RenderStyle>> cache_[kPseudoIdCount];
 };
 
 // The user-agent sheet text (HTML's rendering rules), and its parsed form.

@@ -48,14 +48,17 @@ Usage: chromium_page.py chars FILE W H [FILE W H ...] < RANGES
 Chromium runs headless with a fresh profile folder, no network services and,
 as root, without its sandbox. Exit 1 when Chromium is missing or fails.
 
-Usage: chromium_page.py shot [-root DIR] FILE W H OUT [[-root DIR] FILE W H OUT ...]
+Usage: chromium_page.py shot [-scrollbars] [-root DIR] FILE W H OUT [[-root DIR] FILE W H OUT ...]
   Writes OUT, a greyscale PNG of W x H pixels: the first page of FILE as
   Chromium paints it in an iframe of the page size (so a vertical page
   shows its first column at the right, as a reader shows it), once the
   page has loaded within a virtual-time budget. Several pages are shot in
   one Chromium run, their iframes stacked (16384 pixels at most). Fonts come from the test
   font configuration (tests/data/webengine/fonts.conf: DejaVu, IPA Mincho),
-  unhinted, without subpixel order, scroll bars hidden.
+  unhinted, without subpixel order, scroll bars hidden (with -scrollbars,
+  the bars a page styles with ::-webkit-scrollbar are painted). A script
+  element with the id "probe" in a page runs once all loaded, and then its
+  probe() function.
 
 Usage: chromium_page.py compare [-chapter] A.png B.png
   Compares two page images as the pixel tests do: both blurred by one
@@ -490,6 +493,11 @@ SHOT_PROBE = """<script>window.addEventListener('load', function() {
 
 
 def shot(args):
+    # Scroll bars are hidden unless asked for: then a page's styled bars
+    # (::-webkit-scrollbar) are painted as it styles them.
+    scrollbars = bool(args) and args[0] == '-scrollbars'
+    if scrollbars:
+        args = args[1:]
     pages = shot_pages(args)
     if not shutil.which('convert'):
         sys.exit('chromium_page.py: ImageMagick (convert) is not installed')
@@ -522,7 +530,8 @@ def shot(args):
             sys.exit('chromium_page.py: Chromium is not installed')
         command = [program] + FLAGS + [
             '--user-data-dir=' + os.path.join(folder, 'profile'), '--allow-file-access-from-files',
-            '--font-render-hinting=none', '--disable-lcd-text', '--hide-scrollbars',
+            '--font-render-hinting=none', '--disable-lcd-text'] + (
+                [] if scrollbars else ['--hide-scrollbars']) + [
             '--force-device-scale-factor=1', '--window-size=%d,%d' % (width, height),
             '--virtual-time-budget=%d' % SHOT_VIRTUAL_TIME_MS, '--screenshot=' + raw,
             'file://' + outer]

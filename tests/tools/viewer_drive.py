@@ -201,7 +201,8 @@ def main():
                                                         fit_probe(calls))
                 shots += [page, str(W), str(H),
                           os.path.join(scratch, name + suffix + '-chromium.png')]
-        subprocess.run([sys.executable, os.path.join(oracles, 'chromium_page.py'), 'shot'] + shots,
+        subprocess.run([sys.executable, os.path.join(oracles, 'chromium_page.py'), 'shot',
+                        '-scrollbars'] + shots,
                        check=True)
         for name, kind, content, _, gestures in cases:
             # A display that went away under a loaded machine is not the

@@ -153,3 +153,41 @@ TEST(ElementScroll, PositionedChildrenFollowTheirContainingBlock) {
 
 }  // namespace
 }  // namespace element_scroll_test
+
+namespace element_scroll_test {
+namespace {
+
+TEST(ElementScroll, StyledBarsTakeRoomAndPaintTheirParts) {
+  // Bars of 12 x 8 px: black tracks with a white inset, red thumbs, as
+  // wide as the bar; a box without a bar rule or with overflow other than
+  // scroll gives its bars no room.
+  const std::string sheet =
+      "<style>#s::-webkit-scrollbar { width: 12px; height: 8px }"
+      "#s::-webkit-scrollbar-track:vertical { background: #000; border-left: 4px solid #fff }"
+      "#s::-webkit-scrollbar-track:horizontal { background: #000 }"
+      "#s::-webkit-scrollbar-thumb:vertical { background: #f00 }"
+      "#s::-webkit-scrollbar-thumb:horizontal { background: #00f }</style>";
+  ScrollPage page("<!DOCTYPE html>" + sheet +
+                  "<body style='margin:0'><div id=s style='width:100px;height:80px;"
+                  "overflow:scroll'><div style='width:300px;height:160px'></div></div>"
+                  "<div id=o style='width:100px;height:80px;overflow:hidden'></div></body>");
+  EXPECT_EQ(page.run("var s = document.getElementById('s'), o = document.getElementById('o');"
+                     "[s.clientWidth, s.clientHeight, s.scrollWidth, s.scrollHeight,"
+                     " o.clientWidth, o.clientHeight].join()"),
+            "88,72,300,160,100,80");
+  EXPECT_EQ(page.run("s.scrollTop = 1000; s.scrollLeft = 1000; s.scrollLeft + ',' + s.scrollTop"),
+            "212,88");
+  std::unique_ptr<ImageBuffer> bitmap = page.paint();
+  ASSERT_TRUE(bitmap);
+  // The vertical thumb: 72 x 72 / 160 = 32 px long at the end of its
+  // track; the horizontal one 88 x 88 / 300 = 26 px at the end of its.
+  EXPECT_EQ(countPixels(*bitmap, kRed, {88, 0, 12, 72}), 12 * 32);
+  EXPECT_EQ(countPixels(*bitmap, kRed, {88, 40, 12, 32}), 12 * 32);
+  EXPECT_EQ(countPixels(*bitmap, kBlack, {92, 0, 8, 40}), 8 * 40);
+  EXPECT_EQ(countPixels(*bitmap, kWhite, {88, 0, 4, 40}), 4 * 40);
+  EXPECT_EQ(countPixels(*bitmap, kBlue, {62, 72, 26, 8}), 26 * 8);
+  EXPECT_EQ(countPixels(*bitmap, kBlue), 26 * 8);
+}
+
+}  // namespace
+}  // namespace element_scroll_test

@@ -409,14 +409,17 @@ TEST_F(ViewerPan, APanShiftsThePictureByTheAppliedDelta) {
   EXPECT_EQ(top1 - top0, 45);
   EXPECT_TRUE(view->lastDrawWasDu);
   const std::vector<uint8_t> shifted = grey(view);
-  // The kept part is the old picture moved by the delta; the close
-  // button's box is painted anew.
+  // The kept part of the client area is the old picture moved by the
+  // delta; the close button's box and the scroll bars are painted anew.
   const int64_t close = folioViewRunIntScript("getCloseButtonRect();").value_or(0);
   const int cx = int(close >> 20), cy = int((close >> 8) & 0xFFF), cw = int(close & 0xFF);
+  const int64_t client = folioViewRunIntScript("getScrollClientSize();").value_or(0);
+  const int clientWidth = int(client >> 16), clientHeight = int(client & 0xFFFF);
+  EXPECT_LT(clientWidth, view->greyWidth);  // the bars take room
   const int w = view->greyWidth, h = view->greyHeight;
   int moved = 0, differing = 0;
-  for (int y = 0; y + 45 < h; ++y)
-    for (int x = 0; x + 60 < w; ++x) {
+  for (int y = 0; y + 45 < clientHeight; ++y)
+    for (int x = 0; x + 60 < clientWidth; ++x) {
       const bool nearClose =
           x + 60 >= cx - 2 && x <= cx + cw + 2 && y + 45 >= cy - 2 && y <= cy + cw + 2;
       if (nearClose) continue;
