@@ -357,7 +357,8 @@ class ViewerPan : public Viewer {
       testsupport::spinUntil([&] { return !view->lastDrawWasDu; }, 5);
     }
   }
-  static std::pair<int, int> scroll(VIEW_INFO* view) {
+  // The scroll offset of the viewer's page (the open viewer's).
+  static std::pair<int, int> scroll() {
     const auto left = folioViewRunIntScript("byId('divScroll').scrollLeft;");
     const auto top = folioViewRunIntScript("byId('divScroll').scrollTop;");
     return {left.value_or(-1), top.value_or(-1)};
@@ -397,14 +398,14 @@ class ViewerPan : public Viewer {
 TEST_F(ViewerPan, APanShiftsThePictureByTheAppliedDelta) {
   VIEW_INFO* view = openZoomedGrid(true);
   ASSERT_NE(view, nullptr);
-  const auto [left0, top0] = scroll(view);
+  const auto [left0, top0] = scroll();
   EXPECT_EQ(left0, 0);
   EXPECT_EQ(top0, 0);
   const std::vector<uint8_t> before = grey(view);
   // 40 px left and 30 px up, painted while the finger is down, lifted
   // after 500 ms: a pan of 1.5 x the motion.
   drag(300, 400, 260, 370, 10000, 500, true);
-  const auto [left1, top1] = scroll(view);
+  const auto [left1, top1] = scroll();
   EXPECT_EQ(left1 - left0, 60);
   EXPECT_EQ(top1 - top0, 45);
   EXPECT_TRUE(view->lastDrawWasDu);
@@ -431,7 +432,7 @@ TEST_F(ViewerPan, APanShiftsThePictureByTheAppliedDelta) {
   // The strips rendered after the shift equal a full render at the same
   // place: the countdown's full-quality paint renders the whole view.
   settle(view);
-  EXPECT_EQ(scroll(view), std::make_pair(left1, top1));
+  EXPECT_EQ(scroll(), std::make_pair(left1, top1));
   const std::vector<uint8_t> full = grey(view);
   ASSERT_EQ(full.size(), shifted.size());
   int unlike = 0;
@@ -451,11 +452,11 @@ TEST_F(ViewerPan, ASwipePaintsThreeMoreStepsOnlyWithSmartFlash) {
     SCOPED_TRACE(c.smartFlash ? "smart flash" : "no smart flash");
     VIEW_INFO* view = openZoomedGrid(c.smartFlash);
     ASSERT_NE(view, nullptr);
-    const auto [left0, top0] = scroll(view);
+    const auto [left0, top0] = scroll();
     drag(400, 300, 310, 310, 20000, 50, false);
     ASSERT_TRUE(view->swipe);
     settle(view);
-    const auto [left1, top1] = scroll(view);
+    const auto [left1, top1] = scroll();
     EXPECT_EQ(left1 - left0, c.moved);
     EXPECT_EQ(top1, top0);
     folioLensViewClose(view);
@@ -478,7 +479,7 @@ TEST_F(ViewerPan, ZoomViewAtKeepsThePointUnderThePinch) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->zoomChanged; }, 5));
   const double ratio = number(view, "currentZoom()") / zoom;
   EXPECT_NEAR(ratio, 0.8, 1e-4);
-  const auto [left, top] = scroll(view);
+  const auto [left, top] = scroll();
   EXPECT_NEAR(left, (300 + 200) * 0.8 - 200, 1.0);
   EXPECT_NEAR(top, (300 + 100) * 0.8 - 100, 1.0);
 }
