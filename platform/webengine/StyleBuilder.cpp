@@ -582,6 +582,16 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
   }
   // Inherited line heights in pixels from a percentage stay pixels; a
   // number inherits as the number.
+  // Widths left at their initial value (medium) scale with the zoom as
+  // the ones given do.
+  if (zoom != 1)
+    for (CSSPropertyID id :
+         {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth, CSSPropertyBorderBottomWidth,
+          CSSPropertyBorderLeftWidth, CSSPropertyOutlineWidth}) {
+      const CSSValue* v = w[id];
+      if (!v || v->kind == CSSValue::Initial || v->kind == CSSValue::Unset)
+        style->setLength(id, Length::fixed(style->length(id).value * zoom));
+    }
   adjust(*style, parent, ctx);
   return style;
 }

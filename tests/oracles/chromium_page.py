@@ -53,7 +53,8 @@ Usage: chromium_page.py shot [-scrollbars] [-root DIR] FILE W H OUT [[-root DIR]
   Chromium paints it in an iframe of the page size (so a vertical page
   shows its first column at the right, as a reader shows it), once the
   page has loaded within a virtual-time budget. Several pages are shot in
-  one Chromium run, their iframes stacked (16384 pixels at most). Fonts come from the test
+  one Chromium run, their iframes stacked in columns of 16384 pixels at
+  most. Fonts come from the test
   font configuration (tests/data/webengine/fonts.conf: DejaVu, IPA Mincho),
   unhinted, without subpixel order, scroll bars hidden (with -scrollbars,
   the bars a page styles with ::-webkit-scrollbar are painted). A script
@@ -501,14 +502,21 @@ def shot(args):
     pages = shot_pages(args)
     if not shutil.which('convert'):
         sys.exit('chromium_page.py: ImageMagick (convert) is not installed')
-    width = max(page[2] for page in pages)
-    height = sum(page[3] for page in pages)
-    if height > 16384:
-        sys.exit('chromium_page.py: the pages of one shot must stack within 16384 pixels')
+    # Each page in an iframe of its own size, stacked from the top in
+    # columns of at most 16384 pixels, all in one Chromium run.
+    column_width = max(page[2] for page in pages)
+    places, column, top = [], 0, 0
+    for page in pages:
+        if top > 0 and top + page[3] > 16384:
+            column, top = column + 1, 0
+        places.append((column * column_width, top))
+        top += page[3]
+    width = (column + 1) * column_width
+    height = max(y + page[3] for (_, y), page in zip(places, pages))
+    if width > 16384:
+        sys.exit('chromium_page.py: the pages of one shot must fit 16384 x 16384 pixels')
     os.environ['FONTCONFIG_FILE'] = os.path.abspath(FONTS_CONF)
     with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
-        # Each page in an iframe of its own size, stacked from the top, all
-        # in one Chromium run.
         frames = []
         for i, (root, relative, w, h, _) in enumerate(pages):
             copy = copy_book(root, os.path.join(folder, 'book%d' % i))
@@ -517,9 +525,10 @@ def shot(args):
                 # Chromium parses .xhtml as XML; the engine reads HTML.
                 os.rename(page, page + '.html')
                 page += '.html'
-            frames.append('<iframe scrolling="no" style="border:0;display:block;width:%dpx;'
-                          'height:%dpx" src="%s"></iframe>'
-                          % (w, h, html.escape(pathlib.Path(page).as_uri())))
+            frames.append('<iframe scrolling="no" style="border:0;display:block;position:absolute;'
+                          'left:%dpx;top:%dpx;width:%dpx;height:%dpx" src="%s"></iframe>'
+                          % (places[i][0], places[i][1], w, h,
+                             html.escape(pathlib.Path(page).as_uri())))
         outer = os.path.join(folder, 'outer.html')
         with open(outer, 'w') as f:
             f.write('<!DOCTYPE html><html><body style="margin:0;overflow:hidden">%s%s</body></html>'
@@ -541,16 +550,15 @@ def shot(args):
                               timeout=120 + 30 * len(pages))
         if done.returncode != 0 or not os.path.exists(raw):
             sys.exit('chromium_page.py: Chromium failed (exit %d)' % done.returncode)
-        top = 0
-        for (_, _, w, h, out) in pages:
-            grey = subprocess.run(['convert', raw, '-crop', '%dx%d+0+%d' % (w, h, top), '+repage',
+        for (_, _, w, h, out), (left, top) in zip(pages, places):
+            grey = subprocess.run(['convert', raw, '-crop', '%dx%d+%d+%d' % (w, h, left, top),
+                                   '+repage',
                                    '-background', 'white', '-flatten', '-colorspace', 'Gray',
                                    '-type', 'Grayscale', '-depth', '8', os.path.abspath(out)],
                                   stderr=subprocess.PIPE)
             if grey.returncode != 0:
                 sys.exit('chromium_page.py: convert failed: ' +
                          grey.stderr.decode(errors='replace'))
-            top += h
 
 
 def compare(args):

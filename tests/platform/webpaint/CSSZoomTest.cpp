@@ -92,12 +92,18 @@ TEST(CSSZoom, LengthsFontsAndPicturesScaleAndZoomsMultiply) {
 TEST(CSSZoom, ScriptsReadLengthsBeforeTheZoom) {
   ZoomPage page(
       "<div id=z style='zoom:2;width:60px;height:30px;overflow:hidden;font-size:12px'>"
-      "<div style='width:150px;height:40px'></div></div>");
+      "<div style='width:150px;height:40px'></div></div>"
+      "<div id=m style='zoom:1.5;border-top:solid'></div>");
   EXPECT_EQ(page.run("var z = document.getElementById('z'); [z.offsetWidth, z.offsetHeight, "
                      "z.clientWidth, z.scrollWidth, z.scrollHeight].join()"),
             "60,30,60,150,40");
   EXPECT_EQ(page.run("var s = getComputedStyle(z); [s.width, s.height, s.fontSize].join()"),
             "60px,30px,12px");
+  // Widths snap to whole pixels once zoomed, the initial medium too:
+  // 3 x 1.5 = 4.5 draws 4 px, read back as 4 / 1.5.
+  EXPECT_EQ(page.run("var m = getComputedStyle(document.getElementById('m'));"
+                     "[m.outlineWidth, m.borderTopWidth].join()"),
+            "2.66667px,2.66667px");
   // An offset written and read in unzoomed pixels moves the content twice
   // as far on the screen.
   EXPECT_EQ(page.run("z.scrollLeft = 40; z.scrollLeft"), "40");
