@@ -70,6 +70,14 @@ TEST(ElementScroll, OffsetsAreClampedToTheContent) {
         << c.write;
 }
 
+TEST(ElementScroll, TheRootAndTheBodyScrollTheView) {
+  // A page 1000 px high in a view of 200: the view scrolls up to 800.
+  ScrollPage page("<!DOCTYPE html><body style='margin:0'><div style='height:1000px'></div>");
+  EXPECT_EQ(page.run("document.body.scrollTop = 300; document.documentElement.scrollTop"), "300");
+  EXPECT_EQ(page.run("document.documentElement.scrollTop = 5000; document.body.scrollTop"), "800");
+  EXPECT_EQ(page.run("document.body.scrollLeft = 40; document.body.scrollLeft"), "0");
+}
+
 TEST(ElementScroll, OnlyScrollContainersScroll) {
   // Visible and clip overflow keep 0; the content of a nested scroller
   // does not widen the outer one.
