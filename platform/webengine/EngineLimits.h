@@ -121,3 +121,17 @@ constexpr int kMaxFrameDepth = 8;
 constexpr size_t kMaxFramesPerPage = 64;
 
 }  // namespace WebCore
+
+namespace WebCore {
+
+// The used zoom of an element (the zoom property times its ancestors'): a
+// product past these bounds is held at the bound, so that lengths scaled by
+// it stay finite and scripts reading lengths back divide by no tiny value.
+constexpr float kMinEffectiveZoom = 1.0f / 1024;
+constexpr float kMaxEffectiveZoom = 1024;
+
+// The room one styled scroll bar may take (::-webkit-scrollbar); a thicker
+// bar takes this much.
+constexpr int kMaxScrollbarThickness = 1024;
+
+}  // namespace WebCore

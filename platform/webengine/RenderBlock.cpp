@@ -353,7 +353,14 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   setWidth(content + edges);
   // Scroll bars that take room take it from the content box, inside the
   // border box the width gave.
-  const IntSize gutter = isHorizontalWritingMode() ? scrollbarGutterFor(*this) : IntSize{};
+  IntSize gutter = isHorizontalWritingMode() ? scrollbarGutterFor(*this) : IntSize{};
+  // A bar is never thicker than the padding box it lies in.
+  gutter.width =
+      std::min(gutter.width, static_cast<int>(std::max(0.0f, content + p.left + p.right)));
+  if (const Length& h = s.length(CSSPropertyHeight); h.isFixed()) {
+    const float box = borderBox ? h.value - b.top - b.bottom : h.value + p.top + p.bottom;
+    gutter.height = std::min(gutter.height, static_cast<int>(std::max(0.0f, box)));
+  }
   setScrollbarGutter(gutter);
   if (gutter.width > 0 || gutter.height > 0)
     setPaddingBox({p.top, p.right + gutter.width, p.bottom + gutter.height, p.left});

@@ -92,20 +92,19 @@ int layoutMetricOf(Element* element, LayoutMetric metric) {
   // Scripts see lengths before the element's zoom, as its style gives them.
   const float zoom = renderer->style().effectiveZoom();
   const int value = zoomedMetricOf(element, renderer, view, metric);
-  return zoom > 0 && zoom != 1 ? static_cast<int>(std::lround(value / zoom)) : value;
+  return zoom > 0 && zoom != 1 ? clampedPixels(value / zoom) : value;
 }
 
 void setScrollMetricOf(Element* element, LayoutMetric metric, double value) {
   if (metric != LayoutMetric::ScrollLeft && metric != LayoutMetric::ScrollTop) return;
   if (!std::isfinite(value)) value = 0;
-  value = std::clamp(value, -1e9, 1e9);
   FrameView* view = nullptr;
   RenderObject* renderer = laidOutRendererOf(element, view);
   if (!renderer) return;
   const bool left = metric == LayoutMetric::ScrollLeft;
   const float zoom = renderer->style().effectiveZoom();
   if (zoom > 0) value *= zoom;
-  const int wanted = static_cast<int>(std::lround(value));
+  const int wanted = clampedPixels(value);
   Document* document = element->document();
   if (element == document->documentElement() || element == document->body()) {
     // The viewport's offset, within the document's extent.
@@ -135,7 +134,7 @@ bool contentBoxSizeOf(Element* element, bool width, int& out) {
                      : box->physicalHeight() - b.top - b.bottom - p.top - p.bottom;
   const float zoom = box->style().effectiveZoom();
   if (zoom > 0) size /= zoom;
-  out = std::max(0, static_cast<int>(std::lround(size)));
+  out = std::max(0, clampedPixels(size));
   return true;
 }
 

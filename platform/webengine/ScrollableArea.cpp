@@ -5,6 +5,7 @@
 
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/RenderObject.h"
 #include "platform/webengine/StyleResolver.h"
 
@@ -32,7 +33,7 @@ int barThickness(const RenderObject& renderer, bool vertical) {
   const std::shared_ptr<const RenderStyle> bar = partStyle(renderer, PseudoId::Scrollbar);
   if (!bar) return 0;
   const Length& size = bar->length(vertical ? CSSPropertyWidth : CSSPropertyHeight);
-  return size.isFixed() ? std::max(0, static_cast<int>(std::lround(size.value))) : 0;
+  return size.isFixed() ? std::clamp(clampedPixels(size.value), 0, kMaxScrollbarThickness) : 0;
 }
 
 // The thumb's place along a track of length track: as long as the client
@@ -40,12 +41,17 @@ int barThickness(const RenderObject& renderer, bool vertical) {
 // offset is of its largest.
 void placeThumb(int track, int client, int content, int offset, int max, int thickness, int& start,
                 int& length) {
-  length = content > 0 ? static_cast<int>(std::lround(double(track) * client / content)) : track;
+  length = content > 0 ? clampedPixels(double(track) * client / content) : track;
   length = std::clamp(length, std::min(track, thickness), track);
-  start = max > 0 ? static_cast<int>(std::lround(double(track - length) * offset / max)) : 0;
+  start = max > 0 ? clampedPixels(double(track - length) * offset / max) : 0;
 }
 
 }  // namespace
+
+int clampedPixels(double value) {
+  if (!(value == value)) return 0;
+  return static_cast<int>(std::lround(std::clamp(value, -1e9, 1e9)));
+}
 
 IntSize scrollbarGutterFor(const RenderBox& box) {
   if (!isScrollContainer(box)) return {};
@@ -108,8 +114,8 @@ IntSize scrollContentSize(const RenderBox& box) {
   // The content's far edges keep the box's end padding beyond them.
   const BoxEdges p = box.physicalPadding();
   const IntSize gutter = box.scrollbarGutter();
-  const int endX = static_cast<int>(std::lround(p.right)) - gutter.width;
-  const int endY = static_cast<int>(std::lround(p.bottom)) - gutter.height;
+  const int endX = clampedPixels(p.right) - gutter.width;
+  const int endY = clampedPixels(p.bottom) - gutter.height;
   IntSize extent = scrollClientSize(box);
   for (RenderObject* o = box.firstChild(); o;) {
     const IntRect r = o->absoluteBoundingBoxRect();

@@ -22,6 +22,10 @@ class RenderBox;
 class RenderObject;
 class RenderStyle;
 
+// A length rounded to whole pixels, held within +-1e9 (NaN is 0), for the
+// sizes and offsets scripts see.
+int clampedPixels(double value);
+
 // Whether the renderer is a box that scrolls its content on either axis.
 bool isScrollContainer(const RenderObject& renderer);
 

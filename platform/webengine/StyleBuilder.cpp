@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
 
 namespace WebCore {
 
@@ -289,9 +290,10 @@ struct Resolver {
         if (id == CSSPropertyOpacity) {
           style.setOpacity(std::clamp(n, 0.0f, 1.0f));
         } else {
-          if (v.kind == CSSValue::Ident || n == 0) n = 1;
+          if (v.kind == CSSValue::Ident || !(n > 0)) n = 1;
           style.setZoom(n);
-          style.setEffectiveZoom((parent ? parent->effectiveZoom() : 1) * n);
+          style.setEffectiveZoom(std::clamp((parent ? parent->effectiveZoom() : 1) * n,
+                                            kMinEffectiveZoom, kMaxEffectiveZoom));
         }
         return;
       }

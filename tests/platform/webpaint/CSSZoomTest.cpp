@@ -124,6 +124,24 @@ TEST(CSSZoom, PicturesGiveTheirRenderedSizeBeforeTheZoom) {
             "30,15,20,10,7");
 }
 
+TEST(CSSZoom, ExtremeZoomsAreHeldAtTheLimits) {
+  // Zooms multiplied far past the limits: the used zoom stops at 1024 (and
+  // 1/1024), layout, paint and scripts go on with finite lengths.
+  ZoomPage page(
+      "<div style='zoom:1e30'><div style='zoom:1000'><div id=big style='zoom:1000;"
+      "width:1px;height:1px;overflow:hidden'>text<img src='brevel:/book/p.png'></div></div></div>"
+      "<div style='zoom:0.000001'><div id=small style='zoom:0.001;width:2048px;height:10px'>"
+      "tiny</div></div>",
+      {{"brevel:/book/p.png", solidPNG(20, 10, 0xff0000), "image/png"}});
+  EXPECT_EQ(page.rect("big"), (std::vector<int>{0, 0, 1024, 1024}));
+  EXPECT_EQ(page.rect("small"), (std::vector<int>{0, 1024, 2, 0}));
+  EXPECT_EQ(page.run("var b = document.getElementById('big'), s = document.getElementById('small');"
+                     "b.scrollLeft = 1e9; [b.offsetWidth, b.clientWidth, s.offsetWidth,"
+                     " getComputedStyle(s).width].join()"),
+            "1,1,2048,2048px");
+  EXPECT_TRUE(page.paint());
+}
+
 TEST(CSSZoom, PaintShowsTheScaledBoxes) {
   ZoomPage page(
       "<div style='zoom:3'><div style='width:10px;height:10px;background:#f00;"

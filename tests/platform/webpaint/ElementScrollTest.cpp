@@ -197,5 +197,18 @@ TEST(ElementScroll, StyledBarsTakeRoomAndPaintTheirParts) {
   EXPECT_EQ(countPixels(*bitmap, kBlue), 26 * 8);
 }
 
+TEST(ElementScroll, HugeBarsLeaveNoRoomAndNothingBreaks) {
+  ScrollPage page(
+      "<!DOCTYPE html><style>#s::-webkit-scrollbar { width: 1e30px; height: 1e9px }"
+      "#s::-webkit-scrollbar-thumb:vertical { background: #f00 }</style>"
+      "<body style='margin:0'><div id=s style='width:100px;height:80px;overflow:scroll'>"
+      "<div style='width:300px;height:160px'>text</div></div></body>");
+  EXPECT_EQ(page.run("var s = document.getElementById('s'); s.scrollTop = 50;"
+                     "[s.offsetWidth, s.offsetHeight, s.clientWidth, s.clientHeight,"
+                     " s.scrollTop].join()"),
+            "100,80,0,0,50");
+  EXPECT_TRUE(page.paint());
+}
+
 }  // namespace
 }  // namespace element_scroll_test
