@@ -359,9 +359,9 @@ void webkit_web_view_render_to_cairo_surface_full(WebKitWebView* view, cairo_sur
   const int height = cairo_image_surface_get_height(surface);
   paintInto(view, cr, {0, 0, width, height});
   cairo_destroy(cr);
+  if (const intptr_t crop = folioRenderHint(surface, kFolioHintAutoCrop))
+    folioApplyAutoCrop(surface, static_cast<int>(crop));
 }
-
-const cairo_user_data_key_t kFolioRenderQualityKey = {};
 
 void webkit_web_view_render_to_cairo_surface_rects(WebKitWebView* view, cairo_surface_t* surface,
                                                    const cairo_rectangle_int_t* rects, int count) {

@@ -36,6 +36,8 @@
 
 #include <string>
 
+#include "server/engine/FolioRenderHints.h"
+
 namespace WebCore {
 class Document;
 class Frame;
@@ -110,19 +112,15 @@ char* webkit_web_view_get_dom_html(WebKitWebView* view);
 // The main frame's render tree as text, one renderer a line: a new string
 // (g_free), "" without a laid-out document.
 char* webkit_web_view_dump_render_tree(WebKitWebView* view);
-// Paints the whole view into an image surface.
+// Paints the whole view into an image surface, applying the surface's
+// auto-crop hint (FolioRenderHints.h): a page that is one picture then
+// shows that picture enlarged without its margins.
 void webkit_web_view_render_to_cairo_surface_full(WebKitWebView* view, cairo_surface_t* surface);
 // Paints only the given rectangles of the view into an image surface; the
-// rest of the surface is left as it is.
+// rest of the surface is left as it is. The rectangles are painted as the
+// view shows them: the auto-crop hint applies to full renders only.
 void webkit_web_view_render_to_cairo_surface_rects(WebKitWebView* view, cairo_surface_t* surface,
                                                    const cairo_rectangle_int_t* rects, int count);
-// The render-quality tag of a surface the view renders into: cairo user
-// data under this key ("FITR") holding a four-character code in an
-// integer, "TAV8" for full quality or "ANIM" for fast rendering of moving
-// content. An untagged surface is rendered in full quality.
-extern const cairo_user_data_key_t kFolioRenderQualityKey;
-constexpr intptr_t kFolioRenderFull = 0x54415638;  // "TAV8"
-constexpr intptr_t kFolioRenderFast = 0x414E494D;  // "ANIM"
 void webkit_web_view_set_page_width(WebKitWebView* view, int width);
 void webkit_web_view_set_page_height(WebKitWebView* view, int height);
 void webkit_web_view_set_lineHeight_level(WebKitWebView* view, float level);

@@ -60,8 +60,7 @@ void FixedLayoutReader::preparePostPanImage() {
     cairo_surface_destroy(surface);
     return;
   }
-  cairo_surface_set_user_data(surface, &kFolioRenderQualityKey,
-                              reinterpret_cast<void*>(kFolioRenderFast), nullptr);
+  folioSetRenderHint(surface, kFolioHintRenderQuality, kFolioRenderFast);
   if (rects.empty()) {
     webkit_web_view_render_to_cairo_surface_full(m_webView, surface);
   } else {

@@ -26,8 +26,6 @@ namespace {
 gpointer const kBgLoadTag = reinterpret_cast<gpointer>(static_cast<uintptr_t>(0x23456789));
 // Memory figure above which a page turn carries its restore address.
 constexpr int kRestoreMemoryFigure = 92160;
-// The auto-crop value for the painter, as surface user data ('CROR').
-const cairo_user_data_key_t kAutoCropKey = {};
 
 void addHeader(SoupMessage* message, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -99,13 +97,10 @@ uint8_t* paintPage(FixedLayoutReader& reader, bool& sharpen, int& length) {
   if (!reader.isPanMode() && !reader.getUseCacheImage()) {
     double start = folioLensHttpd_now();
     const intptr_t quality = reader.dither() == 1 ? kFolioRenderFast : kFolioRenderFull;
-    cairo_surface_set_user_data(surface, &kFolioRenderQualityKey, reinterpret_cast<void*>(quality),
-                                nullptr);
+    folioSetRenderHint(surface, kFolioHintRenderQuality, quality);
     if (reader.autoCrop() != 0 && !reader.isZoomed() && !reader.isPanelMode() &&
         reader.pageHasSingleImageOnly()) {
-      cairo_surface_set_user_data(surface, &kAutoCropKey,
-                                  reinterpret_cast<void*>(static_cast<intptr_t>(reader.autoCrop())),
-                                  nullptr);
+      folioSetRenderHint(surface, kFolioHintAutoCrop, reader.autoCrop());
       sharpen = true;
       foliolens_message(MSG_DEBUG, __func__, "XXX AUTO CROP: %d XXX", reader.autoCrop());
     }

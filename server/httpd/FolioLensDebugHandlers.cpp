@@ -28,7 +28,6 @@ constexpr char kBookClosed[] =
 constexpr char kHtmlType[] = "text/html;charset=UTF-8";
 constexpr char kTextType[] = "text/plain;charset=UTF-8";
 constexpr char kOptionHelp[] = "Available Options:\n  loglevel=[debug|info|warn|err]\n";
-constexpr guint kSurfaceKeyValue = 0x54415638;
 
 bool isGet(SoupMessage* message) {
   if (message->method == SOUP_METHOD_GET) return true;
@@ -195,10 +194,7 @@ void pageHandlerFunc(SoupServer*, SoupMessage* message, const char*, GHashTable*
     soup_message_set_status(message, SOUP_STATUS_INTERNAL_SERVER_ERROR);
     return;
   }
-  // The engine reads this marker off the surface (key 0x46495452).
-  cairo_surface_set_user_data(
-      surface, reinterpret_cast<cairo_user_data_key_t*>(static_cast<uintptr_t>(0x46495452)),
-      reinterpret_cast<void*>(static_cast<uintptr_t>(kSurfaceKeyValue)), nullptr);
+  folioSetRenderHint(surface, kFolioHintRenderQuality, kFolioRenderFull);
   webkit_web_view_render_to_cairo_surface_full(s_folioLens->webKitWebView(), surface);
   GByteArray* png = g_byte_array_sized_new(static_cast<guint>(width) * height);
   const cairo_status_t status = cairo_surface_write_to_png_stream(surface, write_png_func, png);

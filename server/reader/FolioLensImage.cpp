@@ -23,12 +23,6 @@ namespace {
 // Set when another draw came while a settle timeout waited.
 int s_noExposeInBetween = 0;
 
-constexpr guint kSurfaceKeyValue = 0x54415638;
-cairo_user_data_key_t* surfaceKey() {
-  // The engine looks the tag up by the key's address value 0x46495452.
-  return reinterpret_cast<cairo_user_data_key_t*>(static_cast<uintptr_t>(0x46495452));
-}
-
 void complete(http_request_info& request) {
   if (request.onComplete) request.onComplete(&request);
 }
@@ -165,9 +159,7 @@ int FolioLens::finishImageForPage(GtkWidget* view) {
   uint8_t* bmp = nullptr;
   int length = 0;
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_set_user_data(surface, surfaceKey(),
-                                reinterpret_cast<void*>(static_cast<uintptr_t>(kSurfaceKeyValue)),
-                                nullptr);
+    folioSetRenderHint(surface, kFolioHintRenderQuality, kFolioRenderFull);
     webkit_web_view_render_to_cairo_surface_full(WEBKIT_WEB_VIEW(view), surface);
     blankBelowPageEnd(surface);
     cairo_surface_flush(surface);

@@ -60,9 +60,8 @@ bool render(VIEW_INFO& v, int width, int height, bool du) {
                                                         v.clientHeight, v.shiftX, v.shiftY);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   const bool fullQuality = v.options.slowScale || !du;
-  cairo_surface_set_user_data(
-      surface, &kFolioRenderQualityKey,
-      reinterpret_cast<void*>(fullQuality ? kFolioRenderFull : kFolioRenderFast), nullptr);
+  folioSetRenderHint(surface, kFolioHintRenderQuality,
+                     fullQuality ? kFolioRenderFull : kFolioRenderFast);
   if (partial) {
     webkit_web_view_render_to_cairo_surface_rects(v.webView, surface, v.changedRects.data(),
                                                   int(v.changedRects.size()));
