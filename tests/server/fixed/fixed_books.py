@@ -22,6 +22,24 @@ def png_1x1():
         chunk(b"IDAT", zlib.compress(b"\x00\x80")) + chunk(b"IEND", b"")
 
 
+def png_grey(width, height, grey):
+    """An 8-bit grey PNG whose pixel (x, y) is grey(x, y)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + \
+            struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\x00" + bytes(grey(x, y) for x in range(width)) for y in range(height))
+    return b"\x89PNG\r\n\x1a\n" + \
+        chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) + \
+        chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+# A dark picture (greys 40 to 139, no line of one colour) on a page of
+# 300 x 400 with wide white margins: 150 x 150 at (75, 100).
+CROP_PICTURE = png_grey(100, 100, lambda x, y: 40 + (x + y) // 2)
+CROP_PAGE = ('<img src="crop.png" alt="" style="position:absolute;left:75px;top:100px;'
+             'width:150px;height:150px"/>')
+
+
 STYLE = ("body{margin:0}\n#p1 .a{color:red}\n#p2 .b{color:blue}\n"
          "/* a comment #p1{} */\n@media print{p{color:red}}\n")
 
@@ -105,10 +123,13 @@ def png_pixels(data):
     return width, height, pixel
 
 
-def write_epub(path, properties, meta=None, extras=None, second_style=False):
-    """properties: per page, the itemref properties text or None for none."""
+def write_epub(path, properties, meta=None, extras=None, second_style=False, bodies=None):
+    """properties: per page, the itemref properties text or None for none;
+    bodies: per page number, markup that replaces the whole page body (the
+    book then also holds crop.png, the picture of CROP_PAGE)."""
     meta = meta or {}
     extras = extras or {}
+    bodies = bodies or {}
     items, refs = [], []
     with zipfile.ZipFile(path, "w") as z:
         z.writestr(zipfile.ZipInfo("mimetype"), "application/epub+zip")
@@ -120,6 +141,8 @@ def write_epub(path, properties, meta=None, extras=None, second_style=False):
         z.writestr("OPS/style.css", STYLE)
         z.writestr("OPS/other.css", "p{color:green}\n")
         z.writestr("OPS/pic.png", png_1x1())
+        if bodies:
+            z.writestr("OPS/crop.png", CROP_PICTURE)
         for n, prop in enumerate(properties):
             body = extras.get(n, "")
             text = page_xhtml(n, body)
@@ -127,6 +150,9 @@ def write_epub(path, properties, meta=None, extras=None, second_style=False):
                 # Nothing but the picture: the page's number and bar go.
                 start = text.index('<div id="a%d"' % n)
                 text = text[:start] + text[text.index('<img src="pic.png"'):]
+            if n in bodies:
+                start = text.index('<div id="a%d"' % n)
+                text = text[:start] + bodies[n] + "</body></html>"
             if second_style and n == len(properties) - 1:
                 text = text.replace('href="style.css"', 'href="other.css"')
             z.writestr("OPS/p%d.xhtml" % n, text)
@@ -144,10 +170,11 @@ def write_epub(path, properties, meta=None, extras=None, second_style=False):
                    '<dc:language>en</dc:language>%s</metadata><manifest>'
                    '<item id="css" href="style.css" media-type="text/css"/>'
                    '<item id="css2" href="other.css" media-type="text/css"/>'
-                   '<item id="pic" href="pic.png" media-type="image/png"/>%s</manifest>'
+                   '<item id="pic" href="pic.png" media-type="image/png"/>%s%s</manifest>'
                    '<spine>%s</spine></package>' % (
-                       os.path.basename(path), os.path.basename(path), metas, "".join(items),
-                       "".join(refs)))
+                       os.path.basename(path), os.path.basename(path), metas,
+                       '<item id="crop" href="crop.png" media-type="image/png"/>' if bodies else "",
+                       "".join(items), "".join(refs)))
 
 
 # Spine properties of the spreads fixture, one per page (None: no entry).
@@ -213,6 +240,9 @@ FIXTURES = {
                   meta={"region-mag": "true"}, extras={0: comic_page(), 1: comic_page()}),
     "picture": dict(properties=["rendition:layout-pre-paginated"] * 2,
                     extras={0: PICTURE_ONLY}),
+    # Page 0 one picture with wide margins, page 1 the same with text.
+    "cropped": dict(properties=["rendition:layout-pre-paginated"] * 2,
+                    bodies={0: CROP_PAGE, 1: "<p>Words</p>" + CROP_PAGE}),
     "outside": dict(properties=["rendition:layout-pre-paginated"],
                     extras={0: '<link rel="stylesheet" href="http://192.0.2.7/x.css"/>'
                                '<div style="background:url(http://192.0.2.7/y.png)">'

@@ -14,6 +14,7 @@ import tempfile
 import urllib.parse
 
 import fixed_books
+import foliolens_harness as harness
 
 # The comic fixture's page (300 x 400) in a 400 x 400 view: scale 1, the
 # frame 50 pixels from the left.
@@ -31,6 +32,25 @@ def same_image(a, b):
     run = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%"] + paths + ["null:"],
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     return run.stderr.decode().strip() == "0"
+
+
+def dark_box(bmp):
+    """(left, top, width, height) of the pixels darker than 200 in an 8-bit
+    top-down grey BMP, and the view's width and height."""
+    width, height, bits, offset = harness.bmp_info(bmp)
+    assert bits == 8 and height < 0, (bits, height)
+    height = -height
+    stride = (width + 3) // 4 * 4
+    xs, ys = [], []
+    for y in range(height):
+        row = bmp[offset + y * stride:offset + y * stride + width]
+        dark = [x for x, v in enumerate(row) if v < 200]
+        if dark:
+            xs += [dark[0], dark[-1]]
+            ys.append(y)
+    if not xs:
+        return None, (width, height)
+    return (min(xs), ys[0], max(xs) - min(xs) + 1, ys[-1] - ys[0] + 1), (width, height)
 
 
 def style_display(markup, element_id):
@@ -204,6 +224,52 @@ class PanelChecks:
             self.driver.open(book, width, height, "portrait", 1, at)
             self.assertEqual(self.driver.call("panelstate")["singleImage"], single,
                              (book, start))
+
+    def test_auto_crop_enlarges_a_lone_picture_within_the_limit(self):
+        mark = "XXX AUTO CROP: "
+        log = self.server.log_text
+        opened = self.primitive("open_uri", uri=self.paths["cropped"], width=600, height=800,
+                                dither=0, lock="portrait", ltr=1, skip_cache=1, crop_margin=0)
+        self.addCleanup(self.primitive, "set_parameters", crop_margin=0)
+        plain = opened.part("FixedLayoutReader_Image")
+        box, (width, height) = dark_box(plain)
+        self.assertEqual((width, height), (600, 800))
+        self.assertIsNotNone(box)
+        # (parameters, the picture's scale: "fit" as far as the view allows,
+        # None for the page as it is; the auto crop value logged or None)
+        cases = [
+            (dict(crop_margin=1, max_stretched=150), 1.5, 150),
+            ({}, 1.5, 150),                                     # the setting stays
+            (dict(crop_margin=1, max_stretched=10000), "fit", 10000),
+            (dict(crop_margin=1, max_stretched=100), None, 100),  # no growth allowed
+            (dict(crop_margin=1), None, None),                  # no limit given: off
+            (dict(crop_margin=0, max_stretched=150), None, None),
+        ]
+        for params, scale, logged in cases:
+            if scale == "fit":
+                scale = min(width / box[2], height / box[3])
+            before = log().count(mark)
+            image = self.primitive("set_parameters", **params).part("FixedLayoutReader_Image")
+            where = (params, scale)
+            self.assertEqual(log().count(mark), before + (logged is not None), where)
+            if logged is not None:
+                self.assertIn(mark + "%d XXX" % logged, log()[-2000:], where)
+            if scale is None:
+                self.assertEqual(image, plain, where)
+                continue
+            cropped, _ = dark_box(image)
+            # The picture grew by the scale (a pixel of filtering at each
+            # edge) and stays centred in the view.
+            for got, want in ((cropped[2], box[2] * scale), (cropped[3], box[3] * scale)):
+                self.assertLessEqual(abs(got - want), 2, (where, box, cropped))
+            self.assertLessEqual(abs(2 * cropped[0] + cropped[2] - width), 2, (where, cropped))
+            self.assertLessEqual(abs(2 * cropped[1] + cropped[3] - height), 2, (where, cropped))
+        # A page with text besides its picture is never cropped.
+        words = self.primitive("next_page").part("FixedLayoutReader_Image")
+        before = log().count(mark)
+        again = self.primitive("set_parameters", crop_margin=1, max_stretched=10000)
+        self.assertEqual(again.part("FixedLayoutReader_Image"), words)
+        self.assertEqual(log().count(mark), before)
 
     def test_page_turns_show_the_asked_panel_after_the_load(self):
         self.comic()
