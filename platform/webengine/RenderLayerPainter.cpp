@@ -113,14 +113,15 @@ BoxEdges physicalBordersOf(const RenderObject& box) {
 
 // The picture at url (relative to the document) as a surface, or null when
 // it did not load or does not decode. SVG pictures are drawn at their own
-// size by librsvg, reading nothing of their own.
+// size by librsvg; the images they name load through this document,
+// relative to the picture's own address.
 cairo_surface_t* loadImageSurface(Document* document, const std::string& url) {
   if (!document || !document->cachedResourceLoader() || url.empty()) return nullptr;
   CachedResource* resource =
       document->cachedResourceLoader()->requestImage(document->completeURL(url));
   if (!resource || resource->status() != CachedResource::Cached) return nullptr;
   if (cairo_surface_t* image = decodeImageSurface(resource->data())) return image;
-  return renderSVGImage(resource->data());
+  return renderSVGImage(resource->data(), document, resource->url());
 }
 
 Document* documentOf(const RenderObject& o) {

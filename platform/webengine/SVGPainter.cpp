@@ -44,14 +44,16 @@ bool keptAttribute(const String& name) {
   return prefix == u"xlink" || prefix == u"xml";
 }
 
-// The type of image bytes, from their first bytes when the load named none.
+// The type of image bytes: the one their first bytes show, else the one
+// the load named, else SVG. The bytes come first because books name types
+// librsvg does not know ("image/jpg" for a JPEG).
 std::string imageType(const CachedResource& image) {
-  if (image.response().hasMimeType() && !image.response().mimeType().empty())
-    return image.response().mimeType();
   const std::string& d = image.data();
   if (d.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return "image/png";
   if (d.compare(0, 3, "\xFF\xD8\xFF") == 0) return "image/jpeg";
   if (d.compare(0, 4, "GIF8") == 0) return "image/gif";
+  if (image.response().hasMimeType() && !image.response().mimeType().empty())
+    return image.response().mimeType();
   return "image/svg+xml";
 }
 
@@ -60,7 +62,10 @@ std::string imageType(const CachedResource& image) {
 std::string inlinedImage(const Element& element, const std::string& href) {
   if (href.compare(0, 5, "data:") == 0 || href.compare(0, 1, "#") == 0) return href;
   Document* document = element.document();
-  if (!document || !document->cachedResourceLoader() || href.empty()) return std::string();
+  // A picture outside any frame and without a host loads nothing.
+  if (!document || !document->cachedResourceLoader() || href.empty() ||
+      (!document->frame() && document->url().isEmpty()))
+    return std::string();
   CachedResource* image =
       document->cachedResourceLoader()->requestImage(document->completeURL(href));
   // An image whose data: URI alone would pass the markup limit is left out
@@ -163,11 +168,16 @@ bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom)
 
 namespace {
 
-// The picture's document (outside any frame, so nothing it names is
-// loaded) and its root's size; null when the bytes are no SVG picture.
-RefPtr<Document> svgImageDocument(std::string_view bytes, int& width, int& height) {
+// The picture's document (outside any frame) and its root's size; null
+// when the bytes are no SVG picture. With a host, the document sits at url
+// and loads what it names as the host's own images load (through the same
+// resource hook, under the host's first party); without one it loads
+// nothing.
+RefPtr<Document> svgImageDocument(std::string_view bytes, int& width, int& height,
+                                  const Document* host = nullptr, const KURL& url = KURL()) {
   if (bytes.empty() || bytes.size() > kMaxSVGMarkupBytes) return nullptr;
-  RefPtr<Document> document = Document::create(nullptr);
+  RefPtr<Document> document = Document::create(nullptr, host ? url : KURL());
+  if (host) document->setFirstPartyForCookies(host->firstPartyForCookies());
   if (!parseSVGDocument(*document, bytes)) return nullptr;
   const std::optional<SVGSVGElement> svg = SVGSVGElement::rootOf(document.get());
   if (!svg) return nullptr;
@@ -186,9 +196,9 @@ bool svgImageSize(std::string_view bytes, int& width, int& height) {
   return true;
 }
 
-cairo_surface_t* renderSVGImage(std::string_view bytes) {
+cairo_surface_t* renderSVGImage(std::string_view bytes, const Document* host, const KURL& url) {
   int width = 0, height = 0;
-  RefPtr<Document> document = svgImageDocument(bytes, width, height);
+  RefPtr<Document> document = svgImageDocument(bytes, width, height, host, url);
   if (!document) return nullptr;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -3,9 +3,10 @@
 // XML and handed to librsvg with no base file, so librsvg itself reads
 // nothing. Each image the picture names is loaded through the document's
 // loads (the host's resource hook) and written into the markup as a data:
-// URI; an image that does not load loses its reference. Elements outside
-// the SVG namespace (editor metadata), foreignObject (HTML content librsvg
-// does not draw) and attributes of
+// URI; an image that does not load loses its reference. A picture drawn
+// as an image (renderSVGImage) loads its images through the document that
+// shows it. Elements outside the SVG namespace (editor metadata),
+// foreignObject (HTML content librsvg does not draw) and attributes of
 // other namespaces than xlink and xml are left out.
 //
 // Failure: a picture librsvg cannot read, or whose markup passes
@@ -18,9 +19,11 @@
 #include <string_view>
 
 #include "platform/webengine/GraphicsContext.h"
+#include "platform/webengine/KURL.h"
 
 namespace WebCore {
 
+class Document;
 class Element;
 
 // The markup librsvg is given for the svg element's subtree.
@@ -44,7 +47,11 @@ bool svgImageSize(std::string_view bytes, int& width, int& height);
 // An SVG picture's bytes (an img or background source) drawn at its own
 // size (intrinsicWidth / intrinsicHeight) into a new ARGB32 surface owned by
 // the caller; null when the bytes are no SVG picture or its size is empty
-// or too large. Such a picture loads nothing of its own.
-cairo_surface_t* renderSVGImage(std::string_view bytes);
+// or too large. The images the picture names load as host's own images do
+// (through its resource hook, under its first party), relative to url, the
+// picture's own address; without a host the picture loads nothing. An image
+// that does not load is left out of the picture.
+cairo_surface_t* renderSVGImage(std::string_view bytes, const Document* host = nullptr,
+                                const KURL& url = KURL());
 
 }  // namespace WebCore
