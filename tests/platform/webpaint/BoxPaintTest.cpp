@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/SVGPainter.h"
+#include "support/ScratchFolder.h"
 
 namespace box_paint_test {
 namespace {
@@ -187,6 +189,64 @@ TEST(SVGImages, AnImgShowsAnSVGPictureScaledToItsBox) {
         "<svg xmlns='http://www.w3.org/2000/svg' width='100000' "
         "height='100000'/>"})
     EXPECT_EQ(renderSVGImage(bytes), nullptr) << bytes;
+}
+
+// A picture shown by an img or a background names its images relative to
+// itself, and they come through the page's own loads: the host's answers
+// (a PNG the host calls "image/jpg" included), nothing for a missing or
+// undecodable image, and never a file the host does not serve.
+TEST(SVGImages, APictureShownAsAnImageLoadsItsImagesAsThePageDoes) {
+  testsupport::ScratchFolder folder("webpaint-svgimage");
+  const std::string green = folder.file("green.png");
+  std::ofstream(green, std::ios::binary) << solidPNG(10, 10, 0x00FF00);
+  const std::string picture =
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+      "width='60' height='10'>"
+      "<image xlink:href='red.png' width='10' height='10'/>"
+      "<image href='../art/blue.png' x='10' width='10' height='10'/>"
+      "<image href='missing.png' x='20' width='10' height='10'/>"
+      "<image href='broken.png' x='30' width='10' height='10'/>"
+      "<image href='file://" +
+      green +
+      "' x='40' width='10' height='10'/>"
+      "<image href='" +
+      green + "' x='50' width='10' height='10'/></svg>";
+  const struct {
+    const char* what;
+    const char* markup;
+  } cases[] = {
+      {"an img", "<img src='../images/photo.svg' style='display:block'>"},
+      {"a background",
+       "<div style='width:60px;height:10px;background:url(../images/photo.svg) no-repeat'></div>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageHost host({{"brevel:/book/images/photo.svg", picture, "image/svg+xml"},
+                    {"brevel:/book/images/red.png", solidPNG(10, 10, 0xFF0000), ""},
+                    {"brevel:/book/art/blue.png", solidPNG(10, 10, 0x0000FF), "image/jpg"},
+                    {"brevel:/book/images/broken.png", "\x89PNG\r\n\x1a\nbroken", "image/png"}});
+    PicturePage page("<!DOCTYPE html><body style='margin:0'>" + std::string(c.markup),
+                     "text/html", kSize, kSize, "brevel:/book/text/page.html");
+    auto bitmap = whiteBitmap(kSize, kSize);
+    page.frame()->view()->paint(bitmap->context(), {0, 0, kSize, kSize});
+    EXPECT_EQ(countPixels(*bitmap, kRed, {0, 0, 10, 10}), 100);
+    EXPECT_EQ(countPixels(*bitmap, kBlue, {10, 0, 10, 10}), 100);
+    EXPECT_EQ(countPixels(*bitmap, kWhite, {20, 0, 40, 10}), 400);  // nothing else
+    const std::vector<std::string>& seen = ImageHost::seen();
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), "brevel:/book/text/red.png"), seen.end())
+        << "resolved against the page, not the picture";
+  }
+}
+
+// Without a page to load through, a picture loads nothing.
+TEST(SVGImages, APictureWithoutAHostLoadsNothing) {
+  ImageHost host({{"brevel:/book/images/red.png", solidPNG(10, 10, 0xFF0000), ""}});
+  cairo_surface_t* surface = renderSVGImage(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+      "<image href='brevel:/book/images/red.png' width='10' height='10'/></svg>");
+  ASSERT_TRUE(surface);
+  cairo_surface_destroy(surface);
+  EXPECT_TRUE(ImageHost::seen().empty());
 }
 
 TEST(BrokenImages, TheIconShowsFramedInALargerBoxAndNotForDecoration) {
