@@ -3,7 +3,8 @@
 // into a 600 x 800 page and shot by Chromium in an iframe of that size,
 // both with the pinned test fonts, must agree within the oracle's pixel
 // tolerance. The pictures: the shapes fixture and the svg-in-spine pages
-// (the cover, and a photograph page whose image comes through the host).
+// (the cover, and the photograph pages whose images come through the
+// host). Chromium runs once for all of them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,8 +41,8 @@ std::string oracle() {
 }
 
 // Paints the picture at path (its folder's files served by the host) as a
-// page, shoots it in Chromium and compares the two.
-void expectSameAsChromium(const std::string& path, const testsupport::ScratchFolder& scratch) {
+// page into ours.
+void paintAsPage(const std::string& path, const std::string& ours) {
   SCOPED_TRACE(path);
   const std::string dir = path.substr(0, path.rfind('/'));
   std::vector<paint_test::ImageHost::File> files;
@@ -54,39 +55,56 @@ void expectSameAsChromium(const std::string& path, const testsupport::ScratchFol
   ASSERT_TRUE(page.document()->documentElement());
   auto bitmap = paint_test::whiteBitmap(kPageWidth, kPageHeight);
   ASSERT_TRUE(paintSVGDocument(*bitmap->context(), *page.document()->documentElement(), 1));
-  const std::string ours = scratch.file("ours.png"), theirs = scratch.file("chromium.png");
   std::ofstream(ours, std::ios::binary) << bitmap->toPNG();
-  const testsupport::CommandRun shot =
-      run_command(oracle() + " shot " + quoted(path) + " " + std::to_string(kPageWidth) + " " +
-                  std::to_string(kPageHeight) + " " + quoted(theirs));
-  ASSERT_EQ(shot.status, 0);
-  const testsupport::CommandRun same =
-      run_command(oracle() + " compare " + quoted(ours) + " " + quoted(theirs));
-  EXPECT_EQ(same.status, 0) << same.out;
-  std::printf("%s: %s", path.c_str(), same.out.c_str());
 }
 
-TEST(SVGOracle, ShapesFixtureMatchesChromium) {
-  testsupport::ScratchFolder scratch("webpaint-oracle");
-  const std::string fixture = scratch.file("shapes.svg");
+// Paints each picture as a page, shoots them all in one Chromium run and
+// compares each pair.
+void expectSameAsChromium(const std::vector<std::string>& paths,
+                          const testsupport::ScratchFolder& scratch) {
+  std::string shots;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    paintAsPage(paths[i], scratch.file(std::to_string(i) + "-ours.png"));
+    shots += " " + quoted(paths[i]) + " " + std::to_string(kPageWidth) + " " +
+             std::to_string(kPageHeight) + " " +
+             quoted(scratch.file(std::to_string(i) + "-chromium.png"));
+  }
+  ASSERT_EQ(run_command(oracle() + " shot" + shots).status, 0);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    const testsupport::CommandRun same =
+        run_command(oracle() + " compare " + quoted(scratch.file(std::to_string(i) + "-ours.png")) +
+                    " " + quoted(scratch.file(std::to_string(i) + "-chromium.png")));
+    EXPECT_EQ(same.status, 0) << same.out;
+    std::printf("%s: %s", paths[i].c_str(), same.out.c_str());
+  }
+}
+
+// The shapes fixture, and the svg-in-spine pages: the cover (drawn shapes)
+// and the three photograph pages, whose JPEGs come through the host as
+// relative references.
+TEST(SVGOracle, FixtureAndSvgInSpinePagesMatchChromium) {
+  testsupport::ScratchFolder pictures("webpaint-oracle");
+  const std::string fixture = pictures.file("shapes/shapes.svg");
+  std::filesystem::create_directories(pictures.file("shapes"));
   std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/webpaint/shapes.svg", fixture);
-  expectSameAsChromium(fixture, scratch);
-}
-
-TEST(SVGOracle, SvgInSpinePagesMatchChromium) {
-  testsupport::ScratchFolder scratch("webpaint-oracle");
   const std::string book = testsupport::book_corpus_dir() + "/svg-in-spine.epub";
   ASSERT_TRUE(std::filesystem::exists(book)) << "missing " << book;
+  const std::string images = pictures.file("book");
+  std::filesystem::create_directories(images);
   const testsupport::CommandRun unpack = run_command(
       quoted(PYTHON3_EXECUTABLE) + " -c " +
       quoted("import sys, zipfile\n"
              "z = zipfile.ZipFile(sys.argv[1])\n"
-             "for n in (\"cover.svg\", \"p005.svg\", \"crane1.jpg\"):\n"
+             "for n in (\"cover.svg\", \"p002.svg\", \"p005.svg\", \"p006.svg\",\n"
+             "          \"crane1.jpg\", \"crane2.jpg\", \"flyer.jpg\"):\n"
              "    open(sys.argv[2] + \"/\" + n, \"wb\").write(z.read(\"OPS/Images/\" + n))\n") +
-      " " + quoted(book) + " " + quoted(scratch.path()));
+      " " + quoted(book) + " " + quoted(images));
   ASSERT_EQ(unpack.status, 0);
   testsupport::ScratchFolder work("webpaint-oracle-out");
-  for (const char* page : {"cover.svg", "p005.svg"}) expectSameAsChromium(scratch.file(page), work);
+  expectSameAsChromium({fixture, images + "/cover.svg", images + "/p002.svg",
+                        images + "/p005.svg", images + "/p006.svg"},
+                       work);
 }
 
 }  // namespace
