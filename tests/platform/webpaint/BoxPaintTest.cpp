@@ -1,5 +1,6 @@
 // Background images, box and text shadows and SVG pictures as image
 // sources, painted through FrameView::paint and checked by their pixels.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,17 +192,24 @@ TEST(SVGImages, AnImgShowsAnSVGPictureScaledToItsBox) {
     EXPECT_EQ(renderSVGImage(bytes), nullptr) << bytes;
 }
 
+std::string base64(const std::string& bytes) {
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string text(encoded);
+  g_free(encoded);
+  return text;
+}
+
 // A picture shown by an img or a background names its images relative to
 // itself, and they come through the page's own loads: the host's answers
-// (a PNG the host calls "image/jpg" included), nothing for a missing or
-// undecodable image, and never a file the host does not serve.
+// (a PNG the host calls "image/jpg" included) and data: URIs; nothing for
+// a missing or undecodable image, and never a file the host does not serve.
 TEST(SVGImages, APictureShownAsAnImageLoadsItsImagesAsThePageDoes) {
   testsupport::ScratchFolder folder("webpaint-svgimage");
   const std::string green = folder.file("green.png");
   std::ofstream(green, std::ios::binary) << solidPNG(10, 10, 0x00FF00);
   const std::string picture =
       "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-      "width='60' height='10'>"
+      "width='70' height='10'>"
       "<image xlink:href='red.png' width='10' height='10'/>"
       "<image href='../art/blue.png' x='10' width='10' height='10'/>"
       "<image href='missing.png' x='20' width='10' height='10'/>"
@@ -210,14 +218,17 @@ TEST(SVGImages, APictureShownAsAnImageLoadsItsImagesAsThePageDoes) {
       green +
       "' x='40' width='10' height='10'/>"
       "<image href='" +
-      green + "' x='50' width='10' height='10'/></svg>";
+      green +
+      "' x='50' width='10' height='10'/>"
+      "<image href='data:image/png;base64," +
+      base64(solidPNG(10, 10, 0x000000)) + "' x='60' width='10' height='10'/></svg>";
   const struct {
     const char* what;
     const char* markup;
   } cases[] = {
       {"an img", "<img src='../images/photo.svg' style='display:block'>"},
       {"a background",
-       "<div style='width:60px;height:10px;background:url(../images/photo.svg) no-repeat'></div>"},
+       "<div style='width:70px;height:10px;background:url(../images/photo.svg) no-repeat'></div>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,13 +236,14 @@ TEST(SVGImages, APictureShownAsAnImageLoadsItsImagesAsThePageDoes) {
                     {"brevel:/book/images/red.png", solidPNG(10, 10, 0xFF0000), ""},
                     {"brevel:/book/art/blue.png", solidPNG(10, 10, 0x0000FF), "image/jpg"},
                     {"brevel:/book/images/broken.png", "\x89PNG\r\n\x1a\nbroken", "image/png"}});
-    PicturePage page("<!DOCTYPE html><body style='margin:0'>" + std::string(c.markup),
-                     "text/html", kSize, kSize, "brevel:/book/text/page.html");
+    PicturePage page("<!DOCTYPE html><body style='margin:0'>" + std::string(c.markup), "text/html",
+                     kSize, kSize, "brevel:/book/text/page.html");
     auto bitmap = whiteBitmap(kSize, kSize);
     page.frame()->view()->paint(bitmap->context(), {0, 0, kSize, kSize});
     EXPECT_EQ(countPixels(*bitmap, kRed, {0, 0, 10, 10}), 100);
     EXPECT_EQ(countPixels(*bitmap, kBlue, {10, 0, 10, 10}), 100);
     EXPECT_EQ(countPixels(*bitmap, kWhite, {20, 0, 40, 10}), 400);  // nothing else
+    EXPECT_EQ(countPixels(*bitmap, kBlack, {60, 0, 10, 10}), 100);
     const std::vector<std::string>& seen = ImageHost::seen();
     EXPECT_EQ(std::find(seen.begin(), seen.end(), "brevel:/book/text/red.png"), seen.end())
         << "resolved against the page, not the picture";

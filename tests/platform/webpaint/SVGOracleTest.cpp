@@ -102,8 +102,8 @@ TEST(SVGOracle, FixtureAndSvgInSpinePagesMatchChromium) {
       " " + quoted(book) + " " + quoted(images));
   ASSERT_EQ(unpack.status, 0);
   testsupport::ScratchFolder work("webpaint-oracle-out");
-  expectSameAsChromium({fixture, images + "/cover.svg", images + "/p002.svg",
-                        images + "/p005.svg", images + "/p006.svg"},
+  expectSameAsChromium({fixture, images + "/cover.svg", images + "/p002.svg", images + "/p005.svg",
+                        images + "/p006.svg"},
                        work);
 }
 
