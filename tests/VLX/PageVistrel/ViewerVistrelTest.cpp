@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Tavo8SDK/books/SdkBooks.h"
+#include "VLX/Graphics/Bitmap.h"
 #include "VLX/Reader/IDocumentPage.h"
 #include "VLX/Reader/IPageSnapshotInfo.h"
 #include "VLX/Reader/ITablePageElement.h"
@@ -164,6 +166,39 @@ TEST(ViewerVistrelFixedLayout, EachTurnShowsTheNextSkeleton) {
   EXPECT_TRUE(std::adjacent_find(forward.begin(), forward.end(), std::greater_equal<long long>()) ==
               forward.end());
   EXPECT_EQ(back, forward);
+}
+
+// The pictures whose only content is a photograph the picture names (pages
+// 2, 5 and 6) show it: most of the page is not white.
+TEST(ViewerVistrelFixedLayout, PicturePagesShowThePhotographsTheyName) {
+  VLX::ReaderInternal::PageViewerFactoryVistrel::install();
+  const std::string book = sdkbooks::books_dir() + "/svg-in-spine.qxj3";
+  VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;
+  std::unique_ptr<VLX::Reader::IBrevelDocument> document(
+      VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(book.c_str(),
+                                                                               error));
+  ASSERT_TRUE(document);
+  VLX::Reader::RenderingSettings settings;
+  settings.setWidth(600);
+  settings.setHeight(800);
+  std::unique_ptr<VLX::Reader::IDocumentViewer> viewer(
+      document->createViewer(settings, nullptr, true));
+  ASSERT_TRUE(viewer);
+  for (int page = 1; page <= 6; ++page) {
+    if (page == 2 || page == 5 || page == 6) {
+      SCOPED_TRACE("page " + std::to_string(page));
+      VLX::Graphics::Bitmap bitmap(600, 800);
+      ASSERT_TRUE(bitmap.getPixels());
+      std::memset(bitmap.getPixels(), 0xFF, 600 * 800 * 4);
+      viewer->getCurrentPage()->render(bitmap, VLX::Graphics::eColorByteOrderRGBA, 0.0, 0.0, 1.0);
+      const unsigned char* p = bitmap.getPixels();
+      long notWhite = 0;
+      for (long i = 0; i < 600 * 800; ++i)
+        notWhite += p[4 * i] < 0xF0 || p[4 * i + 1] < 0xF0 || p[4 * i + 2] < 0xF0;
+      EXPECT_GT(notWhite, 600 * 800 / 2);
+    }
+    if (page < 6) ASSERT_TRUE(viewer->nextPage());
+  }
 }
 
 }  // namespace
