@@ -62,6 +62,18 @@ void BM_EncodeQuality80(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeQuality80)->Unit(benchmark::kMillisecond);
 
+// One step of the fit's scale search: the area-average resampler to a
+// little over half of each side.
+void BM_ResampleToHalf(benchmark::State& state) {
+  platform::Image image;
+  if (!image.Decode(photo_jpeg().data(), photo_jpeg().size(), 0)) state.SkipWithError("no sample");
+  for (auto _ : state) {
+    platform::Image copy;
+    benchmark::DoNotOptimize(image.ResampledCopy(2187, 1640, 0, copy));
+  }
+}
+BENCHMARK(BM_ResampleToHalf)->Unit(benchmark::kMillisecond);
+
 const std::vector<uint8_t>& drawing_png() {
   static const std::vector<uint8_t> bytes =
       imagetest::png_bytes(imagetest::drawing(3000, 2000, 200), false);

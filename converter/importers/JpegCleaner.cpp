@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -50,8 +51,9 @@ enum ETranscode { TRANSCODE_OK, TRANSCODE_FAILED, TRANSCODE_TOO_LARGE };
 
 // Reads the JPEG in input and writes its coefficients to *output (allocated
 // by libjpeg's memory destination, freed by the caller with free).
+// message: libjpeg's message when the image is damaged (else left empty).
 ETranscode transcode(const unsigned char* input, unsigned long size, unsigned char** output,
-                     unsigned long* output_size) {
+                     unsigned long* output_size, std::string& message) {
   jpeg_decompress_struct source;
   jpeg_compress_struct target;
   Jumper jumper;
@@ -73,7 +75,7 @@ ETranscode transcode(const unsigned char* input, unsigned long size, unsigned ch
   volatile bool target_made = false;
   volatile ETranscode result = TRANSCODE_FAILED;
   if (setjmp(jumper.jump)) {
-    if (jumper.message[0]) std::fprintf(stderr, "%s\n", jumper.message);
+    if (jumper.message[0]) message = jumper.message;
     if (target_made) jpeg_destroy_compress(&target);
     if (source_made) jpeg_destroy_decompress(&source);
     return result;
@@ -108,10 +110,18 @@ ETranscode transcode(const unsigned char* input, unsigned long size, unsigned ch
 }  // namespace
 
 uint32_t f_clean_jpeg(uint8_t* bytes, uint32_t length) {
+  std::string message;
+  const uint32_t result = f_clean_jpeg_quiet(bytes, length, message);
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  return result;
+}
+
+uint32_t f_clean_jpeg_quiet(uint8_t* bytes, uint32_t length, std::string& message) {
+  message.clear();
   if (!bytes || length == 0) return 0;
   unsigned char* output = nullptr;
   unsigned long output_size = 0;
-  const ETranscode done = transcode(bytes, length, &output, &output_size);
+  const ETranscode done = transcode(bytes, length, &output, &output_size, message);
   uint32_t result = 0;
   if (done == TRANSCODE_OK && output && output_size < length) {
     std::memcpy(bytes, output, output_size);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Foundation/Error.h"
 #include "Unicode/String.h"
@@ -45,3 +46,6 @@ struct CleanerContext {
 // was left as it was (not a JPEG, damaged, already optimal, or larger than
 // the cleaner accepts).
 uint32_t f_clean_jpeg(uint8_t* bytes, uint32_t length);
+// As f_clean_jpeg, with libjpeg's message for a damaged image handed back
+// in message (empty when there was none) instead of printed.
+uint32_t f_clean_jpeg_quiet(uint8_t* bytes, uint32_t length, std::string& message);

@@ -173,11 +173,12 @@ void f_queue_image_conversion(std::vector<uint8_t> input, const ImageConvertSett
   m.entries.push_back(e);
   m.queue.push_back(e);
   // A worker that ran out of work has ended; one more is started in its
-  // place, up to the number of queued images.
+  // place. Workers busy converting take nothing new, so a worker is
+  // started for each queued image up to the most there may be.
   const unsigned most =
       std::min(kMaxConvertWorkers, std::max(1u, std::thread::hardware_concurrency()));
   const size_t working = m.workers.size() - m.idle_workers;
-  if (working < most && working < m.queue.size()) m.workers.emplace_back(work, std::ref(m));
+  if (working < most) m.workers.emplace_back(work, std::ref(m));
 }
 
 void f_finish_image_conversions() {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <string>
@@ -137,11 +138,26 @@ bool f_read_image_file(const String& path, std::vector<uint8_t>& bytes) {
 
 void f_prefetch_image_files(const std::vector<String>& paths,
                             const ImageConvertSettings& settings) {
-  for (const String& path : paths) {
+  // The largest images (by pixels, then by bytes) are queued first: they
+  // take longest, and the build waits for the last to finish.
+  struct Read {
+    uint64_t pixels = 0;
     std::vector<uint8_t> bytes;
-    if (!f_read_image_file(path, bytes) || bytes.size() > kImagePrefetchMaxFileBytes) continue;
-    f_queue_image_conversion(std::move(bytes), settings);
+  };
+  std::vector<Read> read;
+  for (const String& path : paths) {
+    Read r;
+    if (!f_read_image_file(path, r.bytes) || r.bytes.size() > kImagePrefetchMaxFileBytes) continue;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (platform::f_read_image_size(r.bytes.data(), r.bytes.size(), width, height))
+      r.pixels = uint64_t{width} * height;
+    read.push_back(std::move(r));
   }
+  std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
+    return a.pixels != b.pixels ? a.pixels > b.pixels : a.bytes.size() > b.bytes.size();
+  });
+  for (Read& r : read) f_queue_image_conversion(std::move(r.bytes), settings);
 }
 
 bool f_is_image_extension(FilenameString& path) {

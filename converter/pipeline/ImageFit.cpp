@@ -10,15 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <string_view>
 
-#include "converter/importers/SourceCleaning.h"
 #include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
+#include "converter/pipeline/JpegCleanKept.h"
+#include "converter/pipeline/JpegFitAhead.h"
 #include "platform/imagekit/Image.h"
 
 using platform::Image;
@@ -31,10 +28,8 @@ namespace {
 std::atomic<uint64_t> g_qualities{uint64_t{kDefaultLowestJpegQuality} << 32 |
                                   kDefaultStartingJpegQuality};
 
-// A fit accepts a result this much below the limit only at full size.
-constexpr double kSmallShare = 0.8;
-// A fit aims this much below the limit.
-constexpr double kAimShare = 0.9;
+constexpr double kSmallShare = kFitSmallShare;
+constexpr double kAimShare = kFitAimShare;
 // Under-size attempts after which a fit settles for its best result.
 constexpr int kUnderSizeTries = 2;
 // Pixels at or below this alpha become the transparent index of a GIF.
@@ -58,54 +53,30 @@ bool scaled_copy(const Image& image, double scale, bool may_scale, Image& copy) 
                              scaled_side(scale, image.GetHeight()), 0, copy);
 }
 
-// Encodes image at the quality and scale; at full size the image itself
-// is encoded (its quality set), with no copy.
-bool encode_jpeg_at(Image& image, double scale, uint32_t quality, bool may_scale,
-                    std::vector<uint8_t>& out) {
-  if (scale >= 1.0) {
-    image.SetJpegQuality(quality);
-    return image.Encode(out, platform::kImageJpeg);
-  }
-  Image copy;
-  if (!scaled_copy(image, scale, may_scale, copy)) return false;
-  copy.SetJpegQuality(quality);
-  return copy.Encode(out, platform::kImageJpeg);
-}
-
-// image: its JPEG quality is left at the last one tried.
-bool jpeg_fit(Image& image, uint32_t limit, const ImageQualities& q, bool may_scale,
+// image: unchanged; its encodes go through ahead, which may have started
+// some of them on spare threads.
+bool jpeg_fit(JpegFitAhead& ahead, uint32_t limit, const ImageQualities& q,
               std::vector<uint8_t>& out) {
-  const double m = limit;
-  const auto small = static_cast<uint64_t>(kSmallShare * m);
-  uint32_t quality = q.starting;
-  double scale = 1.0;
+  FitStep at{q.starting, 1.0};
   int tries = 0;
-  double best_scale = -1;
-  uint32_t best_quality = 0;
+  FitStep best{0, -1};
   uint64_t best_length = 0;
+  const auto small = static_cast<uint64_t>(kSmallShare * double(limit));
   for (uint32_t encodes = 0; encodes < kMaxFitEncodes; ++encodes) {
-    if (!encode_jpeg_at(image, scale, quality, may_scale, out)) break;
+    if (!ahead.encode(at, out)) break;
     const uint64_t n = out.size();
     if (tries == kUnderSizeTries) {
       if (n <= limit) return true;
       // Back to the best pair encoded so far, which fitted.
-      quality = best_quality;
-      scale = best_scale;
+      at = best;
       continue;
     }
-    if (n <= limit && !(n < small && scale < 1.0 && quality < q.starting)) return true;
-    const uint32_t previous_quality = quality;
-    const double previous_scale = scale;
-    if (quality > q.lowest) {
-      const double aimed = kAimShare * m / static_cast<double>(n) * quality;
-      quality = static_cast<uint32_t>(std::clamp(aimed, double(q.lowest), double(q.starting)));
-    } else {
-      scale = std::min(1.0, std::sqrt(kAimShare * m / static_cast<double>(n)) * scale);
-    }
+    if (f_fit_accepts(limit, q, at, n)) return true;
+    const FitStep previous = at;
+    at = f_next_fit_step(limit, q, at, n);
     if (n < small) {
       if (n > best_length) {
-        best_scale = previous_scale;
-        best_quality = previous_quality;
+        best = previous;
         best_length = n;
       }
       ++tries;
@@ -221,49 +192,14 @@ ImageQualities f_get_image_quality_limits() {
 
 namespace {
 
-// JPEGs cleaned lately, so that the conversions of one image under several
-// settings clean it once. Only cleanings that made the file smaller are
-// kept: a failed one reports its error again each time, as before.
-struct CleanedJpeg {
-  size_t hash = 0;
-  std::vector<uint8_t> input;
-  std::vector<uint8_t> cleaned;
-};
-constexpr size_t kCleanedJpegsKept = 16;
-std::mutex g_cleaned_lock;
-std::deque<CleanedJpeg> g_cleaned;  // guarded by g_cleaned_lock, oldest first
-
-size_t hash_jpeg(const std::vector<uint8_t>& bytes) {
-  return std::hash<std::string_view>{}(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-// f_clean_jpeg on bytes, the result taken in (bytes size at most 2^32 - 1).
-void clean_jpeg_kept(std::vector<uint8_t>& bytes) {
-  const size_t hash = hash_jpeg(bytes);
-  {
-    std::lock_guard<std::mutex> guard(g_cleaned_lock);
-    for (const CleanedJpeg& c : g_cleaned) {
-      if (c.hash != hash || c.input != bytes) continue;
-      bytes = c.cleaned;
-      return;
-    }
-  }
-  CleanedJpeg entry{hash, bytes, {}};
-  const uint32_t cleaned = f_clean_jpeg(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  if (cleaned == 0 || cleaned > bytes.size()) return;
-  bytes.resize(cleaned);
-  entry.cleaned = bytes;
-  std::lock_guard<std::mutex> guard(g_cleaned_lock);
-  g_cleaned.push_back(std::move(entry));
-  if (g_cleaned.size() > kCleanedJpegsKept) g_cleaned.pop_front();
-}
-
 // The conversion itself; height and width are always set.
 bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t limit, bool jpeg,
                         bool scale, uint32_t* height, uint32_t* width, bool keep_transparent_gif,
                         bool keep_small_png, bool keep_fitting_jpeg,
                         const ImageQualities& qualities) {
+  // A JPEG to be cleaned is cleaned beside its decode.
+  JpegCleanAhead clean_ahead;
+  if (jpeg) clean_ahead.start(bytes);
   Image image;
   const bool valid = f_decode_image(bytes.data(), bytes.size(), image);
   if (height) *height = image.GetHeight();
@@ -278,12 +214,21 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   // Kept as they are.
   if (type == platform::kImagePng && keep_small_png && length <= kKeepSmallPngBytes) return true;
   if (type == platform::kImageBmp && length <= limit && image.GetBpp() <= 8) return true;
+  // Declared after image, which its runs read, so that it ends first.
+  JpegFitAhead ahead(image, limit, qualities, scale);
   if (type == platform::kImageJpeg && jpeg) {
-    if (bytes.size() <= UINT32_MAX) {
-      clean_jpeg_kept(bytes);
-    }
+    if (bytes.size() <= UINT32_MAX) f_clean_jpeg_kept(bytes, &clean_ahead);
     if (limit == kImageNoLimit) return true;
     if (keep_fitting_jpeg && bytes.size() <= limit) return true;
+    // Too large as it is: unless the encode below fits, the fit follows,
+    // from its starting pair and, when the image is far too large, through
+    // the lowest quality at full size. Both are started beside the encode;
+    // the image reaches the fit unchanged (true colour needs no widening).
+    if (bytes.size() > limit && image.GetBpp() == 24) {
+      ahead.run_from(FitStep{qualities.starting, 1.0}, kMaxFitEncodes);
+      if (qualities.lowest < qualities.starting)
+        ahead.run_from(FitStep{qualities.lowest, 1.0}, kMaxFitEncodes);
+    }
     std::vector<uint8_t> encoded;
     if (!image.Encode(encoded, platform::kImageJpeg)) {
       bytes.clear();
@@ -319,7 +264,7 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   if (scale && height && width) *height = *width = UINT32_MAX;
   if (jpeg) {
     type = platform::kImageJpeg;
-    return jpeg_fit(image, limit, qualities, scale, bytes);
+    return jpeg_fit(ahead, limit, qualities, bytes);
   }
   uint64_t estimate = length;
   if (type != platform::kImageGif) {

@@ -118,6 +118,19 @@ bool Image::Encode(std::vector<uint8_t>& out, int32_t type) const {
   return ok;
 }
 
+bool Image::EncodeJpeg(std::vector<uint8_t>& out, uint32_t quality) const {
+  out.clear();
+  if (!IsValid()) return false;
+  bool ok = false;
+  try {
+    ok = kit::encode_jpeg(pixels_, std::clamp(quality, 1u, 100u), out);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) out.clear();
+  return ok;
+}
+
 uint8_t Image::AlphaGet(uint32_t x, uint32_t y) const {
   if (x >= pixels_.width || y >= pixels_.height) return 0;
   if (pixels_.alpha.empty()) return 255;

@@ -67,6 +67,12 @@ class Image {
   // alpha channel (GIF keeps the transparent index). False for an invalid
   // image, an unknown type or a codec failure (out is then empty).
   [[nodiscard]] bool Encode(std::vector<uint8_t>& out, int32_t type) const;
+  // Encode as JPEG at the quality (clamped as SetJpegQuality clamps it),
+  // leaving the image's own quality as it is; safe beside other const
+  // calls on the same image.
+  [[nodiscard]] bool EncodeJpeg(std::vector<uint8_t>& out, uint32_t quality) const;
+  // The JPEG quality Encode uses.
+  uint32_t GetJpegQuality() const { return jpeg_quality_; }
 
   bool IsValid() const { return pixels_.valid(); }
   // The type last decoded (0 when none was).

@@ -60,48 +60,71 @@ Spans area_spans(uint32_t from, uint32_t to) {
   return spans;
 }
 
-// Area average of interleaved samples (C per pixel), rows first into
-// 1/256 levels, then columns; integer arithmetic throughout.
+// One source row averaged across into 1/256 levels (dw pixels of C
+// samples).
 template <uint32_t C>
-requires(C == 1 || C == 3) std::vector<uint8_t> area_average(const std::vector<uint8_t>& src,
-                                                             uint32_t sw, uint32_t sh, uint32_t dw,
-                                                             uint32_t dh, const Spans& across,
-                                                             const Spans& down) {
-  const size_t row_out = size_t{dw} * C;
-  std::vector<uint16_t> rows(row_out * sh);
+requires(C == 1 || C == 3) void average_across(const uint8_t* line, uint32_t dw,
+                                               const Spans& across, uint16_t* out) {
   constexpr int kShiftRows = kWeightBits - kLevelBits;
-  for (uint32_t y = 0; y < sh; ++y) {
-    const uint8_t* line = &src[size_t{y} * sw * C];
-    uint16_t* out = &rows[size_t{y} * row_out];
-    for (uint32_t x = 0; x < dw; ++x, out += C) {
-      const uint8_t* p = line + size_t{across.first[x]} * C;
-      const int32_t* w = &across.weights[across.offset[x]];
-      const int32_t* last = w + across.count[x];
-      // The channels in locals of their own, so that they stay in
-      // registers through the taps.
-      int32_t s0 = 1 << (kShiftRows - 1), s1 = s0, s2 = s0;
-      for (; w != last; ++w, p += C) {
-        s0 += *w * p[0];
-        if constexpr (C == 3) {
-          s1 += *w * p[1];
-          s2 += *w * p[2];
-        }
-      }
-      out[0] = static_cast<uint16_t>(s0 >> kShiftRows);
+  for (uint32_t x = 0; x < dw; ++x, out += C) {
+    const uint8_t* p = line + size_t{across.first[x]} * C;
+    const int32_t* w = &across.weights[across.offset[x]];
+    const int32_t* last = w + across.count[x];
+    // The channels in locals of their own, so that they stay in
+    // registers through the taps.
+    int32_t s0 = 1 << (kShiftRows - 1), s1 = s0, s2 = s0;
+    for (; w != last; ++w, p += C) {
+      s0 += *w * p[0];
       if constexpr (C == 3) {
-        out[1] = static_cast<uint16_t>(s1 >> kShiftRows);
-        out[2] = static_cast<uint16_t>(s2 >> kShiftRows);
+        s1 += *w * p[1];
+        s2 += *w * p[2];
       }
     }
+    out[0] = static_cast<uint16_t>(s0 >> kShiftRows);
+    if constexpr (C == 3) {
+      out[1] = static_cast<uint16_t>(s1 >> kShiftRows);
+      out[2] = static_cast<uint16_t>(s2 >> kShiftRows);
+    }
   }
+}
+
+// Area average of interleaved samples (C per pixel), rows first into
+// 1/256 levels, then columns; integer arithmetic throughout. The rows
+// averaged across are kept only while an output row still needs them: a
+// ring of as many rows as one output row takes, each source row averaged
+// once (the spans of successive output rows only move down).
+template <uint32_t C>
+requires(C == 1 || C == 3) std::vector<uint8_t> area_average(const std::vector<uint8_t>& src,
+                                                             uint32_t sw, uint32_t dw, uint32_t dh,
+                                                             const Spans& across,
+                                                             const Spans& down) {
+  const size_t row_out = size_t{dw} * C;
+  uint32_t window = 1;
+  bool moving_down = true;
+  for (uint32_t y = 0; y < dh; ++y) {
+    window = std::max(window, down.count[y]);
+    if (y > 0 && (down.first[y] < down.first[y - 1] ||
+                  down.first[y] + down.count[y] < down.first[y - 1] + down.count[y - 1]))
+      moving_down = false;
+  }
+  // Spans that moved back up would find their rows overwritten: all of
+  // them are kept then.
+  if (!moving_down) window = static_cast<uint32_t>(src.size() / (size_t{sw} * C));
+  std::vector<uint16_t> ring(row_out * window);
+  uint32_t next_row = 0;  // the first source row not averaged yet
   std::vector<uint8_t> out(row_out * dh);
   std::vector<int32_t> acc(row_out);
   constexpr int kShiftColumns = kWeightBits + kLevelBits;
   for (uint32_t y = 0; y < dh; ++y) {
+    const uint32_t first = down.first[y];
+    const uint32_t end = first + down.count[y];
+    for (uint32_t r = std::max(next_row, first); r < end; ++r)
+      average_across<C>(&src[size_t{r} * sw * C], dw, across, &ring[size_t{r % window} * row_out]);
+    next_row = std::max(next_row, end);
     std::fill(acc.begin(), acc.end(), 1 << (kShiftColumns - 1));
     const int32_t* w = &down.weights[down.offset[y]];
     for (uint32_t k = 0; k < down.count[y]; ++k) {
-      const uint16_t* line = &rows[size_t{down.first[y] + k} * row_out];
+      const uint16_t* line = &ring[size_t{(first + k) % window} * row_out];
       const int32_t weight = w[k];
       for (size_t i = 0; i < row_out; ++i) acc[i] += weight * line[i];
     }
@@ -162,7 +185,8 @@ std::vector<uint8_t> bilinear(const std::vector<uint8_t>& src, uint32_t channels
 bool resample(const ImagePixels& src, uint32_t width, uint32_t height, ImagePixels& out) {
   out.clear();
   if (!src.valid() || width == 0 || height == 0) return false;
-  // The rows-first intermediate holds width x source height samples.
+  // Refused past this many samples of width x source height (the size of
+  // a whole rows-first intermediate).
   if (uint64_t{width} * src.height > ImageLimits::kMaxPixels) return false;
   out.width = width;
   out.height = height;
@@ -171,9 +195,9 @@ bool resample(const ImagePixels& src, uint32_t width, uint32_t height, ImagePixe
     const Spans across = area_spans(src.width, width);
     const Spans down = area_spans(src.height, height);
     out.bpp = 24;
-    out.pixels = area_average<3>(src.pixels, src.width, src.height, width, height, across, down);
+    out.pixels = area_average<3>(src.pixels, src.width, width, height, across, down);
     if (!src.alpha.empty())
-      out.alpha = area_average<1>(src.alpha, src.width, src.height, width, height, across, down);
+      out.alpha = area_average<1>(src.alpha, src.width, width, height, across, down);
     return true;
   }
   const std::vector<Tap> across = bilinear_taps(src.width, width);

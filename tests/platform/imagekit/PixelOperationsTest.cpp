@@ -337,4 +337,47 @@ TEST(PixelOperations, CountColorsStopsOnePastTheLimit) {
   EXPECT_EQ(Image().CountColors(256), 0u);
 }
 
+// FNV-1a of an image's pixels, then its alpha.
+uint64_t pixel_hash(const Image& image) {
+  const Rgba rgba = imagetest::from_image(image);
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : rgba.data) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// The area average's results across shapes: down and up by whole and
+// awkward ratios, one side kept, single rows and columns, tall sources
+// whose output rows take several source rows each. Each hash is the
+// result the resampler gave before it kept only the rows in use.
+TEST(PixelOperations, AreaAverageKeepsItsResultsAcrossShapes) {
+  struct Case {
+    uint32_t sw, sh, dw, dh;
+    bool alpha;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {64, 48, 32, 24, false, 832312621650259403ull},
+      {97, 61, 41, 29, false, 1305346974085019541ull},
+      {50, 40, 50, 17, true, 2051132006362787224ull},
+      {13, 300, 7, 11, false, 7185694827661466835ull},
+      {9, 7, 31, 23, true, 9836234359559705374ull},
+      {120, 1, 37, 1, false, 4347501074268078546ull},
+      {1, 90, 1, 29, false, 9416306250217587312ull},
+      {40, 30, 40, 30, false, 15467251281524824049ull},
+      {33, 200, 20, 199, true, 7029011011328221971ull},
+      {21, 17, 1, 1, false, 628066989343288175ull},
+  };
+  for (const Case& c : cases) {
+    Image source = imagetest::to_image(
+        c.alpha ? imagetest::with_alpha_ramp(imagetest::photo(c.sw, c.sh, c.sw + c.sh))
+                : imagetest::photo(c.sw, c.sh, c.sw + c.sh),
+        c.alpha);
+    Image scaled;
+    ASSERT_TRUE(source.ResampledCopy(c.dw, c.dh, 0, scaled));
+    ASSERT_EQ(scaled.GetWidth(), c.dw);
+    ASSERT_EQ(scaled.GetHeight(), c.dh);
+    EXPECT_EQ(pixel_hash(scaled), c.hash) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
+  }
+}
+
 }  // namespace

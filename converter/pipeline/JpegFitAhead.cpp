@@ -1,0 +1,157 @@
+// Runs ahead of the JPEG fit: entries found by their exact pair, each
+// published under the lock, the next pair of a run registered in the same
+// step, so that a caller asking for it waits instead of encoding it twice.
+#include "converter/pipeline/JpegFitAhead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <system_error>
+
+using platform::Image;
+
+namespace {
+
+std::atomic<unsigned> g_spare_threads_used{0};
+
+unsigned spare_thread_count() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::min(kMaxFitAheadThreads, cores / 2);
+}
+
+}  // namespace
+
+FitStep f_next_fit_step(uint32_t limit, const ImageQualities& q, const FitStep& at, uint64_t size) {
+  const double m = limit;
+  FitStep next = at;
+  if (at.quality > q.lowest) {
+    const double aimed = kFitAimShare * m / static_cast<double>(size) * at.quality;
+    next.quality = static_cast<uint32_t>(std::clamp(aimed, double(q.lowest), double(q.starting)));
+  } else {
+    next.scale = std::min(1.0, std::sqrt(kFitAimShare * m / static_cast<double>(size)) * at.scale);
+  }
+  return next;
+}
+
+bool f_fit_accepts(uint32_t limit, const ImageQualities& q, const FitStep& at, uint64_t size) {
+  const auto small = static_cast<uint64_t>(kFitSmallShare * double(limit));
+  return size <= limit && !(size < small && at.scale < 1.0 && at.quality < q.starting);
+}
+
+bool f_take_spare_thread() {
+  const unsigned most = spare_thread_count();
+  unsigned used = g_spare_threads_used.load();
+  while (used < most)
+    if (g_spare_threads_used.compare_exchange_weak(used, used + 1)) return true;
+  return false;
+}
+
+void f_return_spare_thread() {
+  g_spare_threads_used.fetch_sub(1);
+}
+
+JpegFitAhead::JpegFitAhead(const Image& image, uint32_t limit, const ImageQualities& qualities,
+                           bool may_scale)
+    : image_(image), limit_(limit), qualities_(qualities), may_scale_(may_scale) {}
+
+JpegFitAhead::~JpegFitAhead() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    stopping_ = true;
+  }
+  for (std::thread& t : runs_) t.join();
+}
+
+bool JpegFitAhead::encode_now(const FitStep& at, std::vector<uint8_t>& out) const {
+  if (at.scale >= 1.0) return image_.EncodeJpeg(out, at.quality);
+  out.clear();
+  if (!may_scale_) return false;
+  const auto side = [&](uint32_t length) {
+    const auto v = static_cast<uint32_t>(at.scale * length);
+    return v == 0 ? 1u : v;
+  };
+  Image copy;
+  if (!image_.ResampledCopy(side(image_.GetWidth()), side(image_.GetHeight()), 0, copy))
+    return false;
+  return copy.EncodeJpeg(out, at.quality);
+}
+
+JpegFitAhead::Encoded* JpegFitAhead::find(const FitStep& at) {
+  for (const auto& e : encoded_)
+    if (e->at.quality == at.quality && e->at.scale == at.scale) return e.get();
+  return nullptr;
+}
+
+void JpegFitAhead::run_from(const FitStep& from, uint32_t steps) {
+  if (steps == 0 || !f_take_spare_thread()) return;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (find(from)) {
+      f_return_spare_thread();
+      return;
+    }
+    auto e = std::make_unique<Encoded>();
+    e->at = from;
+    encoded_.push_back(std::move(e));
+  }
+  try {
+    runs_.emplace_back(&JpegFitAhead::run, this, from, steps);
+  } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> guard(lock_);
+    // Nobody encodes the registered pair: the caller does when it asks.
+    encoded_.pop_back();
+    f_return_spare_thread();
+  }
+}
+
+void JpegFitAhead::run(FitStep at, uint32_t steps) {
+  for (;;) {
+    std::vector<uint8_t> bytes;
+    bool ok = false;
+    try {
+      ok = encode_now(at, bytes);
+    } catch (...) {
+      ok = false;
+      bytes.clear();
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    Encoded* e = find(at);
+    e->ok = ok;
+    e->bytes = std::move(bytes);
+    e->done = true;
+    done_.notify_all();
+    --steps;
+    const uint64_t n = e->bytes.size();
+    if (!ok || stopping_ || steps == 0 || f_fit_accepts(limit_, qualities_, at, n)) break;
+    const FitStep next = f_next_fit_step(limit_, qualities_, at, n);
+    if (find(next)) break;  // reached by another run or the caller
+    auto added = std::make_unique<Encoded>();
+    added->at = next;
+    encoded_.push_back(std::move(added));
+    at = next;
+  }
+  f_return_spare_thread();
+}
+
+bool JpegFitAhead::encode(const FitStep& at, std::vector<uint8_t>& out) {
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    Encoded* e = find(at);
+    if (e) {
+      done_.wait(hold, [&] { return e->done; });
+      out = e->bytes;
+      return e->ok;
+    }
+  }
+  const bool ok = encode_now(at, out);
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!find(at)) {
+    auto e = std::make_unique<Encoded>();
+    e->at = at;
+    e->done = true;
+    e->ok = ok;
+    e->bytes = out;
+    encoded_.push_back(std::move(e));
+  }
+  return ok;
+}
