@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Foundation/Memory.h"
+#include "TavoFormat/MediaTypes.h"
 #include "Unicode/FilenameString.h"
 #include "converter/driver/OPFParser.h"
 #include "converter/driver/OPFText.h"
@@ -217,6 +218,24 @@ void OPFParser::get_resource_files(CombStorage<String>& paths, CombStorage<Strin
     return !trim(type).empty() && !starts_with_nocase(type, "text/") &&
            !starts_with_nocase(type, "application/");
   });
+}
+
+void OPFParser::get_font_files(CombStorage<String>& paths) {
+  paths.empty();
+  const int32_t count = count_items();
+  for (int32_t n = 0; n < count; ++n) {
+    String id;
+    String href;
+    String type;
+    if (!get_item_at(static_cast<uint32_t>(n), id, href, type)) continue;
+    const std::string path(trim(utf8(href)));
+    if (path.empty()) continue;
+    FilenameString suffix(from_utf8(path));
+    suffix.select_suffix(false);
+    if (!MediaFileUtils::is_compressable_font_file(String(suffix))) continue;
+    String located;
+    if (locate_href(from_utf8(path), located)) paths.push(located);
+  }
 }
 
 bool OPFParser::get_audio_tour(CombStorage<SAudioTourItem>& out) {

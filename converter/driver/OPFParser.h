@@ -205,6 +205,9 @@ class OPFParser : public XmlParser {
   // hrefs outside the book are skipped (14211).
   void get_asp_files(CombStorage<String>& paths);
   void get_resource_files(CombStorage<String>& paths, CombStorage<String>& media_types);
+  // The items inside the book whose file names end as compressible fonts
+  // do (whatever their media type); nothing is reported.
+  void get_font_files(CombStorage<String>& paths);
   // The spine's audio items with their titles; true when out holds one.
   bool get_audio_tour(CombStorage<SAudioTourItem>& out);
   void get_child_documents(Storage_d<SChildDocs>& out, bool keep_href);

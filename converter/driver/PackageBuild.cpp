@@ -222,7 +222,6 @@ bool PackageBuildRun::parse_phase() {
   setup.plain_cleaning = options_.assembly_flag != 0;
   setup.preload = options_.use_html_cleaner != 0;
   setup.jpeg = options_.convert_gif != 0;
-  prefetch_images();
   ParsePhase phase(setup);
   if (phase.run() != 0) return false;
   build8_ = phase.builds_version8();

@@ -48,6 +48,8 @@ class PackageBuildRun {
   void collect_manifest_lists();
   // Starts converting the manifest's images while the text is parsed.
   void prefetch_images();
+  // Starts compressing the manifest's fonts, as their records will.
+  void prefetch_fonts();
   [[nodiscard]] bool audio_tour();
   [[nodiscard]] bool make_assemblers();
   [[nodiscard]] bool parse_phase();

@@ -7,6 +7,7 @@
 #include "converter/driver/OPFText.h"
 #include "converter/driver/PackageBuild.h"
 #include "converter/driver/PackageBuildRun.h"
+#include "converter/generator/FontPackMemo.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/generator/TavoGenInfoProvider.h"
 #include "converter/pipeline/ImageConvertMemo.h"
@@ -119,9 +120,21 @@ void PackageBuildRun::prefetch_images() {
   f_prefetch_image_files(paths, settings);
 }
 
+void PackageBuildRun::prefetch_fonts() {
+  CombStorage<String> fonts;
+  package_->get_font_files(fonts);
+  for (uint32_t i = 0; i < fonts.get_count(); ++i) f_pack_font_ahead(fonts[i]);
+}
+
 void PackageBuildRun::collect_manifest_lists() {
+  // The fonts' compression takes longest of the build's steps: it starts
+  // first, beside everything else.
+  prefetch_fonts();
   package_->get_asp_files(asp_files_);
   package_->get_resource_files(media_files_, media_types_);
+  // The images next: converting them ahead overlaps the head file and the
+  // whole parse.
+  prefetch_images();
   bool scripts_or_media = asp_files_.get_count() > 0;
   for (uint32_t i = 0; i < media_types_.get_count(); ++i) {
     const std::string type = utf8(media_types_[i]);

@@ -30,6 +30,9 @@ struct FontMemo {
   std::mutex lock;
   std::vector<std::string> paths;  // guarded by lock: the files started
   std::vector<std::shared_future<std::shared_ptr<PackedFont>>> fonts;  // guarded by lock
+  // guarded by lock: each file's size when it was started (-1: unknown),
+  // so that a record waits only for compressions of its size.
+  std::vector<int64_t> sizes;
   std::map<std::string, bool> checked;  // guarded by lock: the font checks made
 };
 
@@ -102,8 +105,13 @@ void f_pack_font_ahead(const String& path) {
   if (m.fonts.size() >= kMaxPackedFonts ||
       std::find(m.paths.begin(), m.paths.end(), name) != m.paths.end())
     return;
+  struct stat info {};
+  const int64_t size = stat(name.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
   try {
+    m.sizes.reserve(m.fonts.size() + 1);
+    m.paths.reserve(m.fonts.size() + 1);
     m.fonts.push_back(std::async(std::launch::async, pack_file, name).share());
+    m.sizes.push_back(size);
     m.paths.push_back(name);
   } catch (...) {
     // No thread: the record compresses the font itself.
@@ -115,7 +123,8 @@ bool f_packed_font(ZlibBuffer& out, uint32_t& out_size, const unsigned char* byt
   {
     FontMemo& m = font_memo();
     std::lock_guard<std::mutex> guard(m.lock);
-    fonts = m.fonts;
+    for (size_t i = 0; i < m.fonts.size(); ++i)
+      if (m.sizes[i] < 0 || m.sizes[i] == int64_t{n}) fonts.push_back(m.fonts[i]);
   }
   for (const auto& future : fonts) {
     const std::shared_ptr<PackedFont> font = future.get();
@@ -140,6 +149,7 @@ void f_forget_packed_fonts() {
   {
     std::lock_guard<std::mutex> guard(m.lock);
     fonts.swap(m.fonts);
+    m.sizes.clear();
     m.paths.clear();
     m.checked.clear();
   }
