@@ -60,6 +60,25 @@ Spans area_spans(uint32_t from, uint32_t to) {
   return spans;
 }
 
+// acc[i] += weight * line[i] for n samples, eight at a time in straight
+// code, which the compiler turns into vector instructions.
+void add_weighted(int32_t* acc, const uint16_t* line, int32_t weight, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    int32_t* a = acc + i;
+    const uint16_t* l = line + i;
+    a[0] += weight * l[0];
+    a[1] += weight * l[1];
+    a[2] += weight * l[2];
+    a[3] += weight * l[3];
+    a[4] += weight * l[4];
+    a[5] += weight * l[5];
+    a[6] += weight * l[6];
+    a[7] += weight * l[7];
+  }
+  for (; i < n; ++i) acc[i] += weight * line[i];
+}
+
 // One source row averaged across into 1/256 levels (dw pixels of C
 // samples).
 template <uint32_t C>
@@ -123,11 +142,8 @@ requires(C == 1 || C == 3) std::vector<uint8_t> area_average(const std::vector<u
     next_row = std::max(next_row, end);
     std::fill(acc.begin(), acc.end(), 1 << (kShiftColumns - 1));
     const int32_t* w = &down.weights[down.offset[y]];
-    for (uint32_t k = 0; k < down.count[y]; ++k) {
-      const uint16_t* line = &ring[size_t{(first + k) % window} * row_out];
-      const int32_t weight = w[k];
-      for (size_t i = 0; i < row_out; ++i) acc[i] += weight * line[i];
-    }
+    for (uint32_t k = 0; k < down.count[y]; ++k)
+      add_weighted(acc.data(), &ring[size_t{(first + k) % window} * row_out], w[k], row_out);
     uint8_t* target = &out[size_t{y} * row_out];
     for (size_t i = 0; i < row_out; ++i)
       target[i] = static_cast<uint8_t>(std::clamp(acc[i] >> kShiftColumns, 0, 255));
