@@ -8,6 +8,7 @@
 #include "converter/driver/PackageBuild.h"
 #include "converter/driver/PackageBuildRun.h"
 #include "converter/generator/FontPackMemo.h"
+#include "converter/generator/ResourceContainerBuilder.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/generator/TavoGenInfoProvider.h"
 #include "converter/pipeline/ImageConvertMemo.h"
@@ -117,7 +118,26 @@ void PackageBuildRun::prefetch_images() {
   TavoGenInfoProvider* info = version8_->get_info_provider();
   settings.keep_fitting_jpeg = info != nullptr && info->is_fixed_layout();
   settings.qualities = f_get_image_quality_limits();
-  f_prefetch_image_files(paths, settings);
+  // The version-7 resource containers convert the files again at their own
+  // settings (ResourceContainerWriter::convert): those larger than the
+  // book's limit whose images fit every container unscaled.
+  ResourceContainerBuilder* containers =
+      build7_ && version7_ && version7_->is_resource_container_on()
+          ? version7_->get_resource_container()
+          : nullptr;
+  if (containers == nullptr) return f_prefetch_image_files(paths, settings);
+  ImagePrefetchAlso also;
+  also.settings.limit = ResourceContainerBuilder::kImageByteLimit;
+  also.settings.jpeg = true;
+  also.settings.keep_small_png = true;
+  also.settings.keep_fitting_jpeg = true;
+  also.settings.qualities = ImageQualities{ResourceContainerBuilder::kLowestQuality,
+                                           ResourceContainerBuilder::kStartingQuality};
+  also.larger_than = static_cast<uint32_t>(limit_kb) * 1024u;
+  also.takes = [containers](uint32_t width, uint32_t height) {
+    return containers->takes_unscaled(width, height);
+  };
+  f_prefetch_image_files(paths, settings, &also);
 }
 
 void PackageBuildRun::prefetch_fonts() {

@@ -342,6 +342,16 @@ bool ResourceContainerBuilder::add_resolution(int32_t width, int32_t height) {
   return true;
 }
 
+bool ResourceContainerBuilder::takes_unscaled(uint32_t width, uint32_t height) const {
+  for (uint32_t i = 0; i < resolutions_.get_count(); ++i) {
+    const resolutionParam& r = resolutions_[i];
+    if (r.width <= 0 || r.height <= 0 || width > static_cast<uint32_t>(r.width) ||
+        height > static_cast<uint32_t>(r.height))
+      return false;
+  }
+  return true;
+}
+
 bool ResourceContainerBuilder::add_resource(int32_t resource, const String& path,
                                             const String& mime) {
   if (resource == -1 || path.nb_bytes() == 0) return false;

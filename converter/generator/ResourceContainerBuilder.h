@@ -92,6 +92,9 @@ class ResourceContainerBuilder {
   [[nodiscard]] bool add_resource(int32_t resource, const String& path, const String& mime);
   bool has_resources() const { return resources_.get_count() > 0; }
   uint32_t get_resolution_count() const { return resolutions_.get_count(); }
+  // Whether an image of these sides fits every resolution, so that each
+  // container converts the file's own bytes (no_downscaling aside).
+  bool takes_unscaled(uint32_t width, uint32_t height) const;
 
   // Takes the title from header; container_id becomes EXTH 542 of every
   // container; code_page -1 keeps the current one (65001); no_downscaling

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "converter/pipeline/ImageUtils.h"
@@ -63,7 +64,17 @@ void f_convert_image_memo(const std::vector<uint8_t>& input, const ImageConvertS
 void f_queue_image_conversion(std::vector<uint8_t> input, const ImageConvertSettings& settings);
 // Waits for the workers and forgets every kept conversion.
 void f_finish_image_conversions();
+// A second conversion of the same files that a later step asks for, with
+// settings of its own: only of files of more than larger_than bytes whose
+// image sides takes accepts (unreadable sides count as 0 x 0).
+struct ImagePrefetchAlso {
+  ImageConvertSettings settings;
+  uint64_t larger_than = 0;
+  std::function<bool(uint32_t width, uint32_t height)> takes;
+};
 // Reads the image files (up to kImagePrefetchMaxFileBytes each) and queues
-// each for f_queue_image_conversion; files that cannot be read are left
-// out. Part of converter_images.
-void f_prefetch_image_files(const std::vector<String>& paths, const ImageConvertSettings& settings);
+// each for f_queue_image_conversion, the largest first, then those that
+// also asks for; files that cannot be read are left out. Part of
+// converter_images.
+void f_prefetch_image_files(const std::vector<String>& paths, const ImageConvertSettings& settings,
+                            const ImagePrefetchAlso* also = nullptr);

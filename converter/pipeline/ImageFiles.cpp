@@ -136,12 +136,13 @@ bool f_read_image_file(const String& path, std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-void f_prefetch_image_files(const std::vector<String>& paths,
-                            const ImageConvertSettings& settings) {
+void f_prefetch_image_files(const std::vector<String>& paths, const ImageConvertSettings& settings,
+                            const ImagePrefetchAlso* also) {
   // The largest images (by pixels, then by bytes) are queued first: they
   // take longest, and the build waits for the last to finish.
   struct Read {
     uint64_t pixels = 0;
+    bool also = false;
     std::vector<uint8_t> bytes;
   };
   std::vector<Read> read;
@@ -152,12 +153,18 @@ void f_prefetch_image_files(const std::vector<String>& paths,
     uint32_t height = 0;
     if (platform::f_read_image_size(r.bytes.data(), r.bytes.size(), width, height))
       r.pixels = uint64_t{width} * height;
+    else
+      width = height = 0;
+    r.also = also != nullptr && r.bytes.size() > also->larger_than &&
+             (!also->takes || also->takes(width, height));
     read.push_back(std::move(r));
   }
   std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
     return a.pixels != b.pixels ? a.pixels > b.pixels : a.bytes.size() > b.bytes.size();
   });
-  for (Read& r : read) f_queue_image_conversion(std::move(r.bytes), settings);
+  for (Read& r : read) f_queue_image_conversion(r.also ? r.bytes : std::move(r.bytes), settings);
+  for (Read& r : read)
+    if (r.also) f_queue_image_conversion(std::move(r.bytes), also->settings);
 }
 
 bool f_is_image_extension(FilenameString& path) {
