@@ -30,6 +30,10 @@ std::atomic<uint64_t> g_qualities{uint64_t{kDefaultLowestJpegQuality} << 32 |
 
 constexpr double kSmallShare = kFitSmallShare;
 constexpr double kAimShare = kFitAimShare;
+// A quality aimed at below this many times the lowest, judged from the
+// file's size, makes the fit's descent to the lowest quality likely enough
+// to encode that ahead.
+constexpr double kLowestAimedShare = 1.5;
 // Under-size attempts after which a fit settles for its best result.
 constexpr int kUnderSizeTries = 2;
 // Pixels at or below this alpha become the transparent index of a GIF.
@@ -221,12 +225,15 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
     if (limit == kImageNoLimit) return true;
     if (keep_fitting_jpeg && bytes.size() <= limit) return true;
     // Too large as it is: unless the encode below fits, the fit follows,
-    // from its starting pair and, when the image is far too large, through
+    // from its starting pair and, when the file is so far over the limit
+    // that the quality aimed at from its size is near the lowest, through
     // the lowest quality at full size. Both are started beside the encode;
     // the image reaches the fit unchanged (true colour needs no widening).
     if (bytes.size() > limit && image.GetBpp() == 24) {
       ahead.run_from(FitStep{qualities.starting, 1.0}, kMaxFitEncodes);
-      if (qualities.lowest < qualities.starting)
+      const double aimed =
+          kAimShare * limit / static_cast<double>(bytes.size()) * qualities.starting;
+      if (qualities.lowest < qualities.starting && aimed < kLowestAimedShare * qualities.lowest)
         ahead.run_from(FitStep{qualities.lowest, 1.0}, kMaxFitEncodes);
     }
     std::vector<uint8_t> encoded;
