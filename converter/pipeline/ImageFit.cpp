@@ -32,8 +32,9 @@ constexpr double kSmallShare = kFitSmallShare;
 constexpr double kAimShare = kFitAimShare;
 // A quality aimed at below this many times the lowest, judged from the
 // file's size, makes the fit's descent to the lowest quality likely enough
-// to encode that ahead.
-constexpr double kLowestAimedShare = 1.5;
+// to encode that ahead (a wasted encode costs a core that a loaded machine
+// may not have).
+constexpr double kLowestAimedShare = 1.0;
 // Under-size attempts after which a fit settles for its best result.
 constexpr int kUnderSizeTries = 2;
 // Pixels at or below this alpha become the transparent index of a GIF.
