@@ -262,6 +262,26 @@ TEST(ResourceContainerBuilderTest, ConversionCases) {
   }
 }
 
+// The images each container converts from the file's own bytes (those a
+// conversion ahead may take on): sides within every resolution, edges
+// included.
+TEST(ResourceContainerBuilderTest, TakesUnscaledOnlyWhatFitsEveryResolution) {
+  ResourceContainerBuilder builder;
+  EXPECT_TRUE(builder.takes_unscaled(5000, 5000));  // no container, nothing scaled
+  ASSERT_TRUE(builder.add_resolution(1200, 1600));
+  ASSERT_TRUE(builder.add_resolution(600, 800));
+  const struct {
+    uint32_t width, height;
+    bool taken;
+  } cases[] = {{600, 800, true},  {1, 1, true},        {601, 800, false},
+               {600, 801, false}, {1200, 1600, false}, {0, 0, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(builder.takes_unscaled(c.width, c.height), c.taken) << c.width << "x" << c.height;
+  ResourceContainerBuilder empty_side;
+  ASSERT_TRUE(empty_side.add_resolution(0, 800));
+  EXPECT_FALSE(empty_side.takes_unscaled(1, 1));
+}
+
 TEST(ResourceContainerBuilderTest, FailuresAndTitles) {
   ScratchDir dir;
   const std::string small = image_file(dir, "small.jpg", 40, 30, platform::kImageJpeg);

@@ -4,6 +4,7 @@
 // only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -139,6 +140,45 @@ TEST(ImageConvertMemo, PrefetchReadsOnlyFilesItCanRead) {
   const ImageConvertSettings s = settings_table(in.jpeg.size())[0];
   f_prefetch_image_files(paths, s);
   expect_same(through_entry(in.jpeg, s), fresh(in.jpeg, s));
+  f_finish_image_conversions();
+}
+
+// The second conversion a later step asks for: only files over its size,
+// judged by their image's sides; either settings' results are fresh ones.
+TEST(ImageConvertMemo, PrefetchAlsoQueuesTheFilesALaterStepTakes) {
+  f_finish_image_conversions();
+  const testsupport::ScratchFolder scratch("image-convert-also");
+  const fs::path dir = scratch.path();
+  const std::vector<uint8_t> small = encoded(imagetest::photo(40, 30, 2), platform::kImageJpeg, 60);
+  const std::vector<uint8_t> wide = encoded(imagetest::photo(160, 90, 3), platform::kImageJpeg, 95);
+  const std::vector<uint8_t> tall = encoded(imagetest::photo(90, 160, 4), platform::kImageJpeg, 95);
+  ASSERT_LT(small.size(), 2000u);
+  ASSERT_GT(std::min(wide.size(), tall.size()), 2000u);
+  const std::vector<std::pair<std::string, const std::vector<uint8_t>*>> files = {
+      {"small.jpg", &small}, {"wide.jpg", &wide}, {"tall.jpg", &tall}};
+  std::vector<String> paths;
+  for (const auto& [name, bytes] : files) {
+    ASSERT_TRUE(imagetest::write_file((dir / name).string(), *bytes));
+    paths.emplace_back((dir / name).string().c_str());
+  }
+  const ImageConvertSettings s = settings_table(wide.size())[0];
+  ImagePrefetchAlso also;
+  also.settings = settings_table(wide.size())[4];
+  also.larger_than = 2000;
+  std::vector<std::pair<uint32_t, uint32_t>> asked;
+  also.takes = [&asked](uint32_t width, uint32_t height) {
+    asked.emplace_back(width, height);
+    return width > height;
+  };
+  f_prefetch_image_files(paths, s, &also);
+  std::sort(asked.begin(), asked.end());
+  const std::vector<std::pair<uint32_t, uint32_t>> want = {{90, 160}, {160, 90}};
+  EXPECT_EQ(asked, want);
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    expect_same(through_entry(*bytes, s), fresh(*bytes, s));
+    expect_same(through_entry(*bytes, also.settings), fresh(*bytes, also.settings));
+  }
   f_finish_image_conversions();
 }
 
