@@ -7,6 +7,7 @@
 // it jumps back to the setjmp in the function that started the work. The
 // functions that call setjmp therefore hold no object with a destructor
 // that the jump could skip; buffers they fill belong to their callers.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which uses FILE and size_t
 #include <cstdlib>
@@ -172,23 +173,31 @@ bool run_encoder(const ImagePixels& image, uint32_t quality, bool grey, Destinat
   jpeg_set_quality(&cinfo, static_cast<int>(quality), TRUE);
   cinfo.optimize_coding = TRUE;
   jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const uint32_t y = cinfo.next_scanline;
-    const uint64_t first = uint64_t{y} * image.width;
-    if (grey) {
-      std::memcpy(row.data(), &image.pixels[first], image.width);
-    } else if (image.paletted()) {
+  if (grey || !image.paletted()) {
+    // The rows as they lie: the compressor only reads them.
+    const size_t stride = size_t{image.width} * (grey ? 1 : 3);
+    constexpr uint32_t kRowsAtOnce = 16;
+    JSAMPROW lines[kRowsAtOnce];
+    while (cinfo.next_scanline < cinfo.image_height) {
+      const uint32_t y = cinfo.next_scanline;
+      const uint32_t n = std::min(kRowsAtOnce, cinfo.image_height - y);
+      for (uint32_t i = 0; i < n; ++i)
+        lines[i] = const_cast<JSAMPROW>(&image.pixels[(size_t{y} + i) * stride]);
+      jpeg_write_scanlines(&cinfo, lines, n);
+    }
+  } else {
+    // A palette image: each row expanded to colours first.
+    while (cinfo.next_scanline < cinfo.image_height) {
+      const uint64_t first = uint64_t{cinfo.next_scanline} * image.width;
       for (uint32_t x = 0; x < image.width; ++x) {
         const ImageColor& c = image.palette[image.pixels[first + x]];
         row[3 * x] = c.r;
         row[3 * x + 1] = c.g;
         row[3 * x + 2] = c.b;
       }
-    } else {
-      std::memcpy(row.data(), &image.pixels[first * 3], size_t{image.width} * 3);
+      JSAMPROW line = row.data();
+      jpeg_write_scanlines(&cinfo, &line, 1);
     }
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&cinfo, &line, 1);
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
