@@ -3,6 +3,7 @@
 // spine resource.
 #include <strings.h>
 
+#include "SystemUnix/FileSystem.h"
 #include "TavoFormat/BrevelUri.h"
 #include "converter/driver/OPFText.h"
 #include "converter/driver/PackageBuild.h"
@@ -143,7 +144,15 @@ void PackageBuildRun::prefetch_images() {
 void PackageBuildRun::prefetch_fonts() {
   CombStorage<String> fonts;
   package_->get_font_files(fonts);
-  for (uint32_t i = 0; i < fonts.get_count(); ++i) f_pack_font_ahead(fonts[i]);
+  // A manifest may name fonts that no style sheet uses: what starts here
+  // is bounded in all, the style sheets start the rest as they name them.
+  uint64_t started = 0;
+  for (uint32_t i = 0; i < fonts.get_count(); ++i) {
+    uint32_t size = 0;
+    if (!f_get_file_size(fonts[i], size) || started + size > kMaxPackAheadFontBytes) continue;
+    started += size;
+    f_pack_font_ahead(fonts[i]);
+  }
 }
 
 void PackageBuildRun::collect_manifest_lists() {
