@@ -230,9 +230,20 @@ void OPFParser::get_font_files(CombStorage<String>& paths) {
     if (!get_item_at(static_cast<uint32_t>(n), id, href, type)) continue;
     const std::string path(trim(utf8(href)));
     if (path.empty()) continue;
+    // A TrueType or OpenType name, or a font media type on a name that the
+    // font records compress (any name they do not know).
     FilenameString suffix(from_utf8(path));
     suffix.select_suffix(false);
-    if (!MediaFileUtils::is_compressable_font_file(String(suffix))) continue;
+    const String extension(suffix);
+    const MediaFileUtils::EType font = MediaFileUtils::get_enum_in_font_types(extension);
+    std::string media = utf8(type);
+    for (char& c : media)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool font_type =
+        media.find("font") != std::string::npos || media.find("opentype") != std::string::npos;
+    if (font != EOT_FONT_TTF && font != EOT_FONT_OTF &&
+        !(font_type && MediaFileUtils::is_compressable_font_file(extension)))
+      continue;
     String located;
     if (locate_href(from_utf8(path), located)) paths.push(located);
   }

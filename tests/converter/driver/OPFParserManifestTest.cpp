@@ -343,6 +343,31 @@ TEST_F(OPFManifest, AspAndResourceFilesSkipPathsOutsideTheBook) {
   EXPECT_EQ(sink.codes, (std::vector<std::string>{"W14211", "W14211"}));
 }
 
+// The fonts whose compression may start from the manifest: TrueType and
+// OpenType names, and names the font records take for fonts when their
+// media type says so; nothing else (not every unknown name) and nothing
+// outside the book, without a message.
+TEST_F(OPFManifest, FontFilesAreTheManifestsFontsInsideTheBook) {
+  load(
+      "<item id='t' href='fonts/a.ttf' media-type='application/x-font-truetype'/>"
+      "<item id='o' href='fonts/b.OTF' media-type='application/vnd.ms-opentype'/>"
+      "<item id='u' href='fonts/c.font' media-type='application/font-sfnt'/>"
+      "<item id='w' href='fonts/d.woff' media-type='font/woff'/>"
+      "<item id='x' href='x.js' media-type='text/javascript'/>"
+      "<item id='h' href='h.xhtml' media-type='application/xhtml+xml'/>"
+      "<item id='i' href='i.jpg' media-type='image/jpeg'/>"
+      "<item id='e' href='../../e.ttf' media-type='font/ttf'/>",
+      "");
+  RecordingSink sink;
+  CombStorage<String> fonts;
+  p_.get_font_files(fonts);
+  std::vector<std::string> got;
+  for (uint32_t i = 0; i < fonts.get_count(); ++i) got.push_back(u8(fonts[i]));
+  const std::string base = folder_.path() + "/fonts/";
+  EXPECT_EQ(got, (std::vector<std::string>{base + "a.ttf", base + "b.OTF", base + "c.font"}));
+  EXPECT_TRUE(sink.codes.empty());
+}
+
 // Every allocation of an edit that sets several attributes fails once in
 // turn: the edit answers true with the package it makes without failures,
 // or false with the memory error. An attribute that could not be set is not
