@@ -11,8 +11,9 @@ the child processes, and the ratio of the two. Runs alternate, conversion
 then bound, so that a drift of the machine's speed touches both alike.
 Prints one row a book; the exit code is 1 when a conversion fails (exit 2
 or no book written). With --vs, each run converts with OLD_TOMEFORGE too
-(in the same alternation) and the row ends with its wall time and ratio,
-so that a before and after table comes from one sitting of the machine.
+(in the same alternation) and the row ends with its wall and processor
+times and their ratios, so that a before and after table comes from one
+sitting of the machine.
 """
 
 import os
@@ -53,7 +54,7 @@ def main(argv):
     header = "%-28s %9s %9s %9s %9s %7s %7s" % ("book", "wall s", "bound s", "cpu s", "bound cpu",
                                               "x wall", "x cpu")
     if old:
-        header += " %9s %7s" % ("old wall", "x old")
+        header += " %9s %7s %9s %7s" % ("old wall", "x old", "old cpu", "x old")
     print(header)
     for book in argv[2:]:
         name = os.path.splitext(os.path.basename(book))[0]
@@ -62,7 +63,7 @@ def main(argv):
             shutil.copyfile(book, copy)
             xhtml = os.path.join(scratch, "xhtml")
             subprocess.run(["sh", os.path.join(HERE, "unpack_xhtml.sh"), book, xhtml], check=False)
-            best = [float("inf")] * 5
+            best = [float("inf")] * 6
             for _ in range(runs):
                 code, wall, cpu = timed([tomeforge, copy, "-o", name + ".out"], cwd=scratch)
                 if code not in (0, 1) or not os.path.exists(os.path.join(scratch, name + ".out")):
@@ -70,8 +71,9 @@ def main(argv):
                 best[0] = min(best[0], wall)
                 best[2] = min(best[2], cpu)
                 if old:
-                    _, wall, _ = timed([old, copy, "-o", name + ".old"], cwd=scratch)
+                    _, wall, cpu = timed([old, copy, "-o", name + ".old"], cwd=scratch)
                     best[4] = min(best[4], wall)
+                    best[5] = min(best[5], cpu)
                 _, wall, cpu = timed(["sh", os.path.join(HERE, "lower_bound.sh"), book, xhtml])
                 best[1] = min(best[1], wall)
                 best[3] = min(best[3], cpu)
@@ -79,7 +81,8 @@ def main(argv):
             name[:28], best[0], best[1], best[2], best[3], best[0] / max(best[1], 1e-6),
             best[2] / max(best[3], 1e-6))
         if old:
-            row += " %9.3f %7.2f" % (best[4], best[4] / max(best[1], 1e-6))
+            row += " %9.3f %7.2f %9.3f %7.2f" % (best[4], best[4] / max(best[1], 1e-6), best[5],
+                                                 best[5] / max(best[3], 1e-6))
         print(row)
     return 1 if failed else 0
 
