@@ -199,8 +199,8 @@ public class Harness {
     // book of full-page pictures is given as PATH=K,L...: its pictures cover
     // the margins, and only pages K, L... must show dark pixels.
     private static void pagesOfBooks(String dir, int count, String[] books) throws Exception {
-        for (String spec : books) {
-            String[] parts = spec.split("=", 2);
+        for (String book : books) {
+            String[] parts = book.split("=", 2);
             boolean pictures = parts.length == 2;
             java.util.Set<String> drawn = new java.util.HashSet<>();
             if (pictures) drawn.addAll(Arrays.asList(parts[1].split(",")));
