@@ -78,7 +78,7 @@ WebCorePageElement::~WebCorePageElement() {
   release();
 }
 
-void WebCorePageElement::copyFrom(const WebCorePageElement& other) {
+void WebCorePageElement::copyPlainFields(const WebCorePageElement& other) {
   x = other.x;
   y = other.y;
   width = other.width;
@@ -89,6 +89,10 @@ void WebCorePageElement::copyFrom(const WebCorePageElement& other) {
   endPosition = other.endPosition;
   tableInfo = other.tableInfo;
   type = other.type;
+}
+
+void WebCorePageElement::copyFrom(const WebCorePageElement& other) {
+  copyPlainFields(other);
   utf8Text = duplicate(other.utf8Text);
   href = duplicate(other.href);
   srcValue = duplicate(other.srcValue);
@@ -96,16 +100,7 @@ void WebCorePageElement::copyFrom(const WebCorePageElement& other) {
 }
 
 void WebCorePageElement::takeFrom(WebCorePageElement& other) {
-  x = other.x;
-  y = other.y;
-  width = other.width;
-  height = other.height;
-  visibleWidth = other.visibleWidth;
-  visibleX = other.visibleX;
-  startPosition = other.startPosition;
-  endPosition = other.endPosition;
-  tableInfo = other.tableInfo;
-  type = other.type;
+  copyPlainFields(other);
   utf8Text = other.utf8Text;
   href = other.href;
   srcValue = other.srcValue;

@@ -42,6 +42,8 @@ class WebCorePageElement {
   char* srcValue;
 
  private:
+  // Every field but the owned texts and region.
+  void copyPlainFields(const WebCorePageElement& other);
   void copyFrom(const WebCorePageElement& other);
   void takeFrom(WebCorePageElement& other);
   void release();

@@ -22,6 +22,7 @@
 #include "server/fixed/FixedLayoutReader.h"
 #include "server/fixed/FixedReplyText.h"
 #include "server/fixed/FixedScript.h"
+#include "server/httpd/FolioLensDeferral.h"
 #include "server/httpd/FolioLensHttpd.h"
 #include "server/httpd/FolioLensParams.h"
 #include "server/messages/FolioLensMessage.h"
@@ -489,56 +490,21 @@ void fixedLiveDOMHandlerFunc(SoupServer* server, SoupMessage* message, const cha
 
 // --- Deferral -----------------------------------------------------------------
 
-namespace {
-
-struct DeferredFixedRequest {
-  SoupServer* server;
-  SoupMessage* message;
-  std::string path;
-  GHashTable* query;
-  SoupClientContext* client;
-  FixedLayoutReader* reader;
-  bool finished = false;
-  gulong finishedHandler = 0;
-};
-
-void deferredFixedFinished(SoupMessage*, gpointer data) {
-  static_cast<DeferredFixedRequest*>(data)->finished = true;
-}
-
-gboolean runDeferredFixed(gpointer data) {
-  auto* d = static_cast<DeferredFixedRequest*>(data);
-  // Not while a load turns the main loop inside the engine: a new page for
-  // a frame would take away the document that is being parsed.
-  WebCore::Frame* main = d->reader ? webkit_web_view_get_main_frame(d->reader->webView()) : nullptr;
-  if (!d->finished && main && webkit_web_frame_is_loading(main)) {
-    // Look again in a millisecond rather than spin.
-    g_timeout_add_full(G_PRIORITY_DEFAULT, 1, runDeferredFixed, d, nullptr);
-    return G_SOURCE_REMOVE;
-  }
-  g_signal_handler_disconnect(d->message, d->finishedHandler);
-  if (!d->finished) {
-    if (g_str_has_prefix(d->path.c_str(), kDomPath))
-      fixedLiveDOMHandlerFunc(d->server, d->message, d->path.c_str(), d->query, d->client,
-                              d->reader);
-    else
-      fixedPageHandlerFunc(d->server, d->message, d->path.c_str(), d->query, d->client, d->reader);
-  }
-  if (d->query) g_hash_table_unref(d->query);
-  g_object_unref(d->message);
-  delete d;
-  return G_SOURCE_REMOVE;
-}
-
-}  // namespace
-
 void fixedDeferRequest(SoupServer* server, SoupMessage* message, const char* path,
                        GHashTable* query, SoupClientContext* client, gpointer data) {
-  auto* d = new DeferredFixedRequest{server,  message, path ? path : "",
-                                     nullptr, client,  static_cast<FixedLayoutReader*>(data)};
-  if (query) d->query = g_hash_table_ref(query);
-  g_object_ref(message);
-  d->finishedHandler = g_signal_connect(message, "finished", G_CALLBACK(deferredFixedFinished), d);
-  soup_server_pause_message(server, message);
-  g_idle_add_full(G_PRIORITY_DEFAULT, runDeferredFixed, d, nullptr);
+  auto* reader = static_cast<FixedLayoutReader*>(data);
+  folioLensHttpd_defer(
+      server, message, path, query, client,
+      [reader](const FolioLensDeferred& d) {
+        if (g_str_has_prefix(d.path.c_str(), kDomPath))
+          fixedLiveDOMHandlerFunc(d.server, d.message, d.path.c_str(), d.query, d.client, reader);
+        else
+          fixedPageHandlerFunc(d.server, d.message, d.path.c_str(), d.query, d.client, reader);
+      },
+      // Not while a load turns the main loop inside the engine: a new page
+      // for a frame would take away the document that is being parsed.
+      [reader] {
+        WebCore::Frame* main = reader ? webkit_web_view_get_main_frame(reader->webView()) : nullptr;
+        return main && webkit_web_frame_is_loading(main);
+      });
 }

@@ -10,6 +10,7 @@
 #include "server/cache/RenderCache.h"
 #include "server/httpd/FolioLensCommandState.h"
 #include "server/httpd/FolioLensCommands.h"
+#include "server/httpd/FolioLensDeferral.h"
 #include "server/httpd/FolioLensHttpd.h"
 #include "server/httpd/FolioLensParams.h"
 #include "server/messages/FolioLensMessage.h"
@@ -473,51 +474,18 @@ void handleCommand(SoupServer* server, SoupMessage* message, const char* path, G
   folioLensCommand_releaseBusy(guard);
 }
 
-// A request waiting for the main loop: libsoup calls path handlers from
-// inside its listening socket's event, during which no new connection is
-// accepted, while the engine fetches the book's resources from this very
-// server in nested main-loop iterations. Handlers that drive the engine
-// therefore run from an idle callback, with the message paused meanwhile.
-struct DeferredRequest {
-  SoupServer* server;
-  SoupMessage* message;
-  std::string path;
-  GHashTable* query;
-  SoupClientContext* client;
-  SoupServerCallback handler;  // null for a command
-  bool finished = false;
-  gulong finishedHandler = 0;
-};
-
-void deferredFinished(SoupMessage*, gpointer data) {
-  static_cast<DeferredRequest*>(data)->finished = true;
-}
-
-gboolean runDeferred(gpointer data) {
-  DeferredRequest* d = static_cast<DeferredRequest*>(data);
-  g_signal_handler_disconnect(d->message, d->finishedHandler);
-  if (!d->finished) {
-    if (!d->handler) {
-      handleCommand(d->server, d->message, d->path.c_str(), d->query, d->client, true, true);
-    } else {
-      d->handler(d->server, d->message, d->path.c_str(), d->query, d->client, nullptr);
-      soup_server_unpause_message(d->server, d->message);
-    }
-  }
-  if (d->query) g_hash_table_unref(d->query);
-  g_object_unref(d->message);
-  delete d;
-  return G_SOURCE_REMOVE;
-}
-
+// Handlers that drive the engine run from the main loop (see
+// FolioLensDeferral.h); a null handler is the command.
 void defer(SoupServer* server, SoupMessage* message, const char* path, GHashTable* query,
            SoupClientContext* client, SoupServerCallback handler) {
-  auto* d = new DeferredRequest{server, message, path ? path : "", nullptr, client, handler};
-  if (query) d->query = g_hash_table_ref(query);
-  g_object_ref(message);
-  d->finishedHandler = g_signal_connect(message, "finished", G_CALLBACK(deferredFinished), d);
-  soup_server_pause_message(server, message);
-  g_idle_add_full(G_PRIORITY_DEFAULT, runDeferred, d, nullptr);
+  folioLensHttpd_defer(server, message, path, query, client, [handler](const FolioLensDeferred& d) {
+    if (!handler) {
+      handleCommand(d.server, d.message, d.path.c_str(), d.query, d.client, true, true);
+    } else {
+      handler(d.server, d.message, d.path.c_str(), d.query, d.client, nullptr);
+      soup_server_unpause_message(d.server, d.message);
+    }
+  });
 }
 
 }  // namespace
