@@ -29,6 +29,27 @@ namespace {
 
 using VLX::ReaderInternal::DocumentViewerWebCore;
 
+// A corpus or fixture book opened through the version-8 document builder,
+// with a viewer of the given page size (null members when either fails).
+struct OpenedBook {
+  std::unique_ptr<VLX::Reader::IBrevelDocument> document;
+  std::unique_ptr<VLX::Reader::IDocumentViewer> viewer;
+};
+
+OpenedBook openBook(const std::string& path, int width, int height) {
+  VLX::ReaderInternal::PageViewerFactoryVistrel::install();
+  OpenedBook opened;
+  VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;
+  opened.document.reset(VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(
+      path.c_str(), error));
+  if (!opened.document) return opened;
+  VLX::Reader::RenderingSettings settings;
+  settings.setWidth(width);
+  settings.setHeight(height);
+  opened.viewer.reset(opened.document->createViewer(settings, nullptr, true));
+  return opened;
+}
+
 struct Walk {
   std::vector<int> tops;         // the viewer's page top per page, forward
   std::vector<int> backTops;     // the same walking back, in book order
@@ -138,19 +159,9 @@ namespace {
 // A fixed-layout book on one column: every turn shows the next skeleton,
 // forward to the last and back to the first.
 TEST(ViewerVistrelFixedLayout, EachTurnShowsTheNextSkeleton) {
-  VLX::ReaderInternal::PageViewerFactoryVistrel::install();
-  const std::string book = sdkbooks::books_dir() + "/svg-in-spine.qxj3";
-  VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;
-  std::unique_ptr<VLX::Reader::IBrevelDocument> document(
-      VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(book.c_str(),
-                                                                               error));
-  ASSERT_TRUE(document);
-  VLX::Reader::RenderingSettings settings;
-  settings.setWidth(600);
-  settings.setHeight(800);
-  std::unique_ptr<VLX::Reader::IDocumentViewer> made(
-      document->createViewer(settings, nullptr, true));
-  auto* viewer = dynamic_cast<DocumentViewerWebCore*>(made.get());
+  OpenedBook opened = openBook(sdkbooks::books_dir() + "/svg-in-spine.qxj3", 600, 800);
+  ASSERT_TRUE(opened.document);
+  auto* viewer = dynamic_cast<DocumentViewerWebCore*>(opened.viewer.get());
   ASSERT_TRUE(viewer);
   auto shown = [&] {
     return viewer->getCurrentPageViewer()->getFragmentLoader()->getFirstLoadedPosition();
@@ -171,18 +182,9 @@ TEST(ViewerVistrelFixedLayout, EachTurnShowsTheNextSkeleton) {
 // The pictures whose only content is a photograph the picture names (pages
 // 2, 5 and 6) show it: most of the page is not white.
 TEST(ViewerVistrelFixedLayout, PicturePagesShowThePhotographsTheyName) {
-  VLX::ReaderInternal::PageViewerFactoryVistrel::install();
-  const std::string book = sdkbooks::books_dir() + "/svg-in-spine.qxj3";
-  VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;
-  std::unique_ptr<VLX::Reader::IBrevelDocument> document(
-      VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(book.c_str(),
-                                                                               error));
-  ASSERT_TRUE(document);
-  VLX::Reader::RenderingSettings settings;
-  settings.setWidth(600);
-  settings.setHeight(800);
-  std::unique_ptr<VLX::Reader::IDocumentViewer> viewer(
-      document->createViewer(settings, nullptr, true));
+  OpenedBook opened = openBook(sdkbooks::books_dir() + "/svg-in-spine.qxj3", 600, 800);
+  ASSERT_TRUE(opened.document);
+  VLX::Reader::IDocumentViewer* viewer = opened.viewer.get();
   ASSERT_TRUE(viewer);
   for (int page = 1; page <= 6; ++page) {
     if (page == 2 || page == 5 || page == 6) {
@@ -225,18 +227,10 @@ std::vector<std::pair<long long, ITablePageElement*>> slidingTables(
 // A page whose wide tables were slid, left and restored from its snapshot,
 // shows every table slid as before.
 TEST(ViewerVistrelTables, SnapshotRestoresTheSlides) {
-  VLX::ReaderInternal::PageViewerFactoryVistrel::install();
-  const std::string book = sdkbooks::books_dir() + "/opf-fixtures/wide-table/wide-table.tavo";
-  VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;
-  std::unique_ptr<VLX::Reader::IBrevelDocument> document(
-      VLX::ReaderInternal::BrevelDocumentBuilderWebCore().createBrevelDocument(book.c_str(),
-                                                                               error));
-  ASSERT_TRUE(document);
-  VLX::Reader::RenderingSettings settings;
-  settings.setWidth(240);
-  settings.setHeight(800);
-  std::unique_ptr<VLX::Reader::IDocumentViewer> viewer(
-      document->createViewer(settings, nullptr, true));
+  OpenedBook opened =
+      openBook(sdkbooks::books_dir() + "/opf-fixtures/wide-table/wide-table.tavo", 240, 800);
+  ASSERT_TRUE(opened.document);
+  VLX::Reader::IDocumentViewer* viewer = opened.viewer.get();
   ASSERT_TRUE(viewer);
   int turns = 0;
   while (slidingTables(*viewer).empty() && turns++ < 100 && viewer->nextPage()) {
