@@ -722,19 +722,28 @@ bool RenderBlock::placeFloat(RenderBox* box, float y) {
   return true;
 }
 
-float RenderBlock::firstLineBaseline() const {
+RootInlineBox* RenderBlock::firstLineInFlow() const {
   if (childrenInline()) {
     for (const auto& line : lines_)
-      if (!line->leaves().empty()) return line->y() + line->baseline();
-    return -1;
+      if (!line->leaves().empty()) return line.get();
+    return nullptr;
   }
   for (RenderObject* c = firstChild(); c; c = c->nextSibling()) {
     if (!c->isRenderBlock() || isOutOfFlow(c)) continue;
-    const auto* child = static_cast<const RenderBlock*>(c);
-    const float b = child->firstLineBaseline();
-    if (b >= 0) return child->y() + b;
+    if (RootInlineBox* line = static_cast<const RenderBlock*>(c)->firstLineInFlow()) return line;
   }
-  return -1;
+  return nullptr;
+}
+
+float RenderBlock::firstLineBaseline() const {
+  const RootInlineBox* line = firstLineInFlow();
+  if (!line) return -1;
+  // The line's block lies in this one's flow: its offsets add up to here.
+  float baseline = line->y() + line->baseline();
+  for (const RenderBlock* b = line->block(); b && b != this;
+       b = static_cast<const RenderBlock*>(b->parent()))
+    baseline += b->y();
+  return baseline;
 }
 
 float RenderBlock::lastLineBaseline() const {

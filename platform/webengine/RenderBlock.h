@@ -77,6 +77,9 @@ class RenderBlock : public RenderBox {
   // border box's top (negative when it has no line).
   float firstLineBaseline() const;
   float lastLineBaseline() const;
+  // The line that first baseline is on (the first line with boxes in the
+  // block's flow, its block is line->block()); null when there is none.
+  RootInlineBox* firstLineInFlow() const;
   // Where the block sits on its line as an inline-block (negative: on its
   // bottom margin edge).
   virtual float inlineBlockBaseline() const;

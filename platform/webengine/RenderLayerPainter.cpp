@@ -315,13 +315,49 @@ RectD bulletRect(const FontMetrics& metrics, double left, double top) {
   return {left + 1, top + 3 * (ascent - ascent * 2 / 3) / 2, double(size), double(size)};
 }
 
+// A line of a block in the page's logical rows (a vertical page's run
+// leftwards from its right edge), and its physical extent across them (x
+// in vertical text, y otherwise) for the dirty check.
+struct LineRows {
+  double top, bottom;
+  double from, to;
+};
+
+LineRows lineRowsOf(const RenderBlock& block, FloatPoint origin, const RootInlineBox& line) {
+  if (block.isHorizontalWritingMode()) {
+    const double top = origin.y + line.lineTop(), bottom = origin.y + line.lineBottom();
+    return {top, bottom, top, bottom};
+  }
+  const LogicalRect r = block.physicalRectOfContent(
+      {0, line.lineTop(), block.width(), line.lineBottom() - line.lineTop()});
+  const RenderView* view = block.view();
+  const double pageWidth = view ? view->pageWidth() : 0;
+  const float from = origin.x + r.x, to = from + r.width;
+  const double top = pageWidth - to;
+  return {top, top + r.width, from, to};
+}
+
+// Whether the document hook lets the line go on the page.
+bool lineGoesOnPage(const PaintHooks& hooks, RootInlineBox& line, const LineRows& rows) {
+  return hooks.lineBoxPrePaint(line, static_cast<int>(std::floor(rows.top)),
+                               static_cast<int>(std::ceil(rows.bottom - rows.top)));
+}
+
 // An outside marker: left of the item's content box (right of it in
 // right-to-left items), on the baseline of the item's first line (of the
-// line it keeps for the marker when it has none).
+// line it keeps for the marker when it has none). It goes on the page
+// with that first line, or not at all. A vertical item's marker is placed
+// so in the item's logical coordinates and turned clockwise onto the
+// line's column, as the text of vertical lines is: above the column.
 void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks,
                         const RenderListItem& item) {
   const RenderStyle& style = item.style();
   if (style.visibility() != EVisibility::Visible) return;
+  if (RootInlineBox* first = item.firstLineInFlow()) {
+    const RenderBlock& holder = *first->block();
+    if (!lineGoesOnPage(hooks, *first, lineRowsOf(holder, holder.localToAbsolute(), *first)))
+      return;
+  }
   const Font font(FontDescription::fromStyle(style));
   const FontMetrics& metrics = font.fontMetrics();
   const String& text = item.markerText();
@@ -331,7 +367,9 @@ void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks,
     const float lineHeight = computedLineHeight(style);
     baseline = b.top + p.top + (lineHeight - metrics.height()) / 2 + metrics.ascent;
   }
-  const FloatPoint origin = item.localToAbsolute();
+  const bool vertical = !item.isHorizontalWritingMode();
+  const FloatPoint absolute = item.localToAbsolute();
+  const FloatPoint origin = vertical ? FloatPoint{} : absolute;
   const double contentLeft = origin.x + b.left + p.left;
   const double contentRight = contentLeft + item.contentWidth();
   const double width = font.width(TextRun{text.data(), static_cast<unsigned>(text.size())});
@@ -343,15 +381,23 @@ void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks,
   const double left = rtl ? contentRight + offset - width : contentLeft - offset;
   const double line = origin.y + baseline;
   const Color color = hooks.textColor(styleColor(style, CSSPropertyColor));
+  context.save();
+  if (vertical) {
+    // The marker's logical top left goes to its physical top right.
+    const double top = line - metrics.ascent;
+    const LogicalRect r = item.physicalRectOfContent(
+        {float(left), float(top), float(width), float(metrics.height())});
+    context.translate(absolute.x + r.x + r.width + top, absolute.y + r.y - left);
+    context.rotate(M_PI / 2);
+  }
   if (symbol) {
     paintListMarkerShape(context, bulletRect(metrics, left, line - metrics.ascent), shape, color);
-    return;
+  } else {
+    cairo_t* cr = context.platformContext();
+    cairo_set_source_rgba(cr, color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0,
+                          color.alpha() / 255.0);
+    paintComplexRun(cr, font, text, rtl, left, line);
   }
-  cairo_t* cr = context.platformContext();
-  context.save();
-  cairo_set_source_rgba(cr, color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0,
-                        color.alpha() / 255.0);
-  paintComplexRun(cr, font, text, rtl, left, line);
   context.restore();
 }
 
@@ -697,23 +743,11 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
   const FloatPoint origin = block.localToAbsolute();
   const bool vertical = !block.isHorizontalWritingMode();
   for (const auto& line : block.lines()) {
-    double top = origin.y + line->lineTop(), bottom = origin.y + line->lineBottom();
-    if (vertical) {
-      // The page's logical top runs leftwards from its right edge.
-      const LogicalRect r = block.physicalRectOfContent(
-          {0, line->lineTop(), block.width(), line->lineBottom() - line->lineTop()});
-      if (origin.x + r.x + r.width < dirtyRect.x || origin.x + r.x > dirtyRect.x + dirtyRect.width)
-        continue;
-      const RenderView* view = block.view();
-      const double pageWidth = view ? view->pageWidth() : 0;
-      top = pageWidth - (origin.x + r.x + r.width);
-      bottom = top + r.width;
-    } else if (bottom < dirtyRect.y || top > dirtyRect.y + dirtyRect.height) {
-      continue;
-    }
-    if (!hooks.lineBoxPrePaint(*line, static_cast<int>(std::floor(top)),
-                               static_cast<int>(std::ceil(bottom - top))))
-      continue;
+    const LineRows rows = lineRowsOf(block, origin, *line);
+    const double dirtyFrom = vertical ? dirtyRect.x : dirtyRect.y;
+    const double dirtyTo = dirtyFrom + (vertical ? dirtyRect.width : dirtyRect.height);
+    if (rows.to < dirtyFrom || rows.from > dirtyTo) continue;
+    if (!lineGoesOnPage(hooks, *line, rows)) continue;
     // Inline boxes in the order of the tree, each before its content.
     std::vector<const InlineFlowBox*> flows{line.get()};
     for (size_t i = 0; i < flows.size(); ++i) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
+#include "platform/webengine/ImageBuffer.h"
 #include "platform/webengine/InlineBox.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/ScriptController.h"
@@ -413,6 +416,97 @@ TEST_F(DocumentHook, PrePaintKeepsLinesAndImagesToTheirPages) {
       }
       hook->setShortPageEnd(0);
     }
+  }
+}
+
+// A list of single-line items over three pages (tests/data/hooks/lists),
+// bullets and numbers red, text black, one item's first line in a nested
+// paragraph. On every page, as laid out and ended short 100 rows below its
+// top, in either writing mode, red shows only in the rows of an item's
+// first line that the hook paints, and in each such line that the view
+// holds whole. The page end cuts the first line of an item whose marker
+// would lie inside the view.
+TEST_F(DocumentHook, PrePaintKeepsListMarkersWithTheirFirstLines) {
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/hooks/lists/across-pages.html");
+  const std::string fixture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_NE(fixture.find("<html>"), std::string::npos);
+  for (const bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical-rl" : "horizontal-tb");
+    std::string markup = fixture;
+    if (vertical)
+      markup.replace(markup.find("<html>"), 6, "<html style='writing-mode:vertical-rl'>");
+    // Pages of 200 rows: six lines of 30 rows and the start of a seventh.
+    const int width = vertical ? 200 : 300, height = vertical ? 300 : 200, rows = 200;
+    HookPage page(markup, width, height);
+    DocumentHelperImpl* hook = page.hook();
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    ASSERT_EQ(hook->isVertical(), vertical);
+    ASSERT_GE(hook->pageVectorSize(), 4);
+    struct Item {
+      RootInlineBox* line;
+      int top, bottom;  // the line's logical rows
+    };
+    std::vector<Item> items;
+    for (Element* li : page.document()->getElementsByTagName(u"li")) {
+      RenderObject* item = hook->rendererOf(li);
+      ASSERT_TRUE(item && item->isListItem());
+      Item it{static_cast<RenderBlock*>(item)->firstLineInFlow(), 0, 0};
+      ASSERT_TRUE(it.line);
+      for (InlineBox* leaf : it.line->leaves())
+        if (leaf->isInlineTextBox()) {
+          hook->getInlineTextPosition(static_cast<InlineTextBox*>(leaf), it.top, it.bottom);
+          break;
+        }
+      ASSERT_GT(it.bottom, it.top);
+      items.push_back(it);
+    }
+    ASSERT_EQ(items.size(), 16u);
+    bool cutInView = false;
+    for (int current = 1; current < hook->pageVectorSize(); ++current) {
+      while (hook->currentPage() < current) hook->changePageNumber(1);
+      ASSERT_EQ(hook->currentPage(), current);
+      // The view's first row, in the hook's logical rows.
+      const IntPoint scroll = page.view()->scrollPosition();
+      const int first = vertical ? -scroll.x : scroll.y;
+      for (int shortEnd : {0, hook->getTopOfRenderedPage(current - 1) + 100}) {
+        SCOPED_TRACE(testing::Message() << "page " << current << " ended at " << shortEnd);
+        hook->setShortPageEnd(shortEnd);
+        std::unique_ptr<ImageBuffer> bitmap = ImageBuffer::create(width, height);
+        ASSERT_TRUE(bitmap);
+        bitmap->clear(Color(0xFFFFFFFF));
+        page.view()->paint(bitmap->context(), {0, 0, width, height});
+        std::vector<bool> red(rows, false), allowed(rows, false);
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) {
+            const uint32_t argb = bitmap->pixelAt(x, y);
+            if (((argb >> 16) & 0xFF) >= 160 && ((argb >> 8) & 0xFF) <= 96 && (argb & 0xFF) <= 96)
+              red[vertical ? width - 1 - x : y] = true;
+          }
+        for (const Item& it : items) {
+          bool hasPages = false, shown = true;
+          hook->RenderLineBoxListPrePaint(it.line, 30, it.top, hasPages, shown);
+          const int from = std::max(it.top - first, 0), to = std::min(it.bottom - first, rows);
+          const bool inView = from < to;
+          const bool any =
+              inView && std::find(red.begin() + from, red.begin() + to, true) != red.begin() + to;
+          if (shown) {
+            std::fill(allowed.begin() + std::max(from, 0), allowed.begin() + std::max(to, 0), true);
+            if (it.top >= first && it.bottom <= first + rows) {
+              EXPECT_TRUE(any) << "no marker in the line " << it.top << "-" << it.bottom;
+            }
+          } else {
+            EXPECT_FALSE(any) << "a marker of the line " << it.top << "-" << it.bottom;
+            cutInView = cutInView || (shortEnd == 0 && inView);
+          }
+        }
+        std::vector<int> stray;
+        for (int r = 0; r < rows; ++r)
+          if (red[r] && !allowed[r]) stray.push_back(r);
+        EXPECT_TRUE(stray.empty()) << "red outside the painted first lines from row " << stray[0];
+      }
+      hook->setShortPageEnd(0);
+    }
+    EXPECT_TRUE(cutInView);
   }
 }
 

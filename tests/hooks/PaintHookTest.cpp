@@ -113,13 +113,14 @@ class HookedPaint : public ::testing::Test {
   }
 
   // The page painted into a white bitmap, in reader mode or not.
-  static std::unique_ptr<ImageBuffer> paintPage(const std::string& body, bool readerMode = true) {
+  static std::unique_ptr<ImageBuffer> paintPage(const std::string& body, bool readerMode = true,
+                                                const std::string& rootStyle = "") {
     ImageHost host({{"brevel:/book/red.png", solidPNG(20, 20, 0xFF0000), "image/png"}});
-    PicturePage page(
-        "<!DOCTYPE html><html><head><style>body{margin:0;font:16px 'DejaVu Sans'}"
-        "</style></head><body>" +
-            body + "</body></html>",
-        "text/html", kSize, kSize, "brevel:/book/page.html");
+    PicturePage page("<!DOCTYPE html><html style='" + rootStyle +
+                         "'><head><style>body{margin:0;font:16px 'DejaVu Sans'}"
+                         "</style></head><body>" +
+                         body + "</body></html>",
+                     "text/html", kSize, kSize, "brevel:/book/page.html");
     page.frame()->settings()->setReaderMode(readerMode);
     std::unique_ptr<ImageBuffer> bitmap = whiteBitmap(kSize, kSize);
     page.frame()->view()->paint(bitmap->context(), {0, 0, kSize, kSize});
@@ -193,6 +194,66 @@ TEST_F(HookedPaint, BoxesGetTheEdgesOfTheirPartAndMayBeCut) {
   EXPECT_EQ(countPixels(*cut, kRed, {20, 10, 50, 4}), 200);           // top edge
   EXPECT_EQ(countPixels(*cut, kRed, {10, 26, 4, 4}), 16);             // the side down to the cut
   EXPECT_EQ(countPixels(*cut, kRed, {0, 30, kSize, kSize - 30}), 0);  // nothing below it
+}
+
+// An outside marker goes on the page with its item's first line, as the
+// hook answers for that line: a bullet, a bullet whose first line lies in
+// a nested paragraph and a number, in either writing mode. Each stands in
+// its line's rows, before the line's start (in the list's 40 px padding);
+// with the lines kept off from one line's top on, no red (the markers'
+// colour) shows from there, and the markers above it stay.
+TEST_F(HookedPaint, ListMarkersGoOnThePageWithTheirItemsFirstLines) {
+  registerDocumentHook();
+  const std::string list =
+      "<ul style='margin:0;color:red'><li><span style='color:black'>one</span></li>"
+      "<li><p style='margin:0'><span style='color:black'>two</span></p></li></ul>"
+      "<ol style='margin:0;color:red'><li><span style='color:black'>three</span></li></ol>";
+  for (const bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical-rl" : "horizontal-tb");
+    const std::string mode = vertical ? "writing-mode:vertical-rl" : "";
+    // The logical rows holding red (from the right edge in vertical text),
+    // and the farthest reach of red along the lines.
+    int reach = 0;
+    auto redRows = [&](ImageBuffer& bitmap) {
+      std::set<int> rows;
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+          const uint32_t argb = bitmap.pixelAt(x, y);
+          if (((argb >> 16) & 0xFF) < 160 || ((argb >> 8) & 0xFF) > 96 || (argb & 0xFF) > 96)
+            continue;
+          rows.insert(vertical ? kSize - 1 - x : y);
+          reach = std::max(reach, vertical ? y : x);
+        }
+      return rows;
+    };
+    script = {};
+    auto all = paintPage(list, true, mode);
+    // Each first line is asked for twice: for its marker and for itself.
+    std::set<int> tops;
+    for (const auto& line : script.lines) tops.insert(line.first);
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_EQ(script.lines.size(), 6u);
+    const std::vector<int> lineTops(tops.begin(), tops.end());
+    const std::set<int> shown = redRows(*all);
+    for (size_t k = 0; k < lineTops.size(); ++k) {
+      const int end = k + 1 < lineTops.size() ? lineTops[k + 1] : kSize;
+      const auto in = shown.lower_bound(lineTops[k]);
+      EXPECT_TRUE(in != shown.end() && *in < end) << "no marker in line " << k;
+    }
+    EXPECT_GT(reach, 0);
+    EXPECT_LT(reach, 40);
+    for (size_t k = 0; k < lineTops.size(); ++k) {
+      SCOPED_TRACE(k);
+      script = {};
+      script.linesFrom = lineTops[k];
+      auto cut = paintPage(list, true, mode);
+      const std::set<int> rows = redRows(*cut);
+      EXPECT_TRUE(rows.empty() || *rows.rbegin() < lineTops[k]);
+      if (k > 0) {
+        EXPECT_TRUE(rows.lower_bound(lineTops[k - 1]) != rows.end());
+      }
+    }
+  }
 }
 
 TEST_F(HookedPaint, RenderHookColoursEveryTextAndBackground) {
