@@ -134,7 +134,7 @@ void paintFillLayer(GraphicsContext& context, const FillLayer& layer, const Rect
   } else {
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(layer.image);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(pattern, context.imageFilter());
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, surfaceW / g.tile.width, surfaceH / g.tile.height);
     cairo_matrix_translate(&m, -g.tile.x, -g.tile.y);

@@ -256,7 +256,7 @@ void GraphicsContext::drawImage(cairo_surface_t* image, const RectD& dest, const
   cairo_set_source_surface(cr_, part, 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cr_);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(pattern, nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_filter(pattern, nearest ? CAIRO_FILTER_NEAREST : imageFilter_);
   cairo_paint(cr_);
   cairo_restore(cr_);
   cairo_surface_destroy(part);

@@ -116,10 +116,15 @@ class GraphicsContext {
   // right.
   void drawLineForText(double x, double y, double width);
 
-  // Draws the image's source rectangle scaled into dest. Images smaller
-  // than dest are sampled bilinearly, except when nearest is set.
+  // Draws the image's source rectangle scaled into dest, sampled with the
+  // context's image filter, or the nearest pixel when nearest is set.
   void drawImage(cairo_surface_t* image, const RectD& dest, const RectD& source,
                  bool nearest = false);
+  // The filter of the images drawn scaled in this context: bilinear unless
+  // the caller that made the context asks for another (a render call's
+  // quality). It holds for the whole context, not saved or restored.
+  void setImageFilter(cairo_filter_t filter) { imageFilter_ = filter; }
+  cairo_filter_t imageFilter() const { return imageFilter_; }
 
   // Draws glyphs of the font (cairo glyph ids and positions relative to
   // origin) in the fill colour. prepare, when given, runs with the font set
@@ -139,6 +144,7 @@ class GraphicsContext {
   void setSource(Color color);
 
   cairo_t* cr_;
+  cairo_filter_t imageFilter_ = CAIRO_FILTER_BILINEAR;
   State state_;
   std::vector<State> stack_;
   std::vector<float> layerOpacity_;  // of the open transparency layers

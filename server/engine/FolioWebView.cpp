@@ -119,12 +119,15 @@ void drainTimers() {
     ThreadTimers::sharedTimerFired();
 }
 
-void paintInto(FolioWebView* view, cairo_t* cr, const IntRect& rect) {
+// Paints the view's rect into cr; scaled images are sampled with filter.
+void paintInto(FolioWebView* view, cairo_t* cr, const IntRect& rect,
+               cairo_filter_t filter = CAIRO_FILTER_BILINEAR) {
   FrameView* frameView = engineView(view);
   if (!frameView) return;
   FolioActiveViewScope active(view);
   drainTimers();
   GraphicsContext context(cr);
+  context.setImageFilter(filter);
   frameView->paint(&context, rect);
 }
 
@@ -357,7 +360,8 @@ void webkit_web_view_render_to_cairo_surface_full(WebKitWebView* view, cairo_sur
   cairo_t* cr = cairo_create(surface);
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
-  paintInto(view, cr, {0, 0, width, height});
+  // The render calls scale images with the filter the quality hint asks for.
+  paintInto(view, cr, {0, 0, width, height}, folioRenderHintFilter(surface));
   cairo_destroy(cr);
   if (const intptr_t crop = folioRenderHint(surface, kFolioHintAutoCrop))
     folioApplyAutoCrop(surface, static_cast<int>(crop));
@@ -373,7 +377,7 @@ void webkit_web_view_render_to_cairo_surface_rects(WebKitWebView* view, cairo_su
     cairo_save(cr);
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     cairo_clip(cr);
-    paintInto(view, cr, {r.x, r.y, r.width, r.height});
+    paintInto(view, cr, {r.x, r.y, r.width, r.height}, folioRenderHintFilter(surface));
     cairo_restore(cr);
   }
   cairo_destroy(cr);

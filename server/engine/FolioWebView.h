@@ -113,12 +113,14 @@ char* webkit_web_view_get_dom_html(WebKitWebView* view);
 // (g_free), "" without a laid-out document.
 char* webkit_web_view_dump_render_tree(WebKitWebView* view);
 // Paints the whole view into an image surface, applying the surface's
-// auto-crop hint (FolioRenderHints.h): a page that is one picture then
-// shows that picture enlarged without its margins.
+// hints (FolioRenderHints.h): the pictures the page scales are filtered as
+// the quality hint asks; a page that is one picture shows that picture
+// enlarged without its margins when the auto-crop hint is set.
 void webkit_web_view_render_to_cairo_surface_full(WebKitWebView* view, cairo_surface_t* surface);
 // Paints only the given rectangles of the view into an image surface; the
 // rest of the surface is left as it is. The rectangles are painted as the
-// view shows them: the auto-crop hint applies to full renders only.
+// view shows them, scaled pictures filtered as the quality hint asks: the
+// auto-crop hint applies to full renders only.
 void webkit_web_view_render_to_cairo_surface_rects(WebKitWebView* view, cairo_surface_t* surface,
                                                    const cairo_rectangle_int_t* rects, int count);
 void webkit_web_view_set_page_width(WebKitWebView* view, int width);

@@ -158,6 +158,42 @@ TEST(GraphicsContext, ImagesScaleIntoTheirDestination) {
   EXPECT_EQ(countPixels(*bitmap, kWhite), 100 - 25);
 }
 
+// Scaled images are sampled with the context's filter: bilinear by
+// default, blending the source pixels; a fast filter set by the context's
+// maker keeps the source colours only.
+TEST(GraphicsContext, ScaledImagesTakeTheContextsFilter) {
+  auto image = ImageBuffer::create(2, 2);
+  image->clear(Color(kBlue));
+  image->context()->fillRect(IntRect{0, 0, 1, 1}, Color(kRed));
+  struct Case {
+    const char* name;
+    bool set;
+    cairo_filter_t filter;
+    bool blends;
+  } cases[] = {
+      {"default", false, CAIRO_FILTER_BILINEAR, true},
+      {"fast", true, CAIRO_FILTER_FAST, false},
+      {"best", true, CAIRO_FILTER_BEST, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bitmap = whiteBitmap(20, 20);
+    GraphicsContext& gc = *bitmap->context();
+    EXPECT_EQ(gc.imageFilter(), CAIRO_FILTER_BILINEAR);
+    if (c.set) gc.setImageFilter(c.filter);
+    gc.save();
+    gc.restore();
+    EXPECT_EQ(gc.imageFilter(), c.filter);
+    gc.drawImage(image->surface(), RectD{0, 0, 20, 20}, RectD{0, 0, 2, 2});
+    const int pure = countPixels(*bitmap, kRed) + countPixels(*bitmap, kBlue);
+    EXPECT_EQ(pure < 400, c.blends) << pure;
+    // A destination of the source's size is copied whatever the filter.
+    gc.drawImage(image->surface(), RectD{0, 0, 2, 2}, RectD{0, 0, 2, 2});
+    EXPECT_EQ(bitmap->pixelAt(0, 0), kRed);
+    EXPECT_EQ(bitmap->pixelAt(1, 1), kBlue);
+  }
+}
+
 TEST(GraphicsContext, GlyphsDrawInTheFillColour) {
   auto bitmap = whiteBitmap(60, 40);
   GraphicsContext& gc = *bitmap->context();

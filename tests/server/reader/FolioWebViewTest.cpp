@@ -5,7 +5,9 @@
 // fetched), and the engine-wide image and cache settings.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "ReaderHarness.h"
 #include "platform/webengine/CachedResource.h"
@@ -124,6 +126,58 @@ TEST_F(WebView, PaintsTheWholeViewIntoASurface) {
   EXPECT_EQ(pixel(10, 30), 0x000000u);
   cairo_surface_destroy(surface);
   EXPECT_GT(webkit_web_view_get_contents_height(view_), 0);
+}
+
+// A picture the page scales up (a 2 x 2 checker of two colours drawn
+// 40 x 40) is filtered as the surface's quality hint asks, in both render
+// calls: the fast filter of animation steps keeps its two colours, the
+// best filter blends them, and an untagged surface gets the best filter.
+TEST_F(WebView, ScaledPicturesTakeTheFilterOfTheQualityHint) {
+  gtk_widget_set_size_request(widget_, 40, 40);
+  GtkAllocation allocation = {0, 0, 40, 40};
+  gtk_widget_size_allocate(widget_, &allocation);
+  load(
+      "<body style='margin:0'><img style='display:block;width:40px;height:40px' "
+      "src='data:image/png;base64,"
+      "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEUlEQVR4nGP4zwAEIOI/kAAAG/ID/"
+      "VxhF44AAAAASUVORK5CYII='>");
+  // The surface's pixels after a render with the hint (0: none).
+  auto render = [&](intptr_t quality, bool rects) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+    if (quality) folioSetRenderHint(surface, kFolioHintRenderQuality, quality);
+    const cairo_rectangle_int_t all = {0, 0, 40, 40};
+    if (rects)
+      webkit_web_view_render_to_cairo_surface_rects(view_, surface, &all, 1);
+    else
+      webkit_web_view_render_to_cairo_surface_full(view_, surface);
+    cairo_surface_flush(surface);
+    std::vector<uint32_t> pixels;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        pixels.push_back(*reinterpret_cast<const uint32_t*>(
+                             data + y * cairo_image_surface_get_stride(surface) + x * 4) &
+                         0xFFFFFF);
+    cairo_surface_destroy(surface);
+    return pixels;
+  };
+  auto colours = [](const std::vector<uint32_t>& pixels) {
+    return std::set<uint32_t>(pixels.begin(), pixels.end());
+  };
+  // The picture decodes in colour or in grey, as the engine-wide decoder
+  // setting says: its two colours are those of a fast render.
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return colours(render(kFolioRenderFast, false)).size() == 2; }, 5))
+      << "the picture never showed";
+  const std::set<uint32_t> own = colours(render(kFolioRenderFast, false));
+  EXPECT_EQ(own.count(0xFFFFFF), 0u);
+  for (const bool rects : {false, true}) {
+    SCOPED_TRACE(rects ? "rectangles" : "full");
+    EXPECT_EQ(colours(render(kFolioRenderFast, rects)), own);
+    const std::vector<uint32_t> best = render(kFolioRenderFull, rects);
+    EXPECT_GT(colours(best).size(), 2u);
+    EXPECT_EQ(render(0, rects), best);
+  }
 }
 
 TEST(WebViewDraw, LoadsQueueADrawOfTheReadersView) {
