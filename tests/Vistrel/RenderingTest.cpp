@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "MarkupLoader.h"
 #include "TestFragmentLoader.h"
 #include "Vistrel/DocumentHelperImplVLX.h"
 #include "Vistrel/ReaderFrame.h"
@@ -20,6 +24,7 @@
 #include "hooks/RenderTreeAsBElementImpl.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
+#include "support/TestPaths.h"
 
 namespace rendering_test {
 namespace {
@@ -276,6 +281,81 @@ TEST(ContentClipped, AReflowablePageIsNeverClipped) {
   BandPage page(false, "<p style=\"margin:0px\">Word</p>");
   page.view.setSettings(pageSettings(1, 1));
   EXPECT_FALSE(page.view.checkContentClipped());
+}
+
+}  // namespace
+}  // namespace rendering_test
+
+namespace rendering_test {
+namespace {
+
+// Every page of a list across pages (tests/data/hooks/lists: red markers,
+// black words, one word starting each item), in either writing mode,
+// painted into a buffer and checked against the element list: red shows
+// only in the rows (columns in vertical text) of a word that starts an
+// item and lies wholly in the view, and beside each such word; so no
+// marker is left on a page without its item's first line.
+TEST(BufferRendering, ListMarkersShowOnlyBesideTheItemsFirstWordsOfThePage) {
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/hooks/lists/across-pages.html");
+  const std::string fixture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_NE(fixture.find("<html>"), std::string::npos);
+  const std::set<std::string> firstWords = {
+      "one",  "two", "three",  "four",   "five",     "six",      "seven",   "eight",
+      "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen"};
+  for (const bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical-rl" : "horizontal-tb");
+    std::string markup = fixture;
+    if (vertical)
+      markup.replace(markup.find("<html>"), 6, "<html style=\"writing-mode:vertical-rl\">");
+    // Pages of 190 rows: the page's end cuts a line of items (of about 25
+    // rows) now and then.
+    const int width = vertical ? 190 : 300, height = vertical ? 300 : 190;
+    // Rows across the lines: y in horizontal text, leftwards from the
+    // right edge in vertical text.
+    const int rows = vertical ? width : height;
+    vistrel_test::MarkupView m(markup, width, height);
+    ASSERT_TRUE(m.view.gotoFirstPage());
+    int pages = 0;
+    bool cutInView = false;  // a first word that the page's edge cuts
+    for (bool more = true; more; ++pages) {
+      SCOPED_TRACE(testing::Message() << "page " << pages + 1);
+      ASSERT_LT(pages, 10);
+      Buffer buffer(width, height);
+      EColorByteOrder order;
+      ASSERT_TRUE(m.view.render(buffer.bytes.data(), 0, 0, width, height, false, order));
+      std::vector<bool> red(rows, false), beside(rows, false);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const Rgb c = buffer.rgb(x, y);
+          if (c.r >= 160 && c.g <= 96 && c.b <= 96) red[vertical ? width - 1 - x : y] = true;
+        }
+      // The list holds the words of the whole document, placed in view
+      // coordinates (in the document's rows in vertical text): those
+      // wholly in the view are the page's.
+      const int shift = vertical ? m.view.getLogicalPageTop() : 0;
+      int starts = 0;
+      for (int i = 0; const WebCorePageElement* e = m.view.getElement(i); ++i) {
+        if (e->type != 0 || !e->getUtf8Text() || !firstWords.count(e->getUtf8Text())) continue;
+        const int from = (vertical ? e->x : e->y) - shift;
+        const int to = from + (vertical ? e->width : e->height);
+        cutInView = cutInView || (from < rows && to > rows) || (from < 0 && to > 0);
+        if (from < 0 || to > rows) continue;
+        ++starts;
+        bool marked = false;
+        for (int r = from; r < to; ++r) marked = marked || red[r], beside[r] = true;
+        EXPECT_TRUE(marked) << "no marker beside " << e->getUtf8Text();
+      }
+      EXPECT_GT(starts, 0);
+      std::vector<int> stray;
+      for (int r = 0; r < rows; ++r)
+        if (red[r] && !beside[r]) stray.push_back(r);
+      EXPECT_TRUE(stray.empty()) << "a marker without its item's word at row " << stray[0];
+      bool notFirst = false;
+      more = m.view.hasNextPage() && m.view.nextPage(notFirst);
+    }
+    EXPECT_GE(pages, 2);
+    EXPECT_TRUE(cutInView);
+  }
 }
 
 }  // namespace
