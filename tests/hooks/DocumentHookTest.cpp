@@ -490,7 +490,7 @@ TEST_F(DocumentHook, PrePaintKeepsListMarkersWithTheirFirstLines) {
           const bool any =
               inView && std::find(red.begin() + from, red.begin() + to, true) != red.begin() + to;
           if (shown) {
-            std::fill(allowed.begin() + std::max(from, 0), allowed.begin() + std::max(to, 0), true);
+            if (inView) std::fill(allowed.begin() + from, allowed.begin() + to, true);
             if (it.top >= first && it.bottom <= first + rows) {
               EXPECT_TRUE(any) << "no marker in the line " << it.top << "-" << it.bottom;
             }
