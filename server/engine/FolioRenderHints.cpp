@@ -2,9 +2,12 @@
 
 #include "server/engine/FolioAutoCrop.h"
 
+// Full quality is cairo's good filter: pictures scaled down are averaged
+// over the pixels they cover, those scaled up sampled bilinearly, at a
+// fraction of the best filter's cost on a page-sized picture.
 cairo_filter_t folioRenderHintFilter(cairo_surface_t* surface) {
   return folioRenderHint(surface, kFolioHintRenderQuality) == kFolioRenderFast ? CAIRO_FILTER_FAST
-                                                                               : CAIRO_FILTER_BEST;
+                                                                               : CAIRO_FILTER_GOOD;
 }
 
 namespace {

@@ -5,7 +5,7 @@
 // cairo only compares key addresses and never reads through them.
 //
 //   'FITR'  how images the render call scales are filtered: 'ANIM' fast
-//           (animation and pan steps), 'TAV8' or unset the best filter
+//           (animation and pan steps), 'TAV8' or unset full quality
 //   'CROR'  auto crop of a page that is one picture: 0 or unset off,
 //           otherwise the stretch limit (see FolioAutoCrop.h)
 #pragma once

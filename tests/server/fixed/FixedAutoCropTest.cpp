@@ -178,8 +178,8 @@ TEST(FixedAutoCropPaint, PictureIsEnlargedWithTheFilterOfItsHint) {
   EXPECT_EQ(darkBox(best), (FolioCropBox{10, 20, 40, 40}));
   cairo_surface_t* untagged = checkerPage(0);
   ASSERT_TRUE(folioApplyAutoCrop(untagged, 200));
-  // Fast scaling keeps only the picture's own colours; the best filter
-  // blends across the squares' edges. Untagged is the best filter.
+  // Fast scaling keeps only the picture's own colours; the full-quality filter
+  // blends across the squares' edges. Untagged is full quality.
   cairo_surface_t* fast = checkerPage(kFolioRenderFast);
   ASSERT_TRUE(folioApplyAutoCrop(fast, 300));
   std::set<uint32_t> fastColours, bestColours;

@@ -131,7 +131,7 @@ TEST_F(WebView, PaintsTheWholeViewIntoASurface) {
 // A picture the page scales up (a 2 x 2 checker of two colours drawn
 // 40 x 40) is filtered as the surface's quality hint asks, in both render
 // calls: the fast filter of animation steps keeps its two colours, the
-// best filter blends them, and an untagged surface gets the best filter.
+// full-quality filter blends them, and an untagged surface gets it too.
 TEST_F(WebView, ScaledPicturesTakeTheFilterOfTheQualityHint) {
   gtk_widget_set_size_request(widget_, 40, 40);
   GtkAllocation allocation = {0, 0, 40, 40};
