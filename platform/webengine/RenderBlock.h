@@ -10,6 +10,7 @@
 
 #include "platform/webengine/FloatingObjects.h"
 #include "platform/webengine/InlineBox.h"
+#include "platform/webengine/NaturalSize.h"
 
 namespace WebCore {
 
@@ -177,15 +178,20 @@ class RenderInline : public RenderBoxModelObject {
 
 // A box whose content is not laid out by the engine (a picture, a media or
 // plug-in box, an inline svg): its size comes from its style, else from its
-// intrinsic size, keeping the intrinsic ratio when it has one.
+// intrinsic size, keeping the intrinsic ratio when it has one. Content with
+// a ratio but no size of its own (an SVG picture sized in percentages) fills
+// the containing block's width; content with neither takes the default
+// object size (300 x 150) in what it lacks.
 class RenderReplaced : public RenderBox {
  public:
   RenderReplaced(Node* node, std::shared_ptr<const RenderStyle> style, float intrinsicWidth,
                  float intrinsicHeight, bool hasAspectRatio = true);
+  RenderReplaced(Node* node, std::shared_ptr<const RenderStyle> style, const NaturalSize& natural);
   const char* renderName() const override { return "RenderReplaced"; }
   bool isReplaced() const override { return true; }
-  float intrinsicWidth() const { return intrinsicWidth_; }
-  float intrinsicHeight() const { return intrinsicHeight_; }
+  // The intrinsic size (zoomed); a missing dimension reads 0.
+  float intrinsicWidth() const { return natural_.hasWidth ? natural_.width : 0; }
+  float intrinsicHeight() const { return natural_.hasHeight ? natural_.height : 0; }
   void layoutReplaced(float containingWidth, float containingHeight);
   // The border-box width it takes in a shrink-to-fit container (min: a
   // percentage width may shrink to nothing).
@@ -197,16 +203,15 @@ class RenderReplaced : public RenderBox {
  protected:
   // Without an intrinsic ratio a missing width or height takes the
   // intrinsic one as it is instead of following the other.
-  void setHasIntrinsicRatio(bool value) {
-    hasAspectRatio_ = value && intrinsicWidth_ > 0 && intrinsicHeight_ > 0;
-  }
+  void setHasIntrinsicRatio(bool value);
 
  private:
-  // The content size from the style and the intrinsic size.
-  void computeContentSize(float containingWidth, float containingHeight, float& width,
+  // The content size from the style and the intrinsic size; fill is the
+  // content width that fills the containing block (for content with a
+  // ratio and no size of its own).
+  void computeContentSize(float containingWidth, float containingHeight, float fill, float& width,
                           float& height) const;
-  float intrinsicWidth_, intrinsicHeight_;
-  bool hasAspectRatio_;
+  NaturalSize natural_;  // zoomed and clamped; ratio 0 when there is none
   InlineBox* wrapper_ = nullptr;
 };
 

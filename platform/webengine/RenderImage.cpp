@@ -23,10 +23,22 @@ constexpr float kBrokenIconSize = kBrokenImageIconSize;
 
 enum class ImageState { NoSource, Pending, Loaded, Broken };
 
+// The size of a picture's bytes: a raster's pixels, an SVG picture's
+// natural size; false for bytes that are neither.
+bool pictureSize(std::string_view bytes, NaturalSize& size) {
+  if (platform::f_detect_image_type(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) ==
+      platform::kImageNone)
+    return svgImageNaturalSize(bytes, size);
+  int width = 0, height = 0;
+  if (!imageIntrinsicSize(bytes, width, height)) return false;
+  size = NaturalSize::of(float(width), float(height));
+  return true;
+}
+
 // The picture an element names in an attribute (img src, object data);
 // rasterOnly: an SVG document does not count as a picture.
 ImageState loadPicture(Element& element, Document& document, std::u16string_view attribute,
-                       int& width, int& height, bool rasterOnly = false) {
+                       NaturalSize& size, bool rasterOnly = false) {
   if (!element.hasAttribute(attribute) || element.getAttribute(attribute).empty())
     return ImageState::NoSource;
   if (!document.cachedResourceLoader()) return ImageState::Broken;
@@ -39,7 +51,7 @@ ImageState loadPicture(Element& element, Document& document, std::u16string_view
   if (rasterOnly && platform::f_detect_image_type(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                   bytes.size()) == platform::kImageNone)
     return ImageState::Broken;
-  return imageIntrinsicSize(bytes, width, height) ? ImageState::Loaded : ImageState::Broken;
+  return pictureSize(bytes, size) ? ImageState::Loaded : ImageState::Broken;
 }
 
 // Whether an object element has content to show in its place.
@@ -83,6 +95,10 @@ RenderImage::RenderImage(Node* node, std::shared_ptr<const RenderStyle> style, f
     : RenderReplaced(node, std::move(style), intrinsicWidth, intrinsicHeight, !broken),
       broken_(broken),
       brokenIcon_(broken && brokenIcon) {}
+
+RenderImage::RenderImage(Node* node, std::shared_ptr<const RenderStyle> style,
+                         const NaturalSize& natural)
+    : RenderReplaced(node, std::move(style), natural), broken_(false), brokenIcon_(false) {}
 
 bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -138,10 +154,10 @@ RenderObject* createElementRenderer(Element& element,
                                     Document& document, bool inlineLevel, bool& hidden,
                                     size_t& made) {
   if (element.hasTagName(u"img")) {
-    int width = 0, height = 0;
-    switch (loadPicture(element, document, u"src", width, height)) {
+    NaturalSize size;
+    switch (loadPicture(element, document, u"src", size)) {
       case ImageState::Loaded:
-        return new RenderImage(&element, style, float(width), float(height), false);
+        return new RenderImage(&element, style, size);
       case ImageState::Broken:
         if (const String alt = element.getAttribute(u"alt"); !alt.empty())
           return altText(element, style, alt, inlineLevel, made);
@@ -188,9 +204,9 @@ RenderObject* createElementRenderer(Element& element,
   }
   if (element.hasTagName(u"object")) {
     // A picture shows as an image, in place of any fallback content.
-    int width = 0, height = 0;
-    if (loadPicture(element, document, u"data", width, height, true) == ImageState::Loaded)
-      return new RenderImage(&element, style, float(width), float(height), false);
+    NaturalSize size;
+    if (loadPicture(element, document, u"data", size, true) == ImageState::Loaded)
+      return new RenderImage(&element, style, size);
   }
   if (element.hasTagName(u"object") && !hasFallbackContent(element)) {
     return new RenderEmbeddedObject(&element, style, kDefaultWidth, kDefaultHeight,

@@ -26,6 +26,8 @@ class RenderImage final : public RenderReplaced {
   // picture shows (framed when the box is larger than the icon).
   RenderImage(Node* node, std::shared_ptr<const RenderStyle> style, float intrinsicWidth,
               float intrinsicHeight, bool broken, bool brokenIcon = false);
+  // A loaded picture of that natural size (an SVG picture may lack one).
+  RenderImage(Node* node, std::shared_ptr<const RenderStyle> style, const NaturalSize& natural);
   const char* renderName() const override { return "RenderImage"; }
   bool isBroken() const { return broken_; }
   bool showsBrokenIcon() const { return brokenIcon_; }

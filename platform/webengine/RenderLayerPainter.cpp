@@ -855,31 +855,41 @@ void paintBrokenImage(GraphicsContext& context, const RenderImage& image) {
     paintBrokenImageIcon(cr, content.x + 2, content.y + 2);
 }
 
-// An img's (an object's) picture scaled into its content box; an image
-// that did not load or does not decode paints nothing.
+// An img's (an object's) picture scaled into its content box, an SVG
+// picture drawn with the box as its viewport; an image that did not load
+// or does not decode paints nothing.
 void paintImage(GraphicsContext& context, const RenderBox& box) {
   if (box.style().visibility() != EVisibility::Visible) return;
-  cairo_surface_t* image = nullptr;
+  Document* document = nullptr;
+  std::string url;
   const auto* own = dynamic_cast<const RenderImage*>(&box);
   if (own && !own->sourceURL().empty()) {
-    image = loadImageSurface(documentOf(box), own->sourceURL());
+    document = documentOf(box), url = own->sourceURL();
   } else {
     const auto* element = static_cast<const Element*>(box.node());
     if (!element || !element->isElementNode()) return;
     const char16_t* source = element->hasTagName(u"object") ? u"data" : u"src";
     if (!element->hasAttribute(source)) return;
-    image = loadImageSurface(element->document(), toUTF8(element->getAttribute(source)));
+    document = element->document(), url = toUTF8(element->getAttribute(source));
   }
-  if (!image) return;
+  if (!document || !document->cachedResourceLoader() || url.empty()) return;
+  CachedResource* resource =
+      document->cachedResourceLoader()->requestImage(document->completeURL(url));
+  if (!resource || resource->status() != CachedResource::Cached) return;
   const RectD outer = borderBox(box);
   const BoxEdges b = box.physicalBorders(), p = box.physicalPadding();
   const RectD dest{outer.x + b.left + p.left, outer.y + b.top + p.top,
                    outer.width - b.left - b.right - p.left - p.right,
                    outer.height - b.top - b.bottom - p.top - p.bottom};
-  if (!dest.isEmpty())
-    context.drawImage(image, dest,
-                      RectD{0, 0, double(cairo_image_surface_get_width(image)),
-                            double(cairo_image_surface_get_height(image))});
+  if (dest.isEmpty()) return;
+  cairo_surface_t* image = decodeImageSurface(resource->data());
+  if (!image) {
+    paintSVGImage(context, resource->data(), dest, document, resource->url());
+    return;
+  }
+  context.drawImage(image, dest,
+                    RectD{0, 0, double(cairo_image_surface_get_width(image)),
+                          double(cairo_image_surface_get_height(image))});
   cairo_surface_destroy(image);
 }
 

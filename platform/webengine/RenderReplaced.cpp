@@ -20,16 +20,44 @@ float usedZoom(const RenderStyle& style) {
   return style.effectiveZoom() > 0 ? style.effectiveZoom() : 1;
 }
 
+// The default object size, for content without a size or a ratio of its own.
+constexpr float kDefaultObjectWidth = 300, kDefaultObjectHeight = 150;
+
+NaturalSize zoomedNatural(const NaturalSize& given, const RenderStyle& style) {
+  NaturalSize natural = given;
+  natural.width = clampLength(std::max(0.0f, given.width) * usedZoom(style));
+  natural.height = clampLength(std::max(0.0f, given.height) * usedZoom(style));
+  if (!(natural.ratio > 0) || !std::isfinite(natural.ratio)) natural.ratio = 0;
+  // A ratio of both dimensions is kept of them as zoomed and clamped, so
+  // that the box keeps its own size.
+  if (natural.ratio > 0 && natural.hasWidth && natural.hasHeight)
+    natural.ratio = natural.width > 0 && natural.height > 0 ? natural.width / natural.height : 0;
+  return natural;
+}
+
 }  // namespace
 
 RenderReplaced::RenderReplaced(Node* node, std::shared_ptr<const RenderStyle> style,
                                float intrinsicWidth, float intrinsicHeight, bool hasAspectRatio)
     : RenderBox(node, std::move(style)),
-      intrinsicWidth_(clampLength(std::max(0.0f, intrinsicWidth) * usedZoom(this->style()))),
-      intrinsicHeight_(clampLength(std::max(0.0f, intrinsicHeight) * usedZoom(this->style()))),
-      hasAspectRatio_(hasAspectRatio && intrinsicWidth_ > 0 && intrinsicHeight_ > 0) {}
+      natural_(
+          zoomedNatural(NaturalSize::of(intrinsicWidth, intrinsicHeight, false), this->style())) {
+  setHasIntrinsicRatio(hasAspectRatio);
+}
 
-void RenderReplaced::computeContentSize(float cbw, float cbh, float& width, float& height) const {
+RenderReplaced::RenderReplaced(Node* node, std::shared_ptr<const RenderStyle> style,
+                               const NaturalSize& natural)
+    : RenderBox(node, std::move(style)), natural_(zoomedNatural(natural, this->style())) {}
+
+void RenderReplaced::setHasIntrinsicRatio(bool value) {
+  natural_.ratio =
+      value && natural_.hasWidth && natural_.hasHeight && natural_.width > 0 && natural_.height > 0
+          ? natural_.width / natural_.height
+          : 0;
+}
+
+void RenderReplaced::computeContentSize(float cbw, float cbh, float fill, float& width,
+                                        float& height) const {
   const RenderStyle& s = style();
   const bool cbhKnown = cbh >= 0;
   width = specified(s.length(CSSPropertyWidth), cbw, true);
@@ -45,9 +73,25 @@ void RenderReplaced::computeContentSize(float cbw, float cbh, float& width, floa
   // The picture's own size is physical: in vertical text its height runs
   // along the line.
   const bool vertical = !s.isHorizontalWritingMode();
-  const float intrinsicWidth = vertical ? intrinsicHeight_ : intrinsicWidth_;
-  const float intrinsicHeight = vertical ? intrinsicWidth_ : intrinsicHeight_;
-  const float ratio = hasAspectRatio_ ? intrinsicWidth / intrinsicHeight : 0;
+  const NaturalSize& n = natural_;
+  const float ratio = n.ratio > 0 ? (vertical ? 1 / n.ratio : n.ratio) : 0;
+  const bool hasWidth = vertical ? n.hasHeight : n.hasWidth;
+  const bool hasHeight = vertical ? n.hasWidth : n.hasHeight;
+  float intrinsicWidth = vertical ? n.height : n.width;
+  float intrinsicHeight = vertical ? n.width : n.height;
+  // A missing dimension follows the other through the ratio; with neither,
+  // the width fills the containing block; without a ratio it is the
+  // default object size's.
+  if (!hasWidth || !hasHeight) {
+    if (ratio > 0 && hasWidth)
+      intrinsicHeight = intrinsicWidth / ratio;
+    else if (ratio > 0 && hasHeight)
+      intrinsicWidth = intrinsicHeight * ratio;
+    else if (ratio > 0)
+      intrinsicWidth = clampLength(std::max(0.0f, fill)), intrinsicHeight = intrinsicWidth / ratio;
+    if (ratio <= 0 && !hasWidth) intrinsicWidth = kDefaultObjectWidth;
+    if (ratio <= 0 && !hasHeight) intrinsicHeight = kDefaultObjectHeight;
+  }
   if (width < 0 && height < 0 && ratio > 0) {
     // Both auto: the intrinsic size, moved into the min and max bounds
     // with its ratio kept where the bounds allow.
@@ -72,9 +116,15 @@ float RenderReplaced::preferredWidth(bool min) const {
   const BoxEdges b = borders(), p = padding(0);
   const float edges = b.left + b.right + p.left + p.right;
   if (min && (w.isPercent() || s.length(CSSPropertyMaxWidth).isPercent())) return edges;
+  // A shrink-to-fit container gives content without a size of its own
+  // nothing to fill; a percentage of it counts the default object width.
   float width = 0, height = 0;
-  computeContentSize(0, -1, width, height);
-  if (w.isPercent()) width = style().isHorizontalWritingMode() ? intrinsicWidth_ : intrinsicHeight_;
+  computeContentSize(0, -1, 0, width, height);
+  if (w.isPercent()) {
+    const bool vertical = !s.isHorizontalWritingMode();
+    const bool has = vertical ? natural_.hasHeight : natural_.hasWidth;
+    width = !has ? kDefaultObjectWidth : (vertical ? natural_.height : natural_.width);
+  }
   return width + edges;
 }
 
@@ -83,14 +133,16 @@ void RenderReplaced::layoutReplaced(float containingWidth, float containingHeigh
   const BoxEdges b = borders();
   const BoxEdges p = padding(containingWidth);
   setPaddingBox(p);
-  float width = 0, height = 0;
-  computeContentSize(containingWidth, containingHeight, width, height);
-  width = clampLength(std::max(0.0f, width)) + b.left + b.right + p.left + p.right;
-  height = clampLength(std::max(0.0f, height)) + b.top + b.bottom + p.top + p.bottom;
   const Length& ml = s.length(CSSPropertyMarginLeft);
   const Length& mr = s.length(CSSPropertyMarginRight);
   float marginLeft = valueForLength(ml, containingWidth);
   float marginRight = valueForLength(mr, containingWidth);
+  const float fill =
+      containingWidth - marginLeft - marginRight - b.left - b.right - p.left - p.right;
+  float width = 0, height = 0;
+  computeContentSize(containingWidth, containingHeight, fill, width, height);
+  width = clampLength(std::max(0.0f, width)) + b.left + b.right + p.left + p.right;
+  height = clampLength(std::max(0.0f, height)) + b.top + b.bottom + p.top + p.bottom;
   // A block-level box in the flow: auto margins share what is left.
   if (!isInline() && !isFloating() && !isPositioned()) {
     const float remaining = containingWidth - width - marginLeft - marginRight;

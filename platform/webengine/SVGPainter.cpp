@@ -4,6 +4,7 @@
 #include <librsvg/rsvg.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
@@ -194,6 +195,51 @@ bool svgImageSize(std::string_view bytes, int& width, int& height) {
   if (!svgImageDocument(bytes, w, h)) return false;
   width = w, height = h;
   return true;
+}
+
+bool svgImageNaturalSize(std::string_view bytes, NaturalSize& size) {
+  int width = 0, height = 0;
+  RefPtr<Document> document = svgImageDocument(bytes, width, height);
+  if (!document) return false;
+  size = SVGSVGElement::rootOf(document.get())->naturalSize();
+  return true;
+}
+
+namespace {
+
+String number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return fromUTF8(text);
+}
+
+}  // namespace
+
+bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD& dest,
+                   const Document* host, const KURL& url) {
+  cairo_t* cr = context.platformContext();
+  if (!cr || dest.isEmpty()) return false;
+  int width = 0, height = 0;
+  RefPtr<Document> document = svgImageDocument(bytes, width, height, host, url);
+  if (!document) return false;
+  // The picture is our own parse, so its root may be resized to the box:
+  // its viewport becomes dest, whatever its width and height said.
+  Element& root = *document->documentElement();
+  const SVGSVGElement svg = *SVGSVGElement::from(&root);
+  float box[4];
+  if (!svg.viewBox(box) && svg.width().unitType() != SVGLength::Percentage &&
+      svg.height().unitType() != SVGLength::Percentage) {
+    root.setAttribute(u"viewBox", u"0 0 " + number(width) + u" " + number(height));
+    root.setAttribute(u"preserveAspectRatio", u"none");
+  }
+  root.setAttribute(u"width", number(dest.width));
+  root.setAttribute(u"height", number(dest.height));
+  cairo_save(cr);
+  cairo_rectangle(cr, dest.x, dest.y, dest.width, dest.height);
+  cairo_clip(cr);
+  const bool painted = paintSVG(context, root, dest);
+  cairo_restore(cr);
+  return painted;
 }
 
 cairo_surface_t* renderSVGImage(std::string_view bytes, const Document* host, const KURL& url) {

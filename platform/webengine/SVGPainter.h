@@ -20,6 +20,7 @@
 
 #include "platform/webengine/GraphicsContext.h"
 #include "platform/webengine/KURL.h"
+#include "platform/webengine/NaturalSize.h"
 
 namespace WebCore {
 
@@ -44,7 +45,21 @@ bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom)
 // empty.
 bool svgImageSize(std::string_view bytes, int& width, int& height);
 
-// An SVG picture's bytes (an img or background source) drawn at its own
+// The size an img gives an SVG picture's bytes (SVGSVGElement::naturalSize:
+// percentages give none, the viewBox a ratio); false when svgImageSize is.
+bool svgImageNaturalSize(std::string_view bytes, NaturalSize& size);
+
+// An SVG picture's bytes (an img's source) painted into dest, the image's
+// content box, which is the picture's viewport: a viewBox maps into it as
+// the root's preserveAspectRatio says; a picture with a width and height
+// and no viewBox is stretched to it; one sized in percentages without a
+// viewBox draws one user unit per pixel. Nothing outside dest is painted.
+// Images the picture names load as renderSVGImage's do. false (nothing
+// painted) when the bytes are no SVG picture or dest is empty.
+bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD& dest,
+                   const Document* host = nullptr, const KURL& url = KURL());
+
+// An SVG picture's bytes (a background source) drawn at its own
 // size (intrinsicWidth / intrinsicHeight) into a new ARGB32 surface owned by
 // the caller; null when the bytes are no SVG picture or its size is empty
 // or too large. The images the picture names load as host's own images do

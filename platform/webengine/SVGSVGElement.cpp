@@ -103,4 +103,18 @@ int SVGSVGElement::intrinsicHeight() const {
   return h.unitType() == SVGLength::Percentage ? relativeHeightValue() : truncated(h.value(0));
 }
 
+NaturalSize SVGSVGElement::naturalSize() const {
+  NaturalSize size;
+  size.hasWidth = width().unitType() != SVGLength::Percentage;
+  size.hasHeight = height().unitType() != SVGLength::Percentage;
+  if (size.hasWidth) size.width = static_cast<float>(intrinsicWidth());
+  if (size.hasHeight) size.height = static_cast<float>(intrinsicHeight());
+  float box[4];
+  if (size.hasWidth && size.hasHeight && size.width > 0 && size.height > 0)
+    size.ratio = size.width / size.height;
+  else if (viewBox(box))
+    size.ratio = box[2] / box[3];
+  return size;
+}
+
 }  // namespace WebCore

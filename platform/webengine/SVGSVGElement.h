@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "platform/webengine/NaturalSize.h"
 #include "platform/webengine/SVGLength.h"
 
 namespace WebCore {
@@ -49,6 +50,12 @@ class SVGSVGElement {
   // percentage, the length in user units truncated toward zero otherwise.
   int intrinsicWidth() const;
   int intrinsicHeight() const;
+  // The size the picture has of its own when an image shows it: a width
+  // (height) that is no percentage, as intrinsicWidth gives it; the ratio
+  // of such a width and height when both are positive, else that of the
+  // viewBox, else none. A percentage is of the image's box, so it gives no
+  // size.
+  NaturalSize naturalSize() const;
 
  private:
   explicit SVGSVGElement(const Element* element) : element_(element) {}

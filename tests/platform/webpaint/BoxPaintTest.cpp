@@ -192,6 +192,67 @@ TEST(SVGImages, AnImgShowsAnSVGPictureScaledToItsBox) {
     EXPECT_EQ(renderSVGImage(bytes), nullptr) << bytes;
 }
 
+// An img's box is the picture's viewport: the viewBox maps into it as
+// preserveAspectRatio says (centred and whole by default), a picture with a
+// size and no viewBox is stretched to it, one sized in percentages without
+// a viewBox draws a pixel per user unit; nothing outside the content box.
+TEST(SVGImages, AnImgsBoxIsThePicturesViewport) {
+  auto picture = [](const std::string& attributes) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' " + attributes +
+           "><rect width='10' height='10' fill='#f00'/></svg>";
+  };
+  struct Case {
+    const char* what;
+    std::string svg;
+    const char* style;
+    Rect red;
+  } cases[] = {
+      {"centred and whole",
+       picture("width='100%' height='100%' viewBox='0 0 10 10'"),
+       "",
+       {20, 0, 20, 20}},
+      {"inside the padding",
+       picture("width='100%' height='100%' viewBox='0 0 10 10'"),
+       "padding:5px",
+       {25, 5, 20, 20}},
+      {"at the start",
+       picture("viewBox='0 0 10 10' preserveAspectRatio='xMinYMin'"),
+       "",
+       {0, 0, 20, 20}},
+      {"sliced to the box",
+       picture("viewBox='0 0 10 10' preserveAspectRatio='xMidYMid slice'"),
+       "",
+       {0, 0, 60, 20}},
+      {"sliced to the content box",
+       picture("viewBox='0 0 10 10' preserveAspectRatio='xMidYMid slice'"),
+       "padding:5px",
+       {5, 5, 60, 20}},
+      {"stretched", picture("viewBox='0 0 10 10' preserveAspectRatio='none'"), "", {0, 0, 60, 20}},
+      {"a size and no viewBox: stretched", picture("width='10' height='10'"), "", {0, 0, 60, 20}},
+      {"percentages and no viewBox: one to one",
+       picture("width='100%' height='100%'"),
+       "",
+       {0, 0, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageHost host({{"brevel:/book/images/pic.svg", c.svg, "image/svg+xml"}});
+    PicturePage page(
+        "<!DOCTYPE html><body style='margin:0'><img src='../images/pic.svg' width=60 height=20 "
+        "style='display:block;" +
+            std::string(c.style) + "'>",
+        "text/html", kSize, kSize, "brevel:/book/text/page.html");
+    auto bitmap = whiteBitmap(kSize, kSize);
+    page.frame()->view()->paint(bitmap->context(), {0, 0, kSize, kSize});
+    const Rect red = boundsOf(*bitmap, kRed);
+    EXPECT_EQ(red.x, c.red.x);
+    EXPECT_EQ(red.y, c.red.y);
+    EXPECT_EQ(red.w, c.red.w);
+    EXPECT_EQ(red.h, c.red.h);
+    EXPECT_EQ(countPixels(*bitmap, kRed), c.red.w * c.red.h);
+  }
+}
+
 std::string base64(const std::string& bytes) {
   gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
   std::string text(encoded);

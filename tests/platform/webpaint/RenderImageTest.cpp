@@ -1,6 +1,7 @@
 // Replaced elements: an img sized by its picture (through the image kit),
 // its attributes and style, with its ratio kept within min and max sizes;
-// broken pictures (alt text, the icon, nothing); video, audio, object and
+// SVG pictures sized in percentages (no size of their own, the viewBox's
+// ratio); broken pictures (alt text, the icon, nothing); video, audio, object and
 // embed boxes; a picture past the image kit's pixel limit; images in
 // shrink-to-fit boxes. Pictures come from a host that answers the loads.
 #include <gtest/gtest.h>
@@ -25,10 +26,22 @@ std::string hugeGIF() {
   return std::string("GIF89a\xff\xff\xff\xff\x00\x00\x00", 13);
 }
 
+// An SVG picture whose root has those attributes.
+std::string svg(const char* attributes) {
+  return std::string("<svg xmlns='http://www.w3.org/2000/svg' ") + attributes +
+         "><rect width='200' height='260'/></svg>";
+}
+
 struct Page {
-  ImageHost host{{{"brevel:/book/pic.png", solidPNG(80, 60, 0x3366CC), "image/png"},
-                  {"brevel:/book/huge.gif", hugeGIF(), "image/gif"},
-                  {"brevel:/book/text.png", "not a picture", "image/png"}}};
+  ImageHost host{
+      {{"brevel:/book/pic.png", solidPNG(80, 60, 0x3366CC), "image/png"},
+       {"brevel:/book/huge.gif", hugeGIF(), "image/gif"},
+       {"brevel:/book/text.png", "not a picture", "image/png"},
+       {"brevel:/book/fit.svg", svg("width='100%' height='100%' viewBox='0 0 200 260'"),
+        "image/svg+xml"},
+       {"brevel:/book/plain.svg", svg("width='100%' height='100%'"), "image/svg+xml"},
+       {"brevel:/book/wide.svg", svg("width='100' viewBox='0 0 200 260'"), "image/svg+xml"},
+       {"brevel:/book/fixed.svg", svg("width='200' height='260'"), "image/svg+xml"}}};
   PicturePage page;
   explicit Page(const std::string& body)
       : page("<!DOCTYPE html><body style='margin:0;font:16px serif'>" + body, "text/html", 600, 800,
@@ -91,6 +104,52 @@ TEST(RenderImage, SizeFromThePictureTheAttributesAndTheStyle) {
       {"<canvas id=t>not shown</canvas>", 300, 150},
       {"<canvas id=t width=100 height=40></canvas>", 100, 40},  // its bitmap's size
       {"<canvas id=t width=100 height=40 style='width:50px'></canvas>", 50, 20},  // and ratio
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    const Page page(c.markup);
+    const std::vector<int> r = page.rect("t");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[2], c.width);
+    EXPECT_EQ(r[3], c.height);
+  }
+}
+
+// An SVG picture's percentage width or height gives it no size of its
+// own, its viewBox a ratio: the width fills the containing block (nothing
+// in a shrink-to-fit one), a given dimension sets the other; without a
+// ratio a missing dimension is the default object size's.
+TEST(RenderImage, AnSVGPictureSizedInPercentagesFollowsItsViewBoxRatio) {
+  struct Case {
+    const char* markup;
+    int width, height;
+  } cases[] = {
+      {"<img id=t src=fit.svg>", 600, 780},
+      {"<div style='width:90px'><img id=t src=fit.svg></div>", 90, 117},
+      {"<img id=t src=fit.svg width=60>", 60, 78},
+      {"<img id=t src=fit.svg height=130>", 100, 130},
+      {"<img id=t src=fit.svg width=150 height=60>", 150, 60},
+      {"<div style='width:200px'><img id=t src=fit.svg style='width:50%'></div>", 100, 130},
+      {"<img id=t src=fit.svg style='max-width:50px'>", 50, 65},
+      {"<img id=t src=fit.svg style='max-width:300px;min-height:1000px'>", 300, 1000},
+      // The fill leaves room for the margins, borders and padding.
+      {"<div style='width:89px'><img id=t src=fit.svg "
+       "style='margin-left:5px;border:3px solid;padding:4px'></div>",
+       84, 105},
+      {"<div style='writing-mode:vertical-rl;height:130px'><img id=t src=fit.svg></div>", 100, 130},
+      // Shrink-to-fit: nothing to fill, a percentage of the default width.
+      {"<div style='float:left'><img id=t src=fit.svg></div>", 0, 0},
+      {"<div style='display:inline-block'><img id=t src=fit.svg></div>", 0, 0},
+      {"<div style='float:left'><img id=t src=fit.svg style='width:50%'></div>", 150, 195},
+      // A width of its own and the viewBox's ratio.
+      {"<img id=t src=wide.svg>", 100, 130},
+      // No ratio: the default object size where the picture gives none.
+      {"<img id=t src=plain.svg>", 300, 150},
+      {"<img id=t src=plain.svg width=50>", 50, 150},
+      {"<div style='float:left'><img id=t src=plain.svg></div>", 300, 150},
+      // Lengths of its own are its size.
+      {"<img id=t src=fixed.svg>", 200, 260},
+      {"<img id=t src=fixed.svg width=100>", 100, 130},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markup);
