@@ -14,6 +14,7 @@
 #include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/ScrollableArea.h"
+#include "platform/webengine/StyleBuilder.h"
 #include "platform/webengine/StylePropertySet.h"
 #include "platform/webengine/StyleResolver.h"
 #include "platform/webengine/TextShaper.h"
@@ -44,9 +45,12 @@ float minMaxClamp(float content, const RenderStyle& s, CSSPropertyID minId, CSSP
   return content;
 }
 
-// Whether the margin on one side is a quirky one: quirks mode, an element
-// whose user-agent margin is quirky, and no author declaration of it.
-bool hasQuirkyMargin(const RenderObject& o, CSSPropertyID side) {
+// Whether the margin on one side (the block-start or block-end longhand) is
+// a quirky one: quirks mode, an element whose user-agent margin is quirky,
+// and no author declaration of that side, physical or flow-relative, in the
+// element's writing mode (in vertical text the block-start margin is a
+// right or left one).
+bool hasQuirkyMargin(const RenderObject& o, CSSPropertyID logicalSide) {
   Element* element =
       o.node() && o.node()->isElementNode() ? static_cast<Element*>(o.node()) : nullptr;
   if (!element || !element->document()->inQuirksMode() || !element->isHTMLElement()) return false;
@@ -56,10 +60,19 @@ bool hasQuirkyMargin(const RenderObject& o, CSSPropertyID side) {
   bool quirky = false;
   for (const char16_t* tag : kQuirky) quirky |= element->hasTagName(tag);
   if (!quirky) return false;
-  if (const StylePropertySet* inlineStyle = element->inlineStyle())
-    if (inlineStyle->find(side)) return false;
+  const EWritingMode mode = o.style().writingMode();
+  const EDirection direction = o.style().direction();
+  const CSSPropertyID side = physicalSide(logicalSide, mode, direction);
+  auto declares = [&](const StylePropertySet* set) {
+    if (!set) return false;
+    for (const CSSProperty& p : set->properties())
+      if (p.id == side || (isLogicalProperty(p.id) && physicalSide(p.id, mode, direction) == side))
+        return true;
+    return false;
+  };
+  if (declares(element->inlineStyle())) return false;
   for (StyleRule* rule : element->document()->styleResolver().matchedRules(element))
-    if (rule->properties() && rule->properties()->find(side)) return false;
+    if (declares(rule->properties())) return false;
   return true;
 }
 
@@ -391,8 +404,8 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   marginBefore_ = marginAfter_ = plainBefore_ = plainAfter_ = {};
   marginBefore_.add(margins().top);
   marginAfter_.add(margins().bottom);
-  if (!hasQuirkyMargin(*this, CSSPropertyMarginTop)) plainBefore_.add(margins().top);
-  if (!hasQuirkyMargin(*this, CSSPropertyMarginBottom)) plainAfter_.add(margins().bottom);
+  if (!hasQuirkyMargin(*this, CSSPropertyMarginBlockStart)) plainBefore_.add(margins().top);
+  if (!hasQuirkyMargin(*this, CSSPropertyMarginBlockEnd)) plainAfter_.add(margins().bottom);
   selfCollapsing_ = false;
   positioned_.clear();
   if (createsBlockFormattingContext() || !enclosingFloats_) {

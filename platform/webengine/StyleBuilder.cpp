@@ -8,6 +8,33 @@
 
 namespace WebCore {
 
+CSSPropertyID physicalSide(CSSPropertyID logical, EWritingMode mode, EDirection direction) {
+  const bool margin = logical <= CSSPropertyMarginInlineEnd;
+  const CSSPropertyID top = margin ? CSSPropertyMarginTop : CSSPropertyPaddingTop;
+  const CSSPropertyID right = margin ? CSSPropertyMarginRight : CSSPropertyPaddingRight;
+  const CSSPropertyID bottom = margin ? CSSPropertyMarginBottom : CSSPropertyPaddingBottom;
+  const CSSPropertyID left = margin ? CSSPropertyMarginLeft : CSSPropertyPaddingLeft;
+  const int which =
+      (logical - (margin ? CSSPropertyMarginBlockStart : CSSPropertyPaddingBlockStart));
+  // 0 block-start, 1 block-end, 2 inline-start, 3 inline-end
+  const bool rtl = direction == EDirection::Rtl;
+  switch (mode) {
+    case EWritingMode::HorizontalTb: {
+      const CSSPropertyID sides[4] = {top, bottom, rtl ? right : left, rtl ? left : right};
+      return sides[which];
+    }
+    case EWritingMode::VerticalLr:
+    case EWritingMode::SidewaysLr: {
+      const CSSPropertyID sides[4] = {left, right, rtl ? bottom : top, rtl ? top : bottom};
+      return sides[which];
+    }
+    default: {
+      const CSSPropertyID sides[4] = {right, left, rtl ? bottom : top, rtl ? top : bottom};
+      return sides[which];
+    }
+  }
+}
+
 namespace {
 
 // The keyword sizes for the two default sizes the engine ships (16 and the
@@ -347,34 +374,6 @@ struct Resolver {
     }
   }
 };
-
-// The physical side a flow-relative longhand sets.
-CSSPropertyID physicalSide(CSSPropertyID logical, EWritingMode mode, EDirection direction) {
-  const bool margin = logical <= CSSPropertyMarginInlineEnd;
-  const CSSPropertyID top = margin ? CSSPropertyMarginTop : CSSPropertyPaddingTop;
-  const CSSPropertyID right = margin ? CSSPropertyMarginRight : CSSPropertyPaddingRight;
-  const CSSPropertyID bottom = margin ? CSSPropertyMarginBottom : CSSPropertyPaddingBottom;
-  const CSSPropertyID left = margin ? CSSPropertyMarginLeft : CSSPropertyPaddingLeft;
-  const int which =
-      (logical - (margin ? CSSPropertyMarginBlockStart : CSSPropertyPaddingBlockStart));
-  // 0 block-start, 1 block-end, 2 inline-start, 3 inline-end
-  const bool rtl = direction == EDirection::Rtl;
-  switch (mode) {
-    case EWritingMode::HorizontalTb: {
-      const CSSPropertyID sides[4] = {top, bottom, rtl ? right : left, rtl ? left : right};
-      return sides[which];
-    }
-    case EWritingMode::VerticalLr:
-    case EWritingMode::SidewaysLr: {
-      const CSSPropertyID sides[4] = {left, right, rtl ? bottom : top, rtl ? top : bottom};
-      return sides[which];
-    }
-    default: {
-      const CSSPropertyID sides[4] = {right, left, rtl ? bottom : top, rtl ? top : bottom};
-      return sides[which];
-    }
-  }
-}
 
 struct Cascade {
   std::vector<const CSSValue*> winners = std::vector<const CSSValue*>(kLonghandCount, nullptr);

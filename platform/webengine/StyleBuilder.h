@@ -37,6 +37,11 @@ struct StyleBuilderContext {
 std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderStyle* parent,
                                         const StyleBuilderContext& context);
 
+// The physical side (margin-top, padding-left, ...) that a flow-relative
+// margin or padding longhand (margin-block-start .. padding-inline-end)
+// sets in that writing mode and direction.
+CSSPropertyID physicalSide(CSSPropertyID logical, EWritingMode mode, EDirection direction);
+
 // The declarations HTML's presentational attributes stand for (align,
 // width, bgcolor, ...).
 void collectPresentationalHints(const Element& element, bool quirks, StylePropertySet& hints);

@@ -153,6 +153,48 @@ TEST(BlockLayout, BodyOverflowGoesToTheViewportUnlessTheRootHasOne) {
   }
 }
 
+// In quirks mode a heading's or paragraph's user-agent margin vanishes at
+// the top of the body unless the author gave that margin: the block-start
+// one, which in vertical text is a right (vertical-rl) or left
+// (vertical-lr) margin, set physically or flow-relatively. A standards
+// page keeps it. Each h1 is 38 px thick (32 px text), its user-agent
+// margin 21.44 px, the body's 8 px.
+TEST(BlockLayout, QuirkyMarginsVanishAtTheTopOfTheBodyOnTheirBlockStartSide) {
+  struct Case {
+    const char* doctype;
+    const char* mode;
+    const char* h1;  // an author rule for the heading
+    IntRect box;
+  };
+  const Case cases[] = {
+      {"", "horizontal-tb", "", {8, 8, 584, 38}},
+      {"", "horizontal-tb", "margin-top:30px", {8, 30, 584, 38}},
+      {"", "horizontal-tb", "margin-block-start:30px", {8, 30, 584, 38}},
+      {"", "horizontal-tb", "margin:30px 0", {8, 30, 584, 38}},
+      {"", "horizontal-tb", "margin-left:30px", {38, 8, 554, 38}},
+      {"", "vertical-rl", "", {554, 8, 38, 784}},
+      {"", "vertical-rl", "margin-top:30px", {554, 38, 38, 754}},  // the inline side
+      {"", "vertical-rl", "margin-right:30px", {532, 8, 38, 784}},
+      {"", "vertical-rl", "margin-block-start:30px", {532, 8, 38, 784}},
+      {"", "vertical-lr", "margin-top:30px", {8, 38, 38, 754}},
+      {"", "vertical-lr", "margin-left:30px", {30, 8, 38, 784}},
+      {"<!DOCTYPE html>", "horizontal-tb", "", {8, 21, 584, 38}},
+      {"<!DOCTYPE html>", "vertical-rl", "margin-top:30px", {541, 38, 38, 754}},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(std::string(c.doctype) + "<html style='writing-mode:" + c.mode +
+                             "'><head><style>h1{" + c.h1 +
+                             "}</style></head><body style='margin:8px;font:16px serif'>"
+                             "<h1 id=h>AB</h1></body></html>");
+    const IntRect r = laid.box("h");
+    SCOPED_TRACE(std::string(c.doctype) + " " + c.mode + " " + c.h1);
+    EXPECT_EQ(r.x, c.box.x);
+    EXPECT_EQ(r.y, c.box.y);
+    EXPECT_EQ(r.width, c.box.width);
+    EXPECT_EQ(r.height, c.box.height);
+  }
+}
+
 TEST(BlockLayout, AbsoluteBoxesSitInTheirContainingBlock) {
   // Without a positioned ancestor the page box is the containing block:
   // offsets count from 0,0 and bottom from the page's height, whatever the
