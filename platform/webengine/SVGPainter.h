@@ -4,10 +4,10 @@
 // nothing. Each image the picture names is loaded through the document's
 // loads (the host's resource hook) and written into the markup as a data:
 // URI; an image that does not load loses its reference. A picture drawn
-// as an image (renderSVGImage) loads its images through the document that
-// shows it. Elements outside the SVG namespace (editor metadata),
-// foreignObject (HTML content librsvg does not draw) and attributes of
-// other namespaces than xlink and xml are left out.
+// as an image (renderSVGImage, paintSVGImage) loads its images through the
+// document that shows it. Elements outside the SVG namespace (editor
+// metadata), foreignObject (HTML content librsvg does not draw) and
+// attributes of other namespaces than xlink and xml are left out.
 //
 // Failure: a picture librsvg cannot read, or whose markup passes
 // kMaxSVGMarkupBytes, paints nothing and the call answers false.
