@@ -169,21 +169,44 @@ bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom)
 
 namespace {
 
-// The picture's document (outside any frame) and its root's size; null
-// when the bytes are no SVG picture. With a host, the document sits at url
-// and loads what it names as the host's own images load (through the same
-// resource hook, under the host's first party); without one it loads
-// nothing.
-RefPtr<Document> svgImageDocument(std::string_view bytes, int& width, int& height,
-                                  const Document* host = nullptr, const KURL& url = KURL()) {
+// The picture's document (outside any frame); null when the bytes are no
+// SVG picture. With a host, the document sits at url and loads what it
+// names as the host's own images load (through the same resource hook,
+// under the host's first party); without one it loads nothing.
+RefPtr<Document> parseSVGImage(std::string_view bytes, const Document* host, const KURL& url) {
   if (bytes.empty() || bytes.size() > kMaxSVGMarkupBytes) return nullptr;
   RefPtr<Document> document = Document::create(nullptr, host ? url : KURL());
   if (host) document->setFirstPartyForCookies(host->firstPartyForCookies());
   if (!parseSVGDocument(*document, bytes)) return nullptr;
+  if (!SVGSVGElement::rootOf(document.get())) return nullptr;
+  return document;
+}
+
+// The picture's document and its root's size; null when the bytes are no
+// SVG picture or the size is empty or too large for a bitmap.
+RefPtr<Document> svgImageDocument(std::string_view bytes, int& width, int& height,
+                                  const Document* host = nullptr, const KURL& url = KURL()) {
+  RefPtr<Document> document = parseSVGImage(bytes, host, url);
+  if (!document) return nullptr;
   const std::optional<SVGSVGElement> svg = SVGSVGElement::rootOf(document.get());
-  if (!svg) return nullptr;
   width = svg->intrinsicWidth(), height = svg->intrinsicHeight();
   if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxBitmapPixels)
+    return nullptr;
+  return document;
+}
+
+// The picture's document and the size an img gives it; null when the bytes
+// are no SVG picture or a length of its own is empty, or both are given and
+// too large for a bitmap. A percentage is of the img's box, so the size of
+// the viewBox does not matter here.
+RefPtr<Document> svgImageDocumentForBox(std::string_view bytes, NaturalSize& size,
+                                        const Document* host = nullptr, const KURL& url = KURL()) {
+  RefPtr<Document> document = parseSVGImage(bytes, host, url);
+  if (!document) return nullptr;
+  size = SVGSVGElement::rootOf(document.get())->naturalSize();
+  if ((size.hasWidth && !(size.width > 0)) || (size.hasHeight && !(size.height > 0)) ||
+      (size.hasWidth && size.hasHeight &&
+       static_cast<double>(size.width) * size.height > kMaxBitmapPixels))
     return nullptr;
   return document;
 }
@@ -198,10 +221,9 @@ bool svgImageSize(std::string_view bytes, int& width, int& height) {
 }
 
 bool svgImageNaturalSize(std::string_view bytes, NaturalSize& size) {
-  int width = 0, height = 0;
-  RefPtr<Document> document = svgImageDocument(bytes, width, height);
-  if (!document) return false;
-  size = SVGSVGElement::rootOf(document.get())->naturalSize();
+  NaturalSize natural;
+  if (!svgImageDocumentForBox(bytes, natural)) return false;
+  size = natural;
   return true;
 }
 
@@ -219,17 +241,15 @@ bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD
                    const Document* host, const KURL& url) {
   cairo_t* cr = context.platformContext();
   if (!cr || dest.isEmpty()) return false;
-  int width = 0, height = 0;
-  RefPtr<Document> document = svgImageDocument(bytes, width, height, host, url);
+  NaturalSize natural;
+  RefPtr<Document> document = svgImageDocumentForBox(bytes, natural, host, url);
   if (!document) return false;
   // The picture is our own parse, so its root may be resized to the box:
   // its viewport becomes dest, whatever its width and height said.
   Element& root = *document->documentElement();
-  const SVGSVGElement svg = *SVGSVGElement::from(&root);
   float box[4];
-  if (!svg.viewBox(box) && svg.width().unitType() != SVGLength::Percentage &&
-      svg.height().unitType() != SVGLength::Percentage) {
-    root.setAttribute(u"viewBox", u"0 0 " + number(width) + u" " + number(height));
+  if (!SVGSVGElement::from(&root)->viewBox(box) && natural.hasWidth && natural.hasHeight) {
+    root.setAttribute(u"viewBox", u"0 0 " + number(natural.width) + u" " + number(natural.height));
     root.setAttribute(u"preserveAspectRatio", u"none");
   }
   root.setAttribute(u"width", number(dest.width));

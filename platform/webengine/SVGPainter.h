@@ -46,7 +46,9 @@ bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom)
 bool svgImageSize(std::string_view bytes, int& width, int& height);
 
 // The size an img gives an SVG picture's bytes (SVGSVGElement::naturalSize:
-// percentages give none, the viewBox a ratio); false when svgImageSize is.
+// percentages give none, the viewBox a ratio); false when the bytes are no
+// SVG picture, a length of its own is empty, or both lengths are given and
+// their area passes the bitmap limit.
 bool svgImageNaturalSize(std::string_view bytes, NaturalSize& size);
 
 // An SVG picture's bytes (an img's source) painted into dest, the image's
@@ -55,7 +57,7 @@ bool svgImageNaturalSize(std::string_view bytes, NaturalSize& size);
 // and no viewBox is stretched to it; one sized in percentages without a
 // viewBox draws one user unit per pixel. Nothing outside dest is painted.
 // Images the picture names load as renderSVGImage's do. false (nothing
-// painted) when the bytes are no SVG picture or dest is empty.
+// painted) when svgImageNaturalSize is, or dest is empty.
 bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD& dest,
                    const Document* host = nullptr, const KURL& url = KURL());
 

@@ -41,7 +41,11 @@ struct Page {
         "image/svg+xml"},
        {"brevel:/book/plain.svg", svg("width='100%' height='100%'"), "image/svg+xml"},
        {"brevel:/book/wide.svg", svg("width='100' viewBox='0 0 200 260'"), "image/svg+xml"},
-       {"brevel:/book/fixed.svg", svg("width='200' height='260'"), "image/svg+xml"}}};
+       {"brevel:/book/fixed.svg", svg("width='200' height='260'"), "image/svg+xml"},
+       {"brevel:/book/tiny.svg", svg("width='100%' height='100%' viewBox='0 0 .5 .8'"),
+        "image/svg+xml"},
+       {"brevel:/book/empty.svg", svg("width='0' height='100%' viewBox='0 0 5 8'"),
+        "image/svg+xml"}}};
   PicturePage page;
   explicit Page(const std::string& body)
       : page("<!DOCTYPE html><body style='margin:0;font:16px serif'>" + body, "text/html", 600, 800,
@@ -150,6 +154,10 @@ TEST(RenderImage, AnSVGPictureSizedInPercentagesFollowsItsViewBoxRatio) {
       // Lengths of its own are its size.
       {"<img id=t src=fixed.svg>", 200, 260},
       {"<img id=t src=fixed.svg width=100>", 100, 130},
+      // A viewBox smaller than a pixel is only a ratio; an empty length of
+      // its own is no picture (the broken icon).
+      {"<div style='width:90px'><img id=t src=tiny.svg></div>", 90, 144},
+      {"<img id=t src=empty.svg>", 16, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markup);
