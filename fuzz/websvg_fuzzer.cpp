@@ -1,16 +1,20 @@
 // libFuzzer target for SVG pictures: the input is loaded as an
 // image/svg+xml document (its root sizes read, the picture painted at two
-// zooms into a small bitmap) and as HTML whose svg elements are painted
-// into boxes. Every image a picture names is answered by the host with a
-// one-pixel PNG. Any crash or sanitizer report is a fault, and so is a
-// root whose sizes disagree with its lengths.
+// zooms into a small bitmap), as an img's picture (the size it gives the
+// img, the picture painted into two boxes) and as HTML whose svg elements
+// are painted into boxes. Every image a picture names is answered by the
+// host with a one-pixel PNG. Any crash or sanitizer report is a fault, and
+// so is a root whose sizes disagree with its lengths, or an img's picture
+// with an empty length or a ratio that is not positive and finite.
 //
 // Run with a memory cap, e.g.
 //   websvg_fuzzer -malloc_limit_mb=1024 -rss_limit_mb=2048 -timeout=10 fuzz/corpus/websvg
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
@@ -73,6 +77,18 @@ void paintPicture(const uint8_t* data, size_t size) {
   frame->loader()->detachFromParent();
 }
 
+void paintAsImage(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  NaturalSize natural;
+  if (!svgImageNaturalSize(bytes, natural)) return;
+  if ((natural.hasWidth && !(natural.width > 0)) || (natural.hasHeight && !(natural.height > 0)) ||
+      natural.ratio < 0 || !std::isfinite(natural.ratio))
+    __builtin_trap();
+  std::unique_ptr<ImageBuffer> bitmap = ImageBuffer::create(32, 32);
+  for (const RectD& box : {RectD{2, 2, 28, 20}, RectD{-4, 3, 9, 40}})
+    (void)paintSVGImage(*bitmap->context(), bytes, box);
+}
+
 void paintInline(const uint8_t* data, size_t size) {
   RefPtr<Document> document = Document::create(nullptr, KURL("brevel:/book/fuzz.html"));
   if (!document->writeUTF8(std::string_view(reinterpret_cast<const char*>(data), size))) return;
@@ -91,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResourceHandleManager::sharedInstance()->setParseCustomUrl(&answer);
   MemoryCache::shared()->setDisabled(true);
   paintPicture(data, size);
+  paintAsImage(data, size);
   paintInline(data, size);
   return 0;
 }
