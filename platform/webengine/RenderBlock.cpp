@@ -592,9 +592,13 @@ void RenderBlock::layoutBlockChildren(float& height) {
     }
     if (atTop && canCollapseTop) {
       marginBefore_.add(pending);
-      marginBefore_.add(before);
       plainBefore_.add(plainPending);
-      plainBefore_.add(plainBefore);
+      // A child that clears a float here has clearance: its own margin no
+      // longer collapses with ours (it goes below the float instead).
+      if (!(clearY > y)) {
+        marginBefore_.add(before);
+        plainBefore_.add(plainBefore);
+      }
     } else {
       CollapsedMargin m = pending;
       m.add(before);

@@ -195,6 +195,37 @@ TEST(BlockLayout, QuirkyMarginsVanishAtTheTopOfTheBodyOnTheirBlockStartSide) {
   }
 }
 
+// A first child that clears a float at the top of its parent has
+// clearance: it goes below the float and its margin no longer collapses
+// with the parent's, which stays where its own margin puts it (with the
+// float inside it).
+TEST(BlockLayout, ClearanceKeepsAFirstChildsMarginFromCollapsingWithItsParent) {
+  struct Case {
+    const char* body;
+    int bodyY, floatY, childY;
+  };
+  const Case cases[] = {
+      {"<div id=f></div><p id=c style='clear:both'>x</p>", 8, 8, 72},
+      {"<div id=f></div><p id=c style='clear:both;margin-top:100px'>x</p>", 8, 8, 72},
+      {"<div id=f style='height:5px'></div><p id=c style='clear:both'>x</p>", 8, 8, 13},
+      {"<div id=f></div><section><p id=c style='clear:both'>x</p></section>", 8, 8, 72},
+      {"<div id=f></div><section style='margin-top:30px'><p id=c style='clear:both'>x</p>"
+       "</section>",
+       30, 30, 94},
+      {"<p id=c style='clear:both'>no float</p><div id=f></div>", 16, 51, 16},
+  };
+  for (const Case& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><head><style>body{margin:8px;font:16px serif}"
+                           "#f{float:left;width:100px;height:64px}</style></head><body id=b>") +
+               c.body);
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(laid.box("b").y, c.bodyY);
+    EXPECT_EQ(laid.box("f").y, c.floatY);
+    EXPECT_EQ(laid.box("c").y, c.childY);
+  }
+}
+
 TEST(BlockLayout, AbsoluteBoxesSitInTheirContainingBlock) {
   // Without a positioned ancestor the page box is the containing block:
   // offsets count from 0,0 and bottom from the page's height, whatever the
