@@ -357,7 +357,9 @@ class PDBFile : public PalmDatabase {
 // megabytes while it is written (f_start_writeback), so that the flush in
 // commit waits only for the last of it. durable false (a work file that
 // the run deletes) neither starts writeback nor waits for the file and its
-// folder to reach the disk.
+// folder to reach the disk, and takes the target's place by exchanging the
+// two names where it can, so that the file system is not led to write the
+// file out as it would for a rename over a file.
 class PDBFileReplacement {
  public:
   // Appended bytes between two starts of writeback.

@@ -37,6 +37,25 @@ char* folder_of(const char* path) {
   return strndup(path, static_cast<size_t>(slash - path));
 }
 
+// Puts the file at temporary in target's place, as rename does, for a file
+// that need not reach the disk. Some file systems write a file's blocks at
+// once when a rename replaces another file, so that a crash cannot leave
+// the name empty; a work file that the run deletes soon after then costs the
+// disk a write and a discard for nothing. Exchanging the two names replaces
+// the target as atomically without that; the old file, now at temporary, is
+// removed. Only a regular file is exchanged (rename refuses to replace a
+// folder); without one, or where the system cannot exchange names, a plain
+// rename does it.
+bool swap_in(const char* temporary, const char* target, bool target_is_file) {
+#if defined(RENAME_EXCHANGE)
+  if (target_is_file && renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
+    unlink(temporary);
+    return true;
+  }
+#endif
+  return rename(temporary, target) == 0;
+}
+
 }  // namespace
 
 PDBFileReplacement::PDBFileReplacement(const char* path, bool durable) : durable_(durable) {
@@ -125,11 +144,13 @@ bool PDBFileReplacement::commit() {
     return false;
   }
   struct stat info {};
-  const mode_t mode = stat(target_, &info) == 0 ? (info.st_mode & 07777) : kNewFileMode;
+  const bool exists = stat(target_, &info) == 0;
+  const mode_t mode = exists ? (info.st_mode & 07777) : kNewFileMode;
   bool done = fchmod(fd_, mode) == 0 && (!durable_ || fsync(fd_) == 0);
   done = close(fd_) == 0 && done;
   fd_ = -1;
-  if (done && rename(temporary_, target_) == 0) {
+  if (done && (durable_ ? rename(temporary_, target_) == 0
+                        : swap_in(temporary_, target_, exists && S_ISREG(info.st_mode)))) {
     std::free(temporary_);
     temporary_ = nullptr;
     if (!durable_) return true;

@@ -31,6 +31,27 @@ int stdio_origin(ERawFileSeekRef ref) {
   }
 }
 
+// Opens path as fopen's "w" modes do (created with mode 0666 less the
+// umask, or emptied), but truncates only a file that holds bytes. Emptying
+// a file that is already empty changes nothing in it, yet some file systems
+// take a truncation as the sign of a file about to be rewritten and write
+// its new blocks at the close; a work file that the run deletes soon after
+// then costs the disk a write and a discard for nothing.
+int open_emptied(const char* path, int access) {
+  const int fd = ::open(path, access | O_CREAT, 0666);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && info.st_size > 0)) {
+    if (ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+  }
+  return fd;
+}
+
 }  // namespace
 
 RawFile::RawFile(const char* path, uint32_t flags, uint32_t unused) {
@@ -134,6 +155,12 @@ bool RawFile::Open(const char* path, uint32_t flags, uint32_t /*unused*/) {
   FILE* stream = nullptr;
   if (mode[0] == 'r') {
     const int fd = f_open_regular_file(path, mode[1] == '+' || mode[2] == '+' ? O_RDWR : O_RDONLY);
+    if (fd >= 0) {
+      stream = fdopen(fd, mode);
+      if (stream == nullptr) ::close(fd);
+    }
+  } else if (mode[0] == 'w') {
+    const int fd = open_emptied(path, mode[1] == '+' || mode[2] == '+' ? O_RDWR : O_WRONLY);
     if (fd >= 0) {
       stream = fdopen(fd, mode);
       if (stream == nullptr) ::close(fd);

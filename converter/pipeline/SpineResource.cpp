@@ -77,8 +77,10 @@ bool SpineResource::write(String& out) {
   char name[1024];
   uint32_t size = sizeof name;
   if (!f_make_temporary_name(name, size, nullptr)) return false;
-  // The name was made as a new file of our own: it is opened as it is.
-  const int fd = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  // The name was made as a new, empty file of our own: it is opened as it
+  // is, without a truncation (which some file systems answer by writing the
+  // file out at its close).
+  const int fd = ::open(name, O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     ::unlink(name);
     return false;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,6 +138,48 @@ TEST_F(RawFileTest, CreateFlagsEmptyAnExistingFile) {
   EXPECT_EQ(file.Write("new", 3), 3u);
   file.Close();
   EXPECT_EQ(get(path("log")), "new");
+}
+
+// Creation values 1 and 5 leave an empty file open for writing (and
+// reading, with access 3) whatever stood there: bytes, nothing, no file.
+TEST_F(RawFileTest, CreateFlagsStartFromAnEmptyFile) {
+  struct Case {
+    const char* name;
+    const char* old_bytes;  // null: no file yet
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      {"bytes, create always, read-write", "old content", 20 | 3},
+      {"bytes, create new, write", "old content", 4 | 2},
+      {"empty, create always, read-write", "", 20 | 3},
+      {"empty, create new, write", "", 4 | 2},
+      {"missing, create always, read-write", nullptr, 20 | 3},
+      {"missing, create new, write", nullptr, 4 | 2},
+  };
+  const mode_t mask = umask(022);
+  umask(mask);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = path("f");
+    fs::remove(p);
+    if (c.old_bytes) put(p, c.old_bytes);
+    RawFile file(p.c_str(), c.flags, 0);
+    ASSERT_TRUE(file.Valid());
+    EXPECT_EQ(file.Size(), 0u);
+    EXPECT_EQ(file.Write("new", 3), 3u);
+    EXPECT_EQ(file.Seek(0, RAWFILE_SEEK_SET), 0);
+    char mode[4] = {};
+    RawFile::system_open_mode_stdio(c.flags, mode);
+    char buffer[4] = {};
+    EXPECT_EQ(file.Read(buffer, 3), std::strchr(mode, '+') ? 3u : 0u);
+    file.Close();
+    EXPECT_EQ(get(p), "new");
+    if (!c.old_bytes) {
+      struct stat info {};
+      ASSERT_EQ(stat(p.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    }
+  }
 }
 
 TEST_F(RawFileTest, DeleteOnCloseRemovesTheFile) {

@@ -6,6 +6,8 @@
 
 extern "C" int __real_fsync(int fd);
 extern "C" int __real_rename(const char* from, const char* to);
+extern "C" int __real_renameat2(int from_dir, const char* from, int to_dir, const char* to,
+                                unsigned int flags);
 extern "C" int __real_remove(const char* path);
 
 namespace {
@@ -39,6 +41,17 @@ extern "C" int __wrap_rename(const char* from, const char* to) {
     g_renames.emplace_back(to ? to : "");
   }
   return __real_rename(from, to);
+}
+
+// An exchange of two names replaces its target as a rename does.
+extern "C" int __wrap_renameat2(int from_dir, const char* from, int to_dir, const char* to,
+                                unsigned int flags) {
+  const int result = __real_renameat2(from_dir, from, to_dir, to, flags);
+  if (result == 0) {
+    std::lock_guard<std::mutex> hold(g_mutex);
+    g_renames.emplace_back(to ? to : "");
+  }
+  return result;
 }
 
 extern "C" int __wrap_remove(const char* path) {

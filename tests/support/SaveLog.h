@@ -1,9 +1,10 @@
 // Records how the process saves files: every wait for the disk (fsync),
-// with the file or folder waited for, every file replaced by a rename and
-// every path given to remove, for tests of what a save writes and makes
-// durable and of what is cleaned up. A test executable gets it by linking
-// the test_save_log library, which wraps fsync, rename and remove at link
-// time: the calls still reach the system.
+// with the file or folder waited for, every file replaced by a rename (or
+// by an exchange of names that succeeded) and every path given to remove,
+// for tests of what a save writes and makes durable and of what is cleaned
+// up. A test executable gets it by linking the test_save_log library, which
+// wraps fsync, rename, renameat2 and remove at link time: the calls still
+// reach the system.
 #pragma once
 
 #include <string>

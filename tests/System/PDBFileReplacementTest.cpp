@@ -1,0 +1,129 @@
+// PDBFileReplacement: a committed replacement leaves the new bytes under
+// the target's name with the target's permissions and nothing else in the
+// folder, durable or not; only a durable one waits for the disk; a failed
+// or abandoned one leaves the target as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "System/PDBFile.h"
+#include "support/SaveLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PDBFileReplacementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "replacement-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    testsupport::clear_save_log();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static void put(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string get(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+      names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+struct ReplaceCase {
+  const char* name;
+  bool durable;
+  const char* old_bytes;  // null: no target yet
+  mode_t old_mode;
+  mode_t new_mode;
+};
+
+TEST_F(PDBFileReplacementTest, CommitPutsTheNewBytesInTheTargetsPlace) {
+  const ReplaceCase cases[] = {
+      {"durable, over a file", true, "old bytes, longer than the new", 0640, 0640},
+      {"durable, new file", true, nullptr, 0, 0644},
+      {"work file, over a file", false, "old bytes, longer than the new", 0640, 0640},
+      {"work file, over an empty file", false, "", 0600, 0600},
+      {"work file, new file", false, nullptr, 0, 0644},
+  };
+  for (const ReplaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = path("book");
+    fs::remove(target);
+    if (c.old_bytes) {
+      put(target, c.old_bytes);
+      ASSERT_EQ(chmod(target.c_str(), c.old_mode), 0);
+    }
+    testsupport::clear_save_log();
+    {
+      PDBFileReplacement replacement(target.c_str(), c.durable);
+      ASSERT_TRUE(replacement.ok());
+      ASSERT_TRUE(replacement.write("new ", 4));
+      ASSERT_TRUE(replacement.write("bytes", 5));
+      ASSERT_TRUE(replacement.write_at(0, "N", 1));
+      ASSERT_TRUE(replacement.commit());
+    }
+    EXPECT_EQ(get(target), "New bytes");
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, c.new_mode);
+    // No temporary file and no old file is left beside the target.
+    EXPECT_EQ(entries(), std::vector<std::string>{"book"});
+    EXPECT_EQ(testsupport::take_renames(), std::vector<std::string>{target});
+    // Only a durable replacement waits for the file and its folder.
+    EXPECT_EQ(testsupport::take_disk_waits().size(), c.durable ? 2u : 0u);
+  }
+}
+
+TEST_F(PDBFileReplacementTest, AFolderInTheTargetsPlaceIsNotReplaced) {
+  for (const bool durable : {true, false}) {
+    SCOPED_TRACE(durable);
+    const std::string target = path("book");
+    ASSERT_TRUE(fs::create_directory(target));
+    put(path("book/inside"), "kept");
+    {
+      PDBFileReplacement replacement(target.c_str(), durable);
+      ASSERT_TRUE(replacement.write("new", 3));
+      EXPECT_FALSE(replacement.commit());
+    }
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(get(path("book/inside")), "kept");
+    EXPECT_EQ(entries(), std::vector<std::string>{"book"});
+    fs::remove_all(target);
+  }
+}
+
+TEST_F(PDBFileReplacementTest, AnAbandonedReplacementLeavesTheTarget) {
+  for (const bool durable : {true, false}) {
+    SCOPED_TRACE(durable);
+    const std::string target = path("book");
+    put(target, "old");
+    {
+      PDBFileReplacement replacement(target.c_str(), durable);
+      ASSERT_TRUE(replacement.write("new", 3));
+    }
+    EXPECT_EQ(get(target), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"book"});
+  }
+}
+
+}  // namespace
