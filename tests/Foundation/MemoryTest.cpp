@@ -2,9 +2,11 @@
 // keep what is written into them while the heap grows over several steps,
 // and allocation failures are still injected where asked.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Foundation/Memory.h"
@@ -26,6 +28,16 @@ TEST(MemoryTest, HugeHeapAdviceKeepsBlocksIntactAndFailuresInjectable) {
     EXPECT_EQ(block[0], 0xA5);
     EXPECT_EQ(block[size - 1], 0xA5);
     f_free(block);
+  }
+
+  // Another thread's blocks come from the same heap, below its break (an
+  // arena of the thread's own would be mapped far above it).
+  if (on) {
+    void* from_thread = nullptr;
+    std::thread([&from_thread] { from_thread = f_alloc(64); }).join();
+    ASSERT_NE(from_thread, nullptr);
+    EXPECT_LT(reinterpret_cast<uintptr_t>(from_thread), reinterpret_cast<uintptr_t>(sbrk(0)));
+    f_free(from_thread);
   }
 
   // Many small blocks, alive together: the heap grows past several steps
