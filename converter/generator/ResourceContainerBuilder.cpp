@@ -312,16 +312,18 @@ bool ResourceContainerWriter::write_header() {
 
 ResourceContainerBuilder::ResourceContainerBuilder() {
   title_.set_encoding(String::ENC_UTF8);
-  // The work file lies in a private folder of its own, made for it. It is
+  // The work file is a new private file of its own, made for it (no folder:
+  // removing a folder costs the disk more than removing a file). It is
   // copied into the book and removed: its save does not wait for the disk.
-  if (!f_make_temporary_tavo_name(work_folder_, true)) {
-    work_folder_.empty();
+  if (!f_make_temporary_tavo_name(work_path_, false)) {
+    work_path_.empty();
     return;
   }
-  work_path_.copy(work_folder_);
-  work_path_.select_all();
-  if (!work_path_.concat(String("/resources.mhdm", String::ENC_UTF8)) || !work_path_.to_char())
+  if (!work_path_.to_char()) {
+    f_discard_file(work_path_);
+    work_path_.empty();
     return;
+  }
   work_path_.select_all();
   database_ =
       PalmDatabase::access_database(work_path_.to_char(), OPEN_NEW_FILE | OPEN_WORK_FILE,
@@ -332,7 +334,6 @@ ResourceContainerBuilder::~ResourceContainerBuilder() {
   if (database_) database_->dont_save();
   database_.reset();
   if (work_path_.nb_bytes()) f_discard_file(work_path_);
-  if (work_folder_.nb_bytes()) f_discard_directory(work_folder_);
 }
 
 bool ResourceContainerBuilder::add_resolution(int32_t width, int32_t height) {

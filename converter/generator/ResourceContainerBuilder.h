@@ -126,7 +126,6 @@ class ResourceContainerBuilder {
   String containers_info_;
   std::unique_ptr<PalmDatabase> database_;
   String work_path_;
-  String work_folder_;
   int32_t code_page_ = 65001;
   String title_;
   String container_id_;
