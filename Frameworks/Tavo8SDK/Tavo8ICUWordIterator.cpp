@@ -264,14 +264,12 @@ int Tavo8ICUWordIterator::next(ManagedPtr<IWord>& out) {
     int result = alignTavo8SDKMetadataForInternalWordPosition(bs, start);
     if (result == SDK_OK) result = alignTavo8SDKMetadataForInternalWordPosition(be, end);
     if (result != SDK_OK) return result;
-    UTF8EncodedString text;
-    result = Tavo8Word::filterWordContent(w.text.data() + wordStart_, wordEnd_ - wordStart_, text);
-    if (result == SDK_NO_MEMORY) return result;
-    if (result != SDK_OK) {  // only soft hyphens
+    result = Tavo8Word::getFilteredInstance(out, w.text.data() + wordStart_, wordEnd_ - wordStart_,
+                                            start, end, leading);
+    if (result == SDK_NO_VISUAL_CONTENT) {  // only soft hyphens
       advanceWord();
       continue;
     }
-    result = Tavo8Word::getInstance(out, std::move(text), start, end, leading);
     if (result != SDK_OK) return result;
     advanceWord();
     return SDK_OK;

@@ -90,14 +90,18 @@ int Tavo8Word::getInstance(ManagedPtr<IWord>& out, const UTF8EncodedString& text
   return SDK_OK;
 }
 
+Tavo8Word* Tavo8Word::reusable(ManagedPtr<IWord>& out) {
+  IWord* held = out.get();
+  return held && held->getRefCount() == 1 && typeid(*held) == typeid(Tavo8Word)
+             ? static_cast<Tavo8Word*>(held)
+             : nullptr;
+}
+
 int Tavo8Word::getInstance(ManagedPtr<IWord>& out, UTF8EncodedString&& text, uint32_t position,
                            uint32_t endPosition, bool leadingSpace) {
   // A word that out alone holds would be destroyed by the assignment: it is
   // refilled in place instead, which no other holder can tell.
-  IWord* held = out.get();
-  Tavo8Word* word = held && held->getRefCount() == 1 && typeid(*held) == typeid(Tavo8Word)
-                        ? static_cast<Tavo8Word*>(held)
-                        : nullptr;
+  Tavo8Word* word = reusable(out);
   if (!word) {
     word = new (std::nothrow) Tavo8Word();
     if (!word) {
@@ -111,6 +115,30 @@ int Tavo8Word::getInstance(ManagedPtr<IWord>& out, UTF8EncodedString&& text, uin
   word->leadingSpace_ = leadingSpace;
   out = word;
   return SDK_OK;
+}
+
+int Tavo8Word::getFilteredInstance(ManagedPtr<IWord>& out, const char* bytes, uint32_t length,
+                                   uint32_t position, uint32_t endPosition, bool leadingSpace) {
+  // The held buffer is reused only when no allocation is needed, so that a
+  // refused one still leaves out as it was.
+  Tavo8Word* word = reusable(out);
+  String* held = word ? &word->text_.str() : nullptr;
+  if (held && length > 0 && uint64_t{length} + 2 <= held->get_capacity() &&
+      held->get_encoding() == String::ENC_UTF8 && !has_soft_hyphen(bytes, length)) {
+    held->reuse();
+    if (unsigned char* at = held->get_byte_range(0, length)) {
+      std::memcpy(at, bytes, length);
+      held->terminate_with_null();
+      word->position_ = position;
+      word->endPosition_ = endPosition;
+      word->leadingSpace_ = leadingSpace;
+      return SDK_OK;
+    }
+  }
+  UTF8EncodedString text;
+  const int filtered = filter(bytes, length, text, 0, kNone);
+  if (filtered != SDK_OK) return filtered;
+  return getInstance(out, std::move(text), position, endPosition, leadingSpace);
 }
 
 int Tavo8Word::filterWordContent(const char* bytes, uint32_t length, UTF8EncodedString& out) {
@@ -305,16 +333,10 @@ int Tavo8WordIterator::next(ManagedPtr<IWord>& out) {
                 "not able to get end position for given start position " << start);
       return SDK_NO_MORE_WORDS;
     }
-    UTF8EncodedString text;
-    const int filtered =
-        Tavo8Word::filterWordContent(w.text.data(), static_cast<uint32_t>(w.text.size()), text);
-    if (filtered == SDK_NO_MEMORY) return filtered;
+    const int filtered = Tavo8Word::getFilteredInstance(
+        out, w.text.data(), static_cast<uint32_t>(w.text.size()), start, end, w.hasLeadingSpace);
+    if (filtered != SDK_OK && filtered != SDK_NO_VISUAL_CONTENT) return filtered;
     const bool made = filtered == SDK_OK;
-    if (made) {
-      const int result =
-          Tavo8Word::getInstance(out, std::move(text), start, end, w.hasLeadingSpace);
-      if (result != SDK_OK) return result;
-    }
     advance();
     if (made) return SDK_OK;
   }

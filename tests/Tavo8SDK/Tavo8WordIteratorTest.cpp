@@ -149,4 +149,43 @@ TEST_F(Tavo8Words, FilterAndIndexHelpers) {
   EXPECT_EQ(Tavo8WordIterator::getImmediateLesserIndex({0}, 9), 0u);
 }
 
+// One out filled word after word, as the iterators fill it: longer and
+// shorter words than the buffer held, soft hyphens, a word of soft hyphens
+// only (out untouched), and a word that another holder keeps (never
+// changed under it).
+TEST(Tavo8WordFill, RefilledWordsKeepEachTextWhole) {
+  struct Step {
+    const char* bytes;
+    const char* text;  // the word's text afterwards
+    int code;
+    bool keep;  // another holder keeps the word before this step
+  } steps[] = {
+      {"alphabetical", "alphabetical", SDK_OK, false},
+      {"ox", "ox", SDK_OK, false},
+      {"co\xC2\xADop", "coop", SDK_OK, false},
+      {"\xC2\xAD", "coop", SDK_NO_VISUAL_CONTENT, false},
+      {"zebra", "zebra", SDK_OK, true},
+      {"a-much-longer-word-than-any", "a-much-longer-word-than-any", SDK_OK, false},
+      {"", "a-much-longer-word-than-any", SDK_NO_VISUAL_CONTENT, false},
+  };
+  ManagedPtr<IWord> out;
+  uint32_t position = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.bytes);
+    ManagedPtr<IWord> kept = s.keep ? out : ManagedPtr<IWord>();
+    const std::string before = kept != nullptr ? kept->get() : "";
+    const uint32_t n = static_cast<uint32_t>(std::string(s.bytes).size());
+    EXPECT_EQ(Tavo8Word::getFilteredInstance(out, s.bytes, n, position, position + 1, true),
+              s.code);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out->get(), s.text);
+    if (s.code == SDK_OK) EXPECT_EQ(out->getPosition(), position);
+    if (kept != nullptr) {
+      EXPECT_NE(kept.get(), out.get());
+      EXPECT_EQ(kept->get(), before);
+    }
+    position += 10;
+  }
+}
+
 }  // namespace

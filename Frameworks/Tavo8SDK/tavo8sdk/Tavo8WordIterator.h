@@ -44,6 +44,14 @@ class Tavo8Word final : public IWord {
   // Tavo8Word that out alone holds is refilled in place.
   static int getInstance(ManagedPtr<IWord>& out, UTF8EncodedString&& text, uint32_t position,
                          uint32_t endPosition, bool leadingSpace);
+  // The word of the UTF-8 characters of bytes[0, length) without U+00AD
+  // into out, as filterWordContent and getInstance(&&) make it: 75 when no
+  // character is left (out untouched), 2 when memory runs out (out
+  // untouched). A Tavo8Word that out alone holds takes the bytes into its
+  // own buffer when they fit, so that reading word after word allocates
+  // only when a word is longer than any before it.
+  static int getFilteredInstance(ManagedPtr<IWord>& out, const char* bytes, uint32_t length,
+                                 uint32_t position, uint32_t endPosition, bool leadingSpace);
   // The UTF-8 characters of bytes[0, length) without U+00AD; 75 when none
   // is left.
   static int filterWordContent(const char* bytes, uint32_t length, UTF8EncodedString& out);
@@ -58,6 +66,8 @@ class Tavo8Word final : public IWord {
 
  private:
   Tavo8Word();
+  // The Tavo8Word that out alone holds (null: none, or another kind).
+  static Tavo8Word* reusable(ManagedPtr<IWord>& out);
   UTF8EncodedString text_;
   uint32_t position_ = 0;
   uint32_t endPosition_ = 0;
