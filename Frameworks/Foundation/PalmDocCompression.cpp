@@ -16,6 +16,15 @@ constexpr uint32_t kMinMatch = 3;
 constexpr uint32_t kMaxMatch = 10;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+// N bytes from one place to another that does not overlap it, as one
+// load and one store.
+template <size_t N>
+void copy_fixed(unsigned char* to, const unsigned char* from) {
+  unsigned char held[N];
+  std::memcpy(held, from, N);
+  std::memcpy(to, held, N);
+}
+
 // Longest usable match length at p: matches never take in the last input
 // byte (p + L < n). Below kMinMatch there is no match.
 uint32_t match_limit(uint32_t p, uint32_t n) {
@@ -311,8 +320,26 @@ EPalmDocStatus f_palmdoc_decompress(const unsigned char* in, uint32_t n, unsigne
         status = overflow;
         break;
       }
-      // Byte by byte: the source may overlap the bytes being produced.
-      for (uint32_t k = 0; k < length; ++k, ++w) out[w] = out[w - distance];
+      if (distance >= length) {
+        // The source ends before the copy starts: two fixed-size copies,
+        // overlapping each other, cover any length from 3 to 10.
+        unsigned char* to = out + w;
+        const unsigned char* from = to - distance;
+        if (length >= 8) {
+          copy_fixed<8>(to, from);
+          copy_fixed<8>(to + length - 8, from + length - 8);
+        } else if (length >= 4) {
+          copy_fixed<4>(to, from);
+          copy_fixed<4>(to + length - 4, from + length - 4);
+        } else {
+          copy_fixed<2>(to, from);
+          copy_fixed<2>(to + length - 2, from + length - 2);
+        }
+        w += length;
+      } else {
+        // Byte by byte: the source overlaps the bytes being produced.
+        for (uint32_t k = 0; k < length; ++k, ++w) out[w] = out[w - distance];
+      }
       i += 2;
     }
   }

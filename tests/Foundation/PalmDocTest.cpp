@@ -136,6 +136,24 @@ TEST(PalmDocTest, WorkedExamples) {
   }
 }
 
+// Every back-reference length at distances on both sides of the length
+// (source overlapping the copy or not), each ending a stream decoded into
+// a buffer of exactly its size, against copying one byte at a time.
+TEST(PalmDocTest, BackReferencesOfEveryLengthAndDistance) {
+  const Bytes start = bytes("abcdefghijkl");
+  for (uint32_t length = 3; length <= 10; ++length) {
+    for (uint32_t distance : {1u, 2u, length - 1, length, length + 1, 12u}) {
+      SCOPED_TRACE(std::to_string(length) + " at " + std::to_string(distance));
+      Bytes in = start;
+      const uint32_t v = 0x8000 | (distance << 3) | (length - 3);
+      in.insert(in.end(), {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)});
+      Bytes want = start;
+      for (uint32_t k = 0; k < length; ++k) want.push_back(want[want.size() - distance]);
+      EXPECT_EQ(decoded(in, PALMDOC_OK, static_cast<uint32_t>(want.size())), want);
+    }
+  }
+}
+
 TEST(PalmDocTest, IssueAndMemfind) {
   unsigned char out[8];
   uint32_t length = 0;
