@@ -547,7 +547,10 @@ bool HTMLLexIterator::LexTextRun(int& result, std::string& text) {
     if (!ideographic || n == 0) n += size;
   }
   if (!ended || n == 0) return false;
-  text.assign(reinterpret_cast<const char*>(data), n);
+  // Appended to the emptied text: a plain copy into the kept capacity, with
+  // none of assign's checks for bytes inside the string itself.
+  text.clear();
+  text.append(reinterpret_cast<const char*>(data), n);
   lexer_.skip_bytes(n);
   result = WordClass(text);
   return true;
