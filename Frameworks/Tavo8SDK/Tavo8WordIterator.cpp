@@ -195,25 +195,14 @@ int Tavo8WordIterator::getInstance(ManagedPtr<IWordIterator>& out, ManagedPtr<IB
   return SDK_OK;
 }
 
-uint32_t Tavo8WordIterator::fragmentStart() const {
-  return skeleton_.start + skeleton_.length + fragment_.scopeStart;
-}
-
-uint32_t Tavo8WordIterator::getIteratorBinaryPosition(uint32_t offset) const {
-  return fragmentStart() + offset;
-}
-
-uint32_t Tavo8WordIterator::getCurrentTavo8PositionForBinaryPosition(uint32_t binary) const {
-  const uint32_t b = fragmentStart();
-  return binary > b ? fragment_.position + (binary - b) : fragment_.position;
-}
-
 uint32_t Tavo8WordIterator::getPositionActualOffsetInWord(uint32_t v) {
   if (!pdbWordIterator_->IsValid()) return v;
   const auto& word = pdbWordIterator_->GetItem();
   const std::vector<uint32_t>& V = word.textOffsets;
   const std::vector<uint32_t>& A = word.positionOffsets;
   if (V.empty() || v < V[0] || A.size() != V.size()) return v;
+  // Most words are one piece of text.
+  if (V.size() == 1) return v - V[0] + A[0];
   const size_t i = static_cast<size_t>(std::upper_bound(V.begin(), V.end(), v) - V.begin()) - 1;
   return v - V[i] + A[i];
 }

@@ -109,15 +109,22 @@ class Tavo8WordIterator : public IWordIterator {
   int gotoPositionInsideWord(uint32_t& offset, uint32_t position);
 
   // Position arithmetic over the current fragment and word record.
-  uint32_t getIteratorBinaryPosition(uint32_t offset) const;
-  uint32_t getCurrentTavo8PositionForBinaryPosition(uint32_t binary) const;
+  // (Defined here: they run several times a word.)
+  uint32_t getIteratorBinaryPosition(uint32_t offset) const { return fragmentStart() + offset; }
+  uint32_t getCurrentTavo8PositionForBinaryPosition(uint32_t binary) const {
+    const uint32_t b = fragmentStart();
+    return binary > b ? fragment_.position + (binary - b) : fragment_.position;
+  }
   uint32_t getPositionActualOffsetInWord(uint32_t visualOffset);
   uint32_t getCurrentVisualIndexLength(uint32_t piece);
   static uint32_t getImmediateLesserIndex(const std::vector<uint32_t>& list, uint32_t x);
 
  protected:
   Tavo8WordIterator(ManagedPtr<IBookStorage> storage, ZQ8WordIterator::WordIteratorPDB* source);
-  uint32_t fragmentStart() const;
+  // The binary position of the current fragment's first byte.
+  uint32_t fragmentStart() const {
+    return skeleton_.start + skeleton_.length + fragment_.scopeStart;
+  }
   int moveFragment(bool forward);
   int prepareForNextWord();
 
