@@ -32,4 +32,5 @@ if ! cmake -S "$source" -B "$work/build" -G Ninja --graphviz="$work/links.dot" "
   echo "check_link_graph.sh: cmake could not configure $source (its output is above)" >&2
   exit 2
 fi
-exec "$python" "$here/${check[0]}" "$work/links.dot" "${check[@]:1}"
+# Not exec: the trap must still remove the work folder afterwards.
+"$python" "$here/${check[0]}" "$work/links.dot" "${check[@]:1}"

@@ -76,9 +76,11 @@ TEST(CorpusSVG, RootSizesEqualIdentifysAndEveryPicturePaints) {
     const std::optional<SVGSVGElement> root = SVGSVGElement::rootOf(page.document());
     ASSERT_TRUE(root);
     // identify reads the picture from its own folder (its images lie
-    // beside it).
-    const testsupport::CommandRun identify = run_command(
-        "cd " + quoted(dir) + " && identify -format '%w %h\\n' " + quoted(path) + " 2>/dev/null");
+    // beside it); the links it leaves to the picture go into the scratch
+    // folder, not into the system's temporary folder.
+    const testsupport::CommandRun identify =
+        run_command("cd " + quoted(dir) + " && MAGICK_TEMPORARY_PATH=" + quoted(folder.path()) +
+                    " identify -format '%w %h\\n' " + quoted(path) + " 2>/dev/null");
     std::istringstream answer(identify.out);
     int width = 0, height = 0;
     ASSERT_TRUE(answer >> width >> height) << identify.out;

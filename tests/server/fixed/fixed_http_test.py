@@ -12,6 +12,7 @@ one without a template page."""
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -92,6 +93,8 @@ def setUpModule():
 def tearDownModule():
     if server:
         server.stop()
+    if folder:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def get(primitive, srv=None, timeout=60, **params):

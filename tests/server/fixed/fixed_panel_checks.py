@@ -24,13 +24,13 @@ LEFT = 50
 
 def same_image(a, b):
     """Whether ImageMagick finds no pixel of two BMPs more than 2 % apart."""
-    folder = tempfile.mkdtemp(prefix="fixed-pan-")
-    paths = [os.path.join(folder, n) for n in ("a.bmp", "b.bmp")]
-    for path, data in zip(paths, (a, b)):
-        with open(path, "wb") as f:
-            f.write(data)
-    run = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%"] + paths + ["null:"],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    with tempfile.TemporaryDirectory(prefix="fixed-pan-") as folder:
+        paths = [os.path.join(folder, n) for n in ("a.bmp", "b.bmp")]
+        for path, data in zip(paths, (a, b)):
+            with open(path, "wb") as f:
+                f.write(data)
+        run = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%"] + paths + ["null:"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     return run.stderr.decode().strip() == "0"
 
 

@@ -8,6 +8,7 @@ pre-decode order; a second open; the view's refusal of other hosts; and
 
 import html.parser
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -82,6 +83,7 @@ class FixedReaderTest(fixed_panel_checks.PanelChecks, unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
+        shutil.rmtree(cls.folder, ignore_errors=True)
 
     def model(self, name, width, height, lock="", ltr=True):
         book = self.paths[name]

@@ -3,6 +3,7 @@ running foliolens, in a server of their own: once a book asks for a second
 stylesheet, filtering stops for the rest of the process."""
 
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -38,6 +39,7 @@ class FixedStylesTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
+        shutil.rmtree(cls.folder, ignore_errors=True)
 
     def stylesheet_name(self, book, skeleton):
         markup = self.driver.resource("brevel:%d" % skeleton, "?mime=text/html").text()

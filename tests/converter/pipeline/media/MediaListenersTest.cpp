@@ -101,6 +101,9 @@ class MediaTransformerTest : public ::testing::Test {
     book.write("song.mp3", "ID3 data");
     book.write("poster.png", imagetest::png_bytes(imagetest::photo(8, 8), false));
   }
+  // The image cache folder a rewrite makes goes when the test ends, as a
+  // conversion removes it once its media are written.
+  ~MediaTransformerTest() override { f_remove_image_temp_dir(); }
   std::string messages() const {
     std::string out;
     for (const std::string& line : log.lines) out += replace_all(line, book.path(), "F") + ";";
