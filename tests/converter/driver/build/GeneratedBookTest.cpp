@@ -25,12 +25,13 @@ bool make_book(const std::vector<std::string>& args) {
   return run_command(command + " 2>&1").status == 0;
 }
 
-// The printed lines, with the random name of the unpack folder replaced by
-// WORK and line ends cut.
+// The printed lines, with the unpack folder (a random name in the
+// temporary folder, wherever TMPDIR puts it) replaced by /tmp/WORK and line
+// ends cut.
 std::vector<std::string> message_lines(const std::string& out) {
-  static const std::regex work("/tavo-[A-Za-z0-9]{6}");
+  static const std::regex work(R"((/[^\s/:]+)*/tavo-[A-Za-z0-9]{6})");
   std::vector<std::string> lines;
-  for (std::string line : lines_of(std::regex_replace(out, work, "/WORK"))) {
+  for (std::string line : lines_of(std::regex_replace(out, work, "/tmp/WORK"))) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
