@@ -3,9 +3,15 @@
 // of each source pixel lies inside (separable: rows, then columns, through
 // an intermediate of 1/256 levels). Palette and grey images: bilinear
 // interpolation between the four nearest source pixel centres. The alpha
-// channel is scaled as one more channel.
+// channel is scaled as one more channel. A large area average is shared
+// with up to kMaxResampleHelpers threads (bands of output rows), the
+// result the same as on one.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/imagekit/ImageCodecs.h"
 #include "platform/imagekit/ImageLimits.h"
@@ -20,6 +26,10 @@ constexpr int kWeightBits = 14;
 constexpr int32_t kWeightOne = 1 << kWeightBits;
 // The intermediate rows hold samples in 1/256 levels.
 constexpr int kLevelBits = 8;
+// An area average of this many output samples or more per band is cut
+// into bands, up to kMaxResampleHelpers more threads beside the caller's.
+constexpr uint64_t kResampleBandSamples = uint64_t{1} << 19;
+constexpr unsigned kMaxResampleHelpers = 3;
 
 // The source pixels each output pixel covers along one axis, with their
 // weights: output o takes count[o] pixels from first[o], their weights at
@@ -107,11 +117,56 @@ requires(C == 1 || C == 3) void average_across(const uint8_t* line, uint32_t dw,
   }
 }
 
-// Area average of interleaved samples (C per pixel), rows first into
-// 1/256 levels, then columns; integer arithmetic throughout. The rows
-// averaged across are kept only while an output row still needs them: a
-// ring of as many rows as one output row takes, each source row averaged
-// once (the spans of successive output rows only move down).
+// The output rows [y0, y1) of an area average of interleaved samples (C
+// per pixel), rows first into 1/256 levels, then columns; integer
+// arithmetic throughout. The rows averaged across are kept only while an
+// output row still needs them: a ring of window rows (at least as many as
+// one output row takes), each source row averaged once (the spans of
+// successive output rows only move down, or window holds every row).
+template <uint32_t C>
+requires(C == 1 || C == 3) void area_average_rows(const std::vector<uint8_t>& src, uint32_t sw,
+                                                  uint32_t dw, const Spans& across,
+                                                  const Spans& down, uint32_t window, uint32_t y0,
+                                                  uint32_t y1, uint8_t* out) {
+  const size_t row_out = size_t{dw} * C;
+  std::vector<uint16_t> ring(row_out * window);
+  uint32_t next_row = 0;  // the first source row not averaged yet
+  std::vector<int32_t> acc(row_out);
+  constexpr int kShiftColumns = kWeightBits + kLevelBits;
+  for (uint32_t y = y0; y < y1; ++y) {
+    const uint32_t first = down.first[y];
+    const uint32_t end = first + down.count[y];
+    for (uint32_t r = std::max(next_row, first); r < end; ++r)
+      average_across<C>(&src[size_t{r} * sw * C], dw, across, &ring[size_t{r % window} * row_out]);
+    next_row = std::max(next_row, end);
+    std::fill(acc.begin(), acc.end(), 1 << (kShiftColumns - 1));
+    const int32_t* w = &down.weights[down.offset[y]];
+    for (uint32_t k = 0; k < down.count[y]; ++k)
+      add_weighted(acc.data(), &ring[size_t{(first + k) % window} * row_out], w[k], row_out);
+    uint8_t* target = out + size_t{y - y0} * row_out;
+    for (size_t i = 0; i < row_out; ++i)
+      target[i] = static_cast<uint8_t>(std::clamp(acc[i] >> kShiftColumns, 0, 255));
+  }
+}
+
+// Helper threads that large area averages share, process-wide, so that
+// images scaled at once on several threads do not each add as many.
+std::atomic<unsigned> g_helpers_used{0};
+
+unsigned take_helpers(unsigned wanted) {
+  static const unsigned most =
+      std::min(kMaxResampleHelpers, std::thread::hardware_concurrency() / 4);
+  unsigned used = g_helpers_used.load();
+  for (;;) {
+    const unsigned n = used < most ? std::min(wanted, most - used) : 0;
+    if (n == 0 || g_helpers_used.compare_exchange_weak(used, used + n)) return n;
+  }
+}
+
+// The whole area average (see area_average_rows). A large one is cut into
+// bands of output rows, each band on a helper thread where one is free;
+// every band averages the source rows it needs itself, so that the result
+// is the same however the rows are cut.
 template <uint32_t C>
 requires(C == 1 || C == 3) std::vector<uint8_t> area_average(const std::vector<uint8_t>& src,
                                                              uint32_t sw, uint32_t dw, uint32_t dh,
@@ -127,27 +182,52 @@ requires(C == 1 || C == 3) std::vector<uint8_t> area_average(const std::vector<u
       moving_down = false;
   }
   // Spans that moved back up would find their rows overwritten: all of
-  // them are kept then.
+  // them are kept then, in one band.
   if (!moving_down) window = static_cast<uint32_t>(src.size() / (size_t{sw} * C));
-  std::vector<uint16_t> ring(row_out * window);
-  uint32_t next_row = 0;  // the first source row not averaged yet
   std::vector<uint8_t> out(row_out * dh);
-  std::vector<int32_t> acc(row_out);
-  constexpr int kShiftColumns = kWeightBits + kLevelBits;
-  for (uint32_t y = 0; y < dh; ++y) {
-    const uint32_t first = down.first[y];
-    const uint32_t end = first + down.count[y];
-    for (uint32_t r = std::max(next_row, first); r < end; ++r)
-      average_across<C>(&src[size_t{r} * sw * C], dw, across, &ring[size_t{r % window} * row_out]);
-    next_row = std::max(next_row, end);
-    std::fill(acc.begin(), acc.end(), 1 << (kShiftColumns - 1));
-    const int32_t* w = &down.weights[down.offset[y]];
-    for (uint32_t k = 0; k < down.count[y]; ++k)
-      add_weighted(acc.data(), &ring[size_t{(first + k) % window} * row_out], w[k], row_out);
-    uint8_t* target = &out[size_t{y} * row_out];
-    for (size_t i = 0; i < row_out; ++i)
-      target[i] = static_cast<uint8_t>(std::clamp(acc[i] >> kShiftColumns, 0, 255));
+  const uint64_t samples = uint64_t{row_out} * dh;
+  // At most one band a row.
+  const unsigned wanted = moving_down
+                              ? static_cast<unsigned>(std::min<uint64_t>(
+                                    {kMaxResampleHelpers, samples / kResampleBandSamples, dh - 1u}))
+                              : 0;
+  const unsigned helpers = wanted > 0 ? take_helpers(wanted) : 0;
+  const uint32_t bands = helpers + 1;
+  std::vector<std::thread> threads;
+  std::atomic<bool> out_of_memory{false};
+  uint32_t inline_from = 0;
+  for (uint32_t b = 1; b < bands; ++b) {
+    const auto y0 = static_cast<uint32_t>(uint64_t{dh} * b / bands);
+    const auto y1 = static_cast<uint32_t>(uint64_t{dh} * (b + 1) / bands);
+    try {
+      threads.emplace_back([&, y0, y1] {
+        try {
+          area_average_rows<C>(src, sw, dw, across, down, window, y0, y1,
+                               &out[size_t{y0} * row_out]);
+        } catch (const std::bad_alloc&) {
+          out_of_memory.store(true);
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread: the rows of this band and of those after it are
+      // averaged here.
+      inline_from = y0;
+      break;
+    }
   }
+  const auto first_end = static_cast<uint32_t>(bands > 1 ? uint64_t{dh} / bands : dh);
+  try {
+    area_average_rows<C>(src, sw, dw, across, down, window, 0, first_end, out.data());
+    if (inline_from > 0)
+      area_average_rows<C>(src, sw, dw, across, down, window, inline_from, dh,
+                           &out[size_t{inline_from} * row_out]);
+  } catch (const std::bad_alloc&) {
+    out_of_memory.store(true);
+  }
+  for (std::thread& t : threads) t.join();
+  if (helpers > 0) g_helpers_used.fetch_sub(helpers);
+  // Reported as the single-threaded average reports it.
+  if (out_of_memory.load()) throw std::bad_alloc();
   return out;
 }
 

@@ -187,6 +187,37 @@ TEST(PixelOperations, ResampleScalesAlphaAndRefusesBadSizes) {
   EXPECT_FALSE(Image().Resample(10, 10, 0));
 }
 
+// An image large enough to be averaged in bands of rows on several
+// threads, halved: every output pixel is the rounded mean of its 2 x 2
+// source block, band edges included (an odd height makes the bands
+// uneven), and its alpha channel likewise.
+TEST(PixelOperations, LargeAreaAverageIsTheBlockMeanEverywhere) {
+  const Rgba source = imagetest::noise(2048, 1030, 5);
+  for (const bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+    Rgba with = source;
+    if (alpha)
+      for (size_t i = 3; i < with.data.size(); i += 4) with.data[i] = with.data[i - 1] ^ 0x5A;
+    const Image image = imagetest::to_image(with, alpha);
+    Image half;
+    ASSERT_TRUE(image.ResampledCopy(1024, 515, 0, half));
+    const Rgba got = imagetest::from_image(half);
+    int wrong = 0;
+    for (uint32_t y = 0; y < 515 && wrong < 5; ++y) {
+      for (uint32_t x = 0; x < 1024 && wrong < 5; ++x) {
+        for (uint32_t c = 0; c < (alpha ? 4u : 3u); ++c) {
+          const uint32_t sum = with.at(2 * x, 2 * y)[c] + with.at(2 * x + 1, 2 * y)[c] +
+                               with.at(2 * x, 2 * y + 1)[c] + with.at(2 * x + 1, 2 * y + 1)[c];
+          if (got.at(x, y)[c] != (sum + 2) / 4) {
+            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c;
+            ++wrong;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(PixelOperations, ResampledCopyIsACopyResampled) {
   Image palette = imagetest::to_image(imagetest::drawing(30, 20, 6));
   ASSERT_TRUE(palette.DecreaseBpp(8, false, 0));
