@@ -24,6 +24,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -136,10 +137,10 @@ ResourceContainerWriter::EConversion ResourceContainerWriter::convert(const IdxM
   file.Close();
   if (size <= builder_.size_limit_) return kTooSmall;
   if (!f_read_image_file(path, bytes)) return kFailed;
-  platform::Image image;
-  if (f_decode_image(bytes.data(), bytes.size(), image)) {
-    const uint32_t w = image.GetWidth();
-    const uint32_t h = image.GetHeight();
+  std::shared_ptr<const platform::Image> image;
+  if (f_decoded_image(bytes.data(), bytes.size(), image)) {
+    const uint32_t w = image->GetWidth();
+    const uint32_t h = image->GetHeight();
     const uint32_t max_w = static_cast<uint32_t>(width_);
     const uint32_t max_h = static_cast<uint32_t>(height_);
     if ((w > max_w || h > max_h) && !builder_.no_downscaling_) {
@@ -147,10 +148,11 @@ ResourceContainerWriter::EConversion ResourceContainerWriter::convert(const IdxM
       // A side never shrinks below one pixel.
       const uint32_t new_w = std::max<uint32_t>(1, static_cast<uint32_t>(s * w));
       const uint32_t new_h = std::max<uint32_t>(1, static_cast<uint32_t>(s * h));
-      if (image.Resample(new_w, new_h, 0)) {
-        image.SetJpegQuality(ResourceContainerBuilder::kStartingQuality);
+      platform::Image scaled;
+      if (image->ResampledCopy(new_w, new_h, 0, scaled)) {
+        scaled.SetJpegQuality(ResourceContainerBuilder::kStartingQuality);
         std::vector<uint8_t> encoded;
-        if (image.Encode(encoded, image.GetType())) bytes.swap(encoded);
+        if (scaled.Encode(encoded, scaled.GetType())) bytes.swap(encoded);
       }
     }
   }

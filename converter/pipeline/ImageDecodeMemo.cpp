@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,8 @@ struct Kept {
   size_t hash = 0;
   std::vector<uint8_t> input;
   bool valid = false;
-  platform::Image image;
-  uint64_t bytes = 0;  // what it holds: input and pixels
+  std::shared_ptr<const platform::Image> image;  // never null
+  uint64_t bytes = 0;                            // what it holds: input and pixels
 };
 
 struct Memo {
@@ -41,7 +42,8 @@ bool same_bytes(const std::vector<uint8_t>& kept, const uint8_t* bytes, size_t s
 
 }  // namespace
 
-bool f_decode_image(const uint8_t* bytes, size_t size, platform::Image& image) {
+bool f_decoded_image(const uint8_t* bytes, size_t size,
+                     std::shared_ptr<const platform::Image>& image) {
   const size_t hash = hash_of(bytes, size);
   Memo& m = memo();
   {
@@ -52,14 +54,15 @@ bool f_decode_image(const uint8_t* bytes, size_t size, platform::Image& image) {
       return k.valid;
     }
   }
-  platform::Image decoded;
-  const bool valid = decoded.Decode(bytes, size, 0);
+  auto decoded = std::make_shared<platform::Image>();
+  const bool valid = decoded->Decode(bytes, size, 0);
   // Four bytes a pixel at most, with every frame of an animation.
-  const uint64_t pixels = uint64_t{decoded.GetWidth()} * decoded.GetHeight() * 4 *
-                          std::max<uint64_t>(1, decoded.GetNumFrames());
+  const uint64_t pixels = uint64_t{decoded->GetWidth()} * decoded->GetHeight() * 4 *
+                          std::max<uint64_t>(1, decoded->GetNumFrames());
   const uint64_t held = size + pixels;
+  image = std::move(decoded);
   if (held <= kImageDecodeMemoBytes / 4) {
-    Kept k{hash, std::vector<uint8_t>(bytes, bytes + size), valid, decoded, held};
+    Kept k{hash, std::vector<uint8_t>(bytes, bytes + size), valid, image, held};
     std::lock_guard<std::mutex> guard(m.lock);
     m.bytes += held;
     m.kept.push_back(std::move(k));
@@ -68,7 +71,13 @@ bool f_decode_image(const uint8_t* bytes, size_t size, platform::Image& image) {
       m.kept.pop_front();
     }
   }
-  image = std::move(decoded);
+  return valid;
+}
+
+bool f_decode_image(const uint8_t* bytes, size_t size, platform::Image& image) {
+  std::shared_ptr<const platform::Image> shared;
+  const bool valid = f_decoded_image(bytes, size, shared);
+  image = *shared;
   return valid;
 }
 

@@ -1,23 +1,29 @@
 // Decoded images kept for a while, so that an image a build reads several
 // times (for its weight, for each version's record, for the cover's size,
 // for the resource container) is decoded once. An image is found by its
-// bytes; a hit hands back a copy of what decoding them gave, a failure
-// included.
+// bytes; a hit hands back what decoding them gave, a failure included:
+// shared and unchangeable, or as a copy of its own.
 //
 // Memory: inputs and pixels are kept up to kImageDecodeMemoBytes in all;
-// past that the oldest images are forgotten.
-// Thread safety: both functions may be called from any thread.
+// past that the oldest images are forgotten (a shared image lives on while
+// a caller holds it).
+// Thread safety: every function may be called from any thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/imagekit/Image.h"
 
 inline constexpr uint64_t kImageDecodeMemoBytes = 64ull << 20;
 
 // The same as image.Decode(bytes, size, 0) on a new image: its result, and
-// image as that leaves it.
+// in image that image, shared with the memo and never changed (never null;
+// nothing is copied).
+[[nodiscard]] bool f_decoded_image(const uint8_t* bytes, size_t size,
+                                   std::shared_ptr<const platform::Image>& image);
+// The same, into an image of the caller's own (a copy of the shared one).
 [[nodiscard]] bool f_decode_image(const uint8_t* bytes, size_t size, platform::Image& image);
 // Forgets every kept image.
 void f_forget_decoded_images();

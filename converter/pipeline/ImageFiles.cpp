@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -182,9 +183,9 @@ bool f_is_image_extension(FilenameString& path) {
 }
 
 bool f_get_image_mime(const uint8_t* bytes, uint32_t length, String& mime, int32_t& type) {
-  platform::Image image;
-  (void)f_decode_image(bytes, length, image);  // an image that does not decode has no type
-  type = image.GetType();
+  std::shared_ptr<const platform::Image> image;
+  (void)f_decoded_image(bytes, length, image);  // an image that does not decode has no type
+  type = image->GetType();
   const char* text = nullptr;
   switch (type) {
     case platform::kImageBmp:
@@ -209,10 +210,10 @@ bool f_get_image_mime(const uint8_t* bytes, uint32_t length, String& mime, int32
 bool f_get_image_size(const String& path, uint32_t& width, uint32_t& height) {
   std::vector<uint8_t> bytes;
   if (!f_read_image_file(path, bytes)) return false;
-  platform::Image image;
-  if (!f_decode_image(bytes.data(), bytes.size(), image)) return false;
-  width = image.GetWidth();
-  height = image.GetHeight();
+  std::shared_ptr<const platform::Image> image;
+  if (!f_decoded_image(bytes.data(), bytes.size(), image)) return false;
+  width = image->GetWidth();
+  height = image->GetHeight();
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageDecodeMemo.h"
@@ -205,8 +206,11 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   // A JPEG to be cleaned is cleaned beside its decode.
   JpegCleanAhead clean_ahead;
   if (jpeg) clean_ahead.start(bytes);
-  Image image;
-  const bool valid = f_decode_image(bytes.data(), bytes.size(), image);
+  // The decoded image is shared with the memo: what must change is changed
+  // in a copy (changed below).
+  std::shared_ptr<const Image> decoded;
+  const bool valid = f_decoded_image(bytes.data(), bytes.size(), decoded);
+  const Image& image = *decoded;
   if (height) *height = image.GetHeight();
   if (width) *width = image.GetWidth();
   if (!valid) {
@@ -219,7 +223,7 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   // Kept as they are.
   if (type == platform::kImagePng && keep_small_png && length <= kKeepSmallPngBytes) return true;
   if (type == platform::kImageBmp && length <= limit && image.GetBpp() <= 8) return true;
-  // Declared after image, which its runs read, so that it ends first.
+  // Declared after decoded, which its runs read, so that it ends first.
   JpegFitAhead ahead(image, limit, qualities, scale);
   if (type == platform::kImageJpeg && jpeg) {
     if (bytes.size() <= UINT32_MAX) f_clean_jpeg_kept(bytes, &clean_ahead);
@@ -258,29 +262,44 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
       return true;
     }
   }
-  if (!image.IsGrayScale() && !image.IncreaseBpp(24)) return false;
+  // The image as the fits take it: the decoded one, or changed, a copy
+  // widened to true colour or set on white.
+  Image changed;
+  const Image* current = &image;
+  if (!image.IsGrayScale() && image.GetBpp() <= 8) {
+    changed = image;
+    if (!changed.IncreaseBpp(24)) return false;
+    current = &changed;
+  }
   if (type == platform::kImagePng) {
-    if (image.CountColors(256) <= 256 && (!image.AlphaIsValid() || keep_transparent_gif)) {
+    if (current->CountColors(256) <= 256 && (!current->AlphaIsValid() || keep_transparent_gif)) {
       jpeg = false;
-    } else if (jpeg && image.AlphaIsValid()) {
+    } else if (jpeg && current->AlphaIsValid()) {
+      if (current != &changed) {
+        changed = image;
+        current = &changed;
+      }
       const ImageColor white{255, 255, 255, 255};
-      image.SetTransIndex(image.GetNearestIndex(white));
-      image.SetTransColor(white);
-      image.AlphaStrip();
+      changed.SetTransIndex(changed.GetNearestIndex(white));
+      changed.SetTransColor(white);
+      changed.AlphaStrip();
     }
   }
   if (scale && height && width) *height = *width = UINT32_MAX;
   if (jpeg) {
     type = platform::kImageJpeg;
-    return jpeg_fit(ahead, limit, qualities, bytes);
+    if (current == &image) return jpeg_fit(ahead, limit, qualities, bytes);
+    // Nothing was encoded ahead of the changed image.
+    JpegFitAhead changed_ahead(changed, limit, qualities, scale);
+    return jpeg_fit(changed_ahead, limit, qualities, bytes);
   }
   uint64_t estimate = length;
   if (type != platform::kImageGif) {
     type = platform::kImageGif;
-    estimate = uint64_t{image.GetWidth()} * image.GetHeight() / 3;
+    estimate = uint64_t{current->GetWidth()} * current->GetHeight() / 3;
   }
   if (limit <= kGifLimitReserve) return false;
-  return gif_fit(image, limit - kGifLimitReserve, estimate, scale, bytes);
+  return gif_fit(*current, limit - kGifLimitReserve, estimate, scale, bytes);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// f_decode_image: what decoding gives, from the memo or not, for images
-// that decode, images that do not, and images alike but for a few bytes.
+// f_decode_image and f_decoded_image: what decoding gives, from the memo or
+// not, for images that decode, images that do not, and images alike but for
+// a few bytes; the shared image is one object, copies are the callers' own.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "converter/pipeline/ImageDecodeMemo.h"
@@ -24,6 +26,16 @@ Decoded plain(const std::vector<uint8_t>& bytes) {
   d.valid = image.Decode(bytes.data(), bytes.size(), 0);
   d.type = image.GetType();
   if (d.valid) d.pixels = from_image(image);
+  return d;
+}
+
+Decoded shared(const std::vector<uint8_t>& bytes) {
+  std::shared_ptr<const Image> image;
+  Decoded d;
+  d.valid = f_decoded_image(bytes.data(), bytes.size(), image);
+  if (image == nullptr) return Decoded{true, -1, {}};  // never equal to a decode
+  d.type = image->GetType();
+  if (d.valid) d.pixels = from_image(*image);
   return d;
 }
 
@@ -50,10 +62,11 @@ TEST(ImageDecodeMemo, EveryCallGivesWhatDecodingGives) {
     for (const std::vector<uint8_t>& bytes : cases) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", " << bytes.size() << " bytes");
       const Decoded want = plain(bytes);
-      const Decoded got = memo(bytes);
-      EXPECT_EQ(got.valid, want.valid);
-      EXPECT_EQ(got.type, want.type);
-      EXPECT_TRUE(got.pixels == want.pixels);
+      for (const Decoded& got : {memo(bytes), shared(bytes)}) {
+        EXPECT_EQ(got.valid, want.valid);
+        EXPECT_EQ(got.type, want.type);
+        EXPECT_TRUE(got.pixels == want.pixels);
+      }
     }
   }
   EXPECT_FALSE(plain(png).pixels == plain(other).pixels);
@@ -69,6 +82,25 @@ TEST(ImageDecodeMemo, ACopyHandedOutIsTheCallersOwn) {
   ASSERT_TRUE(f_decode_image(png.data(), png.size(), second));
   EXPECT_EQ(second.GetWidth(), 24u);
   EXPECT_TRUE(from_image(second) == plain(png).pixels);
+}
+
+TEST(ImageDecodeMemo, TheSharedImageIsDecodedOnceAndOutlivesTheMemo) {
+  f_forget_decoded_images();
+  const std::vector<uint8_t> png = imagetest::png_bytes(imagetest::photo(24, 16), false);
+  std::shared_ptr<const Image> first, second;
+  ASSERT_TRUE(f_decoded_image(png.data(), png.size(), first));
+  ASSERT_TRUE(f_decoded_image(png.data(), png.size(), second));
+  EXPECT_EQ(first.get(), second.get());
+  // A copy changed leaves the shared image as it was.
+  Image copy;
+  ASSERT_TRUE(f_decode_image(png.data(), png.size(), copy));
+  ASSERT_TRUE(copy.Resample(6, 4, 0));
+  EXPECT_EQ(first->GetWidth(), 24u);
+  f_forget_decoded_images();
+  EXPECT_TRUE(from_image(*first) == plain(png).pixels);
+  std::shared_ptr<const Image> third;
+  ASSERT_TRUE(f_decoded_image(png.data(), png.size(), third));
+  EXPECT_NE(third.get(), first.get());
 }
 
 }  // namespace
