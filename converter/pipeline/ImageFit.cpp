@@ -241,8 +241,10 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
       if (qualities.lowest < qualities.starting && aimed < kLowestAimedShare * qualities.lowest)
         ahead.run_from(FitStep{qualities.lowest, 1.0}, kMaxFitEncodes);
     }
+    // The image at its own quality and full size: when that is the fit's
+    // starting pair, the encode the run ahead makes of it (or is making).
     std::vector<uint8_t> encoded;
-    if (!image.Encode(encoded, platform::kImageJpeg)) {
+    if (!ahead.encode(FitStep{image.GetJpegQuality(), 1.0}, encoded)) {
       bytes.clear();
       return false;
     }
