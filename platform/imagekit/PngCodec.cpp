@@ -62,13 +62,25 @@ struct PngShape {
   int color_type = 0;
   bool palette_alpha = false;  // palette with tRNS
   bool grey_opaque = false;    // grey without alpha or tRNS
+  bool interlaced = false;
   std::vector<ImageColor>* palette = nullptr;
 };
 
-// Stage 1 (rows null): reads the header, chooses the transformations and
-// fills shape and the palette. Stage 2: reads the pixels into rows.
+// Where stage 2 splits the rows of a non-interlaced image of four
+// channels, one row at a time through row (width x 4 bytes): the colour
+// into colour (width x height x 3 bytes), the alpha into alpha (width x
+// height), so that the whole image is never held with its four channels.
+struct SplitRows {
+  std::vector<uint8_t>* row = nullptr;
+  std::vector<uint8_t>* colour = nullptr;
+  std::vector<uint8_t>* alpha = nullptr;
+};
+
+// Stage 1 (rows and split null): reads the header, chooses the
+// transformations and fills shape and the palette. Stage 2: reads the
+// pixels into rows, or splits them as split says.
 bool run_decoder(MemoryInput input, PngShape& shape, std::vector<uint8_t>* rows,
-                 std::vector<png_bytep>* pointers) {
+                 std::vector<png_bytep>* pointers, const SplitRows* split = nullptr) {
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_on_error, no_warning);
   if (!png) return false;
@@ -108,7 +120,8 @@ bool run_decoder(MemoryInput input, PngShape& shape, std::vector<uint8_t>* rows,
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const uint32_t channels = png_get_channels(png, info);
-  if (!rows) {
+  if (!rows && !split) {
+    shape.interlaced = interlace != PNG_INTERLACE_NONE;
     shape.width = width;
     shape.height = height;
     shape.channels = channels;
@@ -136,9 +149,30 @@ bool run_decoder(MemoryInput input, PngShape& shape, std::vector<uint8_t>* rows,
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
   }
-  if (channels != shape.channels || png_get_rowbytes(png, info) != size_t{width} * channels) {
+  if (channels != shape.channels || png_get_rowbytes(png, info) != size_t{width} * channels ||
+      (split && (channels != 4 || interlace != PNG_INTERLACE_NONE ||
+                 split->row->size() != size_t{width} * 4 ||
+                 split->colour->size() != size_t{width} * height * 3 ||
+                 split->alpha->size() != size_t{width} * height))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
+  }
+  if (split) {
+    for (uint32_t y = 0; y < height; ++y) {
+      png_read_row(png, split->row->data(), nullptr);
+      const uint8_t* from = split->row->data();
+      uint8_t* colour = split->colour->data() + size_t{y} * width * 3;
+      uint8_t* alpha = split->alpha->data() + size_t{y} * width;
+      for (uint32_t x = 0; x < width; ++x, from += 4) {
+        colour[3 * x] = from[0];
+        colour[3 * x + 1] = from[1];
+        colour[3 * x + 2] = from[2];
+        alpha[x] = from[3];
+      }
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
   }
   for (uint32_t y = 0; y < height; ++y)
     (*pointers)[y] = rows->data() + size_t{y} * width * channels;
@@ -190,6 +224,21 @@ bool decode_png(const uint8_t* bytes, size_t size, ImagePixels& out) {
   shape.palette = &palette;
   if (!run_decoder(MemoryInput{bytes, size, 0}, shape, nullptr, nullptr)) return false;
   const uint64_t n = uint64_t{shape.width} * shape.height;
+  if (shape.channels == 4 && !shape.interlaced) {
+    // Colour and alpha split as the rows come.
+    ImagePixels image;
+    image.width = shape.width;
+    image.height = shape.height;
+    image.frames = 1;
+    image.bpp = 24;
+    image.pixels.resize(n * 3);
+    image.alpha.resize(n);
+    std::vector<uint8_t> row(size_t{shape.width} * 4);
+    const SplitRows split{&row, &image.pixels, &image.alpha};
+    if (!run_decoder(MemoryInput{bytes, size, 0}, shape, nullptr, nullptr, &split)) return false;
+    out = std::move(image);
+    return true;
+  }
   std::vector<uint8_t> rows(n * shape.channels);
   std::vector<png_bytep> pointers(shape.height);
   if (!run_decoder(MemoryInput{bytes, size, 0}, shape, &rows, &pointers)) return false;

@@ -166,8 +166,9 @@ inline int max_difference(const Rgba& a, const Rgba& b) {
 // ---- Writing files with libpng directly ----------------------------------------
 
 // PNG of the pixels: RGB (alpha false) or RGBA; grey (the red samples)
-// with grey set.
-inline std::vector<uint8_t> png_bytes(const Rgba& image, bool alpha, bool grey = false) {
+// with grey set; interlaced (seven passes) with interlaced set.
+inline std::vector<uint8_t> png_bytes(const Rgba& image, bool alpha, bool grey = false,
+                                      bool interlaced = false) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -185,15 +186,19 @@ inline std::vector<uint8_t> png_bytes(const Rgba& image, bool alpha, bool grey =
   const int type = grey    ? PNG_COLOR_TYPE_GRAY
                    : alpha ? PNG_COLOR_TYPE_RGB_ALPHA
                            : PNG_COLOR_TYPE_RGB;
-  png_set_IHDR(png, info, image.width, image.height, 8, type, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, image.width, image.height, 8, type,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
+  const int passes = interlaced ? png_set_interlace_handling(png) : 1;
   const uint32_t channels = grey ? 1 : alpha ? 4 : 3;
   std::vector<uint8_t> row(size_t{image.width} * channels);
-  for (uint32_t y = 0; y < image.height; ++y) {
-    for (uint32_t x = 0; x < image.width; ++x)
-      for (uint32_t c = 0; c < channels; ++c) row[size_t{x} * channels + c] = image.at(x, y)[c];
-    png_write_row(png, row.data());
+  for (int pass = 0; pass < passes; ++pass) {
+    for (uint32_t y = 0; y < image.height; ++y) {
+      for (uint32_t x = 0; x < image.width; ++x)
+        for (uint32_t c = 0; c < channels; ++c) row[size_t{x} * channels + c] = image.at(x, y)[c];
+      png_write_row(png, row.data());
+    }
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);

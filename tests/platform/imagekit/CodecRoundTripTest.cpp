@@ -104,6 +104,26 @@ TEST(CodecRoundTrip, LosslessTypesKeepEveryPixel) {
   }
 }
 
+// PNG files written by libpng, of three and four channels, plain and
+// interlaced: every pixel and alpha value as written (four channels are
+// split into colour and alpha as the rows come, unless interlaced).
+TEST(CodecRoundTrip, PngOfEveryLayoutDecodesToItsPixels) {
+  const Rgba photo = imagetest::photo(41, 27);
+  const Rgba ramp = imagetest::with_alpha_ramp(photo);
+  for (const bool alpha : {false, true}) {
+    for (const bool interlaced : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "alpha " << alpha << ", interlaced " << interlaced);
+      const Rgba& source = alpha ? ramp : photo;
+      const std::vector<uint8_t> png = imagetest::png_bytes(source, alpha, false, interlaced);
+      Image image;
+      ASSERT_TRUE(image.Decode(png.data(), png.size(), 0));
+      EXPECT_EQ(image.GetBpp(), 24u);
+      EXPECT_EQ(image.AlphaIsValid(), alpha);
+      EXPECT_EQ(imagetest::from_image(image), source);
+    }
+  }
+}
+
 TEST(CodecRoundTrip, TransparentIndexSurvivesGifAndPng) {
   Image image = palette_image(20);
   image.SetTransIndex(3);

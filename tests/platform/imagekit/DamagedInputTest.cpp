@@ -66,6 +66,11 @@ std::vector<Sample> samples() {
   out.push_back({"png", bytes, 12});
   EXPECT_TRUE(palette.Encode(bytes, platform::kImagePng));
   out.push_back({"png8", bytes, 12});
+  // Four channels, split into colour and alpha row by row, or read whole
+  // when interlaced.
+  const imagetest::Rgba ramp = imagetest::with_alpha_ramp(photo);
+  out.push_back({"png-alpha", imagetest::png_bytes(ramp, true), 12});
+  out.push_back({"png-alpha-interlaced", imagetest::png_bytes(ramp, true, false, true), 12});
   imagetest::ScratchDir dir;
   imagetest::TiffLayout tiff;
   tiff.compression = COMPRESSION_LZW;
