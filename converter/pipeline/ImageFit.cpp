@@ -277,14 +277,19 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
     if (current->CountColors(256) <= 256 && (!current->AlphaIsValid() || keep_transparent_gif)) {
       jpeg = false;
     } else if (jpeg && current->AlphaIsValid()) {
-      if (current != &changed) {
-        changed = image;
-        current = &changed;
-      }
       const ImageColor white{255, 255, 255, 255};
-      changed.SetTransIndex(changed.GetNearestIndex(white));
-      changed.SetTransColor(white);
-      changed.AlphaStrip();
+      if (current != &changed && image.GetBpp() == 24) {
+        // Blended into the copy as it is made (true colour: the strip
+        // reads neither the palette nor the transparent index).
+        image.AlphaStrippedCopy(white, changed);
+        changed.SetTransIndex(changed.GetNearestIndex(white));
+      } else {
+        if (current != &changed) changed = image;
+        changed.SetTransIndex(changed.GetNearestIndex(white));
+        changed.SetTransColor(white);
+        changed.AlphaStrip();
+      }
+      current = &changed;
     }
   }
   if (scale && height && width) *height = *width = UINT32_MAX;

@@ -162,6 +162,36 @@ void Image::AlphaStrip() {
   pixels_.alpha.shrink_to_fit();
 }
 
+void Image::AlphaStrippedCopy(ImageColor behind, Image& out) const {
+  if (pixels_.alpha.empty() || pixels_.bpp != 24) {
+    out = *this;
+    out.SetTransColor(behind);
+    out.AlphaStrip();
+    return;
+  }
+  ImagePixels stripped;
+  stripped.width = pixels_.width;
+  stripped.height = pixels_.height;
+  stripped.bpp = pixels_.bpp;
+  stripped.palette = pixels_.palette;
+  stripped.trans_index = pixels_.trans_index;
+  stripped.frames = pixels_.frames;
+  const uint64_t n = pixels_.pixel_count();
+  stripped.pixels.resize(n * 3);
+  const uint8_t* from = pixels_.pixels.data();
+  uint8_t* to = stripped.pixels.data();
+  for (uint64_t i = 0; i < n; ++i, from += 3, to += 3) {
+    const uint8_t a = pixels_.alpha[i];
+    to[0] = blend(from[0], behind.r, a);
+    to[1] = blend(from[1], behind.g, a);
+    to[2] = blend(from[2], behind.b, a);
+  }
+  out.pixels_ = std::move(stripped);
+  out.type_ = type_;
+  out.jpeg_quality_ = jpeg_quality_;
+  out.trans_color_ = behind;
+}
+
 bool Image::IncreaseBpp(uint32_t bits) {
   if (bits != 24 || !IsValid()) return false;
   if (!pixels_.paletted()) return true;

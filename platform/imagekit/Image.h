@@ -95,6 +95,11 @@ class Image {
   // when none was set) by its alpha and drops the channel. Palette images
   // other than grey ones become 24-bit.
   void AlphaStrip();
+  // What a copy of the image would be after SetTransColor(behind) and
+  // AlphaStrip(), into out; a true-colour image is blended straight into
+  // out's pixels, without copying its own pixels and alpha first. Throws
+  // std::bad_alloc as a copy would.
+  void AlphaStrippedCopy(ImageColor behind, Image& out) const;
 
   // Raises a palette image to 24 bits (bits must be 24). A transparent
   // index becomes an alpha channel (0 for that index) so that the image

@@ -288,6 +288,41 @@ TEST(PixelOperations, AlphaStripBlendsOntoTheTransparentColour) {
   EXPECT_EQ(copy.GetPixelColor(1, 0), (ImageColor{128, 0, 127, 255}));
 }
 
+// The stripped copy is the copy stripped: true colour (blended as it is
+// copied), grey and palette images with alpha, an image without alpha,
+// onto two colours; the source keeps its alpha.
+TEST(PixelOperations, AlphaStrippedCopyIsACopyStripped) {
+  const Rgba ramp = imagetest::with_alpha_ramp(imagetest::photo(29, 13));
+  Image grey = imagetest::to_grey_image(imagetest::grey_ramp(29, 13));
+  Image palette = imagetest::to_image(imagetest::drawing(29, 13, 9));
+  ASSERT_TRUE(palette.DecreaseBpp(8, false, 0));
+  palette.SetTransIndex(2);
+  Image jpeg_quality = imagetest::to_image(ramp, true);
+  jpeg_quality.SetJpegQuality(37);
+  const Image sources[] = {imagetest::to_image(ramp, true), grey, palette, jpeg_quality,
+                           imagetest::to_image(imagetest::photo(29, 13))};
+  for (const ImageColor behind : {ImageColor{255, 255, 255, 255}, ImageColor{0, 40, 200, 255}}) {
+    for (const Image& source : sources) {
+      SCOPED_TRACE(testing::Message() << "bpp " << source.GetBpp() << ", alpha "
+                                      << source.AlphaIsValid() << ", behind " << int(behind.b));
+      Image want = source;
+      want.SetTransColor(behind);
+      want.AlphaStrip();
+      Image got = imagetest::to_image(imagetest::photo(3, 3));  // replaced whole
+      source.AlphaStrippedCopy(behind, got);
+      EXPECT_EQ(got.GetBpp(), want.GetBpp());
+      EXPECT_EQ(got.GetType(), want.GetType());
+      EXPECT_EQ(got.AlphaIsValid(), want.AlphaIsValid());
+      EXPECT_EQ(imagetest::from_image(got), imagetest::from_image(want));
+      std::vector<uint8_t> a, b;
+      ASSERT_TRUE(got.Encode(a, platform::kImageJpeg));
+      ASSERT_TRUE(want.Encode(b, platform::kImageJpeg));
+      EXPECT_TRUE(a == b) << "the same JPEG quality";
+    }
+  }
+  EXPECT_TRUE(sources[0].AlphaIsValid());
+}
+
 TEST(PixelOperations, PaletteAndPixelAccessStayInBounds) {
   Image image = imagetest::to_image(pixels(3, 1, {0x000000, 0x808080, 0xFFFFFF}));
   EXPECT_EQ(image.GetNearestIndex(ImageColor{9, 9, 9, 255}), 0);  // no palette
