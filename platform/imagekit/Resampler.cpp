@@ -26,8 +26,9 @@ constexpr int kWeightBits = 14;
 constexpr int32_t kWeightOne = 1 << kWeightBits;
 // The intermediate rows hold samples in 1/256 levels.
 constexpr int kLevelBits = 8;
-// An area average of this many output samples or more per band is cut
-// into bands, up to kMaxResampleHelpers more threads beside the caller's.
+// An area average of this many samples (output or source, whichever is
+// more) or more per band is cut into bands, up to kMaxResampleHelpers more threads beside the
+// caller's.
 constexpr uint64_t kResampleBandSamples = uint64_t{1} << 19;
 constexpr unsigned kMaxResampleHelpers = 3;
 
@@ -185,7 +186,8 @@ requires(C == 1 || C == 3) std::vector<uint8_t> area_average(const std::vector<u
   // them are kept then, in one band.
   if (!moving_down) window = static_cast<uint32_t>(src.size() / (size_t{sw} * C));
   std::vector<uint8_t> out(row_out * dh);
-  const uint64_t samples = uint64_t{row_out} * dh;
+  // The work: every source row averaged across, every output row down.
+  const uint64_t samples = std::max(uint64_t{row_out} * dh, uint64_t{src.size()});
   // At most one band a row.
   const unsigned wanted = moving_down
                               ? static_cast<unsigned>(std::min<uint64_t>(

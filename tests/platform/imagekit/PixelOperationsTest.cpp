@@ -187,30 +187,41 @@ TEST(PixelOperations, ResampleScalesAlphaAndRefusesBadSizes) {
   EXPECT_FALSE(Image().Resample(10, 10, 0));
 }
 
-// An image large enough to be averaged in bands of rows on several
-// threads, halved: every output pixel is the rounded mean of its 2 x 2
-// source block, band edges included (an odd height makes the bands
-// uneven), and its alpha channel likewise.
+// Images large enough to be averaged in bands of rows on several threads
+// (by their output, halved, or by their source, to a sixteenth), scaled
+// by a whole factor: every output pixel is the rounded mean of its source
+// block, band edges included (an odd output height makes the bands
+// uneven), and the alpha channel of the halved one likewise.
 TEST(PixelOperations, LargeAreaAverageIsTheBlockMeanEverywhere) {
-  const Rgba source = imagetest::noise(2048, 1030, 5);
-  for (const bool alpha : {false, true}) {
-    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
-    Rgba with = source;
-    if (alpha)
-      for (size_t i = 3; i < with.data.size(); i += 4) with.data[i] = with.data[i - 1] ^ 0x5A;
-    const Image image = imagetest::to_image(with, alpha);
-    Image half;
-    ASSERT_TRUE(image.ResampledCopy(1024, 515, 0, half));
-    const Rgba got = imagetest::from_image(half);
-    int wrong = 0;
-    for (uint32_t y = 0; y < 515 && wrong < 5; ++y) {
-      for (uint32_t x = 0; x < 1024 && wrong < 5; ++x) {
-        for (uint32_t c = 0; c < (alpha ? 4u : 3u); ++c) {
-          const uint32_t sum = with.at(2 * x, 2 * y)[c] + with.at(2 * x + 1, 2 * y)[c] +
-                               with.at(2 * x, 2 * y + 1)[c] + with.at(2 * x + 1, 2 * y + 1)[c];
-          if (got.at(x, y)[c] != (sum + 2) / 4) {
-            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c;
-            ++wrong;
+  struct Case {
+    uint32_t factor, width, height;
+    bool with_alpha;  // the alpha channel too
+  };
+  for (const Case& c : {Case{2, 1536, 1030, true}, Case{16, 1024, 704, false}}) {
+    const Rgba source = imagetest::noise(c.width, c.height, 5);
+    const uint32_t dw = c.width / c.factor, dh = c.height / c.factor, area = c.factor * c.factor;
+    for (const bool alpha : {false, true}) {
+      if (alpha && !c.with_alpha) continue;
+      SCOPED_TRACE(testing::Message() << "factor " << c.factor << (alpha ? ", alpha" : ""));
+      Rgba with = source;
+      if (alpha)
+        for (size_t i = 3; i < with.data.size(); i += 4) with.data[i] = with.data[i - 1] ^ 0x5A;
+      const Image image = imagetest::to_image(with, alpha);
+      Image scaled;
+      ASSERT_TRUE(image.ResampledCopy(dw, dh, 0, scaled));
+      const Rgba got = imagetest::from_image(scaled);
+      int wrong = 0;
+      for (uint32_t y = 0; y < dh && wrong < 5; ++y) {
+        for (uint32_t x = 0; x < dw && wrong < 5; ++x) {
+          for (uint32_t ch = 0; ch < (alpha ? 4u : 3u); ++ch) {
+            uint32_t sum = 0;
+            for (uint32_t v = 0; v < c.factor; ++v)
+              for (uint32_t u = 0; u < c.factor; ++u)
+                sum += with.at(c.factor * x + u, c.factor * y + v)[ch];
+            if (got.at(x, y)[ch] != (sum + area / 2) / area) {
+              ADD_FAILURE() << "pixel " << x << "," << y << " channel " << ch;
+              ++wrong;
+            }
           }
         }
       }
