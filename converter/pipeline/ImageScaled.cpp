@@ -1,6 +1,7 @@
 // Images scaled into bounds, for the cover thumbnail and media tags with
 // bounds (see ImageUtils.h).
 #include <cmath>
+#include <memory>
 
 #include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
@@ -32,23 +33,31 @@ bool finish_bounded(Image& image, uint32_t width, uint32_t height) {
   return true;
 }
 
-bool fit_bounds(Image& image, int32_t type, uint32_t width, uint32_t height) {
-  const double w = image.GetWidth(), h = image.GetHeight();
+// source fitted into the bounds, into image (source is read only: its
+// scaled copy is made from it directly).
+bool fit_bounds(const Image& source, Image& image, int32_t type, uint32_t width, uint32_t height) {
+  const double w = source.GetWidth(), h = source.GetHeight();
   if (height == 0) {
-    if (!image.Resample(width, rounded_side(h * width / w), 0)) return false;
+    if (!source.ResampledCopy(width, rounded_side(h * width / w), 0, image)) return false;
     return type != platform::kImageGif || image.DecreaseBpp(8, true, 0);
   }
   if (width == 0) {
-    if (!image.Resample(rounded_side(w * height / h), height, 0)) return false;
+    if (!source.ResampledCopy(rounded_side(w * height / h), height, 0, image)) return false;
     return type != platform::kImageGif || image.DecreaseBpp(8, true, 0);
   }
   if (double(height) / h > double(width) / w) {
     // The width limits.
-    if (image.GetWidth() == width) return true;
-    if (!image.Resample(width, rounded_side(width / w * h), 0)) return false;
+    if (source.GetWidth() == width) {
+      image = source;
+      return true;
+    }
+    if (!source.ResampledCopy(width, rounded_side(width / w * h), 0, image)) return false;
   } else {
-    if (image.GetHeight() == height) return true;
-    if (!image.Resample(rounded_side(w * height / h), height, 0)) return false;
+    if (source.GetHeight() == height) {
+      image = source;
+      return true;
+    }
+    if (!source.ResampledCopy(rounded_side(w * height / h), height, 0, image)) return false;
   }
   return finish_bounded(image, width, height);
 }
@@ -62,13 +71,23 @@ bool f_load_image_scaled(const String& path, std::vector<uint8_t>& bytes, int32_
     return false;
   std::vector<uint8_t> file;
   if (!f_read_image_file(path, file)) return false;
-  Image image;
-  if (!f_decode_image(file.data(), file.size(), image)) return false;
+  // The decoded image is shared with the memo: a palette image is widened
+  // in a copy, the others are scaled from it as they are.
+  std::shared_ptr<const Image> decoded;
+  if (!f_decoded_image(file.data(), file.size(), decoded)) return false;
   file.clear();
   file.shrink_to_fit();
-  if (!image.IsGrayScale() && !image.IncreaseBpp(24)) return false;
+  const Image* source = decoded.get();
+  Image widened;
+  if (!source->IsGrayScale() && source->GetBpp() <= 8) {
+    widened = *source;
+    if (!widened.IncreaseBpp(24)) return false;
+    source = &widened;
+  }
+  Image image;
+  const bool fitted = fit_bounds(*source, image, type, width, height);
   if (type == platform::kImageJpeg) image.SetJpegQuality(f_get_image_quality_limits().starting);
-  if (!fit_bounds(image, type, width, height) || !image.Encode(bytes, type)) {
+  if (!fitted || !image.Encode(bytes, type)) {
     bytes.clear();
     return false;
   }
