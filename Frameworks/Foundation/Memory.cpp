@@ -44,15 +44,18 @@ thread_local long refused_here = 0;
 //     mapping of its own).
 // Fixing the top pad stops the allocator from moving its thresholds, so
 // both are fixed at the values they would move to.
-// Every thread allocates from this one heap (a single arena): worker
-// threads come and go, and each would otherwise be handed an arena of its
-// own, mapped anew, on small pages, whose memory the next worker's images
-// and trees fault in again; in the heap they reuse what the last one freed.
+// The threads share a few arenas: worker threads come and go, and each
+// would otherwise be handed an arena of its own, mapped anew, on small
+// pages, whose memory the next worker's images and trees fault in again.
+// One arena for all makes many threads that allocate at once wait on its
+// lock (a book of many small chapters); four, the number of image workers,
+// keep both costs low.
 #if FRAMEWORK_HEAP_ADVICE
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 constexpr int kHeapStep = 16 << 20;
 constexpr int kMapAbove = 32 << 20;
 constexpr int kTrimAbove = 2 * kMapAbove;
+constexpr int kArenas = 4;
 
 std::atomic<bool> heap_advice{false};
 // Start of the first whole huge page of the heap not advised yet.
@@ -84,7 +87,7 @@ bool f_advise_huge_heap() {
 #if FRAMEWORK_HEAP_ADVICE
   static const bool done = [] {
     if (mallopt(M_MMAP_THRESHOLD, kMapAbove) == 0 || mallopt(M_TRIM_THRESHOLD, kTrimAbove) == 0 ||
-        mallopt(M_TOP_PAD, kHeapStep) == 0 || mallopt(M_ARENA_MAX, 1) == 0)
+        mallopt(M_TOP_PAD, kHeapStep) == 0 || mallopt(M_ARENA_MAX, kArenas) == 0)
       return false;
     advised_break.store(reinterpret_cast<uintptr_t>(sbrk(0)) & ~(kHugePage - 1));
     heap_advice.store(true);

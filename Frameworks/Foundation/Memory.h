@@ -24,8 +24,8 @@ void f_free(void* block);
 
 // Has the heap backed by transparent huge pages where the system grants
 // them on request: the heap grows in large steps, and each new stretch, and
-// each block of 2 MiB or more, is advised to use huge pages; every thread
-// allocates from that heap rather than from an arena of its own. Large trees
+// each block of 2 MiB or more, is advised to use huge pages; the threads
+// share a few arenas rather than one each. Large trees
 // are then built and walked with far fewer page faults and TLB misses; a
 // process may hold up to a few huge pages more. Meant for the system's own
 // executables, called once at start: the libraries never call it, so a

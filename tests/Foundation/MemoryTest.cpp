@@ -2,7 +2,6 @@
 // keep what is written into them while the heap grows over several steps,
 // and allocation failures are still injected where asked.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -30,14 +29,20 @@ TEST(MemoryTest, HugeHeapAdviceKeepsBlocksIntactAndFailuresInjectable) {
     f_free(block);
   }
 
-  // Another thread's blocks come from the same heap, below its break (an
-  // arena of the thread's own would be mapped far above it).
-  if (on) {
-    void* from_thread = nullptr;
-    std::thread([&from_thread] { from_thread = f_alloc(64); }).join();
-    ASSERT_NE(from_thread, nullptr);
-    EXPECT_LT(reinterpret_cast<uintptr_t>(from_thread), reinterpret_cast<uintptr_t>(sbrk(0)));
-    f_free(from_thread);
+  // Threads allocating at once (they share the few arenas) get sound
+  // blocks that they free on the main thread.
+  std::vector<void*> from_threads(8, nullptr);
+  std::vector<std::thread> threads;
+  for (void*& block : from_threads)
+    threads.emplace_back([&block] {
+      block = f_alloc(4096);
+      if (block) std::memset(block, 0x5A, 4096);
+    });
+  for (std::thread& t : threads) t.join();
+  for (void* block : from_threads) {
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(block)[4095], 0x5A);
+    f_free(block);
   }
 
   // Many small blocks, alive together: the heap grows past several steps
