@@ -15,6 +15,7 @@
 
 #include "System/PDBFile.h"
 #include "support/SaveLog.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,12 +24,10 @@ namespace {
 class PDBFileReplacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "replacement-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(scratch_.path().empty());
+    dir_ = scratch_.path();
     testsupport::clear_save_log();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   static void put(const std::string& p, const std::string& bytes) {
@@ -45,6 +44,7 @@ class PDBFileReplacementTest : public ::testing::Test {
     return names;
   }
 
+  testsupport::ScratchFolder scratch_{"replacement"};
   fs::path dir_;
 };
 
