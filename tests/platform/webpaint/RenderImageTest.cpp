@@ -67,11 +67,23 @@ struct Page {
   }
 };
 
+// A page of one element with the id "t", and the size of its box.
+struct SizeCase {
+  const char* markup;
+  int width, height;
+};
+
+void expectSize(const SizeCase& c) {
+  SCOPED_TRACE(c.markup);
+  const Page page(c.markup);
+  const std::vector<int> r = page.rect("t");
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[2], c.width);
+  EXPECT_EQ(r[3], c.height);
+}
+
 TEST(RenderImage, SizeFromThePictureTheAttributesAndTheStyle) {
-  struct Case {
-    const char* markup;
-    int width, height;
-  } cases[] = {
+  const SizeCase cases[] = {
       {"<img id=t src=pic.png>", 80, 60},
       {"<img id=t src=pic.png width=40>", 40, 30},  // one dimension keeps the ratio
       {"<img id=t src=pic.png height=30>", 40, 30},
@@ -109,14 +121,7 @@ TEST(RenderImage, SizeFromThePictureTheAttributesAndTheStyle) {
       {"<canvas id=t width=100 height=40></canvas>", 100, 40},  // its bitmap's size
       {"<canvas id=t width=100 height=40 style='width:50px'></canvas>", 50, 20},  // and ratio
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.markup);
-    const Page page(c.markup);
-    const std::vector<int> r = page.rect("t");
-    ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[2], c.width);
-    EXPECT_EQ(r[3], c.height);
-  }
+  for (const SizeCase& c : cases) expectSize(c);
 }
 
 // An SVG picture's percentage width or height gives it no size of its
@@ -124,10 +129,7 @@ TEST(RenderImage, SizeFromThePictureTheAttributesAndTheStyle) {
 // in a shrink-to-fit one), a given dimension sets the other; without a
 // ratio a missing dimension is the default object size's.
 TEST(RenderImage, AnSVGPictureSizedInPercentagesFollowsItsViewBoxRatio) {
-  struct Case {
-    const char* markup;
-    int width, height;
-  } cases[] = {
+  const SizeCase cases[] = {
       {"<img id=t src=fit.svg>", 600, 780},
       {"<div style='width:90px'><img id=t src=fit.svg></div>", 90, 117},
       {"<img id=t src=fit.svg width=60>", 60, 78},
@@ -159,14 +161,7 @@ TEST(RenderImage, AnSVGPictureSizedInPercentagesFollowsItsViewBoxRatio) {
       {"<div style='width:90px'><img id=t src=tiny.svg></div>", 90, 144},
       {"<img id=t src=empty.svg>", 16, 16},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.markup);
-    const Page page(c.markup);
-    const std::vector<int> r = page.rect("t");
-    ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[2], c.width);
-    EXPECT_EQ(r[3], c.height);
-  }
+  for (const SizeCase& c : cases) expectSize(c);
 }
 
 TEST(RenderImage, BrokenPicturesShowTheirAltTextAndSomeElementsNothing) {
