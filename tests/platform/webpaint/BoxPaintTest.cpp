@@ -38,9 +38,7 @@ std::unique_ptr<ImageBuffer> paintPage(const std::string& markup,
       "<link rel=stylesheet href='../css/book.css'></head><body>" +
           markup + "</body></html>",
       "text/html", kSize, kSize, "brevel:/book/text/page.html");
-  std::unique_ptr<ImageBuffer> bitmap = whiteBitmap(kSize, kSize);
-  page.frame()->view()->paint(bitmap->context(), {0, 0, kSize, kSize});
-  return bitmap;
+  return page.paintView(kSize, kSize);
 }
 
 struct Rect {
@@ -242,8 +240,7 @@ TEST(SVGImages, AnImgsBoxIsThePicturesViewport) {
         "style='display:block;" +
             std::string(c.style) + "'>",
         "text/html", kSize, kSize, "brevel:/book/text/page.html");
-    auto bitmap = whiteBitmap(kSize, kSize);
-    page.frame()->view()->paint(bitmap->context(), {0, 0, kSize, kSize});
+    auto bitmap = page.paintView(kSize, kSize);
     const Rect red = boundsOf(*bitmap, kRed);
     EXPECT_EQ(red.x, c.red.x);
     EXPECT_EQ(red.y, c.red.y);
@@ -299,8 +296,7 @@ TEST(SVGImages, APictureShownAsAnImageLoadsItsImagesAsThePageDoes) {
                     {"brevel:/book/images/broken.png", "\x89PNG\r\n\x1a\nbroken", "image/png"}});
     PicturePage page("<!DOCTYPE html><body style='margin:0'>" + std::string(c.markup), "text/html",
                      kSize, kSize, "brevel:/book/text/page.html");
-    auto bitmap = whiteBitmap(kSize, kSize);
-    page.frame()->view()->paint(bitmap->context(), {0, 0, kSize, kSize});
+    auto bitmap = page.paintView(kSize, kSize);
     EXPECT_EQ(countPixels(*bitmap, kRed, {0, 0, 10, 10}), 100);
     EXPECT_EQ(countPixels(*bitmap, kBlue, {10, 0, 10, 10}), 100);
     EXPECT_EQ(countPixels(*bitmap, kWhite, {20, 0, 40, 10}), 400);  // nothing else

@@ -35,14 +35,8 @@ class ScrollPage {
       : page_(markup, "text/html", kSize, kSize, "brevel:/book/text/page.html") {
     page_.frame()->settings()->setJavaScriptEnabled(true);
   }
-  std::string run(const std::string& script) {
-    return toUTF8(page_.frame()->script()->executeScript(fromUTF8(script)).toString());
-  }
-  std::unique_ptr<ImageBuffer> paint() {
-    std::unique_ptr<ImageBuffer> bitmap = whiteBitmap(kSize, kSize);
-    page_.frame()->view()->paint(bitmap->context(), {0, 0, kSize, kSize});
-    return bitmap;
-  }
+  std::string run(const std::string& script) { return page_.runScript(script); }
+  std::unique_ptr<ImageBuffer> paint() { return page_.paintView(kSize, kSize); }
 
  private:
   PicturePage page_;

@@ -14,9 +14,11 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameLoader.h"
+#include "platform/webengine/FrameView.h"
 #include "platform/webengine/ImageBuffer.h"
 #include "platform/webengine/Page.h"
 #include "platform/webengine/ResourceHandle.h"
+#include "platform/webengine/ScriptController.h"
 #include "support/QuietLoaderClient.h"
 
 namespace paint_test {
@@ -79,6 +81,16 @@ class PicturePage {
   }
   Document* document() const { return frame_->document(); }
   Frame* frame() const { return frame_; }
+  // The view's width x height from its origin painted over white.
+  std::unique_ptr<ImageBuffer> paintView(int width, int height) const {
+    std::unique_ptr<ImageBuffer> bitmap = whiteBitmap(width, height);
+    if (bitmap) frame_->view()->paint(bitmap->context(), {0, 0, width, height});
+    return bitmap;
+  }
+  // Runs the script in the page's frame; its result as text.
+  std::string runScript(const std::string& script) const {
+    return toUTF8(frame_->script()->executeScript(fromUTF8(script)).toString());
+  }
 
  private:
   EmptyChromeClient chrome_;

@@ -139,9 +139,8 @@ TEST(Transforms, PaintedBoxesScaleAroundTheirOrigin) {
                                  "background:#f00;transform:scale(0.5);") +
                          c.origin + "'></div></body></html>",
                      "text/html", 100, 100, "brevel:/book/text/page.html");
-    const std::unique_ptr<ImageBuffer> bitmap = whiteBitmap(100, 100);
+    const std::unique_ptr<ImageBuffer> bitmap = page.paintView(100, 100);
     ASSERT_TRUE(bitmap);
-    page.frame()->view()->paint(bitmap->context(), {0, 0, 100, 100});
     EXPECT_EQ(countPixels(*bitmap, colors::kRed, c.red), 400);
     EXPECT_EQ(countPixels(*bitmap, colors::kRed), 400);
   }
