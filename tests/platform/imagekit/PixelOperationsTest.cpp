@@ -29,6 +29,18 @@ Rgba pixels(uint32_t w, uint32_t h, std::initializer_list<uint32_t> rgb) {
   return image;
 }
 
+// got is want: depth, alpha, pixels, and the JPEG bytes each encodes to
+// (so the quality a copy keeps is the same too).
+void expectSameImage(const Image& got, const Image& want) {
+  EXPECT_EQ(got.GetBpp(), want.GetBpp());
+  EXPECT_EQ(got.AlphaIsValid(), want.AlphaIsValid());
+  EXPECT_EQ(imagetest::from_image(got), imagetest::from_image(want));
+  std::vector<uint8_t> a, b;
+  ASSERT_TRUE(got.Encode(a, platform::kImageJpeg));
+  ASSERT_TRUE(want.Encode(b, platform::kImageJpeg));
+  EXPECT_TRUE(a == b) << "the same JPEG quality";
+}
+
 std::set<uint32_t> colours(const Rgba& image) {
   std::set<uint32_t> seen;
   for (size_t i = 0; i < image.data.size(); i += 4)
@@ -244,13 +256,7 @@ TEST(PixelOperations, ResampledCopyIsACopyResampled) {
       ASSERT_TRUE(want.Resample(11, 7, mode));
       Image got;
       ASSERT_TRUE(source.ResampledCopy(11, 7, mode, got));
-      EXPECT_EQ(got.GetBpp(), want.GetBpp());
-      EXPECT_EQ(got.AlphaIsValid(), want.AlphaIsValid());
-      EXPECT_EQ(imagetest::from_image(got), imagetest::from_image(want));
-      std::vector<uint8_t> a, b;
-      ASSERT_TRUE(got.Encode(a, platform::kImageJpeg));
-      ASSERT_TRUE(want.Encode(b, platform::kImageJpeg));
-      EXPECT_TRUE(a == b) << "the same JPEG quality";
+      expectSameImage(got, want);
     }
   }
   // A refused size leaves the target as it was.
@@ -321,14 +327,8 @@ TEST(PixelOperations, AlphaStrippedCopyIsACopyStripped) {
       want.AlphaStrip();
       Image got = imagetest::to_image(imagetest::photo(3, 3));  // replaced whole
       source.AlphaStrippedCopy(behind, got);
-      EXPECT_EQ(got.GetBpp(), want.GetBpp());
       EXPECT_EQ(got.GetType(), want.GetType());
-      EXPECT_EQ(got.AlphaIsValid(), want.AlphaIsValid());
-      EXPECT_EQ(imagetest::from_image(got), imagetest::from_image(want));
-      std::vector<uint8_t> a, b;
-      ASSERT_TRUE(got.Encode(a, platform::kImageJpeg));
-      ASSERT_TRUE(want.Encode(b, platform::kImageJpeg));
-      EXPECT_TRUE(a == b) << "the same JPEG quality";
+      expectSameImage(got, want);
     }
   }
   EXPECT_TRUE(sources[0].AlphaIsValid());
