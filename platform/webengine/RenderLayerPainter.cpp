@@ -111,15 +111,22 @@ BoxEdges physicalBordersOf(const RenderObject& box) {
   return physicalEdges(static_cast<const RenderBoxModelObject&>(box).borders(), box.writingMode());
 }
 
+// The image resource at url (relative to the document) once it has
+// loaded, or null.
+CachedResource* loadedImage(Document* document, const std::string& url) {
+  if (!document || !document->cachedResourceLoader() || url.empty()) return nullptr;
+  CachedResource* resource =
+      document->cachedResourceLoader()->requestImage(document->completeURL(url));
+  return resource && resource->status() == CachedResource::Cached ? resource : nullptr;
+}
+
 // The picture at url (relative to the document) as a surface, or null when
 // it did not load or does not decode. SVG pictures are drawn at their own
 // size by librsvg; the images they name load through this document,
 // relative to the picture's own address.
 cairo_surface_t* loadImageSurface(Document* document, const std::string& url) {
-  if (!document || !document->cachedResourceLoader() || url.empty()) return nullptr;
-  CachedResource* resource =
-      document->cachedResourceLoader()->requestImage(document->completeURL(url));
-  if (!resource || resource->status() != CachedResource::Cached) return nullptr;
+  CachedResource* resource = loadedImage(document, url);
+  if (!resource) return nullptr;
   if (cairo_surface_t* image = decodeImageSurface(resource->data())) return image;
   return renderSVGImage(resource->data(), document, resource->url());
 }
@@ -872,10 +879,8 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
     if (!element->hasAttribute(source)) return;
     document = element->document(), url = toUTF8(element->getAttribute(source));
   }
-  if (!document || !document->cachedResourceLoader() || url.empty()) return;
-  CachedResource* resource =
-      document->cachedResourceLoader()->requestImage(document->completeURL(url));
-  if (!resource || resource->status() != CachedResource::Cached) return;
+  CachedResource* resource = loadedImage(document, url);
+  if (!resource) return;
   const RectD outer = borderBox(box);
   const BoxEdges b = box.physicalBorders(), p = box.physicalPadding();
   const RectD dest{outer.x + b.left + p.left, outer.y + b.top + p.top,
