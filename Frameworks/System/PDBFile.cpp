@@ -29,9 +29,9 @@ struct EntryBuffer {
 
 bool PDBLayout::read_at(RawFile& file, uint32_t offset, void* buffer, uint32_t count) {
   if (offset > kMaxFileSize) return false;
-  if (file.Seek(static_cast<int32_t>(offset), RAWFILE_SEEK_SET) != static_cast<int32_t>(offset))
-    return false;
-  return count == 0 || file.Read(buffer, count) == count;
+  // At the offset itself: the stream's seeks would each read a block that
+  // the next seek drops again.
+  return count == 0 || (file.Valid() && file.ReadAt(offset, buffer, count) == count);
 }
 
 bool PDBLayout::check_entries(const uint8_t* entries, uint32_t count, uint32_t file_size) {

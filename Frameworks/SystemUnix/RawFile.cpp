@@ -67,6 +67,7 @@ void RawFile::initialize() {
   position_ = -1;
   name_ = nullptr;
   delete_on_close_ = false;
+  writes_buffered_ = false;
 }
 
 #ifdef FRAMEWORK_CONVERTER
@@ -199,6 +200,7 @@ uint32_t RawFile::Read(void* buffer, uint32_t count) {
 uint32_t RawFile::Write(const void* bytes, uint32_t count) {
   if (stream_ == nullptr || bytes == nullptr) return 0;
   const size_t written = std::fwrite(bytes, 1, count, stream_);
+  if (written > 0) writes_buffered_ = true;
   if (position_ >= 0) position_ += static_cast<int64_t>(written);
   return static_cast<uint32_t>(written);
 }
@@ -206,6 +208,7 @@ uint32_t RawFile::Write(const void* bytes, uint32_t count) {
 int32_t RawFile::Seek(int32_t offset, ERawFileSeekRef ref) {
   if (stream_ == nullptr) return 0;
   const int origin = stdio_origin(ref);
+  writes_buffered_ = false;  // every seek flushes the stream
 #ifdef FRAMEWORK_CONVERTER
   if (std::fseek(stream_, offset, origin) != 0) {
     position_ = -1;
@@ -229,6 +232,13 @@ int32_t RawFile::Tell() const {
 
 uint32_t RawFile::Size() const {
   if (stream_ == nullptr) return 0;
+  // Seeking to the end would make the stream drop its buffer and read the
+  // file's last block again; the status answers alike when nothing waits
+  // to be written.
+  struct stat info;
+  if (!writes_buffered_ && fstat(fileno(stream_), &info) == 0 && S_ISREG(info.st_mode))
+    return static_cast<uint32_t>(info.st_size);
+  writes_buffered_ = false;  // the seeks below flush the stream
   const long position = std::ftell(stream_);
   if (position < 0 || std::fseek(stream_, 0, SEEK_END) != 0) return 0;
   const long size = std::ftell(stream_);
@@ -240,13 +250,14 @@ bool RawFile::SetSize(uint32_t size) {
   if (stream_ == nullptr) return false;
   if (Size() == size) return true;
   if (std::fflush(stream_) != 0) return false;
+  writes_buffered_ = false;
   // Truncate through the open descriptor: it is the file this object holds,
   // whatever has happened to its name since.
   return ftruncate(fileno(stream_), static_cast<off_t>(size)) == 0;
 }
 
 void RawFile::Flush() {
-  if (stream_ != nullptr) std::fflush(stream_);
+  if (stream_ != nullptr && std::fflush(stream_) == 0) writes_buffered_ = false;
 }
 
 void RawFile::Close() {
@@ -259,6 +270,20 @@ void RawFile::Close() {
 
 int RawFile::Descriptor() {
   if (stream_ == nullptr) return -1;
-  std::fflush(stream_);
+  if (std::fflush(stream_) == 0) writes_buffered_ = false;
   return fileno(stream_);
+}
+
+uint32_t RawFile::ReadAt(uint32_t offset, void* buffer, uint32_t count) {
+  const int fd = Descriptor();
+  if (fd < 0 || buffer == nullptr) return 0;
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, static_cast<uint8_t*>(buffer) + done, count - done,
+                                static_cast<off_t>(offset) + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<uint32_t>(got);
+  }
+  return done;
 }

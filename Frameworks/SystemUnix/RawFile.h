@@ -51,6 +51,8 @@ class RawFile : public FAllocated {
   // system call (nothing is flushed); 0 on a closed file, -1 when it cannot
   // be told.
   int32_t Tell() const;
+  // The file's size. Without buffered writes the open descriptor's status
+  // tells it, with no seek and nothing moved or dropped in the stream.
   uint32_t Size() const;
   [[nodiscard]] bool SetSize(uint32_t size);
   void Flush();
@@ -59,6 +61,10 @@ class RawFile : public FAllocated {
   // closed. For reads at explicit offsets only: the stream keeps its own
   // position.
   int Descriptor();
+  // Reads up to count bytes at offset through the descriptor (after
+  // flushing buffered writes), leaving the stream's position and buffer
+  // alone; the bytes read, 0 on a closed file, past the end or on failure.
+  uint32_t ReadAt(uint32_t offset, void* buffer, uint32_t count);
 
   // Writes the stdio mode that Open derives from flags (buffer >= 4 bytes).
   static void system_open_mode_stdio(uint32_t flags, char* mode);
@@ -69,6 +75,9 @@ class RawFile : public FAllocated {
   // appending, or after a failed seek), and Tell then asks the stream.
   int64_t position_ = -1;
   char* name_ = nullptr;  // the path as given to Open (strdup)
+  // Whether Write may have left bytes in the stream's buffer: until a
+  // flush or a seek, the file on disk may be shorter than the stream.
+  mutable bool writes_buffered_ = false;
   bool delete_on_close_ = false;
 };
 

@@ -306,6 +306,41 @@ TEST_F(RawFileTest, SetSizeWritesBufferedBytesFirst) {
   EXPECT_EQ(get(path("f")), "abc");
 }
 
+// Size counts bytes still in the stream's buffer; ReadAt reads at its
+// offset, sees those bytes too, and leaves the stream where it stood.
+TEST_F(RawFileTest, SizeAndReadAtSeeBufferedWrites) {
+  RawFile file(path("f").c_str(), OPEN_NEW_FILE, 0);
+  ASSERT_TRUE(file.Valid());
+  EXPECT_EQ(file.Write("abcdef", 6), 6u);
+  EXPECT_EQ(fs::file_size(path("f")), 0u);  // still buffered
+  EXPECT_EQ(file.Size(), 6u);
+  EXPECT_EQ(file.Write("gh", 2), 2u);
+  EXPECT_EQ(file.Size(), 8u);
+  EXPECT_EQ(file.Write("ij", 2), 2u);
+  char buffer[8] = {};
+  EXPECT_EQ(file.ReadAt(7, buffer, 8), 3u);  // up to the end only
+  EXPECT_EQ(std::string(buffer), "hij");
+  EXPECT_EQ(file.Tell(), 10);
+  EXPECT_EQ(file.Write("k", 1), 1u);  // goes on where the stream stood
+  EXPECT_EQ(file.Size(), 11u);
+  EXPECT_EQ(file.ReadAt(11, buffer, 1), 0u);
+  file.Close();
+  EXPECT_EQ(get(path("f")), "abcdefghijk");
+  EXPECT_EQ(file.ReadAt(0, buffer, 1), 0u);
+
+  put(path("ten"), "0123456789");
+  RawFile reader(path("ten").c_str(), OPEN_READ_BOOK, 0);
+  ASSERT_TRUE(reader.Valid());
+  char c = 0;
+  ASSERT_EQ(reader.Read(&c, 1), 1u);
+  EXPECT_EQ(reader.ReadAt(5, buffer, 2), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "56");
+  EXPECT_EQ(reader.Read(&c, 1), 1u);  // the stream's own position
+  EXPECT_EQ(c, '1');
+  put(path("ten"), "0123456789ab");  // grown behind the reader's back
+  EXPECT_EQ(reader.Size(), 12u);
+}
+
 TEST_F(RawFileTest, ClosedFileAnswersZero) {
   RawFile file;
   char buffer[4];
