@@ -13,6 +13,7 @@
 #include <new>
 
 #include "tavo8sdk/ErrorCodes.h"
+#include "tavo8sdk/WordBreakRules.h"
 
 namespace Tavo8SDK {
 
@@ -120,8 +121,7 @@ int Tavo8ICUWordIterator::getInstance(ManagedPtr<IWordIterator>& out,
   ManagedPtr<IWordIterator> held(made);
   const char* tag = language.to_char();
   UErrorCode status = U_ZERO_ERROR;
-  made->breakIterator_ =
-      icu::BreakIterator::createWordInstance(icu::Locale(tag ? tag : ""), status);
+  made->breakIterator_ = newWordBreakIterator(tag ? tag : "", status);
   if (U_FAILURE(status) || !made->breakIterator_) {
     TAVO8_LOG(logger, LEVEL_ERROR, "getInstance",
               "Failed to initialize the tavo8 icu iterator with position " << position);

@@ -280,6 +280,35 @@ TEST_F(IcuWords, RecordsOfOneWordAreIcusWords) {
   }
 }
 
+// The words of records split at single spaces, as icu_words gives them.
+std::vector<std::string> icu_words_of(const std::vector<std::string>& records,
+                                      const char* language) {
+  std::vector<std::string> out;
+  for (const std::string& record : records)
+    for (const std::string& word : icu_words(record, language)) out.push_back(word);
+  return out;
+}
+
+std::string paragraph(const std::vector<std::string>& records) {
+  std::string body = "<p>";
+  for (const std::string& record : records) body += record + " ";
+  return body + "</p>";
+}
+
+// The break rules are kept per language: iterators made one after another
+// in languages whose rules differ each get their own language's words.
+TEST_F(IcuWords, EachIteratorHasItsLanguagesRules) {
+  // ":" between letters binds them in Finnish and Swedish only.
+  const std::vector<std::string> records = {"EU:n", "x:y."};
+  ASSERT_NE(icu_words_of(records, "en"), icu_words_of(records, "fi"));
+  for (const char* language : {"en", "fi", "en", "sv", "fi"}) {
+    SCOPED_TRACE(language);
+    ManagedPtr<IWordIterator> it;
+    ASSERT_EQ(make(paragraph(records), it, 0, language), SDK_OK);
+    EXPECT_EQ(texts(*it), icu_words_of(records, language));
+  }
+}
+
 // next refills a word that only its out pointer holds; a word the caller
 // still holds elsewhere keeps its text and positions.
 TEST_F(IcuWords, WordsHeldElsewhereKeepTheirValue) {

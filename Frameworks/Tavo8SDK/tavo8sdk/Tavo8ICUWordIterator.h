@@ -7,7 +7,8 @@
 // past its record. Positioning, alignment and filtering are the base's.
 //
 // Ownership: the iterator owns its break iterator, its UText and (through
-// the base) its word source. Thread safety: none.
+// the base) its word source; the break iterator is a clone of the one kept
+// for the language (WordBreakRules.h). Thread safety: none.
 #pragma once
 
 #include <unicode/uversion.h>
