@@ -1,6 +1,9 @@
 #include "Foundation/VexelLexer.h"
 
 #include <cassert>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -72,32 +75,51 @@ void VexelLexer::init_lexer(const SLexerInit<signed char>& init) {
   table_ = tables_[current_global_state];
   map_ = maps_[current_global_state];
   width_ = widths_[current_global_state];
-  find_runs();
+  runs_ = &runs_for(init);
+  high_column_ =
+      current_global_state < kMaxRunGlobalStates ? runs_->high_columns[current_global_state] : -1;
 }
 
-void VexelLexer::find_runs() {
-  for (int32_t g = 0; g < global_count_ && g < kMaxRunGlobalStates; ++g) {
-    const signed char* table = tables_[g];
-    const unsigned char* map = maps_[g];
-    const int32_t width = widths_[g];
+const VexelLexer::Runs& VexelLexer::runs_for(const SLexerInit<signed char>& init) {
+  static std::mutex mutex;
+  // Never destroyed, so that a lexer made while the program exits still
+  // finds its runs. Guarded by mutex; the Runs themselves are constant once
+  // found.
+  static auto* found = new std::map<const SLexerInit<signed char>*, std::unique_ptr<Runs>>();
+  const std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<Runs>& runs = (*found)[&init];
+  if (!runs) {
+    runs = std::make_unique<Runs>();
+    find_runs(init, *runs);
+  }
+  return *runs;
+}
+
+void VexelLexer::find_runs(const SLexerInit<signed char>& init, Runs& out) {
+  for (int32_t g = 0; g < init.global_state_count && g < kMaxRunGlobalStates; ++g) {
+    const signed char* table = init.tables[g];
+    const unsigned char* map = init.character_maps[g];
+    const int32_t width = init.row_widths[g];
     bool uniform = true;
     for (uint32_t c = 0x81; c < 0x100; ++c) uniform = uniform && map[c] == map[0x80];
-    high_columns_[g] = static_cast<int16_t>(uniform ? map[0x80] : -1);
+    out.high_columns[g] = static_cast<int16_t>(uniform ? map[0x80] : -1);
     // Rows are those reachable from state 0; a stop ends nothing here.
-    for (Run& run : runs_by_state_[g]) run = Run();
     int32_t rows = 1;
     for (int32_t r = 0; r < rows && r < kMaxRunRows; ++r) {
       const signed char* row = table + width * r;
       for (int32_t c = 0; c < width - 1; ++c)
         if (row[c] >= rows) rows = row[c] + 1;
-      Run& run = runs_by_state_[g][r];
+      Run& run = out.by_state[g][r];
       uint32_t exits = 0;
       for (uint32_t c = 0; c < 0x80 && exits <= kMaxRunExits; ++c) {
         if (row[map[c]] == r) continue;
         if (exits < kMaxRunExits) run.exits[exits] = static_cast<uint8_t>(c);
         ++exits;
       }
-      if (exits > kMaxRunExits) continue;
+      if (exits > kMaxRunExits) {
+        run = Run();
+        continue;
+      }
       // Unused exit slots repeat the first (or hold NUL when every ASCII
       // byte keeps the state: stopping early is always safe).
       for (uint32_t k = exits; k < kMaxRunExits; ++k) run.exits[k] = run.exits[0];
@@ -105,8 +127,6 @@ void VexelLexer::find_runs() {
       run.usable = true;
     }
   }
-  high_column_ =
-      current_global_state < kMaxRunGlobalStates ? high_columns_[current_global_state] : -1;
 }
 
 void VexelLexer::skip_run(const Run& run, const unsigned char* bytes, uint32_t& i, uint32_t& count,

@@ -20,7 +20,9 @@
 // position and budget as the transitions would give.
 //
 // Thread safety: a lexer is used by one thread at a time; the tables it is
-// bound to are constant and shared. Nothing is owned, nothing fails.
+// bound to are constant and shared, and so are the runs found in them, which
+// the first lexer bound to an automaton finds (under a lock) for every later
+// one. Nothing is owned, nothing fails.
 #pragma once
 
 #include <cassert>
@@ -39,7 +41,9 @@ class VexelLexer {
   VexelLexer() = default;
 
   // Binds the automaton and enters its initial global state. The automaton
-  // state and the token are not touched.
+  // state and the token are not touched. init is one of the automata of
+  // LexerTables.h, or one that lives as long as the program: the runs found
+  // for it are kept by its address.
   void init_lexer(const SLexerInit<signed char>& init);
   // Enters global state s (an index below the automaton's count) when it is
   // not the current one; the automaton state is kept.
@@ -50,7 +54,7 @@ class VexelLexer {
     table_ = tables_[s];
     map_ = maps_[s];
     width_ = widths_[s];
-    high_column_ = s < kMaxRunGlobalStates ? high_columns_[s] : -1;
+    high_column_ = s < kMaxRunGlobalStates ? runs_->high_columns[s] : -1;
   }
 
   // Runs the automaton from bytes[position] over at most count bytes.
@@ -93,10 +97,19 @@ class VexelLexer {
     bool high_stays = false;
   };
 
+  // The runs of an automaton's rows and the high columns of its global
+  // states, found once per automaton.
+  struct Runs {
+    Run by_state[kMaxRunGlobalStates][kMaxRunRows];
+    int16_t high_columns[kMaxRunGlobalStates] = {};
+  };
+
   // Column class of a complete character whose first byte is `first`.
   static uint32_t classify(uint32_t first, const unsigned char* character, uint32_t n);
-  // Fills runs_by_state_ and high_columns_ for every global state.
-  void find_runs();
+  // The runs of init, found the first time it is asked for.
+  static const Runs& runs_for(const SLexerInit<signed char>& init);
+  // Finds the runs of every global state of init.
+  static void find_runs(const SLexerInit<signed char>& init, Runs& out);
   // The state, whose run is `run`, has just kept itself: passes over the
   // characters from i on that keep it as well, at most count bytes and left
   // characters, and updates all three.
@@ -107,7 +120,7 @@ class VexelLexer {
     if (s < 0 || s >= kMaxRunRows || current_global_state < 0 ||
         current_global_state >= kMaxRunGlobalStates)
       return nullptr;
-    const Run& run = runs_by_state_[current_global_state][s];
+    const Run& run = runs_->by_state[current_global_state][s];
     return run.usable ? &run : nullptr;
   }
 
@@ -123,6 +136,5 @@ class VexelLexer {
   // The column of every character beyond ASCII when the current global
   // state maps them all to one (no need to decode them), else -1.
   int32_t high_column_ = -1;
-  Run runs_by_state_[kMaxRunGlobalStates][kMaxRunRows];
-  int16_t high_columns_[kMaxRunGlobalStates] = {};
+  const Runs* runs_ = nullptr;
 };

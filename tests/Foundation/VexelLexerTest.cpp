@@ -2,6 +2,8 @@
 
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Foundation/LexerTables.h"
 #include "Foundation/VexelLexer.h"
@@ -366,6 +368,72 @@ TEST(VexelLexer, SameResultsAsOneTransitionPerCharacter) {
       at = want_position > at ? want_position : at + 1;
     }
   }
+}
+
+// The tokens of text lexed from the initial global state of init, switching
+// global states as the actions say, as "token:length" (by the reference when
+// reference is set, else by a new lexer).
+std::string automaton_tokens(const SLexerInit<signed char>& init, const std::string& text,
+                             bool reference) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const auto n = static_cast<uint32_t>(text.size());
+  // The reference alone, so that the threads below bind the first lexers.
+  VexelLexer lexer;
+  if (!reference) lexer.init_lexer(init);
+  int32_t global = init.initial_state;
+  std::string out;
+  for (uint32_t at = 0; at < n;) {
+    uint32_t position = at;
+    uint32_t budget = VexelLexer::kNoBudget;
+    int32_t state = 0;
+    int32_t token = -1;
+    if (reference) {
+      Reference{init, global, nullptr}.follow(bytes, position, n - at, budget, state, token);
+    } else {
+      lexer.set_global_lex_state(global);
+      lexer.state = 0;
+      lexer.token = -1;
+      lexer.follow_transitions_ex(bytes, position, n - at, budget);
+      token = lexer.token;
+    }
+    out += std::to_string(token) + ":" + std::to_string(position - at) + " ";
+    if (token >= 0 && init.actions[token].switches_state()) global = init.actions[token].next_state;
+    at = position > at ? position : at + 1;
+  }
+  return out;
+}
+
+// Lexers of every automaton made in several threads at once, the first of
+// each automaton among them: each lexes as one transition per character
+// does.
+TEST(VexelLexer, LexersOfSeveralThreadsAtOnce) {
+  const SLexerInit<signed char>* const kAutomata[] = {&_CXMLLLexerinit, &_CTXTLLexerinit,
+                                                      &_CHTMLLLexerinit, &_CHTMLSearchLLexerinit};
+  // Long runs in text, names, values and comments, where the lexers pass
+  // over bytes by the runs found for their automaton.
+  const std::string text =
+      "<paragraph class=\"a long attribute value of many words\" id='another long one'>"
+      "plain text that runs on for a while without markup &amp; more      words</paragraph>"
+      "<!-- a comment with - dashes -- and > signs that runs on -->"
+      "<br/>tail of the line\r\n  <![CDATA[raw content ] ]] of some length]]> "
+      "<script>x = 'y'; if (a < b) c = \"d\";</script> the end";
+  std::vector<std::string> expected;
+  for (const SLexerInit<signed char>* init : kAutomata)
+    expected.push_back(automaton_tokens(*init, text, true));
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 8;
+  std::vector<std::string> got[kThreads];
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round)
+        got[t].push_back(automaton_tokens(*kAutomata[(t + round) % 4], text, false));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t)
+    for (int round = 0; round < kRounds; ++round)
+      EXPECT_EQ(got[t][round], expected[(t + round) % 4]) << "thread " << t << ", round " << round;
 }
 
 }  // namespace
