@@ -209,7 +209,8 @@ int Tavo8ICUWordIterator::loadNextBuffer() {
     updateNextWordBoundaryForNextWord();
     // After positioning, the words of the record that start before the
     // asked place are skipped, also the one that holds it.
-    while (wordEnd_ != kNone && getPositionActualOffsetInWord(wordStart_) < startOffset_) {
+    while (startOffset_ != 0 && wordEnd_ != kNone &&
+           getPositionActualOffsetInWord(wordStart_) < startOffset_) {
       wordStart_ = wordEnd_;
       updateNextWordBoundaryForNextWord();
     }
@@ -232,16 +233,6 @@ int Tavo8ICUWordIterator::gotoPosition(uint32_t position) {
   const int result = gotoPositionInsideWord(startOffset_, position);
   if (result != SDK_OK) return result;
   return loadNextBuffer();
-}
-
-int Tavo8ICUWordIterator::alignTavo8SDKMetadataForInternalWordPosition(uint32_t binary,
-                                                                       uint32_t& position) {
-  while (uint64_t{binary} >= uint64_t{fragmentStart()} + fragment_.scopeLength) {
-    const int result = moveFragment(true);
-    if (result != SDK_OK) return result;
-  }
-  position = getCurrentTavo8PositionForBinaryPosition(binary);
-  return SDK_OK;
 }
 
 void Tavo8ICUWordIterator::advanceWord() {

@@ -195,18 +195,6 @@ int Tavo8WordIterator::getInstance(ManagedPtr<IWordIterator>& out, ManagedPtr<IB
   return SDK_OK;
 }
 
-uint32_t Tavo8WordIterator::getPositionActualOffsetInWord(uint32_t v) {
-  if (!pdbWordIterator_->IsValid()) return v;
-  const auto& word = pdbWordIterator_->GetItem();
-  const std::vector<uint32_t>& V = word.textOffsets;
-  const std::vector<uint32_t>& A = word.positionOffsets;
-  if (V.empty() || v < V[0] || A.size() != V.size()) return v;
-  // Most words are one piece of text.
-  if (V.size() == 1) return v - V[0] + A[0];
-  const size_t i = static_cast<size_t>(std::upper_bound(V.begin(), V.end(), v) - V.begin()) - 1;
-  return v - V[i] + A[i];
-}
-
 uint32_t Tavo8WordIterator::getCurrentVisualIndexLength(uint32_t i) {
   if (!pdbWordIterator_->IsValid()) return 0;
   const auto& word = pdbWordIterator_->GetItem();

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/Tavo8WordIterator.h"
 
 U_NAMESPACE_BEGIN
@@ -52,7 +53,16 @@ class Tavo8ICUWordIterator : public Tavo8WordIterator {
   int loadNextBuffer();
   void updateNextWordBoundaryForNextWord();
   uint32_t getNextWordBoundaryProperty();
-  int alignTavo8SDKMetadataForInternalWordPosition(uint32_t binary, uint32_t& position);
+  // The book position of a binary position of the current word, moving on
+  // to the fragment that holds it. (Defined here: it runs twice a word.)
+  int alignTavo8SDKMetadataForInternalWordPosition(uint32_t binary, uint32_t& position) {
+    while (uint64_t{binary} >= uint64_t{fragmentStart()} + fragment_.scopeLength) {
+      const int result = moveFragment(true);
+      if (result != SDK_OK) return result;
+    }
+    position = getCurrentTavo8PositionForBinaryPosition(binary);
+    return SDK_OK;
+  }
   void advanceWord();
 
   icu::BreakIterator* breakIterator_ = nullptr;

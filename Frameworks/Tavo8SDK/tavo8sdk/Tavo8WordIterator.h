@@ -11,6 +11,7 @@
 // words are independent objects. Thread safety: none.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -115,7 +116,19 @@ class Tavo8WordIterator : public IWordIterator {
     const uint32_t b = fragmentStart();
     return binary > b ? fragment_.position + (binary - b) : fragment_.position;
   }
-  uint32_t getPositionActualOffsetInWord(uint32_t visualOffset);
+  // The offset in the stream of the byte at offset v of the current word's
+  // text (v itself when there is no word or no table).
+  uint32_t getPositionActualOffsetInWord(uint32_t v) {
+    if (!pdbWordIterator_->IsValid()) return v;
+    const auto& word = pdbWordIterator_->GetItem();
+    const std::vector<uint32_t>& V = word.textOffsets;
+    const std::vector<uint32_t>& A = word.positionOffsets;
+    if (V.empty() || v < V[0] || A.size() != V.size()) return v;
+    // Most words are one piece of text.
+    if (V.size() == 1) return v - V[0] + A[0];
+    const size_t i = static_cast<size_t>(std::upper_bound(V.begin(), V.end(), v) - V.begin()) - 1;
+    return v - V[i] + A[i];
+  }
   uint32_t getCurrentVisualIndexLength(uint32_t piece);
   static uint32_t getImmediateLesserIndex(const std::vector<uint32_t>& list, uint32_t x);
 
