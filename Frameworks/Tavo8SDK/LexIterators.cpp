@@ -394,7 +394,15 @@ int HTMLLexIterator::Classify(uint32_t code, std::string& text) {
       lexeme_text(lexer_, text);
       return WordClass(text);
     case kEntity: {
-      const int32_t type = lexer_.unify_lex_interpret_entity(decoded_, false);
+      // The decoded text is appended to its own emptied block, kept from the
+      // entity before, so that entities allocate only when one is longer than
+      // any before. A block shared with the text (a view of a buffer) is let
+      // go instead, so that the buffer can go back to the book.
+      if (decoded_.is_sole_owner())
+        decoded_.reuse();
+      else
+        decoded_.empty();
+      const int32_t type = lexer_.unify_lex_interpret_entity(decoded_, true);
       if (decoded_.get_length())
         text.assign(reinterpret_cast<const char*>(decoded_.get_data()), decoded_.get_length());
       if (type == HTMLEBookLexer::TEXT_NONE || type == HTMLEBookLexer::TEXT_ASK_AGAIN) {

@@ -228,6 +228,9 @@ TEST(WordIteration, MarkupAndTextAsTheAutomatonReadsThem) {
       {"entities and ideographs inside words",
        "a&amp;b c\xE6\x97\xA5d e&nbsp;f",
        {"a&b", "c\xE6\x97\xA5d", "e", "f"}},
+      {"entities of several lengths one after another",
+       "x&#x1F600;y &amp; &eacute;t&eacute; &bogus; a&lt;b &#233;",
+       {"x\xF0\x9F\x98\x80y", "&", "\xC3\xA9t\xC3\xA9", "&bogus;", "a<b", "\xC3\xA9"}},
       {"three-byte characters",
        "don\xE2\x80\x99t \xE2\x80\x94 \xE8\x8D\x89\xE6\x9E\x95\xE3\x81\xAF a\xE2\x80\x8C"
        "b",
