@@ -1,6 +1,9 @@
 // Lex iterators over plain and markup book text.
 #include "tavo8sdk/LexIterators.h"
 
+#include <array>
+#include <atomic>
+
 #include "Foundation/LexerTables.h"
 #include "Foundation/TernaryTree.h"
 #include "TavoFormat/CSSDescription.h"
@@ -71,9 +74,19 @@ bool skipped_element(uint32_t tag) {
 }
 
 bool breaking_tag(uint32_t tag) {
+  // Asked for every tag: the answers for tag numbers of 16 bits are kept
+  // once found (0: not yet; every thread stores the same value).
+  static std::array<std::atomic<uint8_t>, 0x10000> known{};
+  if (tag < known.size()) {
+    const uint8_t stored = known[tag].load(std::memory_order_relaxed);
+    if (stored) return stored == 2;
+  }
   const CSSStaticActionsDescription* actions = nullptr;
-  return tag != 0 && f_is_html_tag(tag) && f_get_basic_html_description(tag, actions) &&
-         (actions->break_kind != 0 || actions->block_kind != 0);
+  const bool breaks = tag != 0 && f_is_html_tag(tag) &&
+                      f_get_basic_html_description(tag, actions) &&
+                      (actions->break_kind != 0 || actions->block_kind != 0);
+  if (tag < known.size()) known[tag].store(breaks ? 2 : 1, std::memory_order_relaxed);
+  return breaks;
 }
 
 // The first character of UTF-8 text (0 when empty).
@@ -100,13 +113,30 @@ bool tag_name_char(unsigned char b) {
   return tag_name_start(b) || (b >= '0' && b <= '9') || b == '-' || b == ':';
 }
 
-bool tag_blank(unsigned char b) {
+constexpr bool tag_blank(unsigned char b) {
   return b == ' ' || b == '\t' || b == '\n' || b == '\r';
 }
 
-bool tag_control(unsigned char b) {
+constexpr bool tag_control(unsigned char b) {
   return (b < 0x20 && !tag_blank(b)) || b == 0x7F;
 }
+
+// The bytes that end a run of plain bytes in an attribute: in a quoted
+// value either quote, "<" and ">"; elsewhere ">", "=", blanks and control
+// characters; in both every byte beyond ASCII (a lead byte with its
+// trailing bytes).
+constexpr std::array<bool, 256> attribute_stops(bool quoted) {
+  std::array<bool, 256> stops{};
+  for (uint32_t c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    stops[c] = b >= 0x80 || (quoted ? b == '"' || b == '\'' || b == '<' || b == '>'
+                                    : b == '>' || b == '=' || tag_blank(b) || tag_control(b));
+  }
+  return stops;
+}
+
+constexpr std::array<bool, 256> kQuotedStops = attribute_stops(true);
+constexpr std::array<bool, 256> kUnquotedStops = attribute_stops(false);
 
 // The bytes from data[0] on that the markup automaton, inside a tag after
 // its name, reads as lexemes that give nothing for words and keep its
@@ -137,23 +167,18 @@ uint32_t attribute_bytes(const unsigned char* data, uint32_t count, const MbcsLe
     if (b == '/' && (j == count || data[j] == '>')) return i;
     const bool quoted = b == '"' || b == '\'';
     if (!quoted) j = i;
+    const std::array<bool, 256>& stops = quoted ? kQuotedStops : kUnquotedStops;
     for (;;) {
+      while (j < count && !stops[data[j]]) ++j;
       if (j >= count) return i;
       const unsigned char c = data[j];
       if (c >= 0x80) {
         j += 1 + lead.trailing_count(c);
         continue;
       }
-      if (quoted) {
-        if (c == b) {
-          ++j;
-          break;
-        }
-        if (c == '<' || c == '>') break;
-      } else if (c == '>' || c == '=' || tag_blank(c) || tag_control(c)) {
-        break;
-      }
+      if (!quoted || c == '<' || c == '>') break;
       ++j;
+      if (c == b) break;  // the closing quote; the other one is a plain byte
     }
     i = j;
   }

@@ -372,7 +372,9 @@ bool EBookLexer::skip_to_any(const bool (&stop)[256]) {
 }
 
 bool EBookLexer::unread_bytes(const unsigned char*& data, uint32_t& count) {
-  clear_parts();
+  // Callers read lexeme after lexeme this way between the automaton's: the
+  // spare first part is kept as between two of the automaton's lexemes.
+  reset_parts();
   if (!buffer_ && load_next() != LOAD_OK) return false;
   data = buffer_->data + read_offset_;
   count = buffer_->length - read_offset_;

@@ -121,7 +121,8 @@ class EBookLexer {
   bool skip_to_any(const bool (&stop)[256]);
   // The unread bytes of the current buffer (loading one when none is
   // current; false when no text is left), and moving the read point on
-  // over n of them. Only between lexemes.
+  // over n of them. Only between lexemes: the parts of the lexeme before
+  // are emptied.
   bool unread_bytes(const unsigned char*& data, uint32_t& count);
   void skip_bytes(uint32_t n);
   // Resynchronises after a jump into the middle of markup: steps back one
