@@ -42,6 +42,10 @@ ECharKind kind_of(UChar32 c) {
   return kLetter;
 }
 
+bool ascii_letter_or_digit(uint8_t c) {
+  return static_cast<uint8_t>((c | 0x20) - 'a') < 26 || static_cast<uint8_t>(c - '0') < 10;
+}
+
 // The kind of the character at text[at] and the offset behind it; kOther
 // for invalid UTF-8. The kinds of characters of one or two bytes are kept
 // once found (0: not yet; every thread stores the same value).
@@ -49,7 +53,7 @@ ECharKind kind_at(const uint8_t* text, int32_t length, int32_t at, int32_t& next
   static std::array<std::atomic<uint8_t>, 0x800> known{};
   UChar32 c = text[at];
   next = at + 1;
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return kLetter;
+  if (ascii_letter_or_digit(static_cast<uint8_t>(c))) return kLetter;
   if (c >= 0x80) {
     next = at;
     U8_NEXT(text, next, length, c);
@@ -81,6 +85,8 @@ bool one_word_record(const std::string& record) {
   if (kind != kLetter) return false;
   while (kind == kLetter) {
     at = next;
+    // ASCII letters and digits, most of a word, are passed over here.
+    while (at < length && ascii_letter_or_digit(text[at])) ++at;
     if (at == length) return true;
     kind = kind_at(text, length, at, next);
   }
