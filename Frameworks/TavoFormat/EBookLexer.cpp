@@ -86,7 +86,11 @@ void EBookLexer::reset_parts() {
   // The first part stays only while it views the current buffer: the next
   // lexeme's first part then takes the same block without touching its
   // reference count, and no other buffer is held back from the cache.
-  if (!buffer_ || first_part_buffer_ != buffer_) parts_[0].empty();
+  if (!buffer_ || first_part_buffer_ != buffer_) {
+    parts_[0].empty();
+    // Empty, it holds nothing back: nothing to empty again on this buffer.
+    first_part_buffer_ = buffer_;
+  }
 }
 
 void EBookLexer::drop_spare_part() {
@@ -371,7 +375,7 @@ bool EBookLexer::skip_to_any(const bool (&stop)[256]) {
   return true;
 }
 
-bool EBookLexer::unread_bytes(const unsigned char*& data, uint32_t& count) {
+bool EBookLexer::unread_bytes_after_reset(const unsigned char*& data, uint32_t& count) {
   // Callers read lexeme after lexeme this way between the automaton's: the
   // spare first part is kept as between two of the automaton's lexemes.
   reset_parts();

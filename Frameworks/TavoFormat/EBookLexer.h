@@ -123,7 +123,16 @@ class EBookLexer {
   // current; false when no text is left), and moving the read point on
   // over n of them. Only between lexemes: the parts of the lexeme before
   // are emptied.
-  bool unread_bytes(const unsigned char*& data, uint32_t& count);
+  bool unread_bytes(const unsigned char*& data, uint32_t& count) {
+    // Read lexeme after lexeme this way, nothing is held but the spare
+    // first part, on the current buffer: nothing to empty.
+    if (part_count_ == 0 && buffer_ && first_part_buffer_ == buffer_) {
+      data = buffer_->data + read_offset_;
+      count = buffer_->length - read_offset_;
+      return true;
+    }
+    return unread_bytes_after_reset(data, count);
+  }
   void skip_bytes(uint32_t n);
   // Resynchronises after a jump into the middle of markup: steps back one
   // position (unless at position 0) and reads forward to the next "<" or
@@ -158,6 +167,8 @@ class EBookLexer {
 
   // get_position asking the book.
   int32_t translated_position();
+  // unread_bytes once the parts are emptied as they may need to be.
+  bool unread_bytes_after_reset(const unsigned char*& data, uint32_t& count);
 
   // Empties every part (their buffers may then be given back).
   void clear_parts();
