@@ -46,11 +46,20 @@ bool ascii_letter_or_digit(uint8_t c) {
   return static_cast<uint8_t>((c | 0x20) - 'a') < 26 || static_cast<uint8_t>(c - '0') < 10;
 }
 
-// The kind of the character at text[at] and the offset behind it; kOther
-// for invalid UTF-8. The kinds of characters of one or two bytes are kept
-// once found (0: not yet; every thread stores the same value).
-ECharKind kind_at(const uint8_t* text, int32_t length, int32_t at, int32_t& next) {
+// The kind of a character below U+0800, kept once found (0: not yet; every
+// thread stores the same value).
+ECharKind kind_below_800(UChar32 c) {
   static std::array<std::atomic<uint8_t>, 0x800> known{};
+  const uint8_t stored = known[c].load(std::memory_order_relaxed);
+  if (stored) return static_cast<ECharKind>(stored - 1);
+  const ECharKind kind = kind_of(c);
+  known[c].store(static_cast<uint8_t>(kind + 1), std::memory_order_relaxed);
+  return kind;
+}
+
+// The kind of the character at text[at] and the offset behind it; kOther
+// for invalid UTF-8.
+ECharKind kind_at(const uint8_t* text, int32_t length, int32_t at, int32_t& next) {
   UChar32 c = text[at];
   next = at + 1;
   if (ascii_letter_or_digit(static_cast<uint8_t>(c))) return kLetter;
@@ -59,12 +68,26 @@ ECharKind kind_at(const uint8_t* text, int32_t length, int32_t at, int32_t& next
     U8_NEXT(text, next, length, c);
     if (c < 0) return kOther;
   }
-  if (c >= 0x800) return kind_of(c);
-  const uint8_t stored = known[c].load(std::memory_order_relaxed);
-  if (stored) return static_cast<ECharKind>(stored - 1);
-  const ECharKind kind = kind_of(c);
-  known[c].store(static_cast<uint8_t>(kind + 1), std::memory_order_relaxed);
-  return kind;
+  return c >= 0x800 ? kind_of(c) : kind_below_800(c);
+}
+
+// The end of the run of letters of one or two bytes (ASCII letters and
+// digits, and the letters of alphabets such as Latin, Greek, Cyrillic,
+// Hebrew and Arabic) from at: most of a word, passed over without decoding
+// each character in full.
+int32_t letters_end(const uint8_t* text, int32_t length, int32_t at) {
+  while (at < length) {
+    const uint8_t c = text[at];
+    if (ascii_letter_or_digit(c)) {
+      ++at;
+    } else if (c >= 0xC2 && c <= 0xDF && at + 1 < length && U8_IS_TRAIL(text[at + 1]) &&
+               kind_below_800((c & 0x1F) << 6 | (text[at + 1] & 0x3F)) == kLetter) {
+      at += 2;
+    } else {
+      break;
+    }
+  }
+  return at;
 }
 
 // Records that the segments and joins make one word whatever the language:
@@ -85,8 +108,7 @@ bool one_word_record(const std::string& record) {
   if (kind != kLetter) return false;
   while (kind == kLetter) {
     at = next;
-    // ASCII letters and digits, most of a word, are passed over here.
-    while (at < length && ascii_letter_or_digit(text[at])) ++at;
+    at = letters_end(text, length, at);
     if (at == length) return true;
     kind = kind_at(text, length, at, next);
   }
