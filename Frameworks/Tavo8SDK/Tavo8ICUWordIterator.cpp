@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/utext.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <array>
@@ -120,6 +121,32 @@ bool one_word_record(const std::string& record) {
   return false;
 }
 
+// The UTF-16 form of UTF-8 text, with the byte offset of the character of
+// each unit and, last, the text's length: ICU reads UTF-16 text directly,
+// UTF-8 text through a conversion of every chunk it looks at. A malformed
+// sequence is one U+FFFD, as ICU's own UTF-8 text reads it.
+void to_utf16(const std::string& text, std::vector<UChar>& units, std::vector<uint32_t>& offsets) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  units.clear();
+  offsets.clear();
+  for (int32_t at = 0; at < length;) {
+    const auto start = static_cast<uint32_t>(at);
+    UChar32 c = 0;
+    U8_NEXT_OR_FFFD(bytes, at, length, c);
+    if (U_IS_BMP(c)) {
+      units.push_back(static_cast<UChar>(c));
+      offsets.push_back(start);
+    } else {
+      units.push_back(U16_LEAD(c));
+      units.push_back(U16_TRAIL(c));
+      offsets.push_back(start);
+      offsets.push_back(start);
+    }
+  }
+  offsets.push_back(static_cast<uint32_t>(length));
+}
+
 }  // namespace
 
 const char* const Tavo8ICUWordIterator::loggerName = "Tavo8SDK::Tavo8ICUWordIterator";
@@ -211,7 +238,10 @@ void Tavo8ICUWordIterator::updateNextWordBoundaryForNextWord() {
   for (;;) {
     const bool join = (p & 1) != 0 && wordEnd_ == wordStart_;
     const int32_t boundary = breakIterator_->next();
-    wordEnd_ = boundary == icu::BreakIterator::DONE ? kNone : static_cast<uint32_t>(boundary);
+    wordEnd_ = boundary == icu::BreakIterator::DONE || boundary < 0 ||
+                       static_cast<size_t>(boundary) >= unitOffsets_.size()
+                   ? kNone
+                   : unitOffsets_[static_cast<size_t>(boundary)];
     if (wordEnd_ == kNone || wordEnd_ == length) return;
     const uint32_t c = getNextWordBoundaryProperty();
     const bool goesOn = isContinue(join, p, c);
@@ -227,7 +257,9 @@ int Tavo8ICUWordIterator::loadNextBuffer() {
     wholeRecord_ = one_word_record(text);
     if (!wholeRecord_) {
       UErrorCode status = U_ZERO_ERROR;
-      utext_ = utext_openUTF8(utext_, text.data(), static_cast<int64_t>(text.size()), &status);
+      to_utf16(text, units_, unitOffsets_);
+      utext_ =
+          utext_openUChars(utext_, units_.data(), static_cast<int64_t>(units_.size()), &status);
       if (U_FAILURE(status)) return SDK_ICU_OPEN_TEXT;
       breakIterator_->setText(utext_, status);
       if (U_FAILURE(status)) return SDK_ICU_SET_TEXT;

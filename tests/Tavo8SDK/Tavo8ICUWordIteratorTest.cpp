@@ -309,6 +309,32 @@ TEST_F(IcuWords, EachIteratorHasItsLanguagesRules) {
   }
 }
 
+// Records that go to ICU with characters beyond the basic plane and with
+// malformed UTF-8 (cut, overlong, surrogate, beyond U+10FFFF, stray
+// bytes): the words and their byte ends are those of ICU over the UTF-8
+// text, which reads each malformed sequence as U+FFFD.
+TEST_F(IcuWords, SupplementaryAndMalformedTextSplitAsIcusUtf8Text) {
+  const std::vector<std::string> records = {
+      "ab\xF0\x9F\x98\x80(cd)",
+      "\xF0\x9F\x98\x80!x",
+      "\xF0\xA0\x80\x8B\xE5\xAD\x97",
+      "a\xE3z,b",
+      "\xC3(x)",
+      "x:\xF0\x9F\x98y",
+      "\xED\xA0\x80y.z",
+      "\xFF\xFE:ab",
+      "ab\xC0\xAF:cd",
+      "q\xF4\x90\x80\x80r.",
+      "\xE6\x97x\xA5y-z",
+  };
+  for (const char* language : {"en", "fi", "ja", "th"}) {
+    SCOPED_TRACE(language);
+    ManagedPtr<IWordIterator> it;
+    ASSERT_EQ(make(paragraph(records), it, 0, language), SDK_OK);
+    EXPECT_EQ(texts(*it), icu_words_of(records, language));
+  }
+}
+
 // next refills a word that only its out pointer holds; a word the caller
 // still holds elsewhere keeps its text and positions.
 TEST_F(IcuWords, WordsHeldElsewhereKeepTheirValue) {

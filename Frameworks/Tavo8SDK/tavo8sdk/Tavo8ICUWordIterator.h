@@ -11,9 +11,11 @@
 // for the language (WordBreakRules.h). Thread safety: none.
 #pragma once
 
+#include <unicode/umachine.h>
 #include <unicode/uversion.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/Tavo8WordIterator.h"
@@ -67,6 +69,10 @@ class Tavo8ICUWordIterator : public Tavo8WordIterator {
 
   icu::BreakIterator* breakIterator_ = nullptr;
   UText* utext_ = nullptr;
+  // The current record in UTF-16, which utext_ reads, and the byte offset
+  // in the record of each unit and of its end.
+  std::vector<UChar> units_;
+  std::vector<uint32_t> unitOffsets_;
   uint32_t wordStart_;
   uint32_t wordEnd_;
   uint32_t startOffset_ = 0;
