@@ -129,7 +129,9 @@ ManagedPtr<TavoFile> opened(const std::string& path) {
   ManagedPtr<TavoFile> book;
   FilenameString name(path.c_str(), String::ENC_UTF8);
   EXPECT_EQ(TavoFile::getInstance(book, name), SDK_OK);
-  if (book.get()) EXPECT_EQ(book->initializeContentLookup(), SDK_OK);
+  if (book.get()) {
+    EXPECT_EQ(book->initializeContentLookup(), SDK_OK);
+  }
   return book;
 }
 
