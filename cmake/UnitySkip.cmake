@@ -73,6 +73,7 @@ set(UNITY_SKIP_SOURCES
   converter/importers/FB2Processor.cpp
   converter/importers/PageMapBuilder.cpp
   converter/importers/PositionMap.cpp
+  converter/importers/WorkTreeRemoval.cpp
   converter/importers/XMDFEmbeddedTexts.cpp
   converter/importers/XMDFProcessor.cpp
   converter/messages/ChineseErrorMessages.cpp

@@ -121,40 +121,6 @@ std::string temporary_base() {
 
 }  // namespace
 
-bool f_remove_work_tree(const char* path) {
-  DIR* dir = opendir(path);
-  if (!dir) return true;
-  bool ok = true;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string child = std::string(path) + "/" + name;
-    struct stat st;
-    if (lstat(child.c_str(), &st) != 0) {
-      ok = false;
-      break;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      if (!f_remove_work_tree(child.c_str())) {
-        ok = false;
-        break;
-      }
-    } else if (unlink(child.c_str()) != 0) {
-      std::printf("ERROR: could not remove file %s\n", child.c_str());
-      ok = false;
-      break;
-    }
-  }
-  closedir(dir);
-  if (!ok) return false;
-  if (rmdir(path) != 0) {
-    std::printf("ERROR: could not remove directory %s\n", path);
-    return false;
-  }
-  f_untrack_temporary(path);
-  return true;
-}
-
 // ---- Import ---------------------------------------------------------------------------------
 
 void Import::set_source_filename(const String& path, String::EEncoding encoding) {

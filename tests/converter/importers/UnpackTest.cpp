@@ -537,6 +537,29 @@ TEST(Unpack, RemovalNeverFollowsLinks) {
   EXPECT_EQ(read_file(scratch.path + "/keep/file"), "k\n");
 }
 
+// A folder of many files is emptied by several threads: every file goes,
+// links among them are removed as links, and nested folders go too.
+TEST(Unpack, RemovalEmptiesLargeAndNestedFolders) {
+  Scratch scratch;
+  const std::string work = scratch.path + "/work";
+  ASSERT_EQ(run_command("mkdir -p '" + work + "/OEBPS' '" + work + "/a/b/c' '" + scratch.path +
+                        "/keep' && echo k > '" + scratch.path + "/keep/file'")
+                .status,
+            0);
+  for (int i = 0; i < 700; ++i) write_file(work + "/OEBPS/c" + std::to_string(i) + ".xhtml", "x");
+  write_file(work + "/a/b/c/deep", "d");
+  write_file(work + "/a/top", "t");
+  ASSERT_EQ(symlink((scratch.path + "/keep").c_str(), (work + "/OEBPS/zlink").c_str()), 0);
+  ASSERT_EQ(symlink((scratch.path + "/keep/file").c_str(), (work + "/a/b/flink").c_str()), 0);
+  EXPECT_TRUE(f_remove_work_tree(work.c_str()));
+  EXPECT_FALSE(exists(work));
+  EXPECT_EQ(read_file(scratch.path + "/keep/file"), "k\n");
+  // A path that is no folder counts as removed and is left alone.
+  EXPECT_TRUE(f_remove_work_tree((scratch.path + "/keep/file").c_str()));
+  EXPECT_TRUE(f_remove_work_tree((scratch.path + "/absent").c_str()));
+  EXPECT_EQ(read_file(scratch.path + "/keep/file"), "k\n");
+}
+
 TEST(Unpack, NoWorkFolderNoUnpacking) {
   Scratch scratch;
   const std::string source = scratch.path + "/b.epub";
