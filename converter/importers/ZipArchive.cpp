@@ -187,6 +187,33 @@ bool make_parent_folders(const std::string& folder, const std::string& relative)
   return true;
 }
 
+// Reads the regular file at path whole into bytes when it holds 1 to
+// kZipReadWholeBytes bytes; false (bytes empty) otherwise.
+bool read_archive(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  // Not waiting on a FIFO or a device: those are left to minizip's own reads.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            static_cast<uint64_t>(st.st_size) <= kZipReadWholeBytes;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t at = 0;
+    while (at < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + at, bytes.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    // A file that changed size meanwhile is read by minizip as it is now.
+    ok = at == bytes.size();
+  }
+  ::close(fd);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
 }  // namespace
 
 std::string f_zip_name_from_cp437(const std::string& name) {
@@ -217,12 +244,26 @@ bool f_zip_name_is_unsafe(const std::string& name) {
 
 bool ZipArchive::open_file(const std::string& path) {
   close();
+  // The archive read whole lets minizip find every entry's header and data
+  // in memory instead of seeking and reading the file for each.
+  std::vector<uint8_t> bytes;
+  if (read_archive(path, bytes)) {
+    owned_ = std::move(bytes);
+    if (open_block(owned_.data(), owned_.size())) return true;
+    owned_ = std::vector<uint8_t>();
+    return false;
+  }
   handle_ = unzOpen64(path.c_str());
   return handle_ != nullptr;
 }
 
 bool ZipArchive::open_memory(const uint8_t* data, size_t size) {
   close();
+  owned_ = std::vector<uint8_t>();
+  return open_block(data, size);
+}
+
+bool ZipArchive::open_block(const uint8_t* data, size_t size) {
   memory_.data = data;
   memory_.size = size;
   zlib_filefunc64_def functions{};

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 class CompressedFileType;
 
@@ -37,6 +38,8 @@ inline constexpr uint64_t kZipRatioFloor = 1ull << 20;
 inline constexpr uint32_t kZipNameBuffer = 512;
 // Data is copied in chunks of this size.
 inline constexpr uint32_t kZipChunkBytes = 20480;
+// An archive file up to this size is read whole when opened.
+inline constexpr uint64_t kZipReadWholeBytes = 64ull << 20;
 
 class ZipArchive {
  public:
@@ -45,7 +48,9 @@ class ZipArchive {
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
 
-  // Opens the archive at path (UTF-8); false when it is no zip archive.
+  // Opens the archive at path (UTF-8); false when it is no zip archive. A
+  // regular file of up to kZipReadWholeBytes is read whole and held until
+  // the next open.
   [[nodiscard]] bool open_file(const std::string& path);
   // Opens an archive held in memory; the bytes must outlive the archive.
   [[nodiscard]] bool open_memory(const uint8_t* data, size_t size);
@@ -71,11 +76,15 @@ class ZipArchive {
   };
 
  private:
+  // Opens the archive in data (which must outlive it).
+  [[nodiscard]] bool open_block(const uint8_t* data, size_t size);
   [[nodiscard]] Result extract_current(const std::string& folder, CompressedFileType* detector,
                                        uint64_t& total);
 
   void* handle_ = nullptr;
   MemoryFile memory_;
+  // The archive file read whole by open_file, or empty.
+  std::vector<uint8_t> owned_;
   // The names extracted so far by extract_all ("/" as separator).
   std::set<std::string> extracted_;
 };

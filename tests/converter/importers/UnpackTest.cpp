@@ -241,6 +241,43 @@ TEST(Unpack, HostileEntriesWriteNothingOutsideTheWorkFolder) {
   EXPECT_NE(printed.find("link exists, but not a directory!"), std::string::npos) << printed;
 }
 
+// open_file reads the archive whole: what is no archive (empty, other
+// bytes, cut short, a folder) does not open, and an opened archive is
+// extracted from what was read even when its file is gone meanwhile.
+TEST(Unpack, ArchiveFileIsReadWholeWhenOpened) {
+  Scratch scratch;
+  const std::string zip = scratch.path + "/book.zip";
+  make_zip(zip, "a.txt\tA\nsub/b.txt\tB\n");
+  const std::string bytes = read_file(zip);
+  ASSERT_GT(bytes.size(), 60u);
+  const struct {
+    const char* name;
+    std::string content;
+  } kRefused[] = {
+      {"empty.zip", ""},
+      {"text.zip", "not an archive at all, only text bytes\n"},
+      {"cut.zip", bytes.substr(0, bytes.size() / 2)},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.name);
+    write_file(scratch.path + "/" + c.name, c.content);
+    ZipArchive archive;
+    EXPECT_FALSE(archive.open_file(scratch.path + "/" + c.name));
+    EXPECT_FALSE(archive.is_open());
+  }
+  ZipArchive folder;
+  EXPECT_FALSE(folder.open_file(scratch.path));
+
+  ZipArchive archive;
+  ASSERT_TRUE(archive.open_file(zip));
+  ASSERT_EQ(unlink(zip.c_str()), 0);
+  const std::string work = scratch.path + "/work";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  EXPECT_EQ(archive.extract_all(work, nullptr), ZipArchive::Result::kDone);
+  EXPECT_EQ(read_file(work + "/a.txt"), "A");
+  EXPECT_EQ(read_file(work + "/sub/b.txt"), "B");
+}
+
 // Entries left out are named: those that would land outside the folder,
 // and a name met again (the first entry of the name is kept).
 TEST(Unpack, EntriesLeftOutAreNamedInWarnings) {
