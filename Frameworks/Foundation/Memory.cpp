@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 // Sanitizer builds keep their own allocator as it is.
@@ -80,6 +81,48 @@ void advise_after(void* block, std::size_t size) {
     advise_huge(from, from + size);
   }
 }
+
+// The heaps of the arenas past the first. The allocator maps each as a
+// region of kArenaHeap bytes aligned to its size (twice the largest mapping
+// threshold) and makes its start writable as the arena grows; a thread's
+// blocks then lie in the region its arena's heap starts at. Advising the
+// whole region once lets the arena's fresh memory, whole decoded images
+// included, come in huge pages from then on.
+constexpr uintptr_t kArenaHeap = uintptr_t{64} << 20;
+constexpr int kAdvisedHeaps = 16;
+// Regions advised so far; 0 = a free entry.
+std::atomic<uintptr_t> advised_heaps[kAdvisedHeaps];
+thread_local bool thread_heap_checked = false;
+
+// True when [from, from + kArenaHeap) is covered by anonymous private
+// mappings only (a heap region, never a file or a stack of another kind).
+bool is_anonymous_region(uintptr_t from) {
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (maps == nullptr) return false;
+  const uintptr_t to = from + kArenaHeap;
+  uintptr_t covered = from;
+  bool sound = true;
+  char line[512];
+  while (sound && covered < to && std::fgets(line, sizeof line, maps) != nullptr) {
+    unsigned long start = 0;
+    unsigned long end = 0;
+    char flags[8] = {};
+    unsigned long offset = 0;
+    char device[16] = {};
+    unsigned long inode = 0;
+    int path_at = 0;
+    if (std::sscanf(line, "%lx-%lx %7s %lx %15s %lu %n", &start, &end, flags, &offset, device,
+                    &inode, &path_at) < 6)
+      continue;
+    if (end <= covered || start >= to) continue;
+    // A gap, a shared or file mapping, or a named one ([stack], ...).
+    const char* path = line + path_at;
+    sound = start <= covered && flags[3] == 'p' && inode == 0 && (*path == '\n' || *path == '\0');
+    covered = end;
+  }
+  std::fclose(maps);
+  return sound && covered >= to;
+}
 #endif
 }  // namespace
 
@@ -99,6 +142,29 @@ bool f_advise_huge_heap() {
 #endif
 }
 
+void f_advise_thread_heap() {
+#if FRAMEWORK_HEAP_ADVICE
+  if (thread_heap_checked || !heap_advice.load(std::memory_order_relaxed)) return;
+  thread_heap_checked = true;
+  void* probe = std::malloc(1);
+  if (probe == nullptr) return;
+  const auto at = reinterpret_cast<uintptr_t>(probe);
+  std::free(probe);
+  // The first arena's heap is the program break's, advised as it grows.
+  if (at < reinterpret_cast<uintptr_t>(sbrk(0))) return;
+  const uintptr_t region = at & ~(kArenaHeap - 1);
+  for (std::atomic<uintptr_t>& entry : advised_heaps) {
+    uintptr_t seen = entry.load();
+    if (seen == 0 && entry.compare_exchange_strong(seen, region)) {
+      if (is_anonymous_region(region))
+        madvise(reinterpret_cast<void*>(region), kArenaHeap, MADV_HUGEPAGE);
+      return;
+    }
+    if (seen == region) return;
+  }
+#endif
+}
+
 void* f_alloc(std::size_t size) {
   long left = allocations_before_failure.load(std::memory_order_relaxed);
   if (left >= 0) {
@@ -115,7 +181,10 @@ void* f_alloc(std::size_t size) {
     return nullptr;
   }
 #if FRAMEWORK_HEAP_ADVICE
-  if (heap_advice.load(std::memory_order_relaxed)) advise_after(block, size);
+  if (heap_advice.load(std::memory_order_relaxed)) {
+    advise_after(block, size);
+    if (!thread_heap_checked) f_advise_thread_heap();
+  }
 #endif
   return block;
 }

@@ -34,6 +34,12 @@ void f_free(void* block);
 // builds, an allocator that refuses the settings); allocation works the
 // same either way.
 bool f_advise_huge_heap();
+// Once the heap advice is on (f_advise_huge_heap), advises the heap of the
+// arena the calling thread allocates from, so that its fresh memory comes in
+// huge pages too; each heap is advised once. f_alloc does it on a thread's
+// first call; a worker thread whose large blocks come from elsewhere (image
+// buffers, libraries) calls it when it starts. Does nothing otherwise.
+void f_advise_thread_heap();
 
 // Test hook: the allocation after the next n succeeds no longer (n = 0:
 // the very next one fails). A negative n switches failure injection off.

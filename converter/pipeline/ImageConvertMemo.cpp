@@ -12,6 +12,8 @@
 #include <string_view>
 #include <thread>
 
+#include "Foundation/Memory.h"
+
 namespace {
 
 constexpr unsigned kMaxConvertWorkers = 4;
@@ -97,6 +99,8 @@ void run_entry(ConvertMemo& m, const EntryPtr& e) {
 }
 
 void work(ConvertMemo& m) {
+  // Decoded images are this thread's largest blocks.
+  f_advise_thread_heap();
   for (;;) {
     EntryPtr e;
     {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "Foundation/Memory.h"
 #include "converter/importers/SourceCleaning.h"
 #include "converter/pipeline/JpegFitAhead.h"
 
@@ -67,6 +68,7 @@ void JpegCleanAhead::start(const std::vector<uint8_t>& bytes) {
   work_ = bytes;
   try {
     thread_ = std::thread([this] {
+      f_advise_thread_heap();
       length_ = f_clean_jpeg_quiet(work_.data(), static_cast<uint32_t>(work_.size()), message_);
       f_return_spare_thread();
     });

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "Foundation/Memory.h"
+
 using platform::Image;
 
 namespace {
@@ -105,6 +107,7 @@ void JpegFitAhead::run_from(const FitStep& from, uint32_t steps) {
 }
 
 void JpegFitAhead::run(FitStep at, uint32_t steps) {
+  f_advise_thread_heap();
   for (;;) {
     std::vector<uint8_t> bytes;
     bool ok = false;

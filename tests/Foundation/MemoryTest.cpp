@@ -2,9 +2,16 @@
 // keep what is written into them while the heap grows over several steps,
 // and allocation failures are still injected where asked.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -69,6 +76,64 @@ TEST(MemoryTest, HugeHeapAdviceKeepsBlocksIntactAndFailuresInjectable) {
   EXPECT_EQ(f_alloc(8), nullptr);
   f_free(first);
   f_free(second);
+}
+
+// The VmFlags of the mapping that holds address, from /proc/self/smaps;
+// empty when none does.
+std::string mapping_flags(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  bool inside = false;
+  std::string line;
+  while (std::getline(smaps, line)) {
+    unsigned long start = 0;
+    unsigned long end = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2)
+      inside = at >= start && at < end;
+    else if (inside && line.rfind("VmFlags:", 0) == 0)
+      return line;
+  }
+  return std::string();
+}
+
+// A worker thread's arena heap is advised once asked (where the build has
+// the advice), and its blocks stay sound; a second call and other threads
+// on the same heap change nothing.
+TEST(MemoryTest, ThreadHeapAdviceCoversTheThreadsArena) {
+  const bool on = f_advise_huge_heap();
+  // Several threads alive at once: some of them get an arena of their own.
+  constexpr int kThreads = 6;
+  std::vector<std::string> flags(kThreads);
+  std::vector<bool> sound(kThreads, false);
+  std::vector<std::thread> threads;
+  std::atomic<int> started{0};
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      started.fetch_add(1);
+      while (started.load() < kThreads) std::this_thread::yield();
+      f_advise_thread_heap();
+      f_advise_thread_heap();
+      std::vector<unsigned char> image(size_t{3} << 20, 0x3C);
+      sound[i] = image.front() == 0x3C && image.back() == 0x3C;
+      void* small = std::malloc(64);
+      const bool in_break_heap =
+          reinterpret_cast<uintptr_t>(small) < reinterpret_cast<uintptr_t>(sbrk(0));
+      flags[i] = in_break_heap ? "break" : mapping_flags(small);
+      std::free(small);
+    });
+  for (std::thread& t : threads) t.join();
+  // The threads' allocator gives the first ones started at once arenas of
+  // their own (four in all with the advice).
+  if (on)
+    EXPECT_GT(std::count_if(flags.begin(), flags.end(),
+                            [](const std::string& f) { return f != "break"; }),
+              0);
+  for (int i = 0; i < kThreads; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(sound[i]);
+    // The program break's heap has its own advice; every other is advised.
+    if (on && flags[i] != "break") EXPECT_NE(flags[i].find(" hg"), std::string::npos) << flags[i];
+  }
 }
 
 }  // namespace
