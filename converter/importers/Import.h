@@ -122,6 +122,9 @@ class OCFImport : public Import {
 
 // Removes the folder tree at path: entries are examined without following
 // links (a link is removed as a link). Prints "ERROR: could not remove file
-// %s\n" or "ERROR: could not remove directory %s\n" and gives false at the
-// first failure; a folder that cannot be opened counts as removed.
+// %s\n" or "ERROR: could not remove directory %s\n" for the first failure
+// and gives false; the other files of the folder where it happened may be
+// gone by then, nothing after that folder is touched. A folder that cannot
+// be opened counts as removed. A folder of many files is emptied by a few
+// threads at once.
 [[nodiscard]] bool f_remove_work_tree(const char* path);
