@@ -104,7 +104,7 @@ TEST(MemoryTest, ThreadHeapAdviceCoversTheThreadsArena) {
   // Several threads alive at once: some of them get an arena of their own.
   constexpr int kThreads = 6;
   std::vector<std::string> flags(kThreads);
-  std::vector<bool> sound(kThreads, false);
+  std::vector<char> sound(kThreads, 0);
   std::vector<std::thread> threads;
   std::atomic<int> started{0};
   for (int i = 0; i < kThreads; ++i)
