@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "Foundation/Memory.h"
 #include "Unicode/Utf8Text.h"
@@ -13,6 +14,7 @@
 #include "converter/importers/Import.h"
 #include "converter/importers/XMDFPackage.h"
 #include "converter/importers/XMDFProcessor.h"
+#include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/SourceAdder.h"
 #include "converter/startup/ConversionOptions.h"
 #include "converter/startup/ErrorHandler.h"
@@ -115,7 +117,14 @@ int f_build_from_epub(const String& epub_path, ConversionOptions* options) {
     set_message_base_folder(work, options->message_path_flag != 0);
     if (options->source_adder != nullptr) options->source_adder->set_work_folder(work);
     options->book_folder = work;
+    // The images decode while the package is read; their conversions,
+    // queued from the manifest, then find them decoded or under way.
+    std::vector<String> images;
+    for (const std::string& path : importer->image_files())
+      images.push_back(f_string_from_utf8(path));
+    f_decode_image_files_ahead(std::move(images));
     result = build_package(importer->get_html_filename(), options);
+    f_finish_decodes_ahead();
   }
   // Also after a failed unpacking: a work folder may exist by then.
   importer->cleanup();

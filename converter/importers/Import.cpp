@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,6 +118,16 @@ std::string temporary_base() {
   if (f_get_temporary_base(size, buffer) > 0) return buffer;
   f_get_temporary_directory(buffer);
   return buffer;
+}
+
+// Whether name ends in the suffix of an image file the build converts.
+bool has_image_suffix(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
+  std::string suffix = name.substr(dot + 1);
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return suffix == "jpg" || suffix == "jpeg" || suffix == "png" || suffix == "gif" ||
+         suffix == "bmp";
 }
 
 }  // namespace
@@ -240,6 +251,9 @@ bool OCFImport::unpack() {
     if (archive.open_file(source))
       // An entry that failed leaves the book incomplete: the unpacking fails.
       extracted = archive.extract_all(folder, detector.get()) == ZipArchive::Result::kDone;
+    image_files_.clear();
+    for (const std::string& name : archive.extracted())
+      if (has_image_suffix(name)) image_files_.push_back(folder + "/" + name);
   }
   root_file_ = detector->get_root_file();
   root_file_.select_all();

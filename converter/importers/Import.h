@@ -17,6 +17,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Foundation/Error.h"
 #include "Unicode/String.h"
@@ -114,10 +116,15 @@ class OCFImport : public Import {
   void set_dump(bool dump) { dump_ = dump; }
   bool get_dump() const { return dump_; }
 
+  // The image files (by their suffix) that unpack extracted from an
+  // archive, as paths in the work folder (UTF-8); empty for a folder.
+  const std::vector<std::string>& image_files() const { return image_files_; }
+
  private:
   [[nodiscard]] bool make_work_directory();
 
   bool dump_ = false;
+  std::vector<std::string> image_files_;
 };
 
 // Removes the folder tree at path: entries are examined without following

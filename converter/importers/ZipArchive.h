@@ -68,6 +68,8 @@ class ZipArchive {
   // listed false; stops at the first failed entry or when detector refuses
   // a file.
   [[nodiscard]] Result extract_all(const std::string& folder, CompressedFileType* detector);
+  // The names extract_all wrote below its folder ("/" as separator).
+  const std::set<std::string>& extracted() const { return extracted_; }
 
   // The memory block of open_memory, as minizip's reading functions see it.
   struct MemoryFile {

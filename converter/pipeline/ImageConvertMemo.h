@@ -78,3 +78,12 @@ struct ImagePrefetchAlso {
 // converter_images.
 void f_prefetch_image_files(const std::vector<String>& paths, const ImageConvertSettings& settings,
                             const ImagePrefetchAlso* also = nullptr);
+// Starts decoding the image files (up to kImagePrefetchMaxFileBytes each)
+// into the decode memo on a thread of its own, the largest first, so that
+// the conversions queued later find their images decoded or under way.
+// Waits first for decodes an earlier call started. Part of
+// converter_images.
+void f_decode_image_files_ahead(std::vector<String> paths);
+// Waits for the decodes f_decode_image_files_ahead started; a no-op when
+// none runs. Part of converter_images.
+void f_finish_decodes_ahead();

@@ -1,8 +1,11 @@
 // The memo of decoded images: a list in the order images were decoded,
-// searched by a hash of the bytes first.
+// searched by a hash of the bytes first. An image is listed when its
+// decoding starts, so that a second thread asking for it waits for that
+// decoding instead of decoding the same bytes again.
 #include "converter/pipeline/ImageDecodeMemo.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -12,18 +15,23 @@
 
 namespace {
 
+// An image decoded or being decoded. done, valid, image and listed are
+// guarded by Memo::lock; the rest never changes once the entry is listed.
 struct Kept {
   size_t hash = 0;
   std::vector<uint8_t> input;
+  bool done = false;
   bool valid = false;
-  std::shared_ptr<const platform::Image> image;  // never null
+  std::shared_ptr<const platform::Image> image;  // null until done, or when decoding threw
   uint64_t bytes = 0;                            // what it holds: input and pixels
+  bool listed = true;                            // still in Memo::kept (counted in Memo::bytes)
 };
 
 struct Memo {
   std::mutex lock;
-  std::deque<Kept> kept;
-  uint64_t bytes = 0;
+  std::condition_variable decoded;         // an entry became done
+  std::deque<std::shared_ptr<Kept>> kept;  // guarded by lock; oldest first
+  uint64_t bytes = 0;                      // guarded by lock
 };
 
 Memo& memo() {
@@ -40,37 +48,89 @@ bool same_bytes(const std::vector<uint8_t>& kept, const uint8_t* bytes, size_t s
   return kept.size() == size && (size == 0 || std::equal(kept.begin(), kept.end(), bytes));
 }
 
+// Takes entry out of the list; lock held.
+void unlist(Memo& m, const std::shared_ptr<Kept>& entry) {
+  if (!entry->listed) return;
+  entry->listed = false;
+  m.bytes -= entry->bytes;
+  m.kept.erase(std::find(m.kept.begin(), m.kept.end(), entry));
+}
+
+// Forgets the oldest decoded images while the memo holds too much; images
+// still being decoded stay. Lock held.
+void trim(Memo& m) {
+  while (m.bytes > kImageDecodeMemoBytes) {
+    const auto oldest = std::find_if(m.kept.begin(), m.kept.end(),
+                                     [](const std::shared_ptr<Kept>& k) { return k->done; });
+    if (oldest == m.kept.end()) return;
+    const std::shared_ptr<Kept> entry = *oldest;
+    unlist(m, entry);
+  }
+}
+
+// Records what decoding entry's bytes gave and wakes those waiting for it.
+void finish(Memo& m, const std::shared_ptr<Kept>& entry, bool valid,
+            std::shared_ptr<const platform::Image> image, uint64_t pixels) {
+  std::lock_guard<std::mutex> guard(m.lock);
+  entry->done = true;
+  entry->valid = valid;
+  entry->image = std::move(image);
+  if (entry->listed) {
+    if (entry->image == nullptr || entry->bytes + pixels > kImageDecodeMemoBytes / 4) {
+      unlist(m, entry);
+    } else {
+      entry->bytes += pixels;
+      m.bytes += pixels;
+      trim(m);
+    }
+  }
+  m.decoded.notify_all();
+}
+
 }  // namespace
 
 bool f_decoded_image(const uint8_t* bytes, size_t size,
                      std::shared_ptr<const platform::Image>& image) {
   const size_t hash = hash_of(bytes, size);
   Memo& m = memo();
+  std::shared_ptr<Kept> entry;
   {
-    std::lock_guard<std::mutex> guard(m.lock);
-    for (const Kept& k : m.kept) {
-      if (k.hash != hash || !same_bytes(k.input, bytes, size)) continue;
-      image = k.image;
-      return k.valid;
+    std::unique_lock<std::mutex> lock(m.lock);
+    for (const std::shared_ptr<Kept>& k : m.kept) {
+      if (k->hash != hash || !same_bytes(k->input, bytes, size)) continue;
+      // Decoded by another thread, or being decoded: its result is taken.
+      const std::shared_ptr<Kept> found = k;
+      m.decoded.wait(lock, [&found] { return found->done; });
+      if (found->image != nullptr) {
+        image = found->image;
+        return found->valid;
+      }
+      break;  // its decoding threw: decoded here again
+    }
+    // Decoded here; others asking for the same bytes meanwhile wait for it.
+    if (size <= kImageDecodeMemoBytes / 4) {
+      entry = std::make_shared<Kept>();
+      entry->hash = hash;
+      entry->input.assign(bytes, bytes + size);
+      entry->bytes = size;
+      m.kept.push_back(entry);
+      m.bytes += size;
     }
   }
-  auto decoded = std::make_shared<platform::Image>();
-  const bool valid = decoded->Decode(bytes, size, 0);
+  std::shared_ptr<platform::Image> decoded;
+  bool valid = false;
+  try {
+    decoded = std::make_shared<platform::Image>();
+    valid = decoded->Decode(bytes, size, 0);
+  } catch (...) {
+    if (entry) finish(m, entry, false, nullptr, 0);
+    throw;
+  }
   // Four bytes a pixel at most, with every frame of an animation.
   const uint64_t pixels = uint64_t{decoded->GetWidth()} * decoded->GetHeight() * 4 *
                           std::max<uint64_t>(1, decoded->GetNumFrames());
-  const uint64_t held = size + pixels;
-  image = std::move(decoded);
-  if (held <= kImageDecodeMemoBytes / 4) {
-    Kept k{hash, std::vector<uint8_t>(bytes, bytes + size), valid, image, held};
-    std::lock_guard<std::mutex> guard(m.lock);
-    m.bytes += held;
-    m.kept.push_back(std::move(k));
-    while (m.bytes > kImageDecodeMemoBytes && !m.kept.empty()) {
-      m.bytes -= m.kept.front().bytes;
-      m.kept.pop_front();
-    }
-  }
+  image = decoded;
+  if (entry) finish(m, entry, valid, std::move(decoded), pixels);
   return valid;
 }
 
@@ -84,6 +144,7 @@ bool f_decode_image(const uint8_t* bytes, size_t size, platform::Image& image) {
 void f_forget_decoded_images() {
   Memo& m = memo();
   std::lock_guard<std::mutex> guard(m.lock);
+  for (const std::shared_ptr<Kept>& k : m.kept) k->listed = false;
   m.kept.clear();
   m.bytes = 0;
 }

@@ -7,7 +7,8 @@
 // Memory: inputs and pixels are kept up to kImageDecodeMemoBytes in all;
 // past that the oldest images are forgotten (a shared image lives on while
 // a caller holds it).
-// Thread safety: every function may be called from any thread.
+// Thread safety: every function may be called from any thread; a call for
+// bytes that another thread is decoding waits for that decode and takes it.
 #pragma once
 
 #include <cstddef>

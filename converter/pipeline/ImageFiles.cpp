@@ -14,7 +14,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
+#include "Foundation/Memory.h"
 #include "SystemUnix/RawFile.h"
 #include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageDecodeMemo.h"
@@ -166,6 +169,49 @@ void f_prefetch_image_files(const std::vector<String>& paths, const ImageConvert
   for (Read& r : read) f_queue_image_conversion(r.also ? r.bytes : std::move(r.bytes), settings);
   for (Read& r : read)
     if (r.also) f_queue_image_conversion(std::move(r.bytes), also->settings);
+}
+
+namespace {
+
+std::mutex g_ahead_mutex;
+std::thread g_ahead;  // guarded by g_ahead_mutex
+
+}  // namespace
+
+void f_decode_image_files_ahead(std::vector<String> paths) {
+  std::lock_guard<std::mutex> guard(g_ahead_mutex);
+  if (g_ahead.joinable()) g_ahead.join();
+  if (paths.empty()) return;
+  try {
+    g_ahead = std::thread([files = std::move(paths)] {
+      f_advise_thread_heap();
+      struct Read {
+        std::vector<uint8_t> bytes;
+      };
+      std::vector<Read> read;
+      for (const String& path : files) {
+        Read r;
+        if (f_read_image_file(path, r.bytes) && !r.bytes.empty() &&
+            r.bytes.size() <= kImagePrefetchMaxFileBytes)
+          read.push_back(std::move(r));
+      }
+      std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
+        return a.bytes.size() > b.bytes.size();
+      });
+      for (Read& r : read) {
+        std::shared_ptr<const platform::Image> image;
+        (void)f_decoded_image(r.bytes.data(), r.bytes.size(), image);  // failures are kept too
+        r.bytes = std::vector<uint8_t>();
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the conversions decode as they go.
+  }
+}
+
+void f_finish_decodes_ahead() {
+  std::lock_guard<std::mutex> guard(g_ahead_mutex);
+  if (g_ahead.joinable()) g_ahead.join();
 }
 
 bool f_is_image_extension(FilenameString& path) {

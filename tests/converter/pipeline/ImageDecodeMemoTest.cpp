@@ -2,10 +2,14 @@
 // not, for images that decode, images that do not, and images alike but for
 // a few bytes; the shared image is one object, copies are the callers' own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageDecodeMemo.h"
 #include "support/ImageSamples.h"
 
@@ -19,6 +23,14 @@ struct Decoded {
   int32_t type = 0;
   imagetest::Rgba pixels;
 };
+
+bool same_decode(const Decoded& a, const Decoded& b) {
+  return a.valid == b.valid && a.type == b.type && a.pixels == b.pixels;
+}
+
+String path_text(const std::string& text) {
+  return String(text.c_str(), String::ENC_UTF8);
+}
 
 Decoded plain(const std::vector<uint8_t>& bytes) {
   Image image;
@@ -101,6 +113,65 @@ TEST(ImageDecodeMemo, TheSharedImageIsDecodedOnceAndOutlivesTheMemo) {
   std::shared_ptr<const Image> third;
   ASSERT_TRUE(f_decoded_image(png.data(), png.size(), third));
   EXPECT_NE(third.get(), first.get());
+}
+
+// Threads asking for the same bytes at once share one decode: the first
+// decodes, the others wait for it and get the same image.
+TEST(ImageDecodeMemo, ThreadsAskingAtOnceShareOneDecode) {
+  f_forget_decoded_images();
+  const std::vector<uint8_t> png = imagetest::png_bytes(imagetest::photo(400, 300), false);
+  constexpr int kThreads = 6;
+  std::vector<std::shared_ptr<const Image>> images(kThreads);
+  std::vector<char> valid(kThreads, 0);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
+      valid[i] = f_decoded_image(png.data(), png.size(), images[i]);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(valid[i]);
+    ASSERT_NE(images[i], nullptr);
+    EXPECT_EQ(images[i].get(), images[0].get());
+  }
+  EXPECT_TRUE(from_image(*images[0]) == plain(png).pixels);
+}
+
+// Files decoded ahead: what is asked for meanwhile or afterwards is what
+// decoding gives; files that are missing, empty, broken or folders are
+// passed over; a second start waits for the first, and finishing twice
+// or with nothing started is harmless.
+TEST(ImageDecodeMemo, FilesDecodedAheadGiveWhatDecodingGives) {
+  f_forget_decoded_images();
+  imagetest::ScratchDir dir;
+  const std::vector<uint8_t> big = imagetest::png_bytes(imagetest::photo(300, 200), false);
+  const std::vector<uint8_t> small = imagetest::png_bytes(imagetest::drawing(30, 20, 5), false);
+  const std::vector<uint8_t> broken(big.begin(), big.begin() + static_cast<long>(big.size() / 3));
+  ASSERT_TRUE(imagetest::write_file(dir.file("big.png"), big));
+  ASSERT_TRUE(imagetest::write_file(dir.file("small.png"), small));
+  ASSERT_TRUE(imagetest::write_file(dir.file("broken.png"), broken));
+  ASSERT_TRUE(imagetest::write_file(dir.file("empty.png"), {}));
+  ASSERT_EQ(mkdir(dir.file("folder.png").c_str(), 0700), 0);
+  std::vector<String> paths;
+  for (const char* name :
+       {"small.png", "missing.png", "empty.png", "broken.png", "folder.png", "big.png"})
+    paths.push_back(path_text(dir.file(name)));
+  f_finish_decodes_ahead();
+  f_decode_image_files_ahead(paths);
+  EXPECT_TRUE(same_decode(shared(big), plain(big)));  // perhaps while it is being decoded
+  f_decode_image_files_ahead(paths);
+  f_finish_decodes_ahead();
+  f_finish_decodes_ahead();
+  for (const std::vector<uint8_t>* bytes : {&big, &small, &broken}) {
+    EXPECT_TRUE(same_decode(shared(*bytes), plain(*bytes)));
+    EXPECT_TRUE(same_decode(memo(*bytes), plain(*bytes)));
+  }
+  f_decode_image_files_ahead({});
+  f_finish_decodes_ahead();
 }
 
 }  // namespace
