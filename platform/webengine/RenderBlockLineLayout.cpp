@@ -657,6 +657,15 @@ void LineLayout::finish(float height, float& y) {
     }
 }
 
+// Whether a line of this style aligns its boxes on central baselines, as
+// vertical text does unless it is set sideways.
+static bool usesCentralBaseline(const RenderStyle& style) {
+  if (style.isHorizontalWritingMode()) return false;
+  const ETextOrientation orientation = style.textOrientation();
+  return orientation != ETextOrientation::Sideways &&
+         orientation != ETextOrientation::SidewaysRight;
+}
+
 // The leading above a font's ascent: half of what the line height adds,
 // in whole pixels (an odd pixel goes below), as browsers place text.
 static float halfLeadingAbove(float lineHeight, const FontMetrics& m) {
@@ -678,6 +687,12 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
   const int va = o->isText() ? 0 : s.verticalAlign();
   const float parentSize = parentStyle ? parentStyle->fontSize() : s.fontSize();
   const FontMetrics* pm = parentStyle ? &fontFor(*parentStyle).fontMetrics() : nullptr;
+  const bool central = pm && usesCentralBaseline(*parentStyle);
+  // How far the parent's central baseline lies above its alphabetic one.
+  const float centralRaise = central ? (pm->ascent - pm->descent) / 2.0f : 0;
+  // Lines stack left to right in vertical-lr, so the line's over side, where
+  // the shifts of vertical-align point, is the bottom of the logical line.
+  const bool overIsBelow = central && parentStyle->writingMode() == EWritingMode::VerticalLr;
   if (box->isInlineFlowBox() || box->isInlineTextBox() || o->isBR()) {
     const FontMetrics& m = metricsOf(o);
     const float lh = lineHeightFor(s, m);
@@ -685,6 +700,8 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     e.descent = m.descent;
     e.top = m.ascent + halfLeadingAbove(lh, m);
     e.bottom = lh - e.top;
+    // An inline of another font joins its parent on central baselines.
+    if (central && box->isInlineFlowBox()) shift = (m.ascent - m.descent) / 2.0f - centralRaise;
   } else if (o->isRubyRun()) {
     // A ruby run stands on its base's baseline.
     const auto* run = static_cast<const RenderRubyRun*>(o);
@@ -698,29 +715,34 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     const float b =
         o->isRenderBlock() ? static_cast<const RenderBlock*>(o)->inlineBlockBaseline() : -1;
     e.top = b >= 0 ? std::min(h, rb->margins().top + b) : h;
+    // In vertical text set upright the line aligns on central baselines:
+    // a box without a baseline of its own is centred on its parent's, which
+    // lies halfway between the parent font's ascent and descent.
+    if (b < 0 && central) e.top = h / 2 + centralRaise;
     e.bottom = h - e.top;
     e.ascent = e.top;
     e.descent = e.bottom;
   }
+  const float towardsOver = overIsBelow ? -1 : 1;
   switch (va) {
     case 1:  // sub
-      shift = parentSize / 5 + 1;
+      shift += towardsOver * (parentSize / 5 + 1);
       break;
     case 2:  // super
-      shift = -(parentSize / 3 + 1);
+      shift -= towardsOver * (parentSize / 3 + 1);
       break;
     case 3:  // text-top
-      if (pm) shift = -pm->ascent + e.top;
-      break;
     case 4:  // text-bottom
-      if (pm) shift = pm->descent - e.bottom;
+      // The edge of the parent's text on the over side, or on the other,
+      // wherever the box's own baseline lies.
+      if (pm) shift = (va == 3) != overIsBelow ? -pm->ascent + e.top : pm->descent - e.bottom;
       break;
     case 5:  // middle
-      if (pm) shift = -(pm->xHeight / 2) + (e.top - e.bottom) / 2;
+      if (pm) shift = -towardsOver * (pm->xHeight / 2) - centralRaise + (e.top - e.bottom) / 2;
       break;
     case 9: {
       const Length& l = s.verticalAlignLength();
-      shift = -valueForLength(l, lineHeightFor(s, metricsOf(o)));
+      shift -= towardsOver * valueForLength(l, lineHeightFor(s, metricsOf(o)));
       break;
     }
     default:
@@ -1222,13 +1244,18 @@ void LineLayout::measureLine(Line& line) {
   for (const InlineBox* box : aligned) {
     Extent& e = ext[box];
     const float h = e.top + e.bottom;
+    // top aligns with the line's over side, which in vertical-lr is the
+    // bottom of the logical line.
+    const RenderStyle& style = styleOf(box->renderer(), firstLine);
+    const bool toLineTop =
+        (style.verticalAlign() == 6) != (style.writingMode() == EWritingMode::VerticalLr);
     if (lineBottom - lineTop < h) {
-      if (styleOf(box->renderer(), firstLine).verticalAlign() == 6)
+      if (toLineTop)
         lineBottom = lineTop + h;
       else
         lineTop = lineBottom - h;
     }
-    if (styleOf(box->renderer(), firstLine).verticalAlign() == 6)
+    if (toLineTop)
       e.baseline = lineTop + e.top;
     else
       e.baseline = lineBottom - e.bottom;
