@@ -124,15 +124,18 @@ TEST(MemoryTest, ThreadHeapAdviceCoversTheThreadsArena) {
   for (std::thread& t : threads) t.join();
   // The threads' allocator gives the first ones started at once arenas of
   // their own (four in all with the advice).
-  if (on)
+  if (on) {
     EXPECT_GT(std::count_if(flags.begin(), flags.end(),
                             [](const std::string& f) { return f != "break"; }),
               0);
+  }
   for (int i = 0; i < kThreads; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(sound[i]);
     // The program break's heap has its own advice; every other is advised.
-    if (on && flags[i] != "break") EXPECT_NE(flags[i].find(" hg"), std::string::npos) << flags[i];
+    if (on && flags[i] != "break") {
+      EXPECT_NE(flags[i].find(" hg"), std::string::npos) << flags[i];
+    }
   }
 }
 

@@ -179,7 +179,9 @@ TEST(Tavo8WordFill, RefilledWordsKeepEachTextWhole) {
               s.code);
     ASSERT_NE(out, nullptr);
     EXPECT_STREQ(out->get(), s.text);
-    if (s.code == SDK_OK) EXPECT_EQ(out->getPosition(), position);
+    if (s.code == SDK_OK) {
+      EXPECT_EQ(out->getPosition(), position);
+    }
     if (kept != nullptr) {
       EXPECT_NE(kept.get(), out.get());
       EXPECT_EQ(kept->get(), before);

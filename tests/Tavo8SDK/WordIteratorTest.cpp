@@ -226,8 +226,12 @@ TEST(WordIteration, MarkupAndTextAsTheAutomatonReadsThem) {
        "d\xC3\xA9j\xC3\xA0 vu \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A.",
        {"d\xC3\xA9j\xC3\xA0", "vu", "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A."}},
       {"entities and ideographs inside words",
-       "a&amp;b c\xE6\x97\xA5d e&nbsp;f",
-       {"a&b", "c\xE6\x97\xA5d", "e", "f"}},
+       "a&amp;b c\xE6\x97\xA5"
+       "d e&nbsp;f",
+       {"a&b",
+        "c\xE6\x97\xA5"
+        "d",
+        "e", "f"}},
       {"entities of several lengths one after another",
        "x&#x1F600;y &amp; &eacute;t&eacute; &bogus; a&lt;b &#233;",
        {"x\xF0\x9F\x98\x80y", "&", "\xC3\xA9t\xC3\xA9", "&bogus;", "a<b", "\xC3\xA9"}},
@@ -258,8 +262,9 @@ TEST(WordIteration, MarkupAndTextAsTheAutomatonReadsThem) {
       const std::string first = prefix + c.markup.substr(0, cut ? cut : std::string::npos);
       ASSERT_TRUE(book.open(StrDescriptor(first.data(), static_cast<uint32_t>(first.size()))));
       const std::string rest = cut ? c.markup.substr(cut) : std::string();
-      if (!rest.empty())
+      if (!rest.empty()) {
         ASSERT_TRUE(book.open(StrDescriptor(rest.data(), static_cast<uint32_t>(rest.size()))));
+      }
       const std::vector<W> words = forward(book, true);
       if (cut == 0) {
         std::vector<std::string> got;

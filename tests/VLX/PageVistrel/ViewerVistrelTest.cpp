@@ -199,7 +199,9 @@ TEST(ViewerVistrelFixedLayout, PicturePagesShowThePhotographsTheyName) {
         notWhite += p[4 * i] < 0xF0 || p[4 * i + 1] < 0xF0 || p[4 * i + 2] < 0xF0;
       EXPECT_GT(notWhite, 600 * 800 / 2);
     }
-    if (page < 6) ASSERT_TRUE(viewer->nextPage());
+    if (page < 6) {
+      ASSERT_TRUE(viewer->nextPage());
+    }
   }
 }
 

@@ -158,9 +158,15 @@ TEST_F(ViewerOverStandIns, PoolNeverPassesThreePairsOnARandomWalk) {
     const int roles[] = {viewer->getCurrentViewerIndex(), viewer->getNextViewerIndex(),
                          viewer->getPreviousViewerIndex()};
     EXPECT_NE(roles[0], -1);
-    if (roles[1] != -1) EXPECT_NE(roles[1], roles[0]);
-    if (roles[2] != -1) EXPECT_NE(roles[2], roles[0]);
-    if (roles[1] != -1 && roles[2] != -1) EXPECT_NE(roles[1], roles[2]);
+    if (roles[1] != -1) {
+      EXPECT_NE(roles[1], roles[0]);
+    }
+    if (roles[2] != -1) {
+      EXPECT_NE(roles[2], roles[0]);
+    }
+    if (roles[1] != -1 && roles[2] != -1) {
+      EXPECT_NE(roles[1], roles[2]);
+    }
   }
   EXPECT_EQ(largest, DocumentViewerWebCore::kMaxPoolSize);
 }
