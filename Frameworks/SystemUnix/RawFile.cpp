@@ -208,16 +208,18 @@ uint32_t RawFile::Write(const void* bytes, uint32_t count) {
 int32_t RawFile::Seek(int32_t offset, ERawFileSeekRef ref) {
   if (stream_ == nullptr) return 0;
   const int origin = stdio_origin(ref);
-  writes_buffered_ = false;  // every seek flushes the stream
+  // A seek that succeeds has written the stream's buffer out first.
 #ifdef FRAMEWORK_CONVERTER
   if (std::fseek(stream_, offset, origin) != 0) {
     position_ = -1;
     return -1;
   }
+  writes_buffered_ = false;
 #else
   // A failed seek is not reported: the answer is wherever the stream stands.
-  std::fseek(stream_, 0, origin);
-  std::fseek(stream_, offset, origin);
+  const bool at_origin = std::fseek(stream_, 0, origin) == 0;
+  const bool moved = std::fseek(stream_, offset, origin) == 0;
+  if (at_origin || moved) writes_buffered_ = false;
 #endif
   const long position = std::ftell(stream_);
   if (position_ >= 0) position_ = position;
@@ -238,9 +240,9 @@ uint32_t RawFile::Size() const {
   struct stat info;
   if (!writes_buffered_ && fstat(fileno(stream_), &info) == 0 && S_ISREG(info.st_mode))
     return static_cast<uint32_t>(info.st_size);
-  writes_buffered_ = false;  // the seeks below flush the stream
   const long position = std::ftell(stream_);
   if (position < 0 || std::fseek(stream_, 0, SEEK_END) != 0) return 0;
+  writes_buffered_ = false;
   const long size = std::ftell(stream_);
   std::fseek(stream_, position, SEEK_SET);
   return size < 0 ? 0 : static_cast<uint32_t>(size);
