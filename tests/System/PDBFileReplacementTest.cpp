@@ -8,8 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,14 +27,7 @@ class PDBFileReplacementTest : public ::testing::Test {
     testsupport::clear_save_log();
   }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static void put(const std::string& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  static std::string get(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string path(const std::string& name) const { return scratch_.file(name); }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const fs::directory_entry& e : fs::directory_iterator(dir_))
@@ -69,7 +60,7 @@ TEST_F(PDBFileReplacementTest, CommitPutsTheNewBytesInTheTargetsPlace) {
     const std::string target = path("book");
     fs::remove(target);
     if (c.old_bytes) {
-      put(target, c.old_bytes);
+      testsupport::write_bytes(target, c.old_bytes);
       ASSERT_EQ(chmod(target.c_str(), c.old_mode), 0);
     }
     testsupport::clear_save_log();
@@ -81,7 +72,7 @@ TEST_F(PDBFileReplacementTest, CommitPutsTheNewBytesInTheTargetsPlace) {
       ASSERT_TRUE(replacement.write_at(0, "N", 1));
       ASSERT_TRUE(replacement.commit());
     }
-    EXPECT_EQ(get(target), "New bytes");
+    EXPECT_EQ(testsupport::read_bytes(target), "New bytes");
     struct stat info {};
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -99,14 +90,14 @@ TEST_F(PDBFileReplacementTest, AFolderInTheTargetsPlaceIsNotReplaced) {
     SCOPED_TRACE(durable);
     const std::string target = path("book");
     ASSERT_TRUE(fs::create_directory(target));
-    put(path("book/inside"), "kept");
+    testsupport::write_bytes(path("book/inside"), "kept");
     {
       PDBFileReplacement replacement(target.c_str(), durable);
       ASSERT_TRUE(replacement.write("new", 3));
       EXPECT_FALSE(replacement.commit());
     }
     EXPECT_TRUE(fs::is_directory(target));
-    EXPECT_EQ(get(path("book/inside")), "kept");
+    EXPECT_EQ(testsupport::read_bytes(path("book/inside")), "kept");
     EXPECT_EQ(entries(), std::vector<std::string>{"book"});
     fs::remove_all(target);
   }
@@ -116,12 +107,12 @@ TEST_F(PDBFileReplacementTest, AnAbandonedReplacementLeavesTheTarget) {
   for (const bool durable : {true, false}) {
     SCOPED_TRACE(durable);
     const std::string target = path("book");
-    put(target, "old");
+    testsupport::write_bytes(target, "old");
     {
       PDBFileReplacement replacement(target.c_str(), durable);
       ASSERT_TRUE(replacement.write("new", 3));
     }
-    EXPECT_EQ(get(target), "old");
+    EXPECT_EQ(testsupport::read_bytes(target), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"book"});
   }
 }

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "Foundation/OpenFlags.h"
@@ -20,23 +18,11 @@ namespace {
 
 class RawFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(scratch_.path().empty());
-    dir_ = scratch_.path();
-  }
+  void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  static void put(const std::string& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  static std::string get(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string path(const std::string& name) const { return scratch_.file(name); }
 
   testsupport::ScratchFolder scratch_{"rawfile"};
-  fs::path dir_;
 };
 
 struct ModeCase {
@@ -79,7 +65,7 @@ TEST_F(RawFileTest, ReadOnMissingFileFailsAndLeavesNoFile) {
 TEST_F(RawFileTest, ReadingOpensOnlyRegularFiles) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   fs::create_directory(path("folder"));
-  put(path("plain"), "text");
+  testsupport::write_bytes(path("plain"), "text");
   for (const uint32_t flags : {OPEN_READ, OPEN_READ_WRITE}) {
     SCOPED_TRACE(flags);
     for (const std::string& special : {path("fifo"), std::string("/dev/null"), path("folder")}) {
@@ -120,24 +106,24 @@ TEST_F(RawFileTest, ReadWriteOnMissingFile) {
 }
 
 TEST_F(RawFileTest, ReadWriteKeepsExistingContent) {
-  put(path("f"), "0123456789");
+  testsupport::write_bytes(path("f"), "0123456789");
   RawFile file(path("f").c_str(), 0x8 | 3, 0);
   ASSERT_TRUE(file.Valid());
   EXPECT_EQ(file.Size(), 10u);
   EXPECT_EQ(file.Seek(4, RAWFILE_SEEK_SET), 4);
   EXPECT_EQ(file.Write("AB", 2), 2u);
   file.Close();
-  EXPECT_EQ(get(path("f")), "0123AB6789");
+  EXPECT_EQ(testsupport::read_bytes(path("f")), "0123AB6789");
 }
 
 TEST_F(RawFileTest, CreateFlagsEmptyAnExistingFile) {
-  put(path("log"), "old content");
+  testsupport::write_bytes(path("log"), "old content");
   RawFile file(path("log").c_str(), OPEN_WRITE_NEW_FILE_INERT, 0);
   ASSERT_TRUE(file.Valid());
   EXPECT_EQ(file.Size(), 0u);
   EXPECT_EQ(file.Write("new", 3), 3u);
   file.Close();
-  EXPECT_EQ(get(path("log")), "new");
+  EXPECT_EQ(testsupport::read_bytes(path("log")), "new");
 }
 
 // Creation values 1 and 5 leave an empty file open for writing (and
@@ -162,7 +148,7 @@ TEST_F(RawFileTest, CreateFlagsStartFromAnEmptyFile) {
     SCOPED_TRACE(c.name);
     const std::string p = path("f");
     fs::remove(p);
-    if (c.old_bytes) put(p, c.old_bytes);
+    if (c.old_bytes) testsupport::write_bytes(p, c.old_bytes);
     RawFile file(p.c_str(), c.flags, 0);
     ASSERT_TRUE(file.Valid());
     EXPECT_EQ(file.Size(), 0u);
@@ -173,7 +159,7 @@ TEST_F(RawFileTest, CreateFlagsStartFromAnEmptyFile) {
     char buffer[4] = {};
     EXPECT_EQ(file.Read(buffer, 3), std::strchr(mode, '+') ? 3u : 0u);
     file.Close();
-    EXPECT_EQ(get(p), "new");
+    EXPECT_EQ(testsupport::read_bytes(p), "new");
     if (!c.old_bytes) {
       struct stat info {};
       ASSERT_EQ(stat(p.c_str(), &info), 0);
@@ -220,7 +206,7 @@ TEST_F(RawFileTest, PathIsUsedAsGivenUtf8Bytes) {
 }
 
 TEST_F(RawFileTest, SeekFromEachReference) {
-  put(path("ten"), "0123456789");
+  testsupport::write_bytes(path("ten"), "0123456789");
   RawFile file(path("ten").c_str(), OPEN_READ_BOOK, 0);
   ASSERT_TRUE(file.Valid());
   EXPECT_EQ(file.Seek(-2, RAWFILE_SEEK_END), 8);
@@ -255,7 +241,7 @@ TEST_F(RawFileTest, TellFollowsReadsWritesAndSeeks) {
   file.Close();
   EXPECT_EQ(file.Tell(), 0);
 
-  put(path("a"), "0123");
+  testsupport::write_bytes(path("a"), "0123");
   RawFile append(path("a").c_str(), 0xC | 3, 0);  // creation 3: append
   ASSERT_TRUE(append.Valid());
   EXPECT_EQ(append.Write("45", 2), 2u);
@@ -265,7 +251,7 @@ TEST_F(RawFileTest, TellFollowsReadsWritesAndSeeks) {
 }
 
 TEST_F(RawFileTest, FailedSeek) {
-  put(path("ten"), "0123456789");
+  testsupport::write_bytes(path("ten"), "0123456789");
   RawFile file(path("ten").c_str(), OPEN_READ_BOOK, 0);
   ASSERT_TRUE(file.Valid());
   ASSERT_EQ(file.Seek(4, RAWFILE_SEEK_SET), 4);
@@ -278,7 +264,7 @@ TEST_F(RawFileTest, FailedSeek) {
 }
 
 TEST_F(RawFileTest, SetSizeShrinksAndGrows) {
-  put(path("f"), "0123456789");
+  testsupport::write_bytes(path("f"), "0123456789");
   RawFile file(path("f").c_str(), 0x8 | 3, 0);
   ASSERT_TRUE(file.Valid());
   EXPECT_TRUE(file.SetSize(10));
@@ -294,7 +280,7 @@ TEST_F(RawFileTest, SetSizeShrinksAndGrows) {
   EXPECT_TRUE(file.SetSize(6));
   EXPECT_EQ(file.Size(), 6u);
   file.Close();
-  EXPECT_EQ(get(path("f")), std::string("0123\0\0", 6));
+  EXPECT_EQ(testsupport::read_bytes(path("f")), std::string("0123\0\0", 6));
 }
 
 TEST_F(RawFileTest, SetSizeWritesBufferedBytesFirst) {
@@ -303,7 +289,7 @@ TEST_F(RawFileTest, SetSizeWritesBufferedBytesFirst) {
   EXPECT_EQ(file.Write("abcdefgh", 8), 8u);
   EXPECT_TRUE(file.SetSize(3));
   file.Close();
-  EXPECT_EQ(get(path("f")), "abc");
+  EXPECT_EQ(testsupport::read_bytes(path("f")), "abc");
 }
 
 // Size counts bytes still in the stream's buffer; ReadAt reads at its
@@ -325,10 +311,10 @@ TEST_F(RawFileTest, SizeAndReadAtSeeBufferedWrites) {
   EXPECT_EQ(file.Size(), 11u);
   EXPECT_EQ(file.ReadAt(11, buffer, 1), 0u);
   file.Close();
-  EXPECT_EQ(get(path("f")), "abcdefghijk");
+  EXPECT_EQ(testsupport::read_bytes(path("f")), "abcdefghijk");
   EXPECT_EQ(file.ReadAt(0, buffer, 1), 0u);
 
-  put(path("ten"), "0123456789");
+  testsupport::write_bytes(path("ten"), "0123456789");
   RawFile reader(path("ten").c_str(), OPEN_READ_BOOK, 0);
   ASSERT_TRUE(reader.Valid());
   char c = 0;
@@ -337,7 +323,7 @@ TEST_F(RawFileTest, SizeAndReadAtSeeBufferedWrites) {
   EXPECT_EQ(std::string(buffer, 2), "56");
   EXPECT_EQ(reader.Read(&c, 1), 1u);  // the stream's own position
   EXPECT_EQ(c, '1');
-  put(path("ten"), "0123456789ab");  // grown behind the reader's back
+  testsupport::write_bytes(path("ten"), "0123456789ab");  // grown behind the reader's back
   EXPECT_EQ(reader.Size(), 12u);
 }
 
@@ -355,8 +341,8 @@ TEST_F(RawFileTest, ClosedFileAnswersZero) {
 }
 
 TEST_F(RawFileTest, OpenOnOpenObjectFails) {
-  put(path("one"), "1");
-  put(path("two"), "22");
+  testsupport::write_bytes(path("one"), "1");
+  testsupport::write_bytes(path("two"), "22");
   RawFile file(path("one").c_str(), OPEN_READ_BOOK, 0);
   ASSERT_TRUE(file.Valid());
   EXPECT_FALSE(file.Open(path("two").c_str(), OPEN_READ_BOOK, 0));
