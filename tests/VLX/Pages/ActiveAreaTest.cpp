@@ -227,7 +227,9 @@ TEST(ActiveAreaManager, HitTestsWithRadius) {
     std::unique_ptr<ZTM::Foundation::IArray<IActiveArea>> found(
         manager.createActiveAreasAt(c.x, c.y, c.radius));
     EXPECT_EQ(found != nullptr, c.found) << c.x << "," << c.y << " r" << c.radius;
-    if (found) EXPECT_EQ(found->getCount(), 1u);
+    if (found) {
+      EXPECT_EQ(found->getCount(), 1u);
+    }
   }
 }
 

@@ -284,8 +284,9 @@ TEST(WriteToCache, CreatesOnlyTheFolder) {
     settings.setMaxNumCaches(5);
     TestPage page(1, 2, &settings, &all);
     EXPECT_FALSE(page.writeToCache(true)) << c.what;
-    if (!c.cachePath.empty())
+    if (!c.cachePath.empty()) {
       EXPECT_EQ(std::filesystem::is_directory(c.cachePath), c.created) << c.what;
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
   EXPECT_TRUE(std::filesystem::is_empty(folder.file("cache")));

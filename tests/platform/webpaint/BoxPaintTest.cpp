@@ -350,7 +350,9 @@ TEST(BrokenImages, TheIconShowsFramedInALargerBoxAndNotForDecoration) {
   for (const Case& c : cases) {
     auto bitmap = paintPage(c.markup);
     EXPECT_EQ(inked(*bitmap, 0, 0, 16, 16) > 0, c.icon > 0) << c.what;
-    if (c.frame >= 0) EXPECT_EQ(inked(*bitmap, 0, 24, 1, 38) > 0, c.frame > 0) << c.what;
+    if (c.frame >= 0) {
+      EXPECT_EQ(inked(*bitmap, 0, 24, 1, 38) > 0, c.frame > 0) << c.what;
+    }
     EXPECT_EQ(inked(*bitmap, 70, 0, kSize, kSize), 0) << c.what;  // nothing past the box
   }
   // The frame is grey, the icon's page pale, the box inside white.

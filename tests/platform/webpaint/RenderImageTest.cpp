@@ -215,8 +215,11 @@ TEST(RenderImage, PicturesInShrinkToFitBoxesAndBlockPictures) {
   for (const Case& c : cases) {
     const std::vector<int> r = page.rect(c.id);
     ASSERT_EQ(r.size(), 4u) << c.id;
-    for (size_t k = 0; k < 4; ++k)
-      if (c.rect[k] >= 0) EXPECT_EQ(r[k], c.rect[k]) << c.id << " field " << k;
+    for (size_t k = 0; k < 4; ++k) {
+      if (c.rect[k] >= 0) {
+        EXPECT_EQ(r[k], c.rect[k]) << c.id << " field " << k;
+      }
+    }
   }
   EXPECT_GT(page.rect("ib")[2], 160);  // both pictures and the space between on one line
 }
