@@ -14,12 +14,12 @@
 
 namespace platform {
 
-namespace {
-
 // Weights from semi-bold up count as bold.
 constexpr int kBoldThreshold = FC_WEIGHT_DEMIBOLD;
 
-// One installed face as fontconfig lists it.
+// One installed face as fontconfig lists it. Named, not file-local: the
+// font's own state holds one.
+namespace font_faces {
 struct FaceInfo {
   std::string file;
   int index = 0;
@@ -31,6 +31,10 @@ struct FaceInfo {
   bool is_bold() const { return weight >= kBoldThreshold; }
   bool is_italic() const { return slant != FC_SLANT_ROMAN; }
 };
+}  // namespace font_faces
+using font_faces::FaceInfo;
+
+namespace {
 
 bool same_name(std::string_view a, const FcChar8* b) {
   const std::string_view other(reinterpret_cast<const char*>(b));

@@ -222,10 +222,13 @@ TEST(Pagination, WindowFillsTheFrontOnlyBehindAShortFirstPage) {
     const int page = helper->pageNumber(), n = helper->pageListSize();
     const bool more = f.loader->loadedFirst() > 0, moreBehind = f.loader->loadedLast() < 7;
     EXPECT_FALSE(page == 1 && more) << "page 1 with fragments left in front";
-    if (page == 2 && more) EXPECT_GE(tops[1] - tops[0], 400) << "a short page 1 is filled";
+    if (page == 2 && more) {
+      EXPECT_GE(tops[1] - tops[0], 400) << "a short page 1 is filled";
+    }
     EXPECT_FALSE(page == n - 1 && moreBehind) << "the last page with fragments left behind";
-    if (page == n - 2 && moreBehind)
+    if (page == n - 2 && moreBehind) {
       EXPECT_GE(tops[n - 1] - tops[n - 2], 400) << "a short last page is filled";
+    }
   }
 }
 

@@ -159,7 +159,9 @@ TEST(BufferRendering, NothingIsWrittenOutsideTheBuffer) {
                                  c.bufferHeight, c.margins, order));
     EXPECT_EQ(order, VLX::Graphics::eColorByteOrderRGBX);
     const int x0 = std::max(c.marginH, 0), y0 = std::max(c.marginV, 0);
-    if (c.greenWidth > 0) EXPECT_TRUE(buffer.all(x0, y0, c.greenWidth, c.greenHeight, kGreen));
+    if (c.greenWidth > 0) {
+      EXPECT_TRUE(buffer.all(x0, y0, c.greenWidth, c.greenHeight, kGreen));
+    }
   }
 }
 

@@ -69,8 +69,9 @@ TEST(VistrelCreate, PointsTheUnicodeDataAtTheCodesFolderAndCopiesTheSettings) {
       named.find('/') == std::string::npos ? "." : named.substr(0, named.rfind('/'));
   EXPECT_EQ(std::string(u_getDataDirectory()), expected);
   EXPECT_NE(std::string(u_getDataDirectory()).back(), '/');
-  if (named[0] == '/')
+  if (named[0] == '/') {
     EXPECT_EQ(expected, std::string(self).substr(0, std::string(self).rfind('/')));
+  }
   EXPECT_EQ(viewer->getSettings()->width, 300);
   EXPECT_EQ(viewer->getSettings()->height, 400);
 }

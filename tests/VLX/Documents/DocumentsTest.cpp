@@ -80,8 +80,6 @@ long long id(const Position& p) {
   return p.getData().getInt64();
 }
 
-}  // namespace
-
 TEST_F(Factory, AsksBuildersInSlotOrderAndKeepsTheFirstDocument) {
   struct Case {
     const char* path;
@@ -128,6 +126,8 @@ TEST_F(Factory, NullPathGivesCannotOpenAndEmptySlotsAreSkipped) {
   EXPECT_EQ(gAsked, (std::vector<std::string>{"v8:info", "v7:info"}));
   delete info;
 }
+
+}  // namespace
 
 TEST(FactoryWithoutBuilders, AnswersCannotOpen) {
   BrevelDocumentFactory factory;

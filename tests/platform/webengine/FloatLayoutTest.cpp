@@ -87,8 +87,11 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
     const LaidOut laid = layOut("<!DOCTYPE html><body style='margin:0;font-size:0'>" + c.markup);
     const std::vector<int> r = laid.rect("t");
     ASSERT_EQ(r.size(), 4u);
-    for (size_t k = 0; k < 4; ++k)
-      if (c.rect[k] >= 0) EXPECT_EQ(r[k], c.rect[k]) << "field " << k;
+    for (size_t k = 0; k < 4; ++k) {
+      if (c.rect[k] >= 0) {
+        EXPECT_EQ(r[k], c.rect[k]) << "field " << k;
+      }
+    }
   }
 }
 

@@ -793,8 +793,11 @@ TEST_F(Hooks, TableRowAndCellOffsetsGoThroughTheHook) {
   const IntRect cell = plain.box("c"), lower = plain.box("d"), row = plain.box("r");
   ASSERT_GT(count(18), 0);
   ASSERT_GT(count(19), 0);
-  for (const Call& c : g_calls)
-    if (c.slot == 19) EXPECT_GE(c.character, 0);  // the cell's x in its row
+  for (const Call& c : g_calls) {
+    if (c.slot == 19) {
+      EXPECT_GE(c.character, 0);  // the cell's x in its row
+    }
+  }
   g_tableShift = 7;
   const Laid moved = layOut(kTable);
   EXPECT_EQ(moved.box("c").x, cell.x + 7);   // the cell's answer

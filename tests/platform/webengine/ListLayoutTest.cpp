@@ -143,8 +143,11 @@ TEST(ListMarker, OutsideMarkersTakeNoRoomAndInsideOnesOpenTheLine) {
   for (const Case& c : cases) {
     const std::vector<int> r = laid.rect(c.id);
     ASSERT_EQ(r.size(), 4u) << c.id;
-    for (size_t k = 0; k < 4; ++k)
-      if (c.rect[k] >= 0) EXPECT_EQ(r[k], c.rect[k]) << c.id << " field " << k;
+    for (size_t k = 0; k < 4; ++k) {
+      if (c.rect[k] >= 0) {
+        EXPECT_EQ(r[k], c.rect[k]) << c.id << " field " << k;
+      }
+    }
   }
   // The block after an inside marker's own line starts one line lower.
   EXPECT_GT(laid.rect("afterBlock")[1], laid.rect("noneIn")[1] + 19);

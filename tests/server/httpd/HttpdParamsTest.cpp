@@ -40,7 +40,9 @@ TEST(HttpdParams, IntegersAreWholeAndInRange) {
   for (const IntCase& c : cases) {
     int value = 0;
     EXPECT_EQ(folioLensParam_parseInt(c.text, c.min, c.max, value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
   int untouched = 7;
   EXPECT_FALSE(folioLensParam_parseInt(nullptr, 0, 1, untouched));
