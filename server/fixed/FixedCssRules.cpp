@@ -70,7 +70,7 @@ void addId(std::string& out, const char* rule, const std::vector<std::string>& i
 
 char* fixedCss_pageRules(FixedCssRules& rules, const std::vector<std::string>* ids) {
   if (!rules.joinedBuilt) {
-    rules.joinedOtherRules = " ";
+    rules.joinedOtherRules.assign(1, ' ');
     for (const char* rule : rules.otherRules) {
       rules.joinedOtherRules += rule;
       rules.joinedOtherRules += '}';

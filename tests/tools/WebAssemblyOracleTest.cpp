@@ -88,7 +88,9 @@ TEST(WebAssemblyOracle, UpdaterBuildsTheReassembledChapters) {
       const testsupport::CommandRun whole =
           run_command(tool("bookview") + " web-dom -html " + quoted(text));
       ASSERT_EQ(whole.status, 0);
-      if (!openEndedFragments(files[n])) EXPECT_EQ(ours, whole.out);
+      if (!openEndedFragments(files[n])) {
+        EXPECT_EQ(ours, whole.out);
+      }
       ++chapters;
       if (n >= 2) continue;
       const testsupport::CommandRun chromium =

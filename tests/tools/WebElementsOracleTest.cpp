@@ -65,7 +65,7 @@ std::vector<Page> fixturePages() {
   std::vector<Page> pages;
   const std::string dir = std::string(TEST_DATA_DIR) + "/hooks/elements";
   for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.path().extension() == ".html") pages.push_back({entry.path().string(), "en"});
+    if (entry.path().extension() == ".html") pages.push_back({entry.path().string(), "en", {}, {}});
   std::sort(pages.begin(), pages.end(),
             [](const Page& a, const Page& b) { return a.file < b.file; });
   return pages;
@@ -99,7 +99,7 @@ std::vector<Page> corpusChapters(const testsupport::ScratchFolder& scratch,
       if (file.rfind(root, 0) == 0 && std::filesystem::file_size(file) > size)
         largest = file, size = std::filesystem::file_size(file);
     EXPECT_FALSE(largest.empty()) << book;
-    if (!largest.empty()) pages.push_back({largest, lang});
+    if (!largest.empty()) pages.push_back({largest, lang, {}, {}});
   }
   return pages;
 }
