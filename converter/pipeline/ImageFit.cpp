@@ -226,21 +226,30 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   // Declared after decoded, which its runs read, so that it ends first.
   JpegFitAhead ahead(image, limit, qualities, scale);
   if (type == platform::kImageJpeg && jpeg) {
-    if (bytes.size() <= UINT32_MAX) f_clean_jpeg_kept(bytes, &clean_ahead);
-    if (limit == kImageNoLimit) return true;
-    if (keep_fitting_jpeg && bytes.size() <= limit) return true;
     // Too large as it is: unless the encode below fits, the fit follows,
     // from its starting pair and, when the file is so far over the limit
     // that the quality aimed at from its size is near the lowest, through
     // the lowest quality at full size. Both are started beside the encode;
     // the image reaches the fit unchanged (true colour needs no widening).
-    if (bytes.size() > limit && image.GetBpp() == 24) {
+    const auto run_ahead = [&](uint64_t size) {
+      if (limit == kImageNoLimit || size <= limit || image.GetBpp() != 24) return;
       ahead.run_from(FitStep{qualities.starting, 1.0}, kMaxFitEncodes);
-      const double aimed =
-          kAimShare * limit / static_cast<double>(bytes.size()) * qualities.starting;
+      const double aimed = kAimShare * limit / static_cast<double>(size) * qualities.starting;
       if (qualities.lowest < qualities.starting && aimed < kLowestAimedShare * qualities.lowest)
         ahead.run_from(FitStep{qualities.lowest, 1.0}, kMaxFitEncodes);
+    };
+    // A file over the limit is most likely still over it once cleaned,
+    // so its runs start while the clean-up finishes, the encode at its
+    // own quality below among them. Should the cleaned file fit, the runs
+    // cost the encodes under way when the conversion ends.
+    if (limit != kImageNoLimit && bytes.size() > limit) {
+      run_ahead(bytes.size());
+      ahead.run_from(FitStep{image.GetJpegQuality(), 1.0}, 1);
     }
+    if (bytes.size() <= UINT32_MAX) f_clean_jpeg_kept(bytes, &clean_ahead);
+    if (limit == kImageNoLimit) return true;
+    if (keep_fitting_jpeg && bytes.size() <= limit) return true;
+    run_ahead(bytes.size());
     // The image at its own quality and full size: when that is the fit's
     // starting pair, the encode the run ahead makes of it (or is making).
     std::vector<uint8_t> encoded;

@@ -3,6 +3,8 @@
 // clear, so that the image is not transcoded again only to learn that.
 #include "converter/pipeline/JpegCleanKept.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -24,6 +26,9 @@ struct CleanedJpeg {
 };
 std::mutex g_cleaned_lock;
 std::deque<CleanedJpeg> g_cleaned;  // guarded by g_cleaned_lock, oldest first
+// Clean-ups under way; each leaves the list when done.
+std::vector<std::shared_ptr<JpegCleanRun>> g_running;  // guarded by g_cleaned_lock
+std::condition_variable g_run_done;                    // a run became done
 
 size_t hash_cleaned_input(const std::vector<uint8_t>& bytes) {
   return std::hash<std::string_view>{}(
@@ -41,8 +46,8 @@ bool apply_kept(size_t hash, std::vector<uint8_t>& bytes) {
   return false;
 }
 
+// Lock held.
 bool is_kept(size_t hash, const std::vector<uint8_t>& bytes) {
-  std::lock_guard<std::mutex> guard(g_cleaned_lock);
   for (const CleanedJpeg& c : g_cleaned)
     if (c.hash == hash && c.input == bytes) return true;
   return false;
@@ -56,37 +61,82 @@ void keep(CleanedJpeg entry) {
 
 }  // namespace
 
+// The input and, once done (under g_cleaned_lock), the result; the bytes
+// are written by the running thread only until then.
+struct JpegCleanRun {
+  size_t hash = 0;
+  std::vector<uint8_t> input;
+  bool done = false;
+  uint32_t length = 0;
+  std::vector<uint8_t> cleaned;
+  std::string message;
+};
+
 JpegCleanAhead::~JpegCleanAhead() {
   if (thread_.joinable()) thread_.join();
 }
 
 void JpegCleanAhead::start(const std::vector<uint8_t>& bytes) {
-  if (thread_.joinable() || bytes.size() < 3 || bytes.size() > UINT32_MAX) return;
+  if (run_ || bytes.size() < 3 || bytes.size() > UINT32_MAX) return;
   if (bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return;
-  if (is_kept(hash_cleaned_input(bytes), bytes) || !f_take_spare_thread()) return;
-  input_ = bytes;
-  work_ = bytes;
+  const size_t hash = hash_cleaned_input(bytes);
+  std::shared_ptr<JpegCleanRun> run;
+  {
+    std::lock_guard<std::mutex> guard(g_cleaned_lock);
+    if (is_kept(hash, bytes)) return;
+    for (const auto& r : g_running) {
+      if (r->hash == hash && r->input == bytes) {
+        run_ = r;
+        return;
+      }
+    }
+    if (!f_take_spare_thread()) return;
+    try {
+      run = std::make_shared<JpegCleanRun>();
+      run->hash = hash;
+      run->input = bytes;
+      run->cleaned = bytes;
+      g_running.push_back(run);
+    } catch (const std::bad_alloc&) {
+      f_return_spare_thread();
+      return;
+    }
+  }
   try {
-    thread_ = std::thread([this] {
+    thread_ = std::thread([run] {
       f_advise_thread_heap();
-      length_ = f_clean_jpeg_quiet(work_.data(), static_cast<uint32_t>(work_.size()), message_);
+      std::string message;
+      const uint32_t length = f_clean_jpeg_quiet(
+          run->cleaned.data(), static_cast<uint32_t>(run->cleaned.size()), message);
+      {
+        std::lock_guard<std::mutex> guard(g_cleaned_lock);
+        run->length = length;
+        run->message = std::move(message);
+        run->done = true;
+        g_running.erase(std::find(g_running.begin(), g_running.end(), run));
+      }
+      g_run_done.notify_all();
       f_return_spare_thread();
     });
+    run_ = std::move(run);
   } catch (const std::system_error&) {
-    input_.clear();
-    work_.clear();
+    std::lock_guard<std::mutex> guard(g_cleaned_lock);
+    g_running.erase(std::find(g_running.begin(), g_running.end(), run));
     f_return_spare_thread();
   }
 }
 
 bool JpegCleanAhead::take(const std::vector<uint8_t>& bytes, uint32_t& length,
                           std::vector<uint8_t>& cleaned, std::string& message) {
-  if (!thread_.joinable()) return false;
-  thread_.join();
-  if (input_ != bytes) return false;
-  length = length_;
-  cleaned.swap(work_);
-  message.swap(message_);
+  if (!run_ || run_->input != bytes) return false;
+  {
+    std::unique_lock<std::mutex> hold(g_cleaned_lock);
+    g_run_done.wait(hold, [this] { return run_->done; });
+  }
+  // Done: nothing writes the run any more, and others may read it too.
+  length = run_->length;
+  cleaned = run_->cleaned;
+  message = run_->message;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/importers/SourceCleaning.h"
@@ -85,8 +86,8 @@ TEST(JpegFitAhead, RefusedScalesAndRunsStoppedEarly) {
 struct CleanInputs {
   std::vector<uint8_t> marked;
   std::vector<uint8_t> cut;
-  CleanInputs() {
-    Image image = imagetest::to_image(imagetest::photo(120, 90, 4));
+  explicit CleanInputs(uint32_t seed = 4) {
+    Image image = imagetest::to_image(imagetest::photo(120, 90, seed));
     image.SetJpegQuality(95);
     std::vector<uint8_t> plain;
     EXPECT_TRUE(image.Encode(plain, platform::kImageJpeg));
@@ -159,6 +160,44 @@ TEST(JpegCleanKept, DamageIsReportedEachTimeAndOnlyWhereACleanUpRuns) {
   f_convert_image_now(in.cut, settings, result);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(result.ok);
+}
+
+// Conversions of one image under several settings start their clean-ups
+// at once: each hands back what a clean-up of its own gives, and each
+// prints the damage report once, whether it joined another's clean-up or
+// ran its own.
+TEST(JpegCleanKeptThreads, CleanUpsOfEqualBytesAtOnceGiveWhatEachWouldGive) {
+  constexpr int kThreads = 4;
+  for (uint32_t seed = 21; seed < 24; ++seed) {
+    const CleanInputs in(seed);
+    const std::vector<uint8_t> want = cleaned_afresh(in.marked);
+    testing::internal::CaptureStderr();
+    {
+      std::vector<uint8_t> plain_copy = in.cut;
+      (void)f_clean_jpeg(plain_copy.data(), static_cast<uint32_t>(plain_copy.size()));
+    }
+    const std::string one = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(one.empty());
+    for (const auto* input : {&in.marked, &in.cut}) {
+      std::vector<std::vector<uint8_t>> got(kThreads, *input);
+      testing::internal::CaptureStderr();
+      std::vector<std::thread> threads;
+      for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&got, i] {
+          JpegCleanAhead ahead;
+          ahead.start(got[i]);
+          f_clean_jpeg_kept(got[i], &ahead);
+        });
+      for (std::thread& t : threads) t.join();
+      const std::string printed = testing::internal::GetCapturedStderr();
+      const bool damaged = input == &in.cut;
+      for (int i = 0; i < kThreads; ++i) EXPECT_EQ(got[i], damaged ? in.cut : want) << seed << i;
+      std::string expected;
+      if (damaged)
+        for (int i = 0; i < kThreads; ++i) expected += one;
+      EXPECT_EQ(printed, expected) << seed;
+    }
+  }
 }
 
 }  // namespace
