@@ -29,6 +29,39 @@ uint8_t blend(uint8_t value, uint8_t behind, uint8_t alpha) {
   return static_cast<uint8_t>((value * alpha + behind * (255 - alpha) + 127) / 255);
 }
 
+// The n true-colour pixels of rgb blended onto behind by their alpha, into
+// out (rgb itself or as large). Blending an opaque pixel gives its own
+// colour and a clear one behind, so runs of either are copied or filled.
+void blend_rgb(const uint8_t* rgb, const uint8_t* alpha, uint64_t n, ImageColor behind,
+               uint8_t* out) {
+  uint64_t i = 0;
+  while (i < n) {
+    uint64_t j = i;
+    for (uint64_t word = 0; j + 8 <= n; j += 8) {
+      std::memcpy(&word, alpha + j, 8);
+      if (word != ~uint64_t{0}) break;
+    }
+    while (j < n && alpha[j] == 255) ++j;
+    if (j > i) {
+      if (out != rgb) std::memcpy(out + 3 * i, rgb + 3 * i, 3 * (j - i));
+      i = j;
+      continue;
+    }
+    while (j < n && alpha[j] == 0) ++j;
+    for (; i < j; ++i) {
+      out[3 * i] = behind.r;
+      out[3 * i + 1] = behind.g;
+      out[3 * i + 2] = behind.b;
+    }
+    if (i == n || alpha[i] == 255) continue;
+    const uint8_t a = alpha[i];
+    out[3 * i] = blend(rgb[3 * i], behind.r, a);
+    out[3 * i + 1] = blend(rgb[3 * i + 1], behind.g, a);
+    out[3 * i + 2] = blend(rgb[3 * i + 2], behind.b, a);
+    ++i;
+  }
+}
+
 }  // namespace
 
 int32_t f_detect_image_type(const uint8_t* bytes, size_t size) {
@@ -147,13 +180,7 @@ void Image::AlphaStrip() {
         pixels_.pixels[i] = blend(pixels_.pixels[i], behind.r, pixels_.alpha[i]);
     } else {
       if (pixels_.paletted() && !kit::expand_to_rgb(pixels_)) return;
-      uint8_t* p = pixels_.pixels.data();
-      for (uint64_t i = 0; i < n; ++i, p += 3) {
-        const uint8_t a = pixels_.alpha[i];
-        p[0] = blend(p[0], behind.r, a);
-        p[1] = blend(p[1], behind.g, a);
-        p[2] = blend(p[2], behind.b, a);
-      }
+      blend_rgb(pixels_.pixels.data(), pixels_.alpha.data(), n, behind, pixels_.pixels.data());
     }
   } catch (const std::bad_alloc&) {
     return;
@@ -178,14 +205,7 @@ void Image::AlphaStrippedCopy(ImageColor behind, Image& out) const {
   stripped.frames = pixels_.frames;
   const uint64_t n = pixels_.pixel_count();
   stripped.pixels.resize(n * 3);
-  const uint8_t* from = pixels_.pixels.data();
-  uint8_t* to = stripped.pixels.data();
-  for (uint64_t i = 0; i < n; ++i, from += 3, to += 3) {
-    const uint8_t a = pixels_.alpha[i];
-    to[0] = blend(from[0], behind.r, a);
-    to[1] = blend(from[1], behind.g, a);
-    to[2] = blend(from[2], behind.b, a);
-  }
+  blend_rgb(pixels_.pixels.data(), pixels_.alpha.data(), n, behind, stripped.pixels.data());
   out.pixels_ = std::move(stripped);
   out.type_ = type_;
   out.jpeg_quality_ = jpeg_quality_;

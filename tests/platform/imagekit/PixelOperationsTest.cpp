@@ -334,6 +334,42 @@ TEST(PixelOperations, AlphaStrippedCopyIsACopyStripped) {
   EXPECT_TRUE(sources[0].AlphaIsValid());
 }
 
+// Opaque pixels keep their colour, clear ones take the colour behind and
+// the rest blend, however the alpha values fall into runs: runs longer and
+// shorter than a word, at the ends and in the middle of the image.
+TEST(PixelOperations, AlphaStripBlendsEveryPixelWhateverItsRuns) {
+  const std::vector<std::vector<uint8_t>> runs = {
+      {255},
+      {0},
+      {128},
+      {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 3},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 1, 0},
+      {7, 255, 255, 255, 255, 255, 255, 255, 255, 254, 0, 0, 255, 0, 200, 255},
+  };
+  const ImageColor behind{10, 200, 33, 255};
+  for (const std::vector<uint8_t>& alpha : runs) {
+    SCOPED_TRACE(testing::Message() << "pixels " << alpha.size() << ", first " << int(alpha[0]));
+    const auto w = static_cast<uint32_t>(alpha.size());
+    Rgba rgba = imagetest::photo(w, 1, 3);
+    for (uint32_t x = 0; x < w; ++x) rgba.at(x, 0)[3] = alpha[x];
+    const Image source = imagetest::to_image(rgba, true);
+    Image in_place = source;
+    in_place.SetTransColor(behind);
+    in_place.AlphaStrip();
+    Image copy;
+    source.AlphaStrippedCopy(behind, copy);
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* p = rgba.at(x, 0);
+      const auto mix = [&](uint8_t value, uint8_t under) {
+        return static_cast<uint8_t>((value * p[3] + under * (255 - p[3]) + 127) / 255);
+      };
+      const ImageColor want{mix(p[0], behind.r), mix(p[1], behind.g), mix(p[2], behind.b), 255};
+      EXPECT_EQ(in_place.GetPixelColor(x, 0), want) << x;
+      EXPECT_EQ(copy.GetPixelColor(x, 0), want) << x;
+    }
+  }
+}
+
 TEST(PixelOperations, PaletteAndPixelAccessStayInBounds) {
   Image image = imagetest::to_image(pixels(3, 1, {0x000000, 0x808080, 0xFFFFFF}));
   EXPECT_EQ(image.GetNearestIndex(ImageColor{9, 9, 9, 255}), 0);  // no palette
