@@ -163,12 +163,14 @@ bool run_decoder(MemoryInput input, PngShape& shape, std::vector<uint8_t>* rows,
       const uint8_t* from = split->row->data();
       uint8_t* colour = split->colour->data() + size_t{y} * width * 3;
       uint8_t* alpha = split->alpha->data() + size_t{y} * width;
-      for (uint32_t x = 0; x < width; ++x, from += 4) {
-        colour[3 * x] = from[0];
-        colour[3 * x + 1] = from[1];
-        colour[3 * x + 2] = from[2];
+      // Four bytes stored for each pixel's three: the fourth lands where
+      // the next pixel's colour goes, so the last one is stored apart.
+      for (uint32_t x = 0; x + 1 < width; ++x, from += 4) {
+        std::memcpy(colour + 3 * size_t{x}, from, 4);
         alpha[x] = from[3];
       }
+      std::memcpy(colour + 3 * (size_t{width} - 1), from, 3);
+      alpha[width - 1] = from[3];
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);

@@ -107,19 +107,23 @@ TEST(CodecRoundTrip, LosslessTypesKeepEveryPixel) {
 // PNG files written by libpng, of three and four channels, plain and
 // interlaced: every pixel and alpha value as written (four channels are
 // split into colour and alpha as the rows come, unless interlaced).
+// Also one pixel wide and one row high.
 TEST(CodecRoundTrip, PngOfEveryLayoutDecodesToItsPixels) {
-  const Rgba photo = imagetest::photo(41, 27);
-  const Rgba ramp = imagetest::with_alpha_ramp(photo);
-  for (const bool alpha : {false, true}) {
-    for (const bool interlaced : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "alpha " << alpha << ", interlaced " << interlaced);
-      const Rgba& source = alpha ? ramp : photo;
-      const std::vector<uint8_t> png = imagetest::png_bytes(source, alpha, false, interlaced);
-      Image image;
-      ASSERT_TRUE(image.Decode(png.data(), png.size(), 0));
-      EXPECT_EQ(image.GetBpp(), 24u);
-      EXPECT_EQ(image.AlphaIsValid(), alpha);
-      EXPECT_EQ(imagetest::from_image(image), source);
+  for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{41, 27}, {1, 9}, {13, 1}}) {
+    const Rgba photo = imagetest::photo(w, h);
+    const Rgba ramp = imagetest::with_alpha_ramp(photo);
+    for (const bool alpha : {false, true}) {
+      for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << w << "x" << h << ", alpha " << alpha << ", interlaced " << interlaced);
+        const Rgba& source = alpha ? ramp : photo;
+        const std::vector<uint8_t> png = imagetest::png_bytes(source, alpha, false, interlaced);
+        Image image;
+        ASSERT_TRUE(image.Decode(png.data(), png.size(), 0));
+        EXPECT_EQ(image.GetBpp(), 24u);
+        EXPECT_EQ(image.AlphaIsValid(), alpha);
+        EXPECT_EQ(imagetest::from_image(image), source);
+      }
     }
   }
 }
