@@ -35,6 +35,7 @@
 #include "TavoFormat/BrevelUri.h"
 #include "TavoFormat/ExtraHeaderData.h"
 #include "converter/generator/HeaderCollection.h"
+#include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "converter/startup/BuildInfo.h"
@@ -126,8 +127,6 @@ bool ResourceContainerWriter::append(const uint8_t* bytes, uint32_t size, uint32
 ResourceContainerWriter::EConversion ResourceContainerWriter::convert(const IdxMediaPair& resource,
                                                                       std::vector<uint8_t>& bytes,
                                                                       int32_t& type) {
-  f_set_image_quality_limits(ResourceContainerBuilder::kLowestQuality,
-                             ResourceContainerBuilder::kStartingQuality);
   String path(resource.path);
   path.select_all();
   RawFile file;
@@ -156,9 +155,20 @@ ResourceContainerWriter::EConversion ResourceContainerWriter::convert(const IdxM
       }
     }
   }
-  if (!f_convert_image_data(bytes, type, ResourceContainerBuilder::kImageByteLimit, true, false,
-                            nullptr, nullptr, false, true, true))
-    return kFailed;
+  // The containers' own qualities, handed to this conversion alone: the
+  // book's setting stays as it is for the other version's thread.
+  ImageConvertSettings settings;
+  settings.limit = ResourceContainerBuilder::kImageByteLimit;
+  settings.jpeg = true;
+  settings.keep_small_png = true;
+  settings.keep_fitting_jpeg = true;
+  settings.qualities = ImageQualities{ResourceContainerBuilder::kLowestQuality,
+                                      ResourceContainerBuilder::kStartingQuality};
+  ImageConvertResult converted;
+  f_convert_image_memo(bytes, settings, converted);
+  bytes = std::move(converted.bytes);
+  type = converted.type;
+  if (!converted.ok) return kFailed;
   return type >= 1 && type <= 4 && !bytes.empty() ? kConverted : kFailed;
 }
 
@@ -385,8 +395,6 @@ void ResourceContainerBuilder::set_title(const String& title) {
 
 uint32_t ResourceContainerBuilder::build() {
   if (!has_resources()) return kNoResources;
-  // The image settings of the book's own images come back afterwards.
-  const ImageQualities qualities = f_get_image_quality_limits();
   std::string info;
   uint32_t result = kBuilt;
   for (uint32_t i = 0; i < resolutions_.get_count(); ++i) {
@@ -401,7 +409,6 @@ uint32_t ResourceContainerBuilder::build() {
     resolution.first_record = static_cast<uint16_t>(first);
     info += "-" + std::to_string(database_->RecordsCount() - 1) + "|";
   }
-  f_set_image_quality_limits(qualities.lowest, qualities.starting);
   containers_info_ = text_in(info, code_page_);
   if (result != kBuilt) {
     error_ = result;

@@ -3,8 +3,10 @@
 // the reader's container utilities.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Foundation/PalmDatabase.h"
@@ -12,6 +14,7 @@
 #include "TavoFormat/ExtraHeaderData.h"
 #include "TavoFormat/ResourceContainer.h"
 #include "converter/generator/ResourceContainerBuilder.h"
+#include "converter/pipeline/ImageUtils.h"
 #include "platform/imagekit/Image.h"
 #include "support/ImageSamples.h"
 #include "support/RunCommand.h"
@@ -260,6 +263,27 @@ TEST(ResourceContainerBuilderTest, ConversionCases) {
     EXPECT_EQ(image.GetWidth(), c.width);
     EXPECT_EQ(image.GetHeight(), c.height);
   }
+}
+
+// The two versions build at once: while one converts its containers' images
+// at their own qualities, the other's conversions still read the book's.
+TEST(ResourceContainerBuilderTest, ContainerQualitiesStayWithTheContainers) {
+  ScratchDir dir;
+  const std::string wide = image_file(dir, "wide.jpg", 3000, 1000, platform::kImageJpeg);
+  const ImageQualities book = f_get_image_quality_limits();
+  std::atomic<bool> done{false};
+  std::atomic<uint32_t> other_seen{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      const ImageQualities now = f_get_image_quality_limits();
+      if (now.lowest != book.lowest || now.starting != book.starting) ++other_seen;
+    }
+  });
+  const Built built = build({{1200, 1600}, {600, 800}}, {{0, wide}});
+  done = true;
+  reader.join();
+  ASSERT_EQ(built.code, 0u);
+  EXPECT_EQ(other_seen.load(), 0u);
 }
 
 // The images each container converts from the file's own bytes (those a
