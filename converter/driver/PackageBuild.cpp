@@ -271,6 +271,7 @@ int f_build_package(const String& package_path, ConversionOptions* options,
   // build's media.
   f_remove_image_temp_dir();
   f_finish_image_conversions();
+  f_finish_scaled_images();
   f_forget_packed_fonts();
   return result;
 }

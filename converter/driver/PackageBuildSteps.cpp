@@ -13,6 +13,9 @@
 #include "converter/generator/TavoGen.h"
 #include "converter/generator/TavoGenInfoProvider.h"
 #include "converter/pipeline/ImageConvertMemo.h"
+#include "converter/pipeline/ImageUtils.h"
+#include "converter/pipeline/MediaCollection.h"
+#include "platform/imagekit/Image.h"
 
 using namespace opf_text;
 
@@ -101,6 +104,13 @@ std::vector<TavoGen*> PackageBuildRun::built_generators() {
 
 // Steps 14 and 15.
 void PackageBuildRun::prefetch_images() {
+  // The cover thumbnail that each version writes with its media.
+  if (media_ && !media_->cover_path.is_empty()) {
+    const int32_t kb = options_.image_size_limit;
+    f_load_image_scaled_ahead(media_->cover_path, platform::kImageJpeg,
+                              f_image_size_limit(kb < 0 ? 0 : static_cast<uint32_t>(kb)), 0,
+                              kCoverThumbnailHeight);
+  }
   if (!build8_ || !version8_) return;
   std::vector<String> paths;
   for (uint32_t i = 0; i < media_types_.get_count() && i < media_files_.get_count(); ++i) {

@@ -374,6 +374,7 @@ int f_build_from_html(const String& html_path, ConversionOptions* options) {
   }
   f_remove_image_temp_dir();
   f_finish_image_conversions();
+  f_finish_scaled_images();
   f_forget_packed_fonts();
   return result;
 }

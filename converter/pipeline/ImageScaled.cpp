@@ -1,8 +1,18 @@
 // Images scaled into bounds, for the cover thumbnail and media tags with
 // bounds (see ImageUtils.h).
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
 
+#include "Foundation/Memory.h"
+#include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "platform/imagekit/Image.h"
@@ -64,19 +74,17 @@ bool fit_bounds(const Image& source, Image& image, int32_t type, uint32_t width,
 
 }  // namespace
 
-bool f_load_image_scaled(const String& path, std::vector<uint8_t>& bytes, int32_t type,
-                         uint32_t limit, uint32_t width, uint32_t height) {
+namespace {
+
+// file (read whole) scaled and encoded as f_load_image_scaled says, the
+// JPEG quality given.
+bool scale_file(const std::vector<uint8_t>& file, std::vector<uint8_t>& bytes, int32_t type,
+                uint32_t limit, uint32_t width, uint32_t height, uint32_t quality) {
   bytes.clear();
-  if ((type != platform::kImageGif && type != platform::kImageJpeg) || (width == 0 && height == 0))
-    return false;
-  std::vector<uint8_t> file;
-  if (!f_read_image_file(path, file)) return false;
   // The decoded image is shared with the memo: a palette image is widened
   // in a copy, the others are scaled from it as they are.
   std::shared_ptr<const Image> decoded;
   if (!f_decoded_image(file.data(), file.size(), decoded)) return false;
-  file.clear();
-  file.shrink_to_fit();
   const Image* source = decoded.get();
   Image widened;
   if (!source->IsGrayScale() && source->GetBpp() <= 8) {
@@ -86,7 +94,7 @@ bool f_load_image_scaled(const String& path, std::vector<uint8_t>& bytes, int32_
   }
   Image image;
   const bool fitted = fit_bounds(*source, image, type, width, height);
-  if (type == platform::kImageJpeg) image.SetJpegQuality(f_get_image_quality_limits().starting);
+  if (type == platform::kImageJpeg) image.SetJpegQuality(quality);
   if (!fitted || !image.Encode(bytes, type)) {
     bytes.clear();
     return false;
@@ -96,4 +104,161 @@ bool f_load_image_scaled(const String& path, std::vector<uint8_t>& bytes, int32_
     return false;
   }
   return true;
+}
+
+// A scaling found by the file's bytes and every argument that shapes it;
+// done and the result under g_scaled_lock.
+struct ScaledEntry {
+  size_t hash = 0;
+  std::vector<uint8_t> file;
+  int32_t type = 0;
+  uint32_t limit = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t quality = 0;
+  bool done = false;
+  bool abandoned = false;  // its scaling threw: whoever waited scales on its own
+  bool ok = false;
+  std::vector<uint8_t> bytes;
+  bool same(size_t h, const std::vector<uint8_t>& f, int32_t t, uint32_t l, uint32_t w, uint32_t ht,
+            uint32_t q) const {
+    return hash == h && type == t && limit == l && width == w && height == ht && quality == q &&
+           file == f;
+  }
+};
+
+std::mutex g_scaled_lock;
+std::condition_variable g_scaled_done;              // an entry became done
+std::deque<std::shared_ptr<ScaledEntry>> g_scaled;  // guarded by g_scaled_lock, oldest first
+std::vector<std::thread> g_scaled_ahead;            // guarded by g_scaled_lock
+
+size_t hash_file(const std::vector<uint8_t>& file) {
+  return std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+}
+
+// The entry for the arguments, registered (not done) when none is kept;
+// found tells which. Lock held.
+std::shared_ptr<ScaledEntry> entry_for(std::vector<uint8_t>& file, int32_t type, uint32_t limit,
+                                       uint32_t width, uint32_t height, uint32_t quality,
+                                       bool& found) {
+  const size_t hash = hash_file(file);
+  for (const auto& e : g_scaled) {
+    if (e->same(hash, file, type, limit, width, height, quality)) {
+      found = true;
+      return e;
+    }
+  }
+  found = false;
+  auto e = std::make_shared<ScaledEntry>();
+  e->hash = hash;
+  e->file = std::move(file);
+  e->type = type;
+  e->limit = limit;
+  e->width = width;
+  e->height = height;
+  e->quality = quality;
+  g_scaled.push_back(e);
+  // The oldest finished scalings are forgotten; those under way stay.
+  for (auto it = g_scaled.begin(); g_scaled.size() > kScaledImagesKept && it != g_scaled.end();)
+    it = (*it)->done ? g_scaled.erase(it) : std::next(it);
+  return e;
+}
+
+// Scales the entry's file (registered by this thread) and publishes it.
+// A scaling that throws is forgotten and its exception goes on.
+void run_scaled(const std::shared_ptr<ScaledEntry>& e) {
+  std::vector<uint8_t> bytes;
+  bool ok = false;
+  try {
+    ok = scale_file(e->file, bytes, e->type, e->limit, e->width, e->height, e->quality);
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> guard(g_scaled_lock);
+      e->abandoned = e->done = true;
+      const auto at = std::find(g_scaled.begin(), g_scaled.end(), e);
+      if (at != g_scaled.end()) g_scaled.erase(at);
+    }
+    g_scaled_done.notify_all();
+    throw;
+  }
+  {
+    std::lock_guard<std::mutex> guard(g_scaled_lock);
+    e->ok = ok;
+    e->bytes = std::move(bytes);
+    e->done = true;
+  }
+  g_scaled_done.notify_all();
+}
+
+bool is_scaled_type(int32_t type) {
+  return type == platform::kImageGif || type == platform::kImageJpeg;
+}
+
+}  // namespace
+
+bool f_load_image_scaled(const String& path, std::vector<uint8_t>& bytes, int32_t type,
+                         uint32_t limit, uint32_t width, uint32_t height) {
+  bytes.clear();
+  if (!is_scaled_type(type) || (width == 0 && height == 0)) return false;
+  std::vector<uint8_t> file;
+  if (!f_read_image_file(path, file)) return false;
+  const uint32_t quality = f_get_image_quality_limits().starting;
+  // A file too large to keep is scaled without the memo.
+  if (file.size() > kImagePrefetchMaxFileBytes)
+    return scale_file(file, bytes, type, limit, width, height, quality);
+  std::shared_ptr<ScaledEntry> e;
+  bool found = false;
+  {
+    std::unique_lock<std::mutex> hold(g_scaled_lock);
+    e = entry_for(file, type, limit, width, height, quality, found);
+    if (found) {
+      g_scaled_done.wait(hold, [&] { return e->done; });
+      if (!e->abandoned) {
+        bytes = e->bytes;
+        return e->ok;
+      }
+    }
+  }
+  if (found) return scale_file(e->file, bytes, type, limit, width, height, quality);
+  run_scaled(e);
+  std::lock_guard<std::mutex> guard(g_scaled_lock);
+  bytes = e->bytes;
+  return e->ok;
+}
+
+void f_load_image_scaled_ahead(const String& path, int32_t type, uint32_t limit, uint32_t width,
+                               uint32_t height) {
+  if (!is_scaled_type(type) || (width == 0 && height == 0)) return;
+  std::vector<uint8_t> file;
+  if (!f_read_image_file(path, file) || file.size() > kImagePrefetchMaxFileBytes) return;
+  const uint32_t quality = f_get_image_quality_limits().starting;
+  std::lock_guard<std::mutex> guard(g_scaled_lock);
+  bool found = false;
+  std::shared_ptr<ScaledEntry> e = entry_for(file, type, limit, width, height, quality, found);
+  if (found) return;
+  try {
+    g_scaled_ahead.emplace_back([e] {
+      f_advise_thread_heap();
+      try {
+        run_scaled(e);
+      } catch (...) {
+        // Forgotten: the caller that asks scales on its own.
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread: the entry is forgotten, and the caller scales on its own.
+    g_scaled.erase(std::find(g_scaled.begin(), g_scaled.end(), e));
+  }
+}
+
+void f_finish_scaled_images() {
+  std::vector<std::thread> ahead;
+  {
+    std::lock_guard<std::mutex> guard(g_scaled_lock);
+    ahead.swap(g_scaled_ahead);
+  }
+  for (std::thread& t : ahead) t.join();
+  std::lock_guard<std::mutex> guard(g_scaled_lock);
+  g_scaled.clear();
 }

@@ -25,7 +25,6 @@ constexpr int32_t kWarnOutsideBook = 14211;
 constexpr int32_t kErrTooManyItems = 21005;
 
 constexpr uint32_t kCoverMinimum = 500;
-constexpr uint32_t kThumbnailHeight = 240;
 
 using EType = EEmbeddedObjectType;
 
@@ -228,7 +227,7 @@ bool MediaCollection::add_cover(int32_t& cover, int32_t& thumbnail, bool& fake) 
   // cover and thumbnail stay -1 for an item refused (and reported).
   (void)add_media_locked(full, cover);
   const AddRequest thumb{
-      cover_path,        none,   none, true, true, 0, kThumbnailHeight, kMediaImage,
+      cover_path,        none,   none, true, true, 0, kCoverThumbnailHeight, kMediaImage,
       kMediaUnsupported, refused};
   (void)add_media_locked(thumb, thumbnail);
   fake = utf8(cover_path).find(".fake.") != std::string::npos;

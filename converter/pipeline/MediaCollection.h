@@ -41,6 +41,8 @@ inline constexpr int32_t kMediaAudio = 35;
 inline constexpr int32_t kMediaVideo = 36;
 inline constexpr int32_t kMediaFont = 200;
 inline constexpr int32_t kMediaTextResource = 231;
+// The height of the cover thumbnail (a JPEG, its width in proportion).
+inline constexpr uint32_t kCoverThumbnailHeight = 240;
 
 // The five words of an item's media entry: kind; a word starting at 0; the
 // media record number; that number plus 1; the emitted flag.

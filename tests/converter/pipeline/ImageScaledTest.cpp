@@ -1,6 +1,9 @@
 // Images scaled into bounds (the cover thumbnail and media with bounds).
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "converter/pipeline/ImageUtils.h"
 #include "support/ImageSamples.h"
 
@@ -89,6 +92,82 @@ TEST_F(ImageScaled, FailuresLeaveNothing) {
   const String missing(dir_->file("missing.jpg").c_str(), String::ENC_UTF8);
   EXPECT_FALSE(f_load_image_scaled(missing, bytes, platform::kImageJpeg, 1u << 24, 0, 240));
   EXPECT_TRUE(bytes.empty());
+}
+
+// Kept and started-ahead scalings give what scaling afresh gives, each for
+// its own arguments and the file's bytes of the moment.
+TEST_F(ImageScaled, KeptScalingsAreThoseOfTheirArguments) {
+  struct Ask {
+    int32_t type;
+    uint32_t limit, width, height;
+  };
+  const Ask asks[] = {{platform::kImageJpeg, 1u << 24, 0, 240},
+                      {platform::kImageJpeg, 1u << 24, 0, 120},
+                      {platform::kImageGif, 1u << 24, 0, 240},
+                      {platform::kImageJpeg, 1u << 24, 200, 200},
+                      {platform::kImageJpeg, 100, 0, 240}};
+  const auto fresh = [&](const Ask& a, std::vector<uint8_t>& out) {
+    f_finish_scaled_images();
+    const bool ok = f_load_image_scaled(tall(), out, a.type, a.limit, a.width, a.height);
+    f_finish_scaled_images();
+    return ok;
+  };
+  std::vector<std::vector<uint8_t>> want(std::size(asks));
+  std::vector<bool> ok(std::size(asks));
+  for (size_t i = 0; i < std::size(asks); ++i) ok[i] = fresh(asks[i], want[i]);
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "started ahead" : "kept");
+    for (const Ask& a : asks)
+      if (ahead) f_load_image_scaled_ahead(tall(), a.type, a.limit, a.width, a.height);
+    for (int round = 0; round < 2; ++round) {
+      for (size_t i = 0; i < std::size(asks); ++i) {
+        std::vector<uint8_t> got = {7};
+        EXPECT_EQ(f_load_image_scaled(tall(), got, asks[i].type, asks[i].limit, asks[i].width,
+                                      asks[i].height),
+                  ok[i])
+            << i;
+        EXPECT_EQ(got, want[i]) << i;
+      }
+    }
+    f_finish_scaled_images();
+  }
+  // The same name with other bytes is another file.
+  imagetest::ScratchDir other;
+  const std::string path = other.file("cover.jpg");
+  const String name(path.c_str(), String::ENC_UTF8);
+  std::vector<uint8_t> first, second, bytes;
+  ASSERT_TRUE(
+      imagetest::to_image(imagetest::photo(300, 400, 1)).Encode(bytes, platform::kImageJpeg));
+  ASSERT_TRUE(imagetest::write_file(path, bytes));
+  ASSERT_TRUE(f_load_image_scaled(name, first, platform::kImageJpeg, 1u << 24, 0, 240));
+  ASSERT_TRUE(
+      imagetest::to_image(imagetest::photo(300, 400, 2)).Encode(bytes, platform::kImageJpeg));
+  ASSERT_TRUE(imagetest::write_file(path, bytes));
+  ASSERT_TRUE(f_load_image_scaled(name, second, platform::kImageJpeg, 1u << 24, 0, 240));
+  EXPECT_NE(first, second);
+  f_finish_scaled_images();
+  std::vector<uint8_t> again;
+  ASSERT_TRUE(f_load_image_scaled(name, again, platform::kImageJpeg, 1u << 24, 0, 240));
+  EXPECT_EQ(again, second);
+  f_finish_scaled_images();
+}
+
+// Threads asking for one scaling at once, one started ahead among them,
+// all take what scaling afresh gives.
+TEST_F(ImageScaled, ThreadsAskingAtOnceShareOneScaling) {
+  std::vector<uint8_t> want;
+  ASSERT_TRUE(f_load_image_scaled(tall(), want, platform::kImageJpeg, 1u << 24, 0, 240));
+  f_finish_scaled_images();
+  f_load_image_scaled_ahead(tall(), platform::kImageJpeg, 1u << 24, 0, 240);
+  std::vector<std::vector<uint8_t>> got(4);
+  std::vector<std::thread> threads;
+  for (auto& out : got)
+    threads.emplace_back([&out] {
+      EXPECT_TRUE(f_load_image_scaled(tall(), out, platform::kImageJpeg, 1u << 24, 0, 240));
+    });
+  for (std::thread& t : threads) t.join();
+  f_finish_scaled_images();
+  for (const auto& out : got) EXPECT_EQ(out, want);
 }
 
 }  // namespace
