@@ -274,9 +274,14 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
     }
   }
   // The image as the fits take it: the decoded one, or changed, a copy
-  // widened to true colour or set on white.
+  // widened to true colour or set on white (a true-colour image with alpha
+  // is set on white by the encodes themselves).
   Image changed;
   const Image* current = &image;
+  // A true-colour image blended onto white for the JPEG fit: its encodes
+  // blend the rows as they go, without a stripped copy (see JpegFitAhead).
+  const ImageColor white{255, 255, 255, 255};
+  bool onto_white = false;
   if (!image.IsGrayScale() && image.GetBpp() <= 8) {
     changed = image;
     if (!changed.IncreaseBpp(24)) return false;
@@ -286,24 +291,26 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
     if (current->CountColors(256) <= 256 && (!current->AlphaIsValid() || keep_transparent_gif)) {
       jpeg = false;
     } else if (jpeg && current->AlphaIsValid()) {
-      const ImageColor white{255, 255, 255, 255};
       if (current != &changed && image.GetBpp() == 24) {
-        // Blended into the copy as it is made (true colour: the strip
-        // reads neither the palette nor the transparent index).
-        image.AlphaStrippedCopy(white, changed);
-        changed.SetTransIndex(changed.GetNearestIndex(white));
+        // True colour: the strip reads neither the palette nor the
+        // transparent index.
+        onto_white = true;
       } else {
         if (current != &changed) changed = image;
         changed.SetTransIndex(changed.GetNearestIndex(white));
         changed.SetTransColor(white);
         changed.AlphaStrip();
+        current = &changed;
       }
-      current = &changed;
     }
   }
   if (scale && height && width) *height = *width = UINT32_MAX;
   if (jpeg) {
     type = platform::kImageJpeg;
+    if (onto_white) {
+      JpegFitAhead stripped_ahead(image, limit, qualities, scale, &white);
+      return jpeg_fit(stripped_ahead, limit, qualities, bytes);
+    }
     if (current == &image) return jpeg_fit(ahead, limit, qualities, bytes);
     // Nothing was encoded ahead of the changed image.
     JpegFitAhead changed_ahead(changed, limit, qualities, scale);

@@ -53,8 +53,22 @@ void f_return_spare_thread() {
 }
 
 JpegFitAhead::JpegFitAhead(const Image& image, uint32_t limit, const ImageQualities& qualities,
-                           bool may_scale)
-    : image_(image), limit_(limit), qualities_(qualities), may_scale_(may_scale) {}
+                           bool may_scale, const platform::ImageColor* onto)
+    : image_(image),
+      onto_set_(onto != nullptr),
+      onto_(onto ? *onto : platform::ImageColor{}),
+      limit_(limit),
+      qualities_(qualities),
+      may_scale_(may_scale) {}
+
+const Image& JpegFitAhead::scaled_source() const {
+  if (!onto_set_) return image_;
+  std::call_once(stripped_once_, [this] {
+    image_.AlphaStrippedCopy(onto_, stripped_);
+    stripped_.SetTransIndex(stripped_.GetNearestIndex(onto_));
+  });
+  return stripped_;
+}
 
 JpegFitAhead::~JpegFitAhead() {
   {
@@ -65,15 +79,18 @@ JpegFitAhead::~JpegFitAhead() {
 }
 
 bool JpegFitAhead::encode_now(const FitStep& at, std::vector<uint8_t>& out) const {
-  if (at.scale >= 1.0) return image_.EncodeJpeg(out, at.quality);
+  if (at.scale >= 1.0)
+    return onto_set_ ? image_.EncodeJpegOnto(out, at.quality, onto_)
+                     : image_.EncodeJpeg(out, at.quality);
   out.clear();
   if (!may_scale_) return false;
   const auto side = [&](uint32_t length) {
     const auto v = static_cast<uint32_t>(at.scale * length);
     return v == 0 ? 1u : v;
   };
+  const Image& source = scaled_source();
   Image copy;
-  if (!image_.ResampledCopy(side(image_.GetWidth()), side(image_.GetHeight()), 0, copy))
+  if (!source.ResampledCopy(side(source.GetWidth()), side(source.GetHeight()), 0, copy))
     return false;
   return copy.EncodeJpeg(out, at.quality);
 }

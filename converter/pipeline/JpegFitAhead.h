@@ -13,7 +13,8 @@
 // most kMaxFitAheadThreads (fewer on a machine of few cores); with none
 // free nothing is started and the fit encodes everything itself.
 // Memory: one encoded result per pair tried; each run resamples one copy
-// of the image at a time.
+// of the image at a time (and, for an image stripped onto a colour, one
+// stripped copy is kept once a scaled pair needs it).
 #pragma once
 
 #include <condition_variable>
@@ -50,9 +51,11 @@ void f_return_spare_thread();
 class JpegFitAhead {
  public:
   // image: read by the runs ahead; the caller leaves it unchanged (const
-  // calls only) until this object is gone.
+  // calls only) until this object is gone. onto: the encodes are those of
+  // the image's alpha-stripped copy on that colour (its transparent index
+  // the colour's nearest), which is made only for a scaled pair.
   JpegFitAhead(const platform::Image& image, uint32_t limit, const ImageQualities& qualities,
-               bool may_scale);
+               bool may_scale, const platform::ImageColor* onto = nullptr);
   ~JpegFitAhead();  // stops the runs after their current encode and waits
   JpegFitAhead(const JpegFitAhead&) = delete;
   JpegFitAhead& operator=(const JpegFitAhead&) = delete;
@@ -79,7 +82,14 @@ class JpegFitAhead {
   Encoded* find(const FitStep& at);
   void run(FitStep at, uint32_t steps);
 
+  // The image that scaled pairs resample: image_, or its stripped copy.
+  const platform::Image& scaled_source() const;
+
   const platform::Image& image_;
+  const bool onto_set_;
+  const platform::ImageColor onto_;
+  mutable std::once_flag stripped_once_;
+  mutable platform::Image stripped_;  // set once through stripped_once_
   const uint32_t limit_;
   const ImageQualities qualities_;
   const bool may_scale_;

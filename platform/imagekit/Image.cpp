@@ -25,43 +25,6 @@ uint32_t squared_distance(const ImageColor& a, const ImageColor& b) {
   return static_cast<uint32_t>(dr * dr + dg * dg + db * db);
 }
 
-uint8_t blend(uint8_t value, uint8_t behind, uint8_t alpha) {
-  return static_cast<uint8_t>((value * alpha + behind * (255 - alpha) + 127) / 255);
-}
-
-// The n true-colour pixels of rgb blended onto behind by their alpha, into
-// out (rgb itself or as large). Blending an opaque pixel gives its own
-// colour and a clear one behind, so runs of either are copied or filled.
-void blend_rgb(const uint8_t* rgb, const uint8_t* alpha, uint64_t n, ImageColor behind,
-               uint8_t* out) {
-  uint64_t i = 0;
-  while (i < n) {
-    uint64_t j = i;
-    for (uint64_t word = 0; j + 8 <= n; j += 8) {
-      std::memcpy(&word, alpha + j, 8);
-      if (word != ~uint64_t{0}) break;
-    }
-    while (j < n && alpha[j] == 255) ++j;
-    if (j > i) {
-      if (out != rgb) std::memcpy(out + 3 * i, rgb + 3 * i, 3 * (j - i));
-      i = j;
-      continue;
-    }
-    while (j < n && alpha[j] == 0) ++j;
-    for (; i < j; ++i) {
-      out[3 * i] = behind.r;
-      out[3 * i + 1] = behind.g;
-      out[3 * i + 2] = behind.b;
-    }
-    if (i == n || alpha[i] == 255) continue;
-    const uint8_t a = alpha[i];
-    out[3 * i] = blend(rgb[3 * i], behind.r, a);
-    out[3 * i + 1] = blend(rgb[3 * i + 1], behind.g, a);
-    out[3 * i + 2] = blend(rgb[3 * i + 2], behind.b, a);
-    ++i;
-  }
-}
-
 }  // namespace
 
 int32_t f_detect_image_type(const uint8_t* bytes, size_t size) {
@@ -164,6 +127,24 @@ bool Image::EncodeJpeg(std::vector<uint8_t>& out, uint32_t quality) const {
   return ok;
 }
 
+bool Image::EncodeJpegOnto(std::vector<uint8_t>& out, uint32_t quality, ImageColor behind) const {
+  if (pixels_.alpha.empty() || pixels_.bpp != 24) {
+    Image stripped;
+    AlphaStrippedCopy(behind, stripped);
+    return stripped.EncodeJpeg(out, quality);
+  }
+  out.clear();
+  if (!IsValid()) return false;
+  bool ok = false;
+  try {
+    ok = kit::encode_jpeg(pixels_, std::clamp(quality, 1u, 100u), out, &behind);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) out.clear();
+  return ok;
+}
+
 uint8_t Image::AlphaGet(uint32_t x, uint32_t y) const {
   if (x >= pixels_.width || y >= pixels_.height) return 0;
   if (pixels_.alpha.empty()) return 255;
@@ -177,10 +158,10 @@ void Image::AlphaStrip() {
   try {
     if (pixels_.grey() && behind.r == behind.g && behind.g == behind.b) {
       for (uint64_t i = 0; i < n; ++i)
-        pixels_.pixels[i] = blend(pixels_.pixels[i], behind.r, pixels_.alpha[i]);
+        pixels_.pixels[i] = blend_onto(pixels_.pixels[i], behind.r, pixels_.alpha[i]);
     } else {
       if (pixels_.paletted() && !kit::expand_to_rgb(pixels_)) return;
-      blend_rgb(pixels_.pixels.data(), pixels_.alpha.data(), n, behind, pixels_.pixels.data());
+      blend_rgb_onto(pixels_.pixels.data(), pixels_.alpha.data(), n, behind, pixels_.pixels.data());
     }
   } catch (const std::bad_alloc&) {
     return;
@@ -205,7 +186,7 @@ void Image::AlphaStrippedCopy(ImageColor behind, Image& out) const {
   stripped.frames = pixels_.frames;
   const uint64_t n = pixels_.pixel_count();
   stripped.pixels.resize(n * 3);
-  blend_rgb(pixels_.pixels.data(), pixels_.alpha.data(), n, behind, stripped.pixels.data());
+  blend_rgb_onto(pixels_.pixels.data(), pixels_.alpha.data(), n, behind, stripped.pixels.data());
   out.pixels_ = std::move(stripped);
   out.type_ = type_;
   out.jpeg_quality_ = jpeg_quality_;

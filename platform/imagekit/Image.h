@@ -71,6 +71,11 @@ class Image {
   // leaving the image's own quality as it is; safe beside other const
   // calls on the same image.
   [[nodiscard]] bool EncodeJpeg(std::vector<uint8_t>& out, uint32_t quality) const;
+  // The JPEG that AlphaStrippedCopy(behind) would encode to at the quality,
+  // a true-colour image's rows blended as they are written instead of in a
+  // copy of the whole image; safe beside other const calls.
+  [[nodiscard]] bool EncodeJpegOnto(std::vector<uint8_t>& out, uint32_t quality,
+                                    ImageColor behind) const;
   // The JPEG quality Encode uses.
   uint32_t GetJpegQuality() const { return jpeg_quality_; }
 

@@ -30,8 +30,10 @@ bool decode_jpeg2000(const uint8_t* bytes, size_t size, ImagePixels& out);
 // A palette image only; the transparent index is written.
 [[nodiscard]] bool encode_gif(const ImagePixels& image, std::vector<uint8_t>& out);
 // Grey images as one-component JPEG, the others as colour; quality 1-100.
+// onto: a true-colour image's rows blended onto that colour by their
+// alpha (blend_rgb_onto) as they are written; ignored without alpha.
 [[nodiscard]] bool encode_jpeg(const ImagePixels& image, uint32_t quality,
-                               std::vector<uint8_t>& out);
+                               std::vector<uint8_t>& out, const ImageColor* onto = nullptr);
 // Palette images as palette PNG (the transparent index as tRNS), grey as
 // grey, 24-bit as RGB; with an alpha channel as grey or RGB with alpha.
 [[nodiscard]] bool encode_png(const ImagePixels& image, std::vector<uint8_t>& out);

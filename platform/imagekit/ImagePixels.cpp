@@ -2,6 +2,7 @@
 #include "platform/imagekit/ImagePixels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/imagekit/ColourSet.h"
 #include "platform/imagekit/ImageCodecs.h"
@@ -106,5 +107,35 @@ bool expand_to_rgb(ImagePixels& image) {
 }
 
 }  // namespace kit
+
+void blend_rgb_onto(const uint8_t* rgb, const uint8_t* alpha, uint64_t n, ImageColor behind,
+                    uint8_t* out) {
+  uint64_t i = 0;
+  while (i < n) {
+    uint64_t j = i;
+    for (uint64_t word = 0; j + 8 <= n; j += 8) {
+      std::memcpy(&word, alpha + j, 8);
+      if (word != ~uint64_t{0}) break;
+    }
+    while (j < n && alpha[j] == 255) ++j;
+    if (j > i) {
+      if (out != rgb) std::memcpy(out + 3 * i, rgb + 3 * i, 3 * (j - i));
+      i = j;
+      continue;
+    }
+    while (j < n && alpha[j] == 0) ++j;
+    for (; i < j; ++i) {
+      out[3 * i] = behind.r;
+      out[3 * i + 1] = behind.g;
+      out[3 * i + 2] = behind.b;
+    }
+    if (i == n || alpha[i] == 255) continue;
+    const uint8_t a = alpha[i];
+    out[3 * i] = blend_onto(rgb[3 * i], behind.r, a);
+    out[3 * i + 1] = blend_onto(rgb[3 * i + 1], behind.g, a);
+    out[3 * i + 2] = blend_onto(rgb[3 * i + 2], behind.b, a);
+    ++i;
+  }
+}
 
 }  // namespace platform

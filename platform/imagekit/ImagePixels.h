@@ -58,4 +58,17 @@ struct ImagePixels {
   void make_grey_palette();
 };
 
+// A sample blended onto the sample behind it by alpha (0 clear, 255 opaque),
+// to the nearest level.
+inline uint8_t blend_onto(uint8_t value, uint8_t behind, uint8_t alpha) {
+  return static_cast<uint8_t>((value * alpha + behind * (255 - alpha) + 127) / 255);
+}
+
+// The n true-colour pixels of rgb blended onto behind by their alpha (as
+// Image::AlphaStrip blends), into out: rgb itself or n pixels of its own.
+// Blending an opaque pixel gives its own colour and a clear one behind, so
+// runs of either are copied or filled.
+void blend_rgb_onto(const uint8_t* rgb, const uint8_t* alpha, uint64_t n, ImageColor behind,
+                    uint8_t* out);
+
 }  // namespace platform

@@ -152,8 +152,8 @@ struct Destination {
   ~Destination() { std::free(buffer); }
 };
 
-bool run_encoder(const ImagePixels& image, uint32_t quality, bool grey, Destination& dest,
-                 std::vector<uint8_t>& row) {
+bool run_encoder(const ImagePixels& image, uint32_t quality, bool grey, const ImageColor* onto,
+                 Destination& dest, std::vector<uint8_t>& row) {
   jpeg_compress_struct cinfo;
   ErrorJump err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -173,7 +173,15 @@ bool run_encoder(const ImagePixels& image, uint32_t quality, bool grey, Destinat
   jpeg_set_quality(&cinfo, static_cast<int>(quality), TRUE);
   cinfo.optimize_coding = TRUE;
   jpeg_start_compress(&cinfo, TRUE);
-  if (grey || !image.paletted()) {
+  if (onto) {
+    // Each row blended into row before it is written.
+    while (cinfo.next_scanline < cinfo.image_height) {
+      const uint64_t first = uint64_t{cinfo.next_scanline} * image.width;
+      blend_rgb_onto(&image.pixels[first * 3], &image.alpha[first], image.width, *onto, row.data());
+      JSAMPROW line = row.data();
+      jpeg_write_scanlines(&cinfo, &line, 1);
+    }
+  } else if (grey || !image.paletted()) {
     // The rows as they lie: the compressor only reads them.
     const size_t stride = size_t{image.width} * (grey ? 1 : 3);
     constexpr uint32_t kRowsAtOnce = 16;
@@ -236,13 +244,15 @@ bool decode_jpeg(const uint8_t* bytes, size_t size, ImagePixels& out) {
   return true;
 }
 
-bool encode_jpeg(const ImagePixels& image, uint32_t quality, std::vector<uint8_t>& out) {
+bool encode_jpeg(const ImagePixels& image, uint32_t quality, std::vector<uint8_t>& out,
+                 const ImageColor* onto) {
   out.clear();
   if (!image.valid() || quality < 1 || quality > 100) return false;
   const bool grey = image.grey();
+  if (image.alpha.empty() || image.bpp != 24) onto = nullptr;
   std::vector<uint8_t> row(size_t{image.width} * (grey ? 1 : 3));
   Destination dest;
-  if (!run_encoder(image, quality, grey, dest, row)) return false;
+  if (!run_encoder(image, quality, grey, onto, dest, row)) return false;
   out.assign(dest.buffer, dest.buffer + dest.size);
   return true;
 }

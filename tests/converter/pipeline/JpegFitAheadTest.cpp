@@ -18,7 +18,14 @@ namespace {
 
 using platform::Image;
 
-std::vector<uint8_t> fresh_encode(const Image& image, const FitStep& at) {
+std::vector<uint8_t> fresh_encode(const Image& image, const FitStep& at,
+                                  const platform::ImageColor* onto = nullptr) {
+  if (onto) {
+    Image stripped;
+    image.AlphaStrippedCopy(*onto, stripped);
+    stripped.SetTransIndex(stripped.GetNearestIndex(*onto));
+    return fresh_encode(stripped, at);
+  }
   Image scaled = image;
   if (at.scale < 1.0) {
     const auto side = [&](uint32_t n) { return std::max(1u, static_cast<uint32_t>(at.scale * n)); };
@@ -30,35 +37,44 @@ std::vector<uint8_t> fresh_encode(const Image& image, const FitStep& at) {
   return out;
 }
 
+// Also for an image with alpha whose encodes are those of its copy set on
+// a colour.
 TEST(JpegFitAhead, EveryPairGivesWhatEncodingItGives) {
-  const Image image = imagetest::to_image(imagetest::photo(240, 180, 5));
+  const platform::ImageColor white{255, 255, 255, 255};
+  const Image opaque = imagetest::to_image(imagetest::photo(240, 180, 5));
+  const Image clear =
+      imagetest::to_image(imagetest::with_alpha_ramp(imagetest::photo(240, 180, 6)), true);
   const ImageQualities q{40, 80};
-  std::vector<uint8_t> full;
-  ASSERT_TRUE(image.EncodeJpeg(full, q.starting));
-  // Limits met at the starting quality, by lowering it, and only by
-  // scaling down at the lowest quality.
-  for (const uint32_t limit :
-       {static_cast<uint32_t>(full.size()) + 1000, static_cast<uint32_t>(full.size() * 3 / 4),
-        static_cast<uint32_t>(full.size() / 6)}) {
-    SCOPED_TRACE(limit);
-    JpegFitAhead ahead(image, limit, q, true);
-    ahead.run_from(FitStep{q.starting, 1.0}, kMaxFitEncodes);
-    ahead.run_from(FitStep{q.lowest, 1.0}, kMaxFitEncodes);
-    // The fit's own path, then a pair that no run reaches, then one asked
-    // for twice.
-    FitStep at{q.starting, 1.0};
-    std::vector<uint8_t> out;
-    for (int step = 0; step < 6; ++step) {
-      ASSERT_TRUE(ahead.encode(at, out));
-      EXPECT_EQ(out, fresh_encode(image, at)) << at.quality << " " << at.scale;
-      if (f_fit_accepts(limit, q, at, out.size())) break;
-      at = f_next_fit_step(limit, q, at, out.size());
+  for (const platform::ImageColor* onto :
+       {static_cast<const platform::ImageColor*>(nullptr), &white}) {
+    const Image& image = onto ? clear : opaque;
+    std::vector<uint8_t> full;
+    ASSERT_TRUE(image.EncodeJpeg(full, q.starting));
+    // Limits met at the starting quality, by lowering it, and only by
+    // scaling down at the lowest quality.
+    for (const uint32_t limit :
+         {static_cast<uint32_t>(full.size()) + 1000, static_cast<uint32_t>(full.size() * 3 / 4),
+          static_cast<uint32_t>(full.size() / 6)}) {
+      SCOPED_TRACE(testing::Message() << limit << (onto ? " onto white" : ""));
+      JpegFitAhead ahead(image, limit, q, true, onto);
+      ahead.run_from(FitStep{q.starting, 1.0}, kMaxFitEncodes);
+      ahead.run_from(FitStep{q.lowest, 1.0}, kMaxFitEncodes);
+      // The fit's own path, then a pair that no run reaches, then one asked
+      // for twice.
+      FitStep at{q.starting, 1.0};
+      std::vector<uint8_t> out;
+      for (int step = 0; step < 6; ++step) {
+        ASSERT_TRUE(ahead.encode(at, out));
+        EXPECT_EQ(out, fresh_encode(image, at, onto)) << at.quality << " " << at.scale;
+        if (f_fit_accepts(limit, q, at, out.size())) break;
+        at = f_next_fit_step(limit, q, at, out.size());
+      }
+      const FitStep aside{63, 0.71};
+      ASSERT_TRUE(ahead.encode(aside, out));
+      EXPECT_EQ(out, fresh_encode(image, aside, onto));
+      ASSERT_TRUE(ahead.encode(aside, out));
+      EXPECT_EQ(out, fresh_encode(image, aside, onto));
     }
-    const FitStep aside{63, 0.71};
-    ASSERT_TRUE(ahead.encode(aside, out));
-    EXPECT_EQ(out, fresh_encode(image, aside));
-    ASSERT_TRUE(ahead.encode(aside, out));
-    EXPECT_EQ(out, fresh_encode(image, aside));
   }
 }
 

@@ -370,6 +370,36 @@ TEST(PixelOperations, AlphaStripBlendsEveryPixelWhateverItsRuns) {
   }
 }
 
+// A JPEG set on a colour as it is written is the JPEG of the stripped
+// copy: true colour with runs of every kind of alpha, grey and palette
+// images with alpha, an image without alpha.
+TEST(PixelOperations, JpegOntoAColourIsTheStrippedCopysJpeg) {
+  Rgba runs = imagetest::photo(37, 21, 8);
+  for (uint32_t y = 0; y < 21; ++y)
+    for (uint32_t x = 0; x < 37; ++x)
+      runs.at(x, y)[3] = static_cast<uint8_t>(x < 12 ? 255 : x < 20 ? 0 : (x * 37 + y * 11) % 256);
+  Image palette = imagetest::to_image(imagetest::drawing(29, 13, 9));
+  ASSERT_TRUE(palette.DecreaseBpp(8, false, 0));
+  palette.SetTransIndex(2);
+  const Image sources[] = {
+      imagetest::to_image(runs, true),
+      imagetest::to_image(imagetest::with_alpha_ramp(imagetest::photo(40, 9)), true),
+      imagetest::to_grey_image(imagetest::grey_ramp(29, 13)), palette,
+      imagetest::to_image(imagetest::photo(29, 13))};
+  for (const ImageColor behind : {ImageColor{255, 255, 255, 255}, ImageColor{0, 40, 200, 255}}) {
+    for (const Image& source : sources) {
+      SCOPED_TRACE(testing::Message() << "bpp " << source.GetBpp() << ", alpha "
+                                      << source.AlphaIsValid() << ", behind " << int(behind.b));
+      Image stripped;
+      source.AlphaStrippedCopy(behind, stripped);
+      std::vector<uint8_t> want, got;
+      ASSERT_TRUE(stripped.EncodeJpeg(want, 77));
+      ASSERT_TRUE(source.EncodeJpegOnto(got, 77, behind));
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
 TEST(PixelOperations, PaletteAndPixelAccessStayInBounds) {
   Image image = imagetest::to_image(pixels(3, 1, {0x000000, 0x808080, 0xFFFFFF}));
   EXPECT_EQ(image.GetNearestIndex(ImageColor{9, 9, 9, 255}), 0);  // no palette
