@@ -117,6 +117,7 @@ struct ScaledEntry {
   uint32_t height = 0;
   uint32_t quality = 0;
   bool done = false;
+  bool listed = false;     // in g_scaled, its bytes counted in g_scaled_bytes
   bool abandoned = false;  // its scaling threw: whoever waited scales on its own
   bool ok = false;
   std::vector<uint8_t> bytes;
@@ -130,11 +131,33 @@ struct ScaledEntry {
 std::mutex g_scaled_lock;
 std::condition_variable g_scaled_done;              // an entry became done
 std::deque<std::shared_ptr<ScaledEntry>> g_scaled;  // guarded by g_scaled_lock, oldest first
+uint64_t g_scaled_bytes = 0;                        // guarded by g_scaled_lock
 std::vector<std::thread> g_scaled_ahead;            // guarded by g_scaled_lock
 
 size_t hash_file(const std::vector<uint8_t>& file) {
   return std::hash<std::string_view>{}(
       std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+}
+
+// Takes the entry out of g_scaled. Lock held.
+void unlist(const std::shared_ptr<ScaledEntry>& e) {
+  if (!e->listed) return;
+  e->listed = false;
+  g_scaled_bytes -= e->file.size() + e->bytes.size();
+  g_scaled.erase(std::find(g_scaled.begin(), g_scaled.end(), e));
+}
+
+// Forgets the oldest finished scalings while too many are kept or they
+// hold too much; those under way stay. Lock held.
+void trim_scaled() {
+  for (size_t i = 0; i < g_scaled.size() && (g_scaled.size() > kScaledImagesKept ||
+                                             g_scaled_bytes > kScaledImagesKeptBytes);) {
+    const std::shared_ptr<ScaledEntry> e = g_scaled[i];
+    if (e->done)
+      unlist(e);
+    else
+      ++i;
+  }
 }
 
 // The entry for the arguments, registered (not done) when none is kept;
@@ -159,9 +182,9 @@ std::shared_ptr<ScaledEntry> entry_for(std::vector<uint8_t>& file, int32_t type,
   e->height = height;
   e->quality = quality;
   g_scaled.push_back(e);
-  // The oldest finished scalings are forgotten; those under way stay.
-  for (auto it = g_scaled.begin(); g_scaled.size() > kScaledImagesKept && it != g_scaled.end();)
-    it = (*it)->done ? g_scaled.erase(it) : std::next(it);
+  e->listed = true;
+  g_scaled_bytes += e->file.size();
+  trim_scaled();
   return e;
 }
 
@@ -176,8 +199,7 @@ void run_scaled(const std::shared_ptr<ScaledEntry>& e) {
     {
       std::lock_guard<std::mutex> guard(g_scaled_lock);
       e->abandoned = e->done = true;
-      const auto at = std::find(g_scaled.begin(), g_scaled.end(), e);
-      if (at != g_scaled.end()) g_scaled.erase(at);
+      unlist(e);
     }
     g_scaled_done.notify_all();
     throw;
@@ -187,6 +209,10 @@ void run_scaled(const std::shared_ptr<ScaledEntry>& e) {
     e->ok = ok;
     e->bytes = std::move(bytes);
     e->done = true;
+    if (e->listed) {
+      g_scaled_bytes += e->bytes.size();
+      trim_scaled();
+    }
   }
   g_scaled_done.notify_all();
 }
@@ -248,7 +274,7 @@ void f_load_image_scaled_ahead(const String& path, int32_t type, uint32_t limit,
     });
   } catch (const std::system_error&) {
     // No thread: the entry is forgotten, and the caller scales on its own.
-    g_scaled.erase(std::find(g_scaled.begin(), g_scaled.end(), e));
+    unlist(e);
   }
 }
 
@@ -260,5 +286,7 @@ void f_finish_scaled_images() {
   }
   for (std::thread& t : ahead) t.join();
   std::lock_guard<std::mutex> guard(g_scaled_lock);
+  for (const auto& e : g_scaled) e->listed = false;
   g_scaled.clear();
+  g_scaled_bytes = 0;
 }

@@ -98,12 +98,14 @@ bool f_is_image_extension(FilenameString& path);
 // is centred on a canvas of the bounds (palette entry 255 transparent).
 // False, with bytes empty, when the file cannot be read or decoded, or the
 // encoding is larger than limit.
-// Scalings are kept (up to kScaledImagesKept, found by the file's bytes and
-// every argument), so that the two versions of a build scale a file once.
+// Scalings are kept (up to kScaledImagesKept holding kScaledImagesKeptBytes
+// of files and results, found by the file's bytes and every argument), so
+// that the two versions of a build scale a file once.
 [[nodiscard]] bool f_load_image_scaled(const String& path, std::vector<uint8_t>& bytes,
                                        int32_t type, uint32_t limit, uint32_t width,
                                        uint32_t height);
 inline constexpr size_t kScaledImagesKept = 8;
+inline constexpr uint64_t kScaledImagesKeptBytes = 32ull << 20;
 // Starts f_load_image_scaled of the file on a thread of its own, so that a
 // later call with the same file bytes and arguments takes that result
 // (waiting while it is made). Nothing starts when no thread can be made.

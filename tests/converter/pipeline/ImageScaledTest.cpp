@@ -131,6 +131,18 @@ TEST_F(ImageScaled, KeptScalingsAreThoseOfTheirArguments) {
     }
     f_finish_scaled_images();
   }
+  // More scalings than are kept: the oldest are made again, alike.
+  std::vector<std::vector<uint8_t>> tall_ones(kScaledImagesKept + 3);
+  for (size_t i = 0; i < tall_ones.size(); ++i)
+    ASSERT_TRUE(f_load_image_scaled(tall(), tall_ones[i], platform::kImageJpeg, 1u << 24, 0,
+                                    static_cast<uint32_t>(60 + i)));
+  for (size_t i = 0; i < tall_ones.size(); ++i) {
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(f_load_image_scaled(tall(), again, platform::kImageJpeg, 1u << 24, 0,
+                                    static_cast<uint32_t>(60 + i)));
+    EXPECT_EQ(again, tall_ones[i]) << i;
+  }
+  f_finish_scaled_images();
   // The same name with other bytes is another file.
   imagetest::ScratchDir other;
   const std::string path = other.file("cover.jpg");
