@@ -3,7 +3,6 @@
 // document, never in a document with pieces missing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -11,12 +10,14 @@
 #include "TavoFormat/EBookPDBDocument.h"
 #include "TavoFormat/GenBase.h"
 #include "TextBookSupport.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
-std::string write_book_file() {
-  const std::string path = testing::TempDir() + "fault_open_book.pdb";
-  std::remove(path.c_str());
+// In a folder of its own: both framework builds of this test may run at
+// once.
+std::string write_book_file(const testsupport::ScratchFolder& folder) {
+  const std::string path = folder.file("fault_open_book.pdb");
   GenBase gen;
   gen.set_in_memory(false);
   EXPECT_EQ(gen.generate_begin(path.c_str(), 8, String::ENC_UTF8), 0);
@@ -41,7 +42,9 @@ EOpenError open_book(const std::string& path, EBookPDBDocument*& document) {
 }  // namespace
 
 TEST(EBookPDBDocumentFaults, EveryFailedAllocationWhileOpeningEndsInAnOpenError) {
-  const std::string path = write_book_file();
+  const testsupport::ScratchFolder folder("pdb-open-faults");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string path = write_book_file(folder);
   EBookPDBDocument* whole = nullptr;
   ASSERT_EQ(open_book(path, whole), OPEN_OK);
   const std::string expected = textbook::read_flow(*whole->get_pdb_book(), 0, false);
@@ -72,5 +75,4 @@ TEST(EBookPDBDocumentFaults, EveryFailedAllocationWhileOpeningEndsInAnOpenError)
     document->release();
   }
   EXPECT_TRUE(completed);
-  std::remove(path.c_str());
 }

@@ -4,7 +4,6 @@
 // skeletons' bounds, its resources, and books it cannot read.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/FontCache.h"
+#include "support/ScratchFolder.h"
 
 namespace sdk_loader_test {
 namespace {
@@ -289,7 +289,9 @@ TEST(SdkFragmentLoader, ResourcesComeFromTheBook) {
 TEST(SdkFragmentLoader, BooksThatCannotBeReadFailWithAReason) {
   const std::vector<std::string> books = sdkbooks::books(".tavo");
   ASSERT_FALSE(books.empty());
-  const std::string cut = ::testing::TempDir() + "sdk_loader_cut.tavo";
+  const testsupport::ScratchFolder folder("sdk-loader-cut");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string cut = folder.file("cut.tavo");
   {
     std::ifstream in(books.front(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -302,7 +304,6 @@ TEST(SdkFragmentLoader, BooksThatCannotBeReadFailWithAReason) {
     EXPECT_FALSE(SdkFragmentLoader::openBook(path.c_str(), content, error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
   }
-  std::remove(cut.c_str());
 }
 
 }  // namespace
