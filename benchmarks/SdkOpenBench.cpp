@@ -6,6 +6,9 @@
 // their data records (and the SDK's opening alone, without words, and
 // with the words taken by extractWords). The
 // SDK's open and read should stay within three times the plain listing.
+// The floor adds to the plain listing the least that any reader of those
+// words must do: decoding the text records they lie in. Where the floor
+// alone is more than three times the listing, so is every reader.
 //
 // The books are those of the tests' sdk_books fixture: set SDK_BOOKS_DIR
 // or run the fixture first (ctest -R convert_corpus) so that the build's
@@ -19,7 +22,9 @@
 #include <vector>
 
 #include "Foundation/OpenFlags.h"
+#include "Foundation/PalmDocCompression.h"
 #include "System/PDBFile.h"
+#include "TavoFormat/TrailingEntries.h"
 #include "tavo8sdk/BookManager.h"
 #include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/TavoFile.h"
@@ -55,6 +60,44 @@ std::vector<uint16_t> index_records(const std::string& path) {
     for (uint32_t r = 0; r <= data && r < 64; ++r)
       out.push_back(static_cast<uint16_t>(base + record + r));
   }
+  return out;
+}
+
+// The text records (absolute numbers) that hold the book's first kWords
+// words as the public interface reads them, with what decoding them needs.
+struct TextRecords {
+  std::vector<uint16_t> records;
+  uint32_t flags = 0;
+  int32_t encoding = 0;
+  bool palmdoc = false;
+};
+
+TextRecords text_records(const std::string& path) {
+  TextRecords out;
+  ManagedPtr<IBookManager> manager;
+  ManagedPtr<IContentProvider> content;
+  ManagedPtr<IWordIterator> iterator;
+  if (BookManagerFactory::getBookManager(manager, path.c_str()) != SDK_OK ||
+      manager->getContentProvider(content) != SDK_OK ||
+      content->getWordIterator(iterator, 0, false) != SDK_OK)
+    return out;
+  uint32_t end = 0;
+  ManagedPtr<IWord> word;
+  for (uint32_t n = 0; n < kWords && iterator->hasNext() && iterator->next(word) == SDK_OK; ++n)
+    end = std::max(end, word->getEndPosition());
+  ManagedPtr<TavoFile> book;
+  FilenameString name(path.c_str(), String::ENC_UTF8);
+  if (TavoFile::getInstance(book, name) != SDK_OK || book->initializeContentLookup() != SDK_OK ||
+      !book->getTextBook())
+    return out;
+  const EBookPDB& text = *book->getTextBook();
+  out.flags = text.get_extra_data_flags();
+  out.encoding = text.get_encoding();
+  out.palmdoc = text.get_compression() == EBookPDB::COMPRESSION_PALMDOC;
+  const uint32_t size = std::max<uint32_t>(text.get_text_record_size(), 1);
+  const uint32_t count = std::min<uint32_t>(end / size + 1, text.get_text_record_count());
+  for (uint32_t r = 1; r <= count; ++r)
+    out.records.push_back(static_cast<uint16_t>(book->getRecordBase() + r));
   return out;
 }
 
@@ -130,6 +173,47 @@ void BM_PlainPDBFile(benchmark::State& state, const std::string& path) {
   state.counters["records"] = static_cast<double>(records.size());
 }
 
+// The plain listing, then each of the words' text records decoded with
+// its trailing entries left out.
+void BM_PlainTextFloor(benchmark::State& state, const std::string& path) {
+  const std::vector<uint16_t> records = index_records(path);
+  const TextRecords text = text_records(path);
+  if (!text.palmdoc || text.records.empty()) {
+    state.SkipWithError("no words in PalmDOC text records");
+    return;
+  }
+  std::vector<unsigned char> decoded(kPalmDocMaxDecodedSize);
+  for (auto _ : state) {
+    std::unique_ptr<PDBFile> file =
+        PDBFile::OpenDatabase(path.c_str(), OPEN_READ_EXISTING, PDB_RECORDS_FROM_FLAGS);
+    if (!file) {
+      state.SkipWithError("book does not open");
+      return;
+    }
+    for (uint16_t r : records) {
+      PalmRecord* record = file->GetRecord(r);
+      if (!record) continue;
+      benchmark::DoNotOptimize(record->Lock());
+      file->ReleaseRecord(record, false);
+    }
+    for (uint16_t r : text.records) {
+      PalmRecord* record = file->GetRecord(r);
+      if (!record) continue;
+      const auto* bytes = static_cast<const unsigned char*>(record->Lock());
+      uint32_t count = 0;
+      const uint32_t trailing =
+          f_get_trailing_space(bytes, record->GetSize(), text.flags, text.encoding, count);
+      uint32_t length = 0;
+      if (trailing <= record->GetSize())
+        benchmark::DoNotOptimize(f_palmdoc_decompress(
+            bytes, record->GetSize() - trailing, decoded.data(), kPalmDocMaxDecodedSize, length));
+      benchmark::DoNotOptimize(decoded.data());
+      file->ReleaseRecord(record, false);
+    }
+  }
+  state.counters["text records"] = static_cast<double>(text.records.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +230,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("SdkExtractWords/" + name).c_str(), BM_ExtractWords, book);
     benchmark::RegisterBenchmark(("SdkOpenOnly/" + name).c_str(), BM_OpenOnly, book);
     benchmark::RegisterBenchmark(("PDBFileOpen/" + name).c_str(), BM_PlainPDBFile, book);
+    benchmark::RegisterBenchmark(("PDBFileTextFloor/" + name).c_str(), BM_PlainTextFloor, book);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
