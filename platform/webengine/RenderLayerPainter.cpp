@@ -350,25 +350,36 @@ bool lineGoesOnPage(const PaintHooks& hooks, RootInlineBox& line, const LineRows
                                static_cast<int>(std::ceil(rows.bottom - rows.top)));
 }
 
+// Whether the document hook lets the line that an item without lines
+// keeps for its marker (top and height: its logical rows in the item) go
+// on the page, asked as for a line of text by an empty line of those rows.
+bool markerRowGoesOnPage(const PaintHooks& hooks, RenderListItem& item, float top, float height) {
+  RootInlineBox kept(&item);
+  kept.setLineTopBottom(top, top + height);
+  return lineGoesOnPage(hooks, kept, lineRowsOf(item, item.localToAbsolute(), kept));
+}
+
 // An outside marker: left of the item's content box (right of it in
 // right-to-left items), on the baseline of the item's first line (of the
 // line it keeps for the marker when it has none). It goes on the page
-// with that first line, or not at all. A vertical item's marker is placed
+// with that first line, or with the line it keeps, or not at all. A
+// vertical item's marker is placed
 // so in the item's logical coordinates and turned clockwise onto the
 // line's column, as the text of vertical lines is: above the column.
-void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks,
-                        const RenderListItem& item) {
+void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, RenderListItem& item) {
   const RenderStyle& style = item.style();
   if (style.visibility() != EVisibility::Visible) return;
+  const BoxEdges b = item.borders(), p = item.paddingBox();
   if (RootInlineBox* first = item.firstLineInFlow()) {
     const RenderBlock& holder = *first->block();
     if (!lineGoesOnPage(hooks, *first, lineRowsOf(holder, holder.localToAbsolute(), *first)))
       return;
+  } else if (!markerRowGoesOnPage(hooks, item, b.top + p.top, computedLineHeight(style))) {
+    return;
   }
   const Font font(FontDescription::fromStyle(style));
   const FontMetrics& metrics = font.fontMetrics();
   const String& text = item.markerText();
-  const BoxEdges b = item.borders(), p = item.paddingBox();
   float baseline = item.firstLineBaseline();
   if (baseline < 0) {
     const float lineHeight = computedLineHeight(style);

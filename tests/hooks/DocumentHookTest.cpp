@@ -510,6 +510,113 @@ TEST_F(DocumentHook, PrePaintKeepsListMarkersWithTheirFirstLines) {
   }
 }
 
+// Items of one line (text black) between items whose only content is an
+// empty block of 45 rows, so without any line (tests/data/hooks/lists);
+// markers red. An item without lines keeps one line of 30 rows at its top
+// for its marker, which goes on a page only when that row lies on it
+// whole, as a line of text does (the last page holds what follows its
+// last line): on every page, as laid out and ended
+// short 100 rows below its top, in either writing mode, red shows only in
+// such rows and in the first lines the hook paints, and in each of them
+// that the view holds whole. Some row in view is left out by a page end:
+// there its marker used to be painted.
+TEST_F(DocumentHook, PrePaintKeepsMarkersOfItemsWithoutLinesOnTheirPage) {
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/hooks/lists/without-lines.html");
+  const std::string fixture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_NE(fixture.find("<html>"), std::string::npos);
+  for (const bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical-rl" : "horizontal-tb");
+    std::string markup = fixture;
+    if (vertical) {
+      markup.replace(markup.find("<html>"), 6, "<html style='writing-mode:vertical-rl'>");
+      markup.replace(markup.find("div{height:"), 11, "div{width:");
+    }
+    const int width = vertical ? 200 : 300, height = vertical ? 300 : 200, rows = 200;
+    HookPage page(markup, width, height);
+    DocumentHelperImpl* hook = page.hook();
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    ASSERT_GE(hook->pageVectorSize(), 3);
+    struct Item {
+      RootInlineBox* line;  // null for an item without lines
+      int top, bottom;      // the first line's or the kept row's logical rows
+    };
+    std::vector<Item> items;
+    for (Element* li : page.document()->getElementsByTagName(u"li")) {
+      RenderObject* item = hook->rendererOf(li);
+      ASSERT_TRUE(item && item->isListItem());
+      Item it{static_cast<RenderBlock*>(item)->firstLineInFlow(), 0, 0};
+      if (it.line) {
+        for (InlineBox* leaf : it.line->leaves())
+          if (leaf->isInlineTextBox()) {
+            hook->getInlineTextPosition(static_cast<InlineTextBox*>(leaf), it.top, it.bottom);
+            break;
+          }
+      } else {
+        int bottom = 0;
+        ASSERT_TRUE(hook->logicalSpanOf(item, it.top, bottom));
+        it.bottom = it.top + 30;
+        ASSERT_EQ(bottom - it.top, 45);
+      }
+      ASSERT_GT(it.bottom, it.top);
+      items.push_back(it);
+    }
+    ASSERT_EQ(items.size(), 16u);
+    bool cutInView = false;
+    for (int current = 1; current < hook->pageVectorSize(); ++current) {
+      while (hook->currentPage() < current) hook->changePageNumber(1);
+      ASSERT_EQ(hook->currentPage(), current);
+      const IntPoint scroll = page.view()->scrollPosition();
+      const int first = vertical ? -scroll.x : scroll.y;
+      const int start = hook->getTopOfRenderedPage(current - 1);
+      const bool last = current == hook->pageVectorSize() - 1;
+      for (int shortEnd : {0, start + 100}) {
+        SCOPED_TRACE(testing::Message() << "page " << current << " ended at " << shortEnd);
+        hook->setShortPageEnd(shortEnd);
+        const bool bounded = shortEnd > 0 || !last;
+        const int end = shortEnd > 0 ? shortEnd : hook->getTopOfRenderedPage(current);
+        std::unique_ptr<ImageBuffer> bitmap = ImageBuffer::create(width, height);
+        ASSERT_TRUE(bitmap);
+        bitmap->clear(Color(0xFFFFFFFF));
+        page.view()->paint(bitmap->context(), {0, 0, width, height});
+        std::vector<bool> red(rows, false), allowed(rows, false);
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) {
+            const uint32_t argb = bitmap->pixelAt(x, y);
+            if (((argb >> 16) & 0xFF) >= 160 && ((argb >> 8) & 0xFF) <= 96 && (argb & 0xFF) <= 96)
+              red[vertical ? width - 1 - x : y] = true;
+          }
+        for (const Item& it : items) {
+          bool shown = it.top >= start && (!bounded || it.bottom <= end);
+          if (it.line) {
+            bool hasPages = false;
+            shown = true;
+            hook->RenderLineBoxListPrePaint(it.line, 30, it.top, hasPages, shown);
+          }
+          const int from = std::max(it.top - first, 0), to = std::min(it.bottom - first, rows);
+          const bool inView = from < to;
+          const bool any =
+              inView && std::find(red.begin() + from, red.begin() + to, true) != red.begin() + to;
+          if (shown) {
+            if (inView) std::fill(allowed.begin() + from, allowed.begin() + to, true);
+            if (it.top >= first && it.bottom <= first + rows) {
+              EXPECT_TRUE(any) << "no marker in the row " << it.top << "-" << it.bottom;
+            }
+          } else {
+            EXPECT_FALSE(any) << "a marker of the row " << it.top << "-" << it.bottom;
+            cutInView = cutInView || (!it.line && inView);
+          }
+        }
+        std::vector<int> stray;
+        for (int r = 0; r < rows; ++r)
+          if (red[r] && !allowed[r]) stray.push_back(r);
+        EXPECT_TRUE(stray.empty()) << "red outside the painted rows from row " << stray[0];
+      }
+      hook->setShortPageEnd(0);
+    }
+    EXPECT_TRUE(cutInView);
+  }
+}
+
 // Deferred pagination waits for the flush, which paginates again at the
 // current page's start.
 TEST_F(DocumentHook, ADeferredPaginationRunsAtTheFlush) {
