@@ -48,6 +48,23 @@ bool is_wildcard(uint32_t c) {
   return c >= 128 && c <= 159;
 }
 
+// The bytes of a and b after their matched characters that both sides
+// read alike: equal plain ASCII (no "&", which may start an entity), up to
+// and with the last one that is not ignorable. Across them every character
+// lies as far from the one matched before it on both sides.
+uint32_t lockstep_bytes(const char* a, size_t na, const char* b, size_t nb) {
+  const size_t n = std::min(na, nb);
+  size_t i = 0;
+  size_t last = 0;
+  while (i < n && a[i] == b[i]) {
+    const auto c = static_cast<unsigned char>(a[i]);
+    if (c == 0 || c >= 0x80 || c == '&') break;
+    ++i;
+    if (!is_ignorable(c)) last = i;
+  }
+  return static_cast<uint32_t>(last);
+}
+
 bool all_blanks(const String& text) {
   const unsigned char* b = text.get_buffer();
   const uint32_t n = text.nb_bytes();
@@ -123,6 +140,26 @@ class PositionMap::Cursor {
     return decode_at(current_->text, pos_, length_);
   }
   uint32_t offset() const { return offset_; }
+  // The byte length of the current character (0 before the first read and
+  // at the text's end).
+  uint32_t length() const { return length_; }
+  // The bytes after the current character, count of them.
+  const char* following(size_t& count) const {
+    const size_t from = pos_ + length_;
+    if (!current_ || !started_ || from >= current_->text.size()) {
+      count = 0;
+      return nullptr;
+    }
+    count = current_->text.size() - from;
+    return current_->text.data() + from;
+  }
+  // Makes the character n bytes on the current one: the bytes between
+  // are characters of one byte each.
+  void step_bytes(uint32_t n) {
+    pos_ += length_ + n - 1;
+    offset_ += length_ + n - 1;
+    length_ = 1;
+  }
   uint32_t line() const {
     if (current_) return current_->line;
     return list_.get_count() ? list_[0].line : 0;
@@ -520,6 +557,20 @@ bool PositionMap::align_texts() {
     first = false;
     prev7 = cur7;
     prev8 = cur8;
+    // After two plain characters of one length, the text both sides read
+    // alike goes by at once: no pair lies inside it.
+    if (length7 == 0 && length8 == 0 && s7.length() == s8.length()) {
+      size_t n7 = 0;
+      size_t n8 = 0;
+      const char* t7 = s7.following(n7);
+      const char* t8 = s8.following(n8);
+      if (const uint32_t n = t7 && t8 ? lockstep_bytes(t7, n7, t8, n8) : 0) {
+        s7.step_bytes(n);
+        s8.step_bytes(n);
+        prev7 = s7.offset();
+        prev8 = s8.offset();
+      }
+    }
     c7 = s7.read();
     c8 = s8.read();
   }

@@ -117,6 +117,43 @@ TEST(PositionMapAlign, EdgeCases) {
        true,
        {{0, 0}, {5, 7}, {6, 9}, {20, 10}, {100, 200}}},
       {"nothing on either side", {}, {}, true, {{0, 0}, {100, 200}}},
+      // Runs of text both sides spell alike, and what ends them.
+      {"blank runs of other lengths inside equal text",
+       {{0, "ab  cd ef gh"}},
+       {{0, "ab cd  ef gh"}},
+       true,
+       {{0, 0}, {0, 0}, {4, 3}, {7, 7}, {100, 200}}},
+      {"an entity after equal text",
+       {{0, "abc&d xy"}},
+       {{0, "abc&amp;d xy"}},
+       true,
+       {{0, 0}, {0, 0}, {4, 8}, {100, 200}}},
+      {"a character of two bytes against its entity after equal text",
+       {{0,
+         "abc\xC3\xA9"
+         "de"}},
+       {{0, "abc&eacute;de"}},
+       true,
+       {{0, 0}, {0, 0}, {5, 11}, {100, 200}}},
+      {"equal text up to a different character",
+       {{0, "abcdefx"}},
+       {{0, "abcdefy"}},
+       false,
+       {{0, 0}, {0, 0}, {100, 200}}},
+      {"equal text ending in blanks at a binding's end",
+       {{0, "ab  "}, {10, "cd ef"}},
+       {{0, "ab"}, {3, " cd ef"}},
+       true,
+       {{0, 0}, {0, 0}, {10, 4}, {100, 200}}},
+      {"equal text after a character of two bytes on both sides",
+       {{0,
+         "\xC3\xA9"
+         "abc d"}},
+       {{0,
+         "\xC3\xA9"
+         "abc  d"}},
+       true,
+       {{0, 0}, {0, 0}, {6, 7}, {100, 200}}},
   };
   for (const Case& c : cases) {
     Pairs pairs;
