@@ -4,16 +4,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
 #include "Foundation/PalmDocCompression.h"
 #include "converter/generator/GeneratorMessages.h"
 #include "converter/generator/Record0.h"
+#include "converter/generator/TextRecordPacker.h"
 #include "converter/generator/UnicodeRangeCollector.h"
 #include "converter/startup/Platform.h"
 
 namespace {
+
+// Threads that help compress a long text's records.
+constexpr unsigned kPackerHelpers = 3;
 
 // Open flags of access_database: a new, empty database in a file opened
 // for reading and writing and truncated (the first three work databases,
@@ -361,6 +366,12 @@ void TavoAssembler::write_text_records(const uint8_t* text, uint32_t length) {
     failed_ = true;
     return;
   }
+  // A long PalmDOC text's records are compressed by helpers meanwhile.
+  TextRecordPacker packer;
+  if (compression_ == kCompressionPalmDoc) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    packer.start(text, length, record_size_, std::min(kPackerHelpers, cores > 1 ? cores - 1 : 0));
+  }
   collect_unicode_ranges(text, length);
   if (compression_ == kCompressionHuffdic) {
     const bool huffdic_failed = compress_huffdic(text, length);
@@ -374,7 +385,8 @@ void TavoAssembler::write_text_records(const uint8_t* text, uint32_t length) {
       record_size_ = record_size_for(compression_, length);
       if (!delete_text_records() || !write_uncompressed_records(text, length)) failed_ = true;
     }
-  } else if (!write_uncompressed_records(text, length)) {
+  } else if (!write_uncompressed_records(text, length,
+                                         packer.started() && packer.finish() ? &packer : nullptr)) {
     failed_ = true;
   }
   if (failed_ && is_ok()) set_error(kErrCannotCreateTempFile);
@@ -388,7 +400,8 @@ bool TavoAssembler::delete_text_records() {
   return true;
 }
 
-bool TavoAssembler::write_uncompressed_records(const uint8_t* text, uint32_t length) {
+bool TavoAssembler::write_uncompressed_records(const uint8_t* text, uint32_t length,
+                                               const TextRecordPacker* packed) {
   const uint32_t full = length / record_size_;
   set_info(kInfoRecordCount, full + 1);
   const uint32_t step = full / kProgressSteps + 1;
@@ -400,13 +413,15 @@ bool TavoAssembler::write_uncompressed_records(const uint8_t* text, uint32_t len
   bool written = true;
   for (uint32_t i = 0; written && i < full; ++i) {
     if (i % step == 0) set_info(kInfoBuildingRecord, i);
-    written = write_text_record(text + uint64_t{i} * record_size_, record_size_, buffer);
+    written = packed ? store_text_record(packed->record(i))
+                     : write_text_record(text + uint64_t{i} * record_size_, record_size_, buffer);
   }
   const uint64_t rest_start = uint64_t{full} * record_size_;
   if (written && rest_start < length) {
     if (full % step == 0) set_info(kInfoBuildingRecord, full);
-    written =
-        write_text_record(text + rest_start, static_cast<uint32_t>(length - rest_start), buffer);
+    written = packed ? store_text_record(packed->record(full))
+                     : write_text_record(text + rest_start,
+                                         static_cast<uint32_t>(length - rest_start), buffer);
   }
   f_free(buffer);
   return written;
@@ -419,6 +434,14 @@ bool TavoAssembler::write_text_record(const uint8_t* slice, uint32_t length, uin
     size = compress(slice, buffer, length);
     bytes = buffer;
   }
+  return store_text_record(bytes, size);
+}
+
+bool TavoAssembler::store_text_record(const std::vector<uint8_t>& bytes) {
+  return store_text_record(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+bool TavoAssembler::store_text_record(const uint8_t* bytes, uint32_t size) {
   PalmDatabase* records = work(kWorkText);
   PalmRecord* record = records ? records->NewRecord(kAppend, size) : nullptr;
   if (!record) {

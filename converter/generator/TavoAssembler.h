@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Foundation/CombStorage.h"
 #include "Foundation/Error.h"
@@ -40,6 +41,7 @@ class PalmDatabase;
 class PageMapBuilder;
 class RawFile;
 class SourceAdder;
+class TextRecordPacker;
 
 class TavoAssembler : public Error {
  public:
@@ -213,8 +215,12 @@ class TavoAssembler : public Error {
   void remove_work_files();
   void discard_output();
   // The text records (TavoAssembler.cpp).
-  [[nodiscard]] bool write_uncompressed_records(const uint8_t* text, uint32_t length);
+  // packed: the records compressed ahead, or null to compress each here.
+  [[nodiscard]] bool write_uncompressed_records(const uint8_t* text, uint32_t length,
+                                                const TextRecordPacker* packed = nullptr);
   [[nodiscard]] bool write_text_record(const uint8_t* slice, uint32_t length, uint8_t* buffer);
+  [[nodiscard]] bool store_text_record(const uint8_t* bytes, uint32_t size);
+  [[nodiscard]] bool store_text_record(const std::vector<uint8_t>& bytes);
   void collect_unicode_ranges(const uint8_t* text, uint32_t length);
   [[nodiscard]] bool compress_huffdic(const uint8_t* text, uint32_t length);
   [[nodiscard]] bool delete_text_records();

@@ -100,7 +100,9 @@ TEST(TavoAssemblerTest, RecordSizeFollowsTextLengthAndCompression) {
 
 TEST(TavoAssemblerTest, TextReadsBackInBothCodePagesAndCompressions) {
   ScratchDir dir;
-  const size_t lengths[] = {0, 1, 4095, 4096, 4097, 8192, 12000, 30001};
+  // The last three are long enough for the records to be compressed by
+  // helper threads.
+  const size_t lengths[] = {0, 1, 4095, 4096, 4097, 8192, 12000, 30001, 262144, 262145, 300001};
   for (const int32_t code_page : {1252, 65001}) {
     for (const uint32_t compression : {1u, 2u}) {
       for (size_t length : lengths) {
