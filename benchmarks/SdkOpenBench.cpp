@@ -154,20 +154,28 @@ void BM_OpenOnly(benchmark::State& state, const std::string& path) {
   }
 }
 
+// The book opened as a plain record database with the records fetched;
+// null when it does not open.
+std::unique_ptr<PDBFile> open_listing(const std::string& path,
+                                      const std::vector<uint16_t>& records) {
+  std::unique_ptr<PDBFile> file =
+      PDBFile::OpenDatabase(path.c_str(), OPEN_READ_EXISTING, PDB_RECORDS_FROM_FLAGS);
+  if (!file) return nullptr;
+  for (uint16_t r : records) {
+    PalmRecord* record = file->GetRecord(r);
+    if (!record) continue;
+    benchmark::DoNotOptimize(record->Lock());
+    file->ReleaseRecord(record, false);
+  }
+  return file;
+}
+
 void BM_PlainPDBFile(benchmark::State& state, const std::string& path) {
   const std::vector<uint16_t> records = index_records(path);
   for (auto _ : state) {
-    std::unique_ptr<PDBFile> file =
-        PDBFile::OpenDatabase(path.c_str(), OPEN_READ_EXISTING, PDB_RECORDS_FROM_FLAGS);
-    if (!file) {
+    if (!open_listing(path, records)) {
       state.SkipWithError("book does not open");
       return;
-    }
-    for (uint16_t r : records) {
-      PalmRecord* record = file->GetRecord(r);
-      if (!record) continue;
-      benchmark::DoNotOptimize(record->Lock());
-      file->ReleaseRecord(record, false);
     }
   }
   state.counters["records"] = static_cast<double>(records.size());
@@ -184,17 +192,10 @@ void BM_PlainTextFloor(benchmark::State& state, const std::string& path) {
   }
   std::vector<unsigned char> decoded(kPalmDocMaxDecodedSize);
   for (auto _ : state) {
-    std::unique_ptr<PDBFile> file =
-        PDBFile::OpenDatabase(path.c_str(), OPEN_READ_EXISTING, PDB_RECORDS_FROM_FLAGS);
+    std::unique_ptr<PDBFile> file = open_listing(path, records);
     if (!file) {
       state.SkipWithError("book does not open");
       return;
-    }
-    for (uint16_t r : records) {
-      PalmRecord* record = file->GetRecord(r);
-      if (!record) continue;
-      benchmark::DoNotOptimize(record->Lock());
-      file->ReleaseRecord(record, false);
     }
     for (uint16_t r : text.records) {
       PalmRecord* record = file->GetRecord(r);

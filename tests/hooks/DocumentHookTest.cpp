@@ -419,6 +419,81 @@ TEST_F(DocumentHook, PrePaintKeepsLinesAndImagesToTheirPages) {
   }
 }
 
+// The logical rows of a line's first text box.
+void textRowsOf(DocumentHelperImpl& hook, RootInlineBox& line, int& top, int& bottom) {
+  for (InlineBox* leaf : line.leaves())
+    if (leaf->isInlineTextBox()) {
+      hook.getInlineTextPosition(static_cast<InlineTextBox*>(leaf), top, bottom);
+      return;
+    }
+}
+
+// Turns the hook's pages forward to page, as a reader does; the view's
+// first row then, in the hook's logical rows.
+int turnTo(HookPage& page, int current, bool vertical) {
+  while (page.hook()->currentPage() < current) page.hook()->changePageNumber(1);
+  const IntPoint scroll = page.view()->scrollPosition();
+  return vertical ? -scroll.x : scroll.y;
+}
+
+// The rows of a painted view that show marker red (bright red: the list
+// fixtures' markers), in the hook's logical rows from the view's first one
+// (first), and the list tests' checks against them.
+class MarkerRows {
+ public:
+  static constexpr int kRows = 200;
+
+  MarkerRows(HookPage& page, int width, int height, bool vertical, int first)
+      : first_(first), red_(kRows, false), allowed_(kRows, false) {
+    std::unique_ptr<ImageBuffer> bitmap = ImageBuffer::create(width, height);
+    if (!bitmap) return;
+    bitmap->clear(Color(0xFFFFFFFF));
+    page.view()->paint(bitmap->context(), {0, 0, width, height});
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t argb = bitmap->pixelAt(x, y);
+        const int row = vertical ? width - 1 - x : y;
+        if (row < kRows && ((argb >> 16) & 0xFF) >= 160 && ((argb >> 8) & 0xFF) <= 96 &&
+            (argb & 0xFF) <= 96)
+          red_[row] = true;
+      }
+    painted_ = true;
+  }
+  bool painted() const { return painted_; }
+
+  // A marker's rows [top, bottom): when shown they may hold red, and do when
+  // the view holds them whole; else none of them does. True when some of
+  // them lie in the view.
+  bool check(int top, int bottom, bool shown) {
+    const int from = std::max(top - first_, 0), to = std::min(bottom - first_, kRows);
+    const bool inView = from < to;
+    const bool any =
+        inView && std::find(red_.begin() + from, red_.begin() + to, true) != red_.begin() + to;
+    if (shown) {
+      if (inView) std::fill(allowed_.begin() + from, allowed_.begin() + to, true);
+      if (top >= first_ && bottom <= first_ + kRows) {
+        EXPECT_TRUE(any) << "no marker in the rows " << top << "-" << bottom;
+      }
+    } else {
+      EXPECT_FALSE(any) << "a marker in the rows " << top << "-" << bottom;
+    }
+    return inView;
+  }
+  // No red outside the rows checked as shown.
+  void expectNoStrays() const {
+    for (int r = 0; r < kRows; ++r)
+      if (red_[r] && !allowed_[r]) {
+        ADD_FAILURE() << "red outside the painted markers' rows from row " << r + first_;
+        return;
+      }
+  }
+
+ private:
+  int first_;
+  std::vector<bool> red_, allowed_;
+  bool painted_ = false;
+};
+
 // A list of single-line items over three pages (tests/data/hooks/lists),
 // bullets and numbers red, text black, one item's first line in a nested
 // paragraph. On every page, as laid out and ended short 100 rows below its
@@ -436,7 +511,7 @@ TEST_F(DocumentHook, PrePaintKeepsListMarkersWithTheirFirstLines) {
     if (vertical)
       markup.replace(markup.find("<html>"), 6, "<html style='writing-mode:vertical-rl'>");
     // Pages of 200 rows: six lines of 30 rows and the start of a seventh.
-    const int width = vertical ? 200 : 300, height = vertical ? 300 : 200, rows = 200;
+    const int width = vertical ? 200 : 300, height = vertical ? 300 : MarkerRows::kRows;
     HookPage page(markup, width, height);
     DocumentHelperImpl* hook = page.hook();
     ASSERT_TRUE(hook->paginationWithCalculate(0, true));
@@ -452,57 +527,27 @@ TEST_F(DocumentHook, PrePaintKeepsListMarkersWithTheirFirstLines) {
       ASSERT_TRUE(item && item->isListItem());
       Item it{static_cast<RenderBlock*>(item)->firstLineInFlow(), 0, 0};
       ASSERT_TRUE(it.line);
-      for (InlineBox* leaf : it.line->leaves())
-        if (leaf->isInlineTextBox()) {
-          hook->getInlineTextPosition(static_cast<InlineTextBox*>(leaf), it.top, it.bottom);
-          break;
-        }
+      textRowsOf(*hook, *it.line, it.top, it.bottom);
       ASSERT_GT(it.bottom, it.top);
       items.push_back(it);
     }
     ASSERT_EQ(items.size(), 16u);
     bool cutInView = false;
     for (int current = 1; current < hook->pageVectorSize(); ++current) {
-      while (hook->currentPage() < current) hook->changePageNumber(1);
+      const int first = turnTo(page, current, vertical);
       ASSERT_EQ(hook->currentPage(), current);
-      // The view's first row, in the hook's logical rows.
-      const IntPoint scroll = page.view()->scrollPosition();
-      const int first = vertical ? -scroll.x : scroll.y;
       for (int shortEnd : {0, hook->getTopOfRenderedPage(current - 1) + 100}) {
         SCOPED_TRACE(testing::Message() << "page " << current << " ended at " << shortEnd);
         hook->setShortPageEnd(shortEnd);
-        std::unique_ptr<ImageBuffer> bitmap = ImageBuffer::create(width, height);
-        ASSERT_TRUE(bitmap);
-        bitmap->clear(Color(0xFFFFFFFF));
-        page.view()->paint(bitmap->context(), {0, 0, width, height});
-        std::vector<bool> red(rows, false), allowed(rows, false);
-        for (int y = 0; y < height; ++y)
-          for (int x = 0; x < width; ++x) {
-            const uint32_t argb = bitmap->pixelAt(x, y);
-            if (((argb >> 16) & 0xFF) >= 160 && ((argb >> 8) & 0xFF) <= 96 && (argb & 0xFF) <= 96)
-              red[vertical ? width - 1 - x : y] = true;
-          }
+        MarkerRows red(page, width, height, vertical, first);
+        ASSERT_TRUE(red.painted());
         for (const Item& it : items) {
           bool hasPages = false, shown = true;
           hook->RenderLineBoxListPrePaint(it.line, 30, it.top, hasPages, shown);
-          const int from = std::max(it.top - first, 0), to = std::min(it.bottom - first, rows);
-          const bool inView = from < to;
-          const bool any =
-              inView && std::find(red.begin() + from, red.begin() + to, true) != red.begin() + to;
-          if (shown) {
-            if (inView) std::fill(allowed.begin() + from, allowed.begin() + to, true);
-            if (it.top >= first && it.bottom <= first + rows) {
-              EXPECT_TRUE(any) << "no marker in the line " << it.top << "-" << it.bottom;
-            }
-          } else {
-            EXPECT_FALSE(any) << "a marker of the line " << it.top << "-" << it.bottom;
-            cutInView = cutInView || (shortEnd == 0 && inView);
-          }
+          const bool inView = red.check(it.top, it.bottom, shown);
+          cutInView = cutInView || (!shown && shortEnd == 0 && inView);
         }
-        std::vector<int> stray;
-        for (int r = 0; r < rows; ++r)
-          if (red[r] && !allowed[r]) stray.push_back(r);
-        EXPECT_TRUE(stray.empty()) << "red outside the painted first lines from row " << stray[0];
+        red.expectNoStrays();
       }
       hook->setShortPageEnd(0);
     }
@@ -531,7 +576,7 @@ TEST_F(DocumentHook, PrePaintKeepsMarkersOfItemsWithoutLinesOnTheirPage) {
       markup.replace(markup.find("<html>"), 6, "<html style='writing-mode:vertical-rl'>");
       markup.replace(markup.find("div{height:"), 11, "div{width:");
     }
-    const int width = vertical ? 200 : 300, height = vertical ? 300 : 200, rows = 200;
+    const int width = vertical ? 200 : 300, height = vertical ? 300 : MarkerRows::kRows;
     HookPage page(markup, width, height);
     DocumentHelperImpl* hook = page.hook();
     ASSERT_TRUE(hook->paginationWithCalculate(0, true));
@@ -546,11 +591,7 @@ TEST_F(DocumentHook, PrePaintKeepsMarkersOfItemsWithoutLinesOnTheirPage) {
       ASSERT_TRUE(item && item->isListItem());
       Item it{static_cast<RenderBlock*>(item)->firstLineInFlow(), 0, 0};
       if (it.line) {
-        for (InlineBox* leaf : it.line->leaves())
-          if (leaf->isInlineTextBox()) {
-            hook->getInlineTextPosition(static_cast<InlineTextBox*>(leaf), it.top, it.bottom);
-            break;
-          }
+        textRowsOf(*hook, *it.line, it.top, it.bottom);
       } else {
         int bottom = 0;
         ASSERT_TRUE(hook->logicalSpanOf(item, it.top, bottom));
@@ -563,10 +604,8 @@ TEST_F(DocumentHook, PrePaintKeepsMarkersOfItemsWithoutLinesOnTheirPage) {
     ASSERT_EQ(items.size(), 16u);
     bool cutInView = false;
     for (int current = 1; current < hook->pageVectorSize(); ++current) {
-      while (hook->currentPage() < current) hook->changePageNumber(1);
+      const int first = turnTo(page, current, vertical);
       ASSERT_EQ(hook->currentPage(), current);
-      const IntPoint scroll = page.view()->scrollPosition();
-      const int first = vertical ? -scroll.x : scroll.y;
       const int start = hook->getTopOfRenderedPage(current - 1);
       const bool last = current == hook->pageVectorSize() - 1;
       for (int shortEnd : {0, start + 100}) {
@@ -574,17 +613,8 @@ TEST_F(DocumentHook, PrePaintKeepsMarkersOfItemsWithoutLinesOnTheirPage) {
         hook->setShortPageEnd(shortEnd);
         const bool bounded = shortEnd > 0 || !last;
         const int end = shortEnd > 0 ? shortEnd : hook->getTopOfRenderedPage(current);
-        std::unique_ptr<ImageBuffer> bitmap = ImageBuffer::create(width, height);
-        ASSERT_TRUE(bitmap);
-        bitmap->clear(Color(0xFFFFFFFF));
-        page.view()->paint(bitmap->context(), {0, 0, width, height});
-        std::vector<bool> red(rows, false), allowed(rows, false);
-        for (int y = 0; y < height; ++y)
-          for (int x = 0; x < width; ++x) {
-            const uint32_t argb = bitmap->pixelAt(x, y);
-            if (((argb >> 16) & 0xFF) >= 160 && ((argb >> 8) & 0xFF) <= 96 && (argb & 0xFF) <= 96)
-              red[vertical ? width - 1 - x : y] = true;
-          }
+        MarkerRows red(page, width, height, vertical, first);
+        ASSERT_TRUE(red.painted());
         for (const Item& it : items) {
           bool shown = it.top >= start && (!bounded || it.bottom <= end);
           if (it.line) {
@@ -592,24 +622,10 @@ TEST_F(DocumentHook, PrePaintKeepsMarkersOfItemsWithoutLinesOnTheirPage) {
             shown = true;
             hook->RenderLineBoxListPrePaint(it.line, 30, it.top, hasPages, shown);
           }
-          const int from = std::max(it.top - first, 0), to = std::min(it.bottom - first, rows);
-          const bool inView = from < to;
-          const bool any =
-              inView && std::find(red.begin() + from, red.begin() + to, true) != red.begin() + to;
-          if (shown) {
-            if (inView) std::fill(allowed.begin() + from, allowed.begin() + to, true);
-            if (it.top >= first && it.bottom <= first + rows) {
-              EXPECT_TRUE(any) << "no marker in the row " << it.top << "-" << it.bottom;
-            }
-          } else {
-            EXPECT_FALSE(any) << "a marker of the row " << it.top << "-" << it.bottom;
-            cutInView = cutInView || (!it.line && inView);
-          }
+          const bool inView = red.check(it.top, it.bottom, shown);
+          cutInView = cutInView || (!shown && !it.line && inView);
         }
-        std::vector<int> stray;
-        for (int r = 0; r < rows; ++r)
-          if (red[r] && !allowed[r]) stray.push_back(r);
-        EXPECT_TRUE(stray.empty()) << "red outside the painted rows from row " << stray[0];
+        red.expectNoStrays();
       }
       hook->setShortPageEnd(0);
     }
