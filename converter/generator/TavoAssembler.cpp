@@ -385,8 +385,7 @@ void TavoAssembler::write_text_records(const uint8_t* text, uint32_t length) {
       record_size_ = record_size_for(compression_, length);
       if (!delete_text_records() || !write_uncompressed_records(text, length)) failed_ = true;
     }
-  } else if (!write_uncompressed_records(text, length,
-                                         packer.started() && packer.finish() ? &packer : nullptr)) {
+  } else if (!write_uncompressed_records(text, length, packer.finish() ? &packer : nullptr)) {
     failed_ = true;
   }
   if (failed_ && is_ok()) set_error(kErrCannotCreateTempFile);
@@ -435,10 +434,6 @@ bool TavoAssembler::write_text_record(const uint8_t* slice, uint32_t length, uin
     bytes = buffer;
   }
   return store_text_record(bytes, size);
-}
-
-bool TavoAssembler::store_text_record(const std::vector<uint8_t>& bytes) {
-  return store_text_record(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 bool TavoAssembler::store_text_record(const uint8_t* bytes, uint32_t size) {

@@ -220,7 +220,9 @@ class TavoAssembler : public Error {
                                                 const TextRecordPacker* packed = nullptr);
   [[nodiscard]] bool write_text_record(const uint8_t* slice, uint32_t length, uint8_t* buffer);
   [[nodiscard]] bool store_text_record(const uint8_t* bytes, uint32_t size);
-  [[nodiscard]] bool store_text_record(const std::vector<uint8_t>& bytes);
+  [[nodiscard]] bool store_text_record(const std::vector<uint8_t>& bytes) {
+    return store_text_record(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
   void collect_unicode_ranges(const uint8_t* text, uint32_t length);
   [[nodiscard]] bool compress_huffdic(const uint8_t* text, uint32_t length);
   [[nodiscard]] bool delete_text_records();

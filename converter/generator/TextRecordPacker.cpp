@@ -1,8 +1,8 @@
 #include "converter/generator/TextRecordPacker.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
-#include <system_error>
 
 #include "Foundation/Memory.h"
 #include "Foundation/PalmDocCompression.h"

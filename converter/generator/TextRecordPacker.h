@@ -29,7 +29,8 @@ class TextRecordPacker {
   void start(const uint8_t* text, uint32_t length, uint32_t size, unsigned helpers);
   bool started() const { return count_ != 0; }
   // Compresses what the helpers have not taken and waits for them; false
-  // when memory ran out (the records are then not to be used).
+  // when the packer did not start or memory ran out (the records are then
+  // not to be used).
   [[nodiscard]] bool finish();
   // Record i as compressed (after finish).
   const std::vector<uint8_t>& record(uint32_t i) const { return records_[i]; }

@@ -363,9 +363,9 @@ bool markerRowGoesOnPage(const PaintHooks& hooks, RenderListItem& item, float to
 // right-to-left items), on the baseline of the item's first line (of the
 // line it keeps for the marker when it has none). It goes on the page
 // with that first line, or with the line it keeps, or not at all. A
-// vertical item's marker is placed
-// so in the item's logical coordinates and turned clockwise onto the
-// line's column, as the text of vertical lines is: above the column.
+// vertical item's marker is placed so in the item's logical coordinates
+// and turned clockwise onto the line's column, as the text of vertical
+// lines is: above the column.
 void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, RenderListItem& item) {
   const RenderStyle& style = item.style();
   if (style.visibility() != EVisibility::Visible) return;
