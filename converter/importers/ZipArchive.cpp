@@ -7,8 +7,14 @@
 #include <unistd.h>
 #include <unzip.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Foundation/Error.h"
@@ -165,22 +171,46 @@ bool is_separator(char c) {
   return c == '/' || c == '\\';
 }
 
-// Creates the folders of target's folder part below folder (mode 0770).
-// False, with the line printed, when one exists as something else than a
-// real folder (a link to a folder counts as something else).
-bool make_parent_folders(const std::string& folder, const std::string& relative) {
+// Appends a printed line to lines, as printf would format it.
+[[gnu::format(printf, 2, 3)]] void add_line(std::string& lines, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (n > 0) {
+    const size_t at = lines.size();
+    lines.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(lines.data() + at, static_cast<size_t>(n) + 1, format, again);
+    lines.resize(at + static_cast<size_t>(n));
+  }
+  va_end(again);
+}
+
+// Creates the folders of relative's folder part below folder (mode 0770),
+// noting each one made in made. False, with the line added to lines, when
+// one exists as something else than a real folder (a link to a folder
+// counts as something else) or is the name of a file written before
+// (files_before: relative names).
+bool make_parent_folders(const std::string& folder, const std::string& relative,
+                         const std::set<std::string>& files_before, std::string& lines,
+                         std::vector<std::string>& made) {
   size_t slash = relative.find('/');
   while (slash != std::string::npos) {
     const std::string path = folder + "/" + relative.substr(0, slash);
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) {
-        std::printf("ERROR: %s exists, but not a directory!\n", path.c_str());
-        return false;
-      }
-    } else {
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    if (files_before.count(relative.substr(0, slash)) != 0 || (exists && !S_ISDIR(st.st_mode))) {
+      add_line(lines, "ERROR: %s exists, but not a directory!\n", path.c_str());
+      return false;
+    }
+    if (!exists) {
       const int rc = mkdir(path.c_str(), 0770);
-      if (rc != 0) std::printf("ERROR: %d Creating subdir: %s\n", rc, path.c_str());
+      if (rc != 0)
+        add_line(lines, "ERROR: %d Creating subdir: %s\n", rc, path.c_str());
+      else
+        made.push_back(path);
     }
     slash = relative.find('/', slash + 1);
   }
@@ -266,6 +296,12 @@ bool ZipArchive::open_memory(const uint8_t* data, size_t size) {
 bool ZipArchive::open_block(const uint8_t* data, size_t size) {
   memory_.data = data;
   memory_.size = size;
+  handle_ = open_memory_handle();
+  if (handle_ == nullptr) memory_ = MemoryFile();
+  return handle_ != nullptr;
+}
+
+void* ZipArchive::open_memory_handle() {
   zlib_filefunc64_def functions{};
   functions.zopen64_file = memory_open;
   functions.zread_file = memory_read;
@@ -275,13 +311,190 @@ bool ZipArchive::open_block(const uint8_t* data, size_t size) {
   functions.zclose_file = memory_close;
   functions.zerror_file = memory_error;
   functions.opaque = &memory_;
-  handle_ = unzOpen2_64("memory", &functions);
-  return handle_ != nullptr;
+  return unzOpen2_64("memory", &functions);
 }
 
 void ZipArchive::close() {
   if (handle_) unzClose(handle_);
   handle_ = nullptr;
+  memory_ = MemoryFile();
+}
+
+// ---- Extraction -------------------------------------------------------------------------------
+
+// One entry as extract_all takes it: the checks, made in archive order,
+// decide what is done with it; its data is then written (possibly on
+// another thread, see ZipArchive.h); the lines and the warning it gives
+// are reported in archive order at the end.
+struct ZipArchive::Entry {
+  unz64_file_pos position{};
+  std::string relative;  // the name written below the folder
+  std::string target;
+  uint64_t declared = 0;
+  uint64_t packed = 1;
+  bool listed = false;  // the name counts as extracted
+  bool write = false;   // the data is to be written to target
+  bool written = false;
+  Error::EWarningCode warning = 0;
+  std::string warned_name;
+  Result result = Result::kDone;
+  std::string lines;              // as printed, in order
+  std::vector<std::string> made;  // folders made for it, outermost first
+  uint64_t total_after = 0;       // the running total once it was written
+};
+
+namespace {
+
+// Extraction is shared among this many threads (the caller's among them)
+// when the archive is held in memory and its entries to write hold at
+// least kZipParallelBytes: inflating is most of an unpacking's time, and
+// each entry's data inflates on its own.
+constexpr size_t kZipWriteThreads = 3;
+constexpr uint64_t kZipParallelBytes = 128 * 1024;
+
+}  // namespace
+
+ZipArchive::Result ZipArchive::plan_current(const std::string& folder, uint64_t total,
+                                            std::set<std::string>& seen,
+                                            const std::set<std::string>& files, Entry& entry) {
+  unz_file_info64 info;
+  char name_buffer[kZipNameBuffer];
+  int rc = unzGetCurrentFileInfo64(handle_, &info, name_buffer, sizeof(name_buffer), nullptr, 0,
+                                   nullptr, 0);
+  if (rc != UNZ_OK) {
+    add_line(entry.lines, "ERROR: %d with zipfile in unzGetCurrentFileInfo\n", rc);
+    return entry.result = Result::kEntryFailed;
+  }
+  // A name longer than the buffer is refused, never cut; so is one with a
+  // zero byte inside (it would name another file).
+  if (info.size_filename >= sizeof(name_buffer)) return Result::kDone;
+  name_buffer[info.size_filename] = '\0';
+  const std::string name(name_buffer);
+  if (name.empty()) {
+    add_line(entry.lines, "ERROR: Filename is empty! Original: %s\n", name_buffer);
+    return entry.result = Result::kEntryFailed;
+  }
+  if (name.size() != info.size_filename) return Result::kDone;
+  if (f_zip_name_is_unsafe(name)) {
+    entry.warning = kWarnEntryOutside;
+    entry.warned_name = name;
+    return Result::kDone;
+  }
+  // A folder ("a/", or a name whose last component is ".").
+  if (is_separator(name.back()) || name == "." ||
+      (name.size() >= 2 && name.back() == '.' && is_separator(name[name.size() - 2])))
+    return Result::kDone;
+
+  // Names without the UTF-8 flag are code page 437, unless their bytes are
+  // UTF-8 already (as many writers leave them).
+  std::string relative =
+      (info.flag & kZipFlagUtf8) != 0 || is_utf8(name) ? name : f_zip_name_from_cp437(name);
+  for (char& c : relative)
+    if (c == '\\') c = '/';
+  // A second entry of a name would replace the first one's file.
+  if (!seen.insert(relative).second) {
+    entry.warning = kWarnEntryTwice;
+    entry.warned_name = relative;
+    return Result::kDone;
+  }
+  entry.listed = true;
+  entry.relative = relative;
+  entry.target = folder + "/" + relative;
+  if (!make_parent_folders(folder, relative, files, entry.lines, entry.made)) return Result::kDone;
+
+  if (info.compression_method != kZipMethodStored &&
+      info.compression_method != kZipMethodDeflated) {
+    add_line(entry.lines,
+             "ERROR: zip entry %s uses compression method %lu, which is not supported\n",
+             relative.c_str(), static_cast<unsigned long>(info.compression_method));
+    return entry.result = Result::kEntryFailed;
+  }
+  entry.declared = info.uncompressed_size;
+  entry.packed = info.compressed_size ? info.compressed_size : 1;
+  if (entry.declared > kZipMaxTotalBytes - total) {
+    add_line(entry.lines, "ERROR: zip archive expands beyond %llu bytes\n",
+             static_cast<unsigned long long>(kZipMaxTotalBytes));
+    return entry.result = Result::kOverLimit;
+  }
+  if (entry.declared > kZipRatioFloor && entry.declared / entry.packed > kZipMaxRatio) {
+    add_line(entry.lines, "ERROR: zip entry %s expands more than %llu times\n", name.c_str(),
+             static_cast<unsigned long long>(kZipMaxRatio));
+    return entry.result = Result::kOverLimit;
+  }
+  if (unzGetFilePos64(handle_, &entry.position) != UNZ_OK) {
+    add_line(entry.lines, "ERROR: %d with zipfile in unzOpenCurrentFile\n", UNZ_PARAMERROR);
+    return entry.result = Result::kEntryFailed;
+  }
+  entry.write = true;
+  return Result::kDone;
+}
+
+void ZipArchive::write_entry(void* handle, uint64_t total, std::vector<char>& buffer,
+                             Entry& entry) {
+  int rc = unzGoToFilePos64(handle, &entry.position);
+  if (rc == UNZ_OK) rc = unzOpenCurrentFile(handle);
+  if (rc != UNZ_OK) {
+    add_line(entry.lines, "ERROR: %d with zipfile in unzOpenCurrentFile\n", rc);
+    entry.result = Result::kEntryFailed;
+    return;
+  }
+  const int fd =
+      open(entry.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0660);
+  if (fd < 0) {
+    add_line(entry.lines, "ERROR: could not open %s\n", entry.target.c_str());
+    unzCloseCurrentFile(handle);
+    entry.result = Result::kEntryFailed;
+    return;
+  }
+  Result result = Result::kDone;
+  uint64_t written = 0;
+  for (;;) {
+    const int n = unzReadCurrentFile(handle, buffer.data(), kZipChunkBytes);
+    if (n < 0) {
+      add_line(entry.lines, "ERROR: %d with zipfile in unzReadCurrentFile\n", n);
+      result = Result::kEntryFailed;
+      break;
+    }
+    if (n == 0) break;
+    written += static_cast<uint64_t>(n);
+    // The sizes of the directory are outside input too: the bytes are
+    // counted as they come.
+    if (written > entry.declared || static_cast<uint64_t>(n) > kZipMaxTotalBytes - total) {
+      add_line(entry.lines, "ERROR: zip archive expands beyond %llu bytes\n",
+               static_cast<unsigned long long>(kZipMaxTotalBytes));
+      result = Result::kOverLimit;
+      break;
+    }
+    total += static_cast<uint64_t>(n);
+    if (write(fd, buffer.data(), static_cast<size_t>(n)) != n) {
+      add_line(entry.lines, "ERROR: in writing extracted file\n");
+      result = Result::kEntryFailed;
+      break;
+    }
+  }
+  ::close(fd);
+  rc = unzCloseCurrentFile(handle);
+  if (result == Result::kDone && rc != UNZ_OK) {
+    // A checksum that does not match: the bytes written are not the entry's.
+    add_line(entry.lines, "ERROR: %d with zipfile in unzCloseCurrentFile\n", rc);
+    result = Result::kEntryFailed;
+  }
+  // A file that did not come out whole is not left for the build.
+  if (result != Result::kDone) unlink(entry.target.c_str());
+  entry.result = result;
+  entry.written = result == Result::kDone;
+  entry.total_after = total;
+}
+
+ZipArchive::Result ZipArchive::finish_entry(Entry& entry, CompressedFileType* detector) {
+  if (!entry.lines.empty()) std::fputs(entry.lines.c_str(), stdout);
+  if (entry.warning != 0) warn_entry(entry.warning, entry.warned_name);
+  if (entry.listed) extracted_.insert(entry.relative);
+  if (entry.result != Result::kDone) return entry.result;
+  if (entry.written && detector &&
+      !detector->check_file(import_text::from_utf8(entry.target), false))
+    return Result::kEntryFailed;
+  return Result::kDone;
 }
 
 ZipArchive::Result ZipArchive::extract_all(const std::string& folder,
@@ -298,18 +511,32 @@ ZipArchive::Result ZipArchive::extract_all(const std::string& folder,
                 static_cast<unsigned long long>(kZipMaxEntries));
     return Result::kOverLimit;
   }
-  if (unzGoToFirstFile(handle_) != UNZ_OK) return Result::kDone;
   extracted_.clear();
+  if (unzGoToFirstFile(handle_) != UNZ_OK) return Result::kDone;
+  if (memory_.data != nullptr) {
+    Result parallel = Result::kDone;
+    if (extract_in_parallel(folder, detector, parallel)) return parallel;
+    if (unzGoToFirstFile(handle_) != UNZ_OK) return Result::kDone;
+  }
+  std::set<std::string> seen;
+  std::set<std::string> files;
+  std::vector<char> buffer(kZipChunkBytes);
   uint64_t total = 0;
   uint64_t entries = 0;
   for (;;) {
+    Entry entry;
     // The count of the central directory may lie: the entries are counted.
     if (++entries > kZipMaxEntries) {
       std::printf("ERROR: zip archive holds more than %llu entries\n",
                   static_cast<unsigned long long>(kZipMaxEntries));
       return Result::kOverLimit;
     }
-    const Result result = extract_current(folder, detector, total);
+    if (plan_current(folder, total, seen, files, entry) == Result::kDone && entry.write) {
+      files.insert(entry.relative);
+      write_entry(handle_, total, buffer, entry);
+      if (entry.written) total = entry.total_after;
+    }
+    const Result result = finish_entry(entry, detector);
     if (result != Result::kDone) return result;
     rc = unzGoToNextFile(handle_);
     if (rc == UNZ_END_OF_LIST_OF_FILE) break;
@@ -321,118 +548,102 @@ ZipArchive::Result ZipArchive::extract_all(const std::string& folder,
   return Result::kDone;
 }
 
-ZipArchive::Result ZipArchive::extract_current(const std::string& folder,
-                                               CompressedFileType* detector, uint64_t& total) {
-  unz_file_info64 info;
-  char name_buffer[kZipNameBuffer];
-  int rc = unzGetCurrentFileInfo64(handle_, &info, name_buffer, sizeof(name_buffer), nullptr, 0,
-                                   nullptr, 0);
-  if (rc != UNZ_OK) {
-    std::printf("ERROR: %d with zipfile in unzGetCurrentFileInfo\n", rc);
-    return Result::kEntryFailed;
+bool ZipArchive::extract_in_parallel(const std::string& folder, CompressedFileType* detector,
+                                     Result& result) {
+  // Only when the entries together declare no more than the limit: each
+  // entry's data is then bounded by its own declared size alone, whatever
+  // the entries before it held, and the entries can be written in any
+  // order with the results archive order would give.
+  uint64_t declared = 0;
+  uint64_t packed = 0;
+  uint64_t entries = 0;
+  for (int rc = UNZ_OK; rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(handle_)) {
+    unz_file_info64 info;
+    if (rc != UNZ_OK || ++entries > kZipMaxEntries ||
+        unzGetCurrentFileInfo64(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.uncompressed_size > kZipMaxTotalBytes - declared)
+      return false;
+    declared += info.uncompressed_size;
+    packed += info.compressed_size;
   }
-  // A name longer than the buffer is refused, never cut; so is one with a
-  // zero byte inside (it would name another file).
-  if (info.size_filename >= sizeof(name_buffer)) return Result::kDone;
-  name_buffer[info.size_filename] = '\0';
-  const std::string name(name_buffer);
-  if (name.empty()) {
-    std::printf("ERROR: Filename is empty! Original: %s\n", name_buffer);
-    return Result::kEntryFailed;
-  }
-  if (name.size() != info.size_filename) return Result::kDone;
-  if (f_zip_name_is_unsafe(name)) {
-    warn_entry(kWarnEntryOutside, name);
-    return Result::kDone;
-  }
-  // A folder ("a/", or a name whose last component is ".").
-  if (is_separator(name.back()) || name == "." ||
-      (name.size() >= 2 && name.back() == '.' && is_separator(name[name.size() - 2])))
-    return Result::kDone;
+  if (packed < kZipParallelBytes || entries < 2 || unzGoToFirstFile(handle_) != UNZ_OK)
+    return false;
 
-  // Names without the UTF-8 flag are code page 437, unless their bytes are
-  // UTF-8 already (as many writers leave them).
-  std::string relative =
-      (info.flag & kZipFlagUtf8) != 0 || is_utf8(name) ? name : f_zip_name_from_cp437(name);
-  for (char& c : relative)
-    if (c == '\\') c = '/';
-  // A second entry of a name would replace the first one's file.
-  if (!extracted_.insert(relative).second) {
-    warn_entry(kWarnEntryTwice, relative);
-    return Result::kDone;
+  // The checks, in archive order, up to the first entry that fails.
+  std::vector<Entry> plan;
+  std::set<std::string> seen;
+  std::set<std::string> files;
+  uint64_t total = 0;
+  for (int rc = UNZ_OK;;) {
+    plan.emplace_back();
+    Entry& entry = plan.back();
+    if (plan_current(folder, total, seen, files, entry) != Result::kDone) break;
+    if (entry.write) {
+      files.insert(entry.relative);
+      total += entry.declared;
+    }
+    rc = unzGoToNextFile(handle_);
+    if (rc == UNZ_END_OF_LIST_OF_FILE) break;
+    if (rc != UNZ_OK) {
+      plan.emplace_back();
+      add_line(plan.back().lines, "ERROR: %d with zipfile in unzGoToNextFile\n", rc);
+      plan.back().result = Result::kEntryFailed;
+      break;
+    }
   }
-  const std::string target = folder + "/" + relative;
-  if (!make_parent_folders(folder, relative)) return Result::kDone;
 
-  if (info.compression_method != kZipMethodStored &&
-      info.compression_method != kZipMethodDeflated) {
-    std::printf("ERROR: zip entry %s uses compression method %lu, which is not supported\n",
-                relative.c_str(), static_cast<unsigned long>(info.compression_method));
-    return Result::kEntryFailed;
-  }
-  rc = unzOpenCurrentFile(handle_);
-  if (rc != UNZ_OK) {
-    std::printf("ERROR: %d with zipfile in unzOpenCurrentFile\n", rc);
-    return Result::kEntryFailed;
-  }
-  const uint64_t declared = info.uncompressed_size;
-  const uint64_t packed = info.compressed_size ? info.compressed_size : 1;
-  if (declared > kZipMaxTotalBytes - total) {
-    std::printf("ERROR: zip archive expands beyond %llu bytes\n",
-                static_cast<unsigned long long>(kZipMaxTotalBytes));
-    unzCloseCurrentFile(handle_);
-    return Result::kOverLimit;
-  }
-  if (declared > kZipRatioFloor && declared / packed > kZipMaxRatio) {
-    std::printf("ERROR: zip entry %s expands more than %llu times\n", name.c_str(),
-                static_cast<unsigned long long>(kZipMaxRatio));
-    unzCloseCurrentFile(handle_);
-    return Result::kOverLimit;
-  }
-  const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0660);
-  if (fd < 0) {
-    std::printf("ERROR: could not open %s\n", target.c_str());
-    unzCloseCurrentFile(handle_);
-    return Result::kEntryFailed;
-  }
-  std::vector<char> buffer(kZipChunkBytes);
-  Result result = Result::kDone;
-  uint64_t written = 0;
-  for (;;) {
-    const int n = unzReadCurrentFile(handle_, buffer.data(), kZipChunkBytes);
-    if (n < 0) {
-      std::printf("ERROR: %d with zipfile in unzReadCurrentFile\n", n);
-      result = Result::kEntryFailed;
-      break;
+  // The data, the largest entries first, on a few threads that each read
+  // the archive through a handle of their own.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < plan.size(); ++i)
+    if (plan[i].write) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&plan](size_t a, size_t b) { return plan[a].packed > plan[b].packed; });
+  std::atomic<size_t> next{0};
+  // Entries after the first one known to fail are never reported: they
+  // are not written.
+  std::atomic<size_t> first_failed{plan.size()};
+  const auto write_next = [&](void* handle) {
+    std::vector<char> buffer(kZipChunkBytes);
+    for (size_t k = next++; k < order.size(); k = next++) {
+      const size_t i = order[k];
+      if (i > first_failed.load()) continue;
+      write_entry(handle, 0, buffer, plan[i]);
+      if (plan[i].result != Result::kDone) {
+        size_t seen_first = first_failed.load();
+        while (i < seen_first && !first_failed.compare_exchange_weak(seen_first, i)) {
+        }
+      }
     }
-    if (n == 0) break;
-    written += static_cast<uint64_t>(n);
-    // The sizes of the directory are outside input too: the bytes are
-    // counted as they come.
-    if (written > declared || static_cast<uint64_t>(n) > kZipMaxTotalBytes - total) {
-      std::printf("ERROR: zip archive expands beyond %llu bytes\n",
-                  static_cast<unsigned long long>(kZipMaxTotalBytes));
-      result = Result::kOverLimit;
-      break;
-    }
-    total += static_cast<uint64_t>(n);
-    if (write(fd, buffer.data(), static_cast<size_t>(n)) != n) {
-      std::printf("ERROR: in writing extracted file\n");
-      result = Result::kEntryFailed;
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < std::min(kZipWriteThreads, order.size()); ++t) {
+    try {
+      helpers.emplace_back([this, &write_next] {
+        void* handle = open_memory_handle();
+        if (handle == nullptr) return;  // the other threads take its share
+        write_next(handle);
+        unzClose(handle);
+      });
+    } catch (const std::system_error&) {
       break;
     }
   }
-  ::close(fd);
-  rc = unzCloseCurrentFile(handle_);
-  if (result == Result::kDone && rc != UNZ_OK) {
-    // A checksum that does not match: the bytes written are not the entry's.
-    std::printf("ERROR: %d with zipfile in unzCloseCurrentFile\n", rc);
-    result = Result::kEntryFailed;
+  write_next(handle_);
+  for (std::thread& helper : helpers) helper.join();
+
+  // Reported in archive order; what the entries after a failed one left
+  // is taken back, as if they had never been reached.
+  size_t at = 0;
+  result = Result::kDone;
+  for (; at < plan.size(); ++at) {
+    result = finish_entry(plan[at], detector);
+    if (result != Result::kDone) break;
   }
-  // A file that did not come out whole is not left for the build.
-  if (result != Result::kDone) unlink(target.c_str());
-  if (result != Result::kDone) return result;
-  if (detector && !detector->check_file(import_text::from_utf8(target), false))
-    return Result::kEntryFailed;
-  return Result::kDone;
+  for (size_t i = plan.size(); i-- > at + 1;) {
+    if (plan[i].written) unlink(plan[i].target.c_str());
+    for (auto made = plan[i].made.rbegin(); made != plan[i].made.rend(); ++made)
+      rmdir(made->c_str());
+  }
+  return true;
 }

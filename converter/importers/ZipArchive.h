@@ -19,6 +19,12 @@
 // than kZipRatioFloor bytes that expands more than kZipMaxRatio times its
 // compressed size, is refused: an "ERROR" line, and extraction stops.
 //
+// An archive held in memory whose entries hold enough data is written by
+// a few threads, each entry whole by one of them; the checks above, the
+// lines printed, the warnings, the detector's calls and what a failed
+// extraction leaves in the folder are those of writing the entries one
+// after another in archive order.
+//
 // Thread safety: an archive object is used by one thread at a time.
 #pragma once
 
@@ -78,10 +84,25 @@ class ZipArchive {
   };
 
  private:
+  struct Entry;
   // Opens the archive in data (which must outlive it).
   [[nodiscard]] bool open_block(const uint8_t* data, size_t size);
-  [[nodiscard]] Result extract_current(const std::string& folder, CompressedFileType* detector,
-                                       uint64_t& total);
+  // A new minizip handle over memory_, or null.
+  void* open_memory_handle();
+  // The checks of the current entry, total bytes written before it, seen
+  // the names met and files those to be written: fills entry (whether to
+  // write it, its lines and warning); its result, which ends the
+  // extraction unless kDone.
+  Result plan_current(const std::string& folder, uint64_t total, std::set<std::string>& seen,
+                      const std::set<std::string>& files, Entry& entry);
+  // Writes a planned entry's data through handle (buffer: kZipChunkBytes).
+  static void write_entry(void* handle, uint64_t total, std::vector<char>& buffer, Entry& entry);
+  // Reports entry (its lines, its warning), lists its name and offers its
+  // file to detector; kDone unless the extraction ends there.
+  Result finish_entry(Entry& entry, CompressedFileType* detector);
+  // The extraction on several threads; false (nothing done) when the
+  // archive does not allow it.
+  bool extract_in_parallel(const std::string& folder, CompressedFileType* detector, Result& result);
 
   void* handle_ = nullptr;
   MemoryFile memory_;

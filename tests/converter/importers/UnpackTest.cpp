@@ -442,6 +442,136 @@ TEST(Unpack, MemoryArchiveAndDamagedArchives) {
   EXPECT_FALSE(exists(work2 + "/x/y.txt"));
 }
 
+// ---- Extraction on several threads ----------------------------------------------------------
+
+// A zip archive of the entries in listing, lines "NAME<TAB>METHOD<TAB>DATA"
+// (METHOD: STORED, DEFLATED or BZIP2; a stored entry whose data holds
+// "DAMAGED" has a byte of it changed afterwards, so that its checksum
+// fails), after 192 KB of incompressible entries "pad/N.bin" when padded:
+// enough for the extraction to share the entries among threads.
+void make_listed_zip(const std::string& path, const std::string& listing, bool padded) {
+  const std::string listing_path = path + ".listing";
+  write_file(listing_path, listing);
+  const std::string script =
+      "import random,sys,zipfile\n"
+      "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+      "if sys.argv[3]=='1':\n"
+      "  r=random.Random(7)\n"
+      "  for i in range(4): z.writestr('pad/%d.bin'%i,r.randbytes(49152),zipfile.ZIP_DEFLATED)\n"
+      "for line in open(sys.argv[2],encoding='utf-8').read().split('\\n'):\n"
+      "  if not line: continue\n"
+      "  name,method,data=line.split('\\t',2)\n"
+      "  z.writestr(name,data,getattr(zipfile,'ZIP_'+method))\n"
+      "z.close()\n"
+      "b=open(sys.argv[1],'rb').read()\n"
+      "open(sys.argv[1],'wb').write(b.replace(b'DAMAGED',b'DAMAGEd',1))\n";
+  const std::string script_path = path + ".py";
+  write_file(script_path, script);
+  const auto made =
+      run_command("'" + std::string(PYTHON3_EXECUTABLE) + "' '" + script_path + "' '" + path +
+                  "' '" + listing_path + "' " + (padded ? "1" : "0") + " 2>&1");
+  ASSERT_EQ(made.status, 0) << made.out;
+  unlink(listing_path.c_str());
+  unlink(script_path.c_str());
+}
+
+struct Extraction {
+  ZipArchive::Result result = ZipArchive::Result::kDone;
+  std::string printed;
+  std::vector<std::string> warnings;
+  std::string tree;       // the work folder, without "pad/"
+  std::string extracted;  // the names listed, without "pad/"
+};
+
+Extraction extract_listed(const std::string& scratch, const std::string& listing, bool padded) {
+  Extraction out;
+  const std::string name = scratch + (padded ? "/padded" : "/plain");
+  make_listed_zip(name + ".zip", listing, padded);
+  const std::string work = name + "-work";
+  EXPECT_EQ(mkdir(work.c_str(), 0700), 0);
+  Recorder recorder;
+  ZipArchive archive;
+  EXPECT_TRUE(archive.open_file(name + ".zip"));
+  testing::internal::CaptureStdout();
+  out.result = archive.extract_all(work, nullptr);
+  out.printed = testing::internal::GetCapturedStdout();
+  size_t at = 0;
+  while ((at = out.printed.find(name, at)) != std::string::npos)
+    out.printed.replace(at, name.size(), "WORK");
+  out.warnings = recorder.warnings;
+  std::string lines = tree(work);
+  for (size_t start = 0; start < lines.size();) {
+    const size_t end = lines.find('\n', start);
+    const std::string line = lines.substr(start, end - start);
+    if (line.rfind("pad/", 0) != 0) out.tree += line + "\n";
+    start = end == std::string::npos ? lines.size() : end + 1;
+  }
+  for (const std::string& listed : archive.extracted())
+    if (listed.rfind("pad/", 0) != 0) out.extracted += listed + "\n";
+  return out;
+}
+
+// A large archive is extracted on several threads, a small one entry after
+// entry: the same entries give the same result, lines, warnings and files
+// either way, also when the extraction stops at an entry (what the entries
+// after it would have written is not left) and when a file and a folder
+// share a name.
+TEST(Unpack, LargeArchivesExtractAsEntryAfterEntry) {
+  const struct {
+    const char* what;
+    std::string listing;
+    ZipArchive::Result result;
+  } cases[] = {
+      {"every entry written",
+       "a.txt\tDEFLATED\tA\nsub/b.txt\tSTORED\tB\ndeep/er/c.txt\tDEFLATED\tC\n",
+       ZipArchive::Result::kDone},
+      {"a checksum fails midway",
+       "a.txt\tDEFLATED\tA\nbad.txt\tSTORED\tDAMAGED data\nlater/c.txt\tDEFLATED\tC\n"
+       "../up.txt\tDEFLATED\tU\nz.txt\tSTORED\tZ\n",
+       ZipArchive::Result::kEntryFailed},
+      {"a checksum fails before larger entries",
+       "bad.txt\tSTORED\tDAMAGED\nlater/big.txt\tSTORED\t" + std::string(300, 'b') +
+           "\nlater/deflated.txt\tDEFLATED\t" + std::string(3000, 'd') + "\n",
+       ZipArchive::Result::kEntryFailed},
+      {"a method that is not supported midway",
+       "a.txt\tDEFLATED\tA\nb.txt\tBZIP2\tB\nlater/more/c.txt\tDEFLATED\tC\n",
+       ZipArchive::Result::kEntryFailed},
+      {"a file, then a folder of its name",
+       "f\tDEFLATED\tfile\nf/inside.txt\tDEFLATED\tI\nz.txt\tDEFLATED\tZ\n",
+       ZipArchive::Result::kDone},
+      {"a folder, then a file of its name",
+       "d/inside.txt\tDEFLATED\tI\nd\tDEFLATED\tfile\nnew/z.txt\tDEFLATED\tZ\n",
+       ZipArchive::Result::kEntryFailed},
+      {"names left out",
+       "x.txt\tDEFLATED\tfirst\n/abs.txt\tSTORED\tA\nx.txt\tDEFLATED\tsecond\n"
+       "a\\..\\..\\y\tDEFLATED\tY\n",
+       ZipArchive::Result::kDone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    const Extraction plain = extract_listed(scratch.path, c.listing, false);
+    const Extraction padded = extract_listed(scratch.path, c.listing, true);
+    EXPECT_EQ(plain.result, c.result);
+    EXPECT_EQ(padded.result, plain.result);
+    EXPECT_EQ(padded.printed, plain.printed);
+    EXPECT_EQ(padded.warnings, plain.warnings);
+    EXPECT_EQ(padded.tree, plain.tree);
+    EXPECT_EQ(padded.extracted, plain.extracted);
+    if (c.result != ZipArchive::Result::kDone) {
+      EXPECT_NE(plain.printed.find("ERROR: "), std::string::npos);
+    }
+  }
+  // The padding itself comes out whole.
+  Scratch scratch;
+  const Extraction padded = extract_listed(scratch.path, "a.txt\tSTORED\tA\n", true);
+  EXPECT_EQ(padded.result, ZipArchive::Result::kDone);
+  const std::string sizes =
+      run_command("cd '" + scratch.path + "/padded-work/pad' && stat -c '%n %s' * | LC_ALL=C sort")
+          .out;
+  EXPECT_EQ(sizes, "0.bin 49152\n1.bin 49152\n2.bin 49152\n3.bin 49152\n");
+}
+
 // ---- Root files ------------------------------------------------------------------------------
 
 TEST(Unpack, RootFileRules) {
