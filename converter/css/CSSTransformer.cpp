@@ -65,6 +65,7 @@ void CSSTransformer::begin_file(const String& path) {
   engine_.set_hidden(false);
   engine_.set_base_path(path);
   structured_.clear();
+  fixed_layout_.reset();
 }
 
 void CSSTransformer::clear_stylesheet_links() {
@@ -178,7 +179,9 @@ void CSSTransformer::pop_style_of(const String& name) {
 
 void CSSTransformer::add_background_size(XmlParser& parser, uint32_t node,
                                          const CSSTagStyle* style) {
-  if (style == nullptr || !context_->is_fixed_layout()) return;
+  if (style == nullptr) return;
+  if (!fixed_layout_.has_value()) fixed_layout_ = context_->is_fixed_layout();
+  if (!*fixed_layout_) return;
   if (!trim_blanks(utf8(style->background_size)).empty() ||
       trim_blanks(utf8(style->background_image)).empty() ||
       trim_blanks(utf8(style->background_image_path)).empty())

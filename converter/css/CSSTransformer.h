@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -95,4 +96,8 @@ class CSSTransformer : public Listener {
   // of the name.
   std::unordered_map<std::string, bool> structured_;
   const XmlParser* structured_parser_ = nullptr;
+  // Whether the book is fixed-layout, asked of the context once per file
+  // (its package's metadata stays the same through a file), not for every
+  // styled element; empty until first asked.
+  std::optional<bool> fixed_layout_;
 };

@@ -178,7 +178,11 @@ TEST_F(Transformer, FixedLayoutBackgroundsGetTheirSize) {
   EXPECT_EQ(step(listener, "<div class=\"bg\" style=\"color: red\">x</div>"),
             "<div class=\"bg\" style=\"color: red;background-size:600px 800px;\">x</div>");
   EXPECT_EQ(step(listener, "<div class=\"sized\">x</div>"), "<div class=\"sized\">x</div>");
+  // The layout is the book's: a file of a book that is not fixed-layout
+  // gets no size.
   context_.fixed_layout = false;
+  listener.begin_file(u8(file()));
+  step(listener, "<head><style>.bg { background-image: url(../img/bg.png) }</style></head>");
   EXPECT_EQ(step(listener, "<div class=\"bg\">x</div>"), "<div class=\"bg\">x</div>");
 }
 
