@@ -36,7 +36,9 @@ struct Slot {
   char path[kTrackedPathBytes];
 };
 
-Slot g_slots[kSlots];
+// Constant-initialized: the slots are zero at start without a constructor
+// writing the whole table (its pages are touched only as paths come).
+constinit Slot g_slots[kSlots];
 std::mutex g_slots_mutex;
 // Counts the paths recorded: the handler removes again while other threads
 // keep recording.
