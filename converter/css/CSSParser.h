@@ -15,7 +15,8 @@
 // context, the parse cache and the selector transformer are the caller's.
 // Thread safety: an engine is used by one thread; every style-sheet file
 // load takes the process-wide CSS lock, which guards the shared parse cache
-// and the stack of sheets being parsed.
+// and the stack of sheets being parsed (a private cache is read without
+// it, see set_cache_private).
 #pragma once
 
 #include <cstdint>
@@ -94,6 +95,10 @@ class CSSParser : public Error, public FAllocated {
   // attribute's node pass its text.)
   bool parse_file(const String& path, String* media, int32_t default_encoding,
                   int32_t target_encoding);
+  // The parse cache given at construction is this engine's alone: no other
+  // engine or thread reads or fills it. A sheet found there is then copied
+  // without the process-wide lock, which loads still take.
+  void set_cache_private() { cache_private_ = true; }
   // Parses the content of a <style> element and replaces it by the edited
   // text.
   bool parse_style_text(String& text, String* media);
@@ -259,6 +264,7 @@ class CSSParser : public Error, public FAllocated {
   bool transformer_bound_ = false;
   CSSSelectorTransformer* transformer_ = nullptr;
   BinTree<CssNode>* cache_ = nullptr;
+  bool cache_private_ = false;
   CombStorage<String>* collect_list_ = nullptr;
   String book_folder_;
   std::unique_ptr<CssReferences> references_;

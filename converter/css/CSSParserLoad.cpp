@@ -4,7 +4,8 @@
 // Every file load and every <style> text parse holds gCssCacheLock (a
 // recursive mutex) for its whole run: imports loaded from inside a parse
 // take it again on the same thread. It guards the sheet stack and every
-// parse cache.
+// parse cache but a private one (an engine's own), whose sheets are
+// copied out without it.
 #include <sys/stat.h>
 
 #include <mutex>
@@ -169,7 +170,10 @@ bool CSSParser::load_file(const String& path, int32_t default_encoding, int32_t 
 
 bool CSSParser::parse_file(const String& path, String* media, int32_t default_encoding,
                            int32_t target_encoding) {
-  std::lock_guard<std::recursive_mutex> lock(gCssCacheLock);
+  // A private cache is read without the lock: a sheet found there costs the
+  // other builds' threads no wait.
+  std::unique_lock<std::recursive_mutex> lock(gCssCacheLock, std::defer_lock);
+  if (!cache_private_ || cache_ == nullptr) lock.lock();
   // A file that could not be read, or a rule that could not be made or
   // copied whole, while an allocation was refused: the sheet is not whole,
   // and the memory error says so.
@@ -203,6 +207,7 @@ bool CSSParser::parse_file(const String& path, String* media, int32_t default_en
       return true;
     }
   }
+  if (!lock.owns_lock()) lock.lock();
   Storage_d<CSSRule> loaded;
   std::map<String, int> names;
   Storage_d<CSSRule>* saved_rules = active_rules_;

@@ -53,7 +53,10 @@ std::string sheet_reference(int32_t stream) {
 }  // namespace
 
 CSSTransformer::CSSTransformer(TavoGenProvider* context)
-    : context_(context), engine_(0, context, &cache_) {}
+    : context_(context), engine_(0, context, &cache_) {
+  // The cache is this listener's member, used by its one thread.
+  engine_.set_cache_private();
+}
 
 CSSTransformer::~CSSTransformer() = default;
 

@@ -4,10 +4,10 @@
 //
 // The cache (BinTree<CssNode>) is owned by whoever passed it to the
 // engines; the engines read and fill it only under the process-wide CSS
-// lock (gCssCacheLock). Entries are never changed once inserted, but for
-// an entry that is not whole, which the next read of its sheet replaces.
-// The rules an entry holds have no owner: an engine that copies them makes
-// itself their owner.
+// lock (gCssCacheLock), but for a cache private to one engine
+// (CSSParser::set_cache_private), which it reads without the lock. Entries are never changed once
+// inserted, but for an entry that is not whole, which the next read of its sheet replaces. The
+// rules an entry holds have no owner: an engine that copies them makes itself their owner.
 #pragma once
 
 #include <map>
