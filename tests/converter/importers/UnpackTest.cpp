@@ -93,12 +93,25 @@ std::string tree(const std::string& folder) {
       .out;
 }
 
+// Runs the Python script with the archive path, a file holding listing and
+// then arguments; the listing and the script are removed afterwards.
+void run_zip_script(const std::string& path, const std::string& listing, const std::string& script,
+                    const std::string& arguments = "") {
+  const std::string listing_path = path + ".listing";
+  write_file(listing_path, listing);
+  const std::string script_path = path + ".py";
+  write_file(script_path, script);
+  const auto made = run_command("'" + std::string(PYTHON3_EXECUTABLE) + "' '" + script_path +
+                                "' '" + path + "' '" + listing_path + "' " + arguments + " 2>&1");
+  ASSERT_EQ(made.status, 0) << made.out;
+  unlink(listing_path.c_str());
+  unlink(script_path.c_str());
+}
+
 // A zip archive made with Python's zipfile from lines "NAME<TAB>DATA"; a
 // name starting with "@" makes a symbolic-link entry whose target is DATA.
 // "\\" in a name stays a backslash.
 void make_zip(const std::string& path, const std::string& listing) {
-  const std::string listing_path = path + ".listing";
-  write_file(listing_path, listing);
   const std::string script =
       "import sys,zipfile\n"
       "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
@@ -110,13 +123,7 @@ void make_zip(const std::string& path, const std::string& listing) {
       "  if name.startswith('@'): info.external_attr=0o120777<<16\n"
       "  z.writestr(info,data)\n"
       "z.close()\n";
-  const std::string script_path = path + ".py";
-  write_file(script_path, script);
-  const auto made = run_command("'" + std::string(PYTHON3_EXECUTABLE) + "' '" + script_path +
-                                "' '" + path + "' '" + listing_path + "' 2>&1");
-  ASSERT_EQ(made.status, 0) << made.out;
-  unlink(listing_path.c_str());
-  unlink(script_path.c_str());
+  run_zip_script(path, listing, script);
 }
 
 const char* kContainer =
@@ -450,8 +457,6 @@ TEST(Unpack, MemoryArchiveAndDamagedArchives) {
 // fails), after 192 KB of incompressible entries "pad/N.bin" when padded:
 // enough for the extraction to share the entries among threads.
 void make_listed_zip(const std::string& path, const std::string& listing, bool padded) {
-  const std::string listing_path = path + ".listing";
-  write_file(listing_path, listing);
   const std::string script =
       "import random,sys,zipfile\n"
       "z=zipfile.ZipFile(sys.argv[1],'w')\n"
@@ -465,14 +470,7 @@ void make_listed_zip(const std::string& path, const std::string& listing, bool p
       "z.close()\n"
       "b=open(sys.argv[1],'rb').read()\n"
       "open(sys.argv[1],'wb').write(b.replace(b'DAMAGED',b'DAMAGEd',1))\n";
-  const std::string script_path = path + ".py";
-  write_file(script_path, script);
-  const auto made =
-      run_command("'" + std::string(PYTHON3_EXECUTABLE) + "' '" + script_path + "' '" + path +
-                  "' '" + listing_path + "' " + (padded ? "1" : "0") + " 2>&1");
-  ASSERT_EQ(made.status, 0) << made.out;
-  unlink(listing_path.c_str());
-  unlink(script_path.c_str());
+  run_zip_script(path, listing, script, padded ? "1" : "0");
 }
 
 struct Extraction {
