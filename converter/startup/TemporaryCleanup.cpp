@@ -33,7 +33,7 @@ enum SlotState : int { kFree = 0, kUsed = 1 };
 
 struct Slot {
   std::atomic<int> state{kFree};
-  char path[kTrackedPathBytes];
+  char path[kTrackedPathBytes] = {};
 };
 
 // Constant-initialized: the slots are zero at start without a constructor
