@@ -494,6 +494,52 @@ class MarkerRows {
   bool painted_ = false;
 };
 
+// An item of the list fixtures: its first line (null for an item without
+// lines) and that line's or its kept row's logical rows.
+struct MarkerItem {
+  RootInlineBox* line;
+  int top, bottom;
+};
+
+// The list tests' walk: every page after the first, as laid out and ended
+// short 100 rows below its top. A marker of a line shows where the hook
+// paints the line; a marker without one where its rows lie on the page
+// whole (the last page, not ended short, holds what follows its last
+// line). cutInView becomes true when a marker left out lay in the view and
+// counts(item, short end) says such a cut is the one the test looks for.
+template <class Counts>
+void walkMarkerPages(HookPage& page, const std::vector<MarkerItem>& items, bool vertical, int width,
+                     int height, Counts counts, bool& cutInView) {
+  DocumentHelperImpl* hook = page.hook();
+  cutInView = false;
+  for (int current = 1; current < hook->pageVectorSize(); ++current) {
+    const int first = turnTo(page, current, vertical);
+    ASSERT_EQ(hook->currentPage(), current);
+    const int start = hook->getTopOfRenderedPage(current - 1);
+    const bool last = current == hook->pageVectorSize() - 1;
+    for (int shortEnd : {0, start + 100}) {
+      SCOPED_TRACE(testing::Message() << "page " << current << " ended at " << shortEnd);
+      hook->setShortPageEnd(shortEnd);
+      const bool bounded = shortEnd > 0 || !last;
+      const int end = shortEnd > 0 ? shortEnd : hook->getTopOfRenderedPage(current);
+      MarkerRows red(page, width, height, vertical, first);
+      ASSERT_TRUE(red.painted());
+      for (const MarkerItem& it : items) {
+        bool shown = it.top >= start && (!bounded || it.bottom <= end);
+        if (it.line) {
+          bool hasPages = false;
+          shown = true;
+          hook->RenderLineBoxListPrePaint(it.line, 30, it.top, hasPages, shown);
+        }
+        const bool inView = red.check(it.top, it.bottom, shown);
+        cutInView = cutInView || (!shown && inView && counts(it, shortEnd));
+      }
+      red.expectNoStrays();
+    }
+    hook->setShortPageEnd(0);
+  }
+}
+
 // A list of single-line items over three pages (tests/data/hooks/lists),
 // bullets and numbers red, text black, one item's first line in a nested
 // paragraph. On every page, as laid out and ended short 100 rows below its
@@ -517,15 +563,11 @@ TEST_F(DocumentHook, PrePaintKeepsListMarkersWithTheirFirstLines) {
     ASSERT_TRUE(hook->paginationWithCalculate(0, true));
     ASSERT_EQ(hook->isVertical(), vertical);
     ASSERT_GE(hook->pageVectorSize(), 4);
-    struct Item {
-      RootInlineBox* line;
-      int top, bottom;  // the line's logical rows
-    };
-    std::vector<Item> items;
+    std::vector<MarkerItem> items;
     for (Element* li : page.document()->getElementsByTagName(u"li")) {
       RenderObject* item = hook->rendererOf(li);
       ASSERT_TRUE(item && item->isListItem());
-      Item it{static_cast<RenderBlock*>(item)->firstLineInFlow(), 0, 0};
+      MarkerItem it{static_cast<RenderBlock*>(item)->firstLineInFlow(), 0, 0};
       ASSERT_TRUE(it.line);
       textRowsOf(*hook, *it.line, it.top, it.bottom);
       ASSERT_GT(it.bottom, it.top);
@@ -533,24 +575,9 @@ TEST_F(DocumentHook, PrePaintKeepsListMarkersWithTheirFirstLines) {
     }
     ASSERT_EQ(items.size(), 16u);
     bool cutInView = false;
-    for (int current = 1; current < hook->pageVectorSize(); ++current) {
-      const int first = turnTo(page, current, vertical);
-      ASSERT_EQ(hook->currentPage(), current);
-      for (int shortEnd : {0, hook->getTopOfRenderedPage(current - 1) + 100}) {
-        SCOPED_TRACE(testing::Message() << "page " << current << " ended at " << shortEnd);
-        hook->setShortPageEnd(shortEnd);
-        MarkerRows red(page, width, height, vertical, first);
-        ASSERT_TRUE(red.painted());
-        for (const Item& it : items) {
-          bool hasPages = false, shown = true;
-          hook->RenderLineBoxListPrePaint(it.line, 30, it.top, hasPages, shown);
-          const bool inView = red.check(it.top, it.bottom, shown);
-          cutInView = cutInView || (!shown && shortEnd == 0 && inView);
-        }
-        red.expectNoStrays();
-      }
-      hook->setShortPageEnd(0);
-    }
+    walkMarkerPages(
+        page, items, vertical, width, height,
+        [](const MarkerItem&, int shortEnd) { return shortEnd == 0; }, cutInView);
     EXPECT_TRUE(cutInView);
   }
 }
@@ -581,15 +608,11 @@ TEST_F(DocumentHook, PrePaintKeepsMarkersOfItemsWithoutLinesOnTheirPage) {
     DocumentHelperImpl* hook = page.hook();
     ASSERT_TRUE(hook->paginationWithCalculate(0, true));
     ASSERT_GE(hook->pageVectorSize(), 3);
-    struct Item {
-      RootInlineBox* line;  // null for an item without lines
-      int top, bottom;      // the first line's or the kept row's logical rows
-    };
-    std::vector<Item> items;
+    std::vector<MarkerItem> items;
     for (Element* li : page.document()->getElementsByTagName(u"li")) {
       RenderObject* item = hook->rendererOf(li);
       ASSERT_TRUE(item && item->isListItem());
-      Item it{static_cast<RenderBlock*>(item)->firstLineInFlow(), 0, 0};
+      MarkerItem it{static_cast<RenderBlock*>(item)->firstLineInFlow(), 0, 0};
       if (it.line) {
         textRowsOf(*hook, *it.line, it.top, it.bottom);
       } else {
@@ -603,32 +626,9 @@ TEST_F(DocumentHook, PrePaintKeepsMarkersOfItemsWithoutLinesOnTheirPage) {
     }
     ASSERT_EQ(items.size(), 16u);
     bool cutInView = false;
-    for (int current = 1; current < hook->pageVectorSize(); ++current) {
-      const int first = turnTo(page, current, vertical);
-      ASSERT_EQ(hook->currentPage(), current);
-      const int start = hook->getTopOfRenderedPage(current - 1);
-      const bool last = current == hook->pageVectorSize() - 1;
-      for (int shortEnd : {0, start + 100}) {
-        SCOPED_TRACE(testing::Message() << "page " << current << " ended at " << shortEnd);
-        hook->setShortPageEnd(shortEnd);
-        const bool bounded = shortEnd > 0 || !last;
-        const int end = shortEnd > 0 ? shortEnd : hook->getTopOfRenderedPage(current);
-        MarkerRows red(page, width, height, vertical, first);
-        ASSERT_TRUE(red.painted());
-        for (const Item& it : items) {
-          bool shown = it.top >= start && (!bounded || it.bottom <= end);
-          if (it.line) {
-            bool hasPages = false;
-            shown = true;
-            hook->RenderLineBoxListPrePaint(it.line, 30, it.top, hasPages, shown);
-          }
-          const bool inView = red.check(it.top, it.bottom, shown);
-          cutInView = cutInView || (!shown && !it.line && inView);
-        }
-        red.expectNoStrays();
-      }
-      hook->setShortPageEnd(0);
-    }
+    walkMarkerPages(
+        page, items, vertical, width, height,
+        [](const MarkerItem& it, int) { return it.line == nullptr; }, cutInView);
     EXPECT_TRUE(cutInView);
   }
 }
