@@ -540,6 +540,19 @@ void walkMarkerPages(HookPage& page, const std::vector<MarkerItem>& items, bool 
   }
 }
 
+// A list fixture of tests/data/hooks/lists, in vertical-rl when vertical
+// (its blocks' heights then widths).
+std::string listFixture(const char* name, bool vertical) {
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/hooks/lists/" + name);
+  std::string markup{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const size_t html = markup.find("<html>");
+  if (!vertical || html == std::string::npos) return markup;
+  markup.replace(html, 6, "<html style='writing-mode:vertical-rl'>");
+  const size_t blocks = markup.find("div{height:");
+  if (blocks != std::string::npos) markup.replace(blocks, 11, "div{width:");
+  return markup;
+}
+
 // A list of single-line items over three pages (tests/data/hooks/lists),
 // bullets and numbers red, text black, one item's first line in a nested
 // paragraph. On every page, as laid out and ended short 100 rows below its
@@ -548,14 +561,10 @@ void walkMarkerPages(HookPage& page, const std::vector<MarkerItem>& items, bool 
 // holds whole. The page end cuts the first line of an item whose marker
 // would lie inside the view.
 TEST_F(DocumentHook, PrePaintKeepsListMarkersWithTheirFirstLines) {
-  std::ifstream in(std::string(TEST_DATA_DIR) + "/hooks/lists/across-pages.html");
-  const std::string fixture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ASSERT_NE(fixture.find("<html>"), std::string::npos);
   for (const bool vertical : {false, true}) {
     SCOPED_TRACE(vertical ? "vertical-rl" : "horizontal-tb");
-    std::string markup = fixture;
-    if (vertical)
-      markup.replace(markup.find("<html>"), 6, "<html style='writing-mode:vertical-rl'>");
+    const std::string markup = listFixture("across-pages.html", vertical);
+    ASSERT_NE(markup.find("<html"), std::string::npos);
     // Pages of 200 rows: six lines of 30 rows and the start of a seventh.
     const int width = vertical ? 200 : 300, height = vertical ? 300 : MarkerRows::kRows;
     HookPage page(markup, width, height);
@@ -593,16 +602,10 @@ TEST_F(DocumentHook, PrePaintKeepsListMarkersWithTheirFirstLines) {
 // that the view holds whole. Some row in view is left out by a page end:
 // there its marker used to be painted.
 TEST_F(DocumentHook, PrePaintKeepsMarkersOfItemsWithoutLinesOnTheirPage) {
-  std::ifstream in(std::string(TEST_DATA_DIR) + "/hooks/lists/without-lines.html");
-  const std::string fixture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ASSERT_NE(fixture.find("<html>"), std::string::npos);
   for (const bool vertical : {false, true}) {
     SCOPED_TRACE(vertical ? "vertical-rl" : "horizontal-tb");
-    std::string markup = fixture;
-    if (vertical) {
-      markup.replace(markup.find("<html>"), 6, "<html style='writing-mode:vertical-rl'>");
-      markup.replace(markup.find("div{height:"), 11, "div{width:");
-    }
+    const std::string markup = listFixture("without-lines.html", vertical);
+    ASSERT_NE(markup.find("div{"), std::string::npos);
     const int width = vertical ? 200 : 300, height = vertical ? 300 : MarkerRows::kRows;
     HookPage page(markup, width, height);
     DocumentHelperImpl* hook = page.hook();
