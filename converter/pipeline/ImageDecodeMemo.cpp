@@ -11,15 +11,22 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // An image decoded or being decoded. done, valid, image and listed are
-// guarded by Memo::lock; the rest never changes once the entry is listed.
+// guarded by Memo::lock. decoding and rows are set when the entry is listed
+// and reset by its decode's finish: other threads read them under the lock,
+// the decoding thread as it likes. The rest never changes once the entry is
+// listed.
 struct Kept {
   size_t hash = 0;
   std::vector<uint8_t> input;
+  std::shared_ptr<platform::Image> decoding;   // what the decode fills; null once done
+  std::shared_ptr<platform::DecodeRows> rows;  // its rows as they come; null once done
   bool done = false;
   bool valid = false;
   std::shared_ptr<const platform::Image> image;  // null until done, or when decoding threw
@@ -75,6 +82,9 @@ void finish(Memo& m, const std::shared_ptr<Kept>& entry, bool valid,
   entry->done = true;
   entry->valid = valid;
   entry->image = std::move(image);
+  // Those that follow the rows hold them (and what a failed decode kept).
+  entry->rows.reset();
+  entry->decoding.reset();
   if (entry->listed) {
     if (entry->image == nullptr || entry->bytes + pixels > kImageDecodeMemoBytes / 4) {
       unlist(m, entry);
@@ -87,10 +97,34 @@ void finish(Memo& m, const std::shared_ptr<Kept>& entry, bool valid,
   m.decoded.notify_all();
 }
 
-}  // namespace
+// Decodes entry's bytes (listed by this thread, or null: bytes not kept)
+// and records the result.
+bool decode_entry(Memo& m, const std::shared_ptr<Kept>& entry, const uint8_t* bytes, size_t size,
+                  std::shared_ptr<const platform::Image>& image) {
+  std::shared_ptr<platform::Image> decoded;
+  bool valid = false;
+  try {
+    decoded = entry ? entry->decoding : std::make_shared<platform::Image>();
+    valid = decoded->Decode(bytes, size, 0, entry ? entry->rows.get() : nullptr);
+  } catch (...) {
+    if (entry) {
+      entry->rows->end(false, true);
+      finish(m, entry, false, nullptr, 0);
+    }
+    throw;
+  }
+  if (entry) entry->rows->end(valid);
+  // Four bytes a pixel at most, with every frame of an animation.
+  const uint64_t pixels = uint64_t{decoded->GetWidth()} * decoded->GetHeight() * 4 *
+                          std::max<uint64_t>(1, decoded->GetNumFrames());
+  image = decoded;
+  if (entry) finish(m, entry, valid, std::move(decoded), pixels);
+  return valid;
+}
 
-bool f_decoded_image(const uint8_t* bytes, size_t size,
-                     std::shared_ptr<const platform::Image>& image) {
+// f_decoded_image, and with follow set, f_follow_decode.
+bool decoded_image(const uint8_t* bytes, size_t size, std::shared_ptr<const platform::Image>& image,
+                   FollowedDecode* follow, bool on_thread) {
   const size_t hash = hash_of(bytes, size);
   Memo& m = memo();
   std::shared_ptr<Kept> entry;
@@ -100,6 +134,11 @@ bool f_decoded_image(const uint8_t* bytes, size_t size,
       if (k->hash != hash || !same_bytes(k->input, bytes, size)) continue;
       // Decoded by another thread, or being decoded: its result is taken.
       const std::shared_ptr<Kept> found = k;
+      if (follow && !found->done) {
+        follow->rows = found->rows;
+        follow->image = found->decoding;
+        return false;
+      }
       m.decoded.wait(lock, [&found] { return found->done; });
       if (found->image != nullptr) {
         image = found->image;
@@ -107,31 +146,58 @@ bool f_decoded_image(const uint8_t* bytes, size_t size,
       }
       break;  // its decoding threw: decoded here again
     }
-    // Decoded here; others asking for the same bytes meanwhile wait for it.
+    // Decoded here; others asking for the same bytes meanwhile wait for it
+    // (or follow its rows).
     if (size <= kImageDecodeMemoBytes / 4) {
       entry = std::make_shared<Kept>();
       entry->hash = hash;
       entry->input.assign(bytes, bytes + size);
+      entry->decoding = std::make_shared<platform::Image>();
+      entry->rows = std::make_shared<platform::DecodeRows>(entry->decoding);
       entry->bytes = size;
       m.kept.push_back(entry);
       m.bytes += size;
     }
   }
-  std::shared_ptr<platform::Image> decoded;
-  bool valid = false;
-  try {
-    decoded = std::make_shared<platform::Image>();
-    valid = decoded->Decode(bytes, size, 0);
-  } catch (...) {
-    if (entry) finish(m, entry, false, nullptr, 0);
-    throw;
+  if (follow && on_thread && entry) {
+    follow->rows = entry->rows;
+    follow->image = entry->decoding;
+    try {
+      // The thread reads the entry's own copy of the bytes, which never
+      // changes; a decode that throws there is abandoned (its followers
+      // decode again).
+      follow->set_thread(std::thread([&m, entry] {
+        try {
+          std::shared_ptr<const platform::Image> unused;
+          (void)decode_entry(m, entry, entry->input.data(), entry->input.size(), unused);
+        } catch (...) {
+        }
+      }));
+      return false;
+    } catch (const std::system_error&) {
+      // No thread: decoded here, the rows shown to others meanwhile.
+      follow->rows.reset();
+      follow->image.reset();
+    }
   }
-  // Four bytes a pixel at most, with every frame of an animation.
-  const uint64_t pixels = uint64_t{decoded->GetWidth()} * decoded->GetHeight() * 4 *
-                          std::max<uint64_t>(1, decoded->GetNumFrames());
-  image = decoded;
-  if (entry) finish(m, entry, valid, std::move(decoded), pixels);
-  return valid;
+  return decode_entry(m, entry, bytes, size, image);
+}
+
+}  // namespace
+
+FollowedDecode::~FollowedDecode() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool f_decoded_image(const uint8_t* bytes, size_t size,
+                     std::shared_ptr<const platform::Image>& image) {
+  return decoded_image(bytes, size, image, nullptr, false);
+}
+
+bool f_follow_decode(const uint8_t* bytes, size_t size, bool on_thread, FollowedDecode& decode) {
+  decode.rows.reset();
+  decode.image.reset();
+  return decoded_image(bytes, size, decode.image, &decode, on_thread);
 }
 
 bool f_decode_image(const uint8_t* bytes, size_t size, platform::Image& image) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "converter/pipeline/ImageConvertMemo.h"
 #include "converter/pipeline/ImageDecodeMemo.h"
@@ -36,6 +37,9 @@ constexpr double kAimShare = kFitAimShare;
 // to encode that ahead (a wasted encode costs a core that a loaded machine
 // may not have).
 constexpr double kLowestAimedShare = 1.0;
+// Images of fewer bytes decode in about a millisecond or less: not worth a
+// thread of their own.
+constexpr size_t kDecodeOnThreadBytes = 64 * 1024;
 // Under-size attempts after which a fit settles for its best result.
 constexpr int kUnderSizeTries = 2;
 // Pixels at or below this alpha become the transparent index of a GIF.
@@ -198,6 +202,71 @@ ImageQualities f_get_image_quality_limits() {
 
 namespace {
 
+// The JPEG fit's runs ahead for a JPEG of size bytes and bpp bits a
+// pixel: for true colour (which the fit takes unchanged), from its
+// starting pair and, when the file is so far over the limit that the
+// quality aimed at from its size is near the lowest, through the lowest
+// quality at full size.
+void run_jpeg_fit_ahead(uint64_t size, uint32_t bpp, uint32_t limit,
+                        const ImageQualities& qualities, JpegFitAhead& ahead) {
+  if (limit == kImageNoLimit || size <= limit || bpp != 24) return;
+  ahead.run_from(FitStep{qualities.starting, 1.0}, kMaxFitEncodes);
+  const double aimed = kAimShare * limit / static_cast<double>(size) * qualities.starting;
+  if (qualities.lowest < qualities.starting && aimed < kLowestAimedShare * qualities.lowest)
+    ahead.run_from(FitStep{qualities.lowest, 1.0}, kMaxFitEncodes);
+}
+
+// What a JPEG over the limit starts before it is cleaned: the fit's runs
+// and the encode at the image's own quality and full size.
+void start_jpeg_runs(uint64_t size, uint32_t bpp, uint32_t own_quality, uint32_t limit,
+                     const ImageQualities& qualities, JpegFitAhead& ahead) {
+  if (limit == kImageNoLimit || size <= limit) return;
+  run_jpeg_fit_ahead(size, bpp, limit, qualities, ahead);
+  ahead.run_from(FitStep{own_quality, 1.0}, 1);
+}
+
+// Starts, on the rows of an image another thread decodes, the encodes that
+// the conversion is sure to ask for first once the decode ends. Shown rows
+// are true colour, and those of a PNG have alpha:
+// - a JPEG over the limit starts what start_jpeg_runs starts;
+// - a PNG with alpha that becomes a JPEG (neither kept as it is nor a GIF
+//   with transparency) is set on white and fitted from its starting pair.
+// Nothing else is sure before the pixels are known.
+// own_quality: the JPEG quality of the image decoded (which the decode
+// does not change).
+void start_on_rows(const platform::DecodeRows& rows, const std::vector<uint8_t>& bytes,
+                   uint32_t own_quality, uint32_t limit, bool jpeg, bool keep_transparent_gif,
+                   bool keep_small_png, const ImageQualities& qualities, JpegFitAhead& ahead,
+                   JpegFitAhead& stripped_ahead) {
+  if (!jpeg) return;
+  platform::ShownRows shape;
+  if (!rows.wait_shown(shape)) return;
+  const int32_t type = platform::f_detect_image_type(bytes.data(), bytes.size());
+  if (type == platform::kImageJpeg) {
+    start_jpeg_runs(bytes.size(), 24, own_quality, limit, qualities, ahead);
+  } else if (type == platform::kImagePng && shape.alpha && !keep_transparent_gif &&
+             !(keep_small_png && bytes.size() <= kKeepSmallPngBytes)) {
+    stripped_ahead.run_from(FitStep{qualities.starting, 1.0}, kMaxFitEncodes);
+  }
+}
+
+// Whether the image is worth decoding on a thread of its own while the
+// conversion follows its rows: an image large enough that its decode takes
+// a while, of a type whose rows may be shown, that start_on_rows may start
+// encodes on.
+bool decodes_on_thread(const std::vector<uint8_t>& bytes, uint32_t limit, bool jpeg,
+                       bool keep_transparent_gif, bool keep_small_png) {
+  if (!jpeg || bytes.size() < kDecodeOnThreadBytes) return false;
+  switch (platform::f_detect_image_type(bytes.data(), bytes.size())) {
+    case platform::kImageJpeg:
+      return limit != kImageNoLimit && bytes.size() > limit;
+    case platform::kImagePng:
+      return !keep_transparent_gif && !(keep_small_png && bytes.size() <= kKeepSmallPngBytes);
+    default:
+      return false;
+  }
+}
+
 // The conversion itself; height and width are always set.
 bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t limit, bool jpeg,
                         bool scale, uint32_t* height, uint32_t* width, bool keep_transparent_gif,
@@ -208,8 +277,36 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   if (jpeg) clean_ahead.start(bytes);
   // The decoded image is shared with the memo: what must change is changed
   // in a copy (changed below).
-  std::shared_ptr<const Image> decoded;
-  const bool valid = f_decoded_image(bytes.data(), bytes.size(), decoded);
+  FollowedDecode decode;
+  bool valid = f_follow_decode(
+      bytes.data(), bytes.size(),
+      decodes_on_thread(bytes, limit, jpeg, keep_transparent_gif, keep_small_png), decode);
+  std::shared_ptr<const Image> decoded = decode.image;
+  const std::shared_ptr<const platform::DecodeRows>& rows = decode.rows;
+  // The fits' encodes, of the image as it is and set on white. Declared
+  // after decoded, which their runs read, so that they end first.
+  const ImageColor white{255, 255, 255, 255};
+  std::optional<JpegFitAhead> ahead;
+  std::optional<JpegFitAhead> stripped_ahead;
+  if (rows) {
+    // Another thread decodes the image (one of its own, or one that was
+    // decoding it already): what is sure to be encoded first starts on its
+    // rows as they come.
+    ahead.emplace(*decoded, limit, qualities, scale, nullptr, rows);
+    stripped_ahead.emplace(*decoded, limit, qualities, scale, &white, rows);
+    start_on_rows(*rows, bytes, decoded->GetJpegQuality(), limit, jpeg, keep_transparent_gif,
+                  keep_small_png, qualities, *ahead, *stripped_ahead);
+    bool abandoned = false;
+    valid = rows->wait_end(&abandoned);
+    if (abandoned) {
+      // That decode stopped without a result: decoded here.
+      ahead.reset();
+      stripped_ahead.reset();
+      valid = f_decoded_image(bytes.data(), bytes.size(), decoded);
+    }
+  }
+  if (!ahead) ahead.emplace(*decoded, limit, qualities, scale);
+  if (!stripped_ahead) stripped_ahead.emplace(*decoded, limit, qualities, scale, &white);
   const Image& image = *decoded;
   if (height) *height = image.GetHeight();
   if (width) *width = image.GetWidth();
@@ -223,37 +320,25 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   // Kept as they are.
   if (type == platform::kImagePng && keep_small_png && length <= kKeepSmallPngBytes) return true;
   if (type == platform::kImageBmp && length <= limit && image.GetBpp() <= 8) return true;
-  // Declared after decoded, which its runs read, so that it ends first.
-  JpegFitAhead ahead(image, limit, qualities, scale);
   if (type == platform::kImageJpeg && jpeg) {
     // Too large as it is: unless the encode below fits, the fit follows,
     // from its starting pair and, when the file is so far over the limit
     // that the quality aimed at from its size is near the lowest, through
     // the lowest quality at full size. Both are started beside the encode;
     // the image reaches the fit unchanged (true colour needs no widening).
-    const auto run_ahead = [&](uint64_t size) {
-      if (limit == kImageNoLimit || size <= limit || image.GetBpp() != 24) return;
-      ahead.run_from(FitStep{qualities.starting, 1.0}, kMaxFitEncodes);
-      const double aimed = kAimShare * limit / static_cast<double>(size) * qualities.starting;
-      if (qualities.lowest < qualities.starting && aimed < kLowestAimedShare * qualities.lowest)
-        ahead.run_from(FitStep{qualities.lowest, 1.0}, kMaxFitEncodes);
-    };
     // A file over the limit is most likely still over it once cleaned,
-    // so its runs start while the clean-up finishes, the encode at its
-    // own quality below among them. Should the cleaned file fit, the runs
-    // cost the encodes under way when the conversion ends.
-    if (limit != kImageNoLimit && bytes.size() > limit) {
-      run_ahead(bytes.size());
-      ahead.run_from(FitStep{image.GetJpegQuality(), 1.0}, 1);
-    }
+    // so its runs start while the clean-up finishes (or, on the rows of an
+    // image decoded elsewhere, with the decode). Should the cleaned file
+    // fit, the runs cost the encodes under way when the conversion ends.
+    start_jpeg_runs(bytes.size(), image.GetBpp(), image.GetJpegQuality(), limit, qualities, *ahead);
     if (bytes.size() <= UINT32_MAX) f_clean_jpeg_kept(bytes, &clean_ahead);
     if (limit == kImageNoLimit) return true;
     if (keep_fitting_jpeg && bytes.size() <= limit) return true;
-    run_ahead(bytes.size());
+    run_jpeg_fit_ahead(bytes.size(), image.GetBpp(), limit, qualities, *ahead);
     // The image at its own quality and full size: when that is the fit's
     // starting pair, the encode the run ahead makes of it (or is making).
     std::vector<uint8_t> encoded;
-    if (!ahead.encode(FitStep{image.GetJpegQuality(), 1.0}, encoded)) {
+    if (!ahead->encode(FitStep{image.GetJpegQuality(), 1.0}, encoded)) {
       bytes.clear();
       return false;
     }
@@ -280,7 +365,6 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   const Image* current = &image;
   // A true-colour image blended onto white for the JPEG fit: its encodes
   // blend the rows as they go, without a stripped copy (see JpegFitAhead).
-  const ImageColor white{255, 255, 255, 255};
   bool onto_white = false;
   if (!image.IsGrayScale() && image.GetBpp() <= 8) {
     changed = image;
@@ -307,11 +391,8 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   if (scale && height && width) *height = *width = UINT32_MAX;
   if (jpeg) {
     type = platform::kImageJpeg;
-    if (onto_white) {
-      JpegFitAhead stripped_ahead(image, limit, qualities, scale, &white);
-      return jpeg_fit(stripped_ahead, limit, qualities, bytes);
-    }
-    if (current == &image) return jpeg_fit(ahead, limit, qualities, bytes);
+    if (onto_white) return jpeg_fit(*stripped_ahead, limit, qualities, bytes);
+    if (current == &image) return jpeg_fit(*ahead, limit, qualities, bytes);
     // Nothing was encoded ahead of the changed image.
     JpegFitAhead changed_ahead(changed, limit, qualities, scale);
     return jpeg_fit(changed_ahead, limit, qualities, bytes);

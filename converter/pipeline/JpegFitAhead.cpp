@@ -53,8 +53,10 @@ void f_return_spare_thread() {
 }
 
 JpegFitAhead::JpegFitAhead(const Image& image, uint32_t limit, const ImageQualities& qualities,
-                           bool may_scale, const platform::ImageColor* onto)
+                           bool may_scale, const platform::ImageColor* onto,
+                           std::shared_ptr<const platform::DecodeRows> rows)
     : image_(image),
+      rows_(std::move(rows)),
       onto_set_(onto != nullptr),
       onto_(onto ? *onto : platform::ImageColor{}),
       limit_(limit),
@@ -79,6 +81,13 @@ JpegFitAhead::~JpegFitAhead() {
 }
 
 bool JpegFitAhead::encode_now(const FitStep& at, std::vector<uint8_t>& out) const {
+  if (rows_) {
+    platform::ShownRows shape;
+    if (at.scale >= 1.0 && rows_->wait_shown(shape))
+      return platform::f_encode_shown_jpeg(*rows_, shape, at.quality, onto_set_ ? &onto_ : nullptr,
+                                           out);
+    (void)rows_->wait_end();  // image_ is whole from here
+  }
   if (at.scale >= 1.0)
     return onto_set_ ? image_.EncodeJpegOnto(out, at.quality, onto_)
                      : image_.EncodeJpeg(out, at.quality);

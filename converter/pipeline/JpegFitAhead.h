@@ -53,9 +53,12 @@ class JpegFitAhead {
   // image: read by the runs ahead; the caller leaves it unchanged (const
   // calls only) until this object is gone. onto: the encodes are those of
   // the image's alpha-stripped copy on that colour (its transparent index
-  // the colour's nearest), which is made only for a scaled pair.
+  // the colour's nearest), which is made only for a scaled pair. rows: the
+  // rows of image while it is decoded (see f_decoding_image); full-size
+  // pairs are encoded from them as they come, the others once it ended.
   JpegFitAhead(const platform::Image& image, uint32_t limit, const ImageQualities& qualities,
-               bool may_scale, const platform::ImageColor* onto = nullptr);
+               bool may_scale, const platform::ImageColor* onto = nullptr,
+               std::shared_ptr<const platform::DecodeRows> rows = nullptr);
   ~JpegFitAhead();  // stops the runs after their current encode and waits
   JpegFitAhead(const JpegFitAhead&) = delete;
   JpegFitAhead& operator=(const JpegFitAhead&) = delete;
@@ -86,6 +89,7 @@ class JpegFitAhead {
   const platform::Image& scaled_source() const;
 
   const platform::Image& image_;
+  const std::shared_ptr<const platform::DecodeRows> rows_;
   const bool onto_set_;
   const platform::ImageColor onto_;
   mutable std::once_flag stripped_once_;

@@ -42,7 +42,7 @@ int32_t f_detect_image_type(const uint8_t* bytes, size_t size) {
   return kImageNone;
 }
 
-bool Image::Decode(const uint8_t* buffer, size_t size, int32_t type) {
+bool Image::Decode(const uint8_t* buffer, size_t size, int32_t type, DecodeRows* shown) {
   pixels_.clear();
   type_ = kImageNone;
   if (!buffer || size == 0) return false;
@@ -58,10 +58,10 @@ bool Image::Decode(const uint8_t* buffer, size_t size, int32_t type) {
         ok = kit::decode_gif(buffer, size, decoded);
         break;
       case kImageJpeg:
-        ok = kit::decode_jpeg(buffer, size, decoded);
+        ok = kit::decode_jpeg(buffer, size, decoded, shown);
         break;
       case kImagePng:
-        ok = kit::decode_png(buffer, size, decoded);
+        ok = kit::decode_png(buffer, size, decoded, shown);
         break;
       case kImageTiff:
         ok = kit::decode_tiff(buffer, size, decoded);
@@ -120,6 +120,18 @@ bool Image::EncodeJpeg(std::vector<uint8_t>& out, uint32_t quality) const {
   bool ok = false;
   try {
     ok = kit::encode_jpeg(pixels_, std::clamp(quality, 1u, 100u), out);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool f_encode_shown_jpeg(const DecodeRows& rows, const ShownRows& shape, uint32_t quality,
+                         const ImageColor* behind, std::vector<uint8_t>& out) {
+  bool ok = false;
+  try {
+    ok = kit::encode_shown_jpeg(rows, shape, std::clamp(quality, 1u, 100u), out, behind);
   } catch (const std::bad_alloc&) {
     ok = false;
   }

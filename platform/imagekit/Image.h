@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/imagekit/DecodeRows.h"
 #include "platform/imagekit/ImageLimits.h"
 #include "platform/imagekit/ImagePixels.h"
 
@@ -59,8 +60,11 @@ class Image {
   Image& operator=(Image&&) noexcept = default;
 
   // Decodes the bytes as an image of the given type (0: the type the bytes
-  // show). True when the image is valid afterwards.
-  [[nodiscard]] bool Decode(const uint8_t* buffer, size_t size, int32_t type);
+  // show). True when the image is valid afterwards. shown: told the rows as
+  // they are decoded, when the layout allows (see DecodeRows); the caller
+  // ends it.
+  [[nodiscard]] bool Decode(const uint8_t* buffer, size_t size, int32_t type,
+                            DecodeRows* shown = nullptr);
   // Encodes the image as type 1 BMP, 2 GIF, 3 JPEG or 4 PNG into out
   // (replaced). GIF takes a palette image; a true-colour image is reduced
   // to 8 bits on a copy first. JPEG ignores alpha; BMP and GIF ignore the
@@ -181,5 +185,13 @@ int32_t f_detect_image_type(const uint8_t* bytes, size_t size);
 // damaged, or a size past ImageLimits (one that Decode refuses).
 [[nodiscard]] bool f_read_image_size(const uint8_t* bytes, size_t size, uint32_t& width,
                                      uint32_t& height);
+
+// The JPEG that the image whose decode shows rows (shape from
+// rows.wait_shown) encodes to once decoded: its EncodeJpeg at the quality,
+// or its EncodeJpegOnto with behind, read from the rows as the decode
+// writes them. Its bytes are only that image's when the decode succeeds.
+[[nodiscard]] bool f_encode_shown_jpeg(const DecodeRows& rows, const ShownRows& shape,
+                                       uint32_t quality, const ImageColor* behind,
+                                       std::vector<uint8_t>& out);
 
 }  // namespace platform

@@ -13,14 +13,38 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/imagekit/DecodeRows.h"
 #include "platform/imagekit/ImagePixels.h"
 
 namespace platform::kit {
 
+// The buffers a decoder showed, handed to shown when the decode fails
+// (they are empty by then when it succeeded: moved into the image).
+class ShownBuffers {
+ public:
+  ShownBuffers(DecodeRows* shown, std::vector<uint8_t>* rgb, std::vector<uint8_t>* alpha)
+      : shown_(shown), rgb_(rgb), alpha_(alpha) {}
+  ~ShownBuffers() {
+    if (shown_)
+      shown_->keep(std::move(*rgb_), alpha_ ? std::move(*alpha_) : std::vector<uint8_t>());
+  }
+  ShownBuffers(const ShownBuffers&) = delete;
+  ShownBuffers& operator=(const ShownBuffers&) = delete;
+
+ private:
+  DecodeRows* const shown_;
+  std::vector<uint8_t>* const rgb_;
+  std::vector<uint8_t>* const alpha_;
+};
+
 [[nodiscard]] bool decode_bmp(const uint8_t* bytes, size_t size, ImagePixels& out);
 [[nodiscard]] bool decode_gif(const uint8_t* bytes, size_t size, ImagePixels& out);
-[[nodiscard]] bool decode_jpeg(const uint8_t* bytes, size_t size, ImagePixels& out);
-[[nodiscard]] bool decode_png(const uint8_t* bytes, size_t size, ImagePixels& out);
+// shown (JPEG and PNG): told the rows as they are decoded (see DecodeRows),
+// for the layouts decoded in place; never ended here.
+[[nodiscard]] bool decode_jpeg(const uint8_t* bytes, size_t size, ImagePixels& out,
+                               DecodeRows* shown = nullptr);
+[[nodiscard]] bool decode_png(const uint8_t* bytes, size_t size, ImagePixels& out,
+                              DecodeRows* shown = nullptr);
 [[nodiscard]] bool decode_tiff(const uint8_t* bytes, size_t size, ImagePixels& out);
 bool decode_jpeg2000(const uint8_t* bytes, size_t size, ImagePixels& out);
 
@@ -34,6 +58,11 @@ bool decode_jpeg2000(const uint8_t* bytes, size_t size, ImagePixels& out);
 // alpha (blend_rgb_onto) as they are written; ignored without alpha.
 [[nodiscard]] bool encode_jpeg(const ImagePixels& image, uint32_t quality,
                                std::vector<uint8_t>& out, const ImageColor* onto = nullptr);
+// The same of shown rows (true colour), each row read once the decode has
+// written it: what encode_jpeg gives of the decoded image.
+[[nodiscard]] bool encode_shown_jpeg(const DecodeRows& rows, const ShownRows& shape,
+                                     uint32_t quality, std::vector<uint8_t>& out,
+                                     const ImageColor* onto = nullptr);
 // Palette images as palette PNG (the transparent index as tRNS), grey as
 // grey, 24-bit as RGB; with an alpha channel as grey or RGB with alpha.
 [[nodiscard]] bool encode_png(const ImagePixels& image, std::vector<uint8_t>& out);

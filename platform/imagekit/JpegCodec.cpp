@@ -69,9 +69,11 @@ struct JpegShape {
   bool inverted_cmyk = false;
 };
 
-// Reads the header (stage 1) or the pixels into rows (stage 2). Returns
-// false on any libjpeg error; the decompressor is destroyed either way.
-bool run_decoder(const uint8_t* bytes, size_t size, JpegShape& shape, std::vector<uint8_t>* rows) {
+// Reads the header (stage 1) or the pixels into rows (stage 2), each row
+// published to shown (when set) once it is written. Returns false on any
+// libjpeg error; the decompressor is destroyed either way.
+bool run_decoder(const uint8_t* bytes, size_t size, JpegShape& shape, std::vector<uint8_t>* rows,
+                 DecodeRows* shown = nullptr) {
   jpeg_decompress_struct cinfo;
   ErrorJump err;
   jpeg_progress_mgr progress;
@@ -129,6 +131,7 @@ bool run_decoder(const uint8_t* bytes, size_t size, JpegShape& shape, std::vecto
       jpeg_destroy_decompress(&cinfo);
       return false;
     }
+    if (shown) shown->publish(cinfo.output_scanline);
   }
   // An image whose data ended before its last row is damaged (a missing
   // end marker alone is not).
@@ -152,7 +155,24 @@ struct Destination {
   ~Destination() { std::free(buffer); }
 };
 
-bool run_encoder(const ImagePixels& image, uint32_t quality, bool grey, const ImageColor* onto,
+// What the encoder reads: pixels (three bytes each, or one palette index
+// or grey level each), alpha or null; rows that the decode still writes
+// are waited for through shown.
+struct EncoderRows {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool grey = false;
+  const uint8_t* pixels = nullptr;
+  const uint8_t* alpha = nullptr;
+  const ImageColor* palette = nullptr;  // palette images (not grey) only
+  const DecodeRows* shown = nullptr;
+
+  void wait(uint32_t end) const {
+    if (shown) (void)shown->wait_rows(end);
+  }
+};
+
+bool run_encoder(const EncoderRows& image, uint32_t quality, const ImageColor* onto,
                  Destination& dest, std::vector<uint8_t>& row) {
   jpeg_compress_struct cinfo;
   ErrorJump err;
@@ -167,8 +187,8 @@ bool run_encoder(const ImagePixels& image, uint32_t quality, bool grey, const Im
   jpeg_mem_dest(&cinfo, &dest.buffer, &dest.size);
   cinfo.image_width = image.width;
   cinfo.image_height = image.height;
-  cinfo.input_components = grey ? 1 : 3;
-  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.input_components = image.grey ? 1 : 3;
+  cinfo.in_color_space = image.grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, static_cast<int>(quality), TRUE);
   cinfo.optimize_coding = TRUE;
@@ -177,18 +197,20 @@ bool run_encoder(const ImagePixels& image, uint32_t quality, bool grey, const Im
     // Each row blended into row before it is written.
     while (cinfo.next_scanline < cinfo.image_height) {
       const uint64_t first = uint64_t{cinfo.next_scanline} * image.width;
+      image.wait(cinfo.next_scanline + 1);
       blend_rgb_onto(&image.pixels[first * 3], &image.alpha[first], image.width, *onto, row.data());
       JSAMPROW line = row.data();
       jpeg_write_scanlines(&cinfo, &line, 1);
     }
-  } else if (grey || !image.paletted()) {
+  } else if (!image.palette) {
     // The rows as they lie: the compressor only reads them.
-    const size_t stride = size_t{image.width} * (grey ? 1 : 3);
+    const size_t stride = size_t{image.width} * (image.grey ? 1 : 3);
     constexpr uint32_t kRowsAtOnce = 16;
     JSAMPROW lines[kRowsAtOnce];
     while (cinfo.next_scanline < cinfo.image_height) {
       const uint32_t y = cinfo.next_scanline;
       const uint32_t n = std::min(kRowsAtOnce, cinfo.image_height - y);
+      image.wait(y + n);
       for (uint32_t i = 0; i < n; ++i)
         lines[i] = const_cast<JSAMPROW>(&image.pixels[(size_t{y} + i) * stride]);
       jpeg_write_scanlines(&cinfo, lines, n);
@@ -214,12 +236,16 @@ bool run_encoder(const ImagePixels& image, uint32_t quality, bool grey, const Im
 
 }  // namespace
 
-bool decode_jpeg(const uint8_t* bytes, size_t size, ImagePixels& out) {
+bool decode_jpeg(const uint8_t* bytes, size_t size, ImagePixels& out, DecodeRows* shown) {
   out.clear();
   JpegShape shape;
   if (!run_decoder(bytes, size, shape, nullptr)) return false;
   std::vector<uint8_t> rows(uint64_t{shape.width} * shape.height * shape.components);
-  if (!run_decoder(bytes, size, shape, &rows)) return false;
+  // Colour rows are the image's own pixels: they are shown as they come.
+  if (shape.components != 3) shown = nullptr;
+  const ShownBuffers kept(shown, &rows, nullptr);
+  if (shown) shown->show(ShownRows{shape.width, shape.height, rows.data(), nullptr});
+  if (!run_decoder(bytes, size, shape, &rows, shown)) return false;
   ImagePixels image;
   image.width = shape.width;
   image.height = shape.height;
@@ -248,11 +274,35 @@ bool encode_jpeg(const ImagePixels& image, uint32_t quality, std::vector<uint8_t
                  const ImageColor* onto) {
   out.clear();
   if (!image.valid() || quality < 1 || quality > 100) return false;
-  const bool grey = image.grey();
+  EncoderRows rows;
+  rows.width = image.width;
+  rows.height = image.height;
+  rows.grey = image.grey();
+  rows.pixels = image.pixels.data();
+  rows.alpha = image.alpha.empty() ? nullptr : image.alpha.data();
+  if (!rows.grey && image.paletted()) rows.palette = image.palette.data();
   if (image.alpha.empty() || image.bpp != 24) onto = nullptr;
-  std::vector<uint8_t> row(size_t{image.width} * (grey ? 1 : 3));
+  std::vector<uint8_t> row(size_t{image.width} * (rows.grey ? 1 : 3));
   Destination dest;
-  if (!run_encoder(image, quality, grey, onto, dest, row)) return false;
+  if (!run_encoder(rows, quality, onto, dest, row)) return false;
+  out.assign(dest.buffer, dest.buffer + dest.size);
+  return true;
+}
+
+bool encode_shown_jpeg(const DecodeRows& shown, const ShownRows& shape, uint32_t quality,
+                       std::vector<uint8_t>& out, const ImageColor* onto) {
+  out.clear();
+  if (shape.width == 0 || shape.height == 0 || quality < 1 || quality > 100) return false;
+  EncoderRows rows;
+  rows.width = shape.width;
+  rows.height = shape.height;
+  rows.pixels = shape.rgb;
+  rows.alpha = shape.alpha;
+  rows.shown = &shown;
+  if (!shape.alpha) onto = nullptr;
+  std::vector<uint8_t> row(size_t{shape.width} * 3);
+  Destination dest;
+  if (!run_encoder(rows, quality, onto, dest, row)) return false;
   out.assign(dest.buffer, dest.buffer + dest.size);
   return true;
 }

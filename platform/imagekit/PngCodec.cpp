@@ -74,6 +74,7 @@ struct SplitRows {
   std::vector<uint8_t>* row = nullptr;
   std::vector<uint8_t>* colour = nullptr;
   std::vector<uint8_t>* alpha = nullptr;
+  DecodeRows* shown = nullptr;  // told each row once it is split, when set
 };
 
 // Stage 1 (rows and split null): reads the header, chooses the
@@ -171,6 +172,7 @@ bool run_decoder(MemoryInput input, PngShape& shape, std::vector<uint8_t>* rows,
       }
       std::memcpy(colour + 3 * (size_t{width} - 1), from, 3);
       alpha[width - 1] = from[3];
+      if (split->shown) split->shown->publish(y + 1);
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -219,7 +221,7 @@ bool run_encoder(const ImagePixels& image, int color_type, int depth,
 
 }  // namespace
 
-bool decode_png(const uint8_t* bytes, size_t size, ImagePixels& out) {
+bool decode_png(const uint8_t* bytes, size_t size, ImagePixels& out, DecodeRows* shown) {
   out.clear();
   std::vector<ImageColor> palette(256, ImageColor{0, 0, 0, 255});
   PngShape shape;
@@ -236,7 +238,10 @@ bool decode_png(const uint8_t* bytes, size_t size, ImagePixels& out) {
     image.pixels.resize(n * 3);
     image.alpha.resize(n);
     std::vector<uint8_t> row(size_t{shape.width} * 4);
-    const SplitRows split{&row, &image.pixels, &image.alpha};
+    const ShownBuffers kept(shown, &image.pixels, &image.alpha);
+    if (shown)
+      shown->show(ShownRows{shape.width, shape.height, image.pixels.data(), image.alpha.data()});
+    const SplitRows split{&row, &image.pixels, &image.alpha, shown};
     if (!run_decoder(MemoryInput{bytes, size, 0}, shape, nullptr, nullptr, &split)) return false;
     out = std::move(image);
     return true;

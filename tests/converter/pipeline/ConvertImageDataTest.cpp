@@ -2,7 +2,11 @@
 // transparency, and every result within its limit.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "converter/importers/SourceCleaning.h"
+#include "converter/pipeline/ImageConvertMemo.h"
+#include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/ImageUtils.h"
 #include "support/ImageSamples.h"
 #include "support/TestScale.h"
@@ -266,6 +270,58 @@ TEST(ConvertImageData, FailuresSayWhatTheBytesHold) {
   EXPECT_FALSE(convert(photo, 600, fixed).ok);
   fixed.jpeg = false;
   EXPECT_FALSE(convert(photo, 600, fixed).ok);
+}
+
+// A conversion gives the same whether its image is decoded already, is
+// being decoded by another thread (whose rows its first encodes follow),
+// or is decoded on a thread of its own: a colour JPEG over the limit, a PNG
+// with alpha that becomes a JPEG, and the same PNG kept as a GIF with its
+// transparency, which starts nothing on the rows.
+TEST(ConvertImageData, ADecodeUnderWayChangesNothing) {
+  const std::vector<uint8_t> jpeg =
+      encode(imagetest::to_image(imagetest::photo(520, 700, 8)), platform::kImageJpeg, 92);
+  const std::vector<uint8_t> png =
+      imagetest::png_bytes(imagetest::with_alpha_ramp(imagetest::photo(520, 700, 9)), true);
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* bytes;
+    bool keep_transparent_gif;
+  };
+  const Case cases[] = {{"JPEG", &jpeg, false}, {"PNG", &png, false}, {"PNG as GIF", &png, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageConvertSettings settings;
+    settings.limit = 24 * 1024;
+    settings.jpeg = true;
+    settings.scale = true;
+    settings.keep_transparent_gif = c.keep_transparent_gif;
+    settings.qualities = f_get_image_quality_limits();
+    const auto same = [](const ImageConvertResult& a, const ImageConvertResult& b) {
+      return a.ok == b.ok && a.type == b.type && a.bytes == b.bytes && a.width == b.width &&
+             a.height == b.height;
+    };
+    // Decoded on a thread of its own (nobody has the bytes yet).
+    f_forget_decoded_images();
+    ImageConvertResult own;
+    f_convert_image_now(*c.bytes, settings, own);
+    ASSERT_TRUE(own.ok);
+    EXPECT_LE(own.bytes.size(), settings.limit);
+    // Decoded already.
+    ImageConvertResult kept;
+    f_convert_image_now(*c.bytes, settings, kept);
+    EXPECT_TRUE(same(kept, own));
+    // Being decoded by another thread, most likely.
+    f_forget_decoded_images();
+    std::thread decoder([&] {
+      std::shared_ptr<const Image> image;
+      EXPECT_TRUE(f_decoded_image(c.bytes->data(), c.bytes->size(), image));
+    });
+    ImageConvertResult followed;
+    f_convert_image_now(*c.bytes, settings, followed);
+    decoder.join();
+    EXPECT_TRUE(same(followed, own));
+  }
+  f_forget_decoded_images();
 }
 
 TEST(ConvertImageData, EveryResultFitsItsLimit) {

@@ -141,6 +141,49 @@ TEST(ImageDecodeMemo, ThreadsAskingAtOnceShareOneDecode) {
   EXPECT_TRUE(from_image(*images[0]) == plain(png).pixels);
 }
 
+// A decode started on a thread of its own is followed by whoever asks for
+// the same bytes meanwhile; once its rows end, the memo hands out that
+// very image, and a failed decode is what decoding gives too.
+TEST(ImageDecodeMemo, DecodesUnderWayAreFollowedAndKept) {
+  const std::vector<uint8_t> png =
+      imagetest::png_bytes(imagetest::with_alpha_ramp(imagetest::photo(400, 500)), true);
+  const std::vector<uint8_t> broken(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+  for (const std::vector<uint8_t>* bytes : {&png, &broken}) {
+    SCOPED_TRACE(bytes == &png ? "whole" : "broken");
+    f_forget_decoded_images();
+    FollowedDecode first;
+    EXPECT_FALSE(f_follow_decode(bytes->data(), bytes->size(), true, first));
+    ASSERT_NE(first.rows, nullptr);
+    ASSERT_NE(first.image, nullptr);
+    {
+      // Under way still, or done: either the same rows or the result.
+      FollowedDecode second;
+      const bool valid = f_follow_decode(bytes->data(), bytes->size(), false, second);
+      if (second.rows) {
+        EXPECT_EQ(second.rows.get(), first.rows.get());
+        EXPECT_EQ(second.image.get(), first.image.get());
+      } else {
+        EXPECT_EQ(valid, bytes == &png);
+        EXPECT_EQ(second.image.get(), first.image.get());
+      }
+    }
+    const bool valid = first.rows->wait_end();
+    EXPECT_EQ(valid, bytes == &png);
+    std::shared_ptr<const Image> image;
+    EXPECT_EQ(f_decoded_image(bytes->data(), bytes->size(), image), valid);
+    EXPECT_EQ(image.get(), first.image.get());
+    EXPECT_TRUE(same_decode(shared(*bytes), plain(*bytes)));
+  }
+  // Nobody decodes bytes that are not there yet, and without a thread
+  // asked for the call decodes them itself.
+  f_forget_decoded_images();
+  FollowedDecode here;
+  EXPECT_TRUE(f_follow_decode(png.data(), png.size(), false, here));
+  EXPECT_EQ(here.rows, nullptr);
+  ASSERT_NE(here.image, nullptr);
+  EXPECT_TRUE(from_image(*here.image) == plain(png).pixels);
+}
+
 // Files decoded ahead: what is asked for meanwhile or afterwards is what
 // decoding gives; files that are missing, empty, broken or folders are
 // passed over; a second start waits for the first, and finishing twice

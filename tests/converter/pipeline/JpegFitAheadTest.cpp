@@ -10,6 +10,7 @@
 
 #include "converter/importers/SourceCleaning.h"
 #include "converter/pipeline/ImageConvertMemo.h"
+#include "converter/pipeline/ImageDecodeMemo.h"
 #include "converter/pipeline/JpegCleanKept.h"
 #include "converter/pipeline/JpegFitAhead.h"
 #include "support/ImageSamples.h"
@@ -213,6 +214,51 @@ TEST(JpegCleanKeptThreads, CleanUpsOfEqualBytesAtOnceGiveWhatEachWouldGive) {
         for (int i = 0; i < kThreads; ++i) expected += one;
       EXPECT_EQ(printed, expected) << seed;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs started on the rows of a decode under way (a decode on a thread of
+// its own, followed through the decode memo) give, pair after pair of the
+// fit, what encoding the decoded image gives: for a colour JPEG as it is,
+// and for a PNG with alpha set on white.
+TEST(JpegFitAhead, RunsOnTheRowsOfADecodeUnderWayGiveWhatEncodingGives) {
+  const platform::ImageColor white{255, 255, 255, 255};
+  const ImageQualities q{40, 80};
+  std::vector<uint8_t> jpeg;
+  ASSERT_TRUE(imagetest::to_image(imagetest::photo(500, 640, 3)).EncodeJpeg(jpeg, 90));
+  const std::vector<uint8_t> png =
+      imagetest::png_bytes(imagetest::with_alpha_ramp(imagetest::photo(500, 640, 4)), true);
+  for (const bool onto : {false, true}) {
+    const std::vector<uint8_t>& bytes = onto ? png : jpeg;
+    Image plain;
+    ASSERT_TRUE(plain.Decode(bytes.data(), bytes.size(), 0));
+    std::vector<uint8_t> full;
+    ASSERT_TRUE(plain.EncodeJpeg(full, q.starting));
+    const auto limit = static_cast<uint32_t>(full.size() / 6);
+    SCOPED_TRACE(onto ? "PNG onto white" : "JPEG");
+    f_forget_decoded_images();
+    FollowedDecode decode;
+    EXPECT_FALSE(f_follow_decode(bytes.data(), bytes.size(), true, decode));
+    ASSERT_NE(decode.rows, nullptr);
+    JpegFitAhead ahead(*decode.image, limit, q, true, onto ? &white : nullptr, decode.rows);
+    ahead.run_from(FitStep{q.starting, 1.0}, kMaxFitEncodes);
+    ahead.run_from(FitStep{q.lowest, 1.0}, kMaxFitEncodes);
+    FitStep at{q.starting, 1.0};
+    std::vector<uint8_t> out;
+    bool accepted = false;
+    for (int step = 0; step < 6 && !accepted; ++step) {
+      ASSERT_TRUE(ahead.encode(at, out));
+      EXPECT_EQ(out, fresh_encode(plain, at, onto ? &white : nullptr))
+          << at.quality << " " << at.scale;
+      accepted = f_fit_accepts(limit, q, at, out.size());
+      at = f_next_fit_step(limit, q, at, out.size());
+    }
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(decode.rows->wait_end());
   }
 }
 
