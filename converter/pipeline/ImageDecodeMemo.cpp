@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "Foundation/Memory.h"
+
 namespace {
 
 // An image decoded or being decoded. done, valid, image and listed are
@@ -167,6 +169,7 @@ bool decoded_image(const uint8_t* bytes, size_t size, std::shared_ptr<const plat
       // changes; a decode that throws there is abandoned (its followers
       // decode again).
       follow->set_thread(std::thread([&m, entry] {
+        f_advise_thread_heap();  // the decoded image is this thread's largest block
         try {
           std::shared_ptr<const platform::Image> unused;
           (void)decode_entry(m, entry, entry->input.data(), entry->input.size(), unused);

@@ -67,17 +67,17 @@ class DecodeRows {
   const std::shared_ptr<const void> owner_;
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
-  bool shown_ = false;       // guarded by lock_
-  ShownRows shape_;          // guarded by lock_; set once when shown_ is
+  bool shown_ = false;              // guarded by lock_
+  ShownRows shape_;                 // guarded by lock_; set once when shown_ is
   std::atomic<uint32_t> ready_{0};  // written under lock_
   // The fewest rows a waiter waits for (UINT32_MAX: none waits): the
   // decoder wakes the waiters only once they can go on.
   mutable uint32_t wake_at_ = UINT32_MAX;  // guarded by lock_
-  bool ended_ = false;       // guarded by lock_
-  bool valid_ = false;       // guarded by lock_
-  bool abandoned_ = false;   // guarded by lock_
-  std::vector<uint8_t> kept_rgb_;    // guarded by lock_
-  std::vector<uint8_t> kept_alpha_;  // guarded by lock_
+  bool ended_ = false;                     // guarded by lock_
+  bool valid_ = false;                     // guarded by lock_
+  bool abandoned_ = false;                 // guarded by lock_
+  std::vector<uint8_t> kept_rgb_;          // guarded by lock_
+  std::vector<uint8_t> kept_alpha_;        // guarded by lock_
 };
 
 }  // namespace platform

@@ -155,6 +155,9 @@ struct Destination {
   ~Destination() { std::free(buffer); }
 };
 
+// Rows an encoder that caught up with a decode waits for at once.
+constexpr uint32_t kRowsWaitedFor = 32;
+
 // What the encoder reads: pixels (three bytes each, or one palette index
 // or grey level each), alpha or null; rows that the decode still writes
 // are waited for through shown.
@@ -167,8 +170,12 @@ struct EncoderRows {
   const ImageColor* palette = nullptr;  // palette images (not grey) only
   const DecodeRows* shown = nullptr;
 
+  // Rows [0, end) are written once this returns. An encoder that has
+  // caught up with the decode waits for a batch of rows more: one wake-up
+  // a batch instead of one a row.
   void wait(uint32_t end) const {
-    if (shown) (void)shown->wait_rows(end);
+    if (!shown || shown->wait_rows(0) >= end) return;
+    (void)shown->wait_rows(std::min(height, end + kRowsWaitedFor - 1));
   }
 };
 

@@ -70,8 +70,7 @@ TEST(DecodeRows, ShownRowsEncodeAsTheDecodedImage) {
   };
   const Case cases[] = {
       {"colour JPEG", jpeg_of(photo, false), true, false},
-      {"PNG with alpha", imagetest::png_bytes(imagetest::with_alpha_ramp(photo), true), true,
-       true},
+      {"PNG with alpha", imagetest::png_bytes(imagetest::with_alpha_ramp(photo), true), true, true},
       {"grey JPEG", jpeg_of(photo, true), false, false},
       {"colour PNG", imagetest::png_bytes(photo, false), false, false},
       {"interlaced PNG with alpha",
