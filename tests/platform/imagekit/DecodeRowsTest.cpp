@@ -30,6 +30,7 @@ std::vector<uint8_t> jpeg_of(const imagetest::Rgba& pixels, bool grey) {
 
 // What a reader on another thread made of the rows while they were decoded.
 struct Followed {
+  bool valid = false;  // the decode's result, as the rows report it too
   bool shown = false;
   ShownRows shape;
   uint32_t rows_at_end = 0;
@@ -38,8 +39,8 @@ struct Followed {
 };
 
 // Decodes bytes into image while another thread follows the rows and
-// encodes them; valid: the decode's result, as the rows report it too.
-Followed decode_followed(const std::vector<uint8_t>& bytes, Image& image, bool& valid) {
+// encodes them.
+Followed decode_followed(const std::vector<uint8_t>& bytes, Image& image) {
   DecodeRows rows(nullptr);
   Followed f;
   std::thread reader([&] {
@@ -53,10 +54,11 @@ Followed decode_followed(const std::vector<uint8_t>& bytes, Image& image, bool& 
     }
     f.rows_at_end = rows.wait_rows(f.shape.height);
   });
-  valid = image.Decode(bytes.data(), bytes.size(), 0, &rows);
+  const bool valid = image.Decode(bytes.data(), bytes.size(), 0, &rows);
   rows.end(valid);
   reader.join();
-  EXPECT_EQ(rows.wait_end(), valid);
+  f.valid = rows.wait_end();
+  EXPECT_EQ(f.valid, valid);
   return f;
 }
 
@@ -79,9 +81,8 @@ TEST(DecodeRows, ShownRowsEncodeAsTheDecodedImage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Image image;
-    bool valid = false;
-    const Followed f = decode_followed(c.bytes, image, valid);
-    ASSERT_TRUE(valid);
+    const Followed f = decode_followed(c.bytes, image);
+    ASSERT_TRUE(f.valid);
     EXPECT_EQ(image.AlphaIsValid(), c.alpha);
     ASSERT_EQ(f.shown, c.shown);
     if (!c.shown) continue;
@@ -126,9 +127,8 @@ TEST(DecodeRows, DamagedFilesEndTheRowsEarlyAndStayReadable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Image image;
-    bool valid = true;
-    const Followed f = decode_followed(c.bytes, image, valid);
-    EXPECT_FALSE(valid);
+    const Followed f = decode_followed(c.bytes, image);
+    EXPECT_FALSE(f.valid);
     EXPECT_FALSE(image.IsValid());
     ASSERT_TRUE(f.shown);
     EXPECT_EQ(f.shape.height, 400u);
@@ -150,9 +150,8 @@ TEST(DecodeRows, FilesRefusedAtTheirHeaderShowNothing) {
   for (size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(i);
     Image image;
-    bool valid = true;
-    const Followed f = decode_followed(inputs[i], image, valid);
-    EXPECT_FALSE(valid);
+    const Followed f = decode_followed(inputs[i], image);
+    EXPECT_FALSE(f.valid);
     EXPECT_FALSE(f.shown);
   }
 }
