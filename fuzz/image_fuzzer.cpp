@@ -2,8 +2,9 @@
 // the type detected and as each type in turn, and a decoded image of
 // modest size goes through the pixel operations and every encoder. Any
 // crash, leak or sanitizer report is a fault, and so is a size read from
-// the header that differs from the decoded size, or a colour count that
-// does not stop one past its limit.
+// the header that differs from the decoded size, a colour count that does
+// not stop one past its limit, or a decode whose rows are shown that gives
+// another result, or whose shown rows encode otherwise than the image.
 //
 // Run with a memory cap, e.g.
 //   image_fuzzer -malloc_limit_mb=512 -rss_limit_mb=2048 fuzz/corpus/image
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/imagekit/DecodeRows.h"
 #include "platform/imagekit/Image.h"
 
 namespace {
@@ -40,11 +42,31 @@ void work_on(platform::Image image) {
   (void)image.Encode(out, platform::kImageGif);
 }
 
+// The decode again with its rows shown: the same result, and shown rows
+// that stay readable whatever the result (the encode reads every one).
+void decode_shown(const uint8_t* data, size_t size, const platform::Image& image, bool valid) {
+  platform::DecodeRows rows(nullptr);
+  platform::Image shown_image;
+  const bool shown_valid = shown_image.Decode(data, size, platform::kImageNone, &rows);
+  rows.end(shown_valid);
+  if (shown_valid != valid || shown_image.GetWidth() != image.GetWidth()) __builtin_trap();
+  platform::ShownRows shape;
+  if (!rows.wait_shown(shape) || uint64_t{shape.width} * shape.height > kWorkedPixels) return;
+  const platform::ImageColor white{255, 255, 255, 255};
+  std::vector<uint8_t> from_rows;
+  std::vector<uint8_t> from_image;
+  if (!platform::f_encode_shown_jpeg(rows, shape, 75, &white, from_rows)) __builtin_trap();
+  if (valid && (!image.EncodeJpegOnto(from_image, 75, white) || from_rows != from_image))
+    __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::Image image;
-  if (image.Decode(data, size, platform::kImageNone)) {
+  const bool valid = image.Decode(data, size, platform::kImageNone);
+  decode_shown(data, size, image, valid);
+  if (valid) {
     uint32_t width = 0;
     uint32_t height = 0;
     if (platform::f_read_image_size(data, size, width, height) &&
