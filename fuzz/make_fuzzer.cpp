@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "converter/driver/XOPFBuilder.h"
@@ -19,8 +20,17 @@ namespace {
 
 // The package file of this process, rewritten for every input.
 const std::string& scratch_path() {
-  static const std::string path = "/tmp/make_fuzzer_" + std::to_string(getpid()) + ".opf";
-  return path;
+  // The package's cache folder (its name less the extension, with
+  // "_opfcache") is removed when the process ends.
+  static const struct Scratch {
+    std::string stem = "/tmp/make_fuzzer_" + std::to_string(getpid());
+    std::string path = stem + ".opf";
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(stem + "_opfcache", ignored);
+    }
+  } scratch;
+  return scratch.path;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "server/cache/RenderCache.h"
@@ -21,12 +22,23 @@ namespace {
 
 const char kSettings[] = "p=0;w=600;h=800;ml=0;mr=0;fs=1.00000;ff=serif;lh=0";
 
+// This process's cache folder, removed with what the reader left in it
+// when the process ends.
 const std::string& folder() {
-  static const std::string path = [] {
-    char name[] = "/tmp/srvcache-fuzz-XXXXXX";
-    return std::string(mkdtemp(name) ? name : "/tmp");
-  }();
-  return path;
+  static const struct Folder {
+    std::string path;
+    bool made = false;
+    Folder() {
+      char name[] = "/tmp/srvcache-fuzz-XXXXXX";
+      made = mkdtemp(name) != nullptr;
+      path = made ? name : "/tmp";
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (made) std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
 }
 
 }  // namespace

@@ -28,14 +28,23 @@
 
 namespace {
 
+// This process's stream file, removed when the process ends.
 const std::string& stream_path() {
-  static const std::string path = [] {
-    char name[] = "/tmp/v7asp-fuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    return std::string(name);
-  }();
-  return path;
+  static const struct Stream {
+    std::string path;
+    bool made = false;
+    Stream() {
+      char name[] = "/tmp/v7asp-fuzz-XXXXXX";
+      const int fd = mkstemp(name);
+      made = fd >= 0;
+      if (made) close(fd);
+      path = name;
+    }
+    ~Stream() {
+      if (made) unlink(path.c_str());
+    }
+  } stream;
+  return stream.path;
 }
 
 std::string read_all(RawFile& file) {

@@ -31,14 +31,23 @@ const char kStyleSheet[] =
     ".h{display:none} p{font-weight:bold;text-align:center} pre{white-space:pre}"
     " .m{font-family:monospace} li{list-style-type:decimal} div.b{page-break-before:always}";
 
+// This process's stream file, removed when the process ends.
 const std::string& stream_path() {
-  static const std::string path = [] {
-    char name[] = "/tmp/v7build-fuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    return std::string(name);
-  }();
-  return path;
+  static const struct Stream {
+    std::string path;
+    bool made = false;
+    Stream() {
+      char name[] = "/tmp/v7build-fuzz-XXXXXX";
+      const int fd = mkstemp(name);
+      made = fd >= 0;
+      if (made) close(fd);
+      path = name;
+    }
+    ~Stream() {
+      if (made) unlink(path.c_str());
+    }
+  } stream;
+  return stream.path;
 }
 
 }  // namespace
