@@ -154,12 +154,14 @@ class TavoGen : public Error {
   // saving failed.
   [[nodiscard]] bool write_media(const String& output_path, TavoAssembler& assembler,
                                  int32_t image_size_limit_kb, bool threaded, bool version8);
-  // Builds the resource container with these parameters; its error code.
-  [[nodiscard]] uint32_t build_resource_container(HeaderCollection* header,
-                                                  const String& container_id, uint16_t language,
-                                                  uint16_t input, uint16_t output,
-                                                  int32_t code_page, bool no_downscaling,
-                                                  uint32_t size_limit);
+  // Gives the resource container these parameters: its builder, whose
+  // build() then writes it (the result stays with the builder), or null
+  // when there is none.
+  ResourceContainerBuilder* prepare_resource_container(HeaderCollection* header,
+                                                       const String& container_id,
+                                                       uint16_t language, uint16_t input,
+                                                       uint16_t output, int32_t code_page,
+                                                       bool no_downscaling, uint32_t size_limit);
   bool is_resource_container_on() const { return resource_container_on_; }
   ResourceContainerBuilder* get_resource_container() const { return resources_.get(); }
   // Version 8: resolves every guide item to a text anchor or a media item.

@@ -2,6 +2,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "TavoFormat/ExtraHeaderData.h"
@@ -10,6 +12,7 @@
 #include "Unicode/Utf8Text.h"
 #include "converter/generator/HeaderCollection.h"
 #include "converter/generator/IndexCollection.h"
+#include "converter/generator/ResourceContainerBuilder.h"
 #include "converter/generator/TavoAssembler.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/generator/TavoGenInfoProvider.h"
@@ -66,6 +69,32 @@ void put_u32_be(uint8_t* out, uint32_t value) {
   out[2] = static_cast<uint8_t>(value >> 8);
   out[3] = static_cast<uint8_t>(value);
 }
+
+// Work run on a thread of its own beside the caller's, waited for at join
+// or when this ends (on every way out of the caller).
+class BesideThread {
+ public:
+  BesideThread() = default;
+  BesideThread(const BesideThread&) = delete;
+  BesideThread& operator=(const BesideThread&) = delete;
+  ~BesideThread() { join(); }
+  // False when no thread could be started: the work is then not run.
+  template <typename Work>
+  bool start(Work work) {
+    try {
+      thread_ = std::thread(std::move(work));
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -272,6 +301,19 @@ int32_t TavoGen::generate(const String& output_path, HeaderCollection* header,
   if (!write_media(output_path, *assembler, image_size_limit_kb, threaded, version8)) return 2;
   if (!has_528 && media_ != nullptr && !media_->has_status(1) && media_->has_status_at_most_2())
     assembler->add_exth_text(String("true", String::ENC_UTF8), kExthFontsMarked);
+  // The resource container (step 24) is built beside the steps below from
+  // the images step 14 listed. It shares nothing with them, and its result
+  // stays with the builder, which the join reads; without a thread it is
+  // built at step 24.
+  ResourceContainerBuilder* container =
+      resource_container_on_
+          ? prepare_resource_container(header, book_id, language, input_language, output_language,
+                                       code_page, assembler->is_fixed_layout(),
+                                       static_cast<uint32_t>(image_size_limit_kb) * 1024u)
+          : nullptr;
+  BesideThread container_build;
+  const bool container_started =
+      container != nullptr && container_build.start([container] { (void)container->build(); });
   // 15. The page map.
   {
     std::lock_guard<std::mutex> hold(map_mutex());
@@ -351,12 +393,9 @@ int32_t TavoGen::generate(const String& output_path, HeaderCollection* header,
     }
     text_file.Close();
   }
-  // 24. The resource container.
-  if (resource_container_on_)
-    // The result stays with the builder (get_error), which the join reads.
-    (void)build_resource_container(header, book_id, language, input_language, output_language,
-                                   code_page, assembler->is_fixed_layout(),
-                                   static_cast<uint32_t>(image_size_limit_kb) * 1024u);
+  // 24. The resource container, started after step 14.
+  container_build.join();
+  if (container != nullptr && !container_started) (void)container->build();
   // 25. Outcome.
   if (!assembler->is_ok() || !is_ok()) {
     set_info(kInfoBuildFailed);

@@ -88,12 +88,11 @@ void TavoGen::add_resolutions(const String& list) {
   if (every) resource_container_on_ = true;
 }
 
-uint32_t TavoGen::build_resource_container(HeaderCollection* header, const String& container_id,
-                                           uint16_t language, uint16_t input, uint16_t output,
-                                           int32_t code_page, bool no_downscaling,
-                                           uint32_t size_limit) {
-  if (!resources_) return ResourceContainerBuilder::kNotBuilt;
+ResourceContainerBuilder* TavoGen::prepare_resource_container(
+    HeaderCollection* header, const String& container_id, uint16_t language, uint16_t input,
+    uint16_t output, int32_t code_page, bool no_downscaling, uint32_t size_limit) {
+  if (!resources_) return nullptr;
   resources_->set_parameters(header, container_id, language, input, output, code_page,
                              no_downscaling, size_limit);
-  return resources_->build();
+  return resources_.get();
 }
