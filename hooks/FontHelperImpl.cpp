@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -111,14 +112,19 @@ PangoFont* FontHelperImpl::loadPangoFont(FT_Face face) {
   if (!face || !face->family_name) return nullptr;
   std::string name = face->family_name;
   if (face->style_name) name += std::string(" ") + face->style_name;
-  PangoFontMap* map = pango_ft2_font_map_new();
+  // One FreeType font map for the process, never released: Pango runs
+  // fontconfig work for a map on threads of its own, and a map released
+  // while that work was under way had it read freed memory (a crash now
+  // and then). A font map is not safe for threads: the lock guards it.
+  static std::mutex lock;
+  static PangoFontMap* const map = pango_ft2_font_map_new();
   if (!map) return nullptr;
+  std::lock_guard<std::mutex> guard(lock);
   PangoContext* context = pango_font_map_create_context(map);
   PangoFontDescription* description = pango_font_description_from_string(name.c_str());
   PangoFont* font = pango_font_map_load_font(map, context, description);
   pango_font_description_free(description);
   g_object_unref(context);
-  g_object_unref(map);
   return font;
 }
 

@@ -110,9 +110,10 @@ class FontHelperImpl : public FontHelper {
   // "vert" or "vrt2" for the default script and language. Fonts of family
   // "Norvan Serif LT" or "Palatino" never do.
   static bool hasVerticalGlyphs(FT_Face face, const char* family);
-  // The font that draws vertical glyphs for face, loaded through a new
-  // Pango FreeType font map by its family and style names; null when none
-  // loads. The caller owns the reference (the font outlives the map).
+  // The font that draws vertical glyphs for face, loaded through the
+  // process's Pango FreeType font map (made with the first call, never
+  // released) by its family and style names; null when none loads. The
+  // caller owns the reference. Safe to call from any thread.
   static PangoFont* loadPangoFont(FT_Face face);
   // The offsets of a vertical font, from U+4EBA's extents and the font's
   // ascent and descent.

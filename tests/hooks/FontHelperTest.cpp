@@ -315,4 +315,20 @@ TEST(FontHelperOptions, HookPublishesNeutralOptionsOnlyIntoAnEmptySlot) {
   Frame::languageOptions = nullptr;
 }
 
+// Fonts loaded one after another, as every vertical font of a document
+// loads one: each is the face's family, and each caller's reference is its
+// own (they come from one font map, which keeps fonts it loaded before).
+TEST_F(FontHelperFonts, VerticalFontsLoadedOneAfterAnother) {
+  ScaledFace mincho(mincho_, 20);
+  ASSERT_TRUE(mincho.face());
+  for (int i = 0; i < 50; ++i) {
+    PangoFont* font = FontHelperImpl::loadPangoFont(mincho.face());
+    ASSERT_TRUE(font) << i;
+    PangoFontDescription* description = pango_font_describe(font);
+    EXPECT_STREQ(pango_font_description_get_family(description), "IPAMincho");
+    pango_font_description_free(description);
+    g_object_unref(font);
+  }
+}
+
 }  // namespace
