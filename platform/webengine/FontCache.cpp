@@ -28,6 +28,17 @@ void removeAtExit(const std::string& path) {
   files->push_back(path);
 }
 
+// The font map of every cache of the process, made with the first and never
+// released: Pango runs fontconfig work for a map on threads of its own, and
+// a map released while that work was under way had it read freed memory.
+PangoFontMap* processFontMap() {
+  static PangoFontMap* const map = [] {
+    PangoFontMap* made = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    return made ? made : pango_cairo_font_map_new();
+  }();
+  return map;
+}
+
 }  // namespace
 
 FontCache*& FontCache::instance() {
@@ -48,8 +59,7 @@ void FontCache::release() {
 }
 
 FontCache::FontCache() {
-  fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-  if (!fontMap_) fontMap_ = pango_cairo_font_map_new();
+  fontMap_ = processFontMap();
   context_ = pango_font_map_create_context(fontMap_);
   pango_cairo_context_set_resolution(context_, 96);
   cairo_font_options_t* options = cairo_font_options_create();
@@ -64,7 +74,8 @@ FontCache::FontCache() {
 FontCache::~FontCache() {
   data_.clear();
   g_object_unref(context_);
-  g_object_unref(fontMap_);
+  // The next cache starts afresh on the same map.
+  if (PANGO_IS_FC_FONT_MAP(fontMap_)) pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(fontMap_));
   for (const std::string& file : faceFiles_) unlink(file.c_str());
 }
 

@@ -29,7 +29,8 @@ class FontCache {
   static FontCache& singleton();
   // Drops the cache and every font it holds (at the end of a process that
   // checks for leaks); the next singleton() starts afresh. Fontconfig keeps
-  // its own process-wide state.
+  // its own process-wide state, and the Pango font map, whose caches are
+  // cleared, lives as long as the process.
   static void release();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
