@@ -25,26 +25,14 @@
 #include "TavoFormat/QLVInterpretText.h"
 #include "Unicode/String.h"
 #include "converter/v7builder/ServerScripts.h"
+#include "fuzz/ScratchFile.h"
 
 namespace {
 
 // This process's stream file, removed when the process ends.
 const std::string& stream_path() {
-  static const struct Stream {
-    std::string path;
-    bool made = false;
-    Stream() {
-      char name[] = "/tmp/v7asp-fuzz-XXXXXX";
-      const int fd = mkstemp(name);
-      made = fd >= 0;
-      if (made) close(fd);
-      path = name;
-    }
-    ~Stream() {
-      if (made) unlink(path.c_str());
-    }
-  } stream;
-  return stream.path;
+  static const fuzzing::ScratchFile stream("/tmp/v7asp-fuzz-XXXXXX");
+  return stream.path();
 }
 
 std::string read_all(RawFile& file) {

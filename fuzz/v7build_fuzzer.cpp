@@ -24,6 +24,7 @@
 #include "converter/importers/PositionMap.h"
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/v7builder/HtmlParser.h"
+#include "fuzz/ScratchFile.h"
 
 namespace {
 
@@ -33,21 +34,8 @@ const char kStyleSheet[] =
 
 // This process's stream file, removed when the process ends.
 const std::string& stream_path() {
-  static const struct Stream {
-    std::string path;
-    bool made = false;
-    Stream() {
-      char name[] = "/tmp/v7build-fuzz-XXXXXX";
-      const int fd = mkstemp(name);
-      made = fd >= 0;
-      if (made) close(fd);
-      path = name;
-    }
-    ~Stream() {
-      if (made) unlink(path.c_str());
-    }
-  } stream;
-  return stream.path;
+  static const fuzzing::ScratchFile stream("/tmp/v7build-fuzz-XXXXXX");
+  return stream.path();
 }
 
 }  // namespace
