@@ -225,46 +225,41 @@ void start_jpeg_runs(uint64_t size, uint32_t bpp, uint32_t own_quality, uint32_t
   ahead.run_from(FitStep{own_quality, 1.0}, 1);
 }
 
-// Starts, on the rows of an image another thread decodes, the encodes that
-// the conversion is sure to ask for first once the decode ends. Shown rows
-// are true colour, and those of a PNG have alpha:
-// - a JPEG over the limit starts what start_jpeg_runs starts;
-// - a PNG with alpha that becomes a JPEG (neither kept as it is nor a GIF
-//   with transparency) is set on white and fitted from its starting pair.
-// Nothing else is sure before the pixels are known.
-// own_quality: the JPEG quality of the image decoded (which the decode
-// does not change).
-void start_on_rows(const platform::DecodeRows& rows, const std::vector<uint8_t>& bytes,
-                   uint32_t own_quality, uint32_t limit, bool jpeg, bool keep_transparent_gif,
-                   bool keep_small_png, const ImageQualities& qualities, JpegFitAhead& ahead,
-                   JpegFitAhead& stripped_ahead) {
-  if (!jpeg) return;
-  platform::ShownRows shape;
-  if (!rows.wait_shown(shape)) return;
-  const int32_t type = platform::f_detect_image_type(bytes.data(), bytes.size());
-  if (type == platform::kImageJpeg) {
-    start_jpeg_runs(bytes.size(), 24, own_quality, limit, qualities, ahead);
-  } else if (type == platform::kImagePng && shape.alpha && !keep_transparent_gif &&
-             !(keep_small_png && bytes.size() <= kKeepSmallPngBytes)) {
-    stripped_ahead.run_from(FitStep{qualities.starting, 1.0}, kMaxFitEncodes);
+// What a conversion is sure to encode first, known from the bytes and the
+// settings before the pixels are: the fit's runs of a JPEG over the limit,
+// or the fit on white of a PNG that becomes a JPEG (neither kept as it is
+// nor a GIF with transparency) once it shows alpha.
+enum class SureStart { kNothing, kJpegRuns, kPngOnWhite };
+
+SureStart sure_start(const std::vector<uint8_t>& bytes, uint32_t limit, bool jpeg,
+                     bool keep_transparent_gif, bool keep_small_png) {
+  if (!jpeg) return SureStart::kNothing;
+  switch (platform::f_detect_image_type(bytes.data(), bytes.size())) {
+    case platform::kImageJpeg:
+      return limit != kImageNoLimit && bytes.size() > limit ? SureStart::kJpegRuns
+                                                            : SureStart::kNothing;
+    case platform::kImagePng:
+      return !keep_transparent_gif && !(keep_small_png && bytes.size() <= kKeepSmallPngBytes)
+                 ? SureStart::kPngOnWhite
+                 : SureStart::kNothing;
+    default:
+      return SureStart::kNothing;
   }
 }
 
-// Whether the image is worth decoding on a thread of its own while the
-// conversion follows its rows: an image large enough that its decode takes
-// a while, of a type whose rows may be shown, that start_on_rows may start
-// encodes on.
-bool decodes_on_thread(const std::vector<uint8_t>& bytes, uint32_t limit, bool jpeg,
-                       bool keep_transparent_gif, bool keep_small_png) {
-  if (!jpeg || bytes.size() < kDecodeOnThreadBytes) return false;
-  switch (platform::f_detect_image_type(bytes.data(), bytes.size())) {
-    case platform::kImageJpeg:
-      return limit != kImageNoLimit && bytes.size() > limit;
-    case platform::kImagePng:
-      return !keep_transparent_gif && !(keep_small_png && bytes.size() <= kKeepSmallPngBytes);
-    default:
-      return false;
-  }
+// Starts what start says on the rows of an image another thread decodes.
+// Shown rows are true colour, and those of a PNG have alpha; an image that
+// shows none starts nothing. own_quality: the JPEG quality of the image
+// decoded (which the decode does not change).
+void start_on_rows(const platform::DecodeRows& rows, SureStart start, uint64_t size,
+                   uint32_t own_quality, uint32_t limit, const ImageQualities& qualities,
+                   JpegFitAhead& ahead, JpegFitAhead& stripped_ahead) {
+  platform::ShownRows shape;
+  if (start == SureStart::kNothing || !rows.wait_shown(shape)) return;
+  if (start == SureStart::kJpegRuns)
+    start_jpeg_runs(size, 24, own_quality, limit, qualities, ahead);
+  else if (shape.alpha)
+    stripped_ahead.run_from(FitStep{qualities.starting, 1.0}, kMaxFitEncodes);
 }
 
 // The conversion itself; height and width are always set.
@@ -277,10 +272,13 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
   if (jpeg) clean_ahead.start(bytes);
   // The decoded image is shared with the memo: what must change is changed
   // in a copy (changed below).
+  // Images of kDecodeOnThreadBytes or more that start something on their
+  // rows decode on a thread of their own while this one follows them.
+  const SureStart start = sure_start(bytes, limit, jpeg, keep_transparent_gif, keep_small_png);
   FollowedDecode decode;
-  bool valid = f_follow_decode(
-      bytes.data(), bytes.size(),
-      decodes_on_thread(bytes, limit, jpeg, keep_transparent_gif, keep_small_png), decode);
+  bool valid =
+      f_follow_decode(bytes.data(), bytes.size(),
+                      start != SureStart::kNothing && bytes.size() >= kDecodeOnThreadBytes, decode);
   std::shared_ptr<const Image> decoded = decode.image;
   const std::shared_ptr<const platform::DecodeRows>& rows = decode.rows;
   // The fits' encodes, of the image as it is and set on white. Declared
@@ -294,8 +292,8 @@ bool convert_image_data(std::vector<uint8_t>& bytes, int32_t& type, uint32_t lim
     // rows as they come.
     ahead.emplace(*decoded, limit, qualities, scale, nullptr, rows);
     stripped_ahead.emplace(*decoded, limit, qualities, scale, &white, rows);
-    start_on_rows(*rows, bytes, decoded->GetJpegQuality(), limit, jpeg, keep_transparent_gif,
-                  keep_small_png, qualities, *ahead, *stripped_ahead);
+    start_on_rows(*rows, start, bytes.size(), decoded->GetJpegQuality(), limit, qualities, *ahead,
+                  *stripped_ahead);
     bool abandoned = false;
     valid = rows->wait_end(&abandoned);
     if (abandoned) {

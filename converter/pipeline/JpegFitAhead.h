@@ -54,7 +54,7 @@ class JpegFitAhead {
   // calls only) until this object is gone. onto: the encodes are those of
   // the image's alpha-stripped copy on that colour (its transparent index
   // the colour's nearest), which is made only for a scaled pair. rows: the
-  // rows of image while it is decoded (see f_decoding_image); full-size
+  // rows of image while it is decoded (see f_follow_decode); full-size
   // pairs are encoded from them as they come, the others once it ended.
   JpegFitAhead(const platform::Image& image, uint32_t limit, const ImageQualities& qualities,
                bool may_scale, const platform::ImageColor* onto = nullptr,

@@ -241,6 +241,16 @@ bool run_encoder(const EncoderRows& image, uint32_t quality, const ImageColor* o
   return true;
 }
 
+// The JPEG of rows into out (out is empty on failure).
+bool encode_rows(const EncoderRows& rows, uint32_t quality, const ImageColor* onto,
+                 std::vector<uint8_t>& out) {
+  std::vector<uint8_t> row(size_t{rows.width} * (rows.grey ? 1 : 3));
+  Destination dest;
+  if (!run_encoder(rows, quality, onto, dest, row)) return false;
+  out.assign(dest.buffer, dest.buffer + dest.size);
+  return true;
+}
+
 }  // namespace
 
 bool decode_jpeg(const uint8_t* bytes, size_t size, ImagePixels& out, DecodeRows* shown) {
@@ -289,11 +299,7 @@ bool encode_jpeg(const ImagePixels& image, uint32_t quality, std::vector<uint8_t
   rows.alpha = image.alpha.empty() ? nullptr : image.alpha.data();
   if (!rows.grey && image.paletted()) rows.palette = image.palette.data();
   if (image.alpha.empty() || image.bpp != 24) onto = nullptr;
-  std::vector<uint8_t> row(size_t{image.width} * (rows.grey ? 1 : 3));
-  Destination dest;
-  if (!run_encoder(rows, quality, onto, dest, row)) return false;
-  out.assign(dest.buffer, dest.buffer + dest.size);
-  return true;
+  return encode_rows(rows, quality, onto, out);
 }
 
 bool encode_shown_jpeg(const DecodeRows& shown, const ShownRows& shape, uint32_t quality,
@@ -307,11 +313,7 @@ bool encode_shown_jpeg(const DecodeRows& shown, const ShownRows& shape, uint32_t
   rows.alpha = shape.alpha;
   rows.shown = &shown;
   if (!shape.alpha) onto = nullptr;
-  std::vector<uint8_t> row(size_t{shape.width} * 3);
-  Destination dest;
-  if (!run_encoder(rows, quality, onto, dest, row)) return false;
-  out.assign(dest.buffer, dest.buffer + dest.size);
-  return true;
+  return encode_rows(rows, quality, onto, out);
 }
 
 }  // namespace platform::kit
