@@ -70,32 +70,6 @@ void put_u32_be(uint8_t* out, uint32_t value) {
   out[3] = static_cast<uint8_t>(value);
 }
 
-// Work run on a thread of its own beside the caller's, waited for at join
-// or when this ends (on every way out of the caller).
-class BesideThread {
- public:
-  BesideThread() = default;
-  BesideThread(const BesideThread&) = delete;
-  BesideThread& operator=(const BesideThread&) = delete;
-  ~BesideThread() { join(); }
-  // False when no thread could be started: the work is then not run.
-  template <typename Work>
-  bool start(Work work) {
-    try {
-      thread_ = std::thread(std::move(work));
-      return true;
-    } catch (const std::system_error&) {
-      return false;
-    }
-  }
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::thread thread_;
-};
-
 }  // namespace
 
 void TavoGen::mark_linked_stream_records() {
@@ -311,9 +285,15 @@ int32_t TavoGen::generate(const String& output_path, HeaderCollection* header,
                                        code_page, assembler->is_fixed_layout(),
                                        static_cast<uint32_t>(image_size_limit_kb) * 1024u)
           : nullptr;
-  BesideThread container_build;
-  const bool container_started =
-      container != nullptr && container_build.start([container] { (void)container->build(); });
+  std::jthread container_build;  // joined at step 24, or on the way out
+  bool container_started = false;
+  if (container != nullptr) {
+    try {
+      container_build = std::jthread([container] { (void)container->build(); });
+      container_started = true;
+    } catch (const std::system_error&) {
+    }
+  }
   // 15. The page map.
   {
     std::lock_guard<std::mutex> hold(map_mutex());
@@ -394,7 +374,7 @@ int32_t TavoGen::generate(const String& output_path, HeaderCollection* header,
     text_file.Close();
   }
   // 24. The resource container, started after step 14.
-  container_build.join();
+  if (container_build.joinable()) container_build.join();
   if (container != nullptr && !container_started) (void)container->build();
   // 25. Outcome.
   if (!assembler->is_ok() || !is_ok()) {
