@@ -1,4 +1,4 @@
-# Sources that compile alone in the batched sanitizer builds: each has
+# Sources that compile alone in the batched builds: each has
 # file-local names (anonymous namespaces, statics, using-declarations) that
 # clash with a neighbour's when several files share one translation unit.
 set(UNITY_SKIP_SOURCES
@@ -128,6 +128,12 @@ set(UNITY_SKIP_SOURCES
   platform/webengine/StyleBuilder.cpp
   source/cross/VLX/ReaderTavo8/DocumentIndexerWebCore.cpp
   source/cross/VLX/ReaderTavo8/DocumentIndexerWebCoreFixedLayout.cpp
+  # A using-directive for the web engine's namespace, whose String is not
+  # the framework's.
+  tools/bookview/WebPage.cpp
+  # Reads the message catalogue's headers, whose FragmentPosition is not the
+  # position map's.
+  tools/bookdump/converter/tomeforge8.cpp
 )
 
 # A source property holds in the folder that defines the target, so the list
@@ -149,6 +155,3 @@ set_target_properties(converter_library_messages converter_css PROPERTIES UNITY_
 # The thread tests link the framework's base layer alone and take from it
 # only the objects they call; a batch would drag in its neighbours' needs.
 set_target_properties(fw_base_common fw_base fw_base_conv PROPERTIES UNITY_BUILD OFF)
-# The tools' subcommands each keep their own file-local `usage` and helpers,
-# and new ones come often: each compiles alone.
-set_target_properties(bookdump bookdump_conv bookdump-writer bookview PROPERTIES UNITY_BUILD OFF)

@@ -85,6 +85,14 @@ std::string md5_hex(const unsigned char* bytes, uint32_t length) {
   return std::string(hex, sizeof hex);
 }
 
+bool number(const char* text, uint32_t& value) {
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(text, &end, 10);
+  if (!*text || *end || v > 0xFFFFFFFFul) return false;
+  value = static_cast<uint32_t>(v);
+  return true;
+}
+
 int usage(const char* text) {
   std::fprintf(stderr, "usage: bookdump %s\n", text);
   return 2;

@@ -1,6 +1,6 @@
 // What the content SDK's subcommands share (sdk.cpp, sdkcontent.cpp):
-// fields that may hold any byte, the "-log LEVEL" option, opening a book
-// and the MD5 digest of a block.
+// fields that may hold any byte, the "-log LEVEL" option, opening a book,
+// numbers on the command line and the MD5 digest of a block.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,8 @@ void put_line(const std::string& line);
 bool take_log_option(int& argc, char**& argv);
 // Opens the book; prints "result CODE" and gives false when it fails.
 bool open_book(const char* path, Tavo8SDK::ManagedPtr<Tavo8SDK::TavoFile>& book);
+// A whole decimal argument that fits in 32 bits.
+bool number(const char* text, uint32_t& value);
 // Lower-case hex MD5 of the bytes.
 std::string md5_hex(const unsigned char* bytes, uint32_t length);
 int usage(const char* text);

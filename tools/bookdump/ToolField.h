@@ -3,7 +3,10 @@
 // and bookdump-conv.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 std::string f_tool_field(std::string_view text);
+// Writes the fields, tab-separated, and a line feed on standard output.
+void f_tool_line(std::initializer_list<std::string> fields);

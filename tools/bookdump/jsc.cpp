@@ -24,7 +24,7 @@
 
 namespace {
 
-int usage() {
+int jsc_usage() {
   std::fprintf(stderr,
                "usage: bookdump jsc [-name F] [-image OUT] FILE\n"
                "       bookdump jsc -load [-split N] IMAGE\n");
@@ -84,12 +84,12 @@ int bookdump_jsc(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "-split") == 0 && i + 1 < argc) {
       char* end = nullptr;
       split = std::strtol(argv[++i], &end, 10);
-      if (*end || split < 0) return usage();
+      if (*end || split < 0) return jsc_usage();
     } else {
-      return usage();
+      return jsc_usage();
     }
   }
-  if (i + 1 != argc || (loading && (name || image)) || (!loading && split >= 0)) return usage();
+  if (i + 1 != argc || (loading && (name || image)) || (!loading && split >= 0)) return jsc_usage();
   if (loading) return load(argv[i], split);
 
   std::vector<unsigned char> bytes;

@@ -32,14 +32,6 @@ using namespace sdktool;
 
 namespace {
 
-bool number(const char* text, uint32_t& value) {
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(text, &end, 10);
-  if (!*text || *end || v > 0xFFFFFFFFul) return false;
-  value = static_cast<uint32_t>(v);
-  return true;
-}
-
 std::string text_field(const char* text) {
   return text ? field(text, std::strlen(text)) : std::string();
 }

@@ -37,14 +37,6 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-bool number(const char* text, uint32_t& value) {
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(text, &end, 10);
-  if (!*text || *end || v > 0xFFFFFFFFul) return false;
-  value = static_cast<uint32_t>(v);
-  return true;
-}
-
 // The map's header record in the book's record view: record numbers of the
 // map count from the file's start, the view from the book's part.
 uint32_t map_record(TavoFile& book) {

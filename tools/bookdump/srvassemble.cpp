@@ -24,7 +24,7 @@ using Tavo8SDK::ManagedPtr;
 
 namespace {
 
-int usage() {
+int srvassemble_usage() {
   std::fprintf(stderr, "usage: bookdump srvassemble BOOK POSITION [COUNT] [-markers] [-list]\n");
   return 2;
 }
@@ -52,10 +52,10 @@ int bookdump_srvassemble(int argc, char** argv) {
     } else if (numbers < 2 && number(argv[i], numbers == 0 ? position : count)) {
       ++numbers;
     } else {
-      return usage();
+      return srvassemble_usage();
     }
   }
-  if (!path || numbers == 0) return usage();
+  if (!path || numbers == 0) return srvassemble_usage();
   // The server's messages go to standard output: keep them out of the text.
   foliolens_message_set_level(0);
 

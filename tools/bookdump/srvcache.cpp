@@ -24,7 +24,7 @@
 
 namespace {
 
-int usage() {
+int srvcache_usage() {
   std::fprintf(stderr,
                "usage: bookdump srvcache FILE [-settings TEXT] [-element OUT] [-image OUT]\n");
   return 2;
@@ -55,9 +55,9 @@ int bookdump_srvcache(int argc, char** argv) {
     else if (argv[i][0] != '-' && !path)
       path = argv[i];
     else
-      return usage();
+      return srvcache_usage();
   }
-  if (!path) return usage();
+  if (!path) return srvcache_usage();
   FILE* file = std::fopen(path, "rb");
   if (!file) return f_tool_fail("srvcache", path, "cannot be opened (%s)", std::strerror(errno));
   char* digest = settings ? g_compute_checksum_for_string(G_CHECKSUM_MD5, settings, -1) : nullptr;

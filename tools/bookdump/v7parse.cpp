@@ -30,7 +30,7 @@
 
 namespace {
 
-int usage() {
+int v7parse_usage() {
   std::fprintf(stderr, "usage: bookdump v7parse [-buffer N] [-restart] FILE\n");
   return 2;
 }
@@ -107,13 +107,13 @@ int bookdump_v7parse(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "-buffer") == 0 && i + 1 < argc) {
       char* end = nullptr;
       const long n = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || n < 1 || n > 0x7FFFFFFF) return usage();
+      if (!end || *end || n < 1 || n > 0x7FFFFFFF) return v7parse_usage();
       piece = static_cast<uint32_t>(n);
     } else {
-      return usage();
+      return v7parse_usage();
     }
   }
-  if (argc - i != 1) return usage();
+  if (argc - i != 1) return v7parse_usage();
   const std::string path = argv[i];
   MarkupSource source;
   int exit_code = 0;

@@ -19,7 +19,7 @@
 
 namespace {
 
-int usage() {
+int v7search_usage() {
   std::fprintf(stderr, "usage: bookdump v7search [-word] [-nocase] [-back] FILE PATTERN\n");
   return 2;
 }
@@ -37,9 +37,9 @@ int bookdump_v7search(int argc, char** argv) {
     else if (std::strcmp(argv[i], "-back") == 0)
       back = true;
     else
-      return usage();
+      return v7search_usage();
   }
-  if (argc - i != 2 || argv[i + 1][0] == '\0') return usage();
+  if (argc - i != 2 || argv[i + 1][0] == '\0') return v7search_usage();
   const std::string path = argv[i];
   const StrDescriptor pattern(argv[i + 1], static_cast<uint32_t>(std::strlen(argv[i + 1])));
   const bool plain_file = f_tool_path_ends_with(path, ".txt");

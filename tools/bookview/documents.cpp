@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "NumberArgs.h"
 #include "SettingsArgs.h"
 #include "Subcommands.h"
 #include "ToolText.h"
@@ -68,12 +69,7 @@ int fail(const char* subcommand, const char* file, const char* what) {
   return 1;
 }
 
-bool parseNumber(const char* text, long long& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtoll(text, &end, 10);
-  return *text && *end == '\0' && errno == 0;
-}
+using bookview::parseNumber;
 
 // The factory with every document kind this tool knows. The built-in
 // slots belong to the bindings linked in; the fixture kind of the tests

@@ -34,7 +34,7 @@ const char* const kHooksPaginateUsage =
 
 namespace {
 
-int usage() {
+int hooks_paginate_usage() {
   std::fprintf(stderr, "usage: bookview %s\n", kHooksPaginateUsage);
   return 2;
 }
@@ -97,19 +97,19 @@ int bookview_hooks_paginate(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "-w") && hasValue) {
-      if (!parseInt(argv[++i], 1, 20000, width)) return usage();
+      if (!parseInt(argv[++i], 1, 20000, width)) return hooks_paginate_usage();
     } else if (!std::strcmp(argv[i], "-h") && hasValue) {
-      if (!parseInt(argv[++i], 1, 20000, height)) return usage();
+      if (!parseInt(argv[++i], 1, 20000, height)) return hooks_paginate_usage();
     } else if (!std::strcmp(argv[i], "-start") && hasValue) {
-      if (!parseInt(argv[++i], 0, 2000000000, start)) return usage();
+      if (!parseInt(argv[++i], 0, 2000000000, start)) return hooks_paginate_usage();
     } else if (!std::strcmp(argv[i], "-top") && hasValue) {
-      if (!parseInt(argv[++i], 0, 20000, top)) return usage();
+      if (!parseInt(argv[++i], 0, 20000, top)) return hooks_paginate_usage();
     } else if (!std::strcmp(argv[i], "-dweller") && hasValue) {
       char* end = nullptr;
       dweller = std::strtod(argv[++i], &end);
-      if (end == argv[i] || *end || dweller < 0 || dweller > 10) return usage();
+      if (end == argv[i] || *end || dweller < 0 || dweller > 10) return hooks_paginate_usage();
     } else if (!std::strcmp(argv[i], "-turns") && hasValue) {
-      if (!parseTurns(argv[++i], turns)) return usage();
+      if (!parseTurns(argv[++i], turns)) return hooks_paginate_usage();
     } else if (!std::strcmp(argv[i], "-root") && hasValue) {
       root = argv[++i];
     } else if (!std::strcmp(argv[i], "-png") && hasValue) {
@@ -125,10 +125,10 @@ int bookview_hooks_paginate(int argc, char** argv) {
     } else if (file.empty() && argv[i][0] != '-') {
       file = argv[i];
     } else {
-      return usage();
+      return hooks_paginate_usage();
     }
   }
-  if (file.empty()) return usage();
+  if (file.empty()) return hooks_paginate_usage();
   std::string markup, url;
   if (!f_read_web_file("hooks-paginate", file, root, markup, url)) return 1;
   WebCore::registerLayoutHooks();

@@ -65,7 +65,7 @@ const Subcommand kSubcommands[] = {
     {"viewer", kViewerUsage, bookview_viewer},
 };
 
-int usage(FILE* out) {
+int print_usage(FILE* out) {
   std::fprintf(out, "usage: bookview SUBCOMMAND ...\n");
   for (const Subcommand& subcommand : kSubcommands)
     std::fprintf(out, "  bookview %s\n", subcommand.usage);
@@ -78,8 +78,8 @@ int usage(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage(stderr);
-  if (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) return usage(stdout);
+  if (argc < 2) return print_usage(stderr);
+  if (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) return print_usage(stdout);
   for (const Subcommand& subcommand : kSubcommands)
     if (!std::strcmp(argv[1], subcommand.name)) return subcommand.run(argc - 1, argv + 1);
   // bookview-vistrel runs it, or names it unknown and asks back for the usage.

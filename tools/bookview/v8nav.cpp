@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "NumberArgs.h"
 #include "RunWithUsage.h"
 #include "SettingsArgs.h"
 #include "Subcommands.h"
@@ -58,12 +59,7 @@ class PrintingListener : public VLX::Reader::IDocumentNavigationListener {
   void onPostGotoPage() override { std::printf("notify 5\n"); }
 };
 
-bool parseNumber(const char* text, long long& out) {
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtoll(text, &end, 10);
-  return *text && !*end && errno == 0;
-}
+using bookview::parseNumber;
 
 std::unique_ptr<VLX::Reader::IBrevelDocument> openVersion8(const char* path, const char* command) {
   VLX::Reader::EDocumentErrorType error = VLX::Reader::kDocumentErrorNone;

@@ -77,7 +77,7 @@ std::string serialisation(WebCore::Document* document) {
   return out + '\n';
 }
 
-int usage() {
+int vistrel_assemble_usage() {
   std::fprintf(stderr, "usage: bookview %s\n", kVistrelAssembleUsage);
   return 2;
 }
@@ -85,7 +85,7 @@ int usage() {
 }  // namespace
 
 int bookview_vistrel_assemble(int argc, char** argv) {
-  if (argc != 4) return usage();
+  if (argc != 4) return vistrel_assemble_usage();
   std::string stream, lines;
   if (!f_read_file(argv[1], stream, WebCore::kMaxWriteBytes * 4) ||
       !f_read_file(argv[2], lines, WebCore::kMaxWriteBytes)) {

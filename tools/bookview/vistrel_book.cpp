@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "NumberArgs.h"
 #include "RgbxPng.h"
 #include "RunWithUsage.h"
 #include "Subcommands.h"
@@ -38,13 +39,7 @@ namespace {
 
 constexpr int kMaxPageSide = 8192;
 
-bool parseNumber(const char* text, long low, long high, long& out) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end || value < low || value > high) return false;
-  out = value;
-  return true;
-}
+using bookview::parseNumber;
 
 struct BookArgs {
   std::string book, out;

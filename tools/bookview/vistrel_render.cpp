@@ -30,7 +30,7 @@ const char* const kVistrelRenderUsage =
 
 namespace {
 
-int usage() {
+int vistrel_render_usage() {
   std::fprintf(stderr, "usage: bookview %s\n", kVistrelRenderUsage);
   return 2;
 }
@@ -51,18 +51,18 @@ int bookview_vistrel_render(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "-w") && hasValue) {
-      if (!parseSize(argv[++i], width)) return usage();
+      if (!parseSize(argv[++i], width)) return vistrel_render_usage();
     } else if (!std::strcmp(argv[i], "-h") && hasValue) {
-      if (!parseSize(argv[++i], height)) return usage();
+      if (!parseSize(argv[++i], height)) return vistrel_render_usage();
     } else if (!std::strcmp(argv[i], "-o") && hasValue) {
       out = argv[++i];
     } else if (file.empty() && argv[i][0] != '-') {
       file = argv[i];
     } else {
-      return usage();
+      return vistrel_render_usage();
     }
   }
-  if (file.empty() || out.empty()) return usage();
+  if (file.empty() || out.empty()) return vistrel_render_usage();
   std::string bytes;
   if (!f_read_file(file, bytes, WebCore::kMaxWriteBytes)) {
     std::fprintf(stderr, "bookview vistrel-render: %s: cannot be read\n", file.c_str());

@@ -7,6 +7,7 @@
 
 #include "BookFolder.h"
 #include "HookedLanguage.h"
+#include "NumberArgs.h"
 #include "Subcommands.h"
 #include "WebBoxesMarks.h"
 #include "WebPage.h"
@@ -17,18 +18,14 @@
 
 namespace {
 
-int usage() {
+int web_boxes_usage() {
   std::fprintf(stderr,
                "usage: bookview web-boxes FILE [-root DIR] [-w W] [-h H] [-zoom Z] [-lines]\n"
                "       [-lang L]\n");
   return 2;
 }
 
-bool parseNumber(const char* text, double low, double high, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text, &end);
-  return end != text && !*end && out >= low && out <= high;
-}
+using bookview::parseNumber;
 
 void printRect(std::string& out, const WebCore::IntRect& r) {
   out += std::to_string(r.x) + "\t" + std::to_string(r.y) + "\t" + std::to_string(r.width) + "\t" +
@@ -44,11 +41,11 @@ int bookview_web_boxes(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "-w") && hasValue) {
-      if (!parseNumber(argv[++i], 1, 100000, width)) return usage();
+      if (!parseNumber(argv[++i], 1, 100000, width)) return web_boxes_usage();
     } else if (!std::strcmp(argv[i], "-h") && hasValue) {
-      if (!parseNumber(argv[++i], 1, 100000, height)) return usage();
+      if (!parseNumber(argv[++i], 1, 100000, height)) return web_boxes_usage();
     } else if (!std::strcmp(argv[i], "-zoom") && hasValue) {
-      if (!parseNumber(argv[++i], 0.05, 20, zoom)) return usage();
+      if (!parseNumber(argv[++i], 0.05, 20, zoom)) return web_boxes_usage();
     } else if (!std::strcmp(argv[i], "-lines")) {
       lines = true;
     } else if (!std::strcmp(argv[i], "-lang") && hasValue) {
@@ -58,10 +55,10 @@ int bookview_web_boxes(int argc, char** argv) {
     } else if (file.empty() && argv[i][0] != '-') {
       file = argv[i];
     } else {
-      return usage();
+      return web_boxes_usage();
     }
   }
-  if (file.empty()) return usage();
+  if (file.empty()) return web_boxes_usage();
   HookedLanguage hooked;  // outlives the page
   std::unique_ptr<WebPage> page =
       WebPage::open("web-boxes", file, root, static_cast<int>(width), static_cast<int>(height));

@@ -15,7 +15,7 @@
 
 namespace {
 
-int usage() {
+int web_dom_usage() {
   std::fprintf(stderr, "usage: bookview web-dom FILE [-start N] [-html]\n");
   return 2;
 }
@@ -77,14 +77,14 @@ int bookview_web_dom(int argc, char** argv) {
       char* end = nullptr;
       errno = 0;
       start = std::strtol(argv[++i], &end, 10);
-      if (errno || !*argv[i] || *end || start < 0 || start > INT_MAX) return usage();
+      if (errno || !*argv[i] || *end || start < 0 || start > INT_MAX) return web_dom_usage();
     } else if (argv[i][0] == '-' || file) {
-      return usage();
+      return web_dom_usage();
     } else {
       file = argv[i];
     }
   }
-  if (!file) return usage();
+  if (!file) return web_dom_usage();
   std::string bytes;
   if (!f_read_file(file, bytes, WebCore::kMaxWriteBytes)) {
     std::fprintf(stderr, "bookview web-dom: %s: %s\n", file,

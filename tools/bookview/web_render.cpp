@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BookFolder.h"
+#include "NumberArgs.h"
 #include "Subcommands.h"
 #include "WebPage.h"
 #include "platform/webengine/Document.h"
@@ -22,18 +23,14 @@
 
 namespace {
 
-int usage() {
+int web_render_usage() {
   std::fprintf(stderr,
                "usage: bookview web-render FILE [-root DIR] [-w W] [-h H] [-scroll X,Y] [-zoom Z] "
                "[-script JS] -o OUT.png\n");
   return 2;
 }
 
-bool parseNumber(const char* text, double low, double high, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text, &end);
-  return end != text && !*end && out >= low && out <= high;
-}
+using bookview::parseNumber;
 
 bool parseScroll(const char* text, int& x, int& y) {
   char* end = nullptr;
@@ -55,13 +52,13 @@ int bookview_web_render(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "-w") && hasValue) {
-      if (!parseNumber(argv[++i], 1, 20000, width)) return usage();
+      if (!parseNumber(argv[++i], 1, 20000, width)) return web_render_usage();
     } else if (!std::strcmp(argv[i], "-h") && hasValue) {
-      if (!parseNumber(argv[++i], 1, 20000, height)) return usage();
+      if (!parseNumber(argv[++i], 1, 20000, height)) return web_render_usage();
     } else if (!std::strcmp(argv[i], "-zoom") && hasValue) {
-      if (!parseNumber(argv[++i], 0.05, 20, zoom)) return usage();
+      if (!parseNumber(argv[++i], 0.05, 20, zoom)) return web_render_usage();
     } else if (!std::strcmp(argv[i], "-scroll") && hasValue) {
-      if (!parseScroll(argv[++i], scrollX, scrollY)) return usage();
+      if (!parseScroll(argv[++i], scrollX, scrollY)) return web_render_usage();
     } else if (!std::strcmp(argv[i], "-script") && hasValue) {
       script = argv[++i];
     } else if (!std::strcmp(argv[i], "-root") && hasValue) {
@@ -71,10 +68,10 @@ int bookview_web_render(int argc, char** argv) {
     } else if (file.empty() && argv[i][0] != '-') {
       file = argv[i];
     } else {
-      return usage();
+      return web_render_usage();
     }
   }
-  if (file.empty() || out.empty()) return usage();
+  if (file.empty() || out.empty()) return web_render_usage();
   const int w = static_cast<int>(width), h = static_cast<int>(height);
   std::unique_ptr<WebPage> page = WebPage::open("web-render", file, root, w, h);
   if (!page) return 1;

@@ -13,7 +13,7 @@
 
 namespace {
 
-int usage() {
+int web_script_usage() {
   std::fprintf(stderr, "usage: bookview web-script FILE [-root DIR] SCRIPT [PROP...]\n");
   return 2;
 }
@@ -28,7 +28,7 @@ int bookview_web_script(int argc, char** argv) {
     if (!std::strcmp(argv[i], "-root") && i + 1 < argc) {
       root = argv[++i];
     } else if (file.empty()) {
-      if (argv[i][0] == '-') return usage();
+      if (argv[i][0] == '-') return web_script_usage();
       file = argv[i];
     } else if (!haveScript) {
       script = argv[i];
@@ -37,7 +37,7 @@ int bookview_web_script(int argc, char** argv) {
       styleArgs.push_back(argv[i]);
     }
   }
-  if (file.empty() || !haveScript) return usage();
+  if (file.empty() || !haveScript) return web_script_usage();
   WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-script", file, root);
   if (!document) return 1;
   std::string out;

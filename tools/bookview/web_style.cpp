@@ -17,7 +17,7 @@
 
 namespace {
 
-int usage() {
+int web_style_usage() {
   std::fprintf(stderr, "usage: bookview web-style FILE [-root DIR] PROP...\n");
   return 2;
 }
@@ -115,13 +115,13 @@ int bookview_web_style(int argc, char** argv) {
     if (!std::strcmp(argv[i], "-root") && i + 1 < argc) {
       root = argv[++i];
     } else if (file.empty()) {
-      if (argv[i][0] == '-') return usage();
+      if (argv[i][0] == '-') return web_style_usage();
       file = argv[i];
     } else {
       props.push_back(argv[i]);
     }
   }
-  if (file.empty() || props.empty()) return usage();
+  if (file.empty() || props.empty()) return web_style_usage();
   WebCore::RefPtr<WebCore::Document> document = f_load_web_document("web-style", file, root);
   if (!document) return 1;
   return f_print_web_styles(*document, props);

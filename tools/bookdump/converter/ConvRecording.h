@@ -28,17 +28,6 @@ inline std::string utf8(const String& s) {
 }
 
 // Keeps every message the engine raises, with its texts.
-// A field line: tab-separated fields and a line feed on standard output.
-inline void line(std::initializer_list<std::string> fields) {
-  std::string out;
-  for (const std::string& f : fields) {
-    if (!out.empty()) out += '\t';
-    out += f;
-  }
-  out += '\n';
-  std::fwrite(out.data(), 1, out.size(), stdout);
-}
-
 class RecordingSink : public ErrorSink {
  public:
   void report_error(int32_t code, uint32_t p1, uint32_t p2, uint32_t p3) override {

@@ -32,7 +32,6 @@
 #include "converter/pipeline/LinkResolver.h"
 #include "converter/pipeline/MediaCollection.h"
 
-using bookdump_conv::line;
 using bookdump_conv::RecordingSink;
 
 namespace {
@@ -44,7 +43,7 @@ constexpr uint32_t kKindCode = 325;
 constexpr uint32_t kSpanCode = 613;
 constexpr uint32_t kValueCode = 261;
 
-int usage() {
+int assemble_usage() {
   std::fprintf(stderr, "usage: bookdump assemble [-v7] [-pagebreak] OUT ITEM...\n");
   return 2;
 }
@@ -81,10 +80,11 @@ void print_anchors(TavoGen& build) {
         end = start + static_cast<int64_t>(node->values[first + 1]);
       }
     });
-    line({"anchor",
-          f_tool_field(label != nullptr ? std::string(reinterpret_cast<const char*>(label), length)
-                                        : std::string()),
-          std::to_string(kind), std::to_string(value), std::to_string(start), std::to_string(end)});
+    f_tool_line(
+        {"anchor",
+         f_tool_field(label != nullptr ? std::string(reinterpret_cast<const char*>(label), length)
+                                       : std::string()),
+         std::to_string(kind), std::to_string(value), std::to_string(start), std::to_string(end)});
   }
 }
 
@@ -100,9 +100,9 @@ int bookdump_assemble(int argc, char** argv) {
     else if (std::strcmp(argv[i], "-pagebreak") == 0)
       page_break = true;
     else
-      return usage();
+      return assemble_usage();
   }
-  if (argc - i < 2) return usage();
+  if (argc - i < 2) return assemble_usage();
   const char* out_path = argv[i++];
 
   RecordingSink sink;
@@ -137,9 +137,9 @@ int bookdump_assemble(int argc, char** argv) {
                             : assembler.parse_file(path, -1, false, true, true, page_break, 0);
       const int32_t end = stream.Seek(0, RAWFILE_SEEK_END);
       all_ok = all_ok && ok;
-      line({"item", std::to_string(n),
-            std::to_string(image ? kImagePageKind : f_get_source_kind(path)), std::to_string(start),
-            std::to_string(end), ok ? "1" : "0"});
+      f_tool_line({"item", std::to_string(n),
+                   std::to_string(image ? kImagePageKind : f_get_source_kind(path)),
+                   std::to_string(start), std::to_string(end), ok ? "1" : "0"});
     }
     assembler.finish_links();
     if (version7) print_anchors(build);

@@ -21,7 +21,7 @@
 
 namespace {
 
-int usage() {
+int clean_usage() {
   std::fprintf(stderr, "usage: bookdump clean [-plain] [-hyphenate LCID] FILE\n");
   return 2;
 }
@@ -41,15 +41,15 @@ int bookdump_clean(int argc, char** argv) {
       const char* value = argv[++i];
       const bool hex = value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
       language = std::strtoul(value, &end, hex ? 16 : 10);
-      if (end == value || *end != 0 || language > 0xFFFF) return usage();
+      if (end == value || *end != 0 || language > 0xFFFF) return clean_usage();
       hyphenate = true;
     } else if (argv[i][0] == '-' || file != nullptr) {
-      return usage();
+      return clean_usage();
     } else {
       file = argv[i];
     }
   }
-  if (file == nullptr) return usage();
+  if (file == nullptr) return clean_usage();
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "bookdump clean: cannot read %s\n", file);

@@ -33,7 +33,6 @@
 #include "converter/css/DebugDump.h"
 #include "converter/generator/TavoGenProvider.h"
 
-using bookdump_conv::line;
 using bookdump_conv::RecordingContext;
 using bookdump_conv::RecordingSink;
 using bookdump_conv::utf8;
@@ -114,20 +113,21 @@ int bookdump_css(int argc, char** argv) {
     for (uint32_t n = 0; n < rules.nb_elem(); ++n) {
       String selectors;
       rules[n].write_selectors(selectors);
-      line({"rule", std::to_string(n), f_tool_field(utf8(selectors))});
+      f_tool_line({"rule", std::to_string(n), f_tool_field(utf8(selectors))});
       Storage_d<CSSDeclaration>& declarations = rules[n].declarations();
       for (uint32_t k = 0; k < declarations.nb_elem(); ++k) {
         const CSSDeclaration& d = declarations[k];
-        line({"decl", std::to_string(n), f_tool_field(utf8(d.property)),
-              f_tool_field(utf8(d.value)), std::to_string(d.order), d.important ? "1" : "0"});
+        f_tool_line({"decl", std::to_string(n), f_tool_field(utf8(d.property)),
+                     f_tool_field(utf8(d.value)), std::to_string(d.order),
+                     d.important ? "1" : "0"});
       }
     }
     for (const auto& [name, number] : engine.class_order())
-      line({"class", f_tool_field(utf8(name)), std::to_string(number)});
+      f_tool_line({"class", f_tool_field(utf8(name)), std::to_string(number)});
     for (size_t i = 0; i < context.streams.size(); ++i)
-      line({"stream", std::to_string(i + 1), f_tool_field(context.streams[i])});
+      f_tool_line({"stream", std::to_string(i + 1), f_tool_field(context.streams[i])});
     for (size_t i = 0; i < context.media.size(); ++i)
-      line({"media", std::to_string(i), f_tool_field(context.media[i])});
+      f_tool_line({"media", std::to_string(i), f_tool_field(context.media[i])});
   }
   f_set_error_handler(previous);
   for (const std::vector<std::string>& fields : sink.messages) {
@@ -136,7 +136,7 @@ int bookdump_css(int argc, char** argv) {
     out += '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
   }
-  line({"result", result ? "1" : "0"});
+  f_tool_line({"result", result ? "1" : "0"});
 
   int status = 0;
   if (edited != nullptr) {

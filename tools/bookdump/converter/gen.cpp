@@ -38,7 +38,6 @@
 
 namespace {
 
-using bookdump_conv::line;
 using bookdump_conv::RecordingSink;
 
 String u8(std::string_view text) {
@@ -241,6 +240,6 @@ int bookdump_gen(int argc, char** argv) {
     for (const std::string& field : m) joined += (joined.empty() ? "" : "\t") + field;
     std::printf("%s\n", joined.c_str());
   }
-  line({"result", std::to_string(result)});
+  f_tool_line({"result", std::to_string(result)});
   return result == 2 ? 1 : 0;
 }

@@ -4,27 +4,10 @@
 #include <string>
 
 #include "ConvSubcommands.h"
+#include "OpfField.h"
 #include "converter/driver/OPFText.h"
 #include "converter/driver/XOPFBuilder.h"
 #include "converter/driver/XmlMake.h"
-
-namespace {
-
-std::string field(const String& s) {
-  return f_tool_field(opf_text::utf8(s));
-}
-
-void line(std::initializer_list<std::string> fields) {
-  std::string out;
-  for (const std::string& f : fields) {
-    if (!out.empty()) out += '\t';
-    out += f;
-  }
-  out += '\n';
-  std::fwrite(out.data(), 1, out.size(), stdout);
-}
-
-}  // namespace
 
 int bookdump_make(int argc, char** argv) {
   const bool execute = argc == 2 && std::strcmp(argv[1], "--execute") == 0;
@@ -45,15 +28,17 @@ int bookdump_make(int argc, char** argv) {
   for (uint32_t i = 0; i < table.get_count(); ++i) {
     const SXMProductDependency& e = table[i];
     const int32_t k = make.get_step_position({e.item, e.step});
-    line({"entry", std::to_string(e.kind), field(make.get_item_id(e.item)), std::to_string(k),
-          field(e.id), field(e.href), field(e.media_type)});
+    f_tool_line({"entry", std::to_string(e.kind), opf_field(make.get_item_id(e.item)),
+                 std::to_string(k), opf_field(e.id), opf_field(e.href), opf_field(e.media_type)});
   }
   for (const XmlMakeStepKey& key : make.get_build_order())
-    line({"order", field(make.get_item_id(key.item)), std::to_string(make.get_step_position(key))});
+    f_tool_line({"order", opf_field(make.get_item_id(key.item)),
+                 std::to_string(make.get_step_position(key))});
   if (!execute) return 0;
   const bool ok = builder.build(false);
   for (const XmlMakeStepKey& key : make.get_built_steps())
-    line({"built", field(make.get_item_id(key.item)), std::to_string(make.get_step_position(key))});
-  line({"result", ok ? "ok" : "failed"});
+    f_tool_line({"built", opf_field(make.get_item_id(key.item)),
+                 std::to_string(make.get_step_position(key))});
+  f_tool_line({"result", ok ? "ok" : "failed"});
   return ok ? 0 : 1;
 }

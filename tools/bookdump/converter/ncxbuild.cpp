@@ -10,7 +10,6 @@
 
 namespace {
 
-using bookdump_conv::line;
 using bookdump_conv::utf8;
 using NavPoint = NCXBuilder::NavPoint;
 
@@ -44,9 +43,9 @@ int bookdump_ncxbuild(int argc, char** argv) {
   }
   auto name_of = [&](const NavPoint* p) { return p ? names[p] : std::string("-"); };
   for (const auto& [point, name] : rows)
-    line({name, std::to_string(point->depth), name_of(point->parent), name_of(point->first_child),
-          name_of(point->last_child), f_tool_field(utf8(point->label)),
-          f_tool_field(utf8(point->source))});
+    f_tool_line({name, std::to_string(point->depth), name_of(point->parent),
+                 name_of(point->first_child), name_of(point->last_child),
+                 f_tool_field(utf8(point->label)), f_tool_field(utf8(point->source))});
   for (const std::vector<std::string>& message : sink.messages) {
     std::string out;
     for (const std::string& f : message) out += (out.empty() ? "" : "\t") + f;

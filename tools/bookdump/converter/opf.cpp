@@ -3,26 +3,9 @@
 #include <string>
 
 #include "ConvSubcommands.h"
+#include "OpfField.h"
 #include "converter/driver/OPFParser.h"
 #include "converter/driver/OPFText.h"
-
-namespace {
-
-std::string field(const String& s) {
-  return f_tool_field(opf_text::utf8(s));
-}
-
-void line(std::initializer_list<std::string> fields) {
-  std::string out;
-  for (const std::string& f : fields) {
-    if (!out.empty()) out += '\t';
-    out += f;
-  }
-  out += '\n';
-  std::fwrite(out.data(), 1, out.size(), stdout);
-}
-
-}  // namespace
 
 int bookdump_opf(int argc, char** argv) {
   if (argc != 1) {
@@ -41,20 +24,20 @@ int bookdump_opf(int argc, char** argv) {
     String id, href, type, props;
     if (!package.get_item_at(static_cast<uint32_t>(n), id, href, type)) continue;
     package.find_attribute(package.get_cached_item(), properties, props, true);
-    line({"item", field(id), field(href), field(type), field(props)});
+    f_tool_line({"item", opf_field(id), opf_field(href), opf_field(type), opf_field(props)});
   }
   uint32_t pos = 0;
   for (;;) {
     String href, type, idref, linear;
     if (!package.get_next_spine_item(pos, href, type, &idref, &linear)) break;
-    line({"spine", field(idref), field(href), field(type), field(linear)});
+    f_tool_line({"spine", opf_field(idref), opf_field(href), opf_field(type), opf_field(linear)});
   }
   const int32_t references = package.count_guide_references();
   for (int32_t n = 0; n < references; ++n) {
     String title, href, type, onclick;
     if (!package.get_guide_reference_at(static_cast<uint32_t>(n), title, href, type, onclick))
       continue;
-    line({"guide", field(type), field(title), field(href)});
+    f_tool_line({"guide", opf_field(type), opf_field(title), opf_field(href)});
   }
   const uint32_t dc = package.get_dc_metadata_node();
   if (dc != 0) {
@@ -66,16 +49,16 @@ int bookdump_opf(int argc, char** argv) {
       package.find_attribute(c, String("id"), id, true);
       package.get_text_content(c, text, String::ENC_NONE, true);
       const std::string value(opf_text::trim(opf_text::utf8(text)));
-      line({"dc", field(XmlParser::local_name(package.get_node(c).text)), field(id),
-            f_tool_field(value)});
+      f_tool_line({"dc", opf_field(XmlParser::local_name(package.get_node(c).text)), opf_field(id),
+                   f_tool_field(value)});
     }
   }
   OPFParser::Epub3MetadataValue title;
-  if (package.get_main_title(title)) line({"title", field(title.value)});
+  if (package.get_main_title(title)) f_tool_line({"title", opf_field(title.value)});
   bool asp = false;
   bool keep = false;
   int32_t content_type = -1;
   package.get_output_options(&asp, &keep, &content_type);
-  line({"output", asp ? "1" : "0", keep ? "1" : "0", std::to_string(content_type)});
+  f_tool_line({"output", asp ? "1" : "0", keep ? "1" : "0", std::to_string(content_type)});
   return 0;
 }

@@ -12,16 +12,6 @@
 
 namespace {
 
-void line(const std::vector<std::string>& fields) {
-  std::string out;
-  for (const std::string& f : fields) {
-    if (!out.empty()) out += '\t';
-    out += f;
-  }
-  out += '\n';
-  std::fwrite(out.data(), 1, out.size(), stdout);
-}
-
 // The JSON object's string members in key order; false when the text is
 // not such an object.
 bool members(const std::string& text, std::vector<std::pair<std::string, std::string>>& out) {
@@ -56,14 +46,15 @@ int bookdump_pagemap(int argc, char** argv) {
     std::fprintf(stderr, "bookdump pagemap: %s: %s\n", argv[0], reader.error().c_str());
     return 1;
   }
-  line({"header", std::to_string(reader.version), std::to_string(reader.maps.size()),
-        std::to_string(reader.metadata.size())});
+  f_tool_line({"header", std::to_string(reader.version), std::to_string(reader.maps.size()),
+               std::to_string(reader.metadata.size())});
   std::vector<std::pair<std::string, std::string>> meta;
   if (!members(reader.metadata, meta)) {
     std::fprintf(stderr, "bookdump pagemap: %s: metadata is not a JSON object\n", argv[0]);
     return 1;
   }
-  for (const auto& [key, value] : meta) line({"meta", f_tool_field(key), f_tool_field(value)});
+  for (const auto& [key, value] : meta)
+    f_tool_line({"meta", f_tool_field(key), f_tool_field(value)});
   for (size_t k = 0; k < reader.maps.size(); ++k) {
     const PageMapReader::Map& map = reader.maps[k];
     std::vector<std::pair<std::string, std::string>> text;
@@ -71,10 +62,10 @@ int bookdump_pagemap(int argc, char** argv) {
     if (members(map.text, text))
       for (const auto& [key, value] : text)
         if (key == "pageMap") ranges = value;
-    line({"map", std::to_string(k), std::to_string(map.width), std::to_string(map.pages.size()),
-          f_tool_field(ranges)});
+    f_tool_line({"map", std::to_string(k), std::to_string(map.width),
+                 std::to_string(map.pages.size()), f_tool_field(ranges)});
     for (size_t p = 0; p < map.pages.size(); ++p)
-      line({"page", std::to_string(p + 1), std::to_string(map.pages[p])});
+      f_tool_line({"page", std::to_string(p + 1), std::to_string(map.pages[p])});
   }
   return 0;
 }

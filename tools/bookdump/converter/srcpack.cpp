@@ -18,8 +18,6 @@
 #include "converter/pipeline/MediaText.h"
 #include "converter/pipeline/SourceAdder.h"
 
-using bookdump_conv::line;
-
 namespace {
 
 // The first package document below folder, else the first HTML file.
@@ -72,18 +70,18 @@ int bookdump_srcpack(int argc, char** argv) {
       hex += kDigits[c >> 4];
       hex += kDigits[c & 15];
     }
-    line({"header", hex});
+    f_tool_line({"header", hex});
     for (int32_t k = 0; k < SourceAdder::kCategoryCount; ++k)
       for (const SourceAdder::FileInfo& file : adder.packed(k))
-        line({"file", SourceAdder::category_name(k), f_tool_field(file.pseudonym),
-              f_tool_field(file.name)});
+        f_tool_line({"file", SourceAdder::category_name(k), f_tool_field(file.pseudonym),
+                     f_tool_field(file.name)});
     for (int32_t k = 0; k < SourceAdder::kCategoryCount; ++k)
       for (const SourceAdder::FileInfo& file : adder.packed(k))
         for (const SourceAdder::FileRefInfo& ref : file.references) {
           const std::string now = adder.new_reference(file, ref);
           if (!now.empty())
-            line({"ref", f_tool_field(file.pseudonym), std::to_string(ref.position),
-                  f_tool_field(ref.url), f_tool_field(now)});
+            f_tool_line({"ref", f_tool_field(file.pseudonym), std::to_string(ref.position),
+                         f_tool_field(ref.url), f_tool_field(now)});
         }
   }
   f_set_error_handler(previous);

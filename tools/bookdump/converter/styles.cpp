@@ -28,7 +28,6 @@
 #include "converter/css/CSSParser.h"
 #include "converter/css/CSSTagStyle.h"
 
-using bookdump_conv::line;
 using bookdump_conv::RecordingContext;
 using bookdump_conv::RecordingSink;
 using bookdump_conv::utf8;
@@ -183,12 +182,12 @@ int bookdump_styles(int argc, char** argv) {
     for (const std::string& f : fields(*style)) out.push_back(f);
     std::string l;
     for (const std::string& f : out) l += (l.empty() ? "" : "\t") + f;
-    line({l});
+    f_tool_line({l});
     if (markup) {
-      line({"markup", std::to_string(number), f_tool_field(utf8(style->markup_before_start)),
-            f_tool_field(utf8(style->markup_after_start)),
-            f_tool_field(utf8(style->markup_before_end)),
-            f_tool_field(utf8(style->markup_after_end))});
+      f_tool_line({"markup", std::to_string(number), f_tool_field(utf8(style->markup_before_start)),
+                   f_tool_field(utf8(style->markup_after_start)),
+                   f_tool_field(utf8(style->markup_before_end)),
+                   f_tool_field(utf8(style->markup_after_end))});
       std::string attrs = "attrs\t" + std::to_string(number);
       const XmlNode& element = document.get_node(n);
       for (uint32_t c = 0; c < element.nb_children(); ++c) {
@@ -196,11 +195,11 @@ int bookdump_styles(int argc, char** argv) {
         if (!child.is_attribute()) continue;
         attrs += "\t" + f_tool_field(utf8(child.attr_name) + "=" + utf8(child.text));
       }
-      line({attrs});
+      f_tool_line({attrs});
     }
     engine.pop_tag_style();
   }
-  line({"hidden", engine.is_hidden() ? "1" : "0"});
+  f_tool_line({"hidden", engine.is_hidden() ? "1" : "0"});
   f_set_error_handler(previous);
   return 0;
 }

@@ -25,7 +25,6 @@
 #include "converter/pipeline/ContentPipeline.h"
 #include "converter/pipeline/SvgParser.h"
 
-using bookdump_conv::line;
 using bookdump_conv::RecordingContext;
 using bookdump_conv::RecordingSink;
 using bookdump_conv::utf8;
@@ -70,8 +69,8 @@ class WritingContext : public RecordingContext {
     const char* mime = suffix == "css"   ? "text/css"
                        : suffix == "xsl" ? "application/xml"
                                          : "image/svg+xml";
-    line({"stream", std::to_string(k), f_tool_field(streams.back()), mime,
-          std::to_string(copy.nb_bytes())});
+    f_tool_line({"stream", std::to_string(k), f_tool_field(streams.back()), mime,
+                 std::to_string(copy.nb_bytes())});
     return k;
   }
 
@@ -104,7 +103,8 @@ int bookdump_svgconv(int argc, char** argv) {
   ErrorSink* previous = f_get_error_handler();
   f_set_error_handler(&sink);
   f_set_svg_reference_observer([](const String& file, const String& written, const String& now) {
-    line({"ref", f_tool_field(utf8(file)), f_tool_field(utf8(written)), f_tool_field(utf8(now))});
+    f_tool_line(
+        {"ref", f_tool_field(utf8(file)), f_tool_field(utf8(written)), f_tool_field(utf8(now))});
   });
   WritingContext context(folder);
   bool all = true;

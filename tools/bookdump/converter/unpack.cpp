@@ -13,7 +13,6 @@
 
 namespace {
 
-using bookdump_conv::line;
 using bookdump_conv::utf8;
 
 // Regular files below folder as (path relative to base, size).
@@ -56,12 +55,13 @@ int bookdump_unpack(int argc, char** argv) {
   std::string root = utf8(importer.get_html_filename());
   if (!folder.empty() && root.compare(0, folder.size() + 1, folder + "/") == 0)
     root = root.substr(folder.size() + 1);
-  line({"root", f_tool_field(root)});
-  line({"type", std::to_string(importer.get_zip_file_type())});
+  f_tool_line({"root", f_tool_field(root)});
+  f_tool_line({"type", std::to_string(importer.get_zip_file_type())});
   std::vector<std::pair<std::string, long long>> files;
   if (!folder.empty()) list_files(folder, std::string(), files);
   std::sort(files.begin(), files.end());
-  for (const auto& [path, size] : files) line({"file", f_tool_field(path), std::to_string(size)});
+  for (const auto& [path, size] : files)
+    f_tool_line({"file", f_tool_field(path), std::to_string(size)});
   for (const std::vector<std::string>& message : sink.messages) {
     std::string out;
     for (const std::string& f : message) out += (out.empty() ? "" : "\t") + f;

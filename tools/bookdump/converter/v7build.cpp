@@ -46,6 +46,7 @@
 #include "Foundation/ParsedString.h"
 #include "SystemUnix/RawFile.h"
 #include "Unicode/FilenameString.h"
+#include "Unicode/Utf8Text.h"
 #include "converter/generator/IndexCollection.h"
 #include "converter/generator/TavoGen.h"
 #include "converter/importers/PositionMap.h"
@@ -57,21 +58,11 @@
 
 namespace {
 
-int usage() {
+int v7build_usage() {
   std::fprintf(stderr,
                "usage: bookdump v7build [-body] [-scripts] [-special] [-cover PAGE IMAGE] "
                "[-index DB] OUT FILE...\n");
   return 2;
-}
-
-std::string utf8(const String& text) {
-  String copy(text);
-  copy.select_all();
-  if (copy.get_encoding() != String::ENC_UTF8 && copy.get_encoding() != String::ENC_NONE)
-    copy.convert(String::ENC_UTF8);
-  return copy.get_buffer() != nullptr
-             ? std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes())
-             : std::string();
 }
 
 struct Event {
@@ -94,11 +85,12 @@ class MediaEvents : public HtmlParser::MediaObserver {
   void on_media(uint32_t position, int32_t kind, const String& path, int32_t item) override {
     events_.push_back({position, 4, events_.size(),
                        "media\t" + std::to_string(position) + "\t" + std::to_string(kind) + "\t" +
-                           f_tool_field(utf8(path)) + "\t" + std::to_string(item)});
+                           f_tool_field(f_utf8_text(path)) + "\t" + std::to_string(item)});
   }
   void on_onclick(uint32_t offset, const String& text) override {
-    events_.push_back({offset, 5, events_.size(),
-                       "onclick\t" + std::to_string(offset) + "\t" + f_tool_field(utf8(text))});
+    events_.push_back(
+        {offset, 5, events_.size(),
+         "onclick\t" + std::to_string(offset) + "\t" + f_tool_field(f_utf8_text(text))});
   }
 
  private:
@@ -120,10 +112,11 @@ class FrameEvents : public HtmlParser::FrameObserver {
                            (flags.second ? "1" : "0")});
   }
   void on_frame(const SlaveFrameTag& frame) override {
-    events_.push_back(
-        {frame.position.offset, 7, events_.size(),
-         "frame\t" + std::to_string(frame.position.offset) + "\t" + f_tool_field(utf8(frame.name)) +
-             "\t" + std::to_string(frame.get_flags()) + "\t" + f_tool_field(utf8(frame.source))});
+    events_.push_back({frame.position.offset, 7, events_.size(),
+                       "frame\t" + std::to_string(frame.position.offset) + "\t" +
+                           f_tool_field(f_utf8_text(frame.name)) + "\t" +
+                           std::to_string(frame.get_flags()) + "\t" +
+                           f_tool_field(f_utf8_text(frame.source))});
   }
 
  private:
@@ -179,9 +172,9 @@ int bookdump_v7build(int argc, char** argv) {
     else if (std::strcmp(argv[i], "-special") == 0)
       special = true;
     else
-      return usage();
+      return v7build_usage();
   }
-  if (argc - i < 2) return usage();
+  if (argc - i < 2) return v7build_usage();
   const char* out_path = argv[i++];
 
   RawFile stream;
@@ -262,18 +255,19 @@ int bookdump_v7build(int argc, char** argv) {
   // none): every anchor then prints "-".
   CombStorage<Tag>& anchors = links.get_anchors();
   for (uint32_t a = 0; a < anchors.get_count(); ++a) {
-    const std::string name = utf8(anchors[a].name);
+    const std::string name = f_utf8_text(anchors[a].name);
     const bool is_external = std::find(external.begin(), external.end(), name) != external.end();
     events.push_back({anchors[a].position.offset, 0, events.size(),
                       "anchor\t" + std::to_string(anchors[a].position.offset) + "\t" +
-                          f_tool_field(utf8(anchors[a].file) + "#" + name) + "\t" +
+                          f_tool_field(f_utf8_text(anchors[a].file) + "#" + name) + "\t" +
                           (is_external ? "ext" : "-")});
   }
   CombStorage<HyperlinkTag>& hyperlinks = links.get_hyperlinks();
   for (uint32_t h = 0; h < hyperlinks.get_count(); ++h)
     events.push_back({hyperlinks[h].position.offset, 3, events.size(),
                       "link\t" + std::to_string(hyperlinks[h].position.offset) + "\t" +
-                          f_tool_field(utf8(hyperlinks[h].file) + "#" + utf8(hyperlinks[h].name))});
+                          f_tool_field(f_utf8_text(hyperlinks[h].file) + "#" +
+                                       f_utf8_text(hyperlinks[h].name))});
   const auto& bindings = map.get_version7_bindings();
   for (uint32_t b = 0; b < bindings.get_count(); ++b)
     events.push_back({bindings[b].position.offset, 1, events.size(),

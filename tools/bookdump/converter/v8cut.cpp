@@ -51,7 +51,6 @@
 #include "converter/pipeline/MediaCollection.h"
 #include "converter/pipeline/RegionMagnificationListener.h"
 
-using bookdump_conv::line;
 using bookdump_conv::RecordingContext;
 using bookdump_conv::RecordingSink;
 using bookdump_conv::utf8;
@@ -62,13 +61,14 @@ class PrintingIndexSink : public FragmentIndexSink {
  public:
   void add_skeleton_entry(int64_t start, int64_t length, const String& label,
                           int64_t fragment_count) override {
-    line({"skel", utf8(label), std::to_string(start), std::to_string(length),
-          std::to_string(fragment_count)});
+    f_tool_line({"skel", utf8(label), std::to_string(start), std::to_string(length),
+                 std::to_string(fragment_count)});
   }
   void add_fragment_entry(const String& selector, const String& label, int64_t offset,
                           int64_t length, int64_t file_number, int64_t sequence) override {
-    line({"frag", std::to_string(sequence), utf8(label), std::to_string(offset),
-          std::to_string(length), std::to_string(file_number), f_tool_field(utf8(selector))});
+    f_tool_line({"frag", std::to_string(sequence), utf8(label), std::to_string(offset),
+                 std::to_string(length), std::to_string(file_number),
+                 f_tool_field(utf8(selector))});
   }
 };
 
@@ -133,7 +133,7 @@ bool finish_file(RawFile& file, const Error& errors) {
   return whole;
 }
 
-int usage() {
+int v8cut_usage() {
   std::fprintf(
       stderr,
       "usage: bookdump v8cut [-size BYTES] [-simple] [-links] [-uncut FILE2] OUT FILE...\n");
@@ -170,17 +170,19 @@ void print_links(const char* out_path, LinkResolver& resolver) {
   read_file(out_path, patched);
   const CombStorage<Tag>& anchors = resolver.get_anchors();
   for (uint32_t i = 0; i < anchors.get_count(); ++i)
-    line({"anchor", std::to_string(anchors[i].position.fragment),
-          std::to_string(anchors[i].position.fragment_offset),
-          f_tool_field(target_of(anchors[i]))});
+    f_tool_line({"anchor", std::to_string(anchors[i].position.fragment),
+                 std::to_string(anchors[i].position.fragment_offset),
+                 f_tool_field(target_of(anchors[i]))});
   const CombStorage<HyperlinkTag>& links = resolver.get_hyperlinks();
   for (uint32_t i = 0; i < links.get_count(); ++i)
-    line({"link", std::to_string(links[i].position.offset), f_tool_field(target_of(links[i])),
-          f_tool_field(uri_at(links[i], patched, LinkResolver::kPositionTemplateLength))});
+    f_tool_line({"link", std::to_string(links[i].position.offset),
+                 f_tool_field(target_of(links[i])),
+                 f_tool_field(uri_at(links[i], patched, LinkResolver::kPositionTemplateLength))});
   const CombStorage<MediaIdTag>& media = resolver.get_media_id_links();
   for (uint32_t i = 0; i < media.get_count(); ++i)
-    line({"mediaid", std::to_string(media[i].position.offset), f_tool_field(utf8(media[i].name)),
-          f_tool_field(uri_at(media[i], patched, LinkResolver::kEmbedTemplateLength))});
+    f_tool_line({"mediaid", std::to_string(media[i].position.offset),
+                 f_tool_field(utf8(media[i].name)),
+                 f_tool_field(uri_at(media[i], patched, LinkResolver::kEmbedTemplateLength))});
 }
 
 }  // namespace
@@ -195,7 +197,7 @@ int bookdump_v8cut(int argc, char** argv) {
     if (std::strcmp(argv[i], "-size") == 0 && i + 1 < argc) {
       char* end = nullptr;
       const unsigned long value = std::strtoul(argv[++i], &end, 10);
-      if (end == argv[i] || *end != '\0' || value > 0xFFFFFFFFul) return usage();
+      if (end == argv[i] || *end != '\0' || value > 0xFFFFFFFFul) return v8cut_usage();
       size = static_cast<uint32_t>(value);
     } else if (std::strcmp(argv[i], "-simple") == 0) {
       simple = true;
@@ -204,10 +206,10 @@ int bookdump_v8cut(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "-uncut") == 0 && i + 1 < argc) {
       uncut_path = argv[++i];
     } else {
-      return usage();
+      return v8cut_usage();
     }
   }
-  if (argc - i < 2) return usage();
+  if (argc - i < 2) return v8cut_usage();
   const char* out_path = argv[i++];
 
   RecordingSink sink;
@@ -252,11 +254,11 @@ int bookdump_v8cut(int argc, char** argv) {
         all_cut = false;
         continue;
       }
-      line({"file", number, f_tool_field(argv[i])});
+      f_tool_line({"file", number, f_tool_field(argv[i])});
       region.begin_file(String(argv[i], String::ENC_UTF8));
       if (!pipeline.process_file(String(argv[i], String::ENC_UTF8), text, out, nullptr, nullptr,
                                  String::ENC_UTF8, size, false)) {
-        line({"failed", number, f_tool_field(argv[i])});
+        f_tool_line({"failed", number, f_tool_field(argv[i])});
         all_cut = false;
       }
     }
@@ -264,13 +266,13 @@ int bookdump_v8cut(int argc, char** argv) {
     if (links) pipeline.finish_links();
     for (uint32_t n = 0; n < media.get_item_count(); ++n) {
       const SMediaReference item = media.get_item(n);
-      line({"media", std::to_string(n), std::to_string(item.desc.kind),
-            item.placeholder ? "1" : "0", f_tool_field(utf8(item.path))});
+      f_tool_line({"media", std::to_string(n), std::to_string(item.desc.kind),
+                   item.placeholder ? "1" : "0", f_tool_field(utf8(item.path))});
     }
-    line({"regionmag", region.found_regions() ? "1" : "0"});
+    f_tool_line({"regionmag", region.found_regions() ? "1" : "0"});
     for (size_t n = 0; n < context.streams.size(); ++n)
-      line({"stream", std::to_string(n + 1), f_tool_field(context.streams[n]),
-            std::to_string(context.stream_bytes[n])});
+      f_tool_line({"stream", std::to_string(n + 1), f_tool_field(context.streams[n]),
+                   std::to_string(context.stream_bytes[n])});
   }
   // The converted images the cutter measured.
   f_remove_image_temp_dir();
@@ -285,7 +287,7 @@ int bookdump_v8cut(int argc, char** argv) {
     std::fwrite(out.data(), 1, out.size(), stdout);
   }
   if (written && links) print_links(out_path, resolver);
-  line({"length", std::to_string(assembled)});
+  f_tool_line({"length", std::to_string(assembled)});
   if (!written) {
     std::fprintf(stderr, "bookdump v8cut: cannot write the output\n");
     return 1;

@@ -27,7 +27,7 @@
 
 namespace {
 
-int usage(const char* why) {
+int hdcontainer_usage(const char* why) {
   std::fprintf(stderr,
                "bookdump hdcontainer: %s\n"
                "usage: bookdump hdcontainer [-res LIST] [-limit BYTES] [-nodownscale] OUT "
@@ -93,16 +93,17 @@ int writer_hdcontainer(int argc, char** argv) {
       char* end = nullptr;
       errno = 0;
       limit = std::strtoll(argv[++i], &end, 10);
-      if (errno || *end || limit < 0 || limit > 0xFFFFFFFFll) return usage("-limit takes bytes");
+      if (errno || *end || limit < 0 || limit > 0xFFFFFFFFll)
+        return hdcontainer_usage("-limit takes bytes");
     } else if (std::strcmp(argv[i], "-nodownscale") == 0) {
       no_downscaling = true;
     } else {
-      return usage("unknown option");
+      return hdcontainer_usage("unknown option");
     }
   }
-  if (argc - i < 2) return usage("OUT and an IMAGE are needed");
+  if (argc - i < 2) return hdcontainer_usage("OUT and an IMAGE are needed");
   std::vector<std::pair<int, int>> sizes;
-  if (!parse_resolutions(resolutions, sizes)) return usage("-res takes WxH[:WxH]...");
+  if (!parse_resolutions(resolutions, sizes)) return hdcontainer_usage("-res takes WxH[:WxH]...");
   const char* out = argv[i];
   ResourceContainerBuilder builder;
   for (const auto& size : sizes) {

@@ -40,7 +40,7 @@
 
 namespace {
 
-int usage(const char* why) {
+int mkdict_usage(const char* why) {
   std::fprintf(stderr, "bookdump mkdict: %s\nusage: bookdump mkdict [-cp N] LIST OUT\n", why);
   return 2;
 }
@@ -198,10 +198,10 @@ int writer_mkdict(int argc, char** argv) {
   int i = 0;
   if (i + 1 < argc && std::strcmp(argv[i], "-cp") == 0) {
     code_page = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
-    if (code_page == 0) return usage("bad -cp");
+    if (code_page == 0) return mkdict_usage("bad -cp");
     i += 2;
   }
-  if (argc - i != 2) return usage("LIST and OUT expected");
+  if (argc - i != 2) return mkdict_usage("LIST and OUT expected");
   FILE* listing = std::fopen(argv[i], "rb");
   if (!listing) {
     std::fprintf(stderr, "bookdump mkdict: %s: %s\n", argv[i], std::strerror(errno));

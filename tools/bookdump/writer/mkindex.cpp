@@ -43,7 +43,7 @@ struct SMkIndexOptions {
   const char* out = nullptr;
 };
 
-int usage(const char* why) {
+int mkindex_usage(const char* why) {
   std::fprintf(stderr,
                "bookdump mkindex: %s\n"
                "usage: bookdump mkindex [-cp N] [-lang LCID] [-exact] [-spell] [-wild] "
@@ -68,9 +68,9 @@ int parse_options(int argc, char** argv, SMkIndexOptions& o) {
     const std::string flag = argv[i];
     const bool has_value = i + 1 < argc;
     if (flag == "-cp" && has_value) {
-      if (!parse_unsigned(argv[++i], o.code_page)) return usage("bad -cp");
+      if (!parse_unsigned(argv[++i], o.code_page)) return mkindex_usage("bad -cp");
     } else if (flag == "-lang" && has_value) {
-      if (!parse_unsigned(argv[++i], o.language)) return usage("bad -lang");
+      if (!parse_unsigned(argv[++i], o.language)) return mkindex_usage("bad -lang");
     } else if (flag == "-name" && has_value) {
       o.name = argv[++i];
     } else if (flag == "-exact") {
@@ -82,10 +82,10 @@ int parse_options(int argc, char** argv, SMkIndexOptions& o) {
     } else if (flag == "-strings") {
       o.strings = true;
     } else {
-      return usage(("unknown option " + flag).c_str());
+      return mkindex_usage(("unknown option " + flag).c_str());
     }
   }
-  if (argc - i != 2) return usage("LIST and OUT expected");
+  if (argc - i != 2) return mkindex_usage("LIST and OUT expected");
   o.listing = argv[i];
   o.out = argv[i + 1];
   return 0;
@@ -223,7 +223,7 @@ int writer_mkindex(int argc, char** argv) {
   handler.reset();
   if (usage_error) {
     db->dont_save();
-    return usage("a value is not a number, a string (@) or a line (#K)");
+    return mkindex_usage("a value is not a number, a string (@) or a line (#K)");
   }
   const uint32_t records = db->RecordsCount();
   const bool saved = db->save();

@@ -72,7 +72,7 @@ struct SOptions {
   const char* out = nullptr;
 };
 
-int usage(const char* why) {
+int writebook_usage(const char* why) {
   std::fprintf(stderr,
                "bookdump writebook: %s\n"
                "usage: bookdump writebook [-v8] [-c 1|2|17480] [-cp 65001|1252] [-title T] "
@@ -123,51 +123,53 @@ int parse_options(int argc, char** argv, SOptions& o) {
     } else if (std::strcmp(a, "-c") == 0) {
       const char* v = value(a);
       if (!v || !parse_number(v, 0, 0xFFFF, n) || (n != 1 && n != 2 && n != 17480))
-        return usage("-c takes 1, 2 or 17480");
+        return writebook_usage("-c takes 1, 2 or 17480");
       o.compression = static_cast<int32_t>(n);
     } else if (std::strcmp(a, "-cp") == 0) {
       const char* v = value(a);
       if (!v || !parse_number(v, 0, 65535, n) || (n != 65001 && n != 1252))
-        return usage("-cp takes 65001 or 1252");
+        return writebook_usage("-cp takes 65001 or 1252");
       o.code_page = static_cast<int32_t>(n);
     } else if (std::strcmp(a, "-title") == 0) {
-      if (!(o.title = value(a))) return usage("-title needs a text");
+      if (!(o.title = value(a))) return writebook_usage("-title needs a text");
     } else if (std::strcmp(a, "-dbname") == 0) {
-      if (!(o.database_name = value(a))) return usage("-dbname needs a text");
+      if (!(o.database_name = value(a))) return writebook_usage("-dbname needs a text");
     } else if (std::strcmp(a, "-exth") == 0) {
       const char* v = value(a);
       const char* colon = v ? std::strchr(v, ':') : nullptr;
-      if (!colon) return usage("-exth takes TYPE:TEXT");
+      if (!colon) return writebook_usage("-exth takes TYPE:TEXT");
       const std::string type(v, colon);
-      if (!parse_number(type.c_str(), 0, 0xFFFFFFFF, n)) return usage("-exth TYPE is a number");
+      if (!parse_number(type.c_str(), 0, 0xFFFFFFFF, n))
+        return writebook_usage("-exth TYPE is a number");
       o.exth.push_back({static_cast<uint32_t>(n), std::string(colon + 1)});
     } else if (std::strcmp(a, "-breaks") == 0) {
-      if (!(o.breaks = value(a))) return usage("-breaks needs a file");
+      if (!(o.breaks = value(a))) return writebook_usage("-breaks needs a file");
     } else if (std::strcmp(a, "-positions") == 0) {
-      if (!(o.positions = value(a))) return usage("-positions needs a file");
+      if (!(o.positions = value(a))) return writebook_usage("-positions needs a file");
     } else if (std::strcmp(a, "-record") == 0) {
       const char* v = value(a);
-      if (!v) return usage("-record needs a file");
+      if (!v) return writebook_usage("-record needs a file");
       o.records.push_back(v);
     } else if (std::strcmp(a, "-media") == 0) {
       const char* v = value(a);
       const char* first = v ? std::strchr(v, ':') : nullptr;
       const char* second = first ? std::strchr(first + 1, ':') : nullptr;
-      if (!second) return usage("-media takes KIND:MIME:PATH");
+      if (!second) return writebook_usage("-media takes KIND:MIME:PATH");
       const std::string kind(v, first);
-      if (!parse_number(kind.c_str(), 0, 0x7FFFFFFF, n)) return usage("-media KIND is a number");
+      if (!parse_number(kind.c_str(), 0, 0x7FFFFFFF, n))
+        return writebook_usage("-media KIND is a number");
       o.media.push_back({static_cast<int32_t>(n), std::string(first + 1, second), second + 1});
     } else if (std::strcmp(a, "-limit") == 0) {
       const char* v = value(a);
-      if (!v || !parse_number(v, 0, 0x1FFFFF, n)) return usage("-limit takes KB");
+      if (!v || !parse_number(v, 0, 0x1FFFFF, n)) return writebook_usage("-limit takes KB");
       o.image_limit_kb = static_cast<int32_t>(n);
     } else if (std::strcmp(a, "-fixed") == 0) {
       o.fixed_layout = true;
     } else {
-      return usage("unknown option");
+      return writebook_usage("unknown option");
     }
   }
-  if (argc - i != 2) return usage("TEXT and OUT are needed");
+  if (argc - i != 2) return writebook_usage("TEXT and OUT are needed");
   o.text = argv[i];
   o.out = argv[i + 1];
   return 0;
@@ -294,7 +296,7 @@ int writer_writebook(int argc, char** argv) {
   if (const int status = parse_options(argc, argv, o)) return status;
   std::vector<uint8_t> text;
   if (!read_file(o.text, text)) return 1;
-  if (text.size() > 0xFFFFFFFFu) return usage("TEXT is too long");
+  if (text.size() > 0xFFFFFFFFu) return writebook_usage("TEXT is too long");
   std::vector<std::vector<uint8_t>> records(o.records.size());
   for (size_t i = 0; i < o.records.size(); ++i)
     if (!read_file(o.records[i], records[i])) return 1;
