@@ -34,6 +34,12 @@ bool isOutOfFlow(const RenderObject* o) {
   return o->isPositioned() || o->isFloating();
 }
 
+// A scroll bar's thickness cut to the room it lies in, in whole pixels and
+// never below 0; a room past the range of int (a huge width) keeps the bar.
+int barWithin(int bar, float room) {
+  return room >= static_cast<float>(bar) ? bar : static_cast<int>(std::max(0.0f, room));
+}
+
 float minMaxClamp(float content, const RenderStyle& s, CSSPropertyID minId, CSSPropertyID maxId,
                   float base, bool baseKnown) {
   const Length& maxL = s.length(maxId);
@@ -368,11 +374,10 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   // border box the width gave.
   IntSize gutter = isHorizontalWritingMode() ? scrollbarGutterFor(*this) : IntSize{};
   // A bar is never thicker than the padding box it lies in.
-  gutter.width =
-      std::min(gutter.width, static_cast<int>(std::max(0.0f, content + p.left + p.right)));
+  gutter.width = barWithin(gutter.width, content + p.left + p.right);
   if (const Length& h = s.length(CSSPropertyHeight); h.isFixed()) {
     const float box = borderBox ? h.value - b.top - b.bottom : h.value + p.top + p.bottom;
-    gutter.height = std::min(gutter.height, static_cast<int>(std::max(0.0f, box)));
+    gutter.height = barWithin(gutter.height, box);
   }
   setScrollbarGutter(gutter);
   if (gutter.width > 0 || gutter.height > 0)

@@ -385,6 +385,30 @@ TEST(LayoutLimits, DeepNestingHugeFontsAndLongTextStayBounded) {
   EXPECT_GT(longText.view->contentsHeight(), 0);
 }
 
+// A scroller far wider and taller than an int can count keeps its bars
+// whole: they are cut only to a padding box thinner than they are.
+TEST(LayoutLimits, ScrollBarsOfHugeAndThinBoxesKeepTheirThickness) {
+  struct Case {
+    const char* size;
+    int width, height;  // the gutter
+  } cases[] = {
+      {"width:1e30px;height:1e30px", 12, 12},
+      {"width:200px;height:100px", 12, 12},
+      {"width:5px;height:3px", 5, 3},
+      {"width:0;height:0", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><style>#d::-webkit-scrollbar{width:12px;height:12px}</style>"
+        "<div id=d style='overflow:scroll;" +
+        std::string(c.size) + "'>x</div>");
+    const auto* d = static_cast<const RenderBox*>(laid.rendererOf("d"));
+    ASSERT_TRUE(d) << c.size;
+    EXPECT_EQ(d->scrollbarGutter().width, c.width) << c.size;
+    EXPECT_EQ(d->scrollbarGutter().height, c.height) << c.size;
+  }
+}
+
 TEST(Fonts, WholePixelMetricsVoicingMarksAndOpportunities) {
   FontDescription d;
   d.families = {{u"serif", true}};
