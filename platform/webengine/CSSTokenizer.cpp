@@ -37,6 +37,13 @@ bool isNonPrintable(UChar c) {
   return c <= 8 || c == 0xB || (c >= 0xE && c <= 0x1F) || c == 0x7F;
 }
 
+// What a written identifier or string holds as a hexadecimal escape: the
+// control characters, line breaks, tabs and form feeds included (read back
+// raw, a line break ends the token and a form feed becomes a line feed).
+bool writtenAsCodePoint(UChar c) {
+  return c <= 0x1F || c == 0x7F;
+}
+
 // Invariants: pos_ never passes text_.size(); at() answers 0 past the end,
 // which no token start takes for anything but the end.
 class Tokenizer {
@@ -433,7 +440,7 @@ String serializeIdentifier(std::u16string_view text) {
     const bool digitStart = isDigit(c) && (i == 0 || (i == 1 && text[0] == '-'));
     if (c == 0) {
       out += u"\uFFFD";
-    } else if (isNonPrintable(c) || digitStart) {
+    } else if (writtenAsCodePoint(c) || digitStart) {
       static const char hex[] = "0123456789abcdef";
       out.push_back('\\');
       if (c >= 16) out.push_back(static_cast<UChar>(hex[(c >> 4) & 15]));
@@ -455,7 +462,7 @@ String serializeString(std::u16string_view text) {
     if (c == '"' || c == '\\') {
       out.push_back('\\');
       out.push_back(c);
-    } else if (isNonPrintable(c) || c == '\n') {
+    } else if (writtenAsCodePoint(c)) {
       static const char hex[] = "0123456789abcdef";
       out.push_back('\\');
       if (c >= 16) out.push_back(static_cast<UChar>(hex[(c >> 4) & 15]));

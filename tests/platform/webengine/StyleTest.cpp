@@ -193,6 +193,34 @@ TEST(Style, SpecificitiesAndSelectorText) {
   }
 }
 
+// Names and strings holding control characters, line breaks, tabs and form
+// feeds (written in the sheet as escapes) are written back as escapes of
+// their code points, and the written rule reads back as the same rule.
+TEST(Style, WrittenEscapesReadBackAsTheSameRule) {
+  struct Case {
+    const char* sheet;
+    const char* text;
+  } cases[] = {
+      {"p[\\ata-x^=\"ab\"] { color: red }", "p[\\a ta-x^=\"ab\"] { color: red; }"},
+      {".a\\9 b { color: red }", ".a\\9 b { color: red; }"},
+      {"#\\d x { color: red }", "#\\d x { color: red; }"},
+      {"p[title=\"a\\c b\\9 c\\a d\"] { color: red }",
+       "p[title=\"a\\c b\\9 c\\a d\"] { color: red; }"},
+      {".\\31 x { color: red }", ".\\31 x { color: red; }"},
+  };
+  for (const Case& c : cases) {
+    StyleSheetContents contents;
+    parseStyleSheet(fromUTF8(c.sheet), contents, false);
+    ASSERT_EQ(contents.rules().size(), 1u) << c.sheet;
+    const String written = contents.rules()[0]->cssText();
+    EXPECT_EQ(utf8(written), c.text) << c.sheet;
+    StyleSheetContents again;
+    const std::unique_ptr<StyleRuleBase> read = parseRule(written, again, false);
+    ASSERT_TRUE(read) << c.sheet;
+    EXPECT_EQ(utf8(read->cssText()), c.text) << c.sheet;
+  }
+}
+
 TEST(Style, SetPropertyPrioritiesAndRemoveProperty) {
   RefPtr<Document> doc = parse("<!DOCTYPE html><body><p id=t style='color: red'>x</p></body>");
   Element* p = byId(*doc, "t");
