@@ -28,6 +28,12 @@ int offsetFrom(uint8_t byte) {
 
 }  // namespace
 
+// Fontconfig's process-wide configuration and caches, which librsvg's text
+// reaches through Pango, live until exit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   const int length = static_cast<int>(size);
