@@ -13,19 +13,10 @@
 #include "ConvSubcommands.h"
 #include "Foundation/ErrorSink.h"
 #include "Unicode/String.h"
+#include "Unicode/Utf8Text.h"
 #include "converter/generator/TavoGenProvider.h"
 
 namespace bookdump_conv {
-
-inline std::string utf8(const String& s) {
-  String copy(s);
-  copy.select_all();
-  if (copy.is_empty()) return std::string();
-  if (copy.get_encoding() != String::ENC_UTF8 && copy.get_encoding() != String::ENC_ASCII7 &&
-      copy.get_encoding() != String::ENC_NONE)
-    copy.convert(String::ENC_UTF8);
-  return std::string(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
-}
 
 // Keeps every message the engine raises, with its texts.
 class RecordingSink : public ErrorSink {
@@ -40,7 +31,7 @@ class RecordingSink : public ErrorSink {
     add("info", code, {p1, p2, p3});
   }
   int register_name(const String& text, EIdPersistance) override {
-    names_.push_back(utf8(text));
+    names_.push_back(f_utf8_text(text));
     return static_cast<int>(names_.size() - 1);
   }
   void flush() override {}
@@ -72,13 +63,13 @@ class RecordingContext : public TavoGenProvider {
   }
 
   uint16_t get_media_index(const String& path) override {
-    if (::access(utf8(path).c_str(), R_OK) != 0) return 0xFFFF;
-    return media_number(utf8(path));
+    if (::access(f_utf8_text(path).c_str(), R_OK) != 0) return 0xFFFF;
+    return media_number(f_utf8_text(path));
   }
   uint16_t get_checked_media_index(const String& font_path, const String&, int32_t,
                                    bool& rejected) override {
     rejected = false;
-    return media_number(utf8(font_path));
+    return media_number(f_utf8_text(font_path));
   }
   [[nodiscard]] bool add_stream(const String& text, const String& name,
                                 int32_t code_page) override {
@@ -88,7 +79,7 @@ class RecordingContext : public TavoGenProvider {
     String copy(text);
     copy.select_all();
     if (copy.is_all_blanks()) return -1;
-    const std::string key = utf8(name);
+    const std::string key = f_utf8_text(name);
     if (!key.empty()) {
       for (size_t i = 0; i < streams.size(); ++i)
         if (streams[i] == key) return static_cast<int32_t>(i + 1);
@@ -98,13 +89,13 @@ class RecordingContext : public TavoGenProvider {
     return static_cast<int32_t>(streams.size());
   }
   int32_t find_stream(const String& name) override {
-    const std::string key = utf8(name);
+    const std::string key = f_utf8_text(name);
     for (size_t i = 0; i < streams.size(); ++i)
       if (!key.empty() && streams[i] == key) return static_cast<int32_t>(i + 1);
     return -1;
   }
   void set_media_collection(MediaCollection*) override {}
-  void add_temp_file(const String& path) override { temp_files_.push_back(utf8(path)); }
+  void add_temp_file(const String& path) override { temp_files_.push_back(f_utf8_text(path)); }
   MediaCollection* get_media_collection() override { return nullptr; }
   bool is_version8() override { return version8_; }
   bool get_build_flag() override { return false; }

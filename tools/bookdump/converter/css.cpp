@@ -35,7 +35,6 @@
 
 using bookdump_conv::RecordingContext;
 using bookdump_conv::RecordingSink;
-using bookdump_conv::utf8;
 
 namespace {
 
@@ -113,17 +112,17 @@ int bookdump_css(int argc, char** argv) {
     for (uint32_t n = 0; n < rules.nb_elem(); ++n) {
       String selectors;
       rules[n].write_selectors(selectors);
-      f_tool_line({"rule", std::to_string(n), f_tool_field(utf8(selectors))});
+      f_tool_line({"rule", std::to_string(n), f_tool_field(f_utf8_text(selectors))});
       Storage_d<CSSDeclaration>& declarations = rules[n].declarations();
       for (uint32_t k = 0; k < declarations.nb_elem(); ++k) {
         const CSSDeclaration& d = declarations[k];
-        f_tool_line({"decl", std::to_string(n), f_tool_field(utf8(d.property)),
-                     f_tool_field(utf8(d.value)), std::to_string(d.order),
+        f_tool_line({"decl", std::to_string(n), f_tool_field(f_utf8_text(d.property)),
+                     f_tool_field(f_utf8_text(d.value)), std::to_string(d.order),
                      d.important ? "1" : "0"});
       }
     }
     for (const auto& [name, number] : engine.class_order())
-      f_tool_line({"class", f_tool_field(utf8(name)), std::to_string(number)});
+      f_tool_line({"class", f_tool_field(f_utf8_text(name)), std::to_string(number)});
     for (size_t i = 0; i < context.streams.size(); ++i)
       f_tool_line({"stream", std::to_string(i + 1), f_tool_field(context.streams[i])});
     for (size_t i = 0; i < context.media.size(); ++i)

@@ -208,7 +208,7 @@ int bookdump_gen(int argc, char** argv) {
   if (folder.empty()) folder = ".";
   String absolute = u8(folder);
   (void)f_resolve_real_path(absolute);  // unresolved: the folder as given
-  folder = bookdump_conv::utf8(absolute);
+  folder = f_utf8_text(absolute);
 
   RecordingSink sink;
   ErrorSink* previous = f_get_error_handler();

@@ -10,15 +10,13 @@
 
 namespace {
 
-using bookdump_conv::utf8;
-
 void print_tree(const NavTree& tree, uint32_t node, int depth) {
   const NavTree::NodeInfo& info = tree.node(node);
   for (uint32_t i = 0; i < info.children.get_count(); ++i) {
     const uint32_t child = static_cast<uint32_t>(info.children[i]);
     const NavItem& item = tree.node(child).item;
-    f_tool_line({std::to_string(depth), f_tool_field(utf8(item.type)),
-                 f_tool_field(utf8(item.label)), f_tool_field(utf8(item.href))});
+    f_tool_line({std::to_string(depth), f_tool_field(f_utf8_text(item.type)),
+                 f_tool_field(f_utf8_text(item.label)), f_tool_field(f_utf8_text(item.href))});
     print_tree(tree, child, depth + 1);
   }
 }

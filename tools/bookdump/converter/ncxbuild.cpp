@@ -10,7 +10,6 @@
 
 namespace {
 
-using bookdump_conv::utf8;
 using NavPoint = NCXBuilder::NavPoint;
 
 }  // namespace
@@ -45,7 +44,8 @@ int bookdump_ncxbuild(int argc, char** argv) {
   for (const auto& [point, name] : rows)
     f_tool_line({name, std::to_string(point->depth), name_of(point->parent),
                  name_of(point->first_child), name_of(point->last_child),
-                 f_tool_field(utf8(point->label)), f_tool_field(utf8(point->source))});
+                 f_tool_field(f_utf8_text(point->label)),
+                 f_tool_field(f_utf8_text(point->source))});
   for (const std::vector<std::string>& message : sink.messages) {
     std::string out;
     for (const std::string& f : message) out += (out.empty() ? "" : "\t") + f;

@@ -30,7 +30,6 @@
 
 using bookdump_conv::RecordingContext;
 using bookdump_conv::RecordingSink;
-using bookdump_conv::utf8;
 
 namespace {
 
@@ -49,7 +48,7 @@ bool equals_nocase(const std::string& a, const char* b) {
 std::string attribute(XmlParser& document, uint32_t node, const char* name) {
   String out;
   if (!document.find_attribute(node, String(name), out, true)) return std::string();
-  return utf8(out);
+  return f_utf8_text(out);
 }
 
 // The fields of a style that differ from a new record's, as FIELD=VALUE.
@@ -57,7 +56,8 @@ std::vector<std::string> fields(const CSSTagStyle& s) {
   const CSSTagStyle fresh(String::ENC_UTF8);
   std::vector<std::string> out;
   auto text = [&out](const char* name, const String& value) {
-    if (!value.is_empty()) out.push_back(std::string(name) + "=" + f_tool_field(utf8(value)));
+    if (!value.is_empty())
+      out.push_back(std::string(name) + "=" + f_tool_field(f_utf8_text(value)));
   };
   auto number = [&out](const char* name, int32_t value, int32_t initial) {
     if (value != initial) out.push_back(std::string(name) + "=" + std::to_string(value));
@@ -166,7 +166,7 @@ int bookdump_styles(int argc, char** argv) {
   uint32_t number = 0;
   for (uint32_t n = document.first_subnode(it, true, 0, XmlNode::NODE_ELEMENT);
        n != XmlParser::kNoNode; n = it.get_next_node(true, XmlNode::NODE_ELEMENT), ++number) {
-    const std::string name = utf8(document.get_node(n).text);
+    const std::string name = f_utf8_text(document.get_node(n).text);
     if (equals_nocase(name, "style")) {
       String text;
       if (document.get_content(document.get_node(n), text, true))
@@ -184,16 +184,17 @@ int bookdump_styles(int argc, char** argv) {
     for (const std::string& f : out) l += (l.empty() ? "" : "\t") + f;
     f_tool_line({l});
     if (markup) {
-      f_tool_line({"markup", std::to_string(number), f_tool_field(utf8(style->markup_before_start)),
-                   f_tool_field(utf8(style->markup_after_start)),
-                   f_tool_field(utf8(style->markup_before_end)),
-                   f_tool_field(utf8(style->markup_after_end))});
+      f_tool_line({"markup", std::to_string(number),
+                   f_tool_field(f_utf8_text(style->markup_before_start)),
+                   f_tool_field(f_utf8_text(style->markup_after_start)),
+                   f_tool_field(f_utf8_text(style->markup_before_end)),
+                   f_tool_field(f_utf8_text(style->markup_after_end))});
       std::string attrs = "attrs\t" + std::to_string(number);
       const XmlNode& element = document.get_node(n);
       for (uint32_t c = 0; c < element.nb_children(); ++c) {
         const XmlNode& child = document.get_node(element.child(c));
         if (!child.is_attribute()) continue;
-        attrs += "\t" + f_tool_field(utf8(child.attr_name) + "=" + utf8(child.text));
+        attrs += "\t" + f_tool_field(f_utf8_text(child.attr_name) + "=" + f_utf8_text(child.text));
       }
       f_tool_line({attrs});
     }

@@ -27,7 +27,6 @@
 
 using bookdump_conv::RecordingContext;
 using bookdump_conv::RecordingSink;
-using bookdump_conv::utf8;
 
 namespace {
 
@@ -65,7 +64,7 @@ class WritingContext : public RecordingContext {
       copy.convert(String::ENC_UTF8);
     std::ofstream(folder_ + "/" + std::to_string(k), std::ios::binary)
         .write(reinterpret_cast<const char*>(copy.get_buffer()), copy.nb_bytes());
-    const std::string suffix = lower_suffix(utf8(name));
+    const std::string suffix = lower_suffix(f_utf8_text(name));
     const char* mime = suffix == "css"   ? "text/css"
                        : suffix == "xsl" ? "application/xml"
                                          : "image/svg+xml";
@@ -103,8 +102,8 @@ int bookdump_svgconv(int argc, char** argv) {
   ErrorSink* previous = f_get_error_handler();
   f_set_error_handler(&sink);
   f_set_svg_reference_observer([](const String& file, const String& written, const String& now) {
-    f_tool_line(
-        {"ref", f_tool_field(utf8(file)), f_tool_field(utf8(written)), f_tool_field(utf8(now))});
+    f_tool_line({"ref", f_tool_field(f_utf8_text(file)), f_tool_field(f_utf8_text(written)),
+                 f_tool_field(f_utf8_text(now))});
   });
   WritingContext context(folder);
   bool all = true;

@@ -13,8 +13,6 @@
 
 namespace {
 
-using bookdump_conv::utf8;
-
 // Regular files below folder as (path relative to base, size).
 void list_files(const std::string& base, const std::string& relative,
                 std::vector<std::pair<std::string, long long>>& out) {
@@ -51,8 +49,8 @@ int bookdump_unpack(int argc, char** argv) {
   source.select_all();
   importer.set_source_filename(source, String::ENC_NONE);
   const bool unpacked = importer.unpack();
-  const std::string folder = utf8(importer.get_work_directory());
-  std::string root = utf8(importer.get_html_filename());
+  const std::string folder = f_utf8_text(importer.get_work_directory());
+  std::string root = f_utf8_text(importer.get_html_filename());
   if (!folder.empty() && root.compare(0, folder.size() + 1, folder + "/") == 0)
     root = root.substr(folder.size() + 1);
   f_tool_line({"root", f_tool_field(root)});

@@ -53,7 +53,6 @@
 
 using bookdump_conv::RecordingContext;
 using bookdump_conv::RecordingSink;
-using bookdump_conv::utf8;
 
 namespace {
 
@@ -61,14 +60,14 @@ class PrintingIndexSink : public FragmentIndexSink {
  public:
   void add_skeleton_entry(int64_t start, int64_t length, const String& label,
                           int64_t fragment_count) override {
-    f_tool_line({"skel", utf8(label), std::to_string(start), std::to_string(length),
+    f_tool_line({"skel", f_utf8_text(label), std::to_string(start), std::to_string(length),
                  std::to_string(fragment_count)});
   }
   void add_fragment_entry(const String& selector, const String& label, int64_t offset,
                           int64_t length, int64_t file_number, int64_t sequence) override {
-    f_tool_line({"frag", std::to_string(sequence), utf8(label), std::to_string(offset),
+    f_tool_line({"frag", std::to_string(sequence), f_utf8_text(label), std::to_string(offset),
                  std::to_string(length), std::to_string(file_number),
-                 f_tool_field(utf8(selector))});
+                 f_tool_field(f_utf8_text(selector))});
   }
 };
 
@@ -141,7 +140,7 @@ int v8cut_usage() {
 }
 
 std::string target_of(const Tag& record) {
-  return utf8(record.file) + "#" + utf8(record.name);
+  return f_utf8_text(record.file) + "#" + f_utf8_text(record.name);
 }
 
 // What OUT holds at position (length bytes), or "unresolved" for a link
@@ -181,7 +180,7 @@ void print_links(const char* out_path, LinkResolver& resolver) {
   const CombStorage<MediaIdTag>& media = resolver.get_media_id_links();
   for (uint32_t i = 0; i < media.get_count(); ++i)
     f_tool_line({"mediaid", std::to_string(media[i].position.offset),
-                 f_tool_field(utf8(media[i].name)),
+                 f_tool_field(f_utf8_text(media[i].name)),
                  f_tool_field(uri_at(media[i], patched, LinkResolver::kEmbedTemplateLength))});
 }
 
@@ -267,7 +266,7 @@ int bookdump_v8cut(int argc, char** argv) {
     for (uint32_t n = 0; n < media.get_item_count(); ++n) {
       const SMediaReference item = media.get_item(n);
       f_tool_line({"media", std::to_string(n), std::to_string(item.desc.kind),
-                   item.placeholder ? "1" : "0", f_tool_field(utf8(item.path))});
+                   item.placeholder ? "1" : "0", f_tool_field(f_utf8_text(item.path))});
     }
     f_tool_line({"regionmag", region.found_regions() ? "1" : "0"});
     for (size_t n = 0; n < context.streams.size(); ++n)
