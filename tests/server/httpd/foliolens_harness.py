@@ -75,15 +75,20 @@ class Server:
         self.log_path = os.path.join(self.folder, "server.log")
         self.xvfb = None
         self.process = None
+        self.log = open(self.log_path, "wb")
         self._start_display(width, height)
         env = dict(os.environ, DISPLAY=self.display)
         command = [BINARY, "--port-file", self.port_file, "--cache-dir",
                    os.path.join(self.folder, "cache"), "--history-file", self.history,
                    "--config", self.config] + list(args)
-        self.log = open(self.log_path, "wb")
-        self.process = subprocess.Popen(command, cwd=self.folder, env=env, stdout=self.log,
-                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        self.port = self._wait_port()
+        try:
+            self.process = subprocess.Popen(command, cwd=self.folder, env=env, stdout=self.log,
+                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+            self.port = self._wait_port()
+        except BaseException:
+            # A program that does not start leaves no display behind.
+            self.stop(check=False)
+            raise
 
     def _start_display(self, width, height):
         read, write = os.pipe()
@@ -144,7 +149,7 @@ class Server:
         except subprocess.TimeoutExpired:
             return None
 
-    def stop(self):
+    def stop(self, check=True):
         if self.process and self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
@@ -161,6 +166,8 @@ class Server:
             log = f.read().decode("utf-8", "replace")
         if self.own_folder:
             shutil.rmtree(self.folder, ignore_errors=True)
+        if not check:
+            return
         # What the sanitizer builds report goes to the program's output.
         for mark in ("runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer"):
             if mark in log:
