@@ -143,6 +143,123 @@ class RuleParser {
     return out;
   }
 
+  // The tokens as text that reads back as the same tokens: names and
+  // strings escaped where they need it, a url() quoted, the blocks and
+  // functions left open closed.
+  static String writtenTokens(const CSSToken* begin, const CSSToken* end) {
+    String out;
+    std::vector<UChar> closers;
+    for (const CSSToken* t = begin; t != end; ++t) {
+      if (t != begin && wouldJoin(t[-1], *t)) out += u"/**/";
+      switch (t->type) {
+        case T::Ident:
+          out += serializeIdentifier(t->text);
+          break;
+        case T::Function:
+          out += serializeIdentifier(t->text) + u"(";
+          closers.push_back(u')');
+          break;
+        case T::AtKeyword:
+          out += u"@" + serializeIdentifier(t->text);
+          break;
+        case T::Hash:
+          out += u"#" + serializeIdentifier(t->text);
+          break;
+        case T::String:
+          out += serializeString(t->text);
+          break;
+        case T::Url:
+          out += u"url(" + serializeString(t->text) + u")";
+          break;
+        case T::Number:
+          out += t->raw;
+          break;
+        case T::Percentage:
+          out += t->raw + u"%";
+          break;
+        case T::Dimension: {
+          // A unit that starts like an exponent is escaped there.
+          const String unit = serializeIdentifier(t->text);
+          auto digit = [&](size_t i) {
+            return i < unit.size() && unit[i] >= '0' && unit[i] <= '9';
+          };
+          const bool exponent = !unit.empty() && (unit[0] == 'e' || unit[0] == 'E') &&
+                                (digit(1) || (unit.size() > 1 && unit[1] == '-' && digit(2)));
+          out += t->raw +
+                 (exponent ? String(unit[0] == 'e' ? u"\\65 " : u"\\45 ") + unit.substr(1) : unit);
+          break;
+        }
+        case T::Delim:
+          // A backslash that escapes nothing stays one when a line end
+          // follows it.
+          out += t->isDelim(u'\\') ? String(u"\\\n") : t->text;
+          break;
+        case T::Whitespace:
+          out += u' ';
+          break;
+        case T::CDO:
+          out += u"<!--";
+          break;
+        case T::CDC:
+          out += u"-->";
+          break;
+        case T::Colon:
+          out += u':';
+          break;
+        case T::Semicolon:
+          out += u';';
+          break;
+        case T::Comma:
+          out += u',';
+          break;
+        case T::LeftBracket:
+          out += u'[';
+          closers.push_back(u']');
+          break;
+        case T::LeftParen:
+          out += u'(';
+          closers.push_back(u')');
+          break;
+        case T::LeftBrace:
+          out += u'{';
+          closers.push_back(u'}');
+          break;
+        case T::RightBracket:
+        case T::RightParen:
+        case T::RightBrace: {
+          const UChar c = t->is(T::RightBracket) ? u']' : t->is(T::RightParen) ? u')' : u'}';
+          if (!closers.empty() && closers.back() == c) closers.pop_back();
+          out += c;
+          break;
+        }
+        case T::BadString:
+        case T::BadUrl:
+        case T::UnicodeRange:
+        case T::EndOfFile:
+          break;
+      }
+    }
+    for (auto c = closers.rbegin(); c != closers.rend(); ++c) out += *c;
+    return out;
+  }
+
+  // Whether two tokens written one after the other, with nothing between,
+  // would read back as other tokens (CSS Syntax's serialization table).
+  static bool wouldJoin(const CSSToken& a, const CSSToken& b) {
+    const bool word = b.is(T::Ident) || b.is(T::Function) || b.is(T::Url) || b.is(T::BadUrl);
+    const bool numeric = b.is(T::Number) || b.is(T::Percentage) || b.is(T::Dimension);
+    const bool minus = b.isDelim(u'-');
+    if (a.is(T::Ident)) return word || minus || numeric || b.is(T::CDC) || b.is(T::LeftParen);
+    if (a.is(T::AtKeyword) || a.is(T::Hash) || a.is(T::Dimension))
+      return word || minus || numeric || b.is(T::CDC);
+    if (a.isDelim(u'#') || a.isDelim(u'-')) return word || minus || numeric;
+    if (a.is(T::Number)) return word || numeric || b.isDelim(u'%');
+    if (a.isDelim(u'@')) return word || minus;
+    if (a.isDelim(u'.') || a.isDelim(u'+')) return numeric;
+    if (a.isDelim(u'/')) return b.isDelim(u'*');
+    return false;
+  }
+
   // The token after the end of the block or function that opens at q;
   // matched tells whether its closing token was there.
   static const CSSToken* skipBlock(const CSSToken* q, const CSSToken* stop,
@@ -408,8 +525,12 @@ class RuleParser {
       while (v != q && v->is(T::Whitespace)) ++v;
       if (v == q || !v->is(T::Colon)) continue;
       ++v;
-      const String raw = textOf(v, q);
-      String trimmed = raw;
+      // A bad string or URL makes the descriptor invalid, as it makes a
+      // property declaration.
+      if (std::any_of(v, q,
+                      [](const CSSToken& t) { return t.is(T::BadString) || t.is(T::BadUrl); }))
+        continue;
+      String trimmed = writtenTokens(v, q);
       while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(trimmed.begin());
       while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
       if (name == u"font-family") {

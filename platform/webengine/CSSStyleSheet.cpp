@@ -48,7 +48,8 @@ String StyleRuleMedia::cssText() const {
 }
 
 String StyleRuleFontFace::cssText() const {
-  return u"@font-face { " + descriptors_.text + u" }";
+  return descriptors_.text.empty() ? String(u"@font-face { }")
+                                   : u"@font-face { " + descriptors_.text + u" }";
 }
 
 StyleRulePage::StyleRulePage(std::unique_ptr<StylePropertySet> properties) : StyleRuleBase(Page) {

@@ -221,6 +221,55 @@ TEST(Style, WrittenEscapesReadBackAsTheSameRule) {
   }
 }
 
+// A font-face descriptor whose value holds a string cut by a line end or a
+// broken url() is dropped, as a property declaration is; what is written
+// reads back as the same rule.
+TEST(Style, FontFaceDescriptorsWithBadStringsOrUrlsAreDropped) {
+  struct Case {
+    const char* sheet;
+    const char* text;
+    const char* family;
+    size_t sources;
+  } cases[] = {
+      {"@font-face { font-family: \"a\n; src: url(f.ttf) }", "@font-face { src: url(\"f.ttf\"); }",
+       "", 1},
+      {"@font-face { font-family: F; src: url(a b.ttf) }", "@font-face { font-family: F; }", "F",
+       0},
+      {"@font-face { y: '}\n", "@font-face { }", "", 0},
+      {"@font-face { font-family: 'F'; src: url(f.ttf) }",
+       "@font-face { font-family: \"F\"; src: url(\"f.ttf\"); }", "F", 1},
+      // Written whole, escaped where needed, an open function closed.
+      {"@font-face { font-family: F; src: url(a.woff) format('woff'), "
+       "url(a-name-long-enough-to-pass-eighty-characters.ttf) format('truetype') }",
+       "@font-face { font-family: F; src: url(\"a.woff\") format(\"woff\"), "
+       "url(\"a-name-long-enough-to-pass-eighty-characters.ttf\") format(\"truetype\"); }",
+       "F", 2},
+      {"@font-face { font-family: \\31 F; y: 1\\65 5px +/**/1 #\\@; z: format('a'",
+       "@font-face { font-family: \\31 F; y: 1\\65 5px +/**/1 #\\@; z: format(\"a\"); }", "1F", 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool inMedia : {false, true}) {
+      const std::string sheet = inMedia ? "@media{" + std::string(c.sheet) : c.sheet;
+      SCOPED_TRACE(sheet);
+      StyleSheetContents contents;
+      parseStyleSheet(fromUTF8(sheet), contents, false);
+      ASSERT_EQ(contents.rules().size(), 1u);
+      const StyleRuleBase* rule = contents.rules()[0].get();
+      const String written = rule->cssText();
+      StyleSheetContents again;
+      const std::unique_ptr<StyleRuleBase> read = parseRule(written, again, false);
+      ASSERT_TRUE(read) << utf8(written);
+      EXPECT_EQ(utf8(read->cssText()), utf8(written));
+      if (inMedia) continue;
+      EXPECT_EQ(utf8(written), c.text);
+      ASSERT_EQ(rule->type(), StyleRuleBase::FontFace);
+      const FontFaceDescriptors& face = static_cast<const StyleRuleFontFace*>(rule)->descriptors();
+      EXPECT_EQ(utf8(face.family), c.family);
+      EXPECT_EQ(face.sources.size(), c.sources);
+    }
+  }
+}
+
 TEST(Style, SetPropertyPrioritiesAndRemoveProperty) {
   RefPtr<Document> doc = parse("<!DOCTYPE html><body><p id=t style='color: red'>x</p></body>");
   Element* p = byId(*doc, "t");
