@@ -3,6 +3,7 @@
 // consumer starts at the first token of its unit and leaves the cursor after
 // the unit's last token; the token list always ends with EndOfFile.
 #include <algorithm>
+#include <vector>
 
 #include "platform/webengine/CSSStyleSheet.h"
 
@@ -262,20 +263,28 @@ class RuleParser {
 
   // The token after the end of the block or function that opens at q;
   // matched tells whether its closing token was there.
+  // Only the closing token of the innermost open block or function closes
+  // it: a ")" inside braces, or a "}" inside parentheses, is a token of
+  // the block like any other.
   static const CSSToken* skipBlock(const CSSToken* q, const CSSToken* stop,
                                    bool* matched = nullptr) {
-    int depth = 0;
+    std::vector<T> closers;
     while (q != stop) {
       const T t = q->type;
-      if (t == T::Function || t == T::LeftParen || t == T::LeftBracket || t == T::LeftBrace) {
-        ++depth;
-      } else if (t == T::RightParen || t == T::RightBracket || t == T::RightBrace) {
-        if (--depth <= 0) {
-          if (matched) *matched = true;
-          return q + 1;
-        }
+      if (t == T::Function || t == T::LeftParen) {
+        closers.push_back(T::RightParen);
+      } else if (t == T::LeftBracket) {
+        closers.push_back(T::RightBracket);
+      } else if (t == T::LeftBrace) {
+        closers.push_back(T::RightBrace);
+      } else if (!closers.empty() && t == closers.back()) {
+        closers.pop_back();
       }
       ++q;
+      if (closers.empty()) {
+        if (matched) *matched = true;
+        return q;
+      }
     }
     if (matched) *matched = false;
     return stop;

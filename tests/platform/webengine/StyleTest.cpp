@@ -270,6 +270,35 @@ TEST(Style, FontFaceDescriptorsWithBadStringsOrUrlsAreDropped) {
   }
 }
 
+// Only the closing token of the innermost open block ends it: a stray ")"
+// inside a rule's braces makes its declaration invalid and leaves the
+// rules after it, and a "}" inside parentheses or brackets closes nothing
+// (what Chromium keeps of the same sheets).
+TEST(Style, StrayClosersAreTokensOfTheBlockTheyLieIn) {
+  struct Case {
+    const char* sheet;
+    const char* rules;
+  } cases[] = {
+      {"p { background: url(a.png)); color: red } h1 { color: blue } "
+       "div { width: calc(1px + [2px); color: green } span { color: teal }",
+       "p { color: red; } | h1 { color: blue; } | div { }"},
+      {"a { b: (} c { color: red }", "a { }"},
+      {"p { color: red; x: [a}b] } q { color: blue }", "p { color: red; } | q { color: blue; }"},
+      {"p { color: red ) ; margin: 1px } q { color: blue }",
+       "p { margin: 1px; } | q { color: blue; }"},
+      {"@media screen { p { color: red ) } } q { color: blue }",
+       "@media screen {\n  p { }\n} | q { color: blue; }"},
+  };
+  for (const Case& c : cases) {
+    StyleSheetContents contents;
+    parseStyleSheet(fromUTF8(c.sheet), contents, false);
+    std::string rules;
+    for (const auto& rule : contents.rules())
+      rules += (rules.empty() ? "" : " | ") + utf8(rule->cssText());
+    EXPECT_EQ(rules, c.rules) << c.sheet;
+  }
+}
+
 TEST(Style, SetPropertyPrioritiesAndRemoveProperty) {
   RefPtr<Document> doc = parse("<!DOCTYPE html><body><p id=t style='color: red'>x</p></body>");
   Element* p = byId(*doc, "t");
