@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CorpusChapter.h"
+#include "platform/webengine/Document.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/PageRendering.h"
 #include "platform/webengine/RenderBlock.h"
@@ -122,6 +123,34 @@ void BM_MutoolDraw(benchmark::State& state, bool whole) {
     state.counters["page_us"] = (total / state.iterations() - fixed) / pages * 1e6;
 }
 
+// Annotated rubies nested N deep (<ruby>a<ruby>a...<rt>r</rt></ruby>...): a
+// block's preferred widths, kept while the pass lasts, are not worked out
+// again at every level, so the time per level (level_us) stays flat as N
+// grows.
+void BM_NestedRubyLayout(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  std::string html = "<!DOCTYPE html><html><body><p>";
+  for (int i = 0; i < levels; ++i) html += "<ruby>a";
+  for (int i = 0; i < levels; ++i) html += "<rt>r" + std::to_string(i) + "</rt></ruby>";
+  html += "</p></body></html>";
+  RefPtr<Document> document = Document::create(nullptr);
+  (void)document->writeUTF8(html);
+  document->finishParsing();
+  FrameView view(600, 800);
+  view.setDocument(document.get());
+  view.layout();
+  double total = 0;
+  for (auto _ : state) total += layoutSeconds(view);
+  if (state.iterations())
+    state.counters["level_us"] = total / static_cast<double>(state.iterations()) / levels * 1e6;
+}
+
+BENCHMARK(BM_NestedRubyLayout)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineLayout, chapter, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineLayout, one_line, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EnginePaint, chapter, true)->Unit(benchmark::kMillisecond);

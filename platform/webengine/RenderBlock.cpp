@@ -182,7 +182,7 @@ struct PreferredWidths {
   void box(const RenderObject& o) {
     float childMin = 0, childMax = 0;
     if (o.isRenderBlock()) {
-      static_cast<const RenderBlock&>(o).computePreferredWidths(childMin, childMax);
+      static_cast<const RenderBlock&>(o).preferredWidths(childMin, childMax);
     } else {
       const auto& replaced = static_cast<const RenderReplaced&>(o);
       childMin = replaced.preferredWidth(true);
@@ -304,13 +304,13 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
 
 float RenderBlock::minPreferredWidth() const {
   float mn, mx;
-  computePreferredWidths(mn, mx);
+  preferredWidths(mn, mx);
   return mn;
 }
 
 float RenderBlock::maxPreferredWidth() const {
   float mn, mx;
-  computePreferredWidths(mn, mx);
+  preferredWidths(mn, mx);
   return mx;
 }
 
@@ -339,7 +339,7 @@ void RenderBlock::computeLogicalWidth(float cbw) {
               valueForLength(s.length(CSSPropertyRight), cbw) - marginLeft - marginRight - edges;
   } else if (shrinkToFit) {
     float mn, mx;
-    computePreferredWidths(mn, mx);
+    preferredWidths(mn, mx);
     float available = cbw - marginLeft - marginRight;
     // A positioned box has the room its offset leaves it.
     if (isPositioned())
@@ -806,6 +806,7 @@ void RenderView::layout(int pageWidth, int pageHeight) {
   pagePhysicalHeight_ = static_cast<float>(pageHeight);
   const float inlineExtent = static_cast<float>(vertical ? pageHeight : pageWidth);
   pageHeight_ = static_cast<float>(vertical ? pageWidth : pageHeight);
+  const PreferredWidthsPass pass;
   layoutBlock(inlineExtent, pageHeight_);
   setHeight(std::max<float>(height(), pageHeight_));
 }

@@ -11,6 +11,7 @@
 #include "platform/webengine/FloatingObjects.h"
 #include "platform/webengine/InlineBox.h"
 #include "platform/webengine/NaturalSize.h"
+#include "platform/webengine/PreferredWidths.h"
 
 namespace WebCore {
 
@@ -71,7 +72,10 @@ class RenderBlock : public RenderBox {
   // Shrink-to-fit widths of the content (inline-blocks, positioned boxes).
   float minPreferredWidth() const;
   float maxPreferredWidth() const;
-  // Both, borders and padding included.
+  // Both, borders and padding included, as kept during a layout pass
+  // (PreferredWidths.h).
+  void preferredWidths(float& minWidth, float& maxWidth) const;
+  // Both worked out, borders and padding included.
   virtual void computePreferredWidths(float& minWidth, float& maxWidth) const;
 
   // The baseline of the first or last line in the block's flow, from its
@@ -153,6 +157,11 @@ class RenderBlock : public RenderBox {
   FloatingObjects* floats_ = nullptr;
   FloatingObjects* enclosingFloats_ = nullptr;
   FloatPoint floatOrigin_, enclosingOrigin_;
+  // The preferred widths kept in the layout pass numbered keptPass_ (0:
+  // none kept).
+  mutable float keptMin_ = 0, keptMax_ = 0;
+  mutable unsigned long long keptPass_ = 0;
+  friend void preferredWidthsChangedAt(const RenderObject* o);
 };
 
 class RenderInline : public RenderBoxModelObject {

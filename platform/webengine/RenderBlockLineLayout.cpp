@@ -568,6 +568,7 @@ void LineLayout::measure() {
           one.levels = {0};
           one.complex = {0};
           text.shaped() = std::move(one);
+          preferredWidthsChangedAt(&text);
           advance_[item.start] = font.size();
           itemAt_[item.start] = &item;
           wrap_[item.start] = wraps(text.style().whiteSpace());
@@ -578,6 +579,7 @@ void LineLayout::measure() {
           applyVerticalAdvances(
               std::u16string_view(para_).substr(item.start, item.end - item.start),
               text.style().textOrientation(), text.shaped());
+        preferredWidthsChangedAt(&text);
         const bool wrapping = wraps(text.style().whiteSpace());
         for (unsigned i = item.start; i < item.end; ++i) {
           advance_[i] = para_[i] == 0xAD ? 0 : text.shaped().advances[i - item.start];

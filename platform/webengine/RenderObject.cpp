@@ -55,6 +55,7 @@ RenderObject::RenderObject(Node* node, std::shared_ptr<const RenderStyle> style)
 void RenderObject::setStyle(std::shared_ptr<const RenderStyle> style) {
   style_ = logicalStyleFor(style);
   physical_ = std::move(style);
+  preferredWidthsChangedEverywhere();
 }
 
 RenderObject::~RenderObject() {
@@ -85,6 +86,7 @@ const RenderStyle& RenderObject::firstLineStyle() const {
 }
 
 void RenderObject::addChild(RenderObject* child, RenderObject* beforeChild) {
+  preferredWidthsChangedEverywhere();
   child->parent_ = this;
   if (!beforeChild) {
     child->previous_ = lastChild_;
@@ -106,6 +108,7 @@ void RenderObject::addChild(RenderObject* child, RenderObject* beforeChild) {
 }
 
 RenderObject* RenderObject::removeChild(RenderObject* child) {
+  preferredWidthsChangedEverywhere();
   if (child->previous_)
     child->previous_->next_ = child->next_;
   else

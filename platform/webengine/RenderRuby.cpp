@@ -43,7 +43,7 @@ bool isCollapsibleSpace(const RenderObject* o) {
 float maxWidthOf(const RenderBlock* block) {
   if (!block) return 0;
   float mn = 0, mx = 0;
-  block->computePreferredWidths(mn, mx);
+  block->preferredWidths(mn, mx);
   return mx;
 }
 

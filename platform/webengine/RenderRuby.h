@@ -56,7 +56,11 @@ class RenderRubyRun final : public RenderBlock {
   void takeExpansion(float expansion, bool followed);
   // Which sides the annotation may hang over: text, not another run. Set
   // before the run is laid out; both by default.
-  void setHangSides(bool before, bool after) { mayHangBefore_ = before, mayHangAfter_ = after; }
+  void setHangSides(bool before, bool after) {
+    if (before == mayHangBefore_ && after == mayHangAfter_) return;
+    mayHangBefore_ = before, mayHangAfter_ = after;
+    preferredWidthsChangedAt(this);
+  }
   // At the start or the end of a line an annotation cannot hang over a
   // neighbour: the run widens by the hang it gives up at the start, and
   // keeps the room of its hangs after it at the end. Returns the room the

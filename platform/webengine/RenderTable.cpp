@@ -289,7 +289,7 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
       continue;
     }
     float cmin, cmax;
-    cell->computePreferredWidths(cmin, cmax);
+    cell->preferredWidths(cmin, cmax);
     TableColumn& col = cols[cell->column];
     if (cell->style().length(CSSPropertyWidth).isFixed()) {
       cmin = cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
@@ -303,7 +303,7 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
   const float hs = hSpacing();
   for (RenderTableCell* cell : spanning) {
     float cmin, cmax;
-    cell->computePreferredWidths(cmin, cmax);
+    cell->preferredWidths(cmin, cmax);
     const unsigned begin = cell->column, end = begin + cell->usedColSpan;
     const float inner = hs * (cell->usedColSpan - 1);
     float haveMin = inner, haveMax = inner, havePercent = 0, freeMax = 0;

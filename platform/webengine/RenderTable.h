@@ -49,7 +49,10 @@ class RenderTableCell final : public RenderBlock {
   void computeLogicalWidth(float columnsWidth) override;
   // With collapsed borders a cell keeps half of each border it shares.
   BoxEdges borders() const override;
-  void setCollapsedBorders(BoxEdges edges) { collapsed_ = edges, hasCollapsed_ = true; }
+  void setCollapsedBorders(BoxEdges edges) {
+    collapsed_ = edges, hasCollapsed_ = true;
+    preferredWidthsChangedAt(this);
+  }
   // Whose border won each collapsed edge (top, right, bottom, left): the
   // box and which of its sides; null where no border is drawn.
   struct CollapsedEdge {

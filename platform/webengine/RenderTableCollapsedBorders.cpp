@@ -278,6 +278,7 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
   }
   collapsed_ = {outer.top / 2, outer.right / 2, outer.bottom / 2, outer.left / 2};
   hasCollapsed_ = true;
+  preferredWidthsChangedAt(this);
 }
 
 }  // namespace WebCore

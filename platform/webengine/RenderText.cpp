@@ -6,6 +6,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/Node.h"
+#include "platform/webengine/PreferredWidths.h"
 #include "platform/webengine/RenderBlock.h"
 
 namespace WebCore {
@@ -35,6 +36,7 @@ RenderText::RenderText(Node* node, std::shared_ptr<const RenderStyle> style, Str
 void RenderText::setCollapsedText(String text, std::vector<unsigned> domOffsets) {
   text_ = std::move(text);
   domOffsets_ = std::move(domOffsets);
+  preferredWidthsChangedAt(this);
 }
 
 void RenderText::appendTextBox(InlineTextBox* box) {
