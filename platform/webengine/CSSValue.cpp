@@ -90,7 +90,7 @@ String serializeColor(RGBA32 argb) {
 String serializeCSSValue(const CSSValue& value) {
   switch (value.kind) {
     case CSSValue::Ident:
-      return value.text;
+      return serializeIdentifier(value.text);
     case CSSValue::Number:
       return formatCSSNumber(value.number);
     case CSSValue::Percentage:
@@ -104,7 +104,7 @@ String serializeCSSValue(const CSSValue& value) {
     case CSSValue::ColorValue:
       return serializeColor(value.color);
     case CSSValue::Function: {
-      String out = value.text + u"(";
+      String out = serializeIdentifier(value.text) + u"(";
       bool space = false;
       for (const CSSValue& item : value.items) {
         if (item.kind == CSSValue::Comma) {

@@ -13,6 +13,7 @@
 #include "platform/webengine/Page.h"
 #include "platform/webengine/ResourceHandle.h"
 #include "platform/webengine/Settings.h"
+#include "platform/webengine/StylePropertySet.h"
 #include "platform/webengine/StyleResolver.h"
 
 namespace {
@@ -296,6 +297,30 @@ TEST(Style, StrayClosersAreTokensOfTheBlockTheyLieIn) {
     for (const auto& rule : contents.rules())
       rules += (rules.empty() ? "" : " | ") + utf8(rule->cssText());
     EXPECT_EQ(rules, c.rules) << c.sheet;
+  }
+}
+
+// Names in values (keywords, function names, counter and attribute names)
+// are written escaped where they need it, so that the text reads back as
+// the same declarations.
+TEST(Style, WrittenNamesInValuesReadBackAsTheSameDeclarations) {
+  struct Case {
+    const char* declarations;
+    const char* text;
+  } cases[] = {
+      {"content:attr(\\\\", "content: attr(\\\\);"},
+      {"content: attr(a\\ b) counter(\\31 x)", "content: attr(a\\ b) counter(\\31 x);"},
+      {"counter-reset: \\31 a 2", "counter-reset: \\31 a 2;"},
+      {"counter-increment: a\\)b", "counter-increment: a\\)b;"},
+  };
+  for (const Case& c : cases) {
+    StylePropertySet set;
+    (void)set.parseDeclarations(fromUTF8(c.declarations), CSSParserContext());
+    const String written = set.asText();
+    EXPECT_EQ(utf8(written), c.text) << c.declarations;
+    StylePropertySet again;
+    (void)again.parseDeclarations(written, CSSParserContext());
+    EXPECT_EQ(utf8(again.asText()), c.text) << c.declarations;
   }
 }
 
