@@ -1,11 +1,15 @@
 // A private X display for GTK tests: one Xvfb server started for the whole
 // test program (never per case), its number read back through
 // -displayfd, DISPLAY set for the program, stopped when the object goes.
-// Also helpers that turn the GLib main loop until a condition holds.
+// A program that dies without stopping it (an abort) takes the server with
+// it, and the server holds none of the program's output streams, so that
+// the test runner reading them is not kept waiting. Also helpers that turn
+// the GLib main loop until a condition holds.
 #pragma once
 
 #include <glib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,11 +27,14 @@ class XvfbDisplay {
   XvfbDisplay(int width, int height) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
+      if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
       const std::string fd = std::to_string(fds[1]);
       const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+      std::freopen("/dev/null", "w", stdout);
       std::freopen("/dev/null", "w", stderr);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
              "tcp", static_cast<char*>(nullptr));
