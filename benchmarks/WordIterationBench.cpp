@@ -17,6 +17,7 @@
 
 #include "Foundation/OpenFlags.h"
 #include "Foundation/PalmDatabase.h"
+#include "TavoFormat/EBookInMemory.h"
 #include "TavoFormat/EBookPDB.h"
 #include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/Tavo8WordIterator.h"
@@ -189,6 +190,34 @@ void BM_SdkWords(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SdkWords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Moving the lexing word iterator to the middle of a book whose text
+// after its markup is one run of words N bytes long, without a tag: the
+// lexer finds its footing again before the position, and the time should
+// grow with N, not with its square.
+void BM_GoToInMarkupFreeRun(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  std::string text = "<html><body><p>start</p>";
+  while (text.size() < n) text += "word ";
+  EBookInMemory book;
+  for (size_t at = 0; at < text.size(); at += 4096) {
+    const std::string piece = text.substr(at, 4096);
+    if (!book.open(StrDescriptor(piece.data(), static_cast<uint32_t>(piece.size()))))
+      return state.SkipWithError("the book could not be made");
+  }
+  ZQ8WordIterator::WordIteratorPDB words(book);
+  words.setWordParserInstance(new ZQ8WordIterator::WordParser(book));
+  words.setBlockCacheValues(100, 100);
+  for (auto _ : state) {
+    words.GoTo(static_cast<uint32_t>(text.size() / 2));
+    if (!words.IsValid()) return state.SkipWithError("no word after the position");
+  }
+}
+BENCHMARK(BM_GoToInMarkupFreeRun)
+    ->Arg(16 << 10)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -363,12 +363,19 @@ bool HTMLLexIterator::Reset(uint32_t p) {
   // far back, up to kMaxResync.
   for (uint32_t back = kResyncStep; p > beginning_; back *= 2) {
     uint32_t at = p - beginning_ > back ? p - back : beginning_;
+    // Where the last recovery that found no boundary began: from there to
+    // the end of the text there is none, so the next one, a step back,
+    // reads only up to there (else a long run without markup would be
+    // read again at every step).
+    int32_t noBoundaryFrom = -1;
     for (;;) {
       ResetLexer(at);
       // At the beginning the lexer is in step with the markup. Elsewhere a
       // boundary must be found before the end of the text; recovering in
       // text without markup runs to the end and steps back further.
-      if (at == beginning_ || (lexer_.recover_html() && lexer_.has_more_char())) break;
+      if (at == beginning_ || (lexer_.recover_html(noBoundaryFrom) && lexer_.has_more_char()))
+        break;
+      noBoundaryFrom = static_cast<int32_t>(std::min<uint32_t>(at, 0x7FFFFFFF));
       at = at - beginning_ > kResyncStep ? at - kResyncStep : beginning_;
     }
     lexer_.get_lexer().set_global_lex_state(_CHTMLLLexerinit.initial_state);

@@ -402,7 +402,7 @@ uint32_t EBookLexer::peek_bytes(unsigned char* out, uint32_t need) {
 
 // ---- Resynchronising ------------------------------------------------------
 
-bool EBookLexer::recover_html() {
+bool EBookLexer::recover_html(int32_t limit) {
   clear_parts();
   if (next_load_position_ != 0) {
     const int32_t back = get_position() - 1;
@@ -420,6 +420,7 @@ bool EBookLexer::recover_html() {
       if (load_next() != LOAD_OK) return true;
       continue;
     }
+    if (limit >= 0 && get_position() >= limit) return false;
     const unsigned char c = buffer_->data[read_offset_];
     if (c == '>') {
       ++read_offset_;

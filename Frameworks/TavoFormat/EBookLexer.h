@@ -139,8 +139,9 @@ class EBookLexer {
   // ">". After ">" the reading goes on just behind it; at "<" it goes on at
   // the first white-space or ideographic character met on the way, or at
   // the "<" itself. At the end of the text it stops there. False when no
-  // buffer can be loaded at the start.
-  bool recover_html();
+  // buffer can be loaded at the start, or when it reaches position limit
+  // (when not negative) without meeting either.
+  bool recover_html(int32_t limit = -1);
 
   // ---- The current lexeme's parts ----------------------------------------
   uint32_t lex_parts_count() const { return part_count_; }

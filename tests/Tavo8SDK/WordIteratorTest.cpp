@@ -162,6 +162,36 @@ TEST(WordIteration, LongBookForwardEqualsBackwardAndGoTo) {
   }
 }
 
+// A long run of words without markup at the end of the text: a jump into
+// it finds its footing a step at a time and still lands on the word the
+// walk from the start reaches, also when a lone ">" ends the text.
+TEST(WordIteration, GoToInALongRunWithoutMarkup) {
+  std::string run;
+  for (int i = 0; i < 3000; ++i) run += "w" + std::to_string(i) + " ";
+  const std::string head = std::string(kBody) + "<p>start</p>";
+  const std::string tails[] = {run, run + ">"};
+  for (const std::string& tail : tails) {
+    const std::string text = head + tail;
+    TextBook b(text);
+    ASSERT_TRUE(b.ok);
+    for (bool v8 : {false, true}) {
+      const std::vector<W> words = forward(b.book, v8);
+      ASSERT_GE(words.size(), 3000u);
+      size_t k = 0;
+      for (uint32_t p = 0; p < text.size(); p += 97) {
+        while (k < words.size() && words[k].start < p) ++k;
+        const std::vector<W> from = forward(b.book, v8, p);
+        if (k == words.size()) {
+          EXPECT_TRUE(from.empty()) << p;
+          continue;
+        }
+        ASSERT_FALSE(from.empty()) << p;
+        EXPECT_EQ(from.front(), words[k]) << p << " v8 " << v8 << " length " << text.size();
+      }
+    }
+  }
+}
+
 TEST(WordIteration, JumpIntoAWordCutByALongTag) {
   // The tag inside "word" is longer than the 256 positions that lexing
   // first goes back: a jump behind it still knows "rd" as a later piece.
