@@ -94,53 +94,11 @@ class RuleParser {
     if (contents_.repairs().size() < 1000) contents_.repairs().push_back(std::move(message));
   }
 
+  // The start of the tokens' text, for messages: the first 80 characters
+  // (tokens are a character or more, so no more than 80 of them count).
   static String textOf(const CSSToken* begin, const CSSToken* end) {
-    String out;
-    for (const CSSToken* t = begin; t != end && out.size() < 80; ++t) {
-      switch (t->type) {
-        case T::Whitespace:
-          out += u' ';
-          break;
-        case T::Colon:
-          out += u':';
-          break;
-        case T::Semicolon:
-          out += u';';
-          break;
-        case T::Comma:
-          out += u',';
-          break;
-        case T::Function:
-          out += t->text + u"(";
-          break;
-        case T::RightParen:
-          out += u')';
-          break;
-        case T::LeftBrace:
-          out += u'{';
-          break;
-        case T::RightBrace:
-          out += u'}';
-          break;
-        case T::AtKeyword:
-          out += u"@" + t->text;
-          break;
-        case T::Hash:
-          out += u"#" + t->text;
-          break;
-        case T::Number:
-        case T::Percentage:
-        case T::Dimension:
-          out += formatCSSNumber(t->number) + (t->is(T::Percentage) ? u"%" : t->text);
-          break;
-        case T::String:
-          out += serializeString(t->text);
-          break;
-        default:
-          out += t->text;
-          break;
-      }
-    }
+    String out = writtenTokens(begin, end - begin > 80 ? begin + 80 : end);
+    if (out.size() > 80) out.resize(80);
     return out;
   }
 
