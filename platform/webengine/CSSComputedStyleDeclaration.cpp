@@ -147,7 +147,7 @@ String counterText(const CSSValue* value, int defaultNumber) {
     const String name = parts[i]->text;
     int number = defaultNumber;
     if (i + 1 < parts.size() && parts[i + 1]->kind == CSSValue::Number)
-      number = static_cast<int>(parts[++i]->number);
+      number = clampedInt(parts[++i]->number);
     if (!out.empty()) out += u' ';
     const std::string n = std::to_string(number);
     out += name + u" " + String(n.begin(), n.end());

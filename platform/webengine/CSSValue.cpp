@@ -87,6 +87,13 @@ String serializeColor(RGBA32 argb) {
   return ascii(out);
 }
 
+int clampedInt(double number) {
+  if (std::isnan(number)) return 0;
+  if (number >= 2147483647.0) return 2147483647;
+  if (number <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(number);
+}
+
 String serializeCSSValue(const CSSValue& value) {
   switch (value.kind) {
     case CSSValue::Ident:

@@ -69,6 +69,9 @@ struct CSSValue {
 // The specified value as the style object writes it back ("1.5em",
 // "rgb(0, 0, 255)", "\"text\"").
 String serializeCSSValue(const CSSValue& value);
+// A number of a value as an int: cut to the range an int holds (CSS
+// integers past it mean its end), 0 for NaN.
+int clampedInt(double number);
 // A number as the style objects print one: at most six significant digits,
 // no exponent for ordinary magnitudes, no trailing zeros ("18.6667", "0.5").
 String formatCSSNumber(double number);

@@ -192,7 +192,7 @@ struct Resolver {
   void fontWeight(const CSSValue& v) {
     const int parentWeight = parent ? parent->fontWeight() : 400;
     if (v.kind == CSSValue::Number) {
-      style.setFontWeight(static_cast<int>(v.number));
+      style.setFontWeight(clampedInt(v.number));
     } else if (v.text == u"normal") {
       style.setFontWeight(400);
     } else if (v.text == u"bold") {
@@ -306,11 +306,11 @@ struct Resolver {
         return;
       case CSSGrammar::Integer:
         if (id == CSSPropertyZIndex)
-          style.setZIndex(v.kind == CSSValue::Ident, static_cast<int>(v.number));
+          style.setZIndex(v.kind == CSSValue::Ident, clampedInt(v.number));
         else if (id == CSSPropertyOrphans)
-          style.setOrphans(static_cast<int>(v.number));
+          style.setOrphans(clampedInt(v.number));
         else
-          style.setWidows(static_cast<int>(v.number));
+          style.setWidows(clampedInt(v.number));
         return;
       case CSSGrammar::Number: {
         float n = static_cast<float>(v.kind == CSSValue::Percentage ? v.number / 100 : v.number);

@@ -324,6 +324,21 @@ TEST(Style, WrittenNamesInValuesReadBackAsTheSameDeclarations) {
   }
 }
 
+// Integers past what an int holds mean its end, as in Chromium (which
+// keeps orphans and widows in less).
+TEST(Style, IntegersPastTheRangeOfAnIntAreCutToIt) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><body><p id=a style='position:relative; z-index: 2222222222; "
+      "orphans: 3000000000; widows: 2222222222; counter-reset: a 2222222222 b -3000000000'>x</p>"
+      "<p id=b style='position:relative; z-index: -2222222222'>y</p></body>");
+  Element* a = byId(*doc, "a");
+  EXPECT_EQ(computed(a, "z-index"), "2147483647");
+  EXPECT_EQ(computed(a, "orphans"), "2147483647");
+  EXPECT_EQ(computed(a, "widows"), "2147483647");
+  EXPECT_EQ(computed(a, "counter-reset"), "a 2147483647 b -2147483648");
+  EXPECT_EQ(computed(byId(*doc, "b"), "z-index"), "-2147483648");
+}
+
 TEST(Style, SetPropertyPrioritiesAndRemoveProperty) {
   RefPtr<Document> doc = parse("<!DOCTYPE html><body><p id=t style='color: red'>x</p></body>");
   Element* p = byId(*doc, "t");
