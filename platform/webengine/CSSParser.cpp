@@ -3,6 +3,7 @@
 // consumer starts at the first token of its unit and leaves the cursor after
 // the unit's last token; the token list always ends with EndOfFile.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/webengine/CSSStyleSheet.h"
@@ -107,7 +108,7 @@ class RuleParser {
   // functions left open closed.
   static String writtenTokens(const CSSToken* begin, const CSSToken* end) {
     String out;
-    std::vector<UChar> closers;
+    std::string closers;
     for (const CSSToken* t = begin; t != end; ++t) {
       if (t != begin && wouldJoin(t[-1], *t)) out += u"/**/";
       switch (t->type) {
@@ -116,7 +117,7 @@ class RuleParser {
           break;
         case T::Function:
           out += serializeIdentifier(t->text) + u"(";
-          closers.push_back(u')');
+          closers.push_back(')');
           break;
         case T::AtKeyword:
           out += u"@" + serializeIdentifier(t->text);
@@ -136,18 +137,9 @@ class RuleParser {
         case T::Percentage:
           out += t->raw + u"%";
           break;
-        case T::Dimension: {
-          // A unit that starts like an exponent is escaped there.
-          const String unit = serializeIdentifier(t->text);
-          auto digit = [&](size_t i) {
-            return i < unit.size() && unit[i] >= '0' && unit[i] <= '9';
-          };
-          const bool exponent = !unit.empty() && (unit[0] == 'e' || unit[0] == 'E') &&
-                                (digit(1) || (unit.size() > 1 && unit[1] == '-' && digit(2)));
-          out += t->raw +
-                 (exponent ? String(unit[0] == 'e' ? u"\\65 " : u"\\45 ") + unit.substr(1) : unit);
+        case T::Dimension:
+          out += t->raw + serializeUnit(t->text);
           break;
-        }
         case T::Delim:
           // A backslash that escapes nothing stays one when a line end
           // follows it.
@@ -173,22 +165,22 @@ class RuleParser {
           break;
         case T::LeftBracket:
           out += u'[';
-          closers.push_back(u']');
+          closers.push_back(']');
           break;
         case T::LeftParen:
           out += u'(';
-          closers.push_back(u')');
+          closers.push_back(')');
           break;
         case T::LeftBrace:
           out += u'{';
-          closers.push_back(u'}');
+          closers.push_back('}');
           break;
         case T::RightBracket:
         case T::RightParen:
         case T::RightBrace: {
-          const UChar c = t->is(T::RightBracket) ? u']' : t->is(T::RightParen) ? u')' : u'}';
+          const char c = closerOf(t->type);
           if (!closers.empty() && closers.back() == c) closers.pop_back();
-          out += c;
+          out += static_cast<UChar>(c);
           break;
         }
         case T::BadString:
@@ -200,6 +192,11 @@ class RuleParser {
     }
     for (auto c = closers.rbegin(); c != closers.rend(); ++c) out += *c;
     return out;
+  }
+
+  // The character of a closing token, 0 for any other.
+  static char closerOf(T t) {
+    return t == T::RightParen ? ')' : t == T::RightBracket ? ']' : t == T::RightBrace ? '}' : 0;
   }
 
   // Whether two tokens written one after the other, with nothing between,
@@ -226,16 +223,18 @@ class RuleParser {
   // the block like any other.
   static const CSSToken* skipBlock(const CSSToken* q, const CSSToken* stop,
                                    bool* matched = nullptr) {
-    std::vector<T> closers;
+    // The closers awaited, innermost last: a string, which holds the few
+    // of a usual block without allocating.
+    std::string closers;
     while (q != stop) {
       const T t = q->type;
       if (t == T::Function || t == T::LeftParen) {
-        closers.push_back(T::RightParen);
+        closers.push_back(')');
       } else if (t == T::LeftBracket) {
-        closers.push_back(T::RightBracket);
+        closers.push_back(']');
       } else if (t == T::LeftBrace) {
-        closers.push_back(T::RightBrace);
-      } else if (!closers.empty() && t == closers.back()) {
+        closers.push_back('}');
+      } else if (!closers.empty() && closers.back() == closerOf(t)) {
         closers.pop_back();
       }
       ++q;

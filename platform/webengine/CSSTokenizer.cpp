@@ -476,4 +476,13 @@ String serializeString(std::u16string_view text) {
   return out;
 }
 
+String serializeUnit(std::u16string_view unit) {
+  const String out = serializeIdentifier(unit);
+  auto digit = [&](size_t i) { return i < out.size() && isDigit(out[i]); };
+  const bool exponent = !out.empty() && (out[0] == 'e' || out[0] == 'E') &&
+                        (digit(1) || (out.size() > 1 && out[1] == '-' && digit(2)));
+  if (!exponent) return out;
+  return String(out[0] == 'e' ? u"\\65 " : u"\\45 ") + out.substr(1);
+}
+
 }  // namespace WebCore

@@ -69,5 +69,8 @@ std::vector<CSSToken> tokenizeCSS(std::u16string_view text, bool unicodeRanges =
 // An identifier or string written so that it reads back the same.
 String serializeIdentifier(std::u16string_view text);
 String serializeString(std::u16string_view text);
+// A dimension's unit written so that, right after its number, it reads back
+// as the same unit (one that starts like an exponent, "e5", escaped there).
+String serializeUnit(std::u16string_view unit);
 
 }  // namespace WebCore

@@ -103,7 +103,7 @@ String serializeCSSValue(const CSSValue& value) {
     case CSSValue::Percentage:
       return formatCSSNumber(value.number) + u"%";
     case CSSValue::Dimension:
-      return formatCSSNumber(value.number) + value.text;
+      return formatCSSNumber(value.number) + serializeUnit(value.text);
     case CSSValue::String:
       return serializeString(value.text);
     case CSSValue::Url:
