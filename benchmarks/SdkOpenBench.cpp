@@ -8,7 +8,11 @@
 // SDK's open and read should stay within three times the plain listing.
 // The floor adds to the plain listing the least that any reader of those
 // words must do: decoding the text records they lie in. Where the floor
-// alone is more than three times the listing, so is every reader.
+// alone is more than three times the listing, so is every reader. The ICU
+// floor adds to it ICU's word-break iterator for the book's language run
+// once over the plain text of those words: for text that ICU splits with
+// its dictionaries (Japanese, Chinese, Thai) no reader can know the words
+// without that run.
 //
 // The books are those of the tests' sdk_books fixture: set SDK_BOOKS_DIR
 // or run the fixture first (ctest -R convert_corpus) so that the build's
@@ -21,13 +25,19 @@
 #include <string>
 #include <vector>
 
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include "Foundation/Language.h"
 #include "Foundation/OpenFlags.h"
 #include "Foundation/PalmDocCompression.h"
 #include "System/PDBFile.h"
 #include "TavoFormat/TrailingEntries.h"
 #include "tavo8sdk/BookManager.h"
+#include "tavo8sdk/ContentProvider.h"
 #include "tavo8sdk/ErrorCodes.h"
 #include "tavo8sdk/TavoFile.h"
+#include "tavo8sdk/WordBreakRules.h"
 
 namespace {
 
@@ -72,19 +82,26 @@ struct TextRecords {
   bool palmdoc = false;
 };
 
-TextRecords text_records(const std::string& path) {
-  TextRecords out;
+// The end of the book's first kWords words as the public interface reads
+// them; 0 when it cannot read them.
+uint32_t words_end(const std::string& path) {
   ManagedPtr<IBookManager> manager;
   ManagedPtr<IContentProvider> content;
   ManagedPtr<IWordIterator> iterator;
   if (BookManagerFactory::getBookManager(manager, path.c_str()) != SDK_OK ||
       manager->getContentProvider(content) != SDK_OK ||
       content->getWordIterator(iterator, 0, false) != SDK_OK)
-    return out;
+    return 0;
   uint32_t end = 0;
   ManagedPtr<IWord> word;
   for (uint32_t n = 0; n < kWords && iterator->hasNext() && iterator->next(word) == SDK_OK; ++n)
     end = std::max(end, word->getEndPosition());
+  return end;
+}
+
+TextRecords text_records(const std::string& path) {
+  TextRecords out;
+  const uint32_t end = words_end(path);
   ManagedPtr<TavoFile> book;
   FilenameString name(path.c_str(), String::ENC_UTF8);
   if (TavoFile::getInstance(book, name) != SDK_OK || book->initializeContentLookup() != SDK_OK ||
@@ -181,8 +198,26 @@ void BM_PlainPDBFile(benchmark::State& state, const std::string& path) {
   state.counters["records"] = static_cast<double>(records.size());
 }
 
-// The plain listing, then each of the words' text records decoded with
-// its trailing entries left out.
+// Each of the words' text records decoded with its trailing entries left
+// out.
+void decode_text(PDBFile& file, const TextRecords& text, std::vector<unsigned char>& decoded) {
+  for (uint16_t r : text.records) {
+    PalmRecord* record = file.GetRecord(r);
+    if (!record) continue;
+    const auto* bytes = static_cast<const unsigned char*>(record->Lock());
+    uint32_t count = 0;
+    const uint32_t trailing =
+        f_get_trailing_space(bytes, record->GetSize(), text.flags, text.encoding, count);
+    uint32_t length = 0;
+    if (trailing <= record->GetSize())
+      benchmark::DoNotOptimize(f_palmdoc_decompress(
+          bytes, record->GetSize() - trailing, decoded.data(), kPalmDocMaxDecodedSize, length));
+    benchmark::DoNotOptimize(decoded.data());
+    file.ReleaseRecord(record, false);
+  }
+}
+
+// The plain listing, then the words' text records decoded.
 void BM_PlainTextFloor(benchmark::State& state, const std::string& path) {
   const std::vector<uint16_t> records = index_records(path);
   const TextRecords text = text_records(path);
@@ -197,22 +232,72 @@ void BM_PlainTextFloor(benchmark::State& state, const std::string& path) {
       state.SkipWithError("book does not open");
       return;
     }
-    for (uint16_t r : text.records) {
-      PalmRecord* record = file->GetRecord(r);
-      if (!record) continue;
-      const auto* bytes = static_cast<const unsigned char*>(record->Lock());
-      uint32_t count = 0;
-      const uint32_t trailing =
-          f_get_trailing_space(bytes, record->GetSize(), text.flags, text.encoding, count);
-      uint32_t length = 0;
-      if (trailing <= record->GetSize())
-        benchmark::DoNotOptimize(f_palmdoc_decompress(
-            bytes, record->GetSize() - trailing, decoded.data(), kPalmDocMaxDecodedSize, length));
-      benchmark::DoNotOptimize(decoded.data());
-      file->ReleaseRecord(record, false);
-    }
+    decode_text(*file, text, decoded);
   }
   state.counters["text records"] = static_cast<double>(text.records.size());
+}
+
+// The plain text of the book's first kWords words (without markup) and the
+// ISO 639 code of the book's language, as the public interface's word
+// iterator takes it.
+struct WordText {
+  icu::UnicodeString text;
+  std::string language;
+};
+
+WordText word_text(const std::string& path) {
+  WordText out;
+  const uint32_t end = words_end(path);
+  ManagedPtr<IBookManager> manager;
+  ManagedPtr<IContentProvider> content;
+  ManagedPtr<IParsedContent> words;
+  if (end == 0 || BookManagerFactory::getBookManager(manager, path.c_str()) != SDK_OK ||
+      manager->getContentProvider(content) != SDK_OK ||
+      content->extractExactContent(words, 0, end) != SDK_OK || !words.get())
+    return out;
+  out.text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(words->getContent(), static_cast<int32_t>(words->getContentLength())));
+  ManagedPtr<TavoFile> book;
+  FilenameString name(path.c_str(), String::ENC_UTF8);
+  BookDetails details;
+  if (TavoFile::getInstance(book, name) != SDK_OK || book->getBookMetaData(details) != SDK_OK)
+    return out;
+  uint32_t lcid = details.contentLanguage;
+  if (lcid == 0 || lcid == 0xFFFFFFFFu) lcid = 9;
+  uint32_t length = 0;
+  const char* tag = f_get_iso639_language_string(lcid & 0xFFFF, length);
+  if (tag) out.language.assign(tag, length);
+  return out;
+}
+
+// The text floor, then ICU's word-break iterator over the words' plain
+// text in one piece (cheaper than the record by record that the word
+// iterator does).
+void BM_PlainIcuFloor(benchmark::State& state, const std::string& path) {
+  const std::vector<uint16_t> records = index_records(path);
+  const TextRecords text = text_records(path);
+  const WordText words = word_text(path);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> breaks(
+      newWordBreakIterator(words.language.c_str(), status));
+  if (!text.palmdoc || text.records.empty() || words.text.isEmpty() || !breaks) {
+    state.SkipWithError("no words in PalmDOC text records");
+    return;
+  }
+  std::vector<unsigned char> decoded(kPalmDocMaxDecodedSize);
+  int64_t boundaries = 0;
+  for (auto _ : state) {
+    std::unique_ptr<PDBFile> file = open_listing(path, records);
+    if (!file) {
+      state.SkipWithError("book does not open");
+      return;
+    }
+    decode_text(*file, text, decoded);
+    breaks->setText(words.text);
+    while (breaks->next() != icu::BreakIterator::DONE) ++boundaries;
+  }
+  benchmark::DoNotOptimize(boundaries);
+  state.SetLabel(words.language);
 }
 
 }  // namespace
@@ -232,6 +317,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("SdkOpenOnly/" + name).c_str(), BM_OpenOnly, book);
     benchmark::RegisterBenchmark(("PDBFileOpen/" + name).c_str(), BM_PlainPDBFile, book);
     benchmark::RegisterBenchmark(("PDBFileTextFloor/" + name).c_str(), BM_PlainTextFloor, book);
+    benchmark::RegisterBenchmark(("PDBFileIcuFloor/" + name).c_str(), BM_PlainIcuFloor, book);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
