@@ -18,15 +18,14 @@
 // or run the fixture first (ctest -R convert_corpus) so that the build's
 // sdk-books folder holds them.
 #include <benchmark/benchmark.h>
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
 
 #include "Foundation/Language.h"
 #include "Foundation/OpenFlags.h"
@@ -278,8 +277,7 @@ void BM_PlainIcuFloor(benchmark::State& state, const std::string& path) {
   const TextRecords text = text_records(path);
   const WordText words = word_text(path);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(
-      newWordBreakIterator(words.language.c_str(), status));
+  std::unique_ptr<icu::BreakIterator> breaks(newWordBreakIterator(words.language.c_str(), status));
   if (!text.palmdoc || text.records.empty() || words.text.isEmpty() || !breaks) {
     state.SkipWithError("no words in PalmDOC text records");
     return;
