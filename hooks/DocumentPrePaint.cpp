@@ -133,7 +133,12 @@ void DocumentHelperImpl::RenderBoxModelObjectPrePaint(RenderObject*, int& x, int
   const int current = currentPage_;
   const int spanStart = vertical_ ? pageWidth_ - x - width : y;
   const int spanEnd = vertical_ ? pageWidth_ - x : y + height;
-  if (spanStart >= getTopOfRenderedPage(current) || spanEnd <= getTopOfRenderedPage(current - 1)) {
+  // The last page ends at its last line, and what follows that line (a
+  // trailing box, the frame of an image) is painted on it, as its lines and
+  // images are.
+  const bool last = current == pageVectorSize() - 1;
+  if ((!last && spanStart >= getTopOfRenderedPage(current)) ||
+      spanEnd <= getTopOfRenderedPage(current - 1)) {
     paint = false;
     return;
   }

@@ -4,6 +4,7 @@
 // conversions and the box pre-paint clipping over given page vectors.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "hooks/DocumentHelperImpl.h"
@@ -280,6 +281,41 @@ TEST(DocumentPagination, APageEndedShortCutsBoxesAtItsEnd) {
                                     false);
   EXPECT_TRUE(paint && bottom);
   EXPECT_EQ(height, 60);
+}
+
+// Three pages of 100 rows, the last ending at its last line (row 300):
+// what lies below that line is painted on the last page, as its lines and
+// images are, and on no page before it. Vertical pages are 400 px wide.
+TEST(DocumentPagination, BoxesBelowTheLastLineArePaintedOnTheLastPage) {
+  struct Case {
+    const char* name;
+    bool vertical;
+    int page, x, y, width, height;
+    bool paint;
+  } cases[] = {
+      {"below the last line", false, 3, 0, 310, 80, 60, true},
+      {"from the last line on", false, 3, 0, 300, 80, 60, true},
+      {"across the last line", false, 3, 0, 290, 80, 60, true},
+      {"above the last page", false, 3, 0, 150, 80, 50, false},
+      {"below, on the middle page", false, 2, 0, 310, 80, 60, false},
+      {"vertical, past the last line", true, 3, 0, 0, 60, 50, true},
+      {"vertical, on the middle page", true, 2, 0, 0, 60, 50, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hook hook;
+    hook.setPages({0, 100, 200, 300}, {0, 0, 0, 0}, c.page);
+    if (c.vertical) hook.setPaginationState(true, 400, 0, {});
+    int x = c.x, y = c.y, width = c.width, height = c.height;
+    bool top = true, bottom = true, left = true, right = true, paint = true;
+    hook.RenderBoxModelObjectPrePaint(nullptr, x, y, width, height, top, bottom, left, right, paint,
+                                      false);
+    EXPECT_EQ(paint, c.paint);
+    if (!c.paint || c.page != 3) continue;
+    // Not cut at the last line: the box keeps its extent and its end edge.
+    EXPECT_EQ(std::make_tuple(x, y, width, height), std::make_tuple(c.x, c.y, c.width, c.height));
+    EXPECT_TRUE(c.vertical ? left : bottom);
+  }
 }
 
 TEST(DocumentPagination, ContentAfterAForcedBreakThatRunsOnIsLeftToTheNextPage) {
