@@ -341,6 +341,19 @@ bool has_xml_declaration(const XmlParser& parser) {
   return false;
 }
 
+// True when the text's bytes are UTF-8 with at least one character beyond
+// ASCII: markup that declares no encoding is then UTF-8, as an XML document
+// without a declaration is by rule. Western single-byte text almost never
+// forms such sequences, and plain ASCII reads the same either way.
+bool reads_as_utf8(const ParsedString& text) {
+  const uint8_t* bytes = text.get_buffer();
+  const uint32_t n = text.nb_bytes();
+  if (!bytes || n == 0) return false;
+  bool beyond_ascii = false;
+  for (uint32_t i = 0; i < n && !beyond_ascii; ++i) beyond_ascii = bytes[i] >= 0x80;
+  return beyond_ascii && f_check_valid_utf8(bytes, n);
+}
+
 }  // namespace
 
 void XmlParser::find_encoding(ParsedString& text, EMediaType media_type) {
@@ -370,7 +383,11 @@ void XmlParser::find_encoding(ParsedString& text, EMediaType media_type) {
           text.set_encoding(String::ENC_UTF8);
       }
     }
-    if (is_unknown_label(text.get_encoding())) text.set_encoding(f_get_preferred_encoding());
+    if (is_unknown_label(text.get_encoding()))
+      text.set_encoding(media_type != MEDIA_PLAIN_TEXT && media_type != MEDIA_SERVER_PAGE &&
+                                reads_as_utf8(text)
+                            ? String::ENC_UTF8
+                            : f_get_preferred_encoding());
   }
   text.reset();
 }

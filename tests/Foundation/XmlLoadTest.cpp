@@ -96,6 +96,9 @@ TEST(XmlLoad, FindEncodingOfServerPagesAndPlainText) {
       {"<%@ Codepage=932 %>", 1252, XmlParser::MEDIA_SERVER_PAGE, 1252},
       {"<?xml encoding=\"latin2\"?>", 20105, XmlParser::MEDIA_PLAIN_TEXT, preferred},
       {"<?xml encoding=\"latin2\"?>", 932, XmlParser::MEDIA_PLAIN_TEXT, 932},
+      // Bytes that read as UTF-8 do not change the rule for these two.
+      {"en dash \xE2\x80\x93", 20105, XmlParser::MEDIA_PLAIN_TEXT, preferred},
+      {"<% x %>en dash \xE2\x80\x93", 20105, XmlParser::MEDIA_SERVER_PAGE, preferred},
   };
   for (const Case& c : cases) EXPECT_EQ(detect(c.text, c.label, c.media), c.expected) << c.text;
 }
@@ -120,6 +123,17 @@ TEST(XmlLoad, FindEncodingOfMarkup) {
       // The meta charset attribute is not one of the forms looked for.
       {"<html><head><meta charset=\"iso-8859-2\"/></head><body>x</body></html>", 20105, preferred},
       {"plain words", 20105, preferred},
+      // Undeclared markup whose bytes read as UTF-8 beyond ASCII is UTF-8,
+      // as an XML document without a declaration is; western bytes that
+      // do not read as UTF-8 keep the default, and a declaration wins.
+      {"<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>a \xE2\x80\x93 b</body></html>", 20105,
+       65001},
+      {"<html><body>caf\xC3\xA9</body></html>", -1, 65001},
+      {"<html><body>caf\xE9 cr\xE8me</body></html>", 20105, preferred},
+      {"<html><body>a \xE2\x80 b</body></html>", 20105, preferred},
+      {"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">"
+       "</head><body>\xC3\xA9</body></html>",
+       20105, 20866},
   };
   for (const Case& c : cases)
     EXPECT_EQ(detect(c.text, c.label, XmlParser::MEDIA_MARKUP), c.expected) << c.text;

@@ -108,6 +108,16 @@ TEST(HtmlFileLoader, Encodings) {
   Loaded plain = load(dir.file("w.htm"), 65001);
   EXPECT_EQ(plain.code, 0);
   EXPECT_NE(plain.text.find("caf\xC3\xA9"), std::string::npos) << plain.text;
+  // No declaration, but the bytes read as UTF-8 (an XHTML content document
+  // without an XML declaration): its characters come through, not each of
+  // their bytes as a western character.
+  gentest::write_file(dir.file("c2.xhtml"),
+                      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>biomass \xE2\x80\x93 "
+                      "over</p></body></html>");
+  Loaded undeclared = load(dir.file("c2.xhtml"), 65001);
+  EXPECT_EQ(undeclared.code, 0);
+  EXPECT_NE(undeclared.text.find("biomass \xE2\x80\x93 over"), std::string::npos)
+      << undeclared.text;
 }
 
 TEST(HtmlFileLoader, ReadFailures) {
