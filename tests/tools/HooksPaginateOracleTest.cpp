@@ -5,8 +5,9 @@
 // collected into the same page vectors; no text line crosses the end of a
 // page unless it is taller than one; the painted pages show nothing but
 // background from where the next page begins; and the byte locations of
-// every text node agree with tests/oracles/text_bytes.py. Fonts are pinned
-// by tests/data/webengine/fonts.conf.
+// every text node agree with tests/oracles/text_bytes.py; a box below the
+// last line is painted on the last page. Fonts are pinned by
+// tests/data/webengine/fonts.conf.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -177,6 +179,34 @@ TEST(HooksPaginateOracle, PagesShowBackgroundWhereTheNextPageBegins) {
         differing += pixels[static_cast<size_t>(y) * width + x] != background;
     EXPECT_EQ(differing, 0) << "page " << p + 1 << " from row " << from;
   }
+}
+
+// A box below a document's last line (an empty block with a background and
+// a border) is painted on the last page, as Chromium paints it there.
+TEST(HooksPaginateOracle, ABoxBelowTheLastLineIsPaintedOnTheLastPage) {
+  testsupport::ScratchFolder scratch("hooks-paginate-trailing-box");
+  const std::string file = scratch.file("trailing.html");
+  {
+    std::ofstream out(file);
+    out << "<html><head><style>body{margin:0} p{margin:0;font-size:20px}"
+           " div{height:60px;margin-top:10px;background:#cc3333;border:4px solid #0000ff}"
+           "</style></head><body><p>First line of text.</p><p>Second line of text.</p>"
+           "<div></div></body></html>";
+  }
+  const std::string dir = scratch.file("pages");
+  std::filesystem::create_directories(dir);
+  std::string raw;
+  const Paginated run = paginate({scratch.path(), file}, "-w 300 -h 400 -png " + quoted(dir), raw);
+  ASSERT_EQ(run.pageRows.size(), 2u) << raw;  // one page and the end
+  int width = 0, height = 0;
+  const std::vector<uint32_t> pixels = readPng(dir + "/1.png", width, height);
+  ASSERT_FALSE(pixels.empty());
+  // RGBA bytes read as little-endian words.
+  const auto count = [&](uint32_t colour) {
+    return std::count(pixels.begin(), pixels.end(), colour);
+  };
+  EXPECT_GE(count(0xFF3333CCu), 200 * 50) << "the background";
+  EXPECT_GE(count(0xFFFF0000u), 2 * 4 * 250) << "the border";
 }
 
 // Every skeleton of the converted books, assembled whole with its fragments.
