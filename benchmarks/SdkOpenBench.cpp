@@ -216,8 +216,10 @@ void decode_text(PDBFile& file, const TextRecords& text, std::vector<unsigned ch
   }
 }
 
-// The plain listing, then the words' text records decoded.
-void BM_PlainTextFloor(benchmark::State& state, const std::string& path) {
+// The plain listing, then the words' text records decoded, then `more`,
+// in each iteration.
+template <typename More>
+void run_text_floor(benchmark::State& state, const std::string& path, More more) {
   const std::vector<uint16_t> records = index_records(path);
   const TextRecords text = text_records(path);
   if (!text.palmdoc || text.records.empty()) {
@@ -232,8 +234,13 @@ void BM_PlainTextFloor(benchmark::State& state, const std::string& path) {
       return;
     }
     decode_text(*file, text, decoded);
+    more();
   }
   state.counters["text records"] = static_cast<double>(text.records.size());
+}
+
+void BM_PlainTextFloor(benchmark::State& state, const std::string& path) {
+  run_text_floor(state, path, [] {});
 }
 
 // The plain text of the book's first kWords words (without markup) and the
@@ -273,27 +280,18 @@ WordText word_text(const std::string& path) {
 // text in one piece (cheaper than the record by record that the word
 // iterator does).
 void BM_PlainIcuFloor(benchmark::State& state, const std::string& path) {
-  const std::vector<uint16_t> records = index_records(path);
-  const TextRecords text = text_records(path);
   const WordText words = word_text(path);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> breaks(newWordBreakIterator(words.language.c_str(), status));
-  if (!text.palmdoc || text.records.empty() || words.text.isEmpty() || !breaks) {
-    state.SkipWithError("no words in PalmDOC text records");
+  if (words.text.isEmpty() || !breaks) {
+    state.SkipWithError("no words to split");
     return;
   }
-  std::vector<unsigned char> decoded(kPalmDocMaxDecodedSize);
   int64_t boundaries = 0;
-  for (auto _ : state) {
-    std::unique_ptr<PDBFile> file = open_listing(path, records);
-    if (!file) {
-      state.SkipWithError("book does not open");
-      return;
-    }
-    decode_text(*file, text, decoded);
+  run_text_floor(state, path, [&] {
     breaks->setText(words.text);
     while (breaks->next() != icu::BreakIterator::DONE) ++boundaries;
-  }
+  });
   benchmark::DoNotOptimize(boundaries);
   state.SetLabel(words.language);
 }
