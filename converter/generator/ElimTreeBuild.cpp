@@ -23,6 +23,13 @@ constexpr uint16_t kLeftMixed = 0xFFFF;
 constexpr uint32_t kPairIndexSize = 256 * 256;
 // A stop-bit number takes at most this many bytes.
 constexpr uint32_t kLiveMargin = 4;
+// The level from which rescanned positions keep the node their string
+// ended at (every text rescans at its first few levels).
+constexpr uint32_t kCachedRescanLevel = 16;
+// A rescanned position not counted at this level (slots start at 0).
+constexpr uint32_t kNotCounted = 0xFFFFFFFFu;
+// The sub-path walks that the substring elimination keeps, by start.
+constexpr uint32_t kKeptSubWalks = 1024;
 
 bool sorts_siblings_at(uint32_t level) {
   return level == 3 || level == 5 || level == 8 || level == 15 || level == 30 || level == 100;
@@ -314,6 +321,16 @@ bool ElimTree::build(uint32_t maximum_length) {
   uint32_t live_count = 0;
   bool rescan = true;
   bool failed = false;
+  // The node where each rescanned position's string ended at the level
+  // before, for positions from rescanned_from on (none: not known). A text
+  // that keeps overflowing the live list (a long run of one byte) is
+  // rescanned at every level, and inserting each position from the top
+  // would cost the depth of the tree; with its node known it is one step
+  // down, as for a live position. Made only once rescans go on past the
+  // levels every text needs; without it every position is inserted from
+  // the top, with the same result.
+  uint32_t* rescan_nodes = nullptr;
+  uint64_t rescanned_from = UINT64_MAX;
   while (level < maximum_length && !failed) {
     last_level = level;
     if (level == next_report) {
@@ -353,12 +370,22 @@ bool ElimTree::build(uint32_t maximum_length) {
       live_nodes_[kept++] = slot;
     }
     live_used = write;
+    uint64_t rescan_from = UINT64_MAX;
     if (rescan && !failed) {
       rescan = false;
       const uint64_t from = read_any ? uint64_t{read_position} + 1 : 0;
+      if (!rescan_nodes && level >= kCachedRescanLevel && n_ > 0)
+        rescan_nodes = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * n_));
+      if (rescan_nodes) rescan_from = from;
       for (uint64_t q = from; q + level <= n_ && !failed; ++q) {
         uint32_t slot = 0;
-        if (!insert(static_cast<uint32_t>(q), level, true, failed, slot)) continue;
+        const uint32_t known =
+            rescan_nodes && q >= rescanned_from ? rescan_nodes[q] : static_cast<uint32_t>(kNone);
+        const bool inserted =
+            known == kNone ? insert(static_cast<uint32_t>(q), level, true, failed, slot)
+                           : insert_live(static_cast<uint32_t>(q), level, known, failed, slot);
+        if (rescan_nodes) rescan_nodes[q] = inserted ? slot : kNotCounted;
+        if (!inserted) continue;
         any = true;
         if (live_size_ > kLiveMargin && live_used < live_size_ - kLiveMargin) {
           live_used +=
@@ -380,6 +407,10 @@ bool ElimTree::build(uint32_t maximum_length) {
     }
     for (uint32_t i = 0; i < kept; ++i) live_nodes_[i] = level_results_[live_nodes_[i]];
     live_count = kept;
+    rescanned_from = rescan_from;
+    if (rescan_from != UINT64_MAX)
+      for (uint64_t q = rescan_from; q + level <= n_; ++q)
+        rescan_nodes[q] = rescan_nodes[q] == kNotCounted ? kNone : level_results_[rescan_nodes[q]];
     if (sorts_siblings_at(level)) sort_siblings();
     if (low) rebuild_indexes();
     ++level;
@@ -387,6 +418,7 @@ bool ElimTree::build(uint32_t maximum_length) {
   }
   f_free(live_nodes_);
   live_nodes_ = nullptr;
+  f_free(rescan_nodes);
   if (failed) {
     reporter_.set_warning(kWarnStorageAllocation, static_cast<uint32_t>(sizeof(ElimNode)));
     free_tables();
@@ -485,8 +517,42 @@ void ElimTree::eliminate_substrings(uint32_t ratio) {
   // The lookup of the sub-paths that start at one place: the nodes met
   // from the top level, label by label by first byte, with the bytes
   // consumed up to the end of each. The sub-paths of one start are
-  // prefixes of each other, so one walk serves them all.
-  std::vector<std::pair<uint32_t, uint32_t>> walk;
+  // prefixes of each other, so one walk serves them all. The tree does not
+  // change here, so a walk depends on its start alone: walks are kept by
+  // start and grown when a longer sub-path needs more of them, since the
+  // nodes along one path of a deep tree (a long run of one byte) look up
+  // the same starts again and again.
+  struct SSubWalk {
+    uint32_t start = UINT32_MAX;
+    bool ended = false;  // no further node along the text
+    std::vector<std::pair<uint32_t, uint32_t>> steps;
+  };
+  std::vector<SSubWalk> walks(kKeptSubWalks);
+  const auto walk_from = [&](uint32_t t_start, uint32_t span) -> const SSubWalk& {
+    SSubWalk& walk = walks[t_start % kKeptSubWalks];
+    if (walk.start != t_start) {
+      walk.start = t_start;
+      walk.ended = false;
+      walk.steps.clear();
+    }
+    uint32_t consumed = walk.steps.empty() ? 0 : walk.steps.back().first;
+    uint32_t head = walk.steps.empty() ? top_ : nodes_[walk.steps.back().second].child;
+    while (!walk.ended && consumed < span) {
+      if (head == kNone || t_start + consumed >= n_) {
+        walk.ended = true;
+        break;
+      }
+      const uint32_t found = find_sibling(head, text_[t_start + consumed], kNone);
+      if (found == kNone) {
+        walk.ended = true;
+        break;
+      }
+      consumed += nodes_[found].length;
+      walk.steps.emplace_back(consumed, found);
+      head = nodes_[found].child;
+    }
+    return walk;
+  };
   f_walk_elim_tree(
       *this, [](const SElimWalkStep&) { return true; },
       [&](const SElimWalkStep& step, const std::vector<uint32_t>& path) {
@@ -502,7 +568,10 @@ void ElimTree::eliminate_substrings(uint32_t ratio) {
         uint32_t before = 0;
         for (uint32_t i = 0; i <= d; ++i) {
           uint32_t f = total - before;
-          bool walked = false;
+          const SSubWalk* walk = nullptr;
+          // The first step that reaches the span; the spans only shrink as
+          // j goes down, so it only moves back.
+          size_t reach = 0;
           // Shorter sub-paths only lower c / (c - span): the first that
           // fails the ratio ends the j loop, and an i whose longest
           // sub-path fails ends both.
@@ -514,27 +583,16 @@ void ElimTree::eliminate_substrings(uint32_t ratio) {
             if (c - span == 0 || c / (c - span) <= ratio) break;
             any_ratio = true;
             if (span <= 1 || s + before >= n_) continue;
-            const uint32_t t_start = static_cast<uint32_t>(s + before);
-            if (!walked) {
-              walked = true;
-              walk.clear();
-              uint32_t consumed = 0;
-              uint32_t head = top_;
-              while (head != kNone && t_start + consumed < n_ && consumed < span) {
-                const uint32_t found = find_sibling(head, text_[t_start + consumed], kNone);
-                if (found == kNone) break;
-                consumed += nodes_[found].length;
-                walk.emplace_back(consumed, found);
-                head = nodes_[found].child;
-              }
+            if (!walk) {
+              walk = &walk_from(static_cast<uint32_t>(s + before), span);
+              reach = walk->steps.size();
             }
             // T ends exactly at the end of a node's label: the first node
             // reaching the span must end there.
+            while (reach > 0 && walk->steps[reach - 1].first >= span) --reach;
             uint32_t m = kNone;
-            const auto reach = std::lower_bound(
-                walk.begin(), walk.end(), span,
-                [](const std::pair<uint32_t, uint32_t>& e, uint32_t v) { return e.first < v; });
-            if (reach != walk.end() && reach->first == span) m = reach->second;
+            if (reach < walk->steps.size() && walk->steps[reach].first == span)
+              m = walk->steps[reach].second;
             if (m == kNone || nodes_[m].use == kEliminated) continue;
             const uint32_t mc = nodes_[m].count;
             const uint32_t denominator = mc * (c - span);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Md5.h"
 #include "IndexBuildTestSupport.h"
 #include "converter/generator/ElimTree.h"
 #include "converter/generator/HuffCodeTable.h"
@@ -230,6 +231,55 @@ TEST(ElimTreeTest, DeepEntriesAreStoredCompressed) {
     const uint32_t offset = (cdic[16 + 2 * i] << 8 | cdic[17 + 2 * i]) + 16;
     const bool literal = (cdic[offset] & 0x80) != 0;
     EXPECT_EQ(literal, i == kEntries - 1) << "entry " << kEntries - 1 - i;
+  }
+}
+
+// The digest of the tree: every node's fields in node order.
+std::string tree_digest(const ElimTree& tree) {
+  Md5 md5;
+  for (uint32_t n = 1; n <= tree.node_count(); ++n) {
+    const ElimNode& node = tree.node(n);
+    const uint32_t fields[] = {node.next,  node.child, node.count, static_cast<uint32_t>(node.use),
+                               node.start, node.length};
+    md5.update(fields, sizeof fields);
+  }
+  uint8_t digest[Md5::kDigestSize];
+  md5.finish(digest);
+  char hex[Md5::kHexSize];
+  Md5::to_hex(digest, false, hex);
+  return std::string(hex, sizeof hex);
+}
+
+// Texts whose repeats overflow the live list far past the first levels
+// (runs of one or two bytes) are rescanned level after level, and their
+// deep chains of nodes look the same sub-paths up again and again; kept
+// nodes and kept walks must leave the tree as it was when every rescanned
+// position was inserted from the top and every walk made anew (the
+// digests were taken from that build).
+TEST(ElimTreeTest, LongRunsBuildAndEliminateAsBefore) {
+  std::string two_bytes;
+  for (int i = 0; i < 600; ++i) two_bytes += "ab";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* digest;
+  } cases[] = {
+      {"one byte", sample_text(400) + std::string(1000, 'a') + sample_text(300),
+       "488b0035f620788920579fc67d45846f"},
+      {"two bytes", sample_text(300) + two_bytes + sample_text(400),
+       "9c3412cf9c69ce743f7adea0d48d5bd1"},
+      {"spaces in text", sample_text(3000) + std::string(700, ' ') + sample_text(2000),
+       "3b79f75ce5d0bb30497a1d2dbc84ef70"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Error reporter;
+    ElimTree tree(reinterpret_cast<const uint8_t*>(c.text.data()),
+                  static_cast<uint32_t>(c.text.size()), reporter);
+    ASSERT_FALSE(tree.build(tree.record_size()));
+    tree.sort_siblings();
+    tree.eliminate_substrings(4);
+    EXPECT_EQ(tree_digest(tree), c.digest);
   }
 }
 
