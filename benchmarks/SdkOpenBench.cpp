@@ -276,8 +276,8 @@ WordText word_text(const std::string& path) {
   return out;
 }
 
-// The text floor, then ICU's word-break iterator over the words' plain
-// text in one piece (cheaper than the record by record that the word
+// The text floor, then ICU's word-break iterator over all the words'
+// plain text at once (cheaper than the record by record that the word
 // iterator does).
 void BM_PlainIcuFloor(benchmark::State& state, const std::string& path) {
   const WordText words = word_text(path);
