@@ -224,6 +224,8 @@ class DocumentHelperImpl : public DocumentHelper {
   void layOut();
   void markLayoutDirty();
   int logicalPageHeight(bool withHeader) const;
+  // True on the last page, which runs on past its last line.
+  bool onLastPage() const { return currentPage_ >= pageVectorSize() - 1; }
   // The logical row where painting of the current page ends; false when
   // it runs on (the last page, not ended short).
   bool paintedPageEnd(int& end) const;

@@ -38,7 +38,7 @@ bool collapsibleBlank(const InlineTextBox* box) {
 }  // namespace
 
 bool DocumentHelperImpl::paintedPageEnd(int& end) const {
-  const bool lastPage = currentPage_ >= pageVectorSize() - 1;
+  const bool lastPage = onLastPage();
   if (shortPageEnd_ > 0 && (lastPage || shortPageEnd_ < getTopOfRenderedPage(currentPage_))) {
     end = shortPageEnd_;
     return true;
@@ -136,8 +136,7 @@ void DocumentHelperImpl::RenderBoxModelObjectPrePaint(RenderObject*, int& x, int
   // The last page ends at its last line, and what follows that line (a
   // trailing box, the frame of an image) is painted on it, as its lines and
   // images are.
-  const bool last = current == pageVectorSize() - 1;
-  if ((!last && spanStart >= getTopOfRenderedPage(current)) ||
+  if ((!onLastPage() && spanStart >= getTopOfRenderedPage(current)) ||
       spanEnd <= getTopOfRenderedPage(current - 1)) {
     paint = false;
     return;
