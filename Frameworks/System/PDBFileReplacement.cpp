@@ -11,6 +11,7 @@
 
 #include "System/PDBFile.h"
 #include "SystemUnix/FileTransfer.h"
+#include "SystemUnix/TemporaryCleanup.h"
 
 namespace {
 
@@ -73,8 +74,13 @@ PDBFileReplacement::PDBFileReplacement(const char* path, bool durable) : durable
   temporary_ = static_cast<char*>(std::malloc(length));
   if (temporary_ != nullptr) {
     std::snprintf(temporary_, length, "%s/.pdbsave-XXXXXX", folder);
+    // Recorded as it is made: a run stopped by a termination signal before
+    // the commit leaves no half-written file beside the target.
+    const TemporaryCreation creation;
     fd_ = mkstemp(temporary_);
-    if (fd_ < 0) {
+    if (fd_ >= 0) {
+      f_track_temporary(temporary_);
+    } else {
       std::free(temporary_);
       temporary_ = nullptr;
     }
@@ -90,7 +96,10 @@ PDBFileReplacement::~PDBFileReplacement() {
 void PDBFileReplacement::discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (temporary_ != nullptr) unlink(temporary_);
+  if (temporary_ != nullptr) {
+    unlink(temporary_);
+    f_untrack_temporary(temporary_);
+  }
   std::free(temporary_);
   temporary_ = nullptr;
 }
@@ -151,6 +160,7 @@ bool PDBFileReplacement::commit() {
   fd_ = -1;
   if (done && (durable_ ? rename(temporary_, target_) == 0
                         : swap_in(temporary_, target_, exists && S_ISREG(info.st_mode)))) {
+    f_untrack_temporary(temporary_);
     std::free(temporary_);
     temporary_ = nullptr;
     if (!durable_) return true;

@@ -16,6 +16,7 @@
 
 #include "Foundation/Memory.h"
 #include "SystemUnix/RawFile.h"
+#include "SystemUnix/TemporaryCleanup.h"
 #include "Unicode/NameForms.h"
 #include "Unicode/Utf8Text.h"
 
@@ -151,7 +152,12 @@ int create_beside(const String& target, String& temp_name) {
   temp_name.concat(kPattern, sizeof(kPattern) - 1, String::ENC_ASCII7);
   char* pattern = temp_name.to_char();
   if (temp_name.get_error() != 0 || pattern == nullptr) return -1;
-  return mkostemp(pattern, O_CLOEXEC);
+  // Recorded as it is made: a run stopped by a termination signal during
+  // the copy leaves no partial copy beside the target.
+  const TemporaryCreation creation;
+  const int fd = mkostemp(pattern, O_CLOEXEC);
+  if (fd >= 0) f_track_temporary(pattern);
+  return fd;
 }
 
 // Fills the open file out from in: data, attributes, permission bits and
@@ -228,9 +234,13 @@ bool f_copy_file(const String& source, const String& target) {
   String temp_name;
   Descriptor out(create_beside(to, temp_name));
   if (out.get() < 0) return false;
-  if (fill_copy(in.get(), info, out) && rename(temp_name.to_char(), to.to_char()) == 0) return true;
+  if (fill_copy(in.get(), info, out) && rename(temp_name.to_char(), to.to_char()) == 0) {
+    f_untrack_temporary(temp_name.to_char());
+    return true;
+  }
   out.close_now();
   unlink(temp_name.to_char());
+  f_untrack_temporary(temp_name.to_char());
   return false;
 }
 

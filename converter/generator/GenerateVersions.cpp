@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SystemUnix/FileSystem.h"
+#include "SystemUnix/TemporaryCleanup.h"
 #include "converter/driver/BuildWorker.h"
 #include "converter/generator/BoundaryJoinWriter.h"
 #include "converter/generator/GeneratorMessages.h"
@@ -214,6 +215,14 @@ int32_t f_generate_versions(const String& output_path, TavoGen* version7, TavoGe
   }
   // A joined build leaves only the output; the version-8 file is gone.
   if (!version8_path.is_empty()) f_discard_file(version8_path);
+  // The joined book is whole: the version-7 part's build recorded the file
+  // as a temporary while it was a part.
+  if (both) {
+    String name;
+    name.copy(output_path);
+    name.select_all();
+    if (name.get_error() == 0) f_untrack_temporary(name.to_char());
+  }
   if (result7 == 1 || result8 == 1) {
     messages.set_info(kInfoBuiltWithWarnings);
     return 1;

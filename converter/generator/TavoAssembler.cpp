@@ -9,6 +9,7 @@
 #include "Foundation/Memory.h"
 #include "Foundation/PalmDatabase.h"
 #include "Foundation/PalmDocCompression.h"
+#include "SystemUnix/TemporaryCleanup.h"
 #include "converter/generator/GeneratorMessages.h"
 #include "converter/generator/Record0.h"
 #include "converter/generator/TextRecordPacker.h"
@@ -161,11 +162,15 @@ bool TavoAssembler::open(const String& path, int32_t compression, bool durable) 
   output_path_.select_all();
   compression_ = static_cast<uint32_t>(compression);
   book_.reset();
+  durable_ = durable;
   const char* name = output_path_.get_error() == 0 ? output_path_.to_char() : nullptr;
-  if (name)
+  if (name) {
+    const TemporaryCreation creation;
     book_ =
         PalmDatabase::access_database(name, durable ? kOpenOutput : kOpenOutputPart,
                                       f_four_char_code("TAVO"), f_four_char_code("BOOK"), nullptr);
+    if (book_) f_track_temporary(name);
+  }
   if (!book_) {
     set_error(kErrCannotWriteOutputFile, name_value(register_text(path)));
     return false;
@@ -197,6 +202,7 @@ bool TavoAssembler::save() {
   }
   book_->dont_save();
   book_.reset();
+  if (durable_) f_untrack_temporary(output_path_.to_char());
   save_result_ = true;
   return true;
 }

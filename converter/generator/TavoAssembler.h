@@ -65,7 +65,10 @@ class TavoAssembler : public Error {
 
   // Creates the output database ("BOOK", "TAVO"); error 21008 and false
   // when it cannot be written. durable false (an output that a later step
-  // copies and removes) saves it without waiting for the disk.
+  // copies and removes) saves it without waiting for the disk. The file is
+  // emptied as it opens, so it is recorded as a temporary until a durable
+  // save: a run stopped by a termination signal leaves no part of a book
+  // under its name (the step that finishes a part forgets it).
   [[nodiscard]] bool open(const String& path, int32_t compression, bool durable = true);
   // Saves the output after a successful assemble: true when written. After
   // a failure, or when saving fails (error 23026), the output file is
@@ -267,6 +270,7 @@ class TavoAssembler : public Error {
   bool assembled_ = false;
   bool saved_ = false;
   bool save_result_ = false;
+  bool durable_ = true;
   bool failed_ = false;  // a step failed: nothing is written
 
   // Work databases.

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "SystemUnix/RawFile.h"
+#include "SystemUnix/TemporaryCleanup.h"
 #include "Unicode/FilenameString.h"
 #include "converter/importers/CompressedFileType.h"
 #include "converter/importers/ImportText.h"
 #include "converter/importers/ZipArchive.h"
 #include "converter/startup/Platform.h"
-#include "converter/startup/TemporaryCleanup.h"
 
 using import_text::from_utf8;
 using import_text::utf8;

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "SystemUnix/TemporaryCleanup.h"
 #include "converter/importers/Import.h"
-#include "converter/startup/TemporaryCleanup.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Foundation/Md5.h"
+#include "SystemUnix/TemporaryCleanup.h"
 #include "converter/pipeline/MediaCollection.h"
 #include "converter/startup/ModuleObjects.h"
 #include "converter/startup/Platform.h"
-#include "converter/startup/TemporaryCleanup.h"
 
 namespace {
 

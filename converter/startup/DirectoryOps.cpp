@@ -16,9 +16,9 @@
 #include <memory>
 
 #include "SystemUnix/FileSystem.h"
+#include "SystemUnix/TemporaryCleanup.h"
 #include "converter/startup/Platform.h"
 #include "converter/startup/SystemPath.h"
-#include "converter/startup/TemporaryCleanup.h"
 
 namespace {
 

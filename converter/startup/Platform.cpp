@@ -15,8 +15,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "SystemUnix/TemporaryCleanup.h"
 #include "converter/startup/SystemPath.h"
-#include "converter/startup/TemporaryCleanup.h"
 
 namespace {
 
@@ -102,12 +102,14 @@ void f_get_temporary_directory(char* buffer) {
 
 bool f_create_temporary_filename(char* name_template) {
   if (name_template == nullptr) return false;
+  const TemporaryCreation creation;
   const int fd = mkstemp(name_template);
   if (fd < 0) {
     print_name_error(errno, name_template);
     return false;
   }
   close(fd);
+  f_track_temporary(name_template);
   return true;
 }
 

@@ -49,7 +49,7 @@ void f_get_temporary_directory(char* buffer);
 
 // Replaces the trailing "XXXXXX" of name_template (a writable, zero-
 // terminated text) by a unique name and creates that file (mode 0600),
-// which stays for the caller. When it cannot be created, prints
+// which stays for the caller and is recorded as a temporary. When it cannot be created, prints
 // "ERROR:%d: unable to create temporary filename string %s\n" with errno
 // and the template, and returns false.
 [[nodiscard]] bool f_create_temporary_filename(char* name_template);

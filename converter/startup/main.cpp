@@ -3,9 +3,9 @@
 // The console handler is made before main, in the system's language, and is
 // current for the whole run; it is destroyed at process exit.
 #include "Foundation/Memory.h"
+#include "SystemUnix/TemporaryCleanup.h"
 #include "converter/startup/CommandLine.h"
 #include "converter/startup/SystemLanguage.h"
-#include "converter/startup/TemporaryCleanup.h"
 #include "converter/startup/TomeforgeErrorHandler.h"
 
 namespace {

@@ -1,17 +1,22 @@
 // PDBFileReplacement: a committed replacement leaves the new bytes under
 // the target's name with the target's permissions and nothing else in the
 // folder, durable or not; only a durable one waits for the disk; a failed
-// or abandoned one leaves the target as it was.
+// or abandoned one leaves the target as it was, also when a termination
+// signal stops the program before the commit.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "System/PDBFile.h"
+#include "SystemUnix/TemporaryCleanup.h"
 #include "support/SaveLog.h"
 #include "support/ScratchFolder.h"
 
@@ -112,6 +117,31 @@ TEST_F(PDBFileReplacementTest, AnAbandonedReplacementLeavesTheTarget) {
       PDBFileReplacement replacement(target.c_str(), durable);
       ASSERT_TRUE(replacement.write("new", 3));
     }
+    EXPECT_EQ(testsupport::read_bytes(target), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"book"});
+  }
+}
+
+// A program with the termination cleanup installed that is stopped while it
+// writes a replacement ends by the signal and leaves the target as it was,
+// with no half-written file beside it.
+TEST_F(PDBFileReplacementTest, ATerminationSignalLeavesNoPartialReplacement) {
+  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const std::string target = path("book");
+    testsupport::write_bytes(target, "old");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      f_install_temporary_cleanup();
+      PDBFileReplacement replacement(target.c_str(), signal_number != SIGHUP);
+      if (!replacement.write("new bytes", 9)) _exit(10);
+      raise(signal_number);
+      _exit(11);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
     EXPECT_EQ(testsupport::read_bytes(target), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"book"});
   }

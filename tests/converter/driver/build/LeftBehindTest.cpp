@@ -228,4 +228,53 @@ TEST(LeftBehind, ATerminationSignalLeavesNothingBehind) {
   }
 }
 
+// A conversion stopped by a termination signal while it writes its book
+// leaves no part of the book: the output, emptied when the build opened it,
+// is removed with the temporaries.
+TEST(LeftBehind, ATerminationSignalLeavesNoPartOfTheBook) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string book = scratch.path() + "/long.epub";
+  ASSERT_EQ(run_command(quoted(PYTHON3_EXECUTABLE) + " " +
+                        quoted(std::string(TEST_DATA_DIR) + "/converter/long_epub.py") + " " +
+                        quoted(book))
+                .status,
+            0);
+  const std::string output = scratch.path() + "/out.tavo";
+  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const std::string tmp = scratch.path() + "/tmp-" + std::to_string(signal_number);
+    std::filesystem::create_directories(tmp);
+    std::filesystem::remove(output);
+    const pid_t pid = start_converter(book, tmp);
+    ASSERT_GT(pid, 0);
+    // The output appears when the build opens it, well before the book is
+    // written.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    bool ended = false;
+    while (!std::filesystem::exists(output) && std::chrono::steady_clock::now() < give_up) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!ended) {
+      kill(pid, signal_number);
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    ASSERT_FALSE(ended) << "the conversion ended before the signal";
+    // A signal that came after the book was whole leaves the book.
+    if (WIFEXITED(status)) continue;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+      if (entry.path().filename().string().rfind("tmp-", 0) != 0)
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"long.epub"});
+    EXPECT_EQ(left_in(tmp), std::vector<std::string>());
+  }
+}
+
 }  // namespace

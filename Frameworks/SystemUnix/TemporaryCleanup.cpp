@@ -3,7 +3,7 @@
 //
 // A slot is written under the mutex and published by its state, so that
 // the signal handler, which takes no lock, reads only whole paths.
-#include "converter/startup/TemporaryCleanup.h"
+#include "SystemUnix/TemporaryCleanup.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -285,7 +285,7 @@ TemporaryCreation::~TemporaryCreation() {
 
 void f_install_temporary_cleanup() {
   // The first real-time signals may serve the thread library; this one is
-  // the converter's own.
+  // the cleanup's own.
   const int freeze = SIGRTMIN + 2;
   struct sigaction stop {};
   stop.sa_handler = on_freeze_signal;

@@ -1,7 +1,9 @@
 // The temporary files and folders of a run that a termination signal must
-// not leave behind. The converter removes its temporaries itself on every
-// normal way out; a run stopped by SIGINT, SIGHUP or SIGTERM removes what
-// is still recorded here before the signal ends it.
+// not leave behind. A program removes its temporaries itself on every
+// normal way out; once the program installs the cleanup (the converter
+// does), a run stopped by SIGINT, SIGHUP or SIGTERM removes what is still
+// recorded here before the signal ends it. The framework records the files
+// it writes beside a file it replaces.
 #pragma once
 
 #include <signal.h>
