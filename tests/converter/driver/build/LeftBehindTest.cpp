@@ -189,8 +189,20 @@ bool conversion_under_way(const std::string& folder) {
   return unpacked && building;
 }
 
-// A conversion stopped by a termination signal removes its unpacked book and
-// its temporary files and folders, then ends by that signal.
+// What a folder holds apart from the converter's temporary folders
+// ("tmp-N"), by name.
+std::vector<std::string> beside_the_book(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("tmp-", 0) != 0)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A conversion stopped by a termination signal removes its unpacked book,
+// its temporary files and folders and the part of its book it wrote (the
+// output is emptied when the build opens it), then ends by that signal. It
+// is stopped once its temporary folders are there, and once its output is.
 TEST(LeftBehind, ATerminationSignalLeavesNothingBehind) {
   Scratch scratch;
   ASSERT_FALSE(scratch.path().empty());
@@ -200,80 +212,49 @@ TEST(LeftBehind, ATerminationSignalLeavesNothingBehind) {
                         quoted(book))
                 .status,
             0);
-  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
-    SCOPED_TRACE(strsignal(signal_number));
-    const std::string tmp = scratch.path() + "/tmp-" + std::to_string(signal_number);
-    std::filesystem::create_directories(tmp);
-    const pid_t pid = start_converter(book, tmp);
-    ASSERT_GT(pid, 0);
-    // Bounded: the conversion takes about a second, far longer under the
-    // sanitizers.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    bool ended = false;
-    while (!conversion_under_way(tmp) && std::chrono::steady_clock::now() < give_up) {
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        ended = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (!ended) {
-      kill(pid, signal_number);
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    }
-    ASSERT_FALSE(ended) << "the conversion ended before the signal";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
-    EXPECT_EQ(left_in(tmp), std::vector<std::string>()) << run_command("ls -la " + quoted(tmp)).out;
-  }
-}
-
-// A conversion stopped by a termination signal while it writes its book
-// leaves no part of the book: the output, emptied when the build opened it,
-// is removed with the temporaries.
-TEST(LeftBehind, ATerminationSignalLeavesNoPartOfTheBook) {
-  Scratch scratch;
-  ASSERT_FALSE(scratch.path().empty());
-  const std::string book = scratch.path() + "/long.epub";
-  ASSERT_EQ(run_command(quoted(PYTHON3_EXECUTABLE) + " " +
-                        quoted(std::string(TEST_DATA_DIR) + "/converter/long_epub.py") + " " +
-                        quoted(book))
-                .status,
-            0);
   const std::string output = scratch.path() + "/out.tavo";
-  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
-    SCOPED_TRACE(strsignal(signal_number));
-    const std::string tmp = scratch.path() + "/tmp-" + std::to_string(signal_number);
-    std::filesystem::create_directories(tmp);
-    std::filesystem::remove(output);
-    const pid_t pid = start_converter(book, tmp);
-    ASSERT_GT(pid, 0);
-    // The output appears when the build opens it, well before the book is
-    // written.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    bool ended = false;
-    while (!std::filesystem::exists(output) && std::chrono::steady_clock::now() < give_up) {
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        ended = true;
-        break;
+  const struct {
+    const char* moment;
+    bool (*reached)(const std::string& tmp, const std::string& output);
+  } moments[] = {
+      {"under way",
+       [](const std::string& tmp, const std::string&) { return conversion_under_way(tmp); }},
+      {"writing the book",
+       [](const std::string&, const std::string& out) { return std::filesystem::exists(out); }},
+  };
+  int run = 0;
+  for (const auto& m : moments) {
+    for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+      SCOPED_TRACE(std::string(m.moment) + ", " + strsignal(signal_number));
+      const std::string tmp = scratch.path() + "/tmp-" + std::to_string(run++);
+      std::filesystem::create_directories(tmp);
+      std::filesystem::remove(output);
+      const pid_t pid = start_converter(book, tmp);
+      ASSERT_GT(pid, 0);
+      // Bounded: the conversion takes about a second, far longer under the
+      // sanitizers.
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      int status = 0;
+      bool ended = false;
+      while (!m.reached(tmp, output) && std::chrono::steady_clock::now() < give_up) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+          ended = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!ended) {
+        kill(pid, signal_number);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      }
+      ASSERT_FALSE(ended) << "the conversion ended before the signal";
+      // A signal that came after the book was whole leaves the book.
+      if (WIFEXITED(status)) continue;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+      EXPECT_EQ(left_in(tmp), std::vector<std::string>())
+          << run_command("ls -la " + quoted(tmp)).out;
+      EXPECT_EQ(beside_the_book(scratch.path()), std::vector<std::string>{"long.epub"});
     }
-    if (!ended) {
-      kill(pid, signal_number);
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    }
-    ASSERT_FALSE(ended) << "the conversion ended before the signal";
-    // A signal that came after the book was whole leaves the book.
-    if (WIFEXITED(status)) continue;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
-    std::vector<std::string> beside;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
-      if (entry.path().filename().string().rfind("tmp-", 0) != 0)
-        beside.push_back(entry.path().filename().string());
-    EXPECT_EQ(beside, std::vector<std::string>{"long.epub"});
-    EXPECT_EQ(left_in(tmp), std::vector<std::string>());
   }
 }
 
