@@ -62,45 +62,54 @@ bool is_dot(const char* name) {
 }
 
 // Removes everything below the open folder fd; true when it was emptied.
+// Calls visit with each entry of the open folder fd, from its start. Only
+// system calls: the signal handler lists folders with it.
+template <typename Visit>
+void for_each_entry(int fd, Visit&& visit) {
+  lseek(fd, 0, SEEK_SET);
+  alignas(8) char buffer[1024];
+  for (;;) {
+    const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (n <= 0) return;
+    for (long at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+      at += entry->d_reclen;
+      visit(*entry);
+    }
+  }
+}
+
 bool empty_folder(int fd, int depth) {
   for (int pass = 0; pass < kPasses; ++pass) {
     bool left = false;
     bool removed = false;
-    lseek(fd, 0, SEEK_SET);
-    alignas(8) char buffer[1024];
-    for (;;) {
-      const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-      if (n <= 0) break;
-      for (long at = 0; at < n;) {
-        const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
-        at += entry->d_reclen;
-        const char* name = entry->d_name;
-        if (is_dot(name)) continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-          struct stat info;
-          if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-          type = S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
-        }
-        if (type == DT_DIR) {
-          const int child = depth < kMaxDepth
-                                ? openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                                : -1;
-          if (child >= 0) {
-            empty_folder(child, depth + 1);
-            close(child);
-          }
-          if (unlinkat(fd, name, AT_REMOVEDIR) == 0)
-            removed = true;
-          else
-            left = true;
-        } else if (unlinkat(fd, name, 0) == 0) {
-          removed = true;
-        } else {
-          left = true;
-        }
+    for_each_entry(fd, [&](const LinuxDirent64& entry) {
+      const char* name = entry.d_name;
+      if (is_dot(name)) return;
+      unsigned char type = entry.d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat info;
+        if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+        type = S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
       }
-    }
+      if (type == DT_DIR) {
+        const int child = depth < kMaxDepth
+                              ? openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                              : -1;
+        if (child >= 0) {
+          empty_folder(child, depth + 1);
+          close(child);
+        }
+        if (unlinkat(fd, name, AT_REMOVEDIR) == 0)
+          removed = true;
+        else
+          left = true;
+      } else if (unlinkat(fd, name, 0) == 0) {
+        removed = true;
+      } else {
+        left = true;
+      }
+    });
     if (!left && !removed) return true;
   }
   return false;
@@ -171,26 +180,19 @@ void freeze_other_threads() {
     const int fd = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     bool found = false;
-    alignas(8) char buffer[1024];
-    for (;;) {
-      const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-      if (n <= 0) break;
-      for (long at = 0; at < n;) {
-        const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
-        at += entry->d_reclen;
-        pid_t thread = 0;
-        const char* digit = entry->d_name;
-        for (; *digit >= '0' && *digit <= '9'; ++digit) thread = thread * 10 + (*digit - '0');
-        if (*digit != '\0' || thread <= 0 || thread == self) continue;
-        bool known = false;
-        for (int i = 0; i < count && !known; ++i) known = stopped[i] == thread;
-        if (known || count == kMaxFrozenThreads) continue;
-        if (syscall(SYS_tgkill, process, thread, freeze) == 0) {
-          stopped[count++] = thread;
-          found = true;
-        }
+    for_each_entry(fd, [&](const LinuxDirent64& entry) {
+      pid_t thread = 0;
+      const char* digit = entry.d_name;
+      for (; *digit >= '0' && *digit <= '9'; ++digit) thread = thread * 10 + (*digit - '0');
+      if (*digit != '\0' || thread <= 0 || thread == self) return;
+      bool known = false;
+      for (int i = 0; i < count && !known; ++i) known = stopped[i] == thread;
+      if (known || count == kMaxFrozenThreads) return;
+      if (syscall(SYS_tgkill, process, thread, freeze) == 0) {
+        stopped[count++] = thread;
+        found = true;
       }
-    }
+    });
     close(fd);
     if (!found) return;
     // A thread that ended before taking the signal never counts: the wait
