@@ -67,8 +67,21 @@ void Writable::set_flags(uint32_t flags) {
   no_self_closing_slash_ = (flags & XmlParser::WRITE_NO_SELF_CLOSING_SLASH) != 0;
 }
 
+// The error names the file written (the name given, else the path the file
+// was opened by), so that a full disk or a missing folder tells which file
+// it stopped.
 void Writable::file_error() {
-  if (owner_) owner_->set_error(XmlParser::kErrFileAccess);
+  if (!owner_) return;
+  uint32_t name = Error::kNoValue;
+  if (file_) {
+    String whole(file_name_);
+    whole.select_all();
+    if (whole.nb_bytes() == 0 && file_->Path() != nullptr)
+      whole = String(file_->Path(), String::ENC_UTF8);
+    const int id = whole.nb_bytes() > 0 ? Error::register_name(whole, Error::PERSIST_SHORT) : -1;
+    if (id >= 0) name = static_cast<uint32_t>(id);
+  }
+  owner_->set_error(XmlParser::kErrFileAccess, name);
 }
 
 bool Writable::open() {

@@ -61,6 +61,8 @@ class RawFile : public FAllocated {
   // closed. For reads at explicit offsets only: the stream keeps its own
   // position.
   int Descriptor();
+  // The path the open file was opened by, as given; null when closed.
+  const char* Path() const { return name_; }
   // Reads up to count bytes at offset through the descriptor (after
   // flushing buffered writes), leaving the stream's position and buffer
   // alone; the bytes read, 0 on a closed file, past the end or on failure.

@@ -12,6 +12,7 @@
 #include "Foundation/XmlParser.h"
 #include "SystemUnix/RawFile.h"
 #include "XmlTestTree.h"
+#include "support/MessageLog.h"
 
 using namespace xmltest;
 
@@ -149,8 +150,12 @@ TEST(XmlWriter, Utf16OutputUsesLittleEndianUnits) {
 
 TEST(XmlWriter, UnopenableFileIsErrorAndNothingIsWritten) {
   Paragraph s;
+  testsupport::MessageLog log;
   s.p.write_file(str("/nonexistent-dir/x/out.xml"), 0, String::ENC_UTF8, String());
   EXPECT_EQ(s.p.get_error(), XmlParser::kErrFileAccess);
+  // The message names the file.
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines[0].find(" /nonexistent-dir/x/out.xml"), std::string::npos) << log.lines[0];
   RawFile file;
   Writable sink(&s.p, file, str("/nonexistent-dir/x/out.xml"), String::ENC_UTF8, 0);
   s.p.reset_ok();
@@ -163,6 +168,21 @@ TEST(XmlWriter, UnopenableFileIsErrorAndNothingIsWritten) {
   Writable counting(&s.p, String::ENC_UTF8, 0);
   EXPECT_EQ(counting.get_offset(), -1);
   EXPECT_TRUE(counting.open());
+}
+
+// A write that the disk refuses (a full disk, here /dev/full) to a file
+// opened by someone else names the file by the path it was opened by.
+TEST(XmlWriter, AWriteThatFailsNamesTheFileOpened) {
+  Paragraph s;
+  testsupport::MessageLog log;
+  RawFile file;
+  ASSERT_TRUE(file.Open("/dev/full", OPEN_WRITE_NEW, 0));
+  Writable sink(&s.p, file, String(), String::ENC_UTF8, 0);
+  const std::string big(64 * 1024, 'x');
+  EXPECT_TRUE(sink.clean_write(str(big.c_str()), false));
+  EXPECT_EQ(s.p.get_error(), XmlParser::kErrFileAccess);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines[0].find(" /dev/full"), std::string::npos) << log.lines[0];
 }
 
 TEST(XmlWriter, CollapseSpaceWritesOneSpacePerRun) {
