@@ -64,7 +64,14 @@ PackageBuildRun::~PackageBuildRun() {
 void PackageBuildRun::start_sources() {
   if (sources_started_) return;
   sources_started_ = true;
-  source_group_.create_thread(SourceAdderProcessWorker(options_.source_adder, &package_path_));
+  SourceAdderProcessWorker worker(options_.source_adder, &package_path_);
+  try {
+    source_group_.create_thread(worker);
+  } catch (const std::exception&) {
+    // No thread to be had (the process's threads or memory are at their
+    // limit): the sources are packed here, before the build goes on.
+    worker();
+  }
 }
 
 void PackageBuildRun::join_sources() {

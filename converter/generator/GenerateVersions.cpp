@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <future>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -183,18 +184,31 @@ int32_t f_generate_versions(const String& output_path, TavoGen* version7, TavoGe
     // when pipe 1000 opens late.
     std::promise<void> pipe7_open;
     std::future<void> pipe7_ready = pipe7_open.get_future();
-    threads.emplace_back([&worker7, &pipe7_open] {
-      Error::open_pipe(kVersion7Pipe);
-      pipe7_open.set_value();
-      worker7();
-    });
-    pipe7_ready.wait();
-    if (both) threads.emplace_back([&worker8] { worker8(); });
+    // A build whose thread cannot be started (the process's threads or
+    // memory are at their limit) fails with the memory error instead of
+    // ending the program.
+    bool started7 = false;
+    bool started8 = !both;
+    try {
+      threads.emplace_back([&worker7, &pipe7_open] {
+        Error::open_pipe(kVersion7Pipe);
+        pipe7_open.set_value();
+        worker7();
+      });
+      started7 = true;
+      pipe7_ready.wait();
+      if (both) {
+        threads.emplace_back([&worker8] { worker8(); });
+        started8 = true;
+      }
+    } catch (const std::system_error&) {
+      messages.set_error(Error::kErrContainerMemory);
+    }
     for (std::thread& thread : threads) thread.join();
     // A worker whose thread failed inside the threading library reports
     // on its own state; the build counts as failed.
-    if (!worker7.is_ok()) result7 = kFailed;
-    if (both && !worker8.is_ok()) result8 = kFailed;
+    if (!started7 || !worker7.is_ok()) result7 = kFailed;
+    if (!started8 || (both && !worker8.is_ok())) result8 = kFailed;
   } else if (build8 && !build7) {
     messages.set_info(kInfoBuildingVersion8);
     result8 = version8->generate(output_path, header, media, page_map, sources, compression,

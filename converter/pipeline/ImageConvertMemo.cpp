@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "Foundation/Memory.h"
@@ -182,7 +183,13 @@ void f_queue_image_conversion(std::vector<uint8_t> input, const ImageConvertSett
   const unsigned most =
       std::min(kMaxConvertWorkers, std::max(1u, std::thread::hardware_concurrency()));
   const size_t working = m.workers.size() - m.idle_workers;
-  if (working < most) m.workers.emplace_back(work, std::ref(m));
+  if (working >= most) return;
+  try {
+    m.workers.emplace_back(work, std::ref(m));
+  } catch (const std::system_error&) {
+    // No thread: the image stays queued, and the caller that asks for it
+    // converts it.
+  }
 }
 
 void f_finish_image_conversions() {

@@ -90,6 +90,26 @@ TEST(LeftBehind, AConversionWithImagesLeavesNothingInItsTemporaryFolder) {
   }
 }
 
+// A conversion that cannot start its threads (each thread's stack is asked
+// for far beyond what the system gives, as when the process is at its
+// limit of threads or memory) fails with the memory error and leaves
+// nothing behind, instead of ending the program.
+TEST(LeftBehind, AConversionThatCannotStartThreadsFailsWithAMessage) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string input = write_image_package(scratch.path() + "/package");
+  const std::string tmp = scratch.path() + "/tmp";
+  std::filesystem::create_directories(tmp);
+  const testsupport::CommandRun run =
+      run_command("ulimit -s 68719476736 2>/dev/null || exit 77; TMPDIR=" + quoted(tmp) + " " +
+                  quoted(TOMEFORGE_PROGRAM) + " " + quoted(input) + " -o out.tavo 2>&1");
+  if (run.status == 77) GTEST_SKIP() << "the stack limit cannot be raised here";
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_NE(run.out.find("E2001"), std::string::npos) << run.out;
+  EXPECT_EQ(left_in(tmp), std::vector<std::string>());
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/package/out.tavo"));
+}
+
 // Every temporary name the converter makes lies in TMPDIR: the system's
 // record of the files the run opened and the folders it made.
 TEST(LeftBehind, TemporaryNamesFollowTmpdir) {

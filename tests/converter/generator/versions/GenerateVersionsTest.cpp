@@ -2,6 +2,7 @@
 // and the outcome.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -291,6 +293,53 @@ TEST(GenerateVersions, AFailedBuildLeavesNoOutput) {
     EXPECT_EQ(folder_entries(book.dir.path()), std::vector<std::string>{"out.book8"});
     EXPECT_EQ(gentest::read_file(book.dir.file("out.book8")), "the user's own file");
   }
+}
+
+// Threads started while it lives ask for a stack far beyond what the system
+// gives, so that none can be started (as when the process is at its limit
+// of threads or memory).
+class NoThreadsScope {
+ public:
+  NoThreadsScope() {
+    pthread_attr_t attr;
+    ok_ = pthread_getattr_default_np(&saved_) == 0 && pthread_attr_init(&attr) == 0 &&
+          pthread_attr_setstacksize(&attr, size_t{1} << 46) == 0 &&
+          pthread_setattr_default_np(&attr) == 0;
+  }
+  ~NoThreadsScope() {
+    if (ok_) pthread_setattr_default_np(&saved_);
+  }
+  NoThreadsScope(const NoThreadsScope&) = delete;
+  NoThreadsScope& operator=(const NoThreadsScope&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  pthread_attr_t saved_{};
+  bool ok_ = false;
+};
+
+// A joined build whose threads cannot be started fails with the memory
+// error and leaves no output, instead of ending the program.
+TEST(GenerateVersions, BuildsWhoseThreadsCannotStartFailCleanly) {
+  ThreadLog log;
+  TwoBuilds book;
+  int32_t result = 0;
+  {
+    NoThreadsScope no_threads;
+    ASSERT_TRUE(no_threads.ok());
+    bool started = false;
+    try {
+      std::thread([] {}).join();
+      started = true;
+    } catch (const std::system_error&) {
+    }
+    if (started) GTEST_SKIP() << "threads start with any stack size here";
+    result = book.run(true, true);
+  }
+  EXPECT_EQ(result, 2);
+  EXPECT_TRUE(log.has("error", 2001));
+  EXPECT_TRUE(log.has("info", 1038));
+  EXPECT_EQ(folder_entries(book.dir.path()), std::vector<std::string>());
 }
 
 TEST(GenerateVersions, WarningsOfEitherBuildGiveOne) {
