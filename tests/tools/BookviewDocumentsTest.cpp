@@ -2,6 +2,7 @@
 // kind: the element and link lists equal the fixture files, and the text
 // and covering rectangles of ranges equal tests/oracles/page_text.py.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "support/RunCommand.h"
+#include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -77,11 +79,18 @@ TEST(BookviewDocuments, OpenReportsTheKindTheInformationAndTheStart) {
             "start\t120\n");
 }
 
+// A missing file, a folder, a device that never ends and a FIFO that no one
+// writes (neither may block the open or be read without end).
 TEST(BookviewDocuments, FilesNoKindOpensGiveCannotOpen) {
+  testsupport::ScratchFolder scratch("bookview-open");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string fifo = scratch.file("book.fix");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& path :
-       {fixture("missing.fix"), std::string(TEST_DATA_DIR) + "/fixturekind"}) {
+       {fixture("missing.fix"), std::string(TEST_DATA_DIR) + "/fixturekind",
+        std::string("/dev/zero"), fifo}) {
     SCOPED_TRACE(path);
-    const std::string command = bookview() + " open " + quoted(path);
+    const std::string command = "timeout 10 " + bookview() + " open " + quoted(path);
     const testsupport::CommandRun run = run_command(command + " 2>/dev/null");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "document\t-\t2\n");

@@ -1,5 +1,7 @@
 #include "support/fixturekind/FixtureDocument.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -149,6 +151,13 @@ Position FixtureInfo::getMaxPositionId() const {
 }
 
 bool FixtureBook::read(const std::string& path, std::string& error) {
+  // A fixture is a small regular file: a device or a FIFO is not read (it
+  // could block the open or never end).
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "not a fixture book";
+    return false;
+  }
   std::ifstream in(path);
   std::string line;
   if (!in || !std::getline(in, line) || line != "fixture-book") {
