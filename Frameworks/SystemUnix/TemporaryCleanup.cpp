@@ -22,6 +22,10 @@
 namespace {
 
 constexpr size_t kSlots = 256;
+// The signals that end a run by default and that the cleanup handles:
+// SIGPIPE comes when the reader of the run's output goes away (a pipe into
+// "head" that has read enough).
+constexpr int kTerminationSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGPIPE};
 // Deeper trees are left below this level: a book's unpacked folders are
 // far shallower, and the handler runs on a bounded stack.
 constexpr int kMaxDepth = 48;
@@ -276,7 +280,7 @@ void f_remove_tracked_temporaries() {
 TemporaryCreation::TemporaryCreation() {
   sigset_t held;
   sigemptyset(&held);
-  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) sigaddset(&held, signal_number);
+  for (const int signal_number : kTerminationSignals) sigaddset(&held, signal_number);
   if (const int freeze = g_freeze_signal.load(); freeze != 0) sigaddset(&held, freeze);
   pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
@@ -296,9 +300,8 @@ void f_install_temporary_cleanup() {
   struct sigaction action {};
   action.sa_handler = on_termination_signal;
   sigemptyset(&action.sa_mask);
-  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM})
-    sigaddset(&action.sa_mask, signal_number);
-  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+  for (const int signal_number : kTerminationSignals) sigaddset(&action.sa_mask, signal_number);
+  for (const int signal_number : kTerminationSignals) {
     struct sigaction previous {};
     // A signal the run was started to ignore stays ignored.
     if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)

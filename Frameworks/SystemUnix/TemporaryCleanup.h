@@ -1,9 +1,9 @@
 // The temporary files and folders of a run that a termination signal must
 // not leave behind. A program removes its temporaries itself on every
 // normal way out; once the program installs the cleanup (the converter
-// does), a run stopped by SIGINT, SIGHUP or SIGTERM removes what is still
-// recorded here before the signal ends it. The framework records the files
-// it writes beside a file it replaces.
+// does), a run stopped by SIGINT, SIGHUP, SIGTERM or SIGPIPE removes what
+// is still recorded here before the signal ends it. The framework records
+// the files it writes beside a file it replaces.
 #pragma once
 
 #include <signal.h>
@@ -20,17 +20,17 @@ void f_untrack_temporary(const char* path);
 // removed as links, never followed), and forgets them. Async-signal-safe:
 // only system calls, no allocation, no lock.
 void f_remove_tracked_temporaries();
-// Installs the handler of SIGINT, SIGHUP and SIGTERM: it stops the run's
-// other threads (a real-time signal of the converter's own), removes the
+// Installs the handler of SIGINT, SIGHUP, SIGTERM and SIGPIPE: it stops the
+// run's other threads (a real-time signal of the cleanup's own), removes the
 // recorded paths, then restores the signal's default action and raises it
 // again, so that the run ends as the signal asked.
 void f_install_temporary_cleanup();
 
 inline constexpr size_t kTrackedPathBytes = 1024;
 
-// Holds SIGINT, SIGHUP, SIGTERM and the signal that stops the other threads
-// back from the calling thread while it lives: a temporary made and recorded
-// in its scope is never caught between the two steps.
+// Holds SIGINT, SIGHUP, SIGTERM, SIGPIPE and the signal that stops the other
+// threads back from the calling thread while it lives: a temporary made and
+// recorded in its scope is never caught between the two steps.
 class TemporaryCreation {
  public:
   TemporaryCreation();

@@ -178,13 +178,13 @@ TEST(LeftBehind, TheOutputReplacesOnlyARegularFile) {
   }
 }
 
-// Starts the converter on input with TMPDIR set and SIGINT, SIGHUP and
-// SIGTERM at their default actions (a shell may have left them ignored);
-// its process id.
+// Starts the converter on input with TMPDIR set and SIGINT, SIGHUP, SIGTERM
+// and SIGPIPE at their default actions (a shell may have left them
+// ignored); its process id.
 pid_t start_converter(const std::string& input, const std::string& tmpdir) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
-  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) signal(signal_number, SIG_DFL);
+  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM, SIGPIPE}) signal(signal_number, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -244,7 +244,7 @@ TEST(LeftBehind, ATerminationSignalLeavesNothingBehind) {
   };
   int run = 0;
   for (const auto& m : moments) {
-    for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+    for (const int signal_number : {SIGINT, SIGHUP, SIGTERM, SIGPIPE}) {
       SCOPED_TRACE(std::string(m.moment) + ", " + strsignal(signal_number));
       const std::string tmp = scratch.path() + "/tmp-" + std::to_string(run++);
       std::filesystem::create_directories(tmp);
