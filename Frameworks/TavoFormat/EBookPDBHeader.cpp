@@ -160,6 +160,16 @@ bool EBookPDB::read_record0(PalmDatabase* database, const uint8_t* bytes, uint32
     open_error_ = OPEN_BAD_TEXT_RECORD_SIZE;
     return false;
   }
+  // Each text record holds at most the record size: a length beyond what
+  // the records present can hold is corrupt. Taken as that bound, so that
+  // readers stepping through the text do not walk an empty claimed length
+  // (a header of 276 MB over two records of 8 KB, say).
+  if (!scan_records_ && database != nullptr) {
+    const uint32_t records = database->RecordsCount();
+    const uint32_t present = std::min<uint32_t>(records, text_record_count_ + 1u);
+    const int64_t capacity = int64_t{present > 0 ? present - 1 : 0} * text_record_size_;
+    if (text_length_ > capacity) text_length_ = static_cast<int32_t>(capacity);
+  }
   return true;
 }
 

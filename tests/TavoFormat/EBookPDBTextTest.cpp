@@ -306,6 +306,43 @@ TEST(EBookPDBTextTest, PlainTextBooksAreScannedRecordByRecord) {
   EXPECT_FALSE(book->get_doc_index_for_position(4500, record, start, length));
 }
 
+// A text length beyond what the text records present can hold (each at
+// most the record size) is cut to that bound: positions past it hold
+// nothing, and a reader stepping through them would walk the claimed
+// length. A length within the bound stays as written.
+TEST(EBookPDBTextTest, ALengthBeyondTheRecordsIsCutToThem) {
+  const struct {
+    const char* name;
+    uint32_t claimed;
+    uint16_t count;    // text records the header names
+    size_t present;    // text records the file has
+    int32_t expected;  // size()
+  } cases[] = {
+      {"within the records", 10000, 3, 3, 10000},
+      {"the records' whole capacity", 12288, 3, 3, 12288},
+      {"far beyond two records", 276824334, 2, 2, 8192},
+      {"named records that are missing", 100000, 30, 2, 8192},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextHeader h;
+    h.encoding = 1252;
+    h.text_length = c.claimed;
+    h.record_count = c.count;
+    std::vector<std::string> records{h.bytes()};
+    for (size_t i = 0; i < c.present; ++i)
+      records.push_back(filler(4096, static_cast<uint32_t>(i)));
+    auto book = open_book(records);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->size(), c.expected);
+    uint16_t record = 0;
+    int32_t start = 0;
+    uint32_t length = 0;
+    ASSERT_TRUE(book->get_index_for_position(c.expected - 1, record, start, length));
+    EXPECT_EQ(start + static_cast<int32_t>(length), c.expected);
+  }
+}
+
 TEST(EBookPDBTextTest, OldBooksTakeTheirLengthFromTheLastRecord) {
   TextHeader h;
   h.version = 2;
