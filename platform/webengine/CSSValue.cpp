@@ -99,6 +99,14 @@ String serializeCSSValue(const CSSValue& value) {
     case CSSValue::Ident:
       return serializeIdentifier(value.text);
     case CSSValue::Number:
+      // An integer is written with all its digits: the exponent form of a
+      // large one would read back as a number that is not an integer, which
+      // integer properties refuse.
+      if (value.isInteger && std::isfinite(value.number) && std::fabs(value.number) >= 1e21) {
+        char digits[400];
+        std::snprintf(digits, sizeof digits, "%.0f", value.number);
+        return ascii(digits);
+      }
       return formatCSSNumber(value.number);
     case CSSValue::Percentage:
       return formatCSSNumber(value.number) + u"%";

@@ -301,8 +301,8 @@ TEST(Style, StrayClosersAreTokensOfTheBlockTheyLieIn) {
 }
 
 // Names in values (keywords, function names, counter and attribute names)
-// are written escaped where they need it, so that the text reads back as
-// the same declarations.
+// are written escaped where they need it, and integers with all their
+// digits, so that the text reads back as the same declarations.
 TEST(Style, WrittenNamesInValuesReadBackAsTheSameDeclarations) {
   struct Case {
     const char* declarations;
@@ -312,6 +312,10 @@ TEST(Style, WrittenNamesInValuesReadBackAsTheSameDeclarations) {
       {"content: attr(a\\ b) counter(\\31 x)", "content: attr(a\\ b) counter(\\31 x);"},
       {"counter-reset: \\31 a 2", "counter-reset: \\31 a 2;"},
       {"counter-increment: a\\)b", "counter-increment: a\\)b;"},
+      // Integers too large for six digits without an exponent keep theirs.
+      {"orphans: 300777777777777777777777777777777777",
+       "orphans: 300777777777777791832334180672339968;"},
+      {"counter-reset: a 1e25", "counter-reset: a 1e+25;"},
   };
   for (const Case& c : cases) {
     StylePropertySet set;
