@@ -76,11 +76,8 @@ PDBFileReplacement::PDBFileReplacement(const char* path, bool durable) : durable
     std::snprintf(temporary_, length, "%s/.pdbsave-XXXXXX", folder);
     // Recorded as it is made: a run stopped by a termination signal before
     // the commit leaves no half-written file beside the target.
-    const TemporaryCreation creation;
-    fd_ = mkstemp(temporary_);
-    if (fd_ >= 0) {
-      f_track_temporary(temporary_);
-    } else {
+    fd_ = f_make_tracked_temporary_file(temporary_);
+    if (fd_ < 0) {
       std::free(temporary_);
       temporary_ = nullptr;
     }

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>  // mkostemp
 #include <string.h>  // memrchr
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -154,10 +153,7 @@ int create_beside(const String& target, String& temp_name) {
   if (temp_name.get_error() != 0 || pattern == nullptr) return -1;
   // Recorded as it is made: a run stopped by a termination signal during
   // the copy leaves no partial copy beside the target.
-  const TemporaryCreation creation;
-  const int fd = mkostemp(pattern, O_CLOEXEC);
-  if (fd >= 0) f_track_temporary(pattern);
-  return fd;
+  return f_make_tracked_temporary_file(pattern);
 }
 
 // Fills the open file out from in: data, attributes, permission bits and

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <stdlib.h>  // mkostemps
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -261,6 +262,17 @@ void f_track_temporary(const char* path) {
   std::memcpy(slot->path, path, n + 1);
   slot->state.store(kUsed, std::memory_order_release);
   g_recorded.fetch_add(1);
+}
+
+int f_make_tracked_temporary_file(char* name_template, int suffix_length) {
+  if (name_template == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  const TemporaryCreation creation;
+  const int fd = mkostemps(name_template, suffix_length, O_CLOEXEC);
+  if (fd >= 0) f_track_temporary(name_template);
+  return fd;
 }
 
 void f_untrack_temporary(const char* path) {

@@ -28,6 +28,12 @@ void f_install_temporary_cleanup();
 
 inline constexpr size_t kTrackedPathBytes = 1024;
 
+// Makes the file that name_template names ("XXXXXX" followed by
+// suffix_length more bytes, as mkostemps takes it), open for reading and
+// writing with close-on-exec and mode 0600, and records it, the termination
+// signals held between the two. The descriptor, or -1 with errno set.
+int f_make_tracked_temporary_file(char* name_template, int suffix_length = 0);
+
 // Holds SIGINT, SIGHUP, SIGTERM, SIGPIPE and the signal that stops the other
 // threads back from the calling thread while it lives: a temporary made and
 // recorded in its scope is never caught between the two steps.

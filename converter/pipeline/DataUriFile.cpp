@@ -48,22 +48,21 @@ bool write_all(int fd, const uint8_t* bytes, uint32_t count) {
   return true;
 }
 
-// Creates folder/wqt-XXXXXX.extension exclusively (mkstemps, mode 0600)
+// Creates folder/wqt-XXXXXX.extension exclusively (mode 0600, recorded)
 // and writes the bytes; the new path, or empty (no file left) on failure.
 std::string write_new_file(const std::string& extension, const uint8_t* bytes, uint32_t count) {
   const std::string name = temporary_folder() + "/wqt-XXXXXX." + extension;
   std::vector<char> text(name.begin(), name.end());
   text.push_back('\0');
-  const TemporaryCreation creation;
-  const int fd = ::mkstemps(text.data(), static_cast<int>(extension.size() + 1));
+  const int fd = f_make_tracked_temporary_file(text.data(), static_cast<int>(extension.size() + 1));
   if (fd < 0) return std::string();
   const bool written = write_all(fd, bytes, count);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
     ::unlink(text.data());
+    f_untrack_temporary(text.data());
     return std::string();
   }
-  f_track_temporary(text.data());
   return std::string(text.data());
 }
 

@@ -102,14 +102,12 @@ void f_get_temporary_directory(char* buffer) {
 
 bool f_create_temporary_filename(char* name_template) {
   if (name_template == nullptr) return false;
-  const TemporaryCreation creation;
-  const int fd = mkstemp(name_template);
+  const int fd = f_make_tracked_temporary_file(name_template);
   if (fd < 0) {
     print_name_error(errno, name_template);
     return false;
   }
   close(fd);
-  f_track_temporary(name_template);
   return true;
 }
 
@@ -131,12 +129,10 @@ bool f_make_temporary_name_in(const char* folder, char* buffer, uint32_t& size,
     size = length + kSizeAnswerSlack;
     return false;
   }
-  // The random characters stand before the tag: mkstemps keeps the tag.
-  const TemporaryCreation creation;
-  const int fd = mkstemps(text, static_cast<int>(tag_length));
+  // The random characters stand before the tag, which stays as it is.
+  const int fd = f_make_tracked_temporary_file(text, static_cast<int>(tag_length));
   if (fd < 0) return false;
   close(fd);
-  f_track_temporary(text);
   std::memcpy(buffer, text, length + 1);
   return true;
 }
