@@ -666,11 +666,11 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
           // Centred in its own advance: the share of the expansion follows.
           drawUpright(data, c, left, advance - (takesExpansion(units, k) ? perSpace : 0));
         } else if (data && !isSpace(units[k]) && c != 0xAD) {
+          // Sideways in a vertical line, or horizontal: drawn along the
+          // (turned) line as they are, never handed to the font hook,
+          // which stands a vertical font's glyphs upright.
           cairo_glyph_t glyph{data->glyphForCharacter(c), 0, 0};
-          context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline,
-                             [&](cairo_t* on, cairo_glyph_t* placed, int count) {
-                               hooks.verticalGlyphs(on, data, placed, count);
-                             });
+          context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline);
         }
         at += advance;
         k = next;

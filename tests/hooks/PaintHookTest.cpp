@@ -302,6 +302,28 @@ TEST_F(HookedPaint, TheFontHookTurnsOnlyVerticalFontsGlyphs) {
       nullptr);
 }
 
+// Letters lie sideways in a vertical line: the font hook, which stands a
+// vertical font's glyphs upright, is not asked to turn them, and they are
+// painted as they are without it (upright, they overlapped each other).
+TEST_F(HookedPaint, SidewaysLettersOfAVerticalLineAreNotTurned) {
+  const std::string text =
+      "<p style='margin:0;writing-mode:vertical-rl'>We look before and after</p>";
+  auto plain = paintPage(text, false);
+  WebKitExtensionRegistry::Instance()->RegisterExtensionProvider(
+      WebKitExtensionProvider<FontHelper, CountingFontHelper>::Instance(), "FontHelper");
+  FontCache::singleton().invalidate();
+  CountingFontHelper::turned = 0;
+  auto hooked = paintPage(text, false);
+  EXPECT_EQ(CountingFontHelper::turned, 0);
+  int differing = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) differing += plain->pixelAt(x, y) != hooked->pixelAt(x, y);
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(inkIn(*hooked, {0, 0, kSize, kSize}), 0);
+  WebKitExtensionProvider<FontHelper, CountingFontHelper>::Instance()->SetStaticExtensionImpl(
+      nullptr);
+}
+
 TEST_F(HookedPaint, EmphasisOriginsMoveByTheStylesAlignment) {
   ASSERT_TRUE(registerLayoutHooks());
   PicturePage page(
