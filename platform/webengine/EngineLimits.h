@@ -104,6 +104,12 @@ constexpr size_t kMaxSVGMarkupBytes = 64u << 20;
 // Element nesting of an image/svg+xml document; deeper content is left out.
 constexpr int kMaxSVGDepth = 256;
 
+// Font size (px) an SVG picture's text may reach. librsvg lays text out at
+// its size in Pango's fixed-point units, which overflow from about 1.5
+// million px and end the process; a text element whose size may pass this
+// limit is left out of the picture.
+constexpr double kMaxSVGFontSize = 1e6;
+
 // Bytes of text the references to a picture's internal entities may add in
 // all; the text past it is left out.
 constexpr size_t kMaxSVGEntityTextBytes = 1u << 20;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "PaintTestSupport.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/FrameView.h"
+#include "platform/webengine/SVGFontSizeBound.h"
 #include "platform/webengine/SVGPainter.h"
 #include "platform/webengine/SVGSVGElement.h"
 #include "support/ScratchFolder.h"
@@ -158,6 +160,95 @@ TEST(SVGPaint, MarkupIsEscapedAndStaysOneWellFormedPicture) {
   // The serialisation reads back as the same picture.
   PicturePage again(markup);
   EXPECT_EQ(serializeSVGForPainting(*again.document()->documentElement()), markup);
+}
+
+// The bound of an element's font size, in each form a size is declared:
+// units and keywords against the parent's bound, the style attribute and
+// the shorthand, every size a style sheet declares, CSS escapes and
+// comments read as the CSS parser reads them.
+TEST(SVGPaint, FontSizeBoundsTakeEveryFormOfASize) {
+  SVGFontSizeBound none;
+  const struct {
+    const char* attribute;
+    const char* style;
+    double expected;
+  } cases[] = {
+      {"", "", 20},  // inherited
+      {"12", "", 12},
+      {"12px", "", 12},
+      {" 3E6 ", "", 3e6},
+      {"1in", "", 96},
+      {"2.54cm", "", 96},
+      {"75pt", "", 100},
+      {"150%", "", 30},
+      {"3em", "", 60},
+      {"2ex", "", 40},
+      {"1zz", "", 96},  // a unit not known: the largest absolute one
+      {"larger", "", 24},
+      {"xx-large", "", 48},
+      {"1e999", "", std::numeric_limits<double>::infinity()},
+      {"-5", "", 20},  // no size
+      {"serif", "", 20},
+      {"10", "font-size: 3000000px", 3e6},
+      {"", "fill:red;FONT-SIZE:5em", 100},
+      {"", "font: bold 7e6px/1 'Big 9e9', serif", 7e6},
+      {"", "font-family: x; font-weight: 900", 20},
+      {"", "font-s\\69ze: 4e6px", 4e6},
+      {"", "font-s\\000069 ze: 4e6px", 4e6},
+      {"", "font-size/* a comment */: 5e6px", 5e6},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(none.elementBound(20, c.attribute, c.style), c.expected)
+        << c.attribute << " | " << c.style;
+  // A size a style sheet declares counts for every element: it may match.
+  SVGFontSizeBound sheet;
+  sheet.addStyleSheet("text.a { fill: red } .b { font: italic 9E6px serif } .c{font-size:200%}");
+  EXPECT_DOUBLE_EQ(sheet.elementBound(20, "10", ""), 9e6);
+  SVGFontSizeBound relative;
+  relative.addStyleSheet(".c{font-size:200%}");
+  EXPECT_DOUBLE_EQ(relative.elementBound(20, "10", ""), 40);
+}
+
+// librsvg lays text out at its size in fixed-point units: from about 1.5
+// million px they overflow and it ends the process. A text, tspan or
+// textPath whose size may reach the limit is left out of the markup; the
+// rest of the picture paints.
+TEST(SVGPaint, TextWhoseSizeMayOverflowIsLeftOut) {
+  const std::string square = "<rect width='10' height='10' fill='#f00'/>";
+  const struct {
+    const char* content;
+    bool textKept;
+  } cases[] = {
+      {"<text x='12' y='19' font-size='12'>A</text>", true},
+      {"<text x='12' y='19' font-size='50000'>A</text>", true},
+      {"<g font-size='3000000'><text x='12' y='19' font-size='10'>A</text></g>", true},
+      {"<text y='9' font-size='3000000'>A</text>", false},
+      {"<text y='9' style='font-size:3e6px'>A</text>", false},
+      {"<text y='9' style='font: 3000000px serif'>A</text>", false},
+      {"<g font-size='3000000'><text y='9'>A</text></g>", false},
+      {"<g font-size='1000em'><g font-size='1000em'><text y='9'>A</text></g></g>", false},
+      {"<text y='9' font-size='40000in'>A</text>", false},
+      {"<text y='9' font-size='300000000%'>A</text>", false},
+      {"<style>.x{font-s\\69ze:3e6px}</style><text y='9' class='y'>A</text>", false},
+      {"<text y='9'><tspan font-size='3000000'>A</tspan></text>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    PicturePage page("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>" + square +
+                     c.content + "</svg>");
+    ASSERT_TRUE(page.document()->documentElement());
+    const std::string markup = serializeSVGForPainting(*page.document()->documentElement());
+    EXPECT_EQ(markup.find(">A<") != std::string::npos, c.textKept) << markup;
+    EXPECT_NE(markup.find("<rect"), std::string::npos);
+    auto bitmap = whiteBitmap(20, 20);
+    ASSERT_TRUE(
+        paintSVG(*bitmap->context(), *page.document()->documentElement(), RectD{0, 0, 20, 20}));
+    // A text left out leaves the square whole; one kept may cover it.
+    if (c.textKept)
+      EXPECT_LT(countPixels(*bitmap, kWhite), 20 * 20);
+    else
+      EXPECT_EQ(countPixels(*bitmap, kRed, IntRect{0, 0, 10, 10}), 100);
+  }
 }
 
 }  // namespace
