@@ -11,7 +11,7 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/SVGDocumentParser.h"
-#include "platform/webengine/SVGFontSizeBound.h"
+#include "platform/webengine/SVGOversizedText.h"
 #include "platform/webengine/SVGSVGElement.h"
 
 namespace WebCore {
@@ -82,37 +82,13 @@ std::string inlinedImage(const Element& element, const std::string& href) {
   return uri;
 }
 
-bool isSVGElement(const Element& element) {
-  return element.elementNamespace() == Namespace::SVG &&
-         element.localName().find(u':') == String::npos && element.localName() != u"foreignObject";
-}
-
-bool isTextContent(const Element& element) {
-  const String& name = element.localName();
-  return name == u"text" || name == u"tspan" || name == u"textPath";
-}
-
 class Serializer {
  public:
-  // The font sizes that the picture's style sheets declare, before the
-  // picture is written.
-  void collectStyleSheets(const Element& element) {
-    if (!isSVGElement(element)) return;
-    for (const Node* child = element.firstChild(); child; child = child->nextSibling()) {
-      if (child->isTextNode() && element.localName() == u"style")
-        fonts_.addStyleSheet(toUTF8(static_cast<const CharacterData*>(child)->data()));
-      else if (child->nodeType() == Node::ELEMENT_NODE)
-        collectStyleSheets(*static_cast<const Element*>(child));
-    }
-  }
+  explicit Serializer(const SVGOversizedText& oversized) : oversized_(oversized) {}
 
-  void element(const Element& element, bool root, double parentFontSize) {
-    if (!isSVGElement(element)) return;
+  void element(const Element& element, bool root) {
+    if (!isPaintedSVGElement(element) || oversized_.contains(element)) return;
     if (out_.size() > kMaxSVGMarkupBytes) return;
-    const double fontSize =
-        fonts_.elementBound(parentFontSize, toUTF8(element.getAttribute(u"font-size")),
-                            toUTF8(element.getAttribute(u"style")));
-    if (fontSize > kMaxSVGFontSize && isTextContent(element)) return;
     const std::string name = toUTF8(element.localName());
     out_ += '<' + name;
     if (root)
@@ -134,15 +110,15 @@ class Serializer {
       if (child->isTextNode())
         appendEscaped(out_, toUTF8(static_cast<const CharacterData*>(child)->data()), false);
       else if (child->nodeType() == Node::ELEMENT_NODE)
-        this->element(*static_cast<const Element*>(child), false, fontSize);
+        this->element(*static_cast<const Element*>(child), false);
     }
     out_ += "</" + name + '>';
   }
   std::string take() { return std::move(out_); }
 
  private:
+  const SVGOversizedText& oversized_;
   std::string out_;
-  SVGFontSizeBound fonts_;
 };
 
 RsvgHandle* handleFor(const Element& svg) {
@@ -160,9 +136,9 @@ RsvgHandle* handleFor(const Element& svg) {
 }  // namespace
 
 std::string serializeSVGForPainting(const Element& svg) {
-  Serializer serializer;
-  serializer.collectStyleSheets(svg);
-  serializer.element(svg, true, SVGFontSizeBound::kInitial);
+  const SVGOversizedText oversized(svg);
+  Serializer serializer(oversized);
+  serializer.element(svg, true);
   return serializer.take();
 }
 

@@ -231,11 +231,28 @@ TEST(SVGPaint, TextWhoseSizeMayOverflowIsLeftOut) {
       {"<text y='9' font-size='300000000%'>A</text>", false},
       {"<style>.x{font-s\\69ze:3e6px}</style><text y='9' class='y'>A</text>", false},
       {"<text y='9'><tspan font-size='3000000'>A</tspan></text>", false},
+      // A use element's copy takes its sizes from the use element.
+      {"<defs><text id='t' y='9'>A</text></defs><g font-size='3e6'><use href='#t'/></g>", false},
+      {"<defs><g id='t'><text y='9'>A</text></g></defs><use xlink:href='#t' font-size='3e6'/>",
+       false},
+      {"<defs><symbol id='s'><text y='9' font-size='2em'>A</text></symbol></defs>"
+       "<use href='#s' style='font-size:1e6px'/>",
+       false},
+      {"<defs><g id='a'><text y='9' font-size='10em'>A</text></g></defs>"
+       "<defs><g id='b'><use href='#a' font-size='10em'/></g></defs>"
+       "<use href='#b' font-size='100000'/>",
+       false},
+      {"<g id='loop' font-size='2em'><use href='#loop'/><text x='12' y='19'>A</text></g>", false},
+      {"<defs><text id='t' x='12' y='19'>A</text></defs><use href='#t' font-size='20'/>"
+       "<use href='#t' font-size='30'/>",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
-    PicturePage page("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>" + square +
-                     c.content + "</svg>");
+    PicturePage page(
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+        "width='20' height='20'>" +
+        square + c.content + "</svg>");
     ASSERT_TRUE(page.document()->documentElement());
     const std::string markup = serializeSVGForPainting(*page.document()->documentElement());
     EXPECT_EQ(markup.find(">A<") != std::string::npos, c.textKept) << markup;
