@@ -110,6 +110,11 @@ constexpr int kMaxSVGDepth = 256;
 // limit is left out of the picture.
 constexpr double kMaxSVGFontSize = 1e6;
 
+// Octaves of an SVG turbulence filter. Each halves the one before, so those
+// past this add less than a float's precision, while each costs as much as
+// the first: numOctaves above it is written as this.
+constexpr int kMaxSVGTurbulenceOctaves = 24;
+
 // Bytes of text the references to a picture's internal entities may add in
 // all; the text past it is left out.
 constexpr size_t kMaxSVGEntityTextBytes = 1u << 20;

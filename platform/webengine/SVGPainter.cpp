@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
@@ -82,6 +84,17 @@ std::string inlinedImage(const Element& element, const std::string& href) {
   return uri;
 }
 
+// The octave count of a turbulence filter when it is a number past the
+// limit (librsvg reads "1e8" and "99999999999" as counts too): the limit
+// instead.
+std::optional<std::string> limitedOctaves(const std::string& value) {
+  const char* text = value.c_str();
+  char* end = nullptr;
+  const double octaves = std::strtod(text, &end);
+  if (end == text || !(octaves > kMaxSVGTurbulenceOctaves)) return std::nullopt;
+  return std::to_string(kMaxSVGTurbulenceOctaves);
+}
+
 class Serializer {
  public:
   explicit Serializer(const SVGOversizedText& oversized) : oversized_(oversized) {}
@@ -94,6 +107,7 @@ class Serializer {
     if (root)
       out_ += " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
     const bool image = element.localName() == u"image" || element.localName() == u"feImage";
+    const bool turbulence = element.localName() == u"feTurbulence";
     for (const Attribute& attribute : element.attributes()) {
       if (!keptAttribute(attribute.name)) continue;
       std::string value = toUTF8(attribute.value);
@@ -101,6 +115,8 @@ class Serializer {
         value = inlinedImage(element, value);
         if (value.empty()) continue;
       }
+      if (turbulence && attribute.name == u"numOctaves")
+        if (const std::optional<std::string> limited = limitedOctaves(value)) value = *limited;
       out_ += ' ' + toUTF8(attribute.name) + "=\"";
       appendEscaped(out_, value, true);
       out_ += '"';

@@ -268,4 +268,32 @@ TEST(SVGPaint, TextWhoseSizeMayOverflowIsLeftOut) {
   }
 }
 
+// Each octave of a turbulence filter costs as much as the first and adds
+// half as much: past 24 they add less than a float's precision, and a
+// count of a hundred million painted for hours. A number past the limit is
+// written as the limit; what is no number stays.
+TEST(SVGPaint, TurbulenceOctavesPastTheLimitAreWrittenAsTheLimit) {
+  const struct {
+    const char* octaves;
+    const char* written;
+  } cases[] = {
+      {"1", "1"},    {"24", "24"},          {"25", "24"},   {"100000000", "24"},
+      {"1e8", "24"}, {"99999999999", "24"}, {" 30 ", "24"}, {"x", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.octaves);
+    PicturePage page(std::string("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                                 "<filter id='f'><feTurbulence baseFrequency='0.1' numOctaves='") +
+                     c.octaves +
+                     "'/></filter><rect width='20' height='20' filter='url(#f)'/></svg>");
+    ASSERT_TRUE(page.document()->documentElement());
+    const std::string markup = serializeSVGForPainting(*page.document()->documentElement());
+    EXPECT_NE(markup.find(std::string("numOctaves=\"") + c.written + "\""), std::string::npos)
+        << markup;
+    auto bitmap = whiteBitmap(20, 20);
+    EXPECT_TRUE(
+        paintSVG(*bitmap->context(), *page.document()->documentElement(), RectD{0, 0, 20, 20}));
+  }
+}
+
 }  // namespace
