@@ -110,6 +110,13 @@ constexpr int kMaxSVGDepth = 256;
 // limit is left out of the picture.
 constexpr double kMaxSVGFontSize = 1e6;
 
+// Levels librsvg may nest in painting an SVG picture, counting the content
+// that references bring in (a use element's copy, a mask, a pattern...):
+// it recurses a few kilobytes of stack per level, so that a picture nested
+// a few hundred levels overran a thread's megabyte. An element that would
+// be painted deeper is left out of the picture.
+constexpr int kMaxSVGPaintNesting = 64;
+
 // Octaves of an SVG turbulence filter. Each halves the one before, so those
 // past this add less than a float's precision, while each costs as much as
 // the first: numOctaves above it is written as this.

@@ -13,7 +13,7 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/SVGDocumentParser.h"
-#include "platform/webengine/SVGOversizedText.h"
+#include "platform/webengine/SVGPaintLimits.h"
 #include "platform/webengine/SVGSVGElement.h"
 
 namespace WebCore {
@@ -97,10 +97,11 @@ std::optional<std::string> limitedOctaves(const std::string& value) {
 
 class Serializer {
  public:
-  explicit Serializer(const SVGOversizedText& oversized) : oversized_(oversized) {}
+  explicit Serializer(const SVGPaintLimits& limits) : limits_(limits) {}
 
-  void element(const Element& element, bool root) {
-    if (!isPaintedSVGElement(element) || oversized_.contains(element)) return;
+  void element(const Element& element, int depth) {
+    if (!isPaintedSVGElement(element) || limits_.leavesOut(element, depth)) return;
+    const bool root = depth == 0;
     if (out_.size() > kMaxSVGMarkupBytes) return;
     const std::string name = toUTF8(element.localName());
     out_ += '<' + name;
@@ -126,14 +127,14 @@ class Serializer {
       if (child->isTextNode())
         appendEscaped(out_, toUTF8(static_cast<const CharacterData*>(child)->data()), false);
       else if (child->nodeType() == Node::ELEMENT_NODE)
-        this->element(*static_cast<const Element*>(child), false);
+        this->element(*static_cast<const Element*>(child), depth + 1);
     }
     out_ += "</" + name + '>';
   }
   std::string take() { return std::move(out_); }
 
  private:
-  const SVGOversizedText& oversized_;
+  const SVGPaintLimits& limits_;
   std::string out_;
 };
 
@@ -152,9 +153,9 @@ RsvgHandle* handleFor(const Element& svg) {
 }  // namespace
 
 std::string serializeSVGForPainting(const Element& svg) {
-  const SVGOversizedText oversized(svg);
-  Serializer serializer(oversized);
-  serializer.element(svg, true);
+  const SVGPaintLimits limits(svg);
+  Serializer serializer(limits);
+  serializer.element(svg, 0);
   return serializer.take();
 }
 

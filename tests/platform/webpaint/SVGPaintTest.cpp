@@ -2,6 +2,7 @@
 // inlined as data: URIs through the host's loads, and nothing read behind
 // the host's back.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <fstream>
 #include <limits>
@@ -293,6 +294,93 @@ TEST(SVGPaint, TurbulenceOctavesPastTheLimitAreWrittenAsTheLimit) {
     auto bitmap = whiteBitmap(20, 20);
     EXPECT_TRUE(
         paintSVG(*bitmap->context(), *page.document()->documentElement(), RectD{0, 0, 20, 20}));
+  }
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A picture whose groups nest n deep around a red square, beside a blue
+// one.
+std::string nestedGroups(int n) {
+  return repeated("<g>", n) + "<rect width='10' height='10' fill='#f00'/>" + repeated("</g>", n);
+}
+
+// A chain of n use elements, each copying a group that holds the next.
+std::string useChain(int n) {
+  std::string defs =
+      "<defs><rect id='g" + std::to_string(n) + "' width='10' height='10' fill='#f00'/>";
+  for (int i = n - 1; i >= 0; --i)
+    defs += "<g id='g" + std::to_string(i) + "'><use href='#g" + std::to_string(i + 1) + "'/></g>";
+  return defs + "</defs><use href='#g0'/>";
+}
+
+// A chain of n masks, each masking its content with the next (by attribute
+// or by style).
+std::string maskChain(int n, bool style) {
+  std::string out = "<defs>";
+  for (int i = 0; i < n; ++i) {
+    const std::string next = i + 1 < n ? "url(#m" + std::to_string(i + 1) + ")" : "none";
+    out += "<mask id='m" + std::to_string(i) + "'><rect width='20' height='20' fill='white' " +
+           (style ? "style='mask:" + next + "'" : "mask='" + next + "'") + "/></mask>";
+  }
+  return out + "</defs><rect width='10' height='10' fill='#f00' mask='url(#m0)'/>";
+}
+
+// librsvg recurses a few kilobytes of stack for each level it paints, and
+// references nest too: a picture 250 groups deep overran the megabyte of a
+// Java thread, a chain of 3,000 use elements the 8 MB of a main thread.
+// What would be painted deeper than 64 levels is left out; the rest of the
+// picture paints, here on a thread of a megabyte.
+TEST(SVGPaint, ContentNestedTooDeepIsLeftOut) {
+  const struct {
+    std::string content;
+    bool redKept;
+  } cases[] = {
+      {nestedGroups(60), true},
+      {nestedGroups(70), false},
+      {nestedGroups(250), false},
+      {useChain(20), true},
+      {useChain(3000), false},
+      {maskChain(20, false), true},
+      {maskChain(300, false), false},
+      {maskChain(300, true), false},
+      {"<g id='loop'><use href='#loop'/><rect width='10' height='10' fill='#f00'/></g>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content.substr(0, 120));
+    PicturePage page(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+        "<rect x='10' width='10' height='10' fill='#00f'/>" +
+        c.content + "</svg>");
+    ASSERT_TRUE(page.document()->documentElement());
+    auto bitmap = whiteBitmap(20, 20);
+    struct Job {
+      GraphicsContext* context;
+      const Element* root;
+      bool painted = false;
+    } job{bitmap->context(), page.document()->documentElement()};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1 << 20);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                    auto* j = static_cast<Job*>(argument);
+                    j->painted = paintSVG(*j->context, *j->root, RectD{0, 0, 20, 20});
+                    return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(job.painted);
+    EXPECT_EQ(countPixels(*bitmap, kBlue, IntRect{10, 0, 10, 10}), 100);
+    EXPECT_EQ(countPixels(*bitmap, kRed, IntRect{0, 0, 10, 10}), c.redKept ? 100 : 0);
   }
 }
 
