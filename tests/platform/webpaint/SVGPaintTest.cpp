@@ -197,6 +197,7 @@ TEST(SVGPaint, FontSizeBoundsTakeEveryFormOfASize) {
       {"", "font-s\\69ze: 4e6px", 4e6},
       {"", "font-s\\000069 ze: 4e6px", 4e6},
       {"", "font-size/* a comment */: 5e6px", 5e6},
+      {"", "font-family: \\5B8B\\4F53; font-size: 6e6px", 6e6},
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(none.elementBound(20, c.attribute, c.style), c.expected)
