@@ -17,15 +17,6 @@ constexpr double kLargestUnit = 96;
 // The largest size keyword (xxx-large) of a 16 px medium.
 constexpr double kLargestKeyword = 48;
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-bool isIdentChar(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' || c == '_' || u >= 0x80;
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -37,10 +28,10 @@ char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-void appendUTF8(std::string& out, unsigned long c) {
+void appendUTF8(std::string& out, unsigned long c, bool lowerCase) {
   if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
   if (c < 0x80) {
-    out += lower(static_cast<char>(c));
+    out += lowerCase ? lower(static_cast<char>(c)) : static_cast<char>(c);
     return;
   }
   char bytes[U8_MAX_LENGTH];
@@ -49,40 +40,9 @@ void appendUTF8(std::string& out, unsigned long c) {
   out.append(bytes, static_cast<size_t>(length));
 }
 
-// The CSS text as its parser reads names and units: comments left out,
-// escapes resolved, ASCII letters in lower case.
-std::string plainCSS(std::string_view css) {
-  std::string out;
-  out.reserve(css.size());
-  for (size_t i = 0; i < css.size();) {
-    if (css[i] == '/' && i + 1 < css.size() && css[i + 1] == '*') {
-      const size_t end = css.find("*/", i + 2);
-      i = end == std::string_view::npos ? css.size() : end + 2;
-      out += ' ';
-    } else if (css[i] == '\\' && i + 1 < css.size()) {
-      size_t j = i + 1;
-      unsigned long c = 0;
-      int digits = 0;
-      for (; j < css.size() && digits < 6 && hexValue(css[j]) >= 0; ++j, ++digits)
-        c = c * 16 + static_cast<unsigned long>(hexValue(css[j]));
-      if (digits) {
-        if (j < css.size() && isSpace(css[j])) ++j;
-        appendUTF8(out, c);
-        i = j;
-      } else {
-        out += lower(css[i + 1]);
-        i += 2;
-      }
-    } else {
-      out += lower(css[i++]);
-    }
-  }
-  return out;
-}
-
 std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isCSSSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isCSSSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -139,13 +99,13 @@ double shorthandSizeOf(std::string_view value, double parent) {
       i = close == std::string_view::npos ? value.size() : close + 1;
       continue;
     }
-    if (isSpace(c) || c == '/' || c == ',') {
+    if (isCSSSpace(c) || c == '/' || c == ',') {
       ++i;
       continue;
     }
     size_t end = i;
-    while (end < value.size() && !isSpace(value[end]) && value[end] != '/' && value[end] != ',' &&
-           value[end] != '"' && value[end] != '\'')
+    while (end < value.size() && !isCSSSpace(value[end]) && value[end] != '/' &&
+           value[end] != ',' && value[end] != '"' && value[end] != '\'')
       ++end;
     size = std::max(size, sizeOf(value.substr(i, end - i), parent));
     i = end;
@@ -163,12 +123,12 @@ struct Declaration {
 std::vector<Declaration> fontDeclarations(std::string_view css) {
   std::vector<Declaration> out;
   for (size_t at = css.find("font"); at != std::string_view::npos; at = css.find("font", at + 1)) {
-    if (at > 0 && isIdentChar(css[at - 1])) continue;
+    if (at > 0 && isCSSNameChar(css[at - 1])) continue;
     size_t i = at + 4;
     bool shorthand = true;
     if (css.compare(i, 5, "-size") == 0) shorthand = false, i += 5;
-    if (i < css.size() && isIdentChar(css[i])) continue;
-    while (i < css.size() && isSpace(css[i])) ++i;
+    if (i < css.size() && isCSSNameChar(css[i])) continue;
+    while (i < css.size() && isCSSSpace(css[i])) ++i;
     if (i >= css.size() || css[i] != ':') continue;
     const size_t from = i + 1;
     const size_t to = std::min(css.find_first_of(";{}", from), css.size());
@@ -184,8 +144,38 @@ double declarationSize(const Declaration& declaration, double parent) {
 
 }  // namespace
 
+std::string svgPlainCSS(std::string_view css, bool lowerCase) {
+  std::string out;
+  out.reserve(css.size());
+  for (size_t i = 0; i < css.size();) {
+    if (css[i] == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+      const size_t end = css.find("*/", i + 2);
+      i = end == std::string_view::npos ? css.size() : end + 2;
+      out += ' ';
+    } else if (css[i] == '\\' && i + 1 < css.size()) {
+      size_t j = i + 1;
+      unsigned long c = 0;
+      int digits = 0;
+      for (; j < css.size() && digits < 6 && hexValue(css[j]) >= 0; ++j, ++digits)
+        c = c * 16 + static_cast<unsigned long>(hexValue(css[j]));
+      if (digits) {
+        if (j < css.size() && isCSSSpace(css[j])) ++j;
+        appendUTF8(out, c, lowerCase);
+        i = j;
+      } else {
+        out += lowerCase ? lower(css[i + 1]) : css[i + 1];
+        i += 2;
+      }
+    } else {
+      out += lowerCase ? lower(css[i]) : css[i];
+      ++i;
+    }
+  }
+  return out;
+}
+
 void SVGFontSizeBound::addStyleSheet(std::string_view css) {
-  const std::string plain = plainCSS(css);
+  const std::string plain = svgPlainCSS(css);
   for (const Declaration& d : fontDeclarations(plain))
     sheetSizes_.push_back({d.shorthand, std::string(d.value)});
 }
@@ -193,9 +183,9 @@ void SVGFontSizeBound::addStyleSheet(std::string_view css) {
 double SVGFontSizeBound::elementBound(double parent, std::string_view attribute,
                                       std::string_view style) const {
   double own = -1;
-  if (!attribute.empty()) own = sizeOf(plainCSS(attribute), parent);
+  if (!attribute.empty()) own = sizeOf(svgPlainCSS(attribute), parent);
   if (!style.empty()) {
-    const std::string plain = plainCSS(style);
+    const std::string plain = svgPlainCSS(style);
     for (const Declaration& d : fontDeclarations(plain))
       own = std::max(own, declarationSize(d, parent));
   }

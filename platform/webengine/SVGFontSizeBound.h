@@ -12,6 +12,22 @@
 
 namespace WebCore {
 
+inline bool isCSSSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// A character of a CSS name (ASCII letters, digits, - and _, or any byte
+// of a character past ASCII).
+inline bool isCSSNameChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '-' ||
+         c == '_' || u >= 0x80;
+}
+
+// CSS text as its parser reads names and units: comments left out, escapes
+// resolved, and (lowerCase) ASCII letters in lower case.
+std::string svgPlainCSS(std::string_view css, bool lowerCase = true);
+
 class SVGFontSizeBound {
  public:
   // The bound of the picture's root before any declaration: above

@@ -26,27 +26,6 @@ bool isTextContent(const Element& element) {
 // The nesting that stands for "more than the limit".
 constexpr int kTooDeep = kMaxSVGPaintNesting + 1;
 
-char16_t lower(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-// The ids that the url(#id) references of a value name.
-void urlIds(std::u16string_view value, std::vector<String>& ids) {
-  for (size_t at = 0; at + 4 <= value.size(); ++at) {
-    if (lower(value[at]) != u'u' || lower(value[at + 1]) != u'r' || lower(value[at + 2]) != u'l' ||
-        value[at + 3] != u'(')
-      continue;
-    size_t i = at + 4;
-    while (i < value.size() && (value[i] == u' ' || value[i] == u'"' || value[i] == u'\'')) ++i;
-    if (i >= value.size() || value[i] != u'#') continue;
-    const size_t from = ++i;
-    while (i < value.size() && value[i] != u')' && value[i] != u'"' && value[i] != u'\'' &&
-           value[i] != u' ')
-      ++i;
-    if (i > from) ids.emplace_back(value.substr(from, i - from));
-  }
-}
-
 }  // namespace
 
 bool isPaintedSVGElement(const Element& element) {
@@ -89,7 +68,11 @@ std::vector<const Element*> SVGPaintLimits::references(const Element& element) c
     }
   for (const char16_t* attribute : {u"mask", u"clip-path", u"filter", u"marker-start",
                                     u"marker-mid", u"marker-end", u"fill", u"stroke", u"style"})
-    urlIds(element.getAttribute(attribute), ids);
+    urlIds(std::u16string_view(element.getAttribute(attribute)), ids);
+  std::vector<std::string> sheetIds;
+  sheets_.idsFor(toUTF8(element.getAttribute(u"class")), toUTF8(element.getAttribute(u"id")),
+                 sheetIds);
+  for (const std::string& id : sheetIds) ids.push_back(fromUTF8(id));
   std::vector<const Element*> targets;
   for (const String& id : ids)
     for (const Element* target : named(id)) targets.push_back(target);
@@ -159,9 +142,11 @@ void SVGPaintLimits::collect(const Element& element) {
     if (!fresh) named->second.second = &element;
   }
   for (const Node* child = element.firstChild(); child; child = child->nextSibling()) {
-    if (child->isTextNode() && element.localName() == u"style")
-      fonts_.addStyleSheet(toUTF8(static_cast<const CharacterData*>(child)->data()));
-    else if (child->nodeType() == Node::ELEMENT_NODE)
+    if (child->isTextNode() && element.localName() == u"style") {
+      const std::string sheet = toUTF8(static_cast<const CharacterData*>(child)->data());
+      fonts_.addStyleSheet(sheet);
+      sheets_.addStyleSheet(sheet);
+    } else if (child->nodeType() == Node::ELEMENT_NODE)
       collect(*static_cast<const Element*>(child));
   }
 }

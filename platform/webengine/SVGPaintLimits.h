@@ -6,7 +6,8 @@
 // - elements that librsvg would paint nested deeper than
 //   kMaxSVGPaintNesting, counting the content that references bring in
 //   (use and feImage copies, masks, clip paths, filters, markers and
-//   patterns named by url(#id) or href="#id"): librsvg recurses a few
+//   patterns named by url(#id) or href="#id", in attributes or by the rules
+//   of the picture's style sheets): librsvg recurses a few
 //   kilobytes of stack for each level.
 #pragma once
 
@@ -18,6 +19,7 @@
 
 #include "platform/webengine/EngineString.h"
 #include "platform/webengine/SVGFontSizeBound.h"
+#include "platform/webengine/SVGSheetReferences.h"
 
 namespace WebCore {
 
@@ -46,6 +48,7 @@ class SVGPaintLimits {
   bool spend();
 
   SVGFontSizeBound fonts_;
+  SVGSheetReferences sheets_;
   // The first and the last element of each id (librsvg takes one of them).
   std::unordered_map<String, std::pair<const Element*, const Element*>> ids_;
   std::vector<const Element*> named(const String& id) const;

@@ -319,16 +319,23 @@ std::string useChain(int n) {
   return defs + "</defs><use href='#g0'/>";
 }
 
-// A chain of n masks, each masking its content with the next (by attribute
-// or by style).
-std::string maskChain(int n, bool style) {
-  std::string out = "<defs>";
+// A chain of n masks, each masking its content with the next: by
+// attribute, by style attribute or by a style sheet's class rules.
+enum class MaskBy { Attribute, Style, Sheet };
+std::string maskChain(int n, MaskBy by) {
+  std::string sheet = "<style>", out = "<defs>";
   for (int i = 0; i < n; ++i) {
     const std::string next = i + 1 < n ? "url(#m" + std::to_string(i + 1) + ")" : "none";
+    const std::string own = "c" + std::to_string(i);
+    sheet += "." + own + "{mask:" + next + "}";
     out += "<mask id='m" + std::to_string(i) + "'><rect width='20' height='20' fill='white' " +
-           (style ? "style='mask:" + next + "'" : "mask='" + next + "'") + "/></mask>";
+           (by == MaskBy::Sheet   ? "class='" + own + "'"
+            : by == MaskBy::Style ? "style='mask:" + next + "'"
+                                  : "mask='" + next + "'") +
+           "/></mask>";
   }
-  return out + "</defs><rect width='10' height='10' fill='#f00' mask='url(#m0)'/>";
+  return (by == MaskBy::Sheet ? sheet + "</style>" : "") + out +
+         "</defs><rect width='10' height='10' fill='#f00' mask='url(#m0)'/>";
 }
 
 // librsvg recurses a few kilobytes of stack for each level it paints, and
@@ -346,9 +353,17 @@ TEST(SVGPaint, ContentNestedTooDeepIsLeftOut) {
       {nestedGroups(250), false},
       {useChain(20), true},
       {useChain(3000), false},
-      {maskChain(20, false), true},
-      {maskChain(300, false), false},
-      {maskChain(300, true), false},
+      {maskChain(20, MaskBy::Attribute), true},
+      {maskChain(20, MaskBy::Sheet), true},
+      {maskChain(300, MaskBy::Attribute), false},
+      {maskChain(300, MaskBy::Style), false},
+      {maskChain(300, MaskBy::Sheet), false},
+      // A sheet's clip path on the picture's groups, its own content of a
+      // class that names none: painted.
+      {"<style>.a{clip-path:url(#c)} .b{fill:#f00}</style><clipPath id='c'><rect class='b' "
+       "width='10' height='10'/></clipPath><g class='a'><rect class='b' width='10' "
+       "height='10'/></g>",
+       true},
       {"<g id='loop'><use href='#loop'/><rect width='10' height='10' fill='#f00'/></g>", true},
   };
   for (const auto& c : cases) {
