@@ -13,6 +13,13 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
+// The nesting of brackets and parentheses after c.
+int nestingAfter(char c, int nesting) {
+  if (c == '[' || c == '(') return nesting + 1;
+  if ((c == ']' || c == ')') && nesting > 0) return nesting - 1;
+  return nesting;
+}
+
 // The last compound of a selector: what follows its last combinator
 // outside brackets and parentheses.
 std::string_view lastCompound(std::string_view selector) {
@@ -20,12 +27,8 @@ std::string_view lastCompound(std::string_view selector) {
   size_t from = 0;
   for (size_t i = 0; i < selector.size(); ++i) {
     const char c = selector[i];
-    if (c == '[' || c == '(')
-      ++nesting;
-    else if ((c == ']' || c == ')') && nesting > 0)
-      --nesting;
-    else if (nesting == 0 && (isCSSSpace(c) || c == '>' || c == '+' || c == '~'))
-      from = i + 1;
+    nesting = nestingAfter(c, nesting);
+    if (nesting == 0 && (isCSSSpace(c) || c == '>' || c == '+' || c == '~')) from = i + 1;
   }
   return selector.substr(from);
 }
@@ -68,10 +71,7 @@ void SVGSheetReferences::addRule(std::string_view selectors, std::string_view de
     int nesting = 0;
     for (size_t i = 0; i < compound.size(); ++i) {
       const char c = compound[i];
-      if (c == '[' || c == '(')
-        ++nesting;
-      else if ((c == ']' || c == ')') && nesting > 0)
-        --nesting;
+      nesting = nestingAfter(c, nesting);
       if (nesting > 0 || (c != '.' && c != '#')) continue;
       size_t end = i + 1;
       while (end < compound.size() && isCSSNameChar(compound[end])) ++end;

@@ -14,6 +14,7 @@
 #include "platform/webengine/SVGFontSizeBound.h"
 #include "platform/webengine/SVGPainter.h"
 #include "platform/webengine/SVGSVGElement.h"
+#include "platform/webengine/SVGSheetReferences.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -209,6 +210,33 @@ TEST(SVGPaint, FontSizeBoundsTakeEveryFormOfASize) {
   SVGFontSizeBound relative;
   relative.addStyleSheet(".c{font-size:200%}");
   EXPECT_DOUBLE_EQ(relative.elementBound(20, "10", ""), 40);
+}
+
+// The references a sheet's rules declare go to the elements their last
+// compound's class or id names (without case), or to every element when
+// it names neither; rules inside at-rule blocks count, comments do not.
+TEST(SVGPaint, SheetReferencesGoWhereTheirSelectorsKeyPoints) {
+  SVGSheetReferences sheet;
+  sheet.addStyleSheet(
+      ".plain{fill:red} g > rect.A, .b:hover { mask: url(#m1) } #Special{clip-path:url('#c')}"
+      "@media screen { [data-x] .d { filter: url(#f) } } /* .e{mask:url(#no)} */"
+      "svg rect[x] {marker-start:url(#all)}");
+  const struct {
+    const char* classes;
+    const char* id;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"", "", {"all"}},
+      {"a", "", {"m1", "all"}},
+      {"x  B y", "", {"m1", "all"}},
+      {"", "special", {"c", "all"}},
+      {"d e plain", "", {"f", "all"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> ids;
+    sheet.idsFor(c.classes, c.id, ids);
+    EXPECT_EQ(ids, c.ids) << c.classes << " #" << c.id;
+  }
 }
 
 // librsvg lays text out at its size in fixed-point units: from about 1.5
