@@ -8,26 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/webengine/CSSTokenizer.h"
+
 namespace WebCore {
 
-// The ids that the url(#id) references of a CSS value or sheet name.
-template <typename Char>
-void urlIds(std::basic_string_view<Char> value, std::vector<std::basic_string<Char>>& ids) {
-  auto lower = [](Char c) { return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c; };
-  for (size_t at = 0; at + 4 <= value.size(); ++at) {
-    if (lower(value[at]) != 'u' || lower(value[at + 1]) != 'r' || lower(value[at + 2]) != 'l' ||
-        value[at + 3] != '(')
-      continue;
-    size_t i = at + 4;
-    while (i < value.size() && (value[i] == ' ' || value[i] == '"' || value[i] == '\'')) ++i;
-    if (i >= value.size() || value[i] != '#') continue;
-    const size_t from = ++i;
-    while (i < value.size() && value[i] != ')' && value[i] != '"' && value[i] != '\'' &&
-           value[i] != ' ')
-      ++i;
-    if (i > from) ids.emplace_back(value.substr(from, i - from));
-  }
-}
+// Adds the ids that the url(#id) references among CSS tokens name.
+void urlIds(const CSSToken* begin, const CSSToken* end, std::vector<String>& ids);
+// The same of a CSS text (a property's value, or declarations).
+void urlIds(std::u16string_view css, std::vector<String>& ids);
 
 class SVGSheetReferences {
  public:
@@ -39,11 +27,12 @@ class SVGSheetReferences {
   void idsFor(std::string_view classes, std::string_view id, std::vector<std::string>& ids) const;
 
  private:
-  void addRule(std::string_view selectors, std::string_view declarations);
+  void addRule(const CSSToken* selectors, const CSSToken* selectorsEnd,
+               const std::vector<String>& ids);
 
   struct Rule {
     enum Kind { Any, Class, Id } kind;
-    std::string key;  // lower case
+    String key;  // in lower case
     std::vector<std::string> ids;
   };
   std::vector<Rule> rules_;
