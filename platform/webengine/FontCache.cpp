@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/fonts/WebFont.h"
 #include "platform/webengine/Settings.h"
 
 namespace WebCore {
@@ -137,13 +138,18 @@ bool FontCache::addCustomFace(const std::string& key, const String& family,
   if (faceKeys_.count(key)) return true;
   faceKeys_.insert(key);
   if (bytes.empty() || bytes.size() > (64u << 20)) return false;
+  // HarfBuzz shapes only plain OpenType: a WOFF or WOFF2 face goes to the
+  // font configuration unpacked, or not at all.
+  std::string unpacked;
+  if (platform::is_web_font(bytes) && !platform::unpack_web_font(bytes, unpacked)) return false;
+  const std::string& font = unpacked.empty() ? bytes : unpacked;
   const char* dir = std::getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/engine-font-XXXXXX";
   const int fd = mkstemp(path.data());
   if (fd < 0) return false;
   bool written = true;
-  for (size_t at = 0; at < bytes.size() && written;) {
-    const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+  for (size_t at = 0; at < font.size() && written;) {
+    const ssize_t n = write(fd, font.data() + at, font.size() - at);
     written = n > 0;
     if (written) at += static_cast<size_t>(n);
   }

@@ -1,0 +1,67 @@
+// Text set in the faces that a page's @font-face rules load, in every
+// container books embed them in.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PaintTestSupport.h"
+#include "support/WebFontFiles.h"
+
+namespace {
+
+using namespace paint_test;
+
+constexpr int kWidth = 300, kHeight = 80;
+
+// The line painted in the face that the rule loads from url (none when
+// empty), served with the given bytes.
+std::unique_ptr<ImageBuffer> paintInFace(const std::string& family, const std::string& url,
+                                         const std::string& bytes) {
+  ImageHost host({{"brevel:/book/fonts/" + url, bytes, ""}});
+  const std::string rule =
+      url.empty() ? ""
+                  : "@font-face { font-family: " + family + "; src: url(../fonts/" + url + ") }";
+  PicturePage page("<!DOCTYPE html><style>" + rule + " p { margin: 0; font: 32px " + family +
+                       ", serif }</style><p>Hello, w\xC3\xB6rld</p>",
+                   "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
+  page.frame()->view()->layout();
+  return page.paintView(kWidth, kHeight);
+}
+
+int differingPixels(ImageBuffer& a, ImageBuffer& b) {
+  int n = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) n += a.pixelAt(x, y) != b.pixelAt(x, y);
+  return n;
+}
+
+// A face packed as WOFF or WOFF2 paints the same pixels as the TrueType
+// face it holds (HarfBuzz shaped the packed files into missing-glyph
+// boxes); a damaged one falls back to the next family, as a face that does
+// not load does.
+TEST(FontFaces, WebFontFilesPaintAsTheFaceTheyHold) {
+  const testsupport::WebFontFiles& files = testsupport::web_font_files();
+  ASSERT_FALSE(files.woff.empty()) << "sfnt2woff did not run (scripts/install-deps)";
+  ASSERT_FALSE(files.woff2.empty()) << "woff2_compress did not run (scripts/install-deps)";
+  const auto fallback = paintInFace("Book", "", "");
+  const auto truetype = paintInFace("BookTTF", "f.ttf", files.truetype);
+  ASSERT_TRUE(fallback && truetype);
+  ASSERT_GT(differingPixels(*fallback, *truetype), 500) << "the face is not the fallback's";
+  struct Case {
+    const char* family;
+    const char* url;
+    const std::string bytes;
+    bool painted;  // in the face, else in the fallback
+  } cases[] = {
+      {"BookWOFF", "f.woff", files.woff, true},
+      {"BookWOFF2", "f.woff2", files.woff2, true},
+      {"BookCut", "cut.woff2", files.woff2.substr(0, files.woff2.size() / 2), false},
+  };
+  for (const Case& c : cases) {
+    const auto painted = paintInFace(c.family, c.url, c.bytes);
+    ASSERT_TRUE(painted) << c.family;
+    EXPECT_EQ(differingPixels(*painted, c.painted ? *truetype : *fallback), 0) << c.family;
+  }
+}
+
+}  // namespace
