@@ -820,6 +820,8 @@ bool LineLayout::collectLeaves(Line& line) {
           (para_[visibleEnd - 1] == ' ' && itemAt_[visibleEnd - 1] &&
            collapsesSpaces(itemAt_[visibleEnd - 1]->object->style().whiteSpace()))))
     --visibleEnd;
+  // A preserved newline ends its line as a br does.
+  if (end > start && para_[end - 1] == '\n') endsWithBreak = true;
   // Leaves in logical order: text pieces split by item and bidi level.
   for (const Item& item : items_) {
     if (item.end <= start && !(item.kind == ItemKind::Break && item.start == start)) continue;

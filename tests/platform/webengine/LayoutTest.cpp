@@ -292,6 +292,44 @@ TEST(InlineLayout, TextAlignMovesTheLines) {
   EXPECT_EQ(justify[1], left[1]);  // the last line is not
 }
 
+// A line that a preserved newline ends is not spread, as one that a br
+// ends is not; a line that wraps in pre-wrap text still is.
+TEST(InlineLayout, LinesThatANewlineEndsAreNotJustified) {
+  auto rights = [](const std::string& style, const char* text) {
+    const Laid laid = layOut("<!DOCTYPE html><body style='margin:0'><p id=p style='width:300px;" +
+                             style + "'>" + text + "</p>");
+    std::vector<int> out;
+    for (RenderObject* o = laid.rendererOf("p"); o; o = o->nextInPreOrder())
+      if (o->isText() && !o->isBR())
+        for (InlineTextBox* b = static_cast<RenderText*>(o)->firstTextBox(); b;
+             b = b->nextTextBox())
+          out.push_back(static_cast<int>(b->x() + b->logicalWidth()));
+    return out;
+  };
+  const char* kWraps = "Short line of text that wraps onto a second line\nhere.";
+  struct Case {
+    const char* whiteSpace;
+    const char* text;
+    std::vector<bool> spread;  // per text box
+  } cases[] = {
+      {"pre", "a b c\nd e f", {false, false}},      {"pre-wrap", "a b c\nd e f", {false, false}},
+      {"pre-line", "a b c\nd e f", {false, false}}, {"normal", "a b c<br>d e f", {false, false}},
+      {"pre-wrap", kWraps, {true, false, false}},   {"pre-line", kWraps, {true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.whiteSpace) + " " + c.text);
+    const std::string ws = std::string("white-space:") + c.whiteSpace + ";";
+    const std::vector<int> justified = rights(ws + "text-align:justify", c.text);
+    const std::vector<int> left = rights(ws, c.text);
+    ASSERT_EQ(justified.size(), c.spread.size());
+    ASSERT_EQ(left.size(), c.spread.size());
+    for (size_t i = 0; i < c.spread.size(); ++i) {
+      EXPECT_LT(left[i], 300) << i;
+      EXPECT_EQ(justified[i], c.spread[i] ? 300 : left[i]) << i;
+    }
+  }
+}
+
 // The leading a line height adds goes half above the text in whole
 // pixels, an odd pixel below (so a line whose block starts at a fraction
 // keeps its text where browsers put it).
