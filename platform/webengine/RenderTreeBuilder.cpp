@@ -255,7 +255,8 @@ class Builder {
   }
 
   // The first letter of a block's first text (with the punctuation around
-  // it) becomes a fragment inside a box of the ::first-letter style.
+  // it) becomes a fragment inside a box of the ::first-letter style: an
+  // inline box, or a floating block when the style floats (a drop cap).
   void createFirstLetter(RenderBlock* block, const std::shared_ptr<const RenderStyle>& style) {
     RenderObject* o = block->firstChild();
     while (o && !o->isText()) {
@@ -280,8 +281,16 @@ class Builder {
                                           const_cast<RenderStyle*>(style.get()));
     }
     RenderObject* parent = text->parent();
-    auto* letterBox = new RenderInline(nullptr, style);
-    letterBox->setInline(true);
+    RenderObject* letterBox;
+    if (style->floating() != EFloat::None) {
+      auto block = std::make_shared<RenderStyle>(*style);
+      block->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Block));
+      letterBox = new RenderBlock(nullptr, std::move(block));
+      letterBox->setInline(false);
+    } else {
+      letterBox = new RenderInline(nullptr, style);
+      letterBox->setInline(true);
+    }
     auto* letter = new RenderText(text->node(), style, s.substr(0, i), 0);
     letter->setFirstLetterFragment(true);
     letterBox->addChild(letter);

@@ -372,6 +372,37 @@ TEST(RenderTree, AnonymousBlocksGeneratedContentAndFirstLetter) {
   EXPECT_GT(letter->linesBoundingBox().height, 40);
 }
 
+// A floating first letter (a drop cap) is a floating block that holds the
+// fragment, laid out beside the paragraph's first lines; the lines below it
+// take the whole width again. (It was an inline box that floated, which
+// nothing laid out: the letter was lost.)
+TEST(RenderTree, AFloatingFirstLetterIsAFloatBesideTheFirstLines) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><style>#f::first-letter{float:left;font-size:48px;line-height:1}</style>"
+      "<p id=f style='width:300px;margin:0;font-size:16px;line-height:20px'>\u201CDrop caps "
+      "open the chapters of many books, and the text runs on for more lines than the capital "
+      "is tall.</p>");
+  RenderObject* f = laid.rendererOf("f");
+  ASSERT_TRUE(f && f->firstChild());
+  RenderObject* box = f->firstChild();
+  ASSERT_TRUE(box->firstChild() && box->firstChild()->isText());
+  auto* letter = static_cast<RenderText*>(box->firstChild());
+  EXPECT_TRUE(letter->isFirstLetterFragment());
+  EXPECT_EQ(letter->text(), u"\u201CD");
+  ASSERT_TRUE(letter->firstTextBox()) << "the letter was not laid out";
+  EXPECT_GT(letter->linesBoundingBox().height, 40);
+  ASSERT_TRUE(box->isRenderBlock() && box->isFloating());
+  const float letterRight = static_cast<const RenderBox*>(box)->width();
+  auto* rest = static_cast<RenderText*>(box->nextSibling());
+  ASSERT_TRUE(rest && rest->isText());
+  std::vector<float> lefts;
+  for (InlineTextBox* b = rest->firstTextBox(); b; b = b->nextTextBox()) lefts.push_back(b->x());
+  ASSERT_GE(lefts.size(), 4u);
+  EXPECT_GE(lefts[0], letterRight);
+  EXPECT_GE(lefts[1], letterRight);
+  EXPECT_EQ(lefts.back(), 0);
+}
+
 TEST(RenderLayers, ZOrderAndNormalFlowLists) {
   const Laid laid = layOut(
       "<!DOCTYPE html><div id=a style='position:relative;z-index:2'>a</div>"
