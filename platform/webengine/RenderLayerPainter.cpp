@@ -568,7 +568,10 @@ void paintEmphasisMarks(GraphicsContext& context, const PaintHooks& hooks, const
 void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const RenderText& text,
                  const InlineTextBox& box, const Font& font, double x, double baseline, Color color,
                  const std::vector<uint8_t>* upright = nullptr, double across = 0) {
-  const String& units = text.text();
+  // Small capitals are drawn as they were measured: their lower-case
+  // letters as capitals, in the smaller face the shaper gave them.
+  const String capitals = font.fontDescription().smallCaps ? smallCapitals(text.text()) : String();
+  const String& units = font.fontDescription().smallCaps ? capitals : text.text();
   const ShapedText& shaped = text.shaped();
   const unsigned from = box.start();
   const unsigned to = static_cast<unsigned>(std::min<size_t>(from + box.len(), units.size()));

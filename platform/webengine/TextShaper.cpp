@@ -107,17 +107,28 @@ PangoGlyphString* shapeItem(const Utf8Text& utf8, PangoItem* item) {
   return glyphs;
 }
 
+}  // namespace
+
+String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower) {
+  String upper(text);
+  if (lower) lower->assign(text.size(), 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const UChar u = static_cast<UChar>(u_toupper(text[i]));
+    if (u == text[i] || U16_IS_SURROGATE(text[i])) continue;
+    upper[i] = u;
+    if (lower) (*lower)[i] = 1;
+  }
+  return upper;
+}
+
+namespace {
+
 // Small capitals: lower-case letters as capitals of 70 % of the size.
 void shapeSmallCaps(const Font& font, std::u16string_view text, bool rtl,
                     const LanguageOptions* options, ShapedText& out) {
   const unsigned n = static_cast<unsigned>(text.size());
-  // Small capitals: lower-case letters as capitals of 70 % of the size.
-  String upper(text);
-  std::vector<uint8_t> lower(n, 0);
-  for (unsigned i = 0; i < n; ++i) {
-    const UChar u = static_cast<UChar>(u_toupper(text[i]));
-    if (u != text[i] && !U16_IS_SURROGATE(text[i])) upper[i] = u, lower[i] = 1;
-  }
+  std::vector<uint8_t> lower;
+  const String upper = smallCapitals(text, &lower);
   FontDescription big = font.fontDescription();
   big.smallCaps = false;
   FontDescription small = big;

@@ -1,5 +1,5 @@
-// Text set in the faces that a page's @font-face rules load, in every
-// container books embed them in.
+// Text painted in the faces that a page's @font-face rules load, in every
+// container books embed them in, and in small capitals.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +62,28 @@ TEST(FontFaces, WebFontFilesPaintAsTheFaceTheyHold) {
     ASSERT_TRUE(painted) << c.family;
     EXPECT_EQ(differingPixels(*painted, c.painted ? *truetype : *fallback), 0) << c.family;
   }
+}
+
+// Small capitals paint as the capitals they are measured as: lower-case
+// letters as capitals of 70 % of the size, the others as they are (they
+// painted as lower-case letters at the capitals' advances).
+TEST(SmallCapitals, PaintAsCapitalsOfTheSmallerSize) {
+  auto paint = [](const std::string& markup) {
+    PicturePage page(
+        "<!DOCTYPE html><body style='margin:0'><p style=\"margin:0;font:40px "
+        "'DejaVu Serif'\">" +
+            markup + "</p>",
+        "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    return page.paintView(kWidth, kHeight);
+  };
+  const auto small = paint("<span style='font-variant:small-caps'>Sm\u00E5ll 1a</span>");
+  const auto spelled = paint(
+      "S<span style='font-size:28px'>M\u00C5LL</span> 1<span style='font-size:28px'>A</span>");
+  const auto lower = paint("Sm\u00E5ll 1a");
+  ASSERT_TRUE(small && spelled && lower);
+  EXPECT_GT(differingPixels(*small, *lower), 500);
+  EXPECT_EQ(differingPixels(*small, *spelled), 0);
 }
 
 }  // namespace
