@@ -156,6 +156,14 @@ class LineLayout {
   Extent boxExtent(const InlineBox* box, float parentBaseline, const RenderStyle* parentStyle,
                    bool firstLine);
   bool canBreakBefore(unsigned i, float lineWidth, float available);
+  // Whether a line may break before unit i without splitting a character
+  // (a surrogate pair, a base and its marks).
+  bool isCharacterStart(unsigned i) const {
+    return i < para_.size() && !U16_IS_TRAIL(para_[i]) && advance_[i] != 0;
+  }
+  // word-break and overflow-wrap of the text of unit i.
+  bool breaksAll(unsigned i) const;
+  bool wrapsAnywhere(unsigned i) const;
   const RenderStyle& styleOf(const RenderObject* o, bool firstLine) const {
     return firstLine ? o->firstLineStyle() : o->style();
   }
@@ -354,6 +362,26 @@ float LineLayout::widthOf(unsigned from, unsigned to) const {
   return w;
 }
 
+// Keyword indexes of word-break ("normal break-all keep-all break-word")
+// and overflow-wrap ("normal break-word anywhere").
+constexpr int kWordBreakAll = 1, kWordBreakWord = 3;
+constexpr int kOverflowWrapBreakWord = 1, kOverflowWrapAnywhere = 2;
+
+bool LineLayout::breaksAll(unsigned i) const {
+  const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
+  return item && item->kind == ItemKind::Text &&
+         item->object->style().keyword(CSSPropertyWordBreak) == kWordBreakAll;
+}
+
+bool LineLayout::wrapsAnywhere(unsigned i) const {
+  const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
+  if (!item || item->kind != ItemKind::Text || !wrap_[i]) return false;
+  const RenderStyle& style = item->object->style();
+  const int wrap = style.keyword(CSSPropertyOverflowWrap);
+  return wrap == kOverflowWrapBreakWord || wrap == kOverflowWrapAnywhere ||
+         style.keyword(CSSPropertyWordBreak) == kWordBreakWord;
+}
+
 bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   if (!breaks_[i]) return false;
   if (breaks_[i] == 2) return true;
@@ -392,6 +420,9 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
   float width = 0, pendingWidth = 0;
   unsigned lastBreak = start;
   float trailing = 0;  // width of collapsible spaces at the end so far
+  // Where a word too long for the line is cut when its text may wrap
+  // anywhere: after the last character that fits (the first one at least).
+  unsigned lastFit = start;
   const Item* lastObject = nullptr;
   for (unsigned i = start; i < n; ++i) {
     if (hook_ && itemAt_[i] && itemAt_[i] != lastObject) {
@@ -410,6 +441,9 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
       w += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineStart();
     width += w;
     trailing = space ? trailing + advance_[i] : 0;  // edges never hang
+    if (i + 1 < n && isCharacterStart(i + 1) &&
+        (lastFit == start || width - trailing <= available + 0.01f))
+      lastFit = i + 1;
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
       const float fits = width - trailing;
       const bool shy = para_[i] == 0xAD;
@@ -433,10 +467,15 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
       } else {
         if (lastBreak > start) return lastBreak;
         hyphenated = false;
+        if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) return lastFit;
         return i + 1;  // nothing fits: overflow to the first opportunity
       }
-    } else if (width - trailing > available + 0.01f && lastBreak > start) {
-      return lastBreak;
+    } else if (width - trailing > available + 0.01f) {
+      if (lastBreak > start) return lastBreak;
+      if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) {
+        hyphenated = false;
+        return lastFit;
+      }
     }
   }
   meetFloats(n, width - trailing, available);
@@ -452,6 +491,12 @@ void LineLayout::run(float& height) {
   const unsigned n = static_cast<unsigned>(para_.size());
   const float cw = block_.contentWidth();
   breaks_ = lineBreakOpportunities(para_);
+  // word-break: break-all lets lines break between any two characters of
+  // its words.
+  for (unsigned i = 1; i < n; ++i)
+    if (!breaks_[i] && breaksAll(i - 1) && breaksAll(i) && isCharacterStart(i) &&
+        !u_isUWhiteSpace(para_[i - 1]) && !u_isUWhiteSpace(para_[i]))
+      breaks_[i] = 1;
   // Bidi levels of the whole paragraph.
   levels_.assign(n, rtl_ ? 1 : 0);
   anyRtl_ = hasRightToLeft(para_, rtl_);

@@ -292,6 +292,43 @@ TEST(InlineLayout, TextAlignMovesTheLines) {
   EXPECT_EQ(justify[1], left[1]);  // the last line is not
 }
 
+// A word too long for its line is cut where the line is full when its
+// text may wrap anywhere (overflow-wrap, its older name word-wrap, and
+// word-break: break-word), only where no other break fits; word-break:
+// break-all breaks between any two characters. Neither splits a
+// character from its marks, and neither breaks text that does not wrap.
+TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
+  const std::string a25(25, 'a');
+  std::string marked;
+  for (int i = 0; i < 15; ++i) marked += "e\u0301";
+  struct Case {
+    const char* style;
+    std::string text;
+    std::vector<unsigned> starts;
+  } cases[] = {
+      {"", a25, {0}},
+      {"overflow-wrap:break-word", a25, {0, 10, 20}},
+      {"word-wrap:break-word", a25, {0, 10, 20}},
+      {"overflow-wrap:anywhere", a25, {0, 10, 20}},
+      {"word-break:break-word", a25, {0, 10, 20}},
+      {"overflow-wrap:break-word", "ab " + a25, {0, 3, 13, 23}},
+      {"word-break:break-all", "ab " + a25, {0, 10, 20}},
+      {"word-break:break-all", "ab cd", {0}},
+      {"overflow-wrap:break-word;white-space:nowrap", a25, {0}},
+      {"overflow-wrap:break-word", marked, {0, 20}},
+      {"word-break:break-all", "ab " + marked, {0, 17}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.text);
+    // Ten characters of the monospaced face fit a line.
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0'><p id=p style=\"width:63px;"
+        "font:10px 'DejaVu Sans Mono';" +
+        std::string(c.style) + "\">" + c.text + "</p>");
+    EXPECT_EQ(laid.lineStarts("p"), c.starts);
+  }
+}
+
 // A line that a preserved newline ends is not spread, as one that a br
 // ends is not; a line that wraps in pre-wrap text still is.
 TEST(InlineLayout, LinesThatANewlineEndsAreNotJustified) {
