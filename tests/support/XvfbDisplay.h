@@ -1,10 +1,19 @@
 // A private X display for GTK tests: one Xvfb server started for the whole
-// test program (never per case), its number read back through
-// -displayfd, DISPLAY set for the program, stopped when the object goes.
-// A program that dies without stopping it (an abort) takes the server with
-// it, and the server holds none of the program's output streams, so that
-// the test runner reading them is not kept waiting. Also helpers that turn
-// the GLib main loop until a condition holds.
+// test program (never per case) on a free display number of its own,
+// DISPLAY set for the program, stopped when the object goes. A program that
+// dies without stopping it (an abort) takes the server with it, and the
+// server holds none of the program's output streams, so that the test
+// runner reading them is not kept waiting. Also helpers that turn the GLib
+// main loop until a condition holds.
+//
+// The number is explicit, never left to -displayfd alone: a server that
+// tries numbers from 0 upward removes the socket file of a server already
+// on a number it tries before it gives that number up, so that displays
+// that had just started could not be reached in a full test run (see
+// support/xvfb_display.py, which the Python tests use). Xvfb locks an
+// explicit number before it opens any socket; -displayfd then tells when
+// it is ready, and a number taken meanwhile makes it end, so the next one
+// is tried.
 #pragma once
 
 #include <glib.h>
@@ -25,37 +34,17 @@ class XvfbDisplay {
   // Starts "Xvfb :N -screen 0 WIDTHxHEIGHTx24"; ok() tells whether a display
   // is up.
   XvfbDisplay(int width, int height) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
-      const std::string fd = std::to_string(fds[1]);
-      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
+    constexpr int kFirst = 100, kSpan = 800;
+    const int offset = static_cast<int>(getpid() % kSpan);
+    for (int step = 0; step < kSpan && display_.empty(); ++step) {
+      const int number = kFirst + (offset + step) % kSpan;
+      const std::string n = std::to_string(number);
+      if (access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 ||
+          access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0)
+        continue;
+      if (start(number, width, height)) display_ = ":" + n;
     }
-    close(fds[1]);
-    if (pid_ < 0) {
-      close(fds[0]);
-      return;
-    }
-    char buffer[32] = {};
-    ssize_t got = 0, n;
-    while (got < static_cast<ssize_t>(sizeof buffer) - 1 &&
-           (n = read(fds[0], buffer + got, sizeof buffer - 1 - got)) > 0) {
-      got += n;
-      if (buffer[got - 1] == '\n') break;
-    }
-    close(fds[0]);
-    if (got <= 0) return;
-    display_ = ":" + std::to_string(std::atoi(buffer));
-    setenv("DISPLAY", display_.c_str(), 1);
+    if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
   }
   ~XvfbDisplay() {
     if (pid_ > 0) {
@@ -69,6 +58,47 @@ class XvfbDisplay {
   const std::string& display() const { return display_; }
 
  private:
+  // Starts the server on the number; true once it says it is ready
+  // (otherwise it has ended and been waited for).
+  bool start(int number, int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+      const std::string display = ":" + std::to_string(number);
+      const std::string fd = std::to_string(fds[1]);
+      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+             screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      return false;
+    }
+    char buffer[32] = {};
+    ssize_t got = 0, n;
+    while (got < static_cast<ssize_t>(sizeof buffer) - 1 &&
+           (n = read(fds[0], buffer + got, sizeof buffer - 1 - got)) > 0) {
+      got += n;
+      if (buffer[got - 1] == '\n') break;
+    }
+    close(fds[0]);
+    if (got <= 0 || std::atoi(buffer) != number) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      return false;
+    }
+    pid_ = pid;
+    return true;
+  }
+
   pid_t pid_ = -1;
   std::string display_;
 };

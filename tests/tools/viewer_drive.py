@@ -24,6 +24,9 @@ import sys
 import time
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import xvfb_display  # noqa: E402
+
 W, H = 600, 800
 TABLE = ('<table border="1" style="border-collapse: collapse; font-size: 30px;">'
          '<tr><th>Name</th><th>Value</th></tr><tr><td>alpha</td><td>1</td></tr>'
@@ -63,13 +66,7 @@ PICTURE_CALLS = 'zoomViewAt(300, 100, 1.7); panView(90, 60);'
 
 
 def start_xvfb():
-    read, write = os.pipe()
-    proc = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '%dx%dx24' % (W, H),
-                             '-nolisten', 'tcp', '-noreset'], pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = os.read(read, 32).decode().strip()
-    os.close(read)
-    return proc, ':' + number
+    return xvfb_display.start(W, H, ['-noreset'])
 
 
 def free_port():

@@ -14,6 +14,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import xvfb_display  # noqa: E402
+
 BINARY = os.environ.get("FOLIOLENS", "")
 BOOKS = os.environ.get("SDK_BOOKS_DIR", "")
 ORACLES = os.environ.get("ORACLES_DIR", "")
@@ -91,22 +94,7 @@ class Server:
             raise
 
     def _start_display(self, width, height):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read)
-        if not number.strip():
-            raise RuntimeError("no Xvfb display could be started")
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = xvfb_display.start(width, height)
 
     def _wait_port(self, seconds=60):
         deadline = time.time() + seconds
