@@ -121,7 +121,9 @@ class Builder {
       for (const CSSValue& v : content->items) add(v);
     else
       add(*content);
-    if (text.empty()) return;
+    // Empty content still makes a box (a block that clears floats, a
+    // square drawn by its size and background); none and normal make none.
+    if (content->isIdent(u"none") || content->isIdent(u"normal")) return;
     // Generated boxes are blocks or inlines: a table display is not kept,
     // so that only table renderers carry one.
     if (style->display() >= EDisplay::Table && style->display() <= EDisplay::TableCaption) {
@@ -131,13 +133,16 @@ class Builder {
           static_cast<int>(isInlineLevel(style->display()) ? EDisplay::Inline : EDisplay::Block));
       style = std::move(plain);
     }
+    // Inline boxes flow with the text; inline blocks, like elements of
+    // that display, are blocks placed in the line.
+    const EDisplay display = style->display();
     RenderObject* box;
-    if (isInlineLevel(style->display()))
+    if (display == EDisplay::Inline || display == EDisplay::RubyText || display == EDisplay::Ruby)
       box = new RenderInline(nullptr, style);
     else
       box = new RenderBlock(nullptr, style);
-    box->setInline(isInlineLevel(style->display()));
-    box->addChild(new RenderText(nullptr, style, text));
+    box->setInline(isInlineLevel(display));
+    if (!text.empty()) box->addChild(new RenderText(nullptr, style, text));
     if (pseudo == PseudoId::Before)
       parent->addChild(box, parent->firstChild());
     else

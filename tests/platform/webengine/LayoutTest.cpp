@@ -409,6 +409,53 @@ TEST(RenderTree, AnonymousBlocksGeneratedContentAndFirstLetter) {
   EXPECT_GT(letter->linesBoundingBox().height, 40);
 }
 
+// ::before and ::after make a box for any content but none and normal,
+// an empty string included (a block that clears the floats above it, a
+// square drawn by its size); an inline-block one is a block in the line,
+// of its own width and height.
+TEST(RenderTree, GeneratedBoxesOfEmptyContentAndInlineBlocks) {
+  struct Case {
+    const char* rule;
+    bool generated;
+    int width, height;  // of the generated box (-1: not checked)
+    int textLeft;       // where the paragraph's text starts
+  } cases[] = {
+      {"content:''", true, -1, -1, 0},
+      {"content:none", false, -1, -1, 0},
+      {"content:normal", false, -1, -1, 0},
+      {"content:'';display:inline-block;width:10px;height:12px;margin-right:6px", true, 10, 12, 16},
+      {"content:'ab';display:inline-block;width:50px", true, 50, -1, 50},
+      {"content:'';display:block;height:7px", true, 600, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><style>#p::before{") + c.rule +
+                             "}</style><body style='margin:0'><p id=p style='margin:0'>x</p>");
+    RenderObject* p = laid.rendererOf("p");
+    ASSERT_TRUE(p && p->firstChild());
+    RenderObject* first = p->firstChild();
+    const bool generated = first->isAnonymous() && !first->isText();
+    EXPECT_EQ(generated, c.generated);
+    if (generated && c.width >= 0) {
+      const IntRect r = first->absoluteBoundingBoxRect();
+      EXPECT_EQ(r.width, c.width);
+      if (c.height >= 0) EXPECT_EQ(r.height, c.height);
+    }
+    RenderText* text = nullptr;
+    for (RenderObject* o = p; o; o = o->nextInPreOrder(p))
+      if (o->isText() && o->node()) text = static_cast<RenderText*>(o);
+    ASSERT_TRUE(text && text->firstTextBox());
+    EXPECT_EQ(static_cast<int>(text->firstTextBox()->x()), c.textLeft);
+  }
+  // A clearing block after a float holds the float inside its parent.
+  const Laid cleared = layOut(
+      "<!DOCTYPE html><style>#d::after{content:'';display:block;clear:both}</style>"
+      "<body style='margin:0'><div id=d><div style='float:left;width:80px;height:30px'></div>"
+      "text</div><p id=after style='margin:0'>after</p>");
+  EXPECT_EQ(cleared.box("d").height, 30);
+  EXPECT_EQ(cleared.box("after").y, 30);
+}
+
 // A floating first letter (a drop cap) is a floating block that holds the
 // fragment, laid out beside the paragraph's first lines; the lines below it
 // take the whole width again. (It was an inline box that floated, which
