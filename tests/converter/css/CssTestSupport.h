@@ -46,13 +46,14 @@ class TempDir {
  public:
   TempDir() {
     char name[] = "/tmp/css-test-XXXXXX";
-    const char* made = ::mkdtemp(name);
-    EXPECT_NE(made, nullptr);
-    path_ = made != nullptr ? made : "/tmp";
+    made_ = ::mkdtemp(name) != nullptr;
+    EXPECT_TRUE(made_) << "no scratch folder";
+    path_ = name;
   }
+  // Only a folder it made: never the shared temporary folder.
   ~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (made_) std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -70,6 +71,7 @@ class TempDir {
 
  private:
   std::string path_;
+  bool made_ = false;
 };
 
 inline std::string read_file(const std::string& path) {

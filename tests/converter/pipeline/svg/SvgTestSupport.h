@@ -39,12 +39,14 @@ class Folder {
  public:
   Folder() {
     char name[] = "/tmp/svgtest-XXXXXX";
-    const char* made = mkdtemp(name);
-    path_ = made != nullptr ? made : "/tmp";
+    made_ = mkdtemp(name) != nullptr;
+    EXPECT_TRUE(made_) << "no scratch folder";
+    path_ = name;
   }
+  // Only a folder it made: never the shared temporary folder.
   ~Folder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (made_) std::filesystem::remove_all(path_, ignored);
   }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
@@ -64,6 +66,7 @@ class Folder {
 
  private:
   std::string path_;
+  bool made_ = false;
 };
 
 inline std::string flow(int32_t stream, const char* mime = "image/svg+xml") {
