@@ -211,6 +211,11 @@ uint32_t HtmlCleaner::search(TagList& list, uint32_t index, bool body, bool& dec
       break;
     }
     if (((kHtmlCloseThrough[cls] >> tag_class(open.id)) & 1u) == 0 || open.parent < 0) break;
+    // A dt or dd start tag closes the item of its own list only: passing a
+    // nested dl would close the outer item and flatten the nested list.
+    if (by_class && cls == kHtmlClassDefinitionItem &&
+        tag_class(open.id) == kHtmlClassDefinitionList)
+      break;
     e = open.parent;
   }
   if (!matched) {

@@ -25,6 +25,10 @@ inline constexpr uint16_t kHtmlTagIsAttribute = 1u << 6;
 inline constexpr uint16_t kHtmlTagImplicitEnd = 1u << 7;
 inline constexpr uint16_t kHtmlTagEmpty = 1u << 8;
 
+// Classes the cleaner's rules name.
+inline constexpr uint32_t kHtmlClassDefinitionList = 10;  // dl
+inline constexpr uint32_t kHtmlClassDefinitionItem = 11;  // dt, dd
+
 // Ids the cleaner's rules name.
 inline constexpr uint16_t kHtmlIdHtml = 1;
 inline constexpr uint16_t kHtmlIdBody = 2;
