@@ -143,12 +143,14 @@ TEST(HtmlCleaner, RepairsAndWarnings) {
       {"a list of definitions nested in a definition",
        0,
        "<body><dl><dt>a</dt><dd><dl><dt>b</dt><dd>c</dd></dl></dd><dt>d</dt></dl></body>",
-       "<html><body><dl><dt>a</dt><dd><dl><dt>b</dt><dd>c</dd></dl></dd><dt>d</dt></dl></body></html>",
+       "<html><body><dl><dt>a</dt><dd><dl><dt>b</dt><dd>c</dd></dl></dd><dt>d</dt></dl></body></"
+       "html>",
        {}},
       {"dt and dd close the open item of their own list",
        0,
        "<body><dl><dt>a<dd><dl><dt>b<dd>c</dl><dt>d</dl></body>",
-       "<html><body><dl><dt>a</dt><dd><dl><dt>b</dt><dd>c</dd></dl></dd><dt>d</dt></dl></body></html>",
+       "<html><body><dl><dt>a</dt><dd><dl><dt>b</dt><dd>c</dd></dl></dd><dt>d</dt></dl></body></"
+       "html>",
        {"29004 <dt>", "29004 <dt>", "29004 <dd>", "29004 <dd>", "29004 <dt>"}},
       {"td without a row",
        0,
