@@ -228,11 +228,17 @@ bool DocumentHelperImpl::generatePaginationInfoByByteLocation(int startByte) {
   layOut();
   marginDwellers_.clear();
   PaginationRanges ranges;
-  collectRanges(ranges, startByte);
+  int startBlockTop = -1;
+  collectRanges(ranges, startByte, startBlockTop);
   std::unique_ptr<IntPoint> location(getNodeLocation(startByte, doc->startCount()));
   int imageByte = 0, startRow = 0;
   if (Node* node = doc->nodeWithAbsIndex(location->x))
     startRow = getAbsoluteYForNode(node, location->y, imageByte);
+  // A page that starts with a bordered block's first text starts at the
+  // block's top, its border and padding with it. (Paginating from the
+  // document's top instead gave pages that no longer met the previous
+  // page's end, so a turn showed some of its lines again.)
+  if (startBlockTop >= 0 && startBlockTop < startRow) startRow = startBlockTop;
   if (imageByte > 0 && imageByte < startByte) startByte = imageByte;
   collected_ = ranges;
   collectedDwellers_ = marginDwellers_;
@@ -287,7 +293,7 @@ void DocumentHelperImpl::addTextLines(Node* node, RenderText* text, PaginationRa
 }
 
 void DocumentHelperImpl::addBorderedBlock(Node* node, RenderBox* block, PaginationRanges& ranges,
-                                          int& startByte) {
+                                          int startByte, int& startBlockTop) {
   const BoxEdges borders = block->borders();
   const float before = vertical_ ? borders.right : borders.top;
   const float after = vertical_ ? borders.left : borders.bottom;
@@ -307,7 +313,7 @@ void DocumentHelperImpl::addBorderedBlock(Node* node, RenderBox* block, Paginati
       const int width = static_cast<int>(before);
       ranges.lines.emplace_back(top, top + width, first->location().x);
       ranges.raise(top + width);
-      if (startByte == byteLocation) startByte = 0;
+      if (startByte == byteLocation) startBlockTop = top;
     }
   }
   if (after > 0) {
@@ -330,7 +336,8 @@ void DocumentHelperImpl::addBorderedBlock(Node* node, RenderBox* block, Paginati
   }
 }
 
-void DocumentHelperImpl::collectRanges(PaginationRanges& ranges, int& startByte) {
+void DocumentHelperImpl::collectRanges(PaginationRanges& ranges, int startByte,
+                                       int& startBlockTop) {
   Document* doc = document();
   edgeExtensions_.clear();
   if (!doc) return;
@@ -347,7 +354,7 @@ void DocumentHelperImpl::collectRanges(PaginationRanges& ranges, int& startByte)
       skip = true;
     } else if (renderer) {
       if (renderer->isRenderBlock() && !renderer->isInline() && !isInTable(node))
-        addBorderedBlock(node, static_cast<RenderBox*>(renderer), ranges, startByte);
+        addBorderedBlock(node, static_cast<RenderBox*>(renderer), ranges, startByte, startBlockTop);
       const String name = node->nodeName();
       const int location = node->location().x;
       // Orthogonal content lies inside the body: the root element may keep

@@ -144,8 +144,10 @@ class DocumentHelperImpl : public DocumentHelper {
   int collectedStartByte() const { return collectedStartByte_; }
 
   // Pagination steps.
-  // Walks the laid-out document and collects its ranges and dwellers.
-  void collectRanges(PaginationRanges& ranges, int& startByte);
+  // Walks the laid-out document and collects its ranges and dwellers;
+  // startBlockTop becomes the top of the bordered block whose first text
+  // is at startByte (-1 when there is none).
+  void collectRanges(PaginationRanges& ranges, int startByte, int& startBlockTop);
   // Cuts the collected ranges into pages from startRow (anchored at
   // startByte); false (vectors untouched) when the map cannot be made.
   bool paginateRanges(PaginationRanges& ranges, int startByte, int startRow, int pageHeight,
@@ -235,7 +237,8 @@ class DocumentHelperImpl : public DocumentHelper {
                           bool keepEdges) const;
   bool isFirstLetterText(Node* text) const;
   void addTextLines(Node* node, RenderText* text, PaginationRanges& ranges);
-  void addBorderedBlock(Node* node, RenderBox* block, PaginationRanges& ranges, int& startByte);
+  void addBorderedBlock(Node* node, RenderBox* block, PaginationRanges& ranges, int startByte,
+                        int& startBlockTop);
   int textBoxByteOffset(Node* node, const InlineTextBox* box, bool last = false);
   void getInlineFlowBoxGeometry(InlineFlowBox* box, int& height, int& top, bool& empty);
 

@@ -210,6 +210,35 @@ TEST_F(DocumentHook, ABorderedBlocksEdgesBelongToItsFirstAndLastLines) {
   EXPECT_EQ(lines.back().bottom, bottom);  // the last one ends at its bottom
 }
 
+// A page that starts with a bordered block's first text, as the viewer asks
+// for the page after one that ended before the block, starts at the block's
+// top: the pages are not cut again from the document's top, which would give
+// a page that repeats the end of the one before.
+TEST_F(DocumentHook, APageFromABorderedBlocksFirstTextStartsAtTheBlock) {
+  for (const char* border : {"border:6px solid black", "border-top:6px solid black"}) {
+    SCOPED_TRACE(border);
+    const std::string markup = std::string("<html>") + kBody + paragraphs(3, 20) +
+                               "<div id=b style='" + border + ";padding:4px'>" + paragraphs(4, 20) +
+                               "</div>" + paragraphs(6, 20) + "</body></html>";
+    HookPage page(markup, 400, 600);
+    DocumentHelperImpl* hook = page.hook();
+    Element* block = page.document()->getElementById(u"b");
+    Node* text = block->firstChild()->firstChild();
+    ASSERT_TRUE(text && text->isTextNode());
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(hook->updateLogicalPosition(block, top, bottom));
+    ASSERT_GT(top, 100);  // inside the first page of the document
+    ASSERT_LT(top, 500);
+    ASSERT_TRUE(hook->paginationWithCalculate(text->location().x, true));
+    const int index = hook->currentPage() - 1;
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, hook->pageVectorSize());
+    EXPECT_EQ(hook->pageTops()[index], top);
+    EXPECT_EQ(hook->pageStartByteLocations()[index], text->location().x);
+    expectLinesWithinPages(*hook, 600);
+  }
+}
+
 // Byte locations of text boxes agree with the UTF-8 bytes of the source.
 TEST_F(DocumentHook, ByteLocationsOfTextFollowTheSourceBytes) {
   const std::string text = "a\xC3\xA9 b\xE2\x82\xAC c&amp;d e";
