@@ -124,6 +124,22 @@ RenderImage* markerPicture(const RenderListItem& item) {
   return picture;
 }
 
+// The block whose first line is the item's first line: down the first
+// children (past white space that collapses away beside a block) while
+// they are blocks in the flow (not a float, a positioned box, a table or a
+// list item of its own).
+RenderObject* firstLineHolder(RenderListItem* item) {
+  RenderObject* holder = item;
+  for (;;) {
+    RenderObject* child = holder->firstChild();
+    while (child && isCollapsibleWhitespaceText(child)) child = child->nextSibling();
+    if (!child || !child->isRenderBlock() || child->isInline() || child->isFloating() ||
+        child->isPositioned() || child->isTable() || child->isListItem())
+      return holder;
+    holder = child;
+  }
+}
+
 }  // namespace
 
 String listMarkerText(int ordinal, int type) {
@@ -227,9 +243,13 @@ size_t prepareListMarkers(RenderObject* root) {
     if (RenderImage* picture = markerPicture(*item)) {
       // A picture in place of the text: an inline at the content's start
       // (outside: moved back out of the line by its margins, keeping the
-      // first line as tall as it is).
+      // first line as tall as it is, in the block that holds the first
+      // line, so that a paragraph in the item starts beside it).
       item->setMarkerText({});
-      item->addChild(picture, item->firstChild());
+      RenderObject* holder = item;
+      if (item->style().listStylePosition() != EListStylePosition::Inside)
+        holder = firstLineHolder(item);
+      holder->addChild(picture, holder->firstChild());
       ++made;
       continue;
     }

@@ -153,4 +153,14 @@ IntRect RenderInline::absoluteBoundingBoxRect() const {
           static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 
+bool isCollapsibleWhitespaceText(const RenderObject* o) {
+  if (!o->isText() || o->isBR()) return false;
+  const EWhiteSpace ws = o->style().whiteSpace();
+  if (ws == EWhiteSpace::Pre || ws == EWhiteSpace::PreWrap || ws == EWhiteSpace::BreakSpaces)
+    return false;
+  for (UChar c : static_cast<const RenderText*>(o)->originalText())
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
+  return true;
+}
+
 }  // namespace WebCore

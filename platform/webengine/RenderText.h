@@ -64,4 +64,8 @@ class RenderBR final : public RenderText {
   bool isBR() const override { return true; }
 };
 
+// A text (not a br) of white space that collapses away: no line holds it
+// when a block stands beside it.
+bool isCollapsibleWhitespaceText(const RenderObject* o);
+
 }  // namespace WebCore

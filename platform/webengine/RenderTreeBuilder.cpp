@@ -321,16 +321,6 @@ class Builder {
     }
   }
 
-  static bool isCollapsibleWhitespaceText(const RenderObject* o) {
-    if (!o->isText() || o->isBR()) return false;
-    const EWhiteSpace ws = o->style().whiteSpace();
-    if (ws == EWhiteSpace::Pre || ws == EWhiteSpace::PreWrap || ws == EWhiteSpace::BreakSpaces)
-      return false;
-    for (UChar c : static_cast<const RenderText*>(o)->originalText())
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
-    return true;
-  }
-
   // Floats and positioned boxes sit in their parent's inline content
   // (where they were met) rather than splitting it.
   static bool isBlockLevel(const RenderObject* o) {

@@ -254,6 +254,43 @@ TEST(RenderImage, AListStyleImageIsTheMarkerWhenItLoads) {
   }
 }
 
+// An outside picture marker stands beside the first line of an item whose
+// text is in a paragraph, as a text marker does (it was a line of its own
+// above the paragraph); an inside one stays at the item's start.
+TEST(RenderImage, AnOutsidePictureMarkerStandsBesideTheFirstParagraphsLine) {
+  struct Case {
+    const char* content;
+    bool outside;
+  } cases[] = {
+      {"<p id=p style='margin:0'>item</p>", true},
+      {"\n  <p id=p style='margin:0'>item</p>\n", true},  // white space before it
+      {"<div><p id=p style='margin:0'>item</p></div>", true},
+      {"<p id=p style='margin:0'>item</p>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.content) + (c.outside ? " outside" : " inside"));
+    const Page page(std::string("<ul style='margin:0;list-style-image:url(pic.png)") +
+                    (c.outside ? "" : ";list-style-position:inside") + "'><li id=li>" + c.content +
+                    "</li></ul>");
+    RenderObject* item = page.rendererOf("li");
+    ASSERT_TRUE(item && item->isListItem());
+    RenderObject* picture = nullptr;
+    for (RenderObject* o = item->firstChild(); o && !picture; o = o->nextInPreOrder(item))
+      if (o->isReplaced()) picture = o;
+    ASSERT_TRUE(picture);
+    const IntRect r = picture->absoluteBoundingBoxRect();
+    const std::vector<int> li = page.rect("li"), p = page.rect("p");
+    EXPECT_EQ(r.x, c.outside ? 40 - 7 - 80 : 40);
+    if (c.outside) {
+      EXPECT_EQ(p[1], li[1]);       // no line above the paragraph
+      EXPECT_GE(p[3], 60);          // its first line holds the picture
+      EXPECT_LT(r.y, p[1] + p[3]);  // beside it
+    } else {
+      EXPECT_GE(p[1], li[1] + 60);  // the marker's line comes first
+    }
+  }
+}
+
 TEST(RenderImage, IntrinsicSizeComesFromTheImageKit) {
   int w = 0, h = 0;
   EXPECT_TRUE(imageIntrinsicSize(solidPNG(7, 3, 0), w, h));
