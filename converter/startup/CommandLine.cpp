@@ -6,9 +6,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "SystemUnix/TemporaryCleanup.h"
 #include "converter/driver/DriverEntryPoints.h"
 #include "converter/generator/GeneratorEntryPoints.h"
+#include "converter/generator/GeneratorMessages.h"
 #include "converter/startup/BuildInfo.h"
 #include "converter/startup/ConversionOptions.h"
 #include "converter/startup/SystemPath.h"
@@ -230,9 +233,10 @@ bool f_is_same_file(const String& input_path, const String& output_path) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-int f_run_tomeforge(int argc, const char* const* argv, TomeforgeErrorHandler& handler,
-                    const BuilderTable& builders) {
-  f_get_build_info().set_start_time();
+namespace {
+
+int run_tomeforge(int argc, const char* const* argv, TomeforgeErrorHandler& handler,
+                  const BuilderTable& builders) {
   if (argc <= 1 || argv == nullptr) {
     f_print_banner(handler);
     handler.print_usage();
@@ -266,4 +270,20 @@ int f_run_tomeforge(int argc, const char* const* argv, TomeforgeErrorHandler& ha
   context.classify_and_make_packer(values);
   context.fill_options(values);
   return dispatch(context, builders);
+}
+
+}  // namespace
+
+int f_run_tomeforge(int argc, const char* const* argv, TomeforgeErrorHandler& handler,
+                    const BuilderTable& builders) {
+  f_get_build_info().set_start_time();
+  // Memory that runs out where no error code can carry it (a container's
+  // growth) ends the run with the converter's message, not an abort, and
+  // leaves none of the run's temporary files and folders behind.
+  try {
+    return run_tomeforge(argc, argv, handler, builders);
+  } catch (const std::bad_alloc&) {
+    f_remove_tracked_temporaries();
+    return fail(kErrNotEnoughMemory);
+  }
 }

@@ -11,9 +11,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "SystemUnix/TemporaryCleanup.h"
 #include "Unicode/String.h"
 #include "converter/pipeline/SourceAdder.h"
 #include "converter/startup/CommandLine.h"
@@ -57,8 +59,20 @@ struct BuilderCall {
 
 inline BuilderCall g_call;
 inline int g_builder_result = 0;
+// A builder result that makes the builder record a temporary folder of the
+// run (g_out_of_memory_folder) and then run out of memory.
+inline constexpr int kBuilderRunsOutOfMemory = -1000;
+inline std::string g_out_of_memory_folder;
 
 inline int record(const char* builder, const String& input, ConversionOptions* options) {
+  if (g_builder_result == kBuilderRunsOutOfMemory) {
+    char name[] = "/tmp/cli-test-XXXXXX";
+    if (mkdtemp(name) != nullptr) {
+      g_out_of_memory_folder = name;
+      f_track_temporary(name);
+    }
+    throw std::bad_alloc();
+  }
   g_call.builder = builder;
   g_call.input = to_std(input);
   if (options != nullptr) {

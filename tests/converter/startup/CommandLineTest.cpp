@@ -18,6 +18,8 @@
 
 namespace {
 
+using cli_test::g_out_of_memory_folder;
+using cli_test::kBuilderRunsOutOfMemory;
 using cli_test::real_path;
 using cli_test::run_in_process;
 using cli_test::to_std;
@@ -188,6 +190,19 @@ TEST_F(CommandLineRun, BuilderResultIsTheExitCode) {
   EXPECT_EQ(run_in_process(dir_, {"x.opf"}, 0).exit_code, 0);
   EXPECT_EQ(run_in_process(dir_, {"x.opf"}, 2).exit_code, 2);
   EXPECT_EQ(run_in_process(dir_, {"x.opf"}, 7).exit_code, 7);  // passed on unchanged
+}
+
+// Memory that runs out inside a build (a container that cannot grow) ends
+// the run with the converter's message and exit code, and the run's
+// temporary folders go with it; it aborted the process.
+TEST_F(CommandLineRun, MemoryRunningOutEndsTheRunWithAMessage) {
+  g_out_of_memory_folder.clear();
+  const auto run = run_in_process(dir_, {"x.opf"}, kBuilderRunsOutOfMemory);
+  EXPECT_EQ(run.exit_code, kExitFailure);
+  EXPECT_NE(run.printed.find("Error(tavogen):E23015: Not enough memory."), std::string::npos)
+      << run.printed;
+  ASSERT_FALSE(g_out_of_memory_folder.empty());
+  EXPECT_FALSE(std::filesystem::exists(g_out_of_memory_folder));
 }
 
 TEST_F(CommandLineRun, RelativeInputIsMadeAbsoluteThroughLinks) {
