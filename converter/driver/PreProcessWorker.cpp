@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 
 #include "Unicode/FilenameString.h"
@@ -56,9 +57,12 @@ void PreProcessWorker::run() {
     if (f_is_ncx_item(media_type, path)) continue;
 
     Error::open_pipe(pipe++);
-    CSSParser* style_parser = styles != nullptr ? styles->make_style_parser(cache_) : nullptr;
+    // The item's style parser is this worker's until the queue holds it
+    // (memory that runs out in the load does not leave it behind).
+    std::unique_ptr<CSSParser> style_parser(styles != nullptr ? styles->make_style_parser(cache_)
+                                                              : nullptr);
     PreProcessNode record(static_cast<int32_t>(position), path, media_type, idref,
-                          PreProcessContent(), style_parser);
+                          PreProcessContent(), style_parser.get());
     const bool content = f_is_content_type(media_type);
     bool ok = true;
     if (content && preload_ && loader_ != nullptr) {
@@ -86,15 +90,24 @@ void PreProcessWorker::run() {
       }
     }
     if (!queue_record(record, content, ok)) {
-      delete style_parser;
       set_error(Error::kErrContainerMemory);
       boost::unique_lock<boost::mutex> hold(*queue_lock_);
       *preprocess_ok_ = false;
       break;
     }
+    (void)style_parser.release();  // the queue's now
     if (!ok) break;
   }
   // The parse workers report into the pipes opened here.
+  f_leave_message_pipe();
+  queue_end_marker();
+}
+
+void PreProcessWorker::on_escape() {
+  {
+    boost::unique_lock<boost::mutex> hold(*queue_lock_);
+    *preprocess_ok_ = false;
+  }
   f_leave_message_pipe();
   queue_end_marker();
 }

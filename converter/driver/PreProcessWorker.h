@@ -57,6 +57,9 @@ class PreProcessWorker : public ThreadWorker {
         resolver_(resolver) {}
 
   void run() override;
+  // A failed pre-processing and the end of the queue, which the parse
+  // workers wait for.
+  void on_escape() override;
 
  private:
   // Appends the record under the queue lock and signals; false (nothing

@@ -7,6 +7,16 @@ void Tavo7ParseWorker::finish_item(const bool* ok) {
   lead_signal_->notify_all();
 }
 
+void Tavo7ParseWorker::on_escape() {
+  // The assembler lets go of the failed item's style parser, which the
+  // version-8 worker or the phase deletes.
+  if (current_item_ >= 0) assembler_->restore_style_parser();
+  // A failed item: the phase fails the build, and the version-8 worker
+  // stops at it.
+  const bool failed = false;
+  finish_item(&failed);
+}
+
 void Tavo7ParseWorker::run() {
   // The pipes this worker leaves open belong to the next worker or to
   // the phase: never let the thread's end close one.
@@ -34,11 +44,13 @@ void Tavo7ParseWorker::run() {
     }
 
     Error::open_pipe(kFirstItemPipe + item);
+    current_item_ = item;
     assembler_->set_file_info(record.content);
     assembler_->use_style_parser(record.style_parser);
     const bool ok = parse_spine_item(true, paired_, record.path, record.media_type, generator_,
                                      media_, jpeg_, assembler_, code_page_, flags_[0], flags_[1],
                                      flags_[2], flags_[3], nullptr, String());
+    current_item_ = -1;
     finish_item(&ok);
     assembler_->restore_style_parser();
     // The version-8 worker closes the pipe and deletes the style parser

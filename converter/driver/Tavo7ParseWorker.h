@@ -49,12 +49,16 @@ class Tavo7ParseWorker : public ParseWorker {
         version8_active_(version8_active) {}
 
   void run() override;
+  // A failed item, as when a parse fails.
+  void on_escape() override;
 
  private:
   // Adds one finished item to the lead count and signals.
   void finish_item(const bool* ok);
 
   bool paired_;
+  // The item being parsed, for on_escape (-1 between items).
+  int64_t current_item_ = -1;
   ParseGenerator* generator_;
   ParseMedia* media_;
   bool jpeg_;

@@ -1,5 +1,23 @@
 #include "converter/driver/Tavo8ParseWorker.h"
 
+void Tavo8ParseWorker::on_escape() {
+  {
+    boost::unique_lock<boost::mutex> hold(*version8_lock_);
+    *version8_ok_ = false;
+  }
+  // The failed item's end, as after a parse that failed.
+  if (current_item_ >= 0) {
+    const auto item = static_cast<uint32_t>(current_item_);
+    close_item_pipe(queue_lock_, queue_, item);
+    assembler_->restore_style_parser();
+    delete_style_parser(queue_lock_, queue_, item);
+  }
+  if (!paired_) return;
+  boost::unique_lock<boost::mutex> hold(*version7_lock_);
+  *version8_active_ = false;
+  lead_signal_->notify_all();
+}
+
 void Tavo8ParseWorker::run() {
   // The pipes this worker leaves open belong to the next worker or to
   // the phase: never let the thread's end close one.
@@ -30,6 +48,7 @@ void Tavo8ParseWorker::run() {
     }
 
     Error::open_pipe(kFirstItemPipe + item);
+    current_item_ = item;
     assembler_->set_file_info(record.content);
     assembler_->prepare_style_parser(record.style_parser);
     const bool ok = parse_spine_item(false, true, record.path, record.media_type, generator_,
@@ -42,6 +61,7 @@ void Tavo8ParseWorker::run() {
     close_item_pipe(queue_lock_, queue_, item);
     assembler_->restore_style_parser();
     delete_style_parser(queue_lock_, queue_, item);
+    current_item_ = -1;
     if (!ok) {
       if (paired_) {
         boost::unique_lock<boost::mutex> hold(*version7_lock_);

@@ -57,9 +57,13 @@ class Tavo8ParseWorker : public ParseWorker {
         deferred_(deferred) {}
 
   void run() override;
+  // A failed parse: the version-7 worker no longer waits for this one.
+  void on_escape() override;
 
  private:
   bool paired_;
+  // The item being parsed, for on_escape (-1 between items).
+  int64_t current_item_ = -1;
   ParseGenerator* generator_;
   ParseMedia* media_;
   bool jpeg_;

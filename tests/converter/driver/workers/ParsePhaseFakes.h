@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -55,6 +56,10 @@ struct Script {
   std::set<uint32_t> load_fail;
   std::set<uint32_t> fail7;
   std::set<uint32_t> fail8;
+  // Records whose load or parse runs out of memory (throws std::bad_alloc).
+  std::set<uint32_t> throw_load;
+  std::set<uint32_t> throw7;
+  std::set<uint32_t> throw8;
   // A version-8 failure raises warning 26001 on the generator first.
   bool fail8_with_index_warning = false;
   // Microseconds a step takes (none when empty).
@@ -217,6 +222,8 @@ class FakeAssembler : public ParseAssembler {
     contents.push_back(utf8(content_));
     note("@" + std::to_string(record) + ":" + std::to_string(stage) + "@");
     world_.wait_step(stage, record);
+    if ((version_ == 7 ? world_.script.throw7 : world_.script.throw8).count(record) != 0)
+      throw std::bad_alloc();
     const bool fail =
         (version_ == 7 ? world_.script.fail7 : world_.script.fail8).count(record) != 0;
     if (fail && version_ == 8 && world_.script.fail8_with_index_warning)
@@ -292,6 +299,7 @@ class FakeLoader : public ParseLoader {
     }
     note("@" + std::to_string(record) + ":0@");
     world_.wait_step(kLoad, record);
+    if (world_.script.throw_load.count(record) != 0) throw std::bad_alloc();
     if (world_.script.load_fail.count(record) != 0) return kLoadError;
     const std::string text = "text " + std::to_string(record);
     content.text = String(text.c_str(), String::ENC_UTF8);

@@ -257,6 +257,37 @@ TEST(ParsePhaseTest, IndexWarningWithoutVersion7IsAFailure) {
   run.check_invariants();
 }
 
+// Memory that runs out inside a worker (an exception out of its step) ends
+// the build as that step's failure would: the workers that wait on it are
+// told, and the phase ends. The version-8 worker waited for ever for a
+// version-7 worker that had stopped this way.
+TEST(ParsePhaseTest, MemoryRunningOutInAWorkerEndsTheBuildWithoutHanging) {
+  struct Row {
+    const char* name;
+    std::set<uint32_t> Script::*where;
+    RunSettings settings;
+    bool version7_runs_on;  // as after a version-8 failure
+  } rows[] = {
+      {"load, both", &Script::throw_load, kBoth, false},
+      {"load, 7 only", &Script::throw_load, kOnly7, false},
+      {"load, 8 only", &Script::throw_load, kOnly8, false},
+      {"version 7, both", &Script::throw7, kBoth, false},
+      {"version 7 alone", &Script::throw7, kOnly7, false},
+      {"version 8, both", &Script::throw8, kBoth, true},
+      {"version 8 alone", &Script::throw8, kOnly8, false},
+  };
+  for (const Row& row : rows) {
+    Script script;
+    (script.*row.where) = {2};
+    PhaseRun run(texts(6), script, row.settings);
+    run.label = row.name;
+    EXPECT_EQ(run.run(), 2) << row.name;
+    EXPECT_EQ(run.called("v7 parse 5"), row.version7_runs_on) << row.name;
+    EXPECT_FALSE(run.called("v8 parse 3")) << row.name;
+    run.check_invariants();
+  }
+}
+
 TEST(ParsePhaseTest, ThreadThatCannotStartEndsTheBuildWithoutHanging) {
   using Kind = TestPhase::WorkerKind;
   for (const Kind kind : {Kind::kPreProcess, Kind::kVersion7, Kind::kVersion8}) {
