@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 
 #include "converter/importers/SourceCleaning.h"
+#include "platform/imagekit/JpegMemoryDestination.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ void emit_message(j_common_ptr info, int level) {
 
 enum ETranscode { TRANSCODE_OK, TRANSCODE_FAILED, TRANSCODE_TOO_LARGE };
 
-// Reads the JPEG in input and writes its coefficients to *output (allocated
-// by libjpeg's memory destination, freed by the caller with free).
+// Reads the JPEG in input and writes its coefficients to output (the
+// caller's, which frees what it holds whatever the result).
 // message: libjpeg's message when the image is damaged (else left empty).
-ETranscode transcode(const unsigned char* input, unsigned long size, unsigned char** output,
-                     unsigned long* output_size, std::string& message) {
+ETranscode transcode(const unsigned char* input, unsigned long size,
+                     platform::JpegMemoryDestination& output, std::string& message) {
   jpeg_decompress_struct source;
   jpeg_compress_struct target;
   Jumper jumper;
@@ -89,7 +90,7 @@ ETranscode transcode(const unsigned char* input, unsigned long size, unsigned ch
   source.mem->max_memory_to_use = target.mem->max_memory_to_use;
   target.optimize_coding = TRUE;
   jpeg_mem_src(&source, input, size);
-  jpeg_mem_dest(&target, output, output_size);
+  platform::f_jpeg_memory_dest(&target, output);
   jpeg_read_header(&source, TRUE);
   if (static_cast<unsigned long long>(source.image_width) * source.image_height > kMaxCleanPixels) {
     jpeg_destroy_compress(&target);
@@ -119,14 +120,12 @@ uint32_t f_clean_jpeg(uint8_t* bytes, uint32_t length) {
 uint32_t f_clean_jpeg_quiet(uint8_t* bytes, uint32_t length, std::string& message) {
   message.clear();
   if (!bytes || length == 0) return 0;
-  unsigned char* output = nullptr;
-  unsigned long output_size = 0;
-  const ETranscode done = transcode(bytes, length, &output, &output_size, message);
+  platform::JpegMemoryDestination output;
+  const ETranscode done = transcode(bytes, length, output, message);
   uint32_t result = 0;
-  if (done == TRANSCODE_OK && output && output_size < length) {
-    std::memcpy(bytes, output, output_size);
-    result = static_cast<uint32_t>(output_size);
+  if (done == TRANSCODE_OK && output.buffer && output.size < length) {
+    std::memcpy(bytes, output.buffer, output.size);
+    result = static_cast<uint32_t>(output.size);
   }
-  std::free(output);
   return result;
 }

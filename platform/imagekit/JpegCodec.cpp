@@ -20,6 +20,7 @@
 
 #include "platform/imagekit/ImageCodecs.h"
 #include "platform/imagekit/ImageLimits.h"
+#include "platform/imagekit/JpegMemoryDestination.h"
 
 namespace platform::kit {
 
@@ -149,12 +150,6 @@ uint8_t cmyk_channel(uint8_t c, uint8_t k, bool inverted) {
   return static_cast<uint8_t>((c * k + 127) / 255);
 }
 
-struct Destination {
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  ~Destination() { std::free(buffer); }
-};
-
 // Rows an encoder that caught up with a decode waits for at once.
 constexpr uint32_t kRowsWaitedFor = 32;
 
@@ -180,7 +175,7 @@ struct EncoderRows {
 };
 
 bool run_encoder(const EncoderRows& image, uint32_t quality, const ImageColor* onto,
-                 Destination& dest, std::vector<uint8_t>& row) {
+                 JpegMemoryDestination& dest, std::vector<uint8_t>& row) {
   jpeg_compress_struct cinfo;
   ErrorJump err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -191,7 +186,7 @@ bool run_encoder(const EncoderRows& image, uint32_t quality, const ImageColor* o
     return false;
   }
   jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &dest.buffer, &dest.size);
+  f_jpeg_memory_dest(&cinfo, dest);
   cinfo.image_width = image.width;
   cinfo.image_height = image.height;
   cinfo.input_components = image.grey ? 1 : 3;
@@ -245,7 +240,7 @@ bool run_encoder(const EncoderRows& image, uint32_t quality, const ImageColor* o
 bool encode_rows(const EncoderRows& rows, uint32_t quality, const ImageColor* onto,
                  std::vector<uint8_t>& out) {
   std::vector<uint8_t> row(size_t{rows.width} * (rows.grey ? 1 : 3));
-  Destination dest;
+  JpegMemoryDestination dest;
   if (!run_encoder(rows, quality, onto, dest, row)) return false;
   out.assign(dest.buffer, dest.buffer + dest.size);
   return true;
