@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -188,20 +189,25 @@ void f_decode_image_files_ahead(std::vector<String> paths) {
       struct Read {
         std::vector<uint8_t> bytes;
       };
-      std::vector<Read> read;
-      for (const String& path : files) {
-        Read r;
-        if (f_read_image_file(path, r.bytes) && !r.bytes.empty() &&
-            r.bytes.size() <= kImagePrefetchMaxFileBytes)
-          read.push_back(std::move(r));
-      }
-      std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
-        return a.bytes.size() > b.bytes.size();
-      });
-      for (Read& r : read) {
-        std::shared_ptr<const platform::Image> image;
-        (void)f_decoded_image(r.bytes.data(), r.bytes.size(), image);  // failures are kept too
-        r.bytes = std::vector<uint8_t>();
+      // Memory that runs out ends the decoding ahead: the conversions then
+      // decode what is missing as they go.
+      try {
+        std::vector<Read> read;
+        for (const String& path : files) {
+          Read r;
+          if (f_read_image_file(path, r.bytes) && !r.bytes.empty() &&
+              r.bytes.size() <= kImagePrefetchMaxFileBytes)
+            read.push_back(std::move(r));
+        }
+        std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
+          return a.bytes.size() > b.bytes.size();
+        });
+        for (Read& r : read) {
+          std::shared_ptr<const platform::Image> image;
+          (void)f_decoded_image(r.bytes.data(), r.bytes.size(), image);  // failures are kept too
+          r.bytes = std::vector<uint8_t>();
+        }
+      } catch (const std::exception&) {
       }
     });
   } catch (const std::system_error&) {

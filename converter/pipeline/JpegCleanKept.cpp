@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -67,10 +68,34 @@ struct JpegCleanRun {
   size_t hash = 0;
   std::vector<uint8_t> input;
   bool done = false;
+  // Done without a result (its thread could not start, or memory ran out
+  // in it): whoever takes it cleans the image itself.
+  bool abandoned = false;
   uint32_t length = 0;
   std::vector<uint8_t> cleaned;
   std::string message;
 };
+
+namespace {
+
+// Ends run with its result (under the lock) and wakes whoever waits for it.
+void finish(JpegCleanRun& run, uint32_t length, std::string message, bool abandoned) {
+  {
+    std::lock_guard<std::mutex> guard(g_cleaned_lock);
+    run.length = length;
+    run.message = std::move(message);
+    run.abandoned = abandoned;
+    run.done = true;
+    const auto at =
+        std::find_if(g_running.begin(), g_running.end(),
+                     [&](const std::shared_ptr<JpegCleanRun>& r) { return r.get() == &run; });
+    if (at != g_running.end()) g_running.erase(at);
+  }
+  g_run_done.notify_all();
+  f_return_spare_thread();
+}
+
+}  // namespace
 
 JpegCleanAhead::~JpegCleanAhead() {
   if (thread_.joinable()) thread_.join();
@@ -106,23 +131,21 @@ void JpegCleanAhead::start(const std::vector<uint8_t>& bytes) {
     thread_ = std::thread([run] {
       f_advise_thread_heap();
       std::string message;
-      const uint32_t length = f_clean_jpeg_quiet(
-          run->cleaned.data(), static_cast<uint32_t>(run->cleaned.size()), message);
-      {
-        std::lock_guard<std::mutex> guard(g_cleaned_lock);
-        run->length = length;
-        run->message = std::move(message);
-        run->done = true;
-        g_running.erase(std::find(g_running.begin(), g_running.end(), run));
+      uint32_t length = 0;
+      bool abandoned = false;
+      try {
+        length = f_clean_jpeg_quiet(run->cleaned.data(), static_cast<uint32_t>(run->cleaned.size()),
+                                    message);
+      } catch (const std::bad_alloc&) {
+        abandoned = true;
       }
-      g_run_done.notify_all();
-      f_return_spare_thread();
+      finish(*run, length, std::move(message), abandoned);
     });
     run_ = std::move(run);
   } catch (const std::system_error&) {
-    std::lock_guard<std::mutex> guard(g_cleaned_lock);
-    g_running.erase(std::find(g_running.begin(), g_running.end(), run));
-    f_return_spare_thread();
+    // Another image may have taken this run meanwhile: it must not wait
+    // for a thread that never came.
+    finish(*run, 0, {}, true);
   }
 }
 
@@ -133,6 +156,7 @@ bool JpegCleanAhead::take(const std::vector<uint8_t>& bytes, uint32_t& length,
     std::unique_lock<std::mutex> hold(g_cleaned_lock);
     g_run_done.wait(hold, [this] { return run_->done; });
   }
+  if (run_->abandoned) return false;
   // Done: nothing writes the run any more, and others may read it too.
   length = run_->length;
   cleaned = run_->cleaned;
