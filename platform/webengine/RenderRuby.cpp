@@ -30,16 +30,6 @@ std::shared_ptr<RenderStyle> baseStyle(const RenderStyle& ruby) {
   return style;
 }
 
-bool isCollapsibleSpace(const RenderObject* o) {
-  if (!o->isText() || o->isBR()) return false;
-  const EWhiteSpace ws = o->style().whiteSpace();
-  if (ws == EWhiteSpace::Pre || ws == EWhiteSpace::PreWrap || ws == EWhiteSpace::BreakSpaces)
-    return false;
-  for (UChar c : static_cast<const RenderText*>(o)->originalText())
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
-  return true;
-}
-
 float maxWidthOf(const RenderBlock* block) {
   if (!block) return 0;
   float mn = 0, mx = 0;
@@ -301,7 +291,7 @@ size_t buildRubyRuns(RenderRuby& ruby) {
     if (c->isRubyText()) {
       if (startsRun) newRun();
       run->addChild(c);
-    } else if (startsRun && isCollapsibleSpace(c)) {
+    } else if (startsRun && isCollapsibleWhitespaceText(c)) {
       delete c;  // white space between runs
     } else {
       if (startsRun) newRun();

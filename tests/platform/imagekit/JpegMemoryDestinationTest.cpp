@@ -25,6 +25,14 @@ struct Jump {
 
 void silent(j_common_ptr) {}
 
+// An error manager that jumps back to err.jump and prints nothing.
+jpeg_error_mgr* jumping(Jump& err) {
+  jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jump_back;
+  err.mgr.output_message = silent;
+  return &err.mgr;
+}
+
 constexpr uint32_t kSide = 256;
 
 std::vector<uint8_t> noise() {
@@ -41,9 +49,7 @@ bool compress(platform::JpegMemoryDestination& dest, uint32_t rows) {
   static const std::vector<uint8_t> pixels = noise();
   jpeg_compress_struct cinfo{};
   Jump err;
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jump_back;
-  err.mgr.output_message = silent;
+  cinfo.err = jumping(err);
   if (setjmp(err.jump)) {
     jpeg_destroy_compress(&cinfo);
     return false;
@@ -79,9 +85,7 @@ TEST(JpegMemoryDestination, HoldsTheWholeFileAfterACompression) {
   // And it reads back as the image it was.
   jpeg_decompress_struct read{};
   Jump err;
-  read.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jump_back;
-  err.mgr.output_message = silent;
+  read.err = jumping(err);
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&read);
     FAIL() << "the written JPEG does not decode";
