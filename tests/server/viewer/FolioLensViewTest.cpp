@@ -60,6 +60,13 @@ class Viewer : public ::testing::Test {
     testsupport::spinUntil([&] { return view->lastPaintTime > 0; }, 10);
     return view;
   }
+  // Lets the window's pending paints happen, until it has not painted for
+  // longer than the 20 ms after a paint in which the viewer ignores a tap
+  // (under load a paint could fall between two taps a test sends).
+  static void settle(const VIEW_INFO& view) {
+    for (int i = 0; i < 200 && folioViewNowMs() - view.lastPaintTime <= 40; ++i)
+      testsupport::spinFor(0.025);
+  }
   static std::string title() {
     const gchar* t = gtk_window_get_title(GTK_WINDOW(folioViewInfo().mainWindow));
     return t ? t : "";
@@ -166,18 +173,21 @@ TEST_F(Viewer, DoubleTapClosesThroughTheCallbackOnce) {
   options.closeCallback = countClose;
   VIEW_INFO* view = openPainted(kTable, "string", &options);
   ASSERT_NE(view, nullptr);
-  testsupport::spinFor(0.05);
+  settle(*view);
   button(GDK_BUTTON_PRESS, 1, 100, 100, 1000);
   button(GDK_BUTTON_RELEASE, 1, 100, 100, 1010);
   EXPECT_EQ(gCloseCalls, 0);
   // Far from the first: two single taps.
+  settle(*view);
   button(GDK_BUTTON_PRESS, 1, 300, 300, 1100);
   button(GDK_BUTTON_RELEASE, 1, 300, 300, 1110);
   EXPECT_EQ(gCloseCalls, 0);
+  settle(*view);
   button(GDK_BUTTON_PRESS, 1, 305, 300, 1200);
   button(GDK_BUTTON_RELEASE, 1, 305, 300, 1210);
   EXPECT_EQ(gCloseCalls, 1);
   // The callback is forgotten once called.
+  settle(*view);
   button(GDK_BUTTON_PRESS, 1, 305, 300, 1300);
   button(GDK_BUTTON_RELEASE, 1, 305, 300, 1310);
   EXPECT_EQ(gCloseCalls, 1);
