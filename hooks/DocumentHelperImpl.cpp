@@ -235,9 +235,8 @@ bool DocumentHelperImpl::generatePaginationInfoByByteLocation(int startByte) {
   if (Node* node = doc->nodeWithAbsIndex(location->x))
     startRow = getAbsoluteYForNode(node, location->y, imageByte);
   // A page that starts with a bordered block's first text starts at the
-  // block's top, its border and padding with it. (Paginating from the
-  // document's top instead gave pages that no longer met the previous
-  // page's end, so a turn showed some of its lines again.)
+  // block's top, its border and padding with it, and from the asked byte:
+  // the pages meet the one that ended before the block.
   if (startBlockTop >= 0 && startBlockTop < startRow) startRow = startBlockTop;
   if (imageByte > 0 && imageByte < startByte) startByte = imageByte;
   collected_ = ranges;
@@ -313,7 +312,8 @@ void DocumentHelperImpl::addBorderedBlock(Node* node, RenderBox* block, Paginati
       const int width = static_cast<int>(before);
       ranges.lines.emplace_back(top, top + width, first->location().x);
       ranges.raise(top + width);
-      if (startByte == byteLocation) startBlockTop = top;
+      // Blocks nested at one text: the outermost one's top (met first).
+      if (startByte == byteLocation && startBlockTop < 0) startBlockTop = top;
     }
   }
   if (after > 0) {

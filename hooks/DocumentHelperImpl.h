@@ -145,8 +145,8 @@ class DocumentHelperImpl : public DocumentHelper {
 
   // Pagination steps.
   // Walks the laid-out document and collects its ranges and dwellers;
-  // startBlockTop becomes the top of the bordered block whose first text
-  // is at startByte (-1 when there is none).
+  // startBlockTop becomes the top of the outermost bordered block whose
+  // first text is at startByte (-1 when there is none).
   void collectRanges(PaginationRanges& ranges, int startByte, int& startBlockTop);
   // Cuts the collected ranges into pages from startRow (anchored at
   // startByte); false (vectors untouched) when the map cannot be made.

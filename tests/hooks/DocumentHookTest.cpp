@@ -215,16 +215,28 @@ TEST_F(DocumentHook, ABorderedBlocksEdgesBelongToItsFirstAndLastLines) {
 // top: the pages are not cut again from the document's top, which would give
 // a page that repeats the end of the one before.
 TEST_F(DocumentHook, APageFromABorderedBlocksFirstTextStartsAtTheBlock) {
-  for (const char* border : {"border:6px solid black", "border-top:6px solid black"}) {
-    SCOPED_TRACE(border);
-    const std::string markup = std::string("<html>") + kBody + paragraphs(3, 20) +
-                               "<div id=b style='" + border + ";padding:4px'>" + paragraphs(4, 20) +
-                               "</div>" + paragraphs(6, 20) + "</body></html>";
+  struct Row {
+    const char* open;
+    const char* close;
+  } rows[] = {
+      {"<div id=b style='border:6px solid black;padding:4px'>", "</div>"},
+      {"<div id=b style='border-top:6px solid black;padding:4px'>", "</div>"},
+      // A bordered block in another, both opening with the text: the outer
+      // one's top.
+      {"<div id=b style='border:6px solid black;padding:4px'>"
+       "<div style='border:3px solid black;padding:2px'>",
+       "</div></div>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.open);
+    const std::string markup = std::string("<html>") + kBody + paragraphs(3, 20) + row.open +
+                               paragraphs(4, 20) + row.close + paragraphs(6, 20) + "</body></html>";
     HookPage page(markup, 400, 600);
     DocumentHelperImpl* hook = page.hook();
     Element* block = page.document()->getElementById(u"b");
-    Node* text = block->firstChild()->firstChild();
-    ASSERT_TRUE(text && text->isTextNode());
+    Node* text = block->firstChild();
+    while (text && !text->isTextNode()) text = text->firstChild();
+    ASSERT_TRUE(text);
     int top = 0, bottom = 0;
     ASSERT_TRUE(hook->updateLogicalPosition(block, top, bottom));
     ASSERT_GT(top, 100);  // inside the first page of the document
