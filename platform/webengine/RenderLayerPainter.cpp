@@ -62,6 +62,11 @@ Color paintBackgroundColorOf(const Color& color) {
 
 namespace {
 
+RectD borderBox(const RenderBox& box) {
+  const FloatPoint p = box.localToAbsolute();
+  return {p.x, p.y, box.physicalWidth(), box.physicalHeight()};
+}
+
 Color styleColor(const RenderStyle& style, CSSPropertyID id) {
   return Color(style.resolvedColor(id));
 }
@@ -188,6 +193,37 @@ void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, Rend
       paintInsetBoxShadow(context, padding, radii.shrunk(b.top, b.right, b.bottom, b.left),
                           s->shadow);
   paintBorder(context, rect, edgesFor(style, drawn), radii);
+}
+
+// The backgrounds a table cell's area shows beneath its own: those of its
+// column group, column, row group and row, bottom first. Each fills the
+// cell's border box; its images are placed against the part's own box, so
+// that they run on across the cells it holds.
+void paintCellBackdrop(GraphicsContext& context, const PaintHooks& hooks, RenderTableCell& cell,
+                       RectD rect) {
+  PaintEdges edges;
+  if (rect.isEmpty() || !hooks.boxPrePaint(cell, rect, edges) || rect.isEmpty()) return;
+  RenderObject* row = cell.parent();
+  RenderObject* section = row ? row->parent() : nullptr;
+  const RenderObject* table = section ? section->parent() : nullptr;
+  if (!table || !table->isTable()) return;
+  const RenderTable::ColumnElements columns =
+      static_cast<const RenderTable*>(table)->columnElementsAt(cell.column);
+  const RenderObject* parts[] = {columns.group, columns.column, section, row};
+  for (const RenderObject* part : parts) {
+    if (!part || !part->isBox()) continue;
+    const RenderStyle& style = part->physicalStyle();
+    if (style.visibility() != EVisibility::Visible) continue;
+    paintBackgroundColor(context,
+                         hooks.backgroundColor(styleColor(style, CSSPropertyBackgroundColor)), rect,
+                         BorderRadii{});
+    if (backgroundLayers(style).empty()) continue;
+    context.save();
+    context.clipRoundedRect(rect, BorderRadii{});
+    auto& box = const_cast<RenderBox&>(static_cast<const RenderBox&>(*part));
+    paintBackgroundImages(context, box, borderBox(box), BorderRadii{});
+    context.restore();
+  }
 }
 
 // The borders of a cell of a table whose borders collapse: each edge as
@@ -818,11 +854,6 @@ void forEachInFlow(RenderObject& root, Visit visit) {
   }
 }
 
-RectD borderBox(const RenderBox& box) {
-  const FloatPoint p = box.localToAbsolute();
-  return {p.x, p.y, box.physicalWidth(), box.physicalHeight()};
-}
-
 // The icon of a picture that did not load, at (x, y): a page with a
 // turned-down corner showing a hill under a sun.
 void paintBrokenImageIcon(cairo_t* cr, double x, double y) {
@@ -942,6 +973,7 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
   forEachInFlow(renderer, [&](RenderObject& o) {
     if (!o.isRenderBlock() || o.isInline()) return;
     const RectD rect = borderBox(static_cast<RenderBox&>(o));
+    if (o.isTableCell()) paintCellBackdrop(context, hooks, static_cast<RenderTableCell&>(o), rect);
     // With collapsed borders the cells draw the table's borders too.
     const bool collapsedCell = o.isTableCell() && static_cast<RenderTableCell&>(o).collapsedEdges();
     if (collapsedCell || (o.isTable() && static_cast<RenderTable&>(o).collapseBorders())) {

@@ -586,6 +586,38 @@ void RenderTable::placeColumns(const std::vector<float>& columnX, float hs, floa
   }
 }
 
+RenderTable::ColumnElements RenderTable::columnElementsAt(unsigned column) const {
+  unsigned next = 0;
+  for (RenderObject* o = firstChild(); o; o = o->nextSibling()) {
+    const EDisplay d = displayOf(o);
+    if (d != EDisplay::TableColumn && d != EDisplay::TableColumnGroup) continue;
+    const auto* group = static_cast<const RenderTableCol*>(o);
+    const unsigned span = group->span();
+    if (column >= next + span) {
+      next += span;
+      continue;
+    }
+    ColumnElements found;
+    if (d == EDisplay::TableColumn) {
+      found.column = group;
+      return found;
+    }
+    found.group = group;
+    unsigned inner = next;
+    for (RenderObject* c = o->firstChild(); c; c = c->nextSibling()) {
+      if (displayOf(c) != EDisplay::TableColumn) continue;
+      const auto* col = static_cast<const RenderTableCol*>(c);
+      if (column < inner + col->span()) {
+        found.column = col;
+        break;
+      }
+      inner += col->span();
+    }
+    return found;
+  }
+  return {};
+}
+
 bool isTableInternal(const RenderObject* o) {
   const EDisplay d = displayOf(o);
   return isSectionDisplay(d) || d == EDisplay::TableRow || d == EDisplay::TableCell ||

@@ -107,6 +107,13 @@ class RenderTable final : public RenderBlock {
   // Sections in layout order: the first header, the bodies, the first
   // footer.
   std::vector<RenderTableSection*> sectionsInOrder() const;
+  // The column group and the column box that the grid column falls in
+  // (either null where none does).
+  struct ColumnElements {
+    const RenderTableCol* group = nullptr;
+    const RenderTableCol* column = nullptr;
+  };
+  ColumnElements columnElementsAt(unsigned column) const;
 
  private:
   struct Grid {

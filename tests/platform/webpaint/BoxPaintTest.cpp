@@ -114,6 +114,48 @@ TEST(BackgroundImages, ASheetsImagesAreRelativeToTheSheet) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), "brevel:/book/images/red.png"), seen.end());
 }
 
+// The backgrounds of column groups, columns, row groups and rows show in
+// the cells they hold, beneath the cells' own, and not in the spacing
+// between the cells (they were not painted, so a row's white text on its
+// dark background was white on white).
+TEST(TableBackgrounds, ThePartsOfATablePaintUnderItsCells) {
+  auto bitmap = paintPage(
+      "<table style='border-spacing:10px;background:#00f'>"
+      "<colgroup style='background:#0f0'><col><col style='background:#ff0'></colgroup>"
+      "<thead style='background:#f00'><tr><td></td><td></td></tr></thead>"
+      "<tbody><tr style='background:#0ff'><td></td><td style='background:#f0f'></td></tr>"
+      "<tr><td></td><td></td></tr>"
+      "<tr class=pictured><td></td><td></td></tr></tbody></table>",
+      "td{width:40px;height:20px;padding:0}"
+      ".pictured{background:url(../images/red.png) repeat-x}");
+  ASSERT_TRUE(bitmap);
+  // Cell (row, column) stands at 10 + 50 column, 10 + 30 row.
+  const struct {
+    const char* what;
+    int row, column;
+    uint32_t argb;
+  } cases[] = {
+      {"the row group over the column group", 0, 0, kRed},
+      {"the row group over the column", 0, 1, kRed},
+      {"the row over the column group", 1, 0, 0xFF00FFFF},
+      {"the cell over its row", 1, 1, 0xFFFF00FF},
+      {"the column group alone", 2, 0, kGreen},
+      {"the column over its group", 2, 1, 0xFFFFFF00},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const IntRect cell{10 + 50 * c.column, 10 + 30 * c.row, 40, 20};
+    EXPECT_EQ(countPixels(*bitmap, c.argb, cell), 40 * 20);
+  }
+  // The spacing shows the table's own background.
+  EXPECT_EQ(countPixels(*bitmap, kBlue, IntRect{0, 0, 110, 10}), 110 * 10);
+  EXPECT_EQ(countPixels(*bitmap, kBlue, IntRect{50, 10, 10, 110}), 10 * 110);
+  // The row's picture tiles along its top in its cells only: the top 10
+  // pixel rows of both cells, over the columns' colours.
+  EXPECT_EQ(countPixels(*bitmap, kRed, IntRect{0, 100, 110, 20}), 2 * 40 * 10);
+  EXPECT_EQ(countPixels(*bitmap, kGreen, IntRect{10, 110, 40, 10}), 40 * 10);
+}
+
 TEST(Shadows, BoxShadowsFallOutsideTheBoxAndTextShadowsUnderTheText) {
   auto box = paintPage(
       "<div style='margin:20px;width:40px;height:40px;box-shadow:10px 10px 0 #00f'></div>");
