@@ -892,6 +892,12 @@ bool LineLayout::collectLeaves(Line& line) {
       i = j;
     }
   }
+  // A preserved newline alone on its line (a blank line of a pre block)
+  // still makes the line: an empty piece of its text, as a br's line is.
+  if (leaves.empty() && endsWithBreak && itemAt_[end - 1] &&
+      itemAt_[end - 1]->kind == ItemKind::Text)
+    leaves.push_back(
+        Leaf{itemAt_[end - 1], end - 1, end - 1, static_cast<unsigned char>(rtl_ ? 1 : 0), 0});
   if (leaves.empty()) return false;
   if (hyphenated) {
     for (auto it = leaves.rbegin(); it != leaves.rend(); ++it)

@@ -367,6 +367,44 @@ TEST(InlineLayout, LinesThatANewlineEndsAreNotJustified) {
   }
 }
 
+// A newline that white space keeps, alone on its line, still makes a line
+// (the blank lines of a code listing were dropped). The tops are
+// Chromium's: 19 px lines of 16 px DejaVu Sans.
+TEST(InlineLayout, ABlankLineOfPreservedNewlinesKeepsItsHeight) {
+  struct Case {
+    const char* what;
+    const char* markup;
+    int height;
+    std::vector<int> tops;  // of the text boxes with characters
+  } cases[] = {
+      {"a blank line in pre", "<pre id=p>a\n\nb</pre>", 57, {0, 38}},
+      {"two blank lines", "<pre id=p>a\n\n\nb</pre>", 76, {0, 57}},
+      {"a blank line in an inline", "<pre id=p><code>a\n\nb</code></pre>", 57, {0, 38}},
+      {"the newline in the next text", "<pre id=p><span>a\n</span>\nb</pre>", 57, {0, 38}},
+      {"a trailing newline makes no line", "<pre id=p>a\n</pre>", 19, {0}},
+      {"a blank line before the end", "<pre id=p>a\n\n</pre>", 38, {0}},
+      {"pre-line", "<p id=p style='white-space:pre-line'>a\n\nb</p>", 57, {0, 38}},
+      {"collapsed newlines make none", "<p id=p>a\n\nb</p>", 19, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'>"
+                           "<style>pre,p{margin:0;font:inherit}</style>") +
+               c.markup);
+    RenderObject* block = laid.rendererOf("p");
+    ASSERT_TRUE(block && block->isBox());
+    EXPECT_EQ(static_cast<int>(static_cast<RenderBox*>(block)->height()), c.height);
+    std::vector<int> tops;
+    for (RenderObject* o = block; o; o = o->nextInPreOrder(block))
+      if (o->isText() && !o->isBR())
+        for (InlineTextBox* b = static_cast<RenderText*>(o)->firstTextBox(); b;
+             b = b->nextTextBox())
+          if (b->len() > 0) tops.push_back(static_cast<int>(b->y()));
+    EXPECT_EQ(tops, c.tops);
+  }
+}
+
 // The leading a line height adds goes half above the text in whole
 // pixels, an odd pixel below (so a line whose block starts at a fraction
 // keeps its text where browsers put it).
