@@ -795,8 +795,21 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
 
 // The boxes of inline elements, then the text, of a block's lines; the
 // document hook may keep a line off the page.
+// The inline with a layer of its own that paints o's pieces of the lines:
+// the nearest such inline from o up to the block, or null (the block's
+// layer paints them).
+const RenderObject* inlineLayerOf(const RenderObject* o, const RenderBlock& block) {
+  for (; o && o != &block; o = o->parent())
+    if (o->isRenderInline() && o->layer()) return o;
+  return nullptr;
+}
+
+// The block's lines, or with owner only the pieces of them that the inline
+// owner paints as its layer: an inline with a layer (one positioned or
+// translucent) paints its boxes and text in its own layer, so that they
+// stack and fade with it.
 void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderBlock& block,
-                const IntRect& dirtyRect) {
+                const IntRect& dirtyRect, const RenderObject* owner = nullptr) {
   const FloatPoint origin = block.localToAbsolute();
   const bool vertical = !block.isHorizontalWritingMode();
   for (const auto& line : block.lines()) {
@@ -809,7 +822,7 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
     std::vector<const InlineFlowBox*> flows{line.get()};
     for (size_t i = 0; i < flows.size(); ++i) {
       const InlineFlowBox* flow = flows[i];
-      if (flow != line.get()) {
+      if (flow != line.get() && inlineLayerOf(flow->renderer(), block) == owner) {
         const FloatPoint relative = flow->renderer()->offsetFromContainer();
         // The inline's start and end edges: its top and bottom in vertical
         // text.
@@ -828,6 +841,7 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
     }
     for (const InlineBox* leaf : line->leaves()) {
       if (!leaf->isInlineTextBox() || leaf->renderer()->isBR()) continue;
+      if (inlineLayerOf(leaf->renderer()->parent(), block) != owner) continue;
       FloatPoint at = origin;
       for (const RenderObject* p = leaf->renderer()->parent(); p && p != &block; p = p->parent()) {
         const FloatPoint relative = p->offsetFromContainer();
@@ -988,8 +1002,13 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
       paintBoxDecorations(context, hooks, o, borderBox(static_cast<RenderBox&>(o)));
     if (o.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(o));
   });
-  if (renderer.isRenderBlock())
+  if (renderer.isRenderBlock()) {
     paintLines(context, hooks, static_cast<RenderBlock&>(renderer), dirtyRect);
+  } else if (renderer.isRenderInline()) {
+    RenderObject* block = renderer.parent();
+    while (block && !block->isRenderBlock()) block = block->parent();
+    if (block) paintLines(context, hooks, static_cast<RenderBlock&>(*block), dirtyRect, &renderer);
+  }
   auto paintMarker = [&](RenderObject& o) {
     if (o.isListItem() && static_cast<RenderListItem&>(o).hasOutsideMarker())
       paintOutsideMarker(context, hooks, static_cast<RenderListItem&>(o));

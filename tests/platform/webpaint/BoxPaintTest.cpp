@@ -156,6 +156,50 @@ TEST(TableBackgrounds, ThePartsOfATablePaintUnderItsCells) {
   EXPECT_EQ(countPixels(*bitmap, kGreen, IntRect{10, 110, 40, 10}), 40 * 10);
 }
 
+// An inline with a layer of its own paints its background and text in
+// that layer: a translucent one fades them (they painted opaque with the
+// block's lines), a positioned one moves them, one inside another fades
+// with it.
+TEST(InlineLayers, ATranslucentInlineFadesItsBackgroundAndText) {
+  // The darkest pixel of a region, as its green value (the text is black
+  // or blue on white).
+  auto darkest = [](ImageBuffer& bitmap, const IntRect& r) {
+    int least = 255;
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x)
+        least = std::min<int>(least, (bitmap.pixelAt(x, y) >> 8) & 0xFF);
+    return least;
+  };
+  const struct {
+    const char* what;
+    const char* markup;
+    int least, most;  // the darkest pixel's green lies in [least, most]
+  } cases[] = {
+      {"opaque text", "<span>MMMM</span>", 0, 10},
+      {"a translucent inline", "<span style='opacity:0.5'>MMMM</span>", 120, 135},
+      {"a positioned inline in a translucent one",
+       "<span style='opacity:0.5'><span style='position:relative;left:0'>MMMM</span></span>", 120,
+       135},
+      {"a positioned inline", "<span style='position:relative;top:0'>MMMM</span>", 0, 10},
+      {"a translucent inline in a positioned one",
+       "<span style='position:relative'><b style='opacity:0.25'>MMMM</b></span>", 185, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bitmap = paintPage(std::string("<p style='margin:0;font-size:40px'>") + c.markup + "</p>");
+    ASSERT_TRUE(bitmap);
+    const int least = darkest(*bitmap, IntRect{0, 0, kSize, 60});
+    EXPECT_GE(least, c.least);
+    EXPECT_LE(least, c.most);
+  }
+  // The background fades as the text does: blue at half opacity on white.
+  auto bitmap = paintPage(
+      "<p style='margin:0'><span style='opacity:0.5;background:#00f;color:#00f'>x</span></p>");
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(countPixels(*bitmap, kBlue), 0);
+  EXPECT_GT(countPixels(*bitmap, 0xFF7F7FFF) + countPixels(*bitmap, 0xFF8080FF), 50);
+}
+
 TEST(Shadows, BoxShadowsFallOutsideTheBoxAndTextShadowsUnderTheText) {
   auto box = paintPage(
       "<div style='margin:20px;width:40px;height:40px;box-shadow:10px 10px 0 #00f'></div>");
