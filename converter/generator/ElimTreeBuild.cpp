@@ -28,12 +28,100 @@ constexpr uint32_t kLiveMargin = 4;
 constexpr uint32_t kCachedRescanLevel = 16;
 // A rescanned position not counted at this level (slots start at 0).
 constexpr uint32_t kNotCounted = 0xFFFFFFFFu;
+// A rescanned position whose string is not in the tree (never a node).
+constexpr uint32_t kLeftTree = 0xFFFFFFFEu;
 // The sub-path walks that the substring elimination keeps, by start.
 constexpr uint32_t kKeptSubWalks = 1024;
+// Nodes at least this deep look for starts of their sub-paths that repeat
+// an earlier start's tests, among the starts this many labels before.
+constexpr uint32_t kDeepSubPaths = 16;
+constexpr uint32_t kRepeatLookBack = 8;
 
 bool sorts_siblings_at(uint32_t level) {
   return level == 3 || level == 5 || level == 8 || level == 15 || level == 30 || level == 100;
 }
+
+// Starts of a deep node's sub-paths whose tests repeat those of an
+// earlier start. The start that drops the first a bytes of the node's
+// string tests the sub-paths that also drop b bytes at the end (b a sum of
+// the last labels); each is looked up from the top level along the text,
+// and a lookup reads the bytes of its sub-path only. When the string from
+// an earlier start a - delta has period delta up to its end, start a
+// spells at every length what start a - delta spells; when, besides, every
+// end b that start a tests has b + delta among the ends that start
+// a - delta tests, every lookup of start a finds a node that start
+// a - delta has tested already, and start a adds nothing. In a run of one
+// byte or of a short pattern every start after the first few repeats one.
+class SubPathRepeats {
+ public:
+  // string: the node's string, length bytes; lengths: the labels of its
+  // path from the top level; most: the most bytes a tested sub-path drops.
+  void reset(const uint8_t* string, uint32_t length, const std::vector<uint32_t>& lengths,
+             uint32_t most) {
+    string_ = string;
+    length_ = length;
+    most_ = most;
+    // The ends up to twice the most dropped: every end that is shifted
+    // (below most) and every shifted end (below most + delta, delta <= most).
+    ends_.assign(1, 0);
+    for (size_t k = lengths.size(); k-- > 1 && ends_.back() <= 2 * uint64_t{most};)
+      ends_.push_back(ends_.back() + lengths[k]);
+    if (stamp_.size() < most + 1) stamp_.resize(most + 1, 0);
+    if (++generation_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      generation_ = 1;
+    }
+    if (periodic_.size() < stamp_.size()) periodic_.resize(stamp_.size());
+    if (unshifted_.size() < stamp_.size()) unshifted_.resize(stamp_.size());
+  }
+
+  // Whether the start that drops a bytes repeats the earlier one, which
+  // drops earlier bytes and whose first label is earlier_label bytes long.
+  // Precondition: earlier < a <= most.
+  bool repeats(uint32_t earlier, uint32_t earlier_label, uint32_t a) {
+    const uint32_t delta = a - earlier;
+    // The shifted ends must stay ends of sub-paths that begin at the
+    // earlier start, so they may not reach into its first label.
+    if (delta == 0 || delta > most_ || uint64_t{earlier_label} + most_ > length_) return false;
+    if (stamp_[delta] != generation_) {
+      stamp_[delta] = generation_;
+      periodic_[delta] = periodic_from(delta);
+      unshifted_[delta] = first_unshifted_end(delta);
+    }
+    if (earlier < periodic_[delta]) return false;
+    const uint32_t end = unshifted_[delta];
+    return end == UINT32_MAX || uint64_t{a} + end > most_;
+  }
+
+ private:
+  // The first offset from which the string has period delta.
+  uint32_t periodic_from(uint32_t delta) const {
+    uint32_t o = length_ - delta;
+    while (o > 0 && string_[o - 1] == string_[o - 1 + delta]) --o;
+    return o;
+  }
+
+  // The least end b below most whose b + delta is no end (none: all are).
+  uint32_t first_unshifted_end(uint32_t delta) const {
+    size_t q = 0;
+    for (size_t k = 0; k < ends_.size() && ends_[k] < most_; ++k) {
+      const uint64_t target = uint64_t{ends_[k]} + delta;
+      while (q < ends_.size() && ends_[q] < target) ++q;
+      if (q == ends_.size() || ends_[q] != target) return ends_[k];
+    }
+    return UINT32_MAX;
+  }
+
+  const uint8_t* string_ = nullptr;
+  uint32_t length_ = 0;
+  uint32_t most_ = 0;
+  std::vector<uint32_t> ends_;  // ascending
+  // By delta, valid where the stamp is the generation (one per node).
+  std::vector<uint32_t> stamp_;
+  std::vector<uint32_t> periodic_;
+  std::vector<uint32_t> unshifted_;
+  uint32_t generation_ = 0;
+};
 
 }  // namespace
 
@@ -329,6 +417,14 @@ bool ElimTree::build(uint32_t maximum_length) {
   // down, as for a live position. Made only once rescans go on past the
   // levels every text needs; without it every position is inserted from
   // the top, with the same result.
+  // A rescanned position whose string is not in the tree at one level is
+  // not at any later one: a level adds only strings one byte longer than
+  // any already there, each hanging from the end of a string of the level
+  // before (or merged into it), so the walk that failed fails again; only
+  // a level that empties the tree lets a string start it anew. Such a
+  // position is marked and no longer inserted until the tree empties (near
+  // the end of a long run every position would be walked down the whole
+  // depth of the run at every level).
   uint32_t* rescan_nodes = nullptr;
   uint64_t rescanned_from = UINT64_MAX;
   while (level < maximum_length && !failed) {
@@ -381,9 +477,11 @@ bool ElimTree::build(uint32_t maximum_length) {
         uint32_t slot = 0;
         const uint32_t known =
             rescan_nodes && q >= rescanned_from ? rescan_nodes[q] : static_cast<uint32_t>(kNone);
-        const bool inserted =
-            known == kNone ? insert(static_cast<uint32_t>(q), level, true, failed, slot)
-                           : insert_live(static_cast<uint32_t>(q), level, known, failed, slot);
+        bool inserted = false;
+        if (known == kNone)
+          inserted = insert(static_cast<uint32_t>(q), level, true, failed, slot);
+        else if (known != kLeftTree)
+          inserted = insert_live(static_cast<uint32_t>(q), level, known, failed, slot);
         if (rescan_nodes) rescan_nodes[q] = inserted ? slot : kNotCounted;
         if (!inserted) continue;
         any = true;
@@ -407,10 +505,14 @@ bool ElimTree::build(uint32_t maximum_length) {
     }
     for (uint32_t i = 0; i < kept; ++i) live_nodes_[i] = level_results_[live_nodes_[i]];
     live_count = kept;
-    rescanned_from = rescan_from;
-    if (rescan_from != UINT64_MAX)
-      for (uint64_t q = rescan_from; q + level <= n_; ++q)
-        rescan_nodes[q] = rescan_nodes[q] == kNotCounted ? kNone : level_results_[rescan_nodes[q]];
+    rescanned_from = top_ == kNone ? UINT64_MAX : rescan_from;
+    if (rescanned_from != UINT64_MAX) {
+      for (uint64_t q = rescan_from; q + level <= n_; ++q) {
+        const uint32_t slot = rescan_nodes[q];
+        const uint32_t node = slot == kNotCounted ? kNone : level_results_[slot];
+        rescan_nodes[q] = node == kNone ? kLeftTree : node;
+      }
+    }
     if (sorts_siblings_at(level)) sort_siblings();
     if (low) rebuild_indexes();
     ++level;
@@ -528,6 +630,7 @@ void ElimTree::eliminate_substrings(uint32_t ratio) {
     std::vector<std::pair<uint32_t, uint32_t>> steps;
   };
   std::vector<SSubWalk> walks(kKeptSubWalks);
+  SubPathRepeats repeats;
   const auto walk_from = [&](uint32_t t_start, uint32_t span) -> const SSubWalk& {
     SSubWalk& walk = walks[t_start % kKeptSubWalks];
     if (walk.start != t_start) {
@@ -565,8 +668,26 @@ void ElimTree::eliminate_substrings(uint32_t ratio) {
         lengths.resize(d + 1);
         uint32_t total = 0;
         for (uint32_t k = 0; k <= d; ++k) total += lengths[k] = nodes_[path[k]].length;
+        // A sub-path may drop at most this many bytes of the string.
+        const uint32_t most = static_cast<uint32_t>(c / (uint64_t{ratio} + 1));
+        const bool deep = d >= kDeepSubPaths && total == c && most > 0 && c <= n_ && s <= n_ - c;
+        if (deep) repeats.reset(text_ + s, c, lengths, most);
         uint32_t before = 0;
         for (uint32_t i = 0; i <= d; ++i) {
+          if (deep && i > 0 && before <= most) {
+            // The ratio holds for the longest sub-path from here, so the
+            // loop goes on past this start; it may skip its tests.
+            bool repeated = false;
+            uint32_t earlier = before;
+            for (uint32_t k = 1; k <= kRepeatLookBack && k <= i && !repeated; ++k) {
+              earlier -= lengths[i - k];
+              repeated = repeats.repeats(earlier, lengths[i - k], before);
+            }
+            if (repeated) {
+              before += lengths[i];
+              continue;
+            }
+          }
           uint32_t f = total - before;
           const SSubWalk* walk = nullptr;
           // The first step that reaches the span; the spans only shrink as
