@@ -198,8 +198,9 @@ class ElimTree {
   [[nodiscard]] bool split_node(uint32_t n, uint32_t at);
   // The child of parent beginning with byte, or kNone.
   uint32_t child(uint32_t parent, uint8_t byte, uint32_t depth, uint8_t top_byte) const;
-  // The deepest node of the path along the text from x (kNone when no
-  // top-level node begins with text[x]), walked through the child index.
+  // The deepest node of the path along the text from x, within the levels
+  // a parse considers (kNone when no top-level node begins with text[x]),
+  // walked through the child index.
   uint32_t walk_deepest(uint32_t x) const;
   // Fills deepest_, climb_ and the nodes' parents and full lengths; false
   // (the tables freed) when memory lacks.
@@ -252,8 +253,8 @@ class ElimTree {
   SPathSlot* path_cache_ = nullptr;  // by position & mask, once the tree is final
   uint32_t path_cache_mask_ = 0;
   // Once the tree is final: the deepest node whose labels match the text
-  // from each position, so that the path at a position is its deepest
-  // node's ancestors (ElimNode::parent).
+  // from each position (within the levels a parse considers), so that the
+  // path at a position is its deepest node's ancestors (ElimNode::parent).
   uint32_t* deepest_ = nullptr;  // by position
   uint32_t* climb_ = nullptr;    // room for the deepest path
   uint32_t climb_size_ = 0;

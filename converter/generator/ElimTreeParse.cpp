@@ -19,7 +19,8 @@ namespace {
 
 constexpr int64_t kNoChain = INT64_MIN;
 constexpr uint32_t kShortPiece = 5;
-// Pieces considered from one position (a path longer than this is cut).
+// Pieces considered from one position (a path longer than this is cut,
+// so the walks and climbs of the later parses go no deeper).
 constexpr uint32_t kMaxPathPieces = 256;
 
 int32_t saturate(int64_t v) {
@@ -152,7 +153,7 @@ uint32_t ElimTree::walk_deepest(uint32_t x) const {
   uint32_t node = find_sibling(top_, text_[x], byte_index_ ? byte_index_[text_[x]] : kNone);
   uint32_t t = 0;
   uint32_t depth = 0;
-  while (node != kNone) {
+  while (node != kNone && depth < kMaxPathPieces) {
     const ElimNode& n = nodes_[node];
     const uint32_t length = n.length;
     if (uint64_t{x} + t + length > n_) break;
@@ -177,6 +178,7 @@ bool ElimTree::build_paths() {
         deepest_path = std::max(deepest_path, step.depth + 1);
       });
   deepest_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (n_ ? n_ : 1)));
+  deepest_path = std::min(deepest_path, kMaxPathPieces);
   climb_ = static_cast<uint32_t*>(f_alloc(sizeof(uint32_t) * (deepest_path ? deepest_path : 1)));
   if (!deepest_ || !climb_) {
     f_free(deepest_);
@@ -390,10 +392,12 @@ uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool
                                bool short_mode, bool entry_mode, DicPiece* path,
                                uint32_t room) const {
   SPathSlot* slot = path_cache_ ? &path_cache_[x & path_cache_mask_] : nullptr;
+  // The path at x when it was just climbed into climb_.
+  uint32_t climbed = UINT32_MAX;
   if (slot && slot->position != x && deepest_) {
     // Filled once per position while it stays in the cache.
     slot->position = x;
-    const uint32_t depth = climb(x);
+    const uint32_t depth = climbed = climb(x);
     slot->count = std::min(depth, SPathSlot::kPieces + 1);
     for (uint32_t i = 0; i < depth && i < SPathSlot::kPieces; ++i) {
       slot->node[i] = climb_[i];
@@ -434,7 +438,7 @@ uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool
     return count;
   }
   if (deepest_) {
-    const uint32_t depth = climb(x);
+    const uint32_t depth = climbed != UINT32_MAX ? climbed : climb(x);
     uint32_t count = 0;
     for (uint32_t i = 0; i < depth && count < room; ++i) {
       const uint32_t node = climb_[i];
