@@ -107,8 +107,11 @@ bool CSSTransformer::on_node(XmlParser& parser, XmlNode& node, uint32_t index, b
   const bool start_tag = node.type == XmlNode::NODE_ELEMENT;
   const bool end_tag = node.type == XmlNode::NODE_END_TAG;
   if (start_tag && node.text == "link") {
+    // A style sheet link without a type is CSS, as HTML has it (pages
+    // written as HTML5 leave the type out).
+    const std::string type = attribute(parser, index, "type");
     const bool stylesheet = equals_nocase(attribute(parser, index, "rel"), "stylesheet") &&
-                            equals_nocase(attribute(parser, index, "type"), "text/css");
+                            (type.empty() || equals_nocase(type, "text/css"));
     if (stylesheet && !attribute(parser, index, "href").empty() &&
         pending_links_.push(index) != CombTable::kNoIndex)
       pending_ = true;

@@ -51,6 +51,7 @@ class Transformer : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.write("OEBPS/css/a.css", ".a { color: red }");
+    dir_.write("OEBPS/css/b.css", ".b { color: blue }");
     dir_.write("OEBPS/img/bg.png", png(600, 800));
     context_.version8 = true;
   }
@@ -100,6 +101,9 @@ class Transformer : public ::testing::Test {
   fakes::RecordingTavoGenProvider context_{calls_};
 };
 
+// Links to style sheets, typed text/css or untyped (as HTML5 pages write
+// them; they were left pointing at the sheet's file), become references to
+// the sheet's flow; other types and alternate sheets stay as they are.
 TEST_F(Transformer, StyleSheetLinksBecomeFlowReferences) {
   CSSTransformer listener(&context_);
   listener.engine().set_book_folder(u8(dir_.path("OEBPS")));
@@ -109,20 +113,23 @@ TEST_F(Transformer, StyleSheetLinksBecomeFlowReferences) {
       step(listener,
            "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"../css/a.css\"/>"
            "<link rel=\"StyleSheet\" type=\"TEXT/CSS\" href=\"../css/missing.css\"/>"
-           "<link rel=\"stylesheet\" href=\"../css/a.css\"/>"
+           "<link rel=\"stylesheet\" href=\"../css/b.css\"/>"
+           "<link rel=\"stylesheet\" type=\"text/plain\" href=\"../css/a.css\"/>"
            "<link rel=\"alternate stylesheet\" type=\"text/css\" href=\"../css/a.css\"/>"
            "</head>"),
       "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"brevel:flow:0001?mime=text/css\"/>"
       "<link rel=\"StyleSheet\" type=\"TEXT/CSS\" href=\"XXXXXXXXXXXXXXXX\"/>"
-      "<link rel=\"stylesheet\" href=\"../css/a.css\"/>"
+      "<link rel=\"stylesheet\" href=\"brevel:flow:0002?mime=text/css\"/>"
+      "<link rel=\"stylesheet\" type=\"text/plain\" href=\"../css/a.css\"/>"
       "<link rel=\"alternate stylesheet\" type=\"text/css\" href=\"../css/a.css\"/></head>");
   CombStorage<String> links;
   listener.get_stylesheet_links(links);
-  ASSERT_EQ(links.get_count(), 2u);
+  ASSERT_EQ(links.get_count(), 3u);
   EXPECT_EQ(utf8(links[0]), "brevel:flow:0001?mime=text/css");
   EXPECT_EQ(utf8(links[1]), "XXXXXXXXXXXXXXXX");
+  EXPECT_EQ(utf8(links[2]), "brevel:flow:0002?mime=text/css");
   EXPECT_EQ(css_test::rule_lines(listener.engine().rules()),
-            (std::vector<std::string>{".a { color=red#0 }"}));
+            (std::vector<std::string>{".a { color=red#0 }", ".b { color=blue#1 }"}));
   listener.clear_stylesheet_links();
   listener.get_stylesheet_links(links);
   EXPECT_EQ(links.get_count(), 0u);

@@ -243,8 +243,10 @@ FIXTURES = {
     # Page 0 one picture with wide margins, page 1 the same with text.
     "cropped": dict(properties=["rendition:layout-pre-paginated"] * 2,
                     bodies={0: CROP_PAGE, 1: "<p>Words</p>" + CROP_PAGE}),
+    # An address outside the server: an alternate style sheet, which the
+    # converter leaves as it stands and the view still requests.
     "outside": dict(properties=["rendition:layout-pre-paginated"],
-                    extras={0: '<link rel="stylesheet" href="http://192.0.2.7/x.css"/>'
+                    extras={0: '<link rel="alternate stylesheet" href="http://192.0.2.7/x.css"/>'
                                '<div style="background:url(http://192.0.2.7/y.png)">'
                                '</div>'}),
 }
