@@ -171,6 +171,9 @@ class ElimTree {
   bool insert(uint32_t q, uint32_t level, bool verify, bool& failed, uint32_t& slot);
   bool insert_live(uint32_t q, uint32_t level, uint32_t node, bool& failed, uint32_t& slot);
   bool count_occurrence(uint32_t node, uint32_t q, uint32_t& slot);
+  // Counts at q + 1 .. q + k the string just counted at q into slot, as k
+  // more calls of count_occurrence would.
+  void count_following(uint32_t slot, uint32_t q, uint32_t k);
   uint32_t new_level_node(uint32_t parent, uint32_t depth, uint32_t start, uint32_t q);
   [[nodiscard]] bool close_level();
   void insert_after_head(uint32_t& head, uint32_t n);
@@ -205,7 +208,8 @@ class ElimTree {
   // Fills deepest_, climb_ and the nodes' parents and full lengths; false
   // (the tables freed) when memory lacks.
   [[nodiscard]] bool build_paths();
-  // The path at x from the top level down into climb_; its node count.
+  // The path at x from the top level down into climb_ (kept until a
+  // position with another deepest node climbs); its node count.
   uint32_t climb(uint32_t x) const;
 
   // Record helpers (ElimTreeRecords.cpp).
@@ -258,6 +262,9 @@ class ElimTree {
   uint32_t* deepest_ = nullptr;  // by position
   uint32_t* climb_ = nullptr;    // room for the deepest path
   uint32_t climb_size_ = 0;
+  // The deepest node whose path climb_ holds, and its node count.
+  mutable uint32_t climbed_node_ = kNone;
+  mutable uint32_t climbed_depth_ = 0;
   SMemo* memo_ = nullptr;
   SMemo* short_memo_ = nullptr;
   uint32_t generation_ = 1;

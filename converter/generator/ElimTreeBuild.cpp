@@ -30,6 +30,8 @@ constexpr uint32_t kCachedRescanLevel = 16;
 constexpr uint32_t kNotCounted = 0xFFFFFFFFu;
 // A rescanned position whose string is not in the tree (never a node).
 constexpr uint32_t kLeftTree = 0xFFFFFFFEu;
+// A difference of 1 in the live list, as a stop-bit number.
+constexpr uint8_t kStopBitOne = 0x81;
 // The sub-path walks that the substring elimination keeps, by start.
 constexpr uint32_t kKeptSubWalks = 1024;
 // Nodes at least this deep look for starts of their sub-paths that repeat
@@ -337,6 +339,13 @@ bool ElimTree::count_occurrence(uint32_t n, uint32_t q, uint32_t& slot) {
   return true;
 }
 
+void ElimTree::count_following(uint32_t slot, uint32_t q, uint32_t k) {
+  SLevelNode& info = level_nodes_[slot];
+  nodes_[info.node].count += k;
+  for (uint32_t x = q + 1; x <= q + k && info.left != kLeftMixed; ++x)
+    if (text_[x - 1] != info.left) info.left = kLeftMixed;
+}
+
 // The same for a live position, from the node where its string of
 // level - 1 bytes ended at the level before: one step down.
 bool ElimTree::insert_live(uint32_t q, uint32_t level, uint32_t n, bool& failed, uint32_t& slot) {
@@ -456,14 +465,32 @@ bool ElimTree::build(uint32_t maximum_length) {
       // A position whose string left the tree at the last level is
       // inserted from the top: into a tree that the level emptied, it
       // starts the tree again.
-      const bool inserted = live_nodes_[i] == kNone
-                                ? insert(q, level, true, failed, slot)
-                                : insert_live(q, level, live_nodes_[i], failed, slot);
+      const uint32_t known = live_nodes_[i];
+      const bool inserted = known == kNone ? insert(q, level, true, failed, slot)
+                                           : insert_live(q, level, known, failed, slot);
       if (!inserted) continue;
       any = true;
       write += f_stop_bit_encode(live_ + write, q - written_position, read - write);
       written_position = q;
       live_nodes_[kept++] = slot;
+      if (known == kNone) continue;
+      // The entries for q + 1, q + 2, ... from the same node and going on
+      // with the same byte find the node just counted: counted at once.
+      const uint8_t byte = text_[q + level - 1];
+      uint32_t k = 0;
+      while (i + 1 + k < live_count && read + k < live_used && live_[read + k] == kStopBitOne &&
+             live_nodes_[i + 1 + k] == known && uint64_t{q} + 1 + k + level <= n_ &&
+             text_[q + k + level] == byte)
+        ++k;
+      if (k == 0) continue;
+      count_following(slot, q, k);
+      std::memset(live_ + write, kStopBitOne, k);
+      std::fill(live_nodes_ + kept, live_nodes_ + kept + k, slot);
+      write += k;
+      read += k;
+      kept += k;
+      i += k;
+      read_position = written_position = q + k;
     }
     live_used = write;
     uint64_t rescan_from = UINT64_MAX;
@@ -485,7 +512,8 @@ bool ElimTree::build(uint32_t maximum_length) {
         if (rescan_nodes) rescan_nodes[q] = inserted ? slot : kNotCounted;
         if (!inserted) continue;
         any = true;
-        if (live_size_ > kLiveMargin && live_used < live_size_ - kLiveMargin) {
+        const bool room = live_size_ > kLiveMargin && live_used < live_size_ - kLiveMargin;
+        if (room) {
           live_used +=
               f_stop_bit_encode(live_ + live_used, static_cast<uint32_t>(q) - written_position,
                                 live_size_ - live_used);
@@ -494,6 +522,29 @@ bool ElimTree::build(uint32_t maximum_length) {
         } else {
           rescan = true;
         }
+        if (known == kNone) continue;
+        // As in the live list: the positions after q with the same node
+        // and the same next byte are counted at once, and stored (one byte
+        // each) while the list has room.
+        const uint8_t byte = text_[q + level - 1];
+        uint32_t k = 0;
+        while (q + 1 + k + level <= n_ && rescan_nodes[q + 1 + k] == known &&
+               text_[q + k + level] == byte)
+          ++k;
+        if (k == 0) continue;
+        count_following(slot, static_cast<uint32_t>(q), k);
+        std::fill(rescan_nodes + q + 1, rescan_nodes + q + 1 + k, slot);
+        const uint32_t stored = room ? std::min(k, live_size_ > kLiveMargin + live_used
+                                                       ? live_size_ - kLiveMargin - live_used
+                                                       : 0)
+                                     : 0;
+        std::memset(live_ + live_used, kStopBitOne, stored);
+        std::fill(live_nodes_ + kept, live_nodes_ + kept + stored, slot);
+        live_used += stored;
+        kept += stored;
+        if (stored > 0) written_position = static_cast<uint32_t>(q) + stored;
+        if (stored < k) rescan = true;
+        q += k;
       }
     }
     if (failed) break;
