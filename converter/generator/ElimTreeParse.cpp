@@ -19,6 +19,11 @@ namespace {
 
 constexpr int64_t kNoChain = INT64_MIN;
 constexpr uint32_t kShortPiece = 5;
+// The lookahead of the first parse takes the walk of a position from one
+// of this many positions before when the text there repeats and the walk
+// matched at least kAheadDeep nodes.
+constexpr uint32_t kAheadPeriods = 16;
+constexpr uint32_t kAheadDeep = 16;
 // Pieces considered from one position (a path longer than this is cut,
 // so the walks and climbs of the later parses go no deeper).
 constexpr uint32_t kMaxPathPieces = 256;
@@ -188,15 +193,21 @@ bool ElimTree::build_paths() {
     return false;
   }
   climb_size_ = deepest_path;
+  climbed_node_ = kNone;
+  climbed_depth_ = 0;
   for (uint32_t x = 0; x < n_; ++x) deepest_[x] = walk_deepest(x);
   return true;
 }
 
 uint32_t ElimTree::climb(uint32_t x) const {
+  // The positions of a run share their deepest node, and so their path.
+  if (deepest_[x] == climbed_node_) return climbed_depth_;
   uint32_t depth = 0;
   for (uint32_t v = deepest_[x]; v != kNone && depth < climb_size_; v = nodes_[v].parent) ++depth;
   uint32_t i = depth;
   for (uint32_t v = deepest_[x]; i > 0; v = nodes_[v].parent) climb_[--i] = v;
+  climbed_node_ = deepest_[x];
+  climbed_depth_ = depth;
   return depth;
 }
 
@@ -271,27 +282,58 @@ void ElimTree::choose(uint32_t node, uint32_t length) {
 // ---- The first parse ------------------------------------------------------------------
 
 void ElimTree::fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled) {
-  while (filled < kRingSize && uint64_t{pos} + filled < n_) {
-    const uint32_t x = pos + filled;
+  // A position's best piece, with what its walk read: the bytes from the
+  // position, the nodes matched, and whether the end of the text cut it.
+  struct SAhead {
     DicPiece best{kNone, 0, kInvalidGain};
+    uint32_t extent = 0;
+    uint32_t depth = 0;
+    bool cut = true;
+  };
+  const auto walk = [&](uint32_t x) {
+    SAhead ahead;
+    ahead.cut = false;
+    ahead.extent = 1;
     bool any = false;
     uint32_t node = find_sibling(top_, text_[x], byte_index_ ? byte_index_[text_[x]] : kNone);
     uint32_t t = 0;
-    uint32_t depth = 0;
     while (node != kNone) {
       const uint32_t length = nodes_[node].length;
+      if (uint64_t{x} + t + length > n_) ahead.cut = true;
+      ahead.extent = std::max(ahead.extent, t + length);
       if (label_match(node, x + t, n_ - (x + t)) < length) break;
       t += length;
       const int32_t g = gain(node, t, false, false, false);
-      if (!any || g > best.gain) best = {node, t, g};
+      if (!any || g > ahead.best.gain) ahead.best = {node, t, g};
       any = true;
-      if (uint64_t{x} + t >= n_ || nodes_[node].child == kNone) break;
+      if (uint64_t{x} + t >= n_) ahead.cut = true;
+      if (ahead.cut || nodes_[node].child == kNone) break;
+      ahead.extent = std::max(ahead.extent, t + 1);
       const uint32_t hint =
-          depth == 0 && pair_index_ ? pair_index_[text_[x] * 256 + text_[x + t]] : kNone;
+          ahead.depth == 0 && pair_index_ ? pair_index_[text_[x] * 256 + text_[x + t]] : kNone;
       node = find_sibling(nodes_[node].child, text_[x + t], hint);
-      ++depth;
+      ++ahead.depth;
     }
-    ring[x & (kRingSize - 1)] = best;
+    return ahead;
+  };
+  // The tree does not change while the ring fills, so a walk depends on
+  // the bytes it reads alone: a position whose text repeats, over all that
+  // a deep walk of one of the last few positions read, the text there has
+  // the same walk (runs of one byte or of a short pattern).
+  SAhead recent[kAheadPeriods];
+  const uint32_t first = pos + filled;
+  while (filled < kRingSize && uint64_t{pos} + filled < n_) {
+    const uint32_t x = pos + filled;
+    const SAhead* same = nullptr;
+    for (uint32_t p = 1; p <= kAheadPeriods && p <= x - first && !same; ++p) {
+      const SAhead& before = recent[(x - p) % kAheadPeriods];
+      if (!before.cut && before.depth >= kAheadDeep && uint64_t{x} + before.extent <= n_ &&
+          std::memcmp(text_ + x - p, text_ + x, before.extent) == 0)
+        same = &before;
+    }
+    const SAhead ahead = same ? *same : walk(x);
+    recent[x % kAheadPeriods] = ahead;
+    ring[x & (kRingSize - 1)] = ahead.best;
     ++filled;
   }
 }
@@ -392,12 +434,10 @@ uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool
                                bool short_mode, bool entry_mode, DicPiece* path,
                                uint32_t room) const {
   SPathSlot* slot = path_cache_ ? &path_cache_[x & path_cache_mask_] : nullptr;
-  // The path at x when it was just climbed into climb_.
-  uint32_t climbed = UINT32_MAX;
   if (slot && slot->position != x && deepest_) {
     // Filled once per position while it stays in the cache.
     slot->position = x;
-    const uint32_t depth = climbed = climb(x);
+    const uint32_t depth = climb(x);
     slot->count = std::min(depth, SPathSlot::kPieces + 1);
     for (uint32_t i = 0; i < depth && i < SPathSlot::kPieces; ++i) {
       slot->node[i] = climb_[i];
@@ -438,7 +478,7 @@ uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool
     return count;
   }
   if (deepest_) {
-    const uint32_t depth = climbed != UINT32_MAX ? climbed : climb(x);
+    const uint32_t depth = climb(x);
     uint32_t count = 0;
     for (uint32_t i = 0; i < depth && count < room; ++i) {
       const uint32_t node = climb_[i];
