@@ -162,6 +162,7 @@ class ElimTree {
   };
   struct SMemo;
   struct SPathSlot;
+  struct SDeepPieces;
   friend struct ElimTreeTestAccess;
 
   // Build helpers.
@@ -190,9 +191,10 @@ class ElimTree {
              bool short_mode, bool entry_mode, bool writing);
   // The pieces from x that a parse may take (ends of fully matched labels,
   // within the span, not the excluded node, short ones in short mode), in
-  // ascending length with their gains; at most room of them.
+  // ascending length with their gains; at most room of them. generation:
+  // that of the parse's lookahead (SMemo).
   uint32_t walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool square, bool short_mode,
-                       bool entry_mode, DicPiece* path, uint32_t room) const;
+                       bool entry_mode, uint32_t generation, DicPiece* path, uint32_t room);
   int64_t best_chain(SMemo& memo, uint32_t x, uint32_t pieces, uint32_t end, uint32_t excluded,
                      bool square, bool short_mode, bool entry_mode);
   void fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled);
@@ -203,8 +205,14 @@ class ElimTree {
   uint32_t child(uint32_t parent, uint8_t byte, uint32_t depth, uint8_t top_byte) const;
   // The deepest node of the path along the text from x, within the levels
   // a parse considers (kNone when no top-level node begins with text[x]),
-  // walked through the child index.
-  uint32_t walk_deepest(uint32_t x) const;
+  // walked through the child index; with the bytes from x the walk read (0
+  // when the end of the text cut it) and the nodes it matched.
+  struct SDeepest {
+    uint32_t node = kNone;
+    uint32_t read = 1;
+    uint32_t depth = 0;
+  };
+  SDeepest walk_deepest(uint32_t x) const;
   // Fills deepest_, climb_ and the nodes' parents and full lengths; false
   // (the tables freed) when memory lacks.
   [[nodiscard]] bool build_paths();
@@ -256,6 +264,7 @@ class ElimTree {
   uint32_t child_bits_ = 0;
   SPathSlot* path_cache_ = nullptr;  // by position & mask, once the tree is final
   uint32_t path_cache_mask_ = 0;
+  SDeepPieces* deep_pieces_ = nullptr;  // once the tree is final
   // Once the tree is final: the deepest node whose labels match the text
   // from each position (within the levels a parse considers), so that the
   // path at a position is its deepest node's ancestors (ElimNode::parent).

@@ -19,11 +19,13 @@ namespace {
 
 constexpr int64_t kNoChain = INT64_MIN;
 constexpr uint32_t kShortPiece = 5;
-// The lookahead of the first parse takes the walk of a position from one
-// of this many positions before when the text there repeats and the walk
-// matched at least kAheadDeep nodes.
-constexpr uint32_t kAheadPeriods = 16;
-constexpr uint32_t kAheadDeep = 16;
+// While the tree does not change, a walk down it along the text depends on
+// the bytes it reads alone: a position takes the walk of one of this many
+// positions before when the text there repeats over all that walk read,
+// and the walk matched at least kRepeatDeep nodes (runs of one byte or of
+// a short pattern).
+constexpr uint32_t kRepeatPeriods = 16;
+constexpr uint32_t kRepeatDeep = 16;
 // Pieces considered from one position (a path longer than this is cut,
 // so the walks and climbs of the later parses go no deeper).
 constexpr uint32_t kMaxPathPieces = 256;
@@ -62,6 +64,21 @@ struct ElimTree::SPathSlot {
   uint32_t count;  // kPieces + 1: longer than kept, walk again
   uint32_t node[kPieces];
   uint32_t length[kPieces];
+};
+
+// The pieces of the last path walked through deepest_ that was too deep
+// for a path slot, before the span's end cuts them: a piece's gain depends
+// on its node's count and use, and a use that moves a gain moves the
+// generation of the parse's lookahead, so the list holds while its
+// deepest node, the modes, the excluded node and that generation do (every
+// position of a run far from the span's end).
+struct ElimTree::SDeepPieces {
+  uint32_t node;
+  uint32_t generation;
+  uint32_t excluded;
+  uint32_t modes;  // square, short and entry mode, bits 0 to 2
+  uint32_t count;
+  DicPiece piece[kMaxPathPieces];
 };
 
 ElimTree::~ElimTree() {
@@ -113,6 +130,8 @@ void ElimTree::free_child_index() {
   f_free(path_cache_);
   path_cache_ = nullptr;
   path_cache_mask_ = 0;
+  f_free(deep_pieces_);
+  deep_pieces_ = nullptr;
   f_free(child_slots_);
   child_slots_ = nullptr;
   child_mask_ = 0;
@@ -153,23 +172,33 @@ void ElimTree::build_child_index() {
   (void)build_paths();  // without its tables (no memory) the walks go down the tree
 }
 
-uint32_t ElimTree::walk_deepest(uint32_t x) const {
-  uint32_t deepest = kNone;
+ElimTree::SDeepest ElimTree::walk_deepest(uint32_t x) const {
+  SDeepest found;
   uint32_t node = find_sibling(top_, text_[x], byte_index_ ? byte_index_[text_[x]] : kNone);
   uint32_t t = 0;
   uint32_t depth = 0;
   while (node != kNone && depth < kMaxPathPieces) {
     const ElimNode& n = nodes_[node];
     const uint32_t length = n.length;
-    if (uint64_t{x} + t + length > n_) break;
+    if (uint64_t{x} + t + length > n_) {
+      found.read = 0;
+      break;
+    }
+    found.read = std::max(found.read, t + length);
     if (length > 1 && std::memcmp(text_ + n.start + 1, text_ + x + t + 1, length - 1) != 0) break;
     t += length;
-    deepest = node;
-    if (x + t >= n_ || n.child == kNone) break;
+    found.node = node;
+    found.depth = depth + 1;
+    if (x + t >= n_) {
+      found.read = 0;
+      break;
+    }
+    if (n.child == kNone) break;
+    found.read = std::max(found.read, t + 1);
     node = child(node, text_[x + t], depth, text_[x]);
     ++depth;
   }
-  return deepest;
+  return found;
 }
 
 bool ElimTree::build_paths() {
@@ -195,7 +224,23 @@ bool ElimTree::build_paths() {
   climb_size_ = deepest_path;
   climbed_node_ = kNone;
   climbed_depth_ = 0;
-  for (uint32_t x = 0; x < n_; ++x) deepest_[x] = walk_deepest(x);
+  // Without it (no memory) the gains of a deep path are worked out anew.
+  deep_pieces_ = static_cast<SDeepPieces*>(f_alloc(sizeof(SDeepPieces)));
+  if (deep_pieces_) deep_pieces_->count = UINT32_MAX;
+  SDeepest recent[kRepeatPeriods];
+  for (SDeepest& r : recent) r.read = 0;
+  for (uint32_t x = 0; x < n_; ++x) {
+    const SDeepest* same = nullptr;
+    for (uint32_t p = 1; p <= kRepeatPeriods && p <= x && !same; ++p) {
+      const SDeepest& before = recent[(x - p) % kRepeatPeriods];
+      if (before.read > 0 && before.depth >= kRepeatDeep && uint64_t{x} + before.read <= n_ &&
+          std::memcmp(text_ + x - p, text_ + x, before.read) == 0)
+        same = &before;
+    }
+    const SDeepest found = same ? *same : walk_deepest(x);
+    recent[x % kRepeatPeriods] = found;
+    deepest_[x] = found.node;
+  }
   return true;
 }
 
@@ -316,23 +361,20 @@ void ElimTree::fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled) {
     }
     return ahead;
   };
-  // The tree does not change while the ring fills, so a walk depends on
-  // the bytes it reads alone: a position whose text repeats, over all that
-  // a deep walk of one of the last few positions read, the text there has
-  // the same walk (runs of one byte or of a short pattern).
-  SAhead recent[kAheadPeriods];
+  // The tree does not change while the ring fills.
+  SAhead recent[kRepeatPeriods];
   const uint32_t first = pos + filled;
   while (filled < kRingSize && uint64_t{pos} + filled < n_) {
     const uint32_t x = pos + filled;
     const SAhead* same = nullptr;
-    for (uint32_t p = 1; p <= kAheadPeriods && p <= x - first && !same; ++p) {
-      const SAhead& before = recent[(x - p) % kAheadPeriods];
-      if (!before.cut && before.depth >= kAheadDeep && uint64_t{x} + before.extent <= n_ &&
+    for (uint32_t p = 1; p <= kRepeatPeriods && p <= x - first && !same; ++p) {
+      const SAhead& before = recent[(x - p) % kRepeatPeriods];
+      if (!before.cut && before.depth >= kRepeatDeep && uint64_t{x} + before.extent <= n_ &&
           std::memcmp(text_ + x - p, text_ + x, before.extent) == 0)
         same = &before;
     }
     const SAhead ahead = same ? *same : walk(x);
-    recent[x % kAheadPeriods] = ahead;
+    recent[x % kRepeatPeriods] = ahead;
     ring[x & (kRingSize - 1)] = ahead.best;
     ++filled;
   }
@@ -431,8 +473,8 @@ void ElimTree::reset_short_uses() {
 // ---- Chained parses ---------------------------------------------------------------------
 
 uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool square,
-                               bool short_mode, bool entry_mode, DicPiece* path,
-                               uint32_t room) const {
+                               bool short_mode, bool entry_mode, uint32_t generation,
+                               DicPiece* path, uint32_t room) {
   SPathSlot* slot = path_cache_ ? &path_cache_[x & path_cache_mask_] : nullptr;
   if (slot && slot->position != x && deepest_) {
     // Filled once per position while it stays in the cache.
@@ -477,6 +519,32 @@ uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool
     }
     return count;
   }
+  if (deepest_ && deep_pieces_) {
+    SDeepPieces& deep = *deep_pieces_;
+    const uint32_t modes = (square ? 1 : 0) | (short_mode ? 2 : 0) | (entry_mode ? 4 : 0);
+    if (deep.count == UINT32_MAX || deep.node != deepest_[x] || deep.generation != generation ||
+        deep.excluded != excluded || deep.modes != modes) {
+      deep.node = deepest_[x];
+      deep.generation = generation;
+      deep.excluded = excluded;
+      deep.modes = modes;
+      deep.count = 0;
+      const uint32_t depth = climb(x);
+      for (uint32_t i = 0; i < depth && deep.count < kMaxPathPieces; ++i) {
+        const uint32_t node = climb_[i];
+        const uint32_t length = nodes_[node].full;
+        if (node == excluded || (short_mode && length >= kShortPiece)) break;
+        deep.piece[deep.count++] = {node, length,
+                                    gain(node, length, square, short_mode, entry_mode)};
+      }
+    }
+    uint32_t count = 0;
+    while (count < deep.count && count < room && uint64_t{x} + deep.piece[count].length <= end) {
+      path[count] = deep.piece[count];
+      ++count;
+    }
+    return count;
+  }
   if (deepest_) {
     const uint32_t depth = climb(x);
     uint32_t count = 0;
@@ -516,8 +584,8 @@ int64_t ElimTree::best_chain(SMemo& memo, uint32_t x, uint32_t pieces, uint32_t 
   if (known.stamp == memo.generation && known.position == x) return known.value;
   // The pieces from x, walked once for both chain lengths.
   DicPiece path[kMaxPathPieces];
-  const uint32_t count =
-      walk_pieces(x, end, excluded, square, short_mode, entry_mode, path, kMaxPathPieces);
+  const uint32_t count = walk_pieces(x, end, excluded, square, short_mode, entry_mode,
+                                     memo.generation, path, kMaxPathPieces);
   int64_t best1 = kNoChain;
   for (uint32_t i = 0; i < count; ++i) best1 = std::max<int64_t>(best1, path[i].gain);
   memo.entries[0][slot] = {x, memo.generation, best1};
@@ -550,8 +618,8 @@ bool ElimTree::parse(uint32_t start, uint32_t length, uint32_t pieces, uint32_t 
     uint32_t choice = kNone;
     uint32_t choice_length = 0;
     DicPiece path[kMaxPathPieces];
-    const uint32_t count =
-        walk_pieces(pos, end, excluded, square, short_mode, entry_mode, path, kMaxPathPieces);
+    const uint32_t count = walk_pieces(pos, end, excluded, square, short_mode, entry_mode,
+                                       memo.generation, path, kMaxPathPieces);
     for (uint32_t i = 0; i < count; ++i) {
       const DicPiece& piece = path[i];
       int64_t total = piece.gain;
