@@ -636,7 +636,9 @@ void RenderBlock::layoutBlockChildren(float& height) {
     marginAfter_.add(pending);
     plainAfter_.add(plainPending);
   } else {
-    y += pending.value();
+    // A quirky container that holds its last margin leaves out the quirky
+    // ones, as it does at its top.
+    y += (quirkyContainer ? plainPending : pending).value();
   }
   height = y;
   noInFlowContent_ = atTop;

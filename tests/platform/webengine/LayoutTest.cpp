@@ -195,6 +195,27 @@ TEST(BlockLayout, QuirkyMarginsVanishAtTheTopOfTheBodyOnTheirBlockStartSide) {
   }
 }
 
+// In quirks mode a table cell leaves out the user-agent margins of its
+// first and last children at both ends (the bottom one stayed, so every
+// paragraph or pre in a cell made its row a line taller); an author's
+// margin stays. Heights and tops are Chromium's.
+TEST(BlockLayout, QuirkyMarginsVanishAtBothEndsOfATableCell) {
+  const Laid laid = layOut(
+      "<html><body style='margin:0;font:16px \"DejaVu Sans\"'><table><tr>"
+      "<td id=a style='padding:0'><p>x</p><p>y</p></td>"
+      "<td id=b style='padding:0'><p id=z style='margin-bottom:5px'>z</p></td>"
+      "<th id=c style='padding:0'>\n<pre>x</pre></th></tr></table>"
+      "<table><tr><td id=d style='padding:0'><p style='margin-bottom:30px'>w</p></td></tr>"
+      "</table></body></html>");
+  EXPECT_EQ(laid.box("a").height, 54);
+  EXPECT_EQ(laid.box("z").y, 17);  // the cell's content is centred in the row
+  EXPECT_EQ(laid.box("d").height, 49);
+  const Laid standards = layOut(
+      "<!DOCTYPE html><html><body style='margin:0;font:16px \"DejaVu Sans\"'><table><tr>"
+      "<td id=a style='padding:0'><p>x</p></td></tr></table></body></html>");
+  EXPECT_EQ(standards.box("a").height, 51);
+}
+
 // A first child that clears a float at the top of its parent has
 // clearance: it goes below the float and its margin no longer collapses
 // with the parent's, which stays where its own margin puts it (with the
@@ -402,6 +423,39 @@ TEST(InlineLayout, ABlankLineOfPreservedNewlinesKeepsItsHeight) {
              b = b->nextTextBox())
           if (b->len() > 0) tops.push_back(static_cast<int>(b->y()));
     EXPECT_EQ(tops, c.tops);
+  }
+}
+
+// In quirks mode an inline box makes its line taller only when it holds
+// text or a break itself (or has borders or padding): the block's own
+// strut and an inline that only holds other inlines do not count, so a
+// line of small code is as tall as the code (it took the block's height,
+// as in standards mode). Heights are Chromium's.
+TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
+  struct Case {
+    const char* what;
+    const char* doctype;
+    const char* paragraph;  // in a 40 px block
+    int height;
+  } cases[] = {
+      {"small text in an inline", "", "<span style='font-size:10px'>x</span>", 11},
+      {"in an inline in a large one", "",
+       "<span style='font-size:60px'><b style='font-size:10px'>x</b></span>", 11},
+      {"text of the block's own beside it", "", "y<code style='font-size:10px'>x</code>", 46},
+      {"a space of the block's own between", "",
+       "<span style='font-size:10px'>x</span> <span style='font-size:10px'>y</span>", 46},
+      {"white space that collapses away", "", "\n<span style='font-size:10px'>x</span>\n", 11},
+      {"a break in the inline", "", "<span style='font-size:10px'>x<br>y</span>", 22},
+      {"padding", "", "<span style='font-size:10px;padding-top:1px'>x</span>", 11},
+      {"standards mode", "<!DOCTYPE html>", "<span style='font-size:10px'>x</span>", 46},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Laid laid = layOut(std::string(c.doctype) +
+                             "<html><body style='margin:0;font:16px \"DejaVu Sans\"'>"
+                             "<p id=p style='margin:0;font-size:40px'>" +
+                             c.paragraph + "</p></body></html>");
+    EXPECT_EQ(laid.box("p").height, c.height);
   }
 }
 
