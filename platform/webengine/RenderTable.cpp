@@ -319,10 +319,22 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
       for (unsigned c = begin; c < end; ++c)
         if (cols[c].percent <= 0)
           cols[c].percent = freeMax > 0 ? lacking * cols[c].max / freeMax : lacking / free;
-    const float addMin = std::max(0.0f, cmin - haveMin) / cell->usedColSpan;
-    const float addMax = std::max(0.0f, cmax - haveMax) / cell->usedColSpan;
-    for (unsigned c = begin; c < end; ++c)
-      cols[c].min += addMin, cols[c].max = std::max(cols[c].max + addMax, cols[c].min);
+    // A spanning cell wider than its columns widens them in proportion to
+    // their widest content (a column of two spaces stays narrow), each to
+    // its share of the cell at least; equally where the columns are empty.
+    auto share = [&](float TableColumn::*field, float cell) {
+      float remaining = cell - inner, weight = 0;
+      for (unsigned c = begin; c < end; ++c) weight += cols[c].max;
+      for (unsigned c = begin, count = end - begin; c < end; ++c, --count) {
+        const float part = weight > 0 ? remaining * cols[c].max / weight : remaining / count;
+        weight -= cols[c].max;
+        cols[c].*field = std::max(cols[c].*field, part);
+        remaining -= cols[c].*field;
+      }
+    };
+    if (cmin > haveMin) share(&TableColumn::min, cmin);
+    if (cmax > haveMax) share(&TableColumn::max, cmax);
+    for (unsigned c = begin; c < end; ++c) cols[c].max = std::max(cols[c].max, cols[c].min);
   }
   return cols;
 }

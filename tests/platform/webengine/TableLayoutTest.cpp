@@ -117,6 +117,36 @@ TEST(TableLayout, PercentageColumnsInAutoLayout) {
   for (const Case& c : cases) EXPECT_EQ(t.box(c.id).width, c.width) << c.id;
 }
 
+// A spanning cell wider than its columns widens them in proportion to their
+// widest content: a narrow column stays narrow (they took equal parts, so
+// the narrow one grew and its neighbours' text wrapped); empty columns
+// share equally; a percentage column keeps its share of the table. Widths
+// are Chromium's.
+TEST(TableLayout, ASpanningCellWidensItsColumnsByTheirContent) {
+  auto divCell = [](const char* id, int w, const char* extra = "") {
+    return std::string("<td id=") + id + " style='padding:0' " + extra +
+           "><div style='width:" + std::to_string(w) + "px;height:5px'></div></td>";
+  };
+  const Table t =
+      layOut("<table style='border-spacing:0'><tr>" + divCell("s", 600, "colspan=3") + "</tr><tr>" +
+             divCell("a", 200) + divCell("b", 10) + divCell("c", 190) +
+             "</tr></table><table style='border-spacing:0'><tr>" + divCell("t", 300, "colspan=3") +
+             "</tr><tr><td id=e style='padding:0'></td><td id=f style='padding:0'></td>"
+             "<td id=g style='padding:0'></td></tr></table>"
+             "<table style='border-spacing:0;width:400px'><tr>" +
+             divCell("u", 300, "colspan=2") + "</tr><tr>" +
+             "<td id=h style='padding:0;width:50%'><div style='width:50px;height:5px'></div></td>" +
+             divCell("i", 50) + "</tr></table>");
+  struct Case {
+    const char* id;
+    int width;
+  } cases[] = {
+      {"a", 300}, {"b", 15},  {"c", 285},  // 600 in proportion to 200, 10 and 190
+      {"e", 100}, {"f", 100}, {"g", 100}, {"h", 200}, {"i", 200},
+  };
+  for (const Case& c : cases) EXPECT_EQ(t.box(c.id).width, c.width) << c.id;
+}
+
 TEST(TableLayout, CaptionsAndRowGroupOrder) {
   // The footer comes last and the header first, wherever they stand; the
   // caption sits above the table's border, a bottom caption below it.
