@@ -3,9 +3,11 @@
 // and the record lengths of a writing pass.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Foundation/HuffdicDecoder.h"
 #include "Foundation/Md5.h"
 #include "IndexBuildTestSupport.h"
 #include "converter/generator/ElimTree.h"
@@ -161,6 +163,8 @@ TEST(ElimTreeTest, BuildReportsItsLevels) {
   };
   const Case cases[] = {
       {"abcdefghij", {"1", "2", "4", "8", "11"}},
+      // Past the levels from which rescanned positions keep their node.
+      {"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN", {"1", "2", "4", "8", "16", "32", "41"}},
       {"ab", {"1", "2", "3"}},
       {"a", {"1", "2"}},
   };
@@ -191,6 +195,33 @@ TEST(ElimTreeTest, DeepNodesAreTestedForElimination) {
   // "a" x 70 is mostly "a" x 65, met 100 times against 2.
   EXPECT_EQ(Access::node(tree, chain[69]).use, -1);
   EXPECT_EQ(Access::node(tree, chain[64]).use, 0);
+}
+
+// A deep node "X" + "a" x 100 whose sub-paths from the second start on
+// run along a chain of "a"s: the starts one byte apart spell the same
+// bytes, but the node's last labels are two bytes long, so the ends of a
+// start's sub-paths do not line up with those of the start one byte
+// before, and each start finds chain nodes of its own parity. Only the
+// nodes of odd length (met 1000 times against the node's 10) eliminate
+// it, and only the start after "Xa" finds them.
+TEST(ElimTreeTest, DeepNodesTestStartsWhoseEndsDoNotLineUp) {
+  const std::string text = "X" + std::string(199, 'a');
+  Error reporter;
+  ElimTree tree(reinterpret_cast<const uint8_t*>(text.data()), 200, reporter);
+  // X, 20 labels of one "a", 40 of two: 101 bytes, 61 levels deep.
+  uint32_t node = Access::add(tree, ElimTree::kNone, 0, 1, 10, 0);
+  uint32_t at = 1;
+  for (uint32_t k = 0; k < 60; ++k) {
+    const uint32_t length = k < 20 ? 1 : 2;
+    node = Access::add(tree, node, at, length, 10, 0);
+    at += length;
+  }
+  // The chain of "a" to 100 bytes, after X in the top-level list.
+  uint32_t parent = ElimTree::kNone;
+  for (uint32_t k = 1; k <= 100; ++k)
+    parent = Access::add(tree, parent, k, 1, k % 2 ? 1000 : 10, 0);
+  tree.eliminate_substrings(4);
+  EXPECT_EQ(Access::node(tree, node).use, -1);
 }
 
 // Entries spelled by parts are stored compressed however deep the parts
@@ -280,6 +311,125 @@ TEST(ElimTreeTest, LongRunsBuildAndEliminateAsBefore) {
     tree.sort_siblings();
     tree.eliminate_substrings(4);
     EXPECT_EQ(tree_digest(tree), c.digest);
+  }
+}
+
+std::string record(PalmDatabase& db, uint32_t i) {
+  PalmRecord* r = db.GetRecord(static_cast<uint16_t>(i));
+  if (!r) return std::string();
+  const std::string bytes(reinterpret_cast<const char*>(r->Lock()), r->GetSize());
+  r->Unlock();
+  db.ReleaseRecord(r, false);
+  return bytes;
+}
+
+// The digest of a record database: each record's size (4 bytes,
+// big-endian) and bytes.
+std::string records_digest(PalmDatabase& db) {
+  Md5 md5;
+  for (uint32_t i = 0; i < db.RecordsCount(); ++i) {
+    const std::string bytes = record(db, i);
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    const uint8_t be[4] = {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                           static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)};
+    md5.update(be, sizeof be);
+    md5.update(bytes.data(), bytes.size());
+  }
+  uint8_t digest[Md5::kDigestSize];
+  md5.finish(digest);
+  char hex[Md5::kHexSize];
+  Md5::to_hex(digest, false, hex);
+  return std::string(hex, sizeof hex);
+}
+
+// The text records decoded with the HUFF and CDIC records.
+std::string decoded_text(PalmDatabase& text, PalmDatabase& dictionary, PalmDatabase& huff) {
+  const std::string table = record(huff, 0);
+  std::vector<std::string> cdic;
+  for (uint32_t i = 0; i < dictionary.RecordsCount(); ++i) cdic.push_back(record(dictionary, i));
+  if (table.size() != 2584 || cdic.empty() || cdic[0].size() < 16) return "(no tables)";
+  std::vector<const uint8_t*> data;
+  std::vector<uint32_t> sizes;
+  for (const std::string& c : cdic) {
+    data.push_back(reinterpret_cast<const uint8_t*>(c.data()) + 16);
+    sizes.push_back(static_cast<uint32_t>(c.size() - 16));
+  }
+  const auto* t = reinterpret_cast<const uint8_t*>(table.data());
+  HuffDicDecoder decoder;
+  const auto* first = reinterpret_cast<const uint8_t*>(cdic[0].data());
+  const uint32_t index_bits =
+      uint32_t{first[12]} << 24 | uint32_t{first[13]} << 16 | uint32_t{first[14]} << 8 | first[15];
+  decoder.set_decode_data(data.data(), sizes.data(), index_bits,
+                          static_cast<uint32_t>(cdic.size() + 1), t + 1304, t + 2328);
+  std::string out;
+  std::vector<uint8_t> buffer(kHuffDicMaxDecodedSize);
+  for (uint32_t i = 0; i < text.RecordsCount(); ++i) {
+    const std::string bytes = record(text, i);
+    decoder.set_output(buffer.data(), static_cast<uint32_t>(buffer.size()));
+    const uint32_t n = decoder.buffer_decode(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             static_cast<uint32_t>(bytes.size()));
+    if (decoder.get_status() != HUFFDIC_OK) return "(decoding failed)";
+    out.append(reinterpret_cast<const char*>(buffer.data()), n);
+  }
+  return out;
+}
+
+std::string repeated(const std::string& unit, uint32_t n) {
+  std::string s;
+  while (s.size() < n) s += unit;
+  s.resize(n);
+  return s;
+}
+
+// Runs of one byte and of short patterns make paths as deep as the record
+// size, where the tree, the eliminations and the parses take their short
+// cuts; a whole run must write the records it wrote when every sub-path,
+// insertion and walk was done in full (the digests of the text, CDIC and
+// HUFF records were taken from that code), and they decode to the text.
+TEST(ElimTreeTest, LongRunsAndShortPeriodsCompressAsBefore) {
+  std::string broken = sample_text(200) + repeated("ab ab c", 2800) + sample_text(200);
+  for (size_t i = 300; i < 3000; i += 397) broken[i] = '#';
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* digests;  // text, CDIC, HUFF records
+  } cases[] = {
+      {"a run of one byte", sample_text(400) + std::string(3000, '=') + sample_text(300),
+       "978a44f20d747e438ad3434ede172ff5 d3c7374677b685bd6cb35dd176882b70 "
+       "51d4c36e3b7d2a45dd258fad3e851562"},
+      {"a run that starts the text", std::string(2500, ' ') + sample_text(600),
+       "8a2e33dc6347978e490096fce04e907a 968d4d9aa6ceed74ade91efd711a73f7 "
+       "6748951a6ae7d7a4e5e6fc08df63c1c8"},
+      {"period 2", sample_text(300) + repeated("-=", 3000) + sample_text(300),
+       "aec4585c448b5b65f402ec19ad470987 658429a9851f2f38335f331334590b58 "
+       "10579be3aa4c05f7cf7bb04243658403"},
+      {"period 3", sample_text(300) + repeated("ab ", 3000) + sample_text(300),
+       "4d43e605cf17cf13f5f1d20d21711768 0c4017814456be29f6fdff4cd04edad7 "
+       "557dbc12d8a0d5efbca627793d1d1980"},
+      {"period 7, broken every 397 bytes", broken,
+       "16b5270faaa98042dfd14b423e73a910 ee55fd68aa684ce3cd890ef60fc27074 "
+       "d831e4194a93ba01d06761d56efba64b"},
+      {"runs of several bytes",
+       sample_text(100) + std::string(700, '=') + sample_text(100) + std::string(500, '-') +
+           sample_text(100) + std::string(900, '=') + sample_text(100),
+       "dab3992c1e895e96a53f897a74047975 f05c5b71ff54070376c67d0ec312b4c1 "
+       "bbd6998583958ebfd64d990cf0cff8d5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.text.data());
+    const uint32_t n = static_cast<uint32_t>(c.text.size());
+    std::unique_ptr<PalmDatabase> text = indexbuild::scratch_db();
+    std::unique_ptr<PalmDatabase> dictionary = indexbuild::scratch_db();
+    std::unique_ptr<PalmDatabase> huff = indexbuild::scratch_db();
+    CombStorage<uint32_t> lengths;
+    Error reporter;
+    ASSERT_FALSE(f_compress_huffdic(bytes, n, 4096, String(), text.get(), dictionary.get(),
+                                    huff.get(), lengths, reporter));
+    EXPECT_EQ(
+        records_digest(*text) + " " + records_digest(*dictionary) + " " + records_digest(*huff),
+        c.digests);
+    EXPECT_EQ(decoded_text(*text, *dictionary, *huff), c.text);
   }
 }
 
