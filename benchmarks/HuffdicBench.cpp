@@ -13,7 +13,10 @@
 // - CorpusOnce: the same documents once;
 // - Zipf8MB: made-up words with Zipf frequencies, 8 MB;
 // - File: the first 8 MB of the file that HUFFDIC_BENCH_TEXT names (only
-//   when it is set).
+//   when it is set);
+// - Run32K and Period3_32K: a run of 32,000 "=" (a ruled line in a pre
+//   block), or "ab " repeated to 32,000 bytes, between two short
+//   paragraphs: the tree's paths grow as deep as the record size.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -123,6 +126,23 @@ const std::string& named_file() {
     if (t.size() > kTextBytes) t.resize(kTextBytes);
     return t;
   }();
+  return s;
+}
+
+// A run of n bytes of unit repeated, between two short paragraphs.
+std::string run_text(const std::string& unit, uint32_t n) {
+  std::string t = "<p>The lantern keeper of the light house watched the storm.</p>\n<pre>";
+  for (uint32_t i = 0; i < n; ++i) t += unit[i % unit.size()];
+  return t + "</pre>\n<p>And the sea, and the light of the house.</p>\n";
+}
+
+const std::string& run_32k() {
+  static const std::string s = run_text("=", 32000);
+  return s;
+}
+
+const std::string& period3_32k() {
+  static const std::string s = run_text("ab ", 32000);
   return s;
 }
 
@@ -245,6 +265,10 @@ BENCHMARK_CAPTURE(BM_XzNine, Zipf8MB, zipf_8mb)
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(3);
+BENCHMARK_CAPTURE(BM_HuffdicCompress, Run32K, run_32k)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_HuffdicCompress, Period3_32K, period3_32k)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 
