@@ -130,6 +130,9 @@ class Document final : public Node {
     styleChanged();
   }
   bool inQuirksMode() const { return compatibilityMode_ == QuirksMode; }
+  // Lines measure as in quirks mode in limited-quirks mode too (a page of
+  // a transitional doctype).
+  bool inLineHeightQuirksMode() const { return compatibilityMode_ != NoQuirksMode; }
   void styleChanged() { incDOMTreeVersion(); }
   StyleResolver& styleResolver();
   // The author style sheets in tree order.

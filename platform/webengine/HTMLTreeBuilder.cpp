@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/webengine/DoctypeMode.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
@@ -276,10 +277,10 @@ bool parseHTMLDocument(Document& document, std::string_view markup, int startCou
   builder.build(output->document, &document, 0);
   const GumboDocument& parsed = output->document->v.document;
   if (parsed.has_doctype) insertDoctype(document, parsed, markup, startCount);
-  document.setCompatibilityMode(
-      parsed.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS           ? Document::QuirksMode
-      : parsed.doc_type_quirks_mode == GUMBO_DOCTYPE_LIMITED_QUIRKS ? Document::LimitedQuirksMode
-                                                                    : Document::NoQuirksMode);
+  auto text = [](const char* s) { return std::string_view(s ? s : ""); };
+  document.setCompatibilityMode(compatibilityModeOfDoctype(parsed.has_doctype, text(parsed.name),
+                                                           text(parsed.public_identifier),
+                                                           text(parsed.system_identifier)));
   gumbo_destroy_output(&options, output);
   return true;
 }

@@ -1232,14 +1232,14 @@ void LineLayout::measureLine(Line& line) {
     lineBottom = lh + lineTop;
     ext[root.get()] = {0, float(m.ascent), float(m.descent), m.ascent + half, lh - m.ascent - half};
   }
-  // Quirks mode: an inline box (the line's own strut included) makes the
+  // Quirks and limited-quirks modes: an inline box (the line's own strut included) makes the
   // line no taller unless it holds text or a break of its own (not only
   // in inline boxes inside it) or has borders or padding, so a line of
   // images is as tall as its images and a line of small code in a block
   // is as tall as the code.
   const Node* node = block_.node();
   for (const RenderObject* o = &block_; !node && o; o = o->parent()) node = o->node();
-  const bool quirks = node && node->document() && node->document()->inQuirksMode();
+  const bool quirks = node && node->document() && node->document()->inLineHeightQuirksMode();
   std::set<const InlineBox*> holdsText;
   for (const Leaf& leaf : leaves)
     if ((leaf.item->kind == ItemKind::Text || leaf.item->kind == ItemKind::Break) && leaf.box)

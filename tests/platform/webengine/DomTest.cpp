@@ -34,6 +34,46 @@ TEST(Dom, NamesAndLookups) {
   EXPECT_EQ(utf8(doc->body()->firstChild()->firstChild()->nodeName()), "#text");
 }
 
+// The doctype sets the page's mode as browsers have it (the parser's own
+// reading took every public identifier for a standards one, so legacy and
+// transitional pages were laid out as standards pages).
+TEST(Dom, TheDoctypeSetsTheRenderingMode) {
+  const struct {
+    const char* doctype;
+    Document::CompatibilityMode mode;
+  } cases[] = {
+      {"", Document::QuirksMode},
+      {"<!DOCTYPE html>", Document::NoQuirksMode},
+      {"<!doctype HTML>", Document::NoQuirksMode},
+      {"<!DOCTYPE svg>", Document::QuirksMode},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+       "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">",
+       Document::NoQuirksMode},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">",
+       Document::NoQuirksMode},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
+       Document::LimitedQuirksMode},
+      {"<!DOCTYPE html PUBLIC \"-//w3c//dtd xhtml 1.0 frameset//en\">",
+       Document::LimitedQuirksMode},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+       "\"http://www.w3.org/TR/html4/loose.dtd\">",
+       Document::LimitedQuirksMode},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", Document::QuirksMode},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", Document::NoQuirksMode},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">", Document::QuirksMode},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\" \"x\">",
+       Document::QuirksMode},
+      {"<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">", Document::QuirksMode},
+      {"<!DOCTYPE HTML PUBLIC \"HTML\">", Document::QuirksMode},
+  };
+  for (const auto& c : cases) {
+    auto doc = parse(std::string(c.doctype) + "<p>x</p>");
+    EXPECT_EQ(doc->compatibilityMode(), c.mode) << c.doctype;
+  }
+}
+
 TEST(Dom, TreeChangesRefuseWhatTheDomForbids) {
   auto doc = parse("<div id=outer><div id=inner></div></div>");
   auto other = parse("<p>");

@@ -447,6 +447,10 @@ TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
       {"white space that collapses away", "", "\n<span style='font-size:10px'>x</span>\n", 11},
       {"a break in the inline", "", "<span style='font-size:10px'>x<br>y</span>", 22},
       {"padding", "", "<span style='font-size:10px;padding-top:1px'>x</span>", 11},
+      {"limited-quirks mode",
+       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
+       "<span style='font-size:10px'>x</span>", 11},
       {"standards mode", "<!DOCTYPE html>", "<span style='font-size:10px'>x</span>", 46},
   };
   for (const Case& c : cases) {
