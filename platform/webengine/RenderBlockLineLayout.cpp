@@ -521,16 +521,37 @@ void LineLayout::run(float& height) {
       meetFloats(start++, 0, available);
     if (start >= n) break;
     bool hyphenated = false;
-    // The first line measures its texts in their ::first-line style.
+    // The first line measures its texts in their ::first-line style (its
+    // case transform too, where the text has none of its own).
     std::vector<std::pair<unsigned, float>> saved;
+    std::vector<std::pair<unsigned, UChar>> savedUnits;
     if (firstLine)
       for (const Item& item : items_) {
         if (item.kind != ItemKind::Text) continue;
         const RenderStyle& own = item.object->style();
         const RenderStyle& first = item.object->firstLineStyle();
-        if (&own == &first) continue;
-        const ShapedText shaped =
-            shapeText(fontFor(first), para_, item.start, item.end, rtl_, options_);
+        auto& text = *static_cast<RenderText*>(item.object);
+        ShapedText& shaped = text.firstLineShaped();
+        text.firstLineText() = String();
+        if (&own == &first) {
+          shaped = {};
+          continue;
+        }
+        if (first.textTransform() != own.textTransform() &&
+            own.textTransform() == ETextTransform::None &&
+            text.text().size() == item.end - item.start) {
+          String& shown = text.firstLineText();
+          shown = text.text();
+          bool wordStart = true;
+          for (unsigned k = 0; k < shown.size(); ++k) {
+            const UChar c = shown[k];
+            shown[k] = transform(c, first.textTransform(), wordStart);
+            wordStart = c == ' ' || c == '\n' || c == '-';
+            savedUnits.emplace_back(item.start + k, para_[item.start + k]);
+            para_[item.start + k] = shown[k];
+          }
+        }
+        shaped = shapeText(fontFor(first), para_, item.start, item.end, rtl_, options_);
         for (unsigned i = item.start; i < item.end; ++i) {
           saved.emplace_back(i, advance_[i]);
           advance_[i] = para_[i] == 0xAD ? 0 : shaped.advances[i - item.start];
@@ -542,6 +563,7 @@ void LineLayout::run(float& height) {
     const float below = belowFloats(start, end, y, available);
     if (below > y) {
       for (const auto& [i, advance] : saved) advance_[i] = advance;
+      for (const auto& [i, unit] : savedUnits) para_[i] = unit;
       y = below;
       continue;
     }
@@ -554,6 +576,7 @@ void LineLayout::run(float& height) {
     for (RenderBox* box : pendingFloats_) placeFloat(box, y > before ? y : before);
     pendingFloats_.clear();
     for (const auto& [i, advance] : saved) advance_[i] = advance;
+    for (const auto& [i, unit] : savedUnits) para_[i] = unit;
     firstLine = false;
     start = end;
   }

@@ -561,7 +561,7 @@ void paintEmphasisMarks(GraphicsContext& context, const PaintHooks& hooks, const
   const Color markColor = hooks.textColor(Color(style.resolvedColor(CSSPropertyTextEmphasisColor)));
   context.save();
   context.setFillColor(markColor);
-  const ShapedText& shaped = text.shaped();
+  const ShapedText& shaped = text.shapedFor(box);
   double pen = 0;
   for (unsigned i = from; i < to; ++i) {
     const double advance = advanceOf(i);
@@ -606,9 +606,10 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
                  const std::vector<uint8_t>* upright = nullptr, double across = 0) {
   // Small capitals are drawn as they were measured: their lower-case
   // letters as capitals, in the smaller face the shaper gave them.
-  const String capitals = font.fontDescription().smallCaps ? smallCapitals(text.text()) : String();
-  const String& units = font.fontDescription().smallCaps ? capitals : text.text();
-  const ShapedText& shaped = text.shaped();
+  const String& shown = text.textFor(box);
+  const String capitals = font.fontDescription().smallCaps ? smallCapitals(shown) : String();
+  const String& units = font.fontDescription().smallCaps ? capitals : shown;
+  const ShapedText& shaped = text.shapedFor(box);
   const unsigned from = box.start();
   const unsigned to = static_cast<unsigned>(std::min<size_t>(from + box.len(), units.size()));
   const bool rtl = box.bidiLevel() & 1;
@@ -779,7 +780,7 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
                        baseline);
   // The marks sit at the advances the line layout measured.
   const String& units = text.text();
-  const ShapedText& shaped = text.shaped();
+  const ShapedText& shaped = text.shapedFor(box);
   const double perSpace = expansionPerUnit(units, from, to, box.expansion());
   auto advanceOf = [&](unsigned i) {
     return (i < shaped.advances.size() ? shaped.advances[i] : 0) +

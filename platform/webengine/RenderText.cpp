@@ -163,4 +163,12 @@ bool isCollapsibleWhitespaceText(const RenderObject* o) {
   return true;
 }
 
+const String& RenderText::textFor(const InlineTextBox& box) const {
+  return box.isFirstLineStyle() && firstLineText_.size() == text_.size() ? firstLineText_ : text_;
+}
+
+const ShapedText& RenderText::shapedFor(const InlineTextBox& box) const {
+  return box.isFirstLineStyle() && !firstLineShaped_.advances.empty() ? firstLineShaped_ : shaped_;
+}
+
 }  // namespace WebCore

@@ -35,6 +35,15 @@ class RenderText : public RenderObject {
 
   ShapedText& shaped() { return shaped_; }
   const ShapedText& shaped() const { return shaped_; }
+  // The text shaped in its ::first-line style where that style differs
+  // (empty otherwise): the first line is measured and drawn with it.
+  ShapedText& firstLineShaped() { return firstLineShaped_; }
+  // The shaping a text box is drawn with.
+  const ShapedText& shapedFor(const InlineTextBox& box) const;
+  // The text in its ::first-line style's text-transform where that differs
+  // (empty otherwise), and the text a box shows.
+  String& firstLineText() { return firstLineText_; }
+  const String& textFor(const InlineTextBox& box) const;
 
   InlineTextBox* firstTextBox() const { return first_; }
   void clearTextBoxes() { first_ = last_ = nullptr; }
@@ -52,6 +61,8 @@ class RenderText : public RenderObject {
   unsigned domStart_;
   bool firstLetter_ = false;
   ShapedText shaped_;
+  ShapedText firstLineShaped_;
+  String firstLineText_;
   InlineTextBox* first_ = nullptr;
   InlineTextBox* last_ = nullptr;
 };

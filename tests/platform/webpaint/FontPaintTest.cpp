@@ -1,5 +1,6 @@
 // Text painted in the faces that a page's @font-face rules load, in every
-// container books embed them in, and in small capitals.
+// container books embed them in, in small capitals and in the style of a
+// paragraph's first line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,6 +85,31 @@ TEST(SmallCapitals, PaintAsCapitalsOfTheSmallerSize) {
   ASSERT_TRUE(small && spelled && lower);
   EXPECT_GT(differingPixels(*small, *lower), 500);
   EXPECT_EQ(differingPixels(*small, *spelled), 0);
+}
+
+// The first line paints in its ::first-line style, as it is measured: a
+// one-line paragraph styled through ::first-line paints as the paragraph
+// given that style (the line broke by the style but painted in the
+// paragraph's own font, case and spacing).
+TEST(FirstLine, TheFirstLinePaintsInItsOwnStyle) {
+  auto paint = [](const std::string& sheet) {
+    PicturePage page("<!DOCTYPE html><style>p { margin: 0; font: 20px 'DejaVu Serif' } " + sheet +
+                         "</style><p>Sm\u00E5ll words 1a</p>",
+                     "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    return page.paintView(kWidth, kHeight);
+  };
+  const auto plain = paint("");
+  ASSERT_TRUE(plain);
+  for (const char* style : {"font-size: 30px", "text-transform: uppercase", "letter-spacing: 3px",
+                            "font-weight: bold", "font-variant: small-caps"}) {
+    SCOPED_TRACE(style);
+    const auto firstLine = paint(std::string("p::first-line { ") + style + " }");
+    const auto whole = paint(std::string("p { ") + style + " }");
+    ASSERT_TRUE(firstLine && whole);
+    EXPECT_GT(differingPixels(*whole, *plain), 100);
+    EXPECT_EQ(differingPixels(*firstLine, *whole), 0);
+  }
 }
 
 }  // namespace
