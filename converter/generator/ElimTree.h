@@ -197,7 +197,8 @@ class ElimTree {
                        bool entry_mode, uint32_t generation, DicPiece* path, uint32_t room);
   int64_t best_chain(SMemo& memo, uint32_t x, uint32_t pieces, uint32_t end, uint32_t excluded,
                      bool square, bool short_mode, bool entry_mode);
-  void fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled);
+  struct SAheadWalks;
+  void fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled, SAheadWalks& walks);
   // Counts a use of node, whose pieces are length bytes long.
   void choose(uint32_t node, uint32_t length);
   [[nodiscard]] bool split_node(uint32_t n, uint32_t at);

@@ -326,15 +326,27 @@ void ElimTree::choose(uint32_t node, uint32_t length) {
 
 // ---- The first parse ------------------------------------------------------------------
 
-void ElimTree::fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled) {
+// The walks of the last positions the lookahead filled, and a count of the
+// first parse's edits that move what a walk finds: a split, or a use that
+// leaves 0 (the one change of a use that moves a gain). A walk made since
+// the last edit depends on the bytes it read alone.
+struct ElimTree::SAheadWalks {
   // A position's best piece, with what its walk read: the bytes from the
   // position, the nodes matched, and whether the end of the text cut it.
   struct SAhead {
+    uint32_t position = UINT32_MAX;
+    uint32_t edits = 0;
     DicPiece best{kNone, 0, kInvalidGain};
     uint32_t extent = 0;
     uint32_t depth = 0;
     bool cut = true;
   };
+  SAhead recent[kRepeatPeriods];
+  uint32_t edits = 0;
+};
+
+void ElimTree::fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled, SAheadWalks& walks) {
+  using SAhead = SAheadWalks::SAhead;
   const auto walk = [&](uint32_t x) {
     SAhead ahead;
     ahead.cut = false;
@@ -361,20 +373,20 @@ void ElimTree::fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled) {
     }
     return ahead;
   };
-  // The tree does not change while the ring fills.
-  SAhead recent[kRepeatPeriods];
-  const uint32_t first = pos + filled;
   while (filled < kRingSize && uint64_t{pos} + filled < n_) {
     const uint32_t x = pos + filled;
     const SAhead* same = nullptr;
-    for (uint32_t p = 1; p <= kRepeatPeriods && p <= x - first && !same; ++p) {
-      const SAhead& before = recent[(x - p) % kRepeatPeriods];
-      if (!before.cut && before.depth >= kRepeatDeep && uint64_t{x} + before.extent <= n_ &&
+    for (uint32_t p = 1; p <= kRepeatPeriods && p <= x && !same; ++p) {
+      const SAhead& before = walks.recent[(x - p) % kRepeatPeriods];
+      if (before.position == x - p && before.edits == walks.edits && !before.cut &&
+          before.depth >= kRepeatDeep && uint64_t{x} + before.extent <= n_ &&
           std::memcmp(text_ + x - p, text_ + x, before.extent) == 0)
         same = &before;
     }
-    const SAhead ahead = same ? *same : walk(x);
-    recent[x % kRepeatPeriods] = ahead;
+    SAhead ahead = same ? *same : walk(x);
+    ahead.position = x;
+    ahead.edits = walks.edits;
+    walks.recent[x % kRepeatPeriods] = ahead;
     ring[x & (kRingSize - 1)] = ahead.best;
     ++filled;
   }
@@ -408,10 +420,11 @@ bool ElimTree::first_parse(int32_t penalty, bool split) {
     uint64_t reach = 0;
     bool set = false;
   };
+  SAheadWalks walks;
   uint32_t pos = 0;
   uint32_t filled = 0;
   while (pos < n_) {
-    fill_lookahead(ring.data(), pos, filled);
+    fill_lookahead(ring.data(), pos, filled, walks);
     SCandidate full;
     SCandidate cut;
     uint32_t node = find_sibling(top_, text_[pos], byte_index_ ? byte_index_[text_[pos]] : kNone);
@@ -435,7 +448,9 @@ bool ElimTree::first_parse(int32_t penalty, bool split) {
         SCandidate& best = u == length ? full : cut;
         if (!best.set || total > best.total) best = {node, u, l, total, reach, true};
       }
-      if (matched < length) break;
+      // Nothing beats a full piece whose total saturated, nor is a cut
+      // taken over it (the gains of a long run's pieces saturate).
+      if (matched < length || (full.set && full.total == INT32_MAX)) break;
       t += length;
       if (uint64_t{pos} + t >= n_ || nodes_[node].child == kNone) break;
       const uint32_t hint =
@@ -446,8 +461,10 @@ bool ElimTree::first_parse(int32_t penalty, bool split) {
     uint32_t consumed = 0;
     if (cut.set && (!full.set || (cut.total > full.total && cut.reach > full.reach))) {
       if (!split_node(cut.node, cut.cut)) return true;
+      ++walks.edits;
       consumed = cut.length;
     } else if (full.set) {
+      if (nodes_[full.node].use == 0) ++walks.edits;
       ++nodes_[full.node].use;
       consumed = full.length;
     } else {
