@@ -314,6 +314,40 @@ TEST(ElimTreeTest, LongRunsBuildAndEliminateAsBefore) {
   }
 }
 
+// The first parse's lookahead takes a walk from a position a few bytes
+// back while the tree has not changed since; runs longer than the record
+// size, one after another, make it split nodes and leave uses that must be
+// those of a parse that walked every position (the digests were taken from
+// that code).
+TEST(ElimTreeTest, TheFirstParseOfLongRunsSplitsAsBefore) {
+  struct Case {
+    const char* name;
+    std::string text;
+    uint32_t record_size;
+    const char* digest;
+  } cases[] = {
+      {"runs past the record size",
+       "<" + std::string(4094, '=') + ">" + std::string(4095, '=') + "<" + std::string(4096, '='),
+       64, "27c4da1afd01559062a9fa6c1fc412bd"},
+      {"a run in text", sample_text(400) + std::string(3000, '=') + sample_text(300), 4096,
+       "89005e3df2df024064823eb60cbe3c0d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t n = static_cast<uint32_t>(c.text.size());
+    Error reporter;
+    ElimTree tree(reinterpret_cast<const uint8_t*>(c.text.data()), n, reporter);
+    ASSERT_TRUE(tree.set_record_size(c.record_size));
+    ASSERT_FALSE(tree.build(c.record_size));
+    tree.sort_siblings();
+    tree.eliminate_substrings(4);
+    tree.eliminate_covered();
+    ASSERT_FALSE(tree.allocate_parse_tables());
+    ASSERT_FALSE(tree.first_parse(f_huffdic_penalty(n), true));
+    EXPECT_EQ(tree_digest(tree), c.digest);
+  }
+}
+
 std::string record(PalmDatabase& db, uint32_t i) {
   PalmRecord* r = db.GetRecord(static_cast<uint16_t>(i));
   if (!r) return std::string();
