@@ -64,7 +64,7 @@ Impl::BoundingBoxIterator::BoundingBoxIterator(const InlineTextBox& box, Languag
   widthIterator_ = std::make_unique<WidthIterator>(&font_, run_, options);
   complexPath_ = Font::needsComplexPath(characters_);
   const auto& text = static_cast<const RenderText&>(*box.renderer());
-  const std::vector<float>& advances = text.shaped().advances;
+  const std::vector<float>& advances = text.shapedFor(box).advances;
   if (text.text() != u"\uFFFC" && box.start() + run_.length <= advances.size()) {
     advances_ = &advances;
     unsigned spaces = 0;

@@ -135,6 +135,24 @@ TEST_F(BoundingBoxes, PiecesOfAHorizontalRunFollowTheWidths) {
   EXPECT_EQ(iterator->width(), static_cast<int>(2 * advance));
 }
 
+// The pieces of a first line follow the widths of its ::first-line style
+// (they took the paragraph's own widths).
+TEST_F(BoundingBoxes, PiecesOfAFirstLineFollowItsStylesWidths) {
+  const WalkedPage page = layOutPage(
+      "<body style=\"margin:0\"><style>p::first-line{font-size:32px}</style>"
+      "<p id=p style=\"font:16px DejaVu Sans Mono;margin:0\">abcd</p></body>",
+      "en");
+  const WebCore::InlineTextBox* box = firstBoxOf(page, "p");
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->isFirstLineStyle());
+  auto iterator = Impl::BoundingBoxIterator::create(*box, page.options.get());
+  const WebCore::Font font(WebCore::FontDescription::fromStyle(box->renderer()->firstLineStyle()));
+  const float advance = font.width(WebCore::TextRun{u"a", 1});
+  iterator->advance(2, 4);
+  EXPECT_EQ(iterator->x(), static_cast<int>(2 * advance));
+  EXPECT_EQ(iterator->width(), static_cast<int>(2 * advance));
+}
+
 // A line below a block of fractional height starts between two pixels:
 // the pieces are placed from the top pagination gives the line (rounded),
 // so the line lies on the page that pagination starts with it.
