@@ -506,6 +506,7 @@ void RenderBlock::layoutBlockChildren(float& height) {
   CollapsedMargin pending, plainPending;
   bool atTop = true;
   float y = height;
+  const float contentTop = y;
   // The empty space before the next block's first line: the leading below
   // the last line met, and the margins and padding in between (a ruby
   // annotation over that line reaches into it before the line grows).
@@ -585,8 +586,16 @@ void RenderBlock::layoutBlockChildren(float& height) {
     box->setX((avoidsFloats ? bandLeft : contentLeft) + box->margins().left);
     // At the top of the body in quirks mode the quirky margins vanish.
     if (atTop && quirkyContainer) before = plainBefore;
-    // Clearance keeps a block below the floats even when it is empty.
+    // Clearance keeps a block below the floats even when it is empty. An
+    // empty box that clears floats ending lower than its margins reach from
+    // this block's top is placed where it stands, so the margins before it
+    // and after it no longer collapse through it, as browsers have it.
     if (selfCollapsing && clearY > y + pending.value()) selfCollapsing = false;
+    if (selfCollapsing && o->style().clear() != EClear::None && !floats_->empty()) {
+      CollapsedMargin through = pending;
+      through.add(before);
+      if (clearY > contentTop + through.value()) selfCollapsing = false;
+    }
     if (selfCollapsing) {
       pending.add(before);
       plainPending.add(plainBefore);

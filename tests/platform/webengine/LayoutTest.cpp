@@ -247,6 +247,35 @@ TEST(BlockLayout, ClearanceKeepsAFirstChildsMarginFromCollapsingWithItsParent) {
   }
 }
 
+// An empty block that clears a float which ends lower than the margins
+// before it reach from the top of their block stands where those margins
+// put it, and the next block's margin no longer collapses with them (they
+// collapsed through it, so the text after a floated figure and a clearing
+// div stood a margin higher than in browsers). Positions are Chromium's.
+TEST(BlockLayout, AnEmptyClearingBlockAfterAFloatStopsMarginsCollapsingThroughIt) {
+  struct Case {
+    int spacer, floatHeight, marginBelow;
+    int nextY;  // the paragraph after the clearing div
+  } cases[] = {
+      {0, 5, 8, 35},    {0, 8, 8, 35},    {0, 10, 8, 43},    {0, 18, 8, 43},
+      {0, 40, 8, 56},  // below the paragraph and its margin: clearance
+      {0, 4, 4, 35},    {0, 5, 4, 39},    {0, 12, 12, 35},   {0, 13, 12, 47},
+      {100, 7, 8, 135}, {100, 9, 8, 143}, {100, 9, 30, 149},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'><div style='height:" +
+        std::to_string(c.spacer) + "px'></div><div><div style='float:right;width:10px;height:" +
+        std::to_string(c.floatHeight) + "px'></div><p style='margin:0 0 " +
+        std::to_string(c.marginBelow) +
+        "px'>a</p><div style='clear:both'></div><p id=n style='margin:16px 0 0'>b</p></div>"
+        "</body>");
+    SCOPED_TRACE(std::to_string(c.spacer) + " " + std::to_string(c.floatHeight) + " " +
+                 std::to_string(c.marginBelow));
+    EXPECT_EQ(laid.box("n").y, c.nextY);
+  }
+}
+
 TEST(BlockLayout, AbsoluteBoxesSitInTheirContainingBlock) {
   // Without a positioned ancestor the page box is the containing block:
   // offsets count from 0,0 and bottom from the page's height, whatever the
