@@ -330,7 +330,7 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   if (isRenderView()) {
     content = cbw - edges;
   } else if (w.isFixed() || w.isPercent()) {
-    content = valueForLength(w, cbw);
+    content = valueForLength(w, percentWidthBaseOr(cbw));
     if (borderBox) content -= edges;
   } else if (isPositioned() && !s.length(CSSPropertyLeft).isAuto() &&
              !s.length(CSSPropertyRight).isAuto()) {
@@ -349,7 +349,8 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   } else {
     content = cbw - marginLeft - marginRight - edges;
   }
-  content = minMaxClamp(content, s, CSSPropertyMinWidth, CSSPropertyMaxWidth, cbw, true);
+  content = minMaxClamp(content, s, CSSPropertyMinWidth, CSSPropertyMaxWidth,
+                        percentWidthBaseOr(cbw), true);
   content = std::max(0.0f, content);
   if (!shrinkToFit && !isRenderView() && (w.isFixed() || w.isPercent() || content < cbw)) {
     const float remaining = cbw - content - edges;
@@ -558,6 +559,7 @@ void RenderBlock::layoutBlockChildren(float& height) {
       const float childX =
           contentLeft + valueForLength(o->style().length(CSSPropertyMarginLeft), cw);
       child->setEnclosingFloats(floats_, {floatOrigin_.x + childX, floatOrigin_.y + childY});
+      child->setPercentWidthBase(avoidsFloats ? cw : -1);
       child->setLeadingBefore(
           child->hasOtherWritingModeThanHolder() ? 0 : leading + std::max(0.0f, estimate.value()));
       if (child->hasOtherWritingModeThanHolder())
@@ -658,6 +660,16 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
   const RenderStyle& s = child->style();
   float need = child->isRenderBlock() ? static_cast<RenderBlock*>(child)->minPreferredWidth()
                                       : static_cast<RenderReplaced*>(child)->preferredWidth(true);
+  // A block of a given width (a percentage of this block's) needs that.
+  const Length& w = s.length(CSSPropertyWidth);
+  if (child->isRenderBlock() && (w.isFixed() || w.isPercent())) {
+    float given = valueForLength(w, contentWidth());
+    if (!child->isTable() && s.keyword(CSSPropertyBoxSizing) != 1) {
+      const BoxEdges cb = child->borders(), cp = child->padding(contentWidth());
+      given += cb.left + cb.right + cp.left + cp.right;
+    }
+    need = std::max(need, given);
+  }
   need += valueForLength(s.length(CSSPropertyMarginLeft), 0) +
           valueForLength(s.length(CSSPropertyMarginRight), 0);
   const float contentLeft = borders().left + paddingBox().left;

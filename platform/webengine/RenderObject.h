@@ -235,9 +235,17 @@ class RenderBox : public RenderBoxModelObject {
     const BoxEdges b = borders();
     return width_ - b.left - b.right - padding_.left - padding_.right;
   }
+  // A box laid out beside floats in a narrower band than its containing
+  // block still takes a percentage width of the containing block: its
+  // width, or -1 when the width it is laid out in is that.
+  void setPercentWidthBase(float width) { percentWidthBase_ = width; }
+  float percentWidthBaseOr(float containingWidth) const {
+    return percentWidthBase_ >= 0 ? percentWidthBase_ : containingWidth;
+  }
 
  private:
   float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+  float percentWidthBase_ = -1;
   FloatPoint relative_;
   BoxEdges padding_;
   IntSize gutter_;

@@ -434,7 +434,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   const Length& w = s.length(CSSPropertyWidth);
   float width;
   if (w.isFixed() || w.isPercent())
-    width = std::max(minWidth, valueForLength(w, cbw));
+    width = std::max(minWidth, valueForLength(w, percentWidthBaseOr(cbw)));
   else
     width = std::max(minWidth, std::min(maxWidth, cbw - marginLeft - marginRight));
   width = clampLength(width);

@@ -68,6 +68,30 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
            "<table id=t style='border-spacing:0'><tr><td style='padding:0'>" + piece("c", 50) +
            "</td></tr></table>",
        {400, 0, 50, -1}},
+      // A percentage width is one of the containing block, not of the band
+      // (it was taken of the band, and a table too wide for it stayed
+      // beside the float, narrowed).
+      {"a percentage table keeps its width beside",
+       box("float:left;width:300px;height:50px") +
+           "<table id=t width='40%' style='border-spacing:0'><tr><td></td></tr></table>",
+       {300, 0, 240, -1}},
+      {"centred in the band",
+       box("float:left;width:300px;height:50px") +
+           "<table id=t style='width:40%;margin:0 auto;border-spacing:0'><tr><td></td></tr>"
+           "</table>",
+       {330, 0, 240, -1}},
+      {"a percentage table too wide goes below",
+       box("float:left;width:300px;height:50px") +
+           "<table id=t width='90%' style='border-spacing:0'><tr><td></td></tr></table>",
+       {0, 50, 540, -1}},
+      {"a percentage overflow block",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;width:30%;padding:0 5px;height:20px'></div>",
+       {400, 0, 190, 20}},
+      {"a percentage overflow block too wide goes below",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;width:40%;height:20px'></div>",
+       {0, 50, 240, 20}},
       {"a block picture",
        box("float:left;width:400px;height:50px") + "<video id=t style='display:block'></video>",
        {0, 50, 300, 150}},
