@@ -571,6 +571,14 @@ void LineLayout::run(float& height) {
     lineAvailable_ = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
     const float before = y;
     buildLine(start, end, hyphenated, firstLine, y);
+    // A br that clears floats puts the next line below them.
+    if (end > start && items_.size() && itemAt_[end - 1] &&
+        itemAt_[end - 1]->kind == ItemKind::Break) {
+      const EClear clear = itemAt_[end - 1]->object->style().clear();
+      const FloatingObjects* floats = block_.floatingObjects();
+      if (clear != EClear::None && floats && !floats->empty())
+        y = std::max(y, floats->clearance(clear) - block_.floatOrigin().y);
+    }
     // Floats that did not fit go below the line (a line that made no box
     // leaves them where it was).
     for (RenderBox* box : pendingFloats_) placeFloat(box, y > before ? y : before);

@@ -92,6 +92,15 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        box("float:left;width:400px;height:50px") +
            "<div id=t style='overflow:hidden;width:40%;height:20px'></div>",
        {0, 50, 240, 20}},
+      // The line after a br that clears goes below the floats it clears.
+      {"a clearing br",
+       box("float:left;width:400px;height:50px") + "<div>" + piece("a", 100) + "<br clear=all>" +
+           piece("t", 100) + "</div>",
+       {0, 50, 100, 10}},
+      {"a br that clears the other side",
+       box("float:left;width:400px;height:50px") + "<div>" + piece("a", 100) +
+           "<br style='clear:right'>" + piece("t", 100) + "</div>",
+       {400, 10, 100, 10}},
       {"a block picture",
        box("float:left;width:400px;height:50px") + "<video id=t style='display:block'></video>",
        {0, 50, 300, 150}},
