@@ -172,9 +172,9 @@ class ElimTree {
   bool insert(uint32_t q, uint32_t level, bool verify, bool& failed, uint32_t& slot);
   bool insert_live(uint32_t q, uint32_t level, uint32_t node, bool& failed, uint32_t& slot);
   bool count_occurrence(uint32_t node, uint32_t q, uint32_t& slot);
-  // Counts at q + 1 .. q + k the string just counted at q into slot, as k
-  // more calls of count_occurrence would.
-  void count_following(uint32_t slot, uint32_t q, uint32_t k);
+  // Counts at q + step, q + 2 step, .. q + k step the string just counted
+  // at q into slot, as k more calls of count_occurrence would.
+  void count_following(uint32_t slot, uint32_t q, uint32_t step, uint32_t k);
   uint32_t new_level_node(uint32_t parent, uint32_t depth, uint32_t start, uint32_t q);
   [[nodiscard]] bool close_level();
   void insert_after_head(uint32_t& head, uint32_t n);

@@ -30,8 +30,6 @@ constexpr uint32_t kCachedRescanLevel = 16;
 constexpr uint32_t kNotCounted = 0xFFFFFFFFu;
 // A rescanned position whose string is not in the tree (never a node).
 constexpr uint32_t kLeftTree = 0xFFFFFFFEu;
-// A difference of 1 in the live list, as a stop-bit number.
-constexpr uint8_t kStopBitOne = 0x81;
 // The sub-path walks that the substring elimination keeps, by start.
 constexpr uint32_t kKeptSubWalks = 1024;
 // Nodes at least this deep look for starts of their sub-paths that repeat
@@ -339,11 +337,11 @@ bool ElimTree::count_occurrence(uint32_t n, uint32_t q, uint32_t& slot) {
   return true;
 }
 
-void ElimTree::count_following(uint32_t slot, uint32_t q, uint32_t k) {
+void ElimTree::count_following(uint32_t slot, uint32_t q, uint32_t step, uint32_t k) {
   SLevelNode& info = level_nodes_[slot];
   nodes_[info.node].count += k;
-  for (uint32_t x = q + 1; x <= q + k && info.left != kLeftMixed; ++x)
-    if (text_[x - 1] != info.left) info.left = kLeftMixed;
+  for (uint32_t m = 1; m <= k && info.left != kLeftMixed; ++m)
+    if (text_[q + m * step - 1] != info.left) info.left = kLeftMixed;
 }
 
 // The same for a live position, from the node where its string of
@@ -474,23 +472,41 @@ bool ElimTree::build(uint32_t maximum_length) {
       written_position = q;
       live_nodes_[kept++] = slot;
       if (known == kNone) continue;
-      // The entries for q + 1, q + 2, ... from the same node and going on
-      // with the same byte find the node just counted: counted at once.
-      const uint8_t byte = text_[q + level - 1];
+      // The entries after q that lie one step apart, from the same node
+      // and going on with the same byte, find the node just counted (a run
+      // of one byte, or the surviving phase of a short pattern): counted at
+      // once, their differences (the same bytes) moved as they are.
+      uint32_t step = 0;
+      const uint32_t each =
+          i + 1 < live_count ? f_stop_bit_decode(live_ + read, step, live_used - read) : 0;
+      if (each == 0 || step == 0) continue;
+      // At most this many: entries left, and steps that keep the string
+      // in the text.
+      const uint32_t most =
+          std::min({live_count - (i + 1), (live_used - read) / each, (n_ - level - q) / step});
+      const uint8_t* next_byte = text_ + q + level - 1;
+      const uint8_t byte = *next_byte;
+      const uint8_t* following = live_ + read;
+      const uint32_t* node = live_nodes_ + i + 1;
       uint32_t k = 0;
-      while (i + 1 + k < live_count && read + k < live_used && live_[read + k] == kStopBitOne &&
-             live_nodes_[i + 1 + k] == known && uint64_t{q} + 1 + k + level <= n_ &&
-             text_[q + k + level] == byte)
-        ++k;
+      if (each == 1) {
+        while (k < most && following[k] == following[0] && node[k] == known &&
+               next_byte[(k + 1) * step] == byte)
+          ++k;
+      } else {
+        while (k < most && std::memcmp(following + k * each, following, each) == 0 &&
+               node[k] == known && next_byte[(k + 1) * step] == byte)
+          ++k;
+      }
       if (k == 0) continue;
-      count_following(slot, q, k);
-      std::memset(live_ + write, kStopBitOne, k);
+      count_following(slot, q, step, k);
+      std::memmove(live_ + write, live_ + read, k * each);
       std::fill(live_nodes_ + kept, live_nodes_ + kept + k, slot);
-      write += k;
-      read += k;
+      write += k * each;
+      read += k * each;
       kept += k;
       i += k;
-      read_position = written_position = q + k;
+      read_position = written_position = q + k * step;
     }
     live_used = write;
     uint64_t rescan_from = UINT64_MAX;
@@ -523,28 +539,46 @@ bool ElimTree::build(uint32_t maximum_length) {
           rescan = true;
         }
         if (known == kNone) continue;
-        // As in the live list: the positions after q with the same node
-        // and the same next byte are counted at once, and stored (one byte
-        // each) while the list has room.
+        // As in the live list: the positions after q one step apart with
+        // the same node and the same next byte, the ones between them out
+        // of the tree, are counted at once, and stored while the list has
+        // room.
         const uint8_t byte = text_[q + level - 1];
+        uint64_t next = q + 1;
+        while (next + level <= n_ && rescan_nodes[next] == kLeftTree) ++next;
+        if (next + level > n_) continue;
+        const uint32_t step = static_cast<uint32_t>(next - q);
+        const uint32_t most = static_cast<uint32_t>((n_ - level - q) / step);
+        const uint32_t* node = rescan_nodes + q;
+        const uint8_t* next_byte = text_ + q + level - 1;
         uint32_t k = 0;
-        while (q + 1 + k + level <= n_ && rescan_nodes[q + 1 + k] == known &&
-               text_[q + k + level] == byte)
-          ++k;
+        if (step == 1) {
+          while (k < most && node[k + 1] == known && next_byte[k + 1] == byte) ++k;
+        } else {
+          for (uint64_t x = step; k < most && node[x] == known && next_byte[x] == byte; x += step) {
+            uint32_t between = 1;
+            while (between < step && node[x - between] == kLeftTree) ++between;
+            if (between < step) break;
+            ++k;
+          }
+        }
         if (k == 0) continue;
-        count_following(slot, static_cast<uint32_t>(q), k);
-        std::fill(rescan_nodes + q + 1, rescan_nodes + q + 1 + k, slot);
-        const uint32_t stored = room ? std::min(k, live_size_ > kLiveMargin + live_used
-                                                       ? live_size_ - kLiveMargin - live_used
-                                                       : 0)
-                                     : 0;
-        std::memset(live_ + live_used, kStopBitOne, stored);
-        std::fill(live_nodes_ + kept, live_nodes_ + kept + stored, slot);
-        live_used += stored;
-        kept += stored;
-        if (stored > 0) written_position = static_cast<uint32_t>(q) + stored;
+        const uint32_t at = static_cast<uint32_t>(q);
+        count_following(slot, at, step, k);
+        for (uint32_t m = 1; m <= k; ++m) {
+          uint32_t* stepped = rescan_nodes + q + uint64_t{m - 1} * step;
+          std::fill(stepped + 1, stepped + step, kNotCounted);
+          stepped[step] = slot;
+        }
+        uint32_t stored = 0;
+        while (room && stored < k && live_used < live_size_ - kLiveMargin) {
+          live_used += f_stop_bit_encode(live_ + live_used, step, live_size_ - live_used);
+          live_nodes_[kept++] = slot;
+          ++stored;
+        }
+        if (stored > 0) written_position = at + stored * step;
         if (stored < k) rescan = true;
-        q += k;
+        q += uint64_t{k} * step;
       }
     }
     if (failed) break;
