@@ -125,6 +125,13 @@ std::string sample_text(uint32_t n) {
   return text;
 }
 
+std::string repeated(const std::string& unit, uint32_t n) {
+  std::string s;
+  while (s.size() < n) s += unit;
+  s.resize(n);
+  return s;
+}
+
 TEST(ElimTreeTest, BuildGivesEveryByteARootAndStaysBelowTheRecordSize) {
   std::string text = sample_text(6000) + "\x01Z\xFE";                // bytes met once
   for (int i = 0; i < 20; ++i) text += std::string(100, 'q') + "|";  // long repeats
@@ -301,6 +308,9 @@ TEST(ElimTreeTest, LongRunsBuildAndEliminateAsBefore) {
        "9c3412cf9c69ce743f7adea0d48d5bd1"},
       {"spaces in text", sample_text(3000) + std::string(700, ' ') + sample_text(2000),
        "3b79f75ce5d0bb30497a1d2dbc84ef70"},
+      {"a run, then period 2",
+       sample_text(100) + std::string(1000, '=') + repeated("-=", 1000) + sample_text(100),
+       "522f6d7318abb1f01ce328d08d9a875d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -406,13 +416,6 @@ std::string decoded_text(PalmDatabase& text, PalmDatabase& dictionary, PalmDatab
     out.append(reinterpret_cast<const char*>(buffer.data()), n);
   }
   return out;
-}
-
-std::string repeated(const std::string& unit, uint32_t n) {
-  std::string s;
-  while (s.size() < n) s += unit;
-  s.resize(n);
-  return s;
 }
 
 // Runs of one byte and of short patterns make paths as deep as the record
