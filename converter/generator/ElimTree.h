@@ -175,6 +175,14 @@ class ElimTree {
   // Counts at q + step, q + 2 step, .. q + k step the string just counted
   // at q into slot, as k more calls of count_occurrence would.
   void count_following(uint32_t slot, uint32_t q, uint32_t step, uint32_t k);
+  // Stretches of positions that repeat the one just counted, in the live
+  // list and among the rescanned positions (ElimTreeBuild.cpp).
+  uint32_t count_live_stretch(uint32_t q, uint32_t level, uint32_t known, uint32_t slot,
+                              uint32_t first, uint32_t live_count, uint32_t live_used,
+                              uint32_t& read, uint32_t& write, uint32_t& kept, uint32_t& last);
+  uint32_t count_rescanned_stretch(uint64_t q, uint32_t level, uint32_t known, uint32_t slot,
+                                   uint32_t* rescan_nodes, bool room, uint32_t& live_used,
+                                   uint32_t& kept, uint32_t& written_position, bool& rescan);
   uint32_t new_level_node(uint32_t parent, uint32_t depth, uint32_t start, uint32_t q);
   [[nodiscard]] bool close_level();
   void insert_after_head(uint32_t& head, uint32_t n);

@@ -399,6 +399,95 @@ bool ElimTree::close_level() {
   return low;
 }
 
+// The entries after the live entry for q (entry first on, the live list
+// read up to read) that lie one step apart, from the same node and going on
+// with the same byte, find the node just counted (a run of one byte, or the
+// surviving phase of a short pattern): they are counted at once, and their
+// differences (the same bytes) moved as they are. Their count; last gets
+// the last one's position.
+uint32_t ElimTree::count_live_stretch(uint32_t q, uint32_t level, uint32_t known, uint32_t slot,
+                                      uint32_t first, uint32_t live_count, uint32_t live_used,
+                                      uint32_t& read, uint32_t& write, uint32_t& kept,
+                                      uint32_t& last) {
+  uint32_t step = 0;
+  const uint32_t each =
+      first < live_count ? f_stop_bit_decode(live_ + read, step, live_used - read) : 0;
+  if (each == 0 || step == 0) return 0;
+  // At most this many: entries left, and steps that keep the string in
+  // the text.
+  const uint32_t most =
+      std::min({live_count - first, (live_used - read) / each, (n_ - level - q) / step});
+  const uint8_t* next_byte = text_ + q + level - 1;
+  const uint8_t byte = *next_byte;
+  const uint8_t* following = live_ + read;
+  const uint32_t* node = live_nodes_ + first;
+  uint32_t k = 0;
+  if (each == 1) {
+    while (k < most && following[k] == following[0] && node[k] == known &&
+           next_byte[(k + 1) * step] == byte)
+      ++k;
+  } else {
+    while (k < most && std::memcmp(following + k * each, following, each) == 0 &&
+           node[k] == known && next_byte[(k + 1) * step] == byte)
+      ++k;
+  }
+  if (k == 0) return 0;
+  count_following(slot, q, step, k);
+  std::memmove(live_ + write, live_ + read, k * each);
+  std::fill(live_nodes_ + kept, live_nodes_ + kept + k, slot);
+  write += k * each;
+  read += k * each;
+  kept += k;
+  last = q + k * step;
+  return k;
+}
+
+// As in the live list: the positions after the rescanned q one step apart
+// with the same node and the same next byte, the ones between them out of
+// the tree, are counted at once and stored while the list has room (room:
+// q was stored). The positions passed (a number of steps).
+uint32_t ElimTree::count_rescanned_stretch(uint64_t q, uint32_t level, uint32_t known,
+                                           uint32_t slot, uint32_t* rescan_nodes, bool room,
+                                           uint32_t& live_used, uint32_t& kept,
+                                           uint32_t& written_position, bool& rescan) {
+  const uint8_t byte = text_[q + level - 1];
+  uint64_t next = q + 1;
+  while (next + level <= n_ && rescan_nodes[next] == kLeftTree) ++next;
+  if (next + level > n_) return 0;
+  const uint32_t step = static_cast<uint32_t>(next - q);
+  const uint32_t most = static_cast<uint32_t>((n_ - level - q) / step);
+  const uint32_t* node = rescan_nodes + q;
+  const uint8_t* next_byte = text_ + q + level - 1;
+  uint32_t k = 0;
+  if (step == 1) {
+    while (k < most && node[k + 1] == known && next_byte[k + 1] == byte) ++k;
+  } else {
+    for (uint64_t x = step; k < most && node[x] == known && next_byte[x] == byte; x += step) {
+      uint32_t between = 1;
+      while (between < step && node[x - between] == kLeftTree) ++between;
+      if (between < step) break;
+      ++k;
+    }
+  }
+  if (k == 0) return 0;
+  const uint32_t at = static_cast<uint32_t>(q);
+  count_following(slot, at, step, k);
+  for (uint32_t m = 1; m <= k; ++m) {
+    uint32_t* stepped = rescan_nodes + q + uint64_t{m - 1} * step;
+    std::fill(stepped + 1, stepped + step, kNotCounted);
+    stepped[step] = slot;
+  }
+  uint32_t stored = 0;
+  while (room && stored < k && live_used < live_size_ - kLiveMargin) {
+    live_used += f_stop_bit_encode(live_ + live_used, step, live_size_ - live_used);
+    live_nodes_[kept++] = slot;
+    ++stored;
+  }
+  if (stored > 0) written_position = at + stored * step;
+  if (stored < k) rescan = true;
+  return k * step;
+}
+
 bool ElimTree::build(uint32_t maximum_length) {
   if (allocate_tables(true)) return true;
   // The node where each live position's string ends, beside the list.
@@ -472,41 +561,10 @@ bool ElimTree::build(uint32_t maximum_length) {
       written_position = q;
       live_nodes_[kept++] = slot;
       if (known == kNone) continue;
-      // The entries after q that lie one step apart, from the same node
-      // and going on with the same byte, find the node just counted (a run
-      // of one byte, or the surviving phase of a short pattern): counted at
-      // once, their differences (the same bytes) moved as they are.
-      uint32_t step = 0;
-      const uint32_t each =
-          i + 1 < live_count ? f_stop_bit_decode(live_ + read, step, live_used - read) : 0;
-      if (each == 0 || step == 0) continue;
-      // At most this many: entries left, and steps that keep the string
-      // in the text.
-      const uint32_t most =
-          std::min({live_count - (i + 1), (live_used - read) / each, (n_ - level - q) / step});
-      const uint8_t* next_byte = text_ + q + level - 1;
-      const uint8_t byte = *next_byte;
-      const uint8_t* following = live_ + read;
-      const uint32_t* node = live_nodes_ + i + 1;
-      uint32_t k = 0;
-      if (each == 1) {
-        while (k < most && following[k] == following[0] && node[k] == known &&
-               next_byte[(k + 1) * step] == byte)
-          ++k;
-      } else {
-        while (k < most && std::memcmp(following + k * each, following, each) == 0 &&
-               node[k] == known && next_byte[(k + 1) * step] == byte)
-          ++k;
-      }
-      if (k == 0) continue;
-      count_following(slot, q, step, k);
-      std::memmove(live_ + write, live_ + read, k * each);
-      std::fill(live_nodes_ + kept, live_nodes_ + kept + k, slot);
-      write += k * each;
-      read += k * each;
-      kept += k;
-      i += k;
-      read_position = written_position = q + k * step;
+      uint32_t last = q;
+      i += count_live_stretch(q, level, known, slot, i + 1, live_count, live_used, read, write,
+                              kept, last);
+      read_position = written_position = last;
     }
     live_used = write;
     uint64_t rescan_from = UINT64_MAX;
@@ -539,46 +597,8 @@ bool ElimTree::build(uint32_t maximum_length) {
           rescan = true;
         }
         if (known == kNone) continue;
-        // As in the live list: the positions after q one step apart with
-        // the same node and the same next byte, the ones between them out
-        // of the tree, are counted at once, and stored while the list has
-        // room.
-        const uint8_t byte = text_[q + level - 1];
-        uint64_t next = q + 1;
-        while (next + level <= n_ && rescan_nodes[next] == kLeftTree) ++next;
-        if (next + level > n_) continue;
-        const uint32_t step = static_cast<uint32_t>(next - q);
-        const uint32_t most = static_cast<uint32_t>((n_ - level - q) / step);
-        const uint32_t* node = rescan_nodes + q;
-        const uint8_t* next_byte = text_ + q + level - 1;
-        uint32_t k = 0;
-        if (step == 1) {
-          while (k < most && node[k + 1] == known && next_byte[k + 1] == byte) ++k;
-        } else {
-          for (uint64_t x = step; k < most && node[x] == known && next_byte[x] == byte; x += step) {
-            uint32_t between = 1;
-            while (between < step && node[x - between] == kLeftTree) ++between;
-            if (between < step) break;
-            ++k;
-          }
-        }
-        if (k == 0) continue;
-        const uint32_t at = static_cast<uint32_t>(q);
-        count_following(slot, at, step, k);
-        for (uint32_t m = 1; m <= k; ++m) {
-          uint32_t* stepped = rescan_nodes + q + uint64_t{m - 1} * step;
-          std::fill(stepped + 1, stepped + step, kNotCounted);
-          stepped[step] = slot;
-        }
-        uint32_t stored = 0;
-        while (room && stored < k && live_used < live_size_ - kLiveMargin) {
-          live_used += f_stop_bit_encode(live_ + live_used, step, live_size_ - live_used);
-          live_nodes_[kept++] = slot;
-          ++stored;
-        }
-        if (stored > 0) written_position = at + stored * step;
-        if (stored < k) rescan = true;
-        q += uint64_t{k} * step;
+        q += count_rescanned_stretch(q, level, known, slot, rescan_nodes, room, live_used, kept,
+                                     written_position, rescan);
       }
     }
     if (failed) break;
