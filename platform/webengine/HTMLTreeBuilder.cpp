@@ -20,6 +20,41 @@ namespace WebCore {
 
 namespace {
 
+bool startsWithTagName(std::string_view text, size_t at, std::string_view name) {
+  if (text.size() - at < name.size() || strncasecmp(text.data() + at, name.data(), name.size()))
+    return false;
+  const size_t end = at + name.size();
+  return end == text.size() || text[end] == ' ' || text[end] == '\t' || text[end] == '\n' ||
+         text[end] == '\r' || text[end] == '\f' || text[end] == '/' || text[end] == '>';
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view needle) {
+  for (size_t i = 0; i + needle.size() <= text.size(); ++i)
+    if (strncasecmp(text.data() + i, needle.data(), needle.size()) == 0) return true;
+  return false;
+}
+
+// The parser aborts on a head tag inside SVG or MathML content of a
+// fragment (a head start tag in foreign content, then a table in an
+// integration point). A fragment has no head, so those tags are blanked
+// out (same length, so every byte keeps its place) where foreign content
+// may hold them.
+void blankHeadTagsOfForeignFragment(std::string& markup, bool foreignContext) {
+  if (!foreignContext && !containsIgnoringCase(markup, "<svg") &&
+      !containsIgnoringCase(markup, "<math"))
+    return;
+  for (size_t i = 0; i < markup.size(); ++i) {
+    if (markup[i] != '<') continue;
+    const size_t name = i + 1 < markup.size() && markup[i + 1] == '/' ? i + 2 : i + 1;
+    if (!startsWithTagName(markup, name, "head")) continue;
+    const size_t close = markup.find('>', name);
+    const size_t end = close == std::string::npos ? markup.size() : close + 1;
+    for (size_t k = i; k < end; ++k)
+      if (markup[k] != '\n') markup[k] = ' ';
+    i = end - 1;
+  }
+}
+
 int at(int startCount, size_t offset) {
   return static_cast<int>(static_cast<uint32_t>(startCount) + static_cast<uint32_t>(offset));
 }
@@ -307,10 +342,12 @@ RefPtr<DocumentFragment> parseHTMLFragment(Document& document, const Element* co
     // An element the parser has no rules for behaves as a div does.
     options.fragment_context = tag == GUMBO_TAG_UNKNOWN ? GUMBO_TAG_DIV : tag;
   }
-  GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
+  std::string safe(markup);
+  blankHeadTagsOfForeignFragment(safe, options.fragment_namespace != GUMBO_NAMESPACE_HTML);
+  GumboOutput* output = gumbo_parse_with_options(&options, safe.data(), safe.size());
   if (!output) return nullptr;
   RefPtr<DocumentFragment> fragment = DocumentFragment::create(&document);
-  TreeBuilder builder(document, markup, startCount);
+  TreeBuilder builder(document, safe, startCount);
   builder.build(output->root, fragment.get(), 0);
   gumbo_destroy_output(&options, output);
   return fragment;

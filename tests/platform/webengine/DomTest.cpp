@@ -74,6 +74,35 @@ TEST(Dom, TheDoctypeSetsTheRenderingMode) {
   }
 }
 
+// A head tag inside SVG or MathML content of a fragment no longer makes the
+// parser abort the process (a book's fragment could stop the reader); a
+// fragment has no head, so the tag is dropped and the rest is kept.
+TEST(Dom, AHeadTagInForeignContentOfAFragmentIsDropped) {
+  const char* cases[] = {
+      "<svg><head><foreignObject><table></table></foreignObject></head></svg>",
+      "<p>a</p><math><HEAD class=x><mi><table></table></mi></head></math>",
+      "<svg><head/><foreignObject><table><tr><td>c</td></tr></table></foreignObject></svg>",
+  };
+  auto doc = parse("<!DOCTYPE html><div id=host></div><svg id=svg></svg>");
+  Element* host = byId(*doc, "host");
+  Element* svg = byId(*doc, "svg");
+  ASSERT_TRUE(host && svg);
+  for (const char* markup : cases) {
+    SCOPED_TRACE(markup);
+    ExceptionCode ec = 0;
+    ASSERT_TRUE(host->setInnerHTML(fromUTF8(markup), ec));
+    const std::string inner = utf8(host->innerHTML());
+    EXPECT_EQ(inner.find("head"), std::string::npos);
+    EXPECT_NE(inner.find("<table>"), std::string::npos);
+    // As a fragment in an SVG context too.
+    ASSERT_TRUE(svg->setInnerHTML(fromUTF8(markup), ec));
+  }
+  // Outside foreign content a head tag stays as the parser has it.
+  ExceptionCode ec = 0;
+  ASSERT_TRUE(host->setInnerHTML(u"<head>x</head>", ec));
+  EXPECT_EQ(utf8(host->innerHTML()), "x");
+}
+
 TEST(Dom, TreeChangesRefuseWhatTheDomForbids) {
   auto doc = parse("<div id=outer><div id=inner></div></div>");
   auto other = parse("<p>");
