@@ -30,6 +30,8 @@ constexpr uint32_t kCachedRescanLevel = 16;
 constexpr uint32_t kNotCounted = 0xFFFFFFFFu;
 // A rescanned position whose string is not in the tree (never a node).
 constexpr uint32_t kLeftTree = 0xFFFFFFFEu;
+// The longest step between the rescanned positions of a stretch.
+constexpr uint32_t kStretchStep = 64;
 // The sub-path walks that the substring elimination keeps, by start.
 constexpr uint32_t kKeptSubWalks = 1024;
 // Nodes at least this deep look for starts of their sub-paths that repeat
@@ -409,16 +411,17 @@ uint32_t ElimTree::count_live_stretch(uint32_t q, uint32_t level, uint32_t known
                                       uint32_t first, uint32_t live_count, uint32_t live_used,
                                       uint32_t& read, uint32_t& write, uint32_t& kept,
                                       uint32_t& last) {
+  if (first >= live_count || live_nodes_[first] != known) return 0;
   uint32_t step = 0;
-  const uint32_t each =
-      first < live_count ? f_stop_bit_decode(live_ + read, step, live_used - read) : 0;
-  if (each == 0 || step == 0) return 0;
+  const uint32_t each = f_stop_bit_decode(live_ + read, step, live_used - read);
+  if (each == 0 || step == 0 || uint64_t{q} + step + level > n_) return 0;
+  const uint8_t* next_byte = text_ + q + level - 1;
+  const uint8_t byte = *next_byte;
+  if (next_byte[step] != byte) return 0;
   // At most this many: entries left, and steps that keep the string in
   // the text.
   const uint32_t most =
       std::min({live_count - first, (live_used - read) / each, (n_ - level - q) / step});
-  const uint8_t* next_byte = text_ + q + level - 1;
-  const uint8_t byte = *next_byte;
   const uint8_t* following = live_ + read;
   const uint32_t* node = live_nodes_ + first;
   uint32_t k = 0;
@@ -451,9 +454,11 @@ uint32_t ElimTree::count_rescanned_stretch(uint64_t q, uint32_t level, uint32_t 
                                            uint32_t& live_used, uint32_t& kept,
                                            uint32_t& written_position, bool& rescan) {
   const uint8_t byte = text_[q + level - 1];
+  // The step of a short pattern's surviving phase; a position far from the
+  // next one in the tree (ordinary text) is not looked at twice.
   uint64_t next = q + 1;
-  while (next + level <= n_ && rescan_nodes[next] == kLeftTree) ++next;
-  if (next + level > n_) return 0;
+  while (next + level <= n_ && next - q <= kStretchStep && rescan_nodes[next] == kLeftTree) ++next;
+  if (next + level > n_ || next - q > kStretchStep || rescan_nodes[next] != known) return 0;
   const uint32_t step = static_cast<uint32_t>(next - q);
   const uint32_t most = static_cast<uint32_t>((n_ - level - q) / step);
   const uint32_t* node = rescan_nodes + q;
