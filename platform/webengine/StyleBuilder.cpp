@@ -627,7 +627,8 @@ void hint(StylePropertySet& hints, CSSPropertyID id, std::u16string_view value, 
   (void)hints.setProperty(id, value, false, context);
 }
 
-// Legacy colour values ("red", "#f00", "f00" in attributes).
+// Legacy colour values ("red", "#f00", "f00" in attributes); id is a
+// longhand (the value is set as it stands, not expanded).
 void colorHint(StylePropertySet& hints, CSSPropertyID id, const String& value) {
   RGBA32 argb;
   if (value.empty()) return;
@@ -667,6 +668,10 @@ void alignmentHints(const Element& element, bool quirks, StylePropertySet& hints
         hint(hints, CSSPropertyVerticalAlign, align, quirks);
       else if (align == u"texttop")
         hint(hints, CSSPropertyVerticalAlign, u"text-top", quirks);
+    } else if (name == u"hr") {
+      // A rule stands at the side it names (centred otherwise).
+      hint(hints, CSSPropertyMarginLeft, align == u"left" ? u"0" : u"auto", quirks);
+      hint(hints, CSSPropertyMarginRight, align == u"right" ? u"0" : u"auto", quirks);
     } else if (name == u"table") {
       if (align == u"left" || align == u"right") hint(hints, CSSPropertyFloat, align, quirks);
       if (align == u"center") {
@@ -792,6 +797,29 @@ void textHints(const Element& element, bool quirks, StylePropertySet& hints) {
                                     : equalIgnoringASCIICase(type, u"none")   ? u"none"
                                                                               : u"";
     if (!map.empty()) hint(hints, CSSPropertyListStyleType, map, quirks);
+  }
+  if (name == u"hr") {
+    // A rule of a colour, or without shading, is a solid bar; size is its
+    // thickness with the borders.
+    if (has(u"color") || has(u"noshade")) {
+      hint(hints, CSSPropertyBorderStyle, u"solid", quirks);
+      const String color = has(u"color") ? element.getAttribute(u"color") : String(u"gray");
+      for (CSSPropertyID side : {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
+                                 CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor})
+        colorHint(hints, side, color);
+      colorHint(hints, CSSPropertyBackgroundColor, color);
+    }
+    if (has(u"size")) {
+      const String size = element.getAttribute(u"size");
+      int value = 0;
+      bool digits = false;
+      for (size_t i = 0; i < size.size() && size[i] >= '0' && size[i] <= '9' && value < 10000; ++i)
+        value = value * 10 + (size[i] - '0'), digits = true;
+      if (digits && value <= 1)
+        hint(hints, CSSPropertyBorderBottomWidth, u"0", quirks);
+      else if (digits)
+        hint(hints, CSSPropertyHeight, fromUTF8(std::to_string(value - 2) + "px"), quirks);
+    }
   }
   if (name == u"br" && has(u"clear")) {
     const String clear = get(u"clear");

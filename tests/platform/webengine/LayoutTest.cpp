@@ -276,6 +276,33 @@ TEST(BlockLayout, AnEmptyClearingBlockAfterAFloatStopsMarginsCollapsingThroughIt
   }
 }
 
+// A rule's align and size attributes place and size it (they were
+// ignored: every rule was centred and 2 px thick). Boxes are Chromium's in a
+// 400 px page.
+TEST(BlockLayout, RuleAttributesPlaceAndSizeTheRule) {
+  struct Case {
+    const char* attributes;
+    IntRect box;
+  } cases[] = {
+      {"width=50%", {99, 8, 202, 2}},  // the width is its content's, borders beside
+      {"width=30% align=left size=4 noshade", {0, 8, 122, 4}},
+      {"width=30% align=right size=10", {278, 8, 122, 10}},
+      {"width=100 align=center", {149, 8, 102, 2}},
+      {"size=1", {0, 8, 400, 1}},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(
+        std::string("<!DOCTYPE html><body style='margin:0'><hr id=h ") + c.attributes + "></body>",
+        400);
+    SCOPED_TRACE(c.attributes);
+    const IntRect r = laid.box("h");
+    EXPECT_EQ(r.x, c.box.x);
+    EXPECT_EQ(r.y, c.box.y);
+    EXPECT_EQ(r.width, c.box.width);
+    EXPECT_EQ(r.height, c.box.height);
+  }
+}
+
 TEST(BlockLayout, AbsoluteBoxesSitInTheirContainingBlock) {
   // Without a positioned ancestor the page box is the containing block:
   // offsets count from 0,0 and bottom from the page's height, whatever the
