@@ -34,19 +34,22 @@ bool containsIgnoringCase(std::string_view text, std::string_view needle) {
   return false;
 }
 
-// The parser aborts on a head tag inside SVG or MathML content of a
-// fragment (a head start tag in foreign content, then a table in an
-// integration point). A fragment has no head, so those tags are blanked
-// out (same length, so every byte keeps its place) where foreign content
-// may hold them.
-void blankHeadTagsOfForeignFragment(std::string& markup, bool foreignContext) {
+// The parser aborts on html, head and body tags inside SVG or MathML
+// content of a fragment (it takes a foreign element of such a name for the
+// document's own when it resets its insertion mode, then finds no body
+// where it looks for one). A fragment has none of those elements, so their
+// tags are blanked out (same length, so every byte keeps its place) where
+// foreign content may hold them; what they hold stays.
+void blankDocumentTagsOfForeignFragment(std::string& markup, bool foreignContext) {
   if (!foreignContext && !containsIgnoringCase(markup, "<svg") &&
       !containsIgnoringCase(markup, "<math"))
     return;
   for (size_t i = 0; i < markup.size(); ++i) {
     if (markup[i] != '<') continue;
     const size_t name = i + 1 < markup.size() && markup[i + 1] == '/' ? i + 2 : i + 1;
-    if (!startsWithTagName(markup, name, "head")) continue;
+    if (!startsWithTagName(markup, name, "html") && !startsWithTagName(markup, name, "head") &&
+        !startsWithTagName(markup, name, "body"))
+      continue;
     const size_t close = markup.find('>', name);
     const size_t end = close == std::string::npos ? markup.size() : close + 1;
     for (size_t k = i; k < end; ++k)
@@ -343,7 +346,7 @@ RefPtr<DocumentFragment> parseHTMLFragment(Document& document, const Element* co
     options.fragment_context = tag == GUMBO_TAG_UNKNOWN ? GUMBO_TAG_DIV : tag;
   }
   std::string safe(markup);
-  blankHeadTagsOfForeignFragment(safe, options.fragment_namespace != GUMBO_NAMESPACE_HTML);
+  blankDocumentTagsOfForeignFragment(safe, options.fragment_namespace != GUMBO_NAMESPACE_HTML);
   GumboOutput* output = gumbo_parse_with_options(&options, safe.data(), safe.size());
   if (!output) return nullptr;
   RefPtr<DocumentFragment> fragment = DocumentFragment::create(&document);

@@ -74,14 +74,17 @@ TEST(Dom, TheDoctypeSetsTheRenderingMode) {
   }
 }
 
-// A head tag inside SVG or MathML content of a fragment no longer makes the
-// parser abort the process (a book's fragment could stop the reader); a
-// fragment has no head, so the tag is dropped and the rest is kept.
-TEST(Dom, AHeadTagInForeignContentOfAFragmentIsDropped) {
+// An html, head or body tag inside SVG or MathML content of a fragment no
+// longer makes the parser abort the process (a book's fragment could stop
+// the reader; found by fuzzing); a fragment has none of those elements, so
+// the tags are dropped and what they hold is kept.
+TEST(Dom, DocumentTagsInForeignContentOfAFragmentAreDropped) {
   const char* cases[] = {
       "<svg><head><foreignObject><table></table></foreignObject></head></svg>",
       "<p>a</p><math><HEAD class=x><mi><table></table></mi></head></math>",
       "<svg><head/><foreignObject><table><tr><td>c</td></tr></table></foreignObject></svg>",
+      "<svg><html><foreignObject><body><table></table></body></foreignObject></html></svg>",
+      "<svg><html><foreignobject><table><table>",
   };
   auto doc = parse("<!DOCTYPE html><div id=host></div><svg id=svg></svg>");
   Element* host = byId(*doc, "host");
@@ -92,9 +95,11 @@ TEST(Dom, AHeadTagInForeignContentOfAFragmentIsDropped) {
     ExceptionCode ec = 0;
     ASSERT_TRUE(host->setInnerHTML(fromUTF8(markup), ec));
     const std::string inner = utf8(host->innerHTML());
-    EXPECT_EQ(inner.find("head"), std::string::npos);
+    for (const char* name : {"<html", "<head", "<body"})
+      EXPECT_EQ(inner.find(name), std::string::npos) << name;
     EXPECT_NE(inner.find("<table>"), std::string::npos);
-    // As a fragment in an SVG context too.
+    // Its serialisation parses again, and it parses in an SVG context too.
+    ASSERT_TRUE(host->setInnerHTML(fromUTF8(inner), ec));
     ASSERT_TRUE(svg->setInnerHTML(fromUTF8(markup), ec));
   }
   // Outside foreign content a head tag stays as the parser has it.
