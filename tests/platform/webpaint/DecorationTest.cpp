@@ -60,6 +60,37 @@ TEST(TextDecorations, EachStyleDrawsItsBands) {
   EXPECT_EQ(redRows(*thin), std::vector<int>{1});
 }
 
+// Underlines and overlines of text are a tenth of the font size thick (in
+// whole pixels); the underline stands half of that below the baseline, the
+// overline on the ascent. The rows are Chromium's for DejaVu Sans in lines
+// twice the font size (the underline was a pixel lower and thinner above
+// 16 px, the overline its thickness lower).
+TEST(TextDecorations, UnderlinesAndOverlinesStandWhereBrowsersDrawThem) {
+  const struct {
+    const char* line;
+    int size;
+    int first, count;  // the rows the line covers
+  } cases[] = {
+      {"underline", 16, 22, 1}, {"underline", 20, 28, 2}, {"underline", 32, 45, 3},
+      {"underline", 64, 90, 6}, {"overline", 16, 5, 1},   {"overline", 20, 6, 2},
+      {"overline", 64, 21, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.size));
+    paint_test::PicturePage page(
+        "<!DOCTYPE html><body style='margin:0'><p style='margin:0;font:" + std::to_string(c.size) +
+            "px \"DejaVu Sans\";line-height:2;color:#f00'><span style='text-decoration:" + c.line +
+            "'>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</span></p>",
+        "text/html", 300, 150, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(300, 150);
+    ASSERT_TRUE(bitmap);
+    std::vector<int> expected;
+    for (int k = 0; k < c.count; ++k) expected.push_back(c.first + k);
+    EXPECT_EQ(redRows(*bitmap), expected);
+  }
+}
+
 TEST(ListMarkers, ShapesFillTheirBox) {
   auto disc = whiteBitmap(20, 20);
   paintListMarkerShape(*disc->context(), RectD{0, 0, 20, 20}, MarkerShape::Disc, Color(kBlue));
