@@ -4,9 +4,10 @@
 // Each side is painted inside its own trapezoid (from the outer corners to
 // the inner corners), so sides of different colours or styles meet on the
 // diagonal. A side of style none or hidden, of zero width or of an invisible
-// colour paints nothing. inset, outset, groove and ridge shade the colour
-// (darker on the top and left of inset and ridge's outer half, on the
-// bottom and right of outset).
+// colour paints nothing. inset and outset shade the colour, darker on the
+// top and left of inset and on the bottom and right of outset; groove's
+// outer half is shaded as inset and its inner half as outset, ridge the
+// other way round.
 #pragma once
 
 #include "platform/webengine/GraphicsContext.h"
@@ -35,7 +36,17 @@ struct BorderEdges {
 void paintBorder(GraphicsContext& context, const RectD& rect, const BorderEdges& edges,
                  const BorderRadii& radii);
 
-// The darker shade of a colour that inset, outset, groove and ridge use.
-Color darkenedBorderColor(Color color);
+// The darker and the lighter shade of a colour that inset, outset, groove
+// and ridge paint, as browsers shade them: a third of the range down or up,
+// a colour too dark to darken lightened once and twice instead, one too
+// light to lighten kept.
+Color darkBorderShade(Color color);
+Color lightBorderShade(Color color);
+
+// The colour a border side paints in: its colour property, but a shaded
+// style left at currentcolor shades light grey, as in browsers (so a default
+// rule is light grey whatever the text colour); tables, cells and captions
+// shade the text colour.
+Color borderPaintColor(const RenderStyle& style, CSSPropertyID colorId, EBorderStyle borderStyle);
 
 }  // namespace WebCore

@@ -95,8 +95,9 @@ BorderEdges edgesFor(const RenderStyle& style, const PaintEdges& drawn) {
   BorderEdges edges;
   for (int side = 0; side < 4; ++side) {
     if (!kept[side]) continue;
-    edges.side[side] = {style.borderWidth(kWidth[side]), style.borderStyle(kStyle[side]),
-                        styleColor(style, kColor[side])};
+    const EBorderStyle borderStyle = style.borderStyle(kStyle[side]);
+    edges.side[side] = {style.borderWidth(kWidth[side]), borderStyle,
+                        borderPaintColor(style, kColor[side], borderStyle)};
   }
   return edges;
 }
@@ -243,8 +244,10 @@ void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, c
   for (int side = 0; side < 4; ++side) {
     const RenderObject* source = won[side].source;
     if (!source || widths[side] <= 0) continue;
-    edges.side[side] = {widths[side], source->style().borderStyle(kStyle[won[side].side]),
-                        styleColor(source->style(), kColor[won[side].side])};
+    const EBorderStyle borderStyle =
+        collapsedBorderStyle(source->style().borderStyle(kStyle[won[side].side]));
+    edges.side[side] = {widths[side], borderStyle,
+                        borderPaintColor(source->style(), kColor[won[side].side], borderStyle)};
   }
   paintBorder(context,
               RectD{rect.x - half.left, rect.y - half.top, rect.width + half.left + half.right,

@@ -14,6 +14,14 @@
 
 namespace WebCore {
 
+// In the collapsing border model inset is drawn, and ranked, as ridge and
+// outset as groove.
+inline EBorderStyle collapsedBorderStyle(EBorderStyle style) {
+  if (style == EBorderStyle::Inset) return EBorderStyle::Ridge;
+  if (style == EBorderStyle::Outset) return EBorderStyle::Groove;
+  return style;
+}
+
 class RenderTableCell;
 
 // Spans beyond these are clamped; cells whose grid would grow past the slot

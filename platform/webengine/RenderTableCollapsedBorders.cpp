@@ -6,7 +6,8 @@
 // first row (left and right) or first column (above and below).
 //
 // Which border: a hidden one suppresses the rest; else the widest; then
-// the style (double, solid, dashed, dotted, ridge, outset, groove, inset);
+// the style (double, solid, dashed, dotted, ridge, outset, groove, inset,
+// inset ranking as ridge and outset as groove);
 // then the box (cell, row, row group, column, column group, table); then,
 // between boxes of one kind, the one above or on the start side.
 #include <algorithm>
@@ -81,7 +82,8 @@ struct Pick {
       return;
     }
     if (style == EBorderStyle::None || w <= 0) return;
-    const std::tuple<float, int, int, bool> k{w, static_cast<int>(style), boxRank(o), before};
+    const std::tuple<float, int, int, bool> k{w, static_cast<int>(collapsedBorderStyle(style)),
+                                              boxRank(o), before};
     if (!any || k > key) any = true, key = k, width = w, edge = {o, side};
   }
 };

@@ -156,6 +156,64 @@ TEST(TableBackgrounds, ThePartsOfATablePaintUnderItsCells) {
   EXPECT_EQ(countPixels(*bitmap, kGreen, IntRect{10, 110, 40, 10}), 40 * 10);
 }
 
+// A shaded border (inset, outset, groove, ridge) whose colour is left at
+// currentcolor paints from light grey, as in browsers: a default rule is
+// two grey lines whatever the text colour. A colour given is shaded itself.
+TEST(BorderColors, AShadedBorderLeftAtCurrentColorShadesLightGrey) {
+  auto bitmap = paintPage(
+      "<hr style='margin:10px 0 0;color:red'>"
+      "<div style='margin-top:10px;height:4px;border:1px inset;color:#00f'></div>"
+      "<div style='margin-top:10px;height:4px;border:1px inset gray'></div>"
+      "<div style='margin-top:10px;height:4px;border:1px outset currentcolor'></div>"
+      "<div style='margin-top:10px;height:4px;border:1px solid;color:#00f'></div>"
+      "<table border=1 style='margin-top:10px;color:#00f;border-spacing:2px'>"
+      "<tr><td style='width:150px;height:6px;padding:0'></td></tr></table>");
+  ASSERT_TRUE(bitmap);
+  const struct {
+    const char* what;
+    int top, bottom;
+    uint32_t topColor, bottomColor;
+  } cases[] = {
+      {"a rule", 10, 11, 0xFF9A9A9A, 0xFFEEEEEE},
+      {"inset without a colour", 22, 27, 0xFF9A9A9A, 0xFFEEEEEE},
+      {"inset gray", 38, 43, 0xFF2C2C2C, 0xFFD4D4D4},
+      {"outset currentcolor", 54, 59, 0xFFEEEEEE, 0xFF9A9A9A},
+      {"solid takes the text colour", 70, 75, kBlue, kBlue},
+      // Tables and cells shade the text colour (blue stays blue on the
+      // light side and darkens by a third).
+      {"a table's outset", 86, 99, kBlue, 0xFF0000AB},
+      {"a cell's inset", 89, 96, 0xFF0000AB, kBlue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(bitmap->pixelAt(100, c.top), c.topColor);
+    EXPECT_EQ(bitmap->pixelAt(100, c.bottom), c.bottomColor);
+  }
+}
+
+// Collapsed, inset paints and ranks as ridge, outset as groove: a table's
+// inset edge wins over a cell's outset one as wide, and a one-pixel border
+// of either is solid.
+TEST(BorderColors, CollapsedInsetAndOutsetAreRidgeAndGroove) {
+  auto bitmap = paintPage(
+      "<table style='border-collapse:collapse;border:4px inset #888;margin:10px'>"
+      "<tr><td style='border:4px outset #888;width:100px;height:20px;padding:0'></td></tr></table>"
+      "<table border=1 style='border-collapse:collapse;margin:10px'>"
+      "<tr><td style='width:100px;height:20px;padding:0'></td></tr></table>");
+  ASSERT_TRUE(bitmap);
+  // The first table's top edge, from y = 10: ridge, light then dark.
+  const uint32_t light = 0xFFDDDDDD, dark = 0xFF343434;
+  const uint32_t top[] = {light, light, dark, dark};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bitmap->pixelAt(50, 10 + i), top[i]) << i;
+  // Its bottom edge ends at 10 + 4 + 20 + 4: dark then light from outside.
+  EXPECT_EQ(bitmap->pixelAt(50, 37), dark);
+  EXPECT_EQ(bitmap->pixelAt(50, 34), light);
+  // The second table's one-pixel cell edges are solid black, at its top
+  // (from 48) and on the cell's left.
+  EXPECT_EQ(bitmap->pixelAt(50, 48), kBlack);
+  EXPECT_EQ(bitmap->pixelAt(10, 60), kBlack);
+}
+
 // An inline with a layer of its own paints its background and text in
 // that layer: a translucent one fades them (they painted opaque with the
 // block's lines), a positioned one moves them, one inside another fades

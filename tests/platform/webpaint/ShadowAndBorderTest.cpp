@@ -147,20 +147,98 @@ TEST(Borders, StylesPaintTheirPatterns) {
   EXPECT_GT(painted, 80);
   EXPECT_LT(painted, 240);
   EXPECT_EQ(countPixels(*dashed, kWhite, IntRect{0, 5, 80, 15}), 80 * 15);
-  // inset: the top and left darker than the bottom and right.
-  auto inset = whiteBitmap(30, 30);
-  paintBorder(*inset->context(), RectD{0, 0, 30, 30}, uniform(3, EBorderStyle::Inset, Color(kRed)),
-              BorderRadii{});
-  EXPECT_EQ(inset->pixelAt(15, 1), darkenedBorderColor(Color(kRed)).rgb());
-  EXPECT_EQ(inset->pixelAt(15, 28), kRed);
-  // groove: the outer half dark on the top, light on the bottom.
-  auto groove = whiteBitmap(30, 30);
-  paintBorder(*groove->context(), RectD{0, 0, 30, 30},
-              uniform(4, EBorderStyle::Groove, Color(kRed)), BorderRadii{});
-  EXPECT_EQ(groove->pixelAt(15, 0), darkenedBorderColor(Color(kRed)).rgb());
-  EXPECT_EQ(groove->pixelAt(15, 3), kRed);
-  EXPECT_EQ(groove->pixelAt(15, 29), kRed);
-  EXPECT_EQ(groove->pixelAt(15, 26), darkenedBorderColor(Color(kRed)).rgb());
+}
+
+// The shades of inset, outset, groove and ridge, as Chromium paints them
+// (read from its pixels): a third of the range down or up, a colour too dark
+// to darken lightened once and twice, one too light to lighten kept.
+TEST(Borders, ThreeDimensionalStylesShadeAsBrowsersDo) {
+  const struct {
+    uint32_t color, dark, light;
+  } cases[] = {
+      {0xFF888888, 0xFF343434, 0xFFDDDDDD}, {0xFF808080, 0xFF2C2C2C, 0xFFD4D4D4},
+      {0xFF000000, 0xFF545454, 0xFFA8A8A8}, {0xFFFFFFFF, 0xFFABABAB, 0xFFFFFFFF},
+      {0xFF202020, 0xFF747474, 0xFFC8C8C8}, {0xFF212121, 0xFF000000, 0xFF757575},
+      {0xFFEBEBEB, 0xFF979797, 0xFFFFFFFF}, {0xFFF8F8F8, 0xFFA4A4A4, 0xFFF8F8F8},
+      {0xFF102030, 0xFF2C5884, 0xFF4890D8}, {0xFF2A2A00, 0xFF000000, 0xFF7E7E00},
+      {0xFF0000FF, 0xFF0000AB, 0xFF0000FF}, {0xFF204020, 0xFF000000, 0xFF4A944A},
+      {0xFF800000, 0xFF2C0000, 0xFFD40000}, {0xFF100020, 0xFF3A0074, 0xFF6400C8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.color);
+    EXPECT_EQ(darkBorderShade(Color(c.color)).rgb(), c.dark);
+    EXPECT_EQ(lightBorderShade(Color(c.color)).rgb(), c.light);
+    auto inset = whiteBitmap(30, 30);
+    paintBorder(*inset->context(), RectD{0, 0, 30, 30},
+                uniform(3, EBorderStyle::Inset, Color(c.color)), BorderRadii{});
+    EXPECT_EQ(inset->pixelAt(15, 1), c.dark);    // top
+    EXPECT_EQ(inset->pixelAt(1, 15), c.dark);    // left
+    EXPECT_EQ(inset->pixelAt(15, 28), c.light);  // bottom
+    EXPECT_EQ(inset->pixelAt(28, 15), c.light);  // right
+    auto outset = whiteBitmap(30, 30);
+    paintBorder(*outset->context(), RectD{0, 0, 30, 30},
+                uniform(3, EBorderStyle::Outset, Color(c.color)), BorderRadii{});
+    EXPECT_EQ(outset->pixelAt(15, 1), c.light);
+    EXPECT_EQ(outset->pixelAt(15, 28), c.dark);
+  }
+}
+
+// groove and ridge: both halves shaded, the outer half as inset (groove) or
+// outset (ridge); the odd pixel goes to the outer half on the top and left,
+// the inner half on the bottom and right; under two pixels, solid.
+TEST(Borders, GroovesAndRidgesSplitTheirWidthAsBrowsersDo) {
+  const uint32_t dark = 0xFF343434, light = 0xFFDDDDDD, base = 0xFF888888;
+  const struct {
+    EBorderStyle style;
+    int width;
+    const char *top, *bottom;  // pixel rows from the outer edge: D dark, L light, B base
+  } cases[] = {
+      {EBorderStyle::Groove, 4, "DDLL", "LLDD"},  {EBorderStyle::Groove, 3, "DDL", "LDD"},
+      {EBorderStyle::Ridge, 5, "LLLDD", "DDLLL"}, {EBorderStyle::Ridge, 2, "LD", "DL"},
+      {EBorderStyle::Groove, 1, "B", "B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.style) << " " << c.width);
+    auto bitmap = whiteBitmap(30, 30);
+    paintBorder(*bitmap->context(), RectD{0, 0, 30, 30}, uniform(c.width, c.style, Color(base)),
+                BorderRadii{});
+    auto shade = [&](char k) { return k == 'D' ? dark : k == 'L' ? light : base; };
+    for (int i = 0; i < c.width; ++i) {
+      EXPECT_EQ(bitmap->pixelAt(15, i), shade(c.top[i])) << "top " << i;
+      EXPECT_EQ(bitmap->pixelAt(i, 15), shade(c.top[i])) << "left " << i;
+      EXPECT_EQ(bitmap->pixelAt(15, 29 - i), shade(c.bottom[i])) << "bottom " << i;
+      EXPECT_EQ(bitmap->pixelAt(29 - i, 15), shade(c.bottom[i])) << "right " << i;
+    }
+  }
+}
+
+// Where two sides meet on a diagonal, no background shows between them: a
+// corner of one colour is that colour, one of two colours their mean.
+TEST(Borders, SidesMeetWithoutASeam) {
+  auto bitmap = whiteBitmap(30, 30);
+  paintBorder(*bitmap->context(), RectD{0, 0, 30, 30},
+              uniform(3, EBorderStyle::Inset, Color(0xFF888888)), BorderRadii{});
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(bitmap->pixelAt(i, i), 0xFF343434u) << i;  // top and left: dark
+    // Bottom and right: light (the rasteriser leaves the outermost corner
+    // pixel a few per cent short).
+    EXPECT_NEAR(static_cast<int>(bitmap->pixelAt(29 - i, 29 - i) & 0xFF), 0xDD, i == 0 ? 10 : 0)
+        << i;
+  }
+  // Dark and light meet at the other two corners.
+  const uint32_t mean = bitmap->pixelAt(0, 29);
+  EXPECT_NEAR(static_cast<int>(mean & 0xFF), (0x34 + 0xDD) / 2, 2);
+  EXPECT_NEAR(static_cast<int>(bitmap->pixelAt(29, 0) & 0xFF), (0x34 + 0xDD) / 2, 2);
+  // Sides of different colours and styles too.
+  BorderEdges edges = uniform(4, EBorderStyle::Solid, Color(kRed));
+  edges.side[BSLeft] = {4, EBorderStyle::Solid, Color(kBlue)};
+  edges.side[BSBottom] = {4, EBorderStyle::Dashed, Color(kRed)};
+  auto mixed = whiteBitmap(30, 30);
+  paintBorder(*mixed->context(), RectD{0, 0, 30, 30}, edges, BorderRadii{});
+  const uint32_t corner = mixed->pixelAt(1, 1);
+  EXPECT_EQ(corner >> 24, 0xFFu);
+  EXPECT_EQ((corner >> 8) & 0xFF, 0u);  // no white (green) let through
+  EXPECT_EQ(mixed->pixelAt(28, 1), kRed);
 }
 
 // Round corners, dashes run on along the curves: each side paints its half
