@@ -140,6 +140,28 @@ RenderObject* firstLineHolder(RenderListItem* item) {
   }
 }
 
+// Quirks mode: an outside marker whose item starts with a ul or ol stands
+// on a line of its own above the list, as browsers have it. The line is an
+// anonymous block holding an empty line.
+void giveMarkerItsOwnLine(RenderListItem* item) {
+  const Node* node = item->node();
+  const Document* document = node ? node->document() : nullptr;
+  if (!document || !document->inQuirksMode() ||
+      item->style().listStylePosition() == EListStylePosition::Inside)
+    return;
+  RenderObject* first = item->firstChild();
+  while (first && isCollapsibleWhitespaceText(first)) first = first->nextSibling();
+  if (!first || first->isInline() || !first->node() || !first->node()->isElementNode()) return;
+  const auto* element = static_cast<const Element*>(first->node());
+  if (!element->hasTagName(u"ul") && !element->hasTagName(u"ol")) return;
+  auto lineStyle = RenderStyle::createInheriting(item->style());
+  lineStyle->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Block));
+  std::shared_ptr<const RenderStyle> shared = std::move(lineStyle);
+  auto* line = new RenderBlock(nullptr, shared);
+  line->addChild(new RenderBR(nullptr, shared));
+  item->addChild(line, item->firstChild());
+}
+
 }  // namespace
 
 String listMarkerText(int ordinal, int type) {
@@ -240,6 +262,9 @@ size_t prepareListMarkers(RenderObject* root) {
     else
       next[list] = ordinal < kMaxListOrdinal ? ordinal + 1 : ordinal;
     item->setOrdinal(ordinal);
+    const RenderObject* before = item->firstChild();
+    giveMarkerItsOwnLine(item);
+    if (item->firstChild() != before) made += 2;
     if (RenderImage* picture = markerPicture(*item)) {
       // A picture in place of the text: an inline at the content's start
       // (outside: moved back out of the line by its margins, keeping the

@@ -153,5 +153,33 @@ TEST(ListMarker, OutsideMarkersTakeNoRoomAndInsideOnesOpenTheLine) {
   EXPECT_GT(laid.rect("afterBlock")[1], laid.rect("noneIn")[1] + 19);
 }
 
+// Quirks mode: an item that starts with a ul or ol (white space before it
+// aside) has its marker on a line of its own above the list; other first
+// blocks, and standards mode, keep the marker beside the list's first line
+// (an inside marker has its own line in either mode).
+// Tops as Chromium lays them out (16 px serif, lines of 19 px).
+TEST(ListMarker, InQuirksModeAMarkerBeforeANestedListTakesALineOfItsOwn) {
+  const std::string items =
+      "<body style='margin:0;font:16px serif'>"
+      "<ul style='margin:0'><li><ul id=ul><li>a</li></ul></li></ul>"
+      "<ol style='margin:0'><li> <ol id=ol><li>b</li></ol></li></ol>"
+      "<ul style='margin:0'><li><div><ul id=inDiv><li>c</li></ul></div></li></ul>"
+      "<ul style='margin:0'><li><p id=p style='margin:0'>d</p></li></ul>"
+      "<ul style='margin:0'><li style='list-style-position:inside'><ul id=inside><li>e</li></ul>"
+      "</li></ul>";
+  const struct {
+    const char* id;
+    int quirksTop, standardsTop;
+  } cases[] = {
+      {"ul", 19, 0}, {"ol", 57, 19}, {"inDiv", 76, 38}, {"p", 95, 57}, {"inside", 133, 95},
+  };
+  const LaidOut quirks = layOut(items);
+  const LaidOut standards = layOut("<!DOCTYPE html>" + items);
+  for (const auto& c : cases) {
+    EXPECT_EQ(quirks.rect(c.id)[1], c.quirksTop) << c.id;
+    EXPECT_EQ(standards.rect(c.id)[1], c.standardsTop) << c.id;
+  }
+}
+
 }  // namespace
 }  // namespace list_layout_test
