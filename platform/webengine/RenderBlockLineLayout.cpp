@@ -194,6 +194,14 @@ class LineLayout {
   void meetFloats(unsigned at, float used, float& available);
   std::map<unsigned, std::vector<RenderBox*>> floatsAt_;
   std::vector<RenderBox*> pendingFloats_;
+  // Where the positioned boxes met on the lines would stand in the flow:
+  // the inline offset of their place on the line, the line's top, and the
+  // line's bottom when content stands before them on it (else its top).
+  struct StaticPlace {
+    float x, top, below;
+  };
+  std::map<const Item*, StaticPlace> staticPlaces_;
+  void placeOutOfFlowOnLine(const Line& line);
   float lineY_ = 0, lineLeft_ = 0, lineAvailable_ = 0;
   // The leading the line before leaves below its content: an annotation
   // over the next line may reach into it before that line grows.
@@ -716,21 +724,25 @@ void LineLayout::finish(float height, float& y) {
   // A block that holds its floats grows to their bottom.
   if (block_.createsBlockFormattingContext() && block_.floatingObjects())
     y = std::max(y, block_.floatingObjects()->lowestBottom());
-  // Positioned boxes sit at the start of the line they were met on (the
-  // last line's bottom when they follow all content).
+  // A positioned box stands where it was met: an inline-level one at its
+  // place on its line, a block-level one at the start of the line below
+  // (of its own line, when nothing stands before it there). One met on no
+  // line stands at the content's top.
   for (const Item& item : items_)
     if (item.kind == ItemKind::OutOfFlow && !item.object->isFloating()) {
       RenderBox* box = static_cast<RenderBox*>(item.object);
-      box->setX(block_.borders().left + block_.paddingBox().left);
-      float top = y;
-      for (const auto& line : lines_) {
-        const auto& leaves = line->leaves();
-        if (!leaves.empty()) {
-          top = line->lineTop();
-          break;
-        }
+      const float left = block_.borders().left + block_.paddingBox().left;
+      auto place = staticPlaces_.find(&item);
+      if (place == staticPlaces_.end()) {
+        box->setX(left);
+        box->setY(lines_.empty() ? height : lines_.front()->lineTop());
+      } else if (box->style().originalDisplayInline()) {
+        box->setX(place->second.x);
+        box->setY(place->second.top);
+      } else {
+        box->setX(left);
+        box->setY(place->second.below);
       }
-      box->setY(lines_.empty() ? height : top);
       block_.addPositioned(box);
     }
 }
@@ -844,6 +856,39 @@ struct LineLayout::Line {
   float lineTop = 0, lineBottom = 0;  // relative to the root's baseline
 };
 
+// Records where the positioned boxes met on the line would stand.
+void LineLayout::placeOutOfFlowOnLine(const Line& line) {
+  for (const Item& item : items_) {
+    if (item.kind != ItemKind::OutOfFlow || item.object->isFloating()) continue;
+    const unsigned at = item.start;
+    // A box at the line's end belongs to the next line when that one starts
+    // there (a later line overwrites the place).
+    if (at < line.start || at > line.end) continue;
+    float x = line.root->x();
+    bool before = false;  // content before it on the line
+    for (const Leaf& leaf : line.leaves) {
+      const InlineBox* box = leaf.box;
+      if (!box) continue;
+      const bool rtl = leaf.level & 1;
+      if (leaf.start < at && at < leaf.end && box->isInlineTextBox()) {
+        float into = 0;
+        for (unsigned i = leaf.start; i < at; ++i) into += advance_[i];
+        x = rtl ? box->x() + box->logicalWidth() - into : box->x() + into;
+        before = true;
+        break;
+      }
+      if (leaf.start >= at) {
+        if (!before) x = rtl ? box->x() + box->logicalWidth() : box->x();
+        break;
+      }
+      x = rtl ? box->x() : box->x() + box->logicalWidth();
+      before = true;
+    }
+    const float top = line.root->lineTop();
+    staticPlaces_[&item] = {x, top, before ? line.root->lineBottom() : top};
+  }
+}
+
 void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool firstLine,
                            float& y) {
   Line line;
@@ -868,6 +913,7 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
   const float baselineY = y - line.lineTop;
   placeBoxes(line, y, baselineY);
   placeFlowBoxes(line, baselineY);
+  placeOutOfFlowOnLine(line);
   line.root->setLeaves([&] {
     std::vector<InlineBox*> visual;
     for (Leaf* l : line.order) visual.push_back(l->box);

@@ -225,6 +225,10 @@ class RenderStyle {
   float lineHeightPercent() const { return lineHeightPercent_; }
   void setLineHeightPercent(float percent) { lineHeightPercent_ = percent; }
 
+  // Whether a box that positioning made a block was inline-level before:
+  // its static position is then on its line, not below it.
+  bool originalDisplayInline() const { return originalDisplayInline_; }
+  void setOriginalDisplayInline(bool inlineLevel) { originalDisplayInline_ = inlineLevel; }
   bool hasAutoZIndex() const { return zIndexAuto_; }
   int zIndex() const { return zIndex_; }
   void setZIndex(bool autoIndex, int index) { zIndexAuto_ = autoIndex, zIndex_ = index; }
@@ -283,6 +287,7 @@ class RenderStyle {
   int fontWeight_ = 400;
   std::vector<FontFamilyName> fontFamily_;
   bool zIndexAuto_ = true;
+  bool originalDisplayInline_ = false;
   int zIndex_ = 0;
   int orphans_ = 2, widows_ = 2;
   float opacity_ = 1, zoom_ = 1, effectiveZoom_ = 1;

@@ -432,7 +432,14 @@ EDisplay blockified(EDisplay display) {
 void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderContext& ctx) {
   const bool positioned =
       style.position() == EPosition::Absolute || style.position() == EPosition::Fixed;
-  if (positioned) style.setKeyword(CSSPropertyFloat, 0);
+  if (positioned) {
+    style.setKeyword(CSSPropertyFloat, 0);
+    const EDisplay d = style.display();
+    style.setOriginalDisplayInline(d == EDisplay::Inline || d == EDisplay::InlineBlock ||
+                                   d == EDisplay::InlineTable || d == EDisplay::InlineFlex ||
+                                   d == EDisplay::InlineGrid || d == EDisplay::InlineBox ||
+                                   d == EDisplay::Ruby);
+  }
   if (style.display() != EDisplay::None && style.display() != EDisplay::Contents &&
       (ctx.isRoot || positioned || style.floating() != EFloat::None))
     style.setKeyword(CSSPropertyDisplay, static_cast<int>(blockified(style.display())));

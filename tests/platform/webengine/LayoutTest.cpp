@@ -332,6 +332,44 @@ TEST(BlockLayout, AbsoluteBoxesSitInTheirContainingBlock) {
   EXPECT_EQ(laid.box("e").x, 8 + 20);
 }
 
+// A positioned box met among a line's content, its offsets auto, stands
+// where it would in the flow: an inline-level one at its place on its line
+// (a page number after a paragraph's last word), a block-level one below
+// the line, or on it when nothing comes before it there. Boxes as Chromium
+// lays them out (16 px serif, lines of 20 px, 300 px wide).
+TEST(InlineLayout, APositionedBoxInALineStandsWhereItWasMet) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px/20px serif;width:300px'>"
+      "<p style='margin:0;position:relative'>One two three four five six seven eight nine ten "
+      "eleven twelve<span id=a style='position:absolute;right:0'>[1]</span> thirteen</p>"
+      "<p style='margin:0;position:relative'>Alpha beta <span id=b "
+      "style='position:absolute'>[2]</span>gamma</p>"
+      "<p style='margin:0;position:relative'>Alpha beta gamma delta epsilon zeta eta theta "
+      "iota kappa<div id=c style='position:absolute'>[3]</div> lambda</p>"
+      "<p style='margin:0;position:relative;text-align:center'>Centred<span id=d "
+      "style='position:absolute'>[4]</span> text</p>"
+      "<p style='margin:0;position:relative'>First line of text that wraps onto the second "
+      "line here ok<span id=e style='position:absolute;display:block'>[5]</span> after</p>"
+      "<p style='margin:0;position:relative'>Last words<span id=f "
+      "style='position:absolute'></span></p>",
+      600, 400);
+  const struct {
+    const char* id;
+    int x, y;
+  } cases[] = {
+      {"a", 277, 20},   // right:0 on the line after its own
+      {"b", 93, 40},    // after "Alpha beta "
+      {"c", 0, 100},    // block-level, first on its line
+      {"d", 165, 136},  // after a centred word
+      {"e", 0, 196},    // block-level after a line's content: below it
+      {"f", 89, 196},   // after the last word
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(laid.box(c.id).x, c.x, 1) << c.id;
+    EXPECT_EQ(laid.box(c.id).y, c.y) << c.id;
+  }
+}
+
 TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0'>"
@@ -591,7 +629,9 @@ TEST(RenderTree, GeneratedBoxesOfEmptyContentAndInlineBlocks) {
     if (generated && c.width >= 0) {
       const IntRect r = first->absoluteBoundingBoxRect();
       EXPECT_EQ(r.width, c.width);
-      if (c.height >= 0) EXPECT_EQ(r.height, c.height);
+      if (c.height >= 0) {
+        EXPECT_EQ(r.height, c.height);
+      }
     }
     RenderText* text = nullptr;
     for (RenderObject* o = p; o; o = o->nextInPreOrder(p))
