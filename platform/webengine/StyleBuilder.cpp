@@ -5,6 +5,8 @@
 
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/Font.h"
+#include "platform/webengine/SimpleFontData.h"
 
 namespace WebCore {
 
@@ -58,12 +60,32 @@ struct Resolver {
     return zoom() / parentZoom;
   }
 
-  // A length value in pixels against the (zoomed) font size fontSize.
-  float toPx(const CSSValue& v, float fontSize) const {
+  // A length value in pixels against the (zoomed) font size fontSize, ex
+  // and ch in the font of fontStyle (the element's own; its parent's for
+  // the font size).
+  float toPx(const CSSValue& v, float fontSize, const RenderStyle& fontStyle) const {
     const std::u16string_view unit = v.text;
     if (unit == u"em") return static_cast<float>(v.number * fontSize);
-    if (unit == u"ex" || unit == u"ch") return static_cast<float>(v.number * fontSize * 0.5);
+    if (unit == u"ex" || unit == u"ch")
+      return static_cast<float>(v.number * fontSize * fontUnitRatio(unit == u"ex", fontStyle));
     return unzoomedPx(v) * zoom();
+  }
+  float toPx(const CSSValue& v, float fontSize) const { return toPx(v, fontSize, style); }
+
+  // The primary font's x-height (ex) or advance of "0" (ch) per pixel of
+  // its size; half of it when the font has neither.
+  static float fontUnitRatio(bool ex, const RenderStyle& fontStyle) {
+    const float size = fontStyle.fontSize();
+    if (!(size > 0)) return 0.5f;
+    const SimpleFontData* font = Font(FontDescription::fromStyle(fontStyle)).primaryFont();
+    if (!font) return 0.5f;
+    float measure = 0;
+    if (ex) {
+      measure = font->fontMetrics().xHeight;
+    } else if (const Glyph zero = font->glyphForCharacter('0')) {
+      measure = font->widthForGlyph(zero);
+    }
+    return measure > 0 ? measure / size : 0.5f;
   }
 
   float unzoomedPx(const CSSValue& v) const {
@@ -171,7 +193,7 @@ struct Resolver {
     }
     const std::u16string_view unit = v.text;
     if (unit == u"em" || unit == u"ex" || unit == u"ch") {
-      style.setFontSize(toPx(v, parentSize));
+      style.setFontSize(toPx(v, parentSize, parent ? *parent : style));
       return;
     }
     if (unit == u"rem") {

@@ -783,6 +783,36 @@ TEST(Fonts, WholePixelMetricsVoicingMarksAndOpportunities) {
 // character, the last one too: "fi" then measures its two letters apart
 // plus twice the spacing, where unspaced the font joins them into one
 // narrower glyph.
+// ex is the primary font's x-height and ch the advance of its "0", each
+// font its own (a font size in ex takes the parent's font). Sizes as
+// Chromium has them at 200 px, where its hinting leaves them whole.
+TEST(Fonts, ExAndChAreTheFontsXHeightAndTheAdvanceOfItsZero) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'>"
+      "<div id=sans style=\"font:200px 'DejaVu Sans';height:1ex;width:1ch\"></div>"
+      "<div id=serif style=\"font:200px 'DejaVu Serif';height:1ex;width:1ch\"></div>"
+      "<div id=mono style='font:200px monospace;height:1ex;width:1ch'></div>"
+      "<div style=\"font:200px 'DejaVu Serif'\"><div id=sized style='font-size:1ex;"
+      "font-family:monospace;width:1ch;height:1px'></div></div>",
+      600, 800);
+  const struct {
+    const char* id;
+    float width, height;
+  } cases[] = {
+      {"sans", 127.23f, 109.36f},
+      {"serif", 127.23f, 104},
+      {"mono", 120.41f, 109.36f},
+      {"sized", 62.6f, 1},  // 104 px of monospace
+  };
+  for (const auto& c : cases) {
+    const RenderObject* o = laid.rendererOf(c.id);
+    ASSERT_TRUE(o && o->isBox()) << c.id;
+    const auto* box = static_cast<const RenderBox*>(o);
+    EXPECT_NEAR(box->width(), c.width, 1) << c.id;
+    EXPECT_NEAR(box->height(), c.height, 1) << c.id;
+  }
+}
+
 TEST(Fonts, LetterSpacingTurnsLigaturesOffAndFollowsEveryCharacter) {
   FontDescription plain;
   plain.families = {{u"serif", true}};
