@@ -98,122 +98,14 @@ class RuleParser {
   // The start of the tokens' text, for messages: the first 80 characters
   // (tokens are a character or more, so no more than 80 of them count).
   static String textOf(const CSSToken* begin, const CSSToken* end) {
-    String out = writtenTokens(begin, end - begin > 80 ? begin + 80 : end);
+    String out = writeCSSTokens(begin, end - begin > 80 ? begin + 80 : end);
     if (out.size() > 80) out.resize(80);
-    return out;
-  }
-
-  // The tokens as text that reads back as the same tokens: names and
-  // strings escaped where they need it, a url() quoted, the blocks and
-  // functions left open closed.
-  static String writtenTokens(const CSSToken* begin, const CSSToken* end) {
-    String out;
-    std::string closers;
-    for (const CSSToken* t = begin; t != end; ++t) {
-      if (t != begin && wouldJoin(t[-1], *t)) out += u"/**/";
-      switch (t->type) {
-        case T::Ident:
-          out += serializeIdentifier(t->text);
-          break;
-        case T::Function:
-          out += serializeIdentifier(t->text) + u"(";
-          closers.push_back(')');
-          break;
-        case T::AtKeyword:
-          out += u"@" + serializeIdentifier(t->text);
-          break;
-        case T::Hash:
-          out += u"#" + serializeIdentifier(t->text);
-          break;
-        case T::String:
-          out += serializeString(t->text);
-          break;
-        case T::Url:
-          out += u"url(" + serializeString(t->text) + u")";
-          break;
-        case T::Number:
-          out += t->raw;
-          break;
-        case T::Percentage:
-          out += t->raw + u"%";
-          break;
-        case T::Dimension:
-          out += t->raw + serializeUnit(t->text);
-          break;
-        case T::Delim:
-          // A backslash that escapes nothing stays one when a line end
-          // follows it.
-          out += t->isDelim(u'\\') ? String(u"\\\n") : t->text;
-          break;
-        case T::Whitespace:
-          out += u' ';
-          break;
-        case T::CDO:
-          out += u"<!--";
-          break;
-        case T::CDC:
-          out += u"-->";
-          break;
-        case T::Colon:
-          out += u':';
-          break;
-        case T::Semicolon:
-          out += u';';
-          break;
-        case T::Comma:
-          out += u',';
-          break;
-        case T::LeftBracket:
-          out += u'[';
-          closers.push_back(']');
-          break;
-        case T::LeftParen:
-          out += u'(';
-          closers.push_back(')');
-          break;
-        case T::LeftBrace:
-          out += u'{';
-          closers.push_back('}');
-          break;
-        case T::RightBracket:
-        case T::RightParen:
-        case T::RightBrace: {
-          const char c = closerOf(t->type);
-          if (!closers.empty() && closers.back() == c) closers.pop_back();
-          out += static_cast<UChar>(c);
-          break;
-        }
-        case T::BadString:
-        case T::BadUrl:
-        case T::UnicodeRange:
-        case T::EndOfFile:
-          break;
-      }
-    }
-    for (auto c = closers.rbegin(); c != closers.rend(); ++c) out += *c;
     return out;
   }
 
   // The character of a closing token, 0 for any other.
   static char closerOf(T t) {
     return t == T::RightParen ? ')' : t == T::RightBracket ? ']' : t == T::RightBrace ? '}' : 0;
-  }
-
-  // Whether two tokens written one after the other, with nothing between,
-  // would read back as other tokens (CSS Syntax's serialization table).
-  static bool wouldJoin(const CSSToken& a, const CSSToken& b) {
-    const bool word = b.is(T::Ident) || b.is(T::Function) || b.is(T::Url) || b.is(T::BadUrl);
-    const bool numeric = b.is(T::Number) || b.is(T::Percentage) || b.is(T::Dimension);
-    const bool minus = b.isDelim(u'-');
-    if (a.is(T::Ident)) return word || minus || numeric || b.is(T::CDC) || b.is(T::LeftParen);
-    if (a.is(T::AtKeyword) || a.is(T::Hash) || a.is(T::Dimension))
-      return word || minus || numeric || b.is(T::CDC);
-    if (a.isDelim(u'#') || a.isDelim(u'-')) return word || minus || numeric;
-    if (a.is(T::Number)) return word || numeric || b.isDelim(u'%');
-    if (a.isDelim(u'@')) return word || minus;
-    if (a.isDelim(u'.') || a.isDelim(u'+')) return numeric;
-    if (a.isDelim(u'/')) return b.isDelim(u'*');
-    return false;
   }
 
   // The token after the end of the block or function that opens at q;
@@ -278,6 +170,14 @@ class RuleParser {
         important = true;
         valueEnd = bang - 1;
       }
+    }
+    // A custom property keeps its value as written, to be substituted for
+    // the var() references to it.
+    if (name.size() > 2 && name[0] == '-' && name[1] == '-') {
+      String value = writeCSSTokens(q, valueEnd);
+      while (!value.empty() && value.front() == ' ') value.erase(value.begin());
+      set.setCustom({name, std::move(value), important});
+      return true;
     }
     const CSSPropertyID id = cssPropertyID(name);
     if (id == CSSPropertyInvalid) return false;
@@ -496,7 +396,7 @@ class RuleParser {
       if (std::any_of(v, q,
                       [](const CSSToken& t) { return t.is(T::BadString) || t.is(T::BadUrl); }))
         continue;
-      String trimmed = writtenTokens(v, q);
+      String trimmed = writeCSSTokens(v, q);
       while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(trimmed.begin());
       while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
       if (name == u"font-family") {

@@ -1130,6 +1130,26 @@ bool parseLegacyTextCombine(Stream& s, bool important, std::vector<CSSProperty>&
 bool parseCSSPropertyValue(CSSPropertyID id, const CSSToken* begin, const CSSToken* end,
                            bool important, const CSSParserContext& context,
                            std::vector<CSSProperty>& out) {
+  if (id == CSSPropertyInvalid) return false;
+  // A value with var() references is checked once its variables are known:
+  // each longhand keeps it as written.
+  if (std::any_of(begin, end, [](const CSSToken& t) {
+        return t.is(CSSTokenType::Function) && equalIgnoringASCIICase(t.text, u"var");
+      })) {
+    String text = writeCSSTokens(begin, end);
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    const std::vector<CSSPropertyID> self{id};
+    for (CSSPropertyID longhand : isShorthand(id) ? shorthandLonghands(id) : self) {
+      CSSValue value;
+      value.kind = CSSValue::Pending;
+      value.text = text;
+      value.number = id;
+      value.longhand = static_cast<unsigned short>(longhand);
+      out.push_back({longhand, std::move(value), important});
+    }
+    return true;
+  }
   Stream s(begin, end);
   if (s.atEnd() || id == CSSPropertyInvalid) return false;
   // CSS-wide keywords, alone.

@@ -485,4 +485,121 @@ String serializeUnit(std::u16string_view unit) {
   return String(out[0] == 'e' ? u"\\65 " : u"\\45 ") + out.substr(1);
 }
 
+namespace {
+
+using T = CSSTokenType;
+
+// The character of a closing token, 0 for any other.
+char closingCharacter(T t) {
+  return t == T::RightParen ? ')' : t == T::RightBracket ? ']' : t == T::RightBrace ? '}' : 0;
+}
+
+// Whether two tokens written one after the other, with nothing between,
+// would read back as other tokens (CSS Syntax's serialization table).
+bool wouldJoin(const CSSToken& a, const CSSToken& b) {
+  const bool word = b.is(T::Ident) || b.is(T::Function) || b.is(T::Url) || b.is(T::BadUrl);
+  const bool numeric = b.is(T::Number) || b.is(T::Percentage) || b.is(T::Dimension);
+  const bool minus = b.isDelim(u'-');
+  if (a.is(T::Ident)) return word || minus || numeric || b.is(T::CDC) || b.is(T::LeftParen);
+  if (a.is(T::AtKeyword) || a.is(T::Hash) || a.is(T::Dimension))
+    return word || minus || numeric || b.is(T::CDC);
+  if (a.isDelim(u'#') || a.isDelim(u'-')) return word || minus || numeric;
+  if (a.is(T::Number)) return word || numeric || b.isDelim(u'%');
+  if (a.isDelim(u'@')) return word || minus;
+  if (a.isDelim(u'.') || a.isDelim(u'+')) return numeric;
+  if (a.isDelim(u'/')) return b.isDelim(u'*');
+  return false;
+}
+
+}  // namespace
+
+String writeCSSTokens(const CSSToken* begin, const CSSToken* end, bool closeBlocks) {
+  String out;
+  std::string closers;
+  for (const CSSToken* t = begin; t != end; ++t) {
+    if (t != begin && wouldJoin(t[-1], *t)) out += u"/**/";
+    switch (t->type) {
+      case T::Ident:
+        out += serializeIdentifier(t->text);
+        break;
+      case T::Function:
+        out += serializeIdentifier(t->text) + u"(";
+        closers.push_back(')');
+        break;
+      case T::AtKeyword:
+        out += u"@" + serializeIdentifier(t->text);
+        break;
+      case T::Hash:
+        out += u"#" + serializeIdentifier(t->text);
+        break;
+      case T::String:
+        out += serializeString(t->text);
+        break;
+      case T::Url:
+        out += u"url(" + serializeString(t->text) + u")";
+        break;
+      case T::Number:
+        out += t->raw;
+        break;
+      case T::Percentage:
+        out += t->raw + u"%";
+        break;
+      case T::Dimension:
+        out += t->raw + serializeUnit(t->text);
+        break;
+      case T::Delim:
+        // A backslash that escapes nothing stays one when a line end
+        // follows it.
+        out += t->isDelim(u'\\') ? String(u"\\\n") : t->text;
+        break;
+      case T::Whitespace:
+        out += u' ';
+        break;
+      case T::CDO:
+        out += u"<!--";
+        break;
+      case T::CDC:
+        out += u"-->";
+        break;
+      case T::Colon:
+        out += u':';
+        break;
+      case T::Semicolon:
+        out += u';';
+        break;
+      case T::Comma:
+        out += u',';
+        break;
+      case T::LeftBracket:
+        out += u'[';
+        closers.push_back(']');
+        break;
+      case T::LeftParen:
+        out += u'(';
+        closers.push_back(')');
+        break;
+      case T::LeftBrace:
+        out += u'{';
+        closers.push_back('}');
+        break;
+      case T::RightBracket:
+      case T::RightParen:
+      case T::RightBrace: {
+        const char c = closingCharacter(t->type);
+        if (!closers.empty() && closers.back() == c) closers.pop_back();
+        out += static_cast<UChar>(c);
+        break;
+      }
+      case T::BadString:
+      case T::BadUrl:
+      case T::UnicodeRange:
+      case T::EndOfFile:
+        break;
+    }
+  }
+  if (closeBlocks)
+    for (auto c = closers.rbegin(); c != closers.rend(); ++c) out += *c;
+  return out;
+}
+
 }  // namespace WebCore

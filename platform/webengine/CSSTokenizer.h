@@ -69,6 +69,11 @@ std::vector<CSSToken> tokenizeCSS(std::u16string_view text, bool unicodeRanges =
 // An identifier or string written so that it reads back the same.
 String serializeIdentifier(std::u16string_view text);
 String serializeString(std::u16string_view text);
+// The tokens as text that reads back as the same tokens: names and
+// strings escaped where they need it, a url() quoted, the blocks and
+// functions left open closed (unless closeBlocks is false: a piece of a
+// longer text).
+String writeCSSTokens(const CSSToken* begin, const CSSToken* end, bool closeBlocks = true);
 // A dimension's unit written so that, right after its number, it reads back
 // as the same unit (one that starts like an exponent, "e5", escaped there).
 String serializeUnit(std::u16string_view unit);

@@ -152,6 +152,8 @@ String serializeCSSValue(const CSSValue& value) {
       return u"initial";
     case CSSValue::Unset:
       return u"unset";
+    case CSSValue::Pending:
+      return value.text;
   }
   return {};
 }

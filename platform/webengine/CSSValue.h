@@ -27,10 +27,16 @@ struct CSSValue {
     Inherit,
     Initial,
     Unset,
+    // A value with var() references, read when the element's style is
+    // computed: text the value as written, number the property it was
+    // written for (a shorthand, or the longhand itself), longhand the
+    // longhand it stands in for.
+    Pending,
   };
 
   Kind kind = Ident;
   bool isInteger = false;
+  unsigned short longhand = 0;
   double number = 0;
   RGBA32 color = 0;
   WebCore::String text;

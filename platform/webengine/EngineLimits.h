@@ -57,6 +57,12 @@ constexpr size_t kMaxScriptTextUnits = 4u << 20;
 
 namespace WebCore {
 
+// A custom property's value after its var() references are substituted
+// (one that grows past it, as references doubling at every step would, is
+// invalid), and how deep var() fallbacks nest.
+constexpr size_t kMaxCustomPropertyTextUnits = 1u << 16;
+constexpr int kMaxVariableNesting = 32;
+
 // Render-tree nesting: a renderer deeper than this is attached to its
 // ancestor at this depth, so that layout never recurses deeper.
 constexpr int kMaxRenderDepth = 256;

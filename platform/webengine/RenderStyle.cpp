@@ -111,6 +111,7 @@ std::shared_ptr<RenderStyle> RenderStyle::createInheriting(const RenderStyle& pa
   }
   style->effectiveZoom_ = parent.effectiveZoom_;
   style->decorationsInEffect_ = parent.decorationsInEffect_;
+  style->customProperties_ = parent.customProperties_;
   return style;
 }
 

@@ -225,6 +225,16 @@ class RenderStyle {
   float lineHeightPercent() const { return lineHeightPercent_; }
   void setLineHeightPercent(float percent) { lineHeightPercent_ = percent; }
 
+  // The computed custom properties (inherited, their var() references
+  // substituted), shared between the styles that inherit them unchanged;
+  // null when there are none.
+  using CustomProperties = std::map<String, String>;
+  const std::shared_ptr<const CustomProperties>& customProperties() const {
+    return customProperties_;
+  }
+  void setCustomProperties(std::shared_ptr<const CustomProperties> properties) {
+    customProperties_ = std::move(properties);
+  }
   // Whether a box that positioning made a block was inline-level before:
   // its static position is then on its line, not below it.
   bool originalDisplayInline() const { return originalDisplayInline_; }
@@ -288,6 +298,7 @@ class RenderStyle {
   std::vector<FontFamilyName> fontFamily_;
   bool zIndexAuto_ = true;
   bool originalDisplayInline_ = false;
+  std::shared_ptr<const CustomProperties> customProperties_;
   int zIndex_ = 0;
   int orphans_ = 2, widows_ = 2;
   float opacity_ = 1, zoom_ = 1, effectiveZoom_ = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/webengine/CSSVariables.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Font.h"
@@ -515,11 +516,17 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
   if (!parent) style->setFontSizeKeyword(4);
   Resolver resolver{ctx, parent, *style};
   static const RenderStyle initial;
+  // Custom properties first: the values with var() references take theirs.
+  style->setCustomProperties(computeCustomProperties(input, parent));
+  CSSParserContext parserContext;
+  parserContext.quirks = ctx.quirks;
+  PendingValueResolver pending(style->customProperties().get(), parserContext);
 
   // The writing mode and direction first: they pick the sides of the
   // flow-relative properties.
   Cascade first;
   first.run(input);
+  pending.resolve(first.winners);
   auto applyOne = [&](CSSPropertyID id, const CSSValue* v) {
     if (!v) return;
     const bool inherited = propertyInfo(id).inherited;
@@ -550,6 +557,7 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
   cascade.mode = style->writingMode();
   cascade.direction = style->direction();
   cascade.run(input);
+  pending.resolve(cascade.winners);
   const auto& w = cascade.winners;
 
   // The zoom first: it scales the font size and every length after it.

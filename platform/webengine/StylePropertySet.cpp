@@ -20,6 +20,16 @@ void StylePropertySet::set(CSSProperty property, bool replaceImportant) {
   properties_.push_back(std::move(property));
 }
 
+void StylePropertySet::setCustom(CSSCustomProperty property) {
+  for (auto it = custom_.begin(); it != custom_.end(); ++it) {
+    if (it->name != property.name) continue;
+    if (it->important && !property.important) return;
+    custom_.erase(it);
+    break;
+  }
+  custom_.push_back(std::move(property));
+}
+
 bool StylePropertySet::remove(CSSPropertyID id) {
   if (isShorthand(id)) {
     bool any = false;
@@ -186,6 +196,8 @@ String StylePropertySet::asText() const {
     append(getPropertyName(property.id), serializeCSSValue(property.value), property.important);
     written[property.id] = true;
   }
+  for (const CSSCustomProperty& property : custom_)
+    append(property.name, property.value, property.important);
   return out;
 }
 

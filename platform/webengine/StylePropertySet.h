@@ -8,20 +8,30 @@
 
 namespace WebCore {
 
+// A custom property's declaration ("--name: value"): the value as written.
+struct CSSCustomProperty {
+  String name;
+  String value;
+  bool important = false;
+};
+
 class StylePropertySet {
  public:
   const std::vector<CSSProperty>& properties() const { return properties_; }
-  bool isEmpty() const { return properties_.empty(); }
+  const std::vector<CSSCustomProperty>& customProperties() const { return custom_; }
+  bool isEmpty() const { return properties_.empty() && custom_.empty(); }
   const CSSProperty* find(CSSPropertyID id) const;
 
   // Adds or replaces a longhand. Inside one block an important declaration
   // is not replaced by a later normal one unless replaceImportant is set
   // (the style objects' setProperty replaces either way).
   void set(CSSProperty property, bool replaceImportant = false);
+  // The same for a custom property (names are case-sensitive).
+  void setCustom(CSSCustomProperty property);
   // Removes a longhand, or every longhand of a shorthand; whether anything
   // went.
   bool remove(CSSPropertyID id);
-  void clear() { properties_.clear(); }
+  void clear() { properties_.clear(), custom_.clear(); }
 
   // Parses value as id (a longhand or shorthand) and sets what it gives;
   // false, changing nothing, when the value is invalid.
@@ -42,6 +52,7 @@ class StylePropertySet {
 
  private:
   std::vector<CSSProperty> properties_;
+  std::vector<CSSCustomProperty> custom_;
 };
 
 }  // namespace WebCore

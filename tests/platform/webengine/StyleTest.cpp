@@ -498,6 +498,70 @@ TEST(Style, TextZoomScalesFontSizes) {
   EXPECT_EQ(computed(doc->documentElement(), "font-size"), "30px");
 }
 
+// Custom properties inherit and var() takes their values, its fallback
+// when there is none; a cycle, a value that does not parse once
+// substituted, or tokens that would only join as text, make the property
+// unset. Values as Chromium computes them.
+TEST(Style, VarTakesTheCustomPropertiesOfTheElement) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><html><head><style>"
+      ":root { --main: rgb(200, 0, 0); --n: 10; --pad: 10px; --both: var(--pad) 20px;"
+      " --c1: var(--c2); --c2: var(--c1); --init: initial; }"
+      "body { color: rgb(0, 128, 0); }"
+      "#a { color: var(--main); }"
+      "#b { --main: blue; color: var(--main); }"
+      "#c { color: var(--nothing, rgb(1, 2, 3)); }"
+      "#d { color: var(--c1); }"
+      "#e { padding: var(--both); }"
+      "#f { margin-left: var(--n)px; }"
+      "#g { color: var(--init, rgb(4, 5, 6)); }"
+      "#h { --main: yellow !important; }"
+      "#h { --main: navy; color: var(--main); }"
+      "#i { margin-left: var(--main); }"
+      "#j { color: VAR( --main ); }"
+      "#k { margin-left: var(--pad,); }"
+      "#l { --lvl1: var(--pad) var(--pad); --lvl2: var(--lvl1) var(--lvl1); padding: var(--lvl2); }"
+      "</style></head><body>"
+      "<p id=a>a</p><p id=b>b</p><p id=c>c</p><p id=d>d</p><p id=e>e</p><p id=f>f</p>"
+      "<p id=g>g</p><p id=h>h</p><p id=i>i</p><p id=j>j</p><p id=k>k</p><p id=l>l</p>"
+      "</body></html>");
+  const struct {
+    const char *id, *property, *value;
+  } cases[] = {
+      {"a", "color", "rgb(200, 0, 0)"},    // inherited from the root
+      {"b", "color", "rgb(0, 0, 255)"},    // the element's own
+      {"c", "color", "rgb(1, 2, 3)"},      // the fallback
+      {"d", "color", "rgb(0, 128, 0)"},    // a cycle: unset, inherited
+      {"e", "padding-top", "10px"},        // a shorthand, a variable in a variable
+      {"e", "padding-left", "20px"},       //
+      {"f", "margin-left", "0px"},         // "10" and "px" stay two tokens
+      {"g", "color", "rgb(4, 5, 6)"},      // initial: none, the fallback
+      {"h", "color", "rgb(255, 255, 0)"},  // the important declaration wins
+      {"i", "margin-left", "0px"},         // a colour is no length: unset
+      {"j", "color", "rgb(200, 0, 0)"},    // the function's name in any case
+      {"k", "margin-left", "10px"},        // an empty fallback
+      {"l", "padding-right", "10px"},      // four values from two levels
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(computed(byId(*doc, c.id), c.property), c.value) << c.id << " " << c.property;
+}
+
+// A value that doubles at every level stops growing at its limit and is
+// invalid (its fallback taken), quickly.
+TEST(Style, VariablesThatGrowWithoutBoundAreInvalid) {
+  std::string sheet = ":root { --v0: 1px;";
+  for (int i = 1; i <= 24; ++i)
+    sheet += " --v" + std::to_string(i) + ": var(--v" + std::to_string(i - 1) + ") var(--v" +
+             std::to_string(i - 1) + ");";
+  sheet += " } p { padding-left: var(--v24, 7px); margin-left: var(--v2, 5px) }";
+  RefPtr<Document> doc =
+      parse("<!DOCTYPE html><html><head><style>" + sheet + "</style></head><body><p id=p>x</p>");
+  EXPECT_EQ(computed(byId(*doc, "p"), "padding-left"), "7px");
+  // A property that is there is taken, not its fallback: four lengths are
+  // no margin, which is then unset.
+  EXPECT_EQ(computed(byId(*doc, "p"), "margin-left"), "0px");
+}
+
 TEST(Style, EmphasisAlignAndPublisherLineHeight) {
   RefPtr<Document> doc = parse(
       "<!DOCTYPE html><style>p { -nrvn-text-emphasis-align: full; line-height: 150%; "
