@@ -42,6 +42,9 @@ String lengthText(const Length& length) {
     case Length::Normal:
       return u"normal";
     case Length::Percent:
+      if (length.offset != 0)
+        return u"calc(" + formatCSSNumber(length.value) + u"% " +
+               (length.offset < 0 ? u"- " : u"+ ") + px(std::fabs(length.offset)) + u")";
       return formatCSSNumber(length.value) + u"%";
     case Length::Number:
       return formatCSSNumber(length.value);

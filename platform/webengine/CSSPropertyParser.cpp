@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace WebCore {
 
@@ -87,9 +88,107 @@ enum LengthFlags : unsigned {
   kNumber = 32,    // plain numbers are values of their own
 };
 
+// calc(): a sum of terms, each a length, a percentage or a number, scaled
+// by numbers, reduced as it is read to one coefficient per unit (a number
+// alone has the empty unit). nullopt for what is no such sum: a product of
+// two lengths, a division by a length or by zero, a unit that is no length.
+using CalcSum = std::map<String, double>;
+
+std::optional<CalcSum> calcSum(Stream& s, int depth);
+
+std::optional<CalcSum> calcValue(Stream& s, int depth) {
+  if (s.atEnd() || depth > 32) return std::nullopt;
+  const CSSToken& t = s.peek();
+  if (t.is(T::LeftParen) ||
+      (t.is(T::Function) && (equalIgnoringASCIICase(t.text, u"calc") ||
+                             equalIgnoringASCIICase(t.text, u"-webkit-calc")))) {
+    Stream inner = s.block();
+    std::optional<CalcSum> sum = calcSum(inner, depth + 1);
+    if (!sum || !inner.atEnd()) return std::nullopt;
+    return sum;
+  }
+  if (t.is(T::Number)) return CalcSum{{String(), s.take().number}};
+  if (t.is(T::Percentage)) return CalcSum{{u"%", s.take().number}};
+  if (t.is(T::Dimension)) {
+    const String unit = lower(t.text);
+    if (!isLengthUnit(unit)) return std::nullopt;
+    return CalcSum{{unit, s.take().number}};
+  }
+  return std::nullopt;
+}
+
+bool isScalar(const CalcSum& sum) {
+  for (const auto& [unit, coefficient] : sum)
+    if (!unit.empty() && coefficient != 0) return false;
+  return true;
+}
+
+std::optional<CalcSum> calcProduct(Stream& s, int depth) {
+  std::optional<CalcSum> product = calcValue(s, depth);
+  while (product && !s.atEnd() && (s.peek().isDelim('*') || s.peek().isDelim('/'))) {
+    const bool divide = s.take().isDelim('/');
+    std::optional<CalcSum> factor = calcValue(s, depth);
+    if (!factor) return std::nullopt;
+    double scale = 0;
+    if (divide || isScalar(*factor)) {
+      if (!isScalar(*factor)) return std::nullopt;
+      scale = (*factor)[String()];
+      if (divide) {
+        if (scale == 0) return std::nullopt;
+        scale = 1 / scale;
+      }
+    } else {
+      if (!isScalar(*product)) return std::nullopt;
+      scale = (*product)[String()];
+      product = std::move(factor);
+    }
+    for (auto& [unit, coefficient] : *product) coefficient *= scale;
+  }
+  return product;
+}
+
+std::optional<CalcSum> calcSum(Stream& s, int depth) {
+  std::optional<CalcSum> sum = calcProduct(s, depth);
+  while (sum && !s.atEnd() && (s.peek().isDelim('+') || s.peek().isDelim('-'))) {
+    const double sign = s.take().isDelim('-') ? -1 : 1;
+    std::optional<CalcSum> term = calcProduct(s, depth);
+    if (!term) return std::nullopt;
+    for (const auto& [unit, coefficient] : *term) (*sum)[unit] += sign * coefficient;
+  }
+  return sum;
+}
+
+// A calc() length: the function "calc" with one Dimension or Percentage
+// per unit. A sum that holds a number, or a percentage where none is
+// allowed, is no length.
+std::optional<CSSValue> consumeCalcLength(Stream& s, unsigned flags) {
+  const CSSToken* start = s.position();
+  Stream inner = s.block();
+  std::optional<CalcSum> sum = calcSum(inner, 0);
+  if (!sum || !inner.atEnd()) return s.rewind(start), std::nullopt;
+  CSSValue value;
+  value.kind = CSSValue::Function;
+  value.text = u"calc";
+  for (const auto& [unit, coefficient] : *sum) {
+    if (!std::isfinite(coefficient)) return s.rewind(start), std::nullopt;
+    if (unit.empty()) {
+      return s.rewind(start), std::nullopt;
+    } else if (unit == u"%") {
+      if (!(flags & kPercent)) return s.rewind(start), std::nullopt;
+      value.items.push_back(CSSValue::numeric(CSSValue::Percentage, coefficient));
+    } else {
+      value.items.push_back(CSSValue::numeric(CSSValue::Dimension, coefficient, unit));
+    }
+  }
+  return value;
+}
+
 std::optional<CSSValue> consumeLength(Stream& s, unsigned flags) {
   if (s.atEnd()) return std::nullopt;
   const CSSToken& t = s.peek();
+  if (t.is(T::Function) &&
+      (equalIgnoringASCIICase(t.text, u"calc") || equalIgnoringASCIICase(t.text, u"-webkit-calc")))
+    return consumeCalcLength(s, flags);
   if (t.is(T::Ident)) {
     if ((flags & kAuto) && t.isIdent(u"auto")) return s.take(), CSSValue::ident(u"auto");
     if ((flags & kNone) && t.isIdent(u"none")) return s.take(), CSSValue::ident(u"none");

@@ -108,7 +108,7 @@ float lineHeightFor(const RenderStyle& style, const FontMetrics& metrics) {
     case Length::Number:
       return clampLength(onLayoutUnitGrid(lh.value, size));
     case Length::Percent:
-      return clampLength(lh.value * size / 100);
+      return clampLength(lh.value * size / 100 + lh.offset);
     default:
       return static_cast<float>(metrics.lineSpacing());
   }

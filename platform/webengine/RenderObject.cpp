@@ -21,7 +21,7 @@ float valueForLength(const Length& length, float base, float autoValue) {
     case Length::Fixed:
       return clampLength(length.value);
     case Length::Percent:
-      return clampLength(base * length.value / 100.0f);
+      return clampLength(base * length.value / 100.0f + length.offset);
     default:
       return autoValue;
   }

@@ -18,6 +18,8 @@ struct Length {
   enum Type : uint8_t { Auto, Fixed, Percent, None, Normal, Number };
   Type type = Fixed;
   float value = 0;
+  // Pixels added to a percentage (calc(50% - 1em)).
+  float offset = 0;
 
   static Length fixed(float px) { return {Fixed, px}; }
   bool isAuto() const { return type == Auto; }

@@ -65,6 +65,13 @@ struct Resolver {
   // and ch in the font of fontStyle (the element's own; its parent's for
   // the font size).
   float toPx(const CSSValue& v, float fontSize, const RenderStyle& fontStyle) const {
+    // calc() where only a length can stand: its lengths' sum.
+    if (v.kind == CSSValue::Function && v.text == u"calc") {
+      float px = 0;
+      for (const CSSValue& term : v.items)
+        if (term.kind != CSSValue::Percentage) px += toPx(term, fontSize, fontStyle);
+      return px;
+    }
     const std::u16string_view unit = v.text;
     if (unit == u"em") return static_cast<float>(v.number * fontSize);
     if (unit == u"ex" || unit == u"ch")
@@ -118,7 +125,21 @@ struct Resolver {
       return {};
     }
     if (v.kind == CSSValue::Percentage) return {Length::Percent, static_cast<float>(v.number)};
+    if (isCalc(v)) {
+      float percent = 0, px = 0;
+      bool anyPercent = false;
+      for (const CSSValue& term : v.items) {
+        if (term.kind == CSSValue::Percentage)
+          percent += static_cast<float>(term.number), anyPercent = true;
+        else
+          px += toPx(term, style.fontSize());
+      }
+      return anyPercent ? Length{Length::Percent, percent, px} : Length::fixed(px);
+    }
     return Length::fixed(toPx(v, style.fontSize()));
+  }
+  static bool isCalc(const CSSValue& v) {
+    return v.kind == CSSValue::Function && v.text == u"calc";
   }
 
   StyleColor toColor(const CSSValue& v) const {

@@ -370,6 +370,37 @@ TEST(InlineLayout, APositionedBoxInALineStandsWhereItWasMet) {
   }
 }
 
+// calc() sums lengths and percentages scaled by numbers; what is no length
+// (a product of lengths, a division by zero, a number added) is invalid and
+// the declaration dropped. Boxes as Chromium lays them out, but for the
+// division by zero, which it takes as infinite.
+TEST(BlockLayout, CalcSumsLengthsAndPercentages) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;width:500px;font:16px serif'>"
+      "<div id=a style='width:calc(100% - 4em);height:10px'></div>"
+      "<div id=b style='width:calc(50% + 10px);margin-left:calc(2 * 10px);"
+      "height:calc(1em + 2px)'></div>"
+      "<div id=c style='width:calc((100% - 20px) / 4);height:calc(10px*2 - 5px)'></div>"
+      "<div id=d style='width:calc(100px * 100px);height:calc(10px / 0)'></div>"
+      "<div id=e style='width:calc(10px + 5);margin-left:calc(-10px + 30px)'></div>"
+      "<div id=f style='width:-webkit-calc(25% + 25%);--w:40px;height:calc(var(--w) / 2)'></div>"
+      "<div id=g style='line-height:calc(1em + 4px);font-size:calc(10px + 0.5em)'>x</div>"
+      "<div id=h style='width:calc(100%);padding:calc(1px + 1px) calc(2%)'></div>",
+      600, 400);
+  const struct {
+    const char* id;
+    int x, width, height;
+  } cases[] = {
+      {"a", 0, 436, 10}, {"b", 20, 260, 18}, {"c", 0, 120, 15}, {"d", 0, 500, 0},
+      {"e", 20, 480, 0}, {"f", 0, 250, 20},  {"g", 0, 500, 22}, {"h", 0, 520, 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(laid.box(c.id).x, c.x) << c.id;
+    EXPECT_EQ(laid.box(c.id).width, c.width) << c.id;
+    EXPECT_EQ(laid.box(c.id).height, c.height) << c.id;
+  }
+}
+
 TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0'>"
