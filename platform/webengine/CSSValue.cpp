@@ -119,6 +119,19 @@ String serializeCSSValue(const CSSValue& value) {
     case CSSValue::ColorValue:
       return serializeColor(value.color);
     case CSSValue::Function: {
+      // A calc() length: its terms' sum.
+      if (value.text == u"calc") {
+        String out = u"calc(";
+        for (size_t i = 0; i < value.items.size(); ++i) {
+          CSSValue term = value.items[i];
+          if (i > 0) {
+            out += term.number < 0 ? u" - " : u" + ";
+            term.number = std::fabs(term.number);
+          }
+          out += serializeCSSValue(term);
+        }
+        return out + (value.items.empty() ? u"0px)" : u")");
+      }
       String out = serializeIdentifier(value.text) + u"(";
       bool space = false;
       for (const CSSValue& item : value.items) {

@@ -67,6 +67,17 @@ bool isInitial(const CSSValue& value, CSSPropertyID id) {
 String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
   std::vector<const CSSProperty*> parts;
   if (!allSet(set, id, parts)) return {};
+  // A value with var() references is written as it was given, for the
+  // shorthand it was given for.
+  bool pending = false;
+  for (const CSSProperty* p : parts) pending = pending || p->value.kind == CSSValue::Pending;
+  if (pending) {
+    for (const CSSProperty* p : parts)
+      if (p->value.kind != CSSValue::Pending || static_cast<int>(p->value.number) != id ||
+          p->value.text != parts[0]->value.text)
+        return {};
+    return parts[0]->value.text;
+  }
   // A CSS-wide keyword folds only when every longhand has it.
   const CSSValue::Kind wide = parts[0]->value.kind;
   if (parts[0]->value.isCSSWide()) {
@@ -148,7 +159,11 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
 String StylePropertySet::getPropertyValue(CSSPropertyID id) const {
   if (isShorthand(id)) return shorthandValue(*this, id);
   const CSSProperty* property = find(id);
-  return property ? serializeCSSValue(property->value) : String();
+  if (!property) return {};
+  // A longhand standing in for a shorthand's var() value has none of its own.
+  if (property->value.kind == CSSValue::Pending && static_cast<int>(property->value.number) != id)
+    return {};
+  return serializeCSSValue(property->value);
 }
 
 bool StylePropertySet::isPropertyImportant(CSSPropertyID id) const {
@@ -178,6 +193,21 @@ String StylePropertySet::asText() const {
   };
   for (const CSSProperty& property : properties_) {
     if (written[property.id]) continue;
+    // A longhand that stands in for a shorthand's var() value is written
+    // as that shorthand, whole, or not at all (it has no value of its own).
+    const CSSValue& value = property.value;
+    if (value.kind == CSSValue::Pending && static_cast<int>(value.number) != property.id) {
+      const auto shorthand = static_cast<CSSPropertyID>(value.number);
+      const String text = shorthandValue(*this, shorthand);
+      bool free = true;
+      for (CSSPropertyID id : shorthandLonghands(shorthand)) free = free && !written[id];
+      if (!text.empty() && free) {
+        append(getPropertyName(shorthand), text, property.important);
+        for (CSSPropertyID id : shorthandLonghands(shorthand)) written[id] = true;
+      }
+      written[property.id] = true;
+      continue;
+    }
     bool folded = false;
     for (CSSPropertyID shorthand : folding) {
       const std::vector<CSSPropertyID>& longhands = shorthandLonghands(shorthand);

@@ -328,6 +328,38 @@ TEST(Style, WrittenNamesInValuesReadBackAsTheSameDeclarations) {
   }
 }
 
+// A value with var() is written as it was given, for the property it was
+// given for (its shorthand's longhands have no value of their own); a
+// custom property keeps its text; calc() is written as its reduced sum.
+// Each text reads back as the same declarations.
+TEST(Style, VarAndCalcValuesAreWrittenAsGivenAndReadBack) {
+  struct Case {
+    const char* declarations;
+    const char* text;
+  } cases[] = {
+      {"margin: var(--x) 1px", "margin: var(--x) 1px;"},
+      {"border-top: var(--a); --a: 1px  solid red", "border-top: var(--a); --a: 1px solid red;"},
+      {"color: VAR(--c, blue) !important", "color: VAR(--c, blue) !important;"},
+      {"font: var(--f); width: 2px", "font: var(--f); width: 2px;"},
+      {"width: calc(100% - 2em)", "width: calc(100% - 2em);"},
+      {"padding-left: calc((1px + 2%) * 3)", "padding-left: calc(6% + 3px);"},
+      {"left: calc(1px * 2px); top: calc(2); right: calc(1px / 0)", ""},
+  };
+  for (const Case& c : cases) {
+    StylePropertySet set;
+    (void)set.parseDeclarations(fromUTF8(c.declarations), CSSParserContext());
+    const String written = set.asText();
+    EXPECT_EQ(utf8(written), c.text) << c.declarations;
+    StylePropertySet again;
+    (void)again.parseDeclarations(written, CSSParserContext());
+    EXPECT_EQ(utf8(again.asText()), c.text) << c.declarations;
+  }
+  StylePropertySet set;
+  (void)set.parseDeclarations(u"border-top: var(--a)", CSSParserContext());
+  EXPECT_EQ(utf8(set.getPropertyValue(CSSPropertyBorderTop)), "var(--a)");
+  EXPECT_EQ(utf8(set.getPropertyValue(CSSPropertyBorderTopWidth)), "");
+}
+
 // Integers past what an int holds mean its end, as in Chromium (which
 // keeps orphans and widows in less).
 TEST(Style, IntegersPastTheRangeOfAnIntAreCutToIt) {
