@@ -245,6 +245,29 @@ class RuleParser {
   }
 
   // An at-rule: its prelude to a semicolon or a block.
+  // The address at q of an @import or @namespace: a string, a url token or
+  // url() around a string. Moves q past it and the white space after it.
+  static bool address(const CSSToken*& q, const CSSToken* e, String& out) {
+    if (q == e) return false;
+    if (q->is(T::String) || q->is(T::Url)) {
+      out = q->text;
+      ++q;
+    } else if (q->is(T::Function) && equalIgnoringASCIICase(q->text, u"url")) {
+      const CSSToken* t = q + 1;
+      while (t != e && t->is(T::Whitespace)) ++t;
+      if (t == e || !t->is(T::String)) return false;
+      out = t->text;
+      ++t;
+      while (t != e && t->is(T::Whitespace)) ++t;
+      if (t == e || !t->is(T::RightParen)) return false;
+      q = t + 1;
+    } else {
+      return false;
+    }
+    while (q != e && q->is(T::Whitespace)) ++q;
+    return true;
+  }
+
   std::unique_ptr<StyleRuleBase> atRule(bool importsAllowed, bool topLevel) {
     const String name = asciiLower(p_->text);
     ++p_;
@@ -270,12 +293,12 @@ class RuleParser {
 
     if (name == u"charset" && !hasBlock) return nullptr;
     if (name == u"import" && !hasBlock) {
-      if (!importsAllowed || !topLevel || q == e || !(q->is(T::String) || q->is(T::Url))) {
+      String href;
+      if (!importsAllowed || !topLevel || !address(q, e, href)) {
         repair(u"misplaced or invalid @import dropped");
         return nullptr;
       }
-      const String href = q->text;
-      return std::make_unique<StyleRuleImport>(href, MediaQuerySet::parse(q + 1, e));
+      return std::make_unique<StyleRuleImport>(href, MediaQuerySet::parse(q, e));
     }
     if (name == u"namespace" && !hasBlock) {
       String prefix;
@@ -284,12 +307,13 @@ class RuleParser {
         ++q;
         while (q != e && q->is(T::Whitespace)) ++q;
       }
-      if (q == e || !(q->is(T::String) || q->is(T::Url)) || q + 1 != e || !importsAllowed) {
+      String uri;
+      if (!address(q, e, uri) || q != e || !importsAllowed) {
         repair(u"invalid @namespace dropped");
         return nullptr;
       }
-      contents_.namespaces()[prefix] = q->text;
-      return std::make_unique<StyleRuleNamespace>(prefix, q->text);
+      contents_.namespaces()[prefix] = uri;
+      return std::make_unique<StyleRuleNamespace>(prefix, uri);
     }
     if (name == u"media" && hasBlock) {
       auto media = std::make_unique<StyleRuleMedia>(MediaQuerySet::parse(q, e));

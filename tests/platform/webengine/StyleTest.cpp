@@ -300,6 +300,31 @@ TEST(Style, StrayClosersAreTokensOfTheBlockTheyLieIn) {
   }
 }
 
+// An @import or @namespace takes its address as a string, a url token or
+// url() around a string (the usual form, url("a.css")), media after it.
+TEST(Style, ImportsTakeTheirAddressInEveryForm) {
+  struct Case {
+    const char* sheet;
+    const char* rules;
+  } cases[] = {
+      {"@import url(\"a.css\") screen; @import URL( 'b.css' ); @import \"c.css\";"
+       " @import url(d.css) print;",
+       "@import url(\"a.css\") screen; | @import url(\"b.css\"); | @import url(\"c.css\"); | "
+       "@import url(\"d.css\") print;"},
+      {"@import url(\"a.css\" x); @import url(a.css, b); p { color: red }", "p { color: red; }"},
+      {"@namespace svg url(\"http://www.w3.org/2000/svg\"); @namespace url(\"x\") y;",
+       "@namespace svg url(\"http://www.w3.org/2000/svg\");"},
+  };
+  for (const Case& c : cases) {
+    StyleSheetContents contents;
+    parseStyleSheet(fromUTF8(c.sheet), contents, false);
+    std::string rules;
+    for (const auto& rule : contents.rules())
+      rules += (rules.empty() ? "" : " | ") + utf8(rule->cssText());
+    EXPECT_EQ(rules, c.rules) << c.sheet;
+  }
+}
+
 // Names in values (keywords, function names, counter and attribute names)
 // are written escaped where they need it, and integers with all their
 // digits, so that the text reads back as the same declarations.
