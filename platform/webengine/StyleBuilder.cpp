@@ -754,7 +754,7 @@ void alignmentHints(const Element& element, bool quirks, StylePropertySet& hints
   }
 }
 
-// width, height, hspace, vspace, border, cellspacing.
+// width, height, hspace, vspace, border, cellspacing, cellpadding.
 void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
   const String& name = element.localName();
   auto has = [&](std::u16string_view attribute) { return element.hasAttribute(attribute); };
@@ -798,6 +798,27 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
     if (has(u"cellspacing"))
       if (auto v = dimensionValue(element.getAttribute(u"cellspacing"), false))
         hint(hints, CSSPropertyBorderSpacing, *v, quirks);
+  }
+  // A table's cellpadding pads its own cells (those of its rows, directly or
+  // in its row groups).
+  if (name == u"td" || name == u"th") {
+    auto parentOf = [](const Element* e) -> const Element* {
+      const Node* parent = e ? e->parentNode() : nullptr;
+      return parent && parent->isElementNode() ? static_cast<const Element*>(parent) : nullptr;
+    };
+    const Element* table = parentOf(&element);
+    if (table && table->hasTagName(u"tr")) table = parentOf(table);
+    if (table &&
+        (table->hasTagName(u"tbody") || table->hasTagName(u"thead") || table->hasTagName(u"tfoot")))
+      table = parentOf(table);
+    // A value that is no number pads by nothing, as in browsers.
+    if (table && table->hasTagName(u"table") && table->hasAttribute(u"cellpadding")) {
+      const String v =
+          dimensionValue(table->getAttribute(u"cellpadding"), false).value_or(String(u"0px"));
+      for (CSSPropertyID side : {CSSPropertyPaddingTop, CSSPropertyPaddingRight,
+                                 CSSPropertyPaddingBottom, CSSPropertyPaddingLeft})
+        hint(hints, side, v, quirks);
+    }
   }
 }
 

@@ -284,6 +284,27 @@ TEST(TableLayout, CollapsedBordersChooseByHiddenWidthStyleBoxAndPosition) {
   }
 }
 
+// A table's cellpadding pads its own cells, through its row groups, not
+// those of a table inside; a cell's own padding wins; a value that is no
+// number pads by nothing. Paddings as Chromium computes them.
+TEST(TableLayout, CellpaddingPadsTheTablesOwnCells) {
+  const Table t = layOut(
+      "<table cellpadding=6 cellspacing=0><tr><td id=a>x</td><td id=b style='padding:2px'>y</td>"
+      "</tr><tr><td id=c><table cellspacing=0><tr><td id=d>z</td></tr></table></td></tr></table>"
+      "<table cellpadding=0 cellspacing=0><thead><tr><th id=e>h</th></tr></thead></table>"
+      "<table cellpadding=x cellspacing=0><tr><td id=f>q</td></tr></table>");
+  const struct {
+    const char* id;
+    float padding;
+  } cases[] = {{"a", 6}, {"b", 2}, {"c", 6}, {"d", 1}, {"e", 0}, {"f", 0}};
+  for (const auto& c : cases) {
+    const RenderObject* o = t.rendererOf(c.id);
+    ASSERT_TRUE(o) << c.id;
+    EXPECT_EQ(o->style().length(CSSPropertyPaddingTop).value, c.padding) << c.id;
+    EXPECT_EQ(o->style().length(CSSPropertyPaddingLeft).value, c.padding) << c.id;
+  }
+}
+
 TEST(TableLayout, CollapsedBordersOfOneWidthAndStyleGoToTheInnermostBox) {
   // The top edge of the first cell: the cell, its row, row group, column,
   // column group and the table, each with a 3px solid top border or not.
