@@ -176,6 +176,7 @@ class RuleParser {
     if (name.size() > 2 && name[0] == '-' && name[1] == '-') {
       String value = writeCSSTokens(q, valueEnd);
       while (!value.empty() && value.front() == ' ') value.erase(value.begin());
+      while (!value.empty() && value.back() == ' ') value.pop_back();
       set.setCustom({name, std::move(value), important});
       return true;
     }

@@ -365,6 +365,7 @@ TEST(Style, VarAndCalcValuesAreWrittenAsGivenAndReadBack) {
       {"margin: var(--x) 1px", "margin: var(--x) 1px;"},
       {"border-top: var(--a); --a: 1px  solid red", "border-top: var(--a); --a: 1px solid red;"},
       {"color: VAR(--c, blue) !important", "color: VAR(--c, blue) !important;"},
+      {"--c: a!important; --d: b  !important", "--c: a !important; --d: b !important;"},
       {"font: var(--f); width: 2px", "font: var(--f); width: 2px;"},
       {"width: calc(100% - 2em)", "width: calc(100% - 2em);"},
       {"padding-left: calc((1px + 2%) * 3)", "padding-left: calc(6% + 3px);"},
