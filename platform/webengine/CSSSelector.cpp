@@ -89,8 +89,9 @@ class SelectorParser {
         ++a;
         break;
       case SimpleSelector::PseudoClass:
-        if (simple.pseudo == SimpleSelector::Not) {
-          // :not() counts as its most specific argument.
+        if (simple.pseudo == SimpleSelector::Where) break;
+        if (simple.pseudo == SimpleSelector::Not || simple.pseudo == SimpleSelector::Is) {
+          // :not() and :is() count as their most specific argument.
           unsigned best = 0;
           for (const ComplexSelector& inner : simple.negations)
             best = std::max(best, inner.specificity);
@@ -442,8 +443,11 @@ class SelectorParser {
         simple.pseudo = n.pseudo;
         return argsBegin != argsEnd && nth(argsBegin, argsEnd, simple.nthA, simple.nthB);
       }
-    if (name == u"not") {
-      simple.pseudo = SimpleSelector::Not;
+    const bool is = name == u"is" || name == u"matches" || name == u"-webkit-any";
+    if (name == u"not" || is || name == u"where") {
+      simple.pseudo = is               ? SimpleSelector::Is
+                      : name == u"not" ? SimpleSelector::Not
+                                       : SimpleSelector::Where;
       SelectorParser inner(argsBegin, argsEnd, namespaces_);
       std::optional<SelectorList> list = inner.list();
       if (!list) return false;
@@ -512,13 +516,17 @@ String simpleText(const SimpleSelector& s) {
     case SimpleSelector::PseudoElement:
       return u"::" + s.value;
     case SimpleSelector::PseudoClass: {
-      if (s.pseudo == SimpleSelector::Not) {
+      if (s.pseudo == SimpleSelector::Not || s.pseudo == SimpleSelector::Is ||
+          s.pseudo == SimpleSelector::Where) {
         String inner;
         for (const ComplexSelector& c : s.negations) {
           if (!inner.empty()) inner += u", ";
           inner += complexText(c);
         }
-        return u":not(" + inner + u")";
+        const std::u16string_view name = s.pseudo == SimpleSelector::Not  ? u":not("
+                                         : s.pseudo == SimpleSelector::Is ? u":is("
+                                                                          : u":where(";
+        return String(name) + inner + u")";
       }
       if (s.pseudo >= SimpleSelector::NthChild && s.pseudo <= SimpleSelector::NthLastOfType) {
         String arg;

@@ -62,6 +62,8 @@ struct SimpleSelector {
     NthOfType,
     NthLastOfType,
     Not,
+    Is,     // :is(), and its older names :matches() and :-webkit-any()
+    Where,  // :where(): :is() without specificity
     Root,
     Empty,
     Link,
@@ -89,7 +91,7 @@ struct SimpleSelector {
   std::optional<String> ns;
   bool caseInsensitive = false;  // [a=v i]
   int nthA = 0, nthB = 0;
-  std::vector<ComplexSelector> negations;  // :not(...)
+  std::vector<ComplexSelector> negations;  // the arguments of :not(), :is(), :where()
 };
 
 struct CompoundSelector {

@@ -182,6 +182,11 @@ bool simpleMatches(const SimpleSelector& s, const Element& element) {
       for (const ComplexSelector& inner : s.negations)
         if (StyleResolver::matches(inner, element, PseudoId::None)) return false;
       return true;
+    case SimpleSelector::Is:
+    case SimpleSelector::Where:
+      for (const ComplexSelector& inner : s.negations)
+        if (StyleResolver::matches(inner, element, PseudoId::None)) return true;
+      return false;
     case SimpleSelector::Root:
       return element.parentNode() && element.parentNode()->isDocumentNode();
     case SimpleSelector::Empty:
