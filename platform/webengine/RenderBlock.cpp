@@ -94,6 +94,52 @@ bool RenderBlock::isQuirkyContainer() const {
 RenderBlock::RenderBlock(Node* node, std::shared_ptr<const RenderStyle> style)
     : RenderBox(node, std::move(style)) {}
 
+float RenderBlock::percentHeightBaseFor(float cbh) const {
+  // The view stands for the initial containing block: the page box. An
+  // anonymous block is no containing block of its own.
+  if (isRenderView() || isAnonymous()) return cbh;
+  const RenderStyle& s = style();
+  const Length& h = s.length(CSSPropertyHeight);
+  const BoxEdges b = borders();
+  const BoxEdges p = paddingBox();
+  const float edges = b.top + b.bottom + p.top + p.bottom;
+  if (h.isFixed() || (h.isPercent() && cbh >= 0)) {
+    float content = valueForLength(h, cbh);
+    if (s.keyword(CSSPropertyBoxSizing) == 1) content -= edges;
+    content = minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0);
+    return std::max(0.0f, content);
+  }
+  // Quirks mode: a block of auto height passes its containing block's
+  // height on to the percentages inside it (a table cell does not), and the
+  // root and the body fill that height less their margins and edges.
+  const Element* element =
+      node() && node()->isElementNode() ? static_cast<const Element*>(node()) : nullptr;
+  const Document* document = element ? element->document() : nullptr;
+  if (cbh < 0 || isTableCell() || !document || !document->inQuirksMode()) return -1;
+  const bool fills = element == document->documentElement() ||
+                     (element->hasTagName(u"body") && element->parentNode() &&
+                      element->parentNode() == document->documentElement());
+  if (!fills) return cbh;
+  const BoxEdges m = margins();
+  return std::max(0.0f, cbh - m.top - m.bottom - edges);
+}
+
+bool RenderBlock::percentHeightBaseIsQuirky(float cbh) const {
+  const Length& h = style().length(CSSPropertyHeight);
+  if (isRenderView() || isAnonymous()) {
+    const RenderObject* holder = parent();
+    while (holder && !holder->isRenderBlock()) holder = holder->parent();
+    return isAnonymous() && holder && static_cast<const RenderBlock*>(holder)->passesQuirkyHeight();
+  }
+  return !(h.isFixed() || (h.isPercent() && cbh >= 0)) && percentHeightBaseFor(cbh) >= 0;
+}
+
+bool containingBlockPassesQuirkyHeight(const RenderObject& o) {
+  const RenderObject* holder = o.parent();
+  while (holder && !holder->isRenderBlock()) holder = holder->parent();
+  return holder && static_cast<const RenderBlock*>(holder)->passesQuirkyHeight();
+}
+
 RenderBlock::~RenderBlock() = default;
 
 const char* RenderBlock::renderName() const {
@@ -424,6 +470,8 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
     floatOrigin_ = enclosingOrigin_;
   }
   enclosingFloats_ = nullptr;
+  percentHeightBase_ = percentHeightBaseFor(cbh);
+  quirkyHeightBase_ = percentHeightBaseIsQuirky(cbh);
   float height = b.top + p.top;
   if (childrenInline())
     layoutInlineChildren(height);
@@ -499,7 +547,7 @@ void RenderBlock::layoutBlockChildren(float& height) {
   const float contentLeft = b.left + p.left;
   const float cw = contentWidth();
   const Length& h = style().length(CSSPropertyHeight);
-  const float definiteHeight = h.isFixed() ? h.value : -1;
+  const float definiteHeight = percentHeightBase_;
   const bool bfc = createsBlockFormattingContext();
   const bool canCollapseTop = !bfc && b.top == 0 && p.top == 0;
   const bool canCollapseBottom = !bfc && b.bottom == 0 && p.bottom == 0 && h.isAuto();
@@ -521,9 +569,9 @@ void RenderBlock::layoutBlockChildren(float& height) {
         if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
           static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
         else if (box->isRenderBlock())
-          static_cast<RenderBlock*>(box)->layoutBlock(cw, -1);
+          static_cast<RenderBlock*>(box)->layoutBlock(cw, percentHeightBase_);
         else
-          static_cast<RenderReplaced*>(box)->layoutReplaced(cw, -1);
+          static_cast<RenderReplaced*>(box)->layoutReplaced(cw, percentHeightBase_);
         if (placeFloat(box, box->y())) continue;
       }
       positioned_.push_back(box);

@@ -53,6 +53,16 @@ class RenderBlock : public RenderBox {
   // Lays the block out in a containing block of that content width (and
   // height, negative when not definite).
   virtual void layoutBlock(float containingWidth, float containingHeight);
+  // The height the percentage heights of the children resolve against when
+  // the block's containing block is containingHeight tall (-1: not
+  // definite): its own content height when that is given.
+  float percentHeightBaseFor(float containingHeight) const;
+  float percentHeightBase() const { return percentHeightBase_; }
+  // Whether that height is one the quirks mode passes on through this
+  // block of auto height (which a picture's min and max heights do not
+  // take).
+  bool percentHeightBaseIsQuirky(float containingHeight) const;
+  bool passesQuirkyHeight() const { return quirkyHeightBase_; }
   // Lays out a block whose writing mode differs from its holder's: in its
   // own mode (shrunk to fit the page box when the modes are orthogonal),
   // then its size and margins turned into the holder's terms.
@@ -152,6 +162,10 @@ class RenderBlock : public RenderBox {
   CollapsedMargin marginBefore_, marginAfter_, plainBefore_, plainAfter_;
   std::vector<std::unique_ptr<RootInlineBox>> lines_;
   std::shared_ptr<const RenderStyle> firstLineBlock_;
+  // The height the percentages of the children's heights resolve
+  // against (-1 when it is not definite), set as the block is laid out.
+  float percentHeightBase_ = -1;
+  bool quirkyHeightBase_ = false;
   std::vector<RenderBox*> positioned_;
   std::unique_ptr<FloatingObjects> ownFloats_;
   FloatingObjects* floats_ = nullptr;
@@ -250,5 +264,9 @@ class RenderView final : public RenderBlock {
   float pageHeight_ = 0, pageWidth_ = 0, pagePhysicalHeight_ = 0;
   size_t rendererCount_ = 0;
 };
+
+// Whether the block that holds o passes it a height through the quirks
+// mode's percentage height rule.
+bool containingBlockPassesQuirkyHeight(const RenderObject& o);
 
 }  // namespace WebCore

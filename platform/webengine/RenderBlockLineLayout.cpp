@@ -254,9 +254,9 @@ void LineLayout::meetFloats(unsigned at, float used, float& available) {
   const float cw = block_.contentWidth();
   for (RenderBox* box : it->second) {
     if (box->isRenderBlock())
-      static_cast<RenderBlock*>(box)->layoutBlock(cw, -1);
+      static_cast<RenderBlock*>(box)->layoutBlock(cw, block_.percentHeightBase());
     else if (box->isReplaced())
-      static_cast<RenderReplaced*>(box)->layoutReplaced(cw, -1);
+      static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
     const float width = box->width() + box->margins().left + box->margins().right;
     if (pendingFloats_.empty() && width <= available - used + 0.01f) {
       placeFloat(box, lineY_);
@@ -682,9 +682,9 @@ void LineLayout::measure() {
       case ItemKind::Atomic: {
         RenderBox* box = static_cast<RenderBox*>(item.object);
         if (box->isRenderBlock())
-          static_cast<RenderBlock*>(box)->layoutBlock(cw, -1);
+          static_cast<RenderBlock*>(box)->layoutBlock(cw, block_.percentHeightBase());
         else
-          static_cast<RenderReplaced*>(box)->layoutReplaced(cw, -1);
+          static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
         advance_[item.start] = box->width() + box->margins().left + box->margins().right;
         itemAt_[item.start] = &item;
         break;

@@ -64,8 +64,11 @@ void RenderReplaced::computeContentSize(float cbw, float cbh, float fill, float&
   height = specified(s.length(CSSPropertyHeight), cbh, cbhKnown);
   float minW = std::max(0.0f, specified(s.length(CSSPropertyMinWidth), cbw, true));
   float maxW = specified(s.length(CSSPropertyMaxWidth), cbw, true);
-  float minH = std::max(0.0f, specified(s.length(CSSPropertyMinHeight), cbh, cbhKnown));
-  float maxH = specified(s.length(CSSPropertyMaxHeight), cbh, cbhKnown);
+  // A picture's min and max heights take no height the quirks mode passed
+  // on (a block's do), as in browsers.
+  const bool minMaxKnown = cbhKnown && !containingBlockPassesQuirkyHeight(*this);
+  float minH = std::max(0.0f, specified(s.length(CSSPropertyMinHeight), cbh, minMaxKnown));
+  float maxH = specified(s.length(CSSPropertyMaxHeight), cbh, minMaxKnown);
   if (maxW < 0) maxW = kMaxLayoutLength;
   if (maxH < 0) maxH = kMaxLayoutLength;
   maxW = std::max(maxW, minW);

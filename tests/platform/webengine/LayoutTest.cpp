@@ -401,6 +401,41 @@ TEST(BlockLayout, CalcSumsLengthsAndPercentages) {
   }
 }
 
+// A percentage height resolves against a containing block whose height is
+// given (a percentage of one that is, down from the page box); against one
+// of auto height it is auto. In quirks mode a block of auto height passes
+// its own containing block's height on (a table cell does not), the root and
+// the body filling it less their margins.
+// Heights as Chromium lays them out at 600 x 800.
+TEST(BlockLayout, PercentageHeightsResolveAgainstADefiniteContainingBlock) {
+  const std::string chain =
+      "<html style='height:100%'><body style='margin:0;height:100%'>"
+      "<div id=half style='height:50%'><div id=quarter style='height:50%'></div>"
+      "<span id=inline style='display:inline-block;height:25%;width:5px'></span>"
+      "<div id=floated style='float:left;height:10%;width:5px'></div></div>"
+      "<div style='height:auto'><div id=underAuto style='height:50%'></div></div></body></html>";
+  const Laid standards = layOut("<!DOCTYPE html>" + chain);
+  const struct {
+    const char* id;
+    int height;
+  } strict[] = {
+      {"half", 400}, {"quarter", 200}, {"inline", 100}, {"floated", 40}, {"underAuto", 0}};
+  for (const auto& c : strict) EXPECT_EQ(standards.box(c.id).height, c.height) << c.id;
+
+  const Laid quirks = layOut(
+      "<html><body style='margin:8px'><div id=a style='height:50%'>"
+      "<div id=b style='height:50%'></div></div>"
+      "<p><span id=c style='display:inline-block;width:5px;height:10%'></span></p>"
+      "<div id=d style='height:30px'><div><div id=e style='height:50%'></div></div></div>"
+      "<div><div id=f style='height:300px;max-height:10%'></div></div>"
+      "<table><tr><td><div id=g style='height:50%'></div></td></tr></table></body></html>");
+  const struct {
+    const char* id;
+    int height;
+  } quirky[] = {{"a", 392}, {"b", 196}, {"c", 78}, {"e", 15}, {"f", 78}, {"g", 0}};
+  for (const auto& c : quirky) EXPECT_NEAR(quirks.box(c.id).height, c.height, 1) << c.id;
+}
+
 TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0'>"
