@@ -110,18 +110,11 @@ std::shared_ptr<const RenderStyle::CustomProperties> computeCustomProperties(
   // The declarations that win, in the cascade's order of origins and
   // priorities.
   std::map<String, const String*> declared;
-  auto add = [&](const StylePropertySet* set, bool important) {
+  forEachInCascadeOrder(input, [&](const StylePropertySet* set, bool important) {
     if (!set) return;
     for (const CSSCustomProperty& p : set->customProperties())
       if (p.important == important) declared[p.name] = &p.value;
-  };
-  for (const StylePropertySet* set : input.userAgent) add(set, false);
-  add(input.presentational, false);
-  for (const StylePropertySet* set : input.author) add(set, false);
-  add(input.inlineStyle, false);
-  for (const StylePropertySet* set : input.author) add(set, true);
-  add(input.inlineStyle, true);
-  for (const StylePropertySet* set : input.userAgent) add(set, true);
+  });
   if (declared.empty()) return inherited;
 
   auto computed = std::make_shared<RenderStyle::CustomProperties>();

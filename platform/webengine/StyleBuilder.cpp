@@ -435,13 +435,8 @@ struct Cascade {
     }
   }
   void run(const CascadeInput& input) {
-    for (const StylePropertySet* set : input.userAgent) add(set, false);
-    add(input.presentational, false);
-    for (const StylePropertySet* set : input.author) add(set, false);
-    add(input.inlineStyle, false);
-    for (const StylePropertySet* set : input.author) add(set, true);
-    add(input.inlineStyle, true);
-    for (const StylePropertySet* set : input.userAgent) add(set, true);
+    forEachInCascadeOrder(
+        input, [this](const StylePropertySet* set, bool important) { add(set, important); });
   }
 };
 

@@ -28,6 +28,16 @@ std::string computed(Element* element, const char* property, PseudoId pseudo = P
   return utf8(style.getPropertyValue(fromUTF8(property)));
 }
 
+// The rules a sheet parses into, as written back, separated by " | ".
+std::string rulesOf(const char* sheet) {
+  StyleSheetContents contents;
+  parseStyleSheet(fromUTF8(sheet), contents, false);
+  std::string rules;
+  for (const auto& rule : contents.rules())
+    rules += (rules.empty() ? "" : " | ") + utf8(rule->cssText());
+  return rules;
+}
+
 // One sheet, one probe element: what color the element ends with.
 std::string colorWith(const std::string& sheet, const std::string& body) {
   RefPtr<Document> doc = parse("<!DOCTYPE html><html><head><style>" + sheet +
@@ -298,14 +308,7 @@ TEST(Style, StrayClosersAreTokensOfTheBlockTheyLieIn) {
       {"@media screen { p { color: red ) } } q { color: blue }",
        "@media screen {\n  p { }\n} | q { color: blue; }"},
   };
-  for (const Case& c : cases) {
-    StyleSheetContents contents;
-    parseStyleSheet(fromUTF8(c.sheet), contents, false);
-    std::string rules;
-    for (const auto& rule : contents.rules())
-      rules += (rules.empty() ? "" : " | ") + utf8(rule->cssText());
-    EXPECT_EQ(rules, c.rules) << c.sheet;
-  }
+  for (const Case& c : cases) EXPECT_EQ(rulesOf(c.sheet), c.rules) << c.sheet;
 }
 
 // An @import or @namespace takes its address as a string, a url token or
@@ -323,14 +326,7 @@ TEST(Style, ImportsTakeTheirAddressInEveryForm) {
       {"@namespace svg url(\"http://www.w3.org/2000/svg\"); @namespace url(\"x\") y;",
        "@namespace svg url(\"http://www.w3.org/2000/svg\");"},
   };
-  for (const Case& c : cases) {
-    StyleSheetContents contents;
-    parseStyleSheet(fromUTF8(c.sheet), contents, false);
-    std::string rules;
-    for (const auto& rule : contents.rules())
-      rules += (rules.empty() ? "" : " | ") + utf8(rule->cssText());
-    EXPECT_EQ(rules, c.rules) << c.sheet;
-  }
+  for (const Case& c : cases) EXPECT_EQ(rulesOf(c.sheet), c.rules) << c.sheet;
 }
 
 // Names in values (keywords, function names, counter and attribute names)
