@@ -174,6 +174,9 @@ class RuleParser {
     // A custom property keeps its value as written, to be substituted for
     // the var() references to it.
     if (name.size() > 2 && name[0] == '-' && name[1] == '-') {
+      if (std::any_of(q, valueEnd,
+                      [](const CSSToken& t) { return t.is(T::BadString) || t.is(T::BadUrl); }))
+        return false;
       String value = writeCSSTokens(q, valueEnd);
       while (!value.empty() && value.front() == ' ') value.erase(value.begin());
       while (!value.empty() && value.back() == ' ') value.pop_back();

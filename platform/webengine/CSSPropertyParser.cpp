@@ -1235,6 +1235,11 @@ bool parseCSSPropertyValue(CSSPropertyID id, const CSSToken* begin, const CSSTok
   if (std::any_of(begin, end, [](const CSSToken& t) {
         return t.is(CSSTokenType::Function) && equalIgnoringASCIICase(t.text, u"var");
       })) {
+    // A bad string or url is no part of any value.
+    if (std::any_of(begin, end, [](const CSSToken& t) {
+          return t.is(CSSTokenType::BadString) || t.is(CSSTokenType::BadUrl);
+        }))
+      return false;
     String text = writeCSSTokens(begin, end);
     while (!text.empty() && text.front() == ' ') text.erase(text.begin());
     while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -374,6 +374,8 @@ TEST(Style, VarAndCalcValuesAreWrittenAsGivenAndReadBack) {
       {"width: calc(100% - 2em)", "width: calc(100% - 2em);"},
       {"padding-left: calc((1px + 2%) * 3)", "padding-left: calc(6% + 3px);"},
       {"left: calc(1px * 2px); top: calc(2); right: calc(1px / 0)", ""},
+      // A bad url is no part of a value, with var() or in a custom property.
+      {"font: url(a b) var(--f); --g: url(c d)", ""},
   };
   for (const Case& c : cases) {
     StylePropertySet set;
