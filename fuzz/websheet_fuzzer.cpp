@@ -27,6 +27,12 @@ const char kPage[] =
 
 }  // namespace
 
+// Fontconfig's process-wide configuration and caches (which ex and ch
+// reach) live until exit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
   const String text = fromUTF8(std::string_view(reinterpret_cast<const char*>(data), size));
