@@ -124,14 +124,11 @@ float RenderBlock::percentHeightBaseFor(float cbh) const {
   return std::max(0.0f, cbh - m.top - m.bottom - edges);
 }
 
-bool RenderBlock::percentHeightBaseIsQuirky(float cbh) const {
+bool RenderBlock::percentHeightBaseIsQuirky(float cbh, float base) const {
+  if (isRenderView()) return false;
+  if (isAnonymous()) return containingBlockPassesQuirkyHeight(*this);
   const Length& h = style().length(CSSPropertyHeight);
-  if (isRenderView() || isAnonymous()) {
-    const RenderObject* holder = parent();
-    while (holder && !holder->isRenderBlock()) holder = holder->parent();
-    return isAnonymous() && holder && static_cast<const RenderBlock*>(holder)->passesQuirkyHeight();
-  }
-  return !(h.isFixed() || (h.isPercent() && cbh >= 0)) && percentHeightBaseFor(cbh) >= 0;
+  return base >= 0 && !(h.isFixed() || (h.isPercent() && cbh >= 0));
 }
 
 bool containingBlockPassesQuirkyHeight(const RenderObject& o) {
@@ -471,7 +468,7 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   }
   enclosingFloats_ = nullptr;
   percentHeightBase_ = percentHeightBaseFor(cbh);
-  quirkyHeightBase_ = percentHeightBaseIsQuirky(cbh);
+  quirkyHeightBase_ = percentHeightBaseIsQuirky(cbh, percentHeightBase_);
   float height = b.top + p.top;
   if (childrenInline())
     layoutInlineChildren(height);

@@ -58,10 +58,10 @@ class RenderBlock : public RenderBox {
   // definite): its own content height when that is given.
   float percentHeightBaseFor(float containingHeight) const;
   float percentHeightBase() const { return percentHeightBase_; }
-  // Whether that height is one the quirks mode passes on through this
-  // block of auto height (which a picture's min and max heights do not
-  // take).
-  bool percentHeightBaseIsQuirky(float containingHeight) const;
+  // Whether that height (base) is one the quirks mode passes on through
+  // this block of auto height (which a picture's min and max heights do
+  // not take).
+  bool percentHeightBaseIsQuirky(float containingHeight, float base) const;
   bool passesQuirkyHeight() const { return quirkyHeightBase_; }
   // Lays out a block whose writing mode differs from its holder's: in its
   // own mode (shrunk to fit the page box when the modes are orthogonal),
