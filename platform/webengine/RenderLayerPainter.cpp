@@ -933,6 +933,16 @@ void paintBrokenImage(GraphicsContext& context, const RenderImage& image) {
 // An img's (an object's) picture scaled into its content box, an SVG
 // picture drawn with the box as its viewport; an image that did not load
 // or does not decode paints nothing.
+// The box inside a replaced box's borders and padding, where its content
+// is shown.
+RectD contentBox(const RenderBox& box) {
+  const RectD outer = borderBox(box);
+  const BoxEdges b = box.physicalBorders(), p = box.physicalPadding();
+  return {outer.x + b.left + p.left, outer.y + b.top + p.top,
+          outer.width - b.left - b.right - p.left - p.right,
+          outer.height - b.top - b.bottom - p.top - p.bottom};
+}
+
 void paintImage(GraphicsContext& context, const RenderBox& box) {
   if (box.style().visibility() != EVisibility::Visible) return;
   Document* document = nullptr;
@@ -949,11 +959,7 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
   }
   CachedResource* resource = loadedImage(document, url);
   if (!resource) return;
-  const RectD outer = borderBox(box);
-  const BoxEdges b = box.physicalBorders(), p = box.physicalPadding();
-  const RectD dest{outer.x + b.left + p.left, outer.y + b.top + p.top,
-                   outer.width - b.left - b.right - p.left - p.right,
-                   outer.height - b.top - b.bottom - p.top - p.bottom};
+  const RectD dest = contentBox(box);
   if (dest.isEmpty()) return;
   cairo_surface_t* image = decodeImageSurface(resource->data());
   if (!image) {
@@ -975,10 +981,11 @@ void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox&
   paintBoxDecorations(context, hooks, box, rect);
   if (const auto* frame = dynamic_cast<const RenderIFrame*>(&box))
     frame->paintContentFrame(context);
-  else if (isSVGRoot(box))
-    paintSVG(context, static_cast<const Element&>(*box.node()), rect);
-  else if (const auto* image = dynamic_cast<const RenderImage*>(&box);
-           image && image->showsBrokenIcon())
+  else if (isSVGRoot(box)) {
+    if (box.style().visibility() == EVisibility::Visible)
+      paintSVG(context, static_cast<const Element&>(*box.node()), contentBox(box));
+  } else if (const auto* image = dynamic_cast<const RenderImage*>(&box);
+             image && image->showsBrokenIcon())
     paintBrokenImage(context, *image);
   else
     paintImage(context, box);

@@ -18,6 +18,7 @@
 #include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/SVGPainter.h"
+#include "platform/webengine/SVGSVGElement.h"
 #include "platform/webengine/StyleResolver.h"
 
 namespace WebCore {
@@ -28,13 +29,6 @@ bool isInlineLevel(EDisplay d) {
   return d == EDisplay::Inline || d == EDisplay::InlineBlock || d == EDisplay::InlineTable ||
          d == EDisplay::InlineFlex || d == EDisplay::InlineGrid || d == EDisplay::InlineBox ||
          d == EDisplay::Ruby || d == EDisplay::RubyText;
-}
-
-float attributeSize(const Element& element, std::u16string_view name) {
-  const std::string value = toUTF8(element.getAttribute(name));
-  char* end = nullptr;
-  const double n = std::strtod(value.c_str(), &end);
-  return end != value.c_str() && n > 0 && n < 100000 ? static_cast<float>(n) : 0;
 }
 
 class Builder {
@@ -59,11 +53,11 @@ class Builder {
     } else if (hidden) {
       return nullptr;
     } else if (!element.isHTMLElement() && element.localName() == u"svg") {
-      // An inline picture: a replaced box of its width and height (the
-      // default object size when not given); its subtree is painted whole.
-      const float width = attributeSize(element, u"width"),
-                  height = attributeSize(element, u"height");
-      renderer = new RenderReplaced(&element, style, width ? width : 300, height ? height : 150);
+      // An inline picture: a replaced box whose own size is that of its
+      // width and height attributes, when they are no percentages, and
+      // whose ratio is theirs or its viewBox's; the attributes also size
+      // the box through its style. Its subtree is painted whole.
+      renderer = new RenderReplaced(&element, style, SVGSVGElement::from(&element)->naturalSize());
     } else if (element.hasTagName(u"br")) {
       renderer = new RenderBR(&element, style);
     } else if (RenderObject* table = createTableRenderer(&element, style)) {

@@ -7,6 +7,7 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Font.h"
+#include "platform/webengine/SVGSVGElement.h"
 #include "platform/webengine/SimpleFontData.h"
 
 namespace WebCore {
@@ -904,10 +905,42 @@ void textHints(const Element& element, bool quirks, StylePropertySet& hints) {
   }
 }
 
+// An svg element's width and height attributes are its CSS width and
+// height, below the author's rules; a bare number is in pixels, "auto" is
+// 100%, and a negative or unreadable length sets nothing.
+void svgSizeHints(const Element& element, bool quirks, StylePropertySet& hints) {
+  static constexpr std::u16string_view kUnits[] = {u"",   u"px", u"%",  u"em", u"ex", u"px",
+                                                   u"cm", u"mm", u"in", u"pt", u"pc"};
+  for (const auto& [attribute, id] :
+       {std::pair{u"width", CSSPropertyWidth}, std::pair{u"height", CSSPropertyHeight}}) {
+    if (!element.hasAttribute(attribute)) continue;
+    const String& value = element.getAttribute(attribute);
+    auto space = [](char16_t c) {
+      return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    };
+    std::u16string_view word = value;
+    while (!word.empty() && space(word.front())) word.remove_prefix(1);
+    while (!word.empty() && space(word.back())) word.remove_suffix(1);
+    if (equalIgnoringASCIICase(word, u"auto")) {
+      hint(hints, id, u"100%", quirks);
+      continue;
+    }
+    SVGLength length;
+    if (!length.setValueAsString(value) || length.unitType() == SVGLength::Unknown ||
+        length.valueInSpecifiedUnits() < 0)
+      continue;
+    String text = fromUTF8(std::to_string(length.valueInSpecifiedUnits()));
+    text += kUnits[length.unitType()];
+    hint(hints, id, text, quirks);
+  }
+}
+
 }  // namespace
 
 void collectPresentationalHints(const Element& element, bool quirks, StylePropertySet& hints) {
-  if (!element.isHTMLElement() || element.attributes().empty()) return;
+  if (element.attributes().empty()) return;
+  if (SVGSVGElement::isSVGSVGElement(&element)) svgSizeHints(element, quirks, hints);
+  if (!element.isHTMLElement()) return;
   alignmentHints(element, quirks, hints);
   boxHints(element, quirks, hints);
   textHints(element, quirks, hints);

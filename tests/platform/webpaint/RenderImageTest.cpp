@@ -164,6 +164,40 @@ TEST(RenderImage, AnSVGPictureSizedInPercentagesFollowsItsViewBoxRatio) {
   for (const SizeCase& c : cases) expectSize(c);
 }
 
+// An svg element in an HTML page: its width and height attributes are its
+// CSS size below the author's, lengths that are no percentage its own
+// size, the viewBox its ratio; with neither, the default object size. The
+// sizes are Chromium's.
+TEST(RenderImage, AnInlineSvgIsSizedByItsAttributesAndViewBox) {
+  const SizeCase cases[] = {
+      {"<svg id=t viewBox='0 0 400 100'></svg>", 600, 150},
+      {"<div style='width:200px'><svg id=t viewBox='0 0 1 1'></svg></div>", 200, 200},
+      {"<svg id=t width='100%' viewBox='0 0 400 100'></svg>", 600, 150},
+      // A percentage height of an auto-height block is auto.
+      {"<svg id=t width='100%' height='100%' viewBox='0 0 400 100'></svg>", 600, 150},
+      {"<div style='height:300px'><svg id=t width='100%' height='100%' viewBox='0 0 400 100'>"
+       "</svg></div>",
+       600, 300},
+      {"<svg id=t width='50' viewBox='0 0 100 50'></svg>", 50, 25},
+      {"<svg id=t height='30' viewBox='0 0 100 50'></svg>", 60, 30},
+      {"<svg id=t width='2em' height='1em' viewBox='0 0 1 1'></svg>", 32, 16},
+      {"<svg id=t width='10mm' viewBox='0 0 1 1'></svg>", 38, 38},
+      {"<svg id=t width='auto' height='20' viewBox='0 0 2 1'></svg>", 600, 20},
+      // Neither a size nor a ratio of its own.
+      {"<svg id=t></svg>", 300, 150},
+      {"<svg id=t width='50'></svg>", 50, 150},
+      // The author's style over the attributes, which stay its own size.
+      {"<svg id=t width='50' height='40' style='width:100px'></svg>", 100, 40},
+      {"<svg id=t width='50' height='40' style='width:auto'></svg>", 50, 40},
+      {"<svg id=t width='50' height='40' viewBox='0 0 1 1' style='height:auto'></svg>", 50, 40},
+      // A negative length is none; the fill leaves room for the edges.
+      {"<svg id=t width='-5' viewBox='0 0 2 1'></svg>", 0, 0},
+      {"<svg id=t style='padding:5px;border:2px solid' viewBox='0 0 2 1'></svg>", 600, 307},
+      {"<div style='float:left'><svg id=t viewBox='0 0 2 1'></svg></div>", 0, 0},
+  };
+  for (const SizeCase& c : cases) expectSize(c);
+}
+
 TEST(RenderImage, BrokenPicturesShowTheirAltTextAndSomeElementsNothing) {
   const Page page(
       "<p><img id=inl src=none.png alt='Missing' width=60 height=40>"

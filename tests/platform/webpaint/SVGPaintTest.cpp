@@ -150,6 +150,24 @@ TEST(SVGPaint, InlineSvgOfAnHTMLDocumentPaintsIntoItsBox) {
   EXPECT_FALSE(paintSVG(none, *found[0], RectD{0, 0, 5, 5}));
 }
 
+// The picture fills the box inside the svg element's borders and padding;
+// a hidden one paints nothing.
+TEST(SVGPaint, InlineSvgPaintsInsideItsBordersAndPadding) {
+  for (const char* visibility : {"visible", "hidden"}) {
+    SCOPED_TRACE(visibility);
+    PicturePage page(std::string("<!DOCTYPE html><body style='margin:0'><svg style='visibility:") +
+                         visibility +
+                         ";padding:5px;border:3px solid #00f' viewBox='0 0 1 1' width='20'>"
+                         "<rect width='1' height='1' fill='red'/></svg>",
+                     "text/html", 60, 60, "brevel:/book/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(60, 60);
+    const bool shown = visibility[0] == 'v';
+    EXPECT_EQ(countPixels(*bitmap, kRed), shown ? 20 * 20 : 0);
+    EXPECT_EQ(countPixels(*bitmap, kRed, IntRect{8, 8, 20, 20}), shown ? 20 * 20 : 0);
+  }
+}
+
 TEST(SVGPaint, MarkupIsEscapedAndStaysOneWellFormedPicture) {
   PicturePage page(
       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
