@@ -291,8 +291,9 @@ String specialValue(const RenderStyle& style, CSSPropertyID id) {
       return v ? shadowText(*v, id == CSSPropertyBoxShadow, style.color()) : String(u"none");
     }
     case CSSPropertyCounterReset:
+    case CSSPropertyCounterSet:
     case CSSPropertyCounterIncrement:
-      return counterText(style.component(id), id == CSSPropertyCounterReset ? 0 : 1);
+      return counterText(style.component(id), id == CSSPropertyCounterIncrement ? 1 : 0);
     case CSSPropertyMarginTop:
     case CSSPropertyMarginRight:
     case CSSPropertyMarginBottom:

@@ -154,6 +154,7 @@ enum class CSSGrammar : uint8_t {
   X(Quotes, "quotes", true, Component, "")                                                        \
   X(CounterReset, "counter-reset", false, Component, "")                                          \
   X(CounterIncrement, "counter-increment", false, Component, "")                                  \
+  X(CounterSet, "counter-set", false, Component, "")                                              \
   X(Transform, "transform", false, Component, "")                                                 \
   X(TransformOrigin, "transform-origin", false, Component, "")                                    \
   X(Color, "color", true, Color, "")                                                              \

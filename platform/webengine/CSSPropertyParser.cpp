@@ -729,8 +729,18 @@ bool validContent(const CSSValue& v) {
     return v.text == u"normal" || v.text == u"none" || v.text == u"open-quote" ||
            v.text == u"close-quote" || v.text == u"no-open-quote" || v.text == u"no-close-quote";
   if (v.kind == CSSValue::String || v.kind == CSSValue::Url) return true;
-  if (v.kind == CSSValue::Function)
-    return v.text == u"counter" || v.text == u"counters" || v.text == u"attr";
+  if (v.kind == CSSValue::Function) {
+    // counter(name[, style]), counters(name, separator[, style]), attr(name).
+    std::vector<CSSValue::Kind> kinds;
+    for (const CSSValue& item : v.items) kinds.push_back(item.kind);
+    using K = CSSValue::Kind;
+    if (v.text == u"counter")
+      return kinds == std::vector{K::Ident} || kinds == std::vector{K::Ident, K::Comma, K::Ident};
+    if (v.text == u"counters")
+      return kinds == std::vector{K::Ident, K::Comma, K::String} ||
+             kinds == std::vector{K::Ident, K::Comma, K::String, K::Comma, K::Ident};
+    return v.text == u"attr" && kinds == std::vector{K::Ident};
+  }
   if (v.kind == CSSValue::List) {
     for (const CSSValue& item : v.items)
       if (item.kind == CSSValue::Ident && (item.text == u"normal" || item.text == u"none"))
@@ -774,15 +784,18 @@ bool validImage(const CSSValue& v) {
   return false;
 }
 
+// Keywords in lower case; counter names, which keep their case, left.
 void lowerIdents(CSSValue& v) {
   if (v.kind == CSSValue::Ident) v.text = asciiLower(v.text);
+  if (v.kind == CSSValue::Function && (v.text == u"counter" || v.text == u"counters")) return;
   for (CSSValue& item : v.items) lowerIdents(item);
 }
 
 std::optional<CSSValue> consumeComponentProperty(Stream& s, CSSPropertyID id, bool quirks) {
   std::optional<CSSValue> v = consumeComponents(s, quirks);
   if (!v) return std::nullopt;
-  if (id != CSSPropertyCursor && id != CSSPropertyCounterReset && id != CSSPropertyCounterIncrement)
+  if (id != CSSPropertyCursor && id != CSSPropertyCounterReset &&
+      id != CSSPropertyCounterIncrement && id != CSSPropertyCounterSet)
     lowerIdents(*v);
   switch (id) {
     case CSSPropertyContent:

@@ -164,46 +164,51 @@ void giveMarkerItsOwnLine(RenderListItem* item) {
 
 }  // namespace
 
-String listMarkerText(int ordinal, int type) {
-  const String suffix = u". ";
+String counterRepresentation(int value, int type) {
   switch (type) {
     case kDisc:
-      return u"\u2022 ";
+      return u"\u2022";
     case kCircle:
-      return u"\u25E6 ";
+      return u"\u25E6";
     case kSquare:
-      return u"\u25AA ";
+      return u"\u25AA";
     case kNone:
       return {};
     case kDecimalLeadingZero:
-      if (ordinal >= 0 && ordinal < 10) return u"0" + decimal(ordinal) + suffix;
+      if (value >= 0 && value < 10) return u"0" + decimal(value);
       break;
     case kLowerRoman:
     case kUpperRoman:
-      if (ordinal >= 1 && ordinal <= 3999) return roman(ordinal, type == kUpperRoman) + suffix;
+      if (value >= 1 && value <= 3999) return roman(value, type == kUpperRoman);
       break;
     case kLowerAlpha:
     case kLowerLatin:
-      if (ordinal >= 1) return alphabetic(ordinal, u'a', 26) + suffix;
+      if (value >= 1) return alphabetic(value, u'a', 26);
       break;
     case kUpperAlpha:
     case kUpperLatin:
-      if (ordinal >= 1) return alphabetic(ordinal, u'A', 26) + suffix;
+      if (value >= 1) return alphabetic(value, u'A', 26);
       break;
     case kLowerGreek:
-      if (ordinal >= 1) {
+      if (value >= 1) {
         // The 24 letters without the final sigma.
         static const char16_t kGreek[] = u"αβγδεζηθικλμνξοπρστυφχψω";
         String out;
-        for (long long v = ordinal; v > 0; v = (v - 1) / 24)
+        for (long long v = value; v > 0; v = (v - 1) / 24)
           out.insert(out.begin(), kGreek[(v - 1) % 24]);
-        return out + suffix;
+        return out;
       }
       break;
     default:
       break;
   }
-  return decimal(ordinal) + suffix;
+  return decimal(value);
+}
+
+String listMarkerText(int ordinal, int type) {
+  if (type == kNone) return {};
+  MarkerShape shape;
+  return counterRepresentation(ordinal, type) + (listMarkerShape(type, shape) ? u" " : u". ");
 }
 
 bool listMarkerShape(int type, MarkerShape& shape) {

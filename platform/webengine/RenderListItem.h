@@ -20,6 +20,9 @@ namespace WebCore {
 // lower-alpha, "iii. " for lower-roman; ordinals a style cannot show fall
 // back to decimal; empty for none.
 String listMarkerText(int ordinal, int listStyleType);
+// A counter's value as a list-style-type shows it, without the marker's
+// suffix: "•" for a disc, "3", "c", "iii"; empty for none.
+String counterRepresentation(int value, int listStyleType);
 // The bullet a list-style-type draws (false for counter styles).
 bool listMarkerShape(int listStyleType, MarkerShape& shape);
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/webengine/CSSCounters.h"
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
@@ -91,17 +92,33 @@ class Builder {
     return marks[pair * 2 + (open ? 0 : 1)];
   }
 
-  // ::before and ::after: their string content as a text inside a box of
-  // the pseudo-element's style.
+  // The value of attr(name) in content: the element's attribute of that
+  // name, empty when it has none.
+  static String attributeText(const Element& element, const CSSValue& function) {
+    if (function.items.size() != 1 || function.items[0].kind != CSSValue::Ident) return {};
+    return element.getAttribute(function.items[0].text);
+  }
+
+  // ::before and ::after: their content (strings, quotes, attributes and
+  // counters) as a text inside a box of the pseudo-element's style.
   void addGenerated(Element& element, RenderObject* parent, PseudoId pseudo) {
     std::shared_ptr<const RenderStyle> style = resolver_.styleForElement(&element, pseudo);
     if (!style || style->display() == EDisplay::None) return;
     const CSSValue* content = style->component(CSSPropertyContent);
-    if (!content) return;
+    // Empty content still makes a box (a block that clears floats, a
+    // square drawn by its size and background); none and normal make none.
+    if (!content || content->isIdent(u"none") || content->isIdent(u"normal")) return;
+    // The pseudo-element's own node for the counters: its style.
+    const void* self = style.get();
+    counters_.apply(*style, self, &element);
     String text;
     auto add = [&](const CSSValue& v) {
       if (v.kind == CSSValue::String)
         text += v.text;
+      else if (v.kind == CSSValue::Function && v.text == u"attr")
+        text += attributeText(element, v);
+      else if (v.kind == CSSValue::Function)
+        text += counters_.text(v, self, &element);
       else if (v.isIdent(u"open-quote"))
         text += quote(*style, quoteDepth_++, true);
       else if (v.isIdent(u"close-quote"))
@@ -115,9 +132,7 @@ class Builder {
       for (const CSSValue& v : content->items) add(v);
     else
       add(*content);
-    // Empty content still makes a box (a block that clears floats, a
-    // square drawn by its size and background); none and normal make none.
-    if (content->isIdent(u"none") || content->isIdent(u"normal")) return;
+    counters_.leave(self);
     // Generated boxes are blocks or inlines: a table display is not kept,
     // so that only table renderers carry one.
     if (style->display() >= EDisplay::Table && style->display() <= EDisplay::TableCaption) {
@@ -152,7 +167,10 @@ class Builder {
       RenderObject* parent;
       int depth;
       std::shared_ptr<const RenderStyle> parentStyle;
-      Element* after = nullptr;  // an end marker: add this element's ::after
+      // An end marker (node null): this element's children are done; its
+      // ::after is added when it made a renderer.
+      Element* after = nullptr;
+      bool addAfter = false;
     };
     std::vector<Item> stack;
     for (Node* c = document_.lastChild(); c; c = c->previousSibling())
@@ -163,7 +181,8 @@ class Builder {
       if (count_ >= kMaxRenderers) break;
       Node* node = item.node;
       if (!node) {
-        addGenerated(*item.after, item.parent, PseudoId::After);
+        if (item.addAfter) addGenerated(*item.after, item.parent, PseudoId::After);
+        counters_.leave(item.after);
         continue;
       }
       if (node->isTextNode()) {
@@ -185,6 +204,7 @@ class Builder {
       if (element->hasTagName(u"head") || element->hasTagName(u"script") ||
           element->hasTagName(u"style") || element->hasTagName(u"title"))
         continue;
+      counters_.apply(*style, element, element->parentNode());
       RenderObject* parent = item.parent;
       RenderObject* renderer = nullptr;
       if (style->display() == EDisplay::RubyText && parent->isRuby()) {
@@ -194,7 +214,10 @@ class Builder {
         ++count_;
       } else if (style->display() != EDisplay::Contents) {
         renderer = createRenderer(*element, style);
-        if (!renderer) continue;  // shows nothing, nor does its content
+        if (!renderer) {  // shows nothing, nor does its content
+          counters_.leave(element);
+          continue;
+        }
         parent->addChild(renderer);
         ++count_;
         if (renderer->isBoxModelObject())
@@ -206,16 +229,17 @@ class Builder {
             firstLetters_.push_back({static_cast<RenderBlock*>(renderer), firstLetter});
         }
         // A picture's alt text is all it shows.
-        if (renderer->isReplaced() || renderer->isBR() || element->hasTagName(u"img")) continue;
+        if (renderer->isReplaced() || renderer->isBR() || element->hasTagName(u"img")) {
+          counters_.leave(element);
+          continue;
+        }
       }
       RenderObject* childParent = renderer ? renderer : parent;
       // Too deep: the children attach to the ancestor at the limit instead.
       const int depth = item.depth + 1;
       RenderObject* target = depth > kMaxRenderDepth ? parent : childParent;
-      if (renderer) {
-        addGenerated(*element, renderer, PseudoId::Before);
-        stack.push_back({nullptr, renderer, 0, nullptr, element});
-      }
+      if (renderer) addGenerated(*element, renderer, PseudoId::Before);
+      stack.push_back({nullptr, renderer, 0, nullptr, element, renderer != nullptr});
       for (Node* c = element->lastChild(); c; c = c->previousSibling())
         stack.push_back({c, target, std::min(depth, kMaxRenderDepth + 1), style});
     }
@@ -407,6 +431,7 @@ class Builder {
   StyleResolver& resolver_;
   size_t count_ = 0;
   int quoteDepth_ = 0;
+  CounterScopes counters_;
   std::vector<std::pair<RenderBlock*, std::shared_ptr<const RenderStyle>>> firstLetters_;
 };
 

@@ -1,0 +1,139 @@
+// Generated content: counters through their resets, sets and increments
+// in document order, their scopes and styles, and attr(). The texts are
+// those Chromium shows for the same pages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/RenderText.h"
+
+namespace generated_content_test {
+namespace {
+
+using namespace WebCore;
+
+struct Page {
+  RefPtr<Document> document;
+  std::unique_ptr<FrameView> view;
+  explicit Page(const std::string& markup)
+      : document(webengine_test::parse(markup)), view(std::make_unique<FrameView>(600, 800)) {
+    view->setDocument(document.get());
+    view->layout();
+  }
+  // The text of the boxes the element's ::before and ::after made.
+  std::string generated(const char* id) const {
+    Element* element = document->getElementById(fromUTF8(id));
+    RenderObject* renderer = nullptr;
+    for (RenderObject* o = view->renderView(); o && element; o = o->nextInPreOrder())
+      if (o->node() == element) renderer = o;
+    if (!renderer) return "(no renderer)";
+    std::string text;
+    for (RenderObject* c = renderer->firstChild(); c; c = c->nextSibling()) {
+      if (c->node()) continue;
+      for (RenderObject* t = c; t; t = t->nextInPreOrder(c))
+        if (t->isText() && !t->node()) text += toUTF8(static_cast<RenderText*>(t)->originalText());
+    }
+    return text;
+  }
+};
+
+TEST(GeneratedContent, CountersFollowTheirScopes) {
+  const Page page(
+      "<!DOCTYPE html><style>"
+      ".x { counter-increment: n } .x::before { content: '[' counter(n) ']' }"
+      ".r { counter-reset: n } .r::before { content: '{' counter(n) '}' }"
+      ".rx { counter-reset: n; counter-increment: n } .rx::before { content: '<' counter(n) '>' }"
+      ".c::before { content: counters(n, '.') }"
+      ".s { counter-set: n 10 } .hid { display: none; counter-increment: n 100 }"
+      "</style><body>"
+      "<p id=a1 class=x></p><p id=a2 class=x></p><p class=hid></p>"
+      // A reset inside a div nests: it is not seen by its siblings, which
+      // still see the body's counter.
+      "<div><p id=b1 class=r></p><p id=b2 class=x></p><p id=b3 class=c></p></div>"
+      "<p id=c1 class=x></p>"
+      "<div><p id=d1 class=rx></p><p id=d2 class=x></p></div>"
+      "<div><span id=e1 class=r></span><span id=e2 class=x></span></div>"
+      // A reset beside the counter's creator takes its place.
+      "<p id=f1 class=r></p><p id=f2 class=x></p>"
+      "<div id=g1 class=r><p id=g2 class=x></p></div><p id=g3 class=x></p>"
+      // The set comes after the increment.
+      "<p id=h1 class='x s'></p><p id=h2 class=x></p>"
+      // A counter first incremented inside a div ends with the div.
+      "<div><p id=i1 class=x style='counter-increment: k'></p></div>"
+      "<p id=i2 style='counter-increment: k'></p>");
+  const struct {
+    const char* id;
+    const char* text;
+  } expected[] = {
+      {"a1", "[1]"}, {"a2", "[2]"}, {"b1", "{0}"}, {"b2", "[3]"},  {"b3", "3"},    {"c1", "[4]"},
+      {"d1", "<1>"}, {"d2", "[5]"}, {"e1", "{0}"}, {"e2", "[6]"},  {"f1", "{0}"},  {"f2", "[1]"},
+      {"g1", "{0}"}, {"g2", "[1]"}, {"g3", "[2]"}, {"h1", "[10]"}, {"h2", "[11]"},
+  };
+  for (const auto& e : expected) EXPECT_EQ(page.generated(e.id), e.text) << e.id;
+}
+
+TEST(GeneratedContent, NestedCountersStylesAndNames) {
+  const Page page(
+      "<!DOCTYPE html><style>"
+      "ol { counter-reset: item; list-style: none } li { counter-increment: item }"
+      "li::before { content: counters(item, '.') ') ' }"
+      "h2 { counter-increment: chap; counter-reset: sec } h3 { counter-increment: sec }"
+      "h2::before { content: 'Chapter ' counter(chap, upper-roman) '. ' }"
+      "h3::before { content: counter(chap) '.' counter(sec) ' ' }"
+      "h4::before { counter-increment: f; content: 'f' counter(f) }"
+      "#st { counter-reset: n 14 }"
+      "#st::before { content: counter(n, lower-alpha) '|' counter(n, decimal-leading-zero) '|'"
+      " counter(n, UPPER-ROMAN) '|' counter(n, none) '|' counter(n, disc) '|'"
+      " counter(n, lower-greek) }"
+      "#neg { counter-reset: m -2 } #neg span { counter-increment: m -3 }"
+      "#neg span::after { content: '<' counter(m) '>' }"
+      "#up { counter-reset: Chap 4 } #up::before { content: counter(Chap) '/' counter(chap) }"
+      "#big { counter-reset: b 2147483647 } #big::before { counter-increment: b 5;"
+      " content: counter(b) }"
+      "a::after { content: ' (' attr(href) attr(missing) ')' }"
+      // A style of no known name counts in decimal; malformed counters
+      // make the declaration invalid.
+      "#odd { counter-reset: n 3 } #odd::before { content: 'x' counter(n, nosuchstyle) }"
+      "#bad::before { content: 'kept' } #bad::before { content: 'x' counters(n) }"
+      "#bad::before { content: 'x' counter(n, disc, disc) }"
+      "#bad::before { content: counters(n, x) } #bad::before { content: counter(n, 'x') }"
+      "</style><body>"
+      "<ol><li id=l1>a<ol><li id=l11>b</li><li id=l12>c</li></ol></li><li id=l2>d</li></ol>"
+      "<h2 id=h2a>A</h2><h3 id=h3a>a</h3><h3 id=h3b>b</h3><h2 id=h2b>B</h2><h3 id=h3c>c</h3>"
+      // A counter its ::before creates ends with its element.
+      "<h4 id=f1>a</h4><h4 id=f2>b</h4>"
+      "<p id=st></p><p id=neg><span id=n1>a</span><span id=n2>b</span></p>"
+      "<p id=up></p><p id=big></p><p><a id=link href='notes.html#n1'>link</a></p><p id=odd></p><p "
+      "id=bad></p>");
+  const struct {
+    const char* id;
+    const char* text;
+  } expected[] = {
+      {"l1", "1) "},
+      {"l11", "1.1) "},
+      {"l12", "1.2) "},
+      {"l2", "2) "},
+      {"h2a", "Chapter I. "},
+      {"h3a", "1.1 "},
+      {"h3b", "1.2 "},
+      {"h2b", "Chapter II. "},
+      {"h3c", "2.1 "},
+      {"f1", "f1"},
+      {"f2", "f1"},
+      {"st", "n|14|XIV||\u2022|\u03be"},
+      {"n1", "<-5>"},
+      {"n2", "<-8>"},
+      {"up", "4/2"},
+      {"big", "2147483647"},
+      {"link", " (notes.html#n1)"},
+      {"odd", "x3"},
+      {"bad", "kept"},
+  };
+  for (const auto& e : expected) EXPECT_EQ(page.generated(e.id), e.text) << e.id;
+}
+
+}  // namespace
+}  // namespace generated_content_test
