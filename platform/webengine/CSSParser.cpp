@@ -402,6 +402,72 @@ class RuleParser {
     return !first && result;
   }
 
+  // The addresses of a src descriptor's url() items, in order, leaving out
+  // those whose format() hint names a kind of font the engine cannot read
+  // ("embedded-opentype", "svg"); none when an item is neither a url()
+  // nor a local() name, or nothing is given.
+  static std::optional<std::vector<String>> fontSources(const CSSToken* v, const CSSToken* q) {
+    std::vector<String> sources;
+    bool any = false;
+    const CSSToken* t = v;
+    auto skipSpace = [&] {
+      while (t != q && t->is(T::Whitespace)) ++t;
+    };
+    // The string arguments of a function whose name token is at t, up to
+    // its closing parenthesis; false when it holds anything else.
+    auto strings = [&](std::vector<String>& out) {
+      for (++t; t != q && !t->is(T::RightParen); ++t) {
+        if (t->is(T::String) || t->is(T::Ident))
+          out.push_back(t->text);
+        else if (!t->is(T::Whitespace) && !t->is(T::Comma))
+          return false;
+      }
+      if (t == q) return false;
+      ++t;
+      return true;
+    };
+    while (true) {
+      skipSpace();
+      if (t == q) {
+        if (any) return std::nullopt;  // a comma with nothing after it
+        break;
+      }
+      String url;
+      bool isURL = false;
+      if (t->is(T::Url)) {
+        url = t->text, isURL = true, ++t;
+      } else if (t->is(T::Function) && equalIgnoringASCIICase(t->text, u"url")) {
+        std::vector<String> args;
+        if (!strings(args) || args.size() != 1) return std::nullopt;
+        url = args[0], isURL = true;
+      } else if (t->is(T::Function) && equalIgnoringASCIICase(t->text, u"local")) {
+        std::vector<String> args;
+        if (!strings(args) || args.empty()) return std::nullopt;
+      } else {
+        return std::nullopt;
+      }
+      skipSpace();
+      bool readable = true;
+      if (isURL && t != q && t->is(T::Function) && equalIgnoringASCIICase(t->text, u"format")) {
+        std::vector<String> formats;
+        if (!strings(formats) || formats.empty()) return std::nullopt;
+        readable = std::any_of(formats.begin(), formats.end(), [](const String& f) {
+          for (std::u16string_view known : {u"woff", u"woff2", u"truetype", u"opentype"})
+            if (equalIgnoringASCIICase(f, known)) return true;
+          return false;
+        });
+        skipSpace();
+      }
+      if (isURL && readable) sources.push_back(url);
+      any = true;
+      if (t == q) break;
+      if (!t->is(T::Comma)) return std::nullopt;
+      ++t;
+    }
+    if (!any) return std::nullopt;
+    return sources;
+  }
+
   std::unique_ptr<StyleRuleBase> fontFace(const CSSToken* begin, const CSSToken* stop) {
     FontFaceDescriptors descriptors;
     const CSSToken* q = begin;
@@ -433,12 +499,9 @@ class RuleParser {
             parsed[0].value.items.size() == 1)
           descriptors.family = parsed[0].value.items[0].text;
       } else if (name == u"src") {
-        for (const CSSToken* t = v; t != q; ++t)
-          if (t->is(T::Url))
-            descriptors.sources.push_back(t->text);
-          else if (t->is(T::Function) && t->isIdent(u"url") == false &&
-                   equalIgnoringASCIICase(t->text, u"url") && t + 1 != q && t[1].is(T::String))
-            descriptors.sources.push_back(t[1].text);
+        // A later src replaces an earlier one, when it reads.
+        if (std::optional<std::vector<String>> sources = fontSources(v, q))
+          descriptors.sources = std::move(*sources);
       } else if (name == u"unicode-range") {
         const size_t from = v->offset;
         const size_t to = q == v ? from : q[-1].offset + q[-1].length;

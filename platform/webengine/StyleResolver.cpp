@@ -139,10 +139,13 @@ void StyleResolver::updateSheets() {
           stack.push_back(imported);
       } else if (rule->type() == StyleRuleBase::FontFace) {
         const auto& descriptors = static_cast<StyleRuleFontFace*>(rule.get())->descriptors();
+        // The first source that loads; a missing file passes to the next.
         CachedResource* resource = nullptr;
-        if (!descriptors.sources.empty())
+        for (const String& source : descriptors.sources) {
           resource = document_.cachedResourceLoader()->requestFont(
-              KURL(stack[i]->baseURL(), toUTF8(descriptors.sources[0])));
+              KURL(stack[i]->baseURL(), toUTF8(source)));
+          if (resource && !resource->errorOccurred()) break;
+        }
         owned_->fontFaces.push_back({&descriptors, resource});
       }
     }

@@ -240,6 +240,37 @@ TEST(Style, WrittenEscapesReadBackAsTheSameRule) {
   }
 }
 
+// The sources of a font face: the url() items of its last src that reads,
+// less those of a format the engine cannot read.
+TEST(Style, FontFaceSourcesAreTheReadableURLsOfItsLastSrc) {
+  const struct {
+    const char* src;
+    std::vector<std::string> sources;
+  } cases[] = {
+      {"src: url(a.ttf), url('b.woff') format('woff'), local(X)", {"a.ttf", "b.woff"}},
+      {"src: url(a.eot); src: url(a.eot?#iefix) format('embedded-opentype'), url(a.woff2) "
+       "format('woff2'), url(a.svg#f) format('svg'), url(a.otf) format(opentype, 'x')",
+       {"a.woff2", "a.otf"}},
+      {"src: url(a.ttf); src: url(b.ttf) bogus", {"a.ttf"}},
+      {"src: url(a.ttf); src: ", {"a.ttf"}},
+      {"src: url(a.ttf); src: url(b.ttf),", {"a.ttf"}},
+      {"src: url(a.ttf); src: local(Y)", {}},
+      {"src: url(a.ttf) format(x)", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    StyleSheetContents contents;
+    parseStyleSheet(fromUTF8("@font-face { font-family: F; " + std::string(c.src) + " }"), contents,
+                    false);
+    ASSERT_EQ(contents.rules().size(), 1u);
+    const FontFaceDescriptors& face =
+        static_cast<const StyleRuleFontFace*>(contents.rules()[0].get())->descriptors();
+    std::vector<std::string> sources;
+    for (const String& source : face.sources) sources.push_back(utf8(source));
+    EXPECT_EQ(sources, c.sources);
+  }
+}
+
 // A font-face descriptor whose value holds a string cut by a line end or a
 // broken url() is dropped, as a property declaration is; what is written
 // reads back as the same rule.

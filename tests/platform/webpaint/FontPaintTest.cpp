@@ -65,6 +65,44 @@ TEST(FontFaces, WebFontFilesPaintAsTheFaceTheyHold) {
   }
 }
 
+// A rule's src: a missing file, or a format the engine cannot read, passes
+// to the next source; a later src replaces an earlier one, unless it does
+// not read.
+TEST(FontFaces, TheFirstReadableSourceThatLoadsIsTaken) {
+  const testsupport::WebFontFiles& files = testsupport::web_font_files();
+  const auto fallback = paintInFace("Book", "", "");
+  const auto truetype = paintInFace("BookTTF", "f.ttf", files.truetype);
+  ASSERT_TRUE(fallback && truetype);
+  const struct {
+    const char* family;
+    const char* src;
+    bool painted;  // in the face, else in the fallback
+  } cases[] = {
+      {"Missing", "src: url(../fonts/none.ttf), url(../fonts/f.ttf)", true},
+      {"Bulletproof",
+       "src: url(../fonts/f.eot); src: url(../fonts/f.eot?#iefix) format('embedded-opentype'), "
+       "url(../fonts/f.ttf) format('truetype')",
+       true},
+      {"Local", "src: local('No Such Face'), url(../fonts/f.ttf) format(truetype)", true},
+      {"SvgOnly", "src: url(../fonts/f.ttf) format('svg')", false},
+      {"BadLater", "src: url(../fonts/f.ttf); src: bogus", true},
+      {"MissingLater", "src: url(../fonts/f.ttf); src: url(../fonts/none.ttf)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.family);
+    ImageHost host({{"brevel:/book/fonts/f.ttf", files.truetype, ""},
+                    {"brevel:/book/fonts/f.eot", "not a font", ""}});
+    PicturePage page("<!DOCTYPE html><style>@font-face { font-family: " + std::string(c.family) +
+                         "; " + c.src + " } p { margin: 0; font: 32px " + c.family +
+                         ", serif }</style><p>Hello, w\xC3\xB6rld</p>",
+                     "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    const auto painted = page.paintView(kWidth, kHeight);
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(differingPixels(*painted, c.painted ? *truetype : *fallback), 0);
+  }
+}
+
 // Small capitals paint as the capitals they are measured as: lower-case
 // letters as capitals of 70 % of the size, the others as they are (they
 // painted as lower-case letters at the capitals' advances).
