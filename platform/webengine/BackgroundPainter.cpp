@@ -65,7 +65,7 @@ BackgroundGeometry backgroundGeometry(const FillLayer& layer, const RectD& area)
   BackgroundGeometry g;
   double naturalW, naturalH;
   naturalSize(layer, naturalW, naturalH);
-  if (!layer.image || !(naturalW > 0 && naturalH > 0) || area.isEmpty()) return g;
+  if (!(naturalW > 0 && naturalH > 0) || area.isEmpty()) return g;
   double w, h;
   tileSize(layer, area, naturalW, naturalH, w, h);
   if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h)) return g;
@@ -97,7 +97,7 @@ void paintBackgroundColor(GraphicsContext& context, Color color, const RectD& pa
 void paintFillLayer(GraphicsContext& context, const FillLayer& layer, const RectD& positioningArea,
                     const RectD& paintingArea, const BorderRadii& radii) {
   cairo_t* cr = context.platformContext();
-  if (!cr || paintingArea.isEmpty()) return;
+  if (!cr || !layer.image || paintingArea.isEmpty()) return;
   const BackgroundGeometry g = backgroundGeometry(layer, positioningArea);
   if (g.tile.isEmpty()) return;
   double naturalW, naturalH;

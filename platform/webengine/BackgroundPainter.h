@@ -39,7 +39,8 @@ struct BackgroundGeometry {
   bool repeatsX = true, repeatsY = true;
 };
 
-// Nothing (an empty tile) without an image or with a natural size of 0.
+// Nothing (an empty tile) with a natural size of 0 (that of the image
+// when the layer gives none, none without an image).
 BackgroundGeometry backgroundGeometry(const FillLayer& layer, const RectD& positioningArea);
 
 // Paints the colour into the painting area (with its radii); an invalid or

@@ -1,5 +1,7 @@
 #include "platform/webengine/BackgroundStyle.h"
 
+#include <cmath>
+
 #include "platform/webengine/CSSValue.h"
 
 namespace WebCore {
@@ -137,6 +139,174 @@ void readRepeat(const CSSValue* value, FillLayer& fill) {
   }
 }
 
+// The comma-separated groups of a function's arguments.
+std::vector<std::vector<const CSSValue*>> argumentGroups(const CSSValue& function) {
+  std::vector<std::vector<const CSSValue*>> groups(1);
+  for (const CSSValue& item : function.items)
+    if (item.kind == CSSValue::Comma)
+      groups.emplace_back();
+    else
+      groups.back().push_back(&item);
+  return groups;
+}
+
+bool colorOf(const CSSValue& v, const RenderStyle& style, RGBA32& color) {
+  if (v.kind == CSSValue::ColorValue) return color = v.color, true;
+  if (v.isIdent(u"transparent")) return color = 0, true;
+  if (v.isIdent(u"currentcolor")) return color = style.color(), true;
+  if (v.kind == CSSValue::Ident)
+    if (std::optional<RGBA32> named = namedColor(v.text)) return color = *named, true;
+  return false;
+}
+
+bool angleOf(const CSSValue& v, double& degrees) {
+  if (v.kind == CSSValue::Number && v.number == 0) return degrees = 0, true;
+  if (v.kind != CSSValue::Dimension) return false;
+  static const struct {
+    std::u16string_view unit;
+    double factor;
+  } kUnits[] = {
+      {u"deg", 1}, {u"rad", 180 / 3.14159265358979323846}, {u"grad", 0.9}, {u"turn", 360}};
+  for (const auto& u : kUnits)
+    if (v.text == u.unit) return degrees = v.number * u.factor, std::isfinite(degrees);
+  return false;
+}
+
+// A side keyword's direction: x -1 (left) or 1 (right), y 1 (top) or -1
+// (bottom).
+bool sideOf(const CSSValue& v, int& x, int& y) {
+  if (v.isIdent(u"left")) return x = -1, true;
+  if (v.isIdent(u"right")) return x = 1, true;
+  if (v.isIdent(u"top")) return y = 1, true;
+  if (v.isIdent(u"bottom")) return y = -1, true;
+  return false;
+}
+
+// The direction of a linear gradient's first argument group: an angle,
+// "to" one or two sides, or (legacy) the side it starts from.
+bool readLinearDirection(const std::vector<const CSSValue*>& group, bool legacy, GradientStyle& g) {
+  if (group.size() == 1 && angleOf(*group[0], g.angle)) {
+    if (legacy) g.angle = 90 - g.angle;
+    return true;
+  }
+  size_t i = 0;
+  if (!legacy) {
+    if (group.empty() || !group[0]->isIdent(u"to")) return false;
+    i = 1;
+  }
+  if (group.size() <= i || group.size() > i + 2) return false;
+  int x = 0, y = 0;
+  for (; i < group.size(); ++i) {
+    int sx = x, sy = y;
+    if (!sideOf(*group[i], sx, sy) || (sx != x && x) || (sy != y && y)) return false;
+    x = sx, y = sy;
+  }
+  if (legacy) x = -x, y = -y;  // the side it starts from: towards the other
+  if (x && y) {
+    g.cornerX = x, g.cornerY = y;
+    return true;
+  }
+  g.angle = x > 0 ? 90 : x < 0 ? 270 : y > 0 ? 0 : 180;
+  return true;
+}
+
+// A radial gradient's first argument group: shape, size and "at" centre,
+// each optional.
+bool readRadialShape(const std::vector<const CSSValue*>& group, const RenderStyle& style,
+                     GradientStyle& g) {
+  size_t i = 0;
+  bool shape = false, size = false;
+  std::vector<Length> lengths;
+  for (; i < group.size() && !group[i]->isIdent(u"at"); ++i) {
+    const CSSValue& v = *group[i];
+    Length length;
+    if (!shape && (v.isIdent(u"circle") || v.isIdent(u"ellipse"))) {
+      g.circle = v.isIdent(u"circle"), shape = true;
+    } else if (!size && v.kind == CSSValue::Ident) {
+      static const std::pair<std::u16string_view, GradientStyle::Extent> kExtents[] = {
+          {u"closest-side", GradientStyle::ClosestSide},
+          {u"closest-corner", GradientStyle::ClosestCorner},
+          {u"farthest-side", GradientStyle::FarthestSide},
+          {u"farthest-corner", GradientStyle::FarthestCorner}};
+      bool known = false;
+      for (const auto& [name, extent] : kExtents)
+        if (v.text == name) g.extent = extent, known = true;
+      if (!known) return false;
+      size = true;
+    } else if (!size && lengthOf(v, style, length) && !length.isAuto() && length.value >= 0) {
+      lengths.push_back(length);
+    } else {
+      return false;
+    }
+  }
+  if (!lengths.empty()) {
+    if (size || lengths.size() > 2) return false;
+    if (lengths.size() == 1 && (lengths[0].isPercent() || (shape && !g.circle))) return false;
+    if (lengths.size() == 2 && shape && g.circle) return false;
+    g.circle = lengths.size() == 1;
+    g.extent = GradientStyle::Explicit;
+    g.radiusX = lengths[0], g.radiusY = lengths.size() == 2 ? lengths[1] : lengths[0];
+  }
+  if (i < group.size()) {
+    // "at" and a position, as background-position reads it.
+    if (i + 1 == group.size()) return false;
+    CSSValue position = CSSValue::list(CSSValue::List, {});
+    for (size_t k = i + 1; k < group.size(); ++k) position.items.push_back(*group[k]);
+    FillLayer fill;
+    readPosition(&position, style, fill);
+    g.centerX = fill.positionX, g.centerY = fill.positionY;
+  }
+  return true;
+}
+
+// linear-gradient(), radial-gradient(), their repeating forms and the
+// -webkit- ones: the direction or shape, then colour stops of one colour
+// and up to two positions, with a colour hint (a position alone) between
+// two of them.
+std::optional<GradientStyle> gradientOf(const CSSValue& v, const RenderStyle& style) {
+  if (v.kind != CSSValue::Function) return std::nullopt;
+  std::u16string_view name = v.text;
+  const bool legacy = name.starts_with(u"-webkit-");
+  if (legacy) name.remove_prefix(8);
+  GradientStyle g;
+  g.repeating = name.starts_with(u"repeating-");
+  if (g.repeating) name.remove_prefix(10);
+  if (name == u"radial-gradient" && !legacy)
+    g.radial = true;
+  else if (name != u"linear-gradient")
+    return std::nullopt;
+  std::vector<std::vector<const CSSValue*>> groups = argumentGroups(v);
+  size_t first = 0;
+  RGBA32 color = 0;
+  if (!groups[0].empty() && !colorOf(*groups[0][0], style, color)) {
+    if (!(g.radial ? readRadialShape(groups[0], style, g)
+                   : readLinearDirection(groups[0], legacy, g)))
+      return std::nullopt;
+    first = 1;
+  }
+  for (size_t i = first; i < groups.size(); ++i) {
+    const std::vector<const CSSValue*>& group = groups[i];
+    GradientStop stop;
+    if (group.size() == 1 && !g.stops.empty() && !g.stops.back().hint && i + 1 < groups.size() &&
+        lengthOf(*group[0], style, stop.position) && !stop.position.isAuto()) {
+      stop.hint = stop.hasPosition = true;
+      g.stops.push_back(stop);
+      continue;
+    }
+    if (group.empty() || group.size() > 3 || !colorOf(*group[0], style, stop.color))
+      return std::nullopt;
+    for (size_t k = 1; k < group.size(); ++k) {
+      Length position;
+      if (!lengthOf(*group[k], style, position) || position.isAuto()) return std::nullopt;
+      stop.hasPosition = true, stop.position = position;
+      g.stops.push_back(stop);
+    }
+    if (group.size() == 1) g.stops.push_back(stop);
+  }
+  if (g.stops.size() < 2 || g.stops.back().hint) return std::nullopt;
+  return g;
+}
+
 }  // namespace
 
 std::vector<BackgroundLayerStyle> backgroundLayers(const RenderStyle& style) {
@@ -149,9 +319,12 @@ std::vector<BackgroundLayerStyle> backgroundLayers(const RenderStyle& style) {
   const CSSValue* repeat = style.component(CSSPropertyBackgroundRepeat);
   for (size_t i = 0; i < count; ++i) {
     const CSSValue* image = layerValue(images, i);
-    if (!image || image->kind != CSSValue::Url || image->text.empty()) continue;
+    if (!image) continue;
     BackgroundLayerStyle layer;
-    layer.url = toUTF8(image->text);
+    if (image->kind == CSSValue::Url && !image->text.empty())
+      layer.url = toUTF8(image->text);
+    else if (!(layer.gradient = gradientOf(*image, style)))
+      continue;
     readPosition(layerValue(position, i), style, layer.fill);
     readSize(layerValue(size, i), style, layer.fill);
     readRepeat(layerValue(repeat, i), layer.fill);

@@ -1,11 +1,12 @@
 // A box's background layers and shadows read from its style's component
 // values: what the painters need (image URL, size, position, repeat and
 // attachment of each layer; offsets, blur, spread and colour of each
-// shadow). Values the grammar allows but the painters do not draw
-// (gradients, image sets, local attachment) read as their nearest drawn
+// shadow). Values the grammar allows but the painters do not draw (image
+// sets, conic gradients, local attachment) read as their nearest drawn
 // form: no image, scroll.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,40 @@
 
 namespace WebCore {
 
-struct BackgroundLayerStyle {
-  std::string url;     // as written (relative to the document) or absolute
-  FillLayer fill;      // everything but the image
-  bool fixed = false;  // positioned on the view, not the box
+// A CSS gradient as the painter draws it.
+struct GradientStop {
+  RGBA32 color = 0;
+  bool hasPosition = false;
+  Length position;    // a percentage of the gradient line (ray), or pixels
+  bool hint = false;  // a colour hint: where its neighbours mix half and half
 };
 
-// The layers from the top one down (CSS order), one per image named; the
-// other lists repeat to that length. Empty with no image.
+struct GradientStyle {
+  bool radial = false, repeating = false;
+  // Linear: the direction in degrees, clockwise from up; towards a corner
+  // (each -1 or 1, y up) it follows the box's shape instead.
+  double angle = 180;
+  int cornerX = 0, cornerY = 0;
+  // Radial: the ending shape, its size and its centre.
+  enum Extent : uint8_t { ClosestSide, ClosestCorner, FarthestSide, FarthestCorner, Explicit };
+  bool circle = false;
+  Extent extent = FarthestCorner;
+  Length radiusX, radiusY;  // Explicit
+  Length centerX{Length::Percent, 50}, centerY{Length::Percent, 50};
+  // Two colour stops at least; a hint stands between two of them.
+  std::vector<GradientStop> stops;
+};
+
+struct BackgroundLayerStyle {
+  std::string url;                        // as written (relative to the document) or absolute
+  std::optional<GradientStyle> gradient;  // in place of a url
+  FillLayer fill;                         // everything but the image
+  bool fixed = false;                     // positioned on the view, not the box
+};
+
+// The layers from the top one down (CSS order), one per image named or
+// gradient that reads; the other lists repeat to that length. Empty with
+// no image.
 std::vector<BackgroundLayerStyle> backgroundLayers(const RenderStyle& style);
 
 struct ShadowStyle {

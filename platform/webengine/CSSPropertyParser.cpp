@@ -23,6 +23,7 @@ class Stream {
     return t;
   }
   const CSSToken* position() const { return p_; }
+  const CSSToken* end() const { return end_; }
   void rewind(const CSSToken* to) { p_ = to; }
   // The tokens of a function or block that starts at the current token,
   // up to its closing token (excluded); moves past the closing token.
@@ -1061,11 +1062,15 @@ bool parseFont(Stream& s, bool important, const CSSParserContext& context,
   return true;
 }
 
-// One background layer: color, image, repeat, attachment, position [/ size]
-// and the two boxes, in any order.
-bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
-                     std::vector<CSSProperty>& out) {
+struct BackgroundLayerParts {
   std::optional<CSSValue> color, image, repeat, attachment, position, size, origin, clip;
+};
+
+// One background layer: color (the last layer's only), image, repeat,
+// attachment, position [/ size] and the two boxes, in any order.
+bool parseBackgroundLayer(Stream& s, bool last, const CSSParserContext& context,
+                          BackgroundLayerParts& layer) {
+  auto& [color, image, repeat, attachment, position, size, origin, clip] = layer;
   static const std::u16string_view repeats[] = {u"repeat",    u"repeat-x", u"repeat-y",
                                                 u"no-repeat", u"space",    u"round"};
   static const std::u16string_view positions[] = {u"left", u"right", u"top", u"bottom", u"center"};
@@ -1156,19 +1161,58 @@ bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
       size = sizes.size() == 1 ? sizes[0] : CSSValue::list(CSSValue::List, sizes);
     }
   }
-  auto part = [](const std::optional<CSSValue>& v, CSSPropertyID id) {
-    return v ? *v : initialValue(id);
+  return !color || last;
+}
+
+// Background layers separated by commas, each longhand a list of the
+// layers' parts when there are several; the colour is the last layer's.
+bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
+                     std::vector<CSSProperty>& out) {
+  std::vector<BackgroundLayerParts> layers;
+  const CSSToken* start = s.position();
+  int depth = 0;
+  for (const CSSToken* t = start; t != s.end(); ++t) {
+    if (t->is(T::Function) || t->is(T::LeftParen) || t->is(T::LeftBracket) || t->is(T::LeftBrace))
+      ++depth;
+    else if (t->is(T::RightParen) || t->is(T::RightBracket) || t->is(T::RightBrace))
+      --depth;
+    const bool last = t + 1 == s.end();
+    if ((depth == 0 && t->is(T::Comma)) || last) {
+      Stream layer(start, t->is(T::Comma) ? t : t + 1);
+      if (layer.atEnd()) return false;
+      layers.emplace_back();
+      if (!parseBackgroundLayer(layer, last && !t->is(T::Comma), context, layers.back()))
+        return false;
+      if (last && t->is(T::Comma)) return false;
+      start = t + 1;
+    }
+  }
+  if (layers.empty()) return false;
+  s.rewind(s.end());
+  auto part = [&](std::optional<CSSValue> BackgroundLayerParts::*member, CSSPropertyID id,
+                  std::optional<CSSValue> BackgroundLayerParts::*fallback = nullptr) {
+    std::vector<CSSValue> parts;
+    for (const BackgroundLayerParts& layer : layers) {
+      const std::optional<CSSValue>& v = layer.*member;
+      const std::optional<CSSValue>* other = fallback ? &(layer.*fallback) : nullptr;
+      parts.push_back(v ? *v : other && *other ? **other : initialValue(id));
+    }
+    return parts.size() == 1 ? parts[0] : CSSValue::list(CSSValue::CommaList, parts);
   };
-  add(out, CSSPropertyBackgroundImage, part(image, CSSPropertyBackgroundImage), important);
-  add(out, CSSPropertyBackgroundPosition, part(position, CSSPropertyBackgroundPosition), important);
-  add(out, CSSPropertyBackgroundSize, part(size, CSSPropertyBackgroundSize), important);
-  add(out, CSSPropertyBackgroundRepeat, part(repeat, CSSPropertyBackgroundRepeat), important);
-  add(out, CSSPropertyBackgroundAttachment, part(attachment, CSSPropertyBackgroundAttachment),
+  using L = BackgroundLayerParts;
+  add(out, CSSPropertyBackgroundImage, part(&L::image, CSSPropertyBackgroundImage), important);
+  add(out, CSSPropertyBackgroundPosition, part(&L::position, CSSPropertyBackgroundPosition),
       important);
-  add(out, CSSPropertyBackgroundOrigin, part(origin, CSSPropertyBackgroundOrigin), important);
-  add(out, CSSPropertyBackgroundClip, clip ? *clip : part(origin, CSSPropertyBackgroundClip),
+  add(out, CSSPropertyBackgroundSize, part(&L::size, CSSPropertyBackgroundSize), important);
+  add(out, CSSPropertyBackgroundRepeat, part(&L::repeat, CSSPropertyBackgroundRepeat), important);
+  add(out, CSSPropertyBackgroundAttachment, part(&L::attachment, CSSPropertyBackgroundAttachment),
       important);
-  add(out, CSSPropertyBackgroundColor, part(color, CSSPropertyBackgroundColor), important);
+  add(out, CSSPropertyBackgroundOrigin, part(&L::origin, CSSPropertyBackgroundOrigin), important);
+  add(out, CSSPropertyBackgroundClip, part(&L::clip, CSSPropertyBackgroundClip, &L::origin),
+      important);
+  const std::optional<CSSValue>& color = layers.back().color;
+  add(out, CSSPropertyBackgroundColor, color ? *color : initialValue(CSSPropertyBackgroundColor),
+      important);
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/webengine/Font.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/FrameView.h"
+#include "platform/webengine/GradientPainter.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/ImageDecoder.h"
 #include "platform/webengine/PaintHooks.h"
@@ -154,14 +155,25 @@ void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const Re
                 rect.height - b.top - b.bottom};
   Document* document = documentOf(box);
   for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-    cairo_surface_t* image = loadImageSurface(document, layer->url);
-    if (!image) continue;
     RectD area = padding;
     if (layer->fixed && box.view() && box.view()->frameView()) {
       const FrameView* view = box.view()->frameView();
       area = RectD{double(view->scrollPosition().x), double(view->scrollPosition().y),
                    double(view->width()), double(view->height())};
     }
+    cairo_surface_t* image = nullptr;
+    if (layer->gradient) {
+      // A gradient is as large as the area by default; it is drawn for the
+      // tile that the layer's size makes of it.
+      FillLayer sized = layer->fill;
+      sized.naturalWidth = area.width, sized.naturalHeight = area.height;
+      const BackgroundGeometry g = backgroundGeometry(sized, area);
+      image = createGradientImage(*layer->gradient, g.tile.width, g.tile.height);
+      layer->fill.naturalWidth = g.tile.width, layer->fill.naturalHeight = g.tile.height;
+    } else {
+      image = loadImageSurface(document, layer->url);
+    }
+    if (!image) continue;
     layer->fill.image = image;
     paintFillLayer(context, layer->fill, area, rect, radii);
     cairo_surface_destroy(image);

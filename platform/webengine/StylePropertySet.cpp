@@ -111,23 +111,41 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
       return x == y ? x : x + u" " + y;
     }
     case CSSPropertyBackground: {
-      // image position / size repeat attachment origin clip color, with
-      // the initial parts left out; all initial reads "none".
-      String text;
-      auto part = [&](const CSSProperty* p) {
-        if (isInitial(p->value, p->id)) return;
-        if (!text.empty()) text += u' ';
-        text += serializeCSSValue(p->value);
+      // Per layer: image position / size repeat attachment origin clip,
+      // with the initial parts left out (a layer of none but initial
+      // parts reads "none"); the colour ends the last layer. Longhands
+      // of other layer counts are not folded.
+      const size_t layers =
+          parts[0]->value.kind == CSSValue::CommaList ? parts[0]->value.items.size() : 1;
+      auto layerPart = [&](const CSSProperty* p, size_t layer) -> const CSSValue* {
+        if (p->id == CSSPropertyBackgroundColor) return layer + 1 == layers ? &p->value : nullptr;
+        if (p->value.kind != CSSValue::CommaList) return layers == 1 ? &p->value : nullptr;
+        return p->value.items.size() == layers ? &p->value.items[layer] : nullptr;
       };
-      part(parts[0]);
-      part(parts[1]);
-      if (!isInitial(parts[2]->value, parts[2]->id)) {
-        if (isInitial(parts[1]->value, parts[1]->id))
-          text += (text.empty() ? u"" : u" ") + String(u"0% 0%");
-        text += u" / " + serializeCSSValue(parts[2]->value);
+      String text;
+      for (size_t layer = 0; layer < layers; ++layer) {
+        String own;
+        auto part = [&](const CSSProperty* p) {
+          const CSSValue* v = layerPart(p, layer);
+          if (!v || isInitial(*v, p->id)) return;
+          if (!own.empty()) own += u' ';
+          own += serializeCSSValue(*v);
+        };
+        for (const CSSProperty* p : parts)
+          if (p->id != CSSPropertyBackgroundColor && !layerPart(p, layer)) return {};
+        part(parts[0]);
+        part(parts[1]);
+        const CSSValue* size = layerPart(parts[2], layer);
+        if (!isInitial(*size, parts[2]->id)) {
+          if (isInitial(*layerPart(parts[1], layer), parts[1]->id))
+            own += (own.empty() ? u"" : u" ") + String(u"0% 0%");
+          own += u" / " + serializeCSSValue(*size);
+        }
+        for (size_t i = 3; i < parts.size(); ++i) part(parts[i]);
+        if (layer) text += u", ";
+        text += own.empty() ? String(u"none") : own;
       }
-      for (size_t i = 3; i < parts.size(); ++i) part(parts[i]);
-      return text.empty() ? String(u"none") : text;
+      return text;
     }
     case CSSPropertyBorder:
       // Written as its width, style and colour groups (the reference

@@ -423,6 +423,42 @@ TEST(Style, VarAndCalcValuesAreWrittenAsGivenAndReadBack) {
   EXPECT_EQ(utf8(set.getPropertyValue(CSSPropertyBorderTopWidth)), "");
 }
 
+// The background shorthand takes comma-separated layers, the colour in
+// the last alone; each longhand lists the layers' parts, and the text
+// written folds them back per layer.
+TEST(Style, BackgroundLayersAreListedPerLonghandAndWrittenBack) {
+  struct Case {
+    const char* declarations;
+    const char* text;
+    const char* image;
+    const char* size;
+  } cases[] = {
+      {"background: linear-gradient(red, blue) no-repeat 10px 20px / 30px, url(a.png) repeat-x "
+       "border-box content-box #abc",
+       "background: linear-gradient(red, blue) 10px 20px / 30px no-repeat, url(\"a.png\") "
+       "repeat-x border-box content-box rgb(170, 187, 204);",
+       "linear-gradient(red, blue), url(\"a.png\")", "30px, auto"},
+      {"background: url(a.png), none", "background: url(\"a.png\"), none;", "url(\"a.png\"), none",
+       "auto, auto"},
+      // A colour before the last layer, an empty layer: no declaration.
+      {"background: red url(a.png), url(b.png)", "", "", ""},
+      {"background: url(a.png), , url(b.png)", "", "", ""},
+      {"background: url(a.png),", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    StylePropertySet set;
+    (void)set.parseDeclarations(fromUTF8(c.declarations), CSSParserContext());
+    const String written = set.asText();
+    EXPECT_EQ(utf8(written), c.text);
+    EXPECT_EQ(utf8(set.getPropertyValue(CSSPropertyBackgroundImage)), c.image);
+    EXPECT_EQ(utf8(set.getPropertyValue(CSSPropertyBackgroundSize)), c.size);
+    StylePropertySet again;
+    (void)again.parseDeclarations(written, CSSParserContext());
+    EXPECT_EQ(utf8(again.asText()), c.text);
+  }
+}
+
 // Integers past what an int holds mean its end, as in Chromium (which
 // keeps orphans and widows in less).
 TEST(Style, IntegersPastTheRangeOfAnIntAreCutToIt) {

@@ -106,6 +106,61 @@ TEST(BackgroundImages, SizedPositionedAndRepeatedInThePaddingBox) {
   }
 }
 
+// Gradients fill their tile, stops placed along the line or ray, colours
+// mixed premultiplied, hints bending the mix; layers of a background
+// shorthand stack. The pixels are Chromium's, within 2 per channel.
+TEST(BackgroundImages, GradientsPaintAsBrowsersDo) {
+  const struct {
+    const char* background;
+    int x, y;
+    uint32_t rgb;
+  } cases[] = {
+      {"linear-gradient(to right, #000, #fff)", 0, 20, 0x010101},
+      {"linear-gradient(to right, #000, #fff)", 50, 20, 0x818181},
+      {"linear-gradient(to right, #000, #fff)", 99, 20, 0xfefefe},
+      {"linear-gradient(45deg, red, blue)", 0, 39, 0xfd0002},
+      {"linear-gradient(45deg, red, blue)", 50, 20, 0x7f007f},
+      {"linear-gradient(45deg, red, blue)", 99, 0, 0x0200fe},
+      {"repeating-linear-gradient(90deg, #000 0 10px, #fff 10px 20px)", 5, 20, 0x000000},
+      {"repeating-linear-gradient(90deg, #000 0 10px, #fff 10px 20px)", 15, 20, 0xffffff},
+      {"repeating-linear-gradient(90deg, #000 0 10px, #fff 10px 20px)", 25, 20, 0x000000},
+      {"radial-gradient(circle, #000, #fff)", 50, 20, 0x030303},
+      {"radial-gradient(circle, #000, #fff)", 0, 0, 0xfbfbfb},
+      {"radial-gradient(circle, #000, #fff)", 75, 20, 0x797979},
+      {"radial-gradient(ellipse closest-side at 25% 50%, #000, #fff)", 25, 20, 0x080808},
+      {"radial-gradient(ellipse closest-side at 25% 50%, #000, #fff)", 0, 20, 0xfafafa},
+      {"radial-gradient(ellipse closest-side at 25% 50%, #000, #fff)", 50, 20, 0xffffff},
+      {"radial-gradient(ellipse closest-side at 25% 50%, #000, #fff)", 25, 0, 0xf9f9f9},
+      {"linear-gradient(to right, red 20%, blue 20% 60%, green 60%)", 10, 20, 0xff0000},
+      {"linear-gradient(to right, red 20%, blue 20% 60%, green 60%)", 40, 20, 0x0000ff},
+      {"linear-gradient(to right, red 20%, blue 20% 60%, green 60%)", 80, 20, 0x008000},
+      {"#ccc linear-gradient(transparent, #000) no-repeat center / 50% 20px", 10, 20, 0xcccccc},
+      {"#ccc linear-gradient(transparent, #000) no-repeat center / 50% 20px", 50, 11, 0xbdbdbd},
+      {"#ccc linear-gradient(transparent, #000) no-repeat center / 50% 20px", 50, 28, 0x0f0f0f},
+      {"linear-gradient(to right, transparent, #00f)", 50, 20, 0x7e7eff},
+      {"linear-gradient(to right, transparent, #00f)", 5, 20, 0xf1f1ff},
+      {"linear-gradient(to right, #000, 25%, #fff)", 25, 20, 0x818181},
+      {"linear-gradient(to right, #000, 25%, #fff)", 10, 20, 0x515151},
+      {"linear-gradient(to right, #000, 25%, #fff)", 60, 20, 0xc6c6c6},
+      {"linear-gradient(red, red) no-repeat 0 0 / 10px 10px, linear-gradient(blue, blue)", 5, 5,
+       0xff0000},
+      {"linear-gradient(red, red) no-repeat 0 0 / 10px 10px, linear-gradient(blue, blue)", 50, 20,
+       0x0000ff},
+      {"-webkit-linear-gradient(left, #000, #fff)", 50, 20, 0x818181},
+      {"-webkit-linear-gradient(left, #000, #fff)", 99, 20, 0xfefefe},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.background) + " at " + std::to_string(c.x) + "," +
+                 std::to_string(c.y));
+    const auto bitmap = paintPage(std::string("<div style='width:100px;height:40px;background:") +
+                                  c.background + "'></div>");
+    ASSERT_TRUE(bitmap);
+    const uint32_t got = bitmap->pixelAt(c.x, c.y);
+    for (int shift : {16, 8, 0})
+      EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.rgb >> shift) & 0xFF), 2) << std::hex << got;
+  }
+}
+
 TEST(BackgroundImages, ASheetsImagesAreRelativeToTheSheet) {
   auto bitmap = paintPage("<div class=b style='width:40px;height:40px'></div>",
                           ".b{background:url(../images/red.png) no-repeat}");
