@@ -1189,13 +1189,11 @@ bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
   }
   if (layers.empty()) return false;
   s.rewind(s.end());
-  auto part = [&](std::optional<CSSValue> BackgroundLayerParts::*member, CSSPropertyID id,
-                  std::optional<CSSValue> BackgroundLayerParts::*fallback = nullptr) {
+  auto part = [&](std::optional<CSSValue> BackgroundLayerParts::*member, CSSPropertyID id) {
     std::vector<CSSValue> parts;
     for (const BackgroundLayerParts& layer : layers) {
       const std::optional<CSSValue>& v = layer.*member;
-      const std::optional<CSSValue>* other = fallback ? &(layer.*fallback) : nullptr;
-      parts.push_back(v ? *v : other && *other ? **other : initialValue(id));
+      parts.push_back(v ? *v : initialValue(id));
     }
     return parts.size() == 1 ? parts[0] : CSSValue::list(CSSValue::CommaList, parts);
   };
@@ -1205,14 +1203,19 @@ bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
       important);
   add(out, CSSPropertyBackgroundSize, part(&L::size, CSSPropertyBackgroundSize), important);
   add(out, CSSPropertyBackgroundRepeat, part(&L::repeat, CSSPropertyBackgroundRepeat), important);
-  add(out, CSSPropertyBackgroundAttachment, part(&L::attachment, CSSPropertyBackgroundAttachment),
+  // The colour and the keyword longhands, which hold one value for every
+  // layer, are the last layer's.
+  const BackgroundLayerParts& last = layers.back();
+  auto lastOr = [](const std::optional<CSSValue>& v, CSSPropertyID id) {
+    return v ? *v : initialValue(id);
+  };
+  add(out, CSSPropertyBackgroundAttachment,
+      lastOr(last.attachment, CSSPropertyBackgroundAttachment), important);
+  add(out, CSSPropertyBackgroundOrigin, lastOr(last.origin, CSSPropertyBackgroundOrigin),
       important);
-  add(out, CSSPropertyBackgroundOrigin, part(&L::origin, CSSPropertyBackgroundOrigin), important);
-  add(out, CSSPropertyBackgroundClip, part(&L::clip, CSSPropertyBackgroundClip, &L::origin),
-      important);
-  const std::optional<CSSValue>& color = layers.back().color;
-  add(out, CSSPropertyBackgroundColor, color ? *color : initialValue(CSSPropertyBackgroundColor),
-      important);
+  add(out, CSSPropertyBackgroundClip,
+      lastOr(last.clip ? last.clip : last.origin, CSSPropertyBackgroundClip), important);
+  add(out, CSSPropertyBackgroundColor, lastOr(last.color, CSSPropertyBackgroundColor), important);
   return true;
 }
 

@@ -113,12 +113,16 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
     case CSSPropertyBackground: {
       // Per layer: image position / size repeat attachment origin clip,
       // with the initial parts left out (a layer of none but initial
-      // parts reads "none"); the colour ends the last layer. Longhands
-      // of other layer counts are not folded.
+      // parts reads "none"); the colour ends the last layer. Lists of
+      // other layer counts are not folded.
       const size_t layers =
           parts[0]->value.kind == CSSValue::CommaList ? parts[0]->value.items.size() : 1;
+      // The colour and the keyword longhands hold one value, written in
+      // the last layer.
       auto layerPart = [&](const CSSProperty* p, size_t layer) -> const CSSValue* {
-        if (p->id == CSSPropertyBackgroundColor) return layer + 1 == layers ? &p->value : nullptr;
+        if (p->id == CSSPropertyBackgroundColor || p->id == CSSPropertyBackgroundAttachment ||
+            p->id == CSSPropertyBackgroundOrigin || p->id == CSSPropertyBackgroundClip)
+          return layer + 1 == layers ? &p->value : nullptr;
         if (p->value.kind != CSSValue::CommaList) return layers == 1 ? &p->value : nullptr;
         return p->value.items.size() == layers ? &p->value.items[layer] : nullptr;
       };
@@ -131,8 +135,8 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
           if (!own.empty()) own += u' ';
           own += serializeCSSValue(*v);
         };
-        for (const CSSProperty* p : parts)
-          if (p->id != CSSPropertyBackgroundColor && !layerPart(p, layer)) return {};
+        for (size_t i = 0; i < 4; ++i)
+          if (!layerPart(parts[i], layer)) return {};
         part(parts[0]);
         part(parts[1]);
         const CSSValue* size = layerPart(parts[2], layer);
