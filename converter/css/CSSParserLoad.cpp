@@ -28,6 +28,7 @@
 
 using css_internal::char_at;
 using css_internal::utf8;
+using css_internal::without_cdata_marks;
 
 namespace {
 
@@ -247,7 +248,10 @@ bool CSSParser::parse_style_text(String& text, String* media) {
     if (!check_media_list(*media, converted)) return false;
     if (!converted.is_empty()) *media = converted;
   }
-  String copy(text);
+  // The text of a style element of an XML document may lie in a CDATA
+  // section, whose marks are no CSS: read as such, they would open a block
+  // that takes in every rule.
+  String copy = without_cdata_marks(text);
   copy.select_all();
   parse_rules(copy, nullptr, base_path_, copy.get_encoding());
   text = copy;

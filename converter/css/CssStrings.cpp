@@ -49,6 +49,18 @@ bool to_encoding(const String& s, String::EEncoding enc, String& out) {
   return ok;
 }
 
+String without_cdata_marks(const String& text) {
+  std::string bytes = utf8(text);
+  if (bytes.find("<![CDATA[") == std::string::npos) return text;
+  for (const std::string_view mark : {std::string_view("<![CDATA["), std::string_view("]]>")})
+    for (size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at))
+      bytes.replace(at, mark.size(), mark.size(), ' ');
+  String out;
+  if (!to_encoding(from_utf8(bytes), text.get_encoding(), out)) return text;
+  out.select_all();
+  return out;
+}
+
 bool equals_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -50,6 +50,12 @@ uint32_t decode_utf8(const unsigned char* b, uint32_t n);
 // text); the text is read in its own storage kind, never past its end.
 uint32_t char_at(const String& s, uint32_t pos, uint32_t& length);
 
+// text with the marks of its CDATA sections ("<![CDATA[" and "]]>")
+// blanked, so that the sections' content is read as the CSS it holds, in
+// text's encoding and selected whole; text itself when it has none or
+// cannot be converted.
+String without_cdata_marks(const String& text);
+
 // Replaces bytes [start, end) of text by with (converted to text's
 // encoding); the whole text ends selected. False, text unchanged, when the
 // range lies outside the text or with cannot be converted.

@@ -32,17 +32,6 @@ bool is_blank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n\f") == std::string::npos;
 }
 
-// HTML Tidy wraps style texts in a CDATA section; its marks are no CSS.
-String without_cdata_marks(const String& css) {
-  std::string text = utf8(css);
-  for (const char* mark : {"<![CDATA[", "]]>"}) {
-    const std::string m(mark);
-    for (size_t at = text.find(m); at != std::string::npos; at = text.find(m, at))
-      text.replace(at, m.size(), m.size(), ' ');
-  }
-  return from_utf8(text);
-}
-
 std::string attribute(const XmlParser& parser, uint32_t node, const char* name) {
   String value;
   if (!parser.find_attribute(node, String(name), value, true)) return std::string();
@@ -85,10 +74,7 @@ class ImageOnlyTest {
           body_seen_ = true;
         } else if (equals_nocase(name, "style")) {
           String css;
-          if (f_get_element_source(parser, first, css)) {
-            css = without_cdata_marks(css);
-            engine_.parse_style_text(css, nullptr);
-          }
+          if (f_get_element_source(parser, first, css)) engine_.parse_style_text(css, nullptr);
         } else if (equals_nocase(name, "link")) {
           load_linked_sheet(parser, first);
         }

@@ -315,6 +315,22 @@ TEST_F(Loading, StyleTextIsEditedInPlace) {
                    ".b { c=d#3 }"}));
 }
 
+// The text of a style element held in a CDATA section is read as the CSS
+// inside it, its marks blanked in the edited text; a code page is kept.
+// (The marks opened a block that took in every rule.)
+TEST_F(Loading, StyleTextInACDataSectionReadsAsItsCSS) {
+  engine(8);
+  String text("\n<![CDATA[\n.a { color: red }\n.b { margin: 0 }\n]]>\n");
+  EXPECT_TRUE(engine_->parse_style_text(text, nullptr));
+  EXPECT_EQ(utf8(text), "\n         \n.a { color: red }\n.b { margin: 0 }\n   \n");
+  String western(std::string("<![CDATA[.c { content: \"\xE9\" }]]>").c_str(), String::ENC_WESTERN);
+  EXPECT_TRUE(engine_->parse_style_text(western, nullptr));
+  EXPECT_EQ(western.get_encoding(), String::ENC_WESTERN);
+  EXPECT_EQ(utf8(western), "         .c { content: \"\xC3\xA9\" }   ");
+  EXPECT_EQ(rule_lines(engine_->rules()),
+            (Lines{".a { color=red#0 }", ".b { margin=0#1 }", ".c { content=\"\xC3\xA9\"#2 }"}));
+}
+
 TEST_F(Loading, WriteRulesWritesTheStore) {
   engine(0);
   css_test::parse_text(*engine_,
