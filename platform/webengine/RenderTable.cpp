@@ -273,9 +273,33 @@ RenderTable::Grid RenderTable::buildGrid() const {
   return grid;
 }
 
-// What each column asks for, from its cells: single-column cells first,
-// then spanning cells share what they need (and their percentage) over
-// their columns.
+std::vector<Length> RenderTable::columnElementWidths(unsigned columns) const {
+  std::vector<Length> widths(columns, Length{Length::Auto, 0});
+  unsigned next = 0;
+  auto take = [&](const RenderObject* col) {
+    const unsigned span = static_cast<const RenderTableCol*>(col)->span();
+    const Length& w = col->style().length(CSSPropertyWidth);
+    for (unsigned c = next; c < next + span && c < columns; ++c)
+      if ((w.isFixed() || w.isPercent()) && w.value >= 0) widths[c] = w;
+    next += span;
+  };
+  for (const RenderObject* o = firstChild(); o && next < columns; o = o->nextSibling()) {
+    const EDisplay d = displayOf(o);
+    if (d != EDisplay::TableColumn && d != EDisplay::TableColumnGroup) continue;
+    bool hasCols = false;
+    for (const RenderObject* c = o->firstChild(); c; c = c->nextSibling())
+      hasCols = hasCols || displayOf(c) == EDisplay::TableColumn;
+    if (!hasCols) take(o);
+    for (const RenderObject* c = o->firstChild(); c && next < columns; c = c->nextSibling())
+      if (displayOf(c) == EDisplay::TableColumn) take(c);
+  }
+  return widths;
+}
+
+// What each column asks for, from its cells and its col element:
+// single-column cells first, a col's fixed width or percentage as a cell's
+// would be, then spanning cells share what they need (and their
+// percentage) over their columns.
 std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
   std::vector<TableColumn> cols(grid.columns);
   std::vector<RenderTableCell*> spanning;
@@ -298,6 +322,16 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     col.percent = std::max(col.percent, percentOf(*cell));
     col.min = std::max(col.min, cmin);
     col.max = std::max(col.max, cmax);
+  }
+  const std::vector<Length> given = columnElementWidths(grid.columns);
+  for (unsigned c = 0; c < grid.columns; ++c) {
+    if (given[c].isPercent())
+      cols[c].percent = std::max(cols[c].percent, std::min(given[c].value, 100.0f));
+    if (given[c].isFixed() && given[c].value > 0) {
+      cols[c].fixed = std::max(cols[c].fixed, given[c].value);
+      cols[c].min = std::max(cols[c].min, given[c].value);
+      cols[c].max = std::max(cols[c].max, given[c].value);
+    }
   }
   for (TableColumn& col : cols) col.max = std::max(col.max, col.min);
   const float hs = hSpacing();
@@ -378,24 +412,10 @@ std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, 
     // Fixed layout: the widths of the first row's cells; the rest share
     // what is left equally.
     std::vector<bool> isGiven(grid.columns, false);
-    // Column elements first: each col's width for the columns it spans
-    // (a group's own width when it has no cols).
-    unsigned next = 0;
-    auto takeColumn = [&](const RenderObject* col) {
-      const unsigned span = static_cast<const RenderTableCol*>(col)->span();
-      const Length& w = col->style().length(CSSPropertyWidth);
-      for (unsigned c = next; c < next + span && c < grid.columns; ++c)
-        if (w.isFixed() || w.isPercent())
-          widths[c] = valueForLength(w, available), isGiven[c] = true;
-      next += span;
-    };
-    for (RenderObject* o = firstChild(); o && next < grid.columns; o = o->nextSibling()) {
-      const EDisplay d = displayOf(o);
-      if (d != EDisplay::TableColumn && d != EDisplay::TableColumnGroup) continue;
-      if (!o->firstChild()) takeColumn(o);
-      for (RenderObject* c = o->firstChild(); c && next < grid.columns; c = c->nextSibling())
-        if (displayOf(c) == EDisplay::TableColumn) takeColumn(c);
-    }
+    // Column elements first.
+    const std::vector<Length> given = columnElementWidths(grid.columns);
+    for (unsigned c = 0; c < grid.columns; ++c)
+      if (!given[c].isAuto()) widths[c] = valueForLength(given[c], available), isGiven[c] = true;
     for (RenderTableCell* cell : grid.cells) {
       if (cell->parent() != grid.cells.front()->parent()) break;
       const float given = specifiedCellWidth(*cell, available);

@@ -131,6 +131,10 @@ class RenderTable final : public RenderBlock {
   Grid buildGrid() const;
   std::vector<float> columnWidths(const Grid& grid, float tableContentWidth, bool fixed) const;
   std::vector<TableColumn> columnPreferred(const Grid& grid) const;
+  // The width each column's col element gives it (a group's own when it
+  // holds no col; a group's width does not pass to its cols); auto where
+  // none does.
+  std::vector<Length> columnElementWidths(unsigned columns) const;
   bool scalesPercentageColumns() const;
   void resolveCollapsedBorders(const Grid& grid);
   void placeColumns(const std::vector<float>& columnX, float hs, float top, float height);

@@ -122,6 +122,61 @@ TEST(TableLayout, PercentageColumnsInAutoLayout) {
 // the narrow one grew and its neighbours' text wrapped); empty columns
 // share equally; a percentage column keeps its share of the table. Widths
 // are Chromium's.
+// A col element's width (its style or width attribute; a group's own when
+// it holds no col) counts for its columns as a cell's would in automatic
+// layout: a percentage of the table, or a fixed width that content wider
+// still passes. A group's width does not pass to its cols. Widths are
+// Chromium's. (Col widths were left to fixed layout alone.)
+TEST(TableLayout, ColumnElementWidthsCountInAutoLayout) {
+  auto content = [](int w) {
+    return "<td style='padding:0'><div style='width:" + std::to_string(w) +
+           "px;height:10px'></div></td>";
+  };
+  const std::string three = "<tr>" + content(10) + content(10) + content(10) + "</tr></table>";
+  const struct {
+    std::string table;
+    std::vector<int> widths;
+  } cases[] = {
+      {"<table id=t style='width:100%;border-spacing:0'><col style='width:30%'><col><col><tr>" +
+           content(10) + content(100) + content(20) + "</tr></table>",
+       {180, 350, 70}},
+      {"<table id=t style='border-spacing:0'><col width=100><col><tr>" + content(10) + content(20) +
+           "</tr></table>",
+       {100, 20}},
+      {"<table id=t style='border-spacing:0'><col style='width:50px'><col><tr>" + content(80) +
+           content(20) + "</tr></table>",
+       {80, 20}},
+      {"<table id=t style='width:100%;border-spacing:0'><colgroup span=2 style='width:20%'>"
+       "</colgroup><col>" +
+           three,
+       {120, 120, 360}},
+      {"<table id=t style='width:100%;border-spacing:0'><col span=2 style='width:20%'><col>" +
+           three,
+       {120, 120, 360}},
+      {"<table id=t style='width:100%;border-spacing:0'><colgroup style='width:40%'><col>"
+       "<col style='width:10%'></colgroup><col>" +
+           three,
+       {270, 60, 270}},
+      {"<table id=t style='width:100%;border-spacing:0'><col style='width:80px'>"
+       "<col style='width:50%'><col>" +
+           three,
+       {80, 300, 220}},
+      // The larger percentage of the col and its cells.
+      {"<table id=t style='width:100%;border-spacing:0'><col style='width:30%'><col><tr>"
+       "<td style='padding:0;width:10%'></td>" +
+           content(10) + "</tr></table>",
+       {180, 420}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    const Table t = layOut(c.table);
+    std::vector<int> widths;
+    for (RenderObject* o = t.rendererOf("t"); o; o = o->nextInPreOrder(t.rendererOf("t")))
+      if (o->isTableCell()) widths.push_back(o->absoluteBoundingBoxRect().width);
+    EXPECT_EQ(widths, c.widths);
+  }
+}
+
 TEST(TableLayout, ASpanningCellWidensItsColumnsByTheirContent) {
   auto divCell = [](const char* id, int w, const char* extra = "") {
     return std::string("<td id=") + id + " style='padding:0' " + extra +
