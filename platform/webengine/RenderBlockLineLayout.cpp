@@ -8,6 +8,7 @@
 // each range came from. Lines are ranges of that string.
 #include <pango/pango.h>
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -69,7 +70,9 @@ bool wraps(EWhiteSpace ws) {
   return ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre;
 }
 
-UChar transform(UChar c, ETextTransform t, bool wordStart) {
+// One unit in the case the transform asks for, by the simple case
+// mappings (the text keeps its length).
+UChar transformUnit(UChar c, ETextTransform t, bool wordStart) {
   switch (t) {
     case ETextTransform::Uppercase:
       return static_cast<UChar>(u_toupper(c));
@@ -80,6 +83,24 @@ UChar transform(UChar c, ETextTransform t, bool wordStart) {
     default:
       return c;
   }
+}
+
+// A character (one unit, or a surrogate pair) in the case the transform
+// asks for, by Unicode's full case mappings: "ß" and "ﬁ" grow to "SS" and
+// "FI" in upper case; capitalizing gives the title case.
+String transform(std::u16string_view c, ETextTransform t) {
+  UChar out[8];
+  UErrorCode error = U_ZERO_ERROR;
+  const int32_t length = static_cast<int32_t>(c.size());
+  int32_t n = 0;
+  if (t == ETextTransform::Uppercase)
+    n = u_strToUpper(out, 8, c.data(), length, "", &error);
+  else if (t == ETextTransform::Lowercase)
+    n = u_strToLower(out, 8, c.data(), length, "", &error);
+  else
+    n = u_strToTitle(out, 8, c.data(), length, nullptr, "", &error);
+  if (U_FAILURE(error) || n <= 0 || n > 8) return String(c);
+  return String(out, static_cast<size_t>(n));
 }
 
 // Whether emphasis marks on that side lie before the text in the block
@@ -301,10 +322,31 @@ void LineLayout::collapseText(RenderText& text) {
       lastWasSpace_ = c == ' ' || isNewline;
       if (isNewline) c = inAnnotation_ ? ' ' : '\n';
     }
-    const UChar shown = transform(c, tt, wordStart);
+    const bool starts = wordStart;
     wordStart = c == ' ' || c == '\n' || c == '-';
-    out.push_back(shown);
-    offsets.push_back(text.domStart() + i);
+    // Unchanged characters and ASCII ones take the quick way.
+    const bool upper =
+        tt == ETextTransform::Uppercase || (tt == ETextTransform::Capitalize && starts);
+    if (tt == ETextTransform::None || (tt == ETextTransform::Capitalize && !starts) || c < 0x80) {
+      if (tt == ETextTransform::Lowercase && c >= 'A' && c <= 'Z')
+        c += 'a' - 'A';
+      else if (upper && c >= 'a' && c <= 'z')
+        c -= 'a' - 'A';
+      out.push_back(c);
+      offsets.push_back(text.domStart() + i);
+      continue;
+    }
+    // A surrogate pair is transformed whole. Units that keep the count
+    // keep their own places; when the count changes, every unit stands for
+    // the character's first.
+    const unsigned units = U16_IS_LEAD(c) && i + 1 < in.size() && U16_IS_TRAIL(in[i + 1]) ? 2 : 1;
+    const UChar pair[2] = {c, units == 2 ? in[i + 1] : UChar(0)};
+    const String shown = transform(std::u16string_view(pair, units), tt);
+    for (unsigned k = 0; k < shown.size(); ++k) {
+      out.push_back(shown[k]);
+      offsets.push_back(text.domStart() + i + (shown.size() == units ? k : 0));
+    }
+    i += units - 1;
   }
   text.setCollapsedText(std::move(out), std::move(offsets));
 }
@@ -553,7 +595,7 @@ void LineLayout::run(float& height) {
           bool wordStart = true;
           for (unsigned k = 0; k < shown.size(); ++k) {
             const UChar c = shown[k];
-            shown[k] = transform(c, first.textTransform(), wordStart);
+            shown[k] = transformUnit(c, first.textTransform(), wordStart);
             wordStart = c == ' ' || c == '\n' || c == '-';
             savedUnits.emplace_back(item.start + k, para_[item.start + k]);
             para_[item.start + k] = shown[k];

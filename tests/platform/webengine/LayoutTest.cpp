@@ -453,6 +453,33 @@ TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
   EXPECT_GE(br.height, 2 * 17);
 }
 
+// text-transform takes Unicode's full case mappings, as browsers do: a
+// character may grow ("ß" to "SS", "ﬁ" to "FI"), each unit it makes
+// standing for it in the document; a character outside the basic plane is
+// mapped whole. (Each unit was mapped alone, so "ß" and "ﬁ" stayed.)
+TEST(InlineLayout, TextTransformsTakeFullCaseMappings) {
+  const struct {
+    const char* style;
+    const char* text;
+    const char* shown;
+    std::vector<unsigned> offsets;
+  } cases[] = {
+      {"uppercase", "stra\u00DFe \uFB01ne", "STRASSE FINE", {0, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9}},
+      {"lowercase", "\u00C9T\u00C9 \U00010400", "\u00E9t\u00E9 \U00010428", {0, 1, 2, 3, 4, 5}},
+      {"capitalize", "\uFB01ne day", "Fine Day", {0, 0, 1, 2, 3, 4, 5, 6}},
+      {"none", "stra\u00DFe \U00010400", "stra\u00DFe \U00010400", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body><p id=p style='text-transform:") +
+                             c.style + "'>" + c.text + "</p>");
+    const auto* text = static_cast<const RenderText*>(laid.rendererOf("p")->firstChild());
+    ASSERT_TRUE(text && text->isText());
+    EXPECT_EQ(toUTF8(text->text()), c.shown);
+    EXPECT_EQ(text->domOffsets(), c.offsets);
+  }
+}
+
 TEST(InlineLayout, TextAlignMovesTheLines) {
   const char* kText = "Short line of text that wraps onto a second line somewhere here.";
   auto lefts = [&](const char* align) {
