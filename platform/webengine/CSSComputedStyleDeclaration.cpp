@@ -350,6 +350,8 @@ String plainValueText(const RenderStyle& style, CSSPropertyID id) {
           return u"auto";
         case CSSPropertyQuotes:
           return u"auto";
+        case CSSPropertyTabSize:
+          return u"8";
         case CSSPropertyCursor:
           return u"auto";
         case CSSPropertyTransformOrigin:

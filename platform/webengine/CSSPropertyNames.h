@@ -152,6 +152,7 @@ enum class CSSGrammar : uint8_t {
   X(BackgroundOrigin, "background-origin", false, Keyword, "padding-box border-box content-box")  \
   X(Content, "content", false, Component, "")                                                     \
   X(Quotes, "quotes", true, Component, "")                                                        \
+  X(TabSize, "tab-size", true, Component, "")                                                     \
   X(CounterReset, "counter-reset", false, Component, "")                                          \
   X(CounterIncrement, "counter-increment", false, Component, "")                                  \
   X(CounterSet, "counter-set", false, Component, "")                                              \

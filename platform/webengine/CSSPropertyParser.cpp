@@ -808,6 +808,13 @@ std::optional<CSSValue> consumeComponentProperty(Stream& s, CSSPropertyID id, bo
       return validImage(*v) && (id == CSSPropertyBackgroundImage || v->kind != CSSValue::CommaList)
                  ? v
                  : std::nullopt;
+    case CSSPropertyTabSize:
+      // A number of spaces, or a length; neither negative.
+      return (v->kind == CSSValue::Number ||
+              (v->kind == CSSValue::Dimension && isLengthUnit(v->text))) &&
+                     v->number >= 0
+                 ? v
+                 : std::nullopt;
     case CSSPropertyTextShadow:
     case CSSPropertyBoxShadow:
       if (v->kind == CSSValue::Ident) return v->text == u"none" ? v : std::nullopt;

@@ -155,6 +155,7 @@ class LineLayout {
   void collect();
   void run(float& height);
   void measure();
+  void placeTabStops(float contentWidth);
   void setRubyHangSides();
   void finish(float height, float& y);
   float leadingBelowLastLine() const { return leadingAbove_; }
@@ -749,6 +750,43 @@ void LineLayout::measure() {
       case ItemKind::OutOfFlow:
         break;
     }
+  }
+  placeTabStops(cw);
+}
+
+// A tab that white space keeps advances to the next tab stop: a multiple
+// of tab-size spaces (with the letter and word spacing of the tab's font)
+// or of its length, from the content box's start edge, and a stop less
+// than half a space away is passed over. A line is taken to begin after
+// each kept line break (the first after the text indent).
+void LineLayout::placeTabStops(float cw) {
+  if (para_.find(u'\t') == String::npos) return;
+  float x = valueForLength(block_.style().length(CSSPropertyTextIndent), cw);
+  for (unsigned i = 0; i < para_.size(); ++i) {
+    x += edgeBefore_[i];
+    if (para_[i] == '\n') {
+      x = 0;
+      continue;
+    }
+    const Item* item = itemAt_[i];
+    if (para_[i] == '\t' && item && item->kind == ItemKind::Text) {
+      RenderText& text = *static_cast<RenderText*>(item->object);
+      const Font& font = fontFor(text.style());
+      const float space =
+          font.primaryFont()->spaceWidth() + font.letterSpacing() + font.wordSpacing();
+      float interval = 8 * space;
+      if (const CSSValue* size = text.style().component(CSSPropertyTabSize))
+        interval =
+            size->kind == CSSValue::Number ? float(size->number) * space : float(size->number);
+      if (interval > 0 && std::isfinite(interval)) {
+        float advance = interval - std::fmod(std::max(0.0f, x), interval);
+        if (advance < space / 2) advance += interval;
+        advance_[i] = advance;
+        if (i - item->start < text.shaped().advances.size())
+          text.shaped().advances[i - item->start] = advance;
+      }
+    }
+    x += advance_[i];
   }
 }
 

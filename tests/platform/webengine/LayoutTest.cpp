@@ -480,6 +480,47 @@ TEST(InlineLayout, TextTransformsTakeFullCaseMappings) {
   }
 }
 
+// A tab that white space keeps goes to the next stop: tab-size spaces (8
+// by default, with the letter spacing) or its length apart, from the
+// content edge, a line beginning after each kept break, and a stop less
+// than half a space away passed over. The widths of the lines are
+// Chromium's. (A tab was one space wide.)
+TEST(InlineLayout, TabsAdvanceToTheNextTabStop) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans Mono\"'>"
+      "<pre id=a>a\tb\n\tc\nabcdefg\th\nabcdefgh\ti</pre>"
+      "<pre id=b style='tab-size:4'>a\tb</pre>"
+      "<pre id=c style='tab-size:20px'>a\tb</pre>"
+      "<pre id=d style='letter-spacing:2px'>a\tb</pre>"
+      "<div id=e style='white-space:pre-wrap;font:16px \"DejaVu Serif\"'>x\ty\tz</div>"
+      "<pre id=f style='padding-left:10px;text-indent:5px'>a\tb</pre>"
+      "<p id=g>a\tb</p>");
+  const struct {
+    const char* id;
+    std::vector<float> widths;  // of the element's text boxes, line by line
+  } cases[] = {
+      {"a", {86.70f, 86.70f, 86.70f, 163.77f}},
+      {"b", {48.17f}},
+      {"c", {29.64f}},
+      {"d", {104.70f}},
+      {"e", {89.82f}},
+      {"f", {81.70f}},
+      {"g", {28.90f}},  // collapsed to a space
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<float> widths;
+    RenderObject* root = laid.rendererOf(c.id);
+    for (RenderObject* t = root; t; t = t->nextInPreOrder(root))
+      if (t->isText() && !t->isBR())
+        for (InlineTextBox* b = static_cast<RenderText*>(t)->firstTextBox(); b;
+             b = b->nextTextBox())
+          if (b->logicalWidth() > 0) widths.push_back(b->logicalWidth());
+    ASSERT_EQ(widths.size(), c.widths.size());
+    for (size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], c.widths[i], 0.5) << i;
+  }
+}
+
 TEST(InlineLayout, TextAlignMovesTheLines) {
   const char* kText = "Short line of text that wraps onto a second line somewhere here.";
   auto lefts = [&](const char* align) {
