@@ -109,6 +109,9 @@ struct Names {
     byName[u"-webkit-text-combine"] = CSSPropertyTextCombineUpright;
     byName[u"-epub-text-combine"] = CSSPropertyTextCombineUpright;
     byName[u"-epub-text-combine-horizontal"] = CSSPropertyTextCombineUpright;
+    // font-variant holds the capitals' variant alone, which its longhand
+    // names too.
+    byName[u"font-variant-caps"] = CSSPropertyFontVariant;
 
     auto set = [&](CSSPropertyID shorthand, std::vector<CSSPropertyID> ids) {
       longhands[shorthand] = std::move(ids);

@@ -21,6 +21,7 @@ FontDescription FontDescription::fromStyle(const RenderStyle& style) {
   d.italic = style.fontStyle() != EFontStyle::Normal;
   d.vertical = !style.isHorizontalWritingMode();
   d.smallCaps = style.smallCaps();
+  d.allSmallCaps = style.allSmallCaps();
   const Length& letter = style.length(CSSPropertyLetterSpacing);
   const Length& word = style.length(CSSPropertyWordSpacing);
   d.letterSpacing = letter.isFixed() ? letter.value : 0;

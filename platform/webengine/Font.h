@@ -23,6 +23,7 @@ struct FontDescription {
   bool italic = false;
   bool vertical = false;
   bool smallCaps = false;
+  bool allSmallCaps = false;  // capitals drawn small as well
   float letterSpacing = 0, wordSpacing = 0;
   bool operator==(const FontDescription&) const = default;
   static FontDescription fromStyle(const RenderStyle& style);

@@ -179,7 +179,9 @@ class RenderStyle {
     return static_cast<ERubyPosition>(keyword(CSSPropertyRubyPosition));
   }
   EFontStyle fontStyle() const { return static_cast<EFontStyle>(keyword(CSSPropertyFontStyle)); }
-  bool smallCaps() const { return keyword(CSSPropertyFontVariant) == 1; }
+  bool smallCaps() const { return keyword(CSSPropertyFontVariant) != 0; }
+  // Capitals too are drawn small (all-small-caps).
+  bool allSmallCaps() const { return keyword(CSSPropertyFontVariant) == 2; }
   ETextTransform textTransform() const {
     return static_cast<ETextTransform>(keyword(CSSPropertyTextTransform));
   }

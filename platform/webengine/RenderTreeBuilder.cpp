@@ -325,8 +325,10 @@ class Builder {
   }
 
   // A block's ::first-line style dresses the block's own first line: its
-  // strut and the texts directly inside it.
-  static void applyFirstLineStyles(RenderView* root) {
+  // strut, the texts directly inside it, and the inline boxes in it, each
+  // styled again under its parent's first-line style (so that an em keeps
+  // its italics and takes the line's colour), with their texts.
+  void applyFirstLineStyles(RenderView* root) {
     for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
       if (!o->isRenderBlock()) continue;
       RenderBlock* block = static_cast<RenderBlock*>(o);
@@ -334,8 +336,22 @@ class Builder {
       if (!style || !block->childrenInline()) continue;
       auto shared = block->firstLineBlockStylePtr();
       block->setFirstLineStyle(shared);
-      for (RenderObject* c = block->firstChild(); c; c = c->nextSibling())
-        if (c->isText() && !c->isBR()) c->setFirstLineStyle(shared);
+      dressFirstLine(block, shared);
+    }
+  }
+
+  void dressFirstLine(RenderObject* parent, const std::shared_ptr<const RenderStyle>& line) {
+    for (RenderObject* c = parent->firstChild(); c; c = c->nextSibling()) {
+      if (c->isText() && !c->isBR()) {
+        c->setFirstLineStyle(line);
+      } else if (c->isRenderInline()) {
+        std::shared_ptr<const RenderStyle> own;
+        if (c->node() && c->node()->isElementNode())
+          own = resolver_.styleForElementUnder(toElement(c->node()), *line);
+        if (!own) own = line;
+        c->setFirstLineStyle(own);
+        dressFirstLine(c, own);
+      }
     }
   }
 

@@ -244,6 +244,12 @@ std::shared_ptr<const RenderStyle> StyleResolver::styleForElement(const Element*
   return style;
 }
 
+std::shared_ptr<const RenderStyle> StyleResolver::styleForElementUnder(const Element* element,
+                                                                       const RenderStyle& parent) {
+  if (!element || !element->inDocument() || element->document() != &document_) return nullptr;
+  return compute(*element, PseudoId::None, &parent);
+}
+
 std::shared_ptr<const RenderStyle> StyleResolver::compute(const Element& element, PseudoId pseudo,
                                                           const RenderStyle* parent) {
   const ViewportSize view = document_.viewportSize();

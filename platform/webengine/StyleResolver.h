@@ -42,6 +42,10 @@ class StyleResolver {
   // ::after) or when no rule matches it (::first-line, ::first-letter).
   std::shared_ptr<const RenderStyle> styleForElement(const Element* element,
                                                      PseudoId pseudo = PseudoId::None);
+  // The element's style under another parent style (an inline's on a
+  // block's first line, under that line's style); not kept.
+  std::shared_ptr<const RenderStyle> styleForElementUnder(const Element* element,
+                                                          const RenderStyle& parent);
   // The author style rules that match the element, in cascade order (the
   // least specific first).
   std::vector<StyleRule*> matchedRules(const Element* element, PseudoId pseudo = PseudoId::None);

@@ -109,12 +109,16 @@ PangoGlyphString* shapeItem(const Utf8Text& utf8, PangoItem* item) {
 
 }  // namespace
 
-String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower) {
+String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower, bool all) {
   String upper(text);
   if (lower) lower->assign(text.size(), 0);
   for (size_t i = 0; i < text.size(); ++i) {
     const UChar u = static_cast<UChar>(u_toupper(text[i]));
-    if (u == text[i] || U16_IS_SURROGATE(text[i])) continue;
+    if (U16_IS_SURROGATE(text[i])) continue;
+    if (u == text[i]) {
+      if (all && lower && u_hasBinaryProperty(text[i], UCHAR_CASED)) (*lower)[i] = 1;
+      continue;
+    }
     upper[i] = u;
     if (lower) (*lower)[i] = 1;
   }
@@ -123,14 +127,15 @@ String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower) {
 
 namespace {
 
-// Small capitals: lower-case letters as capitals of 70 % of the size.
+// Small capitals: lower-case letters (all letters with all-small-caps) as
+// capitals of 70 % of the size.
 void shapeSmallCaps(const Font& font, std::u16string_view text, bool rtl,
                     const LanguageOptions* options, ShapedText& out) {
   const unsigned n = static_cast<unsigned>(text.size());
   std::vector<uint8_t> lower;
-  const String upper = smallCapitals(text, &lower);
+  const String upper = smallCapitals(text, &lower, font.fontDescription().allSmallCaps);
   FontDescription big = font.fontDescription();
-  big.smallCaps = false;
+  big.smallCaps = big.allSmallCaps = false;
   FontDescription small = big;
   // Capitals of 70 % of the size, in whole pixels.
   small.size = std::max(1.0f, std::round(small.size * 0.7f));

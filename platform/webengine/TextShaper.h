@@ -36,8 +36,10 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
 
 // Small capitals: the text as it is measured and drawn in small capitals,
 // its lower-case letters as capitals (of a smaller face); lower[i] is 1 for
-// the units that were lower case.
-String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower = nullptr);
+// the units drawn small: those that were lower case, and with all the
+// capitals too.
+String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower = nullptr,
+                     bool all = false);
 
 // Line-break opportunities of a paragraph: result[i] is 1 when a line may
 // break before unit i, 2 when it must (after a forced break); size + 1

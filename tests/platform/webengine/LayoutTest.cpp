@@ -733,6 +733,45 @@ TEST(RenderTree, AnonymousBlocksGeneratedContentAndFirstLetter) {
   EXPECT_GT(letter->linesBoundingBox().height, 40);
 }
 
+// A block's ::first-line style reaches the texts of the inline boxes on
+// its first line: each inline is styled again under it, keeping what its
+// own rules give (an em's italics, a span's own colour) and inheriting the
+// rest from the line. (Only the block's own texts took it.)
+TEST(RenderTree, TheFirstLineStyleReachesTheTextsOfInlineBoxes) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><style>p::first-line { color: rgb(1, 2, 3); font-variant: small-caps }"
+      "</style><body style='width:200px'><p id=p>Plain <em id=e>italic <b id=b>bold</b></em> "
+      "<span id=s style='color:red'>red</span> and a long tail of words to wrap the line.</p>");
+  auto textIn = [&](const char* id) {
+    RenderObject* o = laid.rendererOf(id);
+    while (o && !o->isText()) o = o->firstChild();
+    return o;
+  };
+  const struct {
+    const char* id;
+    RGBA32 color;
+    bool italic;
+    int weight;
+  } cases[] = {
+      {"p", 0xFF010203, false, 400},
+      {"e", 0xFF010203, true, 400},
+      {"b", 0xFF010203, true, 700},
+      {"s", 0xFFFF0000, false, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    RenderObject* text = textIn(c.id);
+    ASSERT_TRUE(text);
+    const RenderStyle& first = text->firstLineStyle();
+    EXPECT_EQ(first.color(), c.color);
+    EXPECT_TRUE(first.smallCaps());
+    EXPECT_EQ(first.fontStyle() == EFontStyle::Italic, c.italic);
+    EXPECT_EQ(first.fontWeight(), c.weight);
+    // The style of the lines after the first is the text's own.
+    EXPECT_FALSE(text->style().smallCaps());
+  }
+}
+
 // ::before and ::after make a box for any content but none and normal,
 // an empty string included (a block that clears the floats above it, a
 // square drawn by its size); an inline-block one is a block in the line,
