@@ -635,8 +635,26 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
           if (q != end && q->is(T::Colon)) {
             ++q;
             while (q != end && q->is(T::Whitespace)) ++q;
-            if (q != end && q->is(T::Dimension)) {
-              const String unit = asciiLower(q->text);
+            // A ratio ("16/9") or a resolution ("2dppx") keeps its text in
+            // the keyword, its value in px (the ratio, dots per px).
+            const CSSToken* slash = q + 1;
+            while (slash != end && slash->is(T::Whitespace)) ++slash;
+            const CSSToken* second = slash != end ? slash + 1 : end;
+            while (second != end && second->is(T::Whitespace)) ++second;
+            const bool ratio = q != end && q->is(T::Number) && slash != end &&
+                               slash->isDelim('/') && second != end && second->is(T::Number);
+            const String unit = q != end && q->is(T::Dimension) ? asciiLower(q->text) : String();
+            const bool resolution =
+                unit == u"dppx" || unit == u"x" || unit == u"dpi" || unit == u"dpcm";
+            if (ratio) {
+              feature.px = second->number > 0 ? q->number / second->number : 0;
+              feature.keyword = formatCSSNumber(q->number) + u"/" + formatCSSNumber(second->number);
+            } else if (resolution) {
+              feature.px = unit == u"dpi"    ? q->number / 96
+                           : unit == u"dpcm" ? q->number * 2.54 / 96
+                                             : q->number;
+              feature.keyword = formatCSSNumber(q->number) + unit;
+            } else if (q != end && q->is(T::Dimension)) {
               double px = q->number;
               if (unit == u"em" || unit == u"rem")
                 px *= 16;
@@ -693,8 +711,28 @@ bool MediaQuerySet::matches(int width, int height) const {
         ok = height >= f.px;
       else if (f.name == u"max-height")
         ok = height <= f.px;
+      else if (f.name == u"width")
+        ok = width == f.px;
+      else if (f.name == u"height")
+        ok = height == f.px;
       else if (f.name == u"orientation")
         ok = f.keyword == (height >= width ? u"portrait" : u"landscape");
+      else if (f.name.find(u"aspect-ratio") != String::npos) {
+        // The view's width over its height against the ratio.
+        const double view = height > 0 ? double(width) / height : 0;
+        const bool min = f.name.rfind(u"min-", 0) == 0, max = f.name.rfind(u"max-", 0) == 0;
+        ok = f.px > 0 && (min ? view >= f.px : max ? view <= f.px : view == f.px);
+      } else if (f.name.find(u"resolution") != String::npos ||
+                 f.name.find(u"device-pixel-ratio") != String::npos) {
+        // One dot per pixel.
+        const std::u16string_view n =
+            f.name.rfind(u"-webkit-", 0) == 0 ? std::u16string_view(f.name).substr(8) : f.name;
+        const bool min = n.starts_with(u"min-"), max = n.starts_with(u"max-");
+        ok = min ? 1 >= f.px : max ? 1 <= f.px : f.px == 1;
+      } else if (f.name == u"min-device-height")
+        ok = height >= f.px;
+      else if (f.name == u"max-device-height")
+        ok = height <= f.px;
       else if (f.name == u"color")
         ok = true;
       else if (f.name == u"min-device-width")

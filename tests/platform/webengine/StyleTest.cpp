@@ -81,6 +81,39 @@ TEST(Style, ParserRecoversPerDeclarationAndPerRule) {
     EXPECT_EQ(colorWith(c.sheet, "<p id=\"t\" class=\"x\">t</p>"), c.expected) << c.name;
 }
 
+// Media features of the view (600 x 800 at one dot per pixel): widths,
+// heights, aspect ratios and resolutions, as Chromium evaluates them for
+// its window (the device's features are the view's: a page has no other
+// screen); the media text reads back as itself.
+TEST(Style, MediaFeaturesOfTheView) {
+  const struct {
+    const char* media;
+    bool holds;
+  } cases[] = {
+      {"(min-width: 500px)", true},
+      {"(max-width: 500px)", false},
+      {"(width: 600px)", true},
+      {"(height: 799px)", false},
+      {"(min-aspect-ratio: 1/2)", true},
+      {"(max-aspect-ratio: 1/2)", false},
+      {"(aspect-ratio: 3/4)", true},
+      {"(min-device-aspect-ratio: 4 / 3)", false},
+      {"(min-resolution: 2dppx)", false},
+      {"(max-resolution: 96dpi)", true},
+      {"(resolution: 1x)", true},
+      {"(-webkit-min-device-pixel-ratio: 1)", true},
+      {"(-webkit-min-device-pixel-ratio: 1.5)", false},
+      {"(min-device-height: 700px)", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.media);
+    const MediaQuerySet set = MediaQuerySet::parse(fromUTF8(c.media));
+    EXPECT_EQ(set.matches(600, 800), c.holds);
+    EXPECT_EQ(utf8(MediaQuerySet::parse(set.text).text), utf8(set.text));
+    EXPECT_EQ(MediaQuerySet::parse(set.text).matches(600, 800), c.holds);
+  }
+}
+
 TEST(Style, RepairsAreReported) {
   StyleSheetContents contents;
   parseStyleSheet(u"p { colr: red } @unknown; } q { color: red } r { color: blue", contents, false);
