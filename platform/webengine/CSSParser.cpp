@@ -590,6 +590,93 @@ MediaQuerySet MediaQuerySet::parse(std::u16string_view text) {
   return parse(tokens.data(), tokens.data() + tokens.size() - 1);
 }
 
+namespace {
+
+// A media length in px (em and rem of the 16 px default); false for
+// another unit.
+bool mediaLengthPx(const CSSToken& t, double& px) {
+  if (t.is(T::Number)) return px = t.number, t.number == 0;
+  if (!t.is(T::Dimension)) return false;
+  const String unit = asciiLower(t.text);
+  static const std::pair<std::u16string_view, double> kUnits[] = {
+      {u"px", 1}, {u"em", 16}, {u"rem", 16}, {u"pt", 4.0 / 3}, {u"in", 96}, {u"cm", 96 / 2.54}};
+  for (const auto& [name, factor] : kUnits)
+    if (unit == name) return px = t.number * factor, true;
+  return false;
+}
+
+// A range feature between the parentheses [q, end): "width >= 40em",
+// "400px < height", "400px <= width <= 800px", as min-, max- and exact
+// features of width and height; a strict bound moves by 1/64 px. False
+// when the tokens are no such range.
+bool readRangeFeature(const CSSToken* q, const CSSToken* end,
+                      std::vector<MediaQuery::Feature>& out) {
+  std::vector<const CSSToken*> parts;
+  for (; q != end && !q->is(T::RightParen); ++q)
+    if (!q->is(T::Whitespace)) parts.push_back(q);
+  // The comparisons: "<", "<=", ">", ">=", "=" (two delimiters for two
+  // characters).
+  struct Piece {
+    const CSSToken* token;
+    String op;
+  };
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const CSSToken& t = *parts[i];
+    if (t.isDelim('<') || t.isDelim('>') || t.isDelim('=')) {
+      String op(t.text);
+      if (!t.isDelim('=') && i + 1 < parts.size() && parts[i + 1]->isDelim('=') &&
+          parts[i + 1] == parts[i] + 1)
+        op += u"=", ++i;
+      pieces.push_back({nullptr, op});
+    } else {
+      pieces.push_back({&t, String()});
+    }
+  }
+  if (pieces.size() != 3 && pieces.size() != 5) return false;
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if ((i % 2 == 1) != !pieces[i].token) return false;
+  const size_t nameAt = pieces[0].token->is(T::Ident) ? 0 : 2;
+  if (!pieces[nameAt].token->is(T::Ident)) return false;
+  const String name = asciiLower(pieces[nameAt].token->text);
+  if (name != u"width" && name != u"height") return false;
+  if (pieces.size() == 5 && nameAt != 2) return false;
+  // One comparison: value op name, or name op value (turned around).
+  auto add = [&](double px, String op, bool nameFirst) {
+    if (nameFirst) {
+      if (op.starts_with(u"<"))
+        op[0] = '>';
+      else if (op.starts_with(u">"))
+        op[0] = '<';
+    }
+    // Here value OP name: "<" means name is larger.
+    MediaQuery::Feature f;
+    const double step = 1.0 / 64;
+    if (op == u"=") {
+      f.name = name, f.px = px;
+    } else if (op == u"<" || op == u"<=") {
+      f.name = u"min-" + name, f.px = op == u"<" ? px + step : px;
+    } else if (op == u">" || op == u">=") {
+      f.name = u"max-" + name, f.px = op == u">" ? px - step : px;
+    } else {
+      return false;
+    }
+    out.push_back(f);
+    return true;
+  };
+  double px = 0;
+  if (nameAt == 0) return mediaLengthPx(*pieces[2].token, px) && add(px, pieces[1].op, true);
+  if (!mediaLengthPx(*pieces[0].token, px) || !add(px, pieces[1].op, false)) return false;
+  if (pieces.size() == 3) return true;
+  if (pieces[1].op.starts_with(u"=") || pieces[3].op.starts_with(u"=") ||
+      pieces[1].op[0] != pieces[3].op[0])
+    return false;
+  // name op value: the second bound, turned around.
+  return mediaLengthPx(*pieces[4].token, px) && add(px, pieces[3].op, true);
+}
+
+}  // namespace
+
 MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
   MediaQuerySet set;
   MediaQuery query;
@@ -622,6 +709,17 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
       }
       case T::LeftParen: {
         any = true;
+        std::vector<MediaQuery::Feature> range;
+        if (readRangeFeature(t + 1, end, range)) {
+          for (const MediaQuery::Feature& f : range) {
+            if (&f != &range.front()) set.text += u" and ";
+            set.text += u"(" + f.name + u": " + formatCSSNumber(f.px) + u"px)";
+            query.features.push_back(f);
+          }
+          while (t != end && !t->is(T::RightParen)) ++t;
+          if (t == end) --t;
+          continue;
+        }
         // (name: value) or (name)
         MediaQuery::Feature feature;
         const CSSToken* q = t + 1;

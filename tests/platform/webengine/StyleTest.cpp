@@ -104,6 +104,17 @@ TEST(Style, MediaFeaturesOfTheView) {
       {"(-webkit-min-device-pixel-ratio: 1)", true},
       {"(-webkit-min-device-pixel-ratio: 1.5)", false},
       {"(min-device-height: 700px)", true},
+      // Ranges.
+      {"(width >= 400px)", true},
+      {"(width > 600px)", false},
+      {"(width < 601px)", true},
+      {"(400px <= width <= 800px)", true},
+      {"(700px < width)", false},
+      {"(height = 800px)", true},
+      {"(width >= 40em)", false},
+      {"(400px >= width)", false},
+      {"screen and (500px < width < 700px)", true},
+      {"(400px <= width >= 800px)", false},  // bounds of one direction only
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.media);
