@@ -320,6 +320,8 @@ String plainValueText(const RenderStyle& style, CSSPropertyID id) {
   const CSSPropertyInfo& info = propertyInfo(id);
   switch (info.grammar) {
     case CSSGrammar::Keyword: {
+      if (id == CSSPropertyListStyleType)
+        if (const CSSValue* marker = style.component(id)) return serializeCSSValue(*marker);
       if (id == CSSPropertyTextAlign) {
         const ETextAlignValue a = style.textAlign();
         if (a == ETextAlignValue::WebkitCenter) return u"-webkit-center";

@@ -636,6 +636,13 @@ std::optional<CSSValue> consumeWritingModeAlias(Stream& s) {
 std::optional<CSSValue> consumeKeyword(Stream& s, CSSPropertyID id) {
   if (id == CSSPropertyWritingMode)
     if (auto alias = consumeWritingModeAlias(s)) return alias;
+  // A list marker may be a string of its own.
+  if (id == CSSPropertyListStyleType && !s.atEnd() && s.peek().is(T::String)) {
+    CSSValue v;
+    v.kind = CSSValue::String;
+    v.text = s.take().text;
+    return v;
+  }
   if (s.atEnd() || !s.peek().is(T::Ident)) return std::nullopt;
   if (keywordIndex(id, s.peek().text) < 0) return std::nullopt;
   return CSSValue::ident(lower(s.take().text));

@@ -283,7 +283,11 @@ size_t prepareListMarkers(RenderObject* root) {
       ++made;
       continue;
     }
-    item->setMarkerText(listMarkerText(ordinal, item->style().keyword(CSSPropertyListStyleType)));
+    const CSSValue* marker = item->style().component(CSSPropertyListStyleType);
+    item->setMarkerText(
+        marker && marker->kind == CSSValue::String
+            ? marker->text
+            : listMarkerText(ordinal, item->style().keyword(CSSPropertyListStyleType)));
     if (item->markerText().empty() ||
         item->style().listStylePosition() != EListStylePosition::Inside)
       continue;

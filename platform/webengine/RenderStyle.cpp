@@ -184,6 +184,7 @@ void RenderStyle::copyProperty(CSSPropertyID id, const RenderStyle& from) {
   const Slots& s = slots();
   if (s.keyword[id] >= 0) {
     keywords_[s.keyword[id]] = from.keywords_[s.keyword[id]];
+    if (id == CSSPropertyListStyleType) setComponent(id, from.component(id));
     return;
   }
   if (s.length[id] >= 0) {

@@ -313,6 +313,14 @@ struct Resolver {
           style.setKeyword(id, keywordIndex(id, v.text == u"before" ? u"over" : u"under"));
           return;
         }
+        if (id == CSSPropertyListStyleType) {
+          // A string marker rides with the keyword of a counter style.
+          style.setComponent(id, v.kind == CSSValue::String ? &v : nullptr);
+          if (v.kind == CSSValue::String) {
+            style.setKeyword(id, keywordIndex(id, u"decimal"));
+            return;
+          }
+        }
         style.setKeyword(id, keywordIndex(id, v.text));
         return;
       case CSSGrammar::Length:

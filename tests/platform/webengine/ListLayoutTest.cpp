@@ -91,6 +91,29 @@ TEST(ListMarker, OrdinalsFollowStartValueAndNesting) {
   }
 }
 
+// A string list-style-type is the marker as it stands, inherited by the
+// items, through the shorthand too; a keyword after it takes its place.
+// (A string made the declaration invalid: dash lists showed discs.)
+TEST(ListMarker, AStringIsTheMarkerAsItStands) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><ul style='list-style-type:\"\\2013  \"'><li id=a>a<li id=b "
+      "style='list-style-type:square'>b<li id=c>c</ul>"
+      "<ol style='list-style:\"\u2605\" inside'><li id=d>d</ol>"
+      "<ul style='list-style-type:\"x\" disc'><li id=e>e</ul>");
+  const struct {
+    const char* id;
+    const char* text;
+  } cases[] = {
+      {"a", "\u2013 "}, {"b", "\u25AA "}, {"c", "\u2013 "},
+      {"d", "\u2605"},  {"e", "\u2022 "},  // two values: the declaration is invalid
+  };
+  for (const auto& c : cases) {
+    RenderObject* o = laid.rendererOf(c.id);
+    ASSERT_TRUE(o && o->isListItem()) << c.id;
+    EXPECT_EQ(utf8(static_cast<const RenderListItem*>(o)->markerText()), c.text) << c.id;
+  }
+}
+
 TEST(ListMarker, ReversedListsCountDownFromTheirItemsOrTheirStart) {
   const LaidOut laid = layOut(
       "<!DOCTYPE html><ol reversed><li id=a>a<li id=b>b<li id=c>c"
