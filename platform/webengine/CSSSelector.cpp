@@ -372,7 +372,8 @@ class SelectorParser {
       } elements[] = {{u"before", PseudoId::Before},
                       {u"after", PseudoId::After},
                       {u"first-line", PseudoId::FirstLine},
-                      {u"first-letter", PseudoId::FirstLetter}};
+                      {u"first-letter", PseudoId::FirstLetter},
+                      {u"marker", PseudoId::Marker}};
       for (const auto& e : elements)
         if (name == e.name) {
           simple.match = SimpleSelector::PseudoElement;

@@ -28,8 +28,9 @@ enum class PseudoId : unsigned char {
   ScrollbarTrackHorizontal,
   ScrollbarThumbVertical,
   ScrollbarThumbHorizontal,
+  Marker,
 };
-constexpr int kPseudoIdCount = 10;
+constexpr int kPseudoIdCount = 11;
 
 struct ComplexSelector;
 

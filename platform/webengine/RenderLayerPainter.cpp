@@ -418,7 +418,7 @@ bool markerRowGoesOnPage(const PaintHooks& hooks, RenderListItem& item, float to
 // and turned clockwise onto the line's column, as the text of vertical
 // lines is: above the column.
 void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, RenderListItem& item) {
-  const RenderStyle& style = item.style();
+  const RenderStyle& style = item.markerStyle();
   if (style.visibility() != EVisibility::Visible) return;
   const BoxEdges b = item.borders(), p = item.paddingBox();
   if (RootInlineBox* first = item.firstLineInFlow()) {
@@ -443,7 +443,7 @@ void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, Rende
   const double contentRight = contentLeft + item.contentWidth();
   const double width = font.width(TextRun{text.data(), static_cast<unsigned>(text.size())});
   MarkerShape shape;
-  const bool symbol = listMarkerShape(style.keyword(CSSPropertyListStyleType), shape);
+  const bool symbol = markerIsBullet(style, text, shape);
   // A bullet stands a little way off the content; a counter ends at it.
   const double offset = symbol ? metrics.ascent * 2 / 3 + 8 : width;
   const bool rtl = style.direction() == EDirection::Rtl;
@@ -662,8 +662,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
     context.restore();
   };
   MarkerShape shape;
-  if (text.isListMarker() &&
-      listMarkerShape(text.style().keyword(CSSPropertyListStyleType), shape)) {
+  if (text.isListMarker() && markerIsBullet(text.style(), text.originalText(), shape)) {
     // An inside bullet: its shape at the start of its box.
     const double left = rtl ? x + box.logicalWidth() - font.width({units.data(), 1}) : x;
     paintListMarkerShape(context,

@@ -227,9 +227,14 @@ bool listMarkerShape(int type, MarkerShape& shape) {
   }
 }
 
+bool markerIsBullet(const RenderStyle& style, std::u16string_view text, MarkerShape& shape) {
+  const int type = style.keyword(CSSPropertyListStyleType);
+  return listMarkerShape(type, shape) && text == std::u16string_view(listMarkerText(1, type));
+}
+
 float RenderListMarker::symbolWidth() const {
   MarkerShape shape;
-  if (!listMarkerShape(style().keyword(CSSPropertyListStyleType), shape)) return -1;
+  if (!markerIsBullet(style(), originalText(), shape)) return -1;
   const int ascent = Font(FontDescription::fromStyle(style())).fontMetrics().ascent;
   return static_cast<float>((ascent * 2 / 3 + 1) / 2 + 2) + style().fontSize() - 1;
 }
@@ -283,9 +288,25 @@ size_t prepareListMarkers(RenderObject* root) {
       ++made;
       continue;
     }
+    // The ::marker's string content, else a string list-style-type, else
+    // the counter of the item's list-style-type.
     const CSSValue* marker = item->style().component(CSSPropertyListStyleType);
+    const CSSValue* content = item->markerStyle().component(CSSPropertyContent);
+    String text;
+    bool given = false;
+    if (content && &item->markerStyle() != &item->style()) {
+      auto add = [&](const CSSValue& v) {
+        if (v.kind == CSSValue::String) text += v.text, given = true;
+      };
+      if (content->kind == CSSValue::List)
+        for (const CSSValue& v : content->items) add(v);
+      else
+        add(*content);
+      given = given || content->isIdent(u"none");
+    }
     item->setMarkerText(
-        marker && marker->kind == CSSValue::String
+        given ? text
+        : marker && marker->kind == CSSValue::String
             ? marker->text
             : listMarkerText(ordinal, item->style().keyword(CSSPropertyListStyleType)));
     if (item->markerText().empty() ||
@@ -293,7 +314,7 @@ size_t prepareListMarkers(RenderObject* root) {
       continue;
     // An inside marker: an inline box with the text at the content's start.
     // Its spaces are kept and its letters shown as they are.
-    auto markerStyle = RenderStyle::createInheriting(item->style());
+    auto markerStyle = RenderStyle::createInheriting(item->markerStyle());
     markerStyle->setKeyword(CSSPropertyWhiteSpace, static_cast<int>(EWhiteSpace::Pre));
     markerStyle->setKeyword(CSSPropertyTextTransform, 0);
     std::shared_ptr<const RenderStyle> shared = std::move(markerStyle);

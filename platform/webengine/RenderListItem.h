@@ -25,6 +25,9 @@ String listMarkerText(int ordinal, int listStyleType);
 String counterRepresentation(int value, int listStyleType);
 // The bullet a list-style-type draws (false for counter styles).
 bool listMarkerShape(int listStyleType, MarkerShape& shape);
+// Whether a marker of that text in that style is drawn as the bullet of
+// its list-style-type (not when ::marker or a string gave other text).
+bool markerIsBullet(const RenderStyle& style, std::u16string_view text, MarkerShape& shape);
 
 class RenderListItem final : public RenderBlock {
  public:
@@ -35,6 +38,12 @@ class RenderListItem final : public RenderBlock {
   void setOrdinal(int ordinal) { ordinal_ = ordinal; }
   const String& markerText() const { return markerText_; }
   void setMarkerText(String text) { markerText_ = std::move(text); }
+  // The style its marker is drawn in: its ::marker style, else its own.
+  const RenderStyle& markerStyle() const { return markerStyle_ ? *markerStyle_ : style(); }
+  const std::shared_ptr<const RenderStyle>& markerStylePtr() const {
+    return markerStyle_ ? markerStyle_ : stylePtr();
+  }
+  void setMarkerStyle(std::shared_ptr<const RenderStyle> style) { markerStyle_ = std::move(style); }
   bool hasOutsideMarker() const {
     return !markerText_.empty() && style().listStylePosition() == EListStylePosition::Outside;
   }
@@ -45,6 +54,7 @@ class RenderListItem final : public RenderBlock {
  private:
   int ordinal_ = 1;
   String markerText_;
+  std::shared_ptr<const RenderStyle> markerStyle_;
 };
 
 // The text of an inside marker (a bullet is painted as its shape).

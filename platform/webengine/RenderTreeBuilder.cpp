@@ -64,7 +64,10 @@ class Builder {
     } else if (RenderObject* table = createTableRenderer(&element, style)) {
       renderer = table;
     } else if (display == EDisplay::ListItem) {
-      renderer = new RenderListItem(&element, style);
+      auto* item = new RenderListItem(&element, style);
+      if (auto marker = resolver_.styleForElement(&element, PseudoId::Marker))
+        item->setMarkerStyle(std::move(marker));
+      renderer = item;
     } else if (inlineLevel && display == EDisplay::Ruby) {
       renderer = new RenderRuby(&element, style);
     } else if (inlineLevel && (display == EDisplay::Inline || display == EDisplay::RubyText)) {

@@ -114,6 +114,35 @@ TEST(ListMarker, AStringIsTheMarkerAsItStands) {
   }
 }
 
+// ::marker styles the marker of the items it matches: its colour and font,
+// and its string content replaces the marker's text (none leaves no
+// marker). A marker given other text is no bullet shape. (::marker was an
+// unknown pseudo-element, so its rules were dropped.)
+TEST(ListMarker, TheMarkerPseudoElementStylesAndReplacesTheMarker) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><style>li.m::marker { color: rgb(200, 0, 0); font-size: 24px }"
+      "ul.c li::marker { content: '\u2192 ' } li.n::marker { content: none }</style>"
+      "<ul><li id=m class=m>m<li id=p>p</ul><ul class=c><li id=c>c</ul>"
+      "<ol style='list-style-position:inside'><li id=n class=n>n</ol>");
+  auto item = [&](const char* id) {
+    RenderObject* o = laid.rendererOf(id);
+    EXPECT_TRUE(o && o->isListItem()) << id;
+    return static_cast<const RenderListItem*>(o);
+  };
+  const RenderListItem* m = item("m");
+  EXPECT_EQ(m->markerStyle().color(), 0xFFC80000u);
+  EXPECT_EQ(m->markerStyle().fontSize(), 24);
+  EXPECT_EQ(utf8(m->markerText()), "\u2022 ");
+  MarkerShape shape;
+  EXPECT_TRUE(markerIsBullet(m->markerStyle(), m->markerText(), shape));
+  const RenderListItem* p = item("p");
+  EXPECT_EQ(&p->markerStyle(), &p->style());
+  const RenderListItem* c = item("c");
+  EXPECT_EQ(utf8(c->markerText()), "\u2192 ");
+  EXPECT_FALSE(markerIsBullet(c->markerStyle(), c->markerText(), shape));
+  EXPECT_EQ(utf8(item("n")->markerText()), "");
+}
+
 TEST(ListMarker, ReversedListsCountDownFromTheirItemsOrTheirStart) {
   const LaidOut laid = layOut(
       "<!DOCTYPE html><ol reversed><li id=a>a<li id=b>b<li id=c>c"
