@@ -553,7 +553,8 @@ String writeCSSTokens(const CSSToken* begin, const CSSToken* end, bool closeBloc
         out += t->isDelim(u'\\') ? String(u"\\\n") : t->text;
         break;
       case T::Whitespace:
-        out += u' ';
+        // The line end written after a lone backslash is this white space.
+        if (t == begin || !t[-1].isDelim(u'\\')) out += u' ';
         break;
       case T::CDO:
         out += u"<!--";

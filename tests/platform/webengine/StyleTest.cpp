@@ -451,6 +451,10 @@ TEST(Style, VarAndCalcValuesAreWrittenAsGivenAndReadBack) {
       {"left: calc(1px * 2px); top: calc(2); right: calc(1px / 0)", ""},
       // A bad url is no part of a value, with var() or in a custom property.
       {"font: url(a b) var(--f); --g: url(c d)", ""},
+      // A lone backslash is written with the line end that keeps it one,
+      // which stands for the white space after it (found by fuzzing).
+      {"content:var(\\", "content: var(\\\n);"},
+      {"content: var(--a) \\ x", "content: var(--a) \\ x;"},
   };
   for (const Case& c : cases) {
     StylePropertySet set;
