@@ -754,16 +754,7 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
               feature.keyword = formatCSSNumber(q->number) + unit;
             } else if (q != end && q->is(T::Dimension)) {
               double px = q->number;
-              if (unit == u"em" || unit == u"rem")
-                px *= 16;
-              else if (unit == u"pt")
-                px *= 4.0 / 3;
-              else if (unit == u"in")
-                px *= 96;
-              else if (unit == u"cm")
-                px *= 96 / 2.54;
-              else if (unit != u"px")
-                query.valid = false;
+              if (!mediaLengthPx(*q, px)) query.valid = false;
               feature.px = px;
             } else if (q != end && q->is(T::Number)) {
               feature.px = q->number;
