@@ -481,17 +481,18 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
   if (!decorations) return;
   const FontMetrics& metrics = font.fontMetrics();
   // A tenth of the font size, in whole pixels; the underline stands half
-  // of it (a pixel at least) below the baseline and the overline sits on
-  // the ascent, as browsers draw them.
+  // of it (a pixel at least) below the baseline, the overline sits on the
+  // ascent, and the line-through is centred two thirds of the ascent down
+  // from the text's top, on a whole pixel, as browsers draw them.
   const double tenth = style.fontSize() / 10.0;
   const double thickness = std::max(1.0, std::floor(tenth));
   const double underlineGap = std::max(1.0, std::ceil(tenth / 2));
+  const double lineThrough = std::round(baseline - metrics.ascent / 3.0 - tenth / 2);
   const auto decorationStyle =
       static_cast<ETextDecorationStyle>(style.keyword(CSSPropertyTextDecorationStyle));
   const Color decorationColor = hooks.textColor(styleColor(style, CSSPropertyTextDecorationColor));
   double offsets[3] = {baseline + underlineGap - topLeft.y,
-                       baseline - metrics.ascent - thickness - topLeft.y,
-                       baseline - metrics.ascent / 3.0 - topLeft.y};
+                       baseline - metrics.ascent - thickness - topLeft.y, lineThrough - topLeft.y};
   float width = box.logicalWidth();
   RenderHelper* hook = hooks.renderHelper();
   if (!hook) {

@@ -60,20 +60,24 @@ TEST(TextDecorations, EachStyleDrawsItsBands) {
   EXPECT_EQ(redRows(*thin), std::vector<int>{1});
 }
 
-// Underlines and overlines of text are a tenth of the font size thick (in
-// whole pixels); the underline stands half of that below the baseline, the
-// overline on the ascent. The rows are Chromium's for DejaVu Sans in lines
-// twice the font size (the underline was a pixel lower and thinner above
-// 16 px, the overline its thickness lower).
-TEST(TextDecorations, UnderlinesAndOverlinesStandWhereBrowsersDrawThem) {
+// Decoration lines of text are a tenth of the font size thick (in whole
+// pixels); the underline stands half of that below the baseline, the
+// overline on the ascent, the line-through centred two thirds of the ascent
+// below the text's top, on a whole pixel. The rows are Chromium's for
+// DejaVu Sans in lines twice the font size (the underline was a pixel lower
+// and thinner above 16 px, the overline its thickness lower, the
+// line-through half its thickness lower and off the pixel grid).
+TEST(TextDecorations, DecorationLinesStandWhereBrowsersDrawThem) {
   const struct {
     const char* line;
     int size;
     int first, count;  // the rows the line covers
   } cases[] = {
-      {"underline", 16, 22, 1}, {"underline", 20, 28, 2}, {"underline", 32, 45, 3},
-      {"underline", 64, 90, 6}, {"overline", 16, 5, 1},   {"overline", 20, 6, 2},
-      {"overline", 64, 21, 6},
+      {"underline", 16, 22, 1},    {"underline", 20, 28, 2},    {"underline", 32, 45, 3},
+      {"underline", 64, 90, 6},    {"overline", 16, 5, 1},      {"overline", 20, 6, 2},
+      {"overline", 64, 21, 6},     {"line-through", 12, 12, 1}, {"line-through", 16, 15, 1},
+      {"line-through", 20, 20, 2}, {"line-through", 32, 31, 3}, {"line-through", 45, 44, 4},
+      {"line-through", 64, 63, 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.size));
