@@ -395,21 +395,8 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   content = minMaxClamp(content, s, CSSPropertyMinWidth, CSSPropertyMaxWidth,
                         percentWidthBaseOr(cbw), true);
   content = std::max(0.0f, content);
-  if (!shrinkToFit && !isRenderView() && (w.isFixed() || w.isPercent() || content < cbw)) {
-    const float remaining = cbw - content - edges;
-    if (ml.isAuto() && mr.isAuto()) {
-      marginLeft = marginRight = std::max(0.0f, remaining / 2);
-    } else if (ml.isAuto()) {
-      marginLeft = remaining - marginRight;
-    } else if (mr.isAuto()) {
-      marginRight = remaining - marginLeft;
-    } else if (const RenderBlock* holder = containingBlock();
-               holder && holder->style().direction() == EDirection::Rtl &&
-               holder->style().isHorizontalWritingMode()) {
-      // Over-constrained in a right-to-left block: the left margin gives.
-      marginLeft = remaining - marginRight;
-    }
-  }
+  if (!shrinkToFit && !isRenderView() && (w.isFixed() || w.isPercent() || content < cbw))
+    resolveHorizontalMargins(*this, cbw, content + edges, marginLeft, marginRight);
   setMargins({blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginTop), cbw)), marginRight,
               blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginBottom), cbw)),
               marginLeft});
@@ -426,6 +413,47 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   setScrollbarGutter(gutter);
   if (gutter.width > 0 || gutter.height > 0)
     setPaddingBox({p.top, p.right + gutter.width, p.bottom + gutter.height, p.left});
+}
+
+void resolveHorizontalMargins(const RenderBox& box, float cbw, float width, float& marginLeft,
+                              float& marginRight) {
+  const RenderStyle& s = box.style();
+  const bool leftAuto = s.length(CSSPropertyMarginLeft).isAuto();
+  const bool rightAuto = s.length(CSSPropertyMarginRight).isAuto();
+  const float remaining = cbw - width;
+  if (leftAuto && rightAuto) {
+    marginLeft = marginRight = std::max(0.0f, remaining / 2);
+    return;
+  }
+  if (leftAuto) {
+    marginLeft = remaining - marginRight;
+    return;
+  }
+  if (rightAuto) {
+    marginRight = remaining - marginLeft;
+    return;
+  }
+  const RenderBlock* holder = box.containingBlock();
+  if (!holder || box.isFloating() || box.isPositioned()) return;
+  const RenderStyle& hs = holder->style();
+  const bool rtl = hs.direction() == EDirection::Rtl && hs.isHorizontalWritingMode();
+  // The children of center elements and of align attributes: the margin
+  // box centred, or pushed to the side, in the room left.
+  const float room = remaining - marginLeft - marginRight;
+  const ETextAlignValue align = hs.textAlign();
+  if (room > 0 && align == ETextAlignValue::WebkitCenter) {
+    marginLeft += room / 2;
+    marginRight = remaining - marginLeft;
+  } else if (room > 0 && align == ETextAlignValue::WebkitRight && !rtl) {
+    marginLeft += room;
+    marginRight = remaining - marginLeft;
+  } else if (room > 0 && align == ETextAlignValue::WebkitLeft && rtl) {
+    marginRight += room;
+    marginLeft = remaining - marginRight;
+  } else if (rtl) {
+    // Over-constrained in a right-to-left block: the left margin gives.
+    marginLeft = remaining - marginRight;
+  }
 }
 
 void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {

@@ -238,6 +238,17 @@ class RenderReplaced : public RenderBox {
   InlineBox* wrapper_ = nullptr;
 };
 
+// The horizontal margins of a block-level box of that border-box width in
+// a containing block cbw wide, from the margins its style gives (passed in
+// as their values, auto ones at 0): auto margins take the room left; a box
+// with neither margin auto is centred by a holder whose text-align is
+// -webkit-center and pushed to the end by -webkit-right (-webkit-left in a
+// right-to-left holder), as the content of center elements and align
+// attributes is; otherwise, over-constrained in a right-to-left holder,
+// the left margin gives.
+void resolveHorizontalMargins(const RenderBox& box, float cbw, float width, float& marginLeft,
+                              float& marginRight);
+
 // The height of one line of text in that style (its line-height).
 float computedLineHeight(const RenderStyle& style);
 

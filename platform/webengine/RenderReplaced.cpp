@@ -153,6 +153,8 @@ void RenderReplaced::layoutReplaced(float containingWidth, float containingHeigh
       marginLeft = marginRight = std::max(0.0f, remaining / 2);
     else if (ml.isAuto())
       marginLeft = std::max(0.0f, remaining);
+    else if (!mr.isAuto())
+      resolveHorizontalMargins(*this, containingWidth, width, marginLeft, marginRight);
   }
   setMargins({valueForLength(s.length(CSSPropertyMarginTop), containingWidth), marginRight,
               valueForLength(s.length(CSSPropertyMarginBottom), containingWidth), marginLeft});

@@ -458,13 +458,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   else
     width = std::max(minWidth, std::min(maxWidth, cbw - marginLeft - marginRight));
   width = clampLength(width);
-  if (!isInline()) {
-    const float remaining = cbw - width;
-    if (ml.isAuto() && mr.isAuto())
-      marginLeft = marginRight = std::max(0.0f, remaining / 2);
-    else if (ml.isAuto())
-      marginLeft = remaining - marginRight;
-  }
+  if (!isInline()) resolveHorizontalMargins(*this, cbw, width, marginLeft, marginRight);
   setMargins({valueForLength(s.length(CSSPropertyMarginTop), cbw), marginRight,
               valueForLength(s.length(CSSPropertyMarginBottom), cbw), marginLeft});
   setWidth(width);

@@ -504,6 +504,14 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
   }
   if (style.textAlign() == ETextAlignValue::WebkitAuto)
     style.setKeyword(CSSPropertyTextAlign, static_cast<int>(ETextAlignValue::Start));
+  // A table takes none of the -webkit- alignments its holder passes on
+  // (they align the table itself, not its cells' text).
+  if (const ETextAlignValue a = style.textAlign();
+      (a == ETextAlignValue::WebkitLeft || a == ETextAlignValue::WebkitCenter ||
+       a == ETextAlignValue::WebkitRight) &&
+      ctx.element && ctx.pseudo == PseudoId::None && ctx.element->isHTMLElement() &&
+      ctx.element->localName() == u"table")
+    style.setKeyword(CSSPropertyTextAlign, static_cast<int>(ETextAlignValue::Start));
   // Border and outline widths: none draws nothing; widths snap to whole
   // pixels, with anything thinner than one pixel drawn as one.
   static const CSSPropertyID widths[] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,

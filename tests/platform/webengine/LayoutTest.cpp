@@ -110,6 +110,42 @@ TEST(BlockLayout, MarginsCollapseAndWidthsResolve) {
   EXPECT_EQ(laid.box("g").width, 100);
 }
 
+// The children of center elements and align attributes (text-align
+// -webkit-center, -webkit-right, -webkit-left) are aligned as block boxes
+// too, their margin boxes in the room left; a table keeps the alignment
+// for itself, and its cells' text starts at the start. A box in a
+// right-to-left block stands at the right. The places are Chromium's.
+// (Such children stood at the left, and the cells' text was centred.)
+TEST(BlockLayout, CenterAndAlignPlaceTheChildBlocks) {
+  const struct {
+    const char* markup;
+    int x;
+  } cases[] = {
+      {"<center><table id=t style='width:300px'><tr><td>a</td></tr></table></center>", 150},
+      {"<div align=center><div id=t style='width:200px'>a</div></div>", 200},
+      {"<div align=center><p id=t style='margin:0 10px 0 50px;width:50%'>a</p></div>", 170},
+      {"<center><div><table id=t style='width:200px'><tr><td>a</td></tr></table></div></center>",
+       200},
+      {"<center><img id=t style='display:block;width:100px;height:20px'></center>", 250},
+      {"<div align=right><table id=t style='width:200px'><tr><td>a</td></tr></table></div>", 400},
+      {"<div dir=rtl align=left><div id=t style='width:100px'>a</div></div>", 0},
+      {"<div dir=rtl><table id=t style='width:200px'><tr><td>a</td></tr></table></div>", 400},
+      {"<div dir=rtl><img id=t style='display:block;width:100px;height:20px'></div>", 500},
+      // Wider than the room, or floating: not moved.
+      {"<center><div id=t style='width:800px'>a</div></center>", 0},
+      {"<center><div id=t style='float:left;width:100px'>a</div></center>", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0'>") + c.markup);
+    EXPECT_EQ(laid.box("t").x, c.x);
+  }
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'><center><table id=t style='width:300px'><tr>"
+      "<td style='padding:0'><span id=s>a</span></td></tr></table></center>");
+  EXPECT_EQ(laid.box("s").x, laid.box("t").x + 2);  // the cell's text at its start
+}
+
 // Block-direction margins are cut to the 1/64 px grid as the reference
 // engine keeps them (towards zero), so that a chapter of em margins ends
 // where its pages do there.
