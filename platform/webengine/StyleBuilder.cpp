@@ -748,6 +748,8 @@ void alignmentHints(const Element& element, bool quirks, StylePropertySet& hints
         hint(hints, CSSPropertyMarginLeft, u"auto", quirks);
         hint(hints, CSSPropertyMarginRight, u"auto", quirks);
       }
+    } else if (name == u"caption" && (align == u"top" || align == u"bottom")) {
+      hint(hints, CSSPropertyCaptionSide, align, quirks);
     } else if (blockAlign || cellAlign) {
       if (align == u"left")
         hint(hints, CSSPropertyTextAlign, u"-webkit-left", quirks);

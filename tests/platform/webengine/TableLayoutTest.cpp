@@ -218,6 +218,13 @@ TEST(TableLayout, CaptionsAndRowGroupOrder) {
   EXPECT_EQ(t.box("foot").y, 42);
   EXPECT_EQ(t.box("under").y, 54);
   EXPECT_EQ(t.box("t").height, 61);
+  // align=bottom (and top) names the caption's side, as in Chromium.
+  const Table a = layOut(
+      "<table style='border-spacing:0'><caption id=low align=bottom style='height:5px'>"
+      "</caption><tr>" +
+      cell("c", 40, 10) + "</tr></table>");
+  EXPECT_EQ(a.box("c").y, 0);
+  EXPECT_EQ(a.box("low").y, 10);
 }
 
 TEST(TableLayout, AnonymousWrappersCompleteTheStructure) {
