@@ -103,7 +103,7 @@ enum class CSSGrammar : uint8_t {
   X(EmptyCells, "empty-cells", true, Keyword, "show hide")                                        \
   X(TextAlign, "text-align", true, Keyword,                                                       \
     "start end left right center justify -webkit-left -webkit-right -webkit-center "              \
-    "-webkit-auto match-parent")                                                                  \
+    "-webkit-auto match-parent -internal-center")                                                 \
   X(TextAlignLast, "text-align-last", true, Keyword, "auto start end left right center justify")  \
   X(TextIndent, "text-indent", true, Length, "")                                                  \
   X(LineHeight, "line-height", true, LineHeight, "")                                              \

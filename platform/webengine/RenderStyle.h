@@ -80,7 +80,8 @@ enum class ETextAlignValue : uint8_t {
   WebkitRight,
   WebkitCenter,
   WebkitAuto,
-  MatchParent
+  MatchParent,
+  InternalCenter  // a th's own: centred unless its parent's text-align is not the initial one
 };
 enum class EDirection : uint8_t { Ltr, Rtl };
 enum class EWritingMode : uint8_t { HorizontalTb, VerticalRl, VerticalLr, SidewaysRl, SidewaysLr };

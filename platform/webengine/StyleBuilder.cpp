@@ -504,6 +504,14 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
   }
   if (style.textAlign() == ETextAlignValue::WebkitAuto)
     style.setKeyword(CSSPropertyTextAlign, static_cast<int>(ETextAlignValue::Start));
+  // A header cell is centred unless an alignment was set above it, which
+  // it keeps.
+  if (style.textAlign() == ETextAlignValue::InternalCenter) {
+    const ETextAlignValue inherited = parent ? parent->textAlign() : ETextAlignValue::Start;
+    style.setKeyword(CSSPropertyTextAlign,
+                     static_cast<int>(inherited == ETextAlignValue::Start ? ETextAlignValue::Center
+                                                                          : inherited));
+  }
   // A table takes none of the -webkit- alignments its holder passes on
   // (they align the table itself, not its cells' text).
   if (const ETextAlignValue a = style.textAlign();

@@ -88,7 +88,7 @@ tr, tr[hidden] { display: table-row; }
 td, th { display: table-cell; }
 table { box-sizing: border-box; border-spacing: 2px; border-collapse: separate; text-indent: initial; }
 td, th { padding: 1px; }
-th { font-weight: bold; text-align: center; }
+th { font-weight: bold; text-align: -internal-center; }
 caption { text-align: -webkit-center; }
 thead, tbody, tfoot, table > tr { vertical-align: middle; }
 tr, td, th { vertical-align: inherit; }

@@ -507,6 +507,44 @@ TEST(Style, BackgroundLayersAreListedPerLonghandAndWrittenBack) {
   }
 }
 
+// A header cell is centred unless an alignment is set above it, which it
+// takes; a table takes no -webkit- alignment from above (center and align
+// attributes align the table, not its cells' text). The values are
+// Chromium's, in both modes. (A th was always centred, and a table passed
+// -webkit-center on to its cells.)
+TEST(Style, HeaderCellsAndTablesTakeTheAlignmentsOfBrowsers) {
+  const std::string body =
+      "<table><tr><th id=a>x</th></tr></table>"
+      "<div style='text-align:justify'><table><tr><th id=b>x</th></tr></table></div>"
+      "<table style='text-align:right'><tr><th id=c>x</th></tr></table>"
+      "<table><tr style='text-align:start'><th id=d>x</th></tr></table>"
+      "<table><tr><th id=e style='text-align:left'>x</th></tr></table>"
+      "<div style='text-align:-webkit-center'><table id=t><tr><th id=f>x</th><td id=f2>y</td>"
+      "</tr></table></div>"
+      "<div style='text-align:end'><table><tr><th id=g>x</th></tr></table></div>"
+      "<div style='text-align:left'><table><tr><th id=h>x<div id=h2>y</div></th></tr></table>"
+      "</div>";
+  const char* ids[] = {"a", "b", "c", "d", "e", "f", "f2", "t", "g", "h", "h2"};
+  const struct {
+    const char* doctype;
+    std::vector<std::string> aligns;
+  } modes[] = {
+      {"<!DOCTYPE html>",
+       {"center", "justify", "right", "center", "left", "center", "start", "start", "end", "left",
+        "left"}},
+      {"",
+       {"center", "center", "right", "center", "left", "center", "start", "start", "center",
+        "center", "center"}},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.doctype);
+    RefPtr<Document> doc = parse(std::string(mode.doctype) + "<html><body>" + body);
+    std::vector<std::string> aligns;
+    for (const char* id : ids) aligns.push_back(computed(byId(*doc, id), "text-align"));
+    EXPECT_EQ(aligns, mode.aligns);
+  }
+}
+
 // Integers past what an int holds mean its end, as in Chromium (which
 // keeps orphans and widows in less).
 TEST(Style, IntegersPastTheRangeOfAnIntAreCutToIt) {
