@@ -776,7 +776,38 @@ void alignmentHints(const Element& element, bool quirks, StylePropertySet& hints
   }
 }
 
-// width, height, hspace, vspace, border, cellspacing, cellpadding.
+// A table's rules attribute (Unset when it has none it knows).
+enum class TableRules { Unset, None, Groups, Rows, Cols, All };
+TableRules tableRules(const Element& table) {
+  if (!table.hasAttribute(u"rules")) return TableRules::Unset;
+  const String v = asciiLower(table.getAttribute(u"rules"));
+  if (v == u"none") return TableRules::None;
+  if (v == u"groups") return TableRules::Groups;
+  if (v == u"rows") return TableRules::Rows;
+  if (v == u"cols") return TableRules::Cols;
+  if (v == u"all") return TableRules::All;
+  return TableRules::Unset;
+}
+
+// The sides a table's frame attribute draws, one bit per side from the top
+// clockwise; -1 when it has no frame attribute it knows.
+int tableFrameSides(const Element& table) {
+  if (!table.hasAttribute(u"frame")) return -1;
+  const String v = asciiLower(table.getAttribute(u"frame"));
+  constexpr int top = 1, right = 2, bottom = 4, left = 8;
+  if (v == u"void") return 0;
+  if (v == u"above") return top;
+  if (v == u"below") return bottom;
+  if (v == u"hsides") return top | bottom;
+  if (v == u"lhs") return left;
+  if (v == u"rhs") return right;
+  if (v == u"vsides") return left | right;
+  if (v == u"box" || v == u"border") return top | right | bottom | left;
+  return -1;
+}
+
+// width, height, hspace, vspace, border, frame, rules, cellspacing,
+// cellpadding.
 void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
   const String& name = element.localName();
   auto has = [&](std::u16string_view attribute) { return element.hasAttribute(attribute); };
@@ -811,15 +842,48 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
       hint(hints, CSSPropertyBorderStyle, u"solid", quirks);
     }
   if (name == u"table") {
-    if (has(u"border")) {
+    const TableRules rules = tableRules(element);
+    if (const int frame = tableFrameSides(element); frame >= 0) {
+      // The sides the frame names, solid, as wide as the border attribute
+      // says (a pixel when it says none); the others hidden.
+      std::optional<String> v;
+      if (has(u"border")) v = dimensionValue(element.getAttribute(u"border"), false);
+      const String width = v && *v != u"0px" ? *v : String(u"1px");
+      static const CSSPropertyID styles[] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
+                                             CSSPropertyBorderBottomStyle,
+                                             CSSPropertyBorderLeftStyle};
+      static const CSSPropertyID widths[] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
+                                             CSSPropertyBorderBottomWidth,
+                                             CSSPropertyBorderLeftWidth};
+      for (int side = 0; side < 4; ++side) {
+        const bool drawn = frame & (1 << side);
+        hint(hints, styles[side], drawn ? u"solid" : u"hidden", quirks);
+        if (drawn) hint(hints, widths[side], width, quirks);
+      }
+    } else if (has(u"border")) {
       auto v = dimensionValue(element.getAttribute(u"border"), false);
       const String width = v ? *v : String(u"1px");
       hint(hints, CSSPropertyBorderWidth, width, quirks);
       hint(hints, CSSPropertyBorderStyle, u"outset", quirks);
+    } else if (rules != TableRules::Unset) {
+      hint(hints, CSSPropertyBorderStyle, u"hidden", quirks);
     }
+    if (rules != TableRules::Unset) hint(hints, CSSPropertyBorderCollapse, u"collapse", quirks);
     if (has(u"cellspacing"))
       if (auto v = dimensionValue(element.getAttribute(u"cellspacing"), false))
         hint(hints, CSSPropertyBorderSpacing, *v, quirks);
+  }
+  // rules=groups: a rule above and below each row group.
+  if (name == u"thead" || name == u"tbody" || name == u"tfoot") {
+    const Node* parent = element.parentNode();
+    if (parent && parent->isElementNode() &&
+        static_cast<const Element*>(parent)->hasTagName(u"table") &&
+        tableRules(*static_cast<const Element*>(parent)) == TableRules::Groups) {
+      hint(hints, CSSPropertyBorderTopStyle, u"solid", quirks);
+      hint(hints, CSSPropertyBorderTopWidth, u"1px", quirks);
+      hint(hints, CSSPropertyBorderBottomStyle, u"solid", quirks);
+      hint(hints, CSSPropertyBorderBottomWidth, u"1px", quirks);
+    }
   }
   // A table's cellpadding pads its own cells (those of its rows, directly or
   // in its row groups).
@@ -833,6 +897,23 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
     if (table &&
         (table->hasTagName(u"tbody") || table->hasTagName(u"thead") || table->hasTagName(u"tfoot")))
       table = parentOf(table);
+    // The table's rules draw the cells' borders: solid between all cells,
+    // between rows or between columns, and none otherwise.
+    if (table && table->hasTagName(u"table"))
+      if (const TableRules rules = tableRules(*table); rules != TableRules::Unset) {
+        const bool rows = rules == TableRules::All || rules == TableRules::Rows;
+        const bool cols = rules == TableRules::All || rules == TableRules::Cols;
+        const std::pair<CSSPropertyID, CSSPropertyID> sides[] = {
+            {CSSPropertyBorderTopStyle, CSSPropertyBorderTopWidth},
+            {CSSPropertyBorderRightStyle, CSSPropertyBorderRightWidth},
+            {CSSPropertyBorderBottomStyle, CSSPropertyBorderBottomWidth},
+            {CSSPropertyBorderLeftStyle, CSSPropertyBorderLeftWidth}};
+        for (int side = 0; side < 4; ++side) {
+          const bool drawn = side % 2 == 0 ? rows : cols;
+          hint(hints, sides[side].first, drawn ? u"solid" : u"none", quirks);
+          if (drawn) hint(hints, sides[side].second, u"1px", quirks);
+        }
+      }
     // A value that is no number pads by nothing, as in browsers.
     if (table && table->hasTagName(u"table") && table->hasAttribute(u"cellpadding")) {
       const String v =

@@ -507,6 +507,60 @@ TEST(Style, BackgroundLayersAreListedPerLonghandAndWrittenBack) {
   }
 }
 
+// A table's frame attribute draws the sides it names (solid, as wide as
+// its border attribute, a pixel without one) and hides the others; its
+// rules attribute collapses the borders and draws the cells' (or the row
+// groups') rules, hiding the table's own borders when nothing else draws
+// them. The borders are Chromium's. (Both attributes were ignored.)
+TEST(Style, TableFrameAndRulesDrawTheBordersTheyName) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><body>"
+      "<table id=t1 frame=box><tr><td id=c1>a</td></tr></table>"
+      "<table id=t2 frame=hsides border=3><tr><td id=c2>a</td></tr></table>"
+      "<table id=t3 rules=all><tr><td id=c3>a</td></tr></table>"
+      "<table id=t4 rules=rows border=2><tr><td id=c4>a</td></tr></table>"
+      "<table id=t5 rules=cols frame=void><tr><td id=c5>a</td></tr></table>"
+      "<table id=t6 rules=groups><thead id=g6><tr><td id=c6>a</td></tr></thead>"
+      "<tbody id=b6><tr><td id=d6>b</td></tr></tbody></table>"
+      "<table id=t7 border=0 frame=box rules=all cellspacing=2><tr><td id=c7>a</td></tr></table>"
+      "<table id=t8 frame=lhs><tr><td id=c8>a</td></tr></table>"
+      "<table id=t9 border=2 rules=none><tr><td id=c9>a</td></tr></table>");
+  const struct {
+    const char* id;
+    const char* borders;  // style/width of each side from the top, then border-collapse
+  } cases[] = {
+      {"t1", "solid/1px,solid/1px,solid/1px,solid/1px separate"},
+      {"c1", "none/0px,none/0px,none/0px,none/0px separate"},
+      {"t2", "solid/3px,hidden/0px,solid/3px,hidden/0px separate"},
+      {"c2", "inset/1px,inset/1px,inset/1px,inset/1px separate"},
+      {"t3", "hidden/0px,hidden/0px,hidden/0px,hidden/0px collapse"},
+      {"c3", "solid/1px,solid/1px,solid/1px,solid/1px collapse"},
+      {"t4", "outset/2px,outset/2px,outset/2px,outset/2px collapse"},
+      {"c4", "solid/1px,none/0px,solid/1px,none/0px collapse"},
+      {"t5", "hidden/0px,hidden/0px,hidden/0px,hidden/0px collapse"},
+      {"c5", "none/0px,solid/1px,none/0px,solid/1px collapse"},
+      {"t6", "hidden/0px,hidden/0px,hidden/0px,hidden/0px collapse"},
+      {"c6", "none/0px,none/0px,none/0px,none/0px collapse"},
+      {"g6", "solid/1px,none/0px,solid/1px,none/0px collapse"},
+      {"b6", "solid/1px,none/0px,solid/1px,none/0px collapse"},
+      {"t7", "solid/1px,solid/1px,solid/1px,solid/1px collapse"},
+      {"c7", "solid/1px,solid/1px,solid/1px,solid/1px collapse"},
+      {"t8", "hidden/0px,hidden/0px,hidden/0px,solid/1px separate"},
+      {"c8", "none/0px,none/0px,none/0px,none/0px separate"},
+      {"t9", "outset/2px,outset/2px,outset/2px,outset/2px collapse"},
+      {"c9", "none/0px,none/0px,none/0px,none/0px collapse"},
+  };
+  for (const auto& c : cases) {
+    Element* e = byId(*doc, c.id);
+    std::string borders;
+    for (const char* side : {"top", "right", "bottom", "left"})
+      borders += (borders.empty() ? "" : ",") +
+                 computed(e, ("border-" + std::string(side) + "-style").c_str()) + "/" +
+                 computed(e, ("border-" + std::string(side) + "-width").c_str());
+    EXPECT_EQ(borders + " " + computed(e, "border-collapse"), c.borders) << c.id;
+  }
+}
+
 // A header cell is centred unless an alignment is set above it, which it
 // takes; a table takes no -webkit- alignment from above (center and align
 // attributes align the table, not its cells' text). The values are
