@@ -806,8 +806,42 @@ int tableFrameSides(const Element& table) {
   return -1;
 }
 
-// width, height, hspace, vspace, border, frame, rules, cellspacing,
-// cellpadding.
+bool hasBorderColor(const Element& table) {
+  return !table.getAttribute(u"bordercolor").empty();
+}
+
+// The borders a table's own cells get from its attributes: the rules it
+// names, solid; else with a border (a value that is no number counts as
+// one) an inset one, solid with a border colour; all a pixel wide, in the
+// colour the table passes down.
+void cellBorderHints(const Element& table, bool quirks, StylePropertySet& hints) {
+  const TableRules rules = tableRules(table);
+  bool rows = false, cols = false, inset = false;
+  if (rules == TableRules::Unset) {
+    if (!table.hasAttribute(u"border") ||
+        dimensionValue(table.getAttribute(u"border"), false) == std::optional<String>(u"0px"))
+      return;
+    rows = cols = true;
+    inset = !hasBorderColor(table);
+  } else {
+    rows = rules == TableRules::All || rules == TableRules::Rows;
+    cols = rules == TableRules::All || rules == TableRules::Cols;
+  }
+  static const CSSPropertyID sides[4][3] = {
+      {CSSPropertyBorderTopStyle, CSSPropertyBorderTopWidth, CSSPropertyBorderTopColor},
+      {CSSPropertyBorderRightStyle, CSSPropertyBorderRightWidth, CSSPropertyBorderRightColor},
+      {CSSPropertyBorderBottomStyle, CSSPropertyBorderBottomWidth, CSSPropertyBorderBottomColor},
+      {CSSPropertyBorderLeftStyle, CSSPropertyBorderLeftWidth, CSSPropertyBorderLeftColor}};
+  for (int side = 0; side < 4; ++side) {
+    if (!(side % 2 == 0 ? rows : cols)) continue;
+    hint(hints, sides[side][0], inset ? u"inset" : u"solid", quirks);
+    hint(hints, sides[side][1], u"1px", quirks);
+    hint(hints, sides[side][2], u"inherit", quirks);
+  }
+}
+
+// width, height, hspace, vspace, border, bordercolor, frame, rules,
+// cellspacing, cellpadding.
 void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
   const String& name = element.localName();
   auto has = [&](std::u16string_view attribute) { return element.hasAttribute(attribute); };
@@ -864,11 +898,15 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
       auto v = dimensionValue(element.getAttribute(u"border"), false);
       const String width = v ? *v : String(u"1px");
       hint(hints, CSSPropertyBorderWidth, width, quirks);
-      hint(hints, CSSPropertyBorderStyle, u"outset", quirks);
+      hint(hints, CSSPropertyBorderStyle, hasBorderColor(element) ? u"solid" : u"outset", quirks);
     } else if (rules != TableRules::Unset) {
       hint(hints, CSSPropertyBorderStyle, u"hidden", quirks);
     }
     if (rules != TableRules::Unset) hint(hints, CSSPropertyBorderCollapse, u"collapse", quirks);
+    if (hasBorderColor(element))
+      for (CSSPropertyID side : {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
+                                 CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor})
+        colorHint(hints, side, element.getAttribute(u"bordercolor"));
     if (has(u"cellspacing"))
       if (auto v = dimensionValue(element.getAttribute(u"cellspacing"), false))
         hint(hints, CSSPropertyBorderSpacing, *v, quirks);
@@ -897,23 +935,7 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
     if (table &&
         (table->hasTagName(u"tbody") || table->hasTagName(u"thead") || table->hasTagName(u"tfoot")))
       table = parentOf(table);
-    // The table's rules draw the cells' borders: solid between all cells,
-    // between rows or between columns, and none otherwise.
-    if (table && table->hasTagName(u"table"))
-      if (const TableRules rules = tableRules(*table); rules != TableRules::Unset) {
-        const bool rows = rules == TableRules::All || rules == TableRules::Rows;
-        const bool cols = rules == TableRules::All || rules == TableRules::Cols;
-        const std::pair<CSSPropertyID, CSSPropertyID> sides[] = {
-            {CSSPropertyBorderTopStyle, CSSPropertyBorderTopWidth},
-            {CSSPropertyBorderRightStyle, CSSPropertyBorderRightWidth},
-            {CSSPropertyBorderBottomStyle, CSSPropertyBorderBottomWidth},
-            {CSSPropertyBorderLeftStyle, CSSPropertyBorderLeftWidth}};
-        for (int side = 0; side < 4; ++side) {
-          const bool drawn = side % 2 == 0 ? rows : cols;
-          hint(hints, sides[side].first, drawn ? u"solid" : u"none", quirks);
-          if (drawn) hint(hints, sides[side].second, u"1px", quirks);
-        }
-      }
+    if (table && table->hasTagName(u"table")) cellBorderHints(*table, quirks, hints);
     // A value that is no number pads by nothing, as in browsers.
     if (table && table->hasTagName(u"table") && table->hasAttribute(u"cellpadding")) {
       const String v =
@@ -1045,7 +1067,12 @@ void svgSizeHints(const Element& element, bool quirks, StylePropertySet& hints) 
 }  // namespace
 
 void collectPresentationalHints(const Element& element, bool quirks, StylePropertySet& hints) {
-  if (element.attributes().empty()) return;
+  // Cells and row groups take hints from their table's attributes too.
+  const String& name = element.localName();
+  const bool fromTable =
+      element.isHTMLElement() &&
+      (name == u"td" || name == u"th" || name == u"thead" || name == u"tbody" || name == u"tfoot");
+  if (element.attributes().empty() && !fromTable) return;
   if (SVGSVGElement::isSVGSVGElement(&element)) svgSizeHints(element, quirks, hints);
   if (!element.isHTMLElement()) return;
   alignmentHints(element, quirks, hints);

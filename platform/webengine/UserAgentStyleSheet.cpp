@@ -92,8 +92,7 @@ th { font-weight: bold; text-align: -internal-center; }
 caption { text-align: -webkit-center; }
 thead, tbody, tfoot, table > tr { vertical-align: middle; }
 tr, td, th { vertical-align: inherit; }
-table[border] td, table[border] th { border-width: 1px; border-style: inset; }
-table[border="0"] td, table[border="0"] th { border-width: 0; border-style: none; }
+thead, tbody, tfoot, tr { border-color: inherit; }
 hr { color: gray; border-style: inset; border-width: 1px; margin-block-start: 0.5em;
      margin-block-end: 0.5em; margin-inline-start: auto; margin-inline-end: auto; overflow: hidden; }
 fieldset { display: block; margin-inline-start: 2px; margin-inline-end: 2px;

@@ -561,6 +561,43 @@ TEST(Style, TableFrameAndRulesDrawTheBordersTheyName) {
   }
 }
 
+// A table's cells take their borders from their own table alone (not from
+// a bordered table around it): inset with a border attribute (a value that
+// is no number counts as one, 0 as none), solid with a border colour, in
+// the colour the table passes down through its rows. The borders are
+// Chromium's. (The cells of a table in a bordered cell were bordered, the
+// rows passed no colour on, and bordercolor was ignored.)
+TEST(Style, CellBordersComeFromTheirOwnTable) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><body>"
+      "<table id=t border=1 style='border-color:red'><tr id=r><td id=c>a</td></tr></table>"
+      "<table id=u border=1 bordercolor=green><tr><td id=d>a</td></tr></table>"
+      "<table id=v bordercolor=blue rules=rows><tr><td id=e>a</td></tr></table>"
+      "<table id=w border=1 bordercolor=''><tr><td id=f>a</td></tr></table>"
+      "<table border=1><tr><td id=o>a<table id=in><tr><td id=i>b</td></tr></table></td></tr>"
+      "</table><table border=0><tr><td id=z>a</td></tr></table>"
+      "<table border=x><tr><td id=x>a</td></tr></table>");
+  const struct {
+    const char* id;
+    const char* border;  // top style, width and colour, left style
+  } cases[] = {
+      {"t", "outset 1px rgb(255, 0, 0) outset"}, {"r", "none 0px rgb(255, 0, 0) none"},
+      {"c", "inset 1px rgb(255, 0, 0) inset"},   {"u", "solid 1px rgb(0, 128, 0) solid"},
+      {"d", "solid 1px rgb(0, 128, 0) solid"},   {"v", "hidden 0px rgb(0, 0, 255) hidden"},
+      {"e", "solid 1px rgb(0, 0, 255) none"},    {"w", "outset 1px rgb(0, 0, 0) outset"},
+      {"f", "inset 1px rgb(0, 0, 0) inset"},     {"o", "inset 1px rgb(0, 0, 0) inset"},
+      {"in", "none 0px rgb(0, 0, 0) none"},      {"i", "none 0px rgb(0, 0, 0) none"},
+      {"z", "none 0px rgb(0, 0, 0) none"},       {"x", "inset 1px rgb(0, 0, 0) inset"},
+  };
+  for (const auto& c : cases) {
+    Element* e = byId(*doc, c.id);
+    EXPECT_EQ(computed(e, "border-top-style") + " " + computed(e, "border-top-width") + " " +
+                  computed(e, "border-top-color") + " " + computed(e, "border-left-style"),
+              c.border)
+        << c.id;
+  }
+}
+
 // A header cell is centred unless an alignment is set above it, which it
 // takes; a table takes no -webkit- alignment from above (center and align
 // attributes align the table, not its cells' text). The values are

@@ -347,8 +347,9 @@ TEST(TableLayout, CollapsedBordersChooseByHiddenWidthStyleBoxAndPosition) {
 }
 
 // A table's cellpadding pads its own cells, through its row groups, not
-// those of a table inside; a cell's own padding wins; a value that is no
-// number pads by nothing. Paddings as Chromium computes them.
+// those of a table inside, whether or not they have attributes; a cell's
+// own padding wins; a value that is no number pads by nothing. Paddings as
+// Chromium computes them.
 TEST(TableLayout, CellpaddingPadsTheTablesOwnCells) {
   const Table t = layOut(
       "<table cellpadding=6 cellspacing=0><tr><td id=a>x</td><td id=b style='padding:2px'>y</td>"
@@ -365,6 +366,16 @@ TEST(TableLayout, CellpaddingPadsTheTablesOwnCells) {
     EXPECT_EQ(o->style().length(CSSPropertyPaddingTop).value, c.padding) << c.id;
     EXPECT_EQ(o->style().length(CSSPropertyPaddingLeft).value, c.padding) << c.id;
   }
+  // A cell with no attribute of its own is padded too (it was not).
+  const Table plain =
+      layOut("<table id=g cellpadding=4 cellspacing=0><tr><td>w</td><th>v</th></tr></table>");
+  int cells = 0;
+  for (RenderObject* o = plain.rendererOf("g"); o; o = o->nextInPreOrder(plain.rendererOf("g")))
+    if (o->isTableCell()) {
+      ++cells;
+      EXPECT_EQ(o->style().length(CSSPropertyPaddingTop).value, 4);
+    }
+  EXPECT_EQ(cells, 2);
 }
 
 TEST(TableLayout, CollapsedBordersOfOneWidthAndStyleGoToTheInnermostBox) {
