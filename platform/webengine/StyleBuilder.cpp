@@ -740,10 +740,17 @@ void alignmentHints(const Element& element, bool quirks, StylePropertySet& hints
       if (align == u"left" || align == u"right") {
         hint(hints, CSSPropertyFloat, align, quirks);
         hint(hints, CSSPropertyVerticalAlign, u"top", quirks);
-      } else if (align == u"middle" || align == u"absmiddle")
+      } else if (align == u"middle" || align == u"center")
         hint(hints, CSSPropertyVerticalAlign, u"-webkit-baseline-middle", quirks);
-      else if (align == u"top" || align == u"bottom" || align == u"baseline")
-        hint(hints, CSSPropertyVerticalAlign, align, quirks);
+      else if (align == u"absmiddle")
+        hint(hints, CSSPropertyVerticalAlign, u"middle", quirks);
+      else if (align == u"absbottom")
+        hint(hints, CSSPropertyVerticalAlign, u"bottom", quirks);
+      // bottom is the baseline, as browsers read it.
+      else if (align == u"bottom" || align == u"baseline")
+        hint(hints, CSSPropertyVerticalAlign, u"baseline", quirks);
+      else if (align == u"top")
+        hint(hints, CSSPropertyVerticalAlign, u"top", quirks);
       else if (align == u"texttop")
         hint(hints, CSSPropertyVerticalAlign, u"text-top", quirks);
     } else if (name == u"hr") {

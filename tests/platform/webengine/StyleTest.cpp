@@ -598,6 +598,31 @@ TEST(Style, CellBordersComeFromTheirOwnTable) {
   }
 }
 
+// An image's align attribute, as browsers read it: left and right float it
+// at the top; bottom is the baseline, absbottom the bottom, absmiddle the
+// middle, middle and center the baseline middle. (bottom was the bottom,
+// absmiddle the baseline middle, and absbottom and center did nothing.)
+TEST(Style, AnImagesAlignAttributeSetsItsVerticalAlignment) {
+  const struct {
+    const char* align;
+    const char* verticalAlign;
+    const char* floating;
+  } cases[] = {
+      {"left", "top", "left"},         {"right", "top", "right"},
+      {"top", "top", "none"},          {"middle", "-webkit-baseline-middle", "none"},
+      {"bottom", "baseline", "none"},  {"baseline", "baseline", "none"},
+      {"texttop", "text-top", "none"}, {"absmiddle", "middle", "none"},
+      {"absbottom", "bottom", "none"}, {"center", "-webkit-baseline-middle", "none"},
+      {"justify", "baseline", "none"}, {"MIDDLE", "-webkit-baseline-middle", "none"},
+  };
+  for (const auto& c : cases) {
+    RefPtr<Document> doc = parse(
+        std::string("<!DOCTYPE html><body><img id=t width=5 height=5 align=") + c.align + ">");
+    EXPECT_EQ(computed(byId(*doc, "t"), "vertical-align"), c.verticalAlign) << c.align;
+    EXPECT_EQ(computed(byId(*doc, "t"), "float"), c.floating) << c.align;
+  }
+}
+
 // A header cell is centred unless an alignment is set above it, which it
 // takes; a table takes no -webkit- alignment from above (center and align
 // attributes align the table, not its cells' text). The values are
