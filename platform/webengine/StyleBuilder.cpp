@@ -729,9 +729,11 @@ void alignmentHints(const Element& element, bool quirks, StylePropertySet& hints
   auto get = [&](std::u16string_view attribute) {
     return asciiLower(element.getAttribute(attribute));
   };
-  const bool blockAlign = name == u"div" || name == u"p" || name == u"h1" || name == u"h2" ||
-                          name == u"h3" || name == u"h4" || name == u"h5" || name == u"h6" ||
-                          name == u"caption" || name == u"legend";
+  // Headings and legends align their text plainly; div and p as -webkit-
+  // alignments, which align their child blocks too.
+  const bool plainAlign = name == u"h1" || name == u"h2" || name == u"h3" || name == u"h4" ||
+                          name == u"h5" || name == u"h6" || name == u"legend";
+  const bool blockAlign = name == u"div" || name == u"p";
   const bool cellAlign = name == u"thead" || name == u"tbody" || name == u"tfoot" ||
                          name == u"tr" || name == u"td" || name == u"th";
   if (has(u"align")) {
@@ -763,8 +765,14 @@ void alignmentHints(const Element& element, bool quirks, StylePropertySet& hints
         hint(hints, CSSPropertyMarginLeft, u"auto", quirks);
         hint(hints, CSSPropertyMarginRight, u"auto", quirks);
       }
-    } else if (name == u"caption" && (align == u"top" || align == u"bottom")) {
-      hint(hints, CSSPropertyCaptionSide, align, quirks);
+    } else if (name == u"caption") {
+      // A caption's align names its side only.
+      if (align == u"top" || align == u"bottom") hint(hints, CSSPropertyCaptionSide, align, quirks);
+    } else if (plainAlign) {
+      if (align == u"left" || align == u"right" || align == u"center" || align == u"justify")
+        hint(hints, CSSPropertyTextAlign, align, quirks);
+      else if (align == u"middle")
+        hint(hints, CSSPropertyTextAlign, u"center", quirks);
     } else if (blockAlign || cellAlign) {
       if (align == u"left")
         hint(hints, CSSPropertyTextAlign, u"-webkit-left", quirks);
@@ -969,6 +977,27 @@ void textHints(const Element& element, bool quirks, StylePropertySet& hints) {
     colorHint(hints, CSSPropertyBackgroundColor, element.getAttribute(u"bgcolor"));
   if (name == u"body" && has(u"text"))
     colorHint(hints, CSSPropertyColor, element.getAttribute(u"text"));
+  if (name == u"body") {
+    // The legacy margin attributes, each in its turn (a later one wins):
+    // the horizontal ones set both sides, the vertical ones top and bottom,
+    // as in browsers (which read no rightmargin or bottommargin).
+    static const struct {
+      std::u16string_view attribute;
+      CSSPropertyID first, second;
+    } kMargins[] = {
+        {u"marginwidth", CSSPropertyMarginLeft, CSSPropertyMarginRight},
+        {u"marginheight", CSSPropertyMarginTop, CSSPropertyMarginBottom},
+        {u"leftmargin", CSSPropertyMarginLeft, CSSPropertyMarginRight},
+        {u"topmargin", CSSPropertyMarginTop, CSSPropertyMarginBottom},
+    };
+    for (const Attribute& a : element.attributes())
+      for (const auto& m : kMargins)
+        if (equalIgnoringASCIICase(a.name, m.attribute))
+          if (auto v = dimensionValue(a.value, false)) {
+            hint(hints, m.first, *v, quirks);
+            hint(hints, m.second, *v, quirks);
+          }
+  }
   if (name == u"font") {
     if (has(u"color")) colorHint(hints, CSSPropertyColor, element.getAttribute(u"color"));
     if (has(u"face")) hint(hints, CSSPropertyFontFamily, element.getAttribute(u"face"), quirks);
@@ -977,6 +1006,9 @@ void textHints(const Element& element, bool quirks, StylePropertySet& hints) {
       const String size = element.getAttribute(u"size");
       int value = 0;
       size_t i = 0;
+      while (i < size.size() && (size[i] == ' ' || size[i] == '\t' || size[i] == '\n' ||
+                                 size[i] == '\f' || size[i] == '\r'))
+        ++i;
       bool relative = false, minus = false;
       if (i < size.size() && (size[i] == '+' || size[i] == '-')) {
         relative = true;

@@ -598,6 +598,56 @@ TEST(Style, CellBordersComeFromTheirOwnTable) {
   }
 }
 
+// Legacy attributes as browsers read them (Chromium's values): a heading's
+// or legend's align is the plain alignment, a div's or p's the -webkit-
+// one, a caption's only its side; a font size may start with white space;
+// the body's margin attributes set both sides of their axis, a later one
+// winning. (Headings, legends and captions took -webkit- alignments, a
+// size after a space was ignored, and the margin attributes did nothing.)
+TEST(Style, LegacyAttributesReadAsBrowsersReadThem) {
+  const struct {
+    const char* markup;
+    const char* property;
+    const char* value;
+  } cases[] = {
+      {"<h2 id=t align=center>x</h2>", "text-align", "center"},
+      {"<h6 id=t align=middle>x</h6>", "text-align", "center"},
+      {"<h1 id=t align=right>x</h1>", "text-align", "right"},
+      {"<fieldset><legend id=t align=left>x</legend></fieldset>", "text-align", "left"},
+      {"<div id=t align=center>x</div>", "text-align", "-webkit-center"},
+      {"<p id=t align=right>x</p>", "text-align", "-webkit-right"},
+      {"<table><caption id=t align=left>x</caption></table>", "text-align", "-webkit-center"},
+      {"<font id=t size=' 4'>x</font>", "font-size", "18px"},
+      {"<font id=t size='\t+1'>x</font>", "font-size", "18px"},
+  };
+  for (const auto& c : cases) {
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><body>") + c.markup);
+    EXPECT_EQ(computed(byId(*doc, "t"), c.property), c.value) << c.markup;
+  }
+  const struct {
+    const char* attributes;
+    const char* margins;  // top right bottom left
+  } bodies[] = {
+      {"marginheight=4", "4px 8px 4px 8px"},
+      {"topmargin=5", "5px 8px 5px 8px"},
+      {"marginwidth=3", "8px 3px 8px 3px"},
+      {"leftmargin=7", "8px 7px 8px 7px"},
+      {"topmargin=5 marginheight=4", "4px 8px 4px 8px"},
+      {"marginheight=4 topmargin=5", "5px 8px 5px 8px"},
+      {"topmargin=x", "8px 8px 8px 8px"},
+      {"topmargin=10%", "10px 8px 10px 8px"},
+      {"rightmargin=2 bottommargin=3", "8px 8px 8px 8px"},
+  };
+  for (const auto& b : bodies) {
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><body id=t ") + b.attributes + ">x");
+    Element* body = byId(*doc, "t");
+    EXPECT_EQ(computed(body, "margin-top") + " " + computed(body, "margin-right") + " " +
+                  computed(body, "margin-bottom") + " " + computed(body, "margin-left"),
+              b.margins)
+        << b.attributes;
+  }
+}
+
 // An image's align attribute, as browsers read it: left and right float it
 // at the top; bottom is the baseline, absbottom the bottom, absmiddle the
 // middle, middle and center the baseline middle. (bottom was the bottom,
