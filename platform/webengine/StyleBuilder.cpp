@@ -739,22 +739,23 @@ void alignmentHints(const Element& element, bool quirks, StylePropertySet& hints
   if (has(u"align")) {
     const String align = get(u"align");
     if (name == u"img" || name == u"object" || name == u"embed" || name == u"iframe") {
-      if (align == u"left" || align == u"right") {
-        hint(hints, CSSPropertyFloat, align, quirks);
-        hint(hints, CSSPropertyVerticalAlign, u"top", quirks);
-      } else if (align == u"middle" || align == u"center")
-        hint(hints, CSSPropertyVerticalAlign, u"-webkit-baseline-middle", quirks);
-      else if (align == u"absmiddle")
-        hint(hints, CSSPropertyVerticalAlign, u"middle", quirks);
-      else if (align == u"absbottom")
-        hint(hints, CSSPropertyVerticalAlign, u"bottom", quirks);
-      // bottom is the baseline, as browsers read it.
-      else if (align == u"bottom" || align == u"baseline")
-        hint(hints, CSSPropertyVerticalAlign, u"baseline", quirks);
-      else if (align == u"top")
-        hint(hints, CSSPropertyVerticalAlign, u"top", quirks);
-      else if (align == u"texttop")
-        hint(hints, CSSPropertyVerticalAlign, u"text-top", quirks);
+      // The vertical alignment each value stands for, as browsers read
+      // them (bottom is the baseline); left and right also float.
+      static const std::pair<std::u16string_view, std::u16string_view> kVertical[] = {
+          {u"left", u"top"},
+          {u"right", u"top"},
+          {u"top", u"top"},
+          {u"texttop", u"text-top"},
+          {u"middle", u"-webkit-baseline-middle"},
+          {u"center", u"-webkit-baseline-middle"},
+          {u"absmiddle", u"middle"},
+          {u"absbottom", u"bottom"},
+          {u"bottom", u"baseline"},
+          {u"baseline", u"baseline"},
+      };
+      if (align == u"left" || align == u"right") hint(hints, CSSPropertyFloat, align, quirks);
+      for (const auto& [value, vertical] : kVertical)
+        if (align == value) hint(hints, CSSPropertyVerticalAlign, vertical, quirks);
     } else if (name == u"hr") {
       // A rule stands at the side it names (centred otherwise).
       hint(hints, CSSPropertyMarginLeft, align == u"left" ? u"0" : u"auto", quirks);
