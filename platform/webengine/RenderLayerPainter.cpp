@@ -68,6 +68,19 @@ RectD borderBox(const RenderBox& box) {
   return {p.x, p.y, box.physicalWidth(), box.physicalHeight()};
 }
 
+// The box a renderer's borders and background go around: its border box,
+// but a table's own box without its captions, which stand outside its
+// borders.
+RectD decorationBox(const RenderBox& box) {
+  RectD rect = borderBox(box);
+  if (box.isTable() && box.isHorizontalWritingMode()) {
+    const auto& table = static_cast<const RenderTable&>(box);
+    rect.y += table.gridTop();
+    rect.height = table.gridHeight();
+  }
+  return rect;
+}
+
 Color styleColor(const RenderStyle& style, CSSPropertyID id) {
   return Color(style.resolvedColor(id));
 }
@@ -1014,7 +1027,7 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
   // Block backgrounds and borders, then replaced content, then lines.
   forEachInFlow(renderer, [&](RenderObject& o) {
     if (!o.isRenderBlock() || o.isInline()) return;
-    const RectD rect = borderBox(static_cast<RenderBox&>(o));
+    const RectD rect = decorationBox(static_cast<RenderBox&>(o));
     if (o.isTableCell()) paintCellBackdrop(context, hooks, static_cast<RenderTableCell&>(o), rect);
     // With collapsed borders the cells draw the table's borders too.
     const bool collapsedCell = o.isTableCell() && static_cast<RenderTableCell&>(o).collapsedEdges();
@@ -1027,7 +1040,7 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
   });
   forEachInFlow(renderer, [&](RenderObject& o) {
     if (o.isBox() && o.isInline() && o.isRenderBlock())
-      paintBoxDecorations(context, hooks, o, borderBox(static_cast<RenderBox&>(o)));
+      paintBoxDecorations(context, hooks, o, decorationBox(static_cast<RenderBox&>(o)));
     if (o.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(o));
   });
   if (renderer.isRenderBlock()) {
@@ -1106,7 +1119,7 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   }
   const PaintHooks hooks(renderer);
   if (!renderer.isRenderView() && renderer.isBox() && !renderer.isReplaced())
-    paintBoxDecorations(context, hooks, renderer, box);
+    paintBoxDecorations(context, hooks, renderer, decorationBox(static_cast<RenderBox&>(renderer)));
   // Content inside the overflow clip is shifted by the scroll offset; the
   // dirty rectangle moves with it into the content's coordinates.
   const bool clips = layer.clipsOverflow();

@@ -402,6 +402,20 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
     minWidth = maxWidth = std::max(edges, w.value);
   else if (w.isFixed())
     minWidth = maxWidth = std::max(minWidth, w.value);
+  // The table is at least as wide as its captions' longest unbreakable
+  // pieces, as in browsers (a caption wraps, so its widest line does not
+  // widen the table).
+  for (const RenderObject* c = firstChild(); c; c = c->nextSibling()) {
+    if (displayOf(c) != EDisplay::TableCaption || !c->isRenderBlock()) continue;
+    const auto* caption = static_cast<const RenderBlock*>(c);
+    float captionMin = 0, captionMax = 0;
+    caption->preferredWidths(captionMin, captionMax);
+    const RenderStyle& cs = caption->style();
+    captionMin += valueForLength(cs.length(CSSPropertyMarginLeft), 0) +
+                  valueForLength(cs.length(CSSPropertyMarginRight), 0);
+    minWidth = std::max(minWidth, captionMin);
+    maxWidth = std::max(maxWidth, captionMin);
+  }
   preferredMin_ = minWidth, preferredMax_ = maxWidth, preferredValid_ = true;
 }
 
@@ -573,6 +587,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   if (rowCount == 0 && (h.isFixed() || (h.isPercent() && cbh >= 0)) &&
       valueForLength(h, cbh) > bodyHeight)
     y += valueForLength(h, cbh) - bodyHeight;
+  gridTop_ = captionTop;
+  gridHeight_ = y - captionTop;
   layoutCaptions(1);
   setHeight(y);
   collapsedMarginsFromOwn();

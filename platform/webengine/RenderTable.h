@@ -122,6 +122,10 @@ class RenderTable final : public RenderBlock {
     const RenderTableCol* column = nullptr;
   };
   ColumnElements columnElementsAt(unsigned column) const;
+  // Where the table's own box (its borders, background and grid, without
+  // its captions) starts in its logical height, and how tall it is.
+  float gridTop() const { return gridTop_; }
+  float gridHeight() const { return gridHeight_; }
 
  private:
   struct Grid {
@@ -141,6 +145,7 @@ class RenderTable final : public RenderBlock {
   BoxEdges collapsed_;
   bool hasCollapsed_ = false;
   float firstRowBaseline_ = -1;
+  float gridTop_ = 0, gridHeight_ = 0;
   // The preferred widths, worked out once: a table's parents and its own
   // layout ask for them again, and nested tables would otherwise repeat
   // the work at every level.

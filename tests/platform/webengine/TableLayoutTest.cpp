@@ -227,6 +227,28 @@ TEST(TableLayout, CaptionsAndRowGroupOrder) {
   EXPECT_EQ(a.box("low").y, 10);
 }
 
+// A table is at least as wide as its captions' longest unbreakable pieces
+// with their margins (a caption wraps, so its widest line does not widen
+// it), even past its own width. Widths are Chromium's. (The table kept its
+// cells' width and the caption overflowed it.)
+TEST(TableLayout, CaptionsWidenTheTableToTheirUnbreakablePieces) {
+  auto piece = [](int w) {
+    return "<span style='display:inline-block;width:" + std::to_string(w) +
+           "px;height:5px'></span>";
+  };
+  const std::string cellRow =
+      "<tr><td style='padding:0'><div style='width:10px;height:5px'></div></td></tr></table>";
+  const Table t = layOut("<table id=a style='border-spacing:0'><caption>" + piece(80) +
+                         "</caption>" + cellRow + "<table id=b style='border-spacing:0'><caption>" +
+                         piece(50) + " " + piece(50) + "</caption>" + cellRow +
+                         "<table id=c style='border-spacing:0;width:30px'>"
+                         "<caption style='margin:0 5px'>" +
+                         piece(60) + "</caption>" + cellRow);
+  EXPECT_EQ(t.box("a").width, 80);
+  EXPECT_EQ(t.box("b").width, 50);
+  EXPECT_EQ(t.box("c").width, 70);
+}
+
 TEST(TableLayout, AnonymousWrappersCompleteTheStructure) {
   const Table t = layOut(
       "<div id=d><span style='display:table-cell' id=c>cell</span></div>"

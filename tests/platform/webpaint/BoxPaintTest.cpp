@@ -246,6 +246,25 @@ TEST(BorderColors, AShadedBorderLeftAtCurrentColorShadesLightGrey) {
   }
 }
 
+// A table's background and borders go around its own box, not its
+// captions, which stand outside them above or below (they were painted
+// over the captions too).
+TEST(TableBackgrounds, CaptionsStandOutsideTheTablesBackgroundAndBorders) {
+  auto bitmap = paintPage(
+      "<table style='border-spacing:0;background:#f00'><caption style='height:20px'></caption>"
+      "<tr><td style='padding:0;width:50px;height:30px'></td></tr>"
+      "<caption style='caption-side:bottom;height:10px'></caption></table>"
+      "<table style='border-spacing:0;border:4px solid #00f;border-collapse:collapse'>"
+      "<caption style='height:10px'></caption><tr><td style='padding:0;width:40px;height:12px'>"
+      "</td></tr></table>");
+  ASSERT_TRUE(bitmap);
+  const Rect red = boundsOf(*bitmap, kRed);
+  EXPECT_EQ((std::vector<int>{red.x, red.y, red.w, red.h}), (std::vector<int>{0, 20, 50, 30}));
+  // The collapsed table's border starts below its caption (at 60 + 10).
+  const Rect blue = boundsOf(*bitmap, kBlue);
+  EXPECT_EQ(blue.y, 70);
+}
+
 // Collapsed, inset paints and ranks as ridge, outset as groove: a table's
 // inset edge wins over a cell's outset one as wide, and a one-pixel border
 // of either is solid.
