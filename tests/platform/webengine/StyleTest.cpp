@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 
 #include "WebEngineTestSupport.h"
 #include "platform/webengine/CSSComputedStyleDeclaration.h"
@@ -26,6 +28,14 @@ using webengine_test::utf8;
 std::string computed(Element* element, const char* property, PseudoId pseudo = PseudoId::None) {
   CSSComputedStyleDeclaration style(element, pseudo);
   return utf8(style.getPropertyValue(fromUTF8(property)));
+}
+
+// The computed values of several properties, separated by spaces.
+std::string computedValues(Element* element, std::initializer_list<const char*> properties) {
+  std::string values;
+  for (const char* property : properties)
+    values += (values.empty() ? "" : " ") + computed(element, property);
+  return values;
 }
 
 // The rules a sheet parses into, as written back, separated by " | ".
@@ -591,8 +601,8 @@ TEST(Style, CellBordersComeFromTheirOwnTable) {
   };
   for (const auto& c : cases) {
     Element* e = byId(*doc, c.id);
-    EXPECT_EQ(computed(e, "border-top-style") + " " + computed(e, "border-top-width") + " " +
-                  computed(e, "border-top-color") + " " + computed(e, "border-left-style"),
+    EXPECT_EQ(computedValues(e, {"border-top-style", "border-top-width", "border-top-color",
+                                 "border-left-style"}),
               c.border)
         << c.id;
   }
@@ -640,9 +650,8 @@ TEST(Style, LegacyAttributesReadAsBrowsersReadThem) {
   };
   for (const auto& b : bodies) {
     RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><body id=t ") + b.attributes + ">x");
-    Element* body = byId(*doc, "t");
-    EXPECT_EQ(computed(body, "margin-top") + " " + computed(body, "margin-right") + " " +
-                  computed(body, "margin-bottom") + " " + computed(body, "margin-left"),
+    EXPECT_EQ(computedValues(byId(*doc, "t"),
+                             {"margin-top", "margin-right", "margin-bottom", "margin-left"}),
               b.margins)
         << b.attributes;
   }
