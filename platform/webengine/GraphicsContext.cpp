@@ -263,16 +263,31 @@ void GraphicsContext::drawImage(cairo_surface_t* image, const RectD& dest, const
 }
 
 void GraphicsContext::drawGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count,
-                                 double originX, double originY, const GlyphPreparer& prepare) {
+                                 double originX, double originY, const GlyphPreparer& prepare,
+                                 SyntheticStyle synthetic) {
   if (!cr_ || !font || !glyphs || count <= 0 || !state_.fill.isVisible()) return;
   if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return;
   std::vector<cairo_glyph_t> placed(glyphs, glyphs + count);
   for (cairo_glyph_t& glyph : placed) glyph.x += originX, glyph.y += originY;
   cairo_save(cr_);
+  if (synthetic.oblique) {
+    // Sheared about the origin's line: its glyphs lean right.
+    cairo_matrix_t shear;
+    cairo_matrix_init(&shear, 1, 0, -0.25, 1, 0.25 * originY, 0);
+    cairo_transform(cr_, &shear);
+  }
   cairo_set_scaled_font(cr_, font);
   setSource(state_.fill);
   if (prepare) prepare(cr_, placed.data(), count);
-  cairo_show_glyphs(cr_, placed.data(), count);
+  if (synthetic.bold > 0) {
+    cairo_glyph_path(cr_, placed.data(), count);
+    cairo_set_line_width(cr_, synthetic.bold);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_fill_preserve(cr_);
+    cairo_stroke(cr_);
+  } else {
+    cairo_show_glyphs(cr_, placed.data(), count);
+  }
   cairo_restore(cr_);
 }
 

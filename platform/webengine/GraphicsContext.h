@@ -55,6 +55,15 @@ struct RectD {
 // path (a plain rectangle when all radii are zero).
 void addRoundedRectPath(cairo_t* cr, const RectD& rect, const BorderRadii& radii);
 
+// Glyphs drawn as a face of a weight or style that their font lacks:
+// outlines widened by a stroke bold pixels wide (0: as they are), and
+// slanted (x moved by a quarter of the height above the origin) when
+// oblique.
+struct SyntheticStyle {
+  double bold = 0;
+  bool oblique = false;
+};
+
 class GraphicsContext {
  public:
   explicit GraphicsContext(cairo_t* cr);
@@ -130,9 +139,12 @@ class GraphicsContext {
   // origin) in the fill colour. prepare, when given, runs with the font set
   // on the cairo context and the placed glyphs, just before they are shown
   // (a vertical font turns its matrix there).
+  // synthetic draws them as a face of the asked weight or style that the
+  // font lacks.
   using GlyphPreparer = std::function<void(cairo_t*, cairo_glyph_t*, int)>;
   void drawGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, double originX,
-                  double originY, const GlyphPreparer& prepare = nullptr);
+                  double originY, const GlyphPreparer& prepare = nullptr,
+                  SyntheticStyle synthetic = {});
 
  private:
   struct State {

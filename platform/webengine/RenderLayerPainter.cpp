@@ -303,6 +303,18 @@ double syntheticBoldStroke(double size) {
   return size * (1.0 / 24 + t * (1.0 / 32 - 1.0 / 24));
 }
 
+// How glyphs of a face are drawn for a style it lacks, as browsers draw
+// them: emboldened when the style asks for a weight of 600 or more and the
+// face is lighter, slanted when the style is italic and the face upright.
+// The advances stay the face's own.
+SyntheticStyle syntheticStyle(const FontDescription& description, const SimpleFontData& face) {
+  SyntheticStyle synthetic;
+  if (description.weight >= 600 && !face.platformData().drawsBold())
+    synthetic.bold = syntheticBoldStroke(description.size);
+  synthetic.oblique = description.italic && !face.platformData().drawsSlanted();
+  return synthetic;
+}
+
 // measured: the face the line layout measured the run with; a fallback
 // face is measured in its regular weight, so it is drawn so, emboldened
 // when the style is bold.
@@ -339,11 +351,18 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
   }
+  const SyntheticStyle synthetic = face ? syntheticStyle(description, *measured) : SyntheticStyle();
+  cairo_save(cr);
+  if (synthetic.oblique) {
+    cairo_matrix_t shear;
+    cairo_matrix_init(&shear, 1, 0, -0.25, 1, 0.25 * baseline, 0);
+    cairo_transform(cr, &shear);
+  }
   cairo_move_to(cr, x, baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE));
-  if (face && description.weight >= 600) {
+  if (synthetic.bold > 0) {
     cairo_save(cr);
     pango_cairo_layout_path(cr, layout);
-    cairo_set_line_width(cr, syntheticBoldStroke(description.size));
+    cairo_set_line_width(cr, synthetic.bold);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_fill_preserve(cr);
     cairo_stroke(cr);
@@ -351,6 +370,7 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
   } else {
     pango_cairo_show_layout(cr, layout);
   }
+  cairo_restore(cr);
   if (face) pango_font_description_free(face);
   g_object_unref(layout);
 }
@@ -656,13 +676,18 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   auto drawUpright = [&](const SimpleFontData* data, int c, double left, double advance) {
     const Glyph g = data->verticalGlyphForCharacter(c);
     if (!g) return;
+    // Upright glyphs are emboldened as the style asks, never slanted.
+    SyntheticStyle synthetic = syntheticStyle(font.fontDescription(), *data);
+    synthetic.oblique = false;
     if (hooks.hasFontHook() && data->platformOrientationVertical()) {
       // The font hook turns the glyph upright and places it in the line.
       cairo_glyph_t glyph{g, 0, 0};
-      context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline,
-                         [&](cairo_t* on, cairo_glyph_t* placed, int count) {
-                           hooks.verticalGlyphs(on, data, placed, count);
-                         });
+      context.drawGlyphs(
+          data->platformData().scaledFont(), &glyph, 1, left, baseline,
+          [&](cairo_t* on, cairo_glyph_t* placed, int count) {
+            hooks.verticalGlyphs(on, data, placed, count);
+          },
+          synthetic);
       return;
     }
     const FontMetrics& m = data->fontMetrics();
@@ -672,7 +697,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
     cairo_glyph_t glyph{g, 0, 0};
     const double gx = -(across + data->widthForGlyph(g)) / 2;
     const double gy = left + (advance - m.height()) / 2 + m.ascent;
-    context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, gx, gy);
+    context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, gx, gy, nullptr, synthetic);
     context.restore();
   };
   MarkerShape shape;
@@ -743,7 +768,8 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
           // (turned) line as they are, never handed to the font hook,
           // which stands a vertical font's glyphs upright.
           cairo_glyph_t glyph{data->glyphForCharacter(c), 0, 0};
-          context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline);
+          context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline, nullptr,
+                             syntheticStyle(font.fontDescription(), *data));
         }
         at += advance;
         k = next;

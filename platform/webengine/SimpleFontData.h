@@ -50,6 +50,10 @@ class FontPlatformData {
   bool isVertical() const { return vertical_; }
   bool isCustom() const { return custom_; }
   bool syntheticOblique() const { return false; }
+  // Whether the face draws bold or slanted glyphs itself (a bold or italic
+  // face, or one that fontconfig emboldens or slants).
+  bool drawsBold() const { return drawsBold_; }
+  bool drawsSlanted() const { return drawsSlanted_; }
 
  private:
   void release();
@@ -58,6 +62,8 @@ class FontPlatformData {
   float size_ = 0;
   bool vertical_ = false;
   bool custom_ = false;
+  bool drawsBold_ = false;
+  bool drawsSlanted_ = false;
 };
 
 // Per-glyph values measured on first use; unknown entries hold the marker.

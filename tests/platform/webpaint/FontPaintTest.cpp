@@ -1,8 +1,9 @@
 // Text painted in the faces that a page's @font-face rules load, in every
-// container books embed them in, in small capitals and in the style of a
-// paragraph's first line.
+// container books embed them in, in small capitals, in the style of a
+// paragraph's first line, and in weights and styles that its faces lack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "PaintTestSupport.h"
@@ -156,6 +157,104 @@ TEST(FirstLine, TheFirstLinePaintsInItsOwnStyle) {
     ASSERT_TRUE(firstLine && whole);
     EXPECT_GT(differingPixels(*whole, *plain), 100);
     EXPECT_EQ(differingPixels(*firstLine, *whole), 0);
+  }
+}
+
+// What the ink of a painted line shows: how much of it there is, how far
+// its top half leans right of its bottom half, and where the red marker
+// after the text starts.
+struct Ink {
+  long dark = 0;    // the sum of the darkness of every grey pixel
+  double lean = 0;  // mean x of the top half's ink less the bottom half's
+  int marker = -1;  // the first column of red, -1 when none
+};
+
+Ink inkOf(ImageBuffer& bitmap) {
+  Ink ink;
+  int top = kHeight, bottom = -1;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t p = bitmap.pixelAt(x, y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r > 200 && g < 60 && b < 60) {
+        if (ink.marker < 0 || x < ink.marker) ink.marker = x;
+      } else if (r == g && g == b && r < 255) {
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  double sum[2] = {0, 0}, weight[2] = {0, 0};
+  for (int y = top; y <= bottom; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t p = bitmap.pixelAt(x, y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r != g || g != b || r == 255) continue;
+      ink.dark += 255 - r;
+      const int half = 2 * (y - top) < bottom - top ? 0 : 1;
+      sum[half] += double(x) * (255 - r), weight[half] += 255 - r;
+    }
+  if (weight[0] > 0 && weight[1] > 0) ink.lean = sum[0] / weight[0] - sum[1] / weight[1];
+  return ink;
+}
+
+// A face is drawn emboldened where the style asks for a weight of 600 or
+// more that it lacks, and slanted where the style is italic and the face
+// upright, at its own advances, as browsers draw them: the ideographs of a
+// Latin paragraph, which come from a fallback face taken in its regular
+// weight and style, were drawn light and upright under a bold or italic
+// style (the headings of Japanese books), and a face of weight 400 under
+// weight 600 was drawn light.
+TEST(SyntheticStyles, FacesLackingAWeightOrStyleAreDrawnEmboldenedOrSlanted) {
+  auto paint = [](const std::string& family, const std::string& style) {
+    PicturePage page("<!DOCTYPE html><body style='margin:10px'><p style=\"margin:0;font:32px " +
+                         family + ";" + style +
+                         "\">\u65E5\u672C\u8A9E<span style='display:inline-block;width:8px;"
+                         "height:8px;background:red'></span></p>",
+                     "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(kWidth, kHeight);
+    return bitmap ? inkOf(*bitmap) : Ink();
+  };
+  struct Case {
+    const char* name;
+    const char* family;  // the ideographs: IPAMincho, as fallback or as the family
+    const char* style;
+    bool bold;
+    const char* upright;  // the style without its slant; null when upright
+  } cases[] = {
+      {"fallback regular", "'DejaVu Serif'", "", false, nullptr},
+      {"fallback bold", "'DejaVu Serif'", "font-weight:bold", true, nullptr},
+      {"fallback 600", "'DejaVu Sans'", "font-weight:600", true, nullptr},
+      {"fallback 500", "'DejaVu Sans'", "font-weight:500", false, nullptr},
+      {"fallback italic", "'DejaVu Serif'", "font-style:italic", false, ""},
+      {"fallback oblique", "'DejaVu Sans'", "font-style:oblique", false, ""},
+      {"fallback bold italic", "'DejaVu Serif'", "font-weight:bold;font-style:italic", true,
+       "font-weight:bold"},
+      {"own face italic", "IPAMincho", "font-style:italic", false, ""},
+      {"own face 600", "IPAMincho", "font-weight:600", true, nullptr},
+  };
+  const Ink plain = paint("IPAMincho", "");
+  // A face that fontconfig emboldens is not emboldened again.
+  const Ink ownBold = paint("IPAMincho", "font-weight:bold");
+  ASSERT_GT(plain.dark, 0);
+  ASSERT_GT(plain.marker, 0);
+  EXPECT_GT(ownBold.dark, plain.dark * 1.15);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ink ink = paint(c.family, c.style);
+    if (c.bold) {
+      EXPECT_GT(ink.dark, plain.dark * 1.15);
+      EXPECT_LT(ink.dark, ownBold.dark * 1.25);
+    } else {
+      EXPECT_NEAR(double(ink.dark), double(plain.dark), plain.dark * 0.05);
+    }
+    // A quarter of the height between the halves' middles: about 3 px.
+    if (c.upright) {
+      EXPECT_GT(ink.lean - paint(c.family, c.upright).lean, 2.0);
+    } else if (!c.bold) {
+      EXPECT_NEAR(ink.lean, plain.lean, 0.5);
+    }
+    // The ideographs keep their advances.
+    EXPECT_EQ(ink.marker, plain.marker);
   }
 }
 
