@@ -304,12 +304,15 @@ double syntheticBoldStroke(double size) {
 }
 
 // How glyphs of a face are drawn for a style it lacks, as browsers draw
-// them: emboldened when the style asks for a weight of 600 or more and the
-// face is lighter, slanted when the style is italic and the face upright.
+// them: slanted when the style is italic and the face upright; emboldened
+// when the style asks for a weight more than 200 above the face's, or, for
+// a fallback face (taken in its regular weight), a weight of 600 or more.
 // The advances stay the face's own.
-SyntheticStyle syntheticStyle(const FontDescription& description, const SimpleFontData& face) {
+SyntheticStyle syntheticStyle(const FontDescription& description, const SimpleFontData& face,
+                              bool fallback) {
   SyntheticStyle synthetic;
-  if (description.weight >= 600 && !face.platformData().drawsBold())
+  const int weight = face.platformData().drawnWeight();
+  if (fallback ? description.weight >= 600 && weight < 600 : description.weight > weight + 200)
     synthetic.bold = syntheticBoldStroke(description.size);
   synthetic.oblique = description.italic && !face.platformData().drawsSlanted();
   return synthetic;
@@ -351,7 +354,8 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
   }
-  const SyntheticStyle synthetic = face ? syntheticStyle(description, *measured) : SyntheticStyle();
+  const SyntheticStyle synthetic =
+      face ? syntheticStyle(description, *measured, true) : SyntheticStyle();
   cairo_save(cr);
   if (synthetic.oblique) {
     cairo_matrix_t shear;
@@ -677,7 +681,8 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
     const Glyph g = data->verticalGlyphForCharacter(c);
     if (!g) return;
     // Upright glyphs are emboldened as the style asks, never slanted.
-    SyntheticStyle synthetic = syntheticStyle(font.fontDescription(), *data);
+    SyntheticStyle synthetic =
+        syntheticStyle(font.fontDescription(), *data, data != font.primaryFont());
     synthetic.oblique = false;
     if (hooks.hasFontHook() && data->platformOrientationVertical()) {
       // The font hook turns the glyph upright and places it in the line.
@@ -768,8 +773,9 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
           // (turned) line as they are, never handed to the font hook,
           // which stands a vertical font's glyphs upright.
           cairo_glyph_t glyph{data->glyphForCharacter(c), 0, 0};
-          context.drawGlyphs(data->platformData().scaledFont(), &glyph, 1, left, baseline, nullptr,
-                             syntheticStyle(font.fontDescription(), *data));
+          context.drawGlyphs(
+              data->platformData().scaledFont(), &glyph, 1, left, baseline, nullptr,
+              syntheticStyle(font.fontDescription(), *data, data != font.primaryFont()));
         }
         at += advance;
         k = next;

@@ -26,7 +26,7 @@ FontPlatformData::FontPlatformData(PangoFont* font, float size, bool vertical, b
     // A face that fontconfig emboldens or slants is described with the
     // weight or style it stands in for.
     PangoFontDescription* face = pango_font_describe(font_);
-    drawsBold_ = pango_font_description_get_weight(face) >= 600;
+    drawnWeight_ = pango_font_description_get_weight(face);
     drawsSlanted_ = pango_font_description_get_style(face) != PANGO_STYLE_NORMAL;
     pango_font_description_free(face);
   }
@@ -44,7 +44,7 @@ FontPlatformData& FontPlatformData::operator=(const FontPlatformData& other) {
   size_ = other.size_;
   vertical_ = other.vertical_;
   custom_ = other.custom_;
-  drawsBold_ = other.drawsBold_;
+  drawnWeight_ = other.drawnWeight_;
   drawsSlanted_ = other.drawsSlanted_;
   if (font_) g_object_ref(font_);
   if (scaled_) cairo_scaled_font_reference(scaled_);

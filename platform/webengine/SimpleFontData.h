@@ -50,9 +50,9 @@ class FontPlatformData {
   bool isVertical() const { return vertical_; }
   bool isCustom() const { return custom_; }
   bool syntheticOblique() const { return false; }
-  // Whether the face draws bold or slanted glyphs itself (a bold or italic
-  // face, or one that fontconfig emboldens or slants).
-  bool drawsBold() const { return drawsBold_; }
+  // The weight the face draws (that of a bold face, or of one that
+  // fontconfig emboldens) and whether it draws slanted glyphs itself.
+  int drawnWeight() const { return drawnWeight_; }
   bool drawsSlanted() const { return drawsSlanted_; }
 
  private:
@@ -62,7 +62,7 @@ class FontPlatformData {
   float size_ = 0;
   bool vertical_ = false;
   bool custom_ = false;
-  bool drawsBold_ = false;
+  int drawnWeight_ = 400;
   bool drawsSlanted_ = false;
 };
 

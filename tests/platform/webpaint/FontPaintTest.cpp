@@ -196,13 +196,13 @@ Ink inkOf(ImageBuffer& bitmap) {
   return ink;
 }
 
-// A face is drawn emboldened where the style asks for a weight of 600 or
-// more that it lacks, and slanted where the style is italic and the face
-// upright, at its own advances, as browsers draw them: the ideographs of a
-// Latin paragraph, which come from a fallback face taken in its regular
-// weight and style, were drawn light and upright under a bold or italic
-// style (the headings of Japanese books), and a face of weight 400 under
-// weight 600 was drawn light.
+// A face is drawn emboldened where the style asks for a weight that it
+// lacks (more than 200 above its own, or 600 and more for a fallback face),
+// and slanted where the style is italic and the face upright, at its own
+// advances, as browsers draw them: the ideographs of a Latin paragraph,
+// which come from a fallback face taken in its regular weight and style,
+// were drawn light and upright under a bold or italic style (the headings
+// of Japanese books).
 TEST(SyntheticStyles, FacesLackingAWeightOrStyleAreDrawnEmboldenedOrSlanted) {
   auto paint = [](const std::string& family, const std::string& style) {
     PicturePage page("<!DOCTYPE html><body style='margin:10px'><p style=\"margin:0;font:32px " +
@@ -230,7 +230,8 @@ TEST(SyntheticStyles, FacesLackingAWeightOrStyleAreDrawnEmboldenedOrSlanted) {
       {"fallback bold italic", "'DejaVu Serif'", "font-weight:bold;font-style:italic", true,
        "font-weight:bold"},
       {"own face italic", "IPAMincho", "font-style:italic", false, ""},
-      {"own face 600", "IPAMincho", "font-weight:600", true, nullptr},
+      // A face is emboldened for more than 200 above its weight.
+      {"own face 600", "IPAMincho", "font-weight:600", false, nullptr},
   };
   const Ink plain = paint("IPAMincho", "");
   // A face that fontconfig emboldens is not emboldened again.
