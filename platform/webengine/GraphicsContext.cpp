@@ -262,6 +262,13 @@ void GraphicsContext::drawImage(cairo_surface_t* image, const RectD& dest, const
   cairo_surface_destroy(part);
 }
 
+void shearObliqueAbout(cairo_t* cr, double baseline) {
+  // x moves right by a quarter of the height above the baseline.
+  cairo_matrix_t shear;
+  cairo_matrix_init(&shear, 1, 0, -0.25, 1, 0.25 * baseline, 0);
+  cairo_transform(cr, &shear);
+}
+
 void GraphicsContext::drawGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count,
                                  double originX, double originY, const GlyphPreparer& prepare,
                                  SyntheticStyle synthetic) {
@@ -270,12 +277,7 @@ void GraphicsContext::drawGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t*
   std::vector<cairo_glyph_t> placed(glyphs, glyphs + count);
   for (cairo_glyph_t& glyph : placed) glyph.x += originX, glyph.y += originY;
   cairo_save(cr_);
-  if (synthetic.oblique) {
-    // Sheared about the origin's line: its glyphs lean right.
-    cairo_matrix_t shear;
-    cairo_matrix_init(&shear, 1, 0, -0.25, 1, 0.25 * originY, 0);
-    cairo_transform(cr_, &shear);
-  }
+  if (synthetic.oblique) shearObliqueAbout(cr_, originY);
   cairo_set_scaled_font(cr_, font);
   setSource(state_.fill);
   if (prepare) prepare(cr_, placed.data(), count);

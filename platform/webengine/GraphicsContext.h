@@ -64,6 +64,10 @@ struct SyntheticStyle {
   bool oblique = false;
 };
 
+// Shears what is drawn next on cr as a synthetic oblique face leans: about
+// the line at y = baseline, which stays in place.
+void shearObliqueAbout(cairo_t* cr, double baseline);
+
 class GraphicsContext {
  public:
   explicit GraphicsContext(cairo_t* cr);

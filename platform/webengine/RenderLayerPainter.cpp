@@ -357,11 +357,7 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
   const SyntheticStyle synthetic =
       face ? syntheticStyle(description, *measured, true) : SyntheticStyle();
   cairo_save(cr);
-  if (synthetic.oblique) {
-    cairo_matrix_t shear;
-    cairo_matrix_init(&shear, 1, 0, -0.25, 1, 0.25 * baseline, 0);
-    cairo_transform(cr, &shear);
-  }
+  if (synthetic.oblique) shearObliqueAbout(cr, baseline);
   cairo_move_to(cr, x, baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE));
   if (synthetic.bold > 0) {
     cairo_save(cr);
