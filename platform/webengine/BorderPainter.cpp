@@ -112,9 +112,79 @@ double pathLength(cairo_t* cr) {
   return length;
 }
 
+// The gap between the dashes of a line of the given length that starts
+// and ends with a whole dash: of the two counts of dashes nearest to the
+// pattern's, the one whose gap comes nearer to the pattern's gap, as
+// browsers choose it; 0 when the line is too short for two dashes (it is
+// drawn solid).
+double dashGapAlong(double length, double dash, double gap) {
+  if (!(length > 2 * dash) || !(dash + gap > 0)) return 0;
+  const double fewer = std::floor((length + gap) / (dash + gap));
+  if (!(fewer <= kMaxDashes)) return gap;
+  // One dash fewer leaves at least one gap: the line holds two dashes.
+  const double moreGap = (length - (fewer + 1) * dash) / fewer;
+  if (fewer < 2) return moreGap;
+  const double fewerGap = (length - fewer * dash) / (fewer - 1);
+  if (moreGap <= 0 || std::fabs(fewerGap - gap) < std::fabs(moreGap - gap)) return fewerGap;
+  return moreGap;
+}
+
+// A dashed or dotted side of a box with square corners, as browsers draw
+// it: a line along the middle of the side's band from one outer corner to
+// the other (the side's area clips it) in dashes that stand whole at both
+// ends, their gaps stretched or shrunk to fit. Dashes are three times the
+// width long with gaps of twice it (two times and once from a width of 3);
+// dots of a width up to 3 are square dashes as long as the gaps, wider
+// ones round dots, one centred in each dash of that pattern.
+void strokeSquareSide(cairo_t* cr, const RectD& rect, const double w[4], BoxSide side,
+                      bool dotted) {
+  const double width = w[side];
+  const bool across = side == BSTop || side == BSBottom;
+  const double length = across ? rect.width : rect.height;
+  const bool round = dotted && width > 3;
+  const double dash = dotted ? width : width * (width >= 3 ? 2 : 3);
+  const double gap = dotted ? width : width * (width >= 3 ? 1 : 2);
+  const double between = dashGapAlong(length, dash, gap);
+  // Round dots are drawn at the middles of the dashes, from the first to
+  // the last.
+  const double inset = round ? dash / 2 : 0;
+  cairo_new_path(cr);
+  switch (side) {
+    case BSTop:
+      cairo_move_to(cr, rect.x + inset, rect.y + width / 2);
+      break;
+    case BSBottom:
+      cairo_move_to(cr, rect.x + inset, rect.y + rect.height - width / 2);
+      break;
+    case BSLeft:
+      cairo_move_to(cr, rect.x + width / 2, rect.y + inset);
+      break;
+    case BSRight:
+      cairo_move_to(cr, rect.x + rect.width - width / 2, rect.y + inset);
+      break;
+  }
+  const double drawn = std::max(0.0, length - 2 * inset);
+  cairo_rel_line_to(cr, across ? drawn : 0, across ? 0 : drawn);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  if (between > 0 && std::isfinite(between)) {
+    const double pattern[] = {round ? 0 : dash, round ? dash + between : between};
+    cairo_set_dash(cr, pattern, 2, 0);
+  } else if (round) {
+    // Too short for two dots: one.
+    const double pattern[] = {0, drawn + 1};
+    cairo_set_dash(cr, pattern, 2, 0);
+  }
+  cairo_stroke(cr);
+}
+
 // A dotted or dashed side: a stroke along the middle of the side's band.
 void strokeSide(cairo_t* cr, const RectD& rect, const BorderRadii& radii, const double w[4],
                 BoxSide side, bool dotted) {
+  if (radii.isZero()) {
+    strokeSquareSide(cr, rect, w, side, dotted);
+    return;
+  }
   const double width = w[side];
   const RectD middle =
       insetRect(rect, w[BSTop] / 2, w[BSRight] / 2, w[BSBottom] / 2, w[BSLeft] / 2);
@@ -128,9 +198,8 @@ void strokeSide(cairo_t* cr, const RectD& rect, const BorderRadii& radii, const 
   // between them, its period stretched so that a whole number of dots or
   // dashes goes round (no cut piece where the outline closes), as browsers
   // draw it.
-  const bool rounded = !radii.isZero();
-  double period = dotted ? 2 * width : (rounded ? 3 : 6) * width;
-  if (rounded && period > 0) {
+  double period = dotted ? 2 * width : 3 * width;
+  if (period > 0) {
     const double length = pathLength(cr);
     const double count = std::max(1.0, std::round(length / period));
     if (length > 0 && count < kMaxDashes) period = length / count;
@@ -140,7 +209,7 @@ void strokeSide(cairo_t* cr, const RectD& rect, const BorderRadii& radii, const 
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_dash(cr, dash, 2, 0);
   } else {
-    const double on = rounded ? period * 2 / 3 : period / 2;
+    const double on = period * 2 / 3;
     const double dash[] = {on, period - on};
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_dash(cr, dash, 2, 0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PaintTestSupport.h"
@@ -147,6 +148,59 @@ TEST(Borders, StylesPaintTheirPatterns) {
   EXPECT_GT(painted, 80);
   EXPECT_LT(painted, 240);
   EXPECT_EQ(countPixels(*dashed, kWhite, IntRect{0, 5, 80, 15}), 80 * 15);
+}
+
+// A dashed or dotted side of a box with square corners is drawn from one
+// corner to the other with a whole dash or dot at each end, as Chromium
+// draws it (the counts read from its pixels): dashes three times the width
+// with gaps of twice it (two times and once from a width of 3), dots as
+// long as their gaps, round from a width of 4, the gaps fitted to the side.
+// The dashes were as long as their gaps and cut off at a corner.
+TEST(Borders, SquareSidesEndInWholeDashesAsBrowsersDrawThem) {
+  const struct {
+    EBorderStyle style;
+    double width;
+    int length;             // of the side
+    int pieces;             // dashes or dots along it
+    int shortest, longest;  // the runs of ink along its middle
+  } cases[] = {
+      {EBorderStyle::Dashed, 1, 202, 41, 3, 4},
+      {EBorderStyle::Dashed, 2, 205, 21, 6, 7},
+      {EBorderStyle::Dashed, 3, 156, 18, 6, 6},
+      {EBorderStyle::Dashed, 4, 105, 9, 8, 9},
+      {EBorderStyle::Dashed, 2, 300, 30, 6, 6},
+      {EBorderStyle::Dotted, 2, 205, 52, 2, 2},
+      {EBorderStyle::Dotted, 4, 158, 20, 3, 4},
+      {EBorderStyle::Dotted, 6, 162, 14, 6, 6},
+      {EBorderStyle::Dotted, 8, 166, 11, 7, 8},
+      // Too short for two dashes: solid.
+      {EBorderStyle::Dashed, 4, 16, 1, 16, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.style == EBorderStyle::Dotted ? "dotted " : "dashed ")
+                                    << c.width << " over " << c.length);
+    auto bitmap = whiteBitmap(c.length, 20);
+    BorderEdges edges = uniform(0, EBorderStyle::None, Color());
+    edges.side[BSTop] = {c.width, c.style, Color(kBlue)};
+    paintBorder(*bitmap->context(), RectD{0, 0, double(c.length), 20}, edges, BorderRadii{});
+    const int y = static_cast<int>(c.width / 2);
+    std::vector<std::pair<int, int>> runs;  // start, length
+    for (int x = 0; x < c.length; ++x) {
+      const bool ink =
+          (bitmap->pixelAt(x, y) & 0xFF) > 0x80 && (bitmap->pixelAt(x, y) >> 16 & 0xFF) < 0x80;
+      if (ink && (runs.empty() || runs.back().first + runs.back().second != x))
+        runs.push_back({x, 1});
+      else if (ink)
+        ++runs.back().second;
+    }
+    ASSERT_EQ(static_cast<int>(runs.size()), c.pieces);
+    EXPECT_EQ(runs.front().first, 0);
+    EXPECT_EQ(runs.back().first + runs.back().second, c.length);
+    for (const auto& run : runs) {
+      EXPECT_GE(run.second, c.shortest);
+      EXPECT_LE(run.second, c.longest);
+    }
+  }
 }
 
 // The shades of inset, outset, groove and ridge, as Chromium paints them
