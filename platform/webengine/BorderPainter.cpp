@@ -129,18 +129,10 @@ double dashGapAlong(double length, double dash, double gap) {
   return moreGap;
 }
 
-// A dashed or dotted side of a box with square corners, as browsers draw
-// it: a line along the middle of the side's band from one outer corner to
-// the other (the side's area clips it) in dashes that stand whole at both
-// ends, their gaps stretched or shrunk to fit. Dashes are three times the
-// width long with gaps of twice it (two times and once from a width of 3);
-// dots of a width up to 3 are square dashes as long as the gaps, wider
-// ones round dots, one centred in each dash of that pattern.
-void strokeSquareSide(cairo_t* cr, const RectD& rect, const double w[4], BoxSide side,
+}  // namespace
+
+void strokeDashedLine(cairo_t* cr, double x, double y, double length, bool vertical, double width,
                       bool dotted) {
-  const double width = w[side];
-  const bool across = side == BSTop || side == BSBottom;
-  const double length = across ? rect.width : rect.height;
   const bool round = dotted && width > 3;
   const double dash = dotted ? width : width * (width >= 3 ? 2 : 3);
   const double gap = dotted ? width : width * (width >= 3 ? 1 : 2);
@@ -148,23 +140,10 @@ void strokeSquareSide(cairo_t* cr, const RectD& rect, const double w[4], BoxSide
   // Round dots are drawn at the middles of the dashes, from the first to
   // the last.
   const double inset = round ? dash / 2 : 0;
-  cairo_new_path(cr);
-  switch (side) {
-    case BSTop:
-      cairo_move_to(cr, rect.x + inset, rect.y + width / 2);
-      break;
-    case BSBottom:
-      cairo_move_to(cr, rect.x + inset, rect.y + rect.height - width / 2);
-      break;
-    case BSLeft:
-      cairo_move_to(cr, rect.x + width / 2, rect.y + inset);
-      break;
-    case BSRight:
-      cairo_move_to(cr, rect.x + rect.width - width / 2, rect.y + inset);
-      break;
-  }
   const double drawn = std::max(0.0, length - 2 * inset);
-  cairo_rel_line_to(cr, across ? drawn : 0, across ? 0 : drawn);
+  cairo_new_path(cr);
+  cairo_move_to(cr, x + (vertical ? 0 : inset), y + (vertical ? inset : 0));
+  cairo_rel_line_to(cr, vertical ? 0 : drawn, vertical ? drawn : 0);
   cairo_set_line_width(cr, width);
   cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
   if (between > 0 && std::isfinite(between)) {
@@ -176,6 +155,32 @@ void strokeSquareSide(cairo_t* cr, const RectD& rect, const double w[4], BoxSide
     cairo_set_dash(cr, pattern, 2, 0);
   }
   cairo_stroke(cr);
+}
+
+namespace {
+
+// A dashed or dotted side of a box with square corners, as browsers draw
+// it: a line along the middle of the side's band from one outer corner to
+// the other (the side's area clips it).
+void strokeSquareSide(cairo_t* cr, const RectD& rect, const double w[4], BoxSide side,
+                      bool dotted) {
+  const double width = w[side];
+  switch (side) {
+    case BSTop:
+      strokeDashedLine(cr, rect.x, rect.y + width / 2, rect.width, false, width, dotted);
+      break;
+    case BSBottom:
+      strokeDashedLine(cr, rect.x, rect.y + rect.height - width / 2, rect.width, false, width,
+                       dotted);
+      break;
+    case BSLeft:
+      strokeDashedLine(cr, rect.x + width / 2, rect.y, rect.height, true, width, dotted);
+      break;
+    case BSRight:
+      strokeDashedLine(cr, rect.x + rect.width - width / 2, rect.y, rect.height, true, width,
+                       dotted);
+      break;
+  }
 }
 
 // A dotted or dashed side: a stroke along the middle of the side's band.

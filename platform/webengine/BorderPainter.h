@@ -36,6 +36,16 @@ struct BorderEdges {
 void paintBorder(GraphicsContext& context, const RectD& rect, const BorderEdges& edges,
                  const BorderRadii& radii);
 
+// A straight line from (x, y) along its middle, length long to the right
+// (down when vertical) and width wide, dashed or dotted as browsers draw
+// borders and text decorations: whole dashes or dots at both ends, the
+// gaps between them fitted to the length; dashes three times the width
+// with gaps of twice it (two times and once from a width of 3), dots as
+// long as their gaps, square up to a width of 3 and round beyond. Too short
+// for two dashes, the line is solid (one dot when round).
+void strokeDashedLine(cairo_t* cr, double x, double y, double length, bool vertical, double width,
+                      bool dotted);
+
 // The darker and the lighter shade of a colour that inset, outset, groove
 // and ridge paint, as browsers shade them: a third of the range down or up,
 // a colour too dark to darken lightened once and twice instead, one too

@@ -85,6 +85,7 @@ enum class CSSGrammar : uint8_t {
   X(OutlineWidth, "outline-width", false, BorderWidth, "")                                        \
   X(OutlineStyle, "outline-style", false, Keyword, "none auto " kBorderStylesAfterNone)           \
   X(OutlineColor, "outline-color", false, Color, "")                                              \
+  X(OutlineOffset, "outline-offset", false, Length, "")                                           \
   X(OverflowX, "overflow-x", false, Keyword, "visible hidden scroll auto clip")                   \
   X(OverflowY, "overflow-y", false, Keyword, "visible hidden scroll auto clip")                   \
   X(Visibility, "visibility", true, Keyword, "visible hidden collapse")                           \

@@ -46,13 +46,7 @@ void paintTextDecorationLine(GraphicsContext& context, double x, double y, doubl
       cairo_clip(cr);
       cairo_new_path(cr);
       setSource(cr, color);
-      const bool dotted = style == ETextDecorationStyle::Dotted;
-      const double dash[] = {dotted ? t : 3 * t, dotted ? t : 3 * t};
-      cairo_set_dash(cr, dash, 2, 0);
-      cairo_set_line_width(cr, t);
-      cairo_move_to(cr, x, y + t / 2);
-      cairo_line_to(cr, x + width, y + t / 2);
-      cairo_stroke(cr);
+      strokeDashedLine(cr, x, y + t / 2, width, false, t, style == ETextDecorationStyle::Dotted);
       cairo_restore(cr);
       return;
     }

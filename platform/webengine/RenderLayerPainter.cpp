@@ -284,7 +284,8 @@ void paintOutlineOf(GraphicsContext& context, const RenderStyle& style, const Re
   const auto outline = static_cast<EBorderStyle>(style.keyword(CSSPropertyOutlineStyle));
   const float width = style.borderWidth(CSSPropertyOutlineWidth);
   if (width <= 0 || rect.isEmpty()) return;
-  paintOutline(context, rect, width, 0, outline, styleColor(style, CSSPropertyOutlineColor));
+  const float offset = valueForLength(style.length(CSSPropertyOutlineOffset), 0);
+  paintOutline(context, rect, width, offset, outline, styleColor(style, CSSPropertyOutlineColor));
 }
 
 bool isSVGRoot(const RenderObject& o) {

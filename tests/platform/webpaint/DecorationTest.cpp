@@ -2,6 +2,10 @@
 // checked on pixels.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "PaintTestSupport.h"
 #include "platform/webengine/DecorationPainter.h"
 
@@ -30,8 +34,6 @@ TEST(TextDecorations, EachStyleDrawsItsBands) {
   } cases[] = {
       {ETextDecorationStyle::Solid, {10, 11}, 120, 120},
       {ETextDecorationStyle::Double, {10, 11, 14, 15}, 240, 240},
-      {ETextDecorationStyle::Dotted, {10, 11}, 60, 60},
-      {ETextDecorationStyle::Dashed, {10, 11}, 60, 60},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.style));
@@ -41,6 +43,36 @@ TEST(TextDecorations, EachStyleDrawsItsBands) {
     const int red = countPixels(*bitmap, kRed);
     EXPECT_GE(red, c.minRed);
     EXPECT_LE(red, c.maxRed);
+  }
+  // Dotted and dashed: whole dots or dashes at both ends, their gaps fitted
+  // to the line, as browsers draw them (and borders): dashes three times
+  // the thickness with gaps of twice it (two times and once from 3 pixels),
+  // dots as long as their gaps, round from 4 pixels. Dashes and gaps were
+  // three times the thickness, dots square, and the last piece cut off.
+  const struct {
+    ETextDecorationStyle style;
+    double thickness, width;
+    int pieces;
+  } broken[] = {
+      {ETextDecorationStyle::Dashed, 2, 60, 6},   {ETextDecorationStyle::Dashed, 1, 61, 13},
+      {ETextDecorationStyle::Dashed, 4, 100, 9},  {ETextDecorationStyle::Dotted, 2, 60, 16},
+      {ETextDecorationStyle::Dotted, 4, 100, 13},
+  };
+  for (const auto& c : broken) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.style) << " " << c.thickness);
+    auto bitmap = whiteBitmap(static_cast<int>(c.width), 24);
+    paintTextDecorationLine(*bitmap->context(), 0, 10, c.width, c.thickness, c.style, Color(kRed));
+    // Ink: more than half covered.
+    auto ink = [&](int x, int y) { return (bitmap->pixelAt(x, y) >> 8 & 0xFF) < 0x80; };
+    const int y = 10 + static_cast<int>(c.thickness / 2);
+    int pieces = 0;
+    for (int x = 0; x < bitmap->width(); ++x) pieces += ink(x, y) && (x == 0 || !ink(x - 1, y));
+    EXPECT_EQ(pieces, c.pieces);
+    EXPECT_TRUE(ink(0, y));
+    EXPECT_TRUE(ink(bitmap->width() - 1, y));
+    // Round dots leave the corners of their squares blank.
+    const bool round = c.style == ETextDecorationStyle::Dotted && c.thickness > 3;
+    EXPECT_NE(ink(0, 10), round);
   }
   // Wavy: reaches above and below the band, along its whole length.
   auto wavy = whiteBitmap(60, 24);
@@ -112,6 +144,23 @@ TEST(ListMarkers, ShapesFillTheirBox) {
 }
 
 TEST(Outlines, DrawOutsideTheBoxAtTheirOffset) {
+  // outline-offset moves a box's outline out (or in), as in browsers; it
+  // was not read.
+  for (const auto& [offset, left] : {std::pair{"3px", 5}, {"0", 8}, {"-4px", 12}}) {
+    SCOPED_TRACE(offset);
+    paint_test::PicturePage page(
+        std::string("<!DOCTYPE html><body style='margin:0'><div style='margin:10px;width:20px;"
+                    "height:20px;outline:2px solid #f00;outline-offset:") +
+            offset + "'></div>",
+        "text/html", 60, 60, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto painted = page.paintView(60, 60);
+    ASSERT_TRUE(painted);
+    int first = -1;
+    for (int x = 0; x < 60 && first < 0; ++x)
+      if (painted->pixelAt(x, 20) == kRed) first = x;
+    EXPECT_EQ(first, left);
+  }
   auto bitmap = whiteBitmap(40, 40);
   paintOutline(*bitmap->context(), RectD{10, 10, 20, 20}, 2, 3, EBorderStyle::Solid, Color(kRed));
   // The ring from 5 to 7 around the box (10 - 3 - 2 = 5).
