@@ -58,6 +58,9 @@ struct Leaf {
   BidiRun run = {};
   bool hyphen = false;
   float trailing = 0;  // room kept after an atomic box (in the width, not the box)
+  // Preserved spaces that end a wrapped line: they hang past its end, out
+  // of its alignment and justification.
+  bool hangs = false;
 };
 
 bool collapsesSpaces(EWhiteSpace ws) {
@@ -470,7 +473,7 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
   const unsigned n = static_cast<unsigned>(para_.size());
   float width = 0, pendingWidth = 0;
   unsigned lastBreak = start;
-  float trailing = 0;  // width of collapsible spaces at the end so far
+  float trailing = 0;  // width of the spaces at the end so far that hang
   // Where a word too long for the line is cut when its text may wrap
   // anywhere: after the last character that fits (the first one at least).
   unsigned lastFit = start;
@@ -483,8 +486,13 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
     }
     meetFloats(i, width - trailing, available);
     if (para_[i] == '\n') return i + 1;  // a forced break ends the line
+    // Collapsible spaces hang at a wrap, and so do the spaces and tabs that
+    // pre-wrap keeps: they never push a line past its width.
+    const EWhiteSpace whiteSpace =
+        itemAt_[i] ? itemAt_[i]->object->style().whiteSpace() : EWhiteSpace::Normal;
     const bool space =
-        para_[i] == ' ' && itemAt_[i] && collapsesSpaces(itemAt_[i]->object->style().whiteSpace());
+        itemAt_[i] && (para_[i] == ' ' || para_[i] == '\t') &&
+        (whiteSpace == EWhiteSpace::PreWrap || (para_[i] == ' ' && collapsesSpaces(whiteSpace)));
     float w = advance_[i] + edgeBefore_[i];
     // A ruby run starting the line widens by the hang it gives up there.
     if (i == start && itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic &&
@@ -1056,6 +1064,29 @@ bool LineLayout::collectLeaves(Line& line) {
     leaves.push_back(
         Leaf{itemAt_[end - 1], end - 1, end - 1, static_cast<unsigned char>(rtl_ ? 1 : 0), 0});
   if (leaves.empty()) return false;
+  // The spaces and tabs that pre-wrap keeps at the end of a wrapped line
+  // hang: a piece of their own at the paragraph's level, at the line's
+  // visual end, taking no room from its alignment or justification, as
+  // browsers place them (before a forced break they stay on the line).
+  Leaf& last = leaves.back();
+  if (!endsWithBreak && !hyphenated && end < para_.size() && last.item->kind == ItemKind::Text &&
+      last.item->object->style().whiteSpace() == EWhiteSpace::PreWrap) {
+    unsigned from = last.end;
+    while (from > last.start && (para_[from - 1] == ' ' || para_[from - 1] == '\t')) --from;
+    if (from < last.end) {
+      const unsigned char level = rtl_ ? 1 : 0;
+      if (from == last.start) {
+        last.hangs = true;
+        last.level = level;
+      } else {
+        Leaf hanging{last.item, from, last.end, level, widthOf(from, last.end)};
+        hanging.hangs = true;
+        last.end = from;
+        last.width = widthOf(last.start, from);
+        leaves.push_back(hanging);
+      }
+    }
+  }
   if (hyphenated) {
     for (auto it = leaves.rbegin(); it != leaves.rend(); ++it)
       if (it->item->kind == ItemKind::Text) {
@@ -1161,8 +1192,15 @@ void LineLayout::alignLine(Line& line) {
   const float indent =
       firstLine ? valueForLength(block_.style().length(CSSPropertyTextIndent), cw) : 0;
   const float available = lineAvailable_;
-  float totalWidth = 0;
-  for (Leaf* l : order) totalWidth += l->width;
+  float totalWidth = 0, hangBefore = 0;
+  for (Leaf* l : order)
+    if (!l->hangs) totalWidth += l->width;
+  // Hanging spaces at the line's visual start (a right-to-left line's
+  // end) stand before the aligned content.
+  for (Leaf* l : order) {
+    if (!l->hangs) break;
+    hangBefore += l->width;
+  }
   const bool lastLine = end >= para_.size() || endsWithBreak;
   const RenderStyle& blockStyle = styleOf(&block_, firstLine);
   ETextAlignValue align = blockStyle.textAlign();
@@ -1171,6 +1209,10 @@ void LineLayout::alignLine(Line& line) {
     align = last == 0 ? ETextAlignValue::Start : static_cast<ETextAlignValue>(last - 1);
   }
   if (align == ETextAlignValue::Justify && !lastLine) justifyLine(line, available, totalWidth);
+  // A line too long for its box stands at its start and overflows its end,
+  // whatever its alignment, as browsers place it (centred or aligned to
+  // the other side, its start was pushed out of the box, off the page).
+  if (totalWidth > available - indent + 0.01f) align = ETextAlignValue::Start;
   float offset = indent;
   const bool ltr = blockStyle.direction() == EDirection::Ltr;
   // An annotation of the default alignment is spread across its base.
@@ -1198,7 +1240,7 @@ void LineLayout::alignLine(Line& line) {
         break;
     }
   const float contentLeft = lineLeft_;
-  float x = contentLeft + (rtl_ && indent > 0 ? offset - indent : offset);
+  float x = contentLeft + (rtl_ && indent > 0 ? offset - indent : offset) - hangBefore;
   for (Leaf* l : order) {
     if (hook_) {
       bool first = firstLine;
@@ -1238,7 +1280,9 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
     for (size_t k = 0; k < leaves.size(); ++k) {
       Leaf& leaf = leaves[k];
       unsigned count = 0;
-      if (leaf.item->kind == ItemKind::Text) {
+      if (leaf.hangs) {
+        // Hanging spaces take no share.
+      } else if (leaf.item->kind == ItemKind::Text) {
         count = WidthIterator::expansionOpportunityCount(para_.data() + leaf.start,
                                                          leaf.end - leaf.start);
       } else if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {

@@ -71,9 +71,14 @@ Layout parseOurs(const std::string& text) {
       auto& lines = layout.lines[std::atoi(f[1].c_str())];
       const int start = std::atoi(f[2].c_str());
       // A piece taller than wide runs down a vertical line: its line is
-      // told by its x.
-      const bool vertical = std::atof(f[7].c_str()) > std::atof(f[6].c_str());
-      const double across = std::atof(f[vertical ? 4 : 5].c_str());
+      // told by its x. A piece of one unit beside the line before it (a
+      // space that hangs at a wrap, narrower than tall) is on that line.
+      const double x = std::atof(f[4].c_str()), y = std::atof(f[5].c_str());
+      bool vertical = std::atof(f[7].c_str()) > std::atof(f[6].c_str());
+      if (vertical && std::atoi(f[3].c_str()) == 1 && !lines.empty() &&
+          std::fabs(lines.back().y - y) <= 2)
+        vertical = false;
+      const double across = vertical ? x : y;
       if (lines.empty() || std::fabs(lines.back().y - across) > 2)
         lines.push_back({start, across});
       else

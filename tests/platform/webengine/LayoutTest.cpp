@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WebEngineTestSupport.h"
@@ -557,6 +558,25 @@ TEST(InlineLayout, TabsAdvanceToTheNextTabStop) {
   }
 }
 
+// The left and right edges of the text boxes inside the element of that
+// id, leaving out boxes of spaces alone (those that hang at a wrap).
+std::vector<std::pair<int, int>> textEdges(const Laid& laid, const char* id) {
+  std::vector<std::pair<int, int>> out;
+  for (RenderObject* o = laid.rendererOf(id); o; o = o->nextInPreOrder(laid.rendererOf(id)))
+    if (o->isText() && !o->isBR())
+      for (InlineTextBox* b = static_cast<RenderText*>(o)->firstTextBox(); b;
+           b = b->nextTextBox()) {
+        const String& text = static_cast<RenderText*>(o)->text();
+        bool spaces = b->len() > 0;
+        for (unsigned i = b->start(); i < b->start() + b->len() && i < text.size(); ++i)
+          spaces = spaces && (text[i] == ' ' || text[i] == '\t');
+        if (!spaces)
+          out.push_back({static_cast<int>(std::lround(b->x())),
+                         static_cast<int>(std::lround(b->x() + b->logicalWidth()))});
+      }
+  return out;
+}
+
 TEST(InlineLayout, TextAlignMovesTheLines) {
   const char* kText = "Short line of text that wraps onto a second line somewhere here.";
   auto lefts = [&](const char* align) {
@@ -575,6 +595,42 @@ TEST(InlineLayout, TextAlignMovesTheLines) {
   EXPECT_EQ(right[0], 300);
   EXPECT_EQ(justify[0], 300);      // the first line is spread
   EXPECT_EQ(justify[1], left[1]);  // the last line is not
+}
+
+// A line too long for its box stands at its start and overflows its end,
+// whatever its alignment, as in browsers: a long word in a narrow centred
+// heading or a right-aligned line was pushed out past the box's start (off
+// the page on its left), and in a right-to-left box aligned left it
+// overflowed the wrong side.
+TEST(InlineLayout, ALineTooLongForItsBoxStandsAtItsStart) {
+  const struct {
+    const char* style;
+    bool rtl;
+  } cases[] = {
+      {"text-align:right", false},
+      {"text-align:center", false},
+      {"text-align:end", false},
+      {"text-align:justify", false},
+      {"direction:rtl", true},
+      {"direction:rtl;text-align:left", true},
+      {"direction:rtl;text-align:center", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0'><p id=p style=\"margin:0;"
+                           "width:100px;font:16px 'DejaVu Serif';") +
+               c.style + "\">Supercalifragilisticexpialidocious</p>");
+    const auto edges = textEdges(laid, "p");
+    ASSERT_EQ(edges.size(), 1u);
+    const auto [left, right] = edges.front();
+    ASSERT_GT(right - left, 100);
+    // The text's edges within its block.
+    if (c.rtl)
+      EXPECT_EQ(right, 100);
+    else
+      EXPECT_EQ(left, 0);
+  }
 }
 
 // A word too long for its line is cut where the line is full when its
@@ -621,11 +677,7 @@ TEST(InlineLayout, LinesThatANewlineEndsAreNotJustified) {
     const Laid laid = layOut("<!DOCTYPE html><body style='margin:0'><p id=p style='width:300px;" +
                              style + "'>" + text + "</p>");
     std::vector<int> out;
-    for (RenderObject* o = laid.rendererOf("p"); o; o = o->nextInPreOrder())
-      if (o->isText() && !o->isBR())
-        for (InlineTextBox* b = static_cast<RenderText*>(o)->firstTextBox(); b;
-             b = b->nextTextBox())
-          out.push_back(static_cast<int>(b->x() + b->logicalWidth()));
+    for (const auto& [left, right] : textEdges(laid, "p")) out.push_back(right);
     return out;
   };
   const char* kWraps = "Short line of text that wraps onto a second line\nhere.";
@@ -649,6 +701,37 @@ TEST(InlineLayout, LinesThatANewlineEndsAreNotJustified) {
       EXPECT_LT(left[i], 300) << i;
       EXPECT_EQ(justified[i], c.spread[i] ? 300 : left[i]) << i;
     }
+  }
+}
+
+// The spaces that pre-wrap keeps at the end of a wrapped line hang past
+// it: the rest of the line is aligned and justified without them, and in
+// a right-to-left paragraph they stand at its left, as browsers place them
+// (Chromium's edges for 16 px DejaVu Sans Mono in 200 px). Before a forced
+// break they stay on the line. They took room from the alignment, and a
+// justified line ending in them was not spread.
+TEST(InlineLayout, PreservedSpacesAtAWrapHang) {
+  struct Case {
+    const char* style;
+    const char* text;
+    std::vector<std::pair<int, int>> edges;  // of the first line's text
+  } cases[] = {
+      {"text-align:right", "aaa bbb ccc    ddd eee fff", {{27, 200}}},
+      {"text-align:center", "aaa bbb ccc    ddd eee fff", {{13, 187}}},
+      {"text-align:justify", "aaa bbb ccc ddd    eee fff ggg", {{0, 200}}},
+      {"text-align:left", "aaa bbb ccc    ddd eee fff", {{0, 173}}},
+      {"direction:rtl", "aaa bbb ccc    ddd eee fff", {{27, 200}}},
+      {"text-align:right", "trailing   \nforced", {{94, 200}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.text);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0'><p id=p style=\"width:200px;"
+                           "margin:0;white-space:pre-wrap;font:16px 'DejaVu Sans Mono';") +
+               c.style + "\">" + c.text + "</p>");
+    const auto edges = textEdges(laid, "p");
+    ASSERT_FALSE(edges.empty());
+    EXPECT_EQ(edges.front(), c.edges.front());
   }
 }
 
