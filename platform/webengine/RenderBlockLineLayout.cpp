@@ -175,6 +175,7 @@ class LineLayout {
   void alignLine(Line& line);
   void justifyLine(Line& line, float available, float& totalWidth);
   float spreadAnnotationLine(Line& line, float available, float& totalWidth);
+  float roomBelowText(const Line& line, bool firstLine);
   void measureLine(Line& line);
   void placeBoxes(Line& line, float y, float baselineY);
   void placeFlowBoxes(Line& line, float baselineY);
@@ -504,7 +505,10 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
         (lastFit == start || width - trailing <= available + 0.01f))
       lastFit = i + 1;
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
-      const float fits = width - trailing;
+      float fits = width - trailing;
+      // A ruby run ending the line gives up its hang over what follows.
+      if (itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic && itemAt_[i]->object->isRubyRun())
+        fits += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineEnd();
       const bool shy = para_[i] == 0xAD;
       float hyphen = 0;
       if (shy && itemAt_[i]) {
@@ -1008,12 +1012,40 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     return visual;
   }());
   y += line.lineBottom - line.lineTop;
-  {
-    const RenderStyle& s = styleOf(&block_, firstLine);
-    const FontMetrics& m = fontFor(s).fontMetrics();
-    leadingAbove_ = std::max(0.0f, (lineHeightFor(s, m) - (m.ascent + m.descent)) / 2);
-  }
+  leadingAbove_ = roomBelowText(line, firstLine);
   lines_.push_back(std::move(line.root));
+}
+
+// The room a line leaves below its text, which an annotation over the next
+// line may take before that line grows: in horizontal lines, below the
+// descent of the fonts that draw the line's text (a fallback face for
+// ideographs reaches less far down than a Latin face), as browsers
+// measure it; in vertical ones, and for a line without text, the
+// half-leading of the block's font.
+float LineLayout::roomBelowText(const Line& line, bool firstLine) {
+  const RenderStyle& s = styleOf(&block_, firstLine);
+  const FontMetrics& m = fontFor(s).fontMetrics();
+  const float halfLeading = std::max(0.0f, (lineHeightFor(s, m) - (m.ascent + m.descent)) / 2);
+  // Upright glyphs stand centred across a vertical line: their em box
+  // leaves the rest of the font's height on each side.
+  if (!s.isHorizontalWritingMode())
+    return halfLeading + std::max(0.0f, (m.ascent + m.descent - s.fontSize()) / 2);
+  float lowest = 0;
+  bool any = false;
+  for (const Leaf& leaf : line.leaves) {
+    if (leaf.item->kind != ItemKind::Text || !leaf.box) continue;
+    const auto found = line.ext.find(leaf.box);
+    if (found == line.ext.end()) continue;
+    const auto& fonts = static_cast<const RenderText*>(leaf.item->object)->shaped().fonts;
+    for (unsigned i = leaf.start; i < leaf.end; ++i) {
+      const unsigned unit = i - leaf.item->start;
+      if (unit >= fonts.size() || !fonts[unit]) continue;
+      const float bottom = found->second.baseline + fonts[unit]->fontMetrics().descent;
+      lowest = any ? std::max(lowest, bottom) : bottom;
+      any = true;
+    }
+  }
+  return any ? std::max(0.0f, line.lineBottom - lowest) : halfLeading;
 }
 
 // Leaves in logical order: text pieces split by item and bidi level, the

@@ -71,6 +71,9 @@ class RenderRubyRun final : public RenderBlock {
   float hangOverNeighbours() const;
   // The hang a run at a line's start gives up (widening its box).
   float hangGivenUpAtLineStart() const { return hangBefore_ ? hang_ : 0; }
+  // The hang over what follows that a run ending a line gives up: the
+  // annotation does not reach past the line's end.
+  float hangGivenUpAtLineEnd() const { return hangAfter_ ? hang_ : 0; }
 
  private:
   float before_ = 0, after_ = 0, baseline_ = 0, hang_ = 0;

@@ -200,6 +200,30 @@ TEST(RubyLayout, ARunStartingALineTakesTheRoomOfItsHangWhenTheLineBreaks) {
   EXPECT_EQ(eighth.x, 0);
 }
 
+TEST(RubyLayout, ARunEndingALineMustHoldItsAnnotationInsideTheLine) {
+  // Seven ideographs (140 px) and the run (45 px between text): at the
+  // line's end its annotation cannot hang 2.5 px over what follows, so the
+  // run needs 47.5 px there, as browsers break it.
+  struct Case {
+    int width;
+    bool wraps;
+  } cases[] = {{186, true}, {188, false}};
+  for (const Case& c : cases) {
+    const Laid laid =
+        layOut("<p style='width:" + std::to_string(c.width) +
+                   "px'>一二三四五六七<ruby id=r>年中<rt id=t>ねんじゅう</rt></ruby>だ</p>",
+               "");
+    const IntRect run = laid.box("r"), text = laid.box("t");
+    if (c.wraps) {
+      EXPECT_EQ(run.x, 0) << c.width;
+      EXPECT_GT(run.y, 0) << c.width;
+    } else {
+      EXPECT_EQ(run.x, 140) << c.width;
+      EXPECT_LE(text.x + text.width, c.width) << c.width;
+    }
+  }
+}
+
 TEST(RubyLayout, JustifiedLinesShareSpaceAroundRunsAsTheirBasesAllow) {
   // 一, a run spread by its annotation (30 px, hanging 5 px on each side),
   // 二 to 七: 170 px in a 245 px justified line. The spread run takes no
@@ -303,6 +327,33 @@ TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
   const Laid spaced = layOut(
       "<p id=a style='line-height:20px;margin-top:10px'>漢<ruby>字<rt>じ</rt></ruby></p>", "");
   EXPECT_EQ(spaced.box("a").height, 20);  // the margin above holds it
+}
+
+TEST(RubyLayout, AnAnnotationReachesBelowTheTextOfTheLineAbove) {
+  // 16 px DejaVu Serif lines of 19 px (descent 4): kana of the fallback
+  // face reach 2 px down, Latin text 4 px, so the annotation (9 px,
+  // 8 px over the second line's top) grows that line by 6 px under kana
+  // and by 8 px under Latin text, and by 3 px rather than 5 in 28 px lines,
+  // as browsers lay them out.
+  struct Case {
+    const char* what;
+    const char* style;
+    const char* firstLine;
+    const char* annotation;
+    int height;
+  } cases[] = {
+      {"under kana", "", "あいうえおかきくけこさしすせそたちつてと", "", 19 * 2 + 6},
+      {"under Latin text", "", "abc def ghi jkl mno pqr stu vwx yz abc", "", 19 * 2 + 8},
+      {"under kana in 28 px lines", "line-height:28px", "あいうえおかきくけこさしすせそたちつてと",
+       " style='font-size:75%'", 28 * 2 + 2},
+  };
+  for (const Case& c : cases) {
+    const Laid laid =
+        layOut(std::string("<p id=a style=\"width:200px;") + c.style + "\">" + c.firstLine +
+                   "<ruby>鶏<rt" + c.annotation + ">にわとり</rt></ruby>な</p>",
+               "font:16px 'DejaVu Serif'");
+    EXPECT_EQ(laid.box("a").height, c.height) << c.what;
+  }
 }
 
 TEST(RubyLayout, RunsHoldTheirBaseAndAnnotationAndRpIsHidden) {
