@@ -75,8 +75,12 @@ RenderObject* altText(Element& element, const std::shared_ptr<const RenderStyle>
   RenderObject* box;
   if (inlineLevel) {
     box = new RenderInline(&element, style);
-    auto icon = std::make_unique<RenderImage>(nullptr, RenderStyle::createInheriting(*style),
-                                              kBrokenIconSize, kBrokenIconSize, true, true);
+    // The icon stands at the top of the text, as browsers show it, so the
+    // line is no taller than its text.
+    auto iconStyle = RenderStyle::createInheriting(*style);
+    iconStyle->setVerticalAlign(3);
+    auto icon = std::make_unique<RenderImage>(nullptr, std::move(iconStyle), kBrokenIconSize,
+                                              kBrokenIconSize, true, true);
     icon->setInline(true);
     box->addChild(icon.release());
     ++made;

@@ -213,6 +213,9 @@ TEST(RenderImage, BrokenPicturesShowTheirAltTextAndSomeElementsNothing) {
   EXPECT_EQ(inl->firstChild()->nextSibling()->isText(), true);
   EXPECT_EQ(page.rect("inl")[3], page.rect("inside")[3]);  // one line of text high
   EXPECT_GT(page.rect("inl")[2], 16);
+  // The icon stands at the top of the text: the line is no taller.
+  const Page line("<p id=alt><img src=none.png alt='Missing'></p><p id=text>Missing</p>");
+  EXPECT_EQ(line.rect("alt")[3], line.rect("text")[3]);
   RenderObject* blk = page.rendererOf("blk");
   ASSERT_TRUE(blk);
   EXPECT_TRUE(blk->isRenderBlock());
