@@ -19,6 +19,10 @@ FontDescription FontDescription::fromStyle(const RenderStyle& style) {
   d.size = style.fontSize();
   d.weight = style.fontWeight();
   d.italic = style.fontStyle() != EFontStyle::Normal;
+  // font-stretch's keywords: normal, then ultra-condensed to ultra-expanded
+  // without normal between semi-condensed and semi-expanded.
+  const int stretch = style.keyword(CSSPropertyFontStretch);
+  d.stretch = stretch <= 0 || stretch > 8 ? 4 : stretch <= 4 ? stretch - 1 : stretch;
   d.vertical = !style.isHorizontalWritingMode();
   d.smallCaps = style.smallCaps();
   d.allSmallCaps = style.allSmallCaps();
@@ -75,6 +79,7 @@ void Font::resolve() const {
   pango_font_description_set_weight(pango_, static_cast<PangoWeight>(description_.weight));
   pango_font_description_set_style(pango_,
                                    description_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_stretch(pango_, static_cast<PangoStretch>(description_.stretch));
   // The primary font: the first family that may draw a space (the
   // standard font when none may).
   size_t first = 0;

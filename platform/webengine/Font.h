@@ -21,6 +21,8 @@ struct FontDescription {
   float size = 16;
   int weight = 400;
   bool italic = false;
+  // Pango's stretch: 0 ultra-condensed to 8 ultra-expanded, 4 normal.
+  int stretch = 4;
   bool vertical = false;
   bool smallCaps = false;
   bool allSmallCaps = false;  // capitals drawn small as well

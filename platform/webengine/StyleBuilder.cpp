@@ -649,10 +649,16 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
   }
   if (!parent && !w[CSSPropertyFontSize] && style->isMonospace())
     style->setFontSize(ctx.defaultFixedFontSize * ctx.textZoom * zoom);
+  // The face's weight, style and width too: ex and ch lengths measure the
+  // primary font as these choose it.
+  constexpr CSSPropertyID kFace[] = {CSSPropertyFontWeight, CSSPropertyFontStyle,
+                                     CSSPropertyFontStretch, CSSPropertyFontVariant};
+  for (CSSPropertyID id : kFace) applyOne(id, w[id]);
   applyOne(CSSPropertyTextOrientation, w[CSSPropertyTextOrientation]);
   applyOne(CSSPropertyColor, w[CSSPropertyColor]);
   for (int i = 1; i < kLonghandCount; ++i) {
     const auto id = static_cast<CSSPropertyID>(i);
+    if (std::find(std::begin(kFace), std::end(kFace), id) != std::end(kFace)) continue;
     if (id == CSSPropertyFontFamily || id == CSSPropertyFontSize || id == CSSPropertyZoom ||
         id == CSSPropertyWritingMode || id == CSSPropertyDirection ||
         id == CSSPropertyTextOrientation || id == CSSPropertyColor || isLogicalProperty(id))

@@ -1078,30 +1078,39 @@ TEST(Fonts, WholePixelMetricsVoicingMarksAndOpportunities) {
 // ex is the primary font's x-height and ch the advance of its "0", each
 // font its own (a font size in ex takes the parent's font). Sizes as
 // Chromium has them at 200 px, where its hinting leaves them whole.
-TEST(Fonts, ExAndChAreTheFontsXHeightAndTheAdvanceOfItsZero) {
+TEST(Fonts, ExAndChAreTheXHeightAndTheAdvanceOfTheZeroOfTheFaceTheStyleChooses) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0'>"
       "<div id=sans style=\"font:200px 'DejaVu Sans';height:1ex;width:1ch\"></div>"
       "<div id=serif style=\"font:200px 'DejaVu Serif';height:1ex;width:1ch\"></div>"
       "<div id=mono style='font:200px monospace;height:1ex;width:1ch'></div>"
       "<div style=\"font:200px 'DejaVu Serif'\"><div id=sized style='font-size:1ex;"
-      "font-family:monospace;width:1ch;height:1px'></div></div>",
+      "font-family:monospace;width:1ch;height:1px'></div></div>"
+      // The face the weight and font-stretch choose (the nearest narrower
+      // width, the normal one when the family has no wider face).
+      "<div id=bold style=\"font:bold 200px 'DejaVu Serif';width:1ch\"></div>"
+      "<div id=condensed style=\"font:200px 'DejaVu Sans';font-stretch:condensed;width:1ch\"></div>"
+      "<div id=semi style=\"font:200px 'DejaVu Sans';font-stretch:semi-condensed;width:1ch\"></div>"
+      "<div id=wide style=\"font:200px 'DejaVu Sans';font-stretch:ultra-expanded;width:1ch\"></div>"
+      "<div id=both style=\"font:condensed bold 200px 'DejaVu Serif';width:1ch\"></div>",
       600, 800);
   const struct {
     const char* id;
     float width, height;
   } cases[] = {
-      {"sans", 127.23f, 109.36f},
-      {"serif", 127.23f, 104},
-      {"mono", 120.41f, 109.36f},
+      {"sans", 127.23f, 109.36f}, {"serif", 127.23f, 104},    {"mono", 120.41f, 109.36f},
       {"sized", 62.6f, 1},  // 104 px of monospace
+      {"bold", 139.16f, -1},      {"condensed", 114.45f, -1}, {"semi", 114.45f, -1},
+      {"wide", 127.23f, -1},      {"both", 125.19f, -1},
   };
   for (const auto& c : cases) {
     const RenderObject* o = laid.rendererOf(c.id);
     ASSERT_TRUE(o && o->isBox()) << c.id;
     const auto* box = static_cast<const RenderBox*>(o);
     EXPECT_NEAR(box->width(), c.width, 1) << c.id;
-    EXPECT_NEAR(box->height(), c.height, 1) << c.id;
+    if (c.height >= 0) {
+      EXPECT_NEAR(box->height(), c.height, 1) << c.id;
+    }
   }
 }
 
