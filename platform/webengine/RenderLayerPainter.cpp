@@ -1036,8 +1036,18 @@ void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox&
   if (const auto* frame = dynamic_cast<const RenderIFrame*>(&box))
     frame->paintContentFrame(context);
   else if (isSVGRoot(box)) {
-    if (box.style().visibility() == EVisibility::Visible)
-      paintSVG(context, static_cast<const Element&>(*box.node()), contentBox(box));
+    if (box.style().visibility() == EVisibility::Visible) {
+      // An svg element inside a page clips its picture to its viewport, as
+      // browsers draw it (a sliced viewBox reaches past it).
+      const RectD viewport = contentBox(box);
+      if (cairo_t* cr = context.platformContext()) {
+        cairo_save(cr);
+        cairo_rectangle(cr, viewport.x, viewport.y, viewport.width, viewport.height);
+        cairo_clip(cr);
+        paintSVG(context, static_cast<const Element&>(*box.node()), viewport);
+        cairo_restore(cr);
+      }
+    }
   } else if (const auto* image = dynamic_cast<const RenderImage*>(&box);
              image && image->showsBrokenIcon())
     paintBrokenImage(context, *image);

@@ -468,6 +468,32 @@ TEST(SVGImages, AnImgsBoxIsThePicturesViewport) {
   }
 }
 
+// An svg element in the page shows its picture inside its content box
+// only: a sliced viewBox does not reach past it.
+TEST(SVGImages, AnInlineSvgClipsItsPictureToItsViewport) {
+  struct Case {
+    const char* what;
+    const char* style;
+    Rect red;
+  } cases[] = {
+      {"its box", "", {0, 0, 60, 20}},
+      {"its content box", "padding:5px;border:2px solid #000", {7, 7, 60, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bitmap =
+        paintPage(std::string("<svg xmlns='http://www.w3.org/2000/svg' width='60' height='20' "
+                              "viewBox='0 0 10 10' preserveAspectRatio='xMidYMid slice' "
+                              "style='display:block;") +
+                  c.style + "'><rect width='10' height='10' fill='#f00'/></svg>");
+    const Rect red = boundsOf(*bitmap, kRed);
+    EXPECT_EQ(red.x, c.red.x);
+    EXPECT_EQ(red.y, c.red.y);
+    EXPECT_EQ(red.w, c.red.w);
+    EXPECT_EQ(red.h, c.red.h);
+  }
+}
+
 std::string base64(const std::string& bytes) {
   gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
   std::string text(encoded);
