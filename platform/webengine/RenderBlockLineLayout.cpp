@@ -1247,8 +1247,10 @@ void LineLayout::alignLine(Line& line) {
   if (totalWidth > available - indent + 0.01f) align = ETextAlignValue::Start;
   float offset = indent;
   const bool ltr = blockStyle.direction() == EDirection::Ltr;
-  // An annotation of the default alignment is spread across its base.
-  const bool spread = block_.isRubyText() && blockStyle.textAlign() == ETextAlignValue::Start;
+  // An annotation of the default alignment is spread across its base, and
+  // a base across its wider annotation.
+  const bool spread = (block_.isRubyText() && blockStyle.textAlign() == ETextAlignValue::Start) ||
+                      block_.isRubyBase();
   if (spread) offset += spreadAnnotationLine(line, available - indent, totalWidth);
   if (!spread) switch (align) {
       case ETextAlignValue::Right:

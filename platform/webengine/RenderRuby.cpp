@@ -166,7 +166,8 @@ float RenderRubyRun::keepAnnotationInsideLine(bool atLineStart, bool atLineEnd) 
     setWidth(width() + hang_);
     text->setX(text->x() + hang_);
     hangBefore_ = false;
-    if (RenderRubyBase* base = rubyBase()) base->setX(hangAfter_ ? hang_ / 2 : 0);
+    if (RenderRubyBase* base = rubyBase())
+      base->setX(baseSpread_ ? text->x() : hangAfter_ ? hang_ / 2 : 0);
     added += hang_;
   }
   if (atLineEnd) added += hang_ * (static_cast<float>(hangBefore_) + hangAfter_);
@@ -232,10 +233,13 @@ void RenderRubyRun::layoutBlock(float, float) {
   float height = 0;
   const FontMetrics& metrics = Font(FontDescription::fromStyle(style())).fontMetrics();
   baseline_ = static_cast<float>(metrics.ascent);
+  // A base narrower than its annotation is spread across it, space around
+  // its characters as an annotation is spread across a wider base.
+  baseSpread_ = base && text && annotation > baseWidth;
   if (base) {
     base->setX(0);
     base->setY(0);
-    base->layoutBlock(width, -1);
+    base->layoutBlock(baseSpread_ ? std::max(width, annotation) : width, -1);
     height = base->height();
     if (const RootInlineBox* line = base->firstRootBox()) baseline_ = line->y() + line->baseline();
   }
@@ -246,9 +250,12 @@ void RenderRubyRun::layoutBlock(float, float) {
     // Centred over the base: out over the neighbours it hangs over.
     if (hang_ > 0) {
       text->setX(hangBefore_ ? -hang_ : 0);
-      if (base) base->setX((static_cast<float>(hangAfter_) - hangBefore_) * hang_ / 2);
+      if (base)
+        base->setX(baseSpread_ ? text->x()
+                               : (static_cast<float>(hangAfter_) - hangBefore_) * hang_ / 2);
     } else {
       text->setX((width - textWidth) / 2);
+      if (baseSpread_) base->setX(text->x());
     }
     // Against the base's text, not its leading; vertical glyphs stand
     // centred across the line, so there against their em box.

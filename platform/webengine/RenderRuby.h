@@ -79,6 +79,7 @@ class RenderRubyRun final : public RenderBlock {
   float before_ = 0, after_ = 0, baseline_ = 0, hang_ = 0;
   bool mayHangBefore_ = true, mayHangAfter_ = true;
   bool hangBefore_ = false, hangAfter_ = false;  // the hangs taken
+  bool baseSpread_ = false;                      // the base laid out across its wider annotation
 };
 
 class RenderRubyBase final : public RenderBlock {

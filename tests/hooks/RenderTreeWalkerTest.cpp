@@ -134,8 +134,9 @@ const Fixture kFixtures[] = {
      "<p style=\"width:40px\"><ruby>漢<rt>かんじ</rt></ruby><br><ruby>字<rt>かな</rt></ruby></p>",
      {
          // A run per line, each annotation a record above its base; the
-         // first run is as wide as its annotation.
-         "0 2 2 16 17 81 83 0 0 [漢]",
+         // first run is as wide as its annotation, its base centred under
+         // it.
+         "0 4 2 16 17 81 83 0 0 [漢]",
          "5 0 -7 24 8 88 96 0 0 [かんじ]",
          "0 0 29 16 17 119 121 0 0 [字]",
          "5 0 20 16 8 126 131 0 0 [かな]",

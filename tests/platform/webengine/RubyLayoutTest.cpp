@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "WebEngineTestSupport.h"
 #include "platform/webengine/FrameView.h"
@@ -198,6 +199,37 @@ TEST(RubyLayout, ARunStartingALineTakesTheRoomOfItsHangWhenTheLineBreaks) {
   EXPECT_EQ(text.x, run.x);  // kept inside the line
   EXPECT_GT(eighth.y, run.y);
   EXPECT_EQ(eighth.x, 0);
+}
+
+TEST(RubyLayout, ABaseNarrowerThanItsAnnotationIsSpreadAcrossIt) {
+  // Space around the base's characters over the annotation's width, as
+  // browsers spread it: 年中 (40 px) under ねんじゅう (50 px) stand at 2.5
+  // and 27.5 px from the annotation's start, 年中行 under nine kana
+  // (90 px) at 5, 35 and 65.
+  struct Case {
+    const char* what;
+    const char* markup;
+    std::vector<int> lefts;  // of the base's characters, from the annotation's
+  } cases[] = {
+      {"between text",
+       "あ<ruby><span id=c0>年</span><span id=c1>中</span><rt id=t>ねんじゅう</rt></ruby>だ",
+       {2, 27}},
+      {"three under nine",
+       "あ<ruby><span id=c0>年</span><span id=c1>中</span><span id=c2>行</span>"
+       "<rt id=t>ねんじゅうぎょうじ</rt></ruby>だ",
+       {5, 35, 65}},
+      {"at the line's start",
+       "<ruby><span id=c0>年</span><span id=c1>中</span><rt id=t>ねんじゅう</rt></ruby>だ",
+       {2, 27}},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(std::string("<p>") + c.markup + "</p>", "");
+    const IntRect text = laid.box("t");
+    for (size_t k = 0; k < c.lefts.size(); ++k) {
+      const std::string id = "c" + std::to_string(k);
+      EXPECT_NEAR(laid.box(id.c_str()).x - text.x, c.lefts[k], 1) << c.what << " " << id;
+    }
+  }
 }
 
 TEST(RubyLayout, ARunEndingALineMustHoldItsAnnotationInsideTheLine) {
