@@ -69,7 +69,13 @@ void Font::resolve() const {
   }
   if (!cache.defaultFallbackFontFace().empty())
     families += (families.empty() ? "" : ",") + cache.defaultFallbackFontFace();
-  if (families.empty()) families = cache.familyFor(u"serif", true);
+  // The standard font ends a list without a generic family: when no family
+  // named is installed, it draws the text, as in browsers, not whatever
+  // face the font configuration would give for a name it does not know. A
+  // generic family stands for itself.
+  const bool generic = std::any_of(description_.families.begin(), description_.families.end(),
+                                   [](const FontFamilyName& family) { return family.generic; });
+  if (!generic) families += (families.empty() ? "" : ",") + cache.familyFor(u"serif", true);
   pango_ = pango_font_description_new();
   pango_font_description_set_family(pango_, families.c_str());
   const float size = description_.size == description_.size
@@ -94,8 +100,10 @@ void Font::resolve() const {
     for (size_t i = first; i < description_.families.size(); ++i)
       rest += (rest.empty() ? "" : ",") +
               cache.familyFor(description_.families[i].name, description_.families[i].generic);
-    if (rest.empty()) rest = cache.familyFor(u"serif", true);
+    const bool standardFirst = rest.empty();
+    if (standardFirst) rest = cache.familyFor(u"serif", true);
     if (!cache.defaultFallbackFontFace().empty()) rest += "," + cache.defaultFallbackFontFace();
+    if (!standardFirst && !generic) rest += "," + cache.familyFor(u"serif", true);
     PangoFontDescription* primary = pango_font_description_copy(pango_);
     pango_font_description_set_family(primary, rest.c_str());
     font = pango_font_map_load_font(cache.fontMap(), cache.context(), primary);

@@ -1192,6 +1192,33 @@ TEST(Fonts, AFamilyThatCannotDrawASpaceIsNeverThePrimaryFont) {
   cache.setExcludesSpace(u"Digits Only", false);
 }
 
+TEST(Fonts, FamiliesThatAreNotInstalledFallToTheStandardFontOrTheirGenericFamily) {
+  // The font configuration would answer a name it does not know with a
+  // face of its own choosing (here IPA Mincho): the standard font draws
+  // the text instead, as in browsers, unless the list names a generic
+  // family.
+  const std::u16string word = u"Abcdef";
+  auto widthOf = [&](std::vector<FontFamilyName> families) {
+    FontDescription d;
+    d.families = std::move(families);
+    d.size = 20;
+    return Font(d).width(TextRun{word.data(), static_cast<unsigned>(word.size())});
+  };
+  const float serif = widthOf({{u"serif", true}});
+  const float mono = widthOf({{u"monospace", true}});
+  ASSERT_GT(std::fabs(serif - mono), 1);
+  struct Case {
+    const char* what;
+    std::vector<FontFamilyName> families;
+    float width;
+  } cases[] = {
+      {"an unknown name", {{u"No Such Face", false}}, serif},
+      {"two unknown names", {{u"No Such Face", false}, {u"Nor This", false}}, serif},
+      {"an unknown name before a generic", {{u"No Such Face", false}, {u"monospace", true}}, mono},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(widthOf(c.families), c.width, 0.01) << c.what;
+}
+
 TEST(Fonts, FaceOfAFontFaceRuleAnswersToItsFamilyAsACustomFont) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
