@@ -189,6 +189,7 @@ class LineLayout {
   }
   // word-break and overflow-wrap of the text of unit i.
   bool breaksAll(unsigned i) const;
+  bool keepsAll(unsigned i) const;
   bool wrapsAnywhere(unsigned i) const;
   const RenderStyle& styleOf(const RenderObject* o, bool firstLine) const {
     return firstLine ? o->firstLineStyle() : o->style();
@@ -419,7 +420,7 @@ float LineLayout::widthOf(unsigned from, unsigned to) const {
 
 // Keyword indexes of word-break ("normal break-all keep-all break-word")
 // and overflow-wrap ("normal break-word anywhere").
-constexpr int kWordBreakAll = 1, kWordBreakWord = 3;
+constexpr int kWordBreakAll = 1, kWordBreakKeepAll = 2, kWordBreakWord = 3;
 constexpr int kOverflowWrapBreakWord = 1, kOverflowWrapAnywhere = 2;
 
 bool LineLayout::breaksAll(unsigned i) const {
@@ -427,6 +428,38 @@ bool LineLayout::breaksAll(unsigned i) const {
   return item && item->kind == ItemKind::Text &&
          item->object->style().keyword(CSSPropertyWordBreak) == kWordBreakAll;
 }
+
+bool LineLayout::keepsAll(unsigned i) const {
+  const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
+  return item && item->kind == ItemKind::Text &&
+         item->object->style().keyword(CSSPropertyWordBreak) == kWordBreakKeepAll;
+}
+
+namespace {
+
+// The characters a word of word-break: keep-all is made of: letters,
+// digits, ideographs, kana and Hangul (the line-breaking classes between
+// which keep-all takes the breaks away).
+bool isKeptTogether(UChar32 c) {
+  switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
+    case U_LB_ALPHABETIC:
+    case U_LB_AMBIGUOUS:
+    case U_LB_NUMERIC:
+    case U_LB_IDEOGRAPHIC:
+    case U_LB_CONDITIONAL_JAPANESE_STARTER:
+    case U_LB_HEBREW_LETTER:
+    case U_LB_H2:
+    case U_LB_H3:
+    case U_LB_JL:
+    case U_LB_JV:
+    case U_LB_JT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 bool LineLayout::wrapsAnywhere(unsigned i) const {
   const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
@@ -560,6 +593,17 @@ void LineLayout::run(float& height) {
     if (!breaks_[i] && breaksAll(i - 1) && breaksAll(i) && isCharacterStart(i) &&
         !u_isUWhiteSpace(para_[i - 1]) && !u_isUWhiteSpace(para_[i]))
       breaks_[i] = 1;
+  // word-break: keep-all takes away the breaks inside its words, between
+  // ideographs and kana too: lines break at spaces and punctuation.
+  for (unsigned i = 1; i < n; ++i) {
+    if (!breaks_[i] || !keepsAll(i - 1) || !keepsAll(i) || !isCharacterStart(i)) continue;
+    UChar32 before = 0, after = 0;
+    unsigned at = i;
+    U16_PREV(para_.data(), 0, at, before);
+    at = i;
+    U16_NEXT(para_.data(), at, n, after);
+    if (isKeptTogether(before) && isKeptTogether(after)) breaks_[i] = 0;
+  }
   // Bidi levels of the whole paragraph.
   levels_.assign(n, rtl_ ? 1 : 0);
   anyRtl_ = hasRightToLeft(para_, rtl_);

@@ -670,6 +670,33 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
   }
 }
 
+// word-break: keep-all breaks lines only at spaces and punctuation, not
+// between ideographs, kana, letters or digits, as browsers break them; a
+// word longer than the line overflows it.
+TEST(InlineLayout, KeepAllBreaksOnlyAtSpacesAndPunctuation) {
+  const char* sentence = "日本語の文章、句読点で区切る。長い文は行を越える。";
+  struct Case {
+    const char* style;
+    const char* text;
+    std::vector<unsigned> starts;
+  } cases[] = {
+      {"", sentence, {0, 7, 13, 20}},
+      {"word-break:keep-all", sentence, {0, 7, 15}},
+      {"word-break:keep-all",
+       "日本語 の 文章 English words mixed 句読点、。かなカナ「括弧」です。漢字123と456abc",
+       {0, 9, 23, 29, 34, 38, 45}},
+      {"word-break:keep-all;width:60px", "長い単語は行を越える", {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.text);
+    const Laid laid = layOut(
+        "<!DOCTYPE html><html lang=ja><body style='margin:0;font:20px serif'><p id=p "
+        "style=\"width:150px;" +
+        std::string(c.style) + "\">" + c.text + "</p>");
+    EXPECT_EQ(laid.lineStarts("p"), c.starts);
+  }
+}
+
 // A line that a preserved newline ends is not spread, as one that a br
 // ends is not; a line that wraps in pre-wrap text still is.
 TEST(InlineLayout, LinesThatANewlineEndsAreNotJustified) {
