@@ -190,6 +190,7 @@ class LineLayout {
   // word-break and overflow-wrap of the text of unit i.
   bool breaksAll(unsigned i) const;
   bool keepsAll(unsigned i) const;
+  bool breaksAnywhere(unsigned i) const;
   bool wrapsAnywhere(unsigned i) const;
   const RenderStyle& styleOf(const RenderObject* o, bool firstLine) const {
     return firstLine ? o->firstLineStyle() : o->style();
@@ -421,12 +422,20 @@ float LineLayout::widthOf(unsigned from, unsigned to) const {
 // Keyword indexes of word-break ("normal break-all keep-all break-word")
 // and overflow-wrap ("normal break-word anywhere").
 constexpr int kWordBreakAll = 1, kWordBreakKeepAll = 2, kWordBreakWord = 3;
+// line-break ("auto loose normal strict anywhere").
+constexpr int kLineBreakAnywhere = 4;
 constexpr int kOverflowWrapBreakWord = 1, kOverflowWrapAnywhere = 2;
 
 bool LineLayout::breaksAll(unsigned i) const {
   const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
   return item && item->kind == ItemKind::Text &&
          item->object->style().keyword(CSSPropertyWordBreak) == kWordBreakAll;
+}
+
+bool LineLayout::breaksAnywhere(unsigned i) const {
+  const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
+  return item && item->kind == ItemKind::Text &&
+         item->object->style().keyword(CSSPropertyLineBreak) == kLineBreakAnywhere;
 }
 
 bool LineLayout::keepsAll(unsigned i) const {
@@ -604,6 +613,11 @@ void LineLayout::run(float& height) {
     U16_NEXT(para_.data(), at, n, after);
     if (isKeptTogether(before) && isKeptTogether(after)) breaks_[i] = 0;
   }
+  // line-break: anywhere breaks between any two characters, punctuation
+  // and spaces included, whatever word-break says.
+  for (unsigned i = 1; i < n; ++i)
+    if (!breaks_[i] && breaksAnywhere(i - 1) && breaksAnywhere(i) && isCharacterStart(i))
+      breaks_[i] = 1;
   // Bidi levels of the whole paragraph.
   levels_.assign(n, rtl_ ? 1 : 0);
   anyRtl_ = hasRightToLeft(para_, rtl_);
@@ -1280,11 +1294,17 @@ void LineLayout::alignLine(Line& line) {
   const bool lastLine = end >= para_.size() || endsWithBreak;
   const RenderStyle& blockStyle = styleOf(&block_, firstLine);
   ETextAlignValue align = blockStyle.textAlign();
-  if (align == ETextAlignValue::Justify && lastLine) {
+  // The last line, and a line a forced break ends, takes text-align-last
+  // whatever text-align is (auto: start for justified text), and is
+  // justified when it asks for it.
+  if (lastLine) {
     const int last = blockStyle.keyword(CSSPropertyTextAlignLast);
-    align = last == 0 ? ETextAlignValue::Start : static_cast<ETextAlignValue>(last - 1);
+    if (last != 0)
+      align = static_cast<ETextAlignValue>(last - 1);
+    else if (align == ETextAlignValue::Justify)
+      align = ETextAlignValue::Start;
   }
-  if (align == ETextAlignValue::Justify && !lastLine) justifyLine(line, available, totalWidth);
+  if (align == ETextAlignValue::Justify) justifyLine(line, available, totalWidth);
   // A line too long for its box stands at its start and overflows its end,
   // whatever its alignment, as browsers place it (centred or aligned to
   // the other side, its start was pushed out of the box, off the page).

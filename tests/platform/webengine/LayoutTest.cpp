@@ -597,6 +597,59 @@ TEST(InlineLayout, TextAlignMovesTheLines) {
   EXPECT_EQ(justify[1], left[1]);  // the last line is not
 }
 
+// The last line, and a line a br ends, takes text-align-last whatever
+// text-align is (auto: start for justified text, text-align otherwise),
+// justified when it asks for it, as browsers align it.
+TEST(InlineLayout, TextAlignLastPlacesTheLastLineWhateverTextAlignIs) {
+  const char* kText = "Short line of text that wraps onto a second line somewhere here.";
+  enum Where { kLeft, kCentred, kRight, kFull };
+  struct Case {
+    const char* style;
+    const char* text;
+    Where last;
+  } cases[] = {
+      {"text-align:justify", kText, kLeft},
+      {"text-align:center", kText, kCentred},
+      {"text-align:justify;text-align-last:justify", kText, kFull},
+      {"text-align-last:center", kText, kCentred},
+      {"text-align:center;text-align-last:left", kText, kLeft},
+      {"text-align:justify;text-align-last:right", kText, kRight},
+      {"text-align-last:justify", "Two words<br>end here", kFull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0'><p id=p style=\"width:300px;"
+                           "font:16px 'DejaVu Serif';") +
+               c.style + "\">" + c.text + "</p>");
+    const auto edges = textEdges(laid, "p");
+    ASSERT_GE(edges.size(), 2u);
+    // The second line's pieces: from the first that starts it to the end.
+    int left = 300, right = 0;
+    const int top = static_cast<int>(edges.size()) - 1;
+    for (int k = top; k >= 0 && (k == top || edges[k].second <= edges[k + 1].first); --k)
+      left = std::min(left, edges[k].first), right = std::max(right, edges[k].second);
+    switch (c.last) {
+      case kLeft:
+        EXPECT_EQ(left, 0);
+        EXPECT_LT(right, 280);
+        break;
+      case kRight:
+        EXPECT_EQ(right, 300);
+        EXPECT_GT(left, 20);
+        break;
+      case kCentred:
+        EXPECT_NEAR(left, 300 - right, 1);
+        EXPECT_GT(left, 10);
+        break;
+      case kFull:
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(right, 300);
+        break;
+    }
+  }
+}
+
 // A line too long for its box stands at its start and overflows its end,
 // whatever its alignment, as in browsers: a long word in a narrow centred
 // heading or a right-aligned line was pushed out past the box's start (off
@@ -658,6 +711,11 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
       {"overflow-wrap:break-word;white-space:nowrap", a25, {0}},
       {"overflow-wrap:break-word", marked, {0, 20}},
       {"word-break:break-all", "ab " + marked, {0, 17}},
+      // line-break: anywhere breaks at punctuation too, and in a word that
+      // keep-all keeps whole.
+      {"line-break:anywhere", "aaaa,bbbb,cccc", {0, 10}},
+      {"", "aaaa,bbbb,cccc", {0}},
+      {"line-break:anywhere;word-break:keep-all", a25, {0, 10, 20}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.style) + " " + c.text);
