@@ -1554,11 +1554,15 @@ void LineLayout::measureLine(Line& line) {
   // Walk the flow boxes top-down without recursion.
   std::vector<const InlineFlowBox*> work{root.get()};
   std::vector<const InlineBox*> aligned;  // top and bottom aligned
+  // The boxes inside a top or bottom aligned inline box move with it: they
+  // make the line no taller where they first stand.
+  std::set<const InlineFlowBox*> insideAligned;
   while (!work.empty()) {
     const InlineFlowBox* flow = work.back();
     work.pop_back();
     const Extent parent = ext[flow];
     const RenderStyle& parentStyle = styleOf(flow->renderer(), firstLine);
+    const bool inside = insideAligned.count(flow) != 0;
     for (InlineBox* child : flow->children()) {
       Extent e = boxExtent(child, parent.baseline, &parentStyle, firstLine);
       ext[child] = e;
@@ -1566,13 +1570,32 @@ void LineLayout::measureLine(Line& line) {
           child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();
       if (va == 6 || va == 7) {
         aligned.push_back(child);
-      } else if (counts(child)) {
+      } else if (counts(child) && !inside) {
         lineTop = std::min(lineTop, e.baseline - e.top);
         lineBottom = std::max(lineBottom, e.baseline + e.bottom);
       }
-      if (child->isInlineFlowBox()) work.push_back(static_cast<InlineFlowBox*>(child));
+      if (child->isInlineFlowBox()) {
+        work.push_back(static_cast<InlineFlowBox*>(child));
+        if (inside || va == 6 || va == 7) insideAligned.insert(static_cast<InlineFlowBox*>(child));
+      }
     }
   }
+  // An aligned box's descendants, and their reach above and below its
+  // baseline.
+  auto descendants = [](const InlineBox* box) {
+    std::vector<const InlineBox*> out;
+    if (!box->isInlineFlowBox()) return out;
+    std::vector<const InlineFlowBox*> flows{static_cast<const InlineFlowBox*>(box)};
+    while (!flows.empty()) {
+      const InlineFlowBox* flow = flows.back();
+      flows.pop_back();
+      for (const InlineBox* child : flow->children()) {
+        out.push_back(child);
+        if (child->isInlineFlowBox()) flows.push_back(static_cast<const InlineFlowBox*>(child));
+      }
+    }
+    return out;
+  };
   if (lineTop > lineBottom) lineTop = lineBottom = 0;  // nothing made the line taller
   // Ruby annotations reach past their runs, emphasis marks past their
   // text: into the leading of this line and, before it, of the line above;
@@ -1599,7 +1622,14 @@ void LineLayout::measureLine(Line& line) {
   }
   for (const InlineBox* box : aligned) {
     Extent& e = ext[box];
-    const float h = e.top + e.bottom;
+    const std::vector<const InlineBox*> inner = descendants(box);
+    float above = e.top, below = e.bottom;
+    for (const InlineBox* d : inner) {
+      const Extent& de = ext[d];
+      above = std::max(above, e.baseline - (de.baseline - de.top));
+      below = std::max(below, de.baseline + de.bottom - e.baseline);
+    }
+    const float h = above + below;
     // top aligns with the line's over side, which in vertical-lr is the
     // bottom of the logical line.
     const RenderStyle& style = styleOf(box->renderer(), firstLine);
@@ -1611,10 +1641,12 @@ void LineLayout::measureLine(Line& line) {
       else
         lineTop = lineBottom - h;
     }
+    const float before = e.baseline;
     if (toLineTop)
-      e.baseline = lineTop + e.top;
+      e.baseline = lineTop + above;
     else
-      e.baseline = lineBottom - e.bottom;
+      e.baseline = lineBottom - below;
+    for (const InlineBox* d : inner) ext[d].baseline += e.baseline - before;
   }
 }
 

@@ -650,6 +650,30 @@ TEST(InlineLayout, TextAlignLastPlacesTheLastLineWhateverTextAlignIs) {
   }
 }
 
+// An inline box aligned to the line's top or bottom takes its text with
+// it, and what it holds makes the line no taller where it first stood, as
+// browsers lay it out: 10 px text at the top (0) and the bottom (24) of a
+// line that 30 px text makes 35 px tall.
+TEST(InlineLayout, TopAndBottomAlignedInlinesTakeTheirTextAlong) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'><p id=p style=\"margin:0;font:18px 'DejaVu Serif'\">"
+      "base <span id=t style='vertical-align:top;font-size:10px'>top</span> "
+      "<span id=b style='vertical-align:bottom;font-size:10px'>bottom <b id=in>in</b></span> "
+      "<span style='vertical-align:middle;font-size:30px'>mid</span></p>");
+  struct Case {
+    const char* id;
+    int y;
+  } cases[] = {{"t", 0}, {"b", 24}, {"in", 24}};
+  for (const Case& c : cases) {
+    const RenderObject* text = laid.rendererOf(c.id)->firstChild();
+    ASSERT_TRUE(text && text->isText()) << c.id;
+    const InlineTextBox* box = static_cast<const RenderText*>(text)->firstTextBox();
+    ASSERT_TRUE(box) << c.id;
+    EXPECT_NEAR(box->y(), c.y, 1) << c.id;
+  }
+  EXPECT_EQ(laid.box("p").height, 35);
+}
+
 // A line too long for its box stands at its start and overflows its end,
 // whatever its alignment, as in browsers: a long word in a narrow centred
 // heading or a right-aligned line was pushed out past the box's start (off
