@@ -481,7 +481,12 @@ void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, Rende
   // A bullet stands a little way off the content; a counter ends at it.
   const double offset = symbol ? metrics.ascent * 2 / 3 + 8 : width;
   const bool rtl = style.direction() == EDirection::Rtl;
-  const double left = rtl ? contentRight + offset - width : contentLeft - offset;
+  // Right of a right-to-left item a bullet mirrors its place left of a
+  // left-to-right one; a counter starts the offset away.
+  const double bullet = (metrics.ascent * 2 / 3 + 1) / 2;
+  const double left = !rtl     ? contentLeft - offset
+                      : symbol ? contentRight + offset - 2 - bullet
+                               : contentRight + offset - width;
   const double line = origin.y + baseline;
   const Color color = hooks.textColor(styleColor(style, CSSPropertyColor));
   context.save();

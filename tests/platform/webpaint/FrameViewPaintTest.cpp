@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PaintTestSupport.h"
@@ -132,6 +133,32 @@ TEST(FrameViewPaint, CounterMarkersEndAtTheContentEdge) {
   // A right-to-left item's marker stands right of its content.
   EXPECT_GT(ink({140, 20, 30, 20}), 10);
   EXPECT_EQ(ink({0, 20, 60, 20}), 0);
+}
+
+TEST(FrameViewPaint, ARightToLeftItemsBulletMirrorsALeftToRightOnes) {
+  // Content from 60 to 140: the bullet stands as far right of it in a
+  // right-to-left item as left of it in a left-to-right one, as browsers
+  // place it.
+  std::unique_ptr<ImageBuffer> bitmap = paintPage(
+      "<ul style='margin:0;padding:0 60px;line-height:20px;font:17px serif'><li>x</li>"
+      "<li dir=rtl>x</li></ul>");
+  ASSERT_TRUE(bitmap);
+  // The first and last columns with ink in a band of the page.
+  auto inkColumns = [&](int x0, int x1, int y) {
+    int first = -1, last = -1;
+    for (int x = x0; x < x1; ++x)
+      if (countPixels(*bitmap, colors::kWhite, {x, y, 1, 20}) < 20) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    return std::pair<int, int>{first, last};
+  };
+  const auto [ltrFirst, ltrLast] = inkColumns(0, 60, 0);
+  const auto [rtlFirst, rtlLast] = inkColumns(140, kSize, 20);
+  ASSERT_GE(ltrFirst, 0);
+  ASSERT_GE(rtlFirst, 0);
+  EXPECT_EQ(rtlFirst - 140, 60 - 1 - ltrLast);
+  EXPECT_EQ(rtlLast - rtlFirst, ltrLast - ltrFirst);
 }
 
 TEST(FrameViewPaint, OpacityBlendsTheLayerOverWhatIsBelow) {
