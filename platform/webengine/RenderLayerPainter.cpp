@@ -483,7 +483,7 @@ void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, Rende
   const bool rtl = style.direction() == EDirection::Rtl;
   // Right of a right-to-left item a bullet mirrors its place left of a
   // left-to-right one; a counter starts the offset away.
-  const double bullet = (metrics.ascent * 2 / 3 + 1) / 2;
+  const double bullet = bulletRect(metrics, 0, 0).width;
   const double left = !rtl     ? contentLeft - offset
                       : symbol ? contentRight + offset - 2 - bullet
                                : contentRight + offset - width;
