@@ -44,8 +44,9 @@ struct ElimNode {
   int32_t use = 0;
   uint32_t start = 0;
   uint32_t length = 0;
-  // Once the tree is final (the parses after the first): the parent and the
-  // full length of the node's string, beside the fields the gains read.
+  // The node whose child list holds this one (kNone at the top level), kept
+  // from the node's making on; once the tree is final (the parses after the
+  // first) beside the full length of the node's string.
   uint32_t parent = 0;
   uint32_t full = 0;
   uint8_t first = 0;  // text[start], kept here for the sibling scans
@@ -157,8 +158,9 @@ class ElimTree {
   struct SLevelNode {
     uint32_t node = 0;
     uint32_t parent = 0;
-    uint16_t left = 0;   // the byte before the first counted occurrence
-    uint16_t depth = 0;  // 0 at the top level
+    uint16_t left = 0;    // the byte before the first counted occurrence
+    uint16_t depth = 0;   // 0 at the top level
+    uint32_t before = 0;  // the node before it in its sibling list
   };
   struct SMemo;
   struct SPathSlot;
@@ -169,6 +171,11 @@ class ElimTree {
   uint32_t new_node();
   void free_node(uint32_t n);
   uint32_t find_sibling(uint32_t head, uint8_t byte, uint32_t hint) const;
+  // The child of parent (not kNone) beginning with byte, or kNone: through
+  // the child hints while the tables are there, else by the sibling scan.
+  uint32_t find_child(uint32_t parent, uint8_t byte);
+  // Gives the nodes of the list at head the parent they now hang from.
+  void adopt_children(uint32_t head, uint32_t parent);
   bool insert(uint32_t q, uint32_t level, bool verify, bool& failed, uint32_t& slot);
   bool insert_live(uint32_t q, uint32_t level, uint32_t node, bool& failed, uint32_t& slot);
   bool count_occurrence(uint32_t node, uint32_t q, uint32_t& slot);
@@ -186,6 +193,13 @@ class ElimTree {
   uint32_t new_level_node(uint32_t parent, uint32_t depth, uint32_t start, uint32_t q);
   [[nodiscard]] bool close_level();
   void insert_after_head(uint32_t& head, uint32_t n);
+  // insert_after_head for the level being built: the level's nodes keep
+  // the node before them in their lists (SLevelNode::before), so that
+  // close_level unlinks them without walking round the lists.
+  void link_after_head(uint32_t& head, uint32_t n);
+  // The level node entry of node n, or null when n is not a node of the
+  // level being built.
+  SLevelNode* level_node_of(uint32_t n);
   // Gives every byte of the text a one-byte top-level node; false when a
   // node cannot be had.
   [[nodiscard]] bool add_byte_roots();
@@ -193,6 +207,10 @@ class ElimTree {
   uint32_t& list_head(uint32_t parent) { return parent ? nodes_[parent].child : top_; }
   // Bytes of node n's label that match the text at x (at most room).
   uint32_t label_match(uint32_t n, uint32_t x, uint32_t room) const;
+  // The slot of a (parent, byte) key in a table of 1 << bits slots.
+  static uint32_t child_slot(uint64_t key, uint32_t bits) {
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  }
 
   // Parse helpers (ElimTreeParse.cpp).
   bool parse(uint32_t start, uint32_t length, uint32_t pieces, uint32_t excluded, bool square,
@@ -228,6 +246,9 @@ class ElimTree {
   // The path at x from the top level down into climb_ (kept until a
   // position with another deepest node climbs); its node count.
   uint32_t climb(uint32_t x) const;
+  // Fills the path slot of x, and those of the next few positions not in
+  // the path cache, from deepest_.
+  void fill_path_slots(uint32_t x);
 
   // Record helpers (ElimTreeRecords.cpp).
   [[nodiscard]] bool write_records(HuffCodeTable& table, CombStorage<uint32_t>* lengths,
@@ -262,6 +283,16 @@ class ElimTree {
   // that absorbed it, or none).
   CombStorage<uint32_t> level_results_;
   uint32_t* live_nodes_ = nullptr;
+  // Child hints of the build and the first parse, whose sibling lists still
+  // change: by a hash of (parent, byte), the child last found there. A hint
+  // is taken only when its node still hangs from that parent and begins
+  // with that byte, so a stale one costs a scan, never a wrong answer.
+  struct SChildHint {
+    uint32_t parent;
+    uint32_t child;
+  };
+  SChildHint* child_hints_ = nullptr;
+  uint32_t child_hint_bits_ = 0;
 
   // Parses.
   struct SChildSlot {
@@ -278,7 +309,14 @@ class ElimTree {
   // from each position (within the levels a parse considers), so that the
   // path at a position is its deepest node's ancestors (ElimNode::parent).
   uint32_t* deepest_ = nullptr;  // by position
-  uint32_t* climb_ = nullptr;    // room for the deepest path
+  // ElimNode::parent and full by node, packed for the climbs: a climb reads
+  // both for every node of a path.
+  struct SPathLink {
+    uint32_t parent;
+    uint32_t full;
+  };
+  SPathLink* links_ = nullptr;
+  uint32_t* climb_ = nullptr;  // room for the deepest path
   uint32_t climb_size_ = 0;
   // The deepest node whose path climb_ holds, and its node count.
   mutable uint32_t climbed_node_ = kNone;

@@ -21,11 +21,14 @@ namespace {
 constexpr uint16_t kLeftAtStart = 0xEFFF;
 constexpr uint16_t kLeftMixed = 0xFFFF;
 constexpr uint32_t kPairIndexSize = 256 * 256;
+// The child hints: a slot for every two bytes of text, within these sizes.
+constexpr uint32_t kChildHintBitsLeast = 10;
+constexpr uint32_t kChildHintBitsMost = 22;
 // A stop-bit number takes at most this many bytes.
 constexpr uint32_t kLiveMargin = 4;
 // The level from which rescanned positions keep the node their string
-// ended at (every text rescans at its first few levels).
-constexpr uint32_t kCachedRescanLevel = 16;
+// ended at: the first with a level before it.
+constexpr uint32_t kCachedRescanLevel = 2;
 // A rescanned position not counted at this level (slots start at 0).
 constexpr uint32_t kNotCounted = 0xFFFFFFFFu;
 // A rescanned position whose string is not in the tree (never a node).
@@ -163,6 +166,7 @@ uint32_t ElimTree::new_level_node(uint32_t parent, uint32_t depth, uint32_t star
   const uint32_t x = new_node();
   if (x == kNone) return kNone;
   ElimNode& node = nodes_[x];
+  node.parent = parent;
   node.start = start;
   node.first = text_[start];
   node.length = 1;
@@ -187,6 +191,18 @@ void ElimTree::insert_after_head(uint32_t& head, uint32_t n) {
   nodes_[head].next = n;
 }
 
+ElimTree::SLevelNode* ElimTree::level_node_of(uint32_t n) {
+  const int32_t use = nodes_[n].use;
+  return use > 0 && static_cast<uint32_t>(use) <= level_count_ ? &level_nodes_[use - 1] : nullptr;
+}
+
+void ElimTree::link_after_head(uint32_t& head, uint32_t n) {
+  insert_after_head(head, n);
+  if (SLevelNode* level_node = level_node_of(n)) level_node->before = n == head ? n : head;
+  const uint32_t after = nodes_[n].next;
+  if (SLevelNode* level_node = after != n ? level_node_of(after) : nullptr) level_node->before = n;
+}
+
 uint32_t ElimTree::find_sibling(uint32_t head, uint8_t byte, uint32_t hint) const {
   if (hint != kNone && nodes_[hint].first == byte) return hint;
   if (head == kNone) return kNone;
@@ -197,6 +213,27 @@ uint32_t ElimTree::find_sibling(uint32_t head, uint8_t byte, uint32_t hint) cons
     n = node.next;
   } while (n != head);
   return kNone;
+}
+
+uint32_t ElimTree::find_child(uint32_t parent, uint8_t byte) {
+  if (!child_hints_) return find_sibling(nodes_[parent].child, byte, kNone);
+  SChildHint& hint = child_hints_[child_slot(uint64_t{parent} << 8 | byte, child_hint_bits_)];
+  if (hint.parent == parent && hint.child != kNone && hint.child <= node_count_) {
+    const ElimNode& node = nodes_[hint.child];
+    if (node.parent == parent && node.first == byte) return hint.child;
+  }
+  const uint32_t found = find_sibling(nodes_[parent].child, byte, kNone);
+  if (found != kNone) hint = {parent, found};
+  return found;
+}
+
+void ElimTree::adopt_children(uint32_t head, uint32_t parent) {
+  if (head == kNone) return;
+  uint32_t c = head;
+  do {
+    nodes_[c].parent = parent;
+    c = nodes_[c].next;
+  } while (c != head);
 }
 
 uint32_t ElimTree::label_match(uint32_t n, uint32_t x, uint32_t room) const {
@@ -222,6 +259,14 @@ bool ElimTree::allocate_tables(bool with_live) {
   }
   std::memset(byte_index_, 0, 256 * sizeof(uint32_t));
   std::memset(pair_index_, 0, kPairIndexSize * sizeof(uint32_t));
+  // Without its hints (no memory) the lookups scan the sibling lists.
+  uint32_t bits = kChildHintBitsLeast;
+  while (bits < kChildHintBitsMost && (uint64_t{1} << bits) < n_ / 2) ++bits;
+  child_hints_ = static_cast<SChildHint*>(f_alloc(sizeof(SChildHint) << bits));
+  if (child_hints_) {
+    std::memset(child_hints_, 0, sizeof(SChildHint) << bits);
+    child_hint_bits_ = bits;
+  }
   if (with_live) {
     live_size_ = n_ / 2;
     live_ = static_cast<uint8_t*>(f_alloc(live_size_ ? live_size_ : 1));
@@ -238,6 +283,9 @@ void ElimTree::free_tables() {
   f_free(byte_index_);
   f_free(pair_index_);
   f_free(live_);
+  f_free(child_hints_);
+  child_hints_ = nullptr;
+  child_hint_bits_ = 0;
   byte_index_ = nullptr;
   pair_index_ = nullptr;
   live_ = nullptr;
@@ -277,7 +325,7 @@ bool ElimTree::insert(uint32_t q, uint32_t level, bool verify, bool& failed, uin
       return false;
     }
     nodes_[x].length = level;
-    insert_after_head(top_, x);
+    link_after_head(top_, x);
     if (byte_index_) byte_index_[text_[q]] = x;
     slot = level_count_ - 1;
     return true;
@@ -290,7 +338,9 @@ bool ElimTree::insert(uint32_t q, uint32_t level, bool verify, bool& failed, uin
     uint32_t hint = kNone;
     if (depth == 0 && byte_index_) hint = byte_index_[byte];
     if (depth == 1 && pair_index_) hint = pair_index_[text_[q] * 256 + byte];
-    const uint32_t found = find_sibling(list_head(parent), byte, hint);
+    const uint32_t found = hint == kNone && parent != kNone
+                               ? find_child(parent, byte)
+                               : find_sibling(list_head(parent), byte, hint);
     if (found == kNone) {
       if (level != c + 1) return false;
       const uint32_t x = new_level_node(parent, depth, q + c, q);
@@ -298,7 +348,7 @@ bool ElimTree::insert(uint32_t q, uint32_t level, bool verify, bool& failed, uin
         failed = true;
         return false;
       }
-      insert_after_head(list_head(parent), x);
+      link_after_head(list_head(parent), x);
       if (depth == 0 && byte_index_) byte_index_[byte] = x;
       if (depth == 1 && pair_index_) pair_index_[text_[q] * 256 + byte] = x;
       slot = level_count_ - 1;
@@ -315,8 +365,7 @@ bool ElimTree::insert(uint32_t q, uint32_t level, bool verify, bool& failed, uin
         failed = true;
         return false;
       }
-      nodes_[x].next = x;
-      nodes_[found].child = x;
+      link_after_head(nodes_[found].child, x);
       if (depth == 0 && pair_index_) pair_index_[text_[q] * 256 + text_[q + s]] = x;
       slot = level_count_ - 1;
       return true;
@@ -354,14 +403,15 @@ bool ElimTree::insert_live(uint32_t q, uint32_t level, uint32_t n, bool& failed,
   const bool top_level = byte_index_ && byte_index_[nodes_[n].first] == n;
   const uint32_t hint =
       top_level && pair_index_ ? pair_index_[nodes_[n].first * 256 + byte] : kNone;
-  const uint32_t found = find_sibling(nodes_[n].child, byte, hint);
+  const uint32_t found =
+      hint == kNone ? find_child(n, byte) : find_sibling(nodes_[n].child, byte, hint);
   if (found != kNone) return nodes_[found].length == 1 && count_occurrence(found, q, slot);
   const uint32_t x = new_level_node(n, top_level ? 1 : 2, q + level - 1, q);
   if (x == kNone) {
     failed = true;
     return false;
   }
-  insert_after_head(nodes_[n].child, x);
+  link_after_head(nodes_[n].child, x);
   if (top_level && pair_index_) pair_index_[nodes_[n].first * 256 + byte] = x;
   slot = level_count_ - 1;
   return true;
@@ -383,14 +433,15 @@ bool ElimTree::close_level() {
         merged = true;
       }
     } else {
-      uint32_t previous = x;
-      while (nodes_[previous].next != x) previous = nodes_[previous].next;
-      nodes_[previous].next = nodes_[x].next;
-      if (head == x) head = nodes_[x].next;
+      const uint32_t previous = info.before;
+      const uint32_t after = nodes_[x].next;
+      nodes_[previous].next = after;
+      if (SLevelNode* level_node = level_node_of(after)) level_node->before = previous;
+      if (head == x) head = after;
     }
     if (!merged && info.left == kLeftMixed) {
       nodes_[x].use = 0;
-      insert_after_head(head, x);
+      link_after_head(head, x);
       level_results_[i] = x;
     } else {
       free_node(x);
@@ -512,12 +563,13 @@ bool ElimTree::build(uint32_t maximum_length) {
   bool failed = false;
   // The node where each rescanned position's string ended at the level
   // before, for positions from rescanned_from on (none: not known). A text
-  // that keeps overflowing the live list (a long run of one byte) is
+  // that keeps overflowing the live list (a long run of one byte; the first
+  // levels of any large text, whose positions nearly all repeat) is
   // rescanned at every level, and inserting each position from the top
   // would cost the depth of the tree; with its node known it is one step
-  // down, as for a live position. Made only once rescans go on past the
-  // levels every text needs; without it every position is inserted from
-  // the top, with the same result.
+  // down, as for a live position. Made at the first rescan that has a level
+  // before it; without it (no memory) every position is inserted from the
+  // top, with the same result.
   // A rescanned position whose string is not in the tree at one level is
   // not at any later one: a level adds only strings one byte longer than
   // any already there, each hanging from the end of a string of the level
@@ -674,6 +726,8 @@ bool ElimTree::add_byte_roots() {
       nodes_[m].count = root.count;
       nodes_[m].child = root.child;
       nodes_[m].next = m;
+      nodes_[m].parent = existing;
+      adopt_children(root.child, m);
       root.child = m;
       root.length = 1;
       root.count = frequency[b];

@@ -115,15 +115,13 @@ namespace {
 
 constexpr uint64_t kNoKey = ~uint64_t{0};
 
-uint32_t slot_of(uint64_t key, uint32_t bits) {
-  return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-}
-
 }  // namespace
 
 void ElimTree::free_child_index() {
   f_free(deepest_);
   deepest_ = nullptr;
+  f_free(links_);
+  links_ = nullptr;
   f_free(climb_);
   climb_ = nullptr;
   climb_size_ = 0;
@@ -140,6 +138,10 @@ void ElimTree::free_child_index() {
 
 void ElimTree::build_child_index() {
   free_child_index();
+  // The tree is final: its lookups go through the index from here on.
+  f_free(child_hints_);
+  child_hints_ = nullptr;
+  child_hint_bits_ = 0;
   uint32_t bits = 10;
   while (bits < 31 && (uint64_t{1} << bits) < uint64_t{node_count_} * 3 / 2) ++bits;
   const uint64_t slots = uint64_t{1} << bits;
@@ -162,7 +164,7 @@ void ElimTree::build_child_index() {
     uint32_t c = head;
     do {
       const uint64_t key = uint64_t{parent} << 8 | nodes_[c].first;
-      uint32_t i = slot_of(key, bits);
+      uint32_t i = child_slot(key, bits);
       while (child_slots_[i].key != kNoKey) i = (i + 1) & child_mask_;
       child_slots_[i].key = key;
       child_slots_[i].node = c;
@@ -224,6 +226,12 @@ bool ElimTree::build_paths() {
   climb_size_ = deepest_path;
   climbed_node_ = kNone;
   climbed_depth_ = 0;
+  // Without it (no memory) the climbs read the parents from the nodes.
+  links_ = static_cast<SPathLink*>(f_alloc(sizeof(SPathLink) * (uint64_t{node_count_} + 1)));
+  if (links_) {
+    links_[0] = {kNone, 0};
+    for (uint32_t n = 1; n <= node_count_; ++n) links_[n] = {nodes_[n].parent, nodes_[n].full};
+  }
   // Without it (no memory) the gains of a deep path are worked out anew.
   deep_pieces_ = static_cast<SDeepPieces*>(f_alloc(sizeof(SDeepPieces)));
   if (deep_pieces_) deep_pieces_->count = UINT32_MAX;
@@ -247,10 +255,11 @@ bool ElimTree::build_paths() {
 uint32_t ElimTree::climb(uint32_t x) const {
   // The positions of a run share their deepest node, and so their path.
   if (deepest_[x] == climbed_node_) return climbed_depth_;
+  const auto parent = [&](uint32_t v) { return links_ ? links_[v].parent : nodes_[v].parent; };
   uint32_t depth = 0;
-  for (uint32_t v = deepest_[x]; v != kNone && depth < climb_size_; v = nodes_[v].parent) ++depth;
+  for (uint32_t v = deepest_[x]; v != kNone && depth < climb_size_; v = parent(v)) ++depth;
   uint32_t i = depth;
-  for (uint32_t v = deepest_[x]; i > 0; v = nodes_[v].parent) climb_[--i] = v;
+  for (uint32_t v = deepest_[x]; i > 0; v = parent(v)) climb_[--i] = v;
   climbed_node_ = deepest_[x];
   climbed_depth_ = depth;
   return depth;
@@ -259,7 +268,7 @@ uint32_t ElimTree::climb(uint32_t x) const {
 uint32_t ElimTree::child(uint32_t parent, uint8_t byte, uint32_t depth, uint8_t top_byte) const {
   if (child_slots_) {
     const uint64_t key = uint64_t{parent} << 8 | byte;
-    for (uint32_t i = slot_of(key, child_bits_);; i = (i + 1) & child_mask_) {
+    for (uint32_t i = child_slot(key, child_bits_);; i = (i + 1) & child_mask_) {
       const SChildSlot& slot = child_slots_[i];
       if (slot.key == key) return slot.node;
       if (slot.key == kNoKey) return kNone;
@@ -368,7 +377,8 @@ void ElimTree::fill_lookahead(DicPiece* ring, uint32_t pos, uint32_t& filled, SA
       ahead.extent = std::max(ahead.extent, t + 1);
       const uint32_t hint =
           ahead.depth == 0 && pair_index_ ? pair_index_[text_[x] * 256 + text_[x + t]] : kNone;
-      node = find_sibling(nodes_[node].child, text_[x + t], hint);
+      node = hint == kNone ? find_child(node, text_[x + t])
+                           : find_sibling(nodes_[node].child, text_[x + t], hint);
       ++ahead.depth;
     }
     return ahead;
@@ -404,6 +414,8 @@ bool ElimTree::split_node(uint32_t n, uint32_t at) {
   rest.use = node.use;
   rest.child = node.child;
   rest.next = m;
+  rest.parent = n;
+  adopt_children(rest.child, m);
   node.child = m;
   node.length = at;
   node.use = 1;
@@ -489,19 +501,69 @@ void ElimTree::reset_short_uses() {
 
 // ---- Chained parses ---------------------------------------------------------------------
 
+void ElimTree::fill_path_slots(uint32_t x) {
+  // A climb is a chain of dependent loads, most of them cache misses in a
+  // large tree; the climbs of the next positions, which the parse reads
+  // soon after, are walked beside it so that their loads overlap.
+  constexpr uint32_t kBatch = 8;
+  struct SClimb {
+    SPathSlot* slot;
+    uint32_t at;
+    uint32_t depth;
+    uint32_t chain[kMaxPathPieces];  // from the deepest node up
+  };
+  SClimb climbs[kBatch];
+  uint32_t count = 0;
+  // Positions of a run share their deepest node: their slots are copies.
+  SPathSlot* copies[kBatch];
+  uint32_t copy_count = 0;
+  for (uint32_t b = 0; b < kBatch && uint64_t{x} + b < n_; ++b) {
+    SPathSlot* slot = &path_cache_[(x + b) & path_cache_mask_];
+    if (b > 0 && slot->position == x + b) continue;
+    slot->position = x + b;
+    if (b > 0 && deepest_[x + b] == deepest_[x]) {
+      copies[copy_count++] = slot;
+      continue;
+    }
+    climbs[count].slot = slot;
+    climbs[count].at = deepest_[x + b];
+    climbs[count].depth = 0;
+    ++count;
+  }
+  for (bool going = true; going;) {
+    going = false;
+    for (uint32_t b = 0; b < count; ++b) {
+      SClimb& c = climbs[b];
+      if (c.at == kNone || c.depth >= climb_size_) continue;
+      c.chain[c.depth++] = c.at;
+      c.at = links_ ? links_[c.at].parent : nodes_[c.at].parent;
+      going = true;
+    }
+  }
+  for (uint32_t b = 0; b < count; ++b) {
+    const SClimb& c = climbs[b];
+    SPathSlot& slot = *c.slot;
+    slot.count = std::min(c.depth, SPathSlot::kPieces + 1);
+    for (uint32_t i = 0; i < c.depth && i < SPathSlot::kPieces; ++i) {
+      const uint32_t node = c.chain[c.depth - 1 - i];
+      slot.node[i] = node;
+      slot.length[i] = links_ ? links_[node].full : nodes_[node].full;
+    }
+  }
+  for (uint32_t k = 0; k < copy_count; ++k) {
+    const uint32_t position = copies[k]->position;
+    *copies[k] = *climbs[0].slot;
+    copies[k]->position = position;
+  }
+}
+
 uint32_t ElimTree::walk_pieces(uint32_t x, uint32_t end, uint32_t excluded, bool square,
                                bool short_mode, bool entry_mode, uint32_t generation,
                                DicPiece* path, uint32_t room) {
   SPathSlot* slot = path_cache_ ? &path_cache_[x & path_cache_mask_] : nullptr;
   if (slot && slot->position != x && deepest_) {
     // Filled once per position while it stays in the cache.
-    slot->position = x;
-    const uint32_t depth = climb(x);
-    slot->count = std::min(depth, SPathSlot::kPieces + 1);
-    for (uint32_t i = 0; i < depth && i < SPathSlot::kPieces; ++i) {
-      slot->node[i] = climb_[i];
-      slot->length[i] = nodes_[climb_[i]].full;
-    }
+    fill_path_slots(x);
   } else if (slot && slot->position != x) {
     slot->position = x;
     slot->count = 0;

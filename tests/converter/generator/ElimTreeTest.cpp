@@ -26,9 +26,15 @@ struct ElimTreeTestAccess {
     node.length = length;
     node.count = count;
     node.use = use;
+    node.parent = parent;
     t.insert_after_head(t.list_head(parent), n);
     return n;
   }
+  static bool allocate_tables(ElimTree& t) { return t.allocate_tables(false); }
+  static uint32_t find_child(ElimTree& t, uint32_t parent, uint8_t byte) {
+    return t.find_child(parent, byte);
+  }
+  static bool split_node(ElimTree& t, uint32_t n, uint32_t at) { return t.split_node(n, at); }
   static ElimNode& node(ElimTree& t, uint32_t n) { return t.nodes_[n]; }
   // A dictionary entry of node n spelled by the given parts (none: literal).
   static void add_word(ElimTree& t, uint32_t n, uint32_t length,
@@ -462,6 +468,94 @@ TEST(ElimTreeTest, LongRunsAndShortPeriodsCompressAsBefore) {
     CombStorage<uint32_t> lengths;
     Error reporter;
     ASSERT_FALSE(f_compress_huffdic(bytes, n, 4096, String(), text.get(), dictionary.get(),
+                                    huff.get(), lengths, reporter));
+    EXPECT_EQ(
+        records_digest(*text) + " " + records_digest(*dictionary) + " " + records_digest(*huff),
+        c.digests);
+    EXPECT_EQ(decoded_text(*text, *dictionary, *huff), c.text);
+  }
+}
+
+// The first parse splits a node: its children move under the lower half,
+// and a lookup under the upper half that found one of them before must not
+// find it again.
+TEST(ElimTreeTest, LookupsAfterASplitFindTheNodeThatTookTheChildren) {
+  const std::string text = "abcdeabcdfabcx";
+  Error reporter;
+  ElimTree tree(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                reporter);
+  ASSERT_FALSE(Access::allocate_tables(tree));
+  const uint32_t abc = Access::add(tree, ElimTree::kNone, 0, 3, 3, 0);
+  const uint32_t d = Access::add(tree, abc, 3, 1, 2, 0);
+  const uint32_t x = Access::add(tree, abc, 13, 1, 1, 0);
+  ASSERT_EQ(Access::find_child(tree, abc, 'd'), d);
+  ASSERT_EQ(Access::find_child(tree, abc, 'x'), x);
+  ASSERT_TRUE(Access::split_node(tree, abc, 1));
+  const uint32_t bc = Access::node(tree, abc).child;
+  EXPECT_EQ(Access::find_child(tree, abc, 'd'), ElimTree::kNone);
+  EXPECT_EQ(Access::find_child(tree, abc, 'x'), ElimTree::kNone);
+  EXPECT_EQ(Access::find_child(tree, abc, 'b'), bc);
+  EXPECT_EQ(Access::find_child(tree, bc, 'd'), d);
+  EXPECT_EQ(Access::find_child(tree, bc, 'x'), x);
+}
+
+// Made-up words drawn with Zipf frequencies, as in running text: the
+// tree's sibling lists grow long, a level closes many nodes in one list,
+// and the first parse splits nodes whose children move under the new one.
+std::string zipf_words(uint32_t n) {
+  static const char kConsonants[] = "bcdfghklmnprstvz";
+  static const char kVowels[] = "aeiou";
+  std::vector<std::string> words;
+  uint32_t x = 11;
+  const auto next = [&x] {
+    x = x * 1103515245 + 12345;
+    return x >> 16;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    std::string word;
+    for (uint32_t k = 1 + next() % 3; k > 0; --k) {
+      word += kConsonants[next() % 16];
+      word += kVowels[next() % 5];
+    }
+    words.push_back(word);
+  }
+  std::string text;
+  while (text.size() < n) {
+    // Rank r with probability near 1 / r: the reciprocal of a uniform draw.
+    const uint32_t rank = 32768 / (1 + next() % 32768) - 1;
+    text += words[rank % words.size()];
+    text += next() % 11 == 0 ? ". " : " ";
+  }
+  text.resize(n);
+  return text;
+}
+
+// The digests were taken from the code that scanned the sibling lists for
+// every lookup and every unlinking.
+TEST(ElimTreeTest, ManyWordsCompressAsBefore) {
+  struct Case {
+    const char* name;
+    std::string text;
+    uint32_t record_size;
+    const char* digests;  // text, CDIC, HUFF records
+  } cases[] = {
+      {"60 KB in records of 4 KB", zipf_words(60000), 4096,
+       "a76dfe1053fc0495835ecd1b15e6c71a b6b49cac0b94f61d881774f372925d35 "
+       "d538b9e62aac278795dc17552997eaa4"},
+      {"120 KB in records of 60 KB", zipf_words(120000), 61440,
+       "13db470b94db61902335ba61e97f1b4a ed58c1345ced3d26164e38ca632103db "
+       "12bdcd1a7b222c2d2a4c40c104c6e408"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.text.data());
+    const uint32_t n = static_cast<uint32_t>(c.text.size());
+    std::unique_ptr<PalmDatabase> text = indexbuild::scratch_db();
+    std::unique_ptr<PalmDatabase> dictionary = indexbuild::scratch_db();
+    std::unique_ptr<PalmDatabase> huff = indexbuild::scratch_db();
+    CombStorage<uint32_t> lengths;
+    Error reporter;
+    ASSERT_FALSE(f_compress_huffdic(bytes, n, c.record_size, String(), text.get(), dictionary.get(),
                                     huff.get(), lengths, reporter));
     EXPECT_EQ(
         records_digest(*text) + " " + records_digest(*dictionary) + " " + records_digest(*huff),
