@@ -548,6 +548,8 @@ void ElimTree::fill_path_slots(uint32_t x) {
       const uint32_t node = c.chain[c.depth - 1 - i];
       slot.node[i] = node;
       slot.length[i] = links_ ? links_[node].full : nodes_[node].full;
+      // The gains of the pieces read the node next.
+      __builtin_prefetch(&nodes_[node]);
     }
   }
   for (uint32_t k = 0; k < copy_count; ++k) {
