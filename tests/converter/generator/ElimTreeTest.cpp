@@ -424,6 +424,24 @@ std::string decoded_text(PalmDatabase& text, PalmDatabase& dictionary, PalmDatab
   return out;
 }
 
+// Compresses text in records of record_size bytes: the digests of its
+// text, CDIC and HUFF records must be digests, and the records must decode
+// to the text.
+void expect_compressed(const std::string& input, uint32_t record_size, const char* digests) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
+  const uint32_t n = static_cast<uint32_t>(input.size());
+  std::unique_ptr<PalmDatabase> text = indexbuild::scratch_db();
+  std::unique_ptr<PalmDatabase> dictionary = indexbuild::scratch_db();
+  std::unique_ptr<PalmDatabase> huff = indexbuild::scratch_db();
+  CombStorage<uint32_t> lengths;
+  Error reporter;
+  ASSERT_FALSE(f_compress_huffdic(bytes, n, record_size, String(), text.get(), dictionary.get(),
+                                  huff.get(), lengths, reporter));
+  EXPECT_EQ(records_digest(*text) + " " + records_digest(*dictionary) + " " + records_digest(*huff),
+            digests);
+  EXPECT_EQ(decoded_text(*text, *dictionary, *huff), input);
+}
+
 // Runs of one byte and of short patterns make paths as deep as the record
 // size, where the tree, the eliminations and the parses take their short
 // cuts; a whole run must write the records it wrote when every sub-path,
@@ -460,19 +478,7 @@ TEST(ElimTreeTest, LongRunsAndShortPeriodsCompressAsBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(c.text.data());
-    const uint32_t n = static_cast<uint32_t>(c.text.size());
-    std::unique_ptr<PalmDatabase> text = indexbuild::scratch_db();
-    std::unique_ptr<PalmDatabase> dictionary = indexbuild::scratch_db();
-    std::unique_ptr<PalmDatabase> huff = indexbuild::scratch_db();
-    CombStorage<uint32_t> lengths;
-    Error reporter;
-    ASSERT_FALSE(f_compress_huffdic(bytes, n, 4096, String(), text.get(), dictionary.get(),
-                                    huff.get(), lengths, reporter));
-    EXPECT_EQ(
-        records_digest(*text) + " " + records_digest(*dictionary) + " " + records_digest(*huff),
-        c.digests);
-    EXPECT_EQ(decoded_text(*text, *dictionary, *huff), c.text);
+    expect_compressed(c.text, 4096, c.digests);
   }
 }
 
@@ -548,19 +554,7 @@ TEST(ElimTreeTest, ManyWordsCompressAsBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(c.text.data());
-    const uint32_t n = static_cast<uint32_t>(c.text.size());
-    std::unique_ptr<PalmDatabase> text = indexbuild::scratch_db();
-    std::unique_ptr<PalmDatabase> dictionary = indexbuild::scratch_db();
-    std::unique_ptr<PalmDatabase> huff = indexbuild::scratch_db();
-    CombStorage<uint32_t> lengths;
-    Error reporter;
-    ASSERT_FALSE(f_compress_huffdic(bytes, n, c.record_size, String(), text.get(), dictionary.get(),
-                                    huff.get(), lengths, reporter));
-    EXPECT_EQ(
-        records_digest(*text) + " " + records_digest(*dictionary) + " " + records_digest(*huff),
-        c.digests);
-    EXPECT_EQ(decoded_text(*text, *dictionary, *huff), c.text);
+    expect_compressed(c.text, c.record_size, c.digests);
   }
 }
 
