@@ -506,6 +506,7 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   // A block that starts a formatting context holds its floats.
   if (ownFloats_ && !ownFloats_->empty()) height = std::max(height, ownFloats_->lowestBottom());
   height += p.bottom + b.bottom;
+  intrinsicHeight_ = height;
   const Length& h = style().length(CSSPropertyHeight);
   const float ownHeight = h.isFixed() || (h.isPercent() && cbh >= 0) ? valueForLength(h, cbh) : -1;
   computeLogicalHeight(height, cbh);

@@ -78,6 +78,9 @@ class RenderBlock : public RenderBox {
   bool isQuirkyContainer() const;
   // Collapses through: no height, borders, padding or lines.
   bool isSelfCollapsing() const { return selfCollapsing_; }
+  // The height the content, padding and borders took at the last layout,
+  // before the height properties were applied.
+  float intrinsicHeight() const { return intrinsicHeight_; }
 
   // Shrink-to-fit widths of the content (inline-blocks, positioned boxes).
   float minPreferredWidth() const;
@@ -159,6 +162,7 @@ class RenderBlock : public RenderBox {
   bool childrenInline_ = true;
   bool selfCollapsing_ = false;
   bool noInFlowContent_ = false;
+  float intrinsicHeight_ = 0;
   CollapsedMargin marginBefore_, marginAfter_, plainBefore_, plainAfter_;
   std::vector<std::unique_ptr<RootInlineBox>> lines_;
   std::shared_ptr<const RenderStyle> firstLineBlock_;

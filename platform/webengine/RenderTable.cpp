@@ -110,7 +110,9 @@ float RenderTableCell::contentBaseline() const {
 }
 
 void RenderTableCell::setCellHeight(float height, float baseline) {
-  const float content = this->height();
+  // The content is aligned within the row by its own height: a height the
+  // cell's style gives it makes the row taller, not the content.
+  const float content = intrinsicHeight();
   float shift = 0;
   // Only top, middle and bottom move a cell's content off the row's
   // baseline; the other values align on it.

@@ -431,15 +431,30 @@ TEST(TableLayout, CollapsedBordersOfOneWidthAndStyleGoToTheInnermostBox) {
   }
 }
 
+// The content is aligned within the row's height, whether the row's own
+// height, the cell's or a taller neighbour makes it.
 TEST(TableLayout, VerticalAlignMovesCellContent) {
+  struct Case {
+    const char* what;
+    const char* row;   // the row's style
+    const char* cell;  // the aligned cell's style beside its vertical-align
+    const char* next;  // a cell after it
+  } cases[] = {
+      {"row height", "height:100px", "", ""},
+      {"the cell's own height", "", "height:100px", ""},
+      {"the cell's own min-height", "", "min-height:100px;height:100px", ""},
+      {"a taller neighbour", "", "", "<td style='padding:0'><div style='height:100px'></div></td>"},
+  };
   const char* const aligns[] = {"top", "middle", "bottom"};
   const int expected[] = {0, 40, 80};
-  for (int i = 0; i < 3; ++i) {
-    const Table t = layOut(
-        std::string("<table style='border-spacing:0'><tr style='height:100px'>"
-                    "<td style='padding:0;vertical-align:") +
-        aligns[i] + "'><div id=x style='height:20px;width:5px'></div></td></tr>" + "</table>");
-    EXPECT_EQ(t.box("x").y, expected[i]) << aligns[i];
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      const Table t = layOut(std::string("<table style='border-spacing:0'><tr style='") + c.row +
+                             "'><td style='padding:0;vertical-align:" + aligns[i] + ";" + c.cell +
+                             "'><div id=x style='height:20px;width:5px'></div></td>" + c.next +
+                             "</tr></table>");
+      EXPECT_EQ(t.box("x").y, expected[i]) << c.what << ", " << aligns[i];
+    }
   }
 }
 
