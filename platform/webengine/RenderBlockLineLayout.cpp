@@ -482,8 +482,10 @@ bool LineLayout::wrapsAnywhere(unsigned i) const {
 bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   if (!breaks_[i]) return false;
   if (breaks_[i] == 2) return true;
+  // The white space of the text before the opportunity (the space after
+  // which a line may break) says whether it may: a line breaks after the
+  // space before a nowrap span, and not after one that ends it.
   if (i > 0 && !wrap_[i - 1]) return false;
-  if (i < para_.size() && !wrap_[i]) return false;
   if (!hook_ || i == 0 || i >= para_.size()) return true;
   // The hook's say on the characters around the opportunity (an atomic
   // inline, such as a ruby run, may start and end a line).

@@ -752,6 +752,46 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
   }
 }
 
+// Whether a line may break between two pieces of text of different white
+// space is said by the text before the opportunity: a line breaks after
+// the space before a nowrap span, not after a space that ends one (the
+// cases and their lines are those of Chromium).
+TEST(InlineLayout, TheTextBeforeABreakSaysWhetherItWraps) {
+  const std::string nw = "<span style='white-space:nowrap'>";
+  const std::string normal = "<span style='white-space:normal'>";
+  struct Case {
+    const char* what;
+    const char* style;  // p's, beside its width and font
+    std::string content;
+    bool second;  // the marker on the second line
+  } cases[] = {
+      {"a space before a nowrap span", "", "aaaaaa " + nw + "bbbbbb <i id=t>cccccc</i></span>",
+       true},
+      {"a space ending a nowrap span", "", nw + "aaaaaa bbbbbb </span><i id=t>cccccc</i>", false},
+      {"a space after a nowrap span", "", nw + "aaaaaa bbbbbb</span> <i id=t>cccccc</i>", true},
+      {"a space starting a nowrap span", "", "aaaaaa bbbbbb" + nw + " <i id=t>cccccc</i></span>",
+       true},  // at the space before bbbbbb
+      {"a nowrap space before a normal span", "white-space:nowrap",
+       "aaaaaa bbbbbb " + normal + "<i id=t>cccccc</i></span>", false},
+      {"a normal space in a nowrap block", "white-space:nowrap",
+       "aaaaaa bbbbbb" + normal + " <i id=t>cccccc</i></span>", true},
+      {"ideographs before a nowrap span", "font-size:15px",
+       "漢漢漢漢<i id=t>漢</i>" + nw + "字字</span>", false},
+      {"ideographs ending a nowrap span", "font-size:15px",
+       nw + "漢漢漢漢漢漢</span><i id=t>字</i>字", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Sixteen characters of the monospaced face fit a line, or six
+    // ideographs of 15 px.
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0'><p id=p style=\"width:100px;"
+        "font:10px 'DejaVu Sans Mono';" +
+        std::string(c.style) + "\">" + c.content + "</p>");
+    EXPECT_EQ(laid.box("t").y > laid.box("p").y, c.second);
+  }
+}
+
 // word-break: keep-all breaks lines only at spaces and punctuation, not
 // between ideographs, kana, letters or digits, as browsers break them; a
 // word longer than the line overflows it.
