@@ -319,8 +319,12 @@ void paintSide(cairo_t* cr, const BorderFrame& f, BoxSide side, bool whole,
       if (edge.width < 3) {
         band(0, 1);
       } else {
-        band(0, 1.0 / 3);
-        band(2.0 / 3, 1);
+        // Two lines of whole pixels with the odd pixels to the lines (4: 1,
+        // a gap of 2, 1; 5: 2, 1, 2), as browsers draw them: thirds of a
+        // pixel came out as grey lines.
+        const double width = std::round(edge.width);
+        band(0, std::floor((width + 1) / 3) / width);
+        band(std::floor((2 * width + 1) / 3) / width, 1);
       }
       return;
     case EBorderStyle::Groove:

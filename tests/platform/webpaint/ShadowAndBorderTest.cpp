@@ -132,7 +132,7 @@ TEST(Borders, RadiiRoundTheOuterAndInnerEdges) {
 }
 
 TEST(Borders, StylesPaintTheirPatterns) {
-  // double: two thirds painted, the middle third empty.
+  // double: the outer and inner thirds painted, the middle one empty.
   auto twice = whiteBitmap(40, 40);
   paintBorder(*twice->context(), RectD{0, 0, 40, 40}, uniform(9, EBorderStyle::Double, Color(kRed)),
               BorderRadii{});
@@ -262,6 +262,30 @@ TEST(Borders, GroovesAndRidgesSplitTheirWidthAsBrowsersDo) {
       EXPECT_EQ(bitmap->pixelAt(i, 15), shade(c.top[i])) << "left " << i;
       EXPECT_EQ(bitmap->pixelAt(15, 29 - i), shade(c.bottom[i])) << "bottom " << i;
       EXPECT_EQ(bitmap->pixelAt(29 - i, 15), shade(c.bottom[i])) << "right " << i;
+    }
+  }
+}
+
+// A double side is two lines of whole pixels, the odd pixels given to the
+// lines, as Chromium draws them (its rows): thirds of a pixel were drawn
+// as grey lines.
+TEST(Borders, DoubleSidesAreTwoLinesOfWholePixels) {
+  const struct {
+    int width;
+    const char* rows;  // from the outer edge: # painted, . the gap
+  } cases[] = {{3, "#.#"},     {4, "#..#"},     {5, "##.##"},    {6, "##..##"},
+               {7, "##...##"}, {8, "###..###"}, {9, "###...###"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    auto bitmap = whiteBitmap(30, 30);
+    paintBorder(*bitmap->context(), RectD{0, 0, 30, 30},
+                uniform(c.width, EBorderStyle::Double, Color(kRed)), BorderRadii{});
+    for (int i = 0; i < c.width; ++i) {
+      const uint32_t expected = c.rows[i] == '#' ? kRed : kWhite;
+      EXPECT_EQ(bitmap->pixelAt(15, i), expected) << "top " << i;
+      EXPECT_EQ(bitmap->pixelAt(i, 15), expected) << "left " << i;
+      EXPECT_EQ(bitmap->pixelAt(15, 29 - i), expected) << "bottom " << i;
+      EXPECT_EQ(bitmap->pixelAt(29 - i, 15), expected) << "right " << i;
     }
   }
 }
