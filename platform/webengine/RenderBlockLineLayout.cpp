@@ -482,10 +482,16 @@ bool LineLayout::wrapsAnywhere(unsigned i) const {
 bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   if (!breaks_[i]) return false;
   if (breaks_[i] == 2) return true;
-  // The white space of the text before the opportunity (the space after
-  // which a line may break) says whether it may: a line breaks after the
-  // space before a nowrap span, and not after one that ends it.
-  if (i > 0 && !wrap_[i - 1]) return false;
+  // After a space, the space's white space says whether the line may
+  // break there: after the space before a nowrap span, not after one that
+  // ends it. Elsewhere the text on either side may let it (between
+  // ideographs, after a hyphen), as browsers break.
+  if (i > 0 && i < para_.size()) {
+    const bool afterSpace = para_[i - 1] == ' ' || para_[i - 1] == '\t';
+    if (afterSpace ? !wrap_[i - 1] : !wrap_[i - 1] && !wrap_[i]) return false;
+  } else if (i > 0 && !wrap_[i - 1]) {
+    return false;
+  }
   if (!hook_ || i == 0 || i >= para_.size()) return true;
   // The hook's say on the characters around the opportunity (an atomic
   // inline, such as a ruby run, may start and end a line).

@@ -753,10 +753,11 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
 }
 
 // Whether a line may break between two pieces of text of different white
-// space is said by the text before the opportunity: a line breaks after
-// the space before a nowrap span, not after a space that ends one (the
-// cases and their lines are those of Chromium).
-TEST(InlineLayout, TheTextBeforeABreakSaysWhetherItWraps) {
+// space: after a space, the space's own white space says (a line breaks
+// after the space before a nowrap span, not after a space that ends one);
+// elsewhere either side may let it (the cases and their lines are those of
+// Chromium).
+TEST(InlineLayout, TextOfEitherWhiteSpaceBreaksAsBrowsersBreakIt) {
   const std::string nw = "<span style='white-space:nowrap'>";
   const std::string normal = "<span style='white-space:normal'>";
   struct Case {
@@ -778,7 +779,10 @@ TEST(InlineLayout, TheTextBeforeABreakSaysWhetherItWraps) {
       {"ideographs before a nowrap span", "font-size:15px",
        "漢漢漢漢<i id=t>漢</i>" + nw + "字字</span>", false},
       {"ideographs ending a nowrap span", "font-size:15px",
-       nw + "漢漢漢漢漢漢</span><i id=t>字</i>字", false},
+       nw + "漢漢漢漢漢漢</span><i id=t>字</i>字", true},
+      {"a hyphen ending a nowrap span", "", nw + "aaaaaaaaa-</span><i id=t>bbbbbbbb</i>", true},
+      {"a hyphen before a nowrap span", "", "aaaaaaaaa-" + nw + "<i id=t>bbbbbbbb</i></span>",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
