@@ -627,15 +627,12 @@ void LineLayout::run(float& height) {
     if (!breaks_[i] && breaksAnywhere(i - 1) && breaksAnywhere(i) && isCharacterStart(i))
       breaks_[i] = 1;
   // Bidi levels of the whole paragraph.
+  // Resolved over the whole paragraph: the neutrals at the edges of an
+  // element (the spaces around a bold word in English within Arabic) take
+  // the direction around them, not the paragraph's.
   levels_.assign(n, rtl_ ? 1 : 0);
   anyRtl_ = hasRightToLeft(para_, rtl_);
-  if (anyRtl_) {
-    for (const Item& item : items_)
-      if (item.kind == ItemKind::Text) {
-        const auto& shaped = static_cast<RenderText*>(item.object)->shaped();
-        for (unsigned i = item.start; i < item.end; ++i) levels_[i] = shaped.levels[i - item.start];
-      }
-  }
+  if (anyRtl_) levels_ = paragraphLevels(para_, rtl_);
   float y = height;
   unsigned start = 0;
   bool firstLine = true;

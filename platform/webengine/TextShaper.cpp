@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 #include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
@@ -362,6 +363,21 @@ bool hasRightToLeft(std::u16string_view text, bool rtl) {
         (c >= 0xFE70 && c <= 0xFEFF) || c == 0x200F || c == 0x202B || c == 0x202E)
       return true;
   return false;
+}
+
+std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl) {
+  const UBiDiLevel base = rtl ? 1 : 0;
+  std::vector<uint8_t> levels(text.size(), base);
+  if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX)) return levels;
+  UErrorCode status = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(text.size()), 0, &status);
+  if (U_SUCCESS(status))
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()),
+                  static_cast<int32_t>(text.size()), base, nullptr, &status);
+  const UBiDiLevel* resolved = U_SUCCESS(status) ? ubidi_getLevels(bidi, &status) : nullptr;
+  if (U_SUCCESS(status) && resolved) std::copy(resolved, resolved + text.size(), levels.begin());
+  if (bidi) ubidi_close(bidi);
+  return levels;
 }
 
 const char* textFontFeatures(const FontDescription& description) {

@@ -50,6 +50,12 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text);
 // the base direction.
 bool hasRightToLeft(std::u16string_view text, bool rtl);
 
+// The bidi embedding level of every unit of a paragraph of that base
+// direction, resolved over the whole paragraph (the neutrals between two
+// elements take the direction around them); all at the base level when
+// the algorithm cannot run.
+std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl);
+
 // The OpenType features text of the font is shaped and drawn with, or null
 // for the font's defaults: spaced-out letters take no common ligatures, as
 // in the reference browser (whose spacing follows every character, the

@@ -752,6 +752,19 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
   }
 }
 
+// Bidi levels are resolved over the whole paragraph: the spaces between
+// English words in elements of their own, within right-to-left text, are
+// left-to-right as the words around them, so the words keep their order;
+// each element resolved alone reversed them.
+TEST(InlineLayout, WordsOfOneDirectionAcrossElementsKeepTheirOrder) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'><p dir=rtl style='width:400px'>"
+      "\u0639\u0631\u0628\u064a <span id=m>Mixed</span> <b id=e>English</b> "
+      "<span id=i>inside</span> \u0639\u0631\u0628\u064a.</p>");
+  EXPECT_LT(laid.box("m").x, laid.box("e").x);
+  EXPECT_LT(laid.box("e").x, laid.box("i").x);
+}
+
 // Whether a line may break between two pieces of text of different white
 // space: after a space, the space's own white space says (a line breaks
 // after the space before a nowrap span, not after a space that ends one);
