@@ -102,6 +102,7 @@ class ElimTree {
   // buffer; true on failure.
   [[nodiscard]] bool allocate_tables(bool with_live);
   void free_tables();
+  void free_child_hints();
   void rebuild_indexes();
 
   // ---- Parses (ElimTreeParse.cpp) -----------------------------------------------------
@@ -246,6 +247,9 @@ class ElimTree {
   // The path at x from the top level down into climb_ (kept until a
   // position with another deepest node climbs); its node count.
   uint32_t climb(uint32_t x) const;
+  // A node's parent and full length, from the packed table when there is one.
+  uint32_t parent_of(uint32_t v) const { return links_ ? links_[v].parent : nodes_[v].parent; }
+  uint32_t full_of(uint32_t v) const { return links_ ? links_[v].full : nodes_[v].full; }
   // Fills the path slot of x, and those of the next few positions not in
   // the path cache, from deepest_.
   void fill_path_slots(uint32_t x);

@@ -283,13 +283,17 @@ void ElimTree::free_tables() {
   f_free(byte_index_);
   f_free(pair_index_);
   f_free(live_);
-  f_free(child_hints_);
-  child_hints_ = nullptr;
-  child_hint_bits_ = 0;
+  free_child_hints();
   byte_index_ = nullptr;
   pair_index_ = nullptr;
   live_ = nullptr;
   live_size_ = 0;
+}
+
+void ElimTree::free_child_hints() {
+  f_free(child_hints_);
+  child_hints_ = nullptr;
+  child_hint_bits_ = 0;
 }
 
 void ElimTree::rebuild_indexes() {

@@ -139,9 +139,7 @@ void ElimTree::free_child_index() {
 void ElimTree::build_child_index() {
   free_child_index();
   // The tree is final: its lookups go through the index from here on.
-  f_free(child_hints_);
-  child_hints_ = nullptr;
-  child_hint_bits_ = 0;
+  free_child_hints();
   uint32_t bits = 10;
   while (bits < 31 && (uint64_t{1} << bits) < uint64_t{node_count_} * 3 / 2) ++bits;
   const uint64_t slots = uint64_t{1} << bits;
@@ -255,11 +253,10 @@ bool ElimTree::build_paths() {
 uint32_t ElimTree::climb(uint32_t x) const {
   // The positions of a run share their deepest node, and so their path.
   if (deepest_[x] == climbed_node_) return climbed_depth_;
-  const auto parent = [&](uint32_t v) { return links_ ? links_[v].parent : nodes_[v].parent; };
   uint32_t depth = 0;
-  for (uint32_t v = deepest_[x]; v != kNone && depth < climb_size_; v = parent(v)) ++depth;
+  for (uint32_t v = deepest_[x]; v != kNone && depth < climb_size_; v = parent_of(v)) ++depth;
   uint32_t i = depth;
-  for (uint32_t v = deepest_[x]; i > 0; v = parent(v)) climb_[--i] = v;
+  for (uint32_t v = deepest_[x]; i > 0; v = parent_of(v)) climb_[--i] = v;
   climbed_node_ = deepest_[x];
   climbed_depth_ = depth;
   return depth;
@@ -536,7 +533,7 @@ void ElimTree::fill_path_slots(uint32_t x) {
       SClimb& c = climbs[b];
       if (c.at == kNone || c.depth >= climb_size_) continue;
       c.chain[c.depth++] = c.at;
-      c.at = links_ ? links_[c.at].parent : nodes_[c.at].parent;
+      c.at = parent_of(c.at);
       going = true;
     }
   }
@@ -547,7 +544,7 @@ void ElimTree::fill_path_slots(uint32_t x) {
     for (uint32_t i = 0; i < c.depth && i < SPathSlot::kPieces; ++i) {
       const uint32_t node = c.chain[c.depth - 1 - i];
       slot.node[i] = node;
-      slot.length[i] = links_ ? links_[node].full : nodes_[node].full;
+      slot.length[i] = full_of(node);
       // The gains of the pieces read the node next.
       __builtin_prefetch(&nodes_[node]);
     }

@@ -486,11 +486,10 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   // break there: after the space before a nowrap span, not after one that
   // ends it. Elsewhere the text on either side may let it (between
   // ideographs, after a hyphen), as browsers break.
-  if (i > 0 && i < para_.size()) {
+  if (i > 0) {
     const bool afterSpace = para_[i - 1] == ' ' || para_[i - 1] == '\t';
-    if (afterSpace ? !wrap_[i - 1] : !wrap_[i - 1] && !wrap_[i]) return false;
-  } else if (i > 0 && !wrap_[i - 1]) {
-    return false;
+    const bool wrapsAfter = i < para_.size() && wrap_[i];
+    if (afterSpace ? !wrap_[i - 1] : !wrap_[i - 1] && !wrapsAfter) return false;
   }
   if (!hook_ || i == 0 || i >= para_.size()) return true;
   // The hook's say on the characters around the opportunity (an atomic
@@ -626,10 +625,9 @@ void LineLayout::run(float& height) {
   for (unsigned i = 1; i < n; ++i)
     if (!breaks_[i] && breaksAnywhere(i - 1) && breaksAnywhere(i) && isCharacterStart(i))
       breaks_[i] = 1;
-  // Bidi levels of the whole paragraph.
-  // Resolved over the whole paragraph: the neutrals at the edges of an
-  // element (the spaces around a bold word in English within Arabic) take
-  // the direction around them, not the paragraph's.
+  // Bidi levels, resolved over the whole paragraph: the neutrals at the
+  // edges of an element (the spaces around a bold word in English within
+  // Arabic) take the direction around them, not the paragraph's.
   levels_.assign(n, rtl_ ? 1 : 0);
   anyRtl_ = hasRightToLeft(para_, rtl_);
   if (anyRtl_) levels_ = paragraphLevels(para_, rtl_);
