@@ -484,8 +484,12 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   const float columnSpace = std::max(0.0f, width - edges - hs * (grid.columns + 1));
   const bool fixed = s.keyword(CSSPropertyTableLayout) == 1 && (w.isFixed() || w.isPercent());
   const std::vector<float> widths = columnWidths(grid, columnSpace, fixed);
-  std::vector<float> columnX(grid.columns + 1, b.left + p.left + hs);
-  for (unsigned c = 0; c < grid.columns; ++c) columnX[c + 1] = columnX[c] + widths[c] + hs;
+  ColumnPositions at;
+  at.columnX.assign(grid.columns + 1, b.left + p.left + hs);
+  for (unsigned c = 0; c < grid.columns; ++c) at.columnX[c + 1] = at.columnX[c] + widths[c] + hs;
+  at.hs = hs;
+  at.rightToLeft = s.direction() == EDirection::Rtl;
+  at.mirror = b.left + p.left + width - b.right - p.right;
 
   float y = 0;
   auto layoutCaptions = [&](int side) {
@@ -521,7 +525,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         if (cell->parent() && cell->parent()->parent() == section) cells.push_back(cell);
       for (RenderTableCell* cell : cells) {
         const unsigned c = cell->column;
-        cell->layoutCell(columnX[c + cell->usedColSpan] - hs - columnX[c]);
+        cell->layoutCell(at.width(c, c + cell->usedColSpan));
         float need = cell->height();
         const Length& h = cell->style().length(CSSPropertyHeight);
         if (h.isFixed()) need = std::max(need, h.value);
@@ -555,7 +559,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       for (RenderTableCell* cell : cells) {
         const unsigned r = cell->rowInSection;
         cell->setCellHeight(rowY[r + cell->usedRowSpan] - vs - rowY[r], baseline[r]);
-        cell->setX(columnX[cell->column] - section->x());
+        cell->setX(at.left(cell->column, cell->column + cell->usedColSpan) - section->x());
         cell->setY(0);
       }
       // Cells past the limits take no space.
@@ -582,7 +586,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   for (RenderTableSection* section : sectionsInOrder())
     rowCount += static_cast<unsigned>(section->rows().size());
   if (rowCount > 0 && wanted > y - bodyTop) layoutSections((wanted - (y - bodyTop)) / rowCount);
-  placeColumns(columnX, hs, bodyTop, y - bodyTop);
+  // Column boxes cover the rows, without the spacing around them.
+  placeColumns(at, bodyTop + vs, std::max(0.0f, y - bodyTop - 2 * vs));
   y += p.bottom + b.bottom;
   // A taller height property grows a table without rows below its body.
   const float bodyHeight = y - captionTop;
@@ -600,17 +605,15 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
 }
 
 // Column boxes cover their columns over the height of the row groups.
-void RenderTable::placeColumns(const std::vector<float>& columnX, float hs, float top,
-                               float height) {
-  const unsigned columns = static_cast<unsigned>(columnX.size()) - 1;
+void RenderTable::placeColumns(const ColumnPositions& at, float top, float height) {
+  const unsigned columns = static_cast<unsigned>(at.columnX.size()) - 1;
   unsigned next = 0;
   auto place = [&](RenderTableCol* col, unsigned first, unsigned span, float parentX,
                    float parentY) {
     const unsigned begin = std::min(first, columns), end = std::min(first + span, columns);
-    const float x = begin < end ? columnX[begin] : 0;
-    col->setX(x - parentX);
+    col->setX((begin < end ? at.left(begin, end) : 0) - parentX);
     col->setY(top - parentY);
-    col->setWidth(begin < end ? columnX[end] - hs - x : 0);
+    col->setWidth(begin < end ? at.width(begin, end) : 0);
     col->setHeight(begin < end ? height : 0);
   };
   for (RenderObject* o = firstChild(); o; o = o->nextSibling()) {

@@ -141,7 +141,22 @@ class RenderTable final : public RenderBlock {
   std::vector<Length> columnElementWidths(unsigned columns) const;
   bool scalesPercentageColumns() const;
   void resolveCollapsedBorders(const Grid& grid);
-  void placeColumns(const std::vector<float>& columnX, float hs, float top, float height);
+  // Where the columns stand: columnX[c] the start of column c counted from
+  // the table's left edge as if it ran left to right, hs the spacing after
+  // each; a right-to-left table mirrors them within its content box, whose
+  // left and right edges add up to `mirror`.
+  struct ColumnPositions {
+    std::vector<float> columnX;
+    float hs = 0;
+    bool rightToLeft = false;
+    float mirror = 0;
+    // The left edge and the width of columns begin to end (exclusive).
+    float left(unsigned begin, unsigned end) const {
+      return rightToLeft ? mirror - (columnX[end] - hs) : columnX[begin];
+    }
+    float width(unsigned begin, unsigned end) const { return columnX[end] - hs - columnX[begin]; }
+  };
+  void placeColumns(const ColumnPositions& at, float top, float height);
   BoxEdges collapsed_;
   bool hasCollapsed_ = false;
   float firstRowBaseline_ = -1;

@@ -3,7 +3,8 @@
 // columns and column groups on either side, the table at its outer edges);
 // the boxes on either side each keep half of it, the table half of the
 // widest one on each of its edges. A neighbour is the one at the cell's
-// first row (left and right) or first column (above and below).
+// first row (left and right) or first column (above and below). A
+// right-to-left table has its first column on the right.
 //
 // Which border: a hidden one suppresses the rest; else the widest; then
 // the style (double, solid, dashed, dotted, ridge, outset, groove, inset,
@@ -131,9 +132,10 @@ struct RowInfo {
   bool first, last;  // in its section
 };
 
-// A cell's neighbours (at its first row or column) and its first row.
+// A cell's neighbours (at its first row or column; before and after: in
+// the columns before and after its own) and its first row.
 struct Around {
-  const RenderTableCell *above = nullptr, *below = nullptr, *left = nullptr, *right = nullptr;
+  const RenderTableCell *above = nullptr, *below = nullptr, *before = nullptr, *after = nullptr;
   unsigned row = 0;
 };
 
@@ -169,8 +171,8 @@ std::vector<Around> findNeighbours(
     for (size_t i = firstInRow; i < next; ++i) {
       const RenderTableCell* cell = cells[i];
       const unsigned c = cell->column, end = c + cell->usedColSpan;
-      if (c > 0 && cover[c - 1] && coverEnd[c - 1] >= g) around[i].left = cover[c - 1];
-      if (end < columns && cover[end] && coverEnd[end] >= g) around[i].right = cover[end];
+      if (c > 0 && cover[c - 1] && coverEnd[c - 1] >= g) around[i].before = cover[c - 1];
+      if (end < columns && cover[end] && coverEnd[end] >= g) around[i].after = cover[end];
     }
   }
   return around;
@@ -178,18 +180,20 @@ std::vector<Around> findNeighbours(
 
 // The four edges of one cell: its own borders against everything that
 // meets each edge. `startIsLeft`: the table runs left to right, so the
-// boxes on the left lie on the start side.
+// boxes on the left lie on the start side; a right-to-left table has its
+// first column on the right.
 void pickEdges(const RenderTable& table, const RenderTableCell& cell, const Around& a,
                const std::vector<RowInfo>& rows, const ColumnBoxes& cols, unsigned columns,
                bool startIsLeft, Pick edge[4]) {
   const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;
   const unsigned c = cell.column, endColumn = c + cell.usedColSpan - 1;
   const unsigned top = a.row, bottom = std::min(lastRow, a.row + cell.usedRowSpan - 1);
-  const bool leftIsStart = startIsLeft, rightIsStart = !startIsLeft;
+  // The sides of the cell's first and last columns.
+  const int start = startIsLeft ? kLeft : kRight, end = startIsLeft ? kRight : kLeft;
   edge[kTop].cell(&cell, kTop, false);
   edge[kBottom].cell(&cell, kBottom, true);
-  edge[kLeft].cell(&cell, kLeft, rightIsStart);
-  edge[kRight].cell(&cell, kRight, leftIsStart);
+  edge[start].cell(&cell, start, false);
+  edge[end].cell(&cell, end, true);
   // Above and below: the neighbour, the rows, the row groups, the table
   // and the columns at its edges.
   edge[kTop].cell(a.above, kBottom, true);
@@ -217,30 +221,29 @@ void pickEdges(const RenderTable& table, const RenderTableCell& cell, const Arou
       edge[kBottom].box(cols.col[k], kBottom, false),
           edge[kBottom].box(cols.group[k], kBottom, false);
   }
-  // Left and right: the neighbour, the columns and their groups, the
-  // table, the row and the row group at its edges.
-  edge[kLeft].cell(a.left, kRight, leftIsStart);
-  edge[kLeft].box(cols.col[c], kLeft, rightIsStart);
-  if (cols.groupStart[c]) edge[kLeft].box(cols.group[c], kLeft, rightIsStart);
+  // The start and end sides: the neighbour, the columns and their groups,
+  // the table, the row and the row group at its edges.
+  edge[start].cell(a.before, end, true);
+  edge[start].box(cols.col[c], start, false);
+  if (cols.groupStart[c]) edge[start].box(cols.group[c], start, false);
   if (c > 0) {
-    edge[kLeft].box(cols.col[c - 1], kRight, leftIsStart);
-    if (cols.groupEnd[c - 1]) edge[kLeft].box(cols.group[c - 1], kRight, leftIsStart);
+    edge[start].box(cols.col[c - 1], end, true);
+    if (cols.groupEnd[c - 1]) edge[start].box(cols.group[c - 1], end, true);
   } else {
-    edge[kLeft].box(&table, kLeft, false);
-    edge[kLeft].box(rows[top].row, kLeft, false);
-    edge[kLeft].box(rows[top].section, kLeft, false);
+    edge[start].box(&table, start, false);
+    edge[start].box(rows[top].row, start, false);
+    edge[start].box(rows[top].section, start, false);
   }
-  edge[kRight].cell(a.right, kLeft, rightIsStart);
-  edge[kRight].box(cols.col[endColumn], kRight, leftIsStart);
-  if (cols.groupEnd[endColumn]) edge[kRight].box(cols.group[endColumn], kRight, leftIsStart);
+  edge[end].cell(a.after, start, false);
+  edge[end].box(cols.col[endColumn], end, true);
+  if (cols.groupEnd[endColumn]) edge[end].box(cols.group[endColumn], end, true);
   if (endColumn + 1 < columns) {
-    edge[kRight].box(cols.col[endColumn + 1], kLeft, rightIsStart);
-    if (cols.groupStart[endColumn + 1])
-      edge[kRight].box(cols.group[endColumn + 1], kLeft, rightIsStart);
+    edge[end].box(cols.col[endColumn + 1], start, false);
+    if (cols.groupStart[endColumn + 1]) edge[end].box(cols.group[endColumn + 1], start, false);
   } else {
-    edge[kRight].box(&table, kRight, false);
-    edge[kRight].box(rows[top].row, kRight, false);
-    edge[kRight].box(rows[top].section, kRight, false);
+    edge[end].box(&table, end, false);
+    edge[end].box(rows[top].row, end, false);
+    edge[end].box(rows[top].section, end, false);
   }
 }
 
@@ -262,17 +265,20 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
   if (!rows.empty() && columns) {
     const std::vector<Around> around = findNeighbours(grid.cells, columns, rows.size(), firstRowOf);
     const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;
+    const bool startIsLeft = style().direction() != EDirection::Rtl;
     for (size_t i = 0; i < grid.cells.size(); ++i) {
       RenderTableCell* cell = grid.cells[i];
       Pick edge[4];
-      pickEdges(*this, *cell, around[i], rows, cols, columns,
-                style().direction() == EDirection::Ltr, edge);
+      pickEdges(*this, *cell, around[i], rows, cols, columns, startIsLeft, edge);
       const unsigned c = cell->column, endColumn = c + cell->usedColSpan - 1;
       if (around[i].row == 0) outer.top = std::max(outer.top, edge[kTop].width);
       if (around[i].row + cell->usedRowSpan - 1 >= lastRow)
         outer.bottom = std::max(outer.bottom, edge[kBottom].width);
-      if (c == 0) outer.left = std::max(outer.left, edge[kLeft].width);
-      if (endColumn + 1 == columns) outer.right = std::max(outer.right, edge[kRight].width);
+      float& outerStart = startIsLeft ? outer.left : outer.right;
+      float& outerEnd = startIsLeft ? outer.right : outer.left;
+      if (c == 0) outerStart = std::max(outerStart, edge[startIsLeft ? kLeft : kRight].width);
+      if (endColumn + 1 == columns)
+        outerEnd = std::max(outerEnd, edge[startIsLeft ? kRight : kLeft].width);
       cell->setCollapsedBorders({edge[kTop].width / 2, edge[kRight].width / 2,
                                  edge[kBottom].width / 2, edge[kLeft].width / 2});
       for (int side = 0; side < 4; ++side) cell->setCollapsedEdge(side, edge[side].edge);

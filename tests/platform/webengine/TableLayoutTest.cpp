@@ -323,6 +323,50 @@ TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
             std::vector<float>({4, 3, 4, 4}));
 }
 
+TEST(TableLayout, RightToLeftTablesRunTheirColumnsFromTheRight) {
+  // Chromium's boxes: the first column at the right edge, spans and
+  // column boxes mirrored; collapsed borders meet the cell on the left of
+  // each (the next column's), the table's right edge the first column's.
+  const Table t = layOut(
+      "<table id=t dir=rtl style='border-spacing:4px;width:400px'>"
+      "<colgroup id=g><col id=c0><col id=c1></colgroup><tr>" +
+      cell("a", 50, 20, "rowspan=2") + cell("b", 80, 20) + cell("x", 30, 20) + "</tr><tr>" +
+      cell("d", 80, 30) + "</tr><tr>" + cell("e", 10, 10, "colspan=2") +
+      "</tr></table><table id=u dir=rtl style='border-collapse:collapse'><tr>"
+      "<td id=p style='padding:0;width:60px;height:20px;border:2px solid;"
+      "border-left:10px solid'></td>"
+      "<td id=q style='padding:0;width:60px;height:20px;border:4px solid'></td>"
+      "<td id=r style='padding:0;width:60px;height:20px;border:1px solid;"
+      "border-right:8px solid'></td></tr></table>"
+      "<div style='direction:rtl'><table id=v style='border-spacing:2px'><tr>" +
+      cell("m", 40, 10) + cell("n", 70, 10) + "</tr></table></div>");
+  struct Case {
+    const char* id;
+    std::vector<int> box;
+  } cases[] = {
+      {"a", {276, 4, 120, 54}},   {"b", {80, 4, 192, 20}},   {"x", {4, 4, 72, 20}},
+      {"d", {80, 28, 192, 30}},   {"e", {80, 62, 316, 10}},  // both first columns
+      {"g", {80, 4, 316, 68}},    {"c0", {276, 4, 120, 68}}, {"c1", {80, 4, 192, 68}},
+      {"u", {0, 76, 201, 28}},    {"p", {134, 78, 66, 24}},  {"q", {65, 78, 69, 24}},
+      {"v", {484, 104, 116, 14}},  // its direction from its parent
+      {"m", {558, 106, 40, 10}},  {"n", {486, 106, 70, 10}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(t.rect(c.id), c.box) << c.id;
+  struct Edges {
+    const char* id;
+    float top, right, bottom, left;
+  } edges[] = {{"p", 1, 1, 1, 5}, {"q", 2, 5, 2, 4}, {"r", 0.5f, 4, 0.5f, 0.5f}};
+  for (const Edges& e : edges) {
+    const BoxEdges b = static_cast<RenderTableCell*>(t.rendererOf(e.id))->borders();
+    EXPECT_EQ(std::vector<float>({b.top, b.right, b.bottom, b.left}),
+              std::vector<float>({e.top, e.right, e.bottom, e.left}))
+        << e.id;
+  }
+  const BoxEdges table = static_cast<RenderTable*>(t.rendererOf("u"))->borders();
+  EXPECT_EQ(std::vector<float>({table.top, table.right, table.bottom, table.left}),
+            std::vector<float>({2, 1, 2, 0.5f}));
+}
+
 TEST(TableLayout, CollapsedBordersChooseByHiddenWidthStyleBoxAndPosition) {
   // The edge between a (left) and b (right), each 10 px square.
   auto sq = [](const char* id, const std::string& style) {
@@ -350,8 +394,6 @@ TEST(TableLayout, CollapsedBordersChooseByHiddenWidthStyleBoxAndPosition) {
        3},
       {"alike: the left one", "border-right:3px solid red", "border-left:3px solid blue", "", "a",
        3},
-      {"alike, right to left: the right one", "border-right:3px solid red",
-       "border-left:3px solid blue", "direction:rtl", "b", 3},
       {"hidden suppresses the wider", "border-right:5px solid", "border-left:1px hidden", "", "b",
        0},
   };
@@ -366,6 +408,17 @@ TEST(TableLayout, CollapsedBordersChooseByHiddenWidthStyleBoxAndPosition) {
     EXPECT_EQ(b->collapsedEdges()[3].source, winner) << c.what;
     EXPECT_EQ(a->borders().right + b->borders().left, c.width) << c.what;
   }
+  // Right to left, a stands on the right: of alike borders at the edge
+  // between them, the one on the start side, a's.
+  const Table t = layOut("<table style='border-collapse:collapse;direction:rtl'><tr>" +
+                         sq("a", "border-left:3px solid red") +
+                         sq("b", "border-right:3px solid blue") + "</tr></table>");
+  auto* a = static_cast<RenderTableCell*>(t.rendererOf("a"));
+  auto* b = static_cast<RenderTableCell*>(t.rendererOf("b"));
+  ASSERT_TRUE(a && b && a->collapsedEdges() && b->collapsedEdges());
+  EXPECT_EQ(a->collapsedEdges()[3].source, a);
+  EXPECT_EQ(b->collapsedEdges()[1].source, a);
+  EXPECT_EQ(a->borders().left + b->borders().right, 3);
 }
 
 // A table's cellpadding pads its own cells, through its row groups, not
