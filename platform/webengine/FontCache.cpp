@@ -6,6 +6,7 @@
 #include <pango/pangofc-fontmap.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -164,14 +165,20 @@ bool FontCache::addCustomFace(const std::string& key, const String& family,
   }
   faceFiles_.push_back(path);
   removeAtExit(path);
-  // The face answers to the rule's family, weight and style.
+  // The face answers to the rule's family, weight and style; a file that
+  // is bolder or slanted keeps its own, so that it is not emboldened or
+  // slanted again for a style that it draws itself (a bold file under a
+  // rule of normal weight, for bold text), as browsers draw it.
   const std::string name = toUTF8(family);
   FcPatternDel(pattern, FC_FAMILY);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  int fileWeight = FC_WEIGHT_REGULAR, fileSlant = FC_SLANT_ROMAN;
+  FcPatternGetInteger(pattern, FC_WEIGHT, 0, &fileWeight);
+  FcPatternGetInteger(pattern, FC_SLANT, 0, &fileSlant);
   FcPatternDel(pattern, FC_WEIGHT);
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pattern, FC_WEIGHT, std::max(FcWeightFromOpenType(weight), fileWeight));
   FcPatternDel(pattern, FC_SLANT);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : fileSlant);
   FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
   if (!set) {
     // The application set exists once a first file was added to it.

@@ -66,6 +66,50 @@ TEST(FontFaces, WebFontFilesPaintAsTheFaceTheyHold) {
   }
 }
 
+// A web font's file draws what it is whatever its rule says, as browsers
+// draw it: a bold file under a rule of normal weight is not emboldened
+// again for a bold style, nor an oblique one slanted again for an italic
+// style (they were drawn doubly bold and doubly slanted); a regular file
+// under a rule of normal weight and style is emboldened and slanted.
+TEST(FontFaces, AFaceIsNotEmboldenedOrSlantedWhereItsFileIsBoldOrOblique) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+  ImageHost host(
+      {{"brevel:/book/fonts/bold.ttf", testsupport::read_bytes(dejavu + "DejaVuSans-Bold.ttf"), ""},
+       {"brevel:/book/fonts/oblique.ttf",
+        testsupport::read_bytes(dejavu + "DejaVuSans-Oblique.ttf"), ""},
+       {"brevel:/book/fonts/regular.ttf", testsupport::read_bytes(dejavu + "DejaVuSans.ttf"), ""}});
+  // Each file under a family of its own.
+  auto paint = [](const std::string& file, const char* style) {
+    const std::string family = "Face" + file.substr(0, file.find('.'));
+    PicturePage page("<!DOCTYPE html><style>@font-face { font-family: " + family +
+                         "; src: url(../fonts/" + file + ") } p { margin: 0; font: 32px " + family +
+                         ", serif; " + style + " }</style><p>Hello, world</p>",
+                     "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    return page.paintView(kWidth, kHeight);
+  };
+  struct Case {
+    const char* file;
+    const char* style;
+    bool synthetic;  // drawn otherwise than the file's plain face
+  } cases[] = {
+      {"bold.ttf", "font-weight: bold", false},
+      {"oblique.ttf", "font-style: italic", false},
+      {"regular.ttf", "font-weight: bold", true},
+      {"regular.ttf", "font-style: italic", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.style);
+    const auto plain = paint(c.file, "");
+    const auto styled = paint(c.file, c.style);
+    ASSERT_TRUE(plain && styled);
+    if (c.synthetic)
+      EXPECT_GT(differingPixels(*styled, *plain), 500);
+    else
+      EXPECT_EQ(differingPixels(*styled, *plain), 0);
+  }
+}
+
 // A rule's src: a missing file, or a format the engine cannot read, passes
 // to the next source; a later src replaces an earlier one, unless it does
 // not read.
