@@ -253,8 +253,16 @@ void f_track_temporary(const char* path) {
   const size_t n = std::strlen(path);
   if (n == 0 || n >= kTrackedPathBytes) return;
   if (g_terminating.load()) {
+    // The handler is under way and has not stopped this thread yet (it
+    // holds the signals back while it makes a temporary): the path goes at
+    // once, and the thread stops here as the others are stopped, for its
+    // caller would open the path again (a named file reopened for
+    // writing) and make it anew after the removal.
     (void)remove_path(path);
-    return;
+    g_frozen.fetch_add(1);
+    sigset_t all;
+    sigfillset(&all);
+    sleep_until_the_end(all);
   }
   std::lock_guard<std::mutex> lock(g_slots_mutex);
   Slot* slot = free_slot();

@@ -12,7 +12,9 @@
 
 // Records path (a file or a folder made for this run). Paths longer than
 // kTrackedPathBytes - 1 bytes, and paths beyond the last free slot once the
-// slots of paths already gone are freed, are not recorded.
+// slots of paths already gone are freed, are not recorded. While a
+// termination signal is being handled, the path is removed instead and the
+// calling thread stops for good (the process is about to end).
 void f_track_temporary(const char* path);
 // Forgets path when it is recorded (byte for byte).
 void f_untrack_temporary(const char* path);

@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "SystemUnix/TemporaryCleanup.h"
 #include "support/ScratchFolder.h"
@@ -67,6 +72,50 @@ TEST(TemporaryCleanup, SlotsOfRemovedPathsAreReused) {
   f_track_temporary(last.c_str());
   f_remove_tracked_temporaries();
   EXPECT_FALSE(exists_no_follow(last));
+}
+
+// A thread that records a temporary while a termination signal is being
+// handled, before the handler has stopped it, removes the temporary and
+// stops there, as the handler stops it: it never goes on to open the path
+// for writing again (as the converter reopens the files it names), which
+// made the file anew after the removal and left it behind. The thread here
+// holds the signals back all its life, so the window stays open.
+TEST(TemporaryCleanup, APathRecordedWhileTheRunEndsStaysRemoved) {
+  testsupport::ScratchFolder scratch("cleanup");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string folder = scratch.file("run");
+  std::filesystem::create_directories(folder);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    f_install_temporary_cleanup();
+    std::atomic<int> made{0};
+    std::thread maker([&] {
+      const TemporaryCreation held;
+      for (int i = 0; i < 100000; ++i) {
+        const std::string path = folder + "/f-" + std::to_string(i);
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) _exit(12);
+        close(fd);
+        f_track_temporary(path.c_str());
+        const int again = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+        if (again >= 0) close(again);
+        made.fetch_add(1);
+        usleep(200);
+      }
+      _exit(13);
+    });
+    while (made.load() < 5) usleep(100);
+    kill(getpid(), SIGTERM);
+    for (;;) pause();
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>());
 }
 
 }  // namespace
