@@ -4,6 +4,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/webengine/EngineLimits.h"
@@ -58,6 +59,10 @@ Font& Font::operator=(const Font& other) {
   return *this;
 }
 
+double platformFontSize(float size) {
+  return std::max(1.0, std::floor(double(size) * 64) / 64 * PANGO_SCALE);
+}
+
 void Font::resolve() const {
   FontCache& cache = FontCache::singleton();
   if (primary_ && generation_ == cache.generation()) return;
@@ -81,7 +86,7 @@ void Font::resolve() const {
   const float size = description_.size == description_.size
                          ? std::clamp(description_.size, 0.0f, kMaxFontSize)
                          : 0.0f;
-  pango_font_description_set_absolute_size(pango_, std::max(1.0, size * double(PANGO_SCALE)));
+  pango_font_description_set_absolute_size(pango_, platformFontSize(size));
   pango_font_description_set_weight(pango_, static_cast<PangoWeight>(description_.weight));
   pango_font_description_set_style(pango_,
                                    description_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);

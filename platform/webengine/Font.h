@@ -63,6 +63,12 @@ class GlyphBuffer {
   std::vector<float> advances_;
 };
 
+// The size, in Pango units, that the platform font of a CSS font size is
+// made at: the size cut to whole 64ths of a pixel, as FreeType takes sizes
+// and as browsers measure and draw glyphs (a 14.4 px font is 921/64 px), at
+// least one unit.
+double platformFontSize(float size);
+
 class Font {
  public:
   Font() = default;

@@ -344,8 +344,7 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
   if (measured && measured != font.primaryFont() && measured->platformData().font() &&
       (description.weight >= 600 || description.italic)) {
     face = pango_font_describe(measured->platformData().font());
-    pango_font_description_set_absolute_size(face,
-                                             std::max(1.0, description.size * double(PANGO_SCALE)));
+    pango_font_description_set_absolute_size(face, platformFontSize(description.size));
   }
   pango_layout_set_font_description(layout, face ? face : font.pangoDescription());
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));

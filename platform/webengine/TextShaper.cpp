@@ -168,8 +168,7 @@ void useRegularFallback(PangoItem* item, const Font& font) {
     PangoFontDescription* regular = pango_font_describe(item->analysis.font);
     pango_font_description_set_weight(regular, PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(regular, PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(regular,
-                                             std::max(1.0, description.size * double(PANGO_SCALE)));
+    pango_font_description_set_absolute_size(regular, platformFontSize(description.size));
     PangoFont* plain = pango_font_map_load_font(cache.fontMap(), cache.context(), regular);
     pango_font_description_free(regular);
     if (plain && !sameFace(plain, item->analysis.font)) {

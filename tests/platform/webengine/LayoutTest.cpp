@@ -558,6 +558,44 @@ TEST(InlineLayout, TabsAdvanceToTheNextTabStop) {
   }
 }
 
+// Glyphs are measured at the font size cut to 64ths of a pixel, as
+// browsers measure them: the widths are Chromium's, of one line each. At
+// 14.4 px (90 % of 16) the text was 0.37 px wider than in a browser, and a
+// line that a browser just fills broke a word early.
+TEST(InlineLayout, GlyphsAreMeasuredAtTheSizeCutTo64thsOfAPixel) {
+  const std::string words =
+      "The main abstractions in POSIX pthreads are: a set of threads sharing a common";
+  const std::string letters = "Themainabstractionsxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+  const struct {
+    const char* size;
+    const char* family;
+    std::string text;
+    float width;
+  } cases[] = {
+      {"14.4px", "DejaVu Sans", words, 583.73f},
+      {"16px", "DejaVu Sans", words, 649.02f},
+      {"14.9px", "DejaVu Sans", letters, 535.72f},
+      {"14.99px", "DejaVu Sans", letters, 539.09f},
+      {"15px", "DejaVu Sans", letters, 539.66f},
+      {"90%", "DejaVu Sans", words, 583.73f},
+      {"14.4px", "IPAMincho", "日本語の文章です日本語の文章です", 230.25f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.size) + " " + c.family);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0'><p id=p "
+                                         "style='white-space:nowrap;font:") +
+                             c.size + " \"" + c.family + "\"'>" + c.text + "</p>");
+    float width = 0;
+    RenderObject* p = laid.rendererOf("p");
+    for (RenderObject* t = p; t; t = t->nextInPreOrder(p))
+      if (t->isText())
+        for (InlineTextBox* b = static_cast<RenderText*>(t)->firstTextBox(); b;
+             b = b->nextTextBox())
+          width += b->logicalWidth();
+    EXPECT_NEAR(width, c.width, 0.05);
+  }
+}
+
 // The left and right edges of the text boxes inside the element of that
 // id, leaving out boxes of spaces alone (those that hang at a wrap).
 std::vector<std::pair<int, int>> textEdges(const Laid& laid, const char* id) {
