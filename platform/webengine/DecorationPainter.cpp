@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/webengine/EngineLimits.h"
+
 namespace WebCore {
 
 namespace {
@@ -29,10 +31,89 @@ void strokeWave(cairo_t* cr, double x, double y, double width, double thickness)
 
 }  // namespace
 
+DecorationBand decorationBand(double y, double thickness, ETextDecorationStyle style) {
+  const double t = std::max(1.0, thickness);
+  switch (style) {
+    case ETextDecorationStyle::Double:
+      return {y, 3 * t};
+    case ETextDecorationStyle::Wavy: {
+      // The wave's peaks lie its amplitude off the middle, half a
+      // thickness more with the stroke.
+      const double reach = 1.5 * t + t / 2;
+      return {y + t / 2 - reach, 2 * reach};
+    }
+    default:
+      return {y, t};
+  }
+}
+
+std::vector<std::pair<double, double>> inkGapsInBand(
+    double x, double y, double width, double height, double dilation,
+    const std::function<void(cairo_t*)>& draw,
+    const std::vector<std::pair<double, double>>* ignored) {
+  std::vector<std::pair<double, double>> gaps;
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const double w = std::ceil(x + width) - x0, h = std::ceil(y + height) - y0;
+  if (!(w > 0) || !(h > 0) || w * h > static_cast<double>(kMaxBitmapPixels)) return gaps;
+  cairo_surface_t* mask =
+      cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return gaps;
+  }
+  cairo_t* maskContext = cairo_create(mask);
+  cairo_translate(maskContext, -x0, -y0);
+  cairo_set_source_rgba(maskContext, 0, 0, 0, 1);
+  draw(maskContext);
+  cairo_destroy(maskContext);
+  cairo_surface_flush(mask);
+  const unsigned char* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  const int columns = static_cast<int>(w), rows = static_cast<int>(h);
+  int begin = -1;
+  for (int c = 0; c <= columns; ++c) {
+    bool ink = false;
+    for (int r = 0; r < rows && c < columns && !ink; ++r) ink = data[r * stride + c] != 0;
+    if (ink && ignored) {
+      const double middle = x0 + c + 0.5;
+      for (const auto& [begin, end] : *ignored) ink = ink && !(begin <= middle && middle < end);
+    }
+    if (ink && begin < 0) begin = c;
+    if (!ink && begin >= 0) {
+      const double from = x0 + begin - dilation, to = x0 + c + dilation;
+      if (!gaps.empty() && from <= gaps.back().second)
+        gaps.back().second = to;
+      else
+        gaps.push_back({from, to});
+      begin = -1;
+    }
+  }
+  cairo_surface_destroy(mask);
+  return gaps;
+}
+
 void paintTextDecorationLine(GraphicsContext& context, double x, double y, double width,
-                             double thickness, ETextDecorationStyle style, Color color) {
+                             double thickness, ETextDecorationStyle style, Color color,
+                             const std::vector<std::pair<double, double>>* gaps) {
   cairo_t* cr = context.platformContext();
   if (!cr || !(width > 0) || !color.isVisible()) return;
+  if (gaps && !gaps->empty()) {
+    // Drawn through a clip of the spans between the gaps.
+    const DecorationBand band = decorationBand(y, thickness, style);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    double from = x;
+    for (const auto& [begin, end] : *gaps) {
+      if (begin > from) cairo_rectangle(cr, from, band.top - 1, begin - from, band.height + 2);
+      from = std::max(from, end);
+    }
+    if (x + width > from)
+      cairo_rectangle(cr, from, band.top - 1, x + width - from, band.height + 2);
+    cairo_clip(cr);
+    paintTextDecorationLine(context, x, y, width, thickness, style, color);
+    cairo_restore(cr);
+    return;
+  }
   const double t = std::max(1.0, thickness);
   switch (style) {
     case ETextDecorationStyle::Double:

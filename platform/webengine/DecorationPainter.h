@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/webengine/BorderPainter.h"
 #include "platform/webengine/GraphicsContext.h"
@@ -18,8 +21,30 @@ enum class ETextDecorationStyle : uint8_t { Solid, Double, Dotted, Dashed, Wavy 
 // one pixel). double adds a second band one thickness below the first;
 // wavy waves around the band's middle, a wavelength of six thicknesses
 // and an amplitude of one and a half.
+// gaps: spans of x, [begin, end), that the line leaves out (where it
+// passes by the glyphs' ink); null for none.
 void paintTextDecorationLine(GraphicsContext& context, double x, double y, double width,
-                             double thickness, ETextDecorationStyle style, Color color);
+                             double thickness, ETextDecorationStyle style, Color color,
+                             const std::vector<std::pair<double, double>>* gaps = nullptr);
+
+// The band a decoration line of that style covers, from its own band's top
+// (y) down: for a wavy line from a wave's crest to its trough.
+struct DecorationBand {
+  double top = 0, height = 0;
+};
+DecorationBand decorationBand(double y, double thickness, ETextDecorationStyle style);
+
+// The spans of x, [begin, end), in which draw leaves ink in the band from
+// y to y + height between x and x + width, each widened by dilation on
+// both sides and merged: where a line through the band must stop to pass
+// by the ink. draw paints into an alpha mask in the coordinates of the
+// band (device pixels, as the context's paint has them); ink in pixel
+// columns whose middle lies in an ignored span counts for nothing. Empty
+// when no ink crosses the band or the band is too large to measure.
+std::vector<std::pair<double, double>> inkGapsInBand(
+    double x, double y, double width, double height, double dilation,
+    const std::function<void(cairo_t*)>& draw,
+    const std::vector<std::pair<double, double>>* ignored = nullptr);
 
 // The list markers that are shapes, not text.
 enum class MarkerShape : uint8_t { Disc, Circle, Square };

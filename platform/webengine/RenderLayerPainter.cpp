@@ -1,10 +1,14 @@
 #include "platform/webengine/RenderLayerPainter.h"
 
 #include <pango/pangocairo.h>
+#include <unicode/uscript.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/webengine/BackgroundPainter.h"
 #include "platform/webengine/BackgroundStyle.h"
@@ -508,13 +512,63 @@ void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, Rende
   context.restore();
 }
 
+// The spans of x that the Han, kana, Hangul and Bopomofo characters of a
+// horizontal text box starting at x take (at their measured advances):
+// browsers draw underlines through their ink.
+std::vector<std::pair<double, double>> ideographSpans(const RenderText& text,
+                                                      const InlineTextBox& box, double x) {
+  std::vector<std::pair<double, double>> spans;
+  const String& units = text.textFor(box);
+  const ShapedText& shaped = text.shapedFor(box);
+  const unsigned from = box.start();
+  const unsigned to = static_cast<unsigned>(std::min<size_t>(from + box.len(), units.size()));
+  if (shaped.advances.size() < to) return spans;
+  const bool rtl = box.bidiLevel() & 1;
+  const double perSpace = expansionPerUnit(units, from, to, box.expansion());
+  double pen = 0;
+  for (unsigned i = from; i < to;) {
+    UChar32 c = 0;
+    unsigned next = i;
+    U16_NEXT(units.data(), next, to, c);
+    double advance = 0;
+    for (unsigned u = i; u < next; ++u)
+      advance += shaped.advances[u] + (takesExpansion(units, u) ? perSpace : 0);
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    if (U_SUCCESS(status) && advance > 0 &&
+        (script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA ||
+         script == USCRIPT_HANGUL || script == USCRIPT_BOPOMOFO)) {
+      const double left = rtl ? x + box.logicalWidth() - pen - advance : x + pen;
+      if (!spans.empty() && std::abs(spans.back().second - left) < 0.01)
+        spans.back().second = left + advance;
+      else
+        spans.push_back({left, left + advance});
+    }
+    pen += advance;
+    i = next;
+  }
+  return spans;
+}
+
 // Underline, overline and line-through of a text box. The render hook,
 // when there is one, draws them: it may move them to the text's height
 // (underline at its bottom, line-through at its middle), widen them over a
 // ruby base and merge the pieces of neighbouring boxes into one line.
+//
+// Without the hook, underlines and overlines pass by the glyphs' ink, as
+// browsers draw them (text-decoration-skip-ink: auto): where a descender or
+// an accent crosses the line, the line stops a thickness short of it on
+// either side (at most 13 px), but the ink of ideographs and kana counts
+// for nothing. ink.draw paints the box's glyphs into a mask (empty: the
+// lines are drawn whole, as for vertical text).
+struct InkOfText {
+  std::function<void(cairo_t*)> draw;
+  std::vector<std::pair<double, double>> ignored;  // spans of x
+};
+
 void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
                           const InlineTextBox& box, const RenderStyle& style, const Font& font,
-                          FloatPoint topLeft, double baseline) {
+                          FloatPoint topLeft, double baseline, const InkOfText& ink) {
   const int decorations = style.textDecorationsInEffect();
   if (!decorations) return;
   const FontMetrics& metrics = font.fontMetrics();
@@ -529,15 +583,26 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
   const auto decorationStyle =
       static_cast<ETextDecorationStyle>(style.keyword(CSSPropertyTextDecorationStyle));
   const Color decorationColor = hooks.textColor(styleColor(style, CSSPropertyTextDecorationColor));
-  double offsets[3] = {baseline + underlineGap - topLeft.y,
-                       baseline - metrics.ascent - thickness - topLeft.y, lineThrough - topLeft.y};
+  // The glyphs stand on the baseline's pixel row, and so do the lines: a
+  // line between two rows is drawn as two grey ones.
+  const double row = std::round(baseline);
+  double offsets[3] = {row + underlineGap - topLeft.y, row - metrics.ascent - thickness - topLeft.y,
+                       lineThrough - topLeft.y};
   float width = box.logicalWidth();
   RenderHelper* hook = hooks.renderHelper();
   if (!hook) {
-    for (int i = 0; i < 3; ++i)
-      if (decorations & (1 << i))
-        paintTextDecorationLine(context, topLeft.x, topLeft.y + offsets[i], width, thickness,
-                                decorationStyle, decorationColor);
+    for (int i = 0; i < 3; ++i) {
+      if (!(decorations & (1 << i))) continue;
+      const double y = topLeft.y + offsets[i];
+      std::vector<std::pair<double, double>> gaps;
+      if (i < 2 && ink.draw) {
+        const DecorationBand band = decorationBand(y, thickness, decorationStyle);
+        gaps = inkGapsInBand(topLeft.x, band.top, width, band.height, std::min(thickness, 13.0),
+                             ink.draw, &ink.ignored);
+      }
+      paintTextDecorationLine(context, topLeft.x, y, width, thickness, decorationStyle,
+                              decorationColor, &gaps);
+    }
     return;
   }
   int height = metrics.height();
@@ -842,8 +907,16 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
     });
   drawTextBox(context, hooks, text, box, font, x, baseline, color, uprightUnitsOfBox,
               physical.width);
-  paintTextDecorations(context, hooks, box, style, font, FloatPoint{float(x), float(top)},
-                       baseline);
+  InkOfText ink;
+  if (!vertical) {
+    ink.draw = [&](cairo_t* mask) {
+      GraphicsContext maskContext(mask);
+      drawTextBox(maskContext, hooks, text, box, font, x, baseline, Color(0xFF000000));
+    };
+    ink.ignored = ideographSpans(text, box, x);
+  }
+  paintTextDecorations(context, hooks, box, style, font, FloatPoint{float(x), float(top)}, baseline,
+                       ink);
   // The marks sit at the advances the line layout measured.
   const String& units = text.text();
   const ShapedText& shaped = text.shapedFor(box);

@@ -127,6 +127,93 @@ TEST(TextDecorations, DecorationLinesStandWhereBrowsersDrawThem) {
   }
 }
 
+// Underlines and overlines pass by the glyphs' ink, as browsers draw them:
+// the line stops short of a descender or a cedilla that crosses it, but not
+// for the ink of ideographs and kana, and a line-through goes through
+// everything. The underline lies on whole pixel rows whatever the
+// baseline's fraction (it was drawn as two grey rows). (Lines were drawn
+// through the glyphs.)
+TEST(TextDecorations, UnderlinesPassByTheInkOfLettersButNotOfIdeographs) {
+  // Runs of red in the row of the line that holds the most red, and
+  // whether a row holds red blended with white but no pure red (a line
+  // between rows).
+  struct Line {
+    int runs = 0;
+    bool blended = false;
+  };
+  auto lineOf = [](const char* text, const char* line, const char* font) {
+    paint_test::PicturePage page(std::string("<!DOCTYPE html><body style='margin:20.4px 0'><p "
+                                             "style='margin:0;line-height:1.37;font:") +
+                                     font + ";color:#000'><span style='text-decoration:" + line +
+                                     " #f00'>" + text + "</span></p>",
+                                 "text/html", 400, 100, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(400, 100);
+    Line out;
+    if (!bitmap) return out;
+    int best = -1, most = 0;
+    for (int y = 0; y < 100; ++y) {
+      const int red = countPixels(*bitmap, kRed, IntRect{0, y, 400, 1});
+      if (red > most) most = red, best = y;
+      bool reddish = false;
+      for (int x = 0; x < 400; ++x) {
+        const uint32_t p = bitmap->pixelAt(x, y);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        reddish = reddish || (r == 255 && g == b && g > 0 && g < 255);
+      }
+      out.blended = out.blended || (reddish && red == 0);
+    }
+    for (int x = 0; best >= 0 && x < 400; ++x)
+      out.runs +=
+          bitmap->pixelAt(x, best) == kRed && (x == 0 || bitmap->pixelAt(x - 1, best) != kRed);
+    return out;
+  };
+  const struct {
+    const char* what;
+    const char* text;
+    const char* line;
+    const char* font;
+    int minRuns, maxRuns;
+  } cases[] = {
+      {"descenders", "gypsy", "underline", "30px 'DejaVu Serif'", 4, 6},
+      {"cedillas", "\u00C7a \u015Ea", "underline", "30px 'DejaVu Sans'", 2, 4},
+      {"ideographs and kana", "\u65E5\u672C\u306E\u4E0B\u7DDA", "underline", "30px IPAMincho", 1,
+       1},
+      {"letters after ideographs", "\u65E5\u672Cgypsy", "underline", "30px 'DejaVu Serif'", 4, 6},
+      {"a line-through", "gypsy", "line-through", "30px 'DejaVu Serif'", 1, 1},
+      {"a fractional baseline", "&nbsp;&nbsp;&nbsp;&nbsp;", "underline", "14.4px 'DejaVu Sans'", 1,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Line line = lineOf(c.text, c.line, c.font);
+    EXPECT_GE(line.runs, c.minRuns);
+    EXPECT_LE(line.runs, c.maxRuns);
+    EXPECT_FALSE(line.blended);
+  }
+}
+
+// The gaps a line leaves for ink: each column of ink widened by the
+// dilation on both sides, neighbours merged, ink in ignored spans left out.
+TEST(TextDecorations, InkGapsAreTheInkWidenedAndMerged) {
+  auto rects = [](std::vector<std::pair<double, double>> spans) {
+    return [spans](cairo_t* cr) {
+      for (const auto& [from, to] : spans) cairo_rectangle(cr, from, 0, to - from, 40);
+      cairo_fill(cr);
+    };
+  };
+  using Spans = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(inkGapsInBand(0, 10, 100, 2, 1, rects({{10, 12}, {30, 31}})),
+            (Spans{{9, 13}, {29, 32}}));
+  EXPECT_EQ(inkGapsInBand(0, 10, 100, 2, 2, rects({{10, 12}, {15, 16}})), (Spans{{8, 18}}));
+  const Spans ignored{{25, 35}};
+  EXPECT_EQ(inkGapsInBand(0, 10, 100, 2, 1, rects({{10, 12}, {30, 31}}), &ignored),
+            (Spans{{9, 13}}));
+  EXPECT_EQ(inkGapsInBand(0, 10, 100, 2, 1, rects({})), Spans{});
+  // Ink that does not reach the band leaves no gap.
+  EXPECT_EQ(inkGapsInBand(0, 50, 100, 2, 1, rects({{10, 12}})), Spans{});
+}
+
 TEST(ListMarkers, ShapesFillTheirBox) {
   auto disc = whiteBitmap(20, 20);
   paintListMarkerShape(*disc->context(), RectD{0, 0, 20, 20}, MarkerShape::Disc, Color(kBlue));
