@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/webengine/CSSVariables.h"
+#include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Font.h"
@@ -984,6 +985,12 @@ void textHints(const Element& element, bool quirks, StylePropertySet& hints) {
     colorHint(hints, CSSPropertyBackgroundColor, element.getAttribute(u"bgcolor"));
   if (name == u"body" && has(u"text"))
     colorHint(hints, CSSPropertyColor, element.getAttribute(u"text"));
+  // A link takes the colour that its document body's link attribute names,
+  // as in browsers: a legacy page's link colour, and the one the viewer
+  // sets for its link colour setting.
+  if ((name == u"a" || name == u"area") && has(u"href") && element.document())
+    if (const Element* body = element.document()->body(); body && body->hasAttribute(u"link"))
+      colorHint(hints, CSSPropertyColor, body->getAttribute(u"link"));
   if (name == u"body") {
     // The legacy margin attributes, each in its turn (a later one wins):
     // the horizontal ones set both sides, the vertical ones top and bottom,

@@ -6,6 +6,7 @@
 
 #include "Vistrel/ReaderView.h"
 #include "Vistrel/WebCoreDOMUpdater.h"
+#include "platform/webengine/CSSComputedStyleDeclaration.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 
@@ -65,6 +66,33 @@ TEST(ReaderViewBody, EdgeCases) {
   EXPECT_NE(english.find(" line-height: 1.5;"), std::string::npos) << english;
   EXPECT_EQ(english.find("text-align"), std::string::npos) << "code 4 with no publisher text";
   EXPECT_EQ(english.find("color"), std::string::npos) << "colour mode 0";
+}
+
+// The link colour setting colours the book's links (the view writes it to
+// the body's link attributes), unless the book's sheet colours them. (The
+// engine read no link attribute: links stayed blue.)
+TEST(ReaderViewBody, TheLinkColourSettingColoursTheLinks) {
+  auto linkColor = [](const char* book) {
+    ReaderView view;
+    WebCoreRenderingSettings s;
+    s.width = 300;
+    s.height = 400;
+    s.fontSize = 16;
+    s.linkColor = new char[8]{'#', 'f', 'f', '0', '0', '0', '0', 0};
+    view.init(s, false, "en");
+    std::unique_ptr<WebCoreDOMUpdater> updater(view.createDOMUpdater());
+    const std::string html = std::string("<html><head></head><body>") + book + "</body></html>";
+    std::unique_ptr<VLX::ReaderInternal::IDOMRange> range(updater->insertHTMLContent(
+        html.data(), html.size(), "/", VLX::ReaderInternal::IDOMUpdater::InsertAsChild, 0));
+    if (!range || !view.updateBodyWithSettings(*view.getSettings())) return std::string("(none)");
+    WebCore::Element* link = view.document()->getElementById(u"t");
+    if (!link) return std::string("(no link)");
+    WebCore::CSSComputedStyleDeclaration style(link, WebCore::PseudoId::None);
+    return WebCore::toUTF8(style.getPropertyValue(u"color"));
+  };
+  EXPECT_EQ(linkColor("<p><a id='t' href='x.html'>x</a></p>"), "rgb(255, 0, 0)");
+  EXPECT_EQ(linkColor("<style>a{color:green}</style><p><a id='t' href='x.html'>x</a></p>"),
+            "rgb(0, 128, 0)");
 }
 
 // The unitless line height: the publisher's percentage plus the extra

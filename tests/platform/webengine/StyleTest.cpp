@@ -657,6 +657,31 @@ TEST(Style, LegacyAttributesReadAsBrowsersReadThem) {
   }
 }
 
+// The body's link attribute colours the document's links, below the
+// author's rules, as in browsers (Chromium's values); the viewer sets it
+// for its link colour. (It did nothing: a book's links kept the engine's
+// blue whatever colour the reader chose.)
+TEST(Style, TheBodysLinkAttributeColoursTheLinks) {
+  const struct {
+    const char* body;
+    const char* markup;
+    const char* color;
+  } cases[] = {
+      {"link=red", "<a id=t href=x>x</a>", "rgb(255, 0, 0)"},
+      {"link='#a06060' vlink='#000000'", "<a id=t href=x>x</a>", "rgb(160, 96, 96)"},
+      {"link=a06060", "<a id=t href=x>x</a>", "rgb(160, 96, 96)"},
+      {"", "<a id=t href=x>x</a>", "rgb(0, 0, 238)"},
+      {"link=red", "<a id=t name=x>x</a>", "rgb(0, 0, 0)"},
+      {"link=red", "<span style='color:blue'><a id=t href=x>x</a></span>", "rgb(255, 0, 0)"},
+      {"link=red", "<style>a{color:green}</style><a id=t href=x>x</a>", "rgb(0, 128, 0)"},
+      {"link=red", "<a id=t href=x style='color:inherit'>x</a>", "rgb(0, 0, 0)"},
+  };
+  for (const auto& c : cases) {
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><body ") + c.body + "><p>" + c.markup);
+    EXPECT_EQ(computed(byId(*doc, "t"), "color"), c.color) << c.body << " " << c.markup;
+  }
+}
+
 // An image's align attribute, as browsers read it: left and right float it
 // at the top; bottom is the baseline, absbottom the bottom, absmiddle the
 // middle, middle and center the baseline middle. (bottom was the bottom,
