@@ -55,18 +55,8 @@ std::vector<std::pair<double, double>> inkGapsInBand(
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   const double w = std::ceil(x + width) - x0, h = std::ceil(y + height) - y0;
   if (!(w > 0) || !(h > 0) || w * h > static_cast<double>(kMaxBitmapPixels)) return gaps;
-  cairo_surface_t* mask =
-      cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
-  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(mask);
-    return gaps;
-  }
-  cairo_t* maskContext = cairo_create(mask);
-  cairo_translate(maskContext, -x0, -y0);
-  cairo_set_source_rgba(maskContext, 0, 0, 0, 1);
-  draw(maskContext);
-  cairo_destroy(maskContext);
-  cairo_surface_flush(mask);
+  cairo_surface_t* mask = paintAlphaMask(x0, y0, static_cast<int>(w), static_cast<int>(h), draw);
+  if (!mask) return gaps;
   const unsigned char* data = cairo_image_surface_get_data(mask);
   const int stride = cairo_image_surface_get_stride(mask);
   const int columns = static_cast<int>(w), rows = static_cast<int>(h);

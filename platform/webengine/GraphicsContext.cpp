@@ -262,6 +262,22 @@ void GraphicsContext::drawImage(cairo_surface_t* image, const RectD& dest, const
   cairo_surface_destroy(part);
 }
 
+cairo_surface_t* paintAlphaMask(int x0, int y0, int w, int h,
+                                const std::function<void(cairo_t*)>& draw) {
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return nullptr;
+  }
+  cairo_t* maskContext = cairo_create(mask);
+  cairo_translate(maskContext, -x0, -y0);
+  cairo_set_source_rgba(maskContext, 0, 0, 0, 1);
+  draw(maskContext);
+  cairo_destroy(maskContext);
+  cairo_surface_flush(mask);
+  return mask;
+}
+
 void shearObliqueAbout(cairo_t* cr, double baseline) {
   // x moves right by a quarter of the height above the baseline.
   cairo_matrix_t shear;

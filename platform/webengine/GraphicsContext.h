@@ -68,6 +68,12 @@ struct SyntheticStyle {
 // the line at y = baseline, which stays in place.
 void shearObliqueAbout(cairo_t* cr, double baseline);
 
+// A w x h alpha mask of what draw paints in opaque black, its top left at
+// (x0, y0) of draw's coordinates; null when it cannot be made. The caller
+// destroys it.
+cairo_surface_t* paintAlphaMask(int x0, int y0, int w, int h,
+                                const std::function<void(cairo_t*)>& draw);
+
 class GraphicsContext {
  public:
   explicit GraphicsContext(cairo_t* cr);

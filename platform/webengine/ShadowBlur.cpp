@@ -71,18 +71,8 @@ void paintShadow(GraphicsContext& context, const RectD& bounds, const ShadowData
   const double w = std::ceil(bounds.x + bounds.width) + margin - x0;
   const double h = std::ceil(bounds.y + bounds.height) + margin - y0;
   if (w <= 0 || h <= 0 || w * h > static_cast<double>(kMaxBitmapPixels)) return;
-  cairo_surface_t* mask =
-      cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
-  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(mask);
-    return;
-  }
-  cairo_t* maskContext = cairo_create(mask);
-  cairo_translate(maskContext, -x0, -y0);
-  cairo_set_source_rgba(maskContext, 0, 0, 0, 1);
-  draw(maskContext);
-  cairo_destroy(maskContext);
-  cairo_surface_flush(mask);
+  cairo_surface_t* mask = paintAlphaMask(x0, y0, static_cast<int>(w), static_cast<int>(h), draw);
+  if (!mask) return;
   boxBlurAlpha(cairo_image_surface_get_data(mask), static_cast<int>(w), static_cast<int>(h),
                cairo_image_surface_get_stride(mask), blur);
   cairo_surface_mark_dirty(mask);
