@@ -66,7 +66,7 @@ std::vector<std::pair<double, double>> inkGapsInBand(
     for (int r = 0; r < rows && c < columns && !ink; ++r) ink = data[r * stride + c] != 0;
     if (ink && ignored) {
       const double middle = x0 + c + 0.5;
-      for (const auto& [begin, end] : *ignored) ink = ink && !(begin <= middle && middle < end);
+      for (const auto& [left, right] : *ignored) ink = ink && !(left <= middle && middle < right);
     }
     if (ink && begin < 0) begin = c;
     if (!ink && begin >= 0) {

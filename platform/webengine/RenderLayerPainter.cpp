@@ -550,6 +550,14 @@ std::vector<std::pair<double, double>> ideographSpans(const RenderText& text,
   return spans;
 }
 
+// The glyphs of a text box as decoration lines pass by them: draw paints
+// them into a mask (empty: the lines are drawn whole); their ink in the
+// ignored spans of x counts for nothing.
+struct InkOfText {
+  std::function<void(cairo_t*)> draw;
+  std::vector<std::pair<double, double>> ignored;
+};
+
 // Underline, overline and line-through of a text box. The render hook,
 // when there is one, draws them: it may move them to the text's height
 // (underline at its bottom, line-through at its middle), widen them over a
@@ -559,12 +567,7 @@ std::vector<std::pair<double, double>> ideographSpans(const RenderText& text,
 // browsers draw them (text-decoration-skip-ink: auto): where a descender or
 // an accent crosses the line, the line stops a thickness short of it on
 // either side (at most 13 px), but the ink of ideographs and kana counts
-// for nothing. ink.draw paints the box's glyphs into a mask (empty: the
-// lines are drawn whole, as for vertical text).
-struct InkOfText {
-  std::function<void(cairo_t*)> draw;
-  std::vector<std::pair<double, double>> ignored;  // spans of x
-};
+// for nothing.
 
 void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
                           const InlineTextBox& box, const RenderStyle& style, const Font& font,
@@ -907,8 +910,10 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
     });
   drawTextBox(context, hooks, text, box, font, x, baseline, color, uprightUnitsOfBox,
               physical.width);
+  // Vertical lines are drawn whole.
   InkOfText ink;
-  if (!vertical) {
+  const int underOrOver = (1 << 0) | (1 << 1);
+  if (!vertical && (style.textDecorationsInEffect() & underOrOver) && !hooks.renderHelper()) {
     ink.draw = [&](cairo_t* mask) {
       GraphicsContext maskContext(mask);
       drawTextBox(maskContext, hooks, text, box, font, x, baseline, Color(0xFF000000));
