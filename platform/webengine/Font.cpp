@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/FontCache.h"
@@ -67,10 +68,19 @@ void Font::resolve() const {
   FontCache& cache = FontCache::singleton();
   if (primary_ && generation_ == cache.generation()) return;
   if (pango_) pango_font_description_free(pango_);
+  // A family whose @font-face face for this weight and style failed to
+  // load draws nothing in it: the next family takes its place.
+  const size_t count = description_.families.size();
+  std::vector<bool> failed(count, false);
+  for (size_t i = 0; i < count; ++i)
+    failed[i] = !description_.families[i].generic &&
+                cache.chosenCustomFaceFailed(toUTF8(description_.families[i].name),
+                                             description_.weight, description_.italic);
   std::string families;
-  for (const FontFamilyName& family : description_.families) {
+  for (size_t i = 0; i < count; ++i) {
+    if (failed[i]) continue;
     if (!families.empty()) families += ",";
-    families += cache.familyFor(family.name, family.generic);
+    families += cache.familyFor(description_.families[i].name, description_.families[i].generic);
   }
   if (!cache.defaultFallbackFontFace().empty())
     families += (families.empty() ? "" : ",") + cache.defaultFallbackFontFace();
@@ -94,17 +104,18 @@ void Font::resolve() const {
   // The primary font: the first family that may draw a space (the
   // standard font when none may).
   size_t first = 0;
-  while (first < description_.families.size() && !description_.families[first].generic &&
-         cache.excludesSpace(toUTF8(description_.families[first].name)))
+  while (first < count && !description_.families[first].generic &&
+         (failed[first] || cache.excludesSpace(toUTF8(description_.families[first].name))))
     ++first;
   PangoFont* font = nullptr;
   if (first == 0) {
     font = pango_font_map_load_font(cache.fontMap(), cache.context(), pango_);
   } else {
     std::string rest;
-    for (size_t i = first; i < description_.families.size(); ++i)
-      rest += (rest.empty() ? "" : ",") +
-              cache.familyFor(description_.families[i].name, description_.families[i].generic);
+    for (size_t i = first; i < count; ++i)
+      if (!failed[i])
+        rest += (rest.empty() ? "" : ",") +
+                cache.familyFor(description_.families[i].name, description_.families[i].generic);
     const bool standardFirst = rest.empty();
     if (standardFirst) rest = cache.familyFor(u"serif", true);
     if (!cache.defaultFallbackFontFace().empty()) rest += "," + cache.defaultFallbackFontFace();

@@ -134,10 +134,55 @@ bool FontCache::excludesSpace(const std::string& family) const {
   return withoutSpace_.count(toUTF8(asciiLower(fromUTF8(family)))) != 0;
 }
 
+void FontCache::declareCustomFace(const std::string& key, const String& family, int weight,
+                                  bool italic, bool failed) {
+  DeclaredFace face{toUTF8(asciiLower(family)), weight, italic, failed};
+  auto [it, added] = declared_.emplace(key, face);
+  if (!added && it->second.failed == failed) return;
+  it->second = face;
+  // A family's faces changed: fonts resolve again.
+  if (failed || !added) invalidate();
+}
+
+bool FontCache::chosenCustomFaceFailed(const std::string& family, int weight, bool italic) const {
+  const std::string name = toUTF8(asciiLower(fromUTF8(family)));
+  std::vector<const DeclaredFace*> faces;
+  for (const auto& [key, face] : declared_)
+    if (face.family == name) faces.push_back(&face);
+  if (faces.empty()) return false;
+  // The style first: the faces of the asked style when there are any, else
+  // the others.
+  const bool ofStyle = std::any_of(faces.begin(), faces.end(),
+                                   [&](const DeclaredFace* f) { return f->italic == italic; });
+  // Then the weight, in the order CSS font matching tries them: from 400
+  // to 500, the weights up to 500 above the asked one, then those below it
+  // (nearest first), then those above 500; below 400, those below (nearest
+  // first), then above; above 500, those above, then below.
+  auto order = [&](int w) {
+    if (weight >= 400 && weight <= 500) {
+      if (w >= weight && w <= 500) return std::pair{0, w};
+      if (w < weight) return std::pair{1, -w};
+      return std::pair{2, w};
+    }
+    if (weight < 400) return w <= weight ? std::pair{0, -w} : std::pair{1, w};
+    return w >= weight ? std::pair{0, w} : std::pair{1, -w};
+  };
+  const DeclaredFace* chosen = nullptr;
+  for (const DeclaredFace* f : faces)
+    if ((f->italic == italic) == ofStyle && (!chosen || order(f->weight) < order(chosen->weight)))
+      chosen = f;
+  // Of several rules alike, one that loaded draws.
+  for (const DeclaredFace* f : faces)
+    if (f->italic == chosen->italic && f->weight == chosen->weight && !f->failed) return false;
+  return true;
+}
+
 bool FontCache::addCustomFace(const std::string& key, const String& family,
                               const std::string& bytes, int weight, bool italic) {
-  if (faceKeys_.count(key)) return true;
+  if (faceKeys_.count(key)) return !badFaceKeys_.count(key);
   faceKeys_.insert(key);
+  // Every way out below but the last is a failure.
+  badFaceKeys_.insert(key);
   if (bytes.empty() || bytes.size() > (64u << 20)) return false;
   // HarfBuzz shapes only plain OpenType: a WOFF or WOFF2 face goes to the
   // font configuration unpacked, or not at all.
@@ -190,6 +235,7 @@ bool FontCache::addCustomFace(const std::string& key, const String& family,
     return false;
   }
   addCustomFamily(family);
+  badFaceKeys_.erase(key);
   invalidate();
   return true;
 }

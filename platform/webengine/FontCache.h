@@ -63,6 +63,17 @@ class FontCache {
   bool addCustomFace(const std::string& key, const String& family, const std::string& bytes,
                      int weight, bool italic);
   bool isCustomFamily(const std::string& family) const;
+  // Records a face that an @font-face rule without unicode ranges declares
+  // (key: its source and descriptors), loaded or failed (its file missing,
+  // or no font). CSS font matching chooses among all the faces declared for
+  // a family, the failed ones too.
+  void declareCustomFace(const std::string& key, const String& family, int weight, bool italic,
+                         bool failed);
+  // Whether the face that CSS font matching chooses for weight and style
+  // among those declared for family failed: the family then draws nothing
+  // in that style, and the next family of the list takes its place, as in
+  // browsers. False for a family without declared faces.
+  bool chosenCustomFaceFailed(const std::string& family, int weight, bool italic) const;
   // A custom family whose faces' unicode ranges leave out the space: it
   // draws the characters it covers but is never a style's primary font
   // (the font whose metrics the boxes take).
@@ -88,6 +99,14 @@ class FontCache {
   std::set<std::string> custom_;
   std::set<std::string> withoutSpace_;
   std::set<std::string> faceKeys_;
+  std::set<std::string> badFaceKeys_;  // of faces whose bytes are no font
+  struct DeclaredFace {
+    std::string family;  // lower case
+    int weight = 400;
+    bool italic = false;
+    bool failed = false;
+  };
+  std::map<std::string, DeclaredFace> declared_;
   std::vector<std::string> faceFiles_;  // removed with the cache
   unsigned generation_ = 1;
 };

@@ -94,21 +94,29 @@ void FrameView::layoutChildFrames() {
 }
 
 void FrameView::registerFontFaces(Document& document) {
-  // The faces of the document's @font-face rules that have loaded.
+  // The faces of the document's @font-face rules that have loaded, and
+  // which ones failed (a face still loading counts for neither; one whose
+  // sources name no file is left to the font configuration).
+  FontCache& cache = FontCache::singleton();
   for (const FontFaceSource& face : document.styleResolver().fontFaces()) {
     if (!face.descriptors || !face.resource) continue;
-    if (face.resource->status() != CachedResource::Cached) continue;
+    const CachedResource::Status status = face.resource->status();
+    if (status != CachedResource::Cached && status != CachedResource::LoadError) continue;
     const FontFaceDescriptors& d = *face.descriptors;
     const std::string weightText = toUTF8(d.weight);
     int weight = weightText == "bold" ? 700 : std::atoi(weightText.c_str());
     if (weight < 1 || weight > 1000) weight = 400;
     const bool italic = d.style == u"italic" || d.style == u"oblique";
-    bool space = d.unicodeRanges.empty();
-    for (const auto& [first, last] : d.unicodeRanges) space |= first <= 0x20 && 0x20 <= last;
-    FontCache::singleton().setExcludesSpace(d.family, !space);
-    FontCache::singleton().addCustomFace(face.resource->url().string() + "#" + toUTF8(d.family) +
-                                             "#" + std::to_string(weight) + (italic ? "i" : ""),
-                                         d.family, face.resource->data(), weight, italic);
+    const std::string key = face.resource->url().string() + "#" + toUTF8(d.family) + "#" +
+                            std::to_string(weight) + (italic ? "i" : "");
+    bool failed = status == CachedResource::LoadError;
+    if (!failed) {
+      bool space = d.unicodeRanges.empty();
+      for (const auto& [first, last] : d.unicodeRanges) space |= first <= 0x20 && 0x20 <= last;
+      cache.setExcludesSpace(d.family, !space);
+      failed = !cache.addCustomFace(key, d.family, face.resource->data(), weight, italic);
+    }
+    if (d.unicodeRanges.empty()) cache.declareCustomFace(key, d.family, weight, italic, failed);
   }
 }
 

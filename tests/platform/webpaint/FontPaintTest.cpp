@@ -110,6 +110,65 @@ TEST(FontFaces, AFaceIsNotEmboldenedOrSlantedWhereItsFileIsBoldOrOblique) {
   }
 }
 
+// CSS font matching chooses a family's face for the style among all its
+// @font-face rules, those that failed to load too; when the chosen face
+// failed (its file missing, or no font), the next family of the list draws
+// in that style, as in browsers. (The font configuration took the family's
+// nearest face that loaded: a family whose regular file was missing drew
+// its italic face for upright text, one whose italic or bold was missing
+// slanted or emboldened its regular face.)
+TEST(FontFaces, AFamilyWhoseChosenFaceFailedGivesWayToTheNextFamily) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+  ImageHost host(
+      {{"brevel:/book/fonts/regular.ttf", testsupport::read_bytes(dejavu + "DejaVuSans.ttf"), ""},
+       {"brevel:/book/fonts/oblique.ttf",
+        testsupport::read_bytes(dejavu + "DejaVuSans-Oblique.ttf"), ""},
+       {"brevel:/book/fonts/broken.ttf", "not a font", ""}});
+  auto paint = [](const std::string& rules, const std::string& style) {
+    PicturePage page("<!DOCTYPE html><style>" + rules + " p { margin: 0; font-size: 32px; " +
+                         style + " }</style><p>Hello, world</p>",
+                     "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    return page.paintView(kWidth, kHeight);
+  };
+  auto face = [](const char* family, const char* file, const char* descriptors = "") {
+    return std::string("@font-face { font-family: ") + family + "; src: url(../fonts/" + file +
+           "); " + descriptors + " } ";
+  };
+  const struct {
+    const char* what;
+    std::string rules;
+    const char* style;       // with the family list "F, serif"
+    const char* serifStyle;  // the same style in serif alone
+    bool serif;              // drawn as serif, else not
+  } cases[] = {
+      {"italic missing", face("F1", "regular.ttf") + face("F1", "none.ttf", "font-style: italic"),
+       "font-family: F1, serif; font-style: italic", "font-style: italic", true},
+      {"regular missing", face("F2", "none.ttf") + face("F2", "oblique.ttf", "font-style: italic"),
+       "font-family: F2, serif", "", true},
+      {"bold no font", face("F3", "regular.ttf") + face("F3", "broken.ttf", "font-weight: bold"),
+       "font-family: F3, serif; font-weight: bold", "font-weight: bold", true},
+      {"600 takes the failed bold",
+       face("F4", "regular.ttf") + face("F4", "none.ttf", "font-weight: bold"),
+       "font-family: F4, serif; font-weight: 600", "font-weight: 600", true},
+      {"the regular face loaded",
+       face("F5", "regular.ttf") + face("F5", "none.ttf", "font-style: italic"),
+       "font-family: F5, serif", "", false},
+      {"no italic declared", face("F6", "regular.ttf"),
+       "font-family: F6, serif; font-style: italic", "font-style: italic", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto drawn = paint(c.rules, c.style);
+    const auto serif = paint("", std::string("font-family: serif; ") + c.serifStyle);
+    ASSERT_TRUE(drawn && serif);
+    if (c.serif)
+      EXPECT_EQ(differingPixels(*drawn, *serif), 0);
+    else
+      EXPECT_GT(differingPixels(*drawn, *serif), 500);
+  }
+}
+
 // A rule's src: a missing file, or a format the engine cannot read, passes
 // to the next source; a later src replaces an earlier one, unless it does
 // not read.
