@@ -74,8 +74,8 @@ void Font::resolve() const {
   std::vector<bool> failed(count, false);
   for (size_t i = 0; i < count; ++i)
     failed[i] = !description_.families[i].generic &&
-                cache.chosenCustomFaceFailed(toUTF8(description_.families[i].name),
-                                             description_.weight, description_.italic);
+                cache.chosenCustomFaceFailed(description_.families[i].name, description_.weight,
+                                             description_.italic);
   std::string families;
   for (size_t i = 0; i < count; ++i) {
     if (failed[i]) continue;

@@ -17,6 +17,11 @@ namespace WebCore {
 
 namespace {
 
+// A family name as the cache keeps it: CSS family names match in any case.
+std::string familyKey(const String& family) {
+  return toUTF8(asciiLower(family));
+}
+
 // The temporary font files, removed when the process ends normally even if
 // the cache lives on.
 void removeAtExit(const std::string& path) {
@@ -115,15 +120,15 @@ bool FontCache::registerFontFile(const std::string& path) {
 }
 
 void FontCache::addCustomFamily(const String& family) {
-  custom_.insert(toUTF8(asciiLower(family)));
+  custom_.insert(familyKey(family));
 }
 
 bool FontCache::isCustomFamily(const std::string& family) const {
-  return custom_.count(toUTF8(asciiLower(fromUTF8(family)))) != 0;
+  return custom_.count(familyKey(fromUTF8(family))) != 0;
 }
 
 void FontCache::setExcludesSpace(const String& family, bool excludes) {
-  const std::string name = toUTF8(asciiLower(family));
+  const std::string name = familyKey(family);
   if (excludes)
     withoutSpace_.insert(name);
   else
@@ -131,12 +136,12 @@ void FontCache::setExcludesSpace(const String& family, bool excludes) {
 }
 
 bool FontCache::excludesSpace(const std::string& family) const {
-  return withoutSpace_.count(toUTF8(asciiLower(fromUTF8(family)))) != 0;
+  return withoutSpace_.count(familyKey(fromUTF8(family))) != 0;
 }
 
 void FontCache::declareCustomFace(const std::string& key, const String& family, int weight,
                                   bool italic, bool failed) {
-  DeclaredFace face{toUTF8(asciiLower(family)), weight, italic, failed};
+  DeclaredFace face{familyKey(family), weight, italic, failed};
   auto [it, added] = declared_.emplace(key, face);
   if (!added && it->second.failed == failed) return;
   it->second = face;
@@ -144,8 +149,9 @@ void FontCache::declareCustomFace(const std::string& key, const String& family, 
   if (failed || !added) invalidate();
 }
 
-bool FontCache::chosenCustomFaceFailed(const std::string& family, int weight, bool italic) const {
-  const std::string name = toUTF8(asciiLower(fromUTF8(family)));
+bool FontCache::chosenCustomFaceFailed(const String& family, int weight, bool italic) const {
+  if (declared_.empty()) return false;
+  const std::string name = familyKey(family);
   std::vector<const DeclaredFace*> faces;
   for (const auto& [key, face] : declared_)
     if (face.family == name) faces.push_back(&face);

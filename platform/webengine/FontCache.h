@@ -73,7 +73,7 @@ class FontCache {
   // among those declared for family failed: the family then draws nothing
   // in that style, and the next family of the list takes its place, as in
   // browsers. False for a family without declared faces.
-  bool chosenCustomFaceFailed(const std::string& family, int weight, bool italic) const;
+  bool chosenCustomFaceFailed(const String& family, int weight, bool italic) const;
   // A custom family whose faces' unicode ranges leave out the space: it
   // draws the characters it covers but is never a style's primary font
   // (the font whose metrics the boxes take).
