@@ -164,6 +164,20 @@ const std::vector<FontFaceSource>& StyleResolver::fontFaces() {
 
 namespace {
 
+// Whether a selector of the rule matches, with the highest specificity of
+// those that do.
+bool ruleMatches(const StyleRule& rule, const Element& element, PseudoId pseudo,
+                 unsigned& specificity) {
+  bool matched = false;
+  specificity = 0;
+  for (const ComplexSelector& selector : rule.selectors())
+    if (StyleResolver::matches(selector, element, pseudo)) {
+      matched = true;
+      specificity = std::max(specificity, selector.specificity);
+    }
+  return matched;
+}
+
 void collect(const std::vector<std::unique_ptr<StyleRuleBase>>& rules, const Element& element,
              PseudoId pseudo, int width, int height, unsigned& order,
              std::vector<MatchedRule>& out) {
@@ -171,15 +185,10 @@ void collect(const std::vector<std::unique_ptr<StyleRuleBase>>& rules, const Ele
     switch (rule->type()) {
       case StyleRuleBase::Style: {
         auto* style = static_cast<StyleRule*>(rule.get());
-        bool matched = false;
         unsigned specificity = 0;
-        for (const ComplexSelector& selector : style->selectors())
-          if (StyleResolver::matches(selector, element, pseudo)) {
-            matched = true;
-            specificity = std::max(specificity, selector.specificity);
-          }
         ++order;
-        if (matched) out.push_back({style->properties(), style, specificity, order});
+        if (ruleMatches(*style, element, pseudo, specificity))
+          out.push_back({style->properties(), style, specificity, order});
         break;
       }
       case StyleRuleBase::Media: {
@@ -197,6 +206,19 @@ void collect(const std::vector<std::unique_ptr<StyleRuleBase>>& rules, const Ele
       default:
         break;
     }
+  }
+}
+
+// The rules of an index that match the element, as collect finds them (a
+// rule's place in the index is its order).
+void collectIndexed(const RuleIndex& index, const Element& element, PseudoId pseudo,
+                    std::vector<uint32_t>& candidates, std::vector<MatchedRule>& out) {
+  index.candidates(element, pseudo, candidates);
+  for (const uint32_t place : candidates) {
+    StyleRule* style = index.rule(place);
+    unsigned specificity = 0;
+    if (ruleMatches(*style, element, pseudo, specificity))
+      out.push_back({style->properties(), style, specificity, place + 1});
   }
 }
 
@@ -250,20 +272,33 @@ std::shared_ptr<const RenderStyle> StyleResolver::styleForElementUnder(const Ele
   return compute(*element, PseudoId::None, &parent);
 }
 
+void StyleResolver::updateIndexes(int width, int height, bool quirks) {
+  const IndexKey userAgent{0, width, height, quirks};
+  if (!(userAgentKey_ == userAgent) || userAgentIndex_.size() == 0) {
+    userAgentIndex_.clear();
+    userAgentIndex_.add(userAgentSheet(false).rules(), width, height);
+    if (quirks) userAgentIndex_.add(userAgentSheet(true).rules(), width, height);
+    userAgentKey_ = userAgent;
+  }
+  const std::vector<CSSStyleSheet*>& sheets = styleSheets();
+  const IndexKey author{document_.domTreeVersion(), width, height, quirks};
+  if (authorKey_ == author) return;
+  authorIndex_.clear();
+  for (CSSStyleSheet* sheet : sheets)
+    if (!sheet->disabled() && sheet->media().matches(width, height))
+      authorIndex_.add(sheet->contents().rules(), width, height);
+  authorKey_ = author;
+}
+
 std::shared_ptr<const RenderStyle> StyleResolver::compute(const Element& element, PseudoId pseudo,
                                                           const RenderStyle* parent) {
   const ViewportSize view = document_.viewportSize();
   const bool quirks = document_.inQuirksMode();
   std::vector<MatchedRule> ua, author;
-  unsigned order = 0;
-  collect(userAgentSheet(false).rules(), element, pseudo, view.width, view.height, order, ua);
-  if (quirks)
-    collect(userAgentSheet(true).rules(), element, pseudo, view.width, view.height, order, ua);
+  updateIndexes(view.width, view.height, quirks);
+  collectIndexed(userAgentIndex_, element, pseudo, candidates_, ua);
   sortRules(ua);
-  order = 0;
-  for (CSSStyleSheet* sheet : styleSheets())
-    if (!sheet->disabled() && sheet->media().matches(view.width, view.height))
-      collect(sheet->contents().rules(), element, pseudo, view.width, view.height, order, author);
+  collectIndexed(authorIndex_, element, pseudo, candidates_, author);
   sortRules(author);
   if (pseudo != PseudoId::None && ua.empty() && author.empty()) return nullptr;
 

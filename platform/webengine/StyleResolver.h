@@ -19,6 +19,7 @@
 #include "platform/webengine/CSSSelector.h"
 #include "platform/webengine/CSSStyleSheet.h"
 #include "platform/webengine/RenderStyle.h"
+#include "platform/webengine/RuleIndex.h"
 
 namespace WebCore {
 
@@ -63,11 +64,24 @@ class StyleResolver {
   void updateSheets();
   std::shared_ptr<const RenderStyle> compute(const Element& element, PseudoId pseudo,
                                              const RenderStyle* parent);
+  // The indexes of the user-agent and the author rules, made again when the
+  // view's size, the quirks mode or (for the author rules) the style
+  // version moved.
+  void updateIndexes(int width, int height, bool quirks);
 
   Document& document_;
   std::unique_ptr<Owned> owned_;
   uint64_t version_ = 0;
   std::unordered_map<const Element*, std::shared_ptr<const RenderStyle>> cache_[kPseudoIdCount];
+  struct IndexKey {
+    uint64_t version = 0;
+    int width = -1, height = -1;
+    bool quirks = false;
+    bool operator==(const IndexKey&) const = default;
+  };
+  RuleIndex userAgentIndex_, authorIndex_;
+  IndexKey userAgentKey_, authorKey_;
+  std::vector<uint32_t> candidates_;
 };
 
 // The user-agent sheet text (HTML's rendering rules), and its parsed form.
