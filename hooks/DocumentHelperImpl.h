@@ -82,6 +82,7 @@ class DocumentHelperImpl : public DocumentHelper {
 
   // Engine slots.
   void PreProcess() override;
+  bool isBookkeepingAttribute(std::u16string_view name) const override;
   void Process() override;
   void* self() override { return this; }
   void RenderImagePrePaint(RenderObject* image, int&, int&, bool& paint) override;

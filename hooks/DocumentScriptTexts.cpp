@@ -1,5 +1,8 @@
 #include "hooks/DocumentScriptTexts.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace WebCore {
 
 const char kPageBreakClearingScript[] =
@@ -263,5 +266,22 @@ const char kVerticalFigureScript[] = R"JS((function () {
     if (!isNaN(width)) figure.style.setProperty('width', width + 'px', '');
   }
 })();)JS";
+
+bool isImageScriptAttribute(std::u16string_view name) {
+  static constexpr std::u16string_view kNames[] = {u"esty_width",
+                                                   u"esty_height",
+                                                   u"esty_padl",
+                                                   u"esty_padr",
+                                                   u"esty_padt",
+                                                   u"esty_padb",
+                                                   u"esty_bordl",
+                                                   u"esty_bordr",
+                                                   u"esty_bordt",
+                                                   u"esty_bordb",
+                                                   u"previousfitwindowsize",
+                                                   u"elementstylereseted",
+                                                   u"handlemssdone"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
 
 }  // namespace WebCore

@@ -3,6 +3,8 @@
 // the image pre-scan and the orthogonal-mode check are our own ES5.
 #pragma once
 
+#include <string_view>
+
 namespace WebCore {
 
 extern const char kPageBreakClearingScript[];
@@ -20,5 +22,10 @@ extern const char kImageScreenScalingScript[];
 // printf format: the fitting box's width and height in pixels.
 extern const char kImageFitScriptFormat[];
 extern const char kVerticalFigureScript[];
+// Whether the image scripts keep the attribute (its name in lower case) on
+// images to remember their own work: the saved inline values, the window
+// an image was fitted to, whether a fit resized it, whether it was scaled
+// for the screen.
+bool isImageScriptAttribute(std::u16string_view name);
 
 }  // namespace WebCore

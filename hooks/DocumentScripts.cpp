@@ -32,6 +32,10 @@ void DocumentHelperImpl::executeJavascript(const char* script) {
   if (settings) settings->setJavaScriptEnabled(wasEnabled);
 }
 
+bool DocumentHelperImpl::isBookkeepingAttribute(std::u16string_view name) const {
+  return isImageScriptAttribute(name);
+}
+
 void DocumentHelperImpl::clearBothForPageBreaks() {
   executeJavascript(kPageBreakClearingScript);
 }

@@ -65,6 +65,27 @@ void Document::setTextZoomFactor(float factor) {
   styleChanged();
 }
 
+void Document::attributeChanged(const Element& element, std::u16string_view name) {
+  // Enough for the attributes a script sets on a page's images between two
+  // layouts; past that, the change counts as any other.
+  constexpr size_t kMaxAttributeChanges = 256;
+  if (!element.inDocument() || element.document() != this ||
+      attributeChanges_.size() >= kMaxAttributeChanges) {
+    incDOMTreeVersion();
+    return;
+  }
+  ++domTreeVersion_;
+  attributeChanges_.push_back({&element, String(name), domTreeVersion_});
+}
+
+bool Document::attributeChangesSince(uint64_t version, std::vector<AttributeChange>& out) const {
+  out.clear();
+  if (attributeChangesFrom_ > version) return false;
+  for (const AttributeChange& change : attributeChanges_)
+    if (change.version > version) out.push_back(change);
+  return true;
+}
+
 RefPtr<Document> Document::create(Frame* frame, KURL url) {
   return RefPtr<Document>(new Document(frame, std::move(url)));
 }

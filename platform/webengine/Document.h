@@ -118,7 +118,25 @@ class Document final : public Node {
   void requestSubresources(Node* root);
 
   uint64_t domTreeVersion() const { return domTreeVersion_; }
-  void incDOMTreeVersion() { ++domTreeVersion_; }
+  void incDOMTreeVersion() {
+    ++domTreeVersion_;
+    attributeChanges_.clear();
+    attributeChangesFrom_ = domTreeVersion_;
+  }
+
+  // An attribute of an element changed: a version of its own, and, for an
+  // element in the document, a record of the element and the attribute's
+  // name (as stored), so that a view can tell a change that leaves every
+  // style as it was from others.
+  struct AttributeChange {
+    const Element* element;
+    String name;
+    uint64_t version;
+  };
+  void attributeChanged(const Element& element, std::u16string_view name);
+  // The attribute changes after version, in order; false when a change of
+  // another kind came after it (or more than the record keeps).
+  bool attributeChangesSince(uint64_t version, std::vector<AttributeChange>& out) const;
 
   // Styles. The parser sets the mode from the doctype (quirks mode changes
   // a few style rules). Any change that may change styles moves the
@@ -165,6 +183,8 @@ class Document final : public Node {
   int startCount_ = 0;
   float textZoom_ = 1;
   uint64_t domTreeVersion_ = 1;
+  std::vector<AttributeChange> attributeChanges_;
+  uint64_t attributeChangesFrom_ = 1;
   int guardCount_ = 0;
   bool inRemovedLastRef_ = false;
   mutable std::vector<Node*> absIndexCache_;

@@ -70,19 +70,21 @@ void Element::setAttribute(std::u16string_view name, String value) {
   // The same value again changes nothing: styles and layout stay valid.
   if (const Attribute* found = findAttribute(name); found && found->value == value) return;
   if (inline_ && !inline_->syncing && isStyleAttribute(name)) inline_->valid = false;
-  if (document()) document()->styleChanged();
   if (const Attribute* found = findAttribute(name)) {
     const_cast<Attribute*>(found)->value = std::move(value);
+    if (document()) document()->attributeChanged(*this, found->name);
     return;
   }
   attributes_.push_back({isHTMLElement() ? asciiLower(name) : String(name), std::move(value)});
+  if (document()) document()->attributeChanged(*this, attributes_.back().name);
 }
 
 void Element::removeAttribute(std::u16string_view name) {
   if (inline_ && isStyleAttribute(name)) inline_->valid = false;
   if (const Attribute* found = findAttribute(name)) {
+    const String stored = found->name;
     attributes_.erase(attributes_.begin() + (found - attributes_.data()));
-    if (document()) document()->styleChanged();
+    if (document()) document()->attributeChanged(*this, stored);
   }
 }
 

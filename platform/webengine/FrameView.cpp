@@ -1,5 +1,6 @@
 #include "platform/webengine/FrameView.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/webengine/CachedResource.h"
@@ -49,6 +50,11 @@ void FrameView::layout() {
   if (!doc || !layoutPending()) return;
   if (frame_ && frame_->settings()) FontCache::singleton().setSettings(*frame_->settings());
   registerFontFaces(*doc);
+  if (renderView_ && !forced_ && builtVersion_ != doc->domTreeVersion() &&
+      fontGeneration_ == FontCache::singleton().generation() && changesLeaveStyles(*doc)) {
+    builtVersion_ = doc->domTreeVersion();
+    if (!layoutPending()) return;
+  }
   if (!renderView_ || forced_ || builtVersion_ != doc->domTreeVersion() ||
       fontGeneration_ != FontCache::singleton().generation()) {
     renderView_.reset();
@@ -69,6 +75,31 @@ void FrameView::layout() {
   layoutChildFrames();
   repaintContentRectangle({0, 0, width_, height_}, false);
   tellDocumentHook(*doc, pageChanged);
+}
+
+bool FrameView::changesLeaveStyles(Document& document) const {
+  std::vector<Document::AttributeChange> changes;
+  if (!document.attributeChangesSince(builtVersion_, changes) || changes.empty()) return false;
+  const DocumentHelper* hook = document.documentHelper();
+  StyleResolver& resolver = document.styleResolver();
+  std::vector<const Element*> restyled;
+  for (const Document::AttributeChange& change : changes) {
+    const String name = asciiLower(change.name);
+    const bool style = name == u"style";
+    if (!style && !(hook && hook->isBookkeepingAttribute(name))) return false;
+    if (resolver.selectorsTestAttribute(name)) return false;
+    if (style && std::find(restyled.begin(), restyled.end(), change.element) == restyled.end())
+      restyled.push_back(change.element);
+  }
+  for (const Element* element : restyled) {
+    // The element's first box, which holds the style it was drawn with.
+    const RenderObject* box = nullptr;
+    for (const RenderObject* o = renderView_.get(); o && !box; o = o->nextInPreOrder())
+      if (o->node() == element) box = o;
+    const std::shared_ptr<const RenderStyle> now = resolver.styleForElement(element);
+    if (!box || !now || !(*now == box->style())) return false;
+  }
+  return true;
 }
 
 void FrameView::tellDocumentHook(Document& document, bool pageChanged) {

@@ -103,6 +103,12 @@ class FrameView {
 
  private:
   void registerFontFaces(Document& document);
+  // Whether every change since the boxes were built is an attribute change
+  // that leaves every style as it was: inline styles that compute as their
+  // elements' boxes were drawn, and the document hook's bookkeeping
+  // attributes, none of them tested by a selector. Scripts that read a
+  // box's size after each such change then cost no new layout.
+  bool changesLeaveStyles(Document& document) const;
   // Sizes the views of the child frames shown to their boxes and lays
   // them out.
   void layoutChildFrames();

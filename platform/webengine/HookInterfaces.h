@@ -94,6 +94,13 @@ class DocumentHelper : public WebKitExtInf {
         (void)paint, (void)keepEdges;
   }
 
+  // Whether the hook's scripts keep the attribute (its name in lower case)
+  // on elements for their own bookkeeping, which nothing draws from.
+  virtual bool isBookkeepingAttribute(std::u16string_view name) const {
+    (void)name;
+    return false;
+  }
+
   // The document served; the engine sets it when it makes the hook.
   Document* document() const { return document_; }
   void setDocument(Document* document) { document_ = document; }

@@ -128,6 +128,8 @@ class RenderStyle {
   static std::shared_ptr<RenderStyle> createInitial(float defaultFontSize);
   // A style that inherits the inherited properties of parent.
   static std::shared_ptr<RenderStyle> createInheriting(const RenderStyle& parent);
+  // Every value the same (custom properties: the same shared set).
+  bool operator==(const RenderStyle&) const = default;
 
   // Generic access by property.
   int keyword(CSSPropertyID id) const;

@@ -24,6 +24,7 @@ void append(const std::unordered_map<String, std::vector<uint32_t>>& filed, cons
 void RuleIndex::clear() {
   rules_.clear();
   for (Filed& f : filed_) f = Filed();
+  attributes_.clear();
 }
 
 void RuleIndex::add(const std::vector<std::unique_ptr<StyleRuleBase>>& rules, int width,
@@ -34,7 +35,10 @@ void RuleIndex::add(const std::vector<std::unique_ptr<StyleRuleBase>>& rules, in
         auto* style = static_cast<StyleRule*>(rule.get());
         const auto place = static_cast<uint32_t>(rules_.size());
         rules_.push_back(style);
-        for (const ComplexSelector& selector : style->selectors()) file(selector, place);
+        for (const ComplexSelector& selector : style->selectors()) {
+          file(selector, place);
+          noteAttributes(selector);
+        }
         break;
       }
       case StyleRuleBase::Media: {
@@ -73,6 +77,40 @@ void RuleIndex::file(const ComplexSelector& selector, uint32_t place) {
                                         : filed.any;
   // A rule with several selectors filed in one place is listed once.
   if (list.empty() || list.back() != place) list.push_back(place);
+}
+
+void RuleIndex::noteAttributes(const ComplexSelector& selector) {
+  for (const CompoundSelector& compound : selector.compounds)
+    for (const SimpleSelector& s : compound.simples) {
+      if (s.match >= SimpleSelector::AttributeExists && s.match <= SimpleSelector::AttributeContain)
+        attributes_.insert(asciiLower(s.attribute));
+      if (s.match == SimpleSelector::Id) attributes_.insert(u"id");
+      if (s.match == SimpleSelector::Class) attributes_.insert(u"class");
+      if (s.match == SimpleSelector::PseudoClass) {
+        // The pseudo-classes that read attributes.
+        switch (s.pseudo) {
+          case SimpleSelector::Lang:
+            attributes_.insert(u"lang");
+            attributes_.insert(u"xml:lang");
+            break;
+          case SimpleSelector::Link:
+          case SimpleSelector::AnyLink:
+            attributes_.insert(u"href");
+            break;
+          case SimpleSelector::Checked:
+            attributes_.insert(u"checked");
+            attributes_.insert(u"selected");
+            break;
+          case SimpleSelector::Disabled:
+          case SimpleSelector::Enabled:
+            attributes_.insert(u"disabled");
+            break;
+          default:
+            break;
+        }
+      }
+      for (const ComplexSelector& inner : s.negations) noteAttributes(inner);
+    }
 }
 
 void RuleIndex::candidates(const Element& element, PseudoId pseudo,

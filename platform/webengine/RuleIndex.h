@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/webengine/CSSSelector.h"
@@ -35,6 +36,9 @@ class RuleIndex {
   void candidates(const Element& element, PseudoId pseudo, std::vector<uint32_t>& out) const;
   StyleRule* rule(uint32_t place) const { return rules_[place]; }
   size_t size() const { return rules_.size(); }
+  // Whether a selector of the rules tests the attribute (its name in lower
+  // case), in its own compounds or inside :not(), :is() and :where().
+  bool testsAttribute(const String& name) const { return attributes_.count(name) != 0; }
 
  private:
   struct Filed {
@@ -42,9 +46,11 @@ class RuleIndex {
     std::vector<uint32_t> any;
   };
   void file(const ComplexSelector& selector, uint32_t place);
+  void noteAttributes(const ComplexSelector& selector);
 
   std::vector<StyleRule*> rules_;
   Filed filed_[kPseudoIdCount];
+  std::unordered_set<String> attributes_;
 };
 
 }  // namespace WebCore

@@ -290,6 +290,12 @@ void StyleResolver::updateIndexes(int width, int height, bool quirks) {
   authorKey_ = author;
 }
 
+bool StyleResolver::selectorsTestAttribute(const String& name) {
+  const ViewportSize view = document_.viewportSize();
+  updateIndexes(view.width, view.height, document_.inQuirksMode());
+  return userAgentIndex_.testsAttribute(name) || authorIndex_.testsAttribute(name);
+}
+
 std::shared_ptr<const RenderStyle> StyleResolver::compute(const Element& element, PseudoId pseudo,
                                                           const RenderStyle* parent) {
   const ViewportSize view = document_.viewportSize();

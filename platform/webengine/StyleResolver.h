@@ -55,6 +55,10 @@ class StyleResolver {
   // The @font-face rules of the author sheets that apply.
   const std::vector<FontFaceSource>& fontFaces();
 
+  // Whether a selector of the user-agent or the author sheets that apply
+  // tests the attribute (its name in lower case).
+  bool selectorsTestAttribute(const String& name);
+
   // Whether a selector matches the element (pseudo: the pseudo-element
   // the selector must name, None for the element itself).
   static bool matches(const ComplexSelector& selector, const Element& element, PseudoId pseudo);

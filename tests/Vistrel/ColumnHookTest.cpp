@@ -12,6 +12,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Frame.h"
+#include "platform/webengine/FrameView.h"
 #include "platform/webengine/Settings.h"
 #include "support/hookpage/HookPage.h"
 
@@ -244,6 +245,30 @@ TEST(ColumnHook, FloatedImagesAreClearedOnceByThePreScan) {
   document->getElementById(u"f")->setAttribute(u"style", u"float: left; width: 20px; height: 20px");
   hook->preScanImagesInDocument();
   EXPECT_EQ(style(u"f").find("clear"), std::string::npos) << style(u"f");
+}
+
+// The fit reads each image's size after writing the one before it: images
+// it leaves at their size change no style (their zoom written back, the
+// attributes of its bookkeeping), so it lays the page out again only for
+// the image it shrinks, not once per image.
+TEST(ColumnHook, TheImageScanLaysOutAgainOnlyForImagesItResizes) {
+  initWebCore();
+  std::string markup = kBody;
+  for (int i = 0; i < 8; ++i) markup += "<img id=s" + std::to_string(i) + " width=10 height=10>";
+  markup += "<img id=big width=900 height=300></body></html>";
+  HookPage page(markup, 300, 200);
+  DocumentHelperImplVLX* hook = viewerHook(page);
+  ASSERT_NE(hook, nullptr);
+  const unsigned before = page.view()->treeGeneration();
+  hook->preScanImagesInDocument();
+  EXPECT_LE(page.view()->treeGeneration() - before, 4u);
+  Document* document = page.document();
+  EXPECT_EQ(toUTF8(document->getElementById(u"big")->getAttribute(u"elementstylereseted")), "No");
+  for (const char16_t* id : {u"s0", u"s7"}) {
+    Element* image = document->getElementById(id);
+    EXPECT_TRUE(image->hasAttribute(u"previousfitwindowsize"));
+    EXPECT_FALSE(image->hasAttribute(u"elementstylereseted"));
+  }
 }
 
 }  // namespace

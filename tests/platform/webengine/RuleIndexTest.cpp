@@ -41,14 +41,37 @@ TEST(RuleIndex, EveryRuleThatMatchesIsOfferedInCascadeOrder) {
   // the order of the sheet.
   std::vector<std::string> order;
   for (size_t i = 0; i < index.size(); ++i) order.push_back(utf8(index.rule(i)->selectorText()));
-  const std::vector<std::string> expected = {
-      "p", "P", "#a", "#A", ".x", ".y", ".z", ".w", ".v", ".X", "div > .y", "p.x#a", "*",
-      "[id]", ":is(.x, #s)", ":not(p)", "p::before", ".x::after", "#a::first-line",
-      "span, #a::before, .nothing", "circle", "foreignObject", "foreignobject", "svg > *",
-      "li:first-child", "li[title]", ".y", "#b", "div.box p"};
+  const std::vector<std::string> expected = {"p",
+                                             "P",
+                                             "#a",
+                                             "#A",
+                                             ".x",
+                                             ".y",
+                                             ".z",
+                                             ".w",
+                                             ".v",
+                                             ".X",
+                                             "div > .y",
+                                             "p.x#a",
+                                             "*",
+                                             "[id]",
+                                             ":is(.x, #s)",
+                                             ":not(p)",
+                                             "p::before",
+                                             ".x::after",
+                                             "#a::first-line",
+                                             "span, #a::before, .nothing",
+                                             "circle",
+                                             "foreignObject",
+                                             "foreignobject",
+                                             "svg > *",
+                                             "li:first-child",
+                                             "li[title]",
+                                             ".y",
+                                             "#b",
+                                             "div.box p"};
   ASSERT_EQ(order.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(order[i], expected[i]) << "place " << i;
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(order[i], expected[i]) << "place " << i;
 
   std::vector<uint32_t> offered;
   int matches = 0;
@@ -68,8 +91,8 @@ TEST(RuleIndex, EveryRuleThatMatchesIsOfferedInCascadeOrder) {
         ++matches;
         EXPECT_NE(std::find(offered.begin(), offered.end(), place), offered.end())
             << order[place] << " matches " << utf8(element->localName()) << " #"
-            << utf8(element->getAttribute(u"id")) << " (pseudo "
-            << static_cast<int>(pseudo) << ") but is not offered";
+            << utf8(element->getAttribute(u"id")) << " (pseudo " << static_cast<int>(pseudo)
+            << ") but is not offered";
       }
     }
   }
@@ -99,12 +122,15 @@ TEST(RuleIndex, TheLaterOfEqualRulesFiledApartWins) {
       {"attribute, then class", "[title] { color: red } .a { color: green }", PseudoId::None},
       {"tag, then a type in a negation", "p { color: red } :not(div) { color: green }",
        PseudoId::None},
-      {"id, then an id in a list", "#t { color: red } #zz, #t { color: green }",
+      {"id, then an id in a list", "#t { color: red } #zz, #t { color: green }", PseudoId::None},
+      {"media block, then a class",
+       "@media (min-width: 1px) { .a { color: red } } "
+       ".b { color: green }",
        PseudoId::None},
-      {"media block, then a class", "@media (min-width: 1px) { .a { color: red } } "
-       ".b { color: green }", PseudoId::None},
-      {"class, then a media block", ".b { color: red } "
-       "@media (min-width: 1px) { .a { color: green } }", PseudoId::None},
+      {"class, then a media block",
+       ".b { color: red } "
+       "@media (min-width: 1px) { .a { color: green } }",
+       PseudoId::None},
       {"second class, then first", ".b { color: red } .a { color: green }", PseudoId::None},
       {"pseudo-element by attribute, then by class",
        "[title]::before { content: 'x'; color: red } .a::before { color: green }",
