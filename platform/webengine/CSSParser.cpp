@@ -681,7 +681,14 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
   MediaQuerySet set;
   MediaQuery query;
   bool any = false;
+  // Where the query's text starts: a query that is not valid matches
+  // nothing and reads "not all".
+  size_t queryStart = 0;
   auto finish = [&]() {
+    if (any && !query.valid) {
+      set.text.resize(queryStart);
+      set.text += u"not all";
+    }
     if (any) set.queries.push_back(query);
     query = MediaQuery();
     any = false;
@@ -695,10 +702,11 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
         finish();
         while (!set.text.empty() && set.text.back() == ' ') set.text.pop_back();
         set.text += u", ";
+        queryStart = set.text.size();
         continue;
       case T::Ident: {
         const String word = asciiLower(t->text);
-        set.text += word;
+        set.text += serializeIdentifier(word);
         any = true;
         if (word == u"not")
           query.negated = true;
@@ -776,7 +784,9 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
         continue;
       }
       default:
+        // A string, a number or any other token: no media query.
         query.valid = false;
+        any = true;
         continue;
     }
   }

@@ -135,6 +135,40 @@ TEST(Style, MediaFeaturesOfTheView) {
   }
 }
 
+// A query with a string, a number or another token that is no part of a
+// media query matches nothing and reads "not all", as in browsers (their
+// texts below); the others of its list still hold. Names that need escapes
+// are written with them.
+TEST(Style, MediaQueriesThatAreNotValidMatchNothing) {
+  const struct {
+    const char* media;
+    bool holds;
+    const char* text;
+  } cases[] = {
+      {"\"x\"", false, "not all"},
+      {"1px", false, "not all"},
+      {"!", false, "not all"},
+      {"screen, \"x\"", true, "screen, not all"},
+      {"\"x\", screen", true, "not all, screen"},
+      {"(min-width: 1px) \"x\"", false, "not all"},
+      {"(1px)", false, "not all"},
+      {"\\\"x", false, "\\\"x"},
+      {"screen and (min-width: 1px)", true, "screen and (min-width: 1px)"},
+      {"", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.media);
+    const MediaQuerySet set = MediaQuerySet::parse(fromUTF8(c.media));
+    EXPECT_EQ(set.matches(600, 800), c.holds);
+    EXPECT_EQ(utf8(set.text), c.text);
+    EXPECT_EQ(MediaQuerySet::parse(set.text).matches(600, 800), c.holds);
+    EXPECT_EQ(
+        colorWith(std::string("@media ") + c.media + " { #t { color: green } }", "<p id=t>x</p>"),
+        c.holds ? "rgb(0, 128, 0)" : "rgb(0, 0, 0)");
+  }
+  EXPECT_EQ(rulesOf("@media \\\"{ p { color: red } }"), "@media \\\" {\n  p { color: red; }\n}");
+}
+
 TEST(Style, RepairsAreReported) {
   StyleSheetContents contents;
   parseStyleSheet(u"p { colr: red } @unknown; } q { color: red } r { color: blue", contents, false);
