@@ -99,6 +99,8 @@ class Document final : public Node {
   // registered as "DocumentHelper" and "RenderHelper" (null without one);
   // they live as long as the document.
   DocumentHelper* documentHelper();
+  // The document hook when one was made (documentHelper makes it).
+  const DocumentHelper* madeDocumentHelper() const { return documentHelper_.get(); }
   RenderHelper* renderHelper();
 
   LanguageOptions* languageOptions() const { return languageOptions_; }

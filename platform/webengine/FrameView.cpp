@@ -80,7 +80,9 @@ void FrameView::layout() {
 bool FrameView::changesLeaveStyles(Document& document) const {
   std::vector<Document::AttributeChange> changes;
   if (!document.attributeChangesSince(builtVersion_, changes) || changes.empty()) return false;
-  const DocumentHelper* hook = document.documentHelper();
+  // Only a hook that was made can have run the scripts that keep its
+  // attributes.
+  const DocumentHelper* hook = document.madeDocumentHelper();
   StyleResolver& resolver = document.styleResolver();
   std::vector<const Element*> restyled;
   for (const Document::AttributeChange& change : changes) {

@@ -92,6 +92,7 @@ TEST_F(StyleNeutralChange, OnlyChangesThatLeaveStylesKeepTheBoxTree) {
     std::string markup = kImages;
     markup.insert(markup.find("</style>"), c.sheet);
     webengine_test::LaidOut laid = layOut(markup);
+    ASSERT_NE(laid.document->documentHelper(), nullptr);  // as its scripts make it
     const unsigned before = laid.view->treeGeneration();
     c.change(*laid.document);
     laid.view->layout();
