@@ -4,6 +4,7 @@
 // the unit's last token; the token list always ends with EndOfFile.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/webengine/CSSStyleSheet.h"
@@ -677,14 +678,38 @@ bool readRangeFeature(const CSSToken* q, const CSSToken* end,
 
 }  // namespace
 
+namespace {
+
+// Whether a query's parts follow the media query grammar: "not" or "only"
+// before a media type, then "and" before each further feature; features
+// joined by "and"; or "not" before one feature. Each part is one letter:
+// n not, o only, a and, t a media type, f a parenthesised feature.
+bool mediaQueryShapeValid(std::string_view parts) {
+  if (parts == "nf") return true;
+  size_t i = 0;
+  if (i < parts.size() && (parts[i] == 'n' || parts[i] == 'o')) {
+    ++i;
+    if (i == parts.size() || parts[i] != 't') return false;
+  }
+  if (i == parts.size() || (parts[i] != 't' && parts[i] != 'f')) return false;
+  for (++i; i < parts.size(); i += 2)
+    if (parts.substr(i, 2) != "af") return false;
+  return true;
+}
+
+}  // namespace
+
 MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
   MediaQuerySet set;
   MediaQuery query;
   bool any = false;
+  std::string parts;
   // Where the query's text starts: a query that is not valid matches
   // nothing and reads "not all".
   size_t queryStart = 0;
   auto finish = [&]() {
+    if (any && !mediaQueryShapeValid(parts)) query.valid = false;
+    parts.clear();
     if (any && !query.valid) {
       set.text.resize(queryStart);
       set.text += u"not all";
@@ -713,10 +738,12 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
         else if (word == u"only" || word == u"and") {
         } else
           query.type = word;
+        parts += word == u"not" ? 'n' : word == u"only" ? 'o' : word == u"and" ? 'a' : 't';
         continue;
       }
       case T::LeftParen: {
         any = true;
+        parts += 'f';
         std::vector<MediaQuery::Feature> range;
         if (readRangeFeature(t + 1, end, range)) {
           for (const MediaQuery::Feature& f : range) {

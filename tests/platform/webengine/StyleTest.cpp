@@ -136,9 +136,9 @@ TEST(Style, MediaFeaturesOfTheView) {
 }
 
 // A query with a string, a number or another token that is no part of a
-// media query matches nothing and reads "not all", as in browsers (their
-// texts below); the others of its list still hold. Names that need escapes
-// are written with them.
+// media query, or with its parts out of the grammar's order, matches nothing
+// and reads "not all", as in browsers (their texts below); the others of its
+// list still hold. Names that need escapes are written with them.
 TEST(Style, MediaQueriesThatAreNotValidMatchNothing) {
   const struct {
     const char* media;
@@ -153,6 +153,22 @@ TEST(Style, MediaQueriesThatAreNotValidMatchNothing) {
       {"(min-width: 1px) \"x\"", false, "not all"},
       {"(1px)", false, "not all"},
       {"\\\"x", false, "\\\"x"},
+      // Parts out of the grammar's order.
+      {"screen and", false, "not all"},
+      {"and screen", false, "not all"},
+      {"only", false, "not all"},
+      {"all and", false, "not all"},
+      {"screen and and (color)", false, "not all"},
+      {"screen (color)", false, "not all"},
+      {"(color) and screen", false, "not all"},
+      {"(min-width: 1px) and", false, "not all"},
+      {"(min-width: 1px)(max-width: 2000px)", false, "not all"},
+      {"only (color)", false, "not all"},
+      {"only screen and (min-width: 1px) and (max-width: 2000px)", true,
+       "only screen and (min-width: 1px) and (max-width: 2000px)"},
+      {"not screen and (min-width: 1px)", false, "not screen and (min-width: 1px)"},
+      {"(min-width: 1px) and (max-width: 2000px), screen and", true,
+       "(min-width: 1px) and (max-width: 2000px), not all"},
       {"screen and (min-width: 1px)", true, "screen and (min-width: 1px)"},
       {"", true, ""},
   };
