@@ -178,39 +178,8 @@ bool ruleMatches(const StyleRule& rule, const Element& element, PseudoId pseudo,
   return matched;
 }
 
-void collect(const std::vector<std::unique_ptr<StyleRuleBase>>& rules, const Element& element,
-             PseudoId pseudo, int width, int height, unsigned& order,
-             std::vector<MatchedRule>& out) {
-  for (const auto& rule : rules) {
-    switch (rule->type()) {
-      case StyleRuleBase::Style: {
-        auto* style = static_cast<StyleRule*>(rule.get());
-        unsigned specificity = 0;
-        ++order;
-        if (ruleMatches(*style, element, pseudo, specificity))
-          out.push_back({style->properties(), style, specificity, order});
-        break;
-      }
-      case StyleRuleBase::Media: {
-        auto* media = static_cast<StyleRuleMedia*>(rule.get());
-        if (media->media().matches(width, height))
-          collect(media->childRules(), element, pseudo, width, height, order, out);
-        break;
-      }
-      case StyleRuleBase::Import: {
-        auto* import = static_cast<StyleRuleImport*>(rule.get());
-        if (import->importedSheet() && import->media().matches(width, height))
-          collect(import->importedSheet()->rules(), element, pseudo, width, height, order, out);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-}
-
-// The rules of an index that match the element, as collect finds them (a
-// rule's place in the index is its order).
+// The rules of an index that match the element (a rule's place in the
+// index is its order).
 void collectIndexed(const RuleIndex& index, const Element& element, PseudoId pseudo,
                     std::vector<uint32_t>& candidates, std::vector<MatchedRule>& out) {
   index.candidates(element, pseudo, candidates);
@@ -233,13 +202,11 @@ void sortRules(std::vector<MatchedRule>& rules) {
 std::vector<StyleRule*> StyleResolver::matchedRules(const Element* element, PseudoId pseudo) {
   std::vector<StyleRule*> out;
   if (!element || !element->inDocument() || element->document() != &document_) return out;
-  const auto& sheets = styleSheets();
-  std::vector<MatchedRule> matched;
-  unsigned order = 0;
   const ViewportSize view = document_.viewportSize();
-  for (CSSStyleSheet* sheet : sheets)
-    if (!sheet->disabled() && sheet->media().matches(view.width, view.height))
-      collect(sheet->contents().rules(), *element, pseudo, view.width, view.height, order, matched);
+  updateIndexes(view.width, view.height, document_.inQuirksMode());
+  std::vector<uint32_t> candidates;
+  std::vector<MatchedRule> matched;
+  collectIndexed(authorIndex_, *element, pseudo, candidates, matched);
   sortRules(matched);
   for (const MatchedRule& m : matched) out.push_back(m.rule);
   return out;
@@ -274,7 +241,7 @@ std::shared_ptr<const RenderStyle> StyleResolver::styleForElementUnder(const Ele
 
 void StyleResolver::updateIndexes(int width, int height, bool quirks) {
   const IndexKey userAgent{0, width, height, quirks};
-  if (!(userAgentKey_ == userAgent) || userAgentIndex_.size() == 0) {
+  if (!(userAgentKey_ == userAgent)) {
     userAgentIndex_.clear();
     userAgentIndex_.add(userAgentSheet(false).rules(), width, height);
     if (quirks) userAgentIndex_.add(userAgentSheet(true).rules(), width, height);
