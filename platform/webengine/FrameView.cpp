@@ -95,9 +95,7 @@ bool FrameView::changesLeaveStyles(Document& document) const {
   }
   for (const Element* element : restyled) {
     // The element's first box, which holds the style it was drawn with.
-    const RenderObject* box = nullptr;
-    for (const RenderObject* o = renderView_.get(); o && !box; o = o->nextInPreOrder())
-      if (o->node() == element) box = o;
+    const RenderObject* box = firstRendererOf(renderView_.get(), element);
     const std::shared_ptr<const RenderStyle> now = resolver.styleForElement(element);
     if (!box || !now || !(*now == box->style())) return false;
   }

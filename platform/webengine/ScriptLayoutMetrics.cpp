@@ -21,9 +21,7 @@ RenderObject* laidOutRendererOf(Element* element, FrameView*& view) {
   view = document && document->frame() ? document->frame()->view() : nullptr;
   if (!view) return nullptr;
   view->layout();
-  for (RenderObject* o = view->renderView(); o; o = o->nextInPreOrder())
-    if (o->node() == element) return o;
-  return nullptr;
+  return firstRendererOf(view->renderView(), element);
 }
 
 int zoomedMetricOf(Element* element, RenderObject* renderer, FrameView* view, LayoutMetric metric) {
