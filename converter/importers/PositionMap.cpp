@@ -140,6 +140,9 @@ class PositionMap::Cursor {
     return decode_at(current_->text, pos_, length_);
   }
   uint32_t offset() const { return offset_; }
+  // The first character of a binding that stands for removed content has
+  // just been read.
+  bool at_removed_start() const { return current_ && current_->removed && started_ && pos_ == 0; }
   // The byte length of the current character (0 before the first read and
   // at the text's end).
   uint32_t length() const { return length_; }
@@ -312,12 +315,13 @@ void PositionMap::add_fragment_position(uint32_t number, uint32_t position) {
   fragment_positions_.push(record);
 }
 
-bool PositionMap::append_binding(CombStorage<PositionInfo>& list, const Position& position,
-                                 const String& text, uint32_t line) {
+bool PositionMap::append_binding(CombStorage<PositionInfo>& list, bool removed,
+                                 const Position& position, const String& text, uint32_t line) {
   PositionInfo info;
   info.position = position;
   info.text = utf8_of(text);
   info.line = line;
+  info.removed = removed;
   return list.push(info) != CombTable::kNoIndex;
 }
 
@@ -377,7 +381,8 @@ void PositionMap::add_version7_node(XmlParser& parser, uint32_t node, const Posi
   const XmlNode& n = parser.get_node(node);
   String text;
   bool page_break = false;
-  if (is_removed_node(parser, node)) {
+  const bool removed = is_removed_node(parser, node);
+  if (removed) {
     text = String(kRemoved);
   } else if (is_version7_binding_node(parser, node)) {
     text = n.text;
@@ -390,7 +395,7 @@ void PositionMap::add_version7_node(XmlParser& parser, uint32_t node, const Posi
     page_breaks_.push(position.offset);
     return;
   }
-  if (!append_binding(version7_bindings_, position, text, n.line)) return;
+  if (!append_binding(version7_bindings_, removed, position, text, n.line)) return;
   const uint32_t files = source_files_.get_count();
   if (files == 0 || !same_text(source_files_[files - 1].name, source_path)) {
     SourceFileInfo file;
@@ -416,7 +421,8 @@ void PositionMap::add_version8_node(XmlParser& parser, uint32_t node, const Posi
     return;
   }
   String text;
-  if (is_removed_node(parser, node)) {
+  const bool removed = is_removed_node(parser, node);
+  if (removed) {
     text = String(kRemoved);
     if (!n.self_closed) {
       removed_name_ = n.text;
@@ -428,7 +434,8 @@ void PositionMap::add_version8_node(XmlParser& parser, uint32_t node, const Posi
   } else {
     return;
   }
-  (void)append_binding(version8_bindings_, position, text, n.line);  // dropped, as for version 7
+  (void)append_binding(version8_bindings_, removed, position, text,
+                       n.line);  // dropped, as for version 7
 }
 
 // ---- Alignment
@@ -500,7 +507,8 @@ bool PositionMap::check_remaining_text(Cursor& side, uint32_t c, uint32_t offset
   bool entity = false;
   uint32_t length = 0;
   side.skip_ignorable(c, entity, length);
-  while (c == 0) {
+  // Placeholders of removed content stand for no text.
+  while (c == 0 || side.at_removed_start()) {
     if (!side.load()) return true;
     c = side.read();
     side.skip_ignorable(c, entity, length);
@@ -546,6 +554,15 @@ bool PositionMap::align_texts() {
       entity8 = false;
       length8 = 0;
       s8.skip_ignorable(c8, entity8, length8);
+    }
+    // A placeholder of removed content that the other version lacks (an
+    // element that the style sheets hide and that the other version drops
+    // whole, such as a form control) stands for no text of either: it is
+    // passed over.
+    const bool removed7 = s7.at_removed_start();
+    if (removed7 != s8.at_removed_start()) {
+      (removed7 ? c7 : c8) = 0;
+      continue;
     }
     if (c7 != c8 && !is_wildcard(c7) && !is_wildcard(c8)) {
       report_mismatch(s7, s7.offset());

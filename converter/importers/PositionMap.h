@@ -26,6 +26,9 @@ struct PositionInfo {
   Position position;
   std::string text;
   uint32_t line = 0;
+  // The binding stands for removed content (its text is the placeholder's
+  // name, no text of the book).
+  bool removed = false;
 };
 
 // The source file the version-7 text came from from an offset on.
@@ -121,7 +124,7 @@ class PositionMap : public Error {
   [[nodiscard]] bool align_texts();
   bool check_remaining_text(Cursor& side, uint32_t c, uint32_t offset7);
   void report_mismatch(const Cursor& side, uint32_t offset7);
-  [[nodiscard]] static bool append_binding(CombStorage<PositionInfo>& list,
+  [[nodiscard]] static bool append_binding(CombStorage<PositionInfo>& list, bool removed,
                                            const Position& position, const String& text,
                                            uint32_t line);
 

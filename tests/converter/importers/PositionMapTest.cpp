@@ -25,10 +25,19 @@ Position at(uint32_t offset) {
   return p;
 }
 
-// A text node holding text, in a parser of its own.
+// Stands in a binding list for the placeholder of removed content.
+const char* const kPlaceholder = "<removed>";
+
+// A text node holding text, in a parser of its own; for kPlaceholder an
+// empty "data-NrvnRemoved" element.
 struct Texts {
   XmlParser parser;
   uint32_t text(const std::string& s) {
+    if (s == kPlaceholder) {
+      const uint32_t n = parser.hook_new_node(0, String("data-NrvnRemoved"));
+      parser.get_node(n).self_closed = true;
+      return n;
+    }
     String value;
     value.copy(s.data(), static_cast<uint32_t>(s.size()), String::ENC_UTF8);
     value.select_all();
@@ -154,6 +163,68 @@ TEST(PositionMapAlign, EdgeCases) {
          "abc  d"}},
        true,
        {{0, 0}, {0, 0}, {6, 7}, {100, 200}}},
+  };
+  for (const Case& c : cases) {
+    Pairs pairs;
+    EXPECT_EQ(align(c.seven, c.eight, 100, 200, &pairs), c.ok) << c.what;
+    EXPECT_EQ(pairs, c.pairs) << c.what;
+  }
+}
+
+// A placeholder of removed content is compared with the other side's
+// placeholder; one that the other side lacks (an element hidden by the
+// style sheets that the other version drops whole) is passed over, and
+// the text around it still has to agree.
+TEST(PositionMapAlign, PlaceholdersOfRemovedContentOnOneSideOnly) {
+  struct Case {
+    const char* what;
+    std::vector<Binding> seven;
+    std::vector<Binding> eight;
+    bool ok;
+    Pairs pairs;
+  };
+  const Case cases[] = {
+      {"on both sides",
+       {{0, "ab"}, {5, kPlaceholder}, {40, "cd"}},
+       {{0, "ab"}, {3, kPlaceholder}, {30, "cd"}},
+       true,
+       {{0, 0}, {0, 0}, {5, 3}, {40, 30}, {100, 200}}},
+      {"between texts, version 7 only",
+       {{0, "ab"}, {5, kPlaceholder}, {40, "cd"}},
+       {{0, "ab"}, {3, "cd"}},
+       true,
+       {{0, 0}, {0, 0}, {40, 3}, {100, 200}}},
+      {"between texts, version 8 only",
+       {{0, "ab"}, {3, "cd"}},
+       {{0, "ab"}, {5, kPlaceholder}, {40, "cd"}},
+       true,
+       {{0, 0}, {0, 0}, {3, 40}, {100, 200}}},
+      {"first, before text that begins like its name",
+       {{0, kPlaceholder}, {40, "do it"}},
+       {{2, "do it"}},
+       true,
+       {{0, 0}, {40, 2}, {100, 200}}},
+      {"last, after the other side's end",
+       {{0, "ab"}, {5, kPlaceholder}, {40, kPlaceholder}},
+       {{0, "ab"}},
+       true,
+       {{0, 0}, {0, 0}, {100, 200}}},
+      {"two against one",
+       {{0, "a"}, {1, kPlaceholder}, {20, kPlaceholder}, {40, "b"}},
+       {{0, "a"}, {1, kPlaceholder}, {20, "b"}},
+       true,
+       {{0, 0}, {0, 0}, {40, 20}, {100, 200}}},
+      {"the only binding of a side", {{0, kPlaceholder}}, {}, true, {{0, 0}, {100, 200}}},
+      {"text after it still differs",
+       {{0, "ab"}, {5, kPlaceholder}, {40, "cd"}},
+       {{0, "ab"}, {3, "ce"}},
+       false,
+       {{0, 0}, {0, 0}, {40, 3}, {100, 200}}},
+      {"text left over on the other side",
+       {{0, kPlaceholder}},
+       {{0, "ab"}},
+       false,
+       {{0, 0}, {100, 200}}},
   };
   for (const Case& c : cases) {
     Pairs pairs;

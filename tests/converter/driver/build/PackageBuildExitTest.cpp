@@ -241,10 +241,12 @@ TEST(PackageBuildOutsideBook, HrefsLeavingTheBookAreSkipped) {
   }
 }
 
-// Faults found converting the corpus, each with the smallest package that
+// Faults found converting real books, each with the smallest package that
 // showed it: a table of contents in a subfolder whose links point at a
-// body's id, and text that a style sheet hides in version 7 (the version-8
-// parse must see the same engine, or the two texts do not align).
+// body's id, text that a style sheet hides in version 7 (the version-8
+// parse must see the same engine, or the two texts do not align), and form
+// controls that a style sheet hides (version 7 leaves a placeholder of
+// removed content where version 8 drops the control whole).
 TEST(PackageBuildCorpusFaults, SmallPackagesThatFailedBefore) {
   struct FaultCase {
     const char* name;
@@ -265,6 +267,14 @@ TEST(PackageBuildCorpusFaults, SmallPackagesThatFailedBefore) {
       "<docTitle><text>T</text></docTitle><navMap>"
       "<navPoint id=\"p1\" playOrder=\"1\"><navLabel><text>One</text></navLabel>"
       "<content src=\"c1.xhtml#top\"/></navPoint></navMap></ncx>\n";
+  const std::string controls =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>One</title>"
+      "<link href=\"../hide.css\" rel=\"stylesheet\" type=\"text/css\"/></head>"
+      "<body><input type=\"checkbox\" id=\"toggle\" class=\"hidden\"/>"
+      "<p>Seen words<input type=\"text\" name=\"q\" class=\"hidden\"/> and more.</p>"
+      "<select class=\"hidden\"><option>one</option></select><p>Last words.</p>"
+      "<input class=\"hidden\"/></body></html>\n";
   const std::vector<FaultCase> cases = {
       {"toc in a subfolder links a body id",
        {{"text/c1.xhtml", chapter}, {"text/toc.ncx", ncx}, {"hide.css", "p { margin: 0 }"}},
@@ -274,6 +284,11 @@ TEST(PackageBuildCorpusFaults, SmallPackagesThatFailedBefore) {
        "E24010:"},
       {"text hidden by a style sheet",
        {{"text/c1.xhtml", chapter}, {"hide.css", "span.hidden { display: none }"}},
+       "<item id=\"c1\" href=\"text/c1.xhtml\" media-type=\"application/xhtml+xml\"/>",
+       "<spine><itemref idref=\"c1\"/></spine>",
+       "E21018:"},
+      {"form controls hidden by a style sheet",
+       {{"text/c1.xhtml", controls}, {"hide.css", ".hidden { display: none }"}},
        "<item id=\"c1\" href=\"text/c1.xhtml\" media-type=\"application/xhtml+xml\"/>",
        "<spine><itemref idref=\"c1\"/></spine>",
        "E21018:"},
