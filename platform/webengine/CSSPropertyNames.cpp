@@ -15,11 +15,40 @@ const CSSPropertyInfo kLonghands[] = {{"", false, CSSGrammar::Keyword, ""},
 static_assert(sizeof(kLonghands) / sizeof(kLonghands[0]) == kLonghandCount);
 
 const char* const kShorthandNames[] = {
-    "margin",        "padding",        "border",       "border-top",   "border-right",
-    "border-bottom", "border-left",    "border-width", "border-style", "border-color",
-    "border-radius", "outline",        "overflow",     "list-style",   "text-decoration",
-    "text-emphasis", "background",     "font",         "margin-block", "margin-inline",
-    "padding-block", "padding-inline",
+    "margin",
+    "padding",
+    "border",
+    "border-top",
+    "border-right",
+    "border-bottom",
+    "border-left",
+    "border-width",
+    "border-style",
+    "border-color",
+    "border-radius",
+    "outline",
+    "overflow",
+    "list-style",
+    "text-decoration",
+    "text-emphasis",
+    "background",
+    "font",
+    "margin-block",
+    "margin-inline",
+    "padding-block",
+    "padding-inline",
+    "border-block-start",
+    "border-block-end",
+    "border-inline-start",
+    "border-inline-end",
+    "border-block",
+    "border-inline",
+    "border-block-width",
+    "border-block-style",
+    "border-block-color",
+    "border-inline-width",
+    "border-inline-style",
+    "border-inline-color",
 };
 static_assert(sizeof(kShorthandNames) / sizeof(kShorthandNames[0]) ==
               CSSPropertyCount - kFirstShorthand);
@@ -162,6 +191,33 @@ struct Names {
     set(CSSPropertyMarginInline, {CSSPropertyMarginInlineStart, CSSPropertyMarginInlineEnd});
     set(CSSPropertyPaddingBlock, {CSSPropertyPaddingBlockStart, CSSPropertyPaddingBlockEnd});
     set(CSSPropertyPaddingInline, {CSSPropertyPaddingInlineStart, CSSPropertyPaddingInlineEnd});
+    // The flow-relative borders: a side's width, style and colour, as
+    // border-top's.
+    const CSSPropertyID sides[] = {CSSPropertyBorderBlockStart, CSSPropertyBorderBlockEnd,
+                                   CSSPropertyBorderInlineStart, CSSPropertyBorderInlineEnd};
+    for (int side = 0; side < 4; ++side)
+      set(sides[side], {static_cast<CSSPropertyID>(CSSPropertyBorderBlockStartWidth + side),
+                        static_cast<CSSPropertyID>(CSSPropertyBorderBlockStartStyle + side),
+                        static_cast<CSSPropertyID>(CSSPropertyBorderBlockStartColor + side)});
+    set(CSSPropertyBorderBlock, {CSSPropertyBorderBlockStartWidth, CSSPropertyBorderBlockStartStyle,
+                                 CSSPropertyBorderBlockStartColor, CSSPropertyBorderBlockEndWidth,
+                                 CSSPropertyBorderBlockEndStyle, CSSPropertyBorderBlockEndColor});
+    set(CSSPropertyBorderInline,
+        {CSSPropertyBorderInlineStartWidth, CSSPropertyBorderInlineStartStyle,
+         CSSPropertyBorderInlineStartColor, CSSPropertyBorderInlineEndWidth,
+         CSSPropertyBorderInlineEndStyle, CSSPropertyBorderInlineEndColor});
+    set(CSSPropertyBorderBlockWidth,
+        {CSSPropertyBorderBlockStartWidth, CSSPropertyBorderBlockEndWidth});
+    set(CSSPropertyBorderBlockStyle,
+        {CSSPropertyBorderBlockStartStyle, CSSPropertyBorderBlockEndStyle});
+    set(CSSPropertyBorderBlockColor,
+        {CSSPropertyBorderBlockStartColor, CSSPropertyBorderBlockEndColor});
+    set(CSSPropertyBorderInlineWidth,
+        {CSSPropertyBorderInlineStartWidth, CSSPropertyBorderInlineEndWidth});
+    set(CSSPropertyBorderInlineStyle,
+        {CSSPropertyBorderInlineStartStyle, CSSPropertyBorderInlineEndStyle});
+    set(CSSPropertyBorderInlineColor,
+        {CSSPropertyBorderInlineStartColor, CSSPropertyBorderInlineEndColor});
   }
 };
 

@@ -177,7 +177,19 @@ enum class CSSGrammar : uint8_t {
   X(PaddingBlockStart, "padding-block-start", false, LengthNN, "")                                \
   X(PaddingBlockEnd, "padding-block-end", false, LengthNN, "")                                    \
   X(PaddingInlineStart, "padding-inline-start", false, LengthNN, "")                              \
-  X(PaddingInlineEnd, "padding-inline-end", false, LengthNN, "")
+  X(PaddingInlineEnd, "padding-inline-end", false, LengthNN, "")                                  \
+  X(BorderBlockStartWidth, "border-block-start-width", false, BorderWidth, "")                    \
+  X(BorderBlockEndWidth, "border-block-end-width", false, BorderWidth, "")                        \
+  X(BorderInlineStartWidth, "border-inline-start-width", false, BorderWidth, "")                  \
+  X(BorderInlineEndWidth, "border-inline-end-width", false, BorderWidth, "")                      \
+  X(BorderBlockStartStyle, "border-block-start-style", false, Keyword, kBorderStyles)             \
+  X(BorderBlockEndStyle, "border-block-end-style", false, Keyword, kBorderStyles)                 \
+  X(BorderInlineStartStyle, "border-inline-start-style", false, Keyword, kBorderStyles)           \
+  X(BorderInlineEndStyle, "border-inline-end-style", false, Keyword, kBorderStyles)               \
+  X(BorderBlockStartColor, "border-block-start-color", false, Color, "")                          \
+  X(BorderBlockEndColor, "border-block-end-color", false, Color, "")                              \
+  X(BorderInlineStartColor, "border-inline-start-color", false, Color, "")                        \
+  X(BorderInlineEndColor, "border-inline-end-color", false, Color, "")
 
 #define kBorderStyles "none hidden inset groove outset ridge dotted dashed solid double"
 #define kBorderStylesAfterNone "inset groove outset ridge dotted dashed solid double"
@@ -210,6 +222,18 @@ enum CSSPropertyID : uint16_t {
   CSSPropertyMarginInline,
   CSSPropertyPaddingBlock,
   CSSPropertyPaddingInline,
+  CSSPropertyBorderBlockStart,
+  CSSPropertyBorderBlockEnd,
+  CSSPropertyBorderInlineStart,
+  CSSPropertyBorderInlineEnd,
+  CSSPropertyBorderBlock,
+  CSSPropertyBorderInline,
+  CSSPropertyBorderBlockWidth,
+  CSSPropertyBorderBlockStyle,
+  CSSPropertyBorderBlockColor,
+  CSSPropertyBorderInlineWidth,
+  CSSPropertyBorderInlineStyle,
+  CSSPropertyBorderInlineColor,
   CSSPropertyCount,
 };
 
@@ -225,10 +249,13 @@ struct CSSPropertyInfo {
 
 // Longhands only.
 const CSSPropertyInfo& propertyInfo(CSSPropertyID id);
-// The flow-relative longhands (margin-block-start, ...): they set a
-// physical side chosen by the element's writing mode and direction.
+// The flow-relative longhands (margin-block-start, ...,
+// border-inline-end-color): they set a physical side chosen by the
+// element's writing mode and direction. They come in groups of four
+// (block-start, block-end, inline-start, inline-end): margins, paddings,
+// border widths, styles and colours.
 inline bool isLogicalProperty(CSSPropertyID id) {
-  return id >= CSSPropertyMarginBlockStart && id <= CSSPropertyPaddingInlineEnd;
+  return id >= CSSPropertyMarginBlockStart && id <= CSSPropertyBorderInlineEndColor;
 }
 bool isShorthand(CSSPropertyID id);
 // The canonical name ("margin-left"); empty for an invalid id.

@@ -1270,10 +1270,33 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
       return parseBorderRadius(s, important, out);
     case CSSPropertyOverflow:
       return parseOverflow(s, important, context, out);
+    case CSSPropertyBorderBlockStart:
+    case CSSPropertyBorderBlockEnd:
+    case CSSPropertyBorderInlineStart:
+    case CSSPropertyBorderInlineEnd:
+      return parseAnyOrder(id, s, important, context, out);
+    case CSSPropertyBorderBlock:
+    case CSSPropertyBorderInline: {
+      // One side's value, set on both sides.
+      std::vector<CSSProperty> side;
+      const CSSPropertyID start =
+          id == CSSPropertyBorderBlock ? CSSPropertyBorderBlockStart : CSSPropertyBorderInlineStart;
+      if (!parseAnyOrder(start, s, important, context, side)) return false;
+      const std::vector<CSSPropertyID>& longhands = shorthandLonghands(id);
+      for (size_t i = 0; i < longhands.size(); ++i)
+        add(out, longhands[i], side[i % side.size()].value, important);
+      return true;
+    }
     case CSSPropertyMarginBlock:
     case CSSPropertyMarginInline:
     case CSSPropertyPaddingBlock:
     case CSSPropertyPaddingInline:
+    case CSSPropertyBorderBlockWidth:
+    case CSSPropertyBorderBlockStyle:
+    case CSSPropertyBorderBlockColor:
+    case CSSPropertyBorderInlineWidth:
+    case CSSPropertyBorderInlineStyle:
+    case CSSPropertyBorderInlineColor:
       return parseTwoSides(id, s, important, context, out);
     case CSSPropertyFont:
       return parseFont(s, important, context, out);

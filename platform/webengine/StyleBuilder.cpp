@@ -14,14 +14,27 @@
 namespace WebCore {
 
 CSSPropertyID physicalSide(CSSPropertyID logical, EWritingMode mode, EDirection direction) {
-  const bool margin = logical <= CSSPropertyMarginInlineEnd;
-  const CSSPropertyID top = margin ? CSSPropertyMarginTop : CSSPropertyPaddingTop;
-  const CSSPropertyID right = margin ? CSSPropertyMarginRight : CSSPropertyPaddingRight;
-  const CSSPropertyID bottom = margin ? CSSPropertyMarginBottom : CSSPropertyPaddingBottom;
-  const CSSPropertyID left = margin ? CSSPropertyMarginLeft : CSSPropertyPaddingLeft;
-  const int which =
-      (logical - (margin ? CSSPropertyMarginBlockStart : CSSPropertyPaddingBlockStart));
+  // The physical sides (top, right, bottom, left) of each group of four
+  // flow-relative longhands, in the groups' order.
+  static const CSSPropertyID kPhysical[][4] = {
+      {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom,
+       CSSPropertyMarginLeft},
+      {CSSPropertyPaddingTop, CSSPropertyPaddingRight, CSSPropertyPaddingBottom,
+       CSSPropertyPaddingLeft},
+      {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth, CSSPropertyBorderBottomWidth,
+       CSSPropertyBorderLeftWidth},
+      {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle, CSSPropertyBorderBottomStyle,
+       CSSPropertyBorderLeftStyle},
+      {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor, CSSPropertyBorderBottomColor,
+       CSSPropertyBorderLeftColor},
+  };
+  static_assert(CSSPropertyBorderInlineEndColor - CSSPropertyMarginBlockStart + 1 ==
+                4 * std::size(kPhysical));
+  const int index = logical - CSSPropertyMarginBlockStart;
+  const CSSPropertyID* group = kPhysical[index / 4];
+  const CSSPropertyID top = group[0], right = group[1], bottom = group[2], left = group[3];
   // 0 block-start, 1 block-end, 2 inline-start, 3 inline-end
+  const int which = index % 4;
   const bool rtl = direction == EDirection::Rtl;
   switch (mode) {
     case EWritingMode::HorizontalTb: {

@@ -106,9 +106,29 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
       if (top != right) return top + u" " + right;
       return top;
     }
-    case CSSPropertyOverflow: {
+    case CSSPropertyOverflow:
+    case CSSPropertyMarginBlock:
+    case CSSPropertyMarginInline:
+    case CSSPropertyPaddingBlock:
+    case CSSPropertyPaddingInline:
+    case CSSPropertyBorderBlockWidth:
+    case CSSPropertyBorderBlockStyle:
+    case CSSPropertyBorderBlockColor:
+    case CSSPropertyBorderInlineWidth:
+    case CSSPropertyBorderInlineStyle:
+    case CSSPropertyBorderInlineColor: {
       const String x = serializeCSSValue(parts[0]->value), y = serializeCSSValue(parts[1]->value);
       return x == y ? x : x + u" " + y;
+    }
+    case CSSPropertyBorderBlock:
+    case CSSPropertyBorderInline: {
+      // Both sides alike, written as one side.
+      const bool block = id == CSSPropertyBorderBlock;
+      const String start =
+          shorthandValue(set, block ? CSSPropertyBorderBlockStart : CSSPropertyBorderInlineStart);
+      const String end =
+          shorthandValue(set, block ? CSSPropertyBorderBlockEnd : CSSPropertyBorderInlineEnd);
+      return start == end ? start : String();
     }
     case CSSPropertyBackground: {
       // Per layer: image position / size repeat attachment origin clip,
@@ -159,6 +179,10 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
     case CSSPropertyBorderRight:
     case CSSPropertyBorderBottom:
     case CSSPropertyBorderLeft:
+    case CSSPropertyBorderBlockStart:
+    case CSSPropertyBorderBlockEnd:
+    case CSSPropertyBorderInlineStart:
+    case CSSPropertyBorderInlineEnd:
     case CSSPropertyOutline:
     case CSSPropertyListStyle:
     case CSSPropertyTextDecoration:
@@ -201,11 +225,18 @@ String StylePropertySet::asText() const {
   // Shorthands tried in this order; a longhand written by one is not
   // written again.
   static const CSSPropertyID folding[] = {
-      CSSPropertyMargin,       CSSPropertyPadding,      CSSPropertyBorderWidth,
-      CSSPropertyBorderStyle,  CSSPropertyBorderColor,  CSSPropertyBorderTop,
-      CSSPropertyBorderRight,  CSSPropertyBorderBottom, CSSPropertyBorderLeft,
-      CSSPropertyBorderRadius, CSSPropertyOverflow,     CSSPropertyListStyle,
-      CSSPropertyTextEmphasis, CSSPropertyOutline,      CSSPropertyTextDecoration,
+      CSSPropertyMargin, CSSPropertyPadding, CSSPropertyBorderWidth, CSSPropertyBorderStyle,
+      CSSPropertyBorderColor, CSSPropertyBorderTop, CSSPropertyBorderRight, CSSPropertyBorderBottom,
+      CSSPropertyBorderLeft,
+      // The flow-relative sides before their width, style and colour
+      // pairs, as browsers write them.
+      CSSPropertyBorderBlock, CSSPropertyBorderInline, CSSPropertyBorderBlockStart,
+      CSSPropertyBorderBlockEnd, CSSPropertyBorderInlineStart, CSSPropertyBorderInlineEnd,
+      CSSPropertyBorderBlockWidth, CSSPropertyBorderBlockStyle, CSSPropertyBorderBlockColor,
+      CSSPropertyBorderInlineWidth, CSSPropertyBorderInlineStyle, CSSPropertyBorderInlineColor,
+      CSSPropertyMarginBlock, CSSPropertyMarginInline, CSSPropertyPaddingBlock,
+      CSSPropertyPaddingInline, CSSPropertyBorderRadius, CSSPropertyOverflow, CSSPropertyListStyle,
+      CSSPropertyTextEmphasis, CSSPropertyOutline, CSSPropertyTextDecoration,
       CSSPropertyBackground};
   std::vector<bool> written(CSSPropertyCount, false);
   String out;

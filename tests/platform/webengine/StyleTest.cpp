@@ -531,6 +531,80 @@ TEST(Style, VarAndCalcValuesAreWrittenAsGivenAndReadBack) {
   EXPECT_EQ(utf8(set.getPropertyValue(CSSPropertyBorderTopWidth)), "");
 }
 
+// The flow-relative borders set the physical sides that the element's
+// writing mode and direction give them, through their longhands and every
+// shorthand, in the cascade's order with the physical ones; the sides and
+// the texts written are Chromium's.
+TEST(Style, FlowRelativeBordersSetThePhysicalSidesOfTheWritingMode) {
+  struct Case {
+    const char* style;
+    const char* sides;  // side:width style colour, for the sides with a border
+  };
+  const Case cases[] = {
+      {"border-block-start: 2px solid red", "top:2px solid rgb(255, 0, 0)"},
+      {"direction: rtl; border-inline-start: 3px dashed blue", "right:3px dashed rgb(0, 0, 255)"},
+      {"writing-mode: vertical-rl; border-block-start: 4px dotted green; "
+       "border-inline-end: 5px solid",
+       "right:4px dotted rgb(0, 128, 0), bottom:5px solid rgb(0, 0, 0)"},
+      {"writing-mode: vertical-lr; direction: rtl; border-inline-start: 6px double; "
+       "border-block-start: 1px solid",
+       "bottom:6px double rgb(0, 0, 0), left:1px solid rgb(0, 0, 0)"},
+      {"border-block: 1px solid red",
+       "top:1px solid rgb(255, 0, 0), bottom:1px solid rgb(255, 0, 0)"},
+      {"border-inline: 7px solid", "right:7px solid rgb(0, 0, 0), left:7px solid rgb(0, 0, 0)"},
+      {"border-block-width: 1px 2px; border-block-style: solid",
+       "top:1px solid rgb(0, 0, 0), bottom:2px solid rgb(0, 0, 0)"},
+      {"border-inline-color: red blue; border-inline-style: solid; border-inline-width: 1px",
+       "right:1px solid rgb(0, 0, 255), left:1px solid rgb(255, 0, 0)"},
+      {"border-block-end-width: 9px; border-block-end-style: solid",
+       "bottom:9px solid rgb(0, 0, 0)"},
+      {"border-top: 1px solid red; border-block-start-width: 8px", "top:8px solid rgb(255, 0, 0)"},
+      {"border-block-start: 8px solid; border-top-width: 1px", "top:1px solid rgb(0, 0, 0)"},
+      {"--q: rgb(1, 2, 3); border-block-end: 2px solid var(--q)", "bottom:2px solid rgb(1, 2, 3)"},
+      {"border-block-start: 2px 3px solid", ""},
+      {"writing-mode: vertical-rl; border-block: thick solid; border-inline-style: solid; "
+       "border-inline-width: thin medium",
+       "top:1px solid rgb(0, 0, 0), right:5px solid rgb(0, 0, 0), bottom:3px solid rgb(0, 0, 0), "
+       "left:5px solid rgb(0, 0, 0)"},
+  };
+  for (const Case& c : cases) {
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><html><body><div id=t style='") +
+                                 c.style + "'>t</div></body></html>");
+    std::string sides;
+    for (const char* side : {"top", "right", "bottom", "left"}) {
+      const std::string prefix = std::string("border-") + side;
+      const std::string width = computed(byId(*doc, "t"), (prefix + "-width").c_str());
+      const std::string style = computed(byId(*doc, "t"), (prefix + "-style").c_str());
+      if (width == "0px" && style == "none") continue;
+      sides += (sides.empty() ? "" : ", ") + std::string(side) + ":" + width + " " + style + " " +
+               computed(byId(*doc, "t"), (prefix + "-color").c_str());
+    }
+    EXPECT_EQ(sides, c.sides) << c.style;
+  }
+  struct Written {
+    const char* declarations;
+    const char* text;
+  };
+  const Written written[] = {
+      {"border-block-start: 2px solid red", "border-block-start: 2px solid red;"},
+      {"border-block: 1px solid red", "border-block: 1px solid red;"},
+      {"border-inline-width: 1px 2px", "border-inline-width: 1px 2px;"},
+      {"border-inline-end: thin; border-inline-end-color: blue", "border-inline-end: thin blue;"},
+      {"border-block-end: 2px solid var(--q)", "border-block-end: 2px solid var(--q);"},
+      {"border-block-start: 1px solid red; border-block-end: 2px dashed blue",
+       "border-block-start: 1px solid red; border-block-end: 2px dashed blue;"},
+      {"margin-block: 1px 2px; padding-inline: 3px", "margin-block: 1px 2px; padding-inline: 3px;"},
+  };
+  for (const Written& w : written) {
+    StylePropertySet set;
+    (void)set.parseDeclarations(fromUTF8(w.declarations), CSSParserContext());
+    EXPECT_EQ(utf8(set.asText()), w.text) << w.declarations;
+    StylePropertySet again;
+    (void)again.parseDeclarations(set.asText(), CSSParserContext());
+    EXPECT_EQ(utf8(again.asText()), w.text) << w.declarations;
+  }
+}
+
 // The background shorthand takes comma-separated layers, the colour in
 // the last alone; each longhand lists the layers' parts, and the text
 // written folds them back per layer.
