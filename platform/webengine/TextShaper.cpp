@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -339,14 +340,30 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text) {
     if (at <= 0 || at >= static_cast<int32_t>(n)) continue;
     out[at] = iterator->getRuleStatus() >= UBRK_LINE_HARD ? 2 : 1;
   }
-  // Between two printable ASCII characters the layout breaks only after a
-  // hyphen before a letter or digit ("1805-1875", "well-known"), never after
-  // a slash or before a hyphen's currency sign.
+  // Between two printable ASCII characters the layout breaks as browsers
+  // do: after a hyphen before a letter, a digit after a letter or digit
+  // ("well-known", "1805-1875", not the minus of "(-1") or most symbols;
+  // after a question mark before a letter, digit or most symbols; before
+  // an opening bracket after closing punctuation or most symbols
+  // ("T>()", "f(a)(b)"); nowhere else (never after a slash or before a
+  // hyphen's currency sign).
   auto printable = [](UChar c) { return c > 0x20 && c < 0x7F; };
   auto alnum = [](UChar c) { return c < 0x80 && u_isalnum(c); };
+  auto alpha = [](UChar c) { return c < 0x80 && u_isalpha(c); };
+  auto oneOf = [](UChar c, const char* set) { return std::strchr(set, static_cast<char>(c)); };
+  auto asciiBreak = [&](unsigned i) {
+    const UChar before = text[i - 1], after = text[i];
+    if (before == '-') {
+      if (alpha(after)) return true;
+      if (alnum(after)) return i >= 2 && alnum(text[i - 2]);
+      return oneOf(after, "\"#%&'*+-=>@\\^_`|~(<[{") != nullptr;
+    }
+    if (before == '?') return alnum(after) || oneOf(after, "#$%&*+-=>@\\^_`|~(<[{");
+    if (oneOf(after, "(<[{")) return oneOf(before, "!\"#%&)*+,-.:;=>?\\]|}~") != nullptr;
+    return false;
+  };
   for (unsigned i = 1; i < n; ++i)
-    if (printable(text[i - 1]) && printable(text[i]) && out[i] != 2)
-      out[i] = text[i - 1] == '-' && alnum(text[i]) && i >= 2 && alnum(text[i - 2]) ? 1 : 0;
+    if (printable(text[i - 1]) && printable(text[i]) && out[i] != 2) out[i] = asciiBreak(i) ? 1 : 0;
   // After a space a line may always break (before "!" or "?" too).
   for (unsigned i = 1; i < n; ++i)
     if (text[i - 1] == ' ' && text[i] != ' ' && !out[i]) out[i] = 1;
