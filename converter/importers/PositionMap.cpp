@@ -140,9 +140,11 @@ class PositionMap::Cursor {
     return decode_at(current_->text, pos_, length_);
   }
   uint32_t offset() const { return offset_; }
-  // The first character of a binding that stands for removed content has
-  // just been read.
-  bool at_removed_start() const { return current_ && current_->removed && started_ && pos_ == 0; }
+  // The kind of the current binding when it stands for no text and its
+  // first character has just been read; kText otherwise.
+  PositionInfo::Kind placeholder_start() const {
+    return current_ && started_ && pos_ == 0 ? current_->kind : PositionInfo::kText;
+  }
   // The byte length of the current character (0 before the first read and
   // at the text's end).
   uint32_t length() const { return length_; }
@@ -315,13 +317,13 @@ void PositionMap::add_fragment_position(uint32_t number, uint32_t position) {
   fragment_positions_.push(record);
 }
 
-bool PositionMap::append_binding(CombStorage<PositionInfo>& list, bool removed,
+bool PositionMap::append_binding(CombStorage<PositionInfo>& list, PositionInfo::Kind kind,
                                  const Position& position, const String& text, uint32_t line) {
   PositionInfo info;
   info.position = position;
   info.text = utf8_of(text);
   info.line = line;
-  info.removed = removed;
+  info.kind = kind;
   return list.push(info) != CombTable::kNoIndex;
 }
 
@@ -395,7 +397,10 @@ void PositionMap::add_version7_node(XmlParser& parser, uint32_t node, const Posi
     page_breaks_.push(position.offset);
     return;
   }
-  if (!append_binding(version7_bindings_, removed, position, text, n.line)) return;
+  const PositionInfo::Kind kind = removed          ? PositionInfo::kRemoved
+                                  : n.is_element() ? PositionInfo::kImage
+                                                   : PositionInfo::kText;
+  if (!append_binding(version7_bindings_, kind, position, text, n.line)) return;
   const uint32_t files = source_files_.get_count();
   if (files == 0 || !same_text(source_files_[files - 1].name, source_path)) {
     SourceFileInfo file;
@@ -434,7 +439,10 @@ void PositionMap::add_version8_node(XmlParser& parser, uint32_t node, const Posi
   } else {
     return;
   }
-  (void)append_binding(version8_bindings_, removed, position, text,
+  const PositionInfo::Kind kind = removed          ? PositionInfo::kRemoved
+                                  : n.is_element() ? PositionInfo::kImage
+                                                   : PositionInfo::kText;
+  (void)append_binding(version8_bindings_, kind, position, text,
                        n.line);  // dropped, as for version 7
 }
 
@@ -507,8 +515,8 @@ bool PositionMap::check_remaining_text(Cursor& side, uint32_t c, uint32_t offset
   bool entity = false;
   uint32_t length = 0;
   side.skip_ignorable(c, entity, length);
-  // Placeholders of removed content stand for no text.
-  while (c == 0 || side.at_removed_start()) {
+  // Placeholders of removed content and images stand for no text.
+  while (c == 0 || side.placeholder_start() != PositionInfo::kText) {
     if (!side.load()) return true;
     c = side.read();
     side.skip_ignorable(c, entity, length);
@@ -555,13 +563,14 @@ bool PositionMap::align_texts() {
       length8 = 0;
       s8.skip_ignorable(c8, entity8, length8);
     }
-    // A placeholder of removed content that the other version lacks (an
-    // element that the style sheets hide and that the other version drops
-    // whole, such as a form control) stands for no text of either: it is
-    // passed over.
-    const bool removed7 = s7.at_removed_start();
-    if (removed7 != s8.at_removed_start()) {
-      (removed7 ? c7 : c8) = 0;
+    // A placeholder that the other version does not hold at the same place
+    // stands for no text of either and is passed over: removed content
+    // that the other version drops whole (a form control the style sheets
+    // hide), an image that it leaves out (a picture in SVG that the book
+    // lacks, which version 8 shows as the missing image's picture).
+    const PositionInfo::Kind kind7 = s7.placeholder_start();
+    if (kind7 != s8.placeholder_start()) {
+      (kind7 != PositionInfo::kText ? c7 : c8) = 0;
       continue;
     }
     if (c7 != c8 && !is_wildcard(c7) && !is_wildcard(c8)) {

@@ -26,9 +26,10 @@ struct PositionInfo {
   Position position;
   std::string text;
   uint32_t line = 0;
-  // The binding stands for removed content (its text is the placeholder's
-  // name, no text of the book).
-  bool removed = false;
+  // What the binding stands for: text, or a placeholder of no text of the
+  // book (removed content, an image), whose text is its element's name.
+  enum Kind : uint8_t { kText, kRemoved, kImage };
+  Kind kind = kText;
 };
 
 // The source file the version-7 text came from from an offset on.
@@ -124,7 +125,7 @@ class PositionMap : public Error {
   [[nodiscard]] bool align_texts();
   bool check_remaining_text(Cursor& side, uint32_t c, uint32_t offset7);
   void report_mismatch(const Cursor& side, uint32_t offset7);
-  [[nodiscard]] static bool append_binding(CombStorage<PositionInfo>& list, bool removed,
+  [[nodiscard]] static bool append_binding(CombStorage<PositionInfo>& list, PositionInfo::Kind kind,
                                            const Position& position, const String& text,
                                            uint32_t line);
 

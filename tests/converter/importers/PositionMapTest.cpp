@@ -25,17 +25,21 @@ Position at(uint32_t offset) {
   return p;
 }
 
-// Stands in a binding list for the placeholder of removed content.
+// Stand in a binding list for the placeholder of removed content and for
+// an image.
 const char* const kPlaceholder = "<removed>";
+const char* const kImage = "<img>";
 
 // A text node holding text, in a parser of its own; for kPlaceholder an
-// empty "data-NrvnRemoved" element.
+// empty "data-NrvnRemoved" element, for kImage an img of a JPEG picture.
 struct Texts {
   XmlParser parser;
   uint32_t text(const std::string& s) {
-    if (s == kPlaceholder) {
-      const uint32_t n = parser.hook_new_node(0, String("data-NrvnRemoved"));
+    if (s == kPlaceholder || s == kImage) {
+      const uint32_t n = parser.hook_new_node(0, String(s == kImage ? "img" : "data-NrvnRemoved"));
       parser.get_node(n).self_closed = true;
+      if (s == kImage)
+        parser.set_attribute(n, String("src"), String("brevel:embed:0001?mime=image/jpg"), false);
       return n;
     }
     String value;
@@ -171,11 +175,12 @@ TEST(PositionMapAlign, EdgeCases) {
   }
 }
 
-// A placeholder of removed content is compared with the other side's
-// placeholder; one that the other side lacks (an element hidden by the
-// style sheets that the other version drops whole) is passed over, and
-// the text around it still has to agree.
-TEST(PositionMapAlign, PlaceholdersOfRemovedContentOnOneSideOnly) {
+// A placeholder of removed content or an image is compared with the other
+// side's placeholder of the same kind; one that the other side does not
+// hold at that place (an element hidden by the style sheets that the
+// other version drops whole, a missing picture in SVG that version 7
+// leaves out) is passed over, and the text around it still has to agree.
+TEST(PositionMapAlign, PlaceholdersOnOneSideOnly) {
   struct Case {
     const char* what;
     std::vector<Binding> seven;
@@ -225,6 +230,26 @@ TEST(PositionMapAlign, PlaceholdersOfRemovedContentOnOneSideOnly) {
        {{0, "ab"}},
        false,
        {{0, 0}, {100, 200}}},
+      {"images on both sides",
+       {{0, "ab"}, {5, kImage}, {9, "cd"}},
+       {{0, "ab"}, {3, kImage}, {7, "cd"}},
+       true,
+       {{0, 0}, {0, 0}, {5, 3}, {100, 200}}},
+      {"an image, version 8 only, before text that begins like its name",
+       {{0, "ab"}, {3, "in"}},
+       {{0, "ab"}, {3, kImage}, {9, "in"}},
+       true,
+       {{0, 0}, {0, 0}, {3, 9}, {100, 200}}},
+      {"an image, version 7 only, at the end",
+       {{0, "ab"}, {3, kImage}},
+       {{0, "ab"}},
+       true,
+       {{0, 0}, {0, 0}, {100, 200}}},
+      {"an image against a placeholder",
+       {{0, "a"}, {1, kImage}, {9, "b"}},
+       {{0, "a"}, {1, kPlaceholder}, {40, "b"}},
+       true,
+       {{0, 0}, {0, 0}, {9, 40}, {100, 200}}},
   };
   for (const Case& c : cases) {
     Pairs pairs;

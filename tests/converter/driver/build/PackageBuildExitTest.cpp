@@ -246,7 +246,9 @@ TEST(PackageBuildOutsideBook, HrefsLeavingTheBookAreSkipped) {
 // body's id, text that a style sheet hides in version 7 (the version-8
 // parse must see the same engine, or the two texts do not align), and form
 // controls that a style sheet hides (version 7 leaves a placeholder of
-// removed content where version 8 drops the control whole).
+// removed content where version 8 drops the control whole), and pictures
+// in SVG that the package lacks (version 7 leaves them out, version 8 shows
+// the missing image's picture).
 TEST(PackageBuildCorpusFaults, SmallPackagesThatFailedBefore) {
   struct FaultCase {
     const char* name;
@@ -275,6 +277,12 @@ TEST(PackageBuildCorpusFaults, SmallPackagesThatFailedBefore) {
       "<p>Seen words<input type=\"text\" name=\"q\" class=\"hidden\"/> and more.</p>"
       "<select class=\"hidden\"><option>one</option></select><p>Last words.</p>"
       "<input class=\"hidden\"/></body></html>\n";
+  const std::string pictures =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>One</title></head>"
+      "<body><h1>One</h1><p><img src=\"https://example.com/badge.svg\" alt=\"badge\"/></p>"
+      "<h2>Summary</h2><p>Words <img src=\"missing.svg\" alt=\"\"/> and more.</p>"
+      "</body></html>\n";
   const std::vector<FaultCase> cases = {
       {"toc in a subfolder links a body id",
        {{"text/c1.xhtml", chapter}, {"text/toc.ncx", ncx}, {"hide.css", "p { margin: 0 }"}},
@@ -284,6 +292,11 @@ TEST(PackageBuildCorpusFaults, SmallPackagesThatFailedBefore) {
        "E24010:"},
       {"text hidden by a style sheet",
        {{"text/c1.xhtml", chapter}, {"hide.css", "span.hidden { display: none }"}},
+       "<item id=\"c1\" href=\"text/c1.xhtml\" media-type=\"application/xhtml+xml\"/>",
+       "<spine><itemref idref=\"c1\"/></spine>",
+       "E21018:"},
+      {"pictures in SVG that the package lacks",
+       {{"text/c1.xhtml", pictures}},
        "<item id=\"c1\" href=\"text/c1.xhtml\" media-type=\"application/xhtml+xml\"/>",
        "<spine><itemref idref=\"c1\"/></spine>",
        "E21018:"},
