@@ -257,6 +257,46 @@ const CSSPropertyInfo& propertyInfo(CSSPropertyID id);
 inline bool isLogicalProperty(CSSPropertyID id) {
   return id >= CSSPropertyMarginBlockStart && id <= CSSPropertyBorderInlineEndColor;
 }
+// The physical sides of a group of properties, top, right, bottom, left.
+struct PhysicalSides {
+  CSSPropertyID top, right, bottom, left;
+};
+// The groups of sides: margins, paddings, border widths, border styles,
+// border colours (the order of the flow-relative longhands' groups), then
+// the offsets (top, right, bottom, left).
+constexpr PhysicalSides kPhysicalSideGroups[] = {
+    {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom, CSSPropertyMarginLeft},
+    {CSSPropertyPaddingTop, CSSPropertyPaddingRight, CSSPropertyPaddingBottom,
+     CSSPropertyPaddingLeft},
+    {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth, CSSPropertyBorderBottomWidth,
+     CSSPropertyBorderLeftWidth},
+    {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle, CSSPropertyBorderBottomStyle,
+     CSSPropertyBorderLeftStyle},
+    {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor, CSSPropertyBorderBottomColor,
+     CSSPropertyBorderLeftColor},
+    {CSSPropertyTop, CSSPropertyRight, CSSPropertyBottom, CSSPropertyLeft},
+};
+static_assert(CSSPropertyBorderInlineEndColor - CSSPropertyMarginBlockStart + 1 == 4 * 5,
+              "a group of four flow-relative longhands for each of the first five side groups");
+// The two-value shorthands of a pair of flow-relative longhands
+// (margin-block, ..., border-inline-color).
+inline bool isFlowRelativePair(CSSPropertyID id) {
+  switch (id) {
+    case CSSPropertyMarginBlock:
+    case CSSPropertyMarginInline:
+    case CSSPropertyPaddingBlock:
+    case CSSPropertyPaddingInline:
+    case CSSPropertyBorderBlockWidth:
+    case CSSPropertyBorderBlockStyle:
+    case CSSPropertyBorderBlockColor:
+    case CSSPropertyBorderInlineWidth:
+    case CSSPropertyBorderInlineStyle:
+    case CSSPropertyBorderInlineColor:
+      return true;
+    default:
+      return false;
+  }
+}
 bool isShorthand(CSSPropertyID id);
 // The canonical name ("margin-left"); empty for an invalid id.
 std::u16string_view getPropertyName(CSSPropertyID id);

@@ -1287,22 +1287,12 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
         add(out, longhands[i], side[i % side.size()].value, important);
       return true;
     }
-    case CSSPropertyMarginBlock:
-    case CSSPropertyMarginInline:
-    case CSSPropertyPaddingBlock:
-    case CSSPropertyPaddingInline:
-    case CSSPropertyBorderBlockWidth:
-    case CSSPropertyBorderBlockStyle:
-    case CSSPropertyBorderBlockColor:
-    case CSSPropertyBorderInlineWidth:
-    case CSSPropertyBorderInlineStyle:
-    case CSSPropertyBorderInlineColor:
-      return parseTwoSides(id, s, important, context, out);
     case CSSPropertyFont:
       return parseFont(s, important, context, out);
     case CSSPropertyBackground:
       return parseBackground(s, important, context, out);
     default:
+      if (isFlowRelativePair(id)) return parseTwoSides(id, s, important, context, out);
       return false;
   }
 }

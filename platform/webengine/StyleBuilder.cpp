@@ -14,25 +14,12 @@
 namespace WebCore {
 
 CSSPropertyID physicalSide(CSSPropertyID logical, EWritingMode mode, EDirection direction) {
-  // The physical sides (top, right, bottom, left) of each group of four
-  // flow-relative longhands, in the groups' order.
-  static const CSSPropertyID kPhysical[][4] = {
-      {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom,
-       CSSPropertyMarginLeft},
-      {CSSPropertyPaddingTop, CSSPropertyPaddingRight, CSSPropertyPaddingBottom,
-       CSSPropertyPaddingLeft},
-      {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth, CSSPropertyBorderBottomWidth,
-       CSSPropertyBorderLeftWidth},
-      {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle, CSSPropertyBorderBottomStyle,
-       CSSPropertyBorderLeftStyle},
-      {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor, CSSPropertyBorderBottomColor,
-       CSSPropertyBorderLeftColor},
-  };
-  static_assert(CSSPropertyBorderInlineEndColor - CSSPropertyMarginBlockStart + 1 ==
-                4 * std::size(kPhysical));
+  // Each group of four flow-relative longhands sets the sides of one
+  // physical group.
   const int index = logical - CSSPropertyMarginBlockStart;
-  const CSSPropertyID* group = kPhysical[index / 4];
-  const CSSPropertyID top = group[0], right = group[1], bottom = group[2], left = group[3];
+  const PhysicalSides& group = kPhysicalSideGroups[index / 4];
+  const CSSPropertyID top = group.top, right = group.right, bottom = group.bottom,
+                      left = group.left;
   // 0 block-start, 1 block-end, 2 inline-start, 3 inline-end
   const int which = index % 4;
   const bool rtl = direction == EDirection::Rtl;

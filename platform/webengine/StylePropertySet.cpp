@@ -87,6 +87,10 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
   }
   for (const CSSProperty* p : parts)
     if (p->value.isCSSWide()) return {};
+  if (id == CSSPropertyOverflow || isFlowRelativePair(id)) {
+    const String x = serializeCSSValue(parts[0]->value), y = serializeCSSValue(parts[1]->value);
+    return x == y ? x : x + u" " + y;
+  }
   switch (id) {
     case CSSPropertyMargin:
     case CSSPropertyPadding:
@@ -105,20 +109,6 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
       if (top != bottom) return top + u" " + right + u" " + bottom;
       if (top != right) return top + u" " + right;
       return top;
-    }
-    case CSSPropertyOverflow:
-    case CSSPropertyMarginBlock:
-    case CSSPropertyMarginInline:
-    case CSSPropertyPaddingBlock:
-    case CSSPropertyPaddingInline:
-    case CSSPropertyBorderBlockWidth:
-    case CSSPropertyBorderBlockStyle:
-    case CSSPropertyBorderBlockColor:
-    case CSSPropertyBorderInlineWidth:
-    case CSSPropertyBorderInlineStyle:
-    case CSSPropertyBorderInlineColor: {
-      const String x = serializeCSSValue(parts[0]->value), y = serializeCSSValue(parts[1]->value);
-      return x == y ? x : x + u" " + y;
     }
     case CSSPropertyBorderBlock:
     case CSSPropertyBorderInline: {

@@ -6,24 +6,6 @@ namespace WebCore {
 
 namespace {
 
-// Physical sides in the order top, right, bottom, left.
-struct Sides {
-  CSSPropertyID top, right, bottom, left;
-};
-
-constexpr Sides kSideGroups[] = {
-    {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom, CSSPropertyMarginLeft},
-    {CSSPropertyPaddingTop, CSSPropertyPaddingRight, CSSPropertyPaddingBottom,
-     CSSPropertyPaddingLeft},
-    {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth, CSSPropertyBorderBottomWidth,
-     CSSPropertyBorderLeftWidth},
-    {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle, CSSPropertyBorderBottomStyle,
-     CSSPropertyBorderLeftStyle},
-    {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor, CSSPropertyBorderBottomColor,
-     CSSPropertyBorderLeftColor},
-    {CSSPropertyTop, CSSPropertyRight, CSSPropertyBottom, CSSPropertyLeft},
-};
-
 constexpr std::pair<CSSPropertyID, CSSPropertyID> kSwapped[] = {
     {CSSPropertyWidth, CSSPropertyHeight},
     {CSSPropertyMinWidth, CSSPropertyMinHeight},
@@ -38,7 +20,7 @@ std::shared_ptr<const RenderStyle> logicalStyleFor(
   const RenderStyle& physical = *style;
   auto logical = std::make_shared<RenderStyle>(physical);
   const bool flipped = isFlippedBlocksWritingMode(physical.writingMode());
-  for (const Sides& s : kSideGroups) {
+  for (const PhysicalSides& s : kPhysicalSideGroups) {
     // Block start and end are the right and left sides (left and right
     // when blocks stack from the left); the line runs from top to bottom.
     logical->copyPropertyFrom(s.top, physical, flipped ? s.right : s.left);

@@ -85,15 +85,26 @@ bool align(const std::vector<Binding>& seven, const std::vector<Binding>& eight,
   return ok;
 }
 
-TEST(PositionMapAlign, EdgeCases) {
-  struct Case {
-    const char* what;
-    std::vector<Binding> seven;
-    std::vector<Binding> eight;
-    bool ok;
+// Two binding lists, whether they align and the pairs they give (texts
+// of lengths 100 and 200).
+struct AlignCase {
+  const char* what;
+  std::vector<Binding> seven;
+  std::vector<Binding> eight;
+  bool ok;
+  Pairs pairs;
+};
+
+void expectAlignments(const std::vector<AlignCase>& cases) {
+  for (const AlignCase& c : cases) {
     Pairs pairs;
-  };
-  const Case cases[] = {
+    EXPECT_EQ(align(c.seven, c.eight, 100, 200, &pairs), c.ok) << c.what;
+    EXPECT_EQ(pairs, c.pairs) << c.what;
+  }
+}
+
+TEST(PositionMapAlign, EdgeCases) {
+  expectAlignments({
       {"equal texts at equal offsets",
        {{10, "abc"}},
        {{10, "abc"}},
@@ -167,12 +178,7 @@ TEST(PositionMapAlign, EdgeCases) {
          "abc  d"}},
        true,
        {{0, 0}, {0, 0}, {6, 7}, {100, 200}}},
-  };
-  for (const Case& c : cases) {
-    Pairs pairs;
-    EXPECT_EQ(align(c.seven, c.eight, 100, 200, &pairs), c.ok) << c.what;
-    EXPECT_EQ(pairs, c.pairs) << c.what;
-  }
+  });
 }
 
 // A placeholder of removed content or an image is compared with the other
@@ -181,14 +187,7 @@ TEST(PositionMapAlign, EdgeCases) {
 // other version drops whole, a missing picture in SVG that version 7
 // leaves out) is passed over, and the text around it still has to agree.
 TEST(PositionMapAlign, PlaceholdersOnOneSideOnly) {
-  struct Case {
-    const char* what;
-    std::vector<Binding> seven;
-    std::vector<Binding> eight;
-    bool ok;
-    Pairs pairs;
-  };
-  const Case cases[] = {
+  expectAlignments({
       {"on both sides",
        {{0, "ab"}, {5, kPlaceholder}, {40, "cd"}},
        {{0, "ab"}, {3, kPlaceholder}, {30, "cd"}},
@@ -250,12 +249,7 @@ TEST(PositionMapAlign, PlaceholdersOnOneSideOnly) {
        {{0, "a"}, {1, kPlaceholder}, {40, "b"}},
        true,
        {{0, 0}, {0, 0}, {9, 40}, {100, 200}}},
-  };
-  for (const Case& c : cases) {
-    Pairs pairs;
-    EXPECT_EQ(align(c.seven, c.eight, 100, 200, &pairs), c.ok) << c.what;
-    EXPECT_EQ(pairs, c.pairs) << c.what;
-  }
+  });
 }
 
 TEST(PositionMapAlign, PageBreakPairsNeverWrapBelowZero) {
