@@ -221,6 +221,10 @@ class DocumentHelperImpl : public DocumentHelper {
   int getMarginAdjustedPageHeight(bool forward, int row, int h, int cursor);
   void updatePaginationVectors(bool forward, int top, int byteLocation, int shift, int flags);
   int searchPageStart(int from, int current, int h) const;
+  // The byte location a page starting at the row's slot begins with: the
+  // slot's own, or for the leading empty rows of the first fragment the
+  // location of the content below them.
+  int pageStartByte(int row) const;
   void removeEmptyPages();
   void findNewStartLocationWithElementRange(const std::vector<NodeVerticalRange>& ranges,
                                             int& startRow, int& startByte) const;
@@ -266,6 +270,9 @@ class DocumentHelperImpl : public DocumentHelper {
  private:
   // The position map of the pagination in progress (empty between them).
   std::vector<int> map_;
+  // The byte location of the first content below the leading empty rows,
+  // while they are marked in the map (0 otherwise).
+  int leadingContentByte_ = 0;
   // A pagination is running: the layouts it makes are its own.
   bool paginating_ = false;
   // Where the first and last renderable content of a bordered block take

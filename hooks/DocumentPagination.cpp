@@ -131,8 +131,12 @@ bool DocumentHelperImpl::paginateRanges(PaginationRanges& ranges, int startByte,
     int row = 1;
     for (; row < size && map_[row] == kMapFree; ++row)
       if (isFirstFrag_) map_[row] = kMapLeadingEmpty;
+    // A page that starts among the marked rows begins with the content below
+    // them: the marker is no byte location.
+    leadingContentByte_ = row < size ? map_[row] : 0;
     if (row < size)
       findPaginationPoint(startRow, 0, startByte, map_[row], pageHeight, pageHeightWithHeader);
+    leadingContentByte_ = 0;
   } else {
     findPaginationPoint(0, ranges.largestBottom, firstByte, lastByte, pageHeight,
                         pageHeightWithHeader);
@@ -156,6 +160,11 @@ void DocumentHelperImpl::findNewStartLocationWithElementRange(
     supplied = r.byteLocation;
   }
   if (supplied > 0 && supplied < startByte) startByte = supplied;
+}
+
+int DocumentHelperImpl::pageStartByte(int row) const {
+  const int slot = map_[row];
+  return slot == kMapLeadingEmpty && leadingContentByte_ > 0 ? leadingContentByte_ : slot;
 }
 
 int DocumentHelperImpl::searchPageStart(int from, int current, int h) const {
@@ -214,7 +223,7 @@ void DocumentHelperImpl::findPaginationPoint(int startRow, int endRow, int start
       current = k - 1;
       const int shift = accountForMarginDweller(forward, current, h, cursor, -1);
       keepBelowLastPage(current, h);
-      const int byteLocation = map_[std::min(k, size - 1)];
+      const int byteLocation = pageStartByte(std::min(k, size - 1));
       next = advanceToNextPage(forward, current, h, broke);
       updatePaginationVectors(forward, current, byteLocation, shift, flags);
     } else {
@@ -232,7 +241,7 @@ void DocumentHelperImpl::findPaginationPoint(int startRow, int endRow, int start
         current = k - 1;
         const int shift = accountForMarginDweller(forward, current, h, cursor, -1);
         keepBelowLastPage(current, h);
-        const int byteLocation = map_[std::clamp(k, 0, size - 1)];
+        const int byteLocation = pageStartByte(std::clamp(k, 0, size - 1));
         next = advanceToNextPage(forward, current, h, broke);
         updatePaginationVectors(forward, current, byteLocation, shift, flags);
       } else {
@@ -242,7 +251,7 @@ void DocumentHelperImpl::findPaginationPoint(int startRow, int endRow, int start
         keepBelowLastPage(current, h);
         if (broke) flags |= 1;
         next = advanceToNextPage(forward, current, h, broke);
-        updatePaginationVectors(forward, current, map_[cut], shift, flags);
+        updatePaginationVectors(forward, current, pageStartByte(cut), shift, flags);
       }
     }
     h = pageHeight;

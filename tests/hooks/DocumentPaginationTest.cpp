@@ -155,6 +155,31 @@ TEST(DocumentPagination, AMidChapterStartKeepsTheBoundariesAfterIt) {
   }
 }
 
+// Before a start inside a skeleton's first fragment the pagination runs
+// backwards over rows that lie above the first content, marked as taken
+// (here rows 1 to 149 above lines from row 150, pages of 100 rows). A page
+// that begins among them begins with that first content: the mark took the
+// place of its byte location, so that turning back to the page went to
+// byte location 2, the book's beginning.
+TEST(DocumentPagination, PagesAmongTheLeadingEmptyRowsBeginWithTheFirstContent) {
+  struct Case {
+    bool firstFragment;
+    std::vector<int> tops, starts;
+  } cases[] = {
+      {true, {0, 69, 170, 250, 350, 450}, {100, 100, 110, 150, 200, 240}},
+      {false, {150, 250, 350, 450}, {100, 150, 200, 240}},  // nothing marked
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstFragment);
+    Hook hook;
+    hook.setIsFirstFrag(c.firstFragment);
+    PaginationRanges lines = stackedLines(15, 150);
+    ASSERT_TRUE(hook.paginateRanges(lines, 150, 250, 100, 100));
+    EXPECT_EQ(hook.pageTops(), c.tops);
+    EXPECT_EQ(hook.pageStartByteLocations(), c.starts);
+  }
+}
+
 TEST(DocumentPagination, AMapOverTheRowLimitLeavesThePagesAsTheyWere) {
   Hook hook;
   hook.setIsFirstFrag(true);
