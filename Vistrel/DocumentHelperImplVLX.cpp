@@ -67,6 +67,8 @@ bool DocumentHelperImplVLX::changePageNumber(int delta) {
   const bool forward = delta == 1 && pageNumber_ < pageListSize() - 1;
   const bool backward = delta == -1 && pageNumber_ > 1;
   if (!forward && !backward) return false;
+  // The page the move goes to, as the lists stood before it.
+  const int target = pageStartList_[static_cast<size_t>(pageNumber_ - 1 + delta)];
   // A column move that paginates again rebuilds the page lists on the way.
   bool repaginated = false, lastMoveRepaginated = false;
   for (int i = 0; i < columnCount_; ++i) {
@@ -74,8 +76,14 @@ bool DocumentHelperImplVLX::changePageNumber(int delta) {
     repaginated = lastMoveRepaginated || repaginated;
   }
   if (repaginated) {
+    // The pages are laid out again from the page the move goes to. A move
+    // that paginated from a column starting after a forced break makes that
+    // column start a page; with several columns a page it was not the first
+    // column of would show it again at the top of the next page.
     const int index = std::clamp(pageNumber_ - 1, 0, std::max(pageListSize() - 1, 0));
-    const int start = pageStartList_.empty() ? 0 : pageStartList_[index];
+    const int start = columnCount_ > 1         ? target
+                      : pageStartList_.empty() ? 0
+                                               : pageStartList_[index];
     // The last column move paginated from this very page start: the lists
     // already hold what a second pagination would give.
     if (!lastMoveRepaginated || start != paginatedByteLocation_)

@@ -1,6 +1,6 @@
 // Settings changes on a reader view paginated over a corpus book: which
 // changes rebuild the body's inline style, which reach only the engine, and
-// which paginate again.
+// which paginate again; page turns with two columns a page.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,14 +27,17 @@ char* copy(const char* text) {
   return out;
 }
 
-// A view 400 x 500 on the first page of a corpus book.
+// A view (400 x 500 unless given, in `columns` columns 30 px apart) on the
+// first page of a corpus book.
 struct PaginatedBook {
   ReaderView view;
   bool ready = false;
-  explicit PaginatedBook(const char* name) {
+  explicit PaginatedBook(const char* name, int width = 400, int height = 500, int columns = 1) {
     WebCoreRenderingSettings s;
-    s.width = 400;
-    s.height = 500;
+    s.width = width;
+    s.height = height;
+    s.columnCount = columns;
+    s.spaceBetweenColumns = 30;
     view.init(s, false, "en");
     Tavo8SDK::ManagedPtr<Tavo8SDK::IContentProvider> content;
     std::string error;
@@ -109,6 +112,23 @@ TEST(SdkReaderViewSettings, ColourModeZeroLeavesTheBookColours) {
   s.colorMode = 1;
   ASSERT_TRUE(b.view.applySettings(s, false));
   EXPECT_NE(b.bodyStyle().find(" color: rgb(48, 48, 48);"), std::string::npos) << b.bodyStyle();
+}
+
+// Two columns a page over a book whose chapters break pages (a forced break
+// that starts a page's second column, at the fourth page): turning
+// forwards, each page begins where the one before it ended. A turn that
+// paginated again from the column after such a break made it start a
+// page, and the page showed that column again.
+TEST(SdkReaderViewSettings, TwoColumnPagesTurnedForwardsShowEachColumnOnce) {
+  PaginatedBook b("childrens-literature", 600, 800, 2);
+  ASSERT_TRUE(b.ready);
+  int next = b.view.getNextPageTopByteLocation();
+  bool flag = false;
+  for (int turn = 1; turn <= 12; ++turn) {
+    ASSERT_TRUE(b.view.nextPage(flag));
+    if (b.view.getPageNumber() > 1) EXPECT_EQ(b.view.getPageTopByteLocation(), next) << turn;
+    next = b.view.getNextPageTopByteLocation();
+  }
 }
 
 }  // namespace
