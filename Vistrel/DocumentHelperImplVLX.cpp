@@ -67,7 +67,9 @@ bool DocumentHelperImplVLX::changePageNumber(int delta) {
   const bool forward = delta == 1 && pageNumber_ < pageListSize() - 1;
   const bool backward = delta == -1 && pageNumber_ > 1;
   if (!forward && !backward) return false;
-  // The page the move goes to, as the lists stood before it.
+  // As the lists stood before the move: the page it leaves and the one it
+  // goes to.
+  const int left = pageStartList_[static_cast<size_t>(pageNumber_ - 1)];
   const int target = pageStartList_[static_cast<size_t>(pageNumber_ - 1 + delta)];
   // A column move that paginates again rebuilds the page lists on the way.
   bool repaginated = false, lastMoveRepaginated = false;
@@ -75,23 +77,33 @@ bool DocumentHelperImplVLX::changePageNumber(int delta) {
     lastMoveRepaginated = DocumentHelperImpl::changePageNumber(delta);
     repaginated = lastMoveRepaginated || repaginated;
   }
-  if (repaginated) {
-    // The pages are laid out again from the page the move goes to. A move
-    // that paginated from a column starting after a forced break makes that
-    // column start a page; with several columns a page it was not the first
-    // column of would show it again at the top of the next page.
-    const int index = std::clamp(pageNumber_ - 1, 0, std::max(pageListSize() - 1, 0));
-    const int start = columnCount_ > 1         ? target
-                      : pageStartList_.empty() ? 0
-                                               : pageStartList_[index];
-    // The last column move paginated from this very page start: the lists
-    // already hold what a second pagination would give.
-    if (!lastMoveRepaginated || start != paginatedByteLocation_)
-      paginationWithCalculate(start, true);
+  if (!repaginated) {
+    pageNumber_ += delta;
+    return false;
+  }
+  if (columnCount_ > 1 && (forward || currentPage_ > 1)) {
+    // A move that paginated from a column starting after a forced break
+    // made that column start a page: with several columns a page it was
+    // not the first column of would show again on the page after it. The
+    // pages are laid out again so that the one reached meets the one left:
+    // forwards it starts where the page left ended, backwards it ends where
+    // the page left started. (Back at the first column the document is
+    // paginated from its start, and its first page is a full one.)
+    paginationWithCalculate(forward ? target : left, true);
+    if (backward) {
+      const int column = std::max(currentPage_ - columnCount_, 1);
+      currentPage_ = column;
+      pageNumber_ = std::max(pageNumber_ - 1, 1);
+      gotoPage(currentPage_);
+    }
     return true;
   }
-  pageNumber_ += delta;
-  return false;
+  const int index = std::clamp(pageNumber_ - 1, 0, std::max(pageListSize() - 1, 0));
+  const int start = pageStartList_.empty() ? 0 : pageStartList_[index];
+  // The last column move paginated from this very page start: the lists
+  // already hold what a second pagination would give.
+  if (!lastMoveRepaginated || start != paginatedByteLocation_) paginationWithCalculate(start, true);
+  return true;
 }
 
 void DocumentHelperImplVLX::resetColumnCache(int column, int columnIndex, int pageIndex) {

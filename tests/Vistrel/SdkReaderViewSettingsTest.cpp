@@ -114,20 +114,26 @@ TEST(SdkReaderViewSettings, ColourModeZeroLeavesTheBookColours) {
   EXPECT_NE(b.bodyStyle().find(" color: rgb(48, 48, 48);"), std::string::npos) << b.bodyStyle();
 }
 
-// Two columns a page over a book whose chapters break pages (a forced break
-// that starts a page's second column, at the fourth page): turning
-// forwards, each page begins where the one before it ended. A turn that
-// paginated again from the column after such a break made it start a
-// page, and the page showed that column again.
-TEST(SdkReaderViewSettings, TwoColumnPagesTurnedForwardsShowEachColumnOnce) {
+// Two columns a page over a book whose chapters break pages (forced breaks
+// that start a page's second column, from the fourth page on): each page
+// a turn reaches meets the one it left, forwards (it begins where that one
+// ended) and back (it ends where that one began). A turn that paginated
+// again from the column after such a break made it start a page, and the
+// pages on either side showed that column twice.
+TEST(SdkReaderViewSettings, TwoColumnPagesShowEachColumnOnce) {
   PaginatedBook b("childrens-literature", 600, 800, 2);
   ASSERT_TRUE(b.ready);
-  int next = b.view.getNextPageTopByteLocation();
   bool flag = false;
   for (int turn = 1; turn <= 12; ++turn) {
+    const int next = b.view.getNextPageTopByteLocation();
     ASSERT_TRUE(b.view.nextPage(flag));
     if (b.view.getPageNumber() > 1) EXPECT_EQ(b.view.getPageTopByteLocation(), next) << turn;
-    next = b.view.getNextPageTopByteLocation();
+  }
+  for (int turn = 1; turn <= 12; ++turn) {
+    const int top = b.view.getPageTopByteLocation();
+    const bool sameSkeleton = b.view.getPageNumber() > 1;
+    ASSERT_TRUE(b.view.previousPage(flag));
+    if (sameSkeleton) EXPECT_EQ(b.view.getNextPageTopByteLocation(), top) << "back " << turn;
   }
 }
 
