@@ -7,8 +7,8 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -321,6 +321,35 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
   return out;
 }
 
+namespace {
+
+// What a printable ASCII character is to the breaks between two of them.
+enum : uint8_t {
+  kLetter = 1,
+  kDigit = 2,
+  kAfterHyphen = 4,     // a break may come before it after a hyphen
+  kAfterQuestion = 8,   // ... after a question mark
+  kOpening = 16,        // an opening bracket
+  kBeforeOpening = 32,  // a break may come after it before an opening bracket
+};
+
+constexpr std::array<uint8_t, 0x80> asciiBreakClasses() {
+  std::array<uint8_t, 0x80> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'] = kLetter;
+  for (int c = '0'; c <= '9'; ++c) table[c] = kDigit;
+  auto mark = [&table](const char* set, uint8_t bit) {
+    for (; *set; ++set) table[static_cast<unsigned char>(*set)] |= bit;
+  };
+  mark("\"#%&'*+-=>@\\^_`|~(<[{", kAfterHyphen);
+  mark("#$%&*+-=>@\\^_`|~(<[{", kAfterQuestion);
+  mark("(<[{", kOpening);
+  mark("!\"#%&)*+,-.:;=>?\\]|}~", kBeforeOpening);
+  return table;
+}
+constexpr std::array<uint8_t, 0x80> kAsciiBreakClasses = asciiBreakClasses();
+
+}  // namespace
+
 std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text) {
   // ICU's line breaking (UAX #14 as the oracle browsers apply it); one
   // iterator serves every paragraph of the thread.
@@ -349,18 +378,16 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text) {
   // hyphen's currency sign).
   auto printable = [](UChar c) { return c > 0x20 && c < 0x7F; };
   auto alnum = [](UChar c) { return c < 0x80 && u_isalnum(c); };
-  auto alpha = [](UChar c) { return c < 0x80 && u_isalpha(c); };
-  auto oneOf = [](UChar c, const char* set) { return std::strchr(set, static_cast<char>(c)); };
   auto asciiBreak = [&](unsigned i) {
     const UChar before = text[i - 1], after = text[i];
+    const uint8_t classes = kAsciiBreakClasses[after];
     if (before == '-') {
-      if (alpha(after)) return true;
-      if (alnum(after)) return i >= 2 && alnum(text[i - 2]);
-      return oneOf(after, "\"#%&'*+-=>@\\^_`|~(<[{") != nullptr;
+      if (classes & kLetter) return true;
+      if (classes & kDigit) return i >= 2 && alnum(text[i - 2]);
+      return (classes & kAfterHyphen) != 0;
     }
-    if (before == '?') return alnum(after) || oneOf(after, "#$%&*+-=>@\\^_`|~(<[{");
-    if (oneOf(after, "(<[{")) return oneOf(before, "!\"#%&)*+,-.:;=>?\\]|}~") != nullptr;
-    return false;
+    if (before == '?') return (classes & (kLetter | kDigit | kAfterQuestion)) != 0;
+    return (classes & kOpening) && (kAsciiBreakClasses[before] & kBeforeOpening);
   };
   for (unsigned i = 1; i < n; ++i)
     if (printable(text[i - 1]) && printable(text[i]) && out[i] != 2) out[i] = asciiBreak(i) ? 1 : 0;
