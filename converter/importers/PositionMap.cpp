@@ -73,6 +73,13 @@ bool all_blanks(const String& text) {
   return true;
 }
 
+// What a binding node stands for: removed content, an image (the element
+// binding nodes are images), or text.
+PositionInfo::Kind binding_kind(bool removed, const XmlNode& node) {
+  if (removed) return PositionInfo::kRemoved;
+  return node.is_element() ? PositionInfo::kImage : PositionInfo::kText;
+}
+
 // The code point at text[pos] and its byte length (an ill-formed byte is a
 // character of its own); 0 and length 0 at the end.
 uint32_t decode_at(const std::string& text, size_t pos, uint32_t& length) {
@@ -397,10 +404,7 @@ void PositionMap::add_version7_node(XmlParser& parser, uint32_t node, const Posi
     page_breaks_.push(position.offset);
     return;
   }
-  const PositionInfo::Kind kind = removed          ? PositionInfo::kRemoved
-                                  : n.is_element() ? PositionInfo::kImage
-                                                   : PositionInfo::kText;
-  if (!append_binding(version7_bindings_, kind, position, text, n.line)) return;
+  if (!append_binding(version7_bindings_, binding_kind(removed, n), position, text, n.line)) return;
   const uint32_t files = source_files_.get_count();
   if (files == 0 || !same_text(source_files_[files - 1].name, source_path)) {
     SourceFileInfo file;
@@ -439,11 +443,8 @@ void PositionMap::add_version8_node(XmlParser& parser, uint32_t node, const Posi
   } else {
     return;
   }
-  const PositionInfo::Kind kind = removed          ? PositionInfo::kRemoved
-                                  : n.is_element() ? PositionInfo::kImage
-                                                   : PositionInfo::kText;
-  (void)append_binding(version8_bindings_, kind, position, text,
-                       n.line);  // dropped, as for version 7
+  // A binding that cannot be kept is dropped, as for version 7.
+  (void)append_binding(version8_bindings_, binding_kind(removed, n), position, text, n.line);
 }
 
 // ---- Alignment
